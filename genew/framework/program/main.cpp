@@ -1,0 +1,17 @@
+// The program entry.
+#include "bonus/TfPRIMMENU.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("voskelt"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Dovuzav ir Azozuv"));
+    fPRIMMENU = new TfPRIMMENU;
+    fPRIMMENU->show();
+    const int rc = app.exec();
+    delete fPRIMMENU;
+    fPRIMMENU = nullptr;
+    return rc;
+}

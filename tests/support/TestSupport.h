@@ -1,0 +1,45 @@
+#pragma once
+// What every test program shares: the scripted user, the test PostgreSQL
+// server and unique names for files and schemas.
+#include "platform/core/Interaction.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace testsupport {
+
+// The source tree (for files under data/ and test fixtures).
+QString sourceDir();
+
+// The PostgreSQL server the test command started, from the environment
+// (VOSKELT_PG_HOST, _PORT, _USER, _PASSWORD, _DATABASE), when it answers.
+struct PgServer {
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    QString database;
+};
+std::optional<PgServer> pgServer();
+bool runningInCi();  // CI=true: a missing server is a failure, not a skip
+
+// A name no other test program running at the same time uses: prefix, the
+// process id and a counter, in lower case.
+QString uniqueName(const QString& prefix);
+
+// The scripted user every test starts with: messages are logged, and a
+// question no test scripted is reported as a failure of the running test.
+ScriptedInteraction& defaultUser();
+
+}  // namespace testsupport
+
+// Skips (locally) or fails (under CI) a test that needs the PostgreSQL server.
+#define VOSKELT_REQUIRE_PG()                                                                \
+    do {                                                                                    \
+        if (!::testsupport::pgServer()) {                                                   \
+            if (::testsupport::runningInCi())                                               \
+                FAIL() << "the PostgreSQL test server is not reachable (VOSKELT_PG_*)";     \
+            GTEST_SKIP() << "no PostgreSQL test server (VOSKELT_PG_*): run scripts/test";   \
+        }                                                                                   \
+    } while (0)
