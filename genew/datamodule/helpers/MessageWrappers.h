@@ -1,0 +1,13 @@
+#pragma once
+// The message wrappers every unit talks to the user through. Each forwards to
+// the service form's message service with its kind, except while a silent
+// process runs (fGENEINIC->GradoSilencioProceso == "Silenciosa"): then
+// information, warnings and errors are collected into MensajeProceso, a
+// confirmation takes its default answer and a question keeps its incoming one.
+#include <QString>
+
+void MensajeInformacion(const QString& Texto);
+void MensajeAdvertencia(const QString& Texto);
+void MensajeError(const QString& Texto);
+void MensajeConfirmacion(const QString& Texto, const QString& ValorDefecto, QString& Respuesta);
+void MensajePregunta(const QString& Texto, QString& Respuesta);
