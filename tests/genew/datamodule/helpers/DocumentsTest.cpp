@@ -32,6 +32,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Documents, KindTests)
 {
+    using Test = bool (*)(const QString&);
+    const std::pair<const char*, Test> kinds[] = {
+        {"OF:", EsDocumentoOF}, {"II:", EsDocumentoII}, {"OT:", EsDocumentoOT}, {"UC:", EsDocumentoUC},
+        {"UE:", EsDocumentoUE}, {"UI:", EsDocumentoUI}, {"PP:", EsDocumentoPP}, {"RE:", EsDocumentoRE},
+        {"PC:", EsDocumentoPC}, {"AL:", EsDocumentoAL}, {"OE:", EsDocumentoOE}, {"RU:", EsDocumentoRU}};
+    for (const auto& [kind, test] : kinds)
+        for (const auto& [other, unused] : kinds)
+            EXPECT_EQ(test(QStringLiteral("x ") + QLatin1String(other) + "12/3"), kind == other) << kind << " " << other;
     EXPECT_TRUE(EsDocumentoOF("x OF:1"));
     EXPECT_FALSE(EsDocumentoOF("of:1"));
     EXPECT_TRUE(EsDocumentoRU("RU:3"));

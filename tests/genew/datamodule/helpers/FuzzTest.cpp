@@ -33,7 +33,7 @@ protected:
 
 TEST_F(Fuzz, TextsToNumbersDatesAndExpressions)
 {
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < 20000; ++round) {
         const QString t = randomText(round % 50 == 0 ? 2000 : 40);
         (void)TextoANumero(t);
         (void)TextoANumeroPuntoDecimal(t, "PuntoDecimal");
@@ -59,7 +59,7 @@ TEST_F(Fuzz, TextsToNumbersDatesAndExpressions)
 
 TEST_F(Fuzz, TokensListsAndSections)
 {
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 10000; ++round) {
         const QString t = randomText(round % 50 == 0 ? 3000 : 60);
         const QString sep = randomText(3);
         std::uniform_int_distribution<int> idx(-2, 8);
