@@ -79,8 +79,9 @@ QString WriteXmlFragment(const TXmlNode& node);
 
 // A form of a document that two equivalent texts share: namespace prefixes
 // replaced by the URIs, attributes sorted, namespace declarations and the
-// white space between elements left out, qualified-name values (xsi:type)
-// resolved. For comparing messages in tests and logs.
+// white space between elements left out, qualified-name values
+// (xsi:type, SOAP-ENC:arrayType) resolved. For comparing messages in tests
+// and logs.
 QString CanonicalXml(const TXmlNode& root);
 QString CanonicalXml(const QByteArray& text);
 
