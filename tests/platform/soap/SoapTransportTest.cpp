@@ -2,64 +2,15 @@
 #include "platform/soap/HTTPRIO.h"
 #include "tests/platform/soap/SoapTestTypes.h"
 
+#include "tests/support/FakeHttpServer.h"
+
 #include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 using namespace soaptest;
 
 namespace {
-
-// Answers every request with a canned status and body, or never.
-class FakeSoapServer : public QObject {
-public:
-    FakeSoapServer()
-    {
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                s->setParent(this);
-                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost, 0);
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/service").arg(m_server.serverPort()); }
-
-    bool silent = false;
-    int status = 200;
-    QByteArray body;
-    QByteArray lastHeaders;
-    QByteArray lastBody;
-
-private:
-    void onData(QTcpSocket* s)
-    {
-        QByteArray& buf = m_buffers[s];
-        buf += s->readAll();
-        const int end = buf.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        const QByteArray headers = buf.left(end);
-        qsizetype length = 0;
-        for (const QByteArray& line : headers.split('\n'))
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        if (buf.size() < end + 4 + length)
-            return;
-        lastHeaders = headers;
-        lastBody = buf.mid(end + 4, length);
-        buf.clear();
-        if (silent)
-            return;
-        s->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: text/xml; charset=utf-8\r\n"
-                 "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        s->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-};
 
 class SoapTransportTest : public ::testing::Test {
 protected:
@@ -70,7 +21,7 @@ protected:
     }
     TInvokableClassRegistry inv;
     TRemotableTypeRegistry types;
-    FakeSoapServer server;
+    testsupport::FakeHttpServer server;
 };
 
 const QByteArray kAnswer = "<?xml version='1.0' encoding='utf-8'?>"
