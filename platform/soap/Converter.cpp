@@ -200,7 +200,11 @@ void TSoapConverter::WriteMembers(const TRemotable& obj, TXmlNode& node)
                 node.AddText(SimpleText(type, value));
                 continue;
             }
-            const QString childUri = (flags & IS_UNQL) || Encoded ? QString() : uriOfClass(*cls, uriOfClass(actual, node.Uri));
+            QString childUri = (flags & IS_UNQL) || Encoded ? QString() : uriOfClass(*cls, uriOfClass(actual, node.Uri));
+            // A reference to a global element lives in the namespace of that element's type.
+            if ((flags & IS_REF) && !Encoded)
+                if (const auto e = m_types.EntryOf(type); e && e->URI != TRemotableTypeRegistry::XMLSchemaNamespace())
+                    childUri = e->URI;
             WriteValue(node, xmlName, childUri, type, value, flags, ext.ArrayItemName);
         }
     }

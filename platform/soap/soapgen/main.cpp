@@ -497,7 +497,7 @@ public:
             h << "\nprivate:\n    THTTPRIO& m_rio;\n};\n";
         }
         h << "\n// The registrations of the unit, made into the given registries.\n"
-          << "void RegisterTypes(TInvokableClassRegistry& inv, TRemotableTypeRegistry& types);\n"
+          << "void RegisterTypes(TInvokableClassRegistry& invRegistry, TRemotableTypeRegistry& typeRegistry);\n"
           << "// The unit's initialization: the registrations into the program's registries,\n"
           << "// once (a further call does nothing).\nvoid Initialization();\n\n}  // namespace " << U << "\n";
         return h.str();
@@ -608,11 +608,11 @@ public:
                 s << "}\n\n";
             }
         }
-        s << "void RegisterTypes(TInvokableClassRegistry& inv, TRemotableTypeRegistry& types)\n{\n";
+        s << "void RegisterTypes(TInvokableClassRegistry& invRegistry, TRemotableTypeRegistry& typeRegistry)\n{\n";
         for (const auto& c : m_u.calls)
             s << "    " << c.cpp << ";\n";
         s << "}\n\nvoid Initialization()\n{\n    static int runs = 0;\n    if (runs++ > 0)\n        return;\n"
-          << "    RegisterTypes(InvRegistry(), RemTypeRegistry());\n}\n\n}  // namespace " << U << "\n";
+          << "    RegisterTypes(::InvRegistry(), ::RemTypeRegistry());\n}\n\n}  // namespace " << U << "\n";
         return s.str();
     }
 
@@ -824,7 +824,7 @@ private:
             return cppString(text(c, "a namespace"));
         const std::string id = c.ident("a namespace");
         namespaceValue(id, c.number());
-        return id;
+        return "::" + m_u.name + "::" + id;
     }
     std::string optionalText(Cursor& c)
     {
@@ -839,7 +839,7 @@ private:
             const std::string n = c.ident("an interface");
             if (!g.findInterface(n))
                 fail(l.number, "unknown interface " + n);
-            return n + "::IntfInfo()";
+            return "::" + m_u.name + "::" + n + "::IntfInfo()";
         };
         auto type = [&](bool classOnly) {
             const std::string n = c.ident("a type");
@@ -849,17 +849,17 @@ private:
         };
         std::ostringstream s;
         if (op == "RegisterInterface") {
-            s << "inv.RegisterInterface(" << intf() << ", " << uri(c) << ", " << cppString(text(c, "the encoding"));
+            s << "invRegistry.RegisterInterface(" << intf() << ", " << uri(c) << ", " << cppString(text(c, "the encoding"));
             s << ", " << optionalText(c) << ", " << optionalText(c) << ")";
         } else if (op == "RegisterDefaultSOAPAction" || op == "RegisterAllSOAPActions") {
-            s << "inv." << op << "(" << intf() << ", " << cppString(text(c, "the action")) << ")";
+            s << "invRegistry." << op << "(" << intf() << ", " << cppString(text(c, "the action")) << ")";
         } else if (op == "RegisterInvokeOptions") {
-            s << "inv.RegisterInvokeOptions(" << intf() << ", " << c.ident("an invoke option") << ")";
+            s << "invRegistry.RegisterInvokeOptions(" << intf() << ", " << c.ident("an invoke option") << ")";
         } else if (op == "RegisterHeaderClass") {
             const std::string i = intf();
             const std::string cls = type(true);
             const std::string name = cppString(text(c, "the header's name"));
-            s << "inv.RegisterHeaderClass(" << i << ", " << cls << ", " << name << ", " << uri(c);
+            s << "invRegistry.RegisterHeaderClass(" << i << ", " << cls << ", " << name << ", " << uri(c);
             std::string method = "hmtAll";
             bool required = false;
             while (!c.atEnd()) {
@@ -873,22 +873,22 @@ private:
         } else if (op == "RegisterMethodInfo") {
             const std::string i = intf();
             const std::string m = c.ident("an operation");
-            s << "inv.RegisterMethodInfo(" << i << ", " << cppString(m) << ", " << cppString(text(c, "the external name"))
+            s << "invRegistry.RegisterMethodInfo(" << i << ", " << cppString(m) << ", " << cppString(text(c, "the external name"))
               << ", " << cppString(text(c, "the return name")) << ", " << flagsOr0(c) << ")";
         } else if (op == "RegisterParamInfo") {
             const std::string i = intf();
             const std::string m = c.ident("an operation");
             const std::string p = c.ident("a parameter");
-            s << "inv.RegisterParamInfo(" << i << ", " << cppString(m) << ", " << cppString(p) << ", "
+            s << "invRegistry.RegisterParamInfo(" << i << ", " << cppString(m) << ", " << cppString(p) << ", "
               << cppString(text(c, "the external name")) << ", " << cppString(text(c, "the namespace text")) << ", "
               << flagsOr0(c) << ")";
         } else if (op == "RegisterXSClass" || op == "RegisterXSInfo") {
             const std::string t = type(op == "RegisterXSClass");
-            s << "types." << op << "(" << t << ", " << uri(c);
+            s << "typeRegistry." << op << "(" << t << ", " << uri(c);
             s << ", " << optionalText(c) << ", " << optionalText(c) << ")";
         } else if (op == "RegisterExternalPropName") {
             const std::string t = type(false);
-            s << "types.RegisterExternalPropName(" << t << ", " << cppString(text(c, "the internal name")) << ", "
+            s << "typeRegistry.RegisterExternalPropName(" << t << ", " << cppString(text(c, "the internal name")) << ", "
               << cppString(text(c, "the external name")) << ")";
         } else if (op == "RegisterSerializeOptions") {
             const std::string t = type(true);
@@ -898,7 +898,7 @@ private:
                 if (c.peekIs(","))
                     c.next();
             }
-            s << "types.RegisterSerializeOptions(" << t << ", {" << set << "})";
+            s << "typeRegistry.RegisterSerializeOptions(" << t << ", {" << set << "})";
         } else {
             fail(l.number, "unknown registration call " + op);
         }
