@@ -49,12 +49,29 @@ QList<const TTypeInfo*> classChain(const TTypeInfo& cls)
     return chain;
 }
 
-int memberCount(const QList<const TTypeInfo*>& chain)
+// A member of an object's class with its name on the wire.
+struct TMemberPlace {
+    const TTypeInfo* Declaring;
+    const TMemberInfo* Member;
+    int Flags;
+    TExternalNameAttrs Ext;
+    QString XmlName;
+};
+
+// The members of an object's class, ancestors' first; `textWrapper` tells
+// whether the one member is the element's text.
+QList<TMemberPlace> memberPlaces(const TRemotableTypeRegistry& types, const TRemotable& obj, bool& textWrapper)
 {
-    int n = 0;
-    for (const TTypeInfo* t : chain)
-        n += int(t->Members.size());
-    return n;
+    const TTypeInfo& actual = obj.ClassType();
+    QList<TMemberPlace> places;
+    for (const TTypeInfo* cls : classChain(actual))
+        for (const TMemberInfo& m : cls->Members) {
+            const auto ext = ParseExternalName(types.ExternalPropName(actual, m.Name));
+            places.append({cls, &m, m.Flags(), ext, ext.ExtName.isEmpty() ? m.Name : ext.ExtName});
+        }
+    const TSerializationOptions opts = obj.SerializationOptions() | types.SerializeOptions(actual);
+    textWrapper = opts.contains(xoSimpleTypeWrapper) && places.size() == 1;
+    return places;
 }
 
 bool isArrayKind(TTypeKind k)
@@ -171,42 +188,40 @@ TXmlNode* TSoapConverter::WriteObject(TXmlNode& parent, TRemotable* obj, const T
 void TSoapConverter::WriteMembers(const TRemotable& obj, TXmlNode& node)
 {
     const TTypeInfo& actual = obj.ClassType();
-    const auto chain = classChain(actual);
-    const TSerializationOptions opts = obj.SerializationOptions() | m_types.SerializeOptions(actual);
-    const bool textWrapper = opts.contains(xoSimpleTypeWrapper) && memberCount(chain) == 1;
-    for (const TTypeInfo* cls : chain) {
-        for (const TMemberInfo& m : cls->Members) {
-            if (!m.IsStored(&obj))
+    bool textWrapper = false;
+    for (const TMemberPlace& place : memberPlaces(m_types, obj, textWrapper)) {
+        const TMemberInfo& m = *place.Member;
+        const TTypeInfo* cls = place.Declaring;
+        if (!m.IsStored(&obj))
+            continue;
+        const int flags = place.Flags;
+        const auto& ext = place.Ext;
+        const QString& xmlName = place.XmlName;
+        const TTypeInfo& type = m.Type();
+        const TValue value = m.Get(&obj);
+        if (flags & IS_ATTR) {
+            if (type.Kind == TTypeKind::Class && !std::get<TRemotable*>(value))
                 continue;
-            const int flags = m.Flags();
-            const auto ext = ParseExternalName(m_types.ExternalPropName(actual, m.Name));
-            const QString xmlName = ext.ExtName.isEmpty() ? m.Name : ext.ExtName;
-            const TTypeInfo& type = m.Type();
-            const TValue value = m.Get(&obj);
-            if (flags & IS_ATTR) {
-                if (type.Kind == TTypeKind::Class && !std::get<TRemotable*>(value))
-                    continue;
-                QString attrUri;
-                if (flags & IS_QUAL) {
-                    // In the namespace of the attribute's own type where one is registered.
-                    const auto e = m_types.EntryOf(type);
-                    attrUri = e && e->URI != TRemotableTypeRegistry::XMLSchemaNamespace() ? e->URI
-                                                                                        : uriOfClass(*cls, node.Uri);
-                }
-                node.SetAttr(attrUri, xmlName, SimpleText(type, value));
-                continue;
+            QString attrUri;
+            if (flags & IS_QUAL) {
+                // In the namespace of the attribute's own type where one is registered.
+                const auto e = m_types.EntryOf(type);
+                attrUri = e && e->URI != TRemotableTypeRegistry::XMLSchemaNamespace() ? e->URI
+                                                                                    : uriOfClass(*cls, node.Uri);
             }
-            if ((flags & IS_TEXT) || textWrapper) {
-                node.AddText(SimpleText(type, value));
-                continue;
-            }
-            QString childUri = (flags & IS_UNQL) || Encoded ? QString() : uriOfClass(*cls, uriOfClass(actual, node.Uri));
-            // A reference to a global element lives in the namespace of that element's type.
-            if ((flags & IS_REF) && !Encoded)
-                if (const auto e = m_types.EntryOf(type); e && e->URI != TRemotableTypeRegistry::XMLSchemaNamespace())
-                    childUri = e->URI;
-            WriteValue(node, xmlName, childUri, type, value, flags, ext.ArrayItemName);
+            node.SetAttr(attrUri, xmlName, SimpleText(type, value));
+            continue;
         }
+        if ((flags & IS_TEXT) || textWrapper) {
+            node.AddText(SimpleText(type, value));
+            continue;
+        }
+        QString childUri = (flags & IS_UNQL) || Encoded ? QString() : uriOfClass(*cls, uriOfClass(actual, node.Uri));
+        // A reference to a global element lives in the namespace of that element's type.
+        if ((flags & IS_REF) && !Encoded)
+            if (const auto e = m_types.EntryOf(type); e && e->URI != TRemotableTypeRegistry::XMLSchemaNamespace())
+                childUri = e->URI;
+        WriteValue(node, xmlName, childUri, type, value, flags, ext.ArrayItemName);
     }
 }
 
@@ -370,44 +385,39 @@ TRemotable* TSoapConverter::ReadObject(const TXmlNode& node, const TTypeInfo& de
 
 void TSoapConverter::ReadMembers(const TXmlNode& node, TRemotable& obj)
 {
-    const TTypeInfo& actual = obj.ClassType();
-    const auto chain = classChain(actual);
-    const TSerializationOptions opts = obj.SerializationOptions() | m_types.SerializeOptions(actual);
-    const bool textWrapper = opts.contains(xoSimpleTypeWrapper) && memberCount(chain) == 1;
-    for (const TTypeInfo* cls : chain) {
-        for (const TMemberInfo& m : cls->Members) {
-            const int flags = m.Flags();
-            const auto ext = ParseExternalName(m_types.ExternalPropName(actual, m.Name));
-            const QString xmlName = ext.ExtName.isEmpty() ? m.Name : ext.ExtName;
-            const TTypeInfo& type = m.Type();
-            if (flags & IS_ATTR) {
-                if (const TXmlAttr* a = node.FindAttrLocal(xmlName))
-                    m.Set(&obj, ReadSimple(a->Value, type));
-                continue;
-            }
-            if ((flags & IS_TEXT) || textWrapper) {
-                m.Set(&obj, ReadSimple(node.Text(), type));
-                continue;
-            }
-            const bool required = !m.IsOptional() && !(flags & IS_OPTN);
-            if (isArrayKind(type.Kind) && (flags & IS_UNBD)) {
-                const auto items = node.Elements(xmlName);
-                if (items.isEmpty()) {
-                    if (required)
-                        convertError(QStringLiteral("The element \"%1\" of \"%2\" is missing").arg(xmlName, node.Name));
-                    continue;
-                }
-                m.Set(&obj, ReadItems(items, type));
-                continue;
-            }
-            const TXmlNode* child = node.FirstElement(xmlName);
-            if (!child) {
+    bool textWrapper = false;
+    for (const TMemberPlace& place : memberPlaces(m_types, obj, textWrapper)) {
+        const TMemberInfo& m = *place.Member;
+        const int flags = place.Flags;
+        const QString& xmlName = place.XmlName;
+        const TTypeInfo& type = m.Type();
+        if (flags & IS_ATTR) {
+            if (const TXmlAttr* a = node.FindAttrLocal(xmlName))
+                m.Set(&obj, ReadSimple(a->Value, type));
+            continue;
+        }
+        if ((flags & IS_TEXT) || textWrapper) {
+            m.Set(&obj, ReadSimple(node.Text(), type));
+            continue;
+        }
+        const bool required = !m.IsOptional() && !(flags & IS_OPTN);
+        if (isArrayKind(type.Kind) && (flags & IS_UNBD)) {
+            const auto items = node.Elements(xmlName);
+            if (items.isEmpty()) {
                 if (required)
                     convertError(QStringLiteral("The element \"%1\" of \"%2\" is missing").arg(xmlName, node.Name));
                 continue;
             }
-            m.Set(&obj, ReadValue(*child, type, flags));
+            m.Set(&obj, ReadItems(items, type));
+            continue;
         }
+        const TXmlNode* child = node.FirstElement(xmlName);
+        if (!child) {
+            if (required)
+                convertError(QStringLiteral("The element \"%1\" of \"%2\" is missing").arg(xmlName, node.Name));
+            continue;
+        }
+        m.Set(&obj, ReadValue(*child, type, flags));
     }
 }
 

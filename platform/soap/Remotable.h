@@ -273,23 +273,6 @@ struct MemberPointerTraits<F C::*> {
     using Type = F;
 };
 
-// An optional member: a value field, a setter that stores the value and sets
-// the member's flag, and a stored function that answers the flag.
-template <auto Field, auto Setter, auto Stored>
-TMemberInfo OptionalMember(const char* name, TTypeFn type, int index)
-{
-    using C = typename MemberPointerTraits<decltype(Field)>::Class;
-    using F = typename MemberPointerTraits<decltype(Field)>::Type;
-    TMemberInfo m;
-    m.Name = QString::fromLatin1(name);
-    m.Type = type;
-    m.Index = index;
-    m.Get = [](const TRemotable* o) -> TValue { return ToValue<F>(static_cast<const C*>(o)->*Field); };
-    m.Set = [](TRemotable* o, const TValue& v) { (static_cast<C*>(o)->*Setter)(FromValue<F>(v)); };
-    m.Stored = [](const TRemotable* o) -> bool { return (static_cast<const C*>(o)->*Stored)(); };
-    return m;
-}
-
 // A required member: only the value field, read and written directly.
 template <auto Field>
 TMemberInfo RequiredMember(const char* name, TTypeFn type, int index = NoIndex)
@@ -302,6 +285,19 @@ TMemberInfo RequiredMember(const char* name, TTypeFn type, int index = NoIndex)
     m.Index = index;
     m.Get = [](const TRemotable* o) -> TValue { return ToValue<F>(static_cast<const C*>(o)->*Field); };
     m.Set = [](TRemotable* o, const TValue& v) { static_cast<C*>(o)->*Field = FromValue<F>(v); };
+    return m;
+}
+
+// An optional member: a value field, a setter that stores the value and sets
+// the member's flag, and a stored function that answers the flag.
+template <auto Field, auto Setter, auto Stored>
+TMemberInfo OptionalMember(const char* name, TTypeFn type, int index)
+{
+    using C = typename MemberPointerTraits<decltype(Field)>::Class;
+    using F = typename MemberPointerTraits<decltype(Field)>::Type;
+    TMemberInfo m = RequiredMember<Field>(name, type, index);
+    m.Set = [](TRemotable* o, const TValue& v) { (static_cast<C*>(o)->*Setter)(FromValue<F>(v)); };
+    m.Stored = [](const TRemotable* o) -> bool { return (static_cast<const C*>(o)->*Stored)(); };
     return m;
 }
 

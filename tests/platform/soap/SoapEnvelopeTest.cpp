@@ -58,9 +58,10 @@ TEST_P(SoapRoundTripTest, WritesReadsAndWritesTheSameMessage)
     ASSERT_TRUE(dynamic_cast<TAllKinds*>(back.get()));
     const QByteArray second = soap::MakeRequest(e, echo, {back.get()}, {}, types);
     EXPECT_EQ(soap::CanonicalXml(second), canonical);
-    for (const auto& mi : TAllKinds::StaticType().Members)
+    for (const auto& mi : TAllKinds::StaticType().Members) {
         if (mi.Name == QLatin1String(c.member))
             EXPECT_TRUE(mi.IsStored(back.get())) << c.member << " was not marked as read";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
