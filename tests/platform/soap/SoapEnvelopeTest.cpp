@@ -59,8 +59,9 @@ TEST_P(SoapRoundTripTest, WritesReadsAndWritesTheSameMessage)
     const QByteArray second = soap::MakeRequest(e, echo, {back.get()}, {}, types);
     EXPECT_EQ(soap::CanonicalXml(second), canonical);
     for (const auto& mi : TAllKinds::StaticType().Members) {
-        if (mi.Name == QLatin1String(c.member))
+        if (mi.Name == QLatin1String(c.member)) {
             EXPECT_TRUE(mi.IsStored(back.get())) << c.member << " was not marked as read";
+        }
     }
 }
 
