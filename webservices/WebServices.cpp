@@ -1,6 +1,6 @@
 #include "webservices/WebServices.h"
 
-#include "webservices/BindingUnits.h"
+#include "webservices/BindingUnits.h"  // generated: the units and their initializations
 
 void InitializeWebServiceBindings()
 {

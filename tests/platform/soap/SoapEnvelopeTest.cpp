@@ -222,6 +222,28 @@ TEST_F(SoapEnvelopeTest, DocumentStyleWritesTheOperationAndReadsItsReturnElement
               QStringLiteral("z"));
 }
 
+TEST_F(SoapEnvelopeTest, RawXmlVariantAndSmallIntTravelAsTheyAre)
+{
+    const auto e = entry(documentIntf());
+    TXMLData doc;
+    doc.LoadFromXML(QStringLiteral("<Servicios><Envio n=\"1\">texto &amp; más</Envio></Servicios>"));
+    const QString c = soap::CanonicalXml(soap::MakeRequest(
+        e, method(documentIntf(), "Graba"), {static_cast<TRemotable*>(&doc), QVariant(2.5), qint64(34)}, {}, types));
+    EXPECT_TRUE(c.contains(el(kNs, "Graba",
+                              el(kNs, "docIn", "<Servicios><Envio n=\"1\">texto &amp; más</Envio></Servicios>")
+                                  + el(kNs, "any", "2.5") + el(kNs, "codPais", "34"))))
+        << qPrintable(c);
+    const QByteArray answer = "<e:Envelope xmlns:e='http://schemas.xmlsoap.org/soap/envelope/'><e:Body><GrabaResponse>"
+                              "<GrabaResult><r:Resultado xmlns:r='urn:r'>OK</r:Resultado>fin</GrabaResult>"
+                              "</GrabaResponse></e:Body></e:Envelope>";
+    std::unique_ptr<TRemotable> result(
+        std::get<TRemotable*>(soap::ProcessResponse(answer, e, method(documentIntf(), "Graba"), nullptr, types)));
+    auto* xml = dynamic_cast<TXMLData*>(result.get());
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(soap::CanonicalXml("<w>" + xml->XML().toUtf8() + "</w>"),
+              QStringLiteral("<w><{urn:r}Resultado>OK</{urn:r}Resultado>fin</w>"));
+}
+
 TEST_F(SoapEnvelopeTest, RpcEncodedTypesEveryValue)
 {
     const auto e = entry(rpcIntf());

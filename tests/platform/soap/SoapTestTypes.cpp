@@ -203,7 +203,12 @@ const soap::TIntfMetaData& documentIntf()
            {QStringLiteral("Integer_2"), &soap::TypeInfo_Integer},
            {QStringLiteral("arrayOfString_3"), &TypeInfo_ArrayOfString}},
           &TypeInfo_ArrayOfString},
-         {QStringLiteral("getCode"), 1, {{QStringLiteral("in0"), &soap::TypeInfo_String}}, &soap::TypeInfo_String}}};
+         {QStringLiteral("getCode"), 1, {{QStringLiteral("in0"), &soap::TypeInfo_String}}, &soap::TypeInfo_String},
+         {QStringLiteral("Graba"),
+          2,
+          {{QStringLiteral("docIn"), &TXMLData::StaticType}, {QStringLiteral("any"), &soap::TypeInfo_Variant},
+           {QStringLiteral("codPais"), &soap::TypeInfo_SmallInt}},
+          &TXMLData::StaticType}}};
     return m;
 }
 
@@ -246,6 +251,9 @@ void registerInterfaces(TInvokableClassRegistry& inv)
     inv.RegisterParamInfo(documentIntf(), QStringLiteral("getCode"), QStringLiteral("in0"), QString(), QString(), IS_NLBL);
     inv.RegisterParamInfo(documentIntf(), QStringLiteral("getCode"), QStringLiteral("out_"), QStringLiteral("out"),
                           QString(), IS_NLBL);
+
+    inv.RegisterMethodInfo(documentIntf(), QStringLiteral("Graba"), QString(),
+                           QStringLiteral("[ReturnName=\"GrabaResult\"]"), IS_OPTN);
 
     inv.RegisterInterface(rpcIntf(), kNs, QStringLiteral("utf-8"));
 }
