@@ -18,7 +18,7 @@ soap::TXmlNode* SerSample::Signed::ObjectToSOAP(soap::TXmlNode& parent, soap::TS
 {
     soap::TXmlNode* node = TSOAPHeader::ObjectToSOAP(parent, converter, name, uri);
     node->DeclareNamespace(QStringLiteral("wsu"), types);
-    node->SetAttr(types, QStringLiteral("Id"), QStringLiteral("sig-1"));
+    node->SetAttr(types, QStringLiteral("Id"), FId);
     return node;
 }
 
@@ -125,6 +125,7 @@ TEST_F(SoapGeneratorTest, DocumentStyleCallsHeadersAndFaultsOverHttp)
     token.SetValue(QStringLiteral("secret-token"));
     Signed signedHeader;
     signedHeader.SetUser(QStringLiteral("u"));
+    signedHeader.FId = QStringLiteral("sig-1");
     submitRio.SendHeaders = {&token, &signedHeader};
     ISample sample(submitRio);
     SubmitRequest request;

@@ -195,6 +195,7 @@ struct ClassDecl {
     bool wrapper = false;
     bool customWrite = false;  // ObjectToSOAP written by hand
     std::vector<Member> members;
+    std::vector<Member> fields;  // plain fields that are not written
 };
 
 struct Param {
@@ -419,6 +420,9 @@ public:
         for (const auto& c : m_u.classes) {
             if (!isClass(c.base))
                 fail(c.line, "unknown base class " + c.base);
+            for (const auto& f : c.fields)
+                if (!knownType(f.type))
+                    fail(f.line, "unknown type " + f.type);
             std::set<std::string> seen;
             for (const auto& m : c.members) {
                 if (!knownType(m.type))
@@ -525,6 +529,8 @@ public:
                 h << "    bool " << m.name << "_Specified() const { return F" << m.name << "_Specified; }\n";
             }
         }
+        for (const auto& f : c.fields)
+            h << "    " << fieldType(f.type) << " " << cppId(f.name) << zeroOf(f.type) << ";  // not written\n";
         if (!c.members.empty())
             h << "\nprivate:\n";
         for (const auto& m : c.members) {
@@ -749,6 +755,16 @@ private:
     {
         Member m;
         m.line = c.number();
+        if (c.peekIdent("field")) {
+            // field <Name>: <type>, a field that hand-written code uses
+            c.next();
+            m.name = c.ident("the field's name");
+            c.expect(":");
+            m.type = c.ident("the field's type");
+            c.done();
+            m_u.classes.back().fields.push_back(m);
+            return;
+        }
         m.name = c.ident("the member's name");
         c.expect(":");
         m.type = c.ident("the member's type");
