@@ -386,8 +386,9 @@ void canonical(const TXmlNode& n, QString& out)
         if (!a.QNameUri.isEmpty()) {
             value = QLatin1Char('{') + a.QNameUri + QLatin1Char('}') + a.Value;
         } else if ((a.Uri == kXsi && a.Name == QLatin1String("type"))
-                   || (a.Name == QLatin1String("arrayType") && a.Uri.contains(QLatin1String("soap-enc")))
-                   || (a.Name == QLatin1String("arrayType") && a.Uri.endsWith(QLatin1String("soap/encoding/")))) {
+                   || (a.Name == QLatin1String("arrayType")
+                       && (a.Uri == QLatin1String("http://schemas.xmlsoap.org/soap/encoding/")
+                           || a.Uri == QLatin1String("http://www.w3.org/2003/05/soap-encoding")))) {
             const auto q = n.ResolveQName(a.Value);
             value = QLatin1Char('{') + q.first + QLatin1Char('}') + q.second;
         }
