@@ -88,7 +88,8 @@ SqlServerType DescribePgType(QStringView f)
 QString CatalogSysObjects(Dialect d, const QString& db)
 {
     if (d == Dialect::PostgreSQL)
-        return QStringLiteral("SELECT * FROM public.vk_sysobjects(%1)").arg(pgSchema(db));
+        return QStringLiteral("SELECT id, name COLLATE public.vk_ci_ai AS name, xtype, xtype AS type, 1 AS uid, 0 AS "
+                              "parent_obj, NULL AS crdate FROM public.vk_sysobjects(%1)").arg(pgSchema(db));
     return QStringLiteral(
                "SELECT m.rowid AS id, m.name COLLATE VKCI AS name, CASE m.type WHEN 'view' THEN 'V' WHEN 'trigger' "
                "THEN 'TR' ELSE 'U' END AS xtype, CASE m.type WHEN 'view' THEN 'V' WHEN 'trigger' THEN 'TR' ELSE 'U' "
@@ -100,7 +101,12 @@ QString CatalogSysObjects(Dialect d, const QString& db)
 QString CatalogSysColumns(Dialect d, const QString& db)
 {
     if (d == Dialect::PostgreSQL)
-        return QStringLiteral("SELECT * FROM public.vk_syscolumns(%1)").arg(pgSchema(db));
+        return QStringLiteral("SELECT tid AS id, attnum AS colid, attnum AS colorder, cname COLLATE public.vk_ci_ai AS "
+                              "name, public.vk_typeinfo(t, 'xtype') AS xtype, public.vk_typeinfo(t, 'xtype') AS xusertype, "
+                              "public.vk_typeinfo(t, 'length') AS length, public.vk_typeinfo(t, 'prec') AS prec, "
+                              "public.vk_typeinfo(t, 'scale') AS scale, CASE WHEN isnotnull THEN 0 ELSE 1 END AS isnullable, "
+                              "CASE WHEN isidentity THEN 128 ELSE 0 END AS status, %2 AS collation FROM "
+                              "public.vk_columns(%1)").arg(pgSchema(db), lit(kReportedCollation.toString()));
     return QStringLiteral(
                "SELECT m.rowid AS id, p.cid + 1 AS colid, p.cid + 1 AS colorder, p.name COLLATE VKCI AS name, "
                "vk_typeinfo(p.type, 'xtype') AS xtype, vk_typeinfo(p.type, 'xtype') AS xusertype, "
@@ -115,7 +121,8 @@ QString CatalogSysColumns(Dialect d, const QString& db)
 QString CatalogSysIndexes(Dialect d, const QString& db)
 {
     if (d == Dialect::PostgreSQL)
-        return QStringLiteral("SELECT * FROM public.vk_sysindexes(%1)").arg(pgSchema(db));
+        return QStringLiteral("SELECT id, indid, name COLLATE public.vk_ci_ai AS name, isunique, 0 AS status, keycnt "
+                              "FROM public.vk_sysindexes(%1)").arg(pgSchema(db));
     return QStringLiteral(
                "SELECT m.rowid AS id, il.seq + 1 AS indid, (CASE WHEN il.origin = 'pk' THEN m.name || '_Clave1' "
                "ELSE il.name END) COLLATE VKCI AS name, il.\"unique\" AS isunique, 0 AS status, "
@@ -158,7 +165,14 @@ QString CatalogSysTypes(Dialect d)
 QString CatalogInformationSchemaColumns(Dialect d, const QString& db)
 {
     if (d == Dialect::PostgreSQL)
-        return QStringLiteral("SELECT * FROM public.vk_infocolumns(%1)").arg(pgSchema(db));
+        return QStringLiteral("SELECT %2 AS table_catalog, 'dbo' AS table_schema, tname COLLATE public.vk_ci_ai AS "
+                              "table_name, cname COLLATE public.vk_ci_ai AS column_name, attnum AS ordinal_position, dflt "
+                              "AS column_default, CASE WHEN isnotnull THEN 'NO' ELSE 'YES' END AS is_nullable, "
+                              "public.vk_typename(t) COLLATE public.vk_ci_ai AS data_type, public.vk_typeinfo(t, 'chars') "
+                              "AS character_maximum_length, public.vk_typeinfo(t, 'prec') AS numeric_precision, "
+                              "public.vk_typeinfo(t, 'scale') AS numeric_scale, CASE WHEN public.vk_typeinfo(t, 'chars') "
+                              "IS NOT NULL THEN %3 END AS collation_name FROM public.vk_columns(%1) ORDER BY tid, attnum")
+            .arg(pgSchema(db), lit(db), lit(kReportedCollation.toString()));
     return QStringLiteral(
                "SELECT %2 AS table_catalog, 'dbo' AS table_schema, m.name COLLATE VKCI AS table_name, p.name "
                "COLLATE VKCI AS column_name, p.cid + 1 AS ordinal_position, p.dflt_value AS column_default, CASE "
@@ -195,8 +209,8 @@ QString CatalogSysObjectsNew(Dialect d, const QString& db)
 QString CatalogSysDatabases(Dialect d)
 {
     const QString t = d == Dialect::SQLite ? QStringLiteral("\"master\".vk_databases") : QStringLiteral("master.vk_databases");
-    const QString name = d == Dialect::SQLite ? QStringLiteral("name COLLATE VKCI") : QStringLiteral("name");
-    return QStringLiteral("SELECT %1 AS name, dbid AS database_id, 90 AS compatibility_level, collation AS "
+    const QString name = d == Dialect::SQLite ? QStringLiteral("name COLLATE VKCI") : QStringLiteral("name COLLATE public.vk_ci_ai");
+    return QStringLiteral("SELECT %1 AS name, dbid AS database_id, 90 AS compatibility_level, dbcollation AS "
                           "collation_name, 'ONLINE' AS state_desc, crdate AS create_date FROM %2")
         .arg(name, t);
 }

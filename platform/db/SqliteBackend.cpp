@@ -289,7 +289,7 @@ public:
         // the master database: registries of databases and sessions
         attach(QStringLiteral("master"), m_folder + QStringLiteral("/master.db"));
         execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"master\".vk_databases (dbid INTEGER PRIMARY KEY "
-                               "AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE, collation TEXT, filename TEXT, "
+                               "AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE, dbcollation TEXT, filename TEXT, "
                                "crdate TEXT)"),
                 {});
         execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"master\".vk_sessions (spid INTEGER PRIMARY KEY "
@@ -492,7 +492,7 @@ public:
 
     void registerDatabase(const QString& name, const QString& collation, const QString& file)
     {
-        execute(QStringLiteral("INSERT OR IGNORE INTO \"master\".vk_databases (name, collation, filename, crdate) VALUES "
+        execute(QStringLiteral("INSERT OR IGNORE INTO \"master\".vk_databases (name, dbcollation, filename, crdate) VALUES "
                                "(?, ?, ?, ?)"),
                 {name, collation.isEmpty() ? kReportedCollation.toString() : collation, file,
                  CanonicalDateTime(QDateTime::currentDateTime())});
