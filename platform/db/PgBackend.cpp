@@ -192,8 +192,8 @@ public:
 
     std::unique_ptr<QSqlQuery> run(const QString& sql, const QVariantList& params)
     {
+        // whole results: a half-read single-row result would block the next statement
         auto q = std::make_unique<QSqlQuery>(db());
-        q->setForwardOnly(true);
         bool ok;
         if (params.isEmpty()) {
             ok = q->exec(sql);
@@ -319,6 +319,7 @@ public:
         qDeleteAll(m_prepared);
         m_prepared.clear();
         execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(BackendIdentifier(Dialect::PostgreSQL, database)), {});
+        execute(QStringLiteral("CREATE SCHEMA %1").arg(BackendIdentifier(Dialect::PostgreSQL, database)), {});
         runTool(QStringLiteral("pg_restore"),
                 connectionArgs() + QStringList{QStringLiteral("--no-owner"), QStringLiteral("-n"), database.toLower(), file},
                 QStringLiteral("RESTORE DATABASE"));

@@ -1717,14 +1717,24 @@ void updateFrom(std::vector<Node>& seq, Scope& sc)
     for (size_t k = 2; k < from; ++k) {
         if ((k == 3 || (k > 3 && seq[k - 1].is(Tok::Comma))) && k + 2 < from && seq[k].isName() &&
             seq[k + 1].is(Tok::Dot) && seq[k + 2].isName() && k + 3 < from && seq[k + 3].isOp(u"=")) {
+            seq[k + 2].tok.space = seq[k].tok.space;
             seq.erase(seq.begin() + qsizetype(k), seq.begin() + qsizetype(k) + 2);
             from -= 2;
         }
     }
-    // the FROM item that is the target itself
+    // the FROM item that is the target itself (by name, or by the alias the UPDATE names)
     size_t item = from + 1;
-    if (item >= seq.size() || !seq[item].raw || seq[item].tok.text != target)
+    if (item >= seq.size() || !seq[item].raw)
         return;
+    if (seq[item].tok.text != target) {
+        size_t a = item + 1;
+        if (a < seq.size() && seq[a].isWord("AS"))
+            ++a;
+        if (sc.tables.isEmpty() || a >= seq.size() || !seq[a].isName() ||
+            seq[a].tok.text.compare(sc.tables.first().table, Qt::CaseInsensitive) != 0)
+            return;
+        seq[1].tok.text = seq[item].tok.text;
+    }
     size_t next = item + 1;
     QString alias;
     if (next < seq.size() && seq[next].isWord("AS"))
