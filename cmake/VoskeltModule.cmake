@@ -53,10 +53,12 @@ function(voskelt_test target folder)
   target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter)
   target_precompile_headers(${target} REUSE_FROM voskelt_pch)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  string(REPLACE "/" "_" label "${folder}")
+  # The source tree is compiled into the test support; the environment only
+  # keeps windows off any screen.
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VOSKELT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               LABELS ${folder}
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS ${label}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
