@@ -4,6 +4,7 @@
 // hidden widget so that the framework can own components by name, as the
 // other forms do. Each area of the service lives in its own source file
 // (TfGENEINIC_<area>.cpp); keep heavy includes out of this header.
+#include "platform/core/StringList.h"
 #include "platform/core/TDateTime.h"
 
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <exception>
 
+class QImage;
 class QTimer;
 class TStatusBar;
 
@@ -78,6 +80,26 @@ public:
     QString NivelAccesoIA = QStringLiteral("Ninguno");
     // The acronym of a configuration parameter's name.
     QString GetAcronimoParametroCfg(const QString& Parametro) const;
+
+    // ---------------------------------------------------- program map files
+    // "TELQAR.MAP" as title=help number, "KessarERP.MAP" (program title =
+    // the titles it comprises) and "TELQAR.VDE" (video name = address), from
+    // the working folder; a missing file leaves its list empty.
+    TStringList ListaTELQARMAP;
+    TStringList ListaKessarERPMAP;
+    TStringList ListaTELQARVDE;
+    void CargarMapasProgramas();
+    // True when the file was loaded; an empty name or a missing file gives
+    // false and leaves the object as it was; a failed read empties the list.
+    bool LoadFromFile(TStringList& Objeto, const QString& Archivo);
+    bool LoadFromFile(QImage& Objeto, const QString& Archivo);
+    // The title of the first "TELQAR.MAP" entry numbered Id; empty when none.
+    QString GetEntradaTELQARMAP(int Id) const;
+    // The address of a help video by name; empty when the name is unknown.
+    QString GetURLVideoAyuda(const QString& Nombre) const;
+    // Opens the help video named between "(" and ")" in the hint of the
+    // button pressed (Sender).
+    void MostrarVideoAyuda(QObject* Sender);
 
 private:
     bool m_listaMensajesActiva = false;
