@@ -101,6 +101,49 @@ public:
     // button pressed (Sender).
     void MostrarVideoAyuda(QObject* Sender);
 
+    // ------------------------------------------------------ structure files
+    // The definition of every table comes from the structure files of the
+    // data folder ("DATABASE.TXT", its special ".ESP" and complementary
+    // ".VRT" files) and the user fields of CAMPOUSR; docs/architecture.md
+    // describes the format.
+    //
+    // The foreign keys of "FORGKEYS.TXT" and "FORGKEYS.ESP" (working folder):
+    // key = referenced field, and key or referenced field = the program that
+    // keeps the referenced table.
+    TStringList ListaClavesForaneas;
+    TStringList ListaProgramasClavesForaneas;
+    void CargarClavesForaneas();
+    // The column definition of one column line; empty for any other line or
+    // a type that has none.
+    QString GetSQLColumnDefinition(const QString& ScriptDATABASETXT) const;
+    // The creation script of one table's definition lines (options "Tabla",
+    // "Indices", "Tablas"; default "Tabla,Indices").
+    QString GetScriptTabla(const QStringList& EstructuraTabla, const QString& Opciones = QString()) const;
+    QString GetScriptTablaTemporal(const QString& EstructuraTabla, const QString& Opciones = QString()) const;
+    // The combined structure text: the special file, the main file, then the
+    // complementary files (a comma list) merged in. Bare names are taken in
+    // the folder of the structure files.
+    QString GetArchivoCfg(const QString& NombreArchivoCfg, const QString& NombreArchivoCfgEspecial,
+                          const QString& NombresArchivosCfgComplementarios);
+    // The default structure text ("DATABASE.TXT" with its ".ESP" and ".VRT").
+    QString GetArchivoCfgPorDefecto();
+    // One table's definition lines; Opciones is a comma list of "Campos",
+    // "CamposUsuario", "Indices" and "SQL" (empty: all).
+    QString GetScriptCfgTabla(const QString& NombreTabla, const QString& strArchivoCfg, const QString& Opciones);
+    QString GetTablasArchivoCfg(const QString& strArchivoCfg, const QString& Opciones) const;
+    QString GetTablasFromArchivoCfg(const QString& Opciones);
+    QString GetCamposTablaFromArchivoCfg(const QString& NombreTabla, const QString& Opciones);
+    QString GetCamposTablaFromScript(const QString& NombreTabla, const QString& Script, const QString& Opciones) const;
+    QString GetScriptCampo(const QString& NombreTabla, const QString& NombreCampo, const QString& Opciones);
+    // What is wrong in a structure text for one table: short lines, unknown
+    // types, unusable lengths, empty names and a second definition of the
+    // table in the same file; each as "Archivo, línea N: reason: line".
+    QStringList ErroresEstructuraTabla(const QString& Texto, const QString& Archivo, const QString& NombreTabla) const;
+    // The user fields of a table (CAMPOUSR) as column lines: numbered by
+    // OrdenCampo + 1000 and ending "/" for the readers, numbered 1000, 1001 ...
+    // and ending "/NO" for a creation.
+    QStringList LineasCamposUsuario(const QString& NombreTabla, bool ParaCreacion);
+
 private:
     bool m_listaMensajesActiva = false;
     QString m_listaMensajes;
