@@ -165,6 +165,7 @@ void TClientDataSet::sortRows()
     const QList<SortKey> keys = sortKeys();
     if (keys.isEmpty())
         return;
+    const quint64 current = CurrentRecordId();
     TRecordSet& rs = MutableRecords();
     std::stable_sort(rs.rows.begin(), rs.rows.end(), [&keys](const TRecord& a, const TRecord& b) {
         for (const SortKey& k : keys) {
@@ -176,7 +177,7 @@ void TClientDataSet::sortRows()
         }
         return false;
     });
-    RowsReordered();
+    RowsReordered(current);
 }
 
 QList<TField*> TClientDataSet::KeySearchFields() const

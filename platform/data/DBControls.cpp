@@ -368,16 +368,26 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
 {
     m_link.Control = this;
     m_link.OnDataChange = [this] { dataChange(); };
-    m_link.OnActiveChange = [this] {
-        Refill();
-        dataChange();
-    };
+    m_link.OnActiveChange = [this] { Refill(); };
+    m_link.OnEditingChange = [this] { Refill(); };
     connect(this, &QComboBox::activated, this, [this](int index) { chosen(index); });
 }
 
 TDBLookupComboBox::~TDBLookupComboBox() = default;
 
 void TDBLookupComboBox::SetListSource(TDataSource* source) { m_listLink.SetDataSource(source); }
+
+void TDBLookupComboBox::SetKeyField(const QString& name)
+{
+    m_keyField = name;
+    Refill();
+}
+
+void TDBLookupComboBox::SetListField(const QString& names)
+{
+    m_listField = names;
+    Refill();
+}
 
 void TDBLookupComboBox::SetReadOnly(bool readOnly) { m_link.ReadOnly = readOnly; }
 
@@ -394,15 +404,15 @@ TDataSet* TDBLookupComboBox::listDataSet() const
 QString TDBLookupComboBox::keyFieldName() const
 {
     TField* f = m_link.Field();
-    if (KeyField.isEmpty() && f && f->Lookup())
+    if (m_keyField.isEmpty() && f && f->Lookup())
         return f->LookupKeyFields;
-    return KeyField;
+    return m_keyField;
 }
 
 QString TDBLookupComboBox::listFieldName() const
 {
     TField* f = m_link.Field();
-    QString list = ListField;
+    QString list = m_listField;
     if (list.isEmpty() && f && f->Lookup())
         list = f->LookupResultField;
     return list.section(QLatin1Char(';'), 0, 0);

@@ -140,8 +140,11 @@ public:
     TField* Field() const { return m_link.Field(); }
     TDataSource* ListSource() const { return m_listLink.DataSource(); }
     void SetListSource(TDataSource* source);
-    QString KeyField;
-    QString ListField;  // ";"-list: the first is shown
+    const QString& KeyField() const { return m_keyField; }
+    void SetKeyField(const QString& name);
+    // ";"-list: the first is shown.
+    const QString& ListField() const { return m_listField; }
+    void SetListField(const QString& names);
     bool ReadOnly() const { return m_link.ReadOnly; }
     void SetReadOnly(bool readOnly);
     // The key value chosen (Null when none).
@@ -159,6 +162,8 @@ private:
     TDBControlLink m_link;
     std::unique_ptr<ListLink> m_listLinkHolder;
     TDataLink& m_listLink;
+    QString m_keyField;
+    QString m_listField;
     bool m_showing = false;
 };
 

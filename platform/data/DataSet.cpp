@@ -435,7 +435,20 @@ void TDataSet::RefreshView()
     DataEvent(deDataSetChange);
 }
 
-void TDataSet::RowsReordered() { RefreshView(); }
+quint64 TDataSet::CurrentRecordId() const
+{
+    const int row = CurrentRowIndex();
+    return row >= 0 ? m_data->rows[size_t(row)].id : 0;
+}
+
+void TDataSet::RowsReordered(quint64 currentId)
+{
+    invalidateCalc();
+    rebuildView();
+    const int at = currentId ? findRowById(currentId) : -1;
+    SetCursorIndex(at >= 0 ? at : m_cur);
+    DataEvent(deDataSetChange);
+}
 
 void TDataSet::SetRecordset(TRecordSetPtr rows)
 {
