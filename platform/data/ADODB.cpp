@@ -535,6 +535,18 @@ void TCustomADODataSet::Requery()
 
 bool TCustomADODataSet::GetCanModify() const { return TDataSet::GetCanModify() && m_lockType != ltReadOnly; }
 
+bool TCustomADODataSet::FindUpdateKey()
+{
+    if (!Active())
+        return false;
+    try {
+        resolveUpdateTarget();
+    } catch (const Exception&) {
+        return false;
+    }
+    return m_target && m_target->error.isEmpty();
+}
+
 void TCustomADODataSet::PrepareModify()
 {
     resolveUpdateTarget();
