@@ -88,6 +88,18 @@ Fixture* fixture(benchmark::State& st)
 
 void label(benchmark::State& st) { st.SetLabel(st.range(0) ? "PostgreSQL" : "SQLite"); }
 
+// A query dataset on its own connection to the fixture's database.
+struct Query {
+    TADOConnection conn;
+    TADOQuery q;
+    Query(Fixture* f, const QString& sql)
+    {
+        conn.SetConnectionString(f->connectionString);
+        q.SetConnection(&conn);
+        q.SQL.SetText(sql);
+    }
+};
+
 // The rows as the database layer alone gives them.
 void BM_FetchByLayer(benchmark::State& st)
 {
@@ -109,11 +121,8 @@ void BM_OpenQuery(benchmark::State& st)
     Fixture* f = fixture(st);
     if (!f)
         return;
-    TADOConnection conn;
-    conn.SetConnectionString(f->connectionString);
-    TADOQuery q;
-    q.SetConnection(&conn);
-    q.SQL.SetText(kSelect);
+    Query query(f, kSelect);
+    TADOQuery& q = query.q;
     for (auto _ : st) {
         q.Open();
         benchmark::DoNotOptimize(q.RecordCount());
@@ -130,11 +139,8 @@ void BM_WalkQuery(benchmark::State& st)
     Fixture* f = fixture(st);
     if (!f)
         return;
-    TADOConnection conn;
-    conn.SetConnectionString(f->connectionString);
-    TADOQuery q;
-    q.SetConnection(&conn);
-    q.SQL.SetText(kSelect);
+    Query query(f, kSelect);
+    TADOQuery& q = query.q;
     q.Open();
     TField* codigo = q.FieldByName(QStringLiteral("CodigoOperario"));
     TField* horas = q.FieldByName(QStringLiteral("Horas"));
@@ -164,12 +170,10 @@ void postEdits(benchmark::State& st, bool transaction)
     Fixture* f = fixture(st);
     if (!f)
         return;
-    TADOConnection conn;
-    conn.SetConnectionString(f->connectionString);
-    TADOQuery q;
-    q.SetConnection(&conn);
-    q.SQL.SetText(QStringLiteral("SELECT TOP 10000 CodigoOperario, Nombre, Horas, Importe FROM OPERARIO ORDER BY "
-                                 "CodigoOperario"));
+    Query query(f, QStringLiteral("SELECT TOP 10000 CodigoOperario, Nombre, Horas, Importe FROM OPERARIO ORDER BY "
+                                  "CodigoOperario"));
+    TADOQuery& q = query.q;
+    TADOConnection& conn = query.conn;
     q.Open();
     TField* horas = q.FieldByName(QStringLiteral("Horas"));
     TField* importe = q.FieldByName(QStringLiteral("Importe"));

@@ -157,6 +157,20 @@ bool TClientDataSet::uniqueIndex() const
     return false;
 }
 
+std::function<bool(const TRecord&, const TRecord&)> TClientDataSet::ordering(const QList<SortKey>& keys)
+{
+    return [keys](const TRecord& a, const TRecord& b) {
+        for (const SortKey& k : keys) {
+            int c = dataimpl::CompareValues(k.type, a.values.value(k.column), b.values.value(k.column));
+            if (k.descending)
+                c = -c;
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    };
+}
+
 void TClientDataSet::sortRows()
 {
     if (!Active())
@@ -167,16 +181,7 @@ void TClientDataSet::sortRows()
         return;
     const quint64 current = CurrentRecordId();
     TRecordSet& rs = MutableRecords();
-    std::stable_sort(rs.rows.begin(), rs.rows.end(), [&keys](const TRecord& a, const TRecord& b) {
-        for (const SortKey& k : keys) {
-            int c = dataimpl::CompareValues(k.type, a.values.value(k.column), b.values.value(k.column));
-            if (k.descending)
-                c = -c;
-            if (c != 0)
-                return c < 0;
-        }
-        return false;
-    });
+    std::stable_sort(rs.rows.begin(), rs.rows.end(), ordering(keys));
     RowsReordered(current);
 }
 
@@ -216,17 +221,7 @@ void TClientDataSet::RecordStored(int row)
     TRecordSet& rs = MutableRecords();
     TRecord rec = rs.rows[size_t(row)];
     rs.rows.erase(rs.rows.begin() + row);
-    auto less = [&keys](const TRecord& a, const TRecord& b) {
-        for (const SortKey& k : keys) {
-            int c = dataimpl::CompareValues(k.type, a.values.value(k.column), b.values.value(k.column));
-            if (k.descending)
-                c = -c;
-            if (c != 0)
-                return c < 0;
-        }
-        return false;
-    };
-    auto at = std::upper_bound(rs.rows.begin(), rs.rows.end(), rec, less);
+    auto at = std::upper_bound(rs.rows.begin(), rs.rows.end(), rec, ordering(keys));
     rs.rows.insert(at, rec);
     RefreshView();
 }

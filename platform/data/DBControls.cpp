@@ -237,8 +237,6 @@ TDBCheckBox::TDBCheckBox(QWidget* parent) : QCheckBox(parent)
     dataChange();
 }
 
-void TDBCheckBox::SetReadOnly(bool readOnly) { m_link.ReadOnly = readOnly; }
-
 void TDBCheckBox::dataChange()
 {
     TField* f = m_link.Field();
@@ -294,8 +292,6 @@ TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent)
     });
     dataChange();
 }
-
-void TDBComboBox::SetReadOnly(bool readOnly) { m_link.ReadOnly = readOnly; }
 
 void TDBComboBox::SetItems(const QStringList& items)
 {
@@ -388,8 +384,6 @@ void TDBLookupComboBox::SetListField(const QString& names)
     m_listField = names;
     Refill();
 }
-
-void TDBLookupComboBox::SetReadOnly(bool readOnly) { m_link.ReadOnly = readOnly; }
 
 TDataSet* TDBLookupComboBox::listDataSet() const
 {

@@ -280,6 +280,7 @@ private:
     void beginInsertAppend(bool append);
     void endInsertAppend();
     void doScroll(int newIndex, bool bof, bool eof);
+    void moveTo(int newIndex, bool bof, bool eof);
     void removeRowAtView(int viewIndex);
     void commitEdit();
     void runOperation(const std::function<void()>& op, const TDataSetErrorEvent& onError);

@@ -1,24 +1,13 @@
+#include "DataTestSupport.h"
 #include "tests/platform/db/DbTestSupport.h"
 
-#include "platform/core/Variant.h"
 #include "platform/data/ADODB.h"
 
 using dbtest::DbTest;
+using datatest::errorOf;
+using datatest::s;
 
 namespace {
-
-std::string s(const QString& q) { return q.toStdString(); }
-
-template <typename F>
-std::string errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message.toStdString();
-    }
-    return std::string();
-}
 
 // Statements as the program gave them, while alive.
 class StatementLog {
