@@ -1,5 +1,14 @@
 // Queries, parameters and inserts.
+#include "components/QZLDatabase.h"
+#include "components/QZLQuery.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/datamodule/helpers/Text.h"
+#include "genew/framework/FrameworkRoutines.h"
+#include "genew/framework/StartupSettings.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/core/TDateTime.h"
 #include "platform/db/SqlValues.h"
 
 namespace {
@@ -55,4 +64,376 @@ QString TModuloDatos::GetParametrosSentenciaSQL(const QString& SentenciaSQL, con
         nombres << (nombres.contains(nombre) ? nombre + QLatin1Char('_') + QString::number(nombres.size() - 1) : nombre);
     }
     return TStringList(nombres).Text();
+}
+
+// ---------------------------------------------------------------- running
+
+namespace {
+
+QString mensajeDe(const std::exception& e)
+{
+    if (const auto* ex = dynamic_cast<const Exception*>(&e))
+        return ex->Message;
+    return QString::fromUtf8(e.what());
+}
+
+QString primeraPalabra(const QString& sql) { return sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper(); }
+
+void avisarError(const QString& motivo, const QString& sentencia)
+{
+    MensajeAdvertencia(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + motivo);
+    if (fGENEINIC)
+        fGENEINIC->ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + sentencia);
+}
+
+// The column definition of a query field in the copy of its rows.
+QString definicionColumna(const TField* f)
+{
+    const QString n = f->FieldName();
+    switch (f->DataType()) {
+    case ftString:
+    case ftWideString:
+        return n + QStringLiteral(" VARCHAR(") + QString::number(std::max(1, f->Size())) + QStringLiteral(") DEFAULT ''");
+    case ftSmallint:
+        return n + QStringLiteral(" SMALLINT DEFAULT 0");
+    case ftInteger:
+        return n + QStringLiteral(" INTEGER DEFAULT 0");
+    case ftAutoInc:
+        return n + QStringLiteral(" INTEGER IDENTITY(1,1)");
+    case ftDateTime:
+        return n + QStringLiteral(" DATETIME DEFAULT '") + StartupSettings().FechaCeroSQL + QLatin1Char('\'');
+    case ftFloat:
+    case ftBCD:
+        return n
+               + (n == QLatin1String("Cambio") || n.contains(QLatin1String("Factor")) ? QStringLiteral(" DECIMAL(28,12) DEFAULT 0")
+                                                                                       : QStringLiteral(" DECIMAL(28,8) DEFAULT 0"));
+    case ftMemo:
+    case ftWideMemo:
+        return n + QStringLiteral(" TEXT");
+    case ftBlob:
+    case ftGraphic:
+        return n + QStringLiteral(" IMAGE");
+    default:
+        return n;
+    }
+}
+
+}  // namespace
+
+bool TModuloDatos::EjecutarQuery(TQZLQuery* Query, const QString& Modo)
+{
+    if (!Query)
+        return false;
+    Query->Close();
+    Query->EnableBCD = false;
+    QString conexion = Query->DatabaseName();
+    if (conexion.startsWith(QLatin1Char('?')))
+        conexion = conexion.mid(1);
+    if (conexion.isEmpty() && fGENEINIC)
+        conexion = fGENEINIC->Database->DatabaseName();
+    else if (conexion == QLatin1String("DatabaseGeneral") && fGENEINIC)
+        conexion = fGENEINIC->DatabaseGeneral->DatabaseName();
+    Query->SetDatabaseName(conexion);
+    QString modo = Modo;
+    if (!modo.contains(QLatin1String("Open")) && !modo.contains(QLatin1String("ExecSQL"))) {
+        const QString sql = Query->SQL.Text().trimmed().toUpper();
+        const bool abrir = sql.startsWith(QLatin1String("SELECT")) || sql.startsWith(QLatin1String("(SELECT"))
+                           || sql.startsWith(QLatin1String("WITH")) || sql.startsWith(QLatin1String("(WITH"));
+        modo += abrir ? QStringLiteral(",Open") : QStringLiteral(",ExecSQL");
+    }
+    const bool abrir = modo.contains(QLatin1String("Open"));
+    if (abrir) {
+        QString sql = Query->SQL.Text();
+        sql.replace(QStringLiteral("=NULL"), QStringLiteral(" IS NULL ")).replace(QStringLiteral("= NULL"), QStringLiteral(" IS NULL "));
+        sql.replace(QStringLiteral("='NULL'"), QStringLiteral(" IS NULL ")).replace(QStringLiteral("= 'NULL'"), QStringLiteral(" IS NULL "));
+        Query->SQL.SetText(sql);
+    }
+    auto ejecutar = [&] {
+        if (abrir)
+            Query->Open();
+        else
+            Query->ExecSQL();
+    };
+    try {
+        ejecutar();
+    } catch (const std::exception& e) {
+        const QString motivo = mensajeDe(e);
+        bool rehecha = false;
+        if (EsErrorTablaInexistente(motivo)) {
+            try {
+                if (CreacionTablasSentenciaSQL(Query->SQL.Text(), Query->DatabaseName())) {
+                    Query->Close();
+                    ejecutar();
+                    rehecha = true;
+                }
+            } catch (const std::exception&) {
+                rehecha = false;
+            }
+        }
+        if (!rehecha) {
+            if (!modo.contains(QLatin1String("Silencio")))
+                avisarError(motivo, Query->SQL.Text());
+            MarcarTransaccionFallida();
+            return false;
+        }
+    }
+    if (abrir && modo.contains(QLatin1String("Temporal")))
+        return CopiarEnTablaTemporal(Query);
+    return true;
+}
+
+bool TModuloDatos::CopiarEnTablaTemporal(TQZLQuery* Query)
+{
+    const QString nombre = NombreTablaTemporal(Query->parent(), 0);
+    if (nombre.isEmpty())
+        return false;
+    QString columnas;
+    for (int i = 0; i < Query->FieldCount(); ++i) {
+        const TField* f = Query->Fields(i);
+        columnas += definicionColumna(f) + (f->Required ? QStringLiteral(", ") : QStringLiteral(" NULL, "));
+    }
+    if (columnas.endsWith(QStringLiteral(", ")))
+        columnas.chop(2);
+    const QString sentencia = Query->SQL.Text();
+    Query->Close();
+    const QString general = StartupSettings().AliasBaseDatosGeneral;
+    EjecutarSentenciaSQL(QStringLiteral("DROP TABLE ") + nombre, QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
+    if (!EjecutarSentenciaSQL(QStringLiteral("CREATE TABLE ") + nombre + QStringLiteral(" (") + columnas + QLatin1Char(')'),
+                              QStringLiteral("DatabaseGeneral"), QString())
+             .isEmpty())
+        return false;
+    if (!EjecutarSentenciaSQL(QStringLiteral("INSERT INTO ") + general + QStringLiteral(".dbo.") + nombre
+                                  + QLatin1Char(' ') + sentencia,
+                              QStringLiteral("Database"), QString())
+             .isEmpty())
+        return false;
+    Query->SQL.SetText(QStringLiteral("SELECT * FROM ") + general + QStringLiteral(".dbo.") + nombre);
+    try {
+        Query->Open();
+    } catch (const std::exception& e) {
+        avisarError(mensajeDe(e), Query->SQL.Text());
+        return false;
+    }
+    return true;
+}
+
+bool TModuloDatos::EjecutarQuery(TADOQuery* Query, const QString& Modo)
+{
+    if (!Query)
+        return false;
+    Query->Close();
+    Query->EnableBCD = false;
+    QString cadena = Query->ConnectionString();
+    if (cadena.startsWith(QLatin1Char('?')))
+        Query->SetConnectionString(cadena.mid(1));
+    if (Query->ConnectionString().isEmpty() && !Query->Connection() && fGENEINIC)
+        Query->SetConnection(fGENEINIC->ADOConnection);
+    QString modo = Modo;
+    if (!modo.contains(QLatin1String("Open")) && !modo.contains(QLatin1String("ExecSQL"))) {
+        const QString p = primeraPalabra(Query->SQL.Text());
+        modo += p == QLatin1String("SELECT") || p == QLatin1String("(SELECT") ? QStringLiteral(",Open")
+                                                                              : QStringLiteral(",ExecSQL");
+    }
+    const bool abrir = modo.contains(QLatin1String("Open"));
+    const QString tiempo = modo.contains(QLatin1String("TimeOut="))
+                               ? modo.mid(modo.indexOf(QLatin1String("TimeOut=")) + 8).section(QLatin1Char(','), 0, 0)
+                               : QString();
+    // The engine's unspecified failures are retried, a few times only.
+    for (int intento = 0;; ++intento) {
+        Query->CommandTimeout = tiempo.toInt();
+        try {
+            if (abrir)
+                Query->Open();
+            else
+                Query->ExecSQL();
+            return true;
+        } catch (const std::exception& e) {
+            const QString motivo = mensajeDe(e);
+            if (EsErrorTablaInexistente(motivo)) {
+                try {
+                    if (CreacionTablasSentenciaSQL(Query->SQL.Text(), QString())) {
+                        Query->Close();
+                        if (abrir)
+                            Query->Open();
+                        else
+                            Query->ExecSQL();
+                        return true;
+                    }
+                } catch (const std::exception&) {
+                }
+                return false;
+            }
+            if (motivo.contains(QLatin1String("tiempo de espera"), Qt::CaseInsensitive) && !tiempo.isEmpty()) {
+                if (modo.contains(QLatin1String("Silencio")))
+                    return false;
+                QString respuesta;
+                MensajeConfirmacion(QStringLiteral("El tiempo de espera para la consulta se ha agotado. ¿Desea continuar en "
+                                                   "cualquier caso con el proceso?. Puede llevar un tiempo."),
+                                    QStringLiteral("NO"), respuesta);
+                if (respuesta != QLatin1String("SI"))
+                    return false;
+                QString otro = modo;
+                otro.replace(QStringLiteral("TimeOut=") + tiempo, QStringLiteral("TimeOut=0"));
+                return EjecutarQuery(Query, otro);
+            }
+            if ((motivo.contains(QLatin1String("E_FAIL")) || motivo.contains(QLatin1String("Error no especificado")))
+                && intento < 3)
+                continue;
+            if (!modo.contains(QLatin1String("Silencio")))
+                avisarError(motivo, Query->SQL.Text());
+            MarcarTransaccionFallida();
+            return false;
+        }
+    }
+}
+
+void TModuloDatos::CrearParametro(TADOQuery* Query, const QString& Nombre, int Direccion, TFieldType Tipo, int Tamano)
+{
+    Q_UNUSED(Direccion);
+    Q_UNUSED(Tipo);
+    Q_UNUSED(Tamano);
+    // The statement's parameters carry names and values; the server reads
+    // the type from the value.
+    Query->Parameters().ParseSQL(Query->SQL.Text());
+    if (!Query->Parameters().FindParam(Nombre))
+        Query->Parameters().ParseSQL(Query->SQL.Text() + QStringLiteral(" :") + Nombre);
+}
+
+bool TModuloDatos::InsertSQL(const QString& ListaParametros, const QString& NombreDatabase, const QString& Opciones)
+{
+    const QString sentencia = SentenciaInsertSQL(ListaParametros, Opciones);
+    const QString r = Opciones.contains(QLatin1String("ADOConnection"))
+                          ? EjecutarSentenciaADOSQL(nullptr, sentencia, NombreDatabase, Opciones)
+                          : EjecutarSentenciaSQL(sentencia, NombreDatabase, Opciones);
+    return r.isEmpty();
+}
+
+bool TModuloDatos::InsertADOSQL(const QString& ListaParametros, const QString& NombreDatabase, const QString& Opciones)
+{
+    return InsertSQL(ListaParametros, NombreDatabase,
+                     Opciones.isEmpty() ? QStringLiteral("ADOConnection") : Opciones + QStringLiteral(",ADOConnection"));
+}
+
+QString TModuloDatos::InsertarComando(const QString& Comando, const QString& Funcion, const QString& Parametros,
+                                      const QString& Origen, const QString& Fecha, const QString& Hora,
+                                      const QString& IdInstanciaQM)
+{
+    const TDateTime ahora = Now();
+    const QString fecha = Fecha.isEmpty() ? FormatDateTime(FormatSettings().ShortDateFormat, ahora) : Fecha;
+    QString hora = Hora.isEmpty() || Hora == QLatin1String("Auto") ? FormatDateTime(FormatSettings().LongTimeFormat, ahora) : Hora;
+    const QString fechaCero = StartupSettings().FechaCeroSQL.section(QLatin1Char(' '), 0, 0);
+    if (!hora.startsWith(fechaCero))
+        hora = fechaCero + QLatin1Char(' ') + hora;
+    const QString estado =
+        Parametros.contains(QLatin1String("EstadoFinalizado")) ? QStringLiteral("Finalizado") : QStringLiteral("Encolado");
+    QString opciones = QStringLiteral("SustituirCRLF,SustituirSubCRLF");
+    if (Funcion == QLatin1String("ModuloDatos.EjecutarSentenciaSQL"))
+        opciones += QStringLiteral(",NoSustituirComillaSimple");
+    QString parametros = Parametros;
+    parametros.replace(CRLF, QStringLiteral("·"));
+    const QString operario = QString::number(ModuloDatos ? ModuloDatos->CodigoOperario : 0);
+    for (int intento = 0; intento < 101; ++intento) {
+        const int id =
+            EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"), QStringLiteral("Database"), QString()).toInt() + 1;
+        const QStringList lista = {QStringLiteral("QMANAGER"),
+                                   QStringLiteral("Id=") + QString::number(id),
+                                   QStringLiteral("Comando=") + Comando,
+                                   QStringLiteral("Funcion=") + Funcion,
+                                   QStringLiteral("Fecha=") + fecha,
+                                   QStringLiteral("Hora=") + hora,
+                                   QStringLiteral("Parametros=") + parametros,
+                                   QStringLiteral("CodigoUsuario=") + (fGENEINIC ? fGENEINIC->CodigoUsuarioActual : QString()),
+                                   QStringLiteral("CodigoOperario=") + operario,
+                                   QStringLiteral("Estado=") + estado,
+                                   QStringLiteral("IdFromDevice=") + StartupSettings().NombreEquipo,
+                                   QStringLiteral("Origen=") + Origen,
+                                   QStringLiteral("IdInstanciaQM=") + IdInstanciaQM};
+        if (InsertSQL(lista.join(CRLF), QStringLiteral("Database"), opciones))
+            return QString::number(id);
+    }
+    return QStringLiteral("Error");
+}
+
+void TModuloDatos::AsignaParametrosQuery(TQZLQuery* Query, const QString& Valores)
+{
+    const QStringList sin = SplitLines(GetParametrosSentenciaSQL(Query->SQL.Text(), QString()));
+    const QStringList con = SplitLines(GetParametrosSentenciaSQL(Query->SQL.Text(), QStringLiteral("ConValoresPorDefecto")));
+    QString sql = Query->SQL.Text();
+    for (const QString& c : con)
+        if (c.contains(QLatin1Char('(')))
+            sql.replace(c, c.section(QLatin1Char('('), 0, 0));
+    Query->SQL.SetText(sql);
+    Query->Parameters().Clear();
+    Query->Parameters().ParseSQL(sql);
+    const QStringList valores = Valores.split(QLatin1Char('|'));
+    for (int k = 0; k < sin.size(); ++k) {
+        const QString& nombre = sin[k];
+        TParameter* p = Query->Parameters().FindParam(nombre);
+        if (!p || nombre.isEmpty())
+            continue;
+        const QString v = valores.value(k);
+        switch (nombre.at(0).unicode()) {
+        case u'$':
+            p->Value = v;
+            break;
+        case u'#': {
+            bool entero = false;
+            const int i = v.trimmed().toInt(&entero);
+            if (entero)
+                p->Value = i;
+            else
+                p->Value = QString(v).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            break;
+        }
+        case u'&':
+            p->Value = StrToDateTime(v).toQDateTime();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The user whose rights a user shares (the profile), or the user itself.
+QString perfilDeUsuario(const QString& CodUsuario)
+{
+    const QString perfil = TModuloDatos::EjecutarSentenciaSQL(
+        QStringLiteral("SELECT CodigoUsuarioPerfil FROM USUARIO WHERE Codigo = ") + db::QuoteSqlString(CodUsuario),
+        QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
+    return perfil.isEmpty() || perfil.startsWith(QLatin1String("Error.")) ? CodUsuario : perfil;
+}
+
+void TModuloDatos::MarcarTransaccionFallida()
+{
+    // The framework's process-wide transaction marks its failure here once
+    // the transaction services exist.
+}
+
+QString TModuloDatos::GetFormatosPersonalizados(const QString& CodUsuario, const QString& Aplicacion, const QString& Tipo)
+{
+    const QString clase = Tipo == QLatin1String("ConsultasSQL") ? QStringLiteral("SQL") : Tipo;
+    TQZLQuery q(fGENEINIC);
+    q.SQL.SetText(QStringLiteral("SELECT Descripcion, Instrucciones FROM FILTRO   WHERE NombreTabla = ")
+                  + db::QuoteSqlString(clase) + QStringLiteral("  ORDER BY Descripcion"));
+    if (!EjecutarQuery(&q, QStringLiteral("Open")))
+        return QString();
+    const QString perfil = perfilDeUsuario(CodUsuario);
+    QString out;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString descripcion = q.FieldByName(QStringLiteral("Descripcion"))->AsString();
+        if (CodUsuario.isEmpty() && Aplicacion.isEmpty()) {
+            out += descripcion + CRLF;
+            continue;
+        }
+        const QString instrucciones = q.FieldByName(QStringLiteral("Instrucciones"))->AsString();
+        const QStringList contenedoras =
+            GetValorTexto(QStringLiteral("AplicacionesContenedoras"), instrucciones).split(QLatin1Char(','));
+        bool enPrograma = false;
+        for (const QString& a : Aplicacion.split(QLatin1Char(',')))
+            enPrograma = enPrograma || (!a.trimmed().isEmpty() && contenedoras.contains(a.trimmed()));
+        const QString autorizados = GetValorTexto(QStringLiteral("UsuariosAutorizados"), instrucciones);
+        if (enPrograma && (autorizados.isEmpty() || autorizados.split(QLatin1Char(',')).contains(perfil)))
+            out += descripcion + CRLF;
+    }
+    return out;
 }

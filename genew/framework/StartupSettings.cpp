@@ -3,6 +3,7 @@
 #include "genew/datamodule/helpers/Files.h"
 #include "genew/datamodule/helpers/MessageWrappers.h"
 #include "genew/datamodule/helpers/Scrambler.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/System.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/framework/FrameworkRoutines.h"
@@ -184,8 +185,11 @@ void leerArchivoINI(TStartupSettings& s, const QString& opciones, TIniFile& ini)
         ini, SeccionSQL, QStringLiteral("NivelAislamientoTransaccionesMSSQL"), QStringLiteral("READ UNCOMMITTED"));
     s.FormatoFechaSQL =
         conDefectoSiVacio(ini, SeccionConfig, QStringLiteral("FormatoFechaSQL"), QStringLiteral("mm/dd/yyyy"));
-    s.FechaCeroSQL = s.FormatoFechaSQL == QLatin1String("dd/mm/yyyy") ? QStringLiteral("30/12/1899 00:00:00")
-                                                                      : QStringLiteral("12/30/1899 00:00:00");
+    {
+        TAjustesSQL ajustes;
+        ajustes.FormatoFechaSQL = s.FormatoFechaSQL;
+        s.FechaCeroSQL = ajustes.TextoFechaCero();
+    }
     s.ReplicacionBDActivada =
         conDefectoSiVacio(ini, SeccionSQL, QStringLiteral("ReplicacionBDActivada"), QStringLiteral("NO"));
     s.VisualizarLogoEmpresaEnMenu = flag(ini, SeccionConfig, QStringLiteral("VisualizarLogoEmpresaEnMenu"), "NO");
@@ -284,6 +288,7 @@ void leerArchivoINI(TStartupSettings& s, const QString& opciones, TIniFile& ini)
     s.OpcionesDiagnostico = lineas.join(CRLF);
     s.PolicyRules = ini.ReadString(SeccionConfig, QStringLiteral("PolicyRules"));
     s.NivelAccesoIA = ini.ReadString(SeccionConfig, QStringLiteral("NivelAccesoIA"), QStringLiteral("Ninguno"));
+    s.PropietarioInstalacion = ini.ReadString(SeccionConfig, QStringLiteral("PropietarioInstalacion"));
 
     if (cambiado) {
         try {
@@ -308,6 +313,8 @@ void completarRutas(TStartupSettings& s)
                                     : carpetaAbsoluta(s.PathBaseDatosGeneral, s.DirectorioTrabajo);
     RutasInstalacion().PathBaseDatosGeneral = estructuras;
     RutasInstalacion().DirectorioTemporal = s.DirectorioTemporalWindows;
+    AjustesSQL().FormatoFechaSQL = s.FormatoFechaSQL;
+    AjustesSQL().AliasBaseDatosGeneral = s.AliasBaseDatosGeneral;
 }
 
 }  // namespace

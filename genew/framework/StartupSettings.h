@@ -106,6 +106,8 @@ struct TStartupSettings {
     QString OpcionesDiagnostico;
     QString PolicyRules;
     QString NivelAccesoIA = QStringLiteral("Ninguno");
+    // The name written into the first company of a new installation.
+    QString PropietarioInstalacion;
 
     // ------------------------------------------------------------ derived
     QString MotorBaseDatos = QStringLiteral("Microsoft SQL Server");

@@ -11,9 +11,17 @@
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <functional>
 
+namespace db {
+class DbError;
+}
 class QImage;
+class QVariant;
 class QTimer;
+class TADOConnection;
+class TQZLDatabase;
+class TQZLQuery;
 class TStatusBar;
 
 class TfGENEINIC : public QWidget {
@@ -81,6 +89,76 @@ public:
     // The acronym of a configuration parameter's name.
     QString GetAcronimoParametroCfg(const QString& Parametro) const;
 
+    // ------------------------------------------- start-up and connections
+    // The creation sequence of the program: clean-up of leftovers, the
+    // connections "Database" (company database, with its plain twin
+    // ADOConnection) and "DatabaseGeneral" (general database), creating a
+    // database that does not exist yet and asking for the SQL password when
+    // the stored one is refused, then the session number, the server version,
+    // the program maps and the foreign keys. A failed start tells why and
+    // ends the program (InicioCorrecto stays false).
+    void FormCreate();
+    bool InicioCorrecto = false;
+    TQZLDatabase* Database = nullptr;
+    TQZLDatabase* DatabaseGeneral = nullptr;
+    TQZLDatabase* DatabaseAlt = nullptr;
+    TADOConnection* ADOConnection = nullptr;
+    TADOConnection* ADOConnectionAlt = nullptr;
+    TQZLQuery* Query1 = nullptr;
+    int NumeroSesion = 0;          // @@spid of the general connection
+    QString VersionSQLServer;      // @@VERSION, double blanks reduced
+    QString IntercalacionTextos;   // collation of TXIDIOMA's first column
+    QString ArchivoLogoEmpresa = QStringLiteral("LOGO.BMP");
+    QString CodigoIdiomaActual;    // the T= value of the command line
+    QString URLAccesoMenuWeb;      // the web link of the main window
+    int DesplazamientoDialogos = 0;
+    bool MainFormActivated = false;
+    // The user signed in (the command-line user until the login sets it).
+    QString CodigoUsuarioActual;
+    QString GetVersionSQLServer();
+
+    // ------------------------------------------------- company databases
+    int CodigoEmpresaActual = 0;
+    QString NivelCompatibilidad;  // of the company database
+    QString DatabaseNameEmpresa(int CodEmpresa) const;
+    QString DatabaseNameTabla(const QString& NombreTabla) const;
+    QString GetFullAPPLICATIONNAME(const QString& Prefijo = QStringLiteral("KessarERP")) const;
+    QString GetADOConnectionString(const QString& NombreDatabase, const QString& NombreServidor = QString()) const;
+    // The fourteen keyword parameters of a connection to a database.
+    QStringList ParametrosConexion(const QString& NombreBaseDatos) const;
+    void ActivarBaseDatosEmpresa(int CodEmpresa);
+    void ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString& NombreBaseDatos);
+    // Points a query (or keyed table) at another company's database through
+    // the alternative connection; other datasets are left alone.
+    void AsignarDatabaseNameAlternativo(QObject* Tabla, int CodEmpresa);
+    // Lets the user choose a company (BuscarDatosHook) and activates it.
+    void CambioEmpresa();
+    bool CreacionBaseDatosOK(const QString& NombreBD);
+    bool CreacionBDEmpresaOK(int CodEmpresa);
+
+    // ------------------------------------------------------ table creation
+    // A table to create: its name and database as a keyed table carries them
+    // (a database name beginning with "?" goes through DatabaseAlt), and its
+    // owner (temporary tables are named after it). On success TableName is
+    // the full name ("dbo." + name) and DatabaseName has lost its "?".
+    struct TTablaCreacion {
+        QString TableName;
+        QString DatabaseName;
+        QObject* Owner = nullptr;
+    };
+    // ArchivoDATABASETXT: empty (the default files), a file name, ";" and a
+    // special file name, or a temporary structure text ("Tabla Temporal").
+    // True when the table was created; false when it existed already or its
+    // definition could not be used (with the reason shown). A statement the
+    // server refuses is shown and ends in a silent abort (EAbort), with
+    // nothing of the table left behind.
+    bool CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDATABASETXT = QString(), int CodEmpresa = -1);
+    bool CreacionTablaSQLOk(const QString& NombreTabla, const QString& NombreDataBase, const QString& ArchivoCfg);
+    // A table's definition rebuilt from the database catalog.
+    QString GetScriptCfgTablaFromDB(const QString& NombreTabla, const QString& NombreBaseDatos);
+    // The name written into the first company row of a new installation.
+    QString NombrePropietarioInstalacion() const;
+
     // ---------------------------------------------------- program map files
     // "TELQAR.MAP" as title=help number, "KessarERP.MAP" (program title =
     // the titles it comprises) and "TELQAR.VDE" (video name = address), from
@@ -136,20 +214,37 @@ public:
     QString GetCamposTablaFromScript(const QString& NombreTabla, const QString& Script, const QString& Opciones) const;
     QString GetScriptCampo(const QString& NombreTabla, const QString& NombreCampo, const QString& Opciones);
     // What is wrong in a structure text for one table: short lines, unknown
-    // types, unusable lengths, empty names and a second definition of the
-    // table in the same file; each as "Archivo, línea N: reason: line".
-    QStringList ErroresEstructuraTabla(const QString& Texto, const QString& Archivo, const QString& NombreTabla) const;
+    // types, unusable lengths, empty names and (ComprobarDuplicados) a second
+    // definition of the table in the same file; each as "Archivo, línea N:
+    // reason: line".
+    QStringList ErroresEstructuraTabla(const QString& Texto, const QString& Archivo, const QString& NombreTabla,
+                                       bool ComprobarDuplicados = true) const;
     // The user fields of a table (CAMPOUSR) as column lines: numbered by
     // OrdenCampo + 1000 and ending "/" for the readers, numbered 1000, 1001 ...
     // and ending "/NO" for a creation.
     QStringList LineasCamposUsuario(const QString& NombreTabla, bool ParaCreacion);
 
 private:
+    // start-up and connections
+    void CrearComponentesConexion();
+    void PrepararConexion(TQZLDatabase* Conexion, const QString& NombreBaseDatos);
+    void ConectarBaseDatosEmpresaInicial();
+    void ConectarBaseDatosGeneral();
+    void PedirClaveSQL(const db::DbError& Error);
+    bool AsegurarTablaGeneral(const QString& NombreTabla);
+
     bool m_listaMensajesActiva = false;
     QString m_listaMensajes;
 };
 
 extern TfGENEINIC* fGENEINIC;
+
+// The general search over a table (the record tools set it): Resultado gets
+// the chosen record's key values (a list from 0) or Null when cancelled.
+// Unset: every search is cancelled.
+extern std::function<void(const QString& NombreTabla, const QString& IndiceBusqueda, const QString& Opciones,
+                          QVariant& Resultado)>
+    BuscarDatosHook;
 
 // Shows a message through the message window without the service form's
 // message list: the translation of tagged engine texts, the answers by kind

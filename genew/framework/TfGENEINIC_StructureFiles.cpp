@@ -5,6 +5,7 @@
 #include "genew/datamodule/helpers/Letters.h"
 #include "genew/datamodule/helpers/MessageWrappers.h"
 #include "genew/datamodule/helpers/Text.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
 
@@ -86,15 +87,6 @@ QStringList primerBloque(const QStringList& lineas, const QString& tabla, Qt::Ca
 
 QString clase(const QString& linea) { return linea.section(QLatin1Char('/'), 1, 1); }
 
-bool EsTablaBDGeneral(const QString& tabla)  // PENDING-SQLHELPERS
-{
-    static const QStringList generales = {"EMPRESA", "USUARIO", "CONFAPLI", "CAMPOUSR", "INCAPLIC", "NOMBTTEM",
-                                          "IDIOMA", "TXIDIOMA", "MENSAJE", "UDADCALC", "VPART", "MSESSION"};
-    const QString g = StartupSettings().AliasBaseDatosGeneral;
-    if (tabla.startsWith(g))
-        return true;
-    return generales.contains(tabla.contains(QLatin1Char('.')) ? tabla.section(QLatin1Char('.'), 1) : tabla);
-}
 
 }  // namespace
 
@@ -357,7 +349,7 @@ QString TfGENEINIC::GetScriptCampo(const QString& NombreTabla, const QString& No
 }
 
 QStringList TfGENEINIC::ErroresEstructuraTabla(const QString& Texto, const QString& Archivo,
-                                               const QString& NombreTabla) const
+                                               const QString& NombreTabla, bool ComprobarDuplicados) const
 {
     QStringList errores;
     const QStringList lineas = SplitLines(Texto);
@@ -375,7 +367,7 @@ QStringList TfGENEINIC::ErroresEstructuraTabla(const QString& Texto, const QStri
             errores << Archivo + QStringLiteral(", línea ") + QString::number(i + 1) + QStringLiteral(": ") + motivo
                            + QStringLiteral(": ") + l;
         };
-        if (!enBloque && primeraLinea > 0) {
+        if (!enBloque && primeraLinea > 0 && ComprobarDuplicados) {
             error(QStringLiteral("la tabla ") + NombreTabla + QStringLiteral(" ya está definida en la línea ")
                   + QString::number(primeraLinea));
             // One report for the repeated definition is enough.
@@ -454,9 +446,4 @@ void TfGENEINIC::CargarClavesForaneas()
                 ListaProgramasClavesForaneas.Add(item + QLatin1Char('=') + programa);
         }
     }
-}
-
-QStringList TfGENEINIC::LineasCamposUsuario(const QString&, bool)
-{
-    return {};  // PENDING-CONNECTIONS
 }
