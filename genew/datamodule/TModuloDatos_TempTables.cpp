@@ -2,6 +2,7 @@
 // session and user, registered in NOMBTTEM under a long name.
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/db/SqlValues.h"
 
@@ -74,7 +75,8 @@ QString TModuloDatos::NombreTablaTemporal(const QObject* Sender, int NInstancia)
 
 void TModuloDatos::InicializarDatosTemporales(const QString& NombreTabla)
 {
+    // Temporary tables live in the general database: the statement runs there.
     EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") + NombreTabla + QStringLiteral("  WHERE IdSesion = ")
                              + QString::number(fGENEINIC ? fGENEINIC->NumeroSesion : 0),
-                         QStringLiteral("Database"), QString());
+                         StartupSettings().AliasBaseDatosGeneral, QString());
 }
