@@ -1,5 +1,7 @@
 #include "genew/framework/Automation.h"
 
+#include "genew/framework/Application.h"
+#include "genew/framework/StartupSettings.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"
 
@@ -71,4 +73,11 @@ void RegistrarAutomatizacion(const QString& Linea)
     QString l = Linea;
     l.replace(QLatin1String("\r\n"), QLatin1String("\\n")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
     f.write(l.toUtf8() + '\n');
+}
+
+void InicioSesionPendiente()
+{
+    RegistrarAutomatizacion(QStringLiteral("INICIO DE SESION: ") + StartupSettings().CodigoUsuario);
+    if (AutomatizacionActiva())
+        TerminarAplicacion();
 }

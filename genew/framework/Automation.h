@@ -23,3 +23,9 @@ bool IniciarAutomatizacion();
 bool AutomatizacionActiva();
 // Appends a line to the automation log (nothing when not automated).
 void RegistrarAutomatizacion(const QString& Linea);
+
+// Start-up has reached the login: the point where the user would be asked
+// to sign in. It is recorded in the automation log ("INICIO DE SESION: " and
+// the command-line user), and an automated run ends here with success. The
+// login itself takes this place once it exists.
+void InicioSesionPendiente();
