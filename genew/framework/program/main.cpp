@@ -2,10 +2,13 @@
 #include "bonus/TfPRIMMENU.h"
 #include "genew/dialogs/TfGENEMENS.h"
 #include "genew/framework/Application.h"
+#include "webservices/WebServices.h"
 
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    // The units' initializations, before anything else of the program runs.
+    InitializeWebServiceBindings();
     QApplication::setApplicationName(QStringLiteral("voskelt"));
     QApplication::setApplicationDisplayName(QStringLiteral("Dovuzav ir Azozuv"));
     fPRIMMENU = new TfPRIMMENU;

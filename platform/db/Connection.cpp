@@ -1,0 +1,670 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Physical.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMap>
+#include <QMutex>
+#include <map>
+
+namespace db {
+
+// ------------------------------------------------------------------ results
+
+int Result::columnIndex(QStringView name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Result::value(int row, QStringView column) const
+{
+    const int c = columnIndex(column);
+    if (c < 0 || row < 0 || row >= rows.size())
+        return QVariant();
+    return rows[row].value(c);
+}
+
+QVariantList Cursor::row() const
+{
+    QVariantList r;
+    const int n = int(columns().size());
+    r.reserve(n);
+    for (int i = 0; i < n; ++i)
+        r.append(value(i));
+    return r;
+}
+
+// ------------------------------------------------------------ statement log
+
+namespace {
+std::map<int, StatementListener>& listeners()
+{
+    static std::map<int, StatementListener> l;
+    return l;
+}
+int g_nextListener = 1;
+}  // namespace
+
+int AddStatementListener(StatementListener listener)
+{
+    const int id = g_nextListener++;
+    listeners().emplace(id, std::move(listener));
+    return id;
+}
+
+void RemoveStatementListener(int id) { listeners().erase(id); }
+
+// ---------------------------------------------------------- schema knowledge
+
+std::shared_ptr<const TableInfo> Physical::tableInfo(const QString& database, const QString& table)
+{
+    const QString key = database.toLower() + u'\t' + table.toLower();
+    const auto it = m_tables.constFind(key);
+    if (it != m_tables.cend())
+        return *it;
+    auto info = loadTableInfo(database, table);
+    m_tables.insert(key, info);
+    return info;
+}
+
+void Physical::schemaChanged()
+{
+    m_tables.clear();
+    for (auto& c : m_caches)
+        c.clear();
+}
+
+[[noreturn]] void ThrowMissingObject(const QString& name, const QStringList& writtenTables, const QString& backendMsg)
+{
+    QString shown = name;
+    const QString bare = name.section(u'.', -1);
+    for (const QString& w : writtenTables) {
+        const QString wb = w.section(u'.', -1);
+        if (wb.compare(bare, Qt::CaseInsensitive) == 0 ||
+            wb.compare(u'[' + bare + u']', Qt::CaseInsensitive) == 0) {
+            shown = w;
+            break;
+        }
+    }
+    throw DbError(DbError::MissingObject, QStringLiteral("El nombre de objeto '%1' no es válido.").arg(shown),
+                  backendMsg, shown);
+}
+
+[[noreturn]] void ThrowDuplicateKey(const QString& table, const QString& constraint, const QString& backendMsg)
+{
+    const bool primary = constraint.isEmpty() || constraint.contains(u"_Clave1", Qt::CaseInsensitive) ||
+                         constraint.startsWith(u"sqlite_autoindex", Qt::CaseInsensitive) ||
+                         constraint.endsWith(u"_pkey", Qt::CaseInsensitive);
+    QString c = constraint;
+    if (c.isEmpty() || c.startsWith(u"sqlite_autoindex", Qt::CaseInsensitive))
+        c = table + QStringLiteral("_Clave1");
+    const QString text =
+        primary ? QStringLiteral("Violation of PRIMARY KEY constraint '%1'. Cannot insert duplicate key in object 'dbo.%2'.")
+                      .arg(c, table)
+                : QStringLiteral("Cannot insert duplicate key row in object 'dbo.%1' with unique index '%2'.").arg(table, c);
+    throw DbError(DbError::DuplicateKey, text, backendMsg, c);
+}
+
+QVariant DateTimeFromStored(const QVariant& v)
+{
+    if (v.isNull())
+        return QVariant(QMetaType(QMetaType::QDateTime));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v;
+    if (auto dt = ParseCanonicalDateTime(v.toString()))
+        return *dt;
+    return v;
+}
+
+// ---------------------------------------------------------------- registry
+
+QString SystemDatabaseAlias(const QString& name)
+{
+    if (name.isEmpty() || name.compare(u"msdb", Qt::CaseInsensitive) == 0 ||
+        name.compare(u"tempdb", Qt::CaseInsensitive) == 0 || name.compare(u"model", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("master");
+    return name;
+}
+
+namespace {
+
+struct Registry {
+    QMap<QString, std::weak_ptr<Physical>> map;
+};
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+QString physicalKey(const ConnectionString& cs, const QString& kind)
+{
+    // the password takes part only as a fingerprint, never kept as text
+    const QByteArray fp = QByteArray::number(qHash(cs.password), 16);
+    return kind + u'|' + cs.dataSource.toLower() + u'|' + QString::number(cs.port) + u'|' + cs.user.toLower() + u'|' +
+           QString::fromLatin1(fp);
+}
+
+}  // namespace
+
+struct Connection::State {
+    QString name;
+    QString database;
+    QString dateFormat = QStringLiteral("yyyy-mm-dd");
+    SqlDateOrder order = SqlDateOrder::YMD;
+    QString application;
+    QString user;
+    int spid = 0;
+    bool inTransaction = false;
+    QVariant lastIdentity;
+    TranslationCache* cache = nullptr;
+};
+
+Connection::Connection() : m_state(std::make_unique<State>()) {}
+
+Connection::~Connection()
+{
+    if (!m_phys)
+        return;
+    try {
+        if (m_state->inTransaction)
+            rollback();
+    } catch (...) {
+    }
+    try {
+        if (m_state->spid)
+            m_phys->unregisterSession(m_state->spid);
+    } catch (...) {
+    }
+}
+
+std::unique_ptr<Connection> Connection::open(const QString& connectionString)
+{
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    const QString provider = cs.provider.trimmed();
+    QString kind;
+    if (provider.startsWith(u"SQLite", Qt::CaseInsensitive))
+        kind = QStringLiteral("SQLite");
+    else if (provider.startsWith(u"PostgreSQL", Qt::CaseInsensitive) || provider.startsWith(u"PGSQL", Qt::CaseInsensitive) ||
+             provider.compare(u"QPSQL", Qt::CaseInsensitive) == 0)
+        kind = QStringLiteral("PostgreSQL");
+    else
+        throw DbError(DbError::ProviderNotAvailable,
+                      QStringLiteral("Provider cannot be found. It may not be properly installed. The provider \"%1\" "
+                                     "is not available: use \"SQLite\" or \"PostgreSQL\".")
+                          .arg(provider.isEmpty() ? QStringLiteral("SQLOLEDB") : provider),
+                      QString());
+    std::unique_ptr<Connection> c(new Connection());
+    const QString key = physicalKey(cs, kind);
+    auto& reg = registry().map;
+    std::shared_ptr<Physical> phys = reg.value(key).lock();
+    if (!phys) {
+        phys = kind == u"SQLite" ? OpenSqlitePhysical(cs) : OpenPgPhysical(cs);
+        reg.insert(key, phys);
+    }
+    c->m_phys = phys;
+    QString dbName = SystemDatabaseAlias(cs.database);
+    if (!phys->databaseExists(dbName))
+        throw DbError(DbError::DatabaseNotFound,
+                      QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(dbName),
+                      QString(), dbName);
+    phys->useDatabase(dbName);
+    c->m_state->database = dbName;
+    c->m_state->application = cs.applicationName;
+    c->m_state->user = cs.user;
+    c->m_state->spid = phys->registerSession(dbName, cs.applicationName, cs.user);
+    c->m_state->cache = &phys->cache(dbName.toLower() + u'\x1f' + QString::number(int(c->m_state->order)));
+    return c;
+}
+
+Backend Connection::backend() const
+{
+    return m_phys->dialect() == Dialect::SQLite ? Backend::SQLite : Backend::PostgreSQL;
+}
+QString Connection::database() const { return m_state->database; }
+QString Connection::serverVersion() const { return m_phys->version(); }
+int Connection::sessionId() const { return m_state->spid; }
+QString Connection::applicationName() const { return m_state->application; }
+void Connection::setName(const QString& name) { m_state->name = name; }
+QString Connection::name() const { return m_state->name.isEmpty() ? m_state->database : m_state->name; }
+
+void Connection::setDateFormat(const QString& f)
+{
+    m_state->dateFormat = f;
+    m_state->order = DateOrderOf(f);
+    m_state->cache = &m_phys->cache(m_state->database.toLower() + u'\x1f' + QString::number(int(m_state->order)));
+}
+QString Connection::dateFormat() const { return m_state->dateFormat; }
+QVariant Connection::lastIdentity() const { return m_state->lastIdentity; }
+
+std::shared_ptr<const Translation> Connection::translation(const QString& tsql)
+{
+    if (auto t = m_state->cache->find(tsql))
+        return t;
+    TranslateContext ctx;
+    ctx.dialect = m_phys->dialect();
+    ctx.database = m_state->database;
+    ctx.dateOrder = m_state->order;
+    ctx.schema = m_phys.get();
+    auto t = std::make_shared<const Translation>(TranslateSql(tsql, ctx));
+    // statements that change the database or the schema are not kept
+    bool keep = !t->schemaChange;
+    for (const auto& s : t->statements)
+        if (s.kind == StatementKind::Use)
+            keep = false;
+    if (keep)
+        m_state->cache->insert(tsql, t);
+    return t;
+}
+
+QStringList Connection::translate(const QString& tsql)
+{
+    QStringList out;
+    for (const auto& s : translation(tsql)->statements) {
+        if (!s.sql.isEmpty())
+            out << s.sql;
+        out << s.after;
+    }
+    return out;
+}
+
+namespace {
+
+QString substituteMarkers(QString sql, const Connection& c)
+{
+    sql.replace(kSpidMarker.toString(), QString::number(c.sessionId()));
+    const QVariant id = c.lastIdentity();
+    sql.replace(kIdentityMarker.toString(), id.isNull() ? QStringLiteral("NULL") : id.toString());
+    sql.replace(kVersionMarker.toString(), QuoteSqlString(c.serverVersion()));
+    return sql;
+}
+
+// Gives the columns of a backend cursor the names and types SQL Server gives.
+class NamingCursor : public Cursor {
+public:
+    NamingCursor(std::unique_ptr<Cursor> inner, const TranslatedStatement& st, Physical& phys) : m_inner(std::move(inner))
+    {
+        m_cols = m_inner->columns();
+        const int n = int(m_cols.size());
+        // declared names and types of the tables the statement reads
+        QHash<QString, ColumnInfo> declared;
+        for (const QString& t : st.tables) {
+            const QString dbn = t.section(u'\t', 0, 0), tn = t.section(u'\t', 1);
+            if (auto ti = phys.tableInfo(dbn, tn))
+                for (const ColumnInfo& c : ti->columns)
+                    if (!declared.contains(c.name.toLower()))
+                        declared.insert(c.name.toLower(), c);
+        }
+        auto applyDeclared = [&](Column& c) {
+            const auto it = declared.constFind(c.name.toLower());
+            if (it == declared.cend())
+                return;
+            c.name = it->name;
+            if (c.typeName.isEmpty() || phys.dialect() == Dialect::PostgreSQL) {
+                c.typeName = it->type;
+                c.size = it->length;
+                c.precision = it->precision;
+                c.scale = it->scale;
+                c.nullable = it->nullable;
+                c.identity = it->identity;
+            }
+        };
+        const auto& outs = st.outputs;
+        int stars = 0;
+        for (const auto& o : outs)
+            stars += o.star ? 1 : 0;
+        if (outs.isEmpty()) {
+            for (Column& c : m_cols)
+                applyDeclared(c);
+            return;
+        }
+        int firstStar = -1, lastStar = -1;
+        for (int i = 0; i < outs.size(); ++i)
+            if (outs[i].star) {
+                if (firstStar < 0)
+                    firstStar = i;
+                lastStar = i;
+            }
+        auto named = [&](int col, const OutputName& o) {
+            if (col < 0 || col >= n)
+                return;
+            Column& c = m_cols[col];
+            const QString backendName = c.name;
+            applyDeclared(c);
+            if (!o.name.isEmpty())
+                c.name = o.name;
+            else if (phys.dialect() == Dialect::PostgreSQL && !declared.contains(backendName.toLower()))
+                c.name = backendName;
+        };
+        if (stars == 0) {
+            for (int i = 0; i < outs.size() && i < n; ++i)
+                named(i, outs[i]);
+            for (int i = int(outs.size()); i < n; ++i)
+                applyDeclared(m_cols[i]);
+            return;
+        }
+        for (int i = 0; i < firstStar; ++i)
+            named(i, outs[i]);
+        const int tail = int(outs.size()) - 1 - lastStar;
+        for (int k = 0; k < tail; ++k)
+            named(n - tail + k, outs[lastStar + 1 + k]);
+        for (int i = firstStar; i < n - tail; ++i)
+            applyDeclared(m_cols[i]);
+        m_dates.resize(n);
+        for (int i = 0; i < n; ++i)
+            m_dates[i] = false;
+    }
+    const QList<Column>& columns() const override { return m_cols; }
+    bool next() override { return m_inner->next(); }
+    QVariant value(int i) const override
+    {
+        QVariant v = m_inner->value(i);
+        if (i < m_cols.size() && m_cols[i].typeName == u"datetime" && v.typeId() != QMetaType::QDateTime)
+            return DateTimeFromStored(v);
+        return v;
+    }
+
+private:
+    std::unique_ptr<Cursor> m_inner;
+    QList<Column> m_cols;
+    QVector<bool> m_dates;
+};
+
+}  // namespace
+
+void Connection::runStatement(const TranslatedStatement& st, const QString& tsql, const QVariantList& params,
+                              Result* result, std::unique_ptr<Cursor>* cursor)
+{
+    Physical& p = *m_phys;
+    switch (st.kind) {
+    case StatementKind::Use: {
+        const_cast<TranslatedStatement&>(st).database = SystemDatabaseAlias(st.database);
+        if (!p.databaseExists(st.database))
+            throw DbError(DbError::DatabaseNotFound,
+                          QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
+                              .arg(st.database),
+                          QString(), st.database);
+        p.useDatabase(st.database);
+        m_state->database = st.database;
+        p.sessionDatabase(m_state->spid, st.database);
+        m_state->cache = &p.cache(st.database.toLower() + u'\x1f' + QString::number(int(m_state->order)));
+        return;
+    }
+    case StatementKind::CreateDatabase:
+        if (p.databaseExists(st.database))
+            throw DbError(DbError::Other,
+                          QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(st.database),
+                          QString(), st.database);
+        p.createDatabase(st.database, st.object);
+        p.schemaChanged();
+        return;
+    case StatementKind::DropDatabase:
+        if (!p.databaseExists(st.database))
+            throw DbError(DbError::DatabaseNotFound,
+                          QStringLiteral("Cannot drop the database '%1', because it does not exist or you do not have "
+                                         "permission.").arg(st.database),
+                          QString(), st.database);
+        p.dropDatabase(st.database);
+        p.schemaChanged();
+        return;
+    case StatementKind::Backup:
+        p.backup(st.database, st.object);
+        return;
+    case StatementKind::Restore:
+        p.restore(st.database, st.object);
+        p.schemaChanged();
+        return;
+    case StatementKind::RestoreFileList: {
+        QString logical = QFileInfo(st.object).completeBaseName();
+        if (logical.startsWith(u"dbb_"))
+            logical = logical.mid(4).section(u'_', 0, -2);
+        if (result) {
+            result->hasRows = true;
+            result->columns = {Column{QStringLiteral("LogicalName"), QStringLiteral("nvarchar"), 128},
+                               Column{QStringLiteral("PhysicalName"), QStringLiteral("nvarchar"), 260},
+                               Column{QStringLiteral("Type"), QStringLiteral("char"), 1}};
+            result->rows = {{logical, st.object, QStringLiteral("D")},
+                            {logical + QStringLiteral("_log"), st.object, QStringLiteral("L")}};
+        }
+        return;
+    }
+    case StatementKind::SetIsolation:
+        p.setIsolation(st.object);
+        return;
+    case StatementKind::Begin:
+        beginTransaction();
+        return;
+    case StatementKind::Commit:
+        commit();
+        return;
+    case StatementKind::Rollback:
+        rollback();
+        return;
+    case StatementKind::Noop:
+        return;
+    case StatementKind::HelpIndex: {
+        const QString sql = QStringLiteral(
+                                "SELECT I.name, C.name FROM %1.dbo.SYSINDEXES I JOIN %1.dbo.SYSINDEXKEYS K ON I.id = K.id AND "
+                                "I.indid = K.indid JOIN %1.dbo.SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid JOIN "
+                                "%1.dbo.SYSOBJECTS O ON I.id = O.id WHERE O.name = %2 ORDER BY I.name, K.keyno")
+                                .arg(st.database, QuoteSqlString(st.object));
+        const Result r = exec(sql);
+        QList<QVariantList> rows;
+        for (const QVariantList& row : r.rows) {
+            if (!rows.isEmpty() && rows.last()[0].toString() == row[0].toString())
+                rows.last()[2] = rows.last()[2].toString() + QStringLiteral(", ") + row[1].toString();
+            else
+                rows.append({row[0].toString(), QStringLiteral("nonclustered located on PRIMARY"), row[1].toString()});
+        }
+        if (result) {
+            result->hasRows = true;
+            result->columns = {Column{QStringLiteral("index_name"), QStringLiteral("nvarchar"), 128},
+                               Column{QStringLiteral("index_description"), QStringLiteral("varchar"), 210},
+                               Column{QStringLiteral("index_keys"), QStringLiteral("nvarchar"), 2078}};
+            result->rows = rows;
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    if (!st.conditionSql.isEmpty()) {
+        auto c = p.query(st.conditionSql, {});
+        const bool exists = c->next();
+        c.reset();
+        if (exists == st.conditionNegated)
+            return;
+    }
+    for (const QString& t : st.tables) {
+        const QString dbn = t.section(u'\t', 0, 0);
+        if (dbn.compare(m_state->database, Qt::CaseInsensitive) != 0 && p.databaseExists(dbn))
+            p.useDatabase(dbn);
+    }
+    p.writtenTables = st.writtenTables;
+    const QString sql = st.runtimeValues ? substituteMarkers(st.sql, *this) : st.sql;
+    QVariantList bound;
+    bound.reserve(params.size());
+    for (const QVariant& v : params)
+        bound.append(ToDatabaseValue(v));
+    if (st.returnsRows()) {
+        auto inner = std::make_unique<NamingCursor>(p.query(sql, bound), st, p);
+        if (cursor) {
+            *cursor = std::move(inner);
+            return;
+        }
+        if (result) {
+            result->hasRows = true;
+            result->columns = inner->columns();
+            while (inner->next())
+                result->rows.append(inner->row());
+        }
+        return;
+    }
+    const qint64 n = p.execute(sql, bound);
+    for (const QString& a : st.after)
+        p.execute(a, {});
+    if (result && (st.kind == StatementKind::Insert || st.kind == StatementKind::Update || st.kind == StatementKind::Delete))
+        result->rowsAffected = n;
+    if (st.kind == StatementKind::Insert && !st.object.isEmpty() && n > 0) {
+        auto ti = p.tableInfo(st.database, st.object);
+        if (ti)
+            for (const ColumnInfo& c : ti->columns)
+                if (c.identity) {
+                    m_state->lastIdentity = p.identityAfterInsert(st.database, st.object);
+                    break;
+                }
+    }
+    Q_UNUSED(tsql);
+}
+
+namespace {
+void notify(const Connection& c, const QString& tsql, const QStringList& translated, const QVariantList& params,
+            qint64 rows, const QString& error)
+{
+    if (listeners().empty())
+        return;
+    StatementLogEntry e;
+    e.connection = c.name();
+    e.database = c.database();
+    e.statement = tsql;
+    e.translated = translated;
+    e.params = params;
+    e.rowsAffected = rows;
+    e.error = error;
+    for (const auto& [id, l] : listeners())
+        l(e);
+}
+
+QStringList translatedTexts(const Translation& t)
+{
+    QStringList out;
+    for (const auto& s : t.statements) {
+        if (!s.sql.isEmpty())
+            out << s.sql;
+        out << s.after;
+    }
+    return out;
+}
+}  // namespace
+
+Result Connection::exec(const QString& tsql, const QVariantList& params)
+{
+    Result result;
+    std::shared_ptr<const Translation> t;
+    try {
+        t = translation(tsql);
+        int used = 0;
+        for (const auto& st : t->statements) {
+            const int count = int(st.paramNames.size());
+            const QVariantList mine = count == 0 ? QVariantList() : params.mid(used, count);
+            used += count;
+            Result r;
+            runStatement(st, tsql, mine, &r, nullptr);
+            if (r.hasRows || result.columns.isEmpty())
+                if (r.hasRows)
+                    result = std::move(r);
+            if (r.rowsAffected >= 0)
+                result.rowsAffected = r.rowsAffected;
+        }
+        if (t->schemaChange)
+            m_phys->schemaChanged();
+    } catch (const DbError& e) {
+        if (t && t->schemaChange)
+            m_phys->schemaChanged();
+        notify(*this, tsql, t ? translatedTexts(*t) : QStringList(), params, -1, e.Message);
+        throw;
+    }
+    notify(*this, tsql, translatedTexts(*t), params, result.rowsAffected, QString());
+    return result;
+}
+
+std::unique_ptr<Cursor> Connection::query(const QString& tsql, const QVariantList& params)
+{
+    std::shared_ptr<const Translation> t;
+    std::unique_ptr<Cursor> cursor;
+    try {
+        t = translation(tsql);
+        if (t->statements.size() != 1 || !t->statements[0].returnsRows())
+            throw DbError(DbError::Syntax, QStringLiteral("The statement does not return rows."), QString());
+        runStatement(t->statements[0], tsql, params, nullptr, &cursor);
+    } catch (const DbError& e) {
+        notify(*this, tsql, t ? translatedTexts(*t) : QStringList(), params, -1, e.Message);
+        throw;
+    }
+    notify(*this, tsql, translatedTexts(*t), params, -1, QString());
+    return cursor;
+}
+
+void Connection::beginTransaction()
+{
+    if (inTransaction())
+        return;
+    if (m_phys->participants.isEmpty())
+        m_phys->rawBegin();
+    m_phys->participants.insert(this);
+    m_state->inTransaction = true;
+    notify(*this, QStringLiteral("BEGIN TRANSACTION"), {}, {}, -1, QString());
+}
+
+void Connection::commit()
+{
+    if (!inTransaction()) {
+        m_state->inTransaction = false;
+        return;
+    }
+    if (m_phys->participants.size() == 1)
+        m_phys->rawCommit();
+    m_phys->participants.remove(this);
+    m_state->inTransaction = false;
+    notify(*this, QStringLiteral("COMMIT TRANSACTION"), {}, {}, -1, QString());
+}
+
+void Connection::rollback()
+{
+    if (!inTransaction()) {
+        m_state->inTransaction = false;
+        return;
+    }
+    // one physical transaction: its rollback ends every participant's part
+    m_phys->rawRollback();
+    m_phys->participants.clear();
+    m_state->inTransaction = false;
+    m_phys->schemaChanged();
+    notify(*this, QStringLiteral("ROLLBACK TRANSACTION"), {}, {}, -1, QString());
+}
+
+bool Connection::inTransaction() const
+{
+    return m_state->inTransaction && m_phys->participants.contains(this);
+}
+
+bool Connection::databaseExists(const QString& name) { return m_phys->databaseExists(name); }
+QStringList Connection::tableNames() { return m_phys->tableNames(m_state->database); }
+
+bool Connection::tableExists(const QString& table)
+{
+    QString t = table;
+    t.remove(u'[').remove(u']');
+    const QStringList parts = t.split(u'.');
+    QString dbName = m_state->database;
+    if (parts.size() >= 3 && !parts[0].isEmpty())
+        dbName = parts[0];
+    if (!m_phys->databaseExists(dbName))
+        return false;
+    m_phys->useDatabase(dbName);
+    return m_phys->tableInfo(dbName, parts.last()) != nullptr;
+}
+
+void Connection::backupDatabase(const QString& database, const QString& file) { m_phys->backup(database, file); }
+void Connection::restoreDatabase(const QString& database, const QString& file)
+{
+    m_phys->restore(database, file);
+    m_phys->schemaChanged();
+}
+
+}  // namespace db

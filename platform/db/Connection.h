@@ -1,0 +1,155 @@
+#pragma once
+// A database connection as the program's connection components need it: it
+// opens from the ADO-style connection string the program builds
+// ("Provider=SQLite;Initial Catalog=KDAT7;Data Source=/srv/data;..."), runs
+// the program's T-SQL unchanged (translated per backend, see SqlTranslator.h)
+// and answers rows, column descriptions under SQL Server type names, affected
+// row counts, the last identity value and transactions.
+//
+// Backends (the Provider keyword): "SQLite" — one file per database in the
+// data folder named by Data Source; "PostgreSQL" — every database of the
+// program is a schema of one PostgreSQL database (Data Source =
+// "host[:port][/database]"). SQL Server providers are refused.
+//
+// Physical sharing: every Connection opened on the same data folder (SQLite)
+// or the same server, database and login (PostgreSQL) in a process shares one
+// physical connection; each Connection only carries its current database
+// (changed by USE), date format and session number. So cross-database
+// statements see each other's uncommitted work, and one transaction covers
+// every named connection of the process (docs/architecture.md says why).
+//
+// Connections are used from the thread that opened them.
+#include "platform/db/DbError.h"
+#include "platform/db/SqlTranslator.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+namespace db {
+
+enum class Backend { SQLite, PostgreSQL };
+
+// A result column described as SQL Server describes it.
+struct Column {
+    QString name;       // as the statement wrote it, or as the table declared it for *
+    QString typeName;   // SQL Server type name: varchar, nvarchar, int, smallint, decimal, float,
+                        // datetime, text, image, varbinary, bigint ...
+    int size = 0;       // characters for texts (-1 MAX/text), bytes for binaries, else the byte size
+    int precision = 0;
+    int scale = 0;
+    bool nullable = true;
+    bool identity = false;
+};
+
+// Rows read whole. Values are QVariant: NULL is a null QVariant (VarIsNull),
+// datetime columns give QDateTime, integers int or qlonglong, decimal and
+// float double, texts QString, binaries QByteArray.
+struct Result {
+    QList<Column> columns;
+    QList<QVariantList> rows;
+    qint64 rowsAffected = -1;    // INSERT, UPDATE, DELETE; -1 otherwise
+    bool hasRows = false;        // the statement was a query (even with no row)
+
+    int columnIndex(QStringView name) const;  // case-insensitive; -1 when absent
+    QVariant value(int row, QStringView column) const;
+};
+
+// Rows read one at a time (forward only); holds the statement open until
+// destroyed or at its end.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual const QList<Column>& columns() const = 0;
+    virtual bool next() = 0;                     // false at the end
+    virtual QVariant value(int column) const = 0;
+    QVariantList row() const;
+};
+
+// One entry of the statement log: the text as the program gave it and as the
+// backend ran it.
+struct StatementLogEntry {
+    QString connection;   // the connection's name (setName), or its database
+    QString database;
+    QString statement;    // T-SQL as given
+    QStringList translated;
+    QVariantList params;
+    qint64 rowsAffected = -1;
+    QString error;        // empty on success
+};
+using StatementListener = std::function<void(const StatementLogEntry&)>;
+// Process-wide listeners; the id removes one.
+int AddStatementListener(StatementListener listener);
+void RemoveStatementListener(int id);
+
+class Physical;
+
+class Connection {
+public:
+    // Opens a connection; throws DbError (CannotConnect, LoginFailed,
+    // DatabaseNotFound, ProviderNotAvailable ...). The password is never part
+    // of a message.
+    static std::unique_ptr<Connection> open(const QString& connectionString);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Backend backend() const;
+    QString database() const;            // the current database (USE changes it)
+    QString serverVersion() const;       // what @@VERSION answers
+    int sessionId() const;               // @@spid: unique across processes on the same data
+    QString applicationName() const;
+
+    // A name for the statement log ("Database", "DatabaseGeneral" ...).
+    void setName(const QString& name);
+    QString name() const;
+
+    // The SQL date format in which the program writes date literals:
+    // "yyyy-mm-dd" (default), "dd/mm/yyyy" or "mm/dd/yyyy".
+    void setDateFormat(const QString& sqlDateFormat);
+    QString dateFormat() const;
+
+    // Runs one statement or batch of T-SQL. Parameters bind to ? (in order)
+    // or :name (in order of appearance). Queries answer their rows; other
+    // statements their affected rows.
+    Result exec(const QString& tsql, const QVariantList& params = {});
+    // A query read one row at a time.
+    std::unique_ptr<Cursor> query(const QString& tsql, const QVariantList& params = {});
+    // The last identity value given by an INSERT on this connection (@@IDENTITY); null when none.
+    QVariant lastIdentity() const;
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // The backend statements a T-SQL text becomes (for logs and tests).
+    QStringList translate(const QString& tsql);
+
+    bool databaseExists(const QString& name);
+    QStringList tableNames();            // of the current database, declared case
+    bool tableExists(const QString& table);
+    // Backup of one database to a file and its restore (replacing it).
+    void backupDatabase(const QString& database, const QString& file);
+    void restoreDatabase(const QString& database, const QString& file);
+
+    // The physical connection (for the backend implementations).
+    Physical& physical() const { return *m_phys; }
+
+    struct State;
+
+private:
+    Connection();
+    void runStatement(const TranslatedStatement& st, const QString& tsql, const QVariantList& params, Result* result,
+                      std::unique_ptr<Cursor>* cursor);
+    std::shared_ptr<const Translation> translation(const QString& tsql);
+
+    std::shared_ptr<Physical> m_phys;
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace db

@@ -1,0 +1,39 @@
+#include "platform/db/DbError.h"
+
+namespace db {
+
+namespace {
+QString compose(const QString& serverText, const QString& backend)
+{
+    if (backend.isEmpty() || backend == serverText)
+        return serverText;
+    return serverText + QStringLiteral(" [") + backend.trimmed() + u']';
+}
+}  // namespace
+
+DbError::DbError(Kind kind, const QString& sqlServerText, const QString& backendMessage, const QString& object)
+    : EOleException(compose(sqlServerText, backendMessage)),
+      m_kind(kind),
+      m_serverText(sqlServerText),
+      m_backendMessage(backendMessage),
+      m_object(object)
+{
+}
+
+const char* DbErrorKindName(DbError::Kind k)
+{
+    switch (k) {
+    case DbError::MissingObject: return "MissingObject";
+    case DbError::DuplicateKey: return "DuplicateKey";
+    case DbError::LoginFailed: return "LoginFailed";
+    case DbError::DatabaseNotFound: return "DatabaseNotFound";
+    case DbError::CannotConnect: return "CannotConnect";
+    case DbError::LockConflict: return "LockConflict";
+    case DbError::Syntax: return "Syntax";
+    case DbError::ProviderNotAvailable: return "ProviderNotAvailable";
+    case DbError::Other: return "Other";
+    }
+    return "Other";
+}
+
+}  // namespace db

@@ -1,0 +1,46 @@
+#pragma once
+// Database errors as the program tests them. Message holds the text the
+// program's error handling looks for (the SQL Server wording: "El nombre de
+// objeto 'dbo.BONO' no es válido.", "Violation of PRIMARY KEY constraint ...",
+// "Login failed for user 'sa'.", "... A deadlock was detected ...") followed
+// by the backend's own message; kind() classifies it so that callers need
+// not parse texts (start-up must tell "server down" from "no such database").
+// Passwords never appear in these texts.
+#include "platform/core/Exceptions.h"
+
+namespace db {
+
+class DbError : public EOleException {
+public:
+    enum Kind {
+        MissingObject,     // table, view or other object does not exist
+        DuplicateKey,      // primary key or unique index violated
+        LoginFailed,       // user or password refused
+        DatabaseNotFound,  // the database (file, schema) does not exist
+        CannotConnect,     // server or data folder unreachable, network down
+        LockConflict,      // deadlock, lock time-out, busy database
+        Syntax,            // the statement cannot be parsed or translated
+        ProviderNotAvailable,
+        Other,
+    };
+    DbError(Kind kind, const QString& sqlServerText, const QString& backendMessage, const QString& object = {});
+    QString ClassName() const override { return QStringLiteral("EOleException"); }
+
+    Kind kind() const { return m_kind; }
+    // The SQL Server-like text alone, and the backend's message alone.
+    const QString& serverText() const { return m_serverText; }
+    const QString& backendMessage() const { return m_backendMessage; }
+    // The object named by the error (missing table as the statement wrote it,
+    // constraint of a duplicate key), when known.
+    const QString& object() const { return m_object; }
+
+private:
+    Kind m_kind;
+    QString m_serverText;
+    QString m_backendMessage;
+    QString m_object;
+};
+
+const char* DbErrorKindName(DbError::Kind k);
+
+}  // namespace db

@@ -1,0 +1,86 @@
+#pragma once
+// The physical connection behind one or more Connection objects (internal to
+// platform/db). A backend implements it; Connection does translation, logging
+// and the bookkeeping of sessions and transactions on top.
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace db {
+
+class Physical : public SchemaSource {
+public:
+    explicit Physical(Dialect d) : m_dialect(d) {}
+    ~Physical() override = default;
+
+    Dialect dialect() const { return m_dialect; }
+
+    // A backend statement: rows through a cursor when wantRows, else the
+    // number of changed rows.
+    virtual std::unique_ptr<Cursor> query(const QString& sql, const QVariantList& params) = 0;
+    virtual qint64 execute(const QString& sql, const QVariantList& params) = 0;
+
+    virtual bool databaseExists(const QString& name) = 0;
+    // Makes a database reachable by its name (SQLite: attaches its file).
+    virtual void useDatabase(const QString& name) = 0;
+    virtual void createDatabase(const QString& name, const QString& collation) = 0;
+    virtual void dropDatabase(const QString& name) = 0;
+    virtual QStringList tableNames(const QString& database) = 0;
+    virtual void backup(const QString& database, const QString& file) = 0;
+    virtual void restore(const QString& database, const QString& file) = 0;
+    virtual QString version() const = 0;
+    virtual void setIsolation(const QString& level) = 0;
+    // The identity given to the last row inserted into the table (null when none).
+    virtual QVariant identityAfterInsert(const QString& database, const QString& table) = 0;
+
+    // Sessions of the registry (master database).
+    virtual int registerSession(const QString& database, const QString& program, const QString& user) = 0;
+    virtual void unregisterSession(int spid) = 0;
+    virtual void sessionDatabase(int spid, const QString& database) = 0;
+
+    // Raw transaction control of the physical connection.
+    virtual void rawBegin() = 0;
+    virtual void rawCommit() = 0;
+    virtual void rawRollback() = 0;
+
+    // Maps a backend error of the last operation to DbError (throws).
+    // writtenTables helps name a missing table as the statement wrote it.
+
+    // Schema knowledge, cached until a schema change.
+    std::shared_ptr<const TableInfo> tableInfo(const QString& database, const QString& table) override;
+    void schemaChanged();
+
+    TranslationCache& cache(const QString& contextKey) { return m_caches[contextKey]; }
+
+    // The tables of the statement running, as written (to name a missing one).
+    QStringList writtenTables;
+
+    // Transaction participants: the Connections that began and have not ended.
+    QSet<const void*> participants;
+
+protected:
+    virtual std::shared_ptr<const TableInfo> loadTableInfo(const QString& database, const QString& table) = 0;
+
+private:
+    Dialect m_dialect;
+    QHash<QString, std::shared_ptr<const TableInfo>> m_tables;
+    QHash<QString, TranslationCache> m_caches;
+};
+
+// Opens (or shares) the physical connection of a connection string.
+std::shared_ptr<Physical> OpenSqlitePhysical(const ConnectionString& cs);
+std::shared_ptr<Physical> OpenPgPhysical(const ConnectionString& cs);
+
+// SQL Server-like errors shared by the backends.
+[[noreturn]] void ThrowMissingObject(const QString& name, const QStringList& writtenTables, const QString& backendMsg);
+[[noreturn]] void ThrowDuplicateKey(const QString& table, const QString& constraint, const QString& backendMsg);
+
+// "master" for the system databases (and for no name).
+QString SystemDatabaseAlias(const QString& name);
+
+// Value conversion of a stored date-time text.
+QVariant DateTimeFromStored(const QVariant& v);
+
+}  // namespace db

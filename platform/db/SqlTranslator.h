@@ -1,0 +1,145 @@
+#pragma once
+// Translation of the program's T-SQL into the SQL of a backend. The program
+// builds SQL Server statements as text; this layer rewrites them, token by
+// token, so that they run unchanged on SQLite and PostgreSQL: TOP, table
+// hints, dbo./DB.dbo. names, + between texts, the SQL Server functions, the
+// catalog views, CREATE TABLE types, UPDATE ... FROM, and the batch commands
+// (USE, CREATE DATABASE, SET TRANSACTION ISOLATION LEVEL, BACKUP ...) that the
+// connection carries out itself. Translations are cached by statement text
+// (TranslationCache), so a statement the program repeats costs one lookup.
+#include "platform/db/SqlValues.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace db {
+
+enum class Dialect { SQLite, PostgreSQL };
+
+// A column as SQL Server would describe it.
+struct ColumnInfo {
+    QString name;       // declared name, in its declared case
+    QString type;       // SQL Server type name in lower case: varchar, nvarchar, char, text,
+                        // int, smallint, bigint, bit, decimal, float, datetime, image, varbinary ...
+    int length = 0;     // characters for text types (-1 for MAX, text), bytes for binary
+    int precision = 0;
+    int scale = 0;
+    bool nullable = true;
+    bool identity = false;
+
+    bool isText() const;
+    bool isDateTime() const;
+};
+
+struct TableInfo {
+    QString database;
+    QString name;       // declared case
+    QList<ColumnInfo> columns;
+    const ColumnInfo* column(QStringView name) const;  // case-insensitive
+};
+
+// What the translator may ask about the tables a statement names (column
+// types decide between + and ||, and which literals are date-times).
+class SchemaSource {
+public:
+    virtual ~SchemaSource() = default;
+    // nullptr when the table does not exist. database is never empty.
+    virtual std::shared_ptr<const TableInfo> tableInfo(const QString& database, const QString& table) = 0;
+};
+
+struct TranslateContext {
+    Dialect dialect = Dialect::SQLite;
+    QString database;                          // current database of the connection
+    SqlDateOrder dateOrder = SqlDateOrder::YMD;  // of the connection's SQL date format
+    SchemaSource* schema = nullptr;
+};
+
+enum class StatementKind {
+    Select,          // returns rows
+    Insert,
+    Update,
+    Delete,
+    Ddl,             // changes the schema
+    Use,             // database
+    CreateDatabase,  // database, object = collation
+    DropDatabase,    // database
+    Backup,          // database, object = file
+    Restore,         // database, object = file
+    RestoreFileList, // object = file
+    SetIsolation,    // object = level in upper case ("READ UNCOMMITTED")
+    Begin,
+    Commit,
+    Rollback,
+    HelpIndex,       // database, object = table
+    Noop,            // accepted and ignored (ALTER DATABASE, sp_dbcmptlevel, SET NOCOUNT ...)
+    Other,
+};
+
+// Names of the select list, to give result columns the names the statement
+// wrote (SQL Server's rule) on both backends.
+struct OutputName {
+    QString name;        // alias or written column name; empty for an unnamed expression
+    bool star = false;   // * or T.*
+    QString starTable;   // T of T.* (table or alias as written), empty for *
+};
+
+struct TranslatedStatement {
+    StatementKind kind = StatementKind::Other;
+    QString sql;              // the backend statement (empty for the kinds the connection runs itself)
+    QStringList after;        // backend statements to run after sql (comments, triggers)
+    QString conditionSql;     // when set: run sql only when this query returns a row
+    bool conditionNegated = false;  // ... or only when it returns none
+    QString database;         // see StatementKind; target database of INSERT
+    QString object;           // see StatementKind; target table of INSERT
+    QStringList paramNames;   // :name parameters in order of appearance ("?" for positional)
+    QList<OutputName> outputs;
+    QStringList tables;       // tables named, as "database\ttable" (database resolved)
+    QStringList writtenTables;  // the same, as the statement wrote them
+    bool runtimeValues = false;  // holds @@spid / @@IDENTITY / @@VERSION markers
+    bool returnsRows() const { return kind == StatementKind::Select || kind == StatementKind::RestoreFileList || kind == StatementKind::HelpIndex; }
+};
+
+struct Translation {
+    QList<TranslatedStatement> statements;
+    bool schemaChange = false;  // DDL: cached translations and schema knowledge are stale
+};
+
+// Markers of values known only when the statement runs.
+inline constexpr QStringView kSpidMarker = u"\x01SPID\x01";
+inline constexpr QStringView kIdentityMarker = u"\x01IDENTITY\x01";
+inline constexpr QStringView kVersionMarker = u"\x01VERSION\x01";
+
+// Throws DbError(Syntax) for texts it cannot translate.
+Translation TranslateSql(const QString& tsql, const TranslateContext& ctx);
+
+// Schema name of a database on PostgreSQL (lower case), attachment name on SQLite.
+QString BackendSchemaName(Dialect d, const QString& database);
+// An identifier written for the backend (quoted when needed; lower case on PostgreSQL).
+QString BackendIdentifier(Dialect d, const QString& name);
+
+// Cached translations of one context (dialect, database, date format).
+class TranslationCache {
+public:
+    std::shared_ptr<const Translation> find(const QString& tsql) const
+    {
+        const auto it = m_map.constFind(tsql);
+        return it == m_map.cend() ? nullptr : it.value();
+    }
+    void insert(const QString& tsql, std::shared_ptr<const Translation> t)
+    {
+        if (m_map.size() >= kMaxEntries)
+            m_map.clear();
+        m_map.insert(tsql, std::move(t));
+    }
+    void clear() { m_map.clear(); }
+    qsizetype size() const { return m_map.size(); }
+
+private:
+    static constexpr qsizetype kMaxEntries = 20000;
+    QHash<QString, std::shared_ptr<const Translation>> m_map;
+};
+
+}  // namespace db

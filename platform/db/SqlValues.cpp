@@ -1,0 +1,269 @@
+#include "platform/db/SqlValues.h"
+
+#include <QDate>
+#include <QTime>
+#include <QVariant>
+
+namespace db {
+
+QString QuoteSqlString(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'\'';
+    for (QChar c : text) {
+        if (c == u'\'')
+            out += u'\'';
+        out += c;
+    }
+    out += u'\'';
+    return out;
+}
+
+namespace {
+
+void appendPadded(QString& out, int v, int width)
+{
+    QString s = QString::number(v);
+    if (v < 0) {
+        out += u'-';
+        s.remove(0, 1);
+    }
+    for (qsizetype i = s.size(); i < width; ++i)
+        out += u'0';
+    out += s;
+}
+
+int digits(QStringView s, qsizetype& i, int maxCount, int& count)
+{
+    int v = 0;
+    count = 0;
+    while (i < s.size() && count < maxCount && s[i].isDigit()) {
+        v = v * 10 + s[i].digitValue();
+        ++i;
+        ++count;
+    }
+    return v;
+}
+
+// "hh:nn[:ss[.zzz]]" from position i to the end; false when anything else.
+bool parseTime(QStringView s, qsizetype i, QTime& out)
+{
+    int c;
+    const int h = digits(s, i, 2, c);
+    if (c == 0 || i >= s.size() || s[i] != u':')
+        return false;
+    ++i;
+    const int m = digits(s, i, 2, c);
+    if (c == 0)
+        return false;
+    int sec = 0, ms = 0;
+    if (i < s.size() && s[i] == u':') {
+        ++i;
+        sec = digits(s, i, 2, c);
+        if (c == 0)
+            return false;
+        if (i < s.size() && (s[i] == u'.' || s[i] == u':')) {
+            ++i;
+            int cnt;
+            const qsizetype b = i;
+            ms = digits(s, i, 9, cnt);
+            if (cnt == 0)
+                return false;
+            // fractions: .5 is 500 ms, .123456 is 123 ms
+            int scaled = 0;
+            for (int k = 0; k < 3; ++k)
+                scaled = scaled * 10 + (k < cnt ? s[b + k].digitValue() : 0);
+            ms = scaled;
+        }
+    }
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    if (i < s.size()) {
+        const QStringView rest = s.mid(i);
+        if (rest.compare(u"PM", Qt::CaseInsensitive) == 0 && h < 12) {
+            out = QTime(h + 12, m, sec, ms);
+            return out.isValid();
+        }
+        if (rest.compare(u"AM", Qt::CaseInsensitive) != 0 && rest.compare(u"PM", Qt::CaseInsensitive) != 0)
+            return false;
+        out = QTime(h == 12 && rest.compare(u"AM", Qt::CaseInsensitive) == 0 ? 0 : h, m, sec, ms);
+        return out.isValid();
+    }
+    out = QTime(h, m, sec, ms);
+    return out.isValid();
+}
+
+}  // namespace
+
+QString CanonicalDateTime(const QDateTime& dt)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    QString out;
+    out.reserve(23);
+    appendPadded(out, d.year(), 4);
+    out += u'-';
+    appendPadded(out, d.month(), 2);
+    out += u'-';
+    appendPadded(out, d.day(), 2);
+    out += u' ';
+    appendPadded(out, t.hour(), 2);
+    out += u':';
+    appendPadded(out, t.minute(), 2);
+    out += u':';
+    appendPadded(out, t.second(), 2);
+    if (t.msec() != 0) {
+        out += u'.';
+        appendPadded(out, t.msec(), 3);
+    }
+    return out;
+}
+
+QString CanonicalDateTime(TDateTime dt) { return CanonicalDateTime(dt.toQDateTime()); }
+
+std::optional<QDateTime> ParseCanonicalDateTime(QStringView s)
+{
+    s = s.trimmed();
+    qsizetype i = 0;
+    int c;
+    const int y = digits(s, i, 4, c);
+    if (c != 4 || i >= s.size() || s[i] != u'-')
+        return std::nullopt;
+    ++i;
+    const int mo = digits(s, i, 2, c);
+    if (c == 0 || i >= s.size() || s[i] != u'-')
+        return std::nullopt;
+    ++i;
+    const int d = digits(s, i, 2, c);
+    if (c == 0)
+        return std::nullopt;
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return std::nullopt;
+    if (i == s.size())
+        return QDateTime(date, QTime(0, 0));
+    if (s[i] != u' ' && s[i] != u'T')
+        return std::nullopt;
+    QTime t;
+    if (!parseTime(s, i + 1, t))
+        return std::nullopt;
+    return QDateTime(date, t);
+}
+
+SqlDateOrder DateOrderOf(QStringView f)
+{
+    const QStringView t = f.trimmed();
+    if (t.startsWith(u"d", Qt::CaseInsensitive))
+        return SqlDateOrder::DMY;
+    if (t.startsWith(u"m", Qt::CaseInsensitive))
+        return SqlDateOrder::MDY;
+    return SqlDateOrder::YMD;
+}
+
+std::optional<QDateTime> ParseSqlDateTime(QStringView text, SqlDateOrder order)
+{
+    const QStringView s = text.trimmed();
+    if (s.isEmpty() || !s[0].isDigit())
+        return std::nullopt;
+    if (auto iso = ParseCanonicalDateTime(s))
+        return iso;
+    // time alone
+    {
+        QTime t;
+        if (parseTime(s, 0, t))
+            return QDateTime(QDate(1899, 12, 30), t);
+    }
+    qsizetype i = 0;
+    int c1, c2, c3;
+    const int a = digits(s, i, 8, c1);
+    if (c1 == 8 && (i == s.size() || s[i] == u' ')) {  // yyyymmdd
+        const QDate d(a / 10000, (a / 100) % 100, a % 100);
+        if (!d.isValid())
+            return std::nullopt;
+        if (i == s.size())
+            return QDateTime(d, QTime(0, 0));
+        QTime t;
+        if (!parseTime(s, i + 1, t))
+            return std::nullopt;
+        return QDateTime(d, t);
+    }
+    if (c1 == 0 || c1 > 4 || i >= s.size())
+        return std::nullopt;
+    const QChar sep = s[i];
+    if (sep != u'/' && sep != u'-' && sep != u'.')
+        return std::nullopt;
+    ++i;
+    const int b = digits(s, i, 4, c2);
+    if (c2 == 0 || i >= s.size() || s[i] != sep)
+        return std::nullopt;
+    ++i;
+    const int cc = digits(s, i, 4, c3);
+    if (c3 == 0)
+        return std::nullopt;
+    int y, m, d;
+    if (c1 == 4) {
+        y = a; m = b; d = cc;
+    } else {
+        y = cc;
+        if (c3 <= 2)
+            y += y < 50 ? 2000 : 1900;
+        if (order == SqlDateOrder::DMY) {
+            d = a; m = b;
+        } else {
+            m = a; d = b;
+        }
+    }
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return std::nullopt;
+    if (i == s.size())
+        return QDateTime(date, QTime(0, 0));
+    if (s[i] != u' ' && s[i] != u'T')
+        return std::nullopt;
+    qsizetype j = i;
+    while (j < s.size() && s[j] == u' ')
+        ++j;
+    QTime t;
+    if (!parseTime(s, j, t))
+        return std::nullopt;
+    return QDateTime(date, t);
+}
+
+QString SqlDateTimeLiteral(TDateTime dt, QStringView sqlDateFormat)
+{
+    const QDateTime q = dt.toQDateTime();
+    const QDate d = q.date();
+    QString out;
+    auto two = [&](int v) { appendPadded(out, v, 2); };
+    switch (DateOrderOf(sqlDateFormat)) {
+    case SqlDateOrder::YMD:
+        appendPadded(out, d.year(), 4); out += u'-'; two(d.month()); out += u'-'; two(d.day());
+        break;
+    case SqlDateOrder::DMY:
+        two(d.day()); out += u'/'; two(d.month()); out += u'/'; appendPadded(out, d.year(), 4);
+        break;
+    case SqlDateOrder::MDY:
+        two(d.month()); out += u'/'; two(d.day()); out += u'/'; appendPadded(out, d.year(), 4);
+        break;
+    }
+    out += u' ';
+    two(q.time().hour()); out += u':'; two(q.time().minute()); out += u':'; two(q.time().second());
+    return QuoteSqlString(out);
+}
+
+QVariant ToDatabaseValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return CanonicalDateTime(v.toDateTime());
+    case QMetaType::QDate:
+        return CanonicalDateTime(QDateTime(v.toDate(), QTime(0, 0)));
+    case QMetaType::QTime:
+        return CanonicalDateTime(QDateTime(QDate(1899, 12, 30), v.toTime()));
+    default:
+        return v;
+    }
+}
+
+}  // namespace db

@@ -1,0 +1,44 @@
+#pragma once
+// Values on their way to and from SQL: text literals, the date-time literal
+// forms the program writes, and the one canonical form in which date-times
+// are stored ("yyyy-mm-dd hh:nn:ss", with ".zzz" only when the milliseconds
+// are not zero), which sorts as text in time order on SQLite and is what
+// PostgreSQL timestamps are compared with.
+#include "platform/core/TDateTime.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace db {
+
+// 'text' with every inner quote doubled: the only way an outside value may
+// become part of an SQL text.
+QString QuoteSqlString(QStringView text);
+
+// The canonical stored form.
+QString CanonicalDateTime(const QDateTime& dt);
+QString CanonicalDateTime(TDateTime dt);
+// Reads the canonical form (and ISO "yyyy-mm-ddThh:nn:ss[.zzz]", a date alone).
+std::optional<QDateTime> ParseCanonicalDateTime(QStringView text);
+
+// The SQL date formats of the program's settings: "yyyy-mm-dd" (new
+// installations), "dd/mm/yyyy" and "mm/dd/yyyy".
+enum class SqlDateOrder { YMD, DMY, MDY };
+SqlDateOrder DateOrderOf(QStringView sqlDateFormat);
+
+// A date-time literal's text in the program's SQL date format (or ISO), with
+// an optional time "hh:nn[:ss[.zzz]]"; a time alone is a time on the zero
+// date (30/12/1899). nullopt when the text is not a date.
+std::optional<QDateTime> ParseSqlDateTime(QStringView text, SqlDateOrder order);
+
+// The literal the program writes: the date in the SQL date format, a blank and
+// hh:nn:ss, between quotes; the zero date as the settings' zero-date text.
+QString SqlDateTimeLiteral(TDateTime dt, QStringView sqlDateFormat);
+
+// QVariant as it goes to the database: date-times become the canonical text,
+// TDateTime-like doubles are left alone, everything else unchanged.
+QVariant ToDatabaseValue(const QVariant& v);
+
+}  // namespace db

@@ -1,0 +1,811 @@
+// The SQLite backend: one file per database in the data folder, all attached
+// to one in-memory main database of the process, so every database is named
+// by schema and cross-database statements and one transaction work. Statements
+// run through the sqlite3 API on the handle of Qt's QSQLITE connection (Qt
+// owns the connection; we keep prepared statements and read declared types).
+#include "platform/db/Physical.h"
+#include "platform/db/SqlCatalog.h"
+#include "platform/db/SqlFunctions.h"
+#include "platform/db/TextCollation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QUuid>
+#include <sqlite3.h>
+#include <unistd.h>
+#include <signal.h>
+
+namespace db {
+namespace {
+
+QString fromText(sqlite3_value* v)
+{
+    const void* p = sqlite3_value_text16(v);
+    const int n = sqlite3_value_bytes16(v);
+    return QString(reinterpret_cast<const QChar*>(p), n / 2);
+}
+
+QVariant fromValue(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return qlonglong(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_TEXT: return fromText(v);
+    case SQLITE_BLOB: return QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    default: return QVariant();
+    }
+}
+
+void result(sqlite3_context* ctx, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        sqlite3_result_int64(ctx, v.toLongLong());
+        return;
+    case QMetaType::Double:
+        sqlite3_result_double(ctx, v.toDouble());
+        return;
+    default: {
+        const QString s = v.toString();
+        sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+int collate(void*, int n1, const void* a, int n2, const void* b)
+{
+    return CompareText(QStringView(static_cast<const QChar*>(a), n1 / 2), QStringView(static_cast<const QChar*>(b), n2 / 2));
+}
+
+void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // like(pattern, text [, escape])
+    QChar esc;
+    if (argc == 3) {
+        const QString e = fromText(argv[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        esc = e[0];
+    }
+    sqlite3_result_int(ctx, LikeMatch(fromText(argv[1]), fromText(argv[0]), esc) ? 1 : 0);
+}
+
+void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    result(ctx, CanonicalDateTime(QDateTime::currentDateTime()));
+}
+
+void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    result(ctx, fn::DateAdd(fromText(a[0]), sqlite3_value_double(a[1]), fromValue(a[2])));
+}
+
+void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    result(ctx, fn::DateDiff(fromText(a[0]), fromValue(a[1]), fromValue(a[2])));
+}
+
+void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    result(ctx, fn::DatePart(fromText(a[0]), fromValue(a[1])));
+}
+
+void fnDateStyle(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    const QVariant v = fromValue(a[0]);
+    const auto d = fn::ToDateTime(v);
+    if (!d) {
+        result(ctx, v);
+        return;
+    }
+    result(ctx, fn::DateStyle(*d, sqlite3_value_int(a[1])));
+}
+
+void fnToDateTime(sqlite3_context* ctx, int argc, sqlite3_value** a)
+{
+    const QVariant v = fromValue(a[0]);
+    if (v.isNull()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    std::optional<QDateTime> d;
+    if (argc > 1) {
+        const int st = sqlite3_value_int(a[1]);
+        const SqlDateOrder o = (st == 103 || st == 3 || st == 104 || st == 105) ? SqlDateOrder::DMY : SqlDateOrder::MDY;
+        d = ParseSqlDateTime(v.toString(), o);
+    } else {
+        d = fn::ToDateTime(v);
+    }
+    if (!d) {
+        sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.", -1);
+        return;
+    }
+    result(ctx, CanonicalDateTime(*d));
+}
+
+void fnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** a) { sqlite3_result_int(ctx, fn::IsNumeric(fromValue(a[0])) ? 1 : 0); }
+
+void fnLeft(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    result(ctx, fromText(a[0]).left(qMax(0, sqlite3_value_int(a[1]))));
+}
+
+void fnRight(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    result(ctx, fromText(a[0]).right(qMax(0, sqlite3_value_int(a[1]))));
+}
+
+void fnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString needle = FoldText(fromText(a[0]));
+    const QString hay = FoldText(fromText(a[1]));
+    const int start = argc > 2 ? qMax(1, sqlite3_value_int(a[2])) : 1;
+    sqlite3_result_int64(ctx, hay.indexOf(needle, start - 1) + 1);
+}
+
+void fnReplicate(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    result(ctx, fromText(a[0]).repeated(qMax(0, sqlite3_value_int(a[1]))));
+}
+
+void fnTypeInfo(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    const SqlServerType t = DescribeDeclaredType(fromText(a[0]));
+    const QString what = fromText(a[1]);
+    if (what == u"name") result(ctx, t.name);
+    else if (what == u"xtype") result(ctx, t.xtype);
+    else if (what == u"length") result(ctx, t.length);
+    else if (what == u"prec") result(ctx, t.precision ? QVariant(t.precision) : QVariant());
+    else if (what == u"scale") result(ctx, t.precision ? QVariant(t.scale) : QVariant());
+    else if (what == u"chars") result(ctx, t.chars ? QVariant(t.chars) : QVariant());
+    else if (what == u"identity") result(ctx, t.identity ? 1 : 0);
+    else sqlite3_result_null(ctx);
+}
+
+// ------------------------------------------------------------------ errors
+
+[[noreturn]] void throwSqlite(sqlite3* db, int rc, const QStringList& written)
+{
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    const int ext = sqlite3_extended_errcode(db);
+    if (msg.startsWith(u"no such table: ") || msg.startsWith(u"no such view: "))
+        ThrowMissingObject(msg.section(u' ', 3).section(u'.', -1), written, msg);
+    if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) {
+        const QString first = msg.section(u':', 1).trimmed().section(u',', 0, 0);
+        const QString table = first.section(u'.', 0, 0);
+        ThrowDuplicateKey(table, ext == SQLITE_CONSTRAINT_PRIMARYKEY ? QString() : QStringLiteral("%1 (unique)").arg(table),
+                          msg);
+    }
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw DbError(DbError::LockConflict,
+                      QStringLiteral("Lock request time out period exceeded. A deadlock was detected: the data is "
+                                     "locked by another session."),
+                      msg);
+    if (msg.contains(u"syntax error") || msg.startsWith(u"incomplete input"))
+        throw DbError(DbError::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(msg.section(u'"', 1, 1)), msg);
+    if (msg.startsWith(u"no such column: "))
+        throw DbError(DbError::Other,
+                      QStringLiteral("El nombre de columna '%1' no es válido.").arg(msg.mid(16).section(u'.', -1)), msg);
+    if (msg.startsWith(u"unable to open database"))
+        throw DbError(DbError::CannotConnect,
+                      QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."),
+                      msg);
+    throw DbError(DbError::Other, msg, QString());
+}
+
+// ------------------------------------------------------------ the physical
+
+class SqlitePhysical;
+
+class SqliteCursor : public Cursor {
+public:
+    SqliteCursor(SqlitePhysical* owner, QString sql, sqlite3_stmt* stmt);
+    ~SqliteCursor() override;
+    const QList<Column>& columns() const override { return m_cols; }
+    bool next() override;
+    QVariant value(int i) const override;
+
+private:
+    SqlitePhysical* m_owner;
+    QString m_sql;
+    sqlite3_stmt* m_stmt;
+    QList<Column> m_cols;
+    QVector<char> m_family;  // 'i' integer, 'f' float, 'd' date, 't' text, 'b' binary, '?' unknown
+    bool m_done = false;
+};
+
+class SqlitePhysical : public Physical {
+public:
+    explicit SqlitePhysical(const ConnectionString& cs) : Physical(Dialect::SQLite)
+    {
+        m_folder = QDir(cs.dataSource.isEmpty() ? QStringLiteral(".") : cs.dataSource).absolutePath();
+        if (!QFileInfo(m_folder).isDir())
+            throw DbError(DbError::CannotConnect,
+                          QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access "
+                                         "denied."),
+                          QStringLiteral("the data folder %1 does not exist").arg(m_folder));
+        m_qtName = QStringLiteral("voskelt_sqlite_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            QSqlDatabase q = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_qtName);
+            q.setDatabaseName(QStringLiteral(":memory:"));
+            if (!q.open())
+                throw DbError(DbError::CannotConnect, QStringLiteral("Cannot open the SQLite engine."), QString());
+            const QVariant h = q.driver()->handle();
+            m_db = *static_cast<sqlite3* const*>(h.constData());
+        }
+        sqlite3_busy_timeout(m_db, 10000);
+        sqlite3_create_collation(m_db, "VKCI", SQLITE_UTF16_ALIGNED, nullptr, collate);
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnLike, nullptr, nullptr);
+        sqlite3_create_function(m_db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnLike, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_getdate", 0, SQLITE_UTF8, nullptr, fnGetDate, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_dateadd", 3, flags, nullptr, fnDateAdd, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_datediff", 3, flags, nullptr, fnDateDiff, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_datepart", 2, flags, nullptr, fnDatePart, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_datestyle", 2, flags, nullptr, fnDateStyle, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_todatetime", 1, flags, nullptr, fnToDateTime, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_todatetime", 2, flags, nullptr, fnToDateTime, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_isnumeric", 1, flags, nullptr, fnIsNumeric, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_left", 2, flags, nullptr, fnLeft, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_right", 2, flags, nullptr, fnRight, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_charindex", 2, flags, nullptr, fnCharIndex, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_charindex", 3, flags, nullptr, fnCharIndex, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_replicate", 2, flags, nullptr, fnReplicate, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_typeinfo", 2, flags, nullptr, fnTypeInfo, nullptr, nullptr);
+        m_attachLimit = sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1);
+        // the master database: registries of databases and sessions
+        attach(QStringLiteral("master"), m_folder + QStringLiteral("/master.db"));
+        execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"master\".vk_databases (dbid INTEGER PRIMARY KEY "
+                               "AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE, dbcollation TEXT, filename TEXT, "
+                               "crdate TEXT)"),
+                {});
+        execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"master\".vk_sessions (spid INTEGER PRIMARY KEY "
+                               "AUTOINCREMENT, hostname TEXT, hostprocess TEXT, program_name TEXT, nt_username TEXT, "
+                               "loginame TEXT, dbname TEXT, login_time TEXT, os_pid INTEGER)"),
+                {});
+        cleanStaleSessions();
+    }
+
+    ~SqlitePhysical() override
+    {
+        for (sqlite3_stmt* s : std::as_const(m_stmts))
+            sqlite3_finalize(s);
+        m_stmts.clear();
+        {
+            QSqlDatabase q = QSqlDatabase::database(m_qtName, false);
+            q.close();
+        }
+        QSqlDatabase::removeDatabase(m_qtName);
+    }
+
+    sqlite3* handle() const { return m_db; }
+
+    sqlite3_stmt* take(const QString& sql)
+    {
+        const auto it = m_stmts.find(sql);
+        if (it != m_stmts.end()) {
+            sqlite3_stmt* s = it.value();
+            m_stmts.erase(it);
+            return s;
+        }
+        sqlite3_stmt* s = nullptr;
+        const int rc = sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT, &s,
+                                            nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(s);
+            throwSqlite(m_db, rc, writtenTables);
+        }
+        return s;
+    }
+
+    void giveBack(const QString& sql, sqlite3_stmt* s)
+    {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (m_stmts.size() > 300) {
+            for (sqlite3_stmt* x : std::as_const(m_stmts))
+                sqlite3_finalize(x);
+            m_stmts.clear();
+        }
+        if (m_stmts.contains(sql))
+            sqlite3_finalize(s);
+        else
+            m_stmts.insert(sql, s);
+    }
+
+    void bind(sqlite3_stmt* s, const QVariantList& params)
+    {
+        const int n = sqlite3_bind_parameter_count(s);
+        for (int i = 0; i < n && i < params.size(); ++i) {
+            const QVariant& v = params[i];
+            int rc;
+            if (v.isNull() || !v.isValid())
+                rc = sqlite3_bind_null(s, i + 1);
+            else
+                switch (v.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Short:
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int64(s, i + 1, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(s, i + 1, v.toDouble());
+                    break;
+                case QMetaType::QByteArray: {
+                    const QByteArray b = v.toByteArray();
+                    rc = sqlite3_bind_blob(s, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                default: {
+                    const QString t = v.toString();
+                    rc = sqlite3_bind_text16(s, i + 1, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+                }
+                }
+            if (rc != SQLITE_OK)
+                throwSqlite(m_db, rc, writtenTables);
+        }
+    }
+
+    std::unique_ptr<Cursor> query(const QString& sql, const QVariantList& params) override
+    {
+        sqlite3_stmt* s = take(sql);
+        try {
+            bind(s, params);
+        } catch (...) {
+            giveBack(sql, s);
+            throw;
+        }
+        return std::make_unique<SqliteCursor>(this, sql, s);
+    }
+
+    qint64 execute(const QString& sql, const QVariantList& params) override
+    {
+        sqlite3_stmt* s = take(sql);
+        int rc;
+        try {
+            bind(s, params);
+            do {
+                rc = sqlite3_step(s);
+            } while (rc == SQLITE_ROW);
+            if (rc != SQLITE_DONE)
+                throwSqlite(m_db, rc, writtenTables);
+        } catch (...) {
+            giveBack(sql, s);
+            throw;
+        }
+        giveBack(sql, s);
+        return sqlite3_changes64(m_db);
+    }
+
+    [[noreturn]] void fail(int rc) { throwSqlite(m_db, rc, writtenTables); }
+
+    // ----------------------------------------------------------- databases
+
+    QString fileOf(const QString& name) const
+    {
+        QDir dir(m_folder);
+        for (const QString& f : dir.entryList({QStringLiteral("*.db")}, QDir::Files))
+            if (QFileInfo(f).completeBaseName().compare(name, Qt::CaseInsensitive) == 0)
+                return dir.filePath(f);
+        return QString();
+    }
+
+    bool databaseExists(const QString& name) override
+    {
+        if (name.compare(u"master", Qt::CaseInsensitive) == 0)
+            return true;
+        if (m_attached.contains(name.toLower()))
+            return true;
+        return !fileOf(name).isEmpty();
+    }
+
+    void attach(const QString& name, const QString& file)
+    {
+        // keep below the engine's limit: let go of the database used least recently
+        if (m_attached.size() + 1 >= m_attachLimit && participants.isEmpty()) {
+            QString victim;
+            qint64 oldest = std::numeric_limits<qint64>::max();
+            for (auto it = m_attached.cbegin(); it != m_attached.cend(); ++it)
+                if (it.key() != u"master" && it.value() < oldest) {
+                    oldest = it.value();
+                    victim = it.key();
+                }
+            if (!victim.isEmpty())
+                detach(victim);
+        }
+        for (sqlite3_stmt* x : std::as_const(m_stmts))
+            sqlite3_finalize(x);
+        m_stmts.clear();
+        execute(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(QuoteSqlString(file), BackendIdentifier(Dialect::SQLite, name)), {});
+        m_attached.insert(name.toLower(), ++m_clock);
+        m_aliases.insert(name.toLower(), name);
+        const QString s = BackendIdentifier(Dialect::SQLite, name);
+        if (participants.isEmpty())
+            execute(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(s), {});
+        execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.vk_sequences (tbl TEXT PRIMARY KEY, value INTEGER NOT NULL)").arg(s),
+                {});
+    }
+
+    void detach(const QString& lower)
+    {
+        for (sqlite3_stmt* x : std::as_const(m_stmts))
+            sqlite3_finalize(x);
+        m_stmts.clear();
+        execute(QStringLiteral("DETACH DATABASE %1").arg(BackendIdentifier(Dialect::SQLite, m_aliases.value(lower))), {});
+        m_attached.remove(lower);
+        m_aliases.remove(lower);
+    }
+
+    void useDatabase(const QString& name) override
+    {
+        const QString l = name.toLower();
+        auto it = m_attached.find(l);
+        if (it != m_attached.end()) {
+            it.value() = ++m_clock;
+            return;
+        }
+        const QString f = fileOf(name);
+        if (f.isEmpty())
+            throw DbError(DbError::DatabaseNotFound,
+                          QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(name),
+                          QString(), name);
+        attach(name, f);
+        registerDatabase(name, QString(), f);
+    }
+
+    void registerDatabase(const QString& name, const QString& collation, const QString& file)
+    {
+        execute(QStringLiteral("INSERT OR IGNORE INTO \"master\".vk_databases (name, dbcollation, filename, crdate) VALUES "
+                               "(?, ?, ?, ?)"),
+                {name, collation.isEmpty() ? kReportedCollation.toString() : collation, file,
+                 CanonicalDateTime(QDateTime::currentDateTime())});
+    }
+
+    void createDatabase(const QString& name, const QString& collation) override
+    {
+        if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'.'))
+            throw DbError(DbError::Other, QStringLiteral("Invalid database name '%1'.").arg(name), QString());
+        const QString f = QDir(m_folder).filePath(name + QStringLiteral(".db"));
+        attach(name, f);
+        registerDatabase(name, collation, f);
+    }
+
+    void dropDatabase(const QString& name) override
+    {
+        if (m_attached.contains(name.toLower()))
+            detach(name.toLower());
+        const QString f = fileOf(name);
+        if (!f.isEmpty()) {
+            QFile::remove(f);
+            QFile::remove(f + QStringLiteral("-wal"));
+            QFile::remove(f + QStringLiteral("-shm"));
+        }
+        execute(QStringLiteral("DELETE FROM \"master\".vk_databases WHERE name = ?"), {name});
+    }
+
+    QStringList tableNames(const QString& database) override
+    {
+        useDatabase(database);
+        QStringList out;
+        auto c = query(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                      "'sqlite!_%' ESCAPE '!' AND name NOT LIKE 'vk!_%' ESCAPE '!' ORDER BY name")
+                           .arg(BackendIdentifier(Dialect::SQLite, database)),
+                       {});
+        while (c->next())
+            out << c->value(0).toString();
+        return out;
+    }
+
+    void backup(const QString& database, const QString& file) override
+    {
+        useDatabase(database);
+        sqlite3* dest = nullptr;
+        if (sqlite3_open(QFile::encodeName(file).constData(), &dest) != SQLITE_OK) {
+            const QString m = QString::fromUtf8(sqlite3_errmsg(dest));
+            sqlite3_close(dest);
+            throw DbError(DbError::Other, QStringLiteral("Cannot open backup device '%1'.").arg(file), m);
+        }
+        const QByteArray schema = m_aliases.value(database.toLower(), database).toUtf8();
+        sqlite3_backup* b = sqlite3_backup_init(dest, "main", m_db, schema.constData());
+        if (!b) {
+            const QString m = QString::fromUtf8(sqlite3_errmsg(dest));
+            sqlite3_close(dest);
+            throw DbError(DbError::Other, QStringLiteral("BACKUP DATABASE is terminating abnormally."), m);
+        }
+        sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+        const int rc = sqlite3_errcode(dest);
+        const QString m = QString::fromUtf8(sqlite3_errmsg(dest));
+        sqlite3_close(dest);
+        if (rc != SQLITE_OK)
+            throw DbError(DbError::Other, QStringLiteral("BACKUP DATABASE is terminating abnormally."), m);
+    }
+
+    void restore(const QString& database, const QString& file) override
+    {
+        if (!QFileInfo::exists(file))
+            throw DbError(DbError::Other, QStringLiteral("Cannot open backup device '%1'. Operating system error 2(The "
+                                                         "system cannot find the file specified.).").arg(file),
+                          QString());
+        if (!databaseExists(database))
+            createDatabase(database, QString());
+        useDatabase(database);
+        sqlite3* src = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(src);
+            throw DbError(DbError::Other, QStringLiteral("RESTORE DATABASE is terminating abnormally."), QString());
+        }
+        const QByteArray schema = m_aliases.value(database.toLower(), database).toUtf8();
+        for (sqlite3_stmt* x : std::as_const(m_stmts))
+            sqlite3_finalize(x);
+        m_stmts.clear();
+        sqlite3_backup* b = sqlite3_backup_init(m_db, schema.constData(), src, "main");
+        if (!b) {
+            const QString m = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_close(src);
+            throw DbError(DbError::Other, QStringLiteral("RESTORE DATABASE is terminating abnormally."), m);
+        }
+        sqlite3_backup_step(b, -1);
+        const int rc = sqlite3_backup_finish(b);
+        sqlite3_close(src);
+        if (rc != SQLITE_OK)
+            throw DbError(DbError::Other, QStringLiteral("RESTORE DATABASE is terminating abnormally."),
+                          QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+
+    QString version() const override
+    {
+        return QStringLiteral("VOSKELT database layer on SQLite %1").arg(QString::fromLatin1(sqlite3_libversion()));
+    }
+
+    void setIsolation(const QString&) override {}
+
+    QVariant identityAfterInsert(const QString& database, const QString& table) override
+    {
+        auto ti = tableInfo(database, table);
+        if (!ti)
+            return QVariant();
+        for (const ColumnInfo& c : ti->columns)
+            if (c.identity) {
+                auto cur = query(QStringLiteral("SELECT %1 FROM %2.%3 WHERE rowid = last_insert_rowid()")
+                                     .arg(BackendIdentifier(Dialect::SQLite, c.name), BackendIdentifier(Dialect::SQLite, database),
+                                          BackendIdentifier(Dialect::SQLite, table)),
+                                 {});
+                return cur->next() ? cur->value(0) : QVariant();
+            }
+        return QVariant();
+    }
+
+    int registerSession(const QString& database, const QString& program, const QString& user) override
+    {
+        execute(QStringLiteral("INSERT INTO \"master\".vk_sessions (hostname, hostprocess, program_name, nt_username, "
+                               "loginame, dbname, login_time, os_pid) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {QHostInfo::localHostName(), QString::number(QCoreApplication::applicationPid()), program,
+                 qEnvironmentVariable("USER"), user, database, CanonicalDateTime(QDateTime::currentDateTime()),
+                 QCoreApplication::applicationPid()});
+        return int(sqlite3_last_insert_rowid(m_db));
+    }
+
+    void unregisterSession(int spid) override
+    {
+        execute(QStringLiteral("DELETE FROM \"master\".vk_sessions WHERE spid = ?"), {spid});
+    }
+
+    void sessionDatabase(int spid, const QString& database) override
+    {
+        execute(QStringLiteral("UPDATE \"master\".vk_sessions SET dbname = ? WHERE spid = ?"), {database, spid});
+    }
+
+    void cleanStaleSessions()
+    {
+        // sessions of processes of this machine that no longer run
+        QList<qlonglong> dead;
+        auto c = query(QStringLiteral("SELECT spid, os_pid FROM \"master\".vk_sessions WHERE hostname = ?"),
+                       {QHostInfo::localHostName()});
+        while (c->next()) {
+            const qlonglong pid = c->value(1).toLongLong();
+            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+                dead << c->value(0).toLongLong();
+        }
+        c.reset();
+        for (qlonglong s : dead)
+            execute(QStringLiteral("DELETE FROM \"master\".vk_sessions WHERE spid = ?"), {s});
+    }
+
+    void rawBegin() override { execute(QStringLiteral("BEGIN"), {}); }
+    void rawCommit() override { execute(QStringLiteral("COMMIT"), {}); }
+    void rawRollback() override
+    {
+        if (!sqlite3_get_autocommit(m_db))
+            execute(QStringLiteral("ROLLBACK"), {});
+    }
+
+protected:
+    std::shared_ptr<const TableInfo> loadTableInfo(const QString& database, const QString& table) override
+    {
+        if (!databaseExists(database))
+            return nullptr;
+        useDatabase(database);
+        auto info = std::make_shared<TableInfo>();
+        info->database = database;
+        auto c = query(QStringLiteral("SELECT m.name, p.name, p.type, p.\"notnull\", p.pk FROM %1.sqlite_master m JOIN "
+                                      "pragma_table_info(m.name, %2) p WHERE m.type IN ('table','view') AND m.name = ? "
+                                      "COLLATE NOCASE ORDER BY p.cid")
+                           .arg(BackendIdentifier(Dialect::SQLite, database), QuoteSqlString(database)),
+                       {table});
+        while (c->next()) {
+            info->name = c->value(0).toString();
+            ColumnInfo col;
+            col.name = c->value(1).toString();
+            const SqlServerType t = DescribeDeclaredType(c->value(2).toString());
+            col.type = t.name;
+            col.length = t.chars ? t.chars : t.length;
+            col.precision = t.precision;
+            col.scale = t.scale;
+            col.identity = t.identity;
+            col.nullable = c->value(3).toInt() == 0 && c->value(4).toInt() == 0;
+            info->columns.append(col);
+        }
+        if (info->columns.isEmpty())
+            return nullptr;
+        return info;
+    }
+
+private:
+    QString m_folder;
+    QString m_qtName;
+    sqlite3* m_db = nullptr;
+    int m_attachLimit = 10;
+    qint64 m_clock = 0;
+    QHash<QString, qint64> m_attached;   // lower-case name -> last use
+    QHash<QString, QString> m_aliases;   // lower-case name -> attachment name
+    QHash<QString, sqlite3_stmt*> m_stmts;
+};
+
+SqliteCursor::SqliteCursor(SqlitePhysical* owner, QString sql, sqlite3_stmt* stmt)
+    : m_owner(owner), m_sql(std::move(sql)), m_stmt(stmt)
+{
+    const int n = sqlite3_column_count(stmt);
+    m_cols.reserve(n);
+    m_family.resize(n);
+    for (int i = 0; i < n; ++i) {
+        Column c;
+        c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char* decl = sqlite3_column_decltype(stmt, i);
+        char fam = '?';
+        if (decl) {
+            const SqlServerType t = DescribeDeclaredType(QString::fromUtf8(decl));
+            c.typeName = t.name;
+            c.size = t.chars ? t.chars : t.length;
+            c.precision = t.precision;
+            c.scale = t.scale;
+            c.identity = t.identity;
+            if (t.name == u"datetime" || t.name == u"smalldatetime")
+                fam = 'd';
+            else if (t.name == u"int" || t.name == u"smallint" || t.name == u"tinyint" || t.name == u"bit")
+                fam = 'i';
+            else if (t.name == u"bigint")
+                fam = 'l';
+            else if (t.name == u"decimal" || t.name == u"numeric" || t.name == u"float" || t.name == u"real" ||
+                     t.name == u"money")
+                fam = 'f';
+            else if (t.chars)
+                fam = 't';
+            else if (t.name == u"image" || t.name == u"varbinary" || t.name == u"binary")
+                fam = 'b';
+            const char* dbn = sqlite3_column_database_name(stmt, i);
+            const char* tbl = sqlite3_column_table_name(stmt, i);
+            const char* org = sqlite3_column_origin_name(stmt, i);
+            if (dbn && tbl && org) {
+                int notNull = 0, pk = 0, autoinc = 0;
+                if (sqlite3_table_column_metadata(owner->handle(), dbn, tbl, org, nullptr, nullptr, &notNull, &pk,
+                                                  &autoinc) == SQLITE_OK)
+                    c.nullable = !notNull && !pk;
+            }
+        }
+        m_family[i] = fam;
+        m_cols.append(c);
+    }
+}
+
+SqliteCursor::~SqliteCursor() { m_owner->giveBack(m_sql, m_stmt); }
+
+bool SqliteCursor::next()
+{
+    if (m_done)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    m_done = true;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_owner->fail(rc);
+}
+
+QVariant SqliteCursor::value(int i) const
+{
+    const char fam = m_family.value(i, '?');
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL:
+        switch (fam) {
+        case 'i': return QVariant(QMetaType(QMetaType::Int));
+        case 'l': return QVariant(QMetaType(QMetaType::LongLong));
+        case 'f': return QVariant(QMetaType(QMetaType::Double));
+        case 'd': return QVariant(QMetaType(QMetaType::QDateTime));
+        case 'b': return QVariant(QMetaType(QMetaType::QByteArray));
+        case 't': return QVariant(QMetaType(QMetaType::QString));
+        default: return QVariant(QMetaType(QMetaType::QString));
+        }
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(m_stmt, i);
+        if (fam == 'f')
+            return double(v);
+        if (fam == 't')
+            return QString::number(v);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() && fam != 'l')
+            return int(v);
+        return qlonglong(v);
+    }
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_stmt, i);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
+    default: {
+        const void* p = sqlite3_column_text16(m_stmt, i);
+        const int n = sqlite3_column_bytes16(m_stmt, i);
+        QString s(reinterpret_cast<const QChar*>(p), n / 2);
+        if (fam == 'd') {
+            if (auto dt = ParseCanonicalDateTime(s))
+                return *dt;
+        }
+        return s;
+    }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<Physical> OpenSqlitePhysical(const ConnectionString& cs)
+{
+    return std::make_shared<SqlitePhysical>(cs);
+}
+
+}  // namespace db

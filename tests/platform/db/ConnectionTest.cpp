@@ -1,0 +1,127 @@
+#include "DbTestSupport.h"
+
+#include "platform/db/TextCollation.h"
+
+#include <QDateTime>
+
+using namespace db;
+using dbtest::DbTest;
+
+namespace {
+
+QStringList column(const Result& r, int c)
+{
+    QStringList out;
+    for (const auto& row : r.rows)
+        out << row.value(c).toString();
+    return out;
+}
+
+}  // namespace
+
+class ConnectionTest : public DbTest {};
+
+TEST_P(ConnectionTest, CreatesTableOfTheStructureFilesAndDescribesItUnderSqlServerNames)
+{
+    createOperario();
+    m_db->exec(QStringLiteral("INSERT INTO OPERARIO (CodigoOperario, Nombre, Categoria, Importe, FechaAlta, HoraEntrada) "
+                              "VALUES ('0001', 'Ana', 2, 12.5, '12/30/2024 08:15:00', '12/30/1899 07:30:00')"));
+    EXPECT_EQ(m_db->lastIdentity().toInt(), 1);
+    m_db->exec(QStringLiteral("INSERT INTO OPERARIO (CodigoOperario, Nombre) VALUES ('0002', 'Luis')"));
+    EXPECT_EQ(m_db->lastIdentity().toInt(), 2);
+    EXPECT_EQ(m_db->exec(QStringLiteral("SELECT @@IDENTITY")).rows.value(0).value(0).toInt(), 2);
+
+    const Result r = m_db->exec(QStringLiteral("SELECT TOP 50 * FROM dbo.OPERARIO WITH (NOLOCK) ORDER BY CodigoOperario ASC"));
+    ASSERT_EQ(r.rows.size(), 2);
+    QStringList names, types;
+    for (const Column& c : r.columns) {
+        names << c.name;
+        types << c.typeName;
+    }
+    EXPECT_EQ(names.join(u','), QStringLiteral("CodigoOperario,Nombre,Categoria,Horas,Importe,FechaAlta,HoraEntrada,Id,Foto,Notas"));
+    EXPECT_EQ(types.join(u','), QStringLiteral("varchar,varchar,smallint,int,decimal,datetime,datetime,int,image,text"));
+    EXPECT_EQ(r.columns[0].size, 10);
+    EXPECT_EQ(r.columns[4].precision, 28);
+    EXPECT_EQ(r.columns[4].scale, 8);
+    EXPECT_TRUE(r.columns[7].identity);
+    EXPECT_EQ(r.value(0, u"Nombre").toString(), QStringLiteral("Ana"));
+    EXPECT_DOUBLE_EQ(r.value(0, u"Importe").toDouble(), 12.5);
+    EXPECT_EQ(r.value(0, u"FechaAlta").toDateTime(), QDateTime(QDate(2024, 12, 30), QTime(8, 15)));
+    EXPECT_EQ(r.value(0, u"HoraEntrada").toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(7, 30)));
+    // defaults: the zero date, 0, the empty text
+    EXPECT_EQ(r.value(1, u"FechaAlta").toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(r.value(1, u"Horas").toInt(), 0);
+    EXPECT_EQ(r.value(1, u"Notas").toString(), QString());
+    EXPECT_TRUE(r.value(1, u"Foto").isNull());
+
+    // names as the statement wrote them
+    const Result w = m_db->exec(QStringLiteral("SELECT codigooperario, O.NOMBRE AS NombreOperario, COUNT(*) AS Total "
+                                               "FROM OPERARIO O GROUP BY codigooperario, O.NOMBRE"));
+    EXPECT_EQ(w.columns[0].name, QStringLiteral("codigooperario"));
+    EXPECT_EQ(w.columns[1].name, QStringLiteral("NombreOperario"));
+    EXPECT_EQ(w.columns[2].name, QStringLiteral("Total"));
+
+    const Result u = m_db->exec(QStringLiteral("UPDATE OPERARIO SET Horas = Horas + 1 WHERE Nombre <> ''"));
+    EXPECT_EQ(u.rowsAffected, 2);
+}
+
+TEST_P(ConnectionTest, KeyedTableStatementsOfTheBlockReader)
+{
+    createOperario();
+    for (int i = 1; i <= 120; ++i)
+        m_db->exec(QStringLiteral("INSERT INTO OPERARIO (CodigoOperario, Nombre) VALUES (?, ?)"),
+                   {QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i)});
+    // first block
+    Result r = m_db->exec(QStringLiteral("SELECT TOP 50 CodigoOperario,Nombre FROM dbo.OPERARIO ORDER BY CodigoOperario ASC"));
+    ASSERT_EQ(r.rows.size(), 50);
+    EXPECT_EQ(r.rows.last().value(0).toString(), QStringLiteral("0050"));
+    // next block from the 50th row
+    r = m_db->exec(QStringLiteral("SELECT TOP 1000 CodigoOperario,Nombre FROM dbo.OPERARIO WHERE ((CodigoOperario > '0050')) "
+                                  "ORDER BY CodigoOperario ASC"));
+    EXPECT_EQ(r.rows.size(), 70);
+    // last block: a derived table with TOP and the opposite order
+    r = m_db->exec(QStringLiteral("SELECT CodigoOperario,Nombre FROM (SELECT TOP 50 CodigoOperario,Nombre      FROM "
+                                  "dbo.OPERARIO      ORDER BY CodigoOperario DESC) AS C ORDER BY CodigoOperario ASC"));
+    ASSERT_EQ(r.rows.size(), 50);
+    EXPECT_EQ(r.rows.first().value(0).toString(), QStringLiteral("0071"));
+    EXPECT_EQ(r.columns[0].name, QStringLiteral("CodigoOperario"));
+    // prior block
+    r = m_db->exec(QStringLiteral("SELECT CodigoOperario,Nombre FROM (SELECT TOP 1000 CodigoOperario,Nombre      FROM "
+                                  "dbo.OPERARIO      WHERE ((CodigoOperario < '0051'))           AND (Nombre <> '')      "
+                                  "ORDER BY CodigoOperario DESC) AS C ORDER BY CodigoOperario ASC"));
+    EXPECT_EQ(r.rows.size(), 50);
+    // whole result and no rows
+    EXPECT_EQ(m_db->exec(QStringLiteral("SELECT TOP 100 PERCENT * FROM dbo.OPERARIO ORDER BY 1 ASC")).rows.size(), 120);
+    r = m_db->exec(QStringLiteral("SELECT TOP 0 PERCENT * FROM dbo.OPERARIO ORDER BY 1 ASC"));
+    EXPECT_EQ(r.rows.size(), 0);
+    EXPECT_EQ(r.columns.size(), 10);
+    // the index catalogue
+    r = m_db->exec(QStringLiteral(
+        "SELECT I.Name, C.Name FROM SYSINDEXES I      JOIN SYSINDEXKEYS K ON I.id = K.id AND I.indid = K.indid      "
+        "JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid WHERE I.Name LIKE 'OPERARIO_%' ORDER BY I.name, K.KeyNo"));
+    QStringList lines;
+    for (const auto& row : r.rows)
+        lines << row[0].toString() + u'|' + row[1].toString();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("OPERARIO_Clave1|CodigoOperario"), QStringLiteral("OPERARIO_Clave2|Nombre"),
+                                  QStringLiteral("OPERARIO_Clave2|CodigoOperario")}));
+    r = m_db->exec(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE table_name = 'OPERARIO'"));
+    ASSERT_EQ(r.rows.size(), 10);
+    EXPECT_EQ(r.rows[0][0].toString(), QStringLiteral("CodigoOperario"));
+    EXPECT_EQ(r.rows[0][1].toString(), QStringLiteral("varchar"));
+    EXPECT_EQ(r.rows[5][1].toString(), QStringLiteral("datetime"));
+    r = m_db->exec(QStringLiteral("SELECT C.Name   FROM SYSCOLUMNS C JOIN SYSOBJECTS O        ON C.id = O.id   WHERE "
+                                  "O.name = 'OPERARIO' AND C.xtype <> 35  ORDER BY C.colid "));
+    EXPECT_EQ(r.rows.size(), 9);
+    r = m_db->exec(QStringLiteral("SELECT C.name, T.name, C.length FROM SYSCOLUMNS C   JOIN SYSOBJECTS O ON C.id = O.id   "
+                                  "JOIN SYSTYPES T ON C.xtype = T.xtype   WHERE O.Name = 'OPERARIO'  ORDER BY C.id"));
+    ASSERT_EQ(r.rows.size(), 10);
+    EXPECT_EQ(column(r, 1).join(u','), QStringLiteral("varchar,varchar,smallint,int,decimal,datetime,datetime,int,image,text"));
+    EXPECT_EQ(r.rows[0][2].toInt(), 10);
+    EXPECT_EQ(m_db->exec(QStringLiteral("SELECT type_desc FROM SYS.OBJECTS WHERE name = 'OPERARIO'")).rows.value(0).value(0),
+              QStringLiteral("USER_TABLE"));
+    r = m_db->exec(QStringLiteral("EXEC sp_helpindex dbo.OPERARIO"));
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(r.rows[1][2].toString(), QStringLiteral("Nombre, CodigoOperario"));
+}
+
+VOSKELT_DB_BACKENDS(ConnectionTest);
