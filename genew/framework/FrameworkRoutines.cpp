@@ -1,8 +1,10 @@
 #include "genew/framework/FrameworkRoutines.h"
 
 #include "genew/datamodule/helpers/Files.h"
+#include "genew/datamodule/helpers/Letters.h"
 #include "genew/datamodule/helpers/MessageWrappers.h"
 #include "genew/datamodule/helpers/System.h"
+#include "genew/datamodule/helpers/Values.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
@@ -38,87 +40,6 @@ bool raizValida(const QString& raiz)
                                        QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("HKEY_USERS"),
                                        QStringLiteral("HKEY_CURRENT_CONFIG")};
     return raices.contains(raiz);
-}
-
-// Minimal local forms of shared helpers (rounding half away from zero, the
-// date check with its warning, the abbreviation of a name) until those
-// helpers are shared.
-double redondear(double x)
-{
-    const double a = std::fabs(x);
-    double r;
-    if (a + 0.5000001 >= 9.2233720368547758e18) {
-        const double f = a - std::floor(a);
-        r = f > 0.5 ? a - f + 1 : a - f;
-    } else {
-        r = static_cast<double>(static_cast<long long>(a + 0.5000001));
-    }
-    return x >= 0 ? r : -r;
-}
-
-double redondearDecimales(double valor, int decimales)
-{
-    double m = 1;
-    for (int i = 0; i < decimales; ++i)
-        m *= 10;
-    const double r = redondear(valor * m) / m;
-    return std::isfinite(r) ? r : valor;
-}
-
-bool validarFecha(const QString& texto, const QString& descripcion)
-{
-    TDateTime d;
-    if (TryStrToDate(texto, d) && d.value() > EncodeDate(1890, 1, 1).value())
-        return true;
-    if (!descripcion.isEmpty())
-        MensajeAdvertencia(QStringLiteral("¡La fecha de ") + descripcion + QStringLiteral(" es incorrecta! Repita por favor."));
-    return false;
-}
-
-// A run-together name split into words at its capitals and digits
-// ("CodigoOperario" gives "Codigo Operario"); a run of capitals or of digits
-// stays one word.
-QString separarPalabras(const QString& t)
-{
-    const qsizetype L = t.size();
-    QString r;
-    qsizetype s = -1;
-    bool encontrada = false;
-    for (qsizetype i = 0; i + 1 < L; ++i) {
-        const bool mayuscula = t[i].isUpper(), digito = t[i].isDigit();
-        if (!mayuscula && !digito)
-            continue;
-        if (s >= 0) {
-            const bool seguida = i > 0 && (mayuscula ? t[i - 1].isUpper() : t[i - 1].isDigit());
-            r += t.mid(s, i - s) + (seguida ? QString() : QStringLiteral(" "));
-        }
-        s = i;
-        encontrada = true;
-    }
-    if (s >= 0) {
-        const QChar ultima = t[L - 1];
-        if (ultima.isLower() || (t[s].isUpper() && ultima.isUpper()) || (t[s].isDigit() && ultima.isDigit()))
-            r += t.mid(s);
-        else
-            r += t.mid(s, L - 1 - s) + QLatin1Char(' ') + ultima;
-    }
-    if (!encontrada)
-        r = t;
-    return r.replace(QStringLiteral("  "), QStringLiteral(" "));
-}
-
-// The initial of every word but the last, each followed by ".", then the
-// last word whole; a name of one word, or one that starts with a digit, stays.
-QString abreviarConIniciales(const QString& t)
-{
-    const QStringList palabras = separarPalabras(t).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (palabras.size() <= 1 || t[0].isDigit())
-        return t;
-    QString r;
-    for (qsizetype i = 0; i + 1 < palabras.size(); ++i)
-        if (palabras[i][0].isUpper())
-            r += palabras[i][0] + QStringLiteral(".");
-    return r + palabras.last();
 }
 
 }  // namespace
@@ -258,7 +179,7 @@ bool EsErrorTablaInexistente(const QString& Error)
 
 double RedondearMonedaBase(double Valor)
 {
-    return redondearDecimales(Valor, DecimalesMonedaBaseHook ? DecimalesMonedaBaseHook() : 2);
+    return RedondearDecimales(Valor, DecimalesMonedaBaseHook ? DecimalesMonedaBaseHook() : 2);
 }
 
 void PedirFecha(const QString& Pregunta, TDateTime& Fecha)
@@ -272,7 +193,7 @@ void PedirFecha(const QString& Pregunta, TDateTime& Fecha)
     }
     for (;;) {
         MensajePregunta(Pregunta, respuesta);
-        if (validarFecha(respuesta, respuesta))
+        if (ValidarFecha(respuesta, respuesta))
             break;
         // Nobody answers in a silent process: asking again would never end.
         if (procesoSilencioso())
@@ -357,5 +278,5 @@ QString TfGENEINIC::GetAcronimoParametroCfg(const QString& Parametro) const
 {
     QString sinBlancos = Parametro;
     sinBlancos.remove(QLatin1Char(' '));
-    return abreviarConIniciales(sinBlancos).remove(QLatin1Char('.'));
+    return AbreviarTexto(sinBlancos, 1).remove(QLatin1Char('.'));
 }

@@ -23,6 +23,9 @@ class TADOConnection;
 class TQZLDatabase;
 class TQZLQuery;
 class TStatusBar;
+namespace db {
+class Connection;
+}
 
 class TfGENEINIC : public QWidget {
     Q_OBJECT
@@ -81,6 +84,34 @@ public:
     void TimerAplicacionTimer();
 
     // --------------------------------------------------------- transactions
+    // One process-wide transaction at a time; starting inside an open one
+    // joins it and the first end ends it. A connection of a pair with a
+    // plain twin ("Database" with "ADOConnection", "DatabaseAlt" with
+    // "ADOConnectionAlt") begins, commits and rolls back with its twin, so
+    // that statements run through either are kept or undone together.
+    struct TParConexiones {
+        db::Connection* Conexion = nullptr;
+        db::Connection* Gemela = nullptr;  // null while the twin has no connection string
+    };
+    TParConexiones ParDatabase;     // set by the start-up when it opens them
+    TParConexiones ParDatabaseAlt;
+    // Flags of the one transaction, whatever connection it runs on.
+    bool TransaccionActiva = false;
+    bool TransaccionFallida = false;
+    // The statement services call this when a statement fails: inside a
+    // transaction it marks it failed, so that finishing it rolls it back.
+    void MarcarTransaccionFallida();
+
+    // TransDatabase null means "Database". Each returns true on success.
+    bool IniciarTransaccion(db::Connection* TransDatabase = nullptr);
+    bool IntentarIniciarTransaccionOK(db::Connection* TransDatabase = nullptr);
+    bool FinalizarTransaccion(db::Connection* TransDatabase = nullptr);
+    bool IntentarFinalizarTransaccionOK(db::Connection* TransDatabase = nullptr);
+    bool FinalizarTransaccionSinCambios(db::Connection* TransDatabase = nullptr);
+    bool FinalizarTransaccionSinCambiosSinConfirmar(db::Connection* TransDatabase = nullptr);
+    // Rolls back a transaction an earlier process left open; true when there
+    // was none.
+    bool CheckHayTransaccionActivaNOK();
 
     // ------------------------------------------------------- small routines
     // The AI access level ("Ninguno", "Consultas", "Total"): the start-up

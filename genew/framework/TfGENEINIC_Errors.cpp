@@ -136,18 +136,12 @@ bool esIgnorado(const QString& m)
            || m.contains(QLatin1String("Cursor unknown")) || m.contains(QLatin1String("'0.0' is not a valid"));
 }
 
-QString mensajeDe(const std::exception& e)
-{
-    if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->Message;
-    return QString::fromUtf8(e.what());
-}
 
 }  // namespace
 
 void TfGENEINIC::GestionExcepciones(QObject* Sender, const std::exception& E)
 {
-    const QString M = mensajeDe(E);
+    const QString M = ExceptionMessage(E);
 
     if (M.contains(QLatin1String("Invalid BLOB handle in record buffer"))) {
         ShowMessage(QStringLiteral("¡El número de campos Memo que se intenta manejar es excesivo!. Acote la consulta."));
