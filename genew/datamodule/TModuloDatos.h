@@ -127,7 +127,6 @@ public:
 
 private:
     static bool CopiarEnTablaTemporal(TQZLQuery* Query);
-    static void MarcarTransaccionFallida();
 };
 
 // The from/to dialog of GetClausulaWHERETabla (the dialogs set it): the

@@ -173,7 +173,8 @@ bool TModuloDatos::EjecutarQuery(TQZLQuery* Query, const QString& Modo)
         if (!rehecha) {
             if (!modo.contains(QLatin1String("Silencio")))
                 avisarError(motivo, Query->SQL.Text());
-            MarcarTransaccionFallida();
+            if (fGENEINIC)
+                fGENEINIC->MarcarTransaccionFallida();
             return false;
         }
     }
@@ -281,7 +282,8 @@ bool TModuloDatos::EjecutarQuery(TADOQuery* Query, const QString& Modo)
                 continue;
             if (!modo.contains(QLatin1String("Silencio")))
                 avisarError(motivo, Query->SQL.Text());
-            MarcarTransaccionFallida();
+            if (fGENEINIC)
+                fGENEINIC->MarcarTransaccionFallida();
             return false;
         }
     }
@@ -401,12 +403,6 @@ QString perfilDeUsuario(const QString& CodUsuario)
         QStringLiteral("SELECT CodigoUsuarioPerfil FROM USUARIO WHERE Codigo = ") + db::QuoteSqlString(CodUsuario),
         QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
     return perfil.isEmpty() || perfil.startsWith(QLatin1String("Error.")) ? CodUsuario : perfil;
-}
-
-void TModuloDatos::MarcarTransaccionFallida()
-{
-    // The framework's process-wide transaction marks its failure here once
-    // the transaction services exist.
 }
 
 QString TModuloDatos::GetFormatosPersonalizados(const QString& CodUsuario, const QString& Aplicacion, const QString& Tipo)

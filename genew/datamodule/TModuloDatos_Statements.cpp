@@ -188,6 +188,7 @@ QString TModuloDatos::EjecutarSentenciaSQL(const QString& SentenciaSQL, const QS
             }
         }
         if (!creadas) {
+            fGENEINIC->MarcarTransaccionFallida();
             const QString resultado = errorEjecucion + motivo;
             if (!silenciosa) {
                 MensajeAdvertencia(resultado);
@@ -199,6 +200,7 @@ QString TModuloDatos::EjecutarSentenciaSQL(const QString& SentenciaSQL, const QS
             q.Close();
             ejecutar();
         } catch (const std::exception& e2) {
+            fGENEINIC->MarcarTransaccionFallida();
             const QString resultado = QStringLiteral("Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: ")
                                       + mensajeDe(e2);
             if (!silenciosa) {

@@ -105,6 +105,7 @@ void TfGENEINIC::ActivarBaseDatosEmpresa(int CodEmpresa)
     ADOConnection->SetSqlDateFormat(st.FormatoFechaSQL);
     ADOConnection->SetConnectionString(GetADOConnectionString(DatabaseNameEmpresa(CodEmpresa), st.NombreServidorSQL));
     ADOConnection->Open();
+    ParDatabase = {Database->Handle(), ADOConnection->Handle()};
 }
 
 void TfGENEINIC::ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString& NombreBaseDatos)
@@ -130,6 +131,7 @@ void TfGENEINIC::ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString& Nombr
     ADOConnectionAlt->SetSqlDateFormat(st.FormatoFechaSQL);
     ADOConnectionAlt->SetConnectionString(GetADOConnectionString(base, st.NombreServidorSQL));
     ADOConnectionAlt->Open();
+    ParDatabaseAlt = {DatabaseAlt->Handle(), ADOConnectionAlt->Handle()};
 }
 
 void TfGENEINIC::AsignarDatabaseNameAlternativo(QObject* Tabla, int CodEmpresa)

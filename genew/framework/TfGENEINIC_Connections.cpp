@@ -221,6 +221,7 @@ void TfGENEINIC::FormCreate()
         TModuloDatos::EjecutarSentenciaSQL(
             QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") + st.NivelAislamientoTransaccionesMSSQL,
             QStringLiteral("DatabaseGeneral"), QString());
+        ParDatabase = {Database->Handle(), ADOConnection->Handle()};
         IntercalacionTextos = TModuloDatos::EjecutarSentenciaSQL(
             QStringLiteral("SELECT TOP 1 collation_name   FROM information_schema.columns   WHERE table_name = ")
                 + QStringLiteral("'TXIDIOMA'"),
@@ -231,6 +232,8 @@ void TfGENEINIC::FormCreate()
         return;
     }
 
+    TransaccionActiva = false;
+    TransaccionFallida = false;
     CargarMapasProgramas();
     if (!TiempoForzarTerminacionAplicacion.isEmpty())
         TimerAplicacion->start();

@@ -227,11 +227,20 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
         TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("IF OBJECT_ID(") + db::QuoteSqlString(nombre)
                                                + QStringLiteral(", 'U') IS NOT NULL DROP TABLE ") + nombre,
                                            baseDatos, QStringLiteral("Silenciosa"));
-    transaccion->StartTransaction();
+    // Inside the program's open transaction the creation joins it (a failure
+    // marks it failed); otherwise it has its own, undone on failure.
+    db::Connection* conexionTransaccion = transaccion->Connected() ? transaccion->Handle() : nullptr;
+    const bool propia = !conexionTransaccion || !conexionTransaccion->inTransaction();
+    if (propia)
+        transaccion->StartTransaction();
     auto fallo = [&](const QString& aviso, const QString& detalle) {
-        try {
-            transaccion->Rollback();
-        } catch (const std::exception&) {
+        if (propia) {
+            try {
+                transaccion->Rollback();
+            } catch (const std::exception&) {
+            }
+        } else {
+            MarcarTransaccionFallida();
         }
         MensajeAdvertencia(aviso);
         if (!detalle.isEmpty())
@@ -260,7 +269,8 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
             fallo(QStringLiteral("No es posible crear el índice en SQL. Mensaje: ") + mensajeDe(e), QString());
         }
     }
-    transaccion->Commit();
+    if (propia)
+        transaccion->Commit();
     Tabla.TableName = QStringLiteral("dbo.") + nombre;
     Tabla.DatabaseName = baseDatos;
 
