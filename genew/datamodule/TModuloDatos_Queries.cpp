@@ -11,6 +11,8 @@
 #include "platform/core/TDateTime.h"
 #include "platform/db/SqlValues.h"
 
+#include <QRegularExpression>
+
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
 }
@@ -321,7 +323,8 @@ QString TModuloDatos::InsertarComando(const QString& Comando, const QString& Fun
                                       const QString& IdInstanciaQM)
 {
     const TDateTime ahora = Now();
-    const QString fecha = Fecha.isEmpty() ? FormatDateTime(FormatSettings().ShortDateFormat, ahora) : Fecha;
+    // Dates reach the database in its SQL date format.
+    const QString fecha = Fecha.isEmpty() ? FormatDateTime(StartupSettings().FormatoFechaSQL, ahora) : Fecha;
     QString hora = Hora.isEmpty() || Hora == QLatin1String("Auto") ? FormatDateTime(FormatSettings().LongTimeFormat, ahora) : Hora;
     const QString fechaCero = StartupSettings().FechaCeroSQL.section(QLatin1Char(' '), 0, 0);
     if (!hora.startsWith(fechaCero))
@@ -364,36 +367,43 @@ void TModuloDatos::AsignaParametrosQuery(TQZLQuery* Query, const QString& Valore
     for (const QString& c : con)
         if (c.contains(QLatin1Char('(')))
             sql.replace(c, c.section(QLatin1Char('('), 0, 0));
-    Query->SQL.SetText(sql);
-    Query->Parameters().Clear();
-    Query->Parameters().ParseSQL(sql);
+    // The values go by position, as the statement names its parameters: each
+    // typed name becomes a parameter of its own (its type character is no
+    // part of a name the database layer reads).
+    static const QRegularExpression nombre(QStringLiteral("^[$#&]\\w+"));
+    QStringList piezas = sql.split(QLatin1Char(':'));
     const QStringList valores = Valores.split(QLatin1Char('|'));
-    for (int k = 0; k < sin.size(); ++k) {
-        const QString& nombre = sin[k];
-        TParameter* p = Query->Parameters().FindParam(nombre);
-        if (!p || nombre.isEmpty())
+    QList<std::pair<QString, QVariant>> parametros;
+    int k = 0;
+    for (int i = 1; i < piezas.size(); ++i) {
+        if (piezas[i].isEmpty())
+            break;
+        const QChar tipo = piezas[i].at(0);
+        if (!QStringLiteral("$#&*").contains(tipo))
             continue;
         const QString v = valores.value(k);
-        switch (nombre.at(0).unicode()) {
-        case u'$':
-            p->Value = v;
-            break;
-        case u'#': {
+        const QString propio = QStringLiteral("vkp%1").arg(k++);
+        if (tipo == QLatin1Char('*'))
+            continue;
+        piezas[i].replace(nombre, propio);
+        QVariant valor;
+        if (tipo == QLatin1Char('$')) {
+            valor = v;
+        } else if (tipo == QLatin1Char('#')) {
             bool entero = false;
-            const int i = v.trimmed().toInt(&entero);
-            if (entero)
-                p->Value = i;
-            else
-                p->Value = QString(v).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-            break;
+            const int n = v.trimmed().toInt(&entero);
+            valor = entero ? QVariant(n) : QVariant(QString(v).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+        } else {
+            valor = StrToDateTime(v).toQDateTime();
         }
-        case u'&':
-            p->Value = StrToDateTime(v).toQDateTime();
-            break;
-        default:
-            break;
-        }
+        parametros.append({propio, valor});
     }
+    Query->SQL.SetText(piezas.join(QLatin1Char(':')));
+    Query->Parameters().Clear();
+    Query->Parameters().ParseSQL(Query->SQL.Text());
+    for (const auto& [n, valor] : parametros)
+        if (TParameter* p = Query->Parameters().FindParam(n))
+            p->Value = valor;
 }
 
 // The user whose rights a user shares (the profile), or the user itself.

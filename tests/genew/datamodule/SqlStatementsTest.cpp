@@ -207,6 +207,30 @@ TEST_P(SqlStatementsTest, TemporaryTableNames)
     EXPECT_EQ(s(sql("SELECT Texto FROM TEMP000001_fPRIMCPRI", "", "DatabaseGeneral")), "otra");
 }
 
+TEST_P(SqlStatementsTest, TheCompanyTableBringsTheFirstCompanyAndItsDatabase)
+{
+    EXPECT_EQ(s(sql("SELECT Codigo, Nombre, Abreviatura FROM EMPRESA", "", "DatabaseGeneral")), "1|Empresa 1|Empresa 1");
+    EXPECT_TRUE(databaseExists(modelo + "1"));
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(SqlStatementsTest, TheReducedVariantOnThePlainConnections)
+{
+    form().ActivarBaseDatosEmpresa(0);  // the twin on the model database
+    fill();  // through "Database", now on the general database
+    sql("SELECT Codigo FROM PRUEBA", "", "?" + modelo);
+    sql("INSERT INTO PRUEBA (Codigo, Nombre, Notas) VALUES (5, 'Modelo', 'a\r\nb')", "", "?" + modelo);
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaADOSQL(nullptr, "SELECT Codigo, Nombre, Notas FROM PRUEBA", "Database",
+                                                      "DelimitadorCRLFMemo=+,FieldNamesON")),
+              "5|Modelo|a+b");
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaADOSQL(nullptr, "SELECT COUNT(*) FROM PRUEBA", general, "")), "2");
+    EXPECT_TRUE(TModuloDatos::InsertADOSQL("PRUEBA\r\nCodigo=6\r\nNombre=Seis", "", ""));
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaADOSQL(nullptr, "SELECT Nombre FROM PRUEBA WHERE Codigo = 6", "", "")), "Seis");
+    const QString r = TModuloDatos::EjecutarSentenciaADOSQL(nullptr, "SELECT Nada FROM NOHAY", "", "Silenciosa");
+    EXPECT_TRUE(r.startsWith("Error. No es posible ejecutar la sentencia SQL. Motivo: "));
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
 VOSKELT_STARTUP_BACKENDS(SqlStatementsTest);
 
 }  // namespace
