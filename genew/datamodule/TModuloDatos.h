@@ -103,6 +103,10 @@ public:
     static QString GetClausulaWHERETabla(const QString& NombreTabla, QString& ValoresDesdeHasta,
                                          const QString& InstruccionesCampos, const QString& Opciones);
 
+    // Points every query a window or module owns at another company's
+    // database (through the alternative connection).
+    static bool CambiarBaseDatosForm(QObject* Componente, int CodEmpresa);
+
     // ----------------------------------------------------- temporary tables
     // The short name of the owner's temporary table (instance NInstancia),
     // registered once in NOMBTTEM per computer, session and user.

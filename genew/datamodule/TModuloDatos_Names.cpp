@@ -1,5 +1,7 @@
 // Table and index names.
 #include "genew/datamodule/TModuloDatos.h"
+#include "components/QZLQuery.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/datamodule/helpers/Text.h"
@@ -238,4 +240,16 @@ QString TModuloDatos::TipoObjetoSQLServer(const QString& NombreObjeto, const QSt
             return QStringLiteral("Table");
     }
     return QStringLiteral("Other");
+}
+
+bool TModuloDatos::CambiarBaseDatosForm(QObject* Componente, int CodEmpresa)
+{
+    if (!Componente || !fGENEINIC)
+        return true;
+    for (QObject* c : Componente->children())
+        if (auto* q = qobject_cast<TQZLQuery*>(c)) {
+            q->Close();
+            fGENEINIC->AsignarDatabaseNameAlternativo(q, CodEmpresa);
+        }
+    return true;
 }

@@ -132,6 +132,19 @@ TEST_P(QueriesTest, CatalogServicesAndClauses)
     EXPECT_EQ(s(TModuloDatos::GetClausulaWHERETabla("MONEDA", nada, "", "")), "Cancelar");
 }
 
+TEST_P(QueriesTest, AWindowsQueriesMoveToAnotherCompany)
+{
+    ASSERT_TRUE(form().CreacionBDEmpresaOK(3));
+    QWidget ventana;
+    ventana.setObjectName("fPRIMCONS");
+    auto* q = new TQZLQuery(&ventana);
+    q->SQL.SetText("SELECT COUNT(*) FROM MONEDA");
+    EXPECT_TRUE(TModuloDatos::CambiarBaseDatosForm(&ventana, 3));
+    EXPECT_EQ(s(q->DatabaseName()), s("?" + modelo + "3"));
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(q, "Open"));  // MONEDA created in that company's database
+    EXPECT_EQ(s(q->ActiveConnection().database()), s(modelo + "3"));
+}
+
 VOSKELT_STARTUP_BACKENDS(QueriesTest);
 
 }  // namespace
