@@ -229,6 +229,12 @@ public:
     // "Indices", "Tablas"; default "Tabla,Indices").
     QString GetScriptTabla(const QStringList& EstructuraTabla, const QString& Opciones = QString()) const;
     QString GetScriptTablaTemporal(const QString& EstructuraTabla, const QString& Opciones = QString()) const;
+    // The CREATE TABLE statement of a table's column lines (key names made
+    // valid identifiers when asked).
+    QString SentenciaCreateTable(const QString& Tabla, const QStringList& Columnas, bool NormalizarClaves) const;
+    // Field and index names in creation statements: every "ñ" becomes "_",
+    // otherwise hyphens are removed.
+    static QString ReglaNombreSQL(const QString& Nombre);
     // The combined structure text: the special file, the main file, then the
     // complementary files (a comma list) merged in. Bare names are taken in
     // the folder of the structure files.

@@ -17,14 +17,6 @@ const QString CRLF = QStringLiteral("\r\n");
 
 QStringList tokens(const QString& linea) { return linea.split(QLatin1Char('/')); }
 
-// Names in creation statements: "ñ" becomes "_", otherwise hyphens go.
-QString reglaNombre(const QString& nombre)
-{
-    QString n = nombre;
-    if (n.contains(QStringLiteral("ñ")))
-        return n.replace(QStringLiteral("ñ"), QStringLiteral("_"));
-    return n.remove(QLatin1Char('-'));
-}
 
 QString identificador(const QString& nombre)
 {
@@ -92,12 +84,20 @@ QString clase(const QString& linea) { return linea.section(QLatin1Char('/'), 1, 
 
 // ------------------------------------------------------------ definitions
 
+QString TfGENEINIC::ReglaNombreSQL(const QString& Nombre)
+{
+    QString n = Nombre;
+    if (n.contains(QStringLiteral("ñ")))
+        return n.replace(QStringLiteral("ñ"), QStringLiteral("_"));
+    return n.remove(QLatin1Char('-'));
+}
+
 QString TfGENEINIC::GetSQLColumnDefinition(const QString& ScriptDATABASETXT) const
 {
     const QStringList t = tokens(ScriptDATABASETXT);
     if (t.size() < 6 || t[1] != QLatin1String("C"))
         return QString();
-    const QString n = reglaNombre(t[3]);
+    const QString n = ReglaNombreSQL(t[3]);
     const QString& tipo = t[4];
     const QString& l = t[5];
     if (tipo == QLatin1String("ftString") || tipo == QLatin1String("ftAnsiString"))
@@ -134,26 +134,11 @@ QString TfGENEINIC::GetScriptTabla(const QStringList& EstructuraTabla, const QSt
         return QString();
     QString script;
     if (opciones.contains(QLatin1String("Tabla"))) {
-        QString columnas;
-        QStringList claves;
-        for (const QString& l : EstructuraTabla) {
-            if (clase(l) != QLatin1String("C"))
-                continue;
-            columnas += GetSQLColumnDefinition(l);
-            if (l.section(QLatin1Char('/'), 6, 6) == QLatin1String("*")) {
-                columnas += QStringLiteral(", ");
-                claves << identificador(reglaNombre(l.section(QLatin1Char('/'), 3, 3)));
-            } else {
-                columnas += QStringLiteral(" NULL, ");
-            }
-        }
-        QString sentencia = QStringLiteral("CREATE TABLE dbo.") + tabla + QStringLiteral(" (") + columnas;
-        if (!claves.isEmpty())
-            sentencia += QStringLiteral("CONSTRAINT ") + tabla + QStringLiteral("_Clave1 PRIMARY KEY (")
-                         + claves.join(QLatin1Char(',')) + QStringLiteral("))");
-        else
-            sentencia += QLatin1Char(')');
-        script += sentencia.replace(QStringLiteral(", )"), QStringLiteral(")"));
+        QStringList columnas;
+        for (const QString& l : EstructuraTabla)
+            if (clase(l) == QLatin1String("C"))
+                columnas << l;
+        script += SentenciaCreateTable(tabla, columnas, true);
     }
     if (opciones.contains(QLatin1String("Indices")))
         for (const QString& l : EstructuraTabla) {
@@ -167,6 +152,29 @@ QString TfGENEINIC::GetScriptTabla(const QStringList& EstructuraTabla, const QSt
                       + QStringLiteral(") ");
         }
     return script;
+}
+
+QString TfGENEINIC::SentenciaCreateTable(const QString& Tabla, const QStringList& Columnas, bool NormalizarClaves) const
+{
+    QString columnas;
+    QStringList claves;
+    for (const QString& l : Columnas) {
+        columnas += GetSQLColumnDefinition(l);
+        if (l.section(QLatin1Char('/'), 6, 6) == QLatin1String("*")) {
+            columnas += QStringLiteral(", ");
+            const QString clave = ReglaNombreSQL(l.section(QLatin1Char('/'), 3, 3));
+            claves << (NormalizarClaves ? identificador(clave) : clave);
+        } else {
+            columnas += QStringLiteral(" NULL, ");
+        }
+    }
+    QString sentencia = QStringLiteral("CREATE TABLE dbo.") + Tabla + QStringLiteral(" (") + columnas;
+    if (!claves.isEmpty())
+        sentencia += QStringLiteral("CONSTRAINT ") + Tabla + QStringLiteral("_Clave1 PRIMARY KEY (")
+                     + claves.join(QLatin1Char(',')) + QStringLiteral("))");
+    else
+        sentencia += QLatin1Char(')');
+    return sentencia.replace(QStringLiteral(", )"), QStringLiteral(")"));
 }
 
 QString TfGENEINIC::GetScriptTablaTemporal(const QString& EstructuraTabla, const QString& Opciones) const

@@ -20,14 +20,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString reglaNombre(const QString& nombre)
-{
-    QString n = nombre;
-    if (n.contains(QStringLiteral("ñ")))
-        return n.replace(QStringLiteral("ñ"), QStringLiteral("_"));
-    return n.remove(QLatin1Char('-'));
-}
-
 QString tipoCampoUsuario(const QString& tipo)
 {
     if (tipo == QLatin1String("Alfanumerico"))
@@ -198,26 +190,10 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
         }
     }
 
-    QString parteColumnas;
-    QStringList claves;
-    for (const QString& l : columnas) {
-        parteColumnas += GetSQLColumnDefinition(l);
-        if (l.section(QLatin1Char('/'), 6, 6) == QLatin1String("*")) {
-            parteColumnas += QStringLiteral(", ");
-            claves << reglaNombre(l.section(QLatin1Char('/'), 3, 3));
-        } else {
-            parteColumnas += QStringLiteral(" NULL, ");
-        }
-    }
-    QString sentencia = QStringLiteral("CREATE TABLE dbo.") + nombre + QStringLiteral(" (") + parteColumnas;
-    if (!claves.isEmpty())
-        sentencia += QStringLiteral("CONSTRAINT ") + nombre + QStringLiteral("_Clave1 PRIMARY KEY (")
-                     + claves.join(QLatin1Char(',')) + QStringLiteral("))");
-    else
-        sentencia += QLatin1Char(')');
+    QString sentencia = SentenciaCreateTable(nombre, columnas, false);
+    // Under SQL authentication a temporary table belongs to the login's schema.
     if (temporal && !st.AutenticacionWindows)
         sentencia.remove(QStringLiteral("dbo."));
-    sentencia.replace(QStringLiteral(", )"), QStringLiteral(")"));
 
     TQZLDatabase* transaccion =
         EsTablaBDGeneral(nombre) || (temporal && DatabaseGeneral->DatabaseName() != st.AliasBaseDatosGeneral)
@@ -260,9 +236,9 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
         if (indice == QLatin1String("<Primary>"))
             continue;
         try {
-            Query1->SQL.SetText(QStringLiteral("CREATE INDEX ") + nombre + QLatin1Char('_') + reglaNombre(indice)
+            Query1->SQL.SetText(QStringLiteral("CREATE INDEX ") + nombre + QLatin1Char('_') + ReglaNombreSQL(indice)
                                 + QStringLiteral(" ON ") + nombre + QStringLiteral(" (")
-                                + reglaNombre(l.section(QLatin1Char('/'), 4, 4)).replace(QLatin1Char(';'), QLatin1Char(','))
+                                + ReglaNombreSQL(l.section(QLatin1Char('/'), 4, 4)).replace(QLatin1Char(';'), QLatin1Char(','))
                                 + QStringLiteral(") "));
             Query1->ExecSQL();
         } catch (const std::exception& e) {
