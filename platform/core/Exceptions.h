@@ -40,6 +40,14 @@ VOSKELT_EXCEPTION_CLASS(EInOutError, Exception)
 // A list index out of range.
 VOSKELT_EXCEPTION_CLASS(EListError, Exception)
 
+// The message of any exception: ours carry it in Message, others in what().
+inline QString ExceptionMessage(const std::exception& e)
+{
+    if (const auto* ex = dynamic_cast<const Exception*>(&e))
+        return ex->Message;
+    return QString::fromUtf8(e.what());
+}
+
 // Raises the silent abort.
 [[noreturn]] inline void Abort() { throw EAbort(QStringLiteral("Operation aborted")); }
 

@@ -45,7 +45,11 @@ QString WidgetInteraction::message(const MessageRequest& r)
                                           password ? QString() : r.answer, &ok);
         return ok ? t : QString();
     }
-    if (r.kind == QLatin1String("E"))
+    if (r.kind == QLatin1String("M")) {
+        QMessageBox box(QMessageBox::NoIcon, r.caption.isEmpty() ? QApplication::applicationDisplayName() : r.caption,
+                        r.text, QMessageBox::Ok);
+        box.exec();
+    } else if (r.kind == QLatin1String("E"))
         QMessageBox::critical(parent, r.caption, r.text);
     else if (r.kind == QLatin1String("A"))
         QMessageBox::warning(parent, r.caption, r.text);
@@ -129,8 +133,9 @@ QString ScriptedInteraction::message(const MessageRequest& r)
     log << r.kind + QStringLiteral(": ") + r.text;
     if (auto e = take(StepType::Message, r.kind))
         return e->step.answer;
-    // Information, warnings and errors need no answer: they are only logged.
-    if (r.kind == QLatin1String("I") || r.kind == QLatin1String("A") || r.kind == QLatin1String("E"))
+    // Information, warnings, errors and plain boxes need no answer: they are only logged.
+    if (r.kind == QLatin1String("I") || r.kind == QLatin1String("A") || r.kind == QLatin1String("E")
+        || r.kind == QLatin1String("M"))
         return QString();
     unexpected << r.kind + QStringLiteral(": ") + r.text;
     if (r.kind == QLatin1String("C"))

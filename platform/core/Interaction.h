@@ -15,7 +15,8 @@ class QPrinter;
 class QWidget;
 
 struct MessageRequest {
-    QString kind;          // "I" information, "A" warning, "E" error, "C" confirmation, "P" question
+    QString kind;          // "I" information, "A" warning, "E" error, "C" confirmation, "P" question,
+                           // "M" the platform's plain message box (no picture, one button)
     QString caption;
     QString text;
     QString answer;        // for "P": the incoming answer ("Password" masks the field)

@@ -1,23 +1,19 @@
 #include "genew/datamodule/helpers/MessageWrappers.h"
 
 #include "genew/framework/TfGENEINIC.h"
-#include "platform/core/Interaction.h"
 
 namespace {
 
 bool silent() { return fGENEINIC && fGENEINIC->GradoSilencioProceso == QLatin1String("Silenciosa"); }
 
 // Before the service form exists (early start-up, tools) the message goes
-// straight to the user.
+// straight to the message window.
 void show(const QString& kind, const QString& text, QString& answer, const QString& def)
 {
-    if (fGENEINIC) {
+    if (fGENEINIC)
         fGENEINIC->Mensaje(kind, text, answer, def);
-        return;
-    }
-    const QString a = Interaction().message({kind, QString(), text, answer, def});
-    if (kind == QLatin1String("C") || kind == QLatin1String("P"))
-        answer = a;
+    else
+        MostrarMensaje(kind, text, answer, def);
 }
 
 void showOrCollect(const QString& kind, const QString& text)

@@ -4,7 +4,7 @@
 // are separated by ";". Before a line is read every "|" becomes the form's
 // delimiter substitute and then every ";" becomes "|", so the items are split
 // at "|" and a "|" written in a value reaches the page as the substitute.
-#include "platform/core/GraphicsTypes.h"
+#include "platform/core/Graphics.h"
 
 #include <QList>
 #include <QString>

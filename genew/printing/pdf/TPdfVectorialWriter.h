@@ -6,7 +6,7 @@
 // Courier fonts in the Windows ANSI encoding, pictures as plain RGB images.
 // It knows nothing of print forms, tables, windows or printers.
 #include "platform/core/Exceptions.h"
-#include "platform/core/GraphicsTypes.h"
+#include "platform/core/Graphics.h"
 
 #include <QByteArray>
 #include <QList>

@@ -11,12 +11,13 @@ TEST(Interaction, ScriptedAnswersInOrderAndLogsEverything)
     ScopedInteraction use(user);
     user.answer("C", "SI").answer("P", "clave").file("/tmp/x.pdf");
     EXPECT_EQ(Interaction().message({"I", "Información", "hola", {}, {}}).toStdString(), "");
+    EXPECT_EQ(Interaction().message({"M", "", "caja", {}, {}}).toStdString(), "");
     EXPECT_EQ(Interaction().message({"C", "Confirmar", "¿Seguro?", {}, "NO"}).toStdString(), "SI");
     EXPECT_EQ(Interaction().message({"P", "Pregunta", "Clave", "Password", {}}).toStdString(), "clave");
     EXPECT_EQ(Interaction().chooseFile({FileRequest::Save, "Guardar", {}, {}}).toStdString(), "/tmp/x.pdf");
     EXPECT_EQ(user.pending(), 0u);
     EXPECT_TRUE(user.unexpected.isEmpty());
-    EXPECT_EQ(user.log.size(), 4);
+    EXPECT_EQ(user.log.size(), 5);
 }
 
 TEST(Interaction, UnforeseenQuestionsTakeTheDefaultAndAreRecorded)

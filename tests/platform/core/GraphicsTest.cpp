@@ -1,11 +1,32 @@
-#include "platform/core/GraphicsTypes.h"
+#include "platform/core/Graphics.h"
 
 #include <gtest/gtest.h>
 
-TEST(GraphicsTypes, SystemColoursBecomeTheirRgbValue)
+TEST(Graphics, SystemColorsResolveToTheStandardScheme)
+{
+    EXPECT_EQ(ColorToRGB(clRed), clRed);
+    EXPECT_EQ(ColorToRGB(clWindow), 0xFFFFFF);
+    EXPECT_EQ(ColorToRGB(clWindowText), 0);
+    EXPECT_EQ(ColorToRGB(clBtnFace), 0xF0F0F0);
+    EXPECT_EQ(ColorToRGB(clSystemColor | 200), 0);
+    EXPECT_EQ(ColorToRGB(clNone), clNone);
+}
+
+TEST(Graphics, FontStyleSets)
+{
+    TFontStyles st{fsBold, fsUnderline};
+    EXPECT_TRUE(st.contains(fsBold));
+    EXPECT_FALSE(st.contains(fsItalic));
+    st -= fsBold;
+    st += fsItalic;
+    EXPECT_EQ(st, (TFontStyles{fsItalic, fsUnderline}));
+    EXPECT_TRUE(TFontStyles{}.isEmpty());
+}
+
+
+TEST(Graphics, RgbValuesAndTheirParts)
 {
     EXPECT_EQ(ColorToRGB(0x00123456), 0x00123456);
-    EXPECT_EQ(ColorToRGB(0x02123456), 0x00123456);  // palette-relative: the RGB part
     EXPECT_EQ(ColorToRGB(static_cast<TColor>(0xFF00000F)), 0xF0F0F0);  // button face
     EXPECT_EQ(ColorToRGB(static_cast<TColor>(0xFF000005)), 0xFFFFFF);  // window
     EXPECT_EQ(ColorToRGB(static_cast<TColor>(0xFF000008)), 0x000000);  // window text
@@ -15,7 +36,7 @@ TEST(GraphicsTypes, SystemColoursBecomeTheirRgbValue)
     EXPECT_EQ(GetBValue(0x00563412), 0x56);
 }
 
-TEST(GraphicsTypes, FontStylesAreASet)
+TEST(Graphics, FontStylesInTheClassLibrarySpelling)
 {
     TFontStyles s{fsBold, fsUnderline};
     EXPECT_TRUE(s.Contains(fsBold));

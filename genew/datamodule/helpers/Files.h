@@ -1,0 +1,54 @@
+#pragma once
+// Files and folders of the installation, pauses that keep the windows alive,
+// and outside programs started with or without waiting.
+#include <QString>
+
+// Folders of the installation that the start-up fills from the suite INI file.
+struct TRutasInstalacion {
+    QString DirectorioTemporal;    // DirectorioTemporalWindows; empty: the system's temporary folder
+    QString PathBaseDatosGeneral;  // folder of the structure files
+};
+TRutasInstalacion& RutasInstalacion();
+
+// Copies a file over Destino; true on success.
+bool CopiarArchivo(const QString& Origen, const QString& Destino);
+// Deletes every file matching a path mask ("*" and "?" in the file name, as
+// the original system matched them: "*.*" is every file, letter case
+// ignored). True when every delete succeeded or nothing matched.
+bool EliminarArchivos(const QString& Mascara);
+bool BorrarArchivos(const QString& Mascara);
+// The files matching the masks (one per line) and, for masks whose name also
+// matches folders, every file below those folders: for each file in the
+// order found, every folder on its path from the top down, then the file;
+// each line followed by CR LF. Hidden files and folders are left out.
+QString ListaArchivos(const QString& Mascaras);
+
+// The system's temporary folder, with a final separator.
+QString CarpetaTemporal();
+// The temporary folder of the installation (its setting, else the system's).
+QString CarpetaTemporalInstalacion();
+// The folder of the running program, with a final separator.
+QString CarpetaPrograma();
+// The structure file "DATABASE.TXT" in a data folder (by default the
+// installation's).
+QString RutaDatabaseTXT();
+QString RutaDatabaseTXT(const QString& CarpetaDatos);
+// The help file "TELQAR.CHM" in the temporary folder, copied there from the
+// program folder when missing; the program folder's when the copy fails.
+QString RutaAyuda();
+QString RutaAyuda(const QString& CarpetaTemporal, const QString& CarpetaPrograma);
+// True when Nombre, in any letter case, is or is part of the running
+// program's file name; false for an empty Nombre.
+bool EsEjecutableActual(const QString& Nombre);
+
+// Returns after N milliseconds, processing the window messages meanwhile.
+void EsperarMilisegundos(int N);
+// Runs a command line and waits, without a time limit, until it ends: 0 once
+// it ended, -1 when it could not start. Modo "MSDOS" runs the line through
+// the command shell. ModoVentana (the show mode of the original system) has
+// no meaning for the programs started here.
+int EjecutarProcesoYEsperar(const QString& LineaComando, int ModoVentana, const QString& Modo);
+int EjecutarMSDOSYEsperar(const QString& LineaComando, int ModoVentana);
+// Starts a command line without waiting; a failure is shown in a plain box
+// unless Opciones holds "SinMensaje". True when it started.
+bool EjecutarPrograma(const QString& LineaComando, const QString& Opciones);

@@ -1,0 +1,18 @@
+#pragma once
+// The shared helper routines, every family at once.
+#include "genew/datamodule/helpers/AmountsInWords.h"
+#include "genew/datamodule/helpers/Colors.h"
+#include "genew/datamodule/helpers/Dates.h"
+#include "genew/datamodule/helpers/Documents.h"
+#include "genew/datamodule/helpers/Expressions.h"
+#include "genew/datamodule/helpers/Files.h"
+#include "genew/datamodule/helpers/Html.h"
+#include "genew/datamodule/helpers/Identity.h"
+#include "genew/datamodule/helpers/Letters.h"
+#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/datamodule/helpers/NumberTemplates.h"
+#include "genew/datamodule/helpers/Scrambler.h"
+#include "genew/datamodule/helpers/System.h"
+#include "genew/datamodule/helpers/Text.h"
+#include "genew/datamodule/helpers/Values.h"
+#include "genew/datamodule/helpers/WeekNumbers.h"

@@ -1,0 +1,67 @@
+#include "genew/framework/Application.h"
+
+#include "genew/framework/TfGENEINIC.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+
+namespace {
+QPointer<QWidget> g_mainForm;
+}
+
+QWidget* MainForm()
+{
+    if (g_mainForm)
+        return g_mainForm;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
+
+void SetMainForm(QWidget* form) { g_mainForm = form; }
+
+QMdiArea* MainFormMdiArea()
+{
+    QWidget* main = MainForm();
+    return main ? main->findChild<QMdiArea*>() : nullptr;
+}
+
+std::function<void()> TerminarAplicacionHook;
+
+void TerminarAplicacion()
+{
+    if (TerminarAplicacionHook) {
+        TerminarAplicacionHook();
+        return;
+    }
+    // Queued, so that the end comes once control is back in the message loop
+    // (also when the loop has not started yet).
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+std::function<void(QObject*, const std::exception&)> ManejadorExcepciones;
+
+void ManejarExcepcion(QObject* Sender, const std::exception& E)
+{
+    if (ManejadorExcepciones)
+        ManejadorExcepciones(Sender, E);
+    else if (fGENEINIC)
+        fGENEINIC->GestionExcepciones(Sender, E);
+    else
+        qWarning("Unhandled exception: %s", E.what());
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ManejarExcepcion(receiver, e);
+    }
+    return false;
+}

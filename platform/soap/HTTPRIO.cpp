@@ -1,0 +1,132 @@
+#include "platform/soap/HTTPRIO.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+THTTPReqResp::TResponse THTTPReqResp::Execute(const QByteArray& request, const QString& soapAction,
+                                              soap::TSoapVersion version) const
+{
+    const QUrl url(URL);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        throw ESOAPHTTPException(QStringLiteral("The service address \"%1\" is not valid").arg(URL));
+    QNetworkRequest req(url);
+    if (version == soap::TSoapVersion::Soap12) {
+        QString type = QStringLiteral("application/soap+xml; charset=utf-8");
+        if (!soapAction.isEmpty())
+            type += QStringLiteral("; action=\"%1\"").arg(soapAction);
+        req.setHeader(QNetworkRequest::ContentTypeHeader, type);
+    } else {
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml; charset=utf-8"));
+        req.setRawHeader("SOAPAction", '"' + soapAction.toUtf8() + '"');
+    }
+    if (!UserName.isEmpty())
+        req.setRawHeader("Authorization", "Basic " + (UserName + QLatin1Char(':') + Password).toUtf8().toBase64());
+
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.post(req, request);
+    QEventLoop loop;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QString failure;
+    auto arm = [&](int ms) {
+        if (ms > 0)
+            watchdog.start(ms);
+        else
+            watchdog.stop();
+    };
+    const int sendPhase = (ConnectTimeout > 0 && SendTimeout > 0) ? ConnectTimeout + SendTimeout : 0;
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
+        failure = QStringLiteral("The service at %1 did not answer in time").arg(URL);
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::requestSent, &loop, [&] { arm(ReceiveTimeout); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        if (received > MaxResponseSize) {
+            failure = QStringLiteral("The answer of %1 is larger than %2 bytes").arg(URL).arg(MaxResponseSize);
+            reply->abort();
+            return;
+        }
+        arm(ReceiveTimeout);
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    arm(sendPhase);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    watchdog.stop();
+
+    TResponse r;
+    r.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.ContentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const auto error = reply->error();
+    const QString errorText = reply->errorString();
+    r.Body = failure.isEmpty() ? reply->readAll() : QByteArray();
+    delete reply;
+    if (!failure.isEmpty())
+        throw ESOAPHTTPException(failure);
+    if (r.Status == 0 && error != QNetworkReply::NoError)
+        throw ESOAPHTTPException(QStringLiteral("The service at %1 cannot be reached: %2").arg(URL, errorText));
+    return r;
+}
+
+THTTPRIO::THTTPRIO(const soap::TIntfMetaData& intf, const TInvokableClassRegistry& invRegistry,
+                   const TRemotableTypeRegistry& typeRegistry)
+    : m_intf(intf), m_inv(invRegistry), m_types(typeRegistry)
+{
+}
+
+THTTPRIO::~THTTPRIO()
+{
+    freeResponseHeaders();
+}
+
+void THTTPRIO::freeResponseHeaders()
+{
+    qDeleteAll(m_responseHeaders);
+    m_responseHeaders.clear();
+}
+
+QList<TSOAPHeader*> THTTPRIO::TakeResponseHeaders()
+{
+    QList<TSOAPHeader*> taken;
+    taken.swap(m_responseHeaders);
+    return taken;
+}
+
+soap::TValue THTTPRIO::Invoke(const QString& methodName, const QList<soap::TValue>& args)
+{
+    freeResponseHeaders();
+    const auto entry = m_inv.Entry(m_intf);
+    if (!entry)
+        throw ESOAPDomConvertError(QStringLiteral("The interface %1 is not registered").arg(m_intf.Name));
+    const soap::TIntfMethEntry* method = m_intf.FindMethod(methodName);
+    if (!method)
+        throw ESOAPDomConvertError(QStringLiteral("The interface %1 has no operation %2").arg(m_intf.Name, methodName));
+    const TMethodRegEntry* mi = entry->MethodInfo(method->Name);
+    const QString wireName = mi && !mi->ExternalName.isEmpty() ? mi->ExternalName : method->Name;
+    const QString action = TInvokableClassRegistry::ActionOf(*entry, wireName, method->Pos);
+    const auto version = entry->Options.contains(ioSOAP12) ? soap::TSoapVersion::Soap12 : soap::TSoapVersion::Soap11;
+
+    LastRequest = soap::MakeRequest(*entry, *method, args, SendHeaders, m_types);
+    LastResponse.clear();
+    const auto response = HTTPWebNode.Execute(LastRequest, action, version);
+    LastResponse = response.Body;
+    const bool success = response.Status >= 200 && response.Status < 300;
+    if (!success) {
+        // A fault travels with an error status; anything else is the
+        // transport's failure.
+        bool isFault = false;
+        try {
+            isFault = soap::ReadEnvelope(response.Body).Fault != nullptr;
+        } catch (const ESOAPDomConvertError&) {
+        }
+        if (!isFault)
+            throw ESOAPHTTPException(QStringLiteral("The service at %1 answered with HTTP status %2")
+                                         .arg(URL())
+                                         .arg(response.Status));
+    }
+    return soap::ProcessResponse(response.Body, *entry, *method, &m_responseHeaders, m_types);
+}
