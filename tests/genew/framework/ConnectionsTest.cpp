@@ -171,8 +171,6 @@ class PasswordTest : public StartupTest {};
 
 TEST_P(PasswordTest, AWrongStoredPasswordIsAskedForAndStored)
 {
-    if (GetParam().backend == Backend::SQLite)
-        GTEST_SKIP() << "the embedded database has no logins";
     const auto pg = testsupport::pgServer();
     QFile f(dir.filePath("TELQAR.INI"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -212,6 +210,8 @@ TEST_P(PasswordTest, AWrongStoredPasswordIsAskedForAndStored)
     EXPECT_FALSE(user().messages[1].text.contains("mala"));
 }
 
-VOSKELT_STARTUP_BACKENDS(PasswordTest);
+// The embedded database has no logins.
+INSTANTIATE_TEST_SUITE_P(Backends, PasswordTest,
+                         ::testing::Values(BackendParam{Backend::PostgreSQL}), paramName);
 
 }  // namespace
