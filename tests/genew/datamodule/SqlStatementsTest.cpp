@@ -207,6 +207,24 @@ TEST_P(SqlStatementsTest, TemporaryTableNames)
     EXPECT_EQ(s(sql("SELECT Texto FROM TEMP000001_fPRIMCPRI", "", "DatabaseGeneral")), "otra");
 }
 
+TEST_P(SqlStatementsTest, UserFieldsJoinTheTablesTheyName)
+{
+    for (const char* row : {"('PRUEBA', 'Extra', 'Numerico', 0, 2)", "('PRUEBA', 'Alta', 'Fecha', 0, 1)",
+                             "('PRUEBA', 'Rara', 'Booleano', 0, 3)", "('OTRA', 'Nada', 'Entero', 0, 1)"})
+        ASSERT_EQ(s(sql(QString("INSERT INTO CAMPOUSR (NombreTabla, NombreCampo, TipoCampo, LongitudCampo, OrdenCampo) "
+                                "VALUES ") + row, "", "DatabaseGeneral")),
+                  "");
+    EXPECT_EQ(s(form().GetScriptCfgTabla("PRUEBA", form().GetArchivoCfgPorDefecto(), "CamposUsuario")),
+              "PRUEBA/C/1001/Alta/ftDateTime/0/\r\nPRUEBA/C/1002/Extra/ftFloat/0/\r\n");
+    // Statements naming several tables create each one that is missing.
+    EXPECT_EQ(s(sql("INSERT INTO PRUEBA (Codigo, Extra, Alta) SELECT E.Id, 1.25, '2026-01-31' FROM ESPECIAL E "
+                    "JOIN ESPECIAL F ON F.Id = E.Id")),
+              "");
+    EXPECT_EQ(s(TModuloDatos::NombreCamposTabla("PRUEBA")), "Codigo;Nombre;Notas;Importe;Cambio;rowguid;Alta;Extra");
+    EXPECT_TRUE(form().Database->Handle()->tableExists("ESPECIAL"));
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
 TEST_P(SqlStatementsTest, TheCompanyTableBringsTheFirstCompanyAndItsDatabase)
 {
     EXPECT_EQ(s(sql("SELECT Codigo, Nombre, Abreviatura FROM EMPRESA", "", "DatabaseGeneral")), "1|Empresa 1|Empresa 1");
