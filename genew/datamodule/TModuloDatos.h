@@ -198,7 +198,7 @@ public:
     {
         QWidget* w = Form;
         LlamarPrograma([] { return static_cast<QWidget*>(new T); }, w, NombreForm, Opciones);
-        Form = qobject_cast<T*>(w);
+        Form = dynamic_cast<T*>(w);
     }
     // Closes an open child window, then waits "Delay=" milliseconds (500)
     // while window messages are processed. Always empty.
