@@ -342,13 +342,15 @@ QString TModuloDatos::GetMsgIdiomaRecursivo(const QString& ClaveTexto, const QSt
             resultado = texto;
         } else if (const QString conHuecos = buscarConHuecos(trabajo, idioma); !conHuecos.isEmpty()) {
             resultado = conHuecos;
-        } else {
+        } else if (trabajo.contains(QLatin1Char(' '))) {
             QStringList piezas;
             for (const QString& palabra : trabajo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
                 QString t;
                 piezas << (buscarClave(palabra, idioma, buscarEnBD, t) ? t.left(palabra.size()) : palabra);
             }
             resultado = piezas.join(QLatin1Char(' '));
+        } else {
+            resultado = trabajo;  // one word: the key look-up has answered for it
         }
     }
     if (!Valores.isEmpty()) {
@@ -373,10 +375,16 @@ QString TModuloDatos::GetMsgIdioma(const QString& ClaveTexto, const QString& Val
     if (g_leyendo)
         return resultado;
     // An untranslated key is remembered as its own translation, so that it is
-    // not looked up again.
-    if (!resultado.isEmpty() && resultado == ClaveTexto)
-        if (TCacheTraducciones* c = cache(); c && !c->Contiene(ClaveTexto, ClaveTexto)) {
-            c->Agregar(ClaveTexto, ClaveTexto);
+    // not looked up again; so is its form without "&" (a caption's), which
+    // answers the same.
+    TCacheTraducciones* c = cache();
+    if (!c || resultado.isEmpty())
+        return resultado;
+    QString trabajo = ClaveTexto;
+    trabajo = trabajo.remove(QLatin1Char('&')).trimmed();
+    for (const QString& clave : {ClaveTexto, trabajo})
+        if (resultado == clave && !c->Contiene(clave, clave)) {
+            c->Agregar(clave, clave);
             c->Recortar();
         }
     return resultado;
@@ -426,9 +434,8 @@ QString TModuloDatos::SetTablaBusqueda(const QString& NombreControl, const QStri
     try {
         l.SaveToFile(archivoBusqueda());
     } catch (const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
         MensajeAdvertencia(QStringLiteral("No ha sido posible grabar los datos en la tabla de búsquedas. Motivo: ")
-                           + (ex ? ex->Message : QString::fromUtf8(e.what())));
+                           + ExceptionMessage(e));
     }
     return QString();
 }

@@ -27,13 +27,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString mensajeDe(const std::exception& e)
-{
-    if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->Message;
-    return QString::fromUtf8(e.what());
-}
-
 bool generalConectada()
 {
     return fGENEINIC && fGENEINIC->DatabaseGeneral && fGENEINIC->DatabaseGeneral->Connected();
@@ -95,7 +88,7 @@ QString grabarColumnaUsuario(const QString& codigo, const QString& columna, cons
         q.ExecSQL();
     } catch (const std::exception& e) {
         fGENEINIC->MarcarTransaccionFallida();
-        return mensajeDe(e);
+        return ExceptionMessage(e);
     }
     return QString();
 }

@@ -121,6 +121,13 @@ TEST_P(TextsTest, TheCacheAnswersRepeatedKeysWithoutStatements)
         EXPECT_EQ(s(TModuloDatos::GetMsgIdioma("Cálculo de Primas")), "Bonus calculation");
         EXPECT_EQ(second.statements.size(), 1) << s(second.statements.join("\n"));
     }
+    {
+        // A caption without translation, with its accelerator.
+        EXPECT_EQ(s(TModuloDatos::GetMsgIdioma("&Archivo de pruebas")), "Archivo de pruebas");
+        StatementCounter again;
+        EXPECT_EQ(s(TModuloDatos::GetMsgIdioma("&Archivo de pruebas")), "Archivo de pruebas");
+        EXPECT_TRUE(again.statements.isEmpty()) << s(again.statements.join("\n"));
+    }
     // "BuscarEnBD" reads the table again, and sees a change.
     general("UPDATE TXIDIOMA SET Texto = 'Bonus run' WHERE Idioma = 'EN' AND ClaveTexto = 'Cálculo de Primas'");
     EXPECT_EQ(s(TModuloDatos::GetMsgIdioma("Cálculo de Primas")), "Bonus calculation");

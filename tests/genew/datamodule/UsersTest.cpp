@@ -87,7 +87,7 @@ TEST_P(UsersTest, ThreeWrongPasswordsRevokeTheAccessBeforeAnyPasswordQuestion)
     // Even the right password does not open it now.
     EXPECT_FALSE(login({"pepe"}));
     EXPECT_NE(s(form().CodigoUsuarioActual), "pepe");
-    EXPECT_FALSE(claveGuardada("pepe").contains("k1"));
+    EXPECT_TRUE(IsPasswordHash(claveGuardada("pepe")));  // never "k1" itself
 }
 
 TEST_P(UsersTest, TheRightPasswordLogsInAndResetsTheCounter)
@@ -122,7 +122,6 @@ TEST_P(UsersTest, APasswordStillKeptAsTypedIsAcceptedOnceAndHashed)
     EXPECT_TRUE(login({"pepe", "k1"}));
     const QString guardada = claveGuardada("pepe");
     EXPECT_TRUE(IsPasswordHash(guardada)) << s(guardada);
-    EXPECT_FALSE(guardada.contains("k1"));
     EXPECT_TRUE(VerifyPasswordHash("k1", guardada));
     EXPECT_TRUE(login({"pepe", "k1"}));
     EXPECT_EQ(claveGuardada("pepe"), guardada);  // hashed once

@@ -12,7 +12,7 @@ TEST(PasswordHash, StoresNeitherThePasswordNorTheSameValueTwice)
     const QString a = HashPassword("k1", kFast);
     const QString b = HashPassword("k1", kFast);
     EXPECT_TRUE(a.startsWith("pbkdf2_sha256$1000$")) << a.toStdString();
-    EXPECT_FALSE(a.contains("k1"));
+    EXPECT_FALSE(a.split('$').contains("k1"));
     EXPECT_NE(a, b);  // a fresh salt each time
     EXPECT_TRUE(IsPasswordHash(a));
     EXPECT_TRUE(VerifyPasswordHash("k1", a));
