@@ -5,6 +5,9 @@
 #include <QString>
 #include <QByteArray>
 #include <exception>
+#include <functional>
+
+class QObject;
 
 class Exception : public std::exception {
 public:
@@ -47,3 +50,12 @@ inline QString ExceptionMessage(const std::exception& e)
 
 // Raises the silent abort.
 [[noreturn]] inline void Abort() { throw EAbort(QStringLiteral("Operation aborted")); }
+
+// The application's handler of exceptions that reach an event handler of a
+// window and can go no further (the class library's Application.OnException):
+// data-aware controls and grids hand it what a field refused. The framework
+// installs its own; the default shows the message as a warning through the
+// interaction seam.
+using ApplicationExceptionHandler = std::function<void(const Exception& e, QObject* sender)>;
+void SetApplicationExceptionHandler(ApplicationExceptionHandler handler);
+void HandleApplicationException(const Exception& e, QObject* sender = nullptr);

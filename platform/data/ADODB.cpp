@@ -1,0 +1,664 @@
+#include "platform/data/ADODB.h"
+
+#include "platform/core/Variant.h"
+#include "platform/data/ValueCompare.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlTokenizer.h"
+
+#include <QDateTime>
+#include <QSet>
+
+// ====================================================================== TADOConnection
+
+TADOConnection::TADOConnection(QObject* owner) : QObject(owner) {}
+
+TADOConnection::~TADOConnection()
+{
+    const auto sets = m_dataSets;
+    for (TCustomADODataSet* ds : sets)
+        ds->connectionClosing();
+    m_dataSets.clear();
+    if (m_connection) {
+        try {
+            while (m_transLevel > 0) {
+                m_connection->rollback();
+                --m_transLevel;
+            }
+        } catch (...) {
+        }
+    }
+}
+
+void TADOConnection::SetConnected(bool connected)
+{
+    if (connected)
+        Open();
+    else
+        Close();
+}
+
+void TADOConnection::Open()
+{
+    if (m_connection)
+        return;
+    if (BeforeConnect)
+        BeforeConnect(this);
+    m_connection = db::Connection::open(m_connectionString);
+    m_connection->setName(objectName());
+    if (!m_dateFormat.isEmpty())
+        m_connection->setDateFormat(m_dateFormat);
+    m_transLevel = 0;
+    applyIsolation();
+    if (AfterConnect)
+        AfterConnect(this);
+}
+
+void TADOConnection::Close()
+{
+    if (!m_connection)
+        return;
+    if (BeforeDisconnect)
+        BeforeDisconnect(this);
+    const auto sets = m_dataSets;
+    for (TCustomADODataSet* ds : sets)
+        ds->connectionClosing();
+    try {
+        while (m_transLevel > 0) {
+            m_connection->rollback();
+            --m_transLevel;
+        }
+    } catch (...) {
+        m_transLevel = 0;
+    }
+    m_connection.reset();
+    if (AfterDisconnect)
+        AfterDisconnect(this);
+}
+
+void TADOConnection::SetIsolationLevel(TIsolationLevel level)
+{
+    m_isolation = level;
+    applyIsolation();
+}
+
+void TADOConnection::applyIsolation()
+{
+    if (!m_connection)
+        return;
+    const char* text = nullptr;
+    switch (m_isolation) {
+    case ilChaos:
+    case ilReadUncommitted:
+    case ilBrowse: text = "READ UNCOMMITTED"; break;
+    case ilRepeatableRead: text = "REPEATABLE READ"; break;
+    case ilSerializable:
+    case ilIsolated: text = "SERIALIZABLE"; break;
+    case ilUnspecified: return;
+    default: text = "READ COMMITTED"; break;
+    }
+    m_connection->exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") + QLatin1String(text));
+}
+
+void TADOConnection::SetSqlDateFormat(const QString& format)
+{
+    m_dateFormat = format;
+    if (m_connection && !format.isEmpty())
+        m_connection->setDateFormat(format);
+}
+
+int TADOConnection::BeginTrans()
+{
+    Open();
+    m_connection->beginTransaction();
+    return ++m_transLevel;
+}
+
+void TADOConnection::CommitTrans()
+{
+    if (!m_connection)
+        DatabaseError(QStringLiteral("Connection is not open"));
+    m_connection->commit();
+    if (m_transLevel > 0)
+        --m_transLevel;
+}
+
+void TADOConnection::RollbackTrans()
+{
+    if (!m_connection)
+        DatabaseError(QStringLiteral("Connection is not open"));
+    m_connection->rollback();
+    if (m_transLevel > 0)
+        --m_transLevel;
+}
+
+bool TADOConnection::InTransaction() const { return m_connection && m_transLevel > 0; }
+
+qint64 TADOConnection::Execute(const QString& sql, const QVariantList& params)
+{
+    Open();
+    return m_connection->exec(sql, params).rowsAffected;
+}
+
+QList<TCustomADODataSet*> TADOConnection::DataSets() const { return m_dataSets; }
+
+void TADOConnection::registerDataSet(TCustomADODataSet* ds)
+{
+    if (!m_dataSets.contains(ds))
+        m_dataSets.append(ds);
+}
+
+void TADOConnection::unregisterDataSet(TCustomADODataSet* ds) { m_dataSets.removeAll(ds); }
+
+// ====================================================================== TParameters
+
+namespace {
+
+// The :name parameters of a statement in order of appearance (literals,
+// names in brackets and comments are skipped by the tokenizer).
+QStringList parameterNames(const QString& sql)
+{
+    QStringList names;
+    for (const db::SqlToken& t : db::TokenizeSql(sql))
+        if (t.kind == db::SqlToken::Param && t.text != QLatin1String("?"))
+            names << t.text;
+    return names;
+}
+
+}  // namespace
+
+TParameter& TParameters::Items(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return m_items[index];
+}
+
+TParameter* TParameters::FindParam(const QString& name)
+{
+    for (TParameter& p : m_items)
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+TParameter& TParameters::ParamByName(const QString& name)
+{
+    TParameter* p = FindParam(name);
+    if (!p)
+        DatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+    return *p;
+}
+
+void TParameters::ParseSQL(const QString& sql)
+{
+    QList<TParameter> items;
+    for (const QString& n : parameterNames(sql)) {
+        bool seen = false;
+        for (const TParameter& p : items)
+            seen = seen || p.Name.compare(n, Qt::CaseInsensitive) == 0;
+        if (seen)
+            continue;
+        TParameter* old = FindParam(n);
+        items << TParameter{n, old ? old->Value : QVariant()};
+    }
+    m_items = items;
+}
+
+QVariantList TParameters::ValuesFor(const QString& sql) const
+{
+    QVariantList values;
+    const QStringList names = parameterNames(sql);
+    for (const QString& n : names) {
+        QVariant v;
+        for (const TParameter& p : m_items)
+            if (p.Name.compare(n, Qt::CaseInsensitive) == 0)
+                v = p.Value;
+        values << v;
+    }
+    return values;
+}
+
+// ====================================================================== update target
+
+namespace {
+
+bool isEmptyValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+// Whether a value changed while editing: texts by their exact characters (a
+// change of letter case is a change), the rest by value.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool na = isEmptyValue(a), nb = isEmptyValue(b);
+    if (na || nb)
+        return na == nb;
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return VarToStr(a) == VarToStr(b);
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    if (VarIsDateTime(a) || VarIsDateTime(b))
+        return dataimpl::CompareValues(ftDateTime, a, b) == 0;
+    if (VarIsNumeric(a) && VarIsNumeric(b))
+        return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+// A value as the statements bind it.
+QVariant bindValue(const QVariant& v)
+{
+    if (isEmptyValue(v))
+        return QVariant();
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    return v;
+}
+
+// The one table a SELECT reads, when it reads only one and could be written
+// back (no join, union, grouping or DISTINCT); empty otherwise.
+QString mainTableOf(const QString& sql)
+{
+    std::vector<db::SqlToken> t;
+    try {
+        t = db::TokenizeSql(sql);
+    } catch (...) {
+        return QString();
+    }
+    int depth = 0;
+    size_t from = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].is(db::SqlToken::LParen))
+            ++depth;
+        else if (t[i].is(db::SqlToken::RParen))
+            --depth;
+        else if (depth == 0 && (t[i].isWord("UNION") || t[i].isWord("DISTINCT") || t[i].isWord("GROUP")))
+            return QString();
+        else if (depth == 0 && from == 0 && t[i].isWord("FROM"))
+            from = i + 1;
+    }
+    if (t.empty() || !t[0].isWord("SELECT") || from == 0 || from >= t.size())
+        return QString();
+    QString name;
+    size_t i = from;
+    while (i < t.size()) {
+        const db::SqlToken& k = t[i];
+        if (k.is(db::SqlToken::Dot)) {
+            name += QLatin1Char('.');
+            ++i;
+            continue;
+        }
+        if (!k.is(db::SqlToken::Word) && !k.is(db::SqlToken::Quoted))
+            break;
+        name += k.text;
+        ++i;
+        if (i >= t.size() || !t[i].is(db::SqlToken::Dot))
+            break;
+    }
+    // After the name: an alias, a table hint, WHERE or ORDER BY; a join or a
+    // second table makes it a statement of several tables.
+    for (; i < t.size(); ++i) {
+        const db::SqlToken& k = t[i];
+        if (k.is(db::SqlToken::Comma) || k.isWord("JOIN") || k.isWord("INNER") || k.isWord("LEFT") ||
+            k.isWord("RIGHT") || k.isWord("FULL") || k.isWord("CROSS") || k.isWord("OUTER"))
+            return QString();
+        if (k.isWord("WHERE") || k.isWord("ORDER"))
+            break;
+    }
+    return name;
+}
+
+}  // namespace
+
+struct TCustomADODataSet::UpdateTarget {
+    QString table;
+    QStringList keyColumns;
+    QList<TField*> keyFields;
+    QList<TField*> writable;   // data fields that are columns of the table
+    TField* identity = nullptr;
+    QString error;
+};
+
+void TCustomADODataSet::resolveUpdateTarget()
+{
+    if (m_target)
+        return;
+    auto target = std::make_unique<UpdateTarget>();
+    target->table = UpdateTableName.isEmpty() ? mainTableOf(StatementText()) : UpdateTableName;
+    if (target->table.isEmpty()) {
+        target->error = QString::fromLatin1(dbmsg::NoBaseTable);
+        m_target = std::move(target);
+        return;
+    }
+    db::Connection& conn = ActiveConnection();
+    // The table's columns, as the table declares them.
+    const db::Result cols = conn.exec(QStringLiteral("SELECT * FROM ") + target->table + QStringLiteral(" WHERE 1 = 0"));
+    QSet<QString> columns;
+    QString identity;
+    for (const db::Column& c : cols.columns) {
+        columns.insert(c.name.toLower());
+        if (c.identity)
+            identity = c.name;
+    }
+    // Its key: the one given, else the primary key (the program's "_Clave1"
+    // index), else the unique index with the fewest columns.
+    if (!UpdateKeyFields.isEmpty()) {
+        for (const QString& k : UpdateKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            target->keyColumns << k.trimmed();
+    } else {
+        const QStringList parts = target->table.split(QLatin1Char('.'));
+        const QString name = parts.last();
+        const QString prefix = parts.size() >= 3 ? parts.first() + QStringLiteral(".dbo.") : QString();
+        const db::Result idx = conn.exec(
+            QStringLiteral("SELECT I.name, C.name, I.isunique FROM %1SYSINDEXES I JOIN %1SYSINDEXKEYS K ON I.id = K.id AND "
+                           "I.indid = K.indid JOIN %1SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid JOIN %1SYSOBJECTS O "
+                           "ON I.id = O.id WHERE O.name = ? ORDER BY I.name, K.keyno")
+                .arg(prefix),
+            {name});
+        QMap<QString, QStringList> indexes;
+        QStringList order;
+        QSet<QString> unique;
+        for (const QVariantList& row : idx.rows) {
+            const QString index = row.value(0).toString();
+            if (!indexes.contains(index))
+                order << index;
+            indexes[index] << row.value(1).toString();
+            if (row.value(2).toInt() != 0)
+                unique.insert(index);
+        }
+        QString chosen;
+        for (const QString& i : order)
+            if (i.compare(name + QStringLiteral("_Clave1"), Qt::CaseInsensitive) == 0)
+                chosen = i;
+        if (chosen.isEmpty()) {
+            for (const QString& i : order)
+                if (unique.contains(i) && (chosen.isEmpty() || indexes[i].size() < indexes[chosen].size()))
+                    chosen = i;
+        }
+        if (!chosen.isEmpty())
+            target->keyColumns = indexes[chosen];
+    }
+    for (TField* f : FieldList()) {
+        if (f->FieldKind() != fkData)
+            continue;
+        f->ProviderFlags &= ~(pfInUpdate | pfInKey);
+        if (!columns.contains(f->FieldName().toLower()))
+            continue;
+        f->Origin = target->table + QLatin1Char('.') + f->FieldName();
+        if (f->FieldName().compare(identity, Qt::CaseInsensitive) == 0) {
+            target->identity = f;
+        } else {
+            f->ProviderFlags |= pfInUpdate;
+            target->writable << f;
+        }
+    }
+    for (const QString& k : target->keyColumns) {
+        TField* f = FindField(k);
+        if (!f || f->FieldKind() != fkData) {
+            target->keyFields.clear();
+            break;
+        }
+        f->ProviderFlags |= pfInKey;
+        target->keyFields << f;
+    }
+    if (target->keyFields.isEmpty())
+        target->error = QString::fromLatin1(dbmsg::NoUpdateKey);
+    m_target = std::move(target);
+}
+
+QString TCustomADODataSet::whereKey(const QVariantList& values, QVariantList& params) const
+{
+    QStringList parts;
+    for (TField* k : m_target->keyFields) {
+        const QVariant v = values.value(k->slot());
+        if (isEmptyValue(v)) {
+            parts << k->FieldName() + QStringLiteral(" IS NULL");
+        } else {
+            parts << k->FieldName() + QStringLiteral(" = ?");
+            params << bindValue(v);
+        }
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+// ====================================================================== TCustomADODataSet
+
+TCustomADODataSet::TCustomADODataSet(QObject* owner) : TDataSet(owner) {}
+
+TCustomADODataSet::~TCustomADODataSet()
+{
+    if (m_connection)
+        m_connection->unregisterDataSet(this);
+}
+
+void TCustomADODataSet::SetConnection(TADOConnection* connection)
+{
+    if (m_connection == connection)
+        return;
+    if (Active())
+        Close();
+    if (m_connection)
+        m_connection->unregisterDataSet(this);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->registerDataSet(this);
+}
+
+void TCustomADODataSet::SetConnectionString(const QString& text)
+{
+    if (text == m_ownConnectionString)
+        return;
+    if (Active())
+        Close();
+    m_ownConnectionString = text;
+    m_own.reset();
+}
+
+void TCustomADODataSet::SetLockType(TADOLockType lockType)
+{
+    m_lockType = lockType;
+    DataEvent(dePropertyChange);
+}
+
+void TCustomADODataSet::connectionClosing()
+{
+    if (Active())
+        Close();
+}
+
+db::Connection& TCustomADODataSet::ActiveConnection()
+{
+    if (m_connection) {
+        m_connection->Open();
+        return *m_connection->Handle();
+    }
+    if (m_ownConnectionString.isEmpty())
+        DatabaseError(QString::fromLatin1(dbmsg::MissingConnection), this);
+    if (!m_own)
+        m_own = db::Connection::open(m_ownConnectionString);
+    return *m_own;
+}
+
+TRecordSetPtr TCustomADODataSet::ReadRecords(const QString& sql, const QVariantList& params)
+{
+    db::Result r = ActiveConnection().exec(sql, params);
+    auto rs = std::make_shared<TRecordSet>();
+    rs->defs.reserve(r.columns.size());
+    for (const db::Column& c : r.columns) {
+        TFieldDef d;
+        d.Name = c.name;
+        d.SqlTypeName = c.typeName;
+        d.DataType = FieldTypeOfSqlType(c.typeName, c.size, c.identity);
+        if (d.DataType == ftBCD && !EnableBCD)
+            d.DataType = ftFloat;
+        const auto cls = dataimpl::ClassOf(d.DataType);
+        d.Size = cls == dataimpl::ValueClass::Text || cls == dataimpl::ValueClass::Binary ? std::max(0, c.size) : 0;
+        if (d.DataType == ftMemo || d.DataType == ftWideMemo || d.DataType == ftBlob)
+            d.Size = 0;
+        d.Precision = c.precision;
+        d.Scale = c.scale;
+        d.Required = !c.nullable && !c.identity;
+        d.ReadOnly = c.identity;
+        rs->defs.append(d);
+    }
+    rs->rows.reserve(size_t(r.rows.size()));
+    for (QVariantList& row : r.rows)
+        rs->rows.push_back(TRecord{std::move(row), TRecordSet::newId()});
+    return rs;
+}
+
+void TCustomADODataSet::InternalOpen()
+{
+    const QString sql = StatementText();
+    if (sql.trimmed().isEmpty())
+        DatabaseError(QString::fromLatin1(dbmsg::NoSQLStatement), this);
+    m_target.reset();
+    SetRecordset(ReadRecords(sql, m_parameters.ValuesFor(sql)));
+}
+
+void TCustomADODataSet::InternalClose()
+{
+    m_target.reset();
+    SetRecordset(nullptr);
+}
+
+void TCustomADODataSet::InternalRefresh()
+{
+    const QString sql = StatementText();
+    SetRecordset(ReadRecords(sql, m_parameters.ValuesFor(sql)));
+}
+
+void TCustomADODataSet::Requery()
+{
+    CheckBrowseMode();
+    InternalRefresh();
+    RefreshView();
+    First();
+}
+
+bool TCustomADODataSet::GetCanModify() const { return TDataSet::GetCanModify() && m_lockType != ltReadOnly; }
+
+void TCustomADODataSet::PrepareModify()
+{
+    resolveUpdateTarget();
+    if (!m_target->error.isEmpty())
+        DatabaseError(m_target->error);
+}
+
+void TCustomADODataSet::InternalPost()
+{
+    PrepareModify();
+    db::Connection& conn = ActiveConnection();
+    const QVariantList& values = EditValues();
+    if (State() == dsInsert) {
+        QStringList cols, marks;
+        QVariantList params;
+        for (TField* f : m_target->writable) {
+            const QVariant v = values.value(f->slot());
+            if (!ValueAssigned(f->slot()) && isEmptyValue(v))
+                continue;
+            cols << f->FieldName();
+            marks << QStringLiteral("?");
+            params << bindValue(v);
+        }
+        const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_target->table)
+                                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                 .arg(m_target->table, cols.join(QStringLiteral(", ")),
+                                                      marks.join(QStringLiteral(", ")));
+        conn.exec(sql, params);
+        QVariantList& buf = MutableEditValues();
+        if (m_target->identity)
+            buf[m_target->identity->slot()] = conn.lastIdentity();
+        // The row as stored: the server's defaults and conversions.
+        QVariantList keyParams;
+        bool keyKnown = true;
+        for (TField* k : m_target->keyFields)
+            keyKnown = keyKnown && !isEmptyValue(buf.value(k->slot()));
+        if (keyKnown) {
+            QStringList names;
+            QList<TField*> fields = m_target->writable;
+            if (m_target->identity)
+                fields << m_target->identity;
+            for (TField* f : fields)
+                names << f->FieldName();
+            const QString where = whereKey(buf, keyParams);
+            const db::Result r = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                               .arg(names.join(QStringLiteral(", ")), m_target->table, where),
+                                           keyParams);
+            if (r.rows.size() == 1)
+                for (int i = 0; i < fields.size(); ++i)
+                    buf[fields[i]->slot()] = r.rows[0].value(i);
+        }
+        return;
+    }
+    // Update: the changed columns, where the key and the compared columns
+    // still hold what was read.
+    const QVariantList& old = OriginalValues();
+    QStringList sets;
+    QVariantList params;
+    QList<TField*> changed;
+    for (TField* f : m_target->writable) {
+        if (sameValue(values.value(f->slot()), old.value(f->slot())))
+            continue;
+        changed << f;
+        sets << f->FieldName() + QStringLiteral(" = ?");
+        params << bindValue(values.value(f->slot()));
+    }
+    if (sets.isEmpty())
+        return;
+    QString where = whereKey(old, params);
+    QList<TField*> compared;
+    if (UpdateCriteria == ucChangedColumns)
+        compared = changed;
+    else if (UpdateCriteria == ucAllColumns)
+        compared = m_target->writable;
+    for (TField* f : compared) {
+        if (f->IsBlob() || (f->ProviderFlags & pfInKey))
+            continue;
+        const QVariant v = old.value(f->slot());
+        if (isEmptyValue(v)) {
+            where += QStringLiteral(" AND ") + f->FieldName() + QStringLiteral(" IS NULL");
+        } else {
+            where += QStringLiteral(" AND ") + f->FieldName() + QStringLiteral(" = ?");
+            params << bindValue(v);
+        }
+    }
+    const db::Result r = conn.exec(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_target->table, sets.join(QStringLiteral(", ")), where), params);
+    if (r.rowsAffected == 0)
+        DatabaseError(QString::fromLatin1(dbmsg::RecordChanged));
+}
+
+void TCustomADODataSet::InternalDelete()
+{
+    PrepareModify();
+    const int row = CurrentRowIndex();
+    if (row < 0)
+        return;
+    const QVariantList& values = Recordset()->rows[size_t(row)].values;
+    QVariantList params;
+    const QString where = whereKey(values, params);
+    const db::Result r =
+        ActiveConnection().exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_target->table, where), params);
+    if (r.rowsAffected == 0)
+        DatabaseError(QString::fromLatin1(dbmsg::RecordChanged));
+}
+
+// ====================================================================== TADOQuery
+
+TADOQuery::TADOQuery(QObject* owner) : TCustomADODataSet(owner) {}
+
+void TADOQuery::InternalOpen()
+{
+    if (ParamCheck)
+        Parameters().ParseSQL(SQL.Text());
+    TCustomADODataSet::InternalOpen();
+}
+
+qint64 TADOQuery::ExecSQL()
+{
+    const QString sql = SQL.Text();
+    if (sql.trimmed().isEmpty())
+        DatabaseError(QString::fromLatin1(dbmsg::NoSQLStatement), this);
+    if (ParamCheck)
+        Parameters().ParseSQL(sql);
+    m_rowsAffected = ActiveConnection().exec(sql, Parameters().ValuesFor(sql)).rowsAffected;
+    return m_rowsAffected;
+}

@@ -1,0 +1,200 @@
+#pragma once
+// Data-aware controls bound to one field of a data source by field name:
+// edit, memo, check box, combo box, lookup combo box, label and image. Each
+// shows its field through the field's display and edit rules (DisplayFormat /
+// EditFormat, EditMask, OnGetText), starts editing the dataset when the user
+// types (the data source's AutoEdit) and writes the value back through the
+// field's SetText (OnSetText, parsing, OnValidate) when the control is left,
+// when the dataset posts, or at once for check boxes and lists. A value the
+// field refuses goes to HandleApplicationException and the control keeps
+// the focus.
+#include "platform/data/DataSource.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+// What every control shares: the link and its two properties.
+class TDBControlLink : public TFieldDataLink {
+public:
+    void bind(TDataSource* source, const QString& field)
+    {
+        SetDataSource(source);
+        SetFieldName(field);
+    }
+};
+
+class TDBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* parent = nullptr);
+    TDataSource* DataSource() const { return m_link.DataSource(); }
+    void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
+    const QString& DataField() const { return m_link.FieldName(); }
+    void SetDataField(const QString& name) { m_link.SetFieldName(name); }
+    TField* Field() const { return m_link.Field(); }
+    bool ReadOnly() const { return m_link.ReadOnly; }
+    void SetReadOnly(bool readOnly);
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void dataChange();
+    void editingChange();
+    void updateData();
+    TDBControlLink m_link;
+    bool m_showing = false;
+};
+
+class TDBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TDBMemo(QWidget* parent = nullptr);
+    TDataSource* DataSource() const { return m_link.DataSource(); }
+    void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
+    const QString& DataField() const { return m_link.FieldName(); }
+    void SetDataField(const QString& name) { m_link.SetFieldName(name); }
+    TField* Field() const { return m_link.Field(); }
+    bool ReadOnly() const { return m_link.ReadOnly; }
+    void SetReadOnly(bool readOnly);
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void dataChange();
+    void editingChange();
+    TDBControlLink m_link;
+    bool m_showing = false;
+};
+
+// A check box over a Boolean field, or over a text field whose values are
+// ValueChecked / ValueUnchecked (";"-lists, the first is written; compared
+// without regard to case), such as the program's "SI" and "NO".
+class TDBCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit TDBCheckBox(QWidget* parent = nullptr);
+    TDataSource* DataSource() const { return m_link.DataSource(); }
+    void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
+    const QString& DataField() const { return m_link.FieldName(); }
+    void SetDataField(const QString& name) { m_link.SetFieldName(name); }
+    TField* Field() const { return m_link.Field(); }
+    bool ReadOnly() const { return m_link.ReadOnly; }
+    void SetReadOnly(bool readOnly);
+    QString ValueChecked = QStringLiteral("True");
+    QString ValueUnchecked = QStringLiteral("False");
+
+protected:
+    void nextCheckState() override;
+
+private:
+    void dataChange();
+    TDBControlLink m_link;
+};
+
+// An editable list: the items are proposals, any text may be typed.
+class TDBComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TDBComboBox(QWidget* parent = nullptr);
+    TDataSource* DataSource() const { return m_link.DataSource(); }
+    void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
+    const QString& DataField() const { return m_link.FieldName(); }
+    void SetDataField(const QString& name) { m_link.SetFieldName(name); }
+    TField* Field() const { return m_link.Field(); }
+    bool ReadOnly() const { return m_link.ReadOnly; }
+    void SetReadOnly(bool readOnly);
+    void SetItems(const QStringList& items);
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void dataChange();
+    void userChanged();
+    void write();
+    TDBControlLink m_link;
+    bool m_showing = false;
+};
+
+// A list of another dataset's records: shows ListField, stores KeyField's
+// value in DataField. When DataField is a lookup field, the list, key and
+// shown field default to the lookup field's definition and the choice sets
+// the lookup's key fields.
+class TDBLookupComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TDBLookupComboBox(QWidget* parent = nullptr);
+    ~TDBLookupComboBox() override;
+    TDataSource* DataSource() const { return m_link.DataSource(); }
+    void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
+    const QString& DataField() const { return m_link.FieldName(); }
+    void SetDataField(const QString& name) { m_link.SetFieldName(name); }
+    TField* Field() const { return m_link.Field(); }
+    TDataSource* ListSource() const { return m_listLink.DataSource(); }
+    void SetListSource(TDataSource* source);
+    QString KeyField;
+    QString ListField;  // ";"-list: the first is shown
+    bool ReadOnly() const { return m_link.ReadOnly; }
+    void SetReadOnly(bool readOnly);
+    // The key value chosen (Null when none).
+    QVariant KeyValue() const;
+    // Rebuilds the list from the list dataset.
+    void Refill();
+
+private:
+    class ListLink;
+    void dataChange();
+    void chosen(int index);
+    TDataSet* listDataSet() const;
+    QString keyFieldName() const;
+    QString listFieldName() const;
+    TDBControlLink m_link;
+    std::unique_ptr<ListLink> m_listLinkHolder;
+    TDataLink& m_listLink;
+    bool m_showing = false;
+};
+
+class TDBText : public QLabel {
+    Q_OBJECT
+public:
+    explicit TDBText(QWidget* parent = nullptr);
+    TDataSource* DataSource() const { return m_link.DataSource(); }
+    void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
+    const QString& DataField() const { return m_link.FieldName(); }
+    void SetDataField(const QString& name) { m_link.SetFieldName(name); }
+    TField* Field() const { return m_link.Field(); }
+
+private:
+    TDBControlLink m_link;
+};
+
+// A picture stored in a blob field (any format Qt reads); Stretch scales it
+// to the control.
+class TDBImage : public QLabel {
+    Q_OBJECT
+public:
+    explicit TDBImage(QWidget* parent = nullptr);
+    TDataSource* DataSource() const { return m_link.DataSource(); }
+    void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
+    const QString& DataField() const { return m_link.FieldName(); }
+    void SetDataField(const QString& name) { m_link.SetFieldName(name); }
+    TField* Field() const { return m_link.Field(); }
+    bool Stretch() const { return hasScaledContents(); }
+    void SetStretch(bool stretch) { setScaledContents(stretch); }
+    // Stores a picture (as PNG) in the field, editing the dataset.
+    void SetPicture(const QImage& image);
+    QImage Picture() const { return m_image; }
+
+private:
+    void dataChange();
+    TDBControlLink m_link;
+    QImage m_image;
+};

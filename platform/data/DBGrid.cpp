@@ -1,0 +1,250 @@
+#include "platform/data/DBGrid.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/data/DataSetModel.h"
+#include "platform/data/DataSource.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+TField* TColumn::Field() const
+{
+    TDataSet* ds = m_grid ? m_grid->DataSet() : nullptr;
+    return ds ? ds->FindField(FieldName) : nullptr;
+}
+
+TDBGridColumns::~TDBGridColumns() { qDeleteAll(m_items); }
+
+TColumn* TDBGridColumns::Add()
+{
+    m_customized = true;
+    auto* c = new TColumn(m_grid);
+    m_items.append(c);
+    return c;
+}
+
+void TDBGridColumns::Clear()
+{
+    qDeleteAll(m_items);
+    m_items.clear();
+    m_customized = false;
+    Changed();
+}
+
+void TDBGridColumns::RebuildColumns()
+{
+    qDeleteAll(m_items);
+    m_items.clear();
+    m_customized = false;
+    if (TDataSet* ds = m_grid->DataSet()) {
+        for (TField* f : ds->FieldList()) {
+            if (!f->Visible())
+                continue;
+            auto* c = new TColumn(m_grid);
+            c->FieldName = f->FieldName();
+            c->Alignment = f->Alignment();
+            m_items.append(c);
+        }
+    }
+    m_grid->applyColumns();
+}
+
+void TDBGridColumns::Changed() { m_grid->applyColumns(); }
+
+TDBGrid::TDBGrid(QWidget* parent)
+    : QTableView(parent),
+      m_model(new TDataSetModel(this)),
+      m_columns(this),
+      m_selected(nullptr),
+      m_options(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
+                dgConfirmDelete | dgCancelOnExit)
+{
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    connect(m_model, &TDataSetModel::modelReset, this, [this] {
+        if (!m_columns.Customized())
+            m_columns.RebuildColumns();
+        else
+            applyColumns();
+        m_selected.Refresh();
+        followDataSet(m_model->CurrentRow());
+        selectionFromBookmarks();
+    });
+    connect(m_model, &TDataSetModel::currentRowChanged, this, [this](int row) { followDataSet(row); });
+    connect(m_model, &TDataSetModel::errorOccurred, this, [this](const QString& message) {
+        HandleApplicationException(EDatabaseError(message), this);
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionFromUser(); });
+    SetOptions(m_options);
+}
+
+TDBGrid::~TDBGrid() = default;
+
+TDataSource* TDBGrid::DataSource() const { return m_model->DataSource(); }
+
+void TDBGrid::SetDataSource(TDataSource* source)
+{
+    m_model->SetDataSource(source);
+    m_selected.SetDataSet(source ? source->DataSet() : nullptr);
+}
+
+TDataSet* TDBGrid::DataSet() const { return m_model->DataSet(); }
+
+void TDBGrid::SetOptions(TDBGridOptions options)
+{
+    m_options = options;
+    horizontalHeader()->setVisible(options & dgTitles);
+    verticalHeader()->setVisible(options & dgIndicator);
+    horizontalHeader()->setSectionResizeMode((options & dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
+    setShowGrid((options & (dgColLines | dgRowLines)) != 0);
+    setSelectionBehavior((options & dgRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setSelectionMode((options & dgMultiSelect) ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    if ((options & dgMultiSelect) && !(options & dgRowSelect))
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+    const bool editable = (options & dgEditing) && !(options & dgRowSelect) && !m_readOnly;
+    setEditTriggers(editable ? (QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                QAbstractItemView::AnyKeyPressed)
+                             : QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(options & dgTabs);
+    if (!(options & dgMultiSelect))
+        m_selected.Clear();
+}
+
+void TDBGrid::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    SetOptions(m_options);
+}
+
+TColumn* TDBGrid::ColumnAtView(int viewColumn) const
+{
+    int v = 0;
+    for (TColumn* c : m_columns.m_items) {
+        if (!c->Visible)
+            continue;
+        if (v++ == viewColumn)
+            return c;
+    }
+    return nullptr;
+}
+
+void TDBGrid::applyColumns()
+{
+    QStringList names;
+    for (TColumn* c : m_columns.m_items)
+        if (c->Visible)
+            names << c->FieldName;
+    if (names != m_model->Columns()) {
+        m_model->SetColumns(names);
+        return;  // the reset comes back here
+    }
+    const QFontMetrics fm(font());
+    for (int i = 0; i < names.size(); ++i) {
+        TColumn* c = ColumnAtView(i);
+        TField* f = c ? c->Field() : nullptr;
+        int w = c && c->Width > 0 ? c->Width : (f ? fm.horizontalAdvance(QLatin1Char('0')) * std::max(4, f->DisplayWidth()) + 8 : 64);
+        setColumnWidth(i, w);
+        if (c && !c->Title.Caption.isEmpty())
+            m_model->setHeaderData(i, Qt::Horizontal, c->Title.Caption);
+    }
+}
+
+int TDBGrid::SelectedIndex() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
+
+void TDBGrid::SetSelectedIndex(int index)
+{
+    const int row = m_model->CurrentRow();
+    if (row >= 0 && index >= 0 && index < m_model->columnCount())
+        setCurrentIndex(m_model->index(row, index));
+}
+
+TField* TDBGrid::SelectedField() const { return m_model->FieldAt(SelectedIndex()); }
+
+int TDBGrid::VisibleRowCount() const
+{
+    const int h = verticalHeader()->defaultSectionSize();
+    return h > 0 ? std::max(1, viewport()->height() / h) : 1;
+}
+
+void TDBGrid::followDataSet(int row)
+{
+    if (m_syncing || row < 0 || row >= m_model->rowCount())
+        return;
+    m_syncing = true;
+    const int col = currentIndex().isValid() ? currentIndex().column() : 0;
+    const QModelIndex target = m_model->index(row, std::min(col, std::max(0, m_model->columnCount() - 1)));
+    if (target.isValid() && target != currentIndex()) {
+        const auto flags = (m_options & dgMultiSelect) ? QItemSelectionModel::NoUpdate
+                                                       : QItemSelectionModel::ClearAndSelect;
+        selectionModel()->setCurrentIndex(target, flags | ((m_options & dgRowSelect) ? QItemSelectionModel::Rows
+                                                                                     : QItemSelectionModel::NoUpdate));
+        scrollTo(target);
+    }
+    m_syncing = false;
+}
+
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !current.isValid())
+        return;
+    TDataSet* ds = DataSet();
+    if (!ds || current.row() + 1 == ds->RecNo())
+        return;
+    m_syncing = true;
+    try {
+        ds->SetRecNo(current.row() + 1);
+    } catch (const Exception& e) {
+        m_syncing = false;
+        HandleApplicationException(e, this);
+        followDataSet(m_model->CurrentRow());
+        return;
+    }
+    m_syncing = false;
+}
+
+void TDBGrid::selectionFromUser()
+{
+    if (m_syncing || !(m_options & dgMultiSelect))
+        return;
+    TDataSet* ds = DataSet();
+    if (!ds)
+        return;
+    QList<int> rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    QList<TBookmark> marks;
+    for (int r : rows)
+        marks << ds->BookmarkAt(r);
+    m_selected.Assign(marks);
+}
+
+void TDBGrid::selectionFromBookmarks()
+{
+    if (!(m_options & dgMultiSelect))
+        return;
+    TDataSet* ds = DataSet();
+    if (!ds)
+        return;
+    m_syncing = true;
+    QItemSelection sel;
+    const int n = m_model->rowCount();
+    for (int r = 0; r < n; ++r)
+        if (m_selected.IndexOf(ds->BookmarkAt(r)) >= 0)
+            sel.select(m_model->index(r, 0), m_model->index(r, std::max(0, m_model->columnCount() - 1)));
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    m_syncing = false;
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* e)
+{
+    TDataSet* ds = DataSet();
+    if (ds && e->key() == Qt::Key_Escape && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+        ds->Cancel();
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The data grid of the class library over a data source: columns bound to
+// fields by name (or the dataset's visible fields when none are defined),
+// the current row following the dataset's cursor both ways, editing through
+// the fields' rules, and a multiple selection kept as bookmarks.
+#include "platform/data/BookmarkList.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTableView>
+
+class TDataSource;
+class TDataSet;
+class TDataSetModel;
+class TField;
+class TDBGrid;
+
+enum TDBGridOption {
+    dgEditing = 0x1,
+    dgAlwaysShowEditor = 0x2,
+    dgTitles = 0x4,
+    dgIndicator = 0x8,
+    dgColumnResize = 0x10,
+    dgColLines = 0x20,
+    dgRowLines = 0x40,
+    dgTabs = 0x80,
+    dgRowSelect = 0x100,
+    dgAlwaysShowSelection = 0x200,
+    dgConfirmDelete = 0x400,
+    dgCancelOnExit = 0x800,
+    dgMultiSelect = 0x1000,
+};
+using TDBGridOptions = int;
+
+struct TColumnTitle {
+    QString Caption;
+    Qt::Alignment Alignment = Qt::AlignLeft;
+};
+
+class TColumn {
+public:
+    explicit TColumn(TDBGrid* grid) : m_grid(grid) {}
+    QString FieldName;
+    TColumnTitle Title;
+    int Width = -1;  // pixels; -1: from the field's display width
+    bool Visible = true;
+    bool ReadOnly = false;
+    QStringList PickList;
+    Qt::Alignment Alignment = Qt::AlignLeft;
+    // The field of the grid's dataset, none when the dataset lacks it.
+    TField* Field() const;
+    TDBGrid* Grid() const { return m_grid; }
+
+private:
+    TDBGrid* m_grid;
+};
+
+class TDBGridColumns {
+public:
+    explicit TDBGridColumns(TDBGrid* grid) : m_grid(grid) {}
+    ~TDBGridColumns();
+    int Count() const { return m_items.size(); }
+    TColumn* Items(int index) const { return m_items.value(index); }
+    TColumn* Add();
+    void Clear();
+    // Columns the program defined (customised) or made from the fields (default).
+    bool Customized() const { return m_customized; }
+    // Builds one column per visible field of the dataset (default columns).
+    void RebuildColumns();
+    // Applies changes made to the columns.
+    void Changed();
+
+private:
+    friend class TDBGrid;
+    TDBGrid* m_grid;
+    QList<TColumn*> m_items;
+    bool m_customized = false;
+};
+
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget* parent = nullptr);
+    ~TDBGrid() override;
+
+    TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* source);
+    TDataSet* DataSet() const;
+    TDBGridColumns& Columns() { return m_columns; }
+    TDBGridOptions Options() const { return m_options; }
+    void SetOptions(TDBGridOptions options);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+    TBookmarkList& SelectedRows() { return m_selected; }
+    // The column of the current cell, and its field.
+    int SelectedIndex() const;
+    void SetSelectedIndex(int index);
+    TField* SelectedField() const;
+    // Rows that fit in the grid's area.
+    int VisibleRowCount() const;
+    TDataSetModel* Model() const { return m_model; }
+    // Visible columns' index in Columns() for a view column, and back.
+    TColumn* ColumnAtView(int viewColumn) const;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void applyColumns();
+    void followDataSet(int row);
+    void selectionFromUser();
+    void selectionFromBookmarks();
+    friend class TDBGridColumns;
+    TDataSetModel* m_model;
+    TDBGridColumns m_columns;
+    TBookmarkList m_selected;
+    TDBGridOptions m_options;
+    bool m_readOnly = false;
+    bool m_syncing = false;
+};

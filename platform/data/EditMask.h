@@ -1,0 +1,23 @@
+#pragma once
+// The class library's edit masks ("!99/99/0000;1;_"): a mask, whether the
+// stored value keeps the literal characters (1) or not (0), and the character
+// shown for an empty position. Fields format their display text with them and
+// the data-aware edit control turns them into a Qt input mask.
+#include <QString>
+
+struct TEditMask {
+    QString mask;             // the first section
+    bool saveLiterals = true;  // second section "0" stores the value without literals
+    QChar blank = QLatin1Char('_');
+
+    static TEditMask parse(const QString& editMask);
+};
+
+// The value laid into the mask: literals inserted (or kept, when the value
+// holds them), > and < case changes applied, missing positions blank.
+QString FormatMaskText(const QString& editMask, const QString& value);
+// The Qt input mask that accepts what the edit mask accepts.
+QString EditMaskToInputMask(const QString& editMask);
+// The value to store from the text a masked control holds: without the
+// literals when the mask does not save them; blanks at the end removed.
+QString MaskedTextToValue(const QString& editMask, const QString& text);
