@@ -3,6 +3,7 @@
 #include "platform/core/Variant.h"
 #include "platform/data/ValueCompare.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Physical.h"
 #include "platform/db/SqlTokenizer.h"
 
 #include <QDateTime>
@@ -374,6 +375,16 @@ void TCustomADODataSet::resolveUpdateTarget()
         }
         if (!chosen.isEmpty())
             target->keyColumns = indexes[chosen];
+        // SQLite keeps a primary key of one INTEGER column as the row id,
+        // which its catalog views do not list as an index: ask SQLite.
+        if (target->keyColumns.isEmpty() && conn.backend() == db::Backend::SQLite) {
+            const QString database = parts.size() >= 3 ? parts.first() : conn.database();
+            auto cursor = conn.physical().query(
+                QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk"),
+                {name, db::BackendSchemaName(db::Dialect::SQLite, database)});
+            while (cursor->next())
+                target->keyColumns << cursor->value(0).toString();
+        }
     }
     for (TField* f : FieldList()) {
         if (f->FieldKind() != fkData)
@@ -534,6 +545,18 @@ void TCustomADODataSet::Requery()
 }
 
 bool TCustomADODataSet::GetCanModify() const { return TDataSet::GetCanModify() && m_lockType != ltReadOnly; }
+
+bool TCustomADODataSet::FindUpdateKey()
+{
+    if (!Active())
+        return false;
+    try {
+        resolveUpdateTarget();
+    } catch (const Exception&) {
+        return false;
+    }
+    return m_target && m_target->error.isEmpty();
+}
 
 void TCustomADODataSet::PrepareModify()
 {

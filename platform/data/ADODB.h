@@ -144,6 +144,11 @@ public:
     // blocks of rows and hand them to ReplaceRecords).
     TRecordSetPtr ReadRecords(const QString& sql, const QVariantList& params = {});
 
+    // Learns the base table and its key without raising (a failure is
+    // reported when a change is tried); true when changes can be written back.
+    // Bookmarks then carry the key, so they find their record after a re-read.
+    bool FindUpdateKey();
+
     // The connection component closes its datasets when it closes.
     void connectionClosing();
 

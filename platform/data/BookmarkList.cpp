@@ -16,6 +16,8 @@ bool sameRecord(const TBookmark& a, const TBookmark& b)
 
 TBookmarkList::TBookmarkList(TDataSet* dataSet) : m_dataSet(dataSet) {}
 
+TDataSet* TBookmarkList::DataSet() const { return m_dataSet.data(); }
+
 void TBookmarkList::SetDataSet(TDataSet* dataSet)
 {
     if (m_dataSet == dataSet)

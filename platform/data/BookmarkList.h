@@ -14,7 +14,7 @@ class TBookmarkList {
 public:
     explicit TBookmarkList(TDataSet* dataSet = nullptr);
     void SetDataSet(TDataSet* dataSet);
-    TDataSet* DataSet() const { return m_dataSet; }
+    TDataSet* DataSet() const;
 
     int Count() const { return m_items.size(); }
     const TBookmark& Items(int index) const;

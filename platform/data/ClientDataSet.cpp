@@ -157,16 +157,9 @@ bool TClientDataSet::uniqueIndex() const
     return false;
 }
 
-void TClientDataSet::sortRows()
+std::function<bool(const TRecord&, const TRecord&)> TClientDataSet::ordering(const QList<SortKey>& keys)
 {
-    if (!Active())
-        return;
-    CheckBrowseMode();
-    const QList<SortKey> keys = sortKeys();
-    if (keys.isEmpty())
-        return;
-    TRecordSet& rs = MutableRecords();
-    std::stable_sort(rs.rows.begin(), rs.rows.end(), [&keys](const TRecord& a, const TRecord& b) {
+    return [keys](const TRecord& a, const TRecord& b) {
         for (const SortKey& k : keys) {
             int c = dataimpl::CompareValues(k.type, a.values.value(k.column), b.values.value(k.column));
             if (k.descending)
@@ -175,8 +168,21 @@ void TClientDataSet::sortRows()
                 return c < 0;
         }
         return false;
-    });
-    RowsReordered();
+    };
+}
+
+void TClientDataSet::sortRows()
+{
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    const QList<SortKey> keys = sortKeys();
+    if (keys.isEmpty())
+        return;
+    const quint64 current = CurrentRecordId();
+    TRecordSet& rs = MutableRecords();
+    std::stable_sort(rs.rows.begin(), rs.rows.end(), ordering(keys));
+    RowsReordered(current);
 }
 
 QList<TField*> TClientDataSet::KeySearchFields() const
@@ -215,17 +221,7 @@ void TClientDataSet::RecordStored(int row)
     TRecordSet& rs = MutableRecords();
     TRecord rec = rs.rows[size_t(row)];
     rs.rows.erase(rs.rows.begin() + row);
-    auto less = [&keys](const TRecord& a, const TRecord& b) {
-        for (const SortKey& k : keys) {
-            int c = dataimpl::CompareValues(k.type, a.values.value(k.column), b.values.value(k.column));
-            if (k.descending)
-                c = -c;
-            if (c != 0)
-                return c < 0;
-        }
-        return false;
-    };
-    auto at = std::upper_bound(rs.rows.begin(), rs.rows.end(), rec, less);
+    auto at = std::upper_bound(rs.rows.begin(), rs.rows.end(), rec, ordering(keys));
     rs.rows.insert(at, rec);
     RefreshView();
 }

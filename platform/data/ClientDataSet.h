@@ -61,6 +61,7 @@ private:
         bool descending;
     };
     QList<SortKey> sortKeys() const;
+    static std::function<bool(const TRecord&, const TRecord&)> ordering(const QList<SortKey>& keys);
     void sortRows();
     bool uniqueIndex() const;
     QString m_indexFieldNames;

@@ -237,8 +237,6 @@ TDBCheckBox::TDBCheckBox(QWidget* parent) : QCheckBox(parent)
     dataChange();
 }
 
-void TDBCheckBox::SetReadOnly(bool readOnly) { m_link.ReadOnly = readOnly; }
-
 void TDBCheckBox::dataChange()
 {
     TField* f = m_link.Field();
@@ -294,8 +292,6 @@ TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent)
     });
     dataChange();
 }
-
-void TDBComboBox::SetReadOnly(bool readOnly) { m_link.ReadOnly = readOnly; }
 
 void TDBComboBox::SetItems(const QStringList& items)
 {
@@ -368,10 +364,8 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
 {
     m_link.Control = this;
     m_link.OnDataChange = [this] { dataChange(); };
-    m_link.OnActiveChange = [this] {
-        Refill();
-        dataChange();
-    };
+    m_link.OnActiveChange = [this] { Refill(); };
+    m_link.OnEditingChange = [this] { Refill(); };
     connect(this, &QComboBox::activated, this, [this](int index) { chosen(index); });
 }
 
@@ -379,7 +373,17 @@ TDBLookupComboBox::~TDBLookupComboBox() = default;
 
 void TDBLookupComboBox::SetListSource(TDataSource* source) { m_listLink.SetDataSource(source); }
 
-void TDBLookupComboBox::SetReadOnly(bool readOnly) { m_link.ReadOnly = readOnly; }
+void TDBLookupComboBox::SetKeyField(const QString& name)
+{
+    m_keyField = name;
+    Refill();
+}
+
+void TDBLookupComboBox::SetListField(const QString& names)
+{
+    m_listField = names;
+    Refill();
+}
 
 TDataSet* TDBLookupComboBox::listDataSet() const
 {
@@ -394,15 +398,15 @@ TDataSet* TDBLookupComboBox::listDataSet() const
 QString TDBLookupComboBox::keyFieldName() const
 {
     TField* f = m_link.Field();
-    if (KeyField.isEmpty() && f && f->Lookup())
+    if (m_keyField.isEmpty() && f && f->Lookup())
         return f->LookupKeyFields;
-    return KeyField;
+    return m_keyField;
 }
 
 QString TDBLookupComboBox::listFieldName() const
 {
     TField* f = m_link.Field();
-    QString list = ListField;
+    QString list = m_listField;
     if (list.isEmpty() && f && f->Lookup())
         list = f->LookupResultField;
     return list.section(QLatin1Char(';'), 0, 0);

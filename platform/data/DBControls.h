@@ -16,27 +16,28 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-// What every control shares: the link and its two properties.
-class TDBControlLink : public TFieldDataLink {
+// What every data-aware control offers: its data source and the field it
+// shows, by name, through its link.
+class TDBFieldControl {
 public:
-    void bind(TDataSource* source, const QString& field)
-    {
-        SetDataSource(source);
-        SetFieldName(field);
-    }
-};
-
-class TDBEdit : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit TDBEdit(QWidget* parent = nullptr);
+    virtual ~TDBFieldControl() = default;
     TDataSource* DataSource() const { return m_link.DataSource(); }
     void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
     const QString& DataField() const { return m_link.FieldName(); }
     void SetDataField(const QString& name) { m_link.SetFieldName(name); }
     TField* Field() const { return m_link.Field(); }
     bool ReadOnly() const { return m_link.ReadOnly; }
-    void SetReadOnly(bool readOnly);
+    virtual void SetReadOnly(bool readOnly) { m_link.ReadOnly = readOnly; }
+
+protected:
+    TFieldDataLink m_link;
+};
+
+class TDBEdit : public QLineEdit, public TDBFieldControl {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* parent = nullptr);
+    void SetReadOnly(bool readOnly) override;
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
@@ -47,21 +48,14 @@ private:
     void dataChange();
     void editingChange();
     void updateData();
-    TDBControlLink m_link;
     bool m_showing = false;
 };
 
-class TDBMemo : public QPlainTextEdit {
+class TDBMemo : public QPlainTextEdit, public TDBFieldControl {
     Q_OBJECT
 public:
     explicit TDBMemo(QWidget* parent = nullptr);
-    TDataSource* DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
-    const QString& DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString& name) { m_link.SetFieldName(name); }
-    TField* Field() const { return m_link.Field(); }
-    bool ReadOnly() const { return m_link.ReadOnly; }
-    void SetReadOnly(bool readOnly);
+    void SetReadOnly(bool readOnly) override;
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
@@ -70,24 +64,16 @@ protected:
 private:
     void dataChange();
     void editingChange();
-    TDBControlLink m_link;
     bool m_showing = false;
 };
 
 // A check box over a Boolean field, or over a text field whose values are
 // ValueChecked / ValueUnchecked (";"-lists, the first is written; compared
 // without regard to case), such as the program's "SI" and "NO".
-class TDBCheckBox : public QCheckBox {
+class TDBCheckBox : public QCheckBox, public TDBFieldControl {
     Q_OBJECT
 public:
     explicit TDBCheckBox(QWidget* parent = nullptr);
-    TDataSource* DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
-    const QString& DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString& name) { m_link.SetFieldName(name); }
-    TField* Field() const { return m_link.Field(); }
-    bool ReadOnly() const { return m_link.ReadOnly; }
-    void SetReadOnly(bool readOnly);
     QString ValueChecked = QStringLiteral("True");
     QString ValueUnchecked = QStringLiteral("False");
 
@@ -96,21 +82,13 @@ protected:
 
 private:
     void dataChange();
-    TDBControlLink m_link;
 };
 
 // An editable list: the items are proposals, any text may be typed.
-class TDBComboBox : public QComboBox {
+class TDBComboBox : public QComboBox, public TDBFieldControl {
     Q_OBJECT
 public:
     explicit TDBComboBox(QWidget* parent = nullptr);
-    TDataSource* DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
-    const QString& DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString& name) { m_link.SetFieldName(name); }
-    TField* Field() const { return m_link.Field(); }
-    bool ReadOnly() const { return m_link.ReadOnly; }
-    void SetReadOnly(bool readOnly);
     void SetItems(const QStringList& items);
 
 protected:
@@ -120,7 +98,6 @@ private:
     void dataChange();
     void userChanged();
     void write();
-    TDBControlLink m_link;
     bool m_showing = false;
 };
 
@@ -128,22 +105,18 @@ private:
 // value in DataField. When DataField is a lookup field, the list, key and
 // shown field default to the lookup field's definition and the choice sets
 // the lookup's key fields.
-class TDBLookupComboBox : public QComboBox {
+class TDBLookupComboBox : public QComboBox, public TDBFieldControl {
     Q_OBJECT
 public:
     explicit TDBLookupComboBox(QWidget* parent = nullptr);
     ~TDBLookupComboBox() override;
-    TDataSource* DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
-    const QString& DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString& name) { m_link.SetFieldName(name); }
-    TField* Field() const { return m_link.Field(); }
     TDataSource* ListSource() const { return m_listLink.DataSource(); }
     void SetListSource(TDataSource* source);
-    QString KeyField;
-    QString ListField;  // ";"-list: the first is shown
-    bool ReadOnly() const { return m_link.ReadOnly; }
-    void SetReadOnly(bool readOnly);
+    const QString& KeyField() const { return m_keyField; }
+    void SetKeyField(const QString& name);
+    // ";"-list: the first is shown.
+    const QString& ListField() const { return m_listField; }
+    void SetListField(const QString& names);
     // The key value chosen (Null when none).
     QVariant KeyValue() const;
     // Rebuilds the list from the list dataset.
@@ -156,37 +129,27 @@ private:
     TDataSet* listDataSet() const;
     QString keyFieldName() const;
     QString listFieldName() const;
-    TDBControlLink m_link;
     std::unique_ptr<ListLink> m_listLinkHolder;
     TDataLink& m_listLink;
+    QString m_keyField;
+    QString m_listField;
     bool m_showing = false;
 };
 
-class TDBText : public QLabel {
+class TDBText : public QLabel, public TDBFieldControl {
     Q_OBJECT
 public:
     explicit TDBText(QWidget* parent = nullptr);
-    TDataSource* DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
-    const QString& DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString& name) { m_link.SetFieldName(name); }
-    TField* Field() const { return m_link.Field(); }
 
 private:
-    TDBControlLink m_link;
 };
 
 // A picture stored in a blob field (any format Qt reads); Stretch scales it
 // to the control.
-class TDBImage : public QLabel {
+class TDBImage : public QLabel, public TDBFieldControl {
     Q_OBJECT
 public:
     explicit TDBImage(QWidget* parent = nullptr);
-    TDataSource* DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(TDataSource* source) { m_link.SetDataSource(source); }
-    const QString& DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString& name) { m_link.SetFieldName(name); }
-    TField* Field() const { return m_link.Field(); }
     bool Stretch() const { return hasScaledContents(); }
     void SetStretch(bool stretch) { setScaledContents(stretch); }
     // Stores a picture (as PNG) in the field, editing the dataset.
@@ -195,6 +158,5 @@ public:
 
 private:
     void dataChange();
-    TDBControlLink m_link;
     QImage m_image;
 };

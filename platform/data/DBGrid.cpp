@@ -132,15 +132,16 @@ TColumn* TDBGrid::ColumnAtView(int viewColumn) const
 void TDBGrid::applyColumns()
 {
     QStringList names;
-    for (TColumn* c : m_columns.m_items)
-        if (c->Visible)
-            names << c->FieldName;
+    if (m_columns.Customized())
+        for (TColumn* c : m_columns.m_items)
+            if (c->Visible)
+                names << c->FieldName;
     if (names != m_model->Columns()) {
         m_model->SetColumns(names);
         return;  // the reset comes back here
     }
     const QFontMetrics fm(font());
-    for (int i = 0; i < names.size(); ++i) {
+    for (int i = 0; i < m_model->columnCount(); ++i) {
         TColumn* c = ColumnAtView(i);
         TField* f = c ? c->Field() : nullptr;
         int w = c && c->Width > 0 ? c->Width : (f ? fm.horizontalAdvance(QLatin1Char('0')) * std::max(4, f->DisplayWidth()) + 8 : 64);

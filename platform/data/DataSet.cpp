@@ -435,7 +435,20 @@ void TDataSet::RefreshView()
     DataEvent(deDataSetChange);
 }
 
-void TDataSet::RowsReordered() { RefreshView(); }
+quint64 TDataSet::CurrentRecordId() const
+{
+    const int row = CurrentRowIndex();
+    return row >= 0 ? m_data->rows[size_t(row)].id : 0;
+}
+
+void TDataSet::RowsReordered(quint64 currentId)
+{
+    invalidateCalc();
+    rebuildView();
+    const int at = currentId ? findRowById(currentId) : -1;
+    SetCursorIndex(at >= 0 ? at : m_cur);
+    DataEvent(deDataSetChange);
+}
 
 void TDataSet::SetRecordset(TRecordSetPtr rows)
 {
@@ -785,24 +798,27 @@ void TDataSet::doScroll(int newIndex, bool bof, bool eof)
         AfterScroll(this);
 }
 
+void TDataSet::moveTo(int newIndex, bool bof, bool eof)
+{
+    if (BeforeScroll)
+        BeforeScroll(this);
+    doScroll(newIndex, bof, eof);
+}
+
 void TDataSet::First()
 {
     checkActive();
     CheckBrowseMode();
-    if (BeforeScroll)
-        BeforeScroll(this);
     const int n = ViewCount();
-    doScroll(n ? 0 : -1, true, n == 0);
+    moveTo(n ? 0 : -1, true, n == 0);
 }
 
 void TDataSet::Last()
 {
     checkActive();
     CheckBrowseMode();
-    if (BeforeScroll)
-        BeforeScroll(this);
     const int n = ViewCount();
-    doScroll(n - 1, n == 0, true);
+    moveTo(n - 1, n == 0, true);
 }
 
 int TDataSet::MoveBy(int distance)
@@ -846,9 +862,7 @@ void TDataSet::SetRecNo(int recNo)
     const int target = std::clamp(recNo, 1, n) - 1;
     if (target == m_cur)
         return;
-    if (BeforeScroll)
-        BeforeScroll(this);
-    doScroll(target, false, false);
+    moveTo(target, false, false);
 }
 
 // ====================================================================== editing
@@ -1195,9 +1209,7 @@ bool TDataSet::GotoKey()
     const int at = findRow(fields, values, 0, 0);
     if (at < 0)
         return false;
-    if (BeforeScroll)
-        BeforeScroll(this);
-    doScroll(at, false, false);
+    moveTo(at, false, false);
     return true;
 }
 
@@ -1281,9 +1293,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
     const int at = findRow(fields, valuesOf(keyValues, fields.size()), options, 0);
     if (at < 0)
         return false;
-    if (BeforeScroll)
-        BeforeScroll(this);
-    doScroll(at, false, false);
+    moveTo(at, false, false);
     return true;
 }
 
@@ -1376,9 +1386,7 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark)
     }
     if (at < 0)
         DatabaseError(QString::fromLatin1(dbmsg::RecordNotFound));
-    if (BeforeScroll)
-        BeforeScroll(this);
-    doScroll(at, false, false);
+    moveTo(at, false, false);
 }
 
 int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const

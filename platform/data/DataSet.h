@@ -244,8 +244,10 @@ protected:
     bool GotoRowIndex(int row);
     // Rebuilds the records shown (filter) and keeps the cursor on its record.
     void RefreshView();
-    // Called when records are reordered by a subclass (sorting).
-    void RowsReordered();
+    // The id of the current record (0 when none), taken before a subclass
+    // reorders the rows; RowsReordered puts the cursor back on it.
+    quint64 CurrentRecordId() const;
+    void RowsReordered(quint64 currentId);
     // Sets the cursor without events (0-based among those shown).
     void SetCursorIndex(int index);
     int CursorIndex() const { return m_cur; }
@@ -278,6 +280,7 @@ private:
     void beginInsertAppend(bool append);
     void endInsertAppend();
     void doScroll(int newIndex, bool bof, bool eof);
+    void moveTo(int newIndex, bool bof, bool eof);
     void removeRowAtView(int viewIndex);
     void commitEdit();
     void runOperation(const std::function<void()>& op, const TDataSetErrorEvent& onError);

@@ -37,6 +37,7 @@ TDataSet* TDataSetModel::DataSet() const { return m_link->Active() ? m_link->Dat
 void TDataSetModel::SetColumns(const QStringList& fieldNames)
 {
     m_columnNames = fieldNames;
+    m_titles.clear();
     reset();
 }
 
@@ -195,7 +196,7 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
         if (!f)
             return QVariant();
         if (role == Qt::DisplayRole)
-            return f->DisplayLabel();
+            return m_titles.contains(section) ? m_titles.value(section) : f->DisplayLabel();
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(f->Alignment() | Qt::AlignVCenter);
         return QVariant();
@@ -203,6 +204,19 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
     if (role == Qt::DisplayRole && section >= 0 && section < m_rows)
         return section + 1;
     return QVariant();
+}
+
+bool TDataSetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_fields.size() ||
+        (role != Qt::EditRole && role != Qt::DisplayRole))
+        return false;
+    if (value.toString().isEmpty())
+        m_titles.remove(section);
+    else
+        m_titles[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const

@@ -7,6 +7,7 @@
 // the dataset in edit state on that record as a data-aware grid does. Rows
 // are read in place, without moving the dataset's cursor.
 #include <QAbstractTableModel>
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
@@ -48,6 +49,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A column title of its own (a grid column's caption) in place of the field's label.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // In-memory datasets are ordered by the column; others keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -70,4 +73,5 @@ private:
     int m_lastCurrent = -1;
     QString m_lastError;
     TBookmarkList* m_selection = nullptr;
+    QMap<int, QString> m_titles;
 };

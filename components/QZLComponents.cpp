@@ -1,0 +1,171 @@
+#include "components/QZLComponents.h"
+
+#include "components/ComponentsText.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TDateTime.h"
+#include "platform/core/Text.h"
+#include "platform/core/Variant.h"
+#include "platform/data/ADODB.h"
+
+namespace qzl {
+
+QString ExtraerToken(int N, const QString& Texto, const QString& Separador)
+{
+    if (N < 0 || Texto.isEmpty())
+        return QString();
+    const QString sep = Separador.isEmpty() ? QStringLiteral("|") : Separador;
+    return Texto.split(sep).value(N);
+}
+
+}  // namespace qzl
+
+namespace {
+
+QString& formatoFecha()
+{
+    static QString f;
+    return f;
+}
+
+// A date-time in a format text; the empty format writes it as the class
+// library does (short date, and the time when it is not midnight).
+QString formatear(const QString& formato, TDateTime t)
+{
+    return formato.isEmpty() ? DateTimeToStr(t) : FormatDateTime(formato, t);
+}
+
+bool esMemo(const TField* f)
+{
+    return f->DataType() == ftMemo || f->DataType() == ftWideMemo || f->DataType() == ftFmtMemo;
+}
+
+}  // namespace
+
+const QString& FormatoFechaLiteralesSQL() { return formatoFecha(); }
+
+void SetFormatoFechaLiteralesSQL(const QString& formato) { formatoFecha() = formato; }
+
+QString QuitarPrefijoTabla(const QString& Tabla)
+{
+    return Tabla.count(QLatin1Char('.')) == 1 ? Tabla.section(QLatin1Char('.'), 1) : Tabla;
+}
+
+QString EjecutarConsultaTexto(const QString& SQL, TADOConnection* Conexion, const QString& CadenaConexion)
+{
+    if (!Conexion && CadenaConexion.isEmpty())
+        return QString();
+    if (Conexion && !Conexion->Connected())
+        return QString();
+    if (!CadenaConexion.isEmpty() &&
+        qzl::ExtraerToken(0, qzl::ExtraerToken(1, CadenaConexion, QStringLiteral("Data Source=")), QStringLiteral(";"))
+            .isEmpty())
+        return QString();
+    TADOQuery q;
+    if (Conexion)
+        q.SetConnection(Conexion);
+    else
+        q.SetConnectionString(CadenaConexion);
+    q.CommandTimeout = 0;
+    q.ParamCheck = false;
+    q.SQL.SetText(SQL);
+    q.Open();
+    QString out;
+    const int n = q.FieldCount();
+    for (q.First(); !q.Eof(); q.Next()) {
+        if (n == 1) {
+            out += q.Fields(0)->AsString();
+        } else {
+            for (int i = 0; i < n; ++i) {
+                TField* f = q.Fields(i);
+                QString t = f->AsString();
+                if (esMemo(f))
+                    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+                if (i > 0)
+                    out += QLatin1Char('|');
+                out += t;
+            }
+        }
+        out += QLatin1String("\r\n");
+    }
+    if (out.endsWith(QLatin1String("\r\n")))
+        out.chop(2);
+    return out;
+}
+
+QString ValorSQLPorTipo(const QString& Valor, const QString& Tipo, const QString& Campo)
+{
+    const QString tipo = Tipo.toLower();
+    if (tipo == QLatin1String("decimal")) {
+        double d = 0;
+        if (!TryStrToFloat(Valor, d) || d == 0)
+            return QStringLiteral("0");
+        TFormatSettings punto = FormatSettings();
+        punto.DecimalSeparator = QLatin1Char('.');
+        return FormatFloat(QStringLiteral("0.000000"), d, punto);
+    }
+    if (tipo == QLatin1String("int") || tipo == QLatin1String("smallint"))
+        return QuotedStr(IntToStr(StrToIntDef(Valor, 0)));
+    if (tipo == QLatin1String("datetime")) {
+        TDateTime t;
+        if (!TryStrToDateTime(Valor, t))
+            t = TDateTime();
+        // An hour field holds a time of day on the zero date.
+        if (Campo.contains(QLatin1String("Hora"), Qt::CaseInsensitive))
+            return QuotedStr(formatear(FormatoFechaLiteralesSQL(), TDateTime()) + QLatin1Char(' ') +
+                             FormatDateTime(QStringLiteral("hh:nn:ss"), TimeOf(t)));
+        return QuotedStr(formatear(FormatoFechaLiteralesSQL(), t));
+    }
+    return QuotedStr(Valor);
+}
+
+QVariant VarRecAVariant(const TVarRec& e)
+{
+    switch (e.VType) {
+    case TVarRec::vtInteger:
+        return e.VInteger >= std::numeric_limits<int>::min() && e.VInteger <= std::numeric_limits<int>::max()
+                   ? QVariant(int(e.VInteger))
+                   : QVariant(e.VInteger);
+    case TVarRec::vtBoolean:
+        return e.VBoolean;
+    case TVarRec::vtChar:
+    case TVarRec::vtWideChar:
+        return e.VString.left(1);
+    case TVarRec::vtExtended:
+        // The range of dates the class library can write (years 100 to 9999).
+        if (e.VExtended >= -657434.0 && e.VExtended < 2958466.0)
+            return DateTimeToStr(TDateTime(e.VExtended));
+        return e.VExtended;
+    case TVarRec::vtPointer:
+    case TVarRec::vtPChar:
+    case TVarRec::vtObject:
+        return e.VPChar ? QVariant(QString::fromLatin1(e.VPChar)) : Null();
+    case TVarRec::vtVariant:
+        return e.VVariant;
+    default:
+        return e.VString;
+    }
+}
+
+QString ConstruirCadenaConexion(const TStringList& Params)
+{
+    QString proveedor = Params.Values(QStringLiteral("DRIVER NAME"));
+    if (proveedor.isEmpty())
+        proveedor = QStringLiteral("SQLOLEDB");
+    QString s;
+    if (Params.Values(QStringLiteral("AUTENTICACION WINDOWS")) != QLatin1String("SI")) {
+        s = QStringLiteral("Provider=") + proveedor + QStringLiteral(";Persist Security Info=False;User ID=") +
+            Params.Values(QStringLiteral("USER NAME")) + QStringLiteral(";Password=") +
+            Params.Values(QStringLiteral("PASSWORD")) + QStringLiteral(";Connect Timeout=0;Initial Catalog=") +
+            Params.Values(QStringLiteral("DATABASE NAME")) + QStringLiteral(";Data Source=") +
+            Params.Values(QStringLiteral("SERVER NAME")) + QStringLiteral(";Application Name=") +
+            Params.Values(QStringLiteral("APPLICATION NAME"));
+    } else {
+        s = QStringLiteral("Provider=") + proveedor + QStringLiteral(";Integrated Security=SSPI;Persist Security Info=False;") +
+            QStringLiteral("Initial Catalog=") + Params.Values(QStringLiteral("DATABASE NAME")) +
+            QStringLiteral(";Data Source=") + Params.Values(QStringLiteral("SERVER NAME")) +
+            QStringLiteral(";Application Name=") + Params.Values(QStringLiteral("APPLICATION NAME"));
+    }
+    if (proveedor.left(12) == QLatin1String("MSOLEDBSQL19"))
+        s += QStringLiteral(";Use Encryption for Data=Optional;DataTypeCompatibility=80;MARS Connection=True");
+    return s;
+}

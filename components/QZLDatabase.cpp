@@ -1,0 +1,207 @@
+#include "components/QZLDatabase.h"
+
+#include "components/QZLComponents.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+const char* const kAlias = "ALIAS NAME";
+const char* const kDatabase = "DATABASE NAME";
+const char* const kDriver = "DRIVER NAME";
+const char* const kServer = "SERVER NAME";
+const char* const kUser = "USER NAME";
+const char* const kHost = "HOST NAME";
+const char* const kPassword = "PASSWORD";
+const char* const kWindows = "AUTENTICACION WINDOWS";
+
+}  // namespace
+
+TQZLDatabase::TQZLDatabase(QObject* owner) : TADOConnection(owner)
+{
+    for (const char* key : {kAlias, kDatabase, kDriver, kServer, kUser, kHost, kPassword})
+        fParams.Add(QLatin1String(key) + QLatin1Char('='));
+    LoginPrompt = false;
+}
+
+TQZLDatabase::~TQZLDatabase() = default;
+
+void TQZLDatabase::writeParam(const QString& key, const QString& value)
+{
+    if (fParams.Values(key) == value)
+        return;
+    fParams.SetValue(key, value);
+    ParamsChange();
+}
+
+void TQZLDatabase::SetAliasName(const QString& value)
+{
+    fAliasName = value;
+    writeParam(QLatin1String(kAlias), value);
+}
+
+void TQZLDatabase::SetDatabaseName(const QString& value)
+{
+    fDatabaseName = value;
+    writeParam(QLatin1String(kDatabase), value);
+}
+
+void TQZLDatabase::SetDriverName(const QString& value)
+{
+    fDriverName = value;
+    writeParam(QLatin1String(kDriver), value);
+}
+
+void TQZLDatabase::SetServerName(const QString& value)
+{
+    fServerName = value;
+    writeParam(QLatin1String(kServer), value);
+}
+
+void TQZLDatabase::SetUserName(const QString& value)
+{
+    fUserName = value;
+    writeParam(QLatin1String(kUser), value);
+}
+
+void TQZLDatabase::SetHostName(const QString& value)
+{
+    fHostName = value;
+    writeParam(QLatin1String(kHost), value);
+}
+
+void TQZLDatabase::SetPassword(const QString& value)
+{
+    fPassword = value;
+    writeParam(QLatin1String(kPassword), value);
+}
+
+void TQZLDatabase::SetAutenticacionWindows(const QString& value)
+{
+    fAutenticacionWindows = value;
+    writeParam(QLatin1String(kWindows), value);
+}
+
+void TQZLDatabase::SetTransIsolation(TTransIsolation value)
+{
+    fTransIsolation = value;
+    SetIsolationLevel(value == tiDirtyRead        ? ilReadUncommitted
+                      : value == tiRepeatableRead ? ilRepeatableRead
+                                                  : ilReadCommitted);
+}
+
+void TQZLDatabase::SetParams(const TStringList& params)
+{
+    fParams = params;
+    ParamsChange();
+}
+
+void TQZLDatabase::SetParamValue(const QString& key, const QString& value)
+{
+    fParams.SetValue(key, value);
+    ParamsChange();
+}
+
+void TQZLDatabase::ParamsChange()
+{
+    // The properties follow the lines, in the table's order; each setter
+    // finds its line already holding the value and writes nothing back.
+    struct Mirror {
+        const char* key;
+        QString TQZLDatabase::*field;
+        void (TQZLDatabase::*set)(const QString&);
+    };
+    static const Mirror mirrors[] = {
+        {kAlias, &TQZLDatabase::fAliasName, &TQZLDatabase::SetAliasName},
+        {kDatabase, &TQZLDatabase::fDatabaseName, &TQZLDatabase::SetDatabaseName},
+        {kDriver, &TQZLDatabase::fDriverName, &TQZLDatabase::SetDriverName},
+        {kServer, &TQZLDatabase::fServerName, &TQZLDatabase::SetServerName},
+        {kUser, &TQZLDatabase::fUserName, &TQZLDatabase::SetUserName},
+        {kHost, &TQZLDatabase::fHostName, &TQZLDatabase::SetHostName},
+        {kPassword, &TQZLDatabase::fPassword, &TQZLDatabase::SetPassword},
+        {kWindows, &TQZLDatabase::fAutenticacionWindows, &TQZLDatabase::SetAutenticacionWindows},
+    };
+    if (m_inChange)
+        return;
+    m_inChange = true;
+    for (const Mirror& m : mirrors) {
+        const QString v = fParams.Values(QLatin1String(m.key));
+        if (v != this->*m.field)
+            (this->*m.set)(v);
+    }
+    m_inChange = false;
+    SetConnectionString(GetConnectionString());
+}
+
+QString TQZLDatabase::GetConnectionString() const { return ConstruirCadenaConexion(fParams); }
+
+QObject* TQZLDatabase::FormularioServicio()
+{
+    if (!qApp)
+        return nullptr;
+    const QString name = QStringLiteral("fGENEINIC");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    for (QObject* o : qApp->children())
+        if (o->objectName() == name)
+            return o;
+    return nullptr;
+}
+
+TQZLDatabase::Conexion TQZLDatabase::ResolverConexion(const QObject* component, const QString& nombre, bool paraTabla)
+{
+    Conexion r;
+    // A component without an owner has no way up to the application: it
+    // keeps no connection and nothing is said.
+    if (!component || !component->parent())
+        return r;
+    QObject* servicio = FormularioServicio();
+    const QList<TQZLDatabase*> conexiones =
+        servicio ? servicio->findChildren<TQZLDatabase*>() : QList<TQZLDatabase*>();
+    const bool otraBase = nombre.startsWith(QLatin1Char('?'));
+    TQZLDatabase *elegida = nullptr, *recordada = nullptr, *ultima = nullptr, *base = nullptr;
+    for (TQZLDatabase* db : conexiones) {
+        ultima = db;
+        if (otraBase) {
+            base = db;
+            break;
+        }
+        if (db->DatabaseName() == nombre) {
+            elegida = db;
+            break;
+        }
+        if (db->objectName() == QLatin1String("Database")) {
+            recordada = db;
+            if (nombre.isEmpty() || nombre == QLatin1String("QZLPDX")) {
+                elegida = db;
+                break;
+            }
+        }
+    }
+    if (paraTabla) {
+        r.connection = elegida ? elegida : recordada;
+        if (!otraBase)
+            base = ultima;
+    } else {
+        r.connection = elegida;
+        if (!otraBase && !elegida)
+            base = recordada;
+    }
+    if (otraBase || !r.connection) {
+        r.connection = nullptr;
+        if (!base)
+            return r;
+        const QString cs = base->GetConnectionString();
+        const int catalogo = cs.indexOf(QLatin1String("Initial Catalog"));
+        const int origen = cs.indexOf(QLatin1String("Data Source"));
+        QString sinInterrogacion = nombre;
+        sinInterrogacion.remove(QLatin1Char('?'));
+        r.connectionString = (catalogo >= 0 ? cs.left(catalogo) : QString()) + QStringLiteral("Initial Catalog=") +
+                             sinInterrogacion + QStringLiteral(";Data Source") +
+                             (origen >= 0 ? cs.mid(origen + int(qstrlen("Data Source"))) : QString());
+    }
+    r.resolved = true;
+    return r;
+}
