@@ -256,15 +256,16 @@ QString TQZLTable::CondicionCampoValor(const QString& campo, const QVariant& val
     case ftFloat:
     case ftCurrency:
     case ftBCD: {
-        // A number is written as SQL reads numbers; anything else stays a
-        // quoted text, so that no value can change the statement.
+        // A number is written as SQL reads numbers; a value that is no
+        // number matches no row (as a Null value does), so that no value can
+        // change the statement.
         double d = 0;
         if (VarIsNumeric(valor))
             literal = QString::number(valor.toDouble(), 'g', 17);
         else if (TryStrToFloat(texto, d))
             literal = QString::number(d, 'g', 17);
         else
-            literal = db::QuoteSqlString(texto);
+            literal = QStringLiteral("Null");
         break;
     }
     case ftBoolean:
