@@ -1,5 +1,7 @@
 #include "genew/framework/Application.h"
 
+#include "platform/core/Exceptions.h"
+
 #include "genew/framework/TfGENEINIC.h"
 
 #include <QMainWindow>
@@ -54,7 +56,12 @@ void ManejarExcepcion(QObject* Sender, const std::exception& E)
         qWarning("Unhandled exception: %s", E.what());
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // What data-aware controls and grids refuse reaches the same handler as
+    // an exception that leaves an event handler.
+    SetApplicationExceptionHandler([](const Exception& e, QObject* sender) { ManejarExcepcion(sender, e); });
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {

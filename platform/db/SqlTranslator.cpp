@@ -1427,9 +1427,12 @@ TypeMap mapType(const std::vector<Node>& t, size_t& k, const Scope& sc)
         return m;
     }
     if (lite) {
+        // "INT", never "INTEGER": a one-column INTEGER primary key would become
+        // SQLite's row id, which has no index of its own, and the catalogue
+        // views would not list the table's primary key.
         m.backend = m.sqlServer.toUpper();
-        if (name == u"int")
-            m.backend = QStringLiteral("INTEGER");
+        if (name == u"int" || name == u"integer")
+            m.backend = QStringLiteral("INT");
         return m;
     }
     if (name == u"int" || name == u"integer")

@@ -1,5 +1,7 @@
 #include "genew/datamodule/helpers/SqlHelpers.h"
 
+#include "genew/datamodule/helpers/Values.h"
+
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Text.h"
@@ -17,29 +19,6 @@ TFormatSettings puntoDecimal()
     TFormatSettings fs = FormatSettings();
     fs.DecimalSeparator = QLatin1Char('.');
     return fs;
-}
-
-// A number in the program's format with its thousands separators dropped; 0
-// when it is none.
-double numeroSinMiles(const QString& texto)
-{
-    QString t = texto;
-    t.remove(FormatSettings().ThousandSeparator);
-    double d = 0;
-    return TryStrToFloat(t.trimmed(), d) ? d : 0;
-}
-
-// The number a text denotes, or the date-time number of a date, a date and
-// time or a time in the program's formats; 0 when it is neither.
-double textoANumero(const QString& texto)
-{
-    double d = 0;
-    if (TryStrToFloat(texto.trimmed(), d))
-        return d;
-    TDateTime t;
-    if (TryStrToDateTime(texto.trimmed(), t))
-        return t.value();
-    return 0;
 }
 
 bool esEntero(const QString& t)
@@ -137,7 +116,7 @@ QString CondicionRangoSQL(const QString& Campo, const QString& Desde, const QStr
         nulos = true;
     else if (entero && StrToIntDef(d, 0) == 0)
         nulos = true;
-    else if (real && numeroSinMiles(Desde) == 0)
+    else if (real && TextoANumeroPuntoDecimal(Desde, QString()) == 0)
         nulos = true;
     else if (fecha && d.isEmpty())
         nulos = true;
@@ -146,7 +125,7 @@ QString CondicionRangoSQL(const QString& Campo, const QString& Desde, const QStr
         h = limiteNumerico(h);
     }
     const auto fechaSQL = [](const QString& t) {
-        return QuotedStr(FormatDateTime(AjustesSQL().FormatoFechaSQL, TDateTime(textoANumero(t))));
+        return QuotedStr(FormatDateTime(AjustesSQL().FormatoFechaSQL, TDateTime(TextoANumero(t))));
     };
     QString r;
     if (d != h) {

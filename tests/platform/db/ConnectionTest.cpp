@@ -122,6 +122,18 @@ TEST_P(ConnectionTest, KeyedTableStatementsOfTheBlockReader)
     r = m_db->exec(QStringLiteral("EXEC sp_helpindex dbo.OPERARIO"));
     ASSERT_EQ(r.rows.size(), 2);
     EXPECT_EQ(r.rows[1][2].toString(), QStringLiteral("Nombre, CodigoOperario"));
+
+    // A primary key of one integer column is listed like any other.
+    m_db->exec(QStringLiteral("CREATE TABLE dbo.BONO (NumeroBono INTEGER DEFAULT 0, Horas INTEGER DEFAULT 0 NULL, "
+                              "CONSTRAINT BONO_Clave1 PRIMARY KEY (NumeroBono))"));
+    r = m_db->exec(QStringLiteral(
+        "SELECT I.Name, C.Name FROM SYSINDEXES I      JOIN SYSINDEXKEYS K ON I.id = K.id AND I.indid = K.indid      "
+        "JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid WHERE I.Name LIKE 'BONO_%' ORDER BY I.name, K.KeyNo"));
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toString() + u'|' + r.rows[0][1].toString(), QStringLiteral("BONO_Clave1|NumeroBono"));
+    r = m_db->exec(QStringLiteral("SELECT C.name, T.name FROM SYSCOLUMNS C JOIN SYSOBJECTS O ON C.id = O.id "
+                                  "JOIN SYSTYPES T ON C.xtype = T.xtype WHERE O.Name = 'BONO' ORDER BY C.colid"));
+    EXPECT_EQ(column(r, 1).join(u','), QStringLiteral("int,int"));
 }
 
 VOSKELT_DB_BACKENDS(ConnectionTest);
