@@ -12,7 +12,6 @@
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Physical.h"
 #include "platform/db/SqlValues.h"
 
 #include <QtEndian>
@@ -311,30 +310,6 @@ void TQZLTable::CargarIndicesTabla()
             ListaCamposIndices.last() += QLatin1Char('|') + columna;
         anterior = indice;
     }
-    AnadirClavePrimariaSQLite();
-}
-
-void TQZLTable::AnadirClavePrimariaSQLite()
-{
-    // SQLite keeps a primary key of one INTEGER column as the row id, which
-    // its catalogue view does not list as an index: ask SQLite for it.
-    const QString tabla = QuitarPrefijoTabla(fTableName);
-    const QString clave = tabla + QStringLiteral("_Clave1");
-    if (tabla.contains(QLatin1Char('.')) || !ValorCatalogo(ListaCamposIndices, clave).isEmpty())
-        return;
-    if (!Connection() && ConnectionString().isEmpty())
-        return;
-    db::Connection& conexion = ActiveConnection();
-    if (conexion.backend() != db::Backend::SQLite)
-        return;
-    auto cursor = conexion.physical().query(
-        QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk"),
-        {tabla, db::BackendSchemaName(db::Dialect::SQLite, conexion.database())});
-    QStringList columnas;
-    while (cursor->next())
-        columnas << cursor->value(0).toString();
-    if (columnas.size() == 1)
-        ListaCamposIndices.prepend(clave + QLatin1Char('=') + columnas.first());
 }
 
 QStringList TQZLTable::CargarCamposIndice(const QString& tabla, const QString& indice)
