@@ -3,13 +3,13 @@
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/helpers/MessageWrappers.h"
-#include "genew/datamodule/helpers/System.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "platform/db/SqlValues.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 
@@ -249,7 +249,14 @@ bool TModuloDatos::CambiarBaseDatosForm(QObject* Componente, int CodEmpresa)
 {
     if (!Componente || !fGENEINIC)
         return true;
-    for (QObject* c : ComponentesPropios(Componente, false)) {
+    // Guarded: reopening a table creates and frees objects of its own.
+    QList<QPointer<QObject>> componentes;
+    for (QObject* c : Componente->findChildren<QObject*>())
+        if (!qobject_cast<TDataSet*>(c->parent()))
+            componentes << c;
+    for (const QPointer<QObject>& c : componentes) {
+        if (!c)
+            continue;
         if (auto* q = qobject_cast<TQZLQuery*>(c)) {
             q->Close();
             fGENEINIC->AsignarDatabaseNameAlternativo(q, CodEmpresa);

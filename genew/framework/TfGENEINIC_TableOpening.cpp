@@ -18,6 +18,7 @@
 #include "platform/db/SqlValues.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <memory>
 
 std::function<bool(TQZLTable* Tabla)> EliminarRegistrosAsociadosHook;
@@ -78,12 +79,17 @@ QString claveRegistro(TQZLTable* t)
     return clave;
 }
 
-QList<TDataSet*> datasetsDe(QObject* propietario)
+// The datasets a window or module owns (not the helpers a dataset keeps for
+// itself), guarded: opening and closing them creates and frees objects.
+template <class T>
+QList<QPointer<T>> propios(QObject* propietario)
 {
-    QList<TDataSet*> out;
-    for (QObject* c : ComponentesPropios(propietario, false))
-        if (auto* d = qobject_cast<TDataSet*>(c))
-            out << d;
+    QList<QPointer<T>> out;
+    if (!propietario)
+        return out;
+    for (T* d : propietario->findChildren<T*>())
+        if (!qobject_cast<TDataSet*>(d->parent()))
+            out << QPointer<T>(d);
     return out;
 }
 
@@ -158,8 +164,7 @@ void TfGENEINIC::AbrirTablasForm(QObject* Sender)
     const QWidget* principal = MainForm();
     const bool sinParametros =
         CodigoEmpresaActual == 0 || (principal && principal->objectName() == QLatin1String("fGENEMENU"));
-    for (QObject* c : ComponentesPropios(Sender, false)) {
-        auto* t = qobject_cast<TQZLTable*>(c);
+    for (const QPointer<TQZLTable>& t : propios<TQZLTable>(Sender)) {
         if (!t || t->TableName().isEmpty())
             continue;
         if (sinParametros && t->TableName().contains(QLatin1String("PARAGENE")))
@@ -204,8 +209,8 @@ void TfGENEINIC::AbrirTablasForm(QObject* Sender)
 void TfGENEINIC::RefrescarTablasForm(QObject* Sender, const QString& Modo)
 {
     CursorEspera espera;
-    for (TDataSet* d : datasetsDe(Sender)) {
-        if (d->State() != dsBrowse)
+    for (const QPointer<TDataSet>& d : propios<TDataSet>(Sender)) {
+        if (!d || d->State() != dsBrowse)
             continue;
         try {
             if (auto* t = qobject_cast<TQZLTable*>(d)) {
@@ -247,10 +252,9 @@ void TfGENEINIC::RefrescarTablasAplicacion()
 
 void TfGENEINIC::GrabarTablasPendientesForm(QObject* Formulario)
 {
-    for (TDataSet* d : datasetsDe(Formulario))
-        if (auto* t = qobject_cast<TQZLTable*>(d))
-            if (t->State() == dsEdit || t->State() == dsInsert || t->State() == dsSetKey)
-                t->Post();
+    for (const QPointer<TQZLTable>& t : propios<TQZLTable>(Formulario))
+        if (t && (t->State() == dsEdit || t->State() == dsInsert || t->State() == dsSetKey))
+            t->Post();
 }
 
 // ------------------------------------------------------------ the events
