@@ -23,7 +23,7 @@ void TQZLQuery::SetDatabaseName(const QString& name)
         if (e.Message.contains(QLatin1String("Access violation")))
             return;
         MessageRequest m;
-        m.kind = QStringLiteral("I");
+        m.kind = QStringLiteral("M");  // the plain message box
         m.text = QStringLiteral("Error en la asignación de la propiedad DatabaseName en el TQZLQuery ") + objectName() +
                  QStringLiteral("\r\n") + QStringLiteral("Motivo: ") + e.Message;
         Interaction().message(m);
