@@ -80,8 +80,9 @@ void BM_PlainQuery(benchmark::State& st)
 }
 BENCHMARK(BM_PlainQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// From the first row to the last, reading two fields of every row.
-void BM_WalkFirstToLast(benchmark::State& st)
+// A walk over every row, reading two fields of each: from the first row to
+// the last, or from the last back to the first.
+void walk(benchmark::State& st, bool backwards)
 {
     Fixture* f = fixture(st);
     if (!f)
@@ -92,15 +93,21 @@ void BM_WalkFirstToLast(benchmark::State& st)
     TField* importe = t.FieldByName(QStringLiteral("Importe"));
     int rows = 0;
     for (auto _ : st) {
-        t.First();
+        if (backwards)
+            t.Last();
+        else
+            t.First();
         qint64 sum = 0;
         double total = 0;
         rows = 0;
-        while (!t.Eof()) {
+        while (!(backwards ? t.Bof() : t.Eof())) {
             sum += horas->AsInteger();
             total += importe->AsFloat();
             ++rows;
-            t.Next();
+            if (backwards)
+                t.Prior();
+            else
+                t.Next();
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(total);
@@ -110,38 +117,9 @@ void BM_WalkFirstToLast(benchmark::State& st)
     st.SetItemsProcessed(st.iterations() * kRows);
     label(st);
 }
+void BM_WalkFirstToLast(benchmark::State& st) { walk(st, false); }
+void BM_WalkLastToFirst(benchmark::State& st) { walk(st, true); }
 BENCHMARK(BM_WalkFirstToLast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// From the last row back to the first.
-void BM_WalkLastToFirst(benchmark::State& st)
-{
-    Fixture* f = fixture(st);
-    if (!f)
-        return;
-    Table table(f);
-    TQZLTable& t = *table.t;
-    TField* horas = t.FieldByName(QStringLiteral("Horas"));
-    TField* importe = t.FieldByName(QStringLiteral("Importe"));
-    int rows = 0;
-    for (auto _ : st) {
-        t.Last();
-        qint64 sum = 0;
-        double total = 0;
-        rows = 0;
-        while (!t.Bof()) {
-            sum += horas->AsInteger();
-            total += importe->AsFloat();
-            ++rows;
-            t.Prior();
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(total);
-    }
-    if (rows != kRows)
-        st.SkipWithError("the walk did not see every row once");
-    st.SetItemsProcessed(st.iterations() * kRows);
-    label(st);
-}
 BENCHMARK(BM_WalkLastToFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 10,000 key searches of keys spread over the table (each one the exact-key
