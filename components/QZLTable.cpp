@@ -122,24 +122,8 @@ void TQZLTable::SetActive(bool value)
 void TQZLTable::SetDatabaseName(const QString& value)
 {
     fDatabaseName = value;
-    try {
-        const TQZLDatabase::Conexion c = TQZLDatabase::ResolverConexion(this, value, true);
-        if (!c.resolved)
-            return;
-        if (c.connection) {
-            SetConnectionString(QString());
-            SetConnection(c.connection);
-        } else {
-            SetConnection(nullptr);
-            SetConnectionString(c.connectionString);
-        }
+    if (TQZLDatabase::AsignarConexion(*this, value, true, QStringLiteral("TQZLTable")))
         SincronizarAux();
-    } catch (const Exception& e) {
-        if (e.Message.contains(QLatin1String("Access violation")))
-            return;
-        MensajeSimple(QStringLiteral("Error en la asignación de la propiedad DatabaseName en el TQZLTable ") +
-                      objectName() + QStringLiteral("\r\n") + QStringLiteral("Motivo: ") + e.Message);
-    }
 }
 
 void TQZLTable::SetTableName(const QString& value)
