@@ -14,6 +14,7 @@ TfGENEINIC::TfGENEINIC(QWidget* parent) : QWidget(parent)
     TimerAplicacion->setInterval(15000);
     connect(TimerAplicacion, &QTimer::timeout, this, &TfGENEINIC::TimerAplicacionTimer);
     UltimaActividad = Now();
+    CrearComponentesConexion();
 }
 
 TfGENEINIC::~TfGENEINIC()

@@ -4,14 +4,26 @@
 // hidden widget so that the framework can own components by name, as the
 // other forms do. Each area of the service lives in its own source file
 // (TfGENEINIC_<area>.cpp); keep heavy includes out of this header.
+#include "platform/core/StringList.h"
 #include "platform/core/TDateTime.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <functional>
 
+namespace db {
+class DbError;
+}
+class QImage;
+class QVariant;
 class QTimer;
+class TADOConnection;
+class TQZLDatabase;
+class TDataSet;
+class TQZLQuery;
+class TQZLTable;
 class TStatusBar;
 namespace db {
 class Connection;
@@ -110,12 +122,206 @@ public:
     // The acronym of a configuration parameter's name.
     QString GetAcronimoParametroCfg(const QString& Parametro) const;
 
+    // ------------------------------------------- start-up and connections
+    // The creation sequence of the program: clean-up of leftovers, the
+    // connections "Database" (company database, with its plain twin
+    // ADOConnection) and "DatabaseGeneral" (general database), creating a
+    // database that does not exist yet and asking for the SQL password when
+    // the stored one is refused, then the session number, the server version,
+    // the program maps and the foreign keys. A failed start tells why and
+    // ends the program (InicioCorrecto stays false).
+    void FormCreate();
+    bool InicioCorrecto = false;
+    TQZLDatabase* Database = nullptr;
+    TQZLDatabase* DatabaseGeneral = nullptr;
+    TQZLDatabase* DatabaseAlt = nullptr;
+    TADOConnection* ADOConnection = nullptr;
+    TADOConnection* ADOConnectionAlt = nullptr;
+    TQZLQuery* Query1 = nullptr;
+    int NumeroSesion = 0;          // @@spid of the general connection
+    QString VersionSQLServer;      // @@VERSION, double blanks reduced
+    QString IntercalacionTextos;   // collation of TXIDIOMA's first column
+    QString ArchivoLogoEmpresa = QStringLiteral("LOGO.BMP");
+    QString CodigoIdiomaActual;    // the T= value of the command line
+    QString URLAccesoMenuWeb;      // the web link of the main window
+    int DesplazamientoDialogos = 0;
+    bool MainFormActivated = false;
+    // The user signed in (the command-line user until the login sets it).
+    QString CodigoUsuarioActual;
+    QString GetVersionSQLServer();
+
+    // ------------------------------------------------- company databases
+    int CodigoEmpresaActual = 0;
+    QString NivelCompatibilidad;  // of the company database
+    QString DatabaseNameEmpresa(int CodEmpresa) const;
+    QString DatabaseNameTabla(const QString& NombreTabla) const;
+    QString GetFullAPPLICATIONNAME(const QString& Prefijo = QStringLiteral("KessarERP")) const;
+    QString GetADOConnectionString(const QString& NombreDatabase, const QString& NombreServidor = QString()) const;
+    // The fourteen keyword parameters of a connection to a database.
+    QStringList ParametrosConexion(const QString& NombreBaseDatos) const;
+    void ActivarBaseDatosEmpresa(int CodEmpresa);
+    void ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString& NombreBaseDatos);
+    // Points a query (or keyed table) at another company's database through
+    // the alternative connection; other datasets are left alone.
+    void AsignarDatabaseNameAlternativo(QObject* Tabla, int CodEmpresa);
+    // Lets the user choose a company (BuscarDatosHook) and activates it.
+    void CambioEmpresa();
+    bool CreacionBaseDatosOK(const QString& NombreBD);
+    bool CreacionBDEmpresaOK(int CodEmpresa);
+
+    // ------------------------------------------------------ table creation
+    // A table to create: its name and database as a keyed table carries them
+    // (a database name beginning with "?" goes through DatabaseAlt), and its
+    // owner (temporary tables are named after it). On success TableName is
+    // the full name ("dbo." + name) and DatabaseName has lost its "?".
+    struct TTablaCreacion {
+        QString TableName;
+        QString DatabaseName;
+        QObject* Owner = nullptr;
+    };
+    // ArchivoDATABASETXT: empty (the default files), a file name, ";" and a
+    // special file name, or a temporary structure text ("Tabla Temporal").
+    // True when the table was created; false when it existed already or its
+    // definition could not be used (with the reason shown). A statement the
+    // server refuses is shown and ends in a silent abort (EAbort), with
+    // nothing of the table left behind.
+    bool CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDATABASETXT = QString(), int CodEmpresa = -1);
+    // The same for a keyed table: it is closed, created, given its full name
+    // and database; a temporary table is opened at once.
+    bool CreacionTablaOK(TQZLTable* Tabla);
+    bool CreacionTablaOK(TQZLTable* Tabla, const QString& ArchivoDATABASETXT, int CodEmpresa);
+    bool CreacionTablaSQLOk(const QString& NombreTabla, const QString& NombreDataBase, const QString& ArchivoCfg);
+    // A table's definition rebuilt from the database catalog.
+    QString GetScriptCfgTablaFromDB(const QString& NombreTabla, const QString& NombreBaseDatos);
+    // The name written into the first company row of a new installation.
+    QString NombrePropietarioInstalacion() const;
+
+    // ---------------------------------------- opening tables, dataset events
+    // The installation's user fields (CAMPOUSR in the general database).
+    TQZLTable* CamposUsuario = nullptr;
+    // Opens one table on its database (general, company or "?"-named),
+    // creating it when it does not exist; false (with an incident) when it
+    // cannot be opened. Never raises.
+    bool AperturaTablaOK(TQZLTable* Tabla);
+    // Opens every keyed table a window or data module owns; a table that
+    // cannot be created closes its window.
+    void AbrirTablasForm(QObject* Sender);
+    // Re-reads the open datasets of a window, each back on its record.
+    void RefrescarTablasForm(QObject* Sender, const QString& Modo = QString());
+    void RefrescarTablasAplicacion();
+    // Posts every keyed table of the window that is being edited.
+    void GrabarTablasPendientesForm(QObject* Formulario);
+    // The standard handlers: no Null values before a post; user fields and
+    // document responsibility after it; print control, then the records
+    // attached to the record, before a delete.
+    void DataSetBeforePostStandard(TDataSet* DataSet);
+    void DataSetAfterPostStandard(TDataSet* DataSet);
+    void DataSetBeforeDeleteStandard(TDataSet* DataSet);
+    // "Ninguno", "Advertencia", "Bloqueo" ... for the documents of a table.
+    QString GetControlImpresionEfectivo(const QString& NombreTabla);
+    void RegistrarTablaPendienteDeReconstruir(TQZLTable* Tabla, const std::exception& E, QObject* Sender);
+
+    // ---------------------------------------------------- program map files
+    // "TELQAR.MAP" as title=help number, "KessarERP.MAP" (program title =
+    // the titles it comprises) and "TELQAR.VDE" (video name = address), from
+    // the working folder; a missing file leaves its list empty.
+    TStringList ListaTELQARMAP;
+    TStringList ListaKessarERPMAP;
+    TStringList ListaTELQARVDE;
+    void CargarMapasProgramas();
+    // True when the file was loaded; an empty name or a missing file gives
+    // false and leaves the object as it was; a failed read empties the list.
+    bool LoadFromFile(TStringList& Objeto, const QString& Archivo);
+    bool LoadFromFile(QImage& Objeto, const QString& Archivo);
+    // The title of the first "TELQAR.MAP" entry numbered Id; empty when none.
+    QString GetEntradaTELQARMAP(int Id) const;
+    // The address of a help video by name; empty when the name is unknown.
+    QString GetURLVideoAyuda(const QString& Nombre) const;
+    // Opens the help video named between "(" and ")" in the hint of the
+    // button pressed (Sender).
+    void MostrarVideoAyuda(QObject* Sender);
+
+    // ------------------------------------------------------ structure files
+    // The definition of every table comes from the structure files of the
+    // data folder ("DATABASE.TXT", its special ".ESP" and complementary
+    // ".VRT" files) and the user fields of CAMPOUSR; docs/architecture.md
+    // describes the format.
+    //
+    // The foreign keys of "FORGKEYS.TXT" and "FORGKEYS.ESP" (working folder):
+    // key = referenced field, and key or referenced field = the program that
+    // keeps the referenced table.
+    TStringList ListaClavesForaneas;
+    TStringList ListaProgramasClavesForaneas;
+    void CargarClavesForaneas();
+    // The column definition of one column line; empty for any other line or
+    // a type that has none.
+    QString GetSQLColumnDefinition(const QString& ScriptDATABASETXT) const;
+    // The creation script of one table's definition lines (options "Tabla",
+    // "Indices", "Tablas"; default "Tabla,Indices").
+    QString GetScriptTabla(const QStringList& EstructuraTabla, const QString& Opciones = QString()) const;
+    QString GetScriptTablaTemporal(const QString& EstructuraTabla, const QString& Opciones = QString()) const;
+    // The CREATE TABLE statement of a table's column lines (key names made
+    // valid identifiers when asked).
+    QString SentenciaCreateTable(const QString& Tabla, const QStringList& Columnas, bool NormalizarClaves) const;
+    // Field and index names in creation statements: every "ñ" becomes "_",
+    // otherwise hyphens are removed.
+    static QString ReglaNombreSQL(const QString& Nombre);
+    // The combined structure text: the special file, the main file, then the
+    // complementary files (a comma list) merged in. Bare names are taken in
+    // the folder of the structure files.
+    QString GetArchivoCfg(const QString& NombreArchivoCfg, const QString& NombreArchivoCfgEspecial,
+                          const QString& NombresArchivosCfgComplementarios);
+    // The default structure text ("DATABASE.TXT" with its ".ESP" and ".VRT").
+    QString GetArchivoCfgPorDefecto();
+    // One table's definition lines; Opciones is a comma list of "Campos",
+    // "CamposUsuario", "Indices" and "SQL" (empty: all).
+    QString GetScriptCfgTabla(const QString& NombreTabla, const QString& strArchivoCfg, const QString& Opciones);
+    QString GetTablasArchivoCfg(const QString& strArchivoCfg, const QString& Opciones) const;
+    QString GetTablasFromArchivoCfg(const QString& Opciones);
+    QString GetCamposTablaFromArchivoCfg(const QString& NombreTabla, const QString& Opciones);
+    QString GetCamposTablaFromScript(const QString& NombreTabla, const QString& Script, const QString& Opciones) const;
+    QString GetScriptCampo(const QString& NombreTabla, const QString& NombreCampo, const QString& Opciones);
+    // What is wrong in a structure text for one table: short lines, unknown
+    // types, unusable lengths, empty names and (ComprobarDuplicados) a second
+    // definition of the table in the same file; each as "Archivo, línea N:
+    // reason: line".
+    QStringList ErroresEstructuraTabla(const QString& Texto, const QString& Archivo, const QString& NombreTabla,
+                                       bool ComprobarDuplicados = true) const;
+    // The user fields of a table (CAMPOUSR) as column lines: numbered by
+    // OrdenCampo + 1000 and ending "/" for the readers, numbered 1000, 1001 ...
+    // and ending "/NO" for a creation.
+    QStringList LineasCamposUsuario(const QString& NombreTabla, bool ParaCreacion);
+
 private:
+    // start-up and connections
+    void CrearComponentesConexion();
+    void PrepararConexion(TQZLDatabase* Conexion, const QString& NombreBaseDatos);
+    void ConectarBaseDatosEmpresaInicial();
+    void ConectarBaseDatosGeneral();
+    void PedirClaveSQL(const db::DbError& Error);
+
     bool m_listaMensajesActiva = false;
     QString m_listaMensajes;
 };
 
 extern TfGENEINIC* fGENEINIC;
+
+// Services of the standard dataset events that other units provide (set by
+// their owners). Unset: the plain thing written beside each.
+// Deletes the records attached to a record (documents, files, analysis
+// groups ...); false stops the deletion. Unset: nothing is attached.
+extern std::function<bool(TQZLTable* Tabla)> EliminarRegistrosAsociadosHook;
+// Shows and lets the user fill the user fields of the posted record. Unset: nothing.
+extern std::function<void(TDataSet* DataSet)> VisualizarCamposUsuarioRegistroHook;
+// Opens the document-responsibility record of the posted record. Unset: nothing.
+extern std::function<void(TDataSet* DataSet)> VisualizarResponsabilidadDocumentalHook;
+
+// The general search over a table (the record tools set it): Resultado gets
+// the chosen record's key values (a list from 0) or Null when cancelled.
+// Unset: every search is cancelled.
+extern std::function<void(const QString& NombreTabla, const QString& IndiceBusqueda, const QString& Opciones,
+                          QVariant& Resultado)>
+    BuscarDatosHook;
 
 // Shows a message through the message window without the service form's
 // message list: the translation of tagged engine texts, the answers by kind

@@ -2,26 +2,50 @@
 #include "bonus/TfPRIMMENU.h"
 #include "genew/dialogs/TfGENEMENS.h"
 #include "genew/framework/Application.h"
+#include "genew/framework/Automation.h"
+#include "genew/framework/StartupSettings.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "webservices/WebServices.h"
+
+#include <QTimer>
+#include <memory>
 
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
     // The units' initializations, before anything else of the program runs.
     InitializeWebServiceBindings();
+    const bool automatizado = IniciarAutomatizacion();
     QApplication::setApplicationName(QStringLiteral("voskelt"));
+
+    InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
     QApplication::setApplicationDisplayName(QStringLiteral("Dovuzav ir Azozuv"));
+
+    // The main window first (the application's main form), then the message
+    // window, through which every message of the program is shown from then
+    // on, then the service form with the connections.
     fPRIMMENU = new TfPRIMMENU;
-    // The message window comes right after the main window; from then on
-    // every message of the program is shown in it.
+    SetMainForm(fPRIMMENU);
     fGENEMENS = new TfGENEMENS;
-    TMessageWindowInteraction messages;
-    SetInteraction(&messages);
-    fPRIMMENU->show();
-    const int rc = app.exec();
-    SetInteraction(nullptr);
+    std::unique_ptr<TMessageWindowInteraction> mensajes;
+    if (!automatizado) {
+        mensajes = std::make_unique<TMessageWindowInteraction>();
+        SetInteraction(mensajes.get());
+    }
+    fGENEINIC = new TfGENEINIC;
+    fGENEINIC->FormCreate();
+
+    int rc = 1;
+    if (fGENEINIC->InicioCorrecto) {
+        fPRIMMENU->show();
+        QTimer::singleShot(0, [] { InicioSesionPendiente(); });
+        rc = app.exec();
+    }
     delete fGENEMENS;
+    fGENEMENS = nullptr;
     delete fPRIMMENU;
     fPRIMMENU = nullptr;
+    delete fGENEINIC;
+    SetInteraction(nullptr);
     return rc;
 }

@@ -1,0 +1,133 @@
+// 10,000 one-row SELECTs through TModuloDatos::EjecutarSentenciaSQL (a query
+// component per call, the result as text) on a started program, against the
+// same statement run straight on the database layer, on both backends.
+#include "components/QZLDatabase.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Files.h"
+#include "genew/datamodule/helpers/Scrambler.h"
+#include "genew/framework/Application.h"
+#include "genew/framework/StartupSettings.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Interaction.h"
+#include "platform/db/Connection.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+const QString kSelect = QStringLiteral("SELECT Descripcion FROM MONEDA WHERE Codigo = 1");
+
+bool havePg() { return !qEnvironmentVariable("VOSKELT_PG_PORT").isEmpty(); }
+
+// A program started on its own working folder and databases.
+struct Program {
+    QTemporaryDir dir;
+    QString savedCwd = QDir::currentPath();
+    QString general;
+    QString modelo;
+    bool pg;
+
+    explicit Program(bool postgres) : pg(postgres)
+    {
+        general = QStringLiteral("BGEN%1").arg(QCoreApplication::applicationPid());
+        modelo = QStringLiteral("BDAT%1").arg(QCoreApplication::applicationPid());
+        QString sql = "[Microsoft SQL Server]\r\nAliasBaseDatosGeneral=" + general + "\r\nAliasBaseDatosModelo=" + modelo + "\r\n";
+        if (pg)
+            sql += "ProviderMSSQL=PostgreSQL\r\nNombreServidorSQL=" + qEnvironmentVariable("VOSKELT_PG_HOST") + ":" +
+                   qEnvironmentVariable("VOSKELT_PG_PORT") + "/" + qEnvironmentVariable("VOSKELT_PG_DATABASE") +
+                   "\r\nCodigoUsuarioSQL=" + qEnvironmentVariable("VOSKELT_PG_USER") + "\r\nClaveUsuarioSQL=" +
+                   EncriptarTextoQZL(qEnvironmentVariable("VOSKELT_PG_PASSWORD")) + "\r\n";
+        else
+            sql += "ProviderMSSQL=SQLite\r\nNombreServidorSQL=data\r\n";
+        QFile f(dir.filePath("TELQAR.INI"));
+        f.open(QIODevice::WriteOnly);
+        f.write((sql + "[Configuración]\r\nFormatoFechaSQL=yyyy-mm-dd\r\nAnularModalidadCoat=NO\r\n").toUtf8());
+        f.close();
+        InicializarAplicacion("AnularModalidadCoat=NO", {}, dir.path());
+        RutasInstalacion().PathBaseDatosGeneral = testsupport::sourceDir() + "/data";
+        fGENEINIC = new TfGENEINIC;
+        fGENEINIC->FormCreate();
+        TModuloDatos::EjecutarSentenciaSQL("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion, Decimales, Cambio) "
+                                           "VALUES (1, 'EUR', 'Euro', 2, 1)");
+    }
+    ~Program()
+    {
+        delete fGENEINIC;
+        QDir::setCurrent(savedCwd);
+        if (pg) {
+            try {
+                auto m = db::Connection::open(
+                    "Provider=PostgreSQL;User ID=" + qEnvironmentVariable("VOSKELT_PG_USER") + ";Password=" +
+                    qEnvironmentVariable("VOSKELT_PG_PASSWORD") + ";Initial Catalog=master;Data Source=" +
+                    qEnvironmentVariable("VOSKELT_PG_HOST") + ":" + qEnvironmentVariable("VOSKELT_PG_PORT") + "/" +
+                    qEnvironmentVariable("VOSKELT_PG_DATABASE"));
+                m->exec("DROP DATABASE " + general);
+                m->exec("DROP DATABASE " + modelo);
+            } catch (...) {
+            }
+        }
+    }
+};
+
+void selects(benchmark::State& st, bool pg)
+{
+    if (pg && !havePg()) {
+        st.SkipWithError("no PostgreSQL server (VOSKELT_PG_*)");
+        return;
+    }
+    Program p(pg);
+    if (!fGENEINIC->InicioCorrecto) {
+        st.SkipWithError("the program did not start");
+        return;
+    }
+    for (auto _ : st) {
+        const QString r = TModuloDatos::EjecutarSentenciaSQL(kSelect);
+        if (r != QLatin1String("Euro")) {
+            st.SkipWithError("unexpected answer");
+            break;
+        }
+    }
+}
+
+void layer(benchmark::State& st, bool pg)
+{
+    if (pg && !havePg()) {
+        st.SkipWithError("no PostgreSQL server (VOSKELT_PG_*)");
+        return;
+    }
+    Program p(pg);
+    db::Connection* c = fGENEINIC->Database->Handle();
+    for (auto _ : st)
+        benchmark::DoNotOptimize(c->exec(kSelect));
+}
+
+void BM_EjecutarSentenciaSQL_SQLite(benchmark::State& st) { selects(st, false); }
+void BM_EjecutarSentenciaSQL_PostgreSQL(benchmark::State& st) { selects(st, true); }
+void BM_DatabaseLayer_SQLite(benchmark::State& st) { layer(st, false); }
+void BM_DatabaseLayer_PostgreSQL(benchmark::State& st) { layer(st, true); }
+BENCHMARK(BM_EjecutarSentenciaSQL_SQLite)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EjecutarSentenciaSQL_PostgreSQL)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DatabaseLayer_SQLite)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DatabaseLayer_PostgreSQL)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ScriptedInteraction user;
+    SetInteraction(&user);
+    TerminarAplicacionHook = [] {};
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Driving the real program from outside (acceptance tests, demonstrations):
+// when the environment names a script of answers, every question the program
+// asks is answered from it instead of a window, and every message is written
+// to a log file, one line each, as it happens.
+//
+//   VOSKELT_AUTOMATION      the script: one answer a line, "kind|answer", kind
+//                           being C (yes/no: SI or NO), P (a typed answer) or
+//                           * (any); lines starting with "#" and empty lines
+//                           are skipped. Answers are taken in order.
+//   VOSKELT_AUTOMATION_LOG  the log (default: the script's path + ".log").
+//
+// Log lines: "<kind>: <text>" for every message (kinds I, A, E, C, P and M
+// for plain boxes), "-> <answer>" after each answered question,
+// "UNEXPECTED <kind>: <text>" for a question the script did not answer (it
+// gets the default answer), and "INICIO DE SESION: <user>" when start-up
+// reaches the login. Line breaks inside texts are written as "\n".
+#include <QString>
+
+// Installs the scripted answers when the environment asks for them; true when
+// the program runs automated. Call once, before anything asks.
+bool IniciarAutomatizacion();
+bool AutomatizacionActiva();
+// Appends a line to the automation log (nothing when not automated).
+void RegistrarAutomatizacion(const QString& Linea);
+
+// Start-up has reached the login: the point where the user would be asked
+// to sign in. It is recorded in the automation log ("INICIO DE SESION: " and
+// the command-line user), and an automated run ends here with success. The
+// login itself takes this place once it exists.
+void InicioSesionPendiente();

@@ -1,0 +1,142 @@
+// The program as a user starts it: a working folder, the command line, and
+// the scripted answers of the automation hook; start-up must get to the
+// login on the embedded database and on the PostgreSQL server.
+#include "genew/datamodule/helpers/Scrambler.h"
+#include "platform/core/IniFile.h"
+#include "platform/db/Connection.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+struct ProgramRun {
+    int exitCode = -1;
+    QStringList log;
+};
+
+class ProgramStart : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    ProgramRun run(const QStringList& args, const QString& script = QString())
+    {
+        const QString scriptPath = dir.filePath("respuestas.txt");
+        const QString logPath = dir.filePath("respuestas.log");
+        QFile::remove(logPath);
+        QFile f(scriptPath);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(script.toUtf8());
+        f.close();
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VOSKELT_AUTOMATION", scriptPath);
+        env.insert("VOSKELT_AUTOMATION_LOG", logPath);
+        env.insert("VOSKELT_REGISTRY", dir.filePath("registro.ini"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(VOSKELT_PROGRAM, args);
+        EXPECT_TRUE(p.waitForFinished(120000)) << "the program did not end";
+        ProgramRun r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        QFile l(logPath);
+        if (l.open(QIODevice::ReadOnly))
+            r.log = QString::fromUtf8(l.readAll()).split('\n', Qt::SkipEmptyParts);
+        return r;
+    }
+    void writeIni(const QString& text)
+    {
+        QFile f(dir.filePath("TELQAR.INI"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ProgramStart, ANewInstallationStartsOnTheEmbeddedDatabase)
+{
+    ProgramRun r = run({"U=ana", "P=013013014", "T=EN"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(s(r.log.join(" | ")), "INICIO DE SESION: ana");
+    TIniFile ini(dir.filePath("TELQAR.INI"));
+    EXPECT_EQ(s(ini.ReadString("Microsoft SQL Server", "ProviderMSSQL")), "SQLite");
+    EXPECT_EQ(s(ini.ReadString("Configuración", "FormatoFechaSQL")), "yyyy-mm-dd");
+    EXPECT_EQ(s(ini.ReadString("Configuración", "ModalidadInterfazOperativa")), "Lateral");
+    EXPECT_TRUE(QFile::exists(dir.filePath("data/KGENERAL.db")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("data/KDAT.db")));
+    const QByteArray iniBefore = [&] {
+        QFile f(dir.filePath("TELQAR.INI"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    // Again, by the positional form: nothing to create, nothing rewritten.
+    r = run({"x", "ana", "013013014"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(s(r.log.join(" | ")), "INICIO DE SESION: ana");
+    QFile f(dir.filePath("TELQAR.INI"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), iniBefore);
+}
+
+TEST_F(ProgramStart, BadInputIsToldAndTheStartEndsOrGoesOn)
+{
+    // A line the INI does not understand: a warning, and the start goes on.
+    writeIni("[Microsoft SQL Server]\r\nProviderMSSQL=SQLite\r\nNombreServidorSQL=data\r\nAliasBaseDatosGeneral=KGENERAL\r\n"
+             "AliasBaseDatosModelo=KDAT\r\n[Configuración]\r\nFormatoFechaSQL=yyyy-mm-dd\r\nAnularModalidadCoat=NO\r\n"
+             "esto no es una clave\r\n");
+    ProgramRun r = run({"U=ana", "P=abc"});
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.log.size(), 3) << s(r.log.join("\n"));
+    EXPECT_TRUE(r.log[0].startsWith("A: La clave indicada en la línea de comandos no tiene la forma codificada"));
+    EXPECT_TRUE(r.log[1].startsWith("A: El archivo ")) << s(r.log[1]);
+    EXPECT_TRUE(r.log[1].contains("esto no es una clave"));
+    EXPECT_EQ(s(r.log[2]), "INICIO DE SESION: ana");
+
+    // A data folder that cannot be made: the reason, and the start ends.
+    writeIni("[Microsoft SQL Server]\r\nProviderMSSQL=SQLite\r\nNombreServidorSQL=ocupado/data\r\n"
+             "AliasBaseDatosGeneral=KGENERAL\r\nAliasBaseDatosModelo=KDAT\r\n[Configuración]\r\nAnularModalidadCoat=NO\r\n");
+    QFile blocker(dir.filePath("ocupado"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    r = run({"U=ana"});
+    EXPECT_NE(r.exitCode, 0);
+    ASSERT_EQ(r.log.size(), 1) << s(r.log.join("\n"));
+    EXPECT_TRUE(r.log[0].startsWith("E: ¡Imposible iniciar la aplicación!. Motivo: No es posible crear la carpeta de datos"))
+        << s(r.log[0]);
+}
+
+TEST_F(ProgramStart, TheSameInstallationRunsOnPostgreSQL)
+{
+    VOSKELT_REQUIRE_PG();
+    const auto pg = testsupport::pgServer();
+    const QString general = testsupport::uniqueName("agen").toUpper();
+    const QString modelo = testsupport::uniqueName("adat").toUpper();
+    writeIni("[Microsoft SQL Server]\r\nProviderMSSQL=PostgreSQL\r\nNombreServidorSQL=" + pg->host + ":" +
+             QString::number(pg->port) + "/" + pg->database + "\r\nCodigoUsuarioSQL=" + pg->user +
+             "\r\nClaveUsuarioSQL=" + EncriptarTextoQZL(pg->password) + "\r\nAliasBaseDatosGeneral=" + general +
+             "\r\nAliasBaseDatosModelo=" + modelo +
+             "\r\n[Configuración]\r\nFormatoFechaSQL=yyyy-mm-dd\r\nAnularModalidadCoat=NO\r\n");
+    const ProgramRun r = run({"U=luis"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(s(r.log.join(" | ")), "INICIO DE SESION: luis");
+    auto master = db::Connection::open("Provider=PostgreSQL;User ID=" + pg->user + ";Password=" + pg->password +
+                                       ";Initial Catalog=master;Data Source=" + pg->host + ":" +
+                                       QString::number(pg->port) + "/" + pg->database);
+    EXPECT_TRUE(master->databaseExists(general));
+    EXPECT_TRUE(master->databaseExists(modelo));
+    for (const QString& d : {general, modelo})
+        if (master->databaseExists(d))
+            master->exec("DROP DATABASE " + d);
+}
+
+}  // namespace

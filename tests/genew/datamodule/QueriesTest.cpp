@@ -1,0 +1,150 @@
+// Queries, inserts, the command queue, stored-statement parameters and the
+// catalog services on a real database, both backends.
+#include "components/QZLDatabase.h"
+#include "components/QZLQuery.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "tests/genew/framework/StartupFixture.h"
+
+namespace {
+
+using namespace startuptest;
+std::string s(const QString& t) { return t.toStdString(); }
+
+class QueriesTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        if (IsSkipped())
+            return;
+        start({"U=ana"});
+        ASSERT_TRUE(form().InicioCorrecto) << s(warnings().join("\n"));
+    }
+    QString sql(const QString& statement, const QString& db = "Database")
+    {
+        return TModuloDatos::EjecutarSentenciaSQL(statement, db, QString());
+    }
+};
+
+TEST_P(QueriesTest, InsertsKeepQuotesOnlyWhenAsked)
+{
+    EXPECT_TRUE(TModuloDatos::InsertSQL("TEXTO\r\nCodigo=A1\r\nDescripcion=O'Brien\r\nTexto=uno·dos", "Database",
+                                        "SustituirCRLF"));
+    EXPECT_TRUE(TModuloDatos::InsertSQL("TEXTO\r\nCodigo=A2\r\nDescripcion=O'Brien", "Database", "NoSustituirComillaSimple"));
+    EXPECT_EQ(s(sql("SELECT Codigo, Descripcion FROM TEXTO ORDER BY Codigo")), "A1|OBrien\r\nA2|O'Brien");
+    EXPECT_EQ(s(sql("SELECT Texto FROM TEXTO WHERE Codigo = 'A1'")), "uno\r\ndos");
+    EXPECT_FALSE(TModuloDatos::InsertSQL("TEXTO\r\nCodigo=A1", "Database", "Silenciosa"));
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(QueriesTest, TheCommandQueue)
+{
+    EXPECT_EQ(s(TModuloDatos::InsertarComando("Imprimir", "ModuloDatos.EjecutarSentenciaSQL", "a=1\r\nb='x'", "Primas",
+                                              "", "10:30:00", "I1")),
+              "1");
+    EXPECT_EQ(s(TModuloDatos::InsertarComando("Otro", "F", "EstadoFinalizado", "", "", "", "")), "2");
+    EXPECT_EQ(s(sql("SELECT Id, Comando, Estado, CodigoUsuario, IdFromDevice, Origen FROM QMANAGER ORDER BY Id")),
+              s("1|Imprimir|Encolado|ana|" + StartupSettings().NombreEquipo + "|Primas\r\n2|Otro|Finalizado|ana|" +
+                StartupSettings().NombreEquipo + "|"));
+    EXPECT_EQ(s(sql("SELECT Parametros FROM QMANAGER WHERE Id = 1")), "a=1\r\nb='x'");
+    // The time is a time on the zero date.
+    EXPECT_EQ(s(sql("SELECT Hora FROM QMANAGER WHERE Id = 1")), "30/12/1899 10:30:00");
+}
+
+TEST_P(QueriesTest, QueryComponentsRunCreateAndReport)
+{
+    TQZLQuery q(&form());
+    q.SQL.SetText("SELECT Codigo, Descripcion FROM MONEDA WHERE Abreviatura = NULL");
+    EXPECT_TRUE(TModuloDatos::EjecutarQuery(&q, ""));  // MONEDA created on the way
+    EXPECT_TRUE(q.Active());
+    EXPECT_TRUE(q.SQL.Text().contains(" IS NULL "));
+    EXPECT_TRUE(form().Database->Handle()->tableExists("MONEDA"));
+
+    q.SQL.SetText("UPDATE MONEDA SET Nada = 1");
+    EXPECT_FALSE(TModuloDatos::EjecutarQuery(&q, "Silencio"));
+    EXPECT_TRUE(warnings().isEmpty());
+    EXPECT_FALSE(TModuloDatos::EjecutarQuery(&q, ""));
+    ASSERT_EQ(user().messages.size(), 2u);
+    EXPECT_TRUE(user().messages[0].text.startsWith("¡No es posible ejecutar la sentencia SQL. Motivo: "));
+    EXPECT_TRUE(user().messages[1].text.startsWith("Hay un error en la siguiente Sentencia SQL: \r\nUPDATE MONEDA"));
+    // A failure inside the program's transaction marks it failed.
+    ASSERT_TRUE(form().IniciarTransaccion());
+    form().TransaccionActiva = true;
+    EXPECT_FALSE(TModuloDatos::EjecutarQuery(&q, "Silencio"));
+    EXPECT_TRUE(form().TransaccionFallida);
+    form().FinalizarTransaccionSinCambiosSinConfirmar();
+    form().TransaccionActiva = form().TransaccionFallida = false;
+
+    // The rows of a query copied into its owner's temporary table.
+    sql("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion, Decimales, Cambio) VALUES (1, 'EUR', 'Euro', 2, 1)");
+    sql("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion, Decimales, Cambio) VALUES (2, 'USD', 'Dólar', 2, 1.08)");
+    QWidget ventana;
+    ventana.setObjectName("fPRIMLIST");
+    TQZLQuery t(&ventana);
+    t.SQL.SetText("SELECT Codigo, Descripcion, Cambio FROM MONEDA");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&t, "Open,Temporal")) << s(warnings().join("\n"));
+    EXPECT_EQ(s(t.SQL.Text().trimmed()), s("SELECT * FROM " + general + ".dbo.TEMP000001_fPRIMLIST"));
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(s(sql("SELECT Descripcion FROM TEMP000001_fPRIMLIST ORDER BY Codigo", "DatabaseGeneral")), "Euro\r\nDólar");
+}
+
+TEST_P(QueriesTest, StoredStatementParametersAndFormats)
+{
+    sql("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion, Decimales, Cambio) VALUES (1, 'EUR', 'Euro', 2, 1)");
+    TQZLQuery q(&form());
+    q.SQL.SetText("SELECT Descripcion FROM MONEDA WHERE Codigo = :#Cod(3) AND Abreviatura = :$Abr");
+    TModuloDatos::AsignaParametrosQuery(&q, "1|EUR");
+    EXPECT_FALSE(q.SQL.Text().contains("(3)"));
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&q, "Open"));
+    EXPECT_EQ(s(q.Fields(0)->AsString()), "Euro");
+
+    sql("INSERT INTO FILTRO (NombreTabla, Descripcion, Instrucciones) VALUES ('SQL', 'Bonos del mes', "
+        "'AplicacionesContenedoras=Primas,Produccion\r\nUsuariosAutorizados=')");
+    sql("INSERT INTO FILTRO (NombreTabla, Descripcion, Instrucciones) VALUES ('SQL', 'Costes', "
+        "'AplicacionesContenedoras=Primas\r\nUsuariosAutorizados=luis')");
+    sql("INSERT INTO FILTRO (NombreTabla, Descripcion, Instrucciones) VALUES ('GeneradorInformes', 'Informe', '')");
+    EXPECT_EQ(s(TModuloDatos::GetFormatosPersonalizados("", "", "ConsultasSQL")), "Bonos del mes\r\nCostes\r\n");
+    EXPECT_EQ(s(TModuloDatos::GetFormatosPersonalizados("ana", "Primas", "ConsultasSQL")), "Bonos del mes\r\n");
+    EXPECT_EQ(s(TModuloDatos::GetFormatosPersonalizados("luis", "Primas", "ConsultasSQL")), "Bonos del mes\r\nCostes\r\n");
+}
+
+TEST_P(QueriesTest, CatalogServicesAndClauses)
+{
+    sql("SELECT Codigo FROM MONEDA");
+    sql("SELECT Codigo FROM TEXTO");
+    EXPECT_EQ(s(TModuloDatos::GetCommonFields("MONEDA", "TEXTO", "codigo")), "Descripcion");
+    EXPECT_EQ(s(TModuloDatos::TipoObjetoSQLServer("dbo.MONEDA", "Database")), "Table");
+    EXPECT_EQ(s(TModuloDatos::TipoObjetoSQLServer("fnKessar_StockArticulo", "Database")), "Function");
+    EXPECT_EQ(s(TModuloDatos::TipoObjetoSQLServer("NOHAY", "Database")), "Other");
+    EXPECT_EQ(s(TModuloDatos::NombreCamposTabla("MONEDA,TEXTO")), "Codigo;Descripcion;");
+    EXPECT_EQ(s(TModuloDatos::NombreCamposTabla("MONEDA", "CfgExtendida")),
+              "Codigo,ftInteger,4;Abreviatura,ftString,10;Descripcion,ftString,40;Decimales,ftInteger,4;Cambio,ftFloat,13");
+
+    QString valores = "Descripcion=A|M\r\nCodigo=|5";
+    EXPECT_EQ(s(TModuloDatos::GetClausulaWHERETabla("MONEDA", valores, "", "SinInterfaz,FormatoINI")),
+              "WHERE CAST(Codigo AS VARCHAR(8000)) <= '5' AND CAST(Descripcion AS VARCHAR(8000)) >= 'A' AND "
+              "CAST(Descripcion AS VARCHAR(8000)) <= 'M'");
+    EXPECT_EQ(s(valores), "Codigo=|5\r\nDescripcion=A|M");
+    QString uno = "\r\nO'Neil|\r\n\r\n\r\n";
+    EXPECT_EQ(s(TModuloDatos::GetClausulaWHERETabla("MONEDA AS M", uno, "", "SinInterfaz,CamposCualificados")),
+              "WHERE CAST(M.Abreviatura AS VARCHAR(8000)) >= 'O''Neil'");
+    QString nada;
+    EXPECT_EQ(s(TModuloDatos::GetClausulaWHERETabla("MONEDA", nada, "", "")), "Cancelar");
+}
+
+TEST_P(QueriesTest, AWindowsQueriesMoveToAnotherCompany)
+{
+    ASSERT_TRUE(form().CreacionBDEmpresaOK(3));
+    QWidget ventana;
+    ventana.setObjectName("fPRIMCONS");
+    auto* q = new TQZLQuery(&ventana);
+    q->SQL.SetText("SELECT COUNT(*) FROM MONEDA");
+    EXPECT_TRUE(TModuloDatos::CambiarBaseDatosForm(&ventana, 3));
+    EXPECT_EQ(s(q->DatabaseName()), s("?" + modelo + "3"));
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(q, "Open"));  // MONEDA created in that company's database
+    EXPECT_EQ(s(q->ActiveConnection().database()), s(modelo + "3"));
+}
+
+VOSKELT_STARTUP_BACKENDS(QueriesTest);
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The text side of the general data module's SQL services: names, the main
+// table of a statement, INSERT statements and stored-statement parameters.
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/StartupSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+TEST(SqlServicesText, TableNames)
+{
+    StartupSettings().AliasBaseDatosGeneral = "KGENERAL";
+    EXPECT_EQ(s(TModuloDatos::NombreTablaReal("PARAGENE")), "dbo.PARAGENE");
+    EXPECT_EQ(s(TModuloDatos::NombreTablaReal("KDAT7.dbo.BONO")), "KDAT7.dbo.BONO");
+    EXPECT_EQ(s(TModuloDatos::NombreTablaReal("TEMP000001_fPRIMCPRI")), "dbo.TEMP000001_fPRIMCPRI");
+    StartupSettings().AliasBaseDatosGeneral = "C:\\Datos";
+    EXPECT_EQ(s(TModuloDatos::NombreTablaReal("TEMP000001_fPRIMCPRI")), "TEMP000001_fPRIMCPRI");
+    EXPECT_EQ(s(TModuloDatos::NombreTablaReal("BONO")), "dbo.BONO");
+    StartupSettings().AliasBaseDatosGeneral.clear();
+    EXPECT_EQ(s(TModuloDatos::NombreTablaOriginal("KDAT7.dbo.BONO")), "BONO");
+    EXPECT_EQ(s(TModuloDatos::NombreTablaOriginal("BONO")), "BONO");
+}
+
+TEST(SqlServicesText, MainTableOfAStatement)
+{
+    EXPECT_EQ(s(TModuloDatos::GetMainSQLTable("SELECT A FROM Bono WHERE X = 1")), "BONO");
+    EXPECT_EQ(s(TModuloDatos::GetMainSQLTable("SELECT (SELECT MAX(N) FROM PARTE) AS M FROM BONO")), "BONO");
+    EXPECT_EQ(s(TModuloDatos::GetMainSQLTable("SELECT * FROM OPERARIO WHERE C IN (SELECT C FROM CATEGORI)")),
+              "OPERARIO");
+    EXPECT_EQ(s(TModuloDatos::GetMainSQLTable("UPDATE BONO SET A = 1")), "");
+}
+
+TEST(SqlServicesText, InsertStatements)
+{
+    const QString list = "QMANAGER\r\nId=7\r\nComando=O'Brien \"dice\"\r\n=sin nombre\r\nVacio=\r\nParametros=a;b·c";
+    EXPECT_EQ(s(TModuloDatos::SentenciaInsertSQL(list, "")),
+              "INSERT INTO QMANAGER (Id, Comando, Parametros)  VALUES ('7', 'OBrien ''''dice''''', 'a;b·c') ");
+    EXPECT_EQ(s(TModuloDatos::SentenciaInsertSQL(list, "NoSustituirComillaSimple,NoSustituirComillaDoble")),
+              "INSERT INTO QMANAGER (Id, Comando, Parametros)  VALUES ('7', 'O''Brien \"dice\"', 'a;b·c') ");
+    EXPECT_EQ(s(TModuloDatos::SentenciaInsertSQL(list, "SustituirCRLF,SustituirSubCRLF")),
+              "INSERT INTO QMANAGER (Id, Comando, Parametros)  VALUES ('7', 'OBrien ''''dice''''', 'a·b\r\nc') ");
+    // A value that only held quotes is left out like an empty one.
+    EXPECT_EQ(s(TModuloDatos::SentenciaInsertSQL("T\r\nA='\r\nB=1", "")), "INSERT INTO T (B)  VALUES ('1') ");
+}
+
+TEST(SqlServicesText, StoredStatementParameters)
+{
+    const QString sql = "SELECT * FROM BONO WHERE Operario = :#Oper(5) AND Fecha >= :&Desde\r\n"
+                        "AND Nombre = :$Nom AND Otro = :$Nom AND X = :*Libre AND H = '10:30'";
+    EXPECT_EQ(s(TModuloDatos::GetParametrosSentenciaSQL(sql)), "#Oper\r\n&Desde\r\n$Nom\r\n$Nom_2\r\n*Libre\r\n");
+    EXPECT_EQ(s(TModuloDatos::GetParametrosSentenciaSQL(sql, "ConValoresPorDefecto")),
+              "#Oper(5)\r\n&Desde\r\n$Nom\r\n$Nom_2\r\n*Libre\r\n");
+    EXPECT_EQ(s(TModuloDatos::GetParametrosSentenciaSQL("WHERE A = :$Cod(5) AND B = :$Cod")), "$Cod\r\n$Cod_0\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The SQL statement services on a real database, both backends: the result
+// text formats, options, errors, tables created on first use from the
+// structure files, the cached variant and temporary-table names.
+#include "components/QZLDatabase.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "tests/genew/framework/StartupFixture.h"
+
+#include <QFile>
+
+namespace {
+
+using namespace startuptest;
+std::string s(const QString& t) { return t.toStdString(); }
+
+const char* const kPrueba =
+    "PRUEBA/C/1/Codigo/ftSmallint/0/*/|01/01/2026\r\n"
+    "PRUEBA/C/2/Nombre/ftString/20/NO/\r\n"
+    "PRUEBA/C/3/Notas/ftMemo/10/NO/\r\n"
+    "PRUEBA/C/4/Importe/ftFloat/0/NO/\r\n"
+    "PRUEBA/C/5/Cambio/ftFloat/0/NO/\r\n"
+    "PRUEBA/C/6/rowguid/ftString/36/NO/\r\n"
+    "PRUEBA/I/1/<Primary>/Codigo\r\n"
+    "PRUEBA/I/2/Clave2/Nombre\r\n"
+    "ESPECIAL/C/1/Id/ftInteger/0/*/|01/01/2026\r\n"
+    "ESPECIAL/C/2/DelTXT/ftString/5/NO/\r\n"
+    "MALA/C/1/Id/ftInteger/0/*/|01/01/2026\r\n"
+    "MALA/C/2/Dia/ftDate/0/NO/\r\n";
+
+class SqlStatementsTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The shipped definitions and a few of the test's own.
+        structures = dir.filePath("estructuras");
+        QDir().mkpath(structures);
+        QFile shipped(testsupport::sourceDir() + "/data/DATABASE.TXT");
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        QFile txt(structures + "/DATABASE.TXT");
+        ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+        txt.write(shipped.readAll() + kPrueba);
+        txt.close();
+        QFile esp(structures + "/DATABASE.ESP");
+        ASSERT_TRUE(esp.open(QIODevice::WriteOnly));
+        esp.write("ESPECIAL/C/1/Id/ftInteger/0/*/|02/02/2026\r\nESPECIAL/C/2/DelESP/ftString/5/NO/\r\n");
+        esp.close();
+        start({"U=ana"});
+        ASSERT_TRUE(form().InicioCorrecto) << s(warnings().join("\n"));
+    }
+    QString sql(const QString& statement, const QString& options = QString(), const QString& db = "Database")
+    {
+        return TModuloDatos::EjecutarSentenciaSQL(statement, db, options);
+    }
+    void fill()
+    {
+        ASSERT_EQ(s(sql("INSERT INTO PRUEBA (Codigo, Nombre, Notas, Importe, Cambio, rowguid) VALUES "
+                        "(1, 'Ana', 'uno\r\ndos', 1.5, 0.123456789012, 'g1')")),
+                  "");
+        ASSERT_EQ(s(sql("INSERT INTO PRUEBA (Codigo, Nombre, Importe) VALUES (2, NULL, -3)")), "");
+    }
+};
+
+TEST_P(SqlStatementsTest, AMissingTableIsCreatedFromItsDefinitionOnFirstUse)
+{
+    EXPECT_EQ(s(sql("SELECT Codigo FROM PRUEBA", "No Crear Tabla,Silenciosa")).substr(0, 56),
+              "Error. No es posible ejecutar la sentencia SQL. Motivo: ");
+    EXPECT_FALSE(form().Database->Handle()->tableExists("PRUEBA"));
+    EXPECT_EQ(s(sql("SELECT Codigo FROM PRUEBA")), "");
+    EXPECT_TRUE(form().Database->Handle()->tableExists("PRUEBA"));
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+    // "Cambio" keeps twelve decimals, the other float columns eight.
+    EXPECT_EQ(s(sql("SELECT COLUMN_NAME, NUMERIC_SCALE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'PRUEBA' "
+                    "AND DATA_TYPE = 'decimal' ORDER BY COLUMN_NAME")),
+              "Cambio|12\r\nImporte|8");
+    EXPECT_EQ(s(TModuloDatos::NombreCamposIndice("PRUEBA", "Clave2")), "Nombre");
+    EXPECT_EQ(s(TModuloDatos::NombreCamposIndice("PRUEBA", "")), "Codigo");
+    EXPECT_EQ(TModuloDatos::NumeroCamposIndice("PRUEBA", "Clave2"), 1);
+    EXPECT_EQ(s(TModuloDatos::NombreCamposTabla("PRUEBA")), "Codigo;Nombre;Notas;Importe;Cambio;rowguid");
+    EXPECT_EQ(s(TModuloDatos::ListaCamposTabla("PRUEBA", "Sin Campos Memo")),
+              "Codigo\r\nNombre\r\nImporte\r\nCambio\r\nrowguid");
+    // The special file wins over the main one.
+    EXPECT_EQ(s(sql("SELECT DelESP FROM ESPECIAL")), "");
+    EXPECT_EQ(s(TModuloDatos::NombreCamposTabla("ESPECIAL")), "Id;DelESP");
+    // The definition read back from the catalog.
+    EXPECT_EQ(s(form().GetScriptCfgTablaFromDB("PRUEBA", QString())),
+              "PRUEBA/C/1/Codigo/ftSmallint/0/*\r\nPRUEBA/C/2/Nombre/ftString/20/\r\nPRUEBA/C/3/Notas/ftMemo/10/\r\n"
+              "PRUEBA/C/4/Importe/ftFloat/0/\r\nPRUEBA/C/5/Cambio/ftFloat/0/\r\nPRUEBA/C/6/rowguid/ftString/36/\r\n"
+              "PRUEBA/I/1/<Primary>/Codigo\r\nPRUEBA/I/2/Clave2/Nombre\r\n");
+}
+
+TEST_P(SqlStatementsTest, AFaultyDefinitionCreatesNothingAndSaysWhere)
+{
+    const QString r = sql("SELECT Id FROM MALA");
+    EXPECT_TRUE(r.startsWith("Error. No es posible ejecutar la sentencia SQL. Motivo: "));
+    EXPECT_FALSE(form().Database->Handle()->tableExists("MALA"));
+    ASSERT_GE(user().messages.size(), 1u);
+    EXPECT_TRUE(user().messages[0].text.contains("DATABASE.TXT, línea ")) << s(user().messages[0].text);
+    EXPECT_TRUE(user().messages[0].text.contains("el tipo de campo ftDate no es válido"));
+}
+
+TEST_P(SqlStatementsTest, ResultTextFormats)
+{
+    fill();
+    const QString q = "SELECT Codigo, Nombre, Notas, Importe, rowguid FROM PRUEBA ORDER BY Codigo";
+    EXPECT_EQ(s(sql(q)), "1|Ana|uno dos|1,5|\r\n2|||-3|");
+    EXPECT_EQ(s(sql(q, "DelimitadorStd=;,DelimitadorCRLFMemo=/,PuntoDecimal,rowguidOFF")), "1;Ana;uno/dos;1.5\r\n2;;;-3");
+    EXPECT_EQ(s(sql(q, "FieldNamesON,NoEliminarUltimoCRLF")),
+              "Codigo|Nombre|Notas|Importe|rowguid\r\n1|Ana|uno dos|1,5|\r\n2|||-3|\r\n");
+    EXPECT_EQ(s(sql("SELECT Codigo, Nombre, rowguid FROM PRUEBA WHERE Codigo = 1", "FormatoINI")),
+              "Codigo=1·Nombre=Ana·rowguid=");
+    EXPECT_EQ(s(sql("SELECT Codigo, Importe FROM PRUEBA WHERE Codigo = 1", "FormatoINI,PuntoDecimal")),
+              "Codigo=1·Importe=1.5");
+    // One column: the value alone, line breaks of a memo included.
+    EXPECT_EQ(s(sql("SELECT Notas FROM PRUEBA WHERE Codigo = 1")), "uno\r\ndos");
+    EXPECT_EQ(s(sql("SELECT Codigo FROM PRUEBA WHERE Codigo = 99", "FieldNamesON")), "");
+    // An empty-text comparison also matches nulls; "= NULL" reads as IS NULL.
+    EXPECT_EQ(s(sql("SELECT Codigo FROM PRUEBA WHERE Nombre = \"\"")), "2");
+    EXPECT_EQ(s(sql("SELECT Codigo FROM PRUEBA WHERE Nombre = NULL")), "2");
+    EXPECT_EQ(s(sql("UPDATE PRUEBA SET Importe = 7 WHERE Nombre = ''")), "");
+    EXPECT_EQ(s(sql("SELECT Importe FROM PRUEBA WHERE Codigo = 2")), "7");
+    // Columns of the same name keep their own values.
+    EXPECT_EQ(s(sql("SELECT A.Nombre, B.Nombre FROM PRUEBA A JOIN PRUEBA B ON B.Codigo = 1 WHERE A.Codigo = 2")),
+              "|Ana");
+    // A lower-case statement is not a query: it runs and returns nothing.
+    EXPECT_EQ(s(sql("select Codigo from PRUEBA")), "");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(SqlStatementsTest, FailuresAreReportedAndChangeNothing)
+{
+    fill();
+    const QString r = sql("UPDATE PRUEBA SET Codigo = 2 WHERE Codigo = 1", "Silenciosa");
+    EXPECT_TRUE(r.startsWith("Error. No es posible ejecutar la sentencia SQL. Motivo: ")) << s(r);
+    EXPECT_TRUE(warnings().isEmpty());
+    EXPECT_EQ(s(sql("SELECT Codigo FROM PRUEBA ORDER BY Codigo")), "1\r\n2");
+    sql("UPDATE PRUEBA SET Codigo = 2 WHERE Codigo = 1");
+    ASSERT_EQ(user().messages.size(), 2u);
+    EXPECT_EQ(s(user().messages[0].kind), "A");
+    EXPECT_TRUE(user().messages[0].text.startsWith("Error. No es posible ejecutar la sentencia SQL. Motivo: "));
+    EXPECT_EQ(s(user().messages[1].kind), "M");
+    EXPECT_EQ(s(user().messages[1].text),
+              "Hay un error en la siguiente Sentencia SQL: \r\nUPDATE PRUEBA SET Codigo = 2 WHERE Codigo = 1");
+}
+
+TEST_P(SqlStatementsTest, ProceduresRunOnce)
+{
+    fill();
+    db::StatementLogEntry last;
+    int runs = 0;
+    const int id = db::AddStatementListener([&](const db::StatementLogEntry& e) {
+        if (e.statement.startsWith("EXEC"))
+            ++runs;
+    });
+    const QString r = sql("EXEC sp_helpindex PRUEBA");
+    db::RemoveStatementListener(id);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(r.contains("PRUEBA_Clave2")) << s(r);
+}
+
+TEST_P(SqlStatementsTest, CachedStatements)
+{
+    fill();
+    TStringList buffer;
+    const QString q = "SELECT Nombre FROM PRUEBA WHERE Codigo = 1";
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaSQLBuffer(q, buffer, "Database", "BufferActivado")), "Ana");
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaSQLBuffer("SELECT Nombre FROM PRUEBA WHERE Codigo = 9", buffer,
+                                                         "Database", "BufferActivado")),
+              "");
+    sql("DELETE FROM PRUEBA");
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaSQLBuffer(q, buffer, "Database", "BufferActivado")), "Ana");
+    EXPECT_EQ(s(buffer.Text()), "DatabaseSELECT Nombre FROM PRUEBA WHERE Codigo $IGUAL$ 1=Ana\r\n"
+                                "DatabaseSELECT Nombre FROM PRUEBA WHERE Codigo $IGUAL$ 9=Conjunto_Vacio\r\n");
+    // Without the buffer switched on, the database answers.
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaSQLBuffer(q, buffer, "Database", "")), "");
+}
+
+TEST_P(SqlStatementsTest, TemporaryTableNames)
+{
+    QWidget window;
+    window.setObjectName("fPRIMCPRI");
+    const QString name = TModuloDatos::NombreTablaTemporal(&window, 0);
+    EXPECT_EQ(s(name), "TEMP000001_fPRIMCPRI");
+    EXPECT_EQ(s(TModuloDatos::NombreTablaTemporal(&window, 0)), "TEMP000001_fPRIMCPRI");
+    QWidget other;
+    other.setObjectName("fPRIMCPRIMAS_LARGO");
+    EXPECT_EQ(s(TModuloDatos::NombreTablaTemporal(&other, 1)), "TEMP000002_fPRIMCPRI");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM NOMBTTEM", "", "DatabaseGeneral")), "2");
+    EXPECT_EQ(s(sql("SELECT NombreTablaTemporalOrg FROM NOMBTTEM WHERE Contador = 1", "", "DatabaseGeneral")),
+              s(TModuloDatos::NombreTablaTemporalLargo(&window, 0)));
+    EXPECT_TRUE(TModuloDatos::NombreTablaTemporalLargo(&window, 0).endsWith(
+        "_fPRIMCPRI_0_" + QString::number(form().NumeroSesion) + "_ana"));
+
+    // A temporary table: created from a definition text, rows of another
+    // session are left alone when this one's are emptied.
+    TfGENEINIC::TTablaCreacion t{QString(), QString(), &window};
+    ASSERT_TRUE(form().CreacionTablaOK(t, "Tabla Temporal\r\n/C/1/IdSesion/ftInteger/0/*\r\n/C/2/Linea/ftInteger/0/*\r\n"
+                                          "/C/3/Texto/ftString/20/NO/\r\n/I/1/<Primary>/IdSesion;Linea"));
+    EXPECT_EQ(s(t.TableName), "dbo.TEMP000001_fPRIMCPRI");
+    const QString sesion = QString::number(form().NumeroSesion);
+    sql("INSERT INTO TEMP000001_fPRIMCPRI (IdSesion, Linea, Texto) VALUES (" + sesion + ", 1, 'mia')", "",
+        "DatabaseGeneral");
+    sql("INSERT INTO TEMP000001_fPRIMCPRI (IdSesion, Linea, Texto) VALUES (" + sesion + "0, 1, 'otra')", "",
+        "DatabaseGeneral");
+    TModuloDatos::InicializarDatosTemporales("TEMP000001_fPRIMCPRI");
+    EXPECT_EQ(s(sql("SELECT Texto FROM TEMP000001_fPRIMCPRI", "", "DatabaseGeneral")), "otra");
+}
+
+TEST_P(SqlStatementsTest, UserFieldsJoinTheTablesTheyName)
+{
+    for (const char* row : {"('PRUEBA', 'Extra', 'Numerico', 0, 2)", "('PRUEBA', 'Alta', 'Fecha', 0, 1)",
+                             "('PRUEBA', 'Rara', 'Booleano', 0, 3)", "('OTRA', 'Nada', 'Entero', 0, 1)"})
+        ASSERT_EQ(s(sql(QString("INSERT INTO CAMPOUSR (NombreTabla, NombreCampo, TipoCampo, LongitudCampo, OrdenCampo) "
+                                "VALUES ") + row, "", "DatabaseGeneral")),
+                  "");
+    EXPECT_EQ(s(form().GetScriptCfgTabla("PRUEBA", form().GetArchivoCfgPorDefecto(), "CamposUsuario")),
+              "PRUEBA/C/1001/Alta/ftDateTime/0/\r\nPRUEBA/C/1002/Extra/ftFloat/0/\r\n");
+    // Statements naming several tables create each one that is missing.
+    EXPECT_EQ(s(sql("INSERT INTO PRUEBA (Codigo, Extra, Alta) SELECT E.Id, 1.25, '2026-01-31' FROM ESPECIAL E "
+                    "JOIN ESPECIAL F ON F.Id = E.Id")),
+              "");
+    EXPECT_EQ(s(TModuloDatos::NombreCamposTabla("PRUEBA")), "Codigo;Nombre;Notas;Importe;Cambio;rowguid;Alta;Extra");
+    EXPECT_TRUE(form().Database->Handle()->tableExists("ESPECIAL"));
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(SqlStatementsTest, TheCompanyTableBringsTheFirstCompanyAndItsDatabase)
+{
+    EXPECT_EQ(s(sql("SELECT Codigo, Nombre, Abreviatura FROM EMPRESA", "", "DatabaseGeneral")), "1|Empresa 1|Empresa 1");
+    EXPECT_TRUE(databaseExists(modelo + "1"));
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(SqlStatementsTest, TheReducedVariantOnThePlainConnections)
+{
+    form().ActivarBaseDatosEmpresa(0);  // the twin on the model database
+    fill();  // through "Database", now on the general database
+    sql("SELECT Codigo FROM PRUEBA", "", "?" + modelo);
+    sql("INSERT INTO PRUEBA (Codigo, Nombre, Notas) VALUES (5, 'Modelo', 'a\r\nb')", "", "?" + modelo);
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaADOSQL(nullptr, "SELECT Codigo, Nombre, Notas FROM PRUEBA", "Database",
+                                                      "DelimitadorCRLFMemo=+,FieldNamesON")),
+              "5|Modelo|a+b");
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaADOSQL(nullptr, "SELECT COUNT(*) FROM PRUEBA", general, "")), "2");
+    EXPECT_TRUE(TModuloDatos::InsertADOSQL("PRUEBA\r\nCodigo=6\r\nNombre=Seis", "", ""));
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaADOSQL(nullptr, "SELECT Nombre FROM PRUEBA WHERE Codigo = 6", "", "")), "Seis");
+    const QString r = TModuloDatos::EjecutarSentenciaADOSQL(nullptr, "SELECT Nada FROM NOHAY", "", "Silenciosa");
+    EXPECT_TRUE(r.startsWith("Error. No es posible ejecutar la sentencia SQL. Motivo: "));
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+VOSKELT_STARTUP_BACKENDS(SqlStatementsTest);
+
+}  // namespace

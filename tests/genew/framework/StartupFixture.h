@@ -1,0 +1,137 @@
+#pragma once
+// A started program for database tests: a working folder with its suite INI
+// file for the embedded SQLite database or the test PostgreSQL server, the
+// start-up settings read from it, and the service form created with its
+// connections. Databases are named uniquely and dropped at the end.
+#include "components/QZLDatabase.h"
+#include "genew/datamodule/helpers/Files.h"
+#include "genew/datamodule/helpers/Scrambler.h"
+#include "genew/framework/StartupSettings.h"
+#include "platform/core/IniFile.h"
+#include "platform/db/Connection.h"
+#include "tests/genew/framework/FrameworkFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+namespace startuptest {
+
+enum class Backend { SQLite, PostgreSQL };
+inline const char* backendName(Backend b) { return b == Backend::SQLite ? "SQLite" : "PostgreSQL"; }
+struct BackendParam {
+    Backend backend;
+};
+inline std::ostream& operator<<(std::ostream& os, const BackendParam& p) { return os << backendName(p.backend); }
+inline std::string paramName(const ::testing::TestParamInfo<BackendParam>& i) { return backendName(i.param.backend); }
+
+class StartupTest : public ::testing::TestWithParam<BackendParam> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().backend == Backend::PostgreSQL)
+            VOSKELT_REQUIRE_PG();
+        ASSERT_TRUE(dir.isValid());
+        savedCwd = QDir::currentPath();
+        general = testsupport::uniqueName("gen").toUpper();
+        modelo = testsupport::uniqueName("dat").toUpper();
+        writeIni();
+        structures = testsupport::sourceDir() + "/data";
+    }
+
+    void TearDown() override
+    {
+        stop();
+        QDir::setCurrent(savedCwd);
+        if (GetParam().backend == Backend::PostgreSQL && testsupport::pgServer()) {
+            try {
+                auto master = db::Connection::open(masterConnectionString());
+                for (const QString& d : createdNames())
+                    if (master->databaseExists(d))
+                        master->exec("DROP DATABASE " + d);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+
+    // The INI of the installation under test (extra lines appended to
+    // "Configuración").
+    void writeIni(const QString& extraConfig = QString())
+    {
+        QString sql = "[Microsoft SQL Server]\r\nAliasBaseDatosGeneral=" + general + "\r\nAliasBaseDatosModelo=" + modelo +
+                      "\r\n";
+        if (GetParam().backend == Backend::SQLite) {
+            sql += "ProviderMSSQL=SQLite\r\nNombreServidorSQL=data\r\n";
+        } else {
+            const auto pg = testsupport::pgServer();
+            sql += "ProviderMSSQL=PostgreSQL\r\nNombreServidorSQL=" + pg->host + ":" + QString::number(pg->port) + "/" +
+                   pg->database + "\r\nCodigoUsuarioSQL=" + pg->user + "\r\nClaveUsuarioSQL=" +
+                   EncriptarTextoQZL(pg->password) + "\r\n";
+        }
+        QFile f(dir.filePath("TELQAR.INI"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((sql + "[Configuración]\r\nFormatoFechaSQL=yyyy-mm-dd\r\nAnularModalidadCoat=NO\r\n" + extraConfig).toUtf8());
+    }
+
+    // Reads the settings and creates the service form with its connections.
+    void start(const QStringList& params = {})
+    {
+        InicializarAplicacion("AnularModalidadCoat=NO", params, dir.path());
+        RutasInstalacion().PathBaseDatosGeneral = structures;
+        fx = std::make_unique<FrameworkFixture>();
+        fx->form->FormCreate();
+    }
+    void stop()
+    {
+        fx.reset();
+        QDir::setCurrent(savedCwd);
+    }
+    TfGENEINIC& form() { return *fx->form; }
+    ScriptedInteraction& user() { return fx->user; }
+
+    QString masterConnectionString() const
+    {
+        const auto pg = testsupport::pgServer();
+        return "Provider=PostgreSQL;User ID=" + pg->user + ";Password=" + pg->password +
+               ";Initial Catalog=master;Data Source=" + pg->host + ":" + QString::number(pg->port) + "/" + pg->database;
+    }
+    // Databases the tests may have created.
+    QStringList createdNames() const
+    {
+        QStringList out = {general, modelo};
+        for (int i = 1; i <= 9; ++i)
+            out << modelo + QString::number(i);
+        return out;
+    }
+    bool databaseExists(const QString& name)
+    {
+        if (GetParam().backend == Backend::SQLite)
+            return QFile::exists(dir.filePath("data/" + name + ".db"));
+        return db::Connection::open(masterConnectionString())->databaseExists(name);
+    }
+    QStringList warnings() const
+    {
+        QStringList out;
+        for (const MessageRequest& m : fx->user.messages)
+            out << m.kind + ": " + m.text;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString savedCwd;
+    QString general;
+    QString modelo;
+    QString structures;
+    std::unique_ptr<FrameworkFixture> fx;
+};
+
+#define VOSKELT_STARTUP_BACKENDS(Suite)                                                                              \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                                        \
+                             ::testing::Values(::startuptest::BackendParam{::startuptest::Backend::SQLite},          \
+                                               ::startuptest::BackendParam{::startuptest::Backend::PostgreSQL}),     \
+                             ::startuptest::paramName)
+
+}  // namespace startuptest
