@@ -3,14 +3,14 @@
 // "$" values, the cache, and the search table file.
 #include "genew/framework/Hooks.h"
 #include "genew/framework/StartupSettings.h"
-#include "tests/genew/datamodule/DataModuleFixture.h"
+#include "tests/genew/datamodule/UsersFixture.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
 
-using namespace datamoduletest;
+using namespace usuariostest;
 std::string s(const QString& t) { return t.toStdString(); }
 
 // The statements run on the database while it lives.
@@ -27,11 +27,11 @@ private:
     int m_id;
 };
 
-class TextsTest : public DataModuleTest {
+class TextsTest : public UsuariosFixture {
 protected:
     void SetUp() override
     {
-        DataModuleTest::SetUp();
+        UsuariosFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         arrancar(QString(), {"T=EN"});

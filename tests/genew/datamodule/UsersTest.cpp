@@ -4,7 +4,7 @@
 // the sessions connected to the server.
 #include "genew/framework/StartupSettings.h"
 #include "platform/core/PasswordHash.h"
-#include "tests/genew/datamodule/DataModuleFixture.h"
+#include "tests/genew/datamodule/UsersFixture.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -12,14 +12,14 @@
 
 namespace {
 
-using namespace datamoduletest;
+using namespace usuariostest;
 std::string s(const QString& t) { return t.toStdString(); }
 
 const char* const kClaveIncorrecta = "¡La Clave de Acceso es incorrecta!";
 const char* const kRevocado =
     "¡Su derecho de acceso ha sido revocado!. Contacte con el administrador del sistema.";
 
-class UsersTest : public DataModuleTest {
+class UsersTest : public UsuariosFixture {
 protected:
     struct Usuario {
         QString codigo;

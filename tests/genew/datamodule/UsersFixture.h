@@ -8,9 +8,9 @@
 
 #include <memory>
 
-namespace datamoduletest {
+namespace usuariostest {
 
-class DataModuleTest : public startuptest::StartupTest {
+class UsuariosFixture : public startuptest::StartupTest {
 protected:
     // Writes the INI (extra "Configuración" lines), starts the program with
     // the command-line parameters and creates the data module.
@@ -40,4 +40,4 @@ protected:
     std::unique_ptr<TModuloDatos> md;
 };
 
-}  // namespace datamoduletest
+}  // namespace usuariostest
