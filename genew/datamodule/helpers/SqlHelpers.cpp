@@ -158,6 +158,26 @@ QString CondicionRangoSQL(const QString& Campo, const QString& Desde, const QStr
 
 namespace {
 
+// The position of the quote that closes the single-quoted literal opening at
+// i (doubled quotes inside it are part of the value); the text's length when
+// it is never closed.
+int finLiteral(const QString& sql, int i)
+{
+    const int n = int(sql.size());
+    int j = i + 1;
+    while (j < n) {
+        if (sql[j] == u'\'') {
+            if (j + 1 < n && sql[j + 1] == u'\'')
+                j += 2;
+            else
+                return j;
+        } else {
+            ++j;
+        }
+    }
+    return n;
+}
+
 // Double-quoted texts as single-quoted ones. Inside single-quoted literals
 // nothing changes (a double quote there is part of the value); a single
 // quote inside a double-quoted text is doubled, and two double quotes
@@ -171,17 +191,7 @@ QString comillasSimples(const QString& sql)
     while (i < n) {
         const QChar c = sql[i];
         if (c == u'\'') {
-            int j = i + 1;
-            while (j < n) {
-                if (sql[j] == u'\'') {
-                    if (j + 1 < n && sql[j + 1] == u'\'') {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
+            const int j = finLiteral(sql, i);
             out += sql.mid(i, std::min(j + 1, n) - i);
             i = j + 1;
             continue;
@@ -274,17 +284,7 @@ QString marcarVacios(const QString& r, const QString& igual, const QString& dist
     for (int i = 0; i < n;) {
         if (r[i] == u'\'') {
             // A whole literal, its doubled quotes included, goes across unchanged.
-            int j = i + 1;
-            while (j < n) {
-                if (r[j] == u'\'') {
-                    if (j + 1 < n && r[j + 1] == u'\'') {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
+            const int j = finLiteral(r, i);
             w += r.mid(i, std::min(j + 1, n) - i);
             i = j + 1;
             continue;
