@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
 class TADOConnection;
 class TADOQuery;
 class TQZLQuery;
@@ -132,6 +133,110 @@ public:
     static void GrabarValorArchivoINI(const QString& NombreArchivoINI, const QString& NombreSeccion,
                                       const QString& NombreCampo, const QString& Valor);
 
+    // ------------------------------------------- users, login, rights, sessions
+    // The users of the installation live in USUARIO (general database). The
+    // settings of a user are read from the row of the user's profile
+    // (CodigoUsuarioPerfil, when not empty), except "IndicesBusqueda",
+    // "ContadorAccesos", "DatosBusqueda" and "DatosBusquedaG", which are the
+    // user's own. Passwords are stored as salted PBKDF2 hashes
+    // (platform/core/PasswordHash.h); a value still kept as typed is accepted
+    // once and replaced by its hash.
+    //
+    // The login: asks for the user code (or takes the command line's, or the
+    // login name of the operating-system user with Windows authentication) and
+    // the password; three wrong passwords in a row revoke the access. On
+    // success the current user of the service form is CodUsuario.
+    bool AccesoAutorizado(QString& CodUsuario);
+    bool AccesoEmpresaAutorizado(const QString& CodUsuario, int CodigoEmpresa);
+    // True for the access types "Total" and "Solo Lectura".
+    bool AccesoProgramaAutorizado(const QString& CodUsuario, const QString& TituloPrograma,
+                                  const QString& Opciones = QString());
+    // "Total", "Solo Lectura" or "Ninguno" (told to the user unless Opciones
+    // holds "Silenciosa"). A title the family program map lists as a group is
+    // closed only when every title of the group is.
+    QString TipoAccesoPrograma(const QString& CodUsuario, const QString& TituloPrograma,
+                               const QString& Opciones = QString());
+    bool EsProgramaDeActivacionInicial(const QString& CodUsuario, const QString& TituloPrograma);
+    // Without "Silencio" in Opciones a refusal is told to the user.
+    bool EsUsuarioAdministrador(const QString& CodUsuario, const QString& Opciones = QString());
+    bool EsUsuarioConfigurador(const QString& CodUsuario, const QString& Opciones = QString());
+    // On the current user's hidden-field list; "ClaveAcceso" is always hidden.
+    bool EsCampoNoVisibleUsuarioActual(const QString& NombreCampo);
+    bool EsProcesoAutorizado(const QString& CodUsuario, const QString& IdProceso);
+    bool EsTablaAccesible(const QString& CodUsuario, const QString& NombreTabla);
+    bool EsConsultaSQLAutorizada(const QString& Descripcion, const QString& CodUsuario);
+    // The current user's preferred search index of a table; -1 for none.
+    int IndiceBusquedaUsuario(const QString& NombreTabla);
+    QString GetCodigoUsuarioPerfil(const QString& CodUsuario);
+    // A setting of the configuration memo, or of a memo column ("Empresas",
+    // "ProgramasNoAccesibles", "ProgramasSoloLectura", "ProgramasActivos",
+    // "Favoritos"); the default when the row, column or entry is missing.
+    QString LeerConfiguracionUsuario(const QString& CodUsuario, const QString& NombreVariable,
+                                     const QString& ValorPorDefecto = QString());
+    // An empty value removes a memo entry.
+    void GrabarConfiguracionUsuario(const QString& CodUsuario, const QString& NombreVariable, const QString& Valor);
+    // Stores a new password of a user (hashed); false when the user does not
+    // exist or the row cannot be written.
+    bool EstablecerClaveAcceso(const QString& CodUsuario, const QString& Clave);
+    // A line of the per-user program log (INI key MonitorizarActividadUsuario):
+    // the file "<login name>.log" of the working folder, at most 101 lines; an
+    // action with "Start" begins a new log.
+    void RegistrarAccesoAPrograma(QWidget* Form, const QString& Accion);
+    void LimpiarHistorialRegistroAccesos();
+    // The login names connected to the server, one a line.
+    QString GetNombreUsuariosRed();
+    // The client processes of a program connected to the installation's
+    // company databases.
+    int GetNumeroInstanciasAplicacion(const QString& Aplicacion);
+    // The SQL error log: nothing is written while ArchivoLogSQL is empty.
+    void RegistrarLog(const QString& Datos);
+    QString ArchivoLogSQL;
+
+    // -------------------------------------------------- opening program windows
+    // Every program window is a child window of the main window's MDI area,
+    // opened here by its class (a factory) and form name after the caller's
+    // right check. An open window of that name (its name up to the first "_")
+    // is brought to the front ("Show", or "Restore" when minimised or
+    // maximised); otherwise, or with "Create", a new instance is made (named
+    // NombreForm_1, _2 ... while another of the name is open; with "Create" the
+    // old one is closed). "Tag1"/"Tag2" reuse only windows whose "Tag"
+    // property is 1/2 and tag the window opened; "Tag" alone never reuses.
+    // The action goes to the per-user program log.
+    static void LlamarPrograma(const std::function<QWidget*()>& Clase, QWidget*& Form, const QString& NombreForm,
+                               const QString& Opciones = QString());
+    template <class T>
+    static void LlamarPrograma(T*& Form, const QString& NombreForm, const QString& Opciones = QString())
+    {
+        QWidget* w = Form;
+        LlamarPrograma([] { return static_cast<QWidget*>(new T); }, w, NombreForm, Opciones);
+        Form = dynamic_cast<T*>(w);
+    }
+    // Closes an open child window, then waits "Delay=" milliseconds (500)
+    // while window messages are processed. Always empty.
+    static QString CerrarForm(QWidget* F, const QString& Opciones = QString());
+    // True when a child window of exactly that name is open.
+    static bool FormActivado(const QString& NombreForm);
+    // The program title of a clicked menu item (QAction): its caption behind
+    // those of its parent items, below the top level; items with the "Tag"
+    // property 102 are skipped and 101 ("first > second") adds "(first)".
+    static QString ExtraerCaptiondeArbol(QObject* Sender);
+
+    // ----------------------------------------- translated texts, search table
+    // Texts shown to the user are Spanish keys translated through TXIDIOMA
+    // (general database) into a language code (empty: the current one); a
+    // cache answers repeated keys. "$name" in a translation is replaced by
+    // the (translated) value of the name in the name=value lines of Valores.
+    static QString GetMsgIdioma(const QString& ClaveTexto, const QString& Valores = QString(),
+                                const QString& Idioma = QString());
+    // Opciones: "BuscarEnBD" reads the table instead of the cache.
+    static QString GetMsgIdiomaRecursivo(const QString& ClaveTexto, const QString& Valores, const QString& Idioma,
+                                         const QString& Opciones = QString());
+    // Each ";"-separated item translated.
+    static QString GetCamposIdioma(const QString& Campos, const QString& Idioma = QString());
+    // The table a search control searches ("BUSQUEDA.TXT" of the working folder).
+    static QString GetTablaBusqueda(const QString& NombreControl);
+    static QString SetTablaBusqueda(const QString& NombreControl, const QString& NombreTabla);
+
     // ------------------------------------------------------ statement cache
     bool BufferActivado = false;
     TStringList BufferGeneral;
@@ -142,6 +247,9 @@ public:
 
 private:
     static bool CopiarEnTablaTemporal(TQZLQuery* Query);
+    // users: the framework's hooks served by this module while it exists
+    void InstalarServiciosFramework(bool Instalar);
+    TStringList m_listaLogSQL;
 };
 
 // The from/to dialog of GetClausulaWHERETabla (the dialogs set it): the

@@ -19,6 +19,8 @@ public:
         RegistrarAutomatizacion(r.kind + QStringLiteral(": ") + r.text);
         if (unexpected.size() > unexpectedBefore)
             RegistrarAutomatizacion(QStringLiteral("UNEXPECTED ") + r.kind + QStringLiteral(": ") + r.text);
+        else if (r.kind == QLatin1String("P") && r.answer == QLatin1String("Password"))
+            RegistrarAutomatizacion(QStringLiteral("-> ********"));  // a password is never written down
         else if (r.kind == QLatin1String("C") || r.kind == QLatin1String("P"))
             RegistrarAutomatizacion(QStringLiteral("-> ") + answer);
         return answer;

@@ -12,6 +12,7 @@
 //
 // Log lines: "<kind>: <text>" for every message (kinds I, A, E, C, P and M
 // for plain boxes), "-> <answer>" after each answered question,
+// or "-> ********" after a masked one (a password is never written down),
 // "UNEXPECTED <kind>: <text>" for a question the script did not answer (it
 // gets the default answer), and "INICIO DE SESION: <user>" when start-up
 // reaches the login. Line breaks inside texts are written as "\n".

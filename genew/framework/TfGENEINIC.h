@@ -292,6 +292,17 @@ public:
     // and ending "/NO" for a creation.
     QStringList LineasCamposUsuario(const QString& NombreTabla, bool ParaCreacion);
 
+    // ---------------------------------------------------------- login state
+    // Set by the login (TModuloDatos::AccesoAutorizado) and kept until the
+    // program ends. The password as typed at the login is kept only to be
+    // handed on to the suite's other programs: nothing shows, logs or copies
+    // it, and it is empty when the user has none or logged in through
+    // Windows authentication.
+    QString ClaveUsuarioActual;
+    // "ClaveAcceso," and the user's hidden fields, comma-separated: the
+    // password column is hidden from everybody, also before the login.
+    QString CamposNoVisiblesUsuarioActual = QStringLiteral("ClaveAcceso,");
+
 private:
     // start-up and connections
     void CrearComponentesConexion();

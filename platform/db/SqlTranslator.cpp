@@ -1265,8 +1265,14 @@ void likeOnPg(std::vector<Node>& seq, Scope& sc)
         size_t ls = notAt;
         while (ls > 0 && !chainBoundary(seq[ls - 1]) && !isComparison(seq[ls - 1]))
             --ls;
+        // The pattern ends before a COLLATE clause or the LIMIT of a TOP,
+        // which arrive here already rewritten.
+        auto clausula = [&](size_t k, const char16_t* palabra) {
+            return seq[k].raw && seq[k].tok.text.startsWith(palabra);
+        };
         size_t re = i + 1;
-        while (re < seq.size() && !chainBoundary(seq[re]) && !isComparison(seq[re]))
+        while (re < seq.size() && !chainBoundary(seq[re]) && !isComparison(seq[re]) && !clausula(re, u"COLLATE ") &&
+               !clausula(re, u"LIMIT"))
             ++re;
         if (ls == notAt || re == i + 1)
             continue;
@@ -1278,6 +1284,8 @@ void likeOnPg(std::vector<Node>& seq, Scope& sc)
         if (r.size() == 1 && r[0].is(Tok::String) && r[0].tok.text.contains(u'[')) {
             text = QStringLiteral("%1 %2~ %3").arg(fold(sc, renderSeq(l, sc)), negated ? QStringLiteral("!") : QString(),
                                                    QuoteSqlString(likeToRegex(FoldPatternForPg(r[0].tok.text))));
+            if (re < seq.size() && clausula(re, u"COLLATE "))
+                ++re;  // as below
         } else {
             size_t escapeEnd = re;
             QString esc;
@@ -1285,6 +1293,11 @@ void likeOnPg(std::vector<Node>& seq, Scope& sc)
                 esc = QStringLiteral(" ESCAPE ") + renderSeq({seq[re + 1]}, sc);
                 escapeEnd = re + 2;
             }
+            // LIKE is case- and accent-blind on both backends (SQLite's like()
+            // is our folding too): a COLLATE clause on the pattern adds
+            // nothing, and PostgreSQL would refuse LIKE under it.
+            if (escapeEnd < seq.size() && clausula(escapeEnd, u"COLLATE "))
+                ++escapeEnd;
             text = QStringLiteral("%1 %2LIKE %3%4").arg(fold(sc, renderSeq(l, sc)),
                                                         negated ? QStringLiteral("NOT ") : QString(),
                                                         fold(sc, renderSeq(r, sc)), esc);

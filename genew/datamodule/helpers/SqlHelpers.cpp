@@ -158,6 +158,26 @@ QString CondicionRangoSQL(const QString& Campo, const QString& Desde, const QStr
 
 namespace {
 
+// The position of the quote that closes the single-quoted literal opening at
+// i (doubled quotes inside it are part of the value); the text's length when
+// it is never closed.
+int finLiteral(const QString& sql, int i)
+{
+    const int n = int(sql.size());
+    int j = i + 1;
+    while (j < n) {
+        if (sql[j] == u'\'') {
+            if (j + 1 < n && sql[j + 1] == u'\'')
+                j += 2;
+            else
+                return j;
+        } else {
+            ++j;
+        }
+    }
+    return n;
+}
+
 // Double-quoted texts as single-quoted ones. Inside single-quoted literals
 // nothing changes (a double quote there is part of the value); a single
 // quote inside a double-quoted text is doubled, and two double quotes
@@ -171,17 +191,7 @@ QString comillasSimples(const QString& sql)
     while (i < n) {
         const QChar c = sql[i];
         if (c == u'\'') {
-            int j = i + 1;
-            while (j < n) {
-                if (sql[j] == u'\'') {
-                    if (j + 1 < n && sql[j + 1] == u'\'') {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
+            const int j = finLiteral(sql, i);
             out += sql.mid(i, std::min(j + 1, n) - i);
             i = j + 1;
             continue;
@@ -226,7 +236,9 @@ bool separaCampo(QChar c)
 
 // Rewrites the first marker of one kind when it stands after the WHERE (at
 // 1-based position p). Returns 1 when it rewrote, 0 when that kind is over,
-// -1 when the whole rewrite must stop.
+// -1 when the whole rewrite must stop: an empty field, or one that holds a
+// quote (it would begin inside a text literal, and repeating it would
+// unbalance the quotes).
 int reescribir(QString& w, const QString& marca, const QString& plantilla, int p, bool& terminado)
 {
     if (terminado)
@@ -242,10 +254,57 @@ int reescribir(QString& w, const QString& marca, const QString& plantilla, int p
     while (ini > 0 && !separaCampo(w[ini - 1]))
         --ini;
     const QString campo = w.mid(ini, at - ini);
-    if (campo.isEmpty())
+    if (campo.isEmpty() || campo.contains(QLatin1Char('\'')))
         return -1;
     w.replace(ini, at - ini + int(marca.size()), plantilla.arg(campo));
     return 1;
+}
+
+// A character the statement does not hold, for the markers of the rewrite.
+QChar caracterLibre(const QString& sql)
+{
+    for (char16_t c = 0xE000; c < 0xF8FF; ++c)
+        if (!sql.contains(QChar(c)))
+            return QChar(c);
+    return QChar();
+}
+
+// The statement with every empty-text comparison that stands outside the
+// text literals (" = ''", " <> ''") turned into its marker; a value that
+// happens to hold " = ''" is left alone. Counts the markers set.
+QString marcarVacios(const QString& r, const QString& igual, const QString& distinto, int& marcas)
+{
+    QString w;
+    w.reserve(r.size());
+    marcas = 0;
+    const int n = int(r.size());
+    auto vacioEn = [&](int q) {  // an empty literal opens at q
+        return q + 1 < n && r[q] == u'\'' && r[q + 1] == u'\'' && (q + 2 >= n || r[q + 2] != u'\'');
+    };
+    for (int i = 0; i < n;) {
+        if (r[i] == u'\'') {
+            // A whole literal, its doubled quotes included, goes across unchanged.
+            const int j = finLiteral(r, i);
+            w += r.mid(i, std::min(j + 1, n) - i);
+            i = j + 1;
+            continue;
+        }
+        if (QStringView(r).mid(i).startsWith(u" = ") && vacioEn(i + 3)) {
+            w += igual;
+            ++marcas;
+            i += 5;
+            continue;
+        }
+        if (QStringView(r).mid(i).startsWith(u" <> ") && vacioEn(i + 4)) {
+            w += distinto;
+            ++marcas;
+            i += 6;
+            continue;
+        }
+        w += r[i];
+        ++i;
+    }
+    return w;
 }
 
 }  // namespace
@@ -254,28 +313,34 @@ QString NormalizarVaciosSQL(const QString& SQL)
 {
     const QString r = comillasSimples(SQL);
     const QString upper = r.toUpper();
-    const QString igual = QStringLiteral(" = ") + kVacio;
-    const QString distinto = QStringLiteral(" <> ") + kVacio;
-    if (!upper.contains(QLatin1String("WHERE")) || !(r.contains(igual) || r.contains(distinto)))
+    if (!upper.contains(QLatin1String("WHERE")))
+        return r;
+    // Markers made of a character the statement does not hold, so that no
+    // value can look like one.
+    const QChar libre = caracterLibre(r);
+    if (libre.isNull())
+        return r;
+    const QString marca = QString(2, libre);
+    const QString igual = QStringLiteral(" = ") + marca;
+    const QString distinto = QStringLiteral(" <> ") + marca;
+    int marcas = 0;
+    QString w = marcarVacios(r, igual, distinto, marcas);
+    if (marcas == 0)
         return r;
     const int p = int(upper.indexOf(QLatin1String("WHERE"))) + 1;
-    QString w = r;
-    w.replace(igual, QStringLiteral(" = $$"));
-    w.replace(distinto, QStringLiteral(" <> $$"));
     bool finIgual = false, finDistinto = false;
     for (;;) {
-        const int a = reescribir(w, QStringLiteral(" = $$"), QStringLiteral("(%1 = '' OR %1 IS NULL)"), p, finIgual);
+        const int a = reescribir(w, igual, QStringLiteral("(%1 = '' OR %1 IS NULL)"), p, finIgual);
         if (a < 0)
             return r;
-        const int b = reescribir(w, QStringLiteral(" <> $$"), QStringLiteral("(%1 <> '' AND %1 IS NOT NULL)"), p,
-                                 finDistinto);
+        const int b = reescribir(w, distinto, QStringLiteral("(%1 <> '' AND %1 IS NOT NULL)"), p, finDistinto);
         if (b < 0)
             return r;
         if (a == 0 && b == 0)
             break;
     }
-    w.replace(QStringLiteral(" = $$"), igual);
-    w.replace(QStringLiteral(" <> $$"), distinto);
+    w.replace(igual, QStringLiteral(" = ") + kVacio);
+    w.replace(distinto, QStringLiteral(" <> ") + kVacio);
     return w;
 }
 

@@ -41,6 +41,17 @@ TEST_P(RulesTest, TextOrderAndComparisonAgreeWithTheInMemoryComparison)
     EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'AVI%'")), 2);
     EXPECT_EQ(count(QStringLiteral("Nombre NOT LIKE '%la'")), 3);
     EXPECT_EQ(count(QStringLiteral("Nombre LIKE '[ab]%'")), 3);
+    // A COLLATE clause on the pattern, and a TOP after it (LIKE stays case-
+    // and accent-blind).
+    EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'AVI%' COLLATE Modern_Spanish_CI_AI")), 2);
+    EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'Avi%' AND Nombre LIKE '%2' COLLATE Latin1_General_CI_AI")), 1);
+    EXPECT_EQ(count(QStringLiteral("Nombre LIKE '[ab]%' COLLATE Latin1_General_CI_AI")), 3);
+    EXPECT_EQ(m_db->exec(QStringLiteral("SELECT TOP 1 Nombre FROM CIUDAD WHERE Nombre LIKE 'zar%' COLLATE "
+                                        "Modern_Spanish_CI_AI"))
+                  .rows.value(0)
+                  .value(0)
+                  .toString(),
+              QStringLiteral("Zaragoza"));
 }
 
 TEST_P(RulesTest, FunctionsConcatenationAndDates)

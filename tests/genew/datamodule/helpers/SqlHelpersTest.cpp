@@ -121,6 +121,17 @@ TEST(NormalizarVaciosSQL, WidensEmptyTextComparisonsAfterWhere)
         // A single quote inside a double-quoted text stays inside the literal.
         {"INSERT INTO T (N) VALUES (\"O'Brien\")", "INSERT INTO T (N) VALUES ('O''Brien')"},
         {"SELECT 'It''s' FROM T WHERE A = \"\"", "SELECT 'It''s' FROM T WHERE (A = '' OR A IS NULL)"},
+        // A value holding " = ''" or " <> ''" is a value: rewriting it would
+        // let the text after it run as SQL.
+        {"SELECT * FROM T WHERE C = 'a = '' OR 1=1 --'", "SELECT * FROM T WHERE C = 'a = '' OR 1=1 --'"},
+        {"SELECT * FROM T WHERE C = 'x <> '' y' AND A = ''",
+         "SELECT * FROM T WHERE C = 'x <> '' y' AND (A = '' OR A IS NULL)"},
+        {"SELECT * FROM T WHERE C = 'a = $$' AND A <> ''",
+         "SELECT * FROM T WHERE C = 'a = $$' AND (A <> '' AND A IS NOT NULL)"},
+        // A literal that begins with a quote is not the empty text.
+        {"SELECT * FROM T WHERE C = '''x'", "SELECT * FROM T WHERE C = '''x'"},
+        // A field that would begin inside a literal stops the rewrite.
+        {"SELECT * FROM T WHERE 'a b' = ''", "SELECT * FROM T WHERE 'a b' = ''"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(s(NormalizarVaciosSQL(c.in)), c.out) << c.in;
