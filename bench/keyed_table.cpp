@@ -1,0 +1,236 @@
+// The keyed table over 1,000,000 rows, on both backends: one plain query of
+// the rows in key order (the yardstick), a walk from the first row to the
+// last and one back from the last to the first (block reads of 1,000 rows
+// with their probes), and 10,000 key searches of keys spread over the table.
+#include "components/QZLTable.h"
+#include "platform/data/ADODB.h"
+#include "platform/db/Connection.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kSearches = 10000;
+const QString kSelect =
+    QStringLiteral("SELECT CodigoOperario, Nombre, Horas, Importe FROM dbo.OPERARIO ORDER BY CodigoOperario ASC");
+
+bool havePg() { return !qEnvironmentVariable("VOSKELT_PG_PORT").isEmpty(); }
+
+QString baseString(bool pg, const QString& dir)
+{
+    if (!pg)
+        return QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=").arg(dir);
+    return QStringLiteral("Provider=PostgreSQL;User ID=%1;Password=%2;Data Source=%3:%4/%5;Initial Catalog=")
+        .arg(qEnvironmentVariable("VOSKELT_PG_USER"), qEnvironmentVariable("VOSKELT_PG_PASSWORD"),
+             qEnvironmentVariable("VOSKELT_PG_HOST"), qEnvironmentVariable("VOSKELT_PG_PORT"),
+             qEnvironmentVariable("VOSKELT_PG_DATABASE"));
+}
+
+QString codigo(int i) { return QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0')); }
+
+// One database of 1,000,000 operators per backend, made once.
+struct Fixture {
+    QTemporaryDir dir;
+    QString name;
+    QString connectionString;
+    std::unique_ptr<db::Connection> c;
+    std::unique_ptr<db::Connection> master;
+
+    explicit Fixture(bool pg)
+    {
+        name = QStringLiteral("BENCHKT%1").arg(QCoreApplication::applicationPid());
+        const QString base = baseString(pg, dir.path());
+        master = db::Connection::open(base + QStringLiteral("master"));
+        try {
+            master->exec(QStringLiteral("DROP DATABASE ") + name);
+        } catch (...) {
+        }
+        master->exec(QStringLiteral("CREATE DATABASE ") + name);
+        connectionString = base + name;
+        c = db::Connection::open(connectionString);
+        c->exec(QStringLiteral("CREATE TABLE dbo.OPERARIO (CodigoOperario VARCHAR(10) NOT NULL, Nombre VARCHAR(40) NULL, "
+                               "Horas INTEGER NULL, Importe DECIMAL(28,8) NULL, "
+                               "CONSTRAINT OPERARIO_Clave1 PRIMARY KEY (CodigoOperario))"));
+        // Rows in batches of 500 per statement.
+        constexpr int kBatch = 500;
+        QStringList marks;
+        for (int j = 0; j < kBatch; ++j)
+            marks << QStringLiteral("(?, ?, ?, ?)");
+        const QString insert = QStringLiteral("INSERT INTO OPERARIO (CodigoOperario, Nombre, Horas, Importe) VALUES ") +
+                               marks.join(QStringLiteral(", "));
+        c->beginTransaction();
+        for (int i = 0; i < kRows; i += kBatch) {
+            QVariantList params;
+            params.reserve(4 * kBatch);
+            for (int j = i; j < i + kBatch; ++j)
+                params << codigo(j) << QStringLiteral("Operario %1").arg(j) << j % 40 << j * 0.25;
+            c->exec(insert, params);
+        }
+        c->commit();
+    }
+    ~Fixture()
+    {
+        c.reset();
+        try {
+            master->exec(QStringLiteral("DROP DATABASE ") + name);
+        } catch (...) {
+        }
+    }
+};
+
+Fixture* fixture(benchmark::State& st)
+{
+    const bool pg = st.range(0) != 0;
+    if (pg && !havePg()) {
+        st.SkipWithError("no PostgreSQL server (VOSKELT_PG_*)");
+        return nullptr;
+    }
+    static std::map<bool, std::unique_ptr<Fixture>> fixtures;
+    auto& f = fixtures[pg];
+    if (!f)
+        f = std::make_unique<Fixture>(pg);
+    return f.get();
+}
+
+void label(benchmark::State& st) { st.SetLabel(st.range(0) ? "PostgreSQL" : "SQLite"); }
+
+// A keyed table on its own connection to the fixture's database.
+struct Table {
+    TADOConnection conn;
+    QObject owner;
+    TQZLTable* t;
+    explicit Table(Fixture* f)
+    {
+        conn.SetConnectionString(f->connectionString);
+        conn.Open();
+        t = new TQZLTable(&owner);
+        t->SetConnection(&conn);
+        t->SetTableName(QStringLiteral("dbo.OPERARIO"));
+        t->Loaded();
+        t->Open();
+    }
+};
+
+// The yardstick: the same rows in key order, read whole by one plain query.
+void BM_PlainQuery(benchmark::State& st)
+{
+    Fixture* f = fixture(st);
+    if (!f)
+        return;
+    for (auto _ : st) {
+        db::Result r = f->c->exec(kSelect);
+        benchmark::DoNotOptimize(r.rows.size());
+    }
+    st.SetItemsProcessed(st.iterations() * kRows);
+    label(st);
+}
+BENCHMARK(BM_PlainQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the first row to the last, reading two fields of every row.
+void BM_WalkFirstToLast(benchmark::State& st)
+{
+    Fixture* f = fixture(st);
+    if (!f)
+        return;
+    Table table(f);
+    TQZLTable& t = *table.t;
+    TField* horas = t.FieldByName(QStringLiteral("Horas"));
+    TField* importe = t.FieldByName(QStringLiteral("Importe"));
+    int rows = 0;
+    for (auto _ : st) {
+        t.First();
+        qint64 sum = 0;
+        double total = 0;
+        rows = 0;
+        while (!t.Eof()) {
+            sum += horas->AsInteger();
+            total += importe->AsFloat();
+            ++rows;
+            t.Next();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(total);
+    }
+    if (rows != kRows)
+        st.SkipWithError("the walk did not see every row once");
+    st.SetItemsProcessed(st.iterations() * kRows);
+    label(st);
+}
+BENCHMARK(BM_WalkFirstToLast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the last row back to the first.
+void BM_WalkLastToFirst(benchmark::State& st)
+{
+    Fixture* f = fixture(st);
+    if (!f)
+        return;
+    Table table(f);
+    TQZLTable& t = *table.t;
+    TField* horas = t.FieldByName(QStringLiteral("Horas"));
+    TField* importe = t.FieldByName(QStringLiteral("Importe"));
+    int rows = 0;
+    for (auto _ : st) {
+        t.Last();
+        qint64 sum = 0;
+        double total = 0;
+        rows = 0;
+        while (!t.Bof()) {
+            sum += horas->AsInteger();
+            total += importe->AsFloat();
+            ++rows;
+            t.Prior();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(total);
+    }
+    if (rows != kRows)
+        st.SkipWithError("the walk did not see every row once");
+    st.SetItemsProcessed(st.iterations() * kRows);
+    label(st);
+}
+BENCHMARK(BM_WalkLastToFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 10,000 key searches of keys spread over the table (each one the exact-key
+// statement and the two probes of the rows around it).
+void BM_FindKey(benchmark::State& st)
+{
+    Fixture* f = fixture(st);
+    if (!f)
+        return;
+    Table table(f);
+    TQZLTable& t = *table.t;
+    QRandomGenerator rnd(42);
+    QStringList keys;
+    for (int i = 0; i < kSearches; ++i)
+        keys << codigo(int(rnd.bounded(kRows)));
+    int found = 0;
+    for (auto _ : st) {
+        found = 0;
+        for (const QString& k : keys)
+            found += t.FindKey({k}) ? 1 : 0;
+    }
+    if (found != kSearches)
+        st.SkipWithError("a key was not found");
+    st.SetItemsProcessed(st.iterations() * kSearches);
+    st.counters["us_per_search"] = benchmark::Counter(double(st.iterations()) * kSearches,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                      benchmark::Counter::kIs1000);
+    label(st);
+}
+BENCHMARK(BM_FindKey)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,1022 @@
+// The keyed table: construction, properties, the index catalogue, the
+// statements it generates, opening, block reading, navigation, bookmarks and
+// the reload.
+#include "components/QZLTable.h"
+
+#include "components/QZLComponents.h"
+#include "components/QZLDataSource.h"
+#include "components/QZLDatabase.h"
+#include "components/QZLTableInternal.h"
+#include "platform/core/Interaction.h"
+#include "platform/core/Variant.h"
+#include "platform/data/DBControls.h"
+#include "platform/data/DBGrid.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Physical.h"
+#include "platform/db/SqlValues.h"
+
+#include <QtEndian>
+#include <climits>
+
+using namespace qzltable;
+
+std::function<bool(const TQZLTable*)> TQZLTable::EsDataSetDeInforme;
+
+// ====================================================================== shared pieces
+
+namespace qzltable {
+
+void TConsultaAux::AbrirFilas(TRecordSetPtr rows, const QString& sql)
+{
+    Close();
+    SQL.SetText(sql);
+    m_rows = std::move(rows);
+    try {
+        Open();
+    } catch (...) {
+        m_rows.reset();
+        throw;
+    }
+    m_rows.reset();
+}
+
+void TConsultaAux::InternalOpen()
+{
+    if (m_rows) {
+        SetRecordset(m_rows);
+        return;
+    }
+    TADOQuery::InternalOpen();
+}
+
+QString Item(const QString& texto, int n, QChar separador)
+{
+    if (texto.isEmpty() || n < 0)
+        return QString();
+    return texto.section(separador, n, n);
+}
+
+void MensajeSimple(const QString& texto)
+{
+    MessageRequest m;
+    m.kind = QStringLiteral("M");
+    m.text = texto;
+    Interaction().message(m);
+}
+
+}  // namespace qzltable
+
+namespace {
+
+const QString kPercent100 = QStringLiteral("100 PERCENT");
+
+// The statement text of the SQL list without the line break the list adds.
+QString TextoSentencia(const TStringList& sql)
+{
+    QString s = sql.Text();
+    while (s.endsWith(QLatin1Char('\n')) || s.endsWith(QLatin1Char('\r')))
+        s.chop(1);
+    return s;
+}
+
+QString ConBloques(const QString& texto) { return QStringLiteral("(") + texto + QStringLiteral(")"); }
+
+}  // namespace
+
+// ====================================================================== life
+
+TQZLTable::TQZLTable(QObject* owner) : TADOQuery(owner)
+{
+    EnableBCD = false;
+    ParamCheck = false;
+    auto* aux = new TConsultaAux(this);
+    aux->EnableBCD = false;
+    aux->ParamCheck = false;
+    aux->CommandTimeout = 0;
+    ADOQueryAux = aux;
+    TADOQuery::SetOnFilterRecord([this](TDataSet* ds, bool& accept) { FiltrarRegistro(ds, accept); });
+}
+
+TQZLTable::~TQZLTable() = default;
+
+void TQZLTable::Loaded()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    FOldOnNewRecord = OnNewRecord;
+    OnNewRecord = [this](TDataSet* ds) { NuevoRegistroMaestro(ds); };
+    FOldAfterDelete = AfterDelete;
+    AfterDelete = [this](TDataSet* ds) { DespuesDeBorrar(ds); };
+}
+
+// ====================================================================== properties
+
+void TQZLTable::SetActive(bool value)
+{
+    if (value)
+        Open();
+    else
+        Close();
+}
+
+void TQZLTable::SetDatabaseName(const QString& value)
+{
+    fDatabaseName = value;
+    try {
+        const TQZLDatabase::Conexion c = TQZLDatabase::ResolverConexion(this, value, true);
+        if (!c.resolved)
+            return;
+        if (c.connection) {
+            SetConnectionString(QString());
+            SetConnection(c.connection);
+        } else {
+            SetConnection(nullptr);
+            SetConnectionString(c.connectionString);
+        }
+        SincronizarAux();
+    } catch (const Exception& e) {
+        if (e.Message.contains(QLatin1String("Access violation")))
+            return;
+        MensajeSimple(QStringLiteral("Error en la asignación de la propiedad DatabaseName en el TQZLTable ") +
+                      objectName() + QStringLiteral("\r\n") + QStringLiteral("Motivo: ") + e.Message);
+    }
+}
+
+void TQZLTable::SetTableName(const QString& value)
+{
+    if (value == fTableName)
+        return;
+    if (TDataSet::Active())
+        Close();
+    fTableName = value;
+    UpdateTableName = value;
+    CargarIndicesTabla();
+    SQL.Clear();
+    SetIndexName(QString());
+}
+
+void TQZLTable::ResolverIndice() { NombresCamposIndice = CargarCamposIndice(fTableName, fIndexName); }
+
+void TQZLTable::SetIndexName(const QString& value)
+{
+    if (value.isEmpty() && fIndexName.isEmpty() && !fIndexFieldNames.isEmpty())
+        return;
+    const QStringList antes = NombresCamposIndice;
+    fIndexName = value;
+    ResolverIndice();
+    if (Active() && !TextoSentencia(SQL).isEmpty() && antes != NombresCamposIndice) {
+        if (!Range.isEmpty())
+            CancelRange();
+        else
+            EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("first")));
+    }
+}
+
+void TQZLTable::SetIndexFieldNames(const QString& value)
+{
+    if (value.isEmpty() && fIndexFieldNames.isEmpty() && !fIndexName.isEmpty())
+        return;
+    const QStringList antes = NombresCamposIndice;
+    fIndexFieldNames = value;
+    if (!value.isEmpty()) {
+        QStringList campos;
+        for (const QString& c : value.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            campos << c.trimmed();
+        NombresCamposIndice = campos;
+        CalcularIndiceUnico(fTableName, QString(), campos.join(QLatin1Char('|')));
+        TiposCamposIndice = ObtenerTiposCampos(fTableName, campos);
+    } else {
+        ResolverIndice();
+    }
+    if (Active() && !TextoSentencia(SQL).isEmpty() && antes != NombresCamposIndice)
+        EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("first")));
+}
+
+void TQZLTable::SetDescendingFields(const QString& value)
+{
+    if (value == fDescendingFields)
+        return;
+    fDescendingFields = value;
+    if (Active() && !TextoSentencia(SQL).isEmpty())
+        EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("first")));
+}
+
+void TQZLTable::SetReadOnly(bool value)
+{
+    fReadOnly = value;
+    try {
+        const TADOLockType tipo = value ? ltReadOnly : ltOptimistic;
+        SetLockType(tipo);
+        ADOQueryAux->SetLockType(tipo);
+    } catch (const Exception&) {
+    }
+}
+
+// ====================================================================== the grid and the owner
+
+TDBGrid* TQZLTable::Grid() const { return MyDataSource ? MyDataSource->MyGrid() : nullptr; }
+
+bool TQZLTable::GridVisible() const
+{
+    const TDBGrid* g = Grid();
+    return g && g->isVisible();
+}
+
+int TQZLTable::FilasVisiblesGrid() const
+{
+    const TDBGrid* g = Grid();
+    return g ? g->VisibleRowCount() : 0;
+}
+
+bool TQZLTable::EsOrigenLookup() const
+{
+    const QObject* owner = parent();
+    if (!owner)
+        return false;
+    for (const TField* f : owner->findChildren<TField*>())
+        if (f->Lookup() && f->LookupDataSet.data() == this)
+            return true;
+    for (const TDBLookupComboBox* c : owner->findChildren<TDBLookupComboBox*>())
+        if (c->ListSource() && c->ListSource()->DataSet() == this)
+            return true;
+    return false;
+}
+
+bool TQZLTable::LeeEnBloques() const
+{
+    const TDBGrid* g = Grid();
+    return !FExtOnFilterRecord && fFiltroCalculado.isEmpty() && !EsOrigenLookup() &&
+           !(EsDataSetDeInforme && EsDataSetDeInforme(this)) && !(g && (g->Options() & dgMultiSelect)) &&
+           !Mostrar100Percent;
+}
+
+// ====================================================================== catalogue
+
+QString TQZLTable::ConsultaTexto(const QString& sql)
+{
+    // The rows as text, as EjecutarConsultaTexto gives them, but read by
+    // column position: the catalogue query names two columns "Name", and the
+    // datasets bind result columns to fields by name.
+    TADOConnection* conexion = Connection();
+    if (!conexion && ConnectionString().isEmpty())
+        return QString();
+    const db::Result r = ActiveConnection().exec(sql);
+    QStringList filas;
+    for (const QVariantList& fila : r.rows) {
+        QStringList valores;
+        for (const QVariant& v : fila)
+            valores << VarToStr(v);
+        filas << valores.join(QLatin1Char('|'));
+    }
+    return filas.join(QStringLiteral("\r\n"));
+}
+
+namespace {
+
+// The value of a name=value line of the catalogue (names compared without regard to case).
+QString ValorCatalogo(const QStringList& lista, const QString& nombre)
+{
+    for (const QString& l : lista) {
+        const int eq = l.indexOf(QLatin1Char('='));
+        if (eq >= 0 && l.left(eq).compare(nombre, Qt::CaseInsensitive) == 0)
+            return l.mid(eq + 1);
+    }
+    return QString();
+}
+
+}  // namespace
+
+void TQZLTable::CargarIndicesTabla()
+{
+    ListaCamposIndices.clear();
+    if (fTableName.isEmpty())
+        return;
+    QString nombre = fTableName;
+    const int dbo = nombre.indexOf(QLatin1String("dbo."));
+    if (dbo >= 0)
+        nombre.remove(dbo, 4);
+    const QString sql =
+        QStringLiteral("SELECT I.Name, C.Name FROM SYSINDEXES I      JOIN SYSINDEXKEYS K ON I.id = K.id AND I.indid = "
+                       "K.indid      JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid WHERE I.Name LIKE ") +
+        db::QuoteSqlString(nombre + QStringLiteral("_%")) + QStringLiteral(" ORDER BY I.name, K.KeyNo");
+    const QString filas = ConsultaTexto(sql);
+    QString anterior = QStringLiteral("Ninguno");
+    for (const QString& fila : SplitLines(filas)) {
+        const QString indice = Item(fila, 0, QLatin1Char('|'));
+        const QString columna = Item(fila, 1, QLatin1Char('|'));
+        if (indice != anterior)
+            ListaCamposIndices << indice + QLatin1Char('=') + columna;
+        else if (!ListaCamposIndices.isEmpty())
+            ListaCamposIndices.last() += QLatin1Char('|') + columna;
+        anterior = indice;
+    }
+    AnadirClavePrimariaSQLite();
+}
+
+void TQZLTable::AnadirClavePrimariaSQLite()
+{
+    // SQLite keeps a primary key of one INTEGER column as the row id, which
+    // its catalogue view does not list as an index: ask SQLite for it.
+    const QString tabla = QuitarPrefijoTabla(fTableName);
+    const QString clave = tabla + QStringLiteral("_Clave1");
+    if (tabla.contains(QLatin1Char('.')) || !ValorCatalogo(ListaCamposIndices, clave).isEmpty())
+        return;
+    if (!Connection() && ConnectionString().isEmpty())
+        return;
+    db::Connection& conexion = ActiveConnection();
+    if (conexion.backend() != db::Backend::SQLite)
+        return;
+    auto cursor = conexion.physical().query(
+        QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk"),
+        {tabla, db::BackendSchemaName(db::Dialect::SQLite, conexion.database())});
+    QStringList columnas;
+    while (cursor->next())
+        columnas << cursor->value(0).toString();
+    if (columnas.size() == 1)
+        ListaCamposIndices.prepend(clave + QLatin1Char('=') + columnas.first());
+}
+
+QStringList TQZLTable::CargarCamposIndice(const QString& tabla, const QString& indice)
+{
+    if (ListaCamposIndices.isEmpty())
+        CargarIndicesTabla();
+    QString i = indice;
+    if (!i.contains(QLatin1Char('_')))
+        i = QuitarPrefijoTabla(tabla) + QLatin1Char('_') + (i.isEmpty() ? QStringLiteral("Clave1") : i);
+    const QString valor = ValorCatalogo(ListaCamposIndices, i);
+    const QStringList campos = valor.isEmpty() ? QStringList() : valor.split(QLatin1Char('|'));
+    TiposCamposIndice = ObtenerTiposCampos(tabla, campos);
+    // An index the catalogue does not know has no fields and is never unique.
+    if (valor.isEmpty())
+        EsIndiceUnico = false;
+    else
+        CalcularIndiceUnico(tabla, i, valor);
+    return campos;
+}
+
+void TQZLTable::CalcularIndiceUnico(const QString& tabla, const QString& indice, const QString& campos)
+{
+    if (indice.contains(QLatin1String("_Clave1"))) {
+        EsIndiceUnico = true;
+        return;
+    }
+    if (ListaCamposIndices.isEmpty())
+        CargarIndicesTabla();
+    const QString primaria = ValorCatalogo(ListaCamposIndices, QuitarPrefijoTabla(tabla) + QStringLiteral("_Clave1"));
+    if (primaria.isEmpty()) {
+        EsIndiceUnico = false;
+        return;
+    }
+    const QString lista = QLatin1Char('|') + campos + QLatin1Char('|');
+    bool unico = true;
+    for (const QString& c : primaria.split(QLatin1Char('|')))
+        unico = unico && lista.contains(QLatin1Char('|') + c + QLatin1Char('|'));
+    EsIndiceUnico = unico;
+}
+
+QStringList TQZLTable::ObtenerTiposCampos(const QString& tabla, const QStringList& campos)
+{
+    QStringList tipos;
+    if (campos.isEmpty())
+        return tipos;
+    const QString sql = QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE table_name = ") +
+                        db::QuoteSqlString(QuitarPrefijoTabla(tabla));
+    const QStringList filas = SplitLines(ConsultaTexto(sql));
+    for (const QString& campo : campos) {
+        for (const QString& fila : filas) {
+            if (Item(fila, 0, QLatin1Char('|')) == campo) {
+                tipos << Item(fila, 1, QLatin1Char('|'));
+                break;
+            }
+        }
+    }
+    return tipos;
+}
+
+// ====================================================================== statements
+
+QString TQZLTable::Literal(int i, const QString& texto) const
+{
+    return ValorSQLPorTipo(texto, TiposCamposIndice.value(i), NombresCamposIndice.value(i));
+}
+
+QString TQZLTable::CalculaRangoFiltro() const
+{
+    QStringList partes;
+    if (!Range.isEmpty())
+        partes << ConBloques(Range);
+    if (fFiltered) {
+        for (const QString* f : {&fFilter, &fFiltroWHERE, &fFiltroUsuario})
+            if (!f->isEmpty())
+                partes << ConBloques(*f);
+    }
+    return partes.join(QStringLiteral(" AND "));
+}
+
+namespace {
+
+// Index fields with their directions: "A ASC, B DESC".
+QString ListaOrden(const QStringList& campos, const QString& descendentes, bool desc)
+{
+    if (campos.isEmpty())
+        return QStringLiteral("1 ") + (desc ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    const QString lista = QLatin1Char(';') + descendentes + QLatin1Char(';');
+    QStringList partes;
+    for (const QString& c : campos) {
+        const bool invertido = lista.contains(QLatin1Char(';') + c + QLatin1Char(';'));
+        partes << c + (desc != invertido ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    }
+    return partes.join(QStringLiteral(", "));
+}
+
+// After (op " > ") or before (op " < ") the key whose literals are given.
+QString CondicionK(const QStringList& campos, const QStringList& literales, int n, const QString& op)
+{
+    QString r;
+    if (n == 0) {
+        r = QStringLiteral("(1=2)");
+    } else if (n == 1) {
+        r = QLatin1Char('(') + campos.value(0) + op + literales.value(0) + QLatin1Char(')');
+    } else {
+        r = QStringLiteral("(");
+        for (int i = 0; i < n - 1; ++i)
+            r += campos.value(i) + QStringLiteral(" = ") + literales.value(i) + QStringLiteral(" AND ");
+        r += campos.value(n - 1) + op + literales.value(n - 1) + QStringLiteral(") OR ") +
+             CondicionK(campos, literales, n - 1, op);
+    }
+    return ConBloques(r);
+}
+
+// At or after the key of m values (the last one compared with ">=").
+QString CondicionS(const QStringList& campos, const QStringList& literales, int k, int m)
+{
+    QString r;
+    if (k == 0) {
+        r = QStringLiteral("(1=2)");
+    } else if (k == 1) {
+        r = QLatin1Char('(') + campos.value(0) + QLatin1Char('>') + literales.value(0) + QLatin1Char(')');
+    } else {
+        r = QStringLiteral("(");
+        for (int i = 0; i < k - 1; ++i)
+            r += campos.value(i) + QStringLiteral(" = ") + literales.value(i) + QStringLiteral(" AND ");
+        r += campos.value(k - 1) + QLatin1Char('>') + (k == m ? QStringLiteral("= ") : QString()) +
+             literales.value(k - 1) + QStringLiteral(") OR ") + CondicionS(campos, literales, k - 1, m);
+    }
+    return ConBloques(r);
+}
+
+}  // namespace
+
+QString TQZLTable::ConstruirSentenciaSQL(const QString& modo, const QStringList* valores, const QString& top)
+{
+    if (NombresCamposIndice.isEmpty()) {
+        try {
+            ResolverIndice();
+        } catch (const Exception& e) {
+            MensajeSimple(e.Message);
+        }
+    }
+
+    // Block size: the first rule that applies.
+    const TDBGrid* grid = Grid();
+    if (Mostrar0Percent)
+        NumRegistrosBloque = QStringLiteral("0 PERCENT");
+    else if (!top.isEmpty())
+        NumRegistrosBloque = top;
+    else if (FExtOnFilterRecord)
+        NumRegistrosBloque = kPercent100;
+    else if (!fFiltroCalculado.isEmpty() || EsOrigenLookup())
+        NumRegistrosBloque = kPercent100;
+    else if ((EsDataSetDeInforme && EsDataSetDeInforme(this)) ||
+             (grid && grid->isVisible() && (grid->Options() & dgMultiSelect)) || Mostrar100Percent)
+        NumRegistrosBloque = kPercent100;
+    else if ((modo == QLatin1String("range") && fMasterSource) || !EsIndiceUnico)
+        NumRegistrosBloque = kPercent100;
+    else if (modo == QLatin1String("range") || modo == QLatin1String("findkey") || modo == QLatin1String("first") ||
+             modo == QLatin1String("last"))
+        NumRegistrosBloque = NumRegistrosBloqueInicial;
+    else
+        NumRegistrosBloque = QStringLiteral("1000");
+
+    const QString W = CalculaRangoFiltro();
+    const QString& N = NumRegistrosBloque;
+    const QString& T = fTableName;
+    QString F;
+    if (FieldCount() == 0) {
+        F = QStringLiteral("*");
+    } else {
+        QStringList nombres;
+        for (const TField* f : FieldList())
+            if (f->FieldKind() == fkData)
+                nombres << f->FieldName();
+        F = nombres.join(QLatin1Char(','));
+    }
+    const QString A = ListaOrden(NombresCamposIndice, fDescendingFields, false);
+    const QString D = ListaOrden(NombresCamposIndice, fDescendingFields, true);
+    const int n = NombresCamposIndice.size();
+
+    if (modo == QLatin1String("first") || modo == QLatin1String("range"))
+        return QStringLiteral("SELECT TOP ") + N + QLatin1Char(' ') + F + QStringLiteral(" FROM ") + T +
+               (W.isEmpty() ? QString() : QStringLiteral(" WHERE ") + W) + QStringLiteral(" ORDER BY ") + A;
+    if (modo == QLatin1String("last"))
+        return QStringLiteral("SELECT ") + F + QStringLiteral(" FROM (SELECT TOP ") + N + QLatin1Char(' ') + F +
+               QStringLiteral("      FROM ") + T + (W.isEmpty() ? QString() : QStringLiteral(" WHERE ") + W) +
+               QStringLiteral("      ORDER BY ") + D + QStringLiteral(") AS C ORDER BY ") + A;
+    if (modo == QLatin1String("next") || modo == QLatin1String("prior")) {
+        const QStringList textos = SplitLines(TextoClaveActual());
+        QStringList literales;
+        for (int i = 0; i < n; ++i)
+            literales << Literal(i, textos.value(i));
+        if (modo == QLatin1String("next"))
+            return QStringLiteral("SELECT TOP ") + N + QLatin1Char(' ') + F + QStringLiteral(" FROM ") + T +
+                   QStringLiteral(" WHERE ") + CondicionK(NombresCamposIndice, literales, n, QStringLiteral(" > ")) +
+                   (W.isEmpty() ? QString() : QStringLiteral("         AND ") + W) + QStringLiteral(" ORDER BY ") + A;
+        return QStringLiteral("SELECT ") + F + QStringLiteral(" FROM (SELECT TOP ") + N + QLatin1Char(' ') + F +
+               QStringLiteral("      FROM ") + T + QStringLiteral("      WHERE ") +
+               CondicionK(NombresCamposIndice, literales, n, QStringLiteral(" < ")) +
+               (W.isEmpty() ? QString() : QStringLiteral("           AND ") + W) + QStringLiteral("      ORDER BY ") + D +
+               QStringLiteral(") AS C ORDER BY ") + A;
+    }
+    if (modo == QLatin1String("findkey") || modo == QLatin1String("findnearest")) {
+        const QStringList textos = valores ? *valores : QStringList();
+        const int m = textos.size();
+        QStringList literales;
+        for (int i = 0; i < m; ++i)
+            literales << Literal(i, textos[i]);
+        if (modo == QLatin1String("findnearest") || MyDataSource) {
+            const QString S = m == 1 ? ConBloques(QLatin1Char('(') + NombresCamposIndice.value(0) + QStringLiteral(">= ") +
+                                                  literales.value(0) + QLatin1Char(')'))
+                                     : CondicionS(NombresCamposIndice, literales, m, m);
+            return QStringLiteral("SELECT TOP ") + N + QLatin1Char(' ') + F + QStringLiteral(" FROM ") + T +
+                   QStringLiteral(" WHERE ") + S + (W.isEmpty() ? QString() : QStringLiteral("         AND ") + W) +
+                   QStringLiteral(" ORDER BY ") + A;
+        }
+        if (EsOrigenLookup())
+            return QStringLiteral("SELECT ") + F + QStringLiteral(" FROM ") + T +
+                   (W.isEmpty() ? QString() : QStringLiteral("   WHERE ") + W) + QStringLiteral(" ORDER BY ") + A;
+        QString E;
+        if (m > 0) {
+            QStringList partes;
+            for (int i = 0; i < m; ++i)
+                partes << NombresCamposIndice.value(i) + QStringLiteral(" = ") + literales[i];
+            E = QStringLiteral("WHERE (") + partes.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        }
+        return QStringLiteral("SELECT ") + F + QStringLiteral(" FROM ") + T + QLatin1Char(' ') + E +
+               (W.isEmpty() ? QString() : QStringLiteral("         AND ") + W);
+    }
+    return QString();
+}
+
+// ====================================================================== the current key
+
+QString TQZLTable::TextoClaveActual() const
+{
+    if (!TDataSet::Active() || TDataSet::IsEmpty())
+        return QString();
+    QString texto;
+    for (const QString& c : NombresCamposIndice)
+        texto += FieldByName(c)->AsString() + QStringLiteral("\r\n");
+    return texto;
+}
+
+QVariantList TQZLTable::ValoresClaveActual() const
+{
+    QVariantList valores;
+    const bool hayFila = TDataSet::Active() && !TDataSet::IsEmpty();
+    for (const QString& c : NombresCamposIndice)
+        valores << (hayFila ? FieldByName(c)->AsVariant() : QVariant());
+    return valores;
+}
+
+// ====================================================================== rows
+
+void TQZLTable::SincronizarAux()
+{
+    if (ADOQueryAux->Connection() != Connection())
+        ADOQueryAux->SetConnection(Connection());
+    ADOQueryAux->SetConnectionString(ConnectionString());
+}
+
+TRecordSetPtr TQZLTable::LeerFilas(const QString& sql)
+{
+    SincronizarAux();
+    ADOQueryAux->CommandTimeout = 0;
+    return ADOQueryAux->ReadRecords(sql);
+}
+
+void TQZLTable::InternalOpen()
+{
+    if (m_pendingRows) {
+        TRecordSetPtr rows = std::move(m_pendingRows);
+        m_pendingRows.reset();
+        SetRecordset(rows);
+        return;
+    }
+    const QString sql = TextoSentencia(SQL);
+    if (sql.trimmed().isEmpty())
+        DatabaseError(QString::fromLatin1(dbmsg::NoSQLStatement), this);
+    SetRecordset(ReadRecords(sql));
+    m_rowsStatement = sql;
+}
+
+void TQZLTable::CargarFilas(TRecordSetPtr rows, const QString& sql, int recNo)
+{
+    m_rowsStatement = sql;
+    if (TDataSet::Active()) {
+        ReplaceRecords(std::move(rows), recNo);
+        return;
+    }
+    m_pendingRows = std::move(rows);
+    try {
+        TADOQuery::Open();
+    } catch (...) {
+        m_pendingRows.reset();
+        throw;
+    }
+}
+
+void TQZLTable::CargarDesdeConsultaAux(TRecordSetPtr rows, const QString& sql, int recNo)
+{
+    GuardarPropiedadesCampos();
+    CargarFilas(std::move(rows), sql, recNo);
+    RestaurarPropiedadesCampos();
+}
+
+void TQZLTable::EjecutarYCargar(const QString& sql, int recNo) { CargarDesdeConsultaAux(LeerFilas(sql), sql, recNo); }
+
+void TQZLTable::GuardarPropiedadesCampos()
+{
+    PropiedadesTFields.clear();
+    PropiedadesTFields << fTableName;
+    for (const TField* f : FieldList())
+        PropiedadesTFields << f->FieldName() + QLatin1Char('=') + QString::number(f->Tag) + QLatin1Char(',') +
+                                  QString::number(f->DisplayWidth()) +
+                                  (f->ReadOnly() ? QStringLiteral(",ReadOnly") : QString());
+}
+
+void TQZLTable::RestaurarPropiedadesCampos()
+{
+    if (PropiedadesTFields.size() <= 1 || PropiedadesTFields.first() != fTableName)
+        return;
+    for (int i = 1; i < PropiedadesTFields.size(); ++i) {
+        const QString& linea = PropiedadesTFields[i];
+        const int eq = linea.indexOf(QLatin1Char('='));
+        TField* f = FindField(eq >= 0 ? linea.left(eq) : linea);
+        if (!f)
+            continue;
+        try {
+            const QString valores = eq >= 0 ? linea.mid(eq + 1) : QString();
+            if (Item(valores, 2, QLatin1Char(',')) == QLatin1String("ReadOnly"))
+                f->SetReadOnly(true);
+            f->Tag = Item(valores, 0, QLatin1Char(',')).toInt();
+            const int ancho = Item(valores, 1, QLatin1Char(',')).toInt();
+            if (f->DisplayWidth() != ancho) {
+                TQZLDataSource* ds = MyDataSource;
+                if (ds)
+                    ds->AsignandoDisplayWidth = true;
+                AlSalir fin([ds] {
+                    if (ds)
+                        ds->AsignandoDisplayWidth = false;
+                });
+                f->SetDisplayWidth(ancho);
+            }
+        } catch (const Exception&) {
+        }
+    }
+}
+
+// ====================================================================== open and close
+
+void TQZLTable::Open()
+{
+    if (auto* conexion = qobject_cast<TQZLDatabase*>(Connection()))
+        SetFormatoFechaLiteralesSQL(conexion->FormatoFechaSQL());
+    if (Eliminando)
+        return;
+    CommandTimeout = 0;
+    if (NombresCamposIndice.isEmpty())
+        ResolverIndice();
+    else if (TiposCamposIndice.isEmpty())
+        TiposCamposIndice = ObtenerTiposCampos(fTableName, NombresCamposIndice);
+    if (TextoSentencia(SQL).isEmpty())
+        SQL.SetText(ConstruirSentenciaSQL(QStringLiteral("first")));
+    const TDataSet* maestro = fMasterSource ? fMasterSource->DataSet() : nullptr;
+    if (!fMasterSource || !maestro || maestro->Active()) {
+        TADOQuery::Open();
+        fActive = true;
+        fBOF = true;
+        fEOF = TDataSet::IsEmpty();
+        RestaurarPropiedadesCampos();
+    }
+}
+
+void TQZLTable::Close()
+{
+    if (Eliminando)
+        return;
+    GuardarPropiedadesCampos();
+    SQL.Clear();
+    TADOQuery::Close();
+    fActive = false;
+    fBOF = true;
+    fEOF = true;
+}
+
+// ====================================================================== begin and end
+
+bool TQZLTable::Bof() const
+{
+    if (WholeResult()) {
+        fBOF = TDataSet::Bof();
+        return fBOF;
+    }
+    if (TDataSet::Bof())
+        return fBOF;
+    fBOF = false;
+    return false;
+}
+
+bool TQZLTable::Eof() const
+{
+    if (WholeResult()) {
+        fEOF = TDataSet::Eof();
+        return fEOF;
+    }
+    if (TDataSet::Eof())
+        return fEOF;
+    fEOF = false;
+    return false;
+}
+
+// ====================================================================== moving
+
+void TQZLTable::First()
+{
+    if (State() == dsEdit || State() == dsInsert)
+        Post();
+    if (Bof())
+        return;
+    ControlesEnPausa pausa(this, GridVisible());
+    if (!WholeResult()) {
+        GuardarPropiedadesCampos();
+        const QString sql = ConstruirSentenciaSQL(QStringLiteral("first"));
+        SQL.SetText(sql);
+        CargarFilas(LeerFilas(sql), sql, 1);
+        RestaurarPropiedadesCampos();
+    } else {
+        TADOQuery::First();
+    }
+    fBOF = true;
+    fEOF = TDataSet::Eof();
+}
+
+void TQZLTable::Last()
+{
+    if (State() == dsEdit || State() == dsInsert)
+        Post();
+    if (Eof())
+        return;
+    ControlesEnPausa pausa(this, GridVisible());
+    if (!WholeResult()) {
+        TQZLDataSource* ds = MyDataSource;
+        if (ds)
+            ds->SetDataSet(nullptr);
+        AlSalir reenganchar([ds, this] {
+            if (ds)
+                ds->SetDataSet(this);
+        });
+        EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("last")));
+        TADOQuery::Last();
+    } else {
+        TADOQuery::Last();
+    }
+    fEOF = true;
+}
+
+void TQZLTable::Next()
+{
+    if (State() == dsEdit || State() == dsInsert)
+        Post();
+    TADOQuery::Next();
+    if (!TDataSet::Eof())
+        return;
+    if (Eof())
+        return;
+    if (EsUltimoRegistro()) {
+        fEOF = true;
+        return;
+    }
+    fEOF = false;
+    const bool conGrid = GridVisible();
+    ControlesEnPausa pausa(this, conGrid);
+    const int salto = conGrid ? FilasVisiblesGrid() - 1 : 0;
+    if (salto > 0)
+        TADOQuery::MoveBy(-salto);
+    EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("next")));
+    if (Bof())
+        fBOF = EsPrimerRegistro();
+    if (salto > 0)
+        TADOQuery::MoveBy(salto);
+}
+
+void TQZLTable::Prior()
+{
+    if (State() == dsEdit || State() == dsInsert)
+        Post();
+    TADOQuery::Prior();
+    if (!TDataSet::Bof())
+        return;
+    if (Bof())
+        return;
+    if (EsPrimerRegistro()) {
+        fBOF = true;
+        return;
+    }
+    fBOF = false;
+    const bool conGrid = GridVisible();
+    ControlesEnPausa pausa(this, conGrid);
+    const int salto = conGrid ? FilasVisiblesGrid() - 1 : 0;
+    if (salto > 0)
+        TADOQuery::MoveBy(salto);
+    EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("prior")));
+    TADOQuery::Last();
+    if (Eof())
+        fEOF = EsUltimoRegistro();
+    if (salto > 0)
+        TADOQuery::MoveBy(-salto);
+}
+
+// ====================================================================== probes
+
+bool TQZLTable::EsPrimerRegistro()
+{
+    const QString bloque = NumRegistrosBloque;
+    const QString sql = ConstruirSentenciaSQL(QStringLiteral("prior"), nullptr, QStringLiteral("1"));
+    NumRegistrosBloque = bloque;
+    return LeerFilas(sql)->rows.empty();
+}
+
+bool TQZLTable::EsUltimoRegistro()
+{
+    const QString bloque = NumRegistrosBloque;
+    const QString sql = ConstruirSentenciaSQL(QStringLiteral("next"), nullptr, QStringLiteral("1"));
+    NumRegistrosBloque = bloque;
+    return LeerFilas(sql)->rows.empty();
+}
+
+namespace {
+
+// Whether the current key of the table lies among the rows of `sql`.
+bool ClaveEnFilas(TConsultaAux* aux, TRecordSetPtr rows, const QString& sql, const QStringList& campos,
+                  const QVariantList& valores)
+{
+    if (campos.isEmpty())
+        return false;
+    aux->AbrirFilas(std::move(rows), sql);
+    AlSalir cerrar([aux] { aux->Close(); });
+    return aux->Locate(campos.join(QLatin1Char(';')), valores.size() == 1 ? valores[0] : VarArrayOf(valores));
+}
+
+}  // namespace
+
+bool TQZLTable::EnPrimerBloque()
+{
+    const QString bloque = NumRegistrosBloque;
+    const QString sql = ConstruirSentenciaSQL(QStringLiteral("first"));
+    NumRegistrosBloque = bloque;
+    return ClaveEnFilas(static_cast<TConsultaAux*>(ADOQueryAux), LeerFilas(sql), sql, NombresCamposIndice,
+                        ValoresClaveActual());
+}
+
+bool TQZLTable::EnUltimoBloque()
+{
+    const QString bloque = NumRegistrosBloque;
+    const QString sql = ConstruirSentenciaSQL(QStringLiteral("last"));
+    NumRegistrosBloque = bloque;
+    return ClaveEnFilas(static_cast<TConsultaAux*>(ADOQueryAux), LeerFilas(sql), sql, NombresCamposIndice,
+                        ValoresClaveActual());
+}
+
+// ====================================================================== reload
+
+QList<QPair<TQZLTable*, QStringList>> TQZLTable::ListaTablasDetalle() const
+{
+    QList<QPair<TQZLTable*, QStringList>> detalles;
+    if (!parent() || !MyDataSource)
+        return detalles;
+    for (TQZLTable* t : parent()->findChildren<TQZLTable*>(Qt::FindDirectChildrenOnly))
+        if (t->Active() && t->MasterSource() == MyDataSource.data())
+            detalles << qMakePair(t, SplitLines(t->TextoClaveActual()));
+    return detalles;
+}
+
+void TQZLTable::RestaurarTablasDetalle(const QList<QPair<TQZLTable*, QStringList>>& detalles)
+{
+    for (const auto& d : detalles) {
+        try {
+            if (d.first->Active()) {
+                QVariantList clave;
+                for (const QString& v : d.second)
+                    clave << v;
+                d.first->FindKey(clave);
+            }
+        } catch (const Exception&) {
+        }
+    }
+}
+
+void TQZLTable::Refresh()
+{
+    if (Eliminando || !Active())
+        return;
+    try {
+        ControlesEnPausa pausa(this, GridVisible());
+        const QVariantList clave = ValoresClaveActual();
+        TQZLDataSource* ds = MyDataSource;
+        QList<QPair<TQZLTable*, QStringList>> detalles;
+        if (ds) {
+            detalles = ListaTablasDetalle();
+            ds->SetDataSet(nullptr);
+        }
+        {
+            AlSalir reenganchar([ds, this] {
+                if (ds)
+                    ds->SetDataSet(this);
+            });
+            CheckBrowseMode();
+            CargarFilas(LeerFilas(m_rowsStatement), m_rowsStatement, 1);
+            if (RecordCount() > 1) {
+                try {
+                    FindKey(clave);
+                } catch (const Exception&) {
+                }
+            }
+        }
+        RestaurarTablasDetalle(detalles);
+    } catch (const Exception&) {
+    }
+}
+
+// ====================================================================== bookmarks
+
+TBookmark TQZLTable::GetBookmark() const
+{
+    const QString texto = TextoClaveActual();
+    TBookmark b(texto.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<quint16>(texto.utf16(), texto.size(), b.data());
+    return b;
+}
+
+namespace {
+
+QString TextoDeBytes(const QByteArray& bytes)
+{
+    QString texto(bytes.size() / 2, Qt::Uninitialized);
+    qFromLittleEndian<quint16>(bytes.constData(), texto.size(), texto.data());
+    return texto;
+}
+
+QVariantList ValoresDeLineas(const QString& texto)
+{
+    QVariantList valores;
+    for (const QString& v : SplitLines(texto))
+        valores << v;
+    return valores;
+}
+
+}  // namespace
+
+void TQZLTable::GotoBookmark(const TBookmark& bookmark) { FindKey(ValoresDeLineas(TextoDeBytes(bookmark))); }
+
+QString TQZLTable::BookMark() const { return QStringLiteral("TQZLTable") + TextoClaveActual(); }
+
+void TQZLTable::SetBookMark(const QString& value)
+{
+    if (!Active())
+        return;
+    try {
+        if (value.startsWith(QLatin1String("TQZLTable"))) {
+            FindKey(ValoresDeLineas(value.mid(9)));
+            return;
+        }
+        TBookmark b(value.size() * 2, Qt::Uninitialized);
+        qToLittleEndian<quint16>(value.utf16(), value.size(), b.data());
+        try {
+            TADOQuery::GotoBookmark(b);
+        } catch (const Exception&) {
+            CargarFilas(LeerFilas(m_rowsStatement), m_rowsStatement, 1);
+            TADOQuery::GotoBookmark(b);
+        }
+    } catch (const Exception&) {
+    }
+}
+
+void TQZLTable::InternalClose()
+{
+    TADOQuery::InternalClose();
+    // Closed from below (its connection closing) as well as by Close.
+    fActive = false;
+    fBOF = true;
+    fEOF = true;
+}

@@ -1,0 +1,239 @@
+#pragma once
+// The keyed table of every window and data module: a table-style dataset
+// (open a table, move in index order, ranges, key search, filters, master and
+// detail) over one database table, which underneath is only a query. It never
+// reads a whole table unless it must: it generates SELECT TOP statements that
+// fetch one block of rows in index order and fetches the neighbouring block
+// when the cursor runs off either end of the rows it holds.
+//
+// Navigation and editing operations (Open, Close, First, Last, Next, Prior,
+// Refresh, SetRange, CancelRange, FindKey, FindNearest, Locate, Post, Append,
+// Delete, bookmarks, Bof/Eof) hide those of the dataset instead of overriding
+// them: code that holds the table as a plain TDataSet (data-aware controls,
+// the grid model) moves inside the loaded block only, and callers reach the
+// block-aware behaviour through a TQZLTable reference.
+//
+// Life: create it with its owner (the window or data module), set its
+// properties and handlers (OnNewRecord, AfterDelete), then call Loaded() as
+// form streaming would; Loaded installs the table's own new-record and
+// after-delete hooks in front of the handlers the owner assigned.
+#include "platform/data/ADODB.h"
+#include "platform/data/DataSource.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class TQZLDataSource;
+class TDBGrid;
+
+class TQZLTable : public TADOQuery {
+    Q_OBJECT
+public:
+    explicit TQZLTable(QObject* owner = nullptr);
+    ~TQZLTable() override;
+
+    // Completes the set-up after the owner assigned its handlers.
+    virtual void Loaded();
+
+    // ------------------------------------------------------------ properties
+    bool Active() const { return fActive; }
+    void SetActive(bool value);
+    const QString& DatabaseName() const { return fDatabaseName; }
+    // Finds the connection by name among the service form's connections.
+    void SetDatabaseName(const QString& value);
+    bool Exclusive() const { return fExclusive; }
+    void SetExclusive(bool value) { fExclusive = value; }
+    const QString& IndexFieldNames() const { return fIndexFieldNames; }
+    void SetIndexFieldNames(const QString& value);
+    const QString& IndexName() const { return fIndexName; }
+    void SetIndexName(const QString& value);
+    TDataSource* MasterSource() const { return fMasterSource; }
+    void SetMasterSource(TDataSource* value);
+    const QString& MasterFields() const { return fMasterFields; }
+    void SetMasterFields(const QString& value) { fMasterFields = value; }
+    bool ReadOnly() const { return fReadOnly; }
+    void SetReadOnly(bool value);
+    const QString& TableName() const { return fTableName; }
+    void SetTableName(const QString& value);
+    // "TQZLTable" followed by the current key text; writing it goes back to that key.
+    QString BookMark() const;
+    void SetBookMark(const QString& value);
+    // The SQL condition of the statements while Filtered is on.
+    const QString& Filter() const { return fFilter; }
+    void SetFilter(const QString& value);
+    bool Filtered() const { return fFiltered; }
+    void SetFiltered(bool value);
+    const QString& FiltroWHERE() const { return fFiltroWHERE; }
+    void SetFiltroWHERE(const QString& value);
+    // Conditions evaluated on each row (never in the SQL): "Campo >= 'x' AND ...".
+    const QString& FiltroCalculado() const { return fFiltroCalculado; }
+    void SetFiltroCalculado(const QString& value);
+    // The user's condition of the filter window.
+    const QString& FiltroUsuario() const { return fFiltroUsuario; }
+    void SetFiltroUsuario(const QString& value);
+    const QString& DescendingFields() const { return fDescendingFields; }
+    void SetDescendingFields(const QString& value);
+    // The owner's filter handler (the table's own record filter stays installed).
+    const TFilterRecordEvent& OnFilterRecord() const { return FExtOnFilterRecord; }
+    void SetOnFilterRecord(TFilterRecordEvent handler) override;
+
+    // The table's begin and end: true only while the cursor stands at that
+    // edge of the loaded rows and those rows reach that end of the result.
+    bool Bof() const;
+    bool Eof() const;
+
+    // ------------------------------------------------------------ opening and moving
+    void Open();
+    void Close();
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    void Refresh();
+
+    // ------------------------------------------------------------ ranges and searches
+    // Restricts the table to the rows whose leading index fields lie between
+    // the start and end values (equal values give equality conditions).
+    void SetRange(const QVariantList& startValues, const QVariantList& endValues);
+    void CancelRange();
+    // Key values in index order (fewer values match the leading fields).
+    bool FindKey(const QVariantList& keyValues);
+    void FindNearest(const QVariantList& keyValues);
+    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0);
+
+    // ------------------------------------------------------------ editing
+    void Post();
+    void Append();
+    void Delete();
+    void DeleteTable();
+    void EmptyTable();
+
+    // ------------------------------------------------------------ bookmarks by key
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark& bookmark);
+    void FreeBookmark(TBookmark& bookmark) { Q_UNUSED(bookmark); }
+
+    // ------------------------------------------------------------ index and statements
+    // The combined range and filter condition; empty when none.
+    QString CalculaRangoFiltro() const;
+    int IndexFieldCount() const { return int(NombresCamposIndice.size()); }
+    // The current index: field names in key order, their SQL Server type
+    // names, and whether it identifies one row.
+    const QStringList& CamposIndice() const { return NombresCamposIndice; }
+    const QStringList& TiposIndice() const { return TiposCamposIndice; }
+    bool IndiceUnico() const { return EsIndiceUnico; }
+    // The index catalogue: "INDEX=Field1|Field2" lines.
+    const QStringList& IndicesTabla() const { return ListaCamposIndices; }
+    // The TOP argument of the statement last built ("50", "1000", "1",
+    // "100 PERCENT", "0 PERCENT" ...).
+    const QString& BloqueActual() const { return NumRegistrosBloque; }
+    // The current range condition.
+    const QString& RangoActual() const { return Range; }
+
+    void CargarIndicesTabla();
+    QStringList CargarCamposIndice(const QString& tabla, const QString& indice);
+    void CalcularIndiceUnico(const QString& tabla, const QString& indice, const QString& campos);
+    QStringList ObtenerTiposCampos(const QString& tabla, const QStringList& campos);
+    // Modes "first", "last", "next", "prior", "range", "findkey", "findnearest";
+    // key value texts for "findkey" and "findnearest"; an explicit TOP text.
+    QString ConstruirSentenciaSQL(const QString& modo, const QStringList* valores = nullptr,
+                                  const QString& top = QString());
+    // The current row's index field values: as text, one a line; as values.
+    QString TextoClaveActual() const;
+    QVariantList ValoresClaveActual() const;
+    // Probes: no row before (after) the current one; the current row lies in
+    // the first (last) block.
+    bool EsPrimerRegistro();
+    bool EsUltimoRegistro();
+    bool EnPrimerBloque();
+    bool EnUltimoBloque();
+    QString CondicionRango(int k, const QVariantList& valores, const QString& sentido) const;
+    QString CondicionCampoValor(const QString& campo, const QVariant& valor) const;
+
+    // ------------------------------------------------------------ public state
+    QPointer<TQZLDataSource> MyDataSource;  // the data source whose data set this table is
+    bool AplicandoMasterDetail = false;     // a master-detail range is being applied
+    bool Mostrar100Percent = false;         // every statement fetches the whole result
+    bool Mostrar0Percent = false;           // every statement fetches no rows
+    QString NumRegistrosBloqueInicial = QStringLiteral("50");
+
+    // Whether a table is the data set of a report band of its owner (the
+    // report layer sets it; such tables read their whole result).
+    static std::function<bool(const TQZLTable*)> EsDataSetDeInforme;
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+
+private:
+    friend class TQZLDataSource;
+
+    // Hooks installed by Loaded.
+    void NuevoRegistroMaestro(TDataSet* dataSet);
+    void DespuesDeBorrar(TDataSet* dataSet);
+    void FiltrarRegistro(TDataSet* dataSet, bool& accept);
+    bool EvaluarFiltroCalculado(bool accept);
+    void ValoresPorDefectoNulos();
+
+    // Rows.
+    bool WholeResult() const { return NumRegistrosBloque == QLatin1String("100 PERCENT"); }
+    TRecordSetPtr LeerFilas(const QString& sql);
+    void CargarFilas(TRecordSetPtr rows, const QString& sql, int recNo);
+    void CargarDesdeConsultaAux(TRecordSetPtr rows, const QString& sql, int recNo = 1);
+    void EjecutarYCargar(const QString& sql, int recNo = 1);
+    void SincronizarAux();
+    QString ConsultaTexto(const QString& sql);
+    void AnadirClavePrimariaSQLite();
+    void GuardarPropiedadesCampos();
+    void RestaurarPropiedadesCampos();
+    void ResolverIndice();
+    void ReabrirSiFiltrada();
+    bool EsOrigenLookup() const;
+    bool LeeEnBloques() const;
+    TDBGrid* Grid() const;
+    bool GridVisible() const;
+    int FilasVisiblesGrid() const;
+    QString Literal(int i, const QString& texto) const;
+    QString CampoIndice(int i) const { return NombresCamposIndice.value(i); }
+    bool FindKeyTextos(const QStringList& textos);
+    bool ConflictoDeEdicion();
+    QList<QPair<TQZLTable*, QStringList>> ListaTablasDetalle() const;
+    static void RestaurarTablasDetalle(const QList<QPair<TQZLTable*, QStringList>>& detalles);
+
+    TDataSetNotifyEvent FOldOnNewRecord;
+    TDataSetNotifyEvent FOldAfterDelete;
+    bool fActive = false;
+    mutable bool fBOF = true;
+    mutable bool fEOF = true;
+    QString fFiltroWHERE;
+    QString fFiltroCalculado;
+    bool fReadOnly = false;
+    QString fFiltroUsuario;
+    QString fDatabaseName;
+    bool fExclusive = false;
+    QString fIndexFieldNames;
+    QString fIndexName;
+    QPointer<TDataSource> fMasterSource;
+    QString fMasterFields;
+    QString fTableName;
+    QString fDescendingFields;
+    TFilterRecordEvent FExtOnFilterRecord;
+    QString fFilter;
+    bool fFiltered = false;
+    QString Range;
+    QStringList NombresCamposIndice;
+    QStringList TiposCamposIndice;
+    QString NumRegistrosBloque;
+    QStringList PropiedadesTFields;
+    bool EsIndiceUnico = false;
+    bool SegundoIntentoFindKey = false;
+    QStringList ListaCamposIndices;
+    TADOQuery* ADOQueryAux = nullptr;
+    bool Eliminando = false;
+    bool m_loaded = false;
+    // The statement that produced the rows held (Refresh re-runs it).
+    QString m_rowsStatement;
+    // Rows a closed table opens with (a block read on a closed table).
+    TRecordSetPtr m_pendingRows;
+};

@@ -1,0 +1,367 @@
+// The keyed table's index catalogue, the statements it builds and its block
+// reading, on both backends.
+#include "TableTestSupport.h"
+
+#include "platform/db/TextCollation.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+
+using namespace tabletest;
+
+class TableStatements : public TableTest {
+protected:
+    void SetUp() override
+    {
+        TableTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_db->exec("CREATE TABLE dbo.T2 (A INTEGER NOT NULL, B VARCHAR(20) NOT NULL, Nombre VARCHAR(40) NULL, "
+                   "Importe DECIMAL(28,8) NULL, Fecha DATETIME NULL, CONSTRAINT T2_Clave1 PRIMARY KEY (A, B))");
+        m_db->exec("CREATE INDEX T2_Clave2 ON T2 (Nombre)");
+        m_db->exec("CREATE INDEX T2_Clave3 ON T2 (Nombre, B, A)");
+        m_db->exec("CREATE TABLE dbo.T3 (X INTEGER NULL)");
+        fill("INSERT INTO T2 (A, B, Nombre, Importe, Fecha) VALUES (?, ?, ?, ?, ?)", 27, [](int i) {
+            return QVariantList{(i - 1) / 3 + 1, QString(QChar('a' + (i - 1) % 3)), QString("N%1").arg(i), i * 1.5,
+                                QDateTime(QDate(2024, 3, i), QTime(0, 0))};
+        });
+    }
+};
+
+TEST_P(TableStatements, TheCatalogueGivesTheIndexesTheirFieldsAndUniqueness)
+{
+    TQZLTable* t = table("dbo.T2");
+    EXPECT_EQ(s(t->IndicesTabla().join(" ")), "T2_Clave1=A|B T2_Clave2=Nombre T2_Clave3=Nombre|B|A");
+    EXPECT_EQ(s(t->CamposIndice().join(";")), "A;B");
+    EXPECT_EQ(s(t->TiposIndice().join(";")), "int;varchar");
+    EXPECT_TRUE(t->IndiceUnico());
+
+    struct Case {
+        const char* indexName;
+        const char* indexFieldNames;
+        const char* fields;
+        bool unique;
+    };
+    const Case cases[] = {
+        {"Clave2", "", "Nombre", false},          {"T2_Clave3", "", "Nombre;B;A", true},
+        {"", "", "A;B", true},                    {"", "B;A", "B;A", true},
+        {"", "Nombre;A", "Nombre;A", false},      {"Clave9", "", "", false},
+    };
+    for (const Case& c : cases) {
+        TQZLTable* u = table("dbo.T2", "Otra");
+        u->SetIndexName(c.indexName);
+        if (*c.indexFieldNames)
+            u->SetIndexFieldNames(c.indexFieldNames);
+        EXPECT_EQ(s(u->CamposIndice().join(";")), c.fields) << c.indexName << c.indexFieldNames;
+        EXPECT_EQ(u->IndiceUnico(), c.unique) << c.indexName << c.indexFieldNames;
+        delete u;
+    }
+}
+
+TEST_P(TableStatements, EveryModeBuildsItsStatement)
+{
+    TQZLTable* t = table("dbo.T2");
+    // Before the table has fields: all columns.
+    EXPECT_EQ(s(t->ConstruirSentenciaSQL("first")), "SELECT TOP 50 * FROM dbo.T2 ORDER BY A ASC, B ASC");
+    EXPECT_EQ(s(t->BloqueActual()), "50");
+    t->Open();
+    ASSERT_TRUE(t->FindKey({7, "b"}));
+    const QString F = "A,B,Nombre,Importe,Fecha";
+    const QStringList clave{"7", "b"};
+    const QStringList prefijo{"7"};
+    struct Case {
+        const char* mode;
+        const QStringList* values;
+        const char* top;
+        QString expected;
+        const char* block;
+    };
+    const Case cases[] = {
+        {"first", nullptr, "", "SELECT TOP 50 " + F + " FROM dbo.T2 ORDER BY A ASC, B ASC", "50"},
+        {"last", nullptr, "",
+         "SELECT " + F + " FROM (SELECT TOP 50 " + F + "      FROM dbo.T2      ORDER BY A DESC, B DESC) AS C ORDER BY A "
+         "ASC, B ASC", "50"},
+        {"next", nullptr, "",
+         "SELECT TOP 1000 " + F + " FROM dbo.T2 WHERE ((A = '7' AND B > 'b') OR ((A > '7'))) ORDER BY A ASC, B ASC",
+         "1000"},
+        {"prior", nullptr, "1",
+         "SELECT " + F + " FROM (SELECT TOP 1 " + F + "      FROM dbo.T2      WHERE ((A = '7' AND B < 'b') OR ((A < "
+         "'7')))      ORDER BY A DESC, B DESC) AS C ORDER BY A ASC, B ASC", "1"},
+        {"findkey", &clave, "", "SELECT " + F + " FROM dbo.T2 WHERE (A = '7' AND B = 'b')", "50"},
+        {"findkey", &prefijo, "", "SELECT " + F + " FROM dbo.T2 WHERE (A = '7')", "50"},
+        {"findnearest", &clave, "1",
+         "SELECT TOP 1 " + F + " FROM dbo.T2 WHERE ((A = '7' AND B>= 'b') OR ((A>'7'))) ORDER BY A ASC, B ASC", "1"},
+        {"findnearest", &prefijo, "1", "SELECT TOP 1 " + F + " FROM dbo.T2 WHERE ((A>= '7')) ORDER BY A ASC, B ASC", "1"},
+        {"range", nullptr, "", "SELECT TOP 50 " + F + " FROM dbo.T2 ORDER BY A ASC, B ASC", "50"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(s(t->ConstruirSentenciaSQL(c.mode, c.values, c.top)), s(c.expected)) << c.mode;
+        EXPECT_EQ(s(t->BloqueActual()), c.block) << c.mode;
+    }
+
+    // Filters enter only while Filtered is on; with a range, W is the range
+    // and each filter in parentheses.
+    t->SetFiltroWHERE("Importe > 0");
+    t->SetFilter("Nombre <> ''");
+    EXPECT_EQ(s(t->ConstruirSentenciaSQL("first")), "SELECT TOP 50 " + s(F) + " FROM dbo.T2 ORDER BY A ASC, B ASC");
+    t->SetFiltered(true);
+    t->SetRange({2}, {8});
+    EXPECT_EQ(s(t->CalculaRangoFiltro()), "((A>= '2') AND (A<= '8')) AND (Nombre <> '') AND (Importe > 0)");
+    ASSERT_TRUE(t->FindKey({7, "b"}));
+    EXPECT_EQ(s(t->ConstruirSentenciaSQL("next")),
+              "SELECT TOP 1000 " + s(F) +
+                  " FROM dbo.T2 WHERE ((A = '7' AND B > 'b') OR ((A > '7')))         AND ((A>= '2') AND (A<= '8')) AND "
+                  "(Nombre <> '') AND (Importe > 0) ORDER BY A ASC, B ASC");
+    EXPECT_EQ(s(t->ConstruirSentenciaSQL("prior")),
+              "SELECT " + s(F) + " FROM (SELECT TOP 1000 " + s(F) +
+                  "      FROM dbo.T2      WHERE ((A = '7' AND B < 'b') OR ((A < '7')))           AND ((A>= '2') AND "
+                  "(A<= '8')) AND (Nombre <> '') AND (Importe > 0)      ORDER BY A DESC, B DESC) AS C ORDER BY A ASC, "
+                  "B ASC");
+    EXPECT_EQ(s(t->ConstruirSentenciaSQL("findkey", &clave)),
+              "SELECT " + s(F) +
+                  " FROM dbo.T2 WHERE (A = '7' AND B = 'b')         AND ((A>= '2') AND (A<= '8')) AND (Nombre <> '') "
+                  "AND (Importe > 0)");
+    t->SetFiltered(false);
+    t->CancelRange();
+
+    // A field listed as descending is ordered the other way, also the last one.
+    t->SetDescendingFields("B");
+    EXPECT_EQ(s(t->ConstruirSentenciaSQL("last")),
+              "SELECT " + s(F) + " FROM (SELECT TOP 50 " + s(F) + "      FROM dbo.T2      ORDER BY A DESC, B ASC) AS C ORDER BY "
+                                                                 "A ASC, B DESC");
+    t->SetDescendingFields("");
+
+    t->Mostrar0Percent = true;
+    EXPECT_EQ(s(t->ConstruirSentenciaSQL("first")), "SELECT TOP 0 PERCENT " + s(F) + " FROM dbo.T2 ORDER BY A ASC, B ASC");
+    t->Mostrar0Percent = false;
+    t->Mostrar100Percent = true;
+    EXPECT_EQ(s(t->ConstruirSentenciaSQL("next")).substr(0, 23), "SELECT TOP 100 PERCENT ");
+    t->Mostrar100Percent = false;
+
+    // A filter handler or a computed filter reads the whole result.
+    t->SetOnFilterRecord([](TDataSet*, bool&) {});
+    EXPECT_EQ(s(t->ConstruirSentenciaSQL("first")).substr(0, 23), "SELECT TOP 100 PERCENT ");
+    t->SetOnFilterRecord({});
+    t->SetFiltroCalculado("A > 1");
+    t->ConstruirSentenciaSQL("first");
+    EXPECT_EQ(s(t->BloqueActual()), "100 PERCENT");
+    t->SetFiltroCalculado("");
+
+    // An index that is not unique reads the whole result; literals follow the column types.
+    t->SetIndexFieldNames("Importe;Fecha");
+    ASSERT_TRUE(t->Active());
+    t->Last();
+    EXPECT_EQ(s(t->ConstruirSentenciaSQL("prior")),
+              "SELECT " + s(F) + " FROM (SELECT TOP 100 PERCENT " + s(F) +
+                  "      FROM dbo.T2      WHERE ((Importe = 40.500000 AND Fecha < '27/03/2024') OR ((Importe < "
+                  "40.500000)))      ORDER BY Importe DESC, Fecha DESC) AS C ORDER BY Importe ASC, Fecha ASC");
+
+    // A table without index fields is read whole, in no particular order.
+    TQZLTable* u = table("dbo.T3", "Table3");
+    EXPECT_EQ(s(u->ConstruirSentenciaSQL("first")), "SELECT TOP 100 PERCENT * FROM dbo.T3 ORDER BY 1 ASC");
+    EXPECT_EQ(s(u->ConstruirSentenciaSQL("next")), "SELECT TOP 100 PERCENT * FROM dbo.T3 WHERE ((1=2)) ORDER BY 1 ASC");
+}
+
+VOSKELT_DB_BACKENDS(TableStatements);
+
+// ---------------------------------------------------------------------------------------------
+
+class TableBlocks : public TableTest {
+protected:
+    void SetUp() override
+    {
+        TableTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_db->exec("CREATE TABLE dbo.T (Id INTEGER NOT NULL, Nombre VARCHAR(40) NULL, CONSTRAINT T_Clave1 PRIMARY KEY (Id))");
+        fill("INSERT INTO T (Id, Nombre) VALUES (?, ?)", 120, [](int i) { return QVariantList{i, QString("N%1").arg(i)}; });
+    }
+};
+
+TEST_P(TableBlocks, ReadsInBlocksWithProbesAtTheEdges)
+{
+    StatementLog log;
+    TQZLTable* t = table("dbo.T");
+    log.clear();
+    t->Open();
+    EXPECT_EQ(s(log.of("dbo.T").join("\n")), "SELECT TOP 50 * FROM dbo.T ORDER BY Id ASC");
+    EXPECT_EQ(t->RecordCount(), 50);
+    EXPECT_TRUE(t->Bof());
+
+    // First while at the beginning runs nothing.
+    log.clear();
+    t->First();
+    EXPECT_TRUE(log.statements.isEmpty());
+
+    for (int i = 1; i < 50; ++i)
+        t->Next();
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 50);
+    EXPECT_TRUE(log.statements.isEmpty());
+    t->Next();
+    EXPECT_EQ(s(log.of("dbo.T").join("\n")),
+              "SELECT TOP 1 Id,Nombre FROM dbo.T WHERE ((Id > '50')) ORDER BY Id ASC\n"
+              "SELECT TOP 1000 Id,Nombre FROM dbo.T WHERE ((Id > '50')) ORDER BY Id ASC\n"
+              "SELECT Id,Nombre FROM (SELECT TOP 1 Id,Nombre      FROM dbo.T      WHERE ((Id < '51'))      ORDER BY Id "
+              "DESC) AS C ORDER BY Id ASC");
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 51);
+    EXPECT_EQ(t->RecordCount(), 70);
+    EXPECT_FALSE(t->Bof());
+
+    while (t->FieldByName("Id")->AsInteger() < 120)
+        t->Next();
+    log.clear();
+    t->Next();
+    EXPECT_EQ(s(log.of("dbo.T").join("\n")), "SELECT TOP 1 Id,Nombre FROM dbo.T WHERE ((Id > '120')) ORDER BY Id ASC");
+    EXPECT_TRUE(t->Eof());
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 120);
+    log.clear();
+    t->Next();
+    t->Last();
+    EXPECT_TRUE(log.statements.isEmpty());
+    EXPECT_TRUE(t->Eof());
+
+    // Back over the edge of the block: the block before the current row.
+    while (t->FieldByName("Id")->AsInteger() > 51)
+        t->Prior();
+    log.clear();
+    t->Prior();
+    EXPECT_EQ(s(log.of("dbo.T").join("\n")),
+              "SELECT Id,Nombre FROM (SELECT TOP 1 Id,Nombre      FROM dbo.T      WHERE ((Id < '51'))      ORDER BY Id "
+              "DESC) AS C ORDER BY Id ASC\n"
+              "SELECT Id,Nombre FROM (SELECT TOP 1000 Id,Nombre      FROM dbo.T      WHERE ((Id < '51'))      ORDER BY Id "
+              "DESC) AS C ORDER BY Id ASC\n"
+              "SELECT TOP 1 Id,Nombre FROM dbo.T WHERE ((Id > '50')) ORDER BY Id ASC");
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 50);
+    EXPECT_EQ(t->RecordCount(), 50);
+    EXPECT_FALSE(t->Eof());
+
+    // Last and First read their blocks.
+    log.clear();
+    t->Last();
+    EXPECT_EQ(s(log.of("dbo.T").join("\n")),
+              "SELECT Id,Nombre FROM (SELECT TOP 50 Id,Nombre      FROM dbo.T      ORDER BY Id DESC) AS C ORDER BY Id ASC");
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 120);
+    EXPECT_TRUE(t->Eof());
+    log.clear();
+    t->First();
+    EXPECT_EQ(s(log.of("dbo.T").join("\n")), "SELECT TOP 50 Id,Nombre FROM dbo.T ORDER BY Id ASC");
+    EXPECT_TRUE(t->Bof());
+    EXPECT_FALSE(t->Eof());
+}
+
+TEST_P(TableBlocks, WalksEveryRowOnceEachWay)
+{
+    TQZLTable* t = table("dbo.T");
+    t->Open();
+    QList<int> ida, vuelta;
+    while (!t->Eof()) {
+        ida << t->FieldByName("Id")->AsInteger();
+        t->Next();
+    }
+    t->Last();
+    while (!t->Bof()) {
+        vuelta.prepend(t->FieldByName("Id")->AsInteger());
+        t->Prior();
+    }
+    QList<int> todos;
+    for (int i = 1; i <= 120; ++i)
+        todos << i;
+    EXPECT_EQ(ida, todos);
+    EXPECT_EQ(vuelta, todos);
+}
+
+TEST_P(TableBlocks, AnEmptyResultOpensAtBothEndsAndBookmarksGoBackByKey)
+{
+    TQZLTable* t = table("dbo.T");
+    t->SetFiltroWHERE("Id > 500");
+    t->SetFiltered(true);
+    t->Open();
+    EXPECT_TRUE(t->Bof());
+    EXPECT_TRUE(t->Eof());
+    EXPECT_TRUE(t->IsEmpty());
+    t->SetFiltered(false);
+    EXPECT_EQ(t->RecordCount(), 50);
+
+    ASSERT_TRUE(t->FindKey({77}));
+    const QString texto = t->BookMark();
+    EXPECT_EQ(s(texto), "TQZLTable77\r\n");
+    const TBookmark marca = t->GetBookmark();
+    t->First();
+    t->SetBookMark(texto);
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 77);
+    t->Close();
+    t->Open();
+    t->GotoBookmark(marca);
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 77);
+
+    // A one-row table refreshes without searching its key again.
+    t->SetRange({5}, {5});
+    StatementLog log;
+    t->Refresh();
+    EXPECT_EQ(s(log.of("dbo.T").join("\n")), "SELECT TOP 50 Id,Nombre FROM dbo.T WHERE ((Id = '5')) ORDER BY Id ASC");
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 5);
+}
+
+VOSKELT_DB_BACKENDS(TableBlocks);
+
+// ---------------------------------------------------------------------------------------------
+
+class TableTextKeys : public TableTest {};
+
+// Keys unique as the databases compare them (without case or accents) but
+// written with every mix of letter case and accents: the block reads compare
+// them in SQL, the table in memory, and neither may skip or repeat one.
+TEST_P(TableTextKeys, MixedCaseAndAccentedKeysAreNeitherSkippedNorRepeated)
+{
+    m_db->exec("CREATE TABLE dbo.CLAVES (Codigo VARCHAR(20) NOT NULL, Linea INTEGER NOT NULL, "
+               "CONSTRAINT CLAVES_Clave1 PRIMARY KEY (Codigo, Linea))");
+    const QStringList variantes[] = {{"a", "A", "á", "Á"}, {"e", "E", "é", "É"}, {"o", "O", "ó", "Ó"},
+                                     {"n", "N", "ñ", "Ñ"}, {"u", "U", "ü", "Ú"}};
+    QRandomGenerator rnd(20240315);
+    QStringList codigos;
+    for (int a = 0; a < 5; ++a)
+        for (int b = 0; b < 5; ++b)
+            for (int c = 0; c < 5; ++c)
+                for (int d = 0; d < 5; ++d) {
+                    QString k;
+                    for (int letra : {a, b, c, d})
+                        k += variantes[letra][int(rnd.bounded(4))];
+                    codigos << k;
+                }
+    // 625 codes, two lines each: blocks end inside the lines of one code.
+    fill("INSERT INTO CLAVES (Codigo, Linea) VALUES (?, ?)", 1250,
+         [&](int i) { return QVariantList{codigos[(i - 1) / 2], (i - 1) % 2 + 1}; });
+    QStringList esperado;
+    for (const QVariantList& r : m_db->exec("SELECT Codigo, Linea FROM CLAVES ORDER BY Codigo, Linea").rows)
+        esperado << r[0].toString() + "/" + r[1].toString();
+    // The database's order is the order of the shared comparison.
+    QStringList ordenados = codigos;
+    std::sort(ordenados.begin(), ordenados.end(), db::TextLess());
+    for (int i = 0; i < ordenados.size(); ++i)
+        ASSERT_EQ(s(esperado[2 * i].section('/', 0, 0)), s(ordenados[i])) << i;
+
+    TQZLTable* t = table("dbo.CLAVES");
+    t->NumRegistrosBloqueInicial = "7";
+    t->Open();
+    QStringList ida;
+    while (!t->Eof()) {
+        ida << t->FieldByName("Codigo")->AsString() + "/" + t->FieldByName("Linea")->AsString();
+        t->Next();
+    }
+    EXPECT_EQ(ida, esperado);
+    t->Last();
+    QStringList vuelta;
+    while (!t->Bof()) {
+        vuelta.prepend(t->FieldByName("Codigo")->AsString() + "/" + t->FieldByName("Linea")->AsString());
+        t->Prior();
+    }
+    EXPECT_EQ(vuelta, esperado);
+
+    // A key searched in other letters and accents is the same key.
+    const QString buscado = db::FoldText(codigos[300]).toUpper();
+    ASSERT_TRUE(t->FindKey({buscado, 2}));
+    EXPECT_EQ(s(t->FieldByName("Codigo")->AsString()), s(codigos[300]));
+    EXPECT_EQ(t->FieldByName("Linea")->AsInteger(), 2);
+}
+
+VOSKELT_DB_BACKENDS(TableTextKeys);
