@@ -4,6 +4,8 @@
 #include "platform/db/SqlCatalog.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QtEndian>
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QProcess>
@@ -364,6 +366,26 @@ public:
     void sessionDatabase(int spid, const QString& database) override
     {
         execute(QStringLiteral("UPDATE master.vk_sessions SET dbname = ? WHERE spid = ?"), {database, spid});
+    }
+
+    // A session-level advisory lock, keyed by the first 64 bits of the SHA-1
+    // of "database\tname": the server releases it when the session ends.
+    bool tryNamedLock(const QString& key) override
+    {
+        auto c = query(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {advisoryKey(key)});
+        return c->next() && c->value(0).toBool();
+    }
+
+    void releaseNamedLock(const QString& key) override
+    {
+        auto c = query(QStringLiteral("SELECT pg_advisory_unlock(?)"), {advisoryKey(key)});
+        c->next();
+    }
+
+    static qint64 advisoryKey(const QString& key)
+    {
+        const QByteArray h = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
+        return qFromBigEndian<qint64>(h.constData());
     }
 
     void rawBegin() override
