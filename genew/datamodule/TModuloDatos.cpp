@@ -5,10 +5,14 @@ TModuloDatos* ModuloDatos = nullptr;
 TModuloDatos::TModuloDatos(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("ModuloDatos"));
+    ModuloDatos = this;
+    CrearComponentes();
+    ModuloDatosCreate();
 }
 
 TModuloDatos::~TModuloDatos()
 {
+    ModuloDatosDestroy();
     if (ModuloDatos == this)
         ModuloDatos = nullptr;
 }
