@@ -106,7 +106,10 @@ void TModuloDatos::SituarCursorEnUltimoRegistro(TQZLTable* Tabla)
     case ftString:
     case ftWideString:
     case ftFixedChar:
-        Tabla->FindNearest({QStringLiteral("{")});
+        // Above any stored text: the databases compare texts without regard
+        // to case or accents, and there punctuation such as "{" sorts before
+        // the letters; the last code point sorts after everything.
+        Tabla->FindNearest({QString(QChar(0xFFFF))});
         break;
     case ftDateTime:
     case ftDate:

@@ -1176,6 +1176,21 @@ bool isComparison(const Node& n)
            t == u"!<" || t == u"!>";
 }
 
+// An empty text compared with a number or a date: SQL Server converts it to
+// 0, and for a date-time column the program means its empty date, the date 0
+// (30/12/1899) it stores for a date left blank.
+void emptyTextOperand(Node& n, Node::Ty other)
+{
+    if (!n.is(Tok::String) || !n.tok.text.isEmpty() || (other != Node::TNumber && other != Node::TDate))
+        return;
+    if (other == Node::TDate) {
+        n.tok.text = CanonicalDateTime(TDateTime(0));
+        return;
+    }
+    n.tok.kind = Tok::Number;
+    n.tok.text = QStringLiteral("0");
+}
+
 void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc)
 {
     for (size_t i = 0; i < seq.size(); ++i) {
@@ -1184,6 +1199,10 @@ void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc)
             const Node::Ty lt = operandType(seq, ls, le, sc);
             size_t re;
             const Node::Ty rt = operandType(seq, i + 1, re, sc);
+            if (re == i + 2 && le == i) {
+                emptyTextOperand(seq[i + 1], lt);
+                emptyTextOperand(seq[ls], rt);
+            }
             if (lt == Node::TDate)
                 canonicalizeDate(seq[i + 1], sc);
             if (rt == Node::TDate)

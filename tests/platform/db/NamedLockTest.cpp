@@ -89,6 +89,24 @@ TEST_P(NamedLockTest, InlineFunctionsAreExpandedBeforeTranslation)
     }
 }
 
+TEST_P(NamedLockTest, AnEmptyTextComparedWithANumberIsZeroAndWithADateTheEmptyDate)
+{
+    m_db->exec("CREATE TABLE dbo.LINEA (Orden INTEGER DEFAULT 0, Linea INTEGER DEFAULT 0, Fecha DATETIME DEFAULT "
+               "'12/30/1899 00:00:00', Texto VARCHAR(10) DEFAULT '' NULL, CONSTRAINT LINEA_Clave1 PRIMARY KEY "
+               "(Orden, Linea, Fecha))");
+    m_db->exec("INSERT INTO LINEA (Orden, Linea, Fecha, Texto) VALUES (1, 0, '2024-03-15', 'a')");
+    m_db->exec("INSERT INTO LINEA (Orden, Linea, Texto) VALUES (2, 5, '')");
+    auto cuenta = [&](const QString& where) {
+        return m_db->exec("SELECT COUNT(*) FROM LINEA WHERE " + where).rows.value(0).value(0).toInt();
+    };
+    EXPECT_EQ(cuenta("Linea = ''"), 1);
+    EXPECT_EQ(cuenta("'' = Linea"), 1);
+    EXPECT_EQ(cuenta("Linea <> ''"), 1);
+    EXPECT_EQ(cuenta("(Fecha = '' OR Fecha IS NULL)"), 1);
+    EXPECT_EQ(cuenta("Fecha > '' AND Orden = 1"), 1);
+    EXPECT_EQ(cuenta("Texto = ''"), 1);  // a text stays a text
+}
+
 VOSKELT_DB_BACKENDS(NamedLockTest);
 
 }  // namespace
