@@ -1,5 +1,7 @@
-// Named locks across holders and processes, and the database functions the
-// program gives as T-SQL expressions, on both backends.
+// What the program expects of its database server, on both backends: named
+// locks across holders and processes, database functions given as T-SQL
+// expressions, empty texts compared with numbers and dates, and a failing
+// statement that leaves its transaction going.
 #include "tests/platform/db/DbTestSupport.h"
 
 #include <QCoreApplication>
@@ -20,7 +22,7 @@ QString lockInOtherProcess(const QString& connectionString, const QString& name)
     env.insert("VOSKELT_LOCK_NAME", name);
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(),
-            {"--gtest_also_run_disabled_tests", "--gtest_filter=NamedLockChild.DISABLED_TryLock"});
+            {"--gtest_also_run_disabled_tests", "--gtest_filter=SqlServerBehaviourChild.DISABLED_TryLock"});
     if (!p.waitForFinished(60000))
         return "no answer";
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
@@ -30,7 +32,7 @@ QString lockInOtherProcess(const QString& connectionString, const QString& name)
     return "no answer: " + out + QString::fromUtf8(p.readAllStandardError());
 }
 
-TEST(NamedLockChild, DISABLED_TryLock)
+TEST(SqlServerBehaviourChild, DISABLED_TryLock)
 {
     auto c = db::Connection::open(qEnvironmentVariable("VOSKELT_LOCK_CS"));
     const bool taken = c->tryLock(qEnvironmentVariable("VOSKELT_LOCK_NAME"));
@@ -38,9 +40,9 @@ TEST(NamedLockChild, DISABLED_TryLock)
     fflush(stdout);
 }
 
-class NamedLockTest : public DbTest {};
+class SqlServerBehaviourTest : public DbTest {};
 
-TEST_P(NamedLockTest, OneHolderPerNameAndDatabaseAcrossHoldersAndProcesses)
+TEST_P(SqlServerBehaviourTest, OneHolderPerNameAndDatabaseAcrossHoldersAndProcesses)
 {
     auto other = openConnection(m_dbName);
     auto general = openConnection(m_genName);
@@ -62,7 +64,7 @@ TEST_P(NamedLockTest, OneHolderPerNameAndDatabaseAcrossHoldersAndProcesses)
     general->unlock("Facturación");
 }
 
-TEST_P(NamedLockTest, InlineFunctionsAreExpandedBeforeTranslation)
+TEST_P(SqlServerBehaviourTest, InlineFunctionsAreExpandedBeforeTranslation)
 {
     db::RegisterInlineFunction("fnPrueba_Serie", {"@Numero", "@Funcion"},
                                "ISNULL((SELECT TOP 1 S.Codigo FROM dbo.SERIEPRB S WHERE S.Funcion = @Funcion "
@@ -89,7 +91,7 @@ TEST_P(NamedLockTest, InlineFunctionsAreExpandedBeforeTranslation)
     }
 }
 
-TEST_P(NamedLockTest, AnEmptyTextComparedWithANumberIsZeroAndWithADateTheEmptyDate)
+TEST_P(SqlServerBehaviourTest, EmptyTextsComparedWithNumbersAndDatesAndNumericTexts)
 {
     m_db->exec("CREATE TABLE dbo.LINEA (Orden INTEGER DEFAULT 0, Linea INTEGER DEFAULT 0, Fecha DATETIME DEFAULT "
                "'12/30/1899 00:00:00', Texto VARCHAR(10) DEFAULT '' NULL, CONSTRAINT LINEA_Clave1 PRIMARY KEY "
@@ -105,8 +107,28 @@ TEST_P(NamedLockTest, AnEmptyTextComparedWithANumberIsZeroAndWithADateTheEmptyDa
     EXPECT_EQ(cuenta("(Fecha = '' OR Fecha IS NULL)"), 1);
     EXPECT_EQ(cuenta("Fecha > '' AND Orden = 1"), 1);
     EXPECT_EQ(cuenta("Texto = ''"), 1);  // a text stays a text
+    // ISNUMERIC of a text column (its collation ignores case and accents).
+    EXPECT_EQ(cuenta("ISNUMERIC(Texto) = 0"), 2);
+    EXPECT_EQ(cuenta("ISNUMERIC(Orden) = 1"), 2);
 }
 
-VOSKELT_DB_BACKENDS(NamedLockTest);
+TEST_P(SqlServerBehaviourTest, AFailingStatementLeavesItsTransactionGoing)
+{
+    m_db->exec("CREATE TABLE dbo.BONO (Numero INTEGER DEFAULT 0, CONSTRAINT BONO_Clave1 PRIMARY KEY (Numero))");
+    m_db->exec("INSERT INTO BONO (Numero) VALUES (1)");
+    m_db->beginTransaction();
+    m_db->exec("INSERT INTO BONO (Numero) VALUES (2)");
+    EXPECT_THROW(m_db->exec("INSERT INTO BONO (Numero) VALUES (1)"), db::DbError);
+    EXPECT_THROW(m_db->exec("SELECT NoExiste FROM BONO"), db::DbError);
+    m_db->exec("INSERT INTO BONO (Numero) VALUES (3)");
+    m_db->commit();
+    EXPECT_EQ(m_db->exec("SELECT COUNT(*) FROM BONO").rows.value(0).value(0).toInt(), 3);
+    m_db->beginTransaction();
+    m_db->exec("INSERT INTO BONO (Numero) VALUES (4)");
+    m_db->rollback();
+    EXPECT_EQ(m_db->exec("SELECT COUNT(*) FROM BONO").rows.value(0).value(0).toInt(), 3);
+}
+
+VOSKELT_DB_BACKENDS(SqlServerBehaviourTest);
 
 }  // namespace
