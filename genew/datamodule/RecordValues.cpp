@@ -60,6 +60,9 @@ QString TablaDataSet(const TDataSet* DataSet)
     // The query component and the plain ADO query: the main table of the SQL.
     if (const auto* q = qobject_cast<const TADOQuery*>(DataSet))
         return TablaDeSentenciaSQL(q->SQL.Text());
+    // A plain ADO table names its table in its command text.
+    if (const auto* a = qobject_cast<const TCustomADODataSet*>(DataSet))
+        return a->CommandText();
     return QString();
 }
 

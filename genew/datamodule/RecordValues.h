@@ -25,8 +25,8 @@ void AsignarTextoCampo(TField* Campo, const QString& Texto);
 // values, others as their own values.
 QVariant ValorPosicion(const TField* Campo);
 
-// The table a dataset reads: a keyed table's name, a query's main table;
-// empty for any other dataset.
+// The table a dataset reads: a keyed table's name, a query's main table, a
+// plain ADO table's command text; empty for any other dataset.
 QString TablaDataSet(const TDataSet* DataSet);
 // Item i (from 0) of a text split at ";" (empty when missing).
 QString Item(const QString& Texto, int i);

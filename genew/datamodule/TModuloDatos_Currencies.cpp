@@ -167,36 +167,34 @@ QString TModuloDatos::NormalizarArchivoINI(const QString& Datos)
 
 namespace {
 
-QString claveUsuario(const char* clave)
+// The key of the user's INI section, else the general parameter.
+QString claveUsuarioOParametro(TQZLTable* parametros, const char* clave, const char* campo)
 {
-    return TModuloDatos::LeerValorArchivoINI(QString(), StartupSettings().SeccionUsuario(), QString::fromLatin1(clave),
-                                             QString());
+    const QString v = TModuloDatos::LeerValorArchivoINI(QString(), StartupSettings().SeccionUsuario(),
+                                                        QString::fromLatin1(clave), QString());
+    return v.isEmpty() ? parametro(parametros, QString::fromLatin1(campo)) : v;
 }
 
 }  // namespace
 
 QString TModuloDatos::GetHuellaDigitalCertificadoFirmaElectronica()
 {
-    const QString v = claveUsuario("CertificadoFirmaElectronica");
-    return v.isEmpty() ? parametro(ParamGenerales, QStringLiteral("HuellaDigitalCertificado")) : v;
+    return claveUsuarioOParametro(ParamGenerales, "CertificadoFirmaElectronica", "HuellaDigitalCertificado");
 }
 
 QString TModuloDatos::GetHuellaDigitalCertificadoOrganismoTributario()
 {
-    const QString v = claveUsuario("CertificadoOrganismoTributario");
-    return v.isEmpty() ? parametro(ParamGenerales, QStringLiteral("HuellaDigitalCertifSII")) : v;
+    return claveUsuarioOParametro(ParamGenerales, "CertificadoOrganismoTributario", "HuellaDigitalCertifSII");
 }
 
 QString TModuloDatos::GetHuellaDigitalCertificadoTransporte()
 {
-    const QString v = claveUsuario("CertificadoTransporte");
-    return v.isEmpty() ? parametro(ParamGenerales, QStringLiteral("HuellaDigitalCertifTrans")) : v;
+    return claveUsuarioOParametro(ParamGenerales, "CertificadoTransporte", "HuellaDigitalCertifTrans");
 }
 
 QString TModuloDatos::GetTipoUbicacionCertificadoFirmaElectronica()
 {
-    const QString v = claveUsuario("TipoUbicacionCertificado");
-    return v.isEmpty() ? parametro(ParamGenerales, QStringLiteral("TipoUbicacionCertificado")) : v;
+    return claveUsuarioOParametro(ParamGenerales, "TipoUbicacionCertificado", "TipoUbicacionCertificado");
 }
 
 // ------------------------------------------------------------ small look-ups

@@ -255,61 +255,48 @@ QString TModuloDatos::NavegarDataSet(TQZLQuery* Query, const QString& Accion, co
     const QString t = TablaDeSentenciaSQL(Query->SQL.Text());
     const QString actual = Query->Fields(0)->AsString();
     const bool silenciosa = Opciones.contains(QLatin1String("Silenciosa"));
-    auto valorEncontrado = [](const QString& r) {
+    // The key value one statement finds; empty when none (or on failure).
+    auto valor = [](const QString& sql) {
+        const QString r = EjecutarSentenciaSQL(sql, QStringLiteral("Database"));
         return r.startsWith(QLatin1String("Error.")) ? QString() : r;
     };
-    auto primero = [&] {
-        return valorEncontrado(EjecutarSentenciaSQL(QStringLiteral("SELECT MIN(") + k + QStringLiteral(") FROM ") + t,
-                                                    QStringLiteral("Database")));
+    auto extremo = [&](const char* funcion) {
+        return valor(QStringLiteral("SELECT ") + QLatin1String(funcion) + QLatin1Char('(') + k + QStringLiteral(") FROM ") +
+                     t);
     };
-    auto ultimo = [&] {
-        return valorEncontrado(EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(") + k + QStringLiteral(") FROM ") + t,
-                                                    QStringLiteral("Database")));
-    };
-    auto anterior = [&](const QString& v) {
-        return valorEncontrado(EjecutarSentenciaSQL(QStringLiteral("SELECT TOP 1 ") + k + QStringLiteral(" FROM ") + t +
-                                                        QStringLiteral("  WHERE ") + k + QStringLiteral(" < ") +
-                                                        ValorASQL(v) + QStringLiteral("  ORDER BY 1 DESC"),
-                                                    QStringLiteral("Database")));
-    };
-    auto igual = [&](const QString& v) {
-        return valorEncontrado(EjecutarSentenciaSQL(QStringLiteral("SELECT TOP 1 ") + k + QStringLiteral(" FROM ") + t +
-                                                        QStringLiteral("  WHERE ") + k + QStringLiteral(" = ") +
-                                                        ValorASQL(v),
-                                                    QStringLiteral("Database")));
+    auto vecino = [&](const char* comparacion, const QString& v, const char* orden) {
+        return valor(QStringLiteral("SELECT TOP 1 ") + k + QStringLiteral(" FROM ") + t + QStringLiteral("  WHERE ") + k +
+                     QLatin1String(comparacion) + ValorASQL(v) + QLatin1String(orden));
     };
     QString objetivo;
     QString sentido;
     if (Accion == QLatin1String("Primero")) {
-        objetivo = primero();
+        objetivo = extremo("MIN");
         sentido = QStringLiteral("<<");
     } else if (Accion == QLatin1String("Ultimo")) {
-        objetivo = ultimo();
+        objetivo = extremo("MAX");
         sentido = QStringLiteral(">>");
     } else if (Accion == QLatin1String("Siguiente")) {
-        objetivo = valorEncontrado(EjecutarSentenciaSQL(QStringLiteral("SELECT TOP 1 ") + k + QStringLiteral(" FROM ") +
-                                                            t + QStringLiteral("  WHERE ") + k + QStringLiteral(" > ") +
-                                                            ValorASQL(actual) + QStringLiteral("  ORDER BY 1"),
-                                                        QStringLiteral("Database")));
+        objetivo = vecino(" > ", actual, "  ORDER BY 1");
         sentido = QStringLiteral(">>");
     } else if (Accion == QLatin1String("Anterior")) {
-        objetivo = anterior(actual);
+        objetivo = vecino(" < ", actual, "  ORDER BY 1 DESC");
         sentido = QStringLiteral("<<");
     } else if (Accion == QLatin1String("Actual")) {
-        objetivo = igual(actual);
+        objetivo = vecino(" = ", actual, "");
     } else if (Accion.contains(QLatin1String("Anterior"))) {
-        objetivo = anterior(ExtraerToken(1, Accion, QStringLiteral("=")));
+        objetivo = vecino(" < ", ExtraerToken(1, Accion, QStringLiteral("=")), "  ORDER BY 1 DESC");
         sentido = QStringLiteral("<<");
     } else if (Accion.contains(QLatin1String("Actual"))) {
-        objetivo = igual(ExtraerToken(1, Accion, QStringLiteral("=")));
+        objetivo = vecino(" = ", ExtraerToken(1, Accion, QStringLiteral("=")), "");
     }
     QString resultado;
     if (objetivo.isEmpty()) {
         if (sentido == QLatin1String(">>")) {
-            objetivo = ultimo();
+            objetivo = extremo("MAX");
             resultado = QStringLiteral("Ultimo_Registro");
         } else if (sentido == QLatin1String("<<")) {
-            objetivo = primero();
+            objetivo = extremo("MIN");
             resultado = QStringLiteral("Primer_Registro");
         } else {
             if (!silenciosa)

@@ -16,15 +16,8 @@ namespace {
 
 using namespace datamoduletest;
 
-class CountersTest : public DataModuleTest {
+class CountersTest : public CreatedModuleTest {
 protected:
-    void SetUp() override
-    {
-        DataModuleTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        crear();
-    }
     void linea(int orden, int linea, const QString& notas = "x")
     {
         run(QString("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion, Notas) VALUES (%1, %2, 'L%2', '%3')")

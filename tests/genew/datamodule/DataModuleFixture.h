@@ -134,6 +134,17 @@ protected:
     std::unique_ptr<TModuloDatos> modulo;
 };
 
+// The same with the module created at the start of each test.
+class CreatedModuleTest : public DataModuleTest {
+protected:
+    void SetUp() override
+    {
+        DataModuleTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            crear();
+    }
+};
+
 // The installation of the parent process, for a child process: the same
 // working folder, INI file and databases, company 1 active, the module created.
 class ChildProcess : public ::testing::Test {

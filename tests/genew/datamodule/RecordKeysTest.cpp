@@ -9,14 +9,13 @@ namespace {
 
 using namespace datamoduletest;
 
-class RecordKeysTest : public DataModuleTest {
+class RecordKeysTest : public CreatedModuleTest {
 protected:
     void SetUp() override
     {
-        DataModuleTest::SetUp();
+        CreatedModuleTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        crear();
         run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion, Notas, Importe, HoraInicio) VALUES "
             "(1502, 1, 'Corte', 'uno' + CHAR(13) + CHAR(10) + 'dos', 10.5, '1899-12-30 08:15:30')");
         run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion, Importe) VALUES (1502, 3, 'Plegado', 4)");

@@ -10,15 +10,8 @@ namespace {
 
 using namespace datamoduletest;
 
-class SeriesLocksTest : public DataModuleTest {
+class SeriesLocksTest : public CreatedModuleTest {
 protected:
-    void SetUp() override
-    {
-        DataModuleTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        crear();
-    }
     void serie(int codigo, int digitos, const QString& funcion = "Factura")
     {
         run(QString("INSERT INTO SERIE (Codigo, NumeroDigitos, Funcion) VALUES (%1, %2, '%3')")
