@@ -37,18 +37,27 @@ QString baseDatosTabla(const QString& tabla)
 }
 
 // A key item with exactly two "/" read as day/month/year and written in the
-// SQL date format; unchanged when it is no valid date.
+// SQL date format; unchanged when it is no valid date. A time of day after
+// the date (a date-time key) is kept after the date when it is a valid time.
 QString itemFechaSQL(const QString& item)
 {
     if (item.count(QLatin1Char('/')) != 2)
         return item;
-    const int dia = TextoAEntero(ExtraerToken(0, item, QStringLiteral("/")));
-    const int mes = TextoAEntero(ExtraerToken(1, item, QStringLiteral("/")));
-    const int ano = AnoCuatroCifras(TextoAEntero(ExtraerToken(2, item, QStringLiteral("/"))));
+    const QString fechaTexto = item.section(QLatin1Char(' '), 0, 0);
+    const QString horaTexto = item.section(QLatin1Char(' '), 1).trimmed();
+    const int dia = TextoAEntero(ExtraerToken(0, fechaTexto, QStringLiteral("/")));
+    const int mes = TextoAEntero(ExtraerToken(1, fechaTexto, QStringLiteral("/")));
+    const int ano = AnoCuatroCifras(TextoAEntero(ExtraerToken(2, fechaTexto, QStringLiteral("/"))));
     TDateTime fecha;
     if (!TryEncodeDate(ano, mes, dia, fecha))
         return item;
-    return FormatDateTime(AjustesSQL().FormatoFechaSQL, fecha);
+    const QString sql = FormatDateTime(AjustesSQL().FormatoFechaSQL, fecha);
+    if (horaTexto.isEmpty())
+        return sql;
+    TDateTime hora;
+    if (!TryStrToTime(horaTexto, hora))
+        return item;
+    return sql + QLatin1Char(' ') + FormatDateTime(QStringLiteral("hh:nn:ss"), hora);
 }
 
 // A keyed table object for a table by name: its physical name on the

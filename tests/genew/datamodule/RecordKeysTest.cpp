@@ -24,6 +24,7 @@ protected:
         run("INSERT INTO MARCAPRB (CodigoOperario, Fecha, Nombre) VALUES (7, '2024-03-15', 'Ana')");
         run("INSERT INTO MARCAPRB (CodigoOperario, Fecha, Nombre) VALUES (7, '2024-03-16', 'Ana 16')");
         run("INSERT INTO MARCAPRB (CodigoOperario, Nombre) VALUES (8, 'Sin fecha')");
+        run("INSERT INTO MARCAPRB (CodigoOperario, Fecha, Nombre) VALUES (9, '2024-03-15 10:30:00', 'Con hora')");
     }
     static QString lista(const QVariant& v)
     {
@@ -113,6 +114,9 @@ TEST_P(RecordKeysTest, ReadingByKeyTextWithoutATable)
     EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "8;", "Nombre"))), "Sin fecha");
     EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "7;", "Nombre"))), "Null");
     EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "7;31/02/2024", "Nombre"))), "Null");
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "6;15/03/2024", "Nombre"))), "Null");
+    // A date with its time of day.
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "9;15/03/24 10:30:00", "Nombre"))), "Con hora");
     EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "9;15/03/2024", "Nombre"))), "Null");
     EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("LINEAPRB", "1502;1;", "Descripcion;HoraInicio"))), "Corte|08:15:30");
     EXPECT_EQ(m().MirarRegistroSinTabla("LINEAPRB", "1502;1").toList().size(), 6);  // every column
