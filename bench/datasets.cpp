@@ -4,11 +4,9 @@
 #include "platform/core/TDateTime.h"
 #include "platform/data/ADODB.h"
 #include "platform/db/Connection.h"
+#include "bench/BenchSupport.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
 
 namespace {
 
@@ -17,38 +15,10 @@ constexpr int kEdits = 10000;
 const QString kSelect = QStringLiteral("SELECT CodigoOperario, Nombre, Horas, Importe, FechaAlta FROM OPERARIO "
                                        "ORDER BY CodigoOperario");
 
-bool havePg() { return !qEnvironmentVariable("VOSKELT_PG_PORT").isEmpty(); }
-
-QString baseString(bool pg, const QString& dir)
-{
-    if (!pg)
-        return QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=").arg(dir);
-    return QStringLiteral("Provider=PostgreSQL;User ID=%1;Password=%2;Data Source=%3:%4/%5;Initial Catalog=")
-        .arg(qEnvironmentVariable("VOSKELT_PG_USER"), qEnvironmentVariable("VOSKELT_PG_PASSWORD"),
-             qEnvironmentVariable("VOSKELT_PG_HOST"), qEnvironmentVariable("VOSKELT_PG_PORT"),
-             qEnvironmentVariable("VOSKELT_PG_DATABASE"));
-}
-
 // One database of 100,000 operators per backend, made once.
-struct Fixture {
-    QTemporaryDir dir;
-    QString name;
-    QString connectionString;
-    std::unique_ptr<db::Connection> c;
-    std::unique_ptr<db::Connection> master;
-
-    explicit Fixture(bool pg)
+struct Fixture : benchsupport::BenchDatabase {
+    explicit Fixture(bool pg) : BenchDatabase(pg, QStringLiteral("BENCHDS"))
     {
-        name = QStringLiteral("BENCHDS%1").arg(QCoreApplication::applicationPid());
-        const QString base = baseString(pg, dir.path());
-        master = db::Connection::open(base + QStringLiteral("master"));
-        try {
-            master->exec(QStringLiteral("DROP DATABASE ") + name);
-        } catch (...) {
-        }
-        master->exec(QStringLiteral("CREATE DATABASE ") + name);
-        connectionString = base + name;
-        c = db::Connection::open(connectionString);
         c->exec(QStringLiteral(
             "CREATE TABLE dbo.OPERARIO (CodigoOperario VARCHAR(10) DEFAULT '', Nombre VARCHAR(40) DEFAULT '' NULL, "
             "Horas INTEGER DEFAULT 0 NULL, Importe DECIMAL(28,8) DEFAULT 0 NULL, FechaAlta DATETIME NULL, "
@@ -62,31 +32,10 @@ struct Fixture {
                      i * 0.25, day.addSecs(i)});
         c->commit();
     }
-    ~Fixture()
-    {
-        c.reset();
-        try {
-            master->exec(QStringLiteral("DROP DATABASE ") + name);
-        } catch (...) {
-        }
-    }
 };
 
-Fixture* fixture(benchmark::State& st)
-{
-    const bool pg = st.range(0) != 0;
-    if (pg && !havePg()) {
-        st.SkipWithError("no PostgreSQL server (VOSKELT_PG_*)");
-        return nullptr;
-    }
-    static std::map<bool, std::unique_ptr<Fixture>> fixtures;
-    auto& f = fixtures[pg];
-    if (!f)
-        f = std::make_unique<Fixture>(pg);
-    return f.get();
-}
-
-void label(benchmark::State& st) { st.SetLabel(st.range(0) ? "PostgreSQL" : "SQLite"); }
+Fixture* fixture(benchmark::State& st) { return benchsupport::fixtureFor<Fixture>(st); }
+using benchsupport::label;
 
 // A query dataset on its own connection to the fixture's database.
 struct Query {
@@ -201,11 +150,4 @@ BENCHMARK(BM_PostEdits_Transaction)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchma
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VOSKELT_BENCHMARK_MAIN()

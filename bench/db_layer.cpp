@@ -2,6 +2,7 @@
 // through the layer and through a raw Qt SQL loop, on both backends.
 #include "platform/db/Connection.h"
 #include "platform/db/SqlTranslator.h"
+#include "bench/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -151,11 +152,4 @@ BENCHMARK(BM_UpdateRawQt_PostgreSQL_Transaction)->Iterations(1)->Unit(benchmark:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VOSKELT_BENCHMARK_MAIN()

@@ -5,12 +5,10 @@
 #include "components/QZLTable.h"
 #include "platform/data/ADODB.h"
 #include "platform/db/Connection.h"
+#include "bench/BenchSupport.h"
 
-#include <QCoreApplication>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
 
 namespace {
 
@@ -19,40 +17,12 @@ constexpr int kSearches = 10000;
 const QString kSelect =
     QStringLiteral("SELECT CodigoOperario, Nombre, Horas, Importe FROM dbo.OPERARIO ORDER BY CodigoOperario ASC");
 
-bool havePg() { return !qEnvironmentVariable("VOSKELT_PG_PORT").isEmpty(); }
-
-QString baseString(bool pg, const QString& dir)
-{
-    if (!pg)
-        return QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=").arg(dir);
-    return QStringLiteral("Provider=PostgreSQL;User ID=%1;Password=%2;Data Source=%3:%4/%5;Initial Catalog=")
-        .arg(qEnvironmentVariable("VOSKELT_PG_USER"), qEnvironmentVariable("VOSKELT_PG_PASSWORD"),
-             qEnvironmentVariable("VOSKELT_PG_HOST"), qEnvironmentVariable("VOSKELT_PG_PORT"),
-             qEnvironmentVariable("VOSKELT_PG_DATABASE"));
-}
-
 QString codigo(int i) { return QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0')); }
 
 // One database of 1,000,000 operators per backend, made once.
-struct Fixture {
-    QTemporaryDir dir;
-    QString name;
-    QString connectionString;
-    std::unique_ptr<db::Connection> c;
-    std::unique_ptr<db::Connection> master;
-
-    explicit Fixture(bool pg)
+struct Fixture : benchsupport::BenchDatabase {
+    explicit Fixture(bool pg) : BenchDatabase(pg, QStringLiteral("BENCHKT"))
     {
-        name = QStringLiteral("BENCHKT%1").arg(QCoreApplication::applicationPid());
-        const QString base = baseString(pg, dir.path());
-        master = db::Connection::open(base + QStringLiteral("master"));
-        try {
-            master->exec(QStringLiteral("DROP DATABASE ") + name);
-        } catch (...) {
-        }
-        master->exec(QStringLiteral("CREATE DATABASE ") + name);
-        connectionString = base + name;
-        c = db::Connection::open(connectionString);
         c->exec(QStringLiteral("CREATE TABLE dbo.OPERARIO (CodigoOperario VARCHAR(10) NOT NULL, Nombre VARCHAR(40) NULL, "
                                "Horas INTEGER NULL, Importe DECIMAL(28,8) NULL, "
                                "CONSTRAINT OPERARIO_Clave1 PRIMARY KEY (CodigoOperario))"));
@@ -73,31 +43,10 @@ struct Fixture {
         }
         c->commit();
     }
-    ~Fixture()
-    {
-        c.reset();
-        try {
-            master->exec(QStringLiteral("DROP DATABASE ") + name);
-        } catch (...) {
-        }
-    }
 };
 
-Fixture* fixture(benchmark::State& st)
-{
-    const bool pg = st.range(0) != 0;
-    if (pg && !havePg()) {
-        st.SkipWithError("no PostgreSQL server (VOSKELT_PG_*)");
-        return nullptr;
-    }
-    static std::map<bool, std::unique_ptr<Fixture>> fixtures;
-    auto& f = fixtures[pg];
-    if (!f)
-        f = std::make_unique<Fixture>(pg);
-    return f.get();
-}
-
-void label(benchmark::State& st) { st.SetLabel(st.range(0) ? "PostgreSQL" : "SQLite"); }
+Fixture* fixture(benchmark::State& st) { return benchsupport::fixtureFor<Fixture>(st); }
+using benchsupport::label;
 
 // A keyed table on its own connection to the fixture's database.
 struct Table {
@@ -131,8 +80,9 @@ void BM_PlainQuery(benchmark::State& st)
 }
 BENCHMARK(BM_PlainQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// From the first row to the last, reading two fields of every row.
-void BM_WalkFirstToLast(benchmark::State& st)
+// A walk over every row, reading two fields of each: from the first row to
+// the last, or from the last back to the first.
+void walk(benchmark::State& st, bool backwards)
 {
     Fixture* f = fixture(st);
     if (!f)
@@ -143,15 +93,21 @@ void BM_WalkFirstToLast(benchmark::State& st)
     TField* importe = t.FieldByName(QStringLiteral("Importe"));
     int rows = 0;
     for (auto _ : st) {
-        t.First();
+        if (backwards)
+            t.Last();
+        else
+            t.First();
         qint64 sum = 0;
         double total = 0;
         rows = 0;
-        while (!t.Eof()) {
+        while (!(backwards ? t.Bof() : t.Eof())) {
             sum += horas->AsInteger();
             total += importe->AsFloat();
             ++rows;
-            t.Next();
+            if (backwards)
+                t.Prior();
+            else
+                t.Next();
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(total);
@@ -161,38 +117,9 @@ void BM_WalkFirstToLast(benchmark::State& st)
     st.SetItemsProcessed(st.iterations() * kRows);
     label(st);
 }
+void BM_WalkFirstToLast(benchmark::State& st) { walk(st, false); }
+void BM_WalkLastToFirst(benchmark::State& st) { walk(st, true); }
 BENCHMARK(BM_WalkFirstToLast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// From the last row back to the first.
-void BM_WalkLastToFirst(benchmark::State& st)
-{
-    Fixture* f = fixture(st);
-    if (!f)
-        return;
-    Table table(f);
-    TQZLTable& t = *table.t;
-    TField* horas = t.FieldByName(QStringLiteral("Horas"));
-    TField* importe = t.FieldByName(QStringLiteral("Importe"));
-    int rows = 0;
-    for (auto _ : st) {
-        t.Last();
-        qint64 sum = 0;
-        double total = 0;
-        rows = 0;
-        while (!t.Bof()) {
-            sum += horas->AsInteger();
-            total += importe->AsFloat();
-            ++rows;
-            t.Prior();
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(total);
-    }
-    if (rows != kRows)
-        st.SkipWithError("the walk did not see every row once");
-    st.SetItemsProcessed(st.iterations() * kRows);
-    label(st);
-}
 BENCHMARK(BM_WalkLastToFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 10,000 key searches of keys spread over the table (each one the exact-key
@@ -226,11 +153,4 @@ BENCHMARK(BM_FindKey)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VOSKELT_BENCHMARK_MAIN()

@@ -1,5 +1,7 @@
 #include "components/QZLDatabase.h"
 
+#include "platform/core/Interaction.h"
+
 #include "components/QZLComponents.h"
 
 #include <QApplication>
@@ -204,4 +206,30 @@ TQZLDatabase::Conexion TQZLDatabase::ResolverConexion(const QObject* component, 
     }
     r.resolved = true;
     return r;
+}
+
+bool TQZLDatabase::AsignarConexion(TADOQuery& dataset, const QString& nombre, bool paraTabla, const QString& clase)
+{
+    try {
+        const Conexion c = ResolverConexion(&dataset, nombre, paraTabla);
+        if (!c.resolved)
+            return false;
+        if (c.connection) {
+            dataset.SetConnectionString(QString());
+            dataset.SetConnection(c.connection);
+        } else {
+            dataset.SetConnection(nullptr);
+            dataset.SetConnectionString(c.connectionString);
+        }
+        return true;
+    } catch (const Exception& e) {
+        if (e.Message.contains(QLatin1String("Access violation")))
+            return false;
+        MessageRequest m;
+        m.kind = QStringLiteral("M");  // the plain message box
+        m.text = QStringLiteral("Error en la asignación de la propiedad DatabaseName en el ") + clase + u' ' +
+                 dataset.objectName() + QStringLiteral("\r\n") + QStringLiteral("Motivo: ") + e.Message;
+        Interaction().message(m);
+        return false;
+    }
 }

@@ -63,6 +63,11 @@ public:
         QString connectionString;     // when it gets one of its own
     };
     static Conexion ResolverConexion(const QObject* component, const QString& nombre, bool paraTabla);
+    // Points a table or query at the connection of that name. An error
+    // (other than an access violation) is shown in a plain message box that
+    // names the component's class ("TQZLTable", "TQZLQuery"); false when
+    // nothing was assigned.
+    static bool AsignarConexion(TADOQuery& dataset, const QString& nombre, bool paraTabla, const QString& clase);
     // The framework's service form, found by name among the application's
     // windows and objects; none when it does not exist.
     static QObject* FormularioServicio();

@@ -1,33 +1,13 @@
 #include "components/QZLQuery.h"
 
 #include "components/QZLDatabase.h"
-#include "platform/core/Interaction.h"
 
 TQZLQuery::TQZLQuery(QObject* owner) : TADOQuery(owner) { EnableBCD = false; }
 
 void TQZLQuery::SetDatabaseName(const QString& name)
 {
     fDatabaseName = name;
-    try {
-        const TQZLDatabase::Conexion c = TQZLDatabase::ResolverConexion(this, name, false);
-        if (!c.resolved)
-            return;
-        if (c.connection) {
-            SetConnectionString(QString());
-            SetConnection(c.connection);
-        } else {
-            SetConnection(nullptr);
-            SetConnectionString(c.connectionString);
-        }
-    } catch (const Exception& e) {
-        if (e.Message.contains(QLatin1String("Access violation")))
-            return;
-        MessageRequest m;
-        m.kind = QStringLiteral("I");
-        m.text = QStringLiteral("Error en la asignación de la propiedad DatabaseName en el TQZLQuery ") + objectName() +
-                 QStringLiteral("\r\n") + QStringLiteral("Motivo: ") + e.Message;
-        Interaction().message(m);
-    }
+    TQZLDatabase::AsignarConexion(*this, name, false, QStringLiteral("TQZLQuery"));
 }
 
 void TQZLQuery::SetReadOnly(bool value)

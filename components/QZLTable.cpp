@@ -12,7 +12,6 @@
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Physical.h"
 #include "platform/db/SqlValues.h"
 
 #include <QtEndian>
@@ -123,24 +122,8 @@ void TQZLTable::SetActive(bool value)
 void TQZLTable::SetDatabaseName(const QString& value)
 {
     fDatabaseName = value;
-    try {
-        const TQZLDatabase::Conexion c = TQZLDatabase::ResolverConexion(this, value, true);
-        if (!c.resolved)
-            return;
-        if (c.connection) {
-            SetConnectionString(QString());
-            SetConnection(c.connection);
-        } else {
-            SetConnection(nullptr);
-            SetConnectionString(c.connectionString);
-        }
+    if (TQZLDatabase::AsignarConexion(*this, value, true, QStringLiteral("TQZLTable")))
         SincronizarAux();
-    } catch (const Exception& e) {
-        if (e.Message.contains(QLatin1String("Access violation")))
-            return;
-        MensajeSimple(QStringLiteral("Error en la asignación de la propiedad DatabaseName en el TQZLTable ") +
-                      objectName() + QStringLiteral("\r\n") + QStringLiteral("Motivo: ") + e.Message);
-    }
 }
 
 void TQZLTable::SetTableName(const QString& value)
@@ -311,30 +294,6 @@ void TQZLTable::CargarIndicesTabla()
             ListaCamposIndices.last() += QLatin1Char('|') + columna;
         anterior = indice;
     }
-    AnadirClavePrimariaSQLite();
-}
-
-void TQZLTable::AnadirClavePrimariaSQLite()
-{
-    // SQLite keeps a primary key of one INTEGER column as the row id, which
-    // its catalogue view does not list as an index: ask SQLite for it.
-    const QString tabla = QuitarPrefijoTabla(fTableName);
-    const QString clave = tabla + QStringLiteral("_Clave1");
-    if (tabla.contains(QLatin1Char('.')) || !ValorCatalogo(ListaCamposIndices, clave).isEmpty())
-        return;
-    if (!Connection() && ConnectionString().isEmpty())
-        return;
-    db::Connection& conexion = ActiveConnection();
-    if (conexion.backend() != db::Backend::SQLite)
-        return;
-    auto cursor = conexion.physical().query(
-        QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk"),
-        {tabla, db::BackendSchemaName(db::Dialect::SQLite, conexion.database())});
-    QStringList columnas;
-    while (cursor->next())
-        columnas << cursor->value(0).toString();
-    if (columnas.size() == 1)
-        ListaCamposIndices.prepend(clave + QLatin1Char('=') + columnas.first());
 }
 
 QStringList TQZLTable::CargarCamposIndice(const QString& tabla, const QString& indice)

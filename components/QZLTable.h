@@ -184,7 +184,6 @@ private:
     void EjecutarYCargar(const QString& sql, int recNo = 1);
     void SincronizarAux();
     QString ConsultaTexto(const QString& sql);
-    void AnadirClavePrimariaSQLite();
     void GuardarPropiedadesCampos();
     void RestaurarPropiedadesCampos();
     void ResolverIndice();

@@ -9,7 +9,6 @@
 
 class TDataSet;
 class TField;
-class TQZLTable;
 
 namespace registros {
 
@@ -30,16 +29,5 @@ QVariant ValorPosicion(const TField* Campo);
 QString TablaDataSet(const TDataSet* DataSet);
 // Item i (from 0) of a text split at ";" (empty when missing).
 QString Item(const QString& Texto, int i);
-
-// The framework's rules for opening the keyed tables of a module, as the
-// general data module uses them: a table is pointed at its database (the
-// general one for its tables, else the company's; temporary and "?" tables
-// keep theirs), opened, and created from the structure files when it does
-// not exist yet. AperturaTablaOK gives false when the table cannot be opened
-// (an error other than a missing table is shown); AbrirTablasForm opens every
-// keyed table of the owner that has a table name, leaving PARAGENE closed
-// while no company is active, and shows what fails.
-bool AperturaTablaOK(TQZLTable* Tabla);
-void AbrirTablasForm(QObject* Owner);
 
 }  // namespace registros

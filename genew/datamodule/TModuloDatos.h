@@ -101,7 +101,14 @@ public:
     // The fields of an index (empty or "<Primary>": the primary key) in key
     // order, joined by ";".
     static QString NombreCamposIndice(const QString& NombreTabla, const QString& NombreIndice);
+    static QString NombreCamposIndice(TQZLTable* Tabla, const QString& NombreIndice);
     static int NumeroCamposIndice(const QString& NombreTabla, const QString& NombreIndice);
+    static int NumeroCamposIndice(TQZLTable* Tabla, const QString& NombreIndice);
+    // The full name of an index of a table ("<Primary>" or empty: the
+    // primary key); the suffix itself for an open table without index fields.
+    static QString IndexNameReal(TQZLTable* Tabla, const QString& Sufijo);
+    // Sets the table's index; false (the index unchanged) when it cannot.
+    static bool CambiarIndiceTabla(TQZLTable* Tabla, const QString& Indice);
     // The fields of a table (or those every listed table has) joined by ";";
     // options "CfgExtendida" (name,type,length), "SinMemos".
     static QString NombreCamposTabla(const QString& NombreTabla, const QString& Opciones = QString());
@@ -115,8 +122,9 @@ public:
     static QString GetClausulaWHERETabla(const QString& NombreTabla, QString& ValoresDesdeHasta,
                                          const QString& InstruccionesCampos, const QString& Opciones);
 
-    // Points every query a window or module owns at another company's
-    // database (through the alternative connection).
+    // Points every query and keyed table a window or module owns at another
+    // company's database (through the alternative connection) and reopens
+    // the tables; false, with the table named, at the first that cannot open.
     static bool CambiarBaseDatosForm(QObject* Componente, int CodEmpresa);
 
     // ----------------------------------------------------- temporary tables
@@ -124,8 +132,10 @@ public:
     // registered once in NOMBTTEM per computer, session and user.
     static QString NombreTablaTemporal(const QObject* Sender, int NInstancia);
     static QString NombreTablaTemporalLargo(const QObject* Sender, int NInstancia);
-    // Empties this session's rows of a temporary table.
+    // Empties this session's rows of a temporary table (and, for a keyed
+    // table, limits it to them).
     static void InicializarDatosTemporales(const QString& NombreTabla);
+    static void InicializarDatosTemporales(TQZLTable* Tabla);
 
     // ----------------------------------------------------------- INI files
     // Writes a value into a section of an INI file (the suite INI file when

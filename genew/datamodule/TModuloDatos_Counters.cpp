@@ -258,7 +258,7 @@ bool TModuloDatos::AbrirEIniciarTablaOK(TQZLTable* Tabla)
         } catch (const std::exception&) {
         }
     }
-    if (!registros::AperturaTablaOK(Tabla))
+    if (!fGENEINIC || !fGENEINIC->AperturaTablaOK(Tabla))
         return false;
     try {
         if (Tabla->IndexFieldCount() > 0) {

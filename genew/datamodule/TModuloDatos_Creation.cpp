@@ -133,13 +133,13 @@ void TModuloDatos::ModuloDatosCreate()
             usuarios->SetDatabaseName(general);
             usuarios->SetTableName(QStringLiteral("USUARIO"));
             IncAplicacion->SetDatabaseName(general);
-            registros::AbrirTablasForm(this);
+            f->AbrirTablasForm(this);
             usuarios->Close();
         }
 
         // 4. The first user of an installation is its administrator.
         Usuario->SetDatabaseName(general);
-        if (registros::AperturaTablaOK(Usuario) && Usuario->IsEmpty()) {
+        if (f->AperturaTablaOK(Usuario) && Usuario->IsEmpty()) {
             try {
                 Usuario->Append();
                 Usuario->FieldByName(QStringLiteral("Codigo"))->SetAsString(CodigoAdministrador);
@@ -168,7 +168,7 @@ void TModuloDatos::ModuloDatosCreate()
             if (f->CodigoEmpresaActual != 0) {
                 bool hallada = false;
                 try {
-                    hallada = registros::AperturaTablaOK(Empresa) && Empresa->FindKey({f->CodigoEmpresaActual});
+                    hallada = f->AperturaTablaOK(Empresa) && Empresa->FindKey({f->CodigoEmpresaActual});
                 } catch (const std::exception&) {
                     hallada = false;
                 }

@@ -1,12 +1,15 @@
 // Table and index names.
 #include "genew/datamodule/TModuloDatos.h"
 #include "components/QZLQuery.h"
+#include "components/QZLTable.h"
+#include "genew/datamodule/helpers/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "platform/db/SqlValues.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 
@@ -246,10 +249,69 @@ bool TModuloDatos::CambiarBaseDatosForm(QObject* Componente, int CodEmpresa)
 {
     if (!Componente || !fGENEINIC)
         return true;
-    for (QObject* c : Componente->children())
+    // Guarded: reopening a table creates and frees objects of its own.
+    QList<QPointer<QObject>> componentes;
+    for (QObject* c : Componente->findChildren<QObject*>())
+        if (!qobject_cast<TDataSet*>(c->parent()))
+            componentes << c;
+    for (const QPointer<QObject>& c : componentes) {
+        if (!c)
+            continue;
         if (auto* q = qobject_cast<TQZLQuery*>(c)) {
             q->Close();
             fGENEINIC->AsignarDatabaseNameAlternativo(q, CodEmpresa);
+        } else if (auto* t = qobject_cast<TQZLTable*>(c); t && !t->TableName().isEmpty()) {
+            t->Close();
+            fGENEINIC->AsignarDatabaseNameAlternativo(t, CodEmpresa);
+            if (!fGENEINIC->AperturaTablaOK(t)) {
+                MensajeError(QStringLiteral("¡No ha sido posible abrir la tabla ") + t->objectName());
+                return false;
+            }
         }
+    }
     return true;
+}
+
+QString TModuloDatos::NombreCamposIndice(TQZLTable* Tabla, const QString& NombreIndice)
+{
+    return Tabla ? NombreCamposIndice(Tabla->TableName(), NombreIndice) : QString();
+}
+
+int TModuloDatos::NumeroCamposIndice(TQZLTable* Tabla, const QString& NombreIndice)
+{
+    return Tabla ? NumeroCamposIndice(Tabla->TableName(), NombreIndice) : 0;
+}
+
+QString TModuloDatos::IndexNameReal(TQZLTable* Tabla, const QString& Sufijo)
+{
+    if (!Tabla)
+        return Sufijo;
+    if (Tabla->Active() && Tabla->IndexFieldCount() == 0)
+        return Sufijo;
+    if (Sufijo.contains(QLatin1Char('_')))
+        return Sufijo;
+    const QString tabla = NombreTablaOriginal(Tabla->TableName());
+    if (Sufijo.isEmpty() || Sufijo == QLatin1String("<Primary>"))
+        return tabla + QStringLiteral("_Clave1");
+    return tabla + QLatin1Char('_') + Sufijo;
+}
+
+bool TModuloDatos::CambiarIndiceTabla(TQZLTable* Tabla, const QString& Indice)
+{
+    if (!Tabla)
+        return false;
+    const QString nombre = IndexNameReal(Tabla, Indice);
+    if (Tabla->IndexName() == nombre)
+        return true;
+    const QString anterior = Tabla->IndexName();
+    try {
+        Tabla->SetIndexName(nombre);
+        return true;
+    } catch (const std::exception&) {
+        try {
+            Tabla->SetIndexName(anterior);
+        } catch (const std::exception&) {
+        }
+        return false;
+    }
 }

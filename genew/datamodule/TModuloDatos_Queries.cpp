@@ -2,6 +2,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "platform/core/Exceptions.h"
 #include "genew/datamodule/helpers/MessageWrappers.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/framework/FrameworkRoutines.h"
@@ -72,12 +73,6 @@ QString TModuloDatos::GetParametrosSentenciaSQL(const QString& SentenciaSQL, con
 
 namespace {
 
-QString mensajeDe(const std::exception& e)
-{
-    if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->Message;
-    return QString::fromUtf8(e.what());
-}
 
 QString primeraPalabra(const QString& sql) { return sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper(); }
 
@@ -159,7 +154,7 @@ bool TModuloDatos::EjecutarQuery(TQZLQuery* Query, const QString& Modo)
     try {
         ejecutar();
     } catch (const std::exception& e) {
-        const QString motivo = mensajeDe(e);
+        const QString motivo = ExceptionMessage(e);
         bool rehecha = false;
         if (EsErrorTablaInexistente(motivo)) {
             try {
@@ -214,7 +209,7 @@ bool TModuloDatos::CopiarEnTablaTemporal(TQZLQuery* Query)
     try {
         Query->Open();
     } catch (const std::exception& e) {
-        avisarError(mensajeDe(e), Query->SQL.Text());
+        avisarError(ExceptionMessage(e), Query->SQL.Text());
         return false;
     }
     return true;
@@ -251,7 +246,7 @@ bool TModuloDatos::EjecutarQuery(TADOQuery* Query, const QString& Modo)
                 Query->ExecSQL();
             return true;
         } catch (const std::exception& e) {
-            const QString motivo = mensajeDe(e);
+            const QString motivo = ExceptionMessage(e);
             if (EsErrorTablaInexistente(motivo)) {
                 try {
                     if (CreacionTablasSentenciaSQL(Query->SQL.Text(), QString())) {

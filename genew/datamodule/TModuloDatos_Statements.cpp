@@ -3,6 +3,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "platform/core/Exceptions.h"
 #include "genew/datamodule/helpers/MessageWrappers.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/Text.h"
@@ -14,12 +15,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString mensajeDe(const std::exception& e)
-{
-    if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->Message;
-    return QString::fromUtf8(e.what());
-}
 
 // The value of a valued option ("Name=value", up to the next comma).
 QString valorOpcion(const QString& opciones, const QString& nombre)
@@ -178,7 +173,7 @@ QString TModuloDatos::EjecutarSentenciaSQL(const QString& SentenciaSQL, const QS
     try {
         ejecutar();
     } catch (const std::exception& e) {
-        const QString motivo = mensajeDe(e);
+        const QString motivo = ExceptionMessage(e);
         bool creadas = false;
         if (!Opciones.contains(QLatin1String("No Crear Tabla")) && !exec && EsErrorTablaInexistente(motivo)) {
             try {
@@ -202,7 +197,7 @@ QString TModuloDatos::EjecutarSentenciaSQL(const QString& SentenciaSQL, const QS
         } catch (const std::exception& e2) {
             fGENEINIC->MarcarTransaccionFallida();
             const QString resultado = QStringLiteral("Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: ")
-                                      + mensajeDe(e2);
+                                      + ExceptionMessage(e2);
             if (!silenciosa) {
                 fGENEINIC->ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF + SentenciaSQL);
                 MensajeError(resultado);
@@ -216,7 +211,7 @@ QString TModuloDatos::EjecutarSentenciaSQL(const QString& SentenciaSQL, const QS
         return q.Active() ? textoResultado(q, Formato(Opciones)) : QString();
     } catch (const std::exception& e) {
         const QString resultado =
-            QStringLiteral("Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: ") + mensajeDe(e);
+            QStringLiteral("Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: ") + ExceptionMessage(e);
         if (!silenciosa) {
             fGENEINIC->ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF + SentenciaSQL);
             MensajeError(resultado);
@@ -287,7 +282,7 @@ QString TModuloDatos::EjecutarSentenciaADOSQL(TADOConnection* ADOConnectionLocal
         else
             q.ExecSQL();
     } catch (const std::exception& e) {
-        const QString resultado = errorEjecucion + mensajeDe(e);
+        const QString resultado = errorEjecucion + ExceptionMessage(e);
         if (!silenciosa) {
             MensajeAdvertencia(resultado);
             fGENEINIC->ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + sql);
@@ -305,7 +300,7 @@ QString TModuloDatos::EjecutarSentenciaADOSQL(TADOConnection* ADOConnectionLocal
         return textoResultado(q, fmt);
     } catch (const std::exception& e) {
         const QString resultado =
-            QStringLiteral("Error. Se ha producido un error en la Sentencia SQL!. Motivo: ") + mensajeDe(e);
+            QStringLiteral("Error. Se ha producido un error en la Sentencia SQL!. Motivo: ") + ExceptionMessage(e);
         if (!silenciosa) {
             fGENEINIC->ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF + SentenciaSQL);
             MensajeError(resultado);

@@ -1,6 +1,7 @@
 // Temporary tables: one per window (or data module), instance, computer,
 // session and user, registered in NOMBTTEM under a long name.
 #include "genew/datamodule/TModuloDatos.h"
+#include "components/QZLTable.h"
 #include "genew/datamodule/helpers/MessageWrappers.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -79,4 +80,15 @@ void TModuloDatos::InicializarDatosTemporales(const QString& NombreTabla)
     EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") + NombreTabla + QStringLiteral("  WHERE IdSesion = ")
                              + QString::number(fGENEINIC ? fGENEINIC->NumeroSesion : 0),
                          StartupSettings().AliasBaseDatosGeneral, QString());
+}
+
+void TModuloDatos::InicializarDatosTemporales(TQZLTable* Tabla)
+{
+    if (!Tabla)
+        return;
+    if (Tabla->Active())
+        Tabla->Refresh();
+    InicializarDatosTemporales(Tabla->TableName());
+    const int sesion = fGENEINIC ? fGENEINIC->NumeroSesion : 0;
+    Tabla->SetRange({sesion}, {sesion});
 }

@@ -21,7 +21,9 @@ class QVariant;
 class QTimer;
 class TADOConnection;
 class TQZLDatabase;
+class TDataSet;
 class TQZLQuery;
+class TQZLTable;
 class TStatusBar;
 namespace db {
 class Connection;
@@ -186,11 +188,40 @@ public:
     // server refuses is shown and ends in a silent abort (EAbort), with
     // nothing of the table left behind.
     bool CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDATABASETXT = QString(), int CodEmpresa = -1);
+    // The same for a keyed table: it is closed, created, given its full name
+    // and database; a temporary table is opened at once.
+    bool CreacionTablaOK(TQZLTable* Tabla);
+    bool CreacionTablaOK(TQZLTable* Tabla, const QString& ArchivoDATABASETXT, int CodEmpresa);
     bool CreacionTablaSQLOk(const QString& NombreTabla, const QString& NombreDataBase, const QString& ArchivoCfg);
     // A table's definition rebuilt from the database catalog.
     QString GetScriptCfgTablaFromDB(const QString& NombreTabla, const QString& NombreBaseDatos);
     // The name written into the first company row of a new installation.
     QString NombrePropietarioInstalacion() const;
+
+    // ---------------------------------------- opening tables, dataset events
+    // The installation's user fields (CAMPOUSR in the general database).
+    TQZLTable* CamposUsuario = nullptr;
+    // Opens one table on its database (general, company or "?"-named),
+    // creating it when it does not exist; false (with an incident) when it
+    // cannot be opened. Never raises.
+    bool AperturaTablaOK(TQZLTable* Tabla);
+    // Opens every keyed table a window or data module owns; a table that
+    // cannot be created closes its window.
+    void AbrirTablasForm(QObject* Sender);
+    // Re-reads the open datasets of a window, each back on its record.
+    void RefrescarTablasForm(QObject* Sender, const QString& Modo = QString());
+    void RefrescarTablasAplicacion();
+    // Posts every keyed table of the window that is being edited.
+    void GrabarTablasPendientesForm(QObject* Formulario);
+    // The standard handlers: no Null values before a post; user fields and
+    // document responsibility after it; print control, then the records
+    // attached to the record, before a delete.
+    void DataSetBeforePostStandard(TDataSet* DataSet);
+    void DataSetAfterPostStandard(TDataSet* DataSet);
+    void DataSetBeforeDeleteStandard(TDataSet* DataSet);
+    // "Ninguno", "Advertencia", "Bloqueo" ... for the documents of a table.
+    QString GetControlImpresionEfectivo(const QString& NombreTabla);
+    void RegistrarTablaPendienteDeReconstruir(TQZLTable* Tabla, const std::exception& E, QObject* Sender);
 
     // ---------------------------------------------------- program map files
     // "TELQAR.MAP" as title=help number, "KessarERP.MAP" (program title =
@@ -270,13 +301,22 @@ private:
     void ConectarBaseDatosEmpresaInicial();
     void ConectarBaseDatosGeneral();
     void PedirClaveSQL(const db::DbError& Error);
-    bool AsegurarTablaGeneral(const QString& NombreTabla);
 
     bool m_listaMensajesActiva = false;
     QString m_listaMensajes;
 };
 
 extern TfGENEINIC* fGENEINIC;
+
+// Services of the standard dataset events that other units provide (set by
+// their owners). Unset: the plain thing written beside each.
+// Deletes the records attached to a record (documents, files, analysis
+// groups ...); false stops the deletion. Unset: nothing is attached.
+extern std::function<bool(TQZLTable* Tabla)> EliminarRegistrosAsociadosHook;
+// Shows and lets the user fill the user fields of the posted record. Unset: nothing.
+extern std::function<void(TDataSet* DataSet)> VisualizarCamposUsuarioRegistroHook;
+// Opens the document-responsibility record of the posted record. Unset: nothing.
+extern std::function<void(TDataSet* DataSet)> VisualizarResponsabilidadDocumentalHook;
 
 // The general search over a table (the record tools set it): Resultado gets
 // the chosen record's key values (a list from 0) or Null when cancelled.

@@ -3,6 +3,7 @@
 // creation of a database.
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
+#include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/MessageWrappers.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -137,10 +138,15 @@ void TfGENEINIC::ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString& Nombr
 void TfGENEINIC::AsignarDatabaseNameAlternativo(QObject* Tabla, int CodEmpresa)
 {
     auto* query = qobject_cast<TQZLQuery*>(Tabla);
-    if (!query)
+    auto* tabla = qobject_cast<TQZLTable*>(Tabla);
+    if (!query && !tabla)
         return;
     ActivarBaseDatosAltEmpresa(CodEmpresa != 0 ? CodEmpresa : CodigoEmpresaActual, QString());
-    query->SetDatabaseName(QLatin1Char('?') + DatabaseAlt->DatabaseName());
+    const QString nombre = QLatin1Char('?') + DatabaseAlt->DatabaseName();
+    if (query)
+        query->SetDatabaseName(nombre);
+    else
+        tabla->SetDatabaseName(nombre);
 }
 
 void TfGENEINIC::CambioEmpresa()

@@ -2,7 +2,9 @@
 // connections of the program.
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
+#include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "platform/core/Exceptions.h"
 #include "genew/datamodule/helpers/Files.h"
 #include "genew/datamodule/helpers/MessageWrappers.h"
 #include "genew/datamodule/helpers/Scrambler.h"
@@ -25,12 +27,6 @@ namespace {
 
 const QString SeccionSQL = QStringLiteral("Microsoft SQL Server");
 
-QString mensajeDe(const std::exception& e)
-{
-    if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->Message;
-    return QString::fromUtf8(e.what());
-}
 
 bool esErrorDeLogin(const db::DbError& e)
 {
@@ -83,6 +79,10 @@ void TfGENEINIC::CrearComponentesConexion()
     ADOConnectionAlt = ado("ADOConnectionAlt");
     Query1 = new TQZLQuery(this);
     Query1->setObjectName(QStringLiteral("Query1"));
+    CamposUsuario = new TQZLTable(this);
+    CamposUsuario->setObjectName(QStringLiteral("CamposUsuario"));
+    CamposUsuario->SetTableName(QStringLiteral("CAMPOUSR"));
+    CamposUsuario->Loaded();
 }
 
 void TfGENEINIC::PrepararConexion(TQZLDatabase* Conexion, const QString& NombreBaseDatos)
@@ -227,7 +227,7 @@ void TfGENEINIC::FormCreate()
                 + QStringLiteral("'TXIDIOMA'"),
             QStringLiteral("DatabaseGeneral"), QString());
     } catch (const std::exception& e) {
-        MensajeError(QStringLiteral("¡Imposible iniciar la aplicación!. Motivo: ") + mensajeDe(e));
+        MensajeError(QStringLiteral("¡Imposible iniciar la aplicación!. Motivo: ") + ExceptionMessage(e));
         TerminarAplicacion();
         return;
     }
@@ -237,7 +237,10 @@ void TfGENEINIC::FormCreate()
     CargarMapasProgramas();
     if (!TiempoForzarTerminacionAplicacion.isEmpty())
         TimerAplicacion->start();
-    if (!AsegurarTablaGeneral(QStringLiteral("CAMPOUSR"))) {
+    CamposUsuario->SetDatabaseName(DatabaseGeneral->DatabaseName());
+    const bool camposUsuario = AperturaTablaOK(CamposUsuario);
+    CamposUsuario->Close();
+    if (!camposUsuario) {
         TerminarAplicacion();
         return;
     }
@@ -267,17 +270,5 @@ QString TfGENEINIC::GetVersionSQLServer()
         return ReemplazarTextoRecursivo(QStringLiteral("  "), QStringLiteral(" "), version);
     } catch (const std::exception&) {
         return QString();
-    }
-}
-
-bool TfGENEINIC::AsegurarTablaGeneral(const QString& NombreTabla)
-{
-    try {
-        if (DatabaseGeneral->Connected() && DatabaseGeneral->Handle()->tableExists(NombreTabla))
-            return true;
-        TTablaCreacion t{NombreTabla, DatabaseGeneral->DatabaseName(), this};
-        return CreacionTablaOK(t, QString(), -1);
-    } catch (const EAbort&) {
-        return false;
     }
 }

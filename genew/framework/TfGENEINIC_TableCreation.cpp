@@ -3,7 +3,9 @@
 // database catalog.
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
+#include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "platform/core/Exceptions.h"
 #include "genew/datamodule/helpers/Files.h"
 #include "genew/datamodule/helpers/MessageWrappers.h"
 #include "genew/datamodule/helpers/Text.h"
@@ -41,12 +43,6 @@ public:
     ~CursorEspera() { QGuiApplication::restoreOverrideCursor(); }
 };
 
-QString mensajeDe(const std::exception& e)
-{
-    if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->Message;
-    return QString::fromUtf8(e.what());
-}
 
 }  // namespace
 
@@ -186,7 +182,7 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
             columnas << LineasCamposUsuario(nombre, true);
         } catch (const std::exception& e) {
             MensajeAdvertencia(QStringLiteral("Se ha producido un error al incorporar los Campos de Usuario en la tabla: ")
-                               + nombre + QStringLiteral(". ") + QStringLiteral("Motivo: ") + mensajeDe(e));
+                               + nombre + QStringLiteral(". ") + QStringLiteral("Motivo: ") + ExceptionMessage(e));
         }
     }
 
@@ -229,7 +225,7 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
         Query1->SQL.SetText(sentencia);
         Query1->ExecSQL();
     } catch (const std::exception& e) {
-        fallo(QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ") + mensajeDe(e), sentencia);
+        fallo(QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ") + ExceptionMessage(e), sentencia);
     }
     for (const QString& l : indices) {
         const QString indice = l.section(QLatin1Char('/'), 3, 3);
@@ -242,7 +238,7 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
                                 + QStringLiteral(") "));
             Query1->ExecSQL();
         } catch (const std::exception& e) {
-            fallo(QStringLiteral("No es posible crear el índice en SQL. Mensaje: ") + mensajeDe(e), QString());
+            fallo(QStringLiteral("No es posible crear el índice en SQL. Mensaje: ") + ExceptionMessage(e), QString());
         }
     }
     if (propia)
@@ -350,4 +346,42 @@ QString TfGENEINIC::GetScriptCfgTablaFromDB(const QString& NombreTabla, const QS
         if (lineas[k].section(QLatin1Char('/'), 1, 1) == QLatin1String("C"))
             lineas[k] += QLatin1Char('*');
     return TStringList(lineas).Text();
+}
+
+bool TfGENEINIC::CreacionTablaOK(TQZLTable* Tabla) { return CreacionTablaOK(Tabla, QString(), -1); }
+
+bool TfGENEINIC::CreacionTablaOK(TQZLTable* Tabla, const QString& ArchivoDATABASETXT, int CodEmpresa)
+{
+    if (!Tabla)
+        return false;
+    Tabla->Close();
+    TTablaCreacion t{Tabla->TableName(), Tabla->DatabaseName(), Tabla->parent()};
+    Tabla->SetExclusive(true);
+    bool creada = false;
+    try {
+        creada = CreacionTablaOK(t, ArchivoDATABASETXT, CodEmpresa);
+    } catch (...) {
+        Tabla->SetExclusive(false);
+        throw;
+    }
+    Tabla->SetExclusive(false);
+    if (!creada)
+        return false;
+    Tabla->SetTableName(t.TableName);
+    Tabla->SetDatabaseName(t.DatabaseName);
+    if (ArchivoDATABASETXT.contains(QLatin1String("Tabla Temporal"))) {
+        Tabla->SetExclusive(true);
+        try {
+            Tabla->Open();
+        } catch (const std::exception& e) {
+            if (StartupSettings().AutenticacionWindows) {
+                Tabla->SetTableName(CodigoUsuarioActual + QLatin1Char('.') + TModuloDatos::NombreTablaOriginal(t.TableName));
+                Tabla->Open();
+            } else {
+                MensajeError(QStringLiteral("¡Imposible crear la tabla temporal! Motivo: ") + ExceptionMessage(e));
+                Tabla->Close();
+            }
+        }
+    }
+    return true;
 }

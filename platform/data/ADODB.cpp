@@ -495,6 +495,14 @@ TRecordSetPtr TCustomADODataSet::ReadRecords(const QString& sql, const QVariantL
     for (const db::Column& c : r.columns) {
         TFieldDef d;
         d.Name = c.name;
+        // Fields are bound by name: a repeated column name ("SELECT I.Name,
+        // C.Name") gets a suffix, as the class library numbers them.
+        if (!d.Name.isEmpty() && rs->columnIndex(d.Name) >= 0) {
+            int n = 1;
+            while (rs->columnIndex(c.name + QStringLiteral("_%1").arg(n)) >= 0)
+                ++n;
+            d.Name = c.name + QStringLiteral("_%1").arg(n);
+        }
         d.SqlTypeName = c.typeName;
         d.DataType = FieldTypeOfSqlType(c.typeName, c.size, c.identity);
         if (d.DataType == ftBCD && !EnableBCD)

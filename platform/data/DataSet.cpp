@@ -6,7 +6,6 @@
 
 #include <QDataStream>
 #include <QIODevice>
-#include <QSet>
 #include <QtEndian>
 #include <atomic>
 
@@ -308,17 +307,10 @@ void TDataSet::bindFields()
     if (!persistentData) {
         // Default fields, one per column, ahead of the calculated and lookup fields.
         int at = 0;
-        QSet<QString> names;
         for (const TFieldDef& d : defs) {
             TField* f = TField::Create(d.DataType == ftUnknown ? ftVariant : d.DataType, this);
             f->setPersistent(false);
-            // A column name that repeats ("SELECT A.name, B.name") gets a
-            // number, as the class library names it: name, name_1, name_2.
-            QString name = d.Name;
-            for (int k = 1; names.contains(name.toLower()); ++k)
-                name = d.Name + QLatin1Char('_') + QString::number(k);
-            names.insert(name.toLower());
-            f->SetFieldName(name);
+            f->SetFieldName(d.Name);
             if (d.Size > 0)
                 f->SetSize(d.Size);
             f->Required = d.Required;
@@ -330,11 +322,9 @@ void TDataSet::bindFields()
         }
     }
     int calc = 0;
-    int column = 0;
     for (TField* f : m_fields) {
         if (f->FieldKind() == fkData) {
-            // Default fields stand in column order; persistent ones find theirs by name.
-            const int col = persistentData ? m_data->columnIndex(f->FieldName()) : column++;
+            const int col = m_data->columnIndex(f->FieldName());
             if (col < 0)
                 DatabaseError(QString::fromLatin1(dbmsg::FieldNotFound).arg(f->FieldName()), this);
             f->bind(col, col + 1);

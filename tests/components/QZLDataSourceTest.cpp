@@ -87,6 +87,16 @@ TEST_P(MasterDetail, TheDetailFollowsItsMasterAfterEveryMove)
     cab->Prior();
     EXPECT_EQ(s(lineas()), "");
 
+    // A reload of the master keeps the master's row and the detail's.
+    ASSERT_TRUE(cab->FindKey({"B", 1}));
+    ASSERT_TRUE(lin->FindKey({"B", 1, 2}));
+    m_db->exec("UPDATE CAB SET Cliente = 'Nuevo' WHERE Serie = 'B'");
+    cab->Refresh();
+    EXPECT_EQ(s(cab->FieldByName("Cliente")->AsString()), "Nuevo");
+    EXPECT_EQ(s(lin->FieldByName("Articulo")->AsString()), "B1-2");
+    cab->Prior();
+    EXPECT_EQ(s(lineas()), "");
+
     // A change of a field that is no master field leaves the detail alone.
     cab->Edit();
     log.clear();

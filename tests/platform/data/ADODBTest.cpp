@@ -101,6 +101,13 @@ TEST_P(ADODataSet, ReadsRowsIntoFieldsOfTheColumnTypes)
     f->Close();
     f->SQL.Clear();
     EXPECT_EQ(errorOf([&] { f->Open(); }), "No SQL statement available");
+
+    // A repeated column name gets its own field.
+    auto d = query("SELECT A.Nombre, B.Nombre, B.Nombre FROM OPERARIO A JOIN OPERARIO B ON B.CodigoOperario = '0002' "
+                   "WHERE A.CodigoOperario = '0001'");
+    EXPECT_EQ(s(d->FieldByName("Nombre")->AsString()), "Ana");
+    EXPECT_EQ(s(d->FieldByName("Nombre_1")->AsString()), "Luis");
+    EXPECT_EQ(s(d->FieldByName("Nombre_2")->AsString()), "Luis");
 }
 
 TEST_P(ADODataSet, ChangesAreWrittenByKeyWithParameters)

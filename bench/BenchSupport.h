@@ -1,0 +1,93 @@
+#pragma once
+// What the database benchmarks share: the two backends (PostgreSQL only when
+// the test server's VOSKELT_PG_* variables are set), a fresh database per
+// backend made once per program, and a main with a Qt application.
+#include "platform/db/Connection.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace benchsupport {
+
+inline bool havePg() { return !qEnvironmentVariable("VOSKELT_PG_PORT").isEmpty(); }
+
+// A connection string without its database name (it ends in "Initial Catalog=").
+inline QString connectionBase(bool pg, const QString& sqliteFolder)
+{
+    if (!pg)
+        return QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=").arg(sqliteFolder);
+    return QStringLiteral("Provider=PostgreSQL;User ID=%1;Password=%2;Data Source=%3:%4/%5;Initial Catalog=")
+        .arg(qEnvironmentVariable("VOSKELT_PG_USER"), qEnvironmentVariable("VOSKELT_PG_PASSWORD"),
+             qEnvironmentVariable("VOSKELT_PG_HOST"), qEnvironmentVariable("VOSKELT_PG_PORT"),
+             qEnvironmentVariable("VOSKELT_PG_DATABASE"));
+}
+
+// A database of its own for one benchmark program, dropped at the end.
+struct BenchDatabase {
+    QTemporaryDir dir;
+    QString name;
+    QString base;
+    QString connectionString;
+    std::unique_ptr<db::Connection> master;
+    std::unique_ptr<db::Connection> c;
+
+    BenchDatabase(bool pg, const QString& prefix)
+    {
+        name = prefix + QString::number(QCoreApplication::applicationPid());
+        base = connectionBase(pg, dir.path());
+        master = db::Connection::open(base + QStringLiteral("master"));
+        drop();
+        master->exec(QStringLiteral("CREATE DATABASE ") + name);
+        connectionString = base + name;
+        c = db::Connection::open(connectionString);
+    }
+    ~BenchDatabase()
+    {
+        c.reset();
+        drop();
+    }
+    void drop()
+    {
+        try {
+            master->exec(QStringLiteral("DROP DATABASE ") + name);
+        } catch (...) {
+        }
+    }
+};
+
+// The fixture of the backend a benchmark's first argument names (0 SQLite,
+// 1 PostgreSQL), made on first use; null (and the benchmark skipped) when
+// that backend is not available.
+template <class Fixture>
+Fixture* fixtureFor(benchmark::State& st)
+{
+    const bool pg = st.range(0) != 0;
+    if (pg && !havePg()) {
+        st.SkipWithError("no PostgreSQL server (VOSKELT_PG_*)");
+        return nullptr;
+    }
+    static std::map<bool, std::unique_ptr<Fixture>> fixtures;
+    auto& f = fixtures[pg];
+    if (!f)
+        f = std::make_unique<Fixture>(pg);
+    return f.get();
+}
+
+inline void label(benchmark::State& st) { st.SetLabel(st.range(0) ? "PostgreSQL" : "SQLite"); }
+
+}  // namespace benchsupport
+
+// The main of a benchmark program that needs a Qt application.
+#define VOSKELT_BENCHMARK_MAIN()                     \
+    int main(int argc, char** argv)                  \
+    {                                                \
+        QCoreApplication app(argc, argv);            \
+        benchmark::Initialize(&argc, argv);          \
+        benchmark::RunSpecifiedBenchmarks();         \
+        benchmark::Shutdown();                       \
+        return 0;                                    \
+    }
