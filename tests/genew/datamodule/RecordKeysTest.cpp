@@ -122,6 +122,12 @@ TEST_P(RecordKeysTest, ReadingByKeyTextWithoutATable)
     EXPECT_EQ(m().MirarRegistroSinTabla("LINEAPRB", "1502;1").toList().size(), 6);  // every column
     EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("LINEAPRB", "1502;1;", "NoExiste"))), "Null");
     EXPECT_FALSE(m().Query1->Active());
+
+    // A table read before it exists is created, and its key is known afterwards.
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("SERIE", "7", "Funcion"))), "Null");
+    run("INSERT INTO SERIE (Codigo, NumeroDigitos, Funcion) VALUES (8, 4, 'Pedido')");
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("SERIE", "7", "Funcion"))), "Null");
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("SERIE", "8", "Funcion"))), "Pedido");
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
