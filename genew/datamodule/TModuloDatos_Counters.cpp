@@ -249,7 +249,8 @@ void TModuloDatos::GrabarRegistroSeguro(TDataSet* Tabla, const QString& Campo)
 
 bool TModuloDatos::AbrirEIniciarTablaOK(TQZLTable* Tabla)
 {
-    if (!Tabla)
+    // A table not named yet (a company table before a company is chosen).
+    if (!Tabla || Tabla->TableName().isEmpty())
         return false;
     const bool abierta = Tabla->Active();
     if (Tabla->Filtered()) {

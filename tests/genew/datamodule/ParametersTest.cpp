@@ -63,6 +63,8 @@ TEST_P(ParametersTest, WithoutACompanyTheParametersStayClosed)
     EXPECT_FALSE(m().Moneda->Active());
     EXPECT_TRUE(m().Usuario->Active());
     EXPECT_EQ(m().DecimalesMoneda(1), 0);  // the currency table cannot be opened
+    EXPECT_EQ(s(m().DescripcionMoneda(1)), "");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
 TEST_P(ParametersTest, TemplatesRatesCurrencyAndTheOperatorOfTheUserComeFromTheParameters)
