@@ -1,6 +1,7 @@
 // 10,000 one-row SELECTs through TModuloDatos::EjecutarSentenciaSQL (a query
 // component per call, the result as text) on a started program, against the
-// same statement run straight on the database layer, on both backends.
+// same statement run straight on the database layer, and 10,000 records read
+// by key text, on both backends.
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Files.h"
@@ -115,6 +116,38 @@ BENCHMARK(BM_EjecutarSentenciaSQL_SQLite)->Iterations(10000)->Unit(benchmark::kM
 BENCHMARK(BM_EjecutarSentenciaSQL_PostgreSQL)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DatabaseLayer_SQLite)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DatabaseLayer_PostgreSQL)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+// One record read by key text (MirarRegistroSinTabla), as calculated-field
+// handlers do for every record they show: 1,000 currencies, read in turn.
+void lookups(benchmark::State& st, bool pg)
+{
+    if (pg && !havePg()) {
+        st.SkipWithError("no PostgreSQL server (VOSKELT_PG_*)");
+        return;
+    }
+    Program p(pg);
+    db::Connection* c = fGENEINIC->Database->Handle();
+    c->beginTransaction();
+    for (int i = 2; i <= 1000; ++i)
+        c->exec("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion, Decimales, Cambio) VALUES (?, 'X', ?, 2, 1)",
+                {i, QStringLiteral("Moneda %1").arg(i)});
+    c->commit();
+    TModuloDatos modulo;
+    int i = 0;
+    for (auto _ : st) {
+        const int codigo = i++ % 1000 + 1;
+        const QVariant r = modulo.MirarRegistroSinTabla("MONEDA", QString::number(codigo), "Descripcion");
+        if (r.toList().size() != 1) {
+            st.SkipWithError("unexpected answer");
+            break;
+        }
+    }
+}
+
+void BM_MirarRegistroSinTabla_SQLite(benchmark::State& st) { lookups(st, false); }
+void BM_MirarRegistroSinTabla_PostgreSQL(benchmark::State& st) { lookups(st, true); }
+BENCHMARK(BM_MirarRegistroSinTabla_SQLite)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MirarRegistroSinTabla_PostgreSQL)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

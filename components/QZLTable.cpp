@@ -469,7 +469,8 @@ QString TQZLTable::ConstruirSentenciaSQL(const QString& modo, const QStringList*
         for (const TField* f : FieldList())
             if (f->FieldKind() == fkData)
                 nombres << f->FieldName();
-        F = nombres.join(QLatin1Char(','));
+        // Only calculated or lookup fields of its own: every column is read.
+        F = nombres.isEmpty() ? QStringLiteral("*") : nombres.join(QLatin1Char(','));
     }
     const QString A = ListaOrden(NombresCamposIndice, fDescendingFields, false);
     const QString D = ListaOrden(NombresCamposIndice, fDescendingFields, true);

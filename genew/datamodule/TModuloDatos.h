@@ -8,19 +8,29 @@
 #include "platform/core/StringList.h"
 #include "platform/data/DB.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
+class QSslCertificate;
 class QWidget;
 class TADOConnection;
 class TADOQuery;
+class TDataSet;
+class TField;
+class TQZLDataSource;
 class TQZLQuery;
 class TQZLTable;
 
 class TModuloDatos : public QObject {
     Q_OBJECT
 public:
+    // Creates the module's components and runs its creation (the tables of
+    // the general and, once a company is chosen, of the company database);
+    // ModuloDatos points at it from the start, as the application's form
+    // creation sets the global before the creation event runs.
     explicit TModuloDatos(QObject* parent = nullptr);
     ~TModuloDatos() override;
 
@@ -132,6 +142,221 @@ public:
     // no name is given); a new section is separated by a blank line.
     static void GrabarValorArchivoINI(const QString& NombreArchivoINI, const QString& NombreSeccion,
                                       const QString& NombreCampo, const QString& Valor);
+    // The value of the first line "NombreCampo=" anywhere in the file (an
+    // unreadable file counts as empty); the default when it is empty.
+    static QString LeerValorArchivoINI(const QString& NombreArchivoINI, const QString& NombreCampo,
+                                       const QString& ValorPorDefecto);
+    // The value of a key of a section; the default when missing or empty.
+    static QString LeerValorArchivoINI(const QString& NombreArchivoINI, const QString& NombreSeccion,
+                                       const QString& NombreCampo, const QString& ValorPorDefecto);
+    // A line break before every "[", three line breaks in a row made two,
+    // one leading line break removed.
+    static QString NormalizarArchivoINI(const QString& Datos);
+
+    // ======================================================================
+    // Creation, general parameters (PARAGENE), company and base currency
+    // ======================================================================
+    // The creation and destruction events of the module.
+    void ModuloDatosCreate();
+    void ModuloDatosDestroy();
+    // Refreshes the base-currency cache after the parameters are saved.
+    void ParamGeneralesAfterPost(TDataSet* DataSet);
+    // The computed fields of PARAGENE (tax authority and its switches).
+    void ParamGeneralesCalcFields(TDataSet* DataSet);
+    // Lets the user choose companies (SeleccionarEmpresasAConsolidarHook)
+    // and fills the framework's list of companies to consolidate.
+    void CrearListaEmpresasAConsolidar();
+    // "CIF=" + tax id + CR LF + "RazonSocial=" + name of the company that
+    // books the invoice.
+    QString GetDatosEmpresaContable(int NumeroFactura);
+
+    // Components of the module. Company tables stay closed until a company
+    // is chosen; PARAGENE is one row (key IdRegistro) read from its current
+    // record, which nothing positions elsewhere.
+    TQZLTable* ParamGenerales = nullptr;
+    TQZLTable* Usuario = nullptr;
+    TQZLTable* Empresa = nullptr;
+    TQZLDataSource* DSEmpresa = nullptr;
+    TQZLTable* IncAplicacion = nullptr;
+    TQZLTable* Responsabilidad = nullptr;
+    TQZLTable* GATablas = nullptr;
+    TQZLTable* GAnalisis = nullptr;
+    TQZLTable* RegistroAccesos = nullptr;
+    TQZLTable* Moneda = nullptr;
+    TQZLDataSource* DSMoneda = nullptr;
+    TADOQuery* LockTable = nullptr;  // the row of LOCKTAB held in edit while a lock is held
+    TQZLQuery* Query1 = nullptr;
+
+    TStringList ListaRejillasCambiadas;  // grids whose layout changed
+    bool HayQueEsperarALaListaRejillasCambiadas = false;
+    TStringList ListaErrores;            // errors collected by an import
+    double PorcentajeIVA[6] = {};        // 0, then PARAGENE.Iva1..Iva5
+    double PorcentajeRgo[6] = {};        // 0, then PARAGENE.Recargo1..Recargo5
+    bool EsEliminacionMultiple = false;  // a multiple deletion is running
+
+    // ======================================================================
+    // Document series, server time and table locks
+    // ======================================================================
+    // The series code of a document number for a document function (the
+    // company database's dbo.fnKessar_GetSerie); 0 when none.
+    int GetSerie(int NumeroDocumento, const QString& FuncionSerie);
+    QString GetFuncionSerie(int CodigoSerie);
+    // Series 12 of 6 digits: 120000 to 129999; code 0: 0 to 999999999.
+    void GetRangoSerie(int CodigoSerie, int& MinValue, int& MaxValue);
+    // The codes of the other series whose number ranges overlap this one,
+    // joined by ",".
+    QString GetSerieSolapada(const QString& CodigoSerie);
+    QString GetSerieSolapada(const QString& CodigoSerie, int NumeroDigitos);
+    // The server's date ("Date", dd/mm/yyyy), time ("Time", hh:mm:ss) or both.
+    QString GetServerDateTime(const QString& Opciones = QString());
+    // Takes the lock of a function name, held on its row of LOCKTAB until
+    // LockTableOFF: a lock held by another program or workstation on the
+    // same company database raises the database's lock error (and the lock
+    // table stays open, so LockTableOFF must still be called). Not
+    // re-entrant: while a lock is held, nothing happens.
+    void LockTableON(const QString& Funcion);
+    void LockTableOFF();
+
+    // ======================================================================
+    // Currencies, certificates and small lookups
+    // ======================================================================
+    int DecimalesMoneda(int CodigoMoneda);
+    double CambioMoneda(int CodigoMoneda);
+    QString AbreviaturaMoneda(int CodigoMoneda);
+    QString DescripcionMoneda(int CodigoMoneda);
+    // The decimals of the price template (number template 2); 2 when fewer.
+    int DecimalesPrecio();
+    // Valor at an exchange rate (divided when PARAGENE.TipoCambioInvertido
+    // is "SI"), rounded to the base currency's decimals unless "SinRedondeo"
+    // or "DecimalesMoneda=n".
+    double ValorAlCambio(double Valor, double Cambio, const QString& Opciones = QString());
+    // An amount text formatted with the amount template, its "D"/"H" kept.
+    QString ConversionAMonedaAlternativa(const QString& Valor, const QString& Modo = QString());
+    // Certificate thumbprints: the user's INI key, else the general parameter.
+    QString GetHuellaDigitalCertificadoFirmaElectronica();
+    QString GetHuellaDigitalCertificadoOrganismoTributario();
+    QString GetHuellaDigitalCertificadoTransporte();
+    QString GetTipoUbicacionCertificadoFirmaElectronica();
+    // The index in the list of the certificate of the user's store with that
+    // SHA-1 thumbprint (matched by serial number, also in the other byte
+    // order); -1 for none. A store that cannot be read, or that lacks the
+    // thumbprint, raises "Error al obtener el certificado digital. " + why.
+    int GetIndiceCertificadoDigital(const QList<QSslCertificate>& ACertificateList, const QString& HuellaDigital);
+    // The folder of the user's certificate store: PEM (.pem, .crt, .cer),
+    // DER and PKCS#12 (.p12, .pfx, without password) files. Default
+    // "~/.kessarerp/certificados"; a test or installation may set another.
+    static QString CarpetaCertificadosUsuario();
+    static void SetCarpetaCertificadosUsuario(const QString& Carpeta);
+    QString GetCodigoPaisISO(const QString& Codigo);
+    int CodigoOperarioCalendarios(int CodigoOperario);
+
+    // ======================================================================
+    // Record key texts and positions
+    // ======================================================================
+    // The key text of a record (Posicion): the values of the primary-key
+    // fields in index order, each written as text and followed by ";" (hour
+    // fields as the time of day). (1502, 3) gives "1502;3;".
+    QString PosicionActual(TDataSet* Tabla);
+    // The key text of the last stored record under the leading key values
+    // of the current (or inserted) record; empty on failure.
+    QString PosicionUltima(TQZLTable* Tabla);
+    int IndiceCampo(TDataSet* Tabla, const QString& Campo);
+    void SituarCursorEnUltimoRegistro(TQZLTable* Tabla);
+    // Index, first and last key text shown, and the current record's key
+    // values; IrAPosicion restores them (true when the record is found).
+    QVariant MarcarPosicion(TQZLTable* Tabla);
+    bool IrAPosicion(TQZLTable* Tabla, const QVariant& Marca);
+    // The current record's key values (Null without key fields); GotoPosicion
+    // finds them again.
+    QVariant GetPosicion(TQZLTable* Tabla);
+    bool GotoPosicion(TQZLTable* Tabla, const QVariant& Posicion);
+    // Re-reads a browsing dataset keeping its record ("Apertura/Cierre":
+    // requery or reopen).
+    void RefrescarTabla(TDataSet* Tabla, const QString& Modo = QString());
+    // Moves a one-record query to "Primero", "Ultimo", "Siguiente",
+    // "Anterior", "Actual" (or "Anterior=v", "Actual=v"); empty when found,
+    // else "Primer_Registro", "Ultimo_Registro" or "Registro_No_Encontrado".
+    QString NavegarDataSet(TQZLQuery* Query, const QString& Accion, const QString& Opciones = QString());
+    // Reopens a query on "TABLE|Campo=valor|..."; true when it has a record.
+    bool BuscarEnQuery(TQZLQuery* Query, const QString& Parametros, const QString& Opciones = QString());
+
+    // ======================================================================
+    // Record lookups by key text
+    // ======================================================================
+    // Tables by name are made physical ("dbo.") and reached on the general
+    // database for its tables, else on the company database. Reading results
+    // are an array (from 0) of texts, one per field read, or Null when no
+    // record matched.
+    bool ExisteRegistro(TDataSet* Tabla, const QString& Posicion);
+    // "ClaveParcial": empty key items add no condition.
+    bool ExisteRegistroSinTabla(const QString& NombreTabla, const QString& Posicion,
+                                const QString& Opciones = QString());
+    bool ExisteRegistroSinTablaIndiceAlt(const QString& NombreTabla, const QString& Posicion, const QString& Indice);
+    bool LocalizarRegistro(TQZLTable* Tabla, const QString& Posicion, const QString& Campos);
+    bool LocalizarRegistroSinTabla(const QString& NombreTabla, const QString& Posicion, const QString& Campos);
+    // A last key item "Ant:v" asks for the record just before v.
+    QVariant MirarRegistro(TQZLTable* Tabla, const QString& Posicion, const QString& Campos = QString());
+    // Items with two "/" are read as dates; empty items match empty or NULL.
+    QVariant MirarRegistroSinTabla(const QString& NombreTabla, const QString& Posicion,
+                                   const QString& Campos = QString());
+    // Memo line breaks come back as "·".
+    QVariant ConsultarRegistro(TQZLTable* Tabla, const QString& CamposPosicion, const QString& ValoresPosicion,
+                               const QString& Campos);
+    QVariant ConsultarRegistroSinTabla(const QString& NombreTabla, const QString& CamposPosicion,
+                                       const QString& ValoresPosicion, const QString& Campos);
+    // True when changed, or when there is nothing to change; false when the
+    // record does not exist or the change failed.
+    bool EditarRegistro(TQZLTable* Tabla, const QString& Posicion, const QString& Campos, const QString& Valores);
+    bool EditarRegistroSinTabla(const QString& NombreTabla, const QString& Posicion, const QString& Campos,
+                                const QString& Valores);
+    // True when deleted or not found; false when the deletion failed.
+    bool EliminarRegistro(TQZLTable* Tabla, const QString& Posicion);
+    bool EliminarRegistroSinTabla(const QString& NombreTabla, const QString& Posicion);
+    double SumaColumnaTabla(TQZLTable* Tabla, const QString& Campos, const QString& Valores, const QString& Columna);
+    double SumaColumnaTablaSinTabla(const QString& NombreTabla, const QString& Campos, const QString& Valores,
+                                    const QString& Columna);
+
+    // ======================================================================
+    // Counters, existence checks and safe posting
+    // ======================================================================
+    // The next line number under the parent values of the table's current
+    // (or inserted) record; -1 bounds mean none.
+    int ContadorLinea(TQZLTable* Tabla, int Incremento = 1, int ValorMin = -1, int ValorMax = -1);
+    // The next number of the table's first key field.
+    int ContadorLinea(const QString& NombreTabla, int Incremento = 1);
+    // Opens a gap at the line of the bookmark by moving it and every later
+    // line of its parent one number up, in one transaction.
+    bool InsertaLineaTablaOK(TQZLTable* Tabla, TBookmark Posicion);
+    // Runs an insert with NombreVariable replaced by ValorInicial, then the
+    // next numbers while the number is taken ("MaxIteraciones=n", 100, or
+    // "Ilimitadas"); the number used, or the last error text.
+    QString DoInsertarRegistro(const QString& SentenciaSQL, const QString& NombreVariable, int ValorInicial,
+                               const QString& Opciones = QString());
+    // Posts a record being inserted; a number of Campo already taken moves to
+    // the next free one and the user is told. Any other failure is reported
+    // and the record stays unposted (in insert state).
+    void GrabarRegistroSeguro(TDataSet* Tabla, const QString& Campo);
+    // Opens a keyed table on its primary index without filter or range.
+    bool AbrirEIniciarTablaOK(TQZLTable* Tabla);
+    bool EsTablaVacia(TDataSet* Tabla);
+    // True when the company database has the table (a failing look-up is "no").
+    bool ExisteTabla(const QString& NombreTabla);
+    bool TieneFiltros(TQZLTable* Tabla);
+    // Filter lines "field;operator;value" on calculated fields; Datos holds
+    // the calculated values of the record, in field order.
+    bool FiltrarCamposCalculadosOK(TDataSet* DataSet, QVariantList& Datos, const TStringList& ListaFiltros);
+    // A grid column's pick list or a combo box's items allow the value.
+    bool ValidacionPickList(QObject* Sender, TField* Campo);
+
+    // ======================================================================
+    // The record clipboard
+    // ======================================================================
+    // The values of the current record, in field order, each followed by
+    // "|" (a "|" inside a value becomes a blank; hour fields as the time).
+    QString CopiarRegistroAlBuffer(TDataSet* DataSet);
+    // Puts the clipboard's items into the record's fields by position
+    // ("SinIndices": not into indexed fields); the record is not posted.
+    void PegarRegistroDelBuffer(TDataSet* DataSet, const QString& Opciones = QString());
 
     // ------------------------------------------- users, login, rights, sessions
     // The users of the installation live in USUARIO (general database). The
@@ -250,7 +475,39 @@ private:
     // users: the framework's hooks served by this module while it exists
     void InstalarServiciosFramework(bool Instalar);
     TStringList m_listaLogSQL;
+
+    // creation and parameters
+    void CrearComponentes();
+    void LeerPlantillasNumericas();
+    void ActualizarMonedaBase();
+    // record services: a work table of the module on a table's database and
+    // name (the caller frees it), not opened; the search of a key text
+    // (FindKey) on a table with at most MaxCampos key fields
+    TQZLTable* CrearTablaTrabajo(const QString& DatabaseName, const QString& TableName);
+    TQZLTable* CrearTablaTrabajoSinTabla(const QString& NombreTabla);
+    bool BuscarClave(TQZLTable* Tabla, const QString& Posicion, int MaxCampos);
+    // the function whose lock is held
+    QString FuncionBloqueada;
 };
+
+// ------------------------------------------------ unit state of the module
+// The base currency as PARAGENE.CodigoMonedaBase names it in MONEDA
+// (decimals 0 and rate 1 when it is missing).
+struct TMonedaBase {
+    int Decimales = 0;
+    double Cambio = 1;
+    QString Abreviatura;
+    QString Descripcion;
+};
+const TMonedaBase& MonedaBase();
+// True from the end of the module's creation to its destruction.
+bool ModuloDatosCreado();
+// The record clipboard of the program (the last copied record).
+QString& BufferRegistro();
+
+// The company selection of the record tools: the chosen company codes (a
+// list) or Null when cancelled. Unset: cancelled.
+extern std::function<QVariant()> SeleccionarEmpresasAConsolidarHook;
 
 // The from/to dialog of GetClausulaWHERETabla (the dialogs set it): the
 // parameter lines and the initial "from|to" lines in, the answer lines out

@@ -75,8 +75,14 @@ QString consultaCatalogo(const QString& sql, const QString& conexion, bool tempo
 {
     if (!ModuloDatos || temporal)
         return TModuloDatos::EjecutarSentenciaSQL(sql, conexion, QString());
-    return TModuloDatos::EjecutarSentenciaSQLBuffer(sql, ModuloDatos->BufferDatabaseTXT, conexion,
-                                                    QStringLiteral("BufferActivado"));
+    TStringList& cache = ModuloDatos->BufferDatabaseTXT;
+    const int antes = cache.Count();
+    const QString r = TModuloDatos::EjecutarSentenciaSQLBuffer(sql, cache, conexion, QStringLiteral("BufferActivado"));
+    // No answer is kept for a table that does not exist yet: it may be
+    // created from its definition later in the session.
+    if (r.isEmpty() && cache.Count() > antes)
+        cache.Delete(cache.Count() - 1);
+    return r;
 }
 
 QString tipoCatalogo(const QString& tipo, const QString& longitud)

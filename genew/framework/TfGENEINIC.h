@@ -168,6 +168,8 @@ public:
     void CambioEmpresa();
     bool CreacionBaseDatosOK(const QString& NombreBD);
     bool CreacionBDEmpresaOK(int CodEmpresa);
+    // The company codes chosen for consolidation (the general data module fills it).
+    TStringList ListaEmpresasAConsolidar;
 
     // ------------------------------------------------------ table creation
     // A table to create: its name and database as a keyed table carries them

@@ -646,6 +646,34 @@ bool Connection::inTransaction() const
 bool Connection::databaseExists(const QString& name) { return m_phys->databaseExists(name); }
 QStringList Connection::tableNames() { return m_phys->tableNames(m_state->database); }
 
+namespace {
+
+QString lockKey(const QString& database, const QString& name)
+{
+    return database.toLower() + QLatin1Char('\t') + name;
+}
+
+}  // namespace
+
+bool Connection::tryLock(const QString& name)
+{
+    const QString key = lockKey(m_state->database, name);
+    if (m_phys->heldLocks.contains(key))
+        return false;
+    if (!m_phys->tryNamedLock(key))
+        return false;
+    m_phys->heldLocks.insert(key);
+    return true;
+}
+
+void Connection::unlock(const QString& name)
+{
+    const QString key = lockKey(m_state->database, name);
+    if (!m_phys->heldLocks.remove(key))
+        return;
+    m_phys->releaseNamedLock(key);
+}
+
 bool Connection::tableExists(const QString& table)
 {
     QString t = table;

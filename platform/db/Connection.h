@@ -130,6 +130,15 @@ public:
     // The backend statements a T-SQL text becomes (for logs and tests).
     QStringList translate(const QString& tsql);
 
+    // An exclusive lock by name within the current database: while it is held,
+    // every other process that reaches the same database (on any machine, for
+    // a server) and every other holder in this process is refused. PostgreSQL:
+    // an advisory lock of the server session; SQLite: a lock file beside the
+    // database files. It lasts until unlock or the end of the process; it is
+    // no part of any transaction. True when taken.
+    bool tryLock(const QString& name);
+    void unlock(const QString& name);
+
     bool databaseExists(const QString& name);
     QStringList tableNames();            // of the current database, declared case
     bool tableExists(const QString& table);

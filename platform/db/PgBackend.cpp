@@ -4,6 +4,8 @@
 #include "platform/db/SqlCatalog.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QtEndian>
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QProcess>
@@ -190,7 +192,39 @@ public:
         }
     }
 
+    // SQL Server undoes a failing statement alone and the transaction goes on;
+    // PostgreSQL would abort the whole transaction. Inside a transaction each
+    // statement therefore runs after a savepoint, to which a failure returns.
+    template <class F>
+    auto statement(F&& f) -> decltype(f())
+    {
+        if (!m_inTransaction)
+            return f();
+        plain(QStringLiteral("SAVEPOINT vk_statement"));
+        try {
+            auto r = f();
+            plain(QStringLiteral("RELEASE SAVEPOINT vk_statement"));
+            return r;
+        } catch (...) {
+            plain(QStringLiteral("ROLLBACK TO SAVEPOINT vk_statement"));
+            plain(QStringLiteral("RELEASE SAVEPOINT vk_statement"));
+            throw;
+        }
+    }
+
+    void plain(const QString& sql)
+    {
+        QSqlQuery q(db());
+        if (!q.exec(sql))
+            throwPg(q.lastError(), {});
+    }
+
     std::unique_ptr<QSqlQuery> run(const QString& sql, const QVariantList& params)
+    {
+        return statement([&] { return runStatement(sql, params); });
+    }
+
+    std::unique_ptr<QSqlQuery> runStatement(const QString& sql, const QVariantList& params)
     {
         // whole results: a half-read single-row result would block the next statement
         auto q = std::make_unique<QSqlQuery>(db());
@@ -216,6 +250,11 @@ public:
     }
 
     qint64 execute(const QString& sql, const QVariantList& params) override
+    {
+        return statement([&] { return executeStatement(sql, params); });
+    }
+
+    qint64 executeStatement(const QString& sql, const QVariantList& params)
     {
         if (params.isEmpty()) {
             QSqlQuery q(db());
@@ -366,17 +405,43 @@ public:
         execute(QStringLiteral("UPDATE master.vk_sessions SET dbname = ? WHERE spid = ?"), {database, spid});
     }
 
+    // A session-level advisory lock, keyed by the first 64 bits of the SHA-1
+    // of "database\tname": the server releases it when the session ends.
+    bool tryNamedLock(const QString& key) override
+    {
+        auto c = query(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {advisoryKey(key)});
+        return c->next() && c->value(0).toBool();
+    }
+
+    void releaseNamedLock(const QString& key) override
+    {
+        auto c = query(QStringLiteral("SELECT pg_advisory_unlock(?)"), {advisoryKey(key)});
+        c->next();
+    }
+
+    static qint64 advisoryKey(const QString& key)
+    {
+        const QByteArray h = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
+        return qFromBigEndian<qint64>(h.constData());
+    }
+
     void rawBegin() override
     {
         if (!db().transaction())
             throwPg(db().lastError(), {});
+        m_inTransaction = true;
     }
     void rawCommit() override
     {
+        m_inTransaction = false;
         if (!db().commit())
             throwPg(db().lastError(), {});
     }
-    void rawRollback() override { db().rollback(); }
+    void rawRollback() override
+    {
+        m_inTransaction = false;
+        db().rollback();
+    }
 
 protected:
     std::shared_ptr<const TableInfo> loadTableInfo(const QString& database, const QString& table) override
@@ -408,6 +473,7 @@ private:
     QString m_qtName, m_host, m_database, m_user, m_password, m_version;
     int m_port = 5432;
     QHash<QString, QSqlQuery*> m_prepared;
+    bool m_inTransaction = false;  // between rawBegin and its commit or rollback
 };
 
 }  // namespace

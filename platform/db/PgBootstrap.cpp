@@ -6,7 +6,7 @@
 
 namespace db {
 
-extern const int kPgBootstrapVersion = 5;
+extern const int kPgBootstrapVersion = 6;
 
 extern const char* const kPgBootstrap = R"SQL(
 CREATE EXTENSION IF NOT EXISTS unaccent SCHEMA public;
@@ -24,7 +24,7 @@ CREATE TABLE IF NOT EXISTS master.vk_sessions (spid serial PRIMARY KEY, hostname
 CREATE OR REPLACE FUNCTION public.vk_int(text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN $1 IS NULL THEN NULL WHEN btrim($1) = '' THEN 0 ELSE trunc(btrim($1)::numeric)::integer END $$;
 CREATE OR REPLACE FUNCTION public.vk_isnumeric(text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN $1 ~ '^\s*[-+]?([0-9][0-9,]*\.?[0-9]*|\.[0-9]+)\s*$' THEN 1 ELSE 0 END $$;
+  SELECT CASE WHEN ($1 COLLATE "C") ~ '^\s*[-+]?([0-9][0-9,]*\.?[0-9]*|\.[0-9]+)\s*$' THEN 1 ELSE 0 END $$;
 CREATE OR REPLACE FUNCTION public.vk_dateadd(text, numeric, timestamp) RETURNS timestamp(3) LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE $1
     WHEN 'year' THEN $3 + trunc($2)::int * interval '1 year'

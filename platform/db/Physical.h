@@ -40,6 +40,13 @@ public:
     virtual void unregisterSession(int spid) = 0;
     virtual void sessionDatabase(int spid, const QString& database) = 0;
 
+    // Named locks of Connection::tryLock; key is "database\tname". True when
+    // taken; false when another process holds it.
+    virtual bool tryNamedLock(const QString& key) = 0;
+    virtual void releaseNamedLock(const QString& key) = 0;
+    // The named locks this process holds (one holder each).
+    QSet<QString> heldLocks;
+
     // Raw transaction control of the physical connection.
     virtual void rawBegin() = 0;
     virtual void rawCommit() = 0;

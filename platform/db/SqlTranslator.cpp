@@ -4,6 +4,8 @@
 #include "platform/db/SqlCatalog.h"
 #include "platform/db/SqlTokenizer.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSet>
 
 namespace db {
@@ -1174,6 +1176,21 @@ bool isComparison(const Node& n)
            t == u"!<" || t == u"!>";
 }
 
+// An empty text compared with a number or a date: SQL Server converts it to
+// 0, and for a date-time column the program means its empty date, the date 0
+// (30/12/1899) it stores for a date left blank.
+void emptyTextOperand(Node& n, Node::Ty other)
+{
+    if (!n.is(Tok::String) || !n.tok.text.isEmpty() || (other != Node::TNumber && other != Node::TDate))
+        return;
+    if (other == Node::TDate) {
+        n.tok.text = CanonicalDateTime(TDateTime(0));
+        return;
+    }
+    n.tok.kind = Tok::Number;
+    n.tok.text = QStringLiteral("0");
+}
+
 void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc)
 {
     for (size_t i = 0; i < seq.size(); ++i) {
@@ -1182,6 +1199,10 @@ void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc)
             const Node::Ty lt = operandType(seq, ls, le, sc);
             size_t re;
             const Node::Ty rt = operandType(seq, i + 1, re, sc);
+            if (re == i + 2 && le == i) {
+                emptyTextOperand(seq[i + 1], lt);
+                emptyTextOperand(seq[ls], rt);
+            }
             if (lt == Node::TDate)
                 canonicalizeDate(seq[i + 1], sc);
             if (rt == Node::TDate)
@@ -2109,11 +2130,155 @@ QString FoldPatternForPg(const QString& p)
     return out.toLower();
 }
 
+namespace {
+
+struct InlineFunction {
+    QStringList parameters;  // without "@", upper case
+    std::vector<Tok> body;
+};
+
+struct InlineFunctions {
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<const InlineFunction>> byName;  // upper-case name
+};
+
+InlineFunctions& inlineFunctions()
+{
+    static InlineFunctions f;
+    return f;
+}
+
+std::shared_ptr<const InlineFunction> findInlineFunction(const QString& name)
+{
+    InlineFunctions& f = inlineFunctions();
+    QMutexLocker lock(&f.mutex);
+    if (f.byName.isEmpty())
+        return nullptr;
+    return f.byName.value(name.toUpper());
+}
+
+bool isNameTok(const Tok& t) { return t.is(Tok::Word) || t.is(Tok::Quoted); }
+
+Tok punct(Tok::Kind k, const char* text)
+{
+    Tok t;
+    t.kind = k;
+    t.text = QString::fromLatin1(text);
+    return t;
+}
+
+// Replaces the calls of inline functions (a name of two or three parts
+// followed by its arguments) by their expressions; the expressions may call
+// others, up to a depth that stops a function calling itself.
+std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, int depth = 0)
+{
+    bool expanded = false;
+    std::vector<Tok> out;
+    out.reserve(toks.size());
+    for (size_t i = 0; i < toks.size(); ++i) {
+        // name . name [. name] (
+        size_t j = i;
+        QStringList parts;
+        if (isNameTok(toks[j]) && (i == 0 || !toks[i - 1].is(Tok::Dot))) {
+            parts << toks[j].text;
+            while (j + 2 < toks.size() && toks[j + 1].is(Tok::Dot) && isNameTok(toks[j + 2])) {
+                parts << toks[j + 2].text;
+                j += 2;
+            }
+        }
+        std::shared_ptr<const InlineFunction> fn;
+        if ((parts.size() == 2 || parts.size() == 3) && j + 1 < toks.size() && toks[j + 1].is(Tok::LParen) &&
+            parts[parts.size() - 2].compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)
+            fn = findInlineFunction(parts.last());
+        if (!fn) {
+            out.push_back(toks[i]);
+            continue;
+        }
+        // the arguments, split at the commas of their own level
+        std::vector<std::vector<Tok>> args(1);
+        int level = 0;
+        size_t k = j + 2;
+        for (; k < toks.size(); ++k) {
+            const Tok& t = toks[k];
+            if (t.is(Tok::RParen) && level == 0)
+                break;
+            if (t.is(Tok::LParen))
+                ++level;
+            else if (t.is(Tok::RParen))
+                --level;
+            if (t.is(Tok::Comma) && level == 0)
+                args.emplace_back();
+            else
+                args.back().push_back(t);
+        }
+        if (k >= toks.size())
+            throw DbError(DbError::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(parts.last()),
+                          QStringLiteral("the call of %1 has no closing bracket").arg(parts.join(u'.')));
+        if (args.size() == 1 && args[0].empty())
+            args.clear();
+        if (int(args.size()) != fn->parameters.size())
+            throw DbError(DbError::Syntax,
+                          QStringLiteral("An insufficient number of arguments were supplied for the procedure or "
+                                         "function %1.")
+                              .arg(parts.join(u'.')),
+                          QStringLiteral("%1 takes %2 arguments").arg(parts.last()).arg(fn->parameters.size()));
+        Tok open = punct(Tok::LParen, "(");
+        open.space = toks[i].space;
+        out.push_back(open);
+        for (size_t b = 0; b < fn->body.size(); ++b) {
+            const Tok& t = fn->body[b];
+            if (t.is(Tok::Variable)) {
+                const int p = fn->parameters.indexOf(t.text.toUpper());
+                if (p >= 0) {
+                    Tok o = punct(Tok::LParen, "(");
+                    o.space = t.space;
+                    out.push_back(o);
+                    out.insert(out.end(), args[size_t(p)].begin(), args[size_t(p)].end());
+                    out.push_back(punct(Tok::RParen, ")"));
+                    continue;
+                }
+            }
+            // DB.dbo.fn(...): the expression's dbo. names live in DB
+            if (parts.size() == 3 && t.isWord("dbo") && b + 1 < fn->body.size() && fn->body[b + 1].is(Tok::Dot) &&
+                !(b > 0 && fn->body[b - 1].is(Tok::Dot))) {
+                Tok d = toks[i];
+                d.space = t.space;
+                out.push_back(d);
+                out.push_back(punct(Tok::Dot, "."));
+                Tok o = t;
+                o.space.clear();
+                out.push_back(o);
+                continue;
+            }
+            out.push_back(t);
+        }
+        out.push_back(punct(Tok::RParen, ")"));
+        expanded = true;
+        i = k;
+    }
+    if (expanded && depth < 8)
+        return expandInlineFunctions(std::move(out), depth + 1);
+    return out;
+}
+
+}  // namespace
+
+void RegisterInlineFunction(const QString& name, const QStringList& parameters, const QString& expression)
+{
+    auto fn = std::make_shared<InlineFunction>();
+    for (const QString& p : parameters)
+        fn->parameters << (p.startsWith(u'@') ? p.mid(1) : p).toUpper();
+    fn->body = TokenizeSql(expression);
+    InlineFunctions& f = inlineFunctions();
+    QMutexLocker lock(&f.mutex);
+    f.byName.insert(name.toUpper(), std::move(fn));
+}
+
 Translation TranslateSql(const QString& tsql, const TranslateContext& ctx)
 {
     Translation tr;
     QString currentDb = ctx.database;
-    for (auto& s : splitBatch(TokenizeSql(tsql)))
+    for (auto& s : splitBatch(expandInlineFunctions(TokenizeSql(tsql))))
         translateOne(std::move(s), ctx, tr, currentDb);
     return tr;
 }

@@ -112,6 +112,15 @@ inline constexpr QStringView kSpidMarker = u"\x01SPID\x01";
 inline constexpr QStringView kIdentityMarker = u"\x01IDENTITY\x01";
 inline constexpr QStringView kVersionMarker = u"\x01VERSION\x01";
 
+// A function of the program's databases given as a T-SQL expression over its
+// parameters (@name): a call "dbo.Name(a, b)" (or "DB.dbo.Name(a, b)") is
+// replaced, before translation, by the expression in brackets with each
+// parameter replaced by its argument in brackets; for a call that names a
+// database, the expression's "dbo." names become "DB.dbo.". Both backends
+// then translate it as any other T-SQL. A name registered again replaces the
+// earlier expression.
+void RegisterInlineFunction(const QString& name, const QStringList& parameters, const QString& expression);
+
 // Throws DbError(Syntax) for texts it cannot translate.
 Translation TranslateSql(const QString& tsql, const TranslateContext& ctx);
 

@@ -16,7 +16,10 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QUuid>
+#include <QCryptographicHash>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <signal.h>
 
@@ -301,6 +304,8 @@ public:
 
     ~SqlitePhysical() override
     {
+        for (int fd : std::as_const(m_lockFiles))
+            ::close(fd);
         for (sqlite3_stmt* s : std::as_const(m_stmts))
             sqlite3_finalize(s);
         m_stmts.clear();
@@ -312,6 +317,40 @@ public:
     }
 
     sqlite3* handle() const { return m_db; }
+
+    // A lock is an exclusive flock on a file of its own, "<database>.locks/"
+    // and the SHA-1 of the name, in the data folder: it is released by the
+    // system when the process ends, however it ends.
+    bool tryNamedLock(const QString& key) override
+    {
+        const QString carpeta = m_folder + QLatin1Char('/') + key.section(QLatin1Char('\t'), 0, 0) +
+                                QStringLiteral(".locks");
+        if (!QDir().mkpath(carpeta))
+            throw DbError(DbError::CannotConnect, QStringLiteral("Cannot lock network file."),
+                          QStringLiteral("the lock folder %1 cannot be created").arg(carpeta));
+        const QString archivo =
+            carpeta + QLatin1Char('/') +
+            QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
+        const int fd = ::open(QFile::encodeName(archivo).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            throw DbError(DbError::CannotConnect, QStringLiteral("Cannot lock network file."),
+                          QStringLiteral("the lock file %1 cannot be opened").arg(archivo));
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        m_lockFiles.insert(key, fd);
+        return true;
+    }
+
+    void releaseNamedLock(const QString& key) override
+    {
+        const int fd = m_lockFiles.take(key);
+        if (fd > 0) {
+            ::flock(fd, LOCK_UN);
+            ::close(fd);
+        }
+    }
 
     sqlite3_stmt* take(const QString& sql)
     {
@@ -690,6 +729,7 @@ protected:
 
 private:
     QString m_folder;
+    QHash<QString, int> m_lockFiles;  // named locks held: their open lock files
     QString m_qtName;
     sqlite3* m_db = nullptr;
     int m_attachLimit = 10;

@@ -285,8 +285,10 @@ TEST_P(UsersTest, StoredQueriesAreAuthorisedByProfileCode)
     alta({"pepe"});
     alta({"conf", "Configurador"});
     // The stored queries live in the company's database, read through the
-    // framework's plain connection, which a chosen company sets up.
-    ASSERT_TRUE(form().CreacionBDEmpresaOK(1));
+    // framework's plain connection, which a chosen company sets up. Company 1
+    // and its database came with the company table, which the data module's
+    // creation made.
+    ASSERT_EQ(s(general("SELECT COUNT(*) FROM sys.databases WHERE name = " + q(form().DatabaseNameEmpresa(1)))), "1");
     form().ActivarBaseDatosEmpresa(1);
     auto filtro = [&](const QString& descripcion, const QString& instrucciones) {
         const QString r = TModuloDatos::EjecutarSentenciaSQL(

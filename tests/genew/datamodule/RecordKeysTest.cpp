@@ -1,0 +1,232 @@
+// Record key texts, positions and the record services by key text: reading,
+// existence, changing, deleting and sums; on both backends.
+#include "components/QZLQuery.h"
+#include "components/QZLTable.h"
+#include "platform/data/Fields.h"
+#include "tests/genew/datamodule/DataModuleFixture.h"
+
+namespace {
+
+using namespace datamoduletest;
+
+class RecordKeysTest : public CreatedModuleTest {
+protected:
+    void SetUp() override
+    {
+        CreatedModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion, Notas, Importe, HoraInicio) VALUES "
+            "(1502, 1, 'Corte', 'uno' + CHAR(13) + CHAR(10) + 'dos', 10.5, '1899-12-30 08:15:30')");
+        run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion, Importe) VALUES (1502, 3, 'Plegado', 4)");
+        run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion, Importe) VALUES (1502, 7, 'Pintura', 1.25)");
+        run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion) VALUES (12, 1, 'Otra')");
+        run("INSERT INTO MARCAPRB (CodigoOperario, Fecha, Nombre) VALUES (7, '2024-03-15', 'Ana')");
+        run("INSERT INTO MARCAPRB (CodigoOperario, Fecha, Nombre) VALUES (7, '2024-03-16', 'Ana 16')");
+        run("INSERT INTO MARCAPRB (CodigoOperario, Nombre) VALUES (8, 'Sin fecha')");
+        run("INSERT INTO MARCAPRB (CodigoOperario, Fecha, Nombre) VALUES (9, '2024-03-15 10:30:00', 'Con hora')");
+    }
+    static QString lista(const QVariant& v)
+    {
+        if (VarIsNull(v))
+            return "Null";
+        QStringList r;
+        for (const QVariant& e : v.toList())
+            r << (VarIsEmpty(e) ? "<unassigned>" : e.toString());
+        return r.join("|");
+    }
+};
+
+TEST_P(RecordKeysTest, TheKeyTextOfARecord)
+{
+    TQZLTable* t = tabla("LINEAPRB");
+    ASSERT_TRUE(t->FindKey({1502, 3}));
+    EXPECT_EQ(s(m().PosicionActual(t)), "1502;3;");
+    TQZLTable* marcas = tabla("MARCAPRB");
+    EXPECT_EQ(s(m().PosicionActual(marcas)), "7;15/03/2024;");
+    // A query names its main table.
+    TQZLQuery q(modulo.get());
+    q.SetDatabaseName(form().Database->DatabaseName());
+    q.SQL.SetText("SELECT * FROM LINEAPRB WHERE NumeroLinea = 7");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&q, ""));
+    EXPECT_EQ(s(m().PosicionActual(&q)), "1502;7;");
+    // No current record: one separator per key field.
+    t->SetRange({99}, {99});
+    EXPECT_EQ(s(m().PosicionActual(t)), ";;");
+    t->CancelRange();
+    EXPECT_EQ(m().IndiceCampo(t, "Importe"), 4);
+    EXPECT_EQ(m().IndiceCampo(t, "importe"), 0);
+    EXPECT_EQ(m().IndiceCampo(t, "NoExiste"), 0);
+
+    // The line above a line being inserted, and for a parent without lines
+    // the last record of the whole table.
+    t->Append();
+    t->FieldByName("NumeroOrden")->SetAsInteger(1502);
+    EXPECT_EQ(s(m().PosicionUltima(t)), "1502;7;");
+    t->FieldByName("NumeroOrden")->SetAsInteger(1600);
+    EXPECT_EQ(s(m().PosicionUltima(t)), "1502;7;");
+    t->Cancel();
+}
+
+TEST_P(RecordKeysTest, SavedPositionsComeBack)
+{
+    TQZLTable* t = tabla("LINEAPRB");
+    t->SetIndexName("Clave2");
+    t->SetRange({"Corte"}, {"Plegado"});
+    ASSERT_TRUE(t->Locate("Descripcion", "Pintura"));
+    const QVariant marca = m().MarcarPosicion(t);
+    EXPECT_EQ(s(lista(marca)), "Clave2|Corte;|Plegado;|1502|7");
+    EXPECT_EQ(s(t->FieldByName("Descripcion")->AsString()), "Pintura");  // back on its record
+    t->SetIndexName("");
+    t->CancelRange();
+    t->First();
+    ASSERT_TRUE(m().IrAPosicion(t, marca));
+    EXPECT_EQ(s(t->IndexName()), "Clave2");
+    EXPECT_EQ(s(t->FieldByName("NumeroLinea")->AsString()), "7");
+    EXPECT_FALSE(m().IrAPosicion(t, QVariant()));
+
+    const QVariant p = m().GetPosicion(t);
+    EXPECT_EQ(s(lista(p)), "1502|7");
+    t->SetIndexName("");
+    t->CancelRange();
+    t->First();
+    EXPECT_TRUE(m().GotoPosicion(t, p));
+    EXPECT_EQ(s(m().PosicionActual(t)), "1502;7;");
+    EXPECT_FALSE(m().GotoPosicion(t, Null()));
+    run("DELETE FROM LINEAPRB WHERE NumeroLinea = 7");
+    t->Close();
+    t->Open();
+    EXPECT_FALSE(m().GotoPosicion(t, p));
+
+    // Refreshing keeps the record, and sees the database's values.
+    ASSERT_TRUE(t->FindKey({1502, 3}));
+    run("UPDATE LINEAPRB SET Descripcion = 'Doblado' WHERE NumeroLinea = 3");
+    m().RefrescarTabla(t);
+    EXPECT_EQ(s(t->FieldByName("Descripcion")->AsString()), "Doblado");
+}
+
+TEST_P(RecordKeysTest, ReadingByKeyTextWithoutATable)
+{
+    // (operator, date): the date item in any of the day/month/year forms.
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "7;15/03/24", "Nombre"))), "Ana");
+    EXPECT_EQ(m().MirarRegistroSinTabla("MARCAPRB", "7;15/03/2024", "Nombre").toList().size(), 1);
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "7;16/3/2024", "Nombre;CodigoOperario"))), "Ana 16|7");
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "8;", "Nombre"))), "Sin fecha");
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "7;", "Nombre"))), "Null");
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "7;31/02/2024", "Nombre"))), "Null");
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "6;15/03/2024", "Nombre"))), "Null");
+    // A date with its time of day.
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "9;15/03/24 10:30:00", "Nombre"))), "Con hora");
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("MARCAPRB", "9;15/03/2024", "Nombre"))), "Null");
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("LINEAPRB", "1502;1;", "Descripcion;HoraInicio"))), "Corte|08:15:30");
+    EXPECT_EQ(m().MirarRegistroSinTabla("LINEAPRB", "1502;1").toList().size(), 6);  // every column
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("LINEAPRB", "1502;1;", "NoExiste"))), "Null");
+    EXPECT_FALSE(m().Query1->Active());
+
+    // A table read before it exists is created, and its key is known afterwards.
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("SERIE", "7", "Funcion"))), "Null");
+    run("INSERT INTO SERIE (Codigo, NumeroDigitos, Funcion) VALUES (8, 4, 'Pedido')");
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("SERIE", "7", "Funcion"))), "Null");
+    EXPECT_EQ(s(lista(m().MirarRegistroSinTabla("SERIE", "8", "Funcion"))), "Pedido");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(RecordKeysTest, ExistenceOfARecordOrOfAPartOfItsKey)
+{
+    EXPECT_TRUE(m().ExisteRegistroSinTabla("LINEAPRB", "1502;3"));
+    EXPECT_FALSE(m().ExisteRegistroSinTabla("LINEAPRB", "1502;4"));
+    // A missing item compares with the empty text, unless the key may be partial.
+    EXPECT_FALSE(m().ExisteRegistroSinTabla("LINEAPRB", "12"));
+    EXPECT_TRUE(m().ExisteRegistroSinTabla("LINEAPRB", "12", "ClaveParcial"));
+    EXPECT_FALSE(m().ExisteRegistroSinTabla("LINEAPRB", "13", "ClaveParcial"));
+    EXPECT_FALSE(m().ExisteRegistroSinTabla("", "12"));
+    EXPECT_TRUE(m().ExisteRegistroSinTabla("USUARIO", "ADMIN"));  // a table of the general database
+    EXPECT_TRUE(m().ExisteRegistroSinTabla("LINEAPRB", "1502;3;O'Hara"));
+    TQZLTable* t = tabla("LINEAPRB");
+    EXPECT_TRUE(m().ExisteRegistro(t, "1502;7;"));
+    EXPECT_TRUE(m().ExisteRegistroSinTablaIndiceAlt("LINEAPRB", "Plegado", "Clave2"));
+    EXPECT_FALSE(m().ExisteRegistroSinTablaIndiceAlt("LINEAPRB", "Soldado", "Clave2"));
+    EXPECT_FALSE(m().ExisteRegistroSinTablaIndiceAlt("LINEAPRB", "Plegado", "Clave9"));
+    EXPECT_TRUE(m().LocalizarRegistroSinTabla("LINEAPRB", "Pintura", "Descripcion"));
+    EXPECT_TRUE(m().LocalizarRegistro(t, "12;1", "NumeroOrden;NumeroLinea"));
+    EXPECT_EQ(s(m().PosicionActual(t)), "12;1;");
+    EXPECT_FALSE(m().LocalizarRegistro(t, "12;2", "NumeroOrden;NumeroLinea"));
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(RecordKeysTest, ReadingThroughATable)
+{
+    TQZLTable* t = tabla("LINEAPRB");
+    EXPECT_EQ(s(lista(m().MirarRegistro(t, "1502;3", "Descripcion;Importe"))), "Plegado|4");
+    EXPECT_EQ(s(lista(m().MirarRegistro(t, "1502;1", "HoraInicio;NoExiste"))), "08:15:30|<unassigned>");
+    // The line before another of the same parent.
+    EXPECT_EQ(s(lista(m().MirarRegistro(t, "1502;Ant:7", "NumeroLinea"))), "3");
+    EXPECT_EQ(s(lista(m().MirarRegistro(t, "1502;Ant:1", "NumeroLinea"))), "Null");
+    EXPECT_EQ(s(lista(m().MirarRegistro(t, "12;Ant:1", "NumeroLinea"))), "Null");
+    EXPECT_EQ(s(lista(m().MirarRegistro(t, "1502;Ant:5", "NumeroLinea"))), "Null");
+    EXPECT_EQ(s(lista(m().MirarRegistro(t, "1502;5", "NumeroLinea"))), "Null");
+
+    EXPECT_EQ(s(lista(m().ConsultarRegistro(t, "NumeroOrden;NumeroLinea", "1502;1", "Descripcion;Notas;"))),
+              "Corte|uno·dos");
+    EXPECT_EQ(s(lista(m().ConsultarRegistroSinTabla("LINEAPRB", "Descripcion", "Pintura", "NumeroLinea"))), "7");
+    EXPECT_EQ(s(lista(m().ConsultarRegistroSinTabla("LINEAPRB", "Descripcion", "Nada", "NumeroLinea"))), "Null");
+    EXPECT_EQ(s(lista(m().ConsultarRegistroSinTabla("LINEAPRB", "NoExiste", "1", "NumeroLinea"))), "Null");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(RecordKeysTest, ChangingAndDeletingByKeyText)
+{
+    TQZLTable* t = tabla("LINEAPRB");
+    EXPECT_TRUE(m().EditarRegistro(t, "1502;3", "Descripcion;Importe;HoraInicio", "Curvado;2,5;9:05:00"));
+    EXPECT_EQ(s(sql("SELECT Descripcion, Importe FROM LINEAPRB WHERE NumeroLinea = 3")), "Curvado|2,5");
+    EXPECT_EQ(s(lista(m().MirarRegistro(t, "1502;3", "HoraInicio"))), "09:05:00");
+    // A record that does not exist is not changed, and that is told.
+    EXPECT_FALSE(m().EditarRegistroSinTabla("LINEAPRB", "1502;4", "Descripcion", "Nuevo"));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM LINEAPRB")), "4");
+    EXPECT_TRUE(m().EditarRegistroSinTabla("LINEAPRB", "", "Descripcion", "x"));   // nothing to do
+    EXPECT_FALSE(m().EditarRegistroSinTabla("LINEAPRB", "1502;3", "Importe", "no es número"));
+    EXPECT_EQ(s(sql("SELECT Importe FROM LINEAPRB WHERE NumeroLinea = 3")), "2,5");
+
+    EXPECT_TRUE(m().EliminarRegistroSinTabla("LINEAPRB", "1502;7"));
+    EXPECT_TRUE(m().EliminarRegistroSinTabla("LINEAPRB", "1502;7"));  // not found: true
+    EXPECT_TRUE(m().EliminarRegistro(t, ""));
+    EXPECT_EQ(s(sql("SELECT NumeroLinea FROM LINEAPRB WHERE NumeroOrden = 1502 ORDER BY 1")), "1\r\n3");
+
+    EXPECT_DOUBLE_EQ(m().SumaColumnaTablaSinTabla("LINEAPRB", "NumeroOrden", "1502", "Importe"), 13.0);
+    EXPECT_DOUBLE_EQ(m().SumaColumnaTablaSinTabla("LINEAPRB", "", "", "Importe"), 13.0);
+    EXPECT_DOUBLE_EQ(m().SumaColumnaTabla(t, "", "1502;1", "Importe"), 10.5);
+    EXPECT_DOUBLE_EQ(m().SumaColumnaTablaSinTabla("LINEAPRB", "NumeroOrden", "1502", "NoExiste"), 0.0);
+}
+
+TEST_P(RecordKeysTest, NavigatingAOneRecordQuery)
+{
+    TQZLQuery q(modulo.get());
+    q.SetDatabaseName(form().Database->DatabaseName());
+    ASSERT_TRUE(m().BuscarEnQuery(&q, "MARCAPRB|CodigoOperario=7|Nombre=Ana"));
+    EXPECT_EQ(s(q.FieldByName("Nombre")->AsString()), "Ana");
+    ASSERT_TRUE(m().BuscarEnQuery(&q, "LINEAPRB|NumeroOrden=12", "SinMemos"));
+    EXPECT_EQ(q.FindField("Notas"), nullptr);
+    EXPECT_FALSE(m().BuscarEnQuery(&q, "LINEAPRB|NumeroOrden=99"));
+
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario) VALUES (10, 1)");
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario) VALUES (20, 2)");
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario) VALUES (30, 3)");
+    ASSERT_TRUE(m().BuscarEnQuery(&q, "BONOPRB|NumeroBono=20"));
+    EXPECT_EQ(s(m().NavegarDataSet(&q, "Siguiente")), "");
+    EXPECT_EQ(q.FieldByName("NumeroBono")->AsInteger(), 30);
+    EXPECT_EQ(s(m().NavegarDataSet(&q, "Siguiente")), "Ultimo_Registro");
+    EXPECT_EQ(q.FieldByName("NumeroBono")->AsInteger(), 30);
+    EXPECT_EQ(s(m().NavegarDataSet(&q, "Primero", "Silenciosa")), "");
+    EXPECT_EQ(q.FieldByName("NumeroBono")->AsInteger(), 10);
+    EXPECT_EQ(s(m().NavegarDataSet(&q, "Anterior", "Silenciosa")), "Primer_Registro");
+    EXPECT_EQ(s(m().NavegarDataSet(&q, "Actual=30")), "");
+    EXPECT_EQ(q.FieldByName("CodigoOperario")->AsInteger(), 3);
+    EXPECT_EQ(s(m().NavegarDataSet(&q, "Actual=25")), "Registro_No_Encontrado");
+    EXPECT_EQ(q.FieldByName("NumeroBono")->AsInteger(), 30);
+    EXPECT_EQ(s(warnings().join("\n")),
+              "I: Está Vd. en el último registro\nI: ¡El registro no existe!");
+}
+
+VOSKELT_DATAMODULE_BACKENDS(RecordKeysTest);
+
+}  // namespace

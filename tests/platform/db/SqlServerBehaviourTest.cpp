@@ -1,0 +1,134 @@
+// What the program expects of its database server, on both backends: named
+// locks across holders and processes, database functions given as T-SQL
+// expressions, empty texts compared with numbers and dates, and a failing
+// statement that leaves its transaction going.
+#include "tests/platform/db/DbTestSupport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace {
+
+using dbtest::DbTest;
+std::string s(const QString& t) { return t.toStdString(); }
+
+// Another process of this test program that tries the lock and answers
+// "LOCK=TAKEN" or "LOCK=REFUSED".
+QString lockInOtherProcess(const QString& connectionString, const QString& name)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VOSKELT_LOCK_CS", connectionString);
+    env.insert("VOSKELT_LOCK_NAME", name);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_also_run_disabled_tests", "--gtest_filter=SqlServerBehaviourChild.DISABLED_TryLock"});
+    if (!p.waitForFinished(60000))
+        return "no answer";
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString& line : out.split('\n'))
+        if (line.startsWith("LOCK="))
+            return line.trimmed();
+    return "no answer: " + out + QString::fromUtf8(p.readAllStandardError());
+}
+
+TEST(SqlServerBehaviourChild, DISABLED_TryLock)
+{
+    auto c = db::Connection::open(qEnvironmentVariable("VOSKELT_LOCK_CS"));
+    const bool taken = c->tryLock(qEnvironmentVariable("VOSKELT_LOCK_NAME"));
+    printf("\nLOCK=%s\n", taken ? "TAKEN" : "REFUSED");
+    fflush(stdout);
+}
+
+class SqlServerBehaviourTest : public DbTest {};
+
+TEST_P(SqlServerBehaviourTest, OneHolderPerNameAndDatabaseAcrossHoldersAndProcesses)
+{
+    auto other = openConnection(m_dbName);
+    auto general = openConnection(m_genName);
+    ASSERT_TRUE(m_db->tryLock("Facturación"));
+    EXPECT_FALSE(other->tryLock("Facturación"));  // another holder of this process
+    EXPECT_FALSE(m_db->tryLock("Facturación"));   // not re-entrant either
+    EXPECT_TRUE(other->tryLock("Albaranes"));      // another name
+    EXPECT_TRUE(general->tryLock("Facturación"));  // the same name in another database
+    EXPECT_EQ(s(lockInOtherProcess(connectionString(m_dbName), "Facturación")), "LOCK=REFUSED");
+    EXPECT_EQ(s(lockInOtherProcess(connectionString(m_dbName), "Pedidos")), "LOCK=TAKEN");
+
+    m_db->unlock("Facturación");
+    m_db->unlock("Facturación");  // not held: nothing
+    // The other process takes it and ends without releasing it: its end releases it.
+    EXPECT_EQ(s(lockInOtherProcess(connectionString(m_dbName), "Facturación")), "LOCK=TAKEN");
+    EXPECT_TRUE(other->tryLock("Facturación"));
+    other->unlock("Facturación");
+    other->unlock("Albaranes");
+    general->unlock("Facturación");
+}
+
+TEST_P(SqlServerBehaviourTest, InlineFunctionsAreExpandedBeforeTranslation)
+{
+    db::RegisterInlineFunction("fnPrueba_Serie", {"@Numero", "@Funcion"},
+                               "ISNULL((SELECT TOP 1 S.Codigo FROM dbo.SERIEPRB S WHERE S.Funcion = @Funcion "
+                               "AND LEFT(CAST(@Numero AS VARCHAR(20)), LEN(CAST(S.Codigo AS VARCHAR(20)))) = "
+                               "CAST(S.Codigo AS VARCHAR(20)) ORDER BY LEN(CAST(S.Codigo AS VARCHAR(20))) DESC), 0)");
+    m_db->exec("CREATE TABLE SERIEPRB (Codigo INT NOT NULL PRIMARY KEY, Funcion VARCHAR(20))");
+    m_db->exec("INSERT INTO SERIEPRB (Codigo, Funcion) VALUES (7, 'Factura')");
+    m_db->exec("INSERT INTO SERIEPRB (Codigo, Funcion) VALUES (70, 'Factura')");
+    m_db->exec("INSERT INTO SERIEPRB (Codigo, Funcion) VALUES (8, 'Pedido')");
+    auto value = [&](const QString& sql) { return m_db->exec(sql).rows.value(0).value(0).toString(); };
+    EXPECT_EQ(s(value("SELECT dbo.fnPrueba_Serie(7012, 'Factura')")), "70");
+    EXPECT_EQ(s(value("SELECT dbo.fnPrueba_Serie(7112, 'Factura')")), "7");
+    EXPECT_EQ(s(value("SELECT dbo.FNPRUEBA_SERIE(8001, 'Factura')")), "0");
+    EXPECT_EQ(s(value("SELECT " + m_dbName + ".dbo.fnPrueba_Serie(8001, 'Pedido')")), "8");
+    // Arguments that are expressions with commas and brackets of their own.
+    EXPECT_EQ(s(value("SELECT dbo.fnPrueba_Serie(ABS((7000 + 12) * 1), LEFT('Facturas', 7))")), "70");
+    // Not a call: names, texts and comments stay as written.
+    EXPECT_EQ(s(value("SELECT 'dbo.fnPrueba_Serie(1, 2)' /* dbo.fnPrueba_Serie( */")), "dbo.fnPrueba_Serie(1, 2)");
+    try {
+        m_db->exec("SELECT dbo.fnPrueba_Serie(7012)");
+        FAIL() << "a call with one argument missing was run";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.kind(), db::DbError::Syntax);
+    }
+}
+
+TEST_P(SqlServerBehaviourTest, EmptyTextsComparedWithNumbersAndDatesAndNumericTexts)
+{
+    m_db->exec("CREATE TABLE dbo.LINEA (Orden INTEGER DEFAULT 0, Linea INTEGER DEFAULT 0, Fecha DATETIME DEFAULT "
+               "'12/30/1899 00:00:00', Texto VARCHAR(10) DEFAULT '' NULL, CONSTRAINT LINEA_Clave1 PRIMARY KEY "
+               "(Orden, Linea, Fecha))");
+    m_db->exec("INSERT INTO LINEA (Orden, Linea, Fecha, Texto) VALUES (1, 0, '2024-03-15', 'a')");
+    m_db->exec("INSERT INTO LINEA (Orden, Linea, Texto) VALUES (2, 5, '')");
+    auto cuenta = [&](const QString& where) {
+        return m_db->exec("SELECT COUNT(*) FROM LINEA WHERE " + where).rows.value(0).value(0).toInt();
+    };
+    EXPECT_EQ(cuenta("Linea = ''"), 1);
+    EXPECT_EQ(cuenta("'' = Linea"), 1);
+    EXPECT_EQ(cuenta("Linea <> ''"), 1);
+    EXPECT_EQ(cuenta("(Fecha = '' OR Fecha IS NULL)"), 1);
+    EXPECT_EQ(cuenta("Fecha > '' AND Orden = 1"), 1);
+    EXPECT_EQ(cuenta("Texto = ''"), 1);  // a text stays a text
+    // ISNUMERIC of a text column (its collation ignores case and accents).
+    EXPECT_EQ(cuenta("ISNUMERIC(Texto) = 0"), 2);
+    EXPECT_EQ(cuenta("ISNUMERIC(Orden) = 1"), 2);
+}
+
+TEST_P(SqlServerBehaviourTest, AFailingStatementLeavesItsTransactionGoing)
+{
+    m_db->exec("CREATE TABLE dbo.BONO (Numero INTEGER DEFAULT 0, CONSTRAINT BONO_Clave1 PRIMARY KEY (Numero))");
+    m_db->exec("INSERT INTO BONO (Numero) VALUES (1)");
+    m_db->beginTransaction();
+    m_db->exec("INSERT INTO BONO (Numero) VALUES (2)");
+    EXPECT_THROW(m_db->exec("INSERT INTO BONO (Numero) VALUES (1)"), db::DbError);
+    EXPECT_THROW(m_db->exec("SELECT NoExiste FROM BONO"), db::DbError);
+    m_db->exec("INSERT INTO BONO (Numero) VALUES (3)");
+    m_db->commit();
+    EXPECT_EQ(m_db->exec("SELECT COUNT(*) FROM BONO").rows.value(0).value(0).toInt(), 3);
+    m_db->beginTransaction();
+    m_db->exec("INSERT INTO BONO (Numero) VALUES (4)");
+    m_db->rollback();
+    EXPECT_EQ(m_db->exec("SELECT COUNT(*) FROM BONO").rows.value(0).value(0).toInt(), 3);
+}
+
+VOSKELT_DB_BACKENDS(SqlServerBehaviourTest);
+
+}  // namespace
