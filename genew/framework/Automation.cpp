@@ -80,6 +80,11 @@ void RegistrarAutomatizacion(const QString& Linea)
 void InicioSesionPendiente()
 {
     RegistrarAutomatizacion(QStringLiteral("INICIO DE SESION: ") + StartupSettings().CodigoUsuario);
+}
+
+void SesionIniciada(const QString& CodigoUsuario)
+{
+    RegistrarAutomatizacion(QStringLiteral("SESION INICIADA: ") + CodigoUsuario);
     if (AutomatizacionActiva())
         TerminarAplicacion();
 }

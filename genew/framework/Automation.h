@@ -14,8 +14,9 @@
 // for plain boxes), "-> <answer>" after each answered question,
 // or "-> ********" after a masked one (a password is never written down),
 // "UNEXPECTED <kind>: <text>" for a question the script did not answer (it
-// gets the default answer), and "INICIO DE SESION: <user>" when start-up
-// reaches the login. Line breaks inside texts are written as "\n".
+// gets the default answer), "INICIO DE SESION: <user>" when start-up reaches
+// the login and "SESION INICIADA: <user>" when the user has signed in. Line
+// breaks inside texts are written as "\n".
 #include <QString>
 
 // Installs the scripted answers when the environment asks for them; true when
@@ -25,8 +26,10 @@ bool AutomatizacionActiva();
 // Appends a line to the automation log (nothing when not automated).
 void RegistrarAutomatizacion(const QString& Linea);
 
-// Start-up has reached the login: the point where the user would be asked
-// to sign in. It is recorded in the automation log ("INICIO DE SESION: " and
-// the command-line user), and an automated run ends here with success. The
-// login itself takes this place once it exists.
+// Start-up has reached the login: recorded in the automation log
+// ("INICIO DE SESION: " and the command-line user) just before the login
+// asks.
 void InicioSesionPendiente();
+// The user signed in: recorded ("SESION INICIADA: " and the user code), and
+// an automated run ends here with success.
+void SesionIniciada(const QString& CodigoUsuario);

@@ -1,5 +1,5 @@
 // The program as a user starts it: a working folder, the command line, and
-// the scripted answers of the automation hook; start-up must get to the
+// the scripted answers of the automation hook; start-up must get through the
 // login on the embedded database and on the PostgreSQL server.
 #include "genew/datamodule/helpers/Scrambler.h"
 #include "platform/core/IniFile.h"
@@ -64,9 +64,12 @@ protected:
 
 TEST_F(ProgramStart, ANewInstallationStartsOnTheEmbeddedDatabase)
 {
-    ProgramRun r = run({"U=ana", "P=013013014", "T=EN"});
+    // A new installation has one user, ADMIN, without a password: the login
+    // asks for the code and lets it in.
+    ProgramRun r = run({"T=EN"}, "P|ADMIN\n");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(s(r.log.join(" | ")), "INICIO DE SESION: ana");
+    EXPECT_EQ(s(r.log.join(" | ")),
+              "INICIO DE SESION:  | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN");
     TIniFile ini(dir.filePath("TELQAR.INI"));
     EXPECT_EQ(s(ini.ReadString("Microsoft SQL Server", "ProviderMSSQL")), "SQLite");
     EXPECT_EQ(s(ini.ReadString("Configuración", "FormatoFechaSQL")), "yyyy-mm-dd");
@@ -79,10 +82,12 @@ TEST_F(ProgramStart, ANewInstallationStartsOnTheEmbeddedDatabase)
         return f.readAll();
     }();
 
-    // Again, by the positional form: nothing to create, nothing rewritten.
+    // Again, by the positional form with a user the installation does not
+    // know: nothing to create, nothing rewritten, and the login refuses.
     r = run({"x", "ana", "013013014"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(s(r.log.join(" | ")), "INICIO DE SESION: ana");
+    EXPECT_EQ(s(r.log.join(" | ")),
+              "INICIO DE SESION: ana | A: ¡El usuario no está definido! | A: No ha sido posible iniciar la aplicación "
+              "(2). Póngase en contacto con su distribuidor.");
     QFile f(dir.filePath("TELQAR.INI"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), iniBefore);
@@ -94,13 +99,15 @@ TEST_F(ProgramStart, BadInputIsToldAndTheStartEndsOrGoesOn)
     writeIni("[Microsoft SQL Server]\r\nProviderMSSQL=SQLite\r\nNombreServidorSQL=data\r\nAliasBaseDatosGeneral=KGENERAL\r\n"
              "AliasBaseDatosModelo=KDAT\r\n[Configuración]\r\nFormatoFechaSQL=yyyy-mm-dd\r\nAnularModalidadCoat=NO\r\n"
              "esto no es una clave\r\n");
-    ProgramRun r = run({"U=ana", "P=abc"});
+    // A password not in the scrambled form is refused, so the login asks.
+    ProgramRun r = run({"U=ADMIN", "P=abc"}, "P|ADMIN\n");
     EXPECT_EQ(r.exitCode, 0);
-    ASSERT_EQ(r.log.size(), 3) << s(r.log.join("\n"));
+    ASSERT_EQ(r.log.size(), 6) << s(r.log.join("\n"));
     EXPECT_TRUE(r.log[0].startsWith("A: La clave indicada en la línea de comandos no tiene la forma codificada"));
     EXPECT_TRUE(r.log[1].startsWith("A: El archivo ")) << s(r.log[1]);
     EXPECT_TRUE(r.log[1].contains("esto no es una clave"));
-    EXPECT_EQ(s(r.log[2]), "INICIO DE SESION: ana");
+    EXPECT_EQ(s(r.log.mid(2).join(" | ")),
+              "INICIO DE SESION: ADMIN | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN");
 
     // A data folder that cannot be made: the reason, and the start ends.
     writeIni("[Microsoft SQL Server]\r\nProviderMSSQL=SQLite\r\nNombreServidorSQL=ocupado/data\r\n"
@@ -126,9 +133,10 @@ TEST_F(ProgramStart, TheSameInstallationRunsOnPostgreSQL)
              "\r\nClaveUsuarioSQL=" + EncriptarTextoQZL(pg->password) + "\r\nAliasBaseDatosGeneral=" + general +
              "\r\nAliasBaseDatosModelo=" + modelo +
              "\r\n[Configuración]\r\nFormatoFechaSQL=yyyy-mm-dd\r\nAnularModalidadCoat=NO\r\n");
-    const ProgramRun r = run({"U=luis"});
+    const ProgramRun r = run({"U=luis"}, "P|ADMIN\n");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(s(r.log.join(" | ")), "INICIO DE SESION: luis");
+    EXPECT_EQ(s(r.log.join(" | ")),
+              "INICIO DE SESION: luis | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN");
     auto master = db::Connection::open("Provider=PostgreSQL;User ID=" + pg->user + ";Password=" + pg->password +
                                        ";Initial Catalog=master;Data Source=" + pg->host + ":" +
                                        QString::number(pg->port) + "/" + pg->database);

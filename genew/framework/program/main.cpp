@@ -1,5 +1,6 @@
 // The program entry.
 #include "bonus/TfPRIMMENU.h"
+#include "genew/datamodule/TModuloDatos.h"
 #include "genew/dialogs/TfGENEMENS.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/Automation.h"
@@ -38,9 +39,10 @@ int main(int argc, char** argv)
     int rc = 1;
     if (fGENEINIC->InicioCorrecto) {
         fPRIMMENU->show();
-        QTimer::singleShot(0, [] { InicioSesionPendiente(); });
+        QTimer::singleShot(0, fPRIMMENU, &TfPRIMMENU::FormShow);
         rc = app.exec();
     }
+    delete ModuloDatos;
     delete fGENEMENS;
     fGENEMENS = nullptr;
     delete fPRIMMENU;
