@@ -144,6 +144,28 @@ TEST_P(SqlStatementsTest, FailuresAreReportedAndChangeNothing)
               "Hay un error en la siguiente Sentencia SQL: \r\nUPDATE PRUEBA SET Codigo = 2 WHERE Codigo = 1");
 }
 
+// The program's transaction through the statement service itself: a statement
+// that fails inside it marks it failed, and finishing it undoes what the
+// earlier statements wrote.
+TEST_P(SqlStatementsTest, AFailedStatementUndoesTheProgramsTransaction)
+{
+    ASSERT_EQ(s(sql("SELECT Codigo FROM PRUEBA")), "");  // created before the transaction
+    ASSERT_TRUE(form().IntentarIniciarTransaccionOK());
+    EXPECT_EQ(s(sql("INSERT INTO PRUEBA (Codigo, Nombre) VALUES (1, 'Ana')")), "");
+    EXPECT_FALSE(form().TransaccionFallida);
+    const QString r = sql("INSERT INTO PRUEBA (Codigo, Nombre) VALUES (1, 'Otra')", "Silenciosa");
+    EXPECT_TRUE(r.startsWith("Error. No es posible ejecutar la sentencia SQL. Motivo: ")) << s(r);
+    EXPECT_TRUE(form().TransaccionFallida);
+    EXPECT_FALSE(form().IntentarFinalizarTransaccionOK());
+    EXPECT_FALSE(form().TransaccionActiva);
+    EXPECT_FALSE(form().TransaccionFallida);
+    EXPECT_FALSE(form().Database->Handle()->inTransaction());
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM PRUEBA")), "0");
+    ASSERT_EQ(user().messages.size(), 1u);
+    EXPECT_EQ(s(user().messages[0].kind), "A");
+    EXPECT_EQ(s(user().messages[0].text), "¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
+}
+
 TEST_P(SqlStatementsTest, ProceduresRunOnce)
 {
     fill();
