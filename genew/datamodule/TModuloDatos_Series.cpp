@@ -34,6 +34,11 @@ void RegistrarFuncionSerie()
     Q_UNUSED(registrada);
 }
 
+// The company database offers the function from the program's start, to
+// every statement (stored queries and the SQL console among them), not only
+// to GetSerie.
+const bool funcionSerieOfrecida = (RegistrarFuncionSerie(), true);
+
 // The first n characters of the code followed by the digit repeated, as a number.
 int limiteSerie(const QString& codigo, int n, QChar digito)
 {

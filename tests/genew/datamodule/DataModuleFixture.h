@@ -5,7 +5,8 @@
 //   LINEAPRB  lines keyed by (NumeroOrden, NumeroLinea), a memo and an hour field;
 //   MARCAPRB  keyed by (CodigoOperario, Fecha);
 //   BONOPRB   keyed by NumeroBono;
-//   LINEATXT  lines whose line field is text.
+//   LINEATXT  lines whose line field is text;
+//   TURNOPRB  keyed by (CodigoOperario, HoraInicio), an hour field.
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
@@ -41,7 +42,11 @@ inline const char* const kTablasPrueba =
     "BONOPRB/I/1/<Primary>/NumeroBono\r\n"
     "LINEATXT/C/1/Grupo/ftInteger/0/*/|01/01/2026\r\n"
     "LINEATXT/C/2/Linea/ftString/10/*/\r\n"
-    "LINEATXT/I/1/<Primary>/Grupo;Linea\r\n";
+    "LINEATXT/I/1/<Primary>/Grupo;Linea\r\n"
+    "TURNOPRB/C/1/CodigoOperario/ftInteger/0/*/|01/01/2026\r\n"
+    "TURNOPRB/C/2/HoraInicio/ftDateTime/0/*/\r\n"
+    "TURNOPRB/C/3/Tarea/ftString/20/NO/\r\n"
+    "TURNOPRB/I/1/<Primary>/CodigoOperario;HoraInicio\r\n";
 
 class DataModuleTest : public StartupTest {
 protected:

@@ -105,6 +105,51 @@ TEST_P(RecordKeysTest, SavedPositionsComeBack)
     EXPECT_EQ(s(t->FieldByName("Descripcion")->AsString()), "Doblado");
 }
 
+// A saved position over a date or hour key comes back with its range
+// widened: whole days for a date, half a second at both ends for a time.
+TEST_P(RecordKeysTest, SavedPositionsOnDateAndHourKeys)
+{
+    auto enRango = [](TQZLTable* t, const QString& campo) {
+        QStringList r;
+        for (t->First(); !t->Eof(); t->Next())
+            r << t->FieldByName(campo)->AsString();
+        return r.join(",");
+    };
+    TQZLTable* marcas = tabla("MARCAPRB");
+    marcas->SetRange({7}, {7});
+    ASSERT_TRUE(marcas->Locate("Nombre", "Ana 16"));
+    const QVariant diaria = m().MarcarPosicion(marcas);
+    EXPECT_EQ(s(lista(diaria).section('|', 0, 2)), "|7;15/03/2024;|7;16/03/2024;");
+    marcas->CancelRange();
+    marcas->First();
+    ASSERT_TRUE(m().IrAPosicion(marcas, diaria));
+    EXPECT_EQ(s(marcas->FieldByName("Nombre")->AsString()), "Ana 16");
+    EXPECT_EQ(s(enRango(marcas, "Nombre")), "Ana,Ana 16");
+
+    for (const char* fila : {"(1, '1899-12-30 00:00:00', 'Z')", "(1, '1899-12-30 08:00:00', 'A')",
+                             "(1, '1899-12-30 10:15:00', 'B')", "(1, '1899-12-30 12:30:00', 'C')",
+                             "(2, '1899-12-30 09:00:00', 'D')"})
+        run(QString("INSERT INTO TURNOPRB (CodigoOperario, HoraInicio, Tarea) VALUES ") + fila);
+    TQZLTable* turnos = tabla("TURNOPRB");
+    turnos->SetRange({1, "08:00:00"}, {1, "12:30:00"});
+    ASSERT_TRUE(turnos->Locate("Tarea", "B"));
+    const QVariant horaria = m().MarcarPosicion(turnos);
+    EXPECT_EQ(s(lista(horaria).section('|', 0, 2)), "|1;08:00:00;|1;12:30:00;");
+    turnos->CancelRange();
+    turnos->First();
+    ASSERT_TRUE(m().IrAPosicion(turnos, horaria));
+    EXPECT_EQ(s(turnos->FieldByName("Tarea")->AsString()), "B");
+    EXPECT_EQ(s(enRango(turnos, "Tarea")), "A,B,C");
+    // A first time below half a second is used as it is.
+    turnos->SetRange({1}, {1});
+    ASSERT_TRUE(turnos->Locate("Tarea", "A"));
+    const QVariant desdeCero = m().MarcarPosicion(turnos);
+    turnos->CancelRange();
+    ASSERT_TRUE(m().IrAPosicion(turnos, desdeCero));
+    EXPECT_EQ(s(turnos->FieldByName("Tarea")->AsString()), "A");
+    EXPECT_EQ(s(enRango(turnos, "Tarea")), "Z,A,B,C");
+}
+
 TEST_P(RecordKeysTest, ReadingByKeyTextWithoutATable)
 {
     // (operator, date): the date item in any of the day/month/year forms.

@@ -62,6 +62,26 @@ TEST_P(SeriesLocksTest, RangesAndOverlapsOfSeries)
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
+// Runs the series function in a statement of its own, in a program that has
+// not asked for a series yet, and prints "SERIE=<result>".
+TEST_F(ChildProcess, DISABLED_FuncionSerie)
+{
+    printf("\nSERIE=%s\n",
+           qPrintable(TModuloDatos::EjecutarSentenciaSQL("SELECT dbo.fnKessar_GetSerie(7012, 'Factura')", "Database",
+                                                         "Silenciosa")));
+    fflush(stdout);
+}
+
+TEST_P(SeriesLocksTest, EveryStatementOfTheProgramMayCallTheSeriesFunction)
+{
+    serie(7, 4);
+    serie(70, 4);
+    const QString out = otroProceso("ChildProcess.DISABLED_FuncionSerie");
+    const int p = out.indexOf("SERIE=");
+    ASSERT_GE(p, 0) << s(out);
+    EXPECT_EQ(s(out.mid(p, out.indexOf('\n', p) - p)), "SERIE=70");
+}
+
 TEST_P(SeriesLocksTest, ServerDateAndTime)
 {
     const QRegularExpression fecha("^\\d{2}/\\d{2}/\\d{4}$");
