@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace benchsupport {
 
@@ -62,6 +63,29 @@ struct BenchDatabase {
 // The fixture of the backend a benchmark's first argument names (0 SQLite,
 // 1 PostgreSQL), made on first use; null (and the benchmark skipped) when
 // that backend is not available.
+// The fixtures are dropped by the main while the application lives: at exit
+// Qt's registry of database connections is gone before the statics, and
+// closing them then crashes (and leaves the benchmark's database behind).
+inline std::vector<void (*)()>& fixtureCleanups()
+{
+    static std::vector<void (*)()> all;
+    return all;
+}
+
+inline void dropFixtures()
+{
+    for (auto clean : fixtureCleanups())
+        clean();
+    fixtureCleanups().clear();
+}
+
+template <class Fixture>
+std::map<bool, std::unique_ptr<Fixture>>& fixtures()
+{
+    static std::map<bool, std::unique_ptr<Fixture>> all;
+    return all;
+}
+
 template <class Fixture>
 Fixture* fixtureFor(benchmark::State& st)
 {
@@ -70,8 +94,10 @@ Fixture* fixtureFor(benchmark::State& st)
         st.SkipWithError("no PostgreSQL server (VOSKELT_PG_*)");
         return nullptr;
     }
-    static std::map<bool, std::unique_ptr<Fixture>> fixtures;
-    auto& f = fixtures[pg];
+    auto& all = fixtures<Fixture>();
+    if (all.empty())
+        fixtureCleanups().push_back([] { fixtures<Fixture>().clear(); });
+    auto& f = all[pg];
     if (!f)
         f = std::make_unique<Fixture>(pg);
     return f.get();
@@ -89,5 +115,6 @@ inline void label(benchmark::State& st) { st.SetLabel(st.range(0) ? "PostgreSQL"
         benchmark::Initialize(&argc, argv);          \
         benchmark::RunSpecifiedBenchmarks();         \
         benchmark::Shutdown();                       \
+        benchsupport::dropFixtures();                \
         return 0;                                    \
     }
