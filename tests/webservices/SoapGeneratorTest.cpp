@@ -73,7 +73,11 @@ TEST_F(SoapGeneratorTest, GeneratedClassesMakeTheRoundTrip)
     p->SetWeight(w);
     p->SetLabel_(QStringLiteral("L"));
     r.SetParcels(ArrayOfParcel{p});
-    r.SetLines(ArrayOfParcel{new Parcel, new Parcel2});
+    // The element class finds the external member name its base class
+    // registered.
+    auto* element = new Parcel;
+    element->SetLabel_(QStringLiteral("E"));
+    r.SetLines(ArrayOfParcel{element, new Parcel2});
     r.SetTags({QStringLiteral("t")});
     auto* note = new Note;
     note->SetText(QStringLiteral("hola"));
@@ -90,7 +94,8 @@ TEST_F(SoapGeneratorTest, GeneratedClassesMakeTheRoundTrip)
           el(tns, "Parcels", QStringLiteral("<%1 number=\"7\">%2%3</%1>")
                                  .arg(ns(types, "Parcel"), el(types, "Weight", "12.50"), el(types, "Label", "L"))),
           QStringLiteral("<%1 %2=\"n1\">hola</%1>").arg(ns(tns, "Remark"), ns(types, "Id")),
-          el(tns, "Tags", el(types, "string", "t")), el(tns, "Count", "3")})
+          el(tns, "Lines", el(types, "Label", "E")), el(tns, "Tags", el(types, "string", "t")),
+          el(tns, "Count", "3")})
         EXPECT_TRUE(c.contains(piece)) << qPrintable(piece) << "\n" << qPrintable(c);
     std::unique_ptr<TRemotable> back(conv.XmlToObject(first, SubmitRequest::StaticType()));
     EXPECT_EQ(soap::CanonicalXml(conv.ObjectToXml(back.get(), QStringLiteral("SubmitRequest"), tns)), c);

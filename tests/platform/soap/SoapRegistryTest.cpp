@@ -135,7 +135,7 @@ TEST(SoapTypeRegistry, ExternalNamesOfClassAndAncestorsAndEnumerations)
     EXPECT_EQ(types.EnumOrdinal(TypeInfo_TWeightUnit(), QStringLiteral("EXPORT")), 2);
     EXPECT_EQ(types.EnumOrdinal(TypeInfo_TWeightUnit(), QStringLiteral("LB")), -1);
     EXPECT_EQ(types.SerializeOptions(TWrapper::StaticType()), TSerializationOptions({xoLiteralParam}));
-    // A derived class finds the names registered for its ancestor.
+    // A class registered with an XML name of its own is known by it.
     EXPECT_EQ(types.TypeInfoToXSD(TItem::StaticType()),
               (QPair<QString, QString>(kItemsNs, QStringLiteral("Item"))));
 }
