@@ -41,6 +41,11 @@ TEST_P(RulesTest, TextOrderAndComparisonAgreeWithTheInMemoryComparison)
     EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'AVI%'")), 2);
     EXPECT_EQ(count(QStringLiteral("Nombre NOT LIKE '%la'")), 3);
     EXPECT_EQ(count(QStringLiteral("Nombre LIKE '[ab]%'")), 3);
+    // texts that are no column compare the same way
+    EXPECT_EQ(count(QStringLiteral("SUBSTRING(Nombre, 1, 5) = 'AVILA'")), 2);
+    EXPECT_EQ(count(QStringLiteral("'AVILA' = UPPER(Nombre)")), 1);
+    EXPECT_EQ(count(QStringLiteral("LEFT(Nombre, 1) > 'a'")), 2);
+    EXPECT_EQ(count(QStringLiteral("'a' = 'Á'")), 4);
     // A COLLATE clause on the pattern, and a TOP after it (LIKE stays case-
     // and accent-blind).
     EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'AVI%' COLLATE Modern_Spanish_CI_AI")), 2);
