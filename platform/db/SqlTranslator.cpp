@@ -1215,6 +1215,14 @@ void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc)
                 if (rt == Node::TText && seq[ls].is(Tok::Number) && le == i)
                     seq[ls].tok.kind = Tok::String;
             }
+            // A text that is no column (a literal, a function's result) has no
+            // collation of its own: give it the one of the text columns, so
+            // SUBSTRING(Tipo, 1, 9) = 'FINIQUITO' compares as Tipo would.
+            if (le == i && (lt == Node::TText || lt == Node::TUnknown) && (rt == Node::TText || rt == Node::TUnknown) &&
+                (seq[ls].is(Tok::String) || (seq[ls].raw && seq[ls].ty == Node::TText))) {
+                seq.insert(seq.begin() + qsizetype(i), rawNode(QString::fromLatin1(textCollation(sc))));
+                ++i;
+            }
             continue;
         }
         if (seq[i].isWord("BETWEEN") && i > 0 && i + 3 < seq.size()) {

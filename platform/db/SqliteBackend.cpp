@@ -163,6 +163,25 @@ void fnRight(sqlite3_context* ctx, int, sqlite3_value** a)
     result(ctx, fromText(a[0]).right(qMax(0, sqlite3_value_int(a[1]))));
 }
 
+// SQLite's own upper() and lower() change ASCII letters only ("ñ" stays "ñ").
+void fnUpper(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    result(ctx, fromText(a[0]).toUpper());
+}
+
+void fnLower(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    result(ctx, fromText(a[0]).toLower());
+}
+
 void fnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL) {
@@ -274,6 +293,8 @@ public:
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnLike, nullptr, nullptr);
         sqlite3_create_function(m_db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnLike, nullptr, nullptr);
+        sqlite3_create_function(m_db, "upper", 1, flags, nullptr, fnUpper, nullptr, nullptr);
+        sqlite3_create_function(m_db, "lower", 1, flags, nullptr, fnLower, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_getdate", 0, SQLITE_UTF8, nullptr, fnGetDate, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_dateadd", 3, flags, nullptr, fnDateAdd, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_datediff", 3, flags, nullptr, fnDateDiff, nullptr, nullptr);

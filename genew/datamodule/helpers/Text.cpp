@@ -174,10 +174,10 @@ QString ListaSQLEntrecomillada(const QString& Texto)
     for (QString item : t.split(QLatin1Char(','))) {
         if (item.isEmpty() || item == QLatin1String("\"\""))
             continue;
-        // The statement runner turns double quotes into single ones, so both
-        // are doubled: the item stays one literal whatever the user typed.
+        // Inner quotes are doubled so the item stays one literal whatever the
+        // user typed; double quotes inside a literal are left alone by the
+        // statement runner, so they stay single.
         item.replace(QLatin1Char('\''), QLatin1String("''"));
-        item.replace(QLatin1Char('"'), QLatin1String("\"\""));
         literals << Entrecomillar(item);
     }
     return literals.join(QLatin1Char(','));

@@ -63,6 +63,30 @@ TEST_P(ConnectionTest, CreatesTableOfTheStructureFilesAndDescribesItUnderSqlServ
 
     const Result u = m_db->exec(QStringLiteral("UPDATE OPERARIO SET Horas = Horas + 1 WHERE Nombre <> ''"));
     EXPECT_EQ(u.rowsAffected, 2);
+
+    // The other types of the structure files, reported back as SQL Server
+    // reports them (SYSCOLUMNS gives a national text's length in bytes).
+    m_db->exec(QStringLiteral("CREATE TABLE dbo.ARTICULO (Codigo VARCHAR(10) DEFAULT '', Texto NVARCHAR(20) DEFAULT '', "
+                              "Huella VARBINARY(16) , Cambio DECIMAL(28,12) DEFAULT 0, CONSTRAINT ARTICULO_Clave1 PRIMARY "
+                              "KEY (Codigo))"));
+    const QByteArray bytes("\x01\x00\xff", 3);
+    m_db->exec(QStringLiteral("INSERT INTO ARTICULO (Codigo, Texto, Huella, Cambio) VALUES ('A', N'Ñandú', ?, "
+                              "1.123456789012)"), {bytes});
+    const Result a = m_db->exec(QStringLiteral("SELECT * FROM ARTICULO"));
+    QStringList described;
+    for (const Column& c : a.columns)
+        described << QStringLiteral("%1(%2,%3)").arg(c.typeName).arg(c.size).arg(c.scale);
+    EXPECT_EQ(described.join(u' '), QStringLiteral("varchar(10,0) nvarchar(20,0) varbinary(16,0) decimal(13,12)"));
+    EXPECT_EQ(a.value(0, u"Texto").toString(), QStringLiteral("Ñandú"));
+    EXPECT_EQ(a.value(0, u"Huella").toByteArray(), bytes);
+    EXPECT_DOUBLE_EQ(a.value(0, u"Cambio").toDouble(), 1.123456789012);
+    const Result sc = m_db->exec(QStringLiteral("SELECT C.name, T.name, C.length FROM SYSCOLUMNS C   JOIN SYSOBJECTS O ON "
+                                                "C.id = O.id   JOIN SYSTYPES T ON C.xtype = T.xtype   WHERE O.Name = "
+                                                "'ARTICULO'  ORDER BY C.id"));
+    QStringList catalog;
+    for (const auto& row : sc.rows)
+        catalog << row[1].toString() + u'/' + row[2].toString();
+    EXPECT_EQ(catalog.join(u' '), QStringLiteral("varchar/10 nvarchar/40 varbinary/16 decimal/13"));
 }
 
 TEST_P(ConnectionTest, KeyedTableStatementsOfTheBlockReader)
@@ -95,6 +119,16 @@ TEST_P(ConnectionTest, KeyedTableStatementsOfTheBlockReader)
     r = m_db->exec(QStringLiteral("SELECT TOP 0 PERCENT * FROM dbo.OPERARIO ORDER BY 1 ASC"));
     EXPECT_EQ(r.rows.size(), 0);
     EXPECT_EQ(r.columns.size(), 10);
+    // ... also inside the derived table of the "last" and "prior" forms
+    r = m_db->exec(QStringLiteral("SELECT CodigoOperario,Nombre FROM (SELECT TOP 100 PERCENT CodigoOperario,Nombre      FROM "
+                                  "dbo.OPERARIO      ORDER BY CodigoOperario DESC) AS C ORDER BY CodigoOperario ASC"));
+    ASSERT_EQ(r.rows.size(), 120);
+    EXPECT_EQ(r.rows.first().value(0).toString(), QStringLiteral("0001"));
+    r = m_db->exec(QStringLiteral("SELECT CodigoOperario,Nombre FROM (SELECT TOP 0 PERCENT CodigoOperario,Nombre      FROM "
+                                  "dbo.OPERARIO      WHERE ((CodigoOperario < '0051'))      ORDER BY CodigoOperario DESC) AS C "
+                                  "ORDER BY CodigoOperario ASC"));
+    EXPECT_EQ(r.rows.size(), 0);
+    EXPECT_EQ(r.columns.size(), 2);
     // the index catalogue
     r = m_db->exec(QStringLiteral(
         "SELECT I.Name, C.Name FROM SYSINDEXES I      JOIN SYSINDEXKEYS K ON I.id = K.id AND I.indid = K.indid      "

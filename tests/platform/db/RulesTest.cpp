@@ -41,6 +41,11 @@ TEST_P(RulesTest, TextOrderAndComparisonAgreeWithTheInMemoryComparison)
     EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'AVI%'")), 2);
     EXPECT_EQ(count(QStringLiteral("Nombre NOT LIKE '%la'")), 3);
     EXPECT_EQ(count(QStringLiteral("Nombre LIKE '[ab]%'")), 3);
+    // texts that are no column compare the same way
+    EXPECT_EQ(count(QStringLiteral("SUBSTRING(Nombre, 1, 5) = 'AVILA'")), 2);
+    EXPECT_EQ(count(QStringLiteral("'AVILA' = UPPER(Nombre)")), 1);
+    EXPECT_EQ(count(QStringLiteral("LEFT(Nombre, 1) > 'a'")), 2);
+    EXPECT_EQ(count(QStringLiteral("'a' = 'Á'")), 4);
     // A COLLATE clause on the pattern, and a TOP after it (LIKE stays case-
     // and accent-blind).
     EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'AVI%' COLLATE Modern_Spanish_CI_AI")), 2);
@@ -204,6 +209,44 @@ TEST_P(RulesTest, SessionsCatalogOfDatabasesAndBackupRestore)
     master->exec(QStringLiteral("RESTORE DATABASE %1  FROM DISK = '%2'WITH REPLACE ").arg(m_dbName, file));
     EXPECT_EQ(m_db->exec(QStringLiteral("SELECT COUNT(*) FROM OPERARIO")).rows[0][0].toInt(), 1);
     QFile::remove(file);
+}
+
+// Statement forms the program writes, each with the one value it answers.
+TEST_P(RulesTest, StatementFormsOfTheProgram)
+{
+    createOperario();
+    m_db->exec(QStringLiteral("INSERT INTO OPERARIO (CodigoOperario, Nombre, Notas) VALUES ('1', 'Ana', 'nota')"));
+    m_db->exec(QStringLiteral("CREATE TABLE dbo.ARTICULO (Codigo VARCHAR(10) DEFAULT '', Descripcion VARCHAR(40) DEFAULT '', "
+                              "CONSTRAINT ARTICULO_Clave1 PRIMARY KEY (Codigo))"));
+    struct Case {
+        const char* statement;
+        const char* answer;  // the first column of the first row
+    };
+    const Case cases[] = {
+        // a duplicated record: quotes of the value written as CHAR(39)
+        {"INSERT INTO ARTICULO(Codigo, Descripcion)   VALUES ('A2', 'It' + CHAR(39) + 's')", ""},
+        {"SELECT Descripcion FROM ARTICULO WHERE Codigo = 'A2'", "It's"},
+        {"SELECT [Nombre] FROM [dbo].[OPERARIO] WHERE [CodigoOperario] = '1' -- hasta el final\r\n", "Ana"},
+        {"SELECT Nombre /* 'no' */ FROM OPERARIO WHERE Nombre <> '-- /*'", "Ana"},
+        {"SELECT Nombre + CodigoOperario FROM OPERARIO", "Ana1"},
+        {"SELECT CAST(Horas AS VARCHAR(MAX)) + 'h' FROM OPERARIO", "0h"},
+        {"SELECT CAST(Notas AS VARCHAR(MAX)) FROM OPERARIO", "nota"},
+        {"SELECT UPPER('ñandú') + LOWER('ÁB')", "ÑANDÚáb"},
+        {"SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED", ""},
+        {"SET TRANSACTION ISOLATION LEVEL READ COMMITTED", ""},
+        {"SELECT Nombre FROM OPERARIO WHERE CodigoOperario IN (SELECT TOP 1 CodigoOperario FROM OPERARIO ORDER BY 1 DESC)",
+         "Ana"},
+    };
+    for (const Case& c : cases) {
+        const Result r = m_db->exec(QString::fromUtf8(c.statement));
+        EXPECT_EQ(r.rows.value(0).value(0).toString().toStdString(), c.answer) << c.statement;
+    }
+    // USE changes the connection's database; its names then reach that one.
+    m_db->exec(QStringLiteral("USE ") + m_genName);
+    EXPECT_EQ(m_db->database(), m_genName);
+    EXPECT_FALSE(m_db->tableExists(QStringLiteral("OPERARIO")));
+    EXPECT_EQ(m_db->exec(QStringLiteral("SELECT Nombre FROM %1.dbo.OPERARIO").arg(m_dbName)).rows.value(0).value(0).toString(),
+              QStringLiteral("Ana"));
 }
 
 VOSKELT_DB_BACKENDS(RulesTest);

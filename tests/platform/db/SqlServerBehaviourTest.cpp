@@ -32,6 +32,30 @@ QString lockInOtherProcess(const QString& connectionString, const QString& name)
     return "no answer: " + out + QString::fromUtf8(p.readAllStandardError());
 }
 
+// The session number another process of this test program gets on the same data.
+int sessionInOtherProcess(const QString& connectionString)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VOSKELT_LOCK_CS", connectionString);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_also_run_disabled_tests", "--gtest_filter=SqlServerBehaviourChild.DISABLED_SessionId"});
+    if (!p.waitForFinished(60000))
+        return -1;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("SPID="))
+            return line.mid(5).trimmed().toInt();
+    return -1;
+}
+
+TEST(SqlServerBehaviourChild, DISABLED_SessionId)
+{
+    auto c = db::Connection::open(qEnvironmentVariable("VOSKELT_LOCK_CS"));
+    printf("\nSPID=%d\n", c->sessionId());
+    fflush(stdout);
+}
+
 TEST(SqlServerBehaviourChild, DISABLED_TryLock)
 {
     auto c = db::Connection::open(qEnvironmentVariable("VOSKELT_LOCK_CS"));
@@ -62,6 +86,15 @@ TEST_P(SqlServerBehaviourTest, OneHolderPerNameAndDatabaseAcrossHoldersAndProces
     other->unlock("Facturación");
     other->unlock("Albaranes");
     general->unlock("Facturación");
+}
+
+TEST_P(SqlServerBehaviourTest, SessionNumbersDifferAcrossProcesses)
+{
+    // while this process holds its session, another one gets another number
+    const int other = sessionInOtherProcess(connectionString(m_dbName));
+    ASSERT_GT(other, 0);
+    EXPECT_NE(other, m_db->sessionId());
+    EXPECT_EQ(m_db->exec("SELECT @@spid").rows.value(0).value(0).toInt(), m_db->sessionId());
 }
 
 TEST_P(SqlServerBehaviourTest, InlineFunctionsAreExpandedBeforeTranslation)

@@ -1,4 +1,5 @@
 #include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/datamodule/helpers/Text.h"
 
 #include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"
@@ -206,6 +207,10 @@ TEST_P(SqlHelpersOnDatabase, QuotesSurviveTheRoundTrip)
     ASSERT_EQ(r.rows.size(), 2);
     EXPECT_EQ(s(r.rows[0][0].toString()), s(value));
     EXPECT_EQ(s(r.rows[1][0].toString()), s(value));
+    // ... and through the list of literals of a typed comma list
+    EXPECT_EQ(s(m_db->exec(NormalizarVaciosSQL("SELECT COUNT(*) FROM T WHERE N IN (" + ListaSQLEntrecomillada(value) + ")"))
+                    .rows.value(0).value(0).toString()),
+              "2");
     EXPECT_EQ(s(m_db->exec("SELECT N FROM T WHERE A = 'x'").rows.value(0).value(0).toString()), "It's");
 }
 

@@ -98,7 +98,7 @@ TEST(Text, QuotedSqlListsKeepEachValueOneLiteral)
     EXPECT_EQ(s(ListaSQLEntrecomillada("")), "");
     EXPECT_EQ(s(ListaSQLEntrecomillada("\"\"")), "");
     EXPECT_EQ(s(ListaSQLEntrecomillada("O'Neil,x') OR 1=1 --")), "'O''Neil','x'') OR 1=1 --'");
-    EXPECT_EQ(s(ListaSQLEntrecomillada("a\"b")), "'a\"\"b'");
+    EXPECT_EQ(s(ListaSQLEntrecomillada("a\"b")), "'a\"b'");
 }
 
 TEST(Text, Lists)
