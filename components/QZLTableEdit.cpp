@@ -229,24 +229,6 @@ void TQZLTable::ValoresPorDefectoNulos()
 
 namespace {
 
-// Whether two stored values are the same: texts by their exact characters (a
-// change of letter case is a change), numbers by value.
-bool MismoValor(const QVariant& a, const QVariant& b)
-{
-    const bool na = VarIsClear(a), nb = VarIsClear(b);
-    if (na || nb)
-        return na == nb;
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return a.toString() == b.toString();
-    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
-        return a.toByteArray() == b.toByteArray();
-    if (VarIsDateTime(a) || VarIsDateTime(b))
-        return dataimpl::CompareValues(ftDateTime, a, b) == 0;
-    if (VarIsNumeric(a) && VarIsNumeric(b))
-        return a.toDouble() == b.toDouble();
-    return a == b;
-}
-
 const char* const kRegistroModificado =
     "¡El registro ha sido modificado por otro usuario mientras lo editaba! No se han grabado sus cambios: "
     "cancele la edición para ver los datos actuales y repita los cambios.";
@@ -282,7 +264,7 @@ bool TQZLTable::ConflictoDeEdicion()
         const int col = r.columnIndex(f->FieldName());
         if (col < 0)
             continue;
-        if (!MismoValor(r.rows[0].value(col), leidos.value(f->slot())))
+        if (!dataimpl::SameStoredValue(r.rows[0].value(col), leidos.value(f->slot())))
             return true;
     }
     return false;

@@ -225,24 +225,6 @@ namespace {
 
 bool isEmptyValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
-// Whether a value changed while editing: texts by their exact characters (a
-// change of letter case is a change), the rest by value.
-bool sameValue(const QVariant& a, const QVariant& b)
-{
-    const bool na = isEmptyValue(a), nb = isEmptyValue(b);
-    if (na || nb)
-        return na == nb;
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return VarToStr(a) == VarToStr(b);
-    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
-        return a.toByteArray() == b.toByteArray();
-    if (VarIsDateTime(a) || VarIsDateTime(b))
-        return dataimpl::CompareValues(ftDateTime, a, b) == 0;
-    if (VarIsNumeric(a) && VarIsNumeric(b))
-        return a.toDouble() == b.toDouble();
-    return a == b;
-}
-
 // A value as the statements bind it.
 QVariant bindValue(const QVariant& v)
 {
@@ -626,7 +608,7 @@ void TCustomADODataSet::InternalPost()
     QVariantList params;
     QList<TField*> changed;
     for (TField* f : m_target->writable) {
-        if (sameValue(values.value(f->slot()), old.value(f->slot())))
+        if (dataimpl::SameStoredValue(values.value(f->slot()), old.value(f->slot())))
             continue;
         changed << f;
         sets << f->FieldName() + QStringLiteral(" = ?");

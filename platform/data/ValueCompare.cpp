@@ -206,4 +206,20 @@ bool MatchValue(TFieldType type, const QVariant& stored, const QVariant& prepare
     }
 }
 
+bool SameStoredValue(const QVariant& a, const QVariant& b)
+{
+    const bool na = VarIsClear(a), nb = VarIsClear(b);
+    if (na || nb)
+        return na == nb;
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return VarToStr(a) == VarToStr(b);
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    if (VarIsDateTime(a) || VarIsDateTime(b))
+        return CompareValues(ftDateTime, a, b) == 0;
+    if (VarIsNumeric(a) && VarIsNumeric(b))
+        return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
 }  // namespace dataimpl

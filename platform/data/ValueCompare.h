@@ -23,4 +23,8 @@ QVariant PrepareSearchValue(TFieldType type, const QVariant& v, bool& ok);
 // text that begins with the searched one.
 bool MatchValue(TFieldType type, const QVariant& stored, const QVariant& prepared, bool partial);
 
+// Whether a value changed while editing or since it was read: texts by their
+// exact characters (a change of letter case is a change), the rest by value.
+bool SameStoredValue(const QVariant& a, const QVariant& b);
+
 }  // namespace dataimpl
