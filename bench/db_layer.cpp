@@ -2,6 +2,7 @@
 // through the layer and through a raw Qt SQL loop, on both backends.
 #include "platform/db/Connection.h"
 #include "platform/db/SqlTranslator.h"
+#include "platform/db/TranslationCache.h"
 #include "bench/BenchSupport.h"
 
 #include <QCoreApplication>
@@ -68,11 +69,27 @@ void BM_TranslateCached(benchmark::State& st)
     db::TranslateContext ctx;
     ctx.database = QStringLiteral("KDAT1");
     db::TranslationCache cache;
-    cache.insert(kStatement, std::make_shared<const db::Translation>(db::TranslateSql(kStatement, ctx)));
+    cache.get(kStatement, ctx);
     for (auto _ : st)
-        benchmark::DoNotOptimize(cache.find(kStatement));
+        benchmark::DoNotOptimize(cache.get(kStatement, ctx));
 }
 BENCHMARK(BM_TranslateCached);
+
+// What a block read of the keyed table costs: the same statement with another
+// key each time (one shape, new literals).
+void BM_TranslateSameShapeNewLiterals(benchmark::State& st)
+{
+    db::TranslateContext ctx;
+    ctx.database = QStringLiteral("KDAT1");
+    db::TranslationCache cache;
+    int key = 0;
+    for (auto _ : st) {
+        const QString sql = QString(kStatement).replace(QStringLiteral("'0050'"),
+                                                        QStringLiteral("'%1'").arg(++key, 7, 10, QLatin1Char('0')));
+        benchmark::DoNotOptimize(cache.get(sql, ctx));
+    }
+}
+BENCHMARK(BM_TranslateSameShapeNewLiterals);
 
 constexpr int kUpdates = 100000;
 

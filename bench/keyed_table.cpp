@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "bench/BenchSupport.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
@@ -92,7 +93,11 @@ void walk(benchmark::State& st, bool backwards)
     TField* horas = t.FieldByName(QStringLiteral("Horas"));
     TField* importe = t.FieldByName(QStringLiteral("Importe"));
     int rows = 0;
+    const db::TranslationStats before = db::ProcessTranslationStats();
+    qint64 wallNs = 0;
     for (auto _ : st) {
+        QElapsedTimer wall;
+        wall.start();
         if (backwards)
             t.Last();
         else
@@ -111,7 +116,13 @@ void walk(benchmark::State& st, bool backwards)
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(total);
+        wallNs += wall.nsecsElapsed();
     }
+    // The share of the walk spent translating its statements (target: 5 % at most).
+    const db::TranslationStats& after = db::ProcessTranslationStats();
+    st.counters["translation_pct"] = wallNs ? 100.0 * double(after.nanoseconds - before.nanoseconds) / double(wallNs) : 0;
+    st.counters["statements"] = double(after.statements - before.statements) / double(st.iterations());
+    st.counters["translated"] = double(after.translated - before.translated) / double(st.iterations());
     if (rows != kRows)
         st.SkipWithError("the walk did not see every row once");
     st.SetItemsProcessed(st.iterations() * kRows);

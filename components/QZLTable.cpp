@@ -279,21 +279,13 @@ void TQZLTable::CargarIndicesTabla()
     const int dbo = nombre.indexOf(QLatin1String("dbo."));
     if (dbo >= 0)
         nombre.remove(dbo, 4);
-    const QString sql =
-        QStringLiteral("SELECT I.Name, C.Name FROM SYSINDEXES I      JOIN SYSINDEXKEYS K ON I.id = K.id AND I.indid = "
-                       "K.indid      JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid WHERE I.Name LIKE ") +
-        db::QuoteSqlString(nombre + QStringLiteral("_%")) + QStringLiteral(" ORDER BY I.name, K.KeyNo");
-    const QString filas = ConsultaTexto(sql);
-    QString anterior = QStringLiteral("Ninguno");
-    for (const QString& fila : SplitLines(filas)) {
-        const QString indice = Item(fila, 0, QLatin1Char('|'));
-        const QString columna = Item(fila, 1, QLatin1Char('|'));
-        if (indice != anterior)
-            ListaCamposIndices << indice + QLatin1Char('=') + columna;
-        else if (!ListaCamposIndices.isEmpty())
-            ListaCamposIndices.last() += QLatin1Char('|') + columna;
-        anterior = indice;
-    }
+    if (!Connection() && ConnectionString().isEmpty())
+        return;
+    // The catalogue's indexes named after the table (TABLA_Clave1, TABLA_Clave2 ...).
+    const QString prefijo = nombre + QLatin1Char('_');
+    for (const db::IndexInfo& i : ActiveConnection().indexes(fTableName))
+        if (i.name.startsWith(prefijo, Qt::CaseInsensitive))
+            ListaCamposIndices << i.name + QLatin1Char('=') + i.fields.join(QLatin1Char('|'));
 }
 
 QStringList TQZLTable::CargarCamposIndice(const QString& tabla, const QString& indice)

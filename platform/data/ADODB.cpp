@@ -326,47 +326,23 @@ void TCustomADODataSet::resolveUpdateTarget()
         for (const QString& k : UpdateKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
             target->keyColumns << k.trimmed();
     } else {
-        const QStringList parts = target->table.split(QLatin1Char('.'));
-        const QString name = parts.last();
-        const QString prefix = parts.size() >= 3 ? parts.first() + QStringLiteral(".dbo.") : QString();
-        const db::Result idx = conn.exec(
-            QStringLiteral("SELECT I.name, C.name, I.isunique FROM %1SYSINDEXES I JOIN %1SYSINDEXKEYS K ON I.id = K.id AND "
-                           "I.indid = K.indid JOIN %1SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid JOIN %1SYSOBJECTS O "
-                           "ON I.id = O.id WHERE O.name = ? ORDER BY I.name, K.keyno")
-                .arg(prefix),
-            {name});
-        QMap<QString, QStringList> indexes;
-        QStringList order;
-        QSet<QString> unique;
-        for (const QVariantList& row : idx.rows) {
-            const QString index = row.value(0).toString();
-            if (!indexes.contains(index))
-                order << index;
-            indexes[index] << row.value(1).toString();
-            if (row.value(2).toInt() != 0)
-                unique.insert(index);
-        }
-        QString chosen;
-        for (const QString& i : order)
-            if (i.compare(name + QStringLiteral("_Clave1"), Qt::CaseInsensitive) == 0)
-                chosen = i;
-        if (chosen.isEmpty()) {
-            for (const QString& i : order)
-                if (unique.contains(i) && (chosen.isEmpty() || indexes[i].size() < indexes[chosen].size()))
-                    chosen = i;
-        }
-        if (!chosen.isEmpty())
-            target->keyColumns = indexes[chosen];
-        // SQLite keeps a primary key of one INTEGER column as the row id,
-        // which its catalog views do not list as an index: ask SQLite.
-        if (target->keyColumns.isEmpty() && conn.backend() == db::Backend::SQLite) {
-            const QString database = parts.size() >= 3 ? parts.first() : conn.database();
-            auto cursor = conn.physical().query(
-                QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk"),
-                {name, db::BackendSchemaName(db::Dialect::SQLite, database)});
-            while (cursor->next())
-                target->keyColumns << cursor->value(0).toString();
-        }
+        const QString name = target->table.split(QLatin1Char('.')).last();
+        const QList<db::IndexInfo> indexes = conn.indexes(target->table);
+        const db::IndexInfo* chosen = nullptr;
+        for (const db::IndexInfo& i : indexes)
+            if (i.name.compare(name + QStringLiteral("_Clave1"), Qt::CaseInsensitive) == 0)
+                chosen = &i;
+        if (!chosen)
+            for (const db::IndexInfo& i : indexes)
+                if (i.unique && !i.name.isEmpty() && (!chosen || i.fields.size() < chosen->fields.size()))
+                    chosen = &i;
+        // last, the row-id key SQLite keeps outside its catalogue views
+        if (!chosen)
+            for (const db::IndexInfo& i : indexes)
+                if (i.name.isEmpty())
+                    chosen = &i;
+        if (chosen)
+            target->keyColumns = chosen->fields;
     }
     for (TField* f : FieldList()) {
         if (f->FieldKind() != fkData)

@@ -4,9 +4,12 @@
 #include "platform/db/Physical.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
 #include <QMutex>
+#include <QThread>
+#include <stdexcept>
 #include <map>
 
 namespace db {
@@ -72,10 +75,62 @@ std::shared_ptr<const TableInfo> Physical::tableInfo(const QString& database, co
     return info;
 }
 
+QList<IndexInfo> Physical::indexes(const QString& database, const QString& table)
+{
+    const QString key = database.toLower() + u'\t' + table.toLower();
+    const auto it = m_indexes.constFind(key);
+    if (it != m_indexes.cend())
+        return *it;
+    QList<IndexInfo> list = loadIndexes(database, table);
+    m_indexes.insert(key, list);
+    return list;
+}
+
+QList<IndexInfo> Physical::loadIndexes(const QString& database, const QString& table)
+{
+    if (!databaseExists(database))
+        return {};
+    useDatabase(database);
+    TranslateContext ctx;
+    ctx.dialect = m_dialect;
+    ctx.database = database;
+    ctx.schema = this;
+    const Translation t = TranslateSql(
+        QStringLiteral("SELECT I.name, C.name, I.isunique FROM SYSINDEXES I JOIN SYSINDEXKEYS K ON I.id = K.id AND "
+                       "I.indid = K.indid JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid JOIN SYSOBJECTS O ON "
+                       "I.id = O.id WHERE O.name = ? ORDER BY I.name, K.keyno"),
+        ctx);
+    QList<IndexInfo> list;
+    auto rows = query(t.statements.value(0).sql, {table});
+    while (rows->next()) {
+        const QString name = rows->value(0).toString();
+        if (list.isEmpty() || list.last().name != name)
+            list.append(IndexInfo{name, rows->value(2).toInt() != 0, {}});
+        list.last().fields << rows->value(1).toString();
+    }
+    rows.reset();
+    // SQLite keeps a primary key of one INTEGER column as the row id, which
+    // its catalogue views do not list as an index
+    if (m_dialect == Dialect::SQLite) {
+        IndexInfo rowId{QString(), true, {}};
+        auto pk = query(QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk"),
+                        {table, BackendSchemaName(Dialect::SQLite, database)});
+        while (pk->next())
+            rowId.fields << pk->value(0).toString();
+        bool listed = rowId.fields.isEmpty();
+        for (const IndexInfo& i : list)
+            listed = listed || i.fields == rowId.fields;
+        if (!listed)
+            list.append(rowId);
+    }
+    return list;
+}
+
 void Physical::schemaChanged()
 {
     m_tables.clear();
-    for (auto& c : m_caches)
+    m_indexes.clear();
+    for (auto& [key, c] : m_caches)
         c.clear();
 }
 
@@ -134,6 +189,7 @@ QString SystemDatabaseAlias(const QString& name)
 namespace {
 
 struct Registry {
+    QMutex mutex;
     QMap<QString, std::weak_ptr<Physical>> map;
 };
 Registry& registry()
@@ -146,8 +202,10 @@ QString physicalKey(const ConnectionString& cs, const QString& kind)
 {
     // the password takes part only as a fingerprint, never kept as text
     const QByteArray fp = QByteArray::number(qHash(cs.password), 16);
+    // one physical connection per thread: it is used only on the thread that opened it
+    const QString thread = QString::number(quintptr(QThread::currentThread()), 16);
     return kind + u'|' + cs.dataSource.toLower() + u'|' + QString::number(cs.port) + u'|' + cs.user.toLower() + u'|' +
-           QString::fromLatin1(fp);
+           QString::fromLatin1(fp) + u'|' + thread;
 }
 
 }  // namespace
@@ -163,6 +221,7 @@ struct Connection::State {
     bool inTransaction = false;
     QVariant lastIdentity;
     TranslationCache* cache = nullptr;
+    QThread* thread = QThread::currentThread();
 };
 
 Connection::Connection() : m_state(std::make_unique<State>()) {}
@@ -201,11 +260,15 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
                       QString());
     std::unique_ptr<Connection> c(new Connection());
     const QString key = physicalKey(cs, kind);
-    auto& reg = registry().map;
-    std::shared_ptr<Physical> phys = reg.value(key).lock();
-    if (!phys) {
-        phys = kind == u"SQLite" ? OpenSqlitePhysical(cs) : OpenPgPhysical(cs);
-        reg.insert(key, phys);
+    std::shared_ptr<Physical> phys;
+    {
+        QMutexLocker lock(&registry().mutex);
+        auto& reg = registry().map;
+        phys = reg.value(key).lock();
+        if (!phys) {
+            phys = kind == u"SQLite" ? OpenSqlitePhysical(cs) : OpenPgPhysical(cs);
+            reg.insert(key, phys);
+        }
     }
     c->m_phys = phys;
     QString dbName = SystemDatabaseAlias(cs.database);
@@ -220,6 +283,12 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
     c->m_state->spid = phys->registerSession(dbName, cs.applicationName, cs.user);
     c->m_state->cache = &phys->cache(dbName.toLower() + u'\x1f' + QString::number(int(c->m_state->order)));
     return c;
+}
+
+void Connection::checkThread() const
+{
+    if (QThread::currentThread() != m_state->thread)
+        throw std::logic_error("db::Connection used on a thread other than the one that opened it");
 }
 
 Backend Connection::backend() const
@@ -242,23 +311,44 @@ void Connection::setDateFormat(const QString& f)
 QString Connection::dateFormat() const { return m_state->dateFormat; }
 QVariant Connection::lastIdentity() const { return m_state->lastIdentity; }
 
+TranslationStats& ProcessTranslationStats()
+{
+    static TranslationStats s;
+    return s;
+}
+
+namespace {
+// Adds the time of one translation request to the process's figures.
+class TranslationTimer {
+public:
+    TranslationTimer() { m_timer.start(); }
+    ~TranslationTimer()
+    {
+        TranslationStats& s = ProcessTranslationStats();
+        ++s.statements;
+        s.nanoseconds += m_timer.nsecsElapsed();
+    }
+    TranslationTimer(const TranslationTimer&) = delete;
+    TranslationTimer& operator=(const TranslationTimer&) = delete;
+
+private:
+    QElapsedTimer m_timer;
+};
+}  // namespace
+
 std::shared_ptr<const Translation> Connection::translation(const QString& tsql)
 {
-    if (auto t = m_state->cache->find(tsql))
-        return t;
+    checkThread();
+    TranslationTimer timing;
     TranslateContext ctx;
     ctx.dialect = m_phys->dialect();
     ctx.database = m_state->database;
     ctx.dateOrder = m_state->order;
     ctx.schema = m_phys.get();
-    auto t = std::make_shared<const Translation>(TranslateSql(tsql, ctx));
-    // statements that change the database or the schema are not kept
-    bool keep = !t->schemaChange;
-    for (const auto& s : t->statements)
-        if (s.kind == StatementKind::Use)
-            keep = false;
-    if (keep)
-        m_state->cache->insert(tsql, t);
+    bool translated = false;
+    auto t = m_state->cache->get(tsql, ctx, &translated);
+    if (translated)
+        ++ProcessTranslationStats().translated;
     return t;
 }
 
@@ -643,8 +733,41 @@ bool Connection::inTransaction() const
     return m_state->inTransaction && m_phys->participants.contains(this);
 }
 
-bool Connection::databaseExists(const QString& name) { return m_phys->databaseExists(name); }
-QStringList Connection::tableNames() { return m_phys->tableNames(m_state->database); }
+bool Connection::databaseExists(const QString& name)
+{
+    checkThread();
+    return m_phys->databaseExists(name);
+}
+
+QStringList Connection::tableNames()
+{
+    checkThread();
+    return m_phys->tableNames(m_state->database);
+}
+
+QList<IndexInfo> Connection::indexes(const QString& table)
+{
+    checkThread();
+    QString t = table;
+    t.remove(u'[').remove(u']');
+    const QStringList parts = t.split(u'.');
+    const QString dbName = parts.size() >= 3 && !parts[0].isEmpty() ? parts[0] : m_state->database;
+    return m_phys->indexes(dbName, parts.last());
+}
+
+qint64 Connection::execNative(const QString& sql, const QVariantList& params)
+{
+    checkThread();
+    qint64 n = -1;
+    try {
+        n = m_phys->execute(sql, params);
+    } catch (const DbError& e) {
+        notify(*this, sql, {sql}, params, -1, e.Message);
+        throw;
+    }
+    notify(*this, sql, {sql}, params, n, QString());
+    return n;
+}
 
 namespace {
 
@@ -657,6 +780,7 @@ QString lockKey(const QString& database, const QString& name)
 
 bool Connection::tryLock(const QString& name)
 {
+    checkThread();
     const QString key = lockKey(m_state->database, name);
     if (m_phys->heldLocks.contains(key))
         return false;
@@ -676,6 +800,7 @@ void Connection::unlock(const QString& name)
 
 bool Connection::tableExists(const QString& table)
 {
+    checkThread();
     QString t = table;
     t.remove(u'[').remove(u']');
     const QStringList parts = t.split(u'.');
@@ -688,9 +813,15 @@ bool Connection::tableExists(const QString& table)
     return m_phys->tableInfo(dbName, parts.last()) != nullptr;
 }
 
-void Connection::backupDatabase(const QString& database, const QString& file) { m_phys->backup(database, file); }
+void Connection::backupDatabase(const QString& database, const QString& file)
+{
+    checkThread();
+    m_phys->backup(database, file);
+}
+
 void Connection::restoreDatabase(const QString& database, const QString& file)
 {
+    checkThread();
     m_phys->restore(database, file);
     m_phys->schemaChanged();
 }

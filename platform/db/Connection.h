@@ -18,7 +18,10 @@
 // statements see each other's uncommitted work, and one transaction covers
 // every named connection of the process (docs/architecture.md says why).
 //
-// Connections are used from the thread that opened them.
+// Threading: a connection, and the physical connection behind it, is used
+// only from the thread that opened it; any other thread gets a
+// std::logic_error. Connections opened on different threads never share a
+// physical connection.
 #include "platform/db/DbError.h"
 #include "platform/db/SqlTranslator.h"
 
@@ -88,6 +91,25 @@ void RemoveStatementListener(int id);
 
 class Physical;
 
+// An index of a table as the catalogue views give it.
+struct IndexInfo {
+    QString name;        // the catalogue's name (TABLE_Clave1 for the primary key); empty for
+                         // the row-id key SQLite keeps outside its catalogue views
+    bool unique = false;
+    QStringList fields;  // in key order, as the table declares them
+    bool operator==(const IndexInfo&) const = default;
+};
+
+// What translation costs the process: statements asked for, statements the
+// translator actually rewrote (cache misses) and the time spent in both. For
+// benchmarks and diagnostics; reset at will.
+struct TranslationStats {
+    qint64 statements = 0;
+    qint64 translated = 0;
+    qint64 nanoseconds = 0;
+};
+TranslationStats& ProcessTranslationStats();
+
 class Connection {
 public:
     // Opens a connection; throws DbError (CannotConnect, LoginFailed,
@@ -146,13 +168,23 @@ public:
     void backupDatabase(const QString& database, const QString& file);
     void restoreDatabase(const QString& database, const QString& file);
 
-    // The physical connection (for the backend implementations).
-    Physical& physical() const { return *m_phys; }
+    // The indexes of a table ("T", "dbo.T" or "DB.dbo.T") ordered by name,
+    // read from the catalogue once and kept with the table's columns until the
+    // schema changes. Not logged: it is the layer's own reading. Empty for a
+    // table that does not exist.
+    QList<IndexInfo> indexes(const QString& table);
+
+    // A statement in the backend's own SQL, run as written (no translation);
+    // the number of changed rows. For what T-SQL cannot say (triggers and
+    // functions of the backend). Logged like any other.
+    qint64 execNative(const QString& sql, const QVariantList& params = {});
 
     struct State;
 
 private:
     Connection();
+    // Throws std::logic_error on a thread other than the one that opened the connection.
+    void checkThread() const;
     void runStatement(const TranslatedStatement& st, const QString& tsql, const QVariantList& params, Result* result,
                       std::unique_ptr<Cursor>* cursor);
     std::shared_ptr<const Translation> translation(const QString& tsql);

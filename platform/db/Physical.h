@@ -4,9 +4,11 @@
 // and the bookkeeping of sessions and transactions on top.
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/TranslationCache.h"
 
 #include <QHash>
 #include <QSet>
+#include <map>
 
 namespace db {
 
@@ -57,8 +59,12 @@ public:
 
     // Schema knowledge, cached until a schema change.
     std::shared_ptr<const TableInfo> tableInfo(const QString& database, const QString& table) override;
+    // The indexes of a table (Connection::indexes), cached alike.
+    QList<IndexInfo> indexes(const QString& database, const QString& table);
     void schemaChanged();
 
+    // The translations of one context; the reference stays valid while the
+    // physical connection lives.
     TranslationCache& cache(const QString& contextKey) { return m_caches[contextKey]; }
 
     // The tables of the statement running, as written (to name a missing one).
@@ -71,9 +77,12 @@ protected:
     virtual std::shared_ptr<const TableInfo> loadTableInfo(const QString& database, const QString& table) = 0;
 
 private:
+    QList<IndexInfo> loadIndexes(const QString& database, const QString& table);
+
     Dialect m_dialect;
     QHash<QString, std::shared_ptr<const TableInfo>> m_tables;
-    QHash<QString, TranslationCache> m_caches;
+    QHash<QString, QList<IndexInfo>> m_indexes;
+    std::map<QString, TranslationCache> m_caches;
 };
 
 // Opens (or shares) the physical connection of a connection string.

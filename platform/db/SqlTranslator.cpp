@@ -2282,13 +2282,18 @@ void RegisterInlineFunction(const QString& name, const QStringList& parameters, 
     f.byName.insert(name.toUpper(), std::move(fn));
 }
 
-Translation TranslateSql(const QString& tsql, const TranslateContext& ctx)
+Translation TranslateSqlTokens(std::vector<SqlToken> tokens, const TranslateContext& ctx)
 {
     Translation tr;
     QString currentDb = ctx.database;
-    for (auto& s : splitBatch(expandInlineFunctions(TokenizeSql(tsql))))
+    for (auto& s : splitBatch(expandInlineFunctions(std::move(tokens))))
         translateOne(std::move(s), ctx, tr, currentDb);
     return tr;
+}
+
+Translation TranslateSql(const QString& tsql, const TranslateContext& ctx)
+{
+    return TranslateSqlTokens(TokenizeSql(tsql), ctx);
 }
 
 }  // namespace db

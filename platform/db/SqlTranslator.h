@@ -5,8 +5,10 @@
 // hints, dbo./DB.dbo. names, + between texts, the SQL Server functions, the
 // catalog views, CREATE TABLE types, UPDATE ... FROM, and the batch commands
 // (USE, CREATE DATABASE, SET TRANSACTION ISOLATION LEVEL, BACKUP ...) that the
-// connection carries out itself. Translations are cached by statement text
-// (TranslationCache), so a statement the program repeats costs one lookup.
+// connection carries out itself. Translations are cached by the statement's
+// shape (TranslationCache.h), so a statement the program repeats, with the
+// same or other literals, costs one lookup.
+#include "platform/db/SqlTokenizer.h"
 #include "platform/db/SqlValues.h"
 
 #include <QHash>
@@ -14,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -123,32 +126,12 @@ void RegisterInlineFunction(const QString& name, const QStringList& parameters, 
 
 // Throws DbError(Syntax) for texts it cannot translate.
 Translation TranslateSql(const QString& tsql, const TranslateContext& ctx);
+// The same for a text already tokenized.
+Translation TranslateSqlTokens(std::vector<SqlToken> tokens, const TranslateContext& ctx);
 
 // Schema name of a database on PostgreSQL (lower case), attachment name on SQLite.
 QString BackendSchemaName(Dialect d, const QString& database);
 // An identifier written for the backend (quoted when needed; lower case on PostgreSQL).
 QString BackendIdentifier(Dialect d, const QString& name);
-
-// Cached translations of one context (dialect, database, date format).
-class TranslationCache {
-public:
-    std::shared_ptr<const Translation> find(const QString& tsql) const
-    {
-        const auto it = m_map.constFind(tsql);
-        return it == m_map.cend() ? nullptr : it.value();
-    }
-    void insert(const QString& tsql, std::shared_ptr<const Translation> t)
-    {
-        if (m_map.size() >= kMaxEntries)
-            m_map.clear();
-        m_map.insert(tsql, std::move(t));
-    }
-    void clear() { m_map.clear(); }
-    qsizetype size() const { return m_map.size(); }
-
-private:
-    static constexpr qsizetype kMaxEntries = 20000;
-    QHash<QString, std::shared_ptr<const Translation>> m_map;
-};
 
 }  // namespace db

@@ -196,13 +196,13 @@ TEST_P(CountersTest, InsertingALineMovesTheLaterLinesInOneTransaction)
     db::Connection* c = form().Database->Handle();
     const QString base = form().Database->DatabaseName();
     if (GetParam().backend == Backend::SQLite) {
-        c->physical().execute("CREATE TRIGGER \"" + base + "\".no2 BEFORE INSERT ON LINEAPRB WHEN NEW.NumeroLinea = 2 "
+        c->execNative("CREATE TRIGGER \"" + base + "\".no2 BEFORE INSERT ON LINEAPRB WHEN NEW.NumeroLinea = 2 "
                               "BEGIN SELECT RAISE(ABORT, 'no 2'); END", {});
     } else {
         const QString esquema = "\"" + base.toLower() + "\"";
-        c->physical().execute("CREATE FUNCTION " + esquema + ".no2() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
+        c->execNative("CREATE FUNCTION " + esquema + ".no2() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
                               "NEW.numerolinea = 2 THEN RAISE EXCEPTION 'no 2'; END IF; RETURN NEW; END $$", {});
-        c->physical().execute("CREATE TRIGGER no2 BEFORE INSERT ON " + esquema + ".lineaprb FOR EACH ROW EXECUTE "
+        c->execNative("CREATE TRIGGER no2 BEFORE INSERT ON " + esquema + ".lineaprb FOR EACH ROW EXECUTE "
                               "FUNCTION " + esquema + ".no2()", {});
     }
     run("DELETE FROM LINEAPRB WHERE NumeroOrden = 12 AND NumeroLinea = 1");

@@ -3,6 +3,8 @@
 #include "platform/db/TextCollation.h"
 
 #include <QDateTime>
+#include <stdexcept>
+#include <thread>
 
 using namespace db;
 using dbtest::DbTest;
@@ -168,6 +170,43 @@ TEST_P(ConnectionTest, KeyedTableStatementsOfTheBlockReader)
     r = m_db->exec(QStringLiteral("SELECT C.name, T.name FROM SYSCOLUMNS C JOIN SYSOBJECTS O ON C.id = O.id "
                                   "JOIN SYSTYPES T ON C.xtype = T.xtype WHERE O.Name = 'BONO' ORDER BY C.colid"));
     EXPECT_EQ(column(r, 1).join(u','), QStringLiteral("int,int"));
+}
+
+TEST_P(ConnectionTest, AnswersATablesIndexesAndForgetsThemWhenTheSchemaChanges)
+{
+    createOperario();
+    auto shown = [&](const QString& table) {
+        QStringList out;
+        for (const IndexInfo& i : m_db->indexes(table))
+            out << i.name + (i.unique ? QStringLiteral(" unique ") : QStringLiteral(" ")) + i.fields.join(u',');
+        return out;
+    };
+    const QStringList both = {QStringLiteral("OPERARIO_Clave1 unique CodigoOperario"),
+                              QStringLiteral("OPERARIO_Clave2 Nombre,CodigoOperario")};
+    EXPECT_EQ(shown(QStringLiteral("dbo.OPERARIO")), both);
+    EXPECT_EQ(shown(m_dbName + QStringLiteral(".dbo.OPERARIO")), both);
+    EXPECT_TRUE(shown(QStringLiteral("dbo.NOEXISTE")).isEmpty());
+    m_db->exec(QStringLiteral("DROP INDEX OPERARIO.OPERARIO_Clave2"));
+    m_db->exec(QStringLiteral("CREATE UNIQUE INDEX OPERARIO_Clave3 ON OPERARIO (Id)"));
+    EXPECT_EQ(shown(QStringLiteral("OPERARIO")),
+              (QStringList{both[0], QStringLiteral("OPERARIO_Clave3 unique Id")}));
+    // from another connection of the process, on another database
+    auto other = openConnection(m_genName);
+    EXPECT_EQ(other->indexes(m_dbName + QStringLiteral(".dbo.OPERARIO")), m_db->indexes(QStringLiteral("OPERARIO")));
+}
+
+TEST_P(ConnectionTest, RefusesUseOnAnotherThread)
+{
+    std::string refused;
+    std::thread([&] {
+        try {
+            m_db->exec(QStringLiteral("SELECT 1"));
+        } catch (const std::logic_error& e) {
+            refused = e.what();
+        }
+    }).join();
+    EXPECT_NE(refused.find("thread"), std::string::npos);
+    EXPECT_EQ(m_db->exec(QStringLiteral("SELECT 1")).rows.size(), 1);
 }
 
 VOSKELT_DB_BACKENDS(ConnectionTest);

@@ -1,0 +1,141 @@
+// Translations cached by the statement's shape: a statement of a known shape
+// with other literals must translate exactly as its full text does.
+#include "DbTestSupport.h"
+
+#include "platform/db/TranslationCache.h"
+
+using namespace db;
+
+namespace {
+
+// T (Id int, Nombre varchar, Fecha datetime) in every database.
+class FakeSchema : public SchemaSource {
+public:
+    std::shared_ptr<const TableInfo> tableInfo(const QString& database, const QString& table) override
+    {
+        if (table.compare(u"T", Qt::CaseInsensitive) != 0)
+            return nullptr;
+        auto t = std::make_shared<TableInfo>();
+        t->database = database;
+        t->name = QStringLiteral("T");
+        t->columns = {ColumnInfo{QStringLiteral("Id"), QStringLiteral("int")},
+                      ColumnInfo{QStringLiteral("Nombre"), QStringLiteral("varchar"), 40},
+                      ColumnInfo{QStringLiteral("Fecha"), QStringLiteral("datetime")}};
+        return t;
+    }
+};
+
+QStringList texts(const Translation& t)
+{
+    QStringList out;
+    for (const auto& s : t.statements)
+        out << s.sql << s.after << s.conditionSql;
+    return out;
+}
+
+struct ShapeCase {
+    const char* name;
+    const char* first;   // translated first, fills the cache
+    const char* second;  // must come out as its full text translates
+    bool sameShape;      // the second is served from the first's translation
+};
+
+const ShapeCase kShapeCases[] = {
+    {"key search", "SELECT TOP 1 Id FROM dbo.T WHERE ((Nombre > 'A')) ORDER BY Nombre ASC",
+     "SELECT TOP 1 Id FROM dbo.T WHERE ((Nombre > 'O''Brien')) ORDER BY Nombre ASC", true},
+    {"top and numbers", "SELECT TOP 50 Id FROM dbo.T WHERE Id > 7", "SELECT TOP 1000 Id FROM dbo.T WHERE Id > 123456", true},
+    {"number next to a text column", "SELECT Id FROM dbo.T WHERE Nombre = 5", "SELECT Id FROM dbo.T WHERE Nombre = 77", true},
+    {"char code", "SELECT Nombre + CHAR(39) FROM dbo.T", "SELECT Nombre + CHAR(34) FROM dbo.T", true},
+    {"insert", "INSERT INTO T (Id, Nombre) VALUES (1, 'a')", "INSERT INTO T (Id, Nombre) VALUES (2, 'b''c')", true},
+    {"date after a text", "SELECT Id FROM dbo.T WHERE Fecha > 'x'", "SELECT Id FROM dbo.T WHERE Fecha > '13/12/2026'", false},
+    {"date in an insert", "INSERT INTO T (Id, Fecha) VALUES (1, 'a')", "INSERT INTO T (Id, Fecha) VALUES (1, '13/12/2026 10:30:00')",
+     false},
+    {"empty text after a text", "SELECT Id FROM dbo.T WHERE Id = 'a'", "SELECT Id FROM dbo.T WHERE Id = ''", false},
+    {"like with a set", "SELECT Id FROM dbo.T WHERE Nombre LIKE 'a%'", "SELECT Id FROM dbo.T WHERE Nombre LIKE '[ab]%'", false},
+    {"convert style", "SELECT CONVERT(VARCHAR(10), Fecha, 103) FROM dbo.T", "SELECT CONVERT(VARCHAR(8), Fecha, 112) FROM dbo.T",
+     false},
+    {"convert date literal in a style", "SELECT Id FROM dbo.T WHERE Fecha = CONVERT(DATETIME, '12/01/2026', 103)",
+     "SELECT Id FROM dbo.T WHERE Fecha = CONVERT(DATETIME, '12/01/2026', 101)", false},
+    {"format markers in a text", "SELECT Id FROM dbo.T WHERE Nombre = CONVERT(VARCHAR(10), 'a', 103)",
+     "SELECT Id FROM dbo.T WHERE Nombre = CONVERT(VARCHAR(10), '%1%2', 103)", false},
+};
+
+}  // namespace
+
+TEST(TranslationCacheTest, AStatementOfAKnownShapeTranslatesAsItsFullText)
+{
+    FakeSchema schema;
+    for (const Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
+        TranslateContext ctx;
+        ctx.dialect = dialect;
+        ctx.database = QStringLiteral("KDAT1");
+        ctx.dateOrder = SqlDateOrder::DMY;
+        ctx.schema = &schema;
+        for (const ShapeCase& c : kShapeCases) {
+            SCOPED_TRACE(std::string(c.name) + (dialect == Dialect::SQLite ? " / SQLite" : " / PostgreSQL"));
+            TranslationCache cache;
+            const QString first = QString::fromUtf8(c.first), second = QString::fromUtf8(c.second);
+            EXPECT_EQ(texts(*cache.get(first, ctx)), texts(TranslateSql(first, ctx)));
+            bool translated = true;
+            const auto t = cache.get(second, ctx, &translated);
+            EXPECT_EQ(texts(*t), texts(TranslateSql(second, ctx)));
+            if (c.sameShape)
+                EXPECT_FALSE(translated);
+            // and again, from the cache in either case
+            EXPECT_EQ(texts(*cache.get(second, ctx, &translated)), texts(TranslateSql(second, ctx)));
+            EXPECT_FALSE(translated);
+        }
+    }
+}
+
+TEST(TranslationCacheTest, KeepsARecentlyUsedEntryPastItsCapacity)
+{
+    TranslateContext ctx;
+    ctx.database = QStringLiteral("KDAT1");
+    TranslationCache cache(3);
+    auto sql = [](const char* table) { return QStringLiteral("SELECT A FROM dbo.%1").arg(QLatin1String(table)); };
+    bool translated = false;
+    for (const char* t : {"HOT", "B", "C"})
+        cache.get(sql(t), ctx);
+    cache.get(sql("HOT"), ctx, &translated);
+    EXPECT_FALSE(translated);
+    cache.get(sql("D"), ctx);  // evicts B, the least recently used
+    cache.get(sql("HOT"), ctx, &translated);
+    EXPECT_FALSE(translated);
+    cache.get(sql("B"), ctx, &translated);
+    EXPECT_TRUE(translated);
+    EXPECT_EQ(cache.size(), 3);
+}
+
+// Through a connection: each statement of one shape reads its own rows, and
+// the log shows the text as given and as run with its own literal.
+class ShapedStatementsTest : public dbtest::DbTest {};
+
+TEST_P(ShapedStatementsTest, ReadTheirOwnRowsAndLogTheirOwnLiterals)
+{
+    createOperario();
+    for (const char* c : {"0001", "0002", "O'Neil"})
+        m_db->exec(QStringLiteral("INSERT INTO OPERARIO (CodigoOperario, Nombre) VALUES (?, ?)"),
+                   {QString::fromUtf8(c), QStringLiteral("N") + QString::fromUtf8(c)});
+    QList<StatementLogEntry> log;
+    const int id = AddStatementListener([&](const StatementLogEntry& e) { log << e; });
+    auto nombre = [&](const QString& key) {
+        const QString sql = QStringLiteral("SELECT TOP 1 Nombre FROM dbo.OPERARIO WHERE ((CodigoOperario >= %1)) ORDER BY "
+                                           "CodigoOperario ASC")
+                                .arg(QuoteSqlString(key));
+        return m_db->exec(sql).rows.value(0).value(0).toString();
+    };
+    const db::TranslationStats before = ProcessTranslationStats();
+    EXPECT_EQ(nombre(QStringLiteral("0002")), QStringLiteral("N0002"));
+    EXPECT_EQ(nombre(QStringLiteral("0001")), QStringLiteral("N0001"));
+    EXPECT_EQ(nombre(QStringLiteral("O'N")), QStringLiteral("NO'Neil"));
+    EXPECT_EQ(ProcessTranslationStats().translated - before.translated, 1);
+    RemoveStatementListener(id);
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[2].statement.contains(QStringLiteral("'O''N'")));
+    ASSERT_EQ(log[2].translated.size(), 1);
+    EXPECT_TRUE(log[2].translated[0].contains(QStringLiteral("'O''N'"))) << log[2].translated[0].toStdString();
+    EXPECT_EQ(log[2].translated, m_db->translate(log[2].statement));
+}
+
+VOSKELT_DB_BACKENDS(ShapedStatementsTest);
