@@ -1,0 +1,301 @@
+#include "platform/db/SqlTree.h"
+
+#include "platform/db/SqlDialect.h"
+
+namespace db::translator {
+
+QString arg(const std::vector<std::vector<Node>>& args, size_t k, const Scope& sc)
+{
+    return k < args.size() ? renderSeq(args[k], sc) : QString();
+}
+
+QString datePartName(const std::vector<Node>& a)
+{
+    if (a.empty())
+        return QString();
+    QString p = a[0].tok.text.toLower();
+    static const QHash<QString, QString> map = {
+        {QStringLiteral("yy"), QStringLiteral("year")},     {QStringLiteral("yyyy"), QStringLiteral("year")},
+        {QStringLiteral("year"), QStringLiteral("year")},   {QStringLiteral("qq"), QStringLiteral("quarter")},
+        {QStringLiteral("q"), QStringLiteral("quarter")},   {QStringLiteral("quarter"), QStringLiteral("quarter")},
+        {QStringLiteral("mm"), QStringLiteral("month")},    {QStringLiteral("m"), QStringLiteral("month")},
+        {QStringLiteral("month"), QStringLiteral("month")}, {QStringLiteral("dy"), QStringLiteral("day")},
+        {QStringLiteral("y"), QStringLiteral("day")},       {QStringLiteral("dayofyear"), QStringLiteral("dayofyear")},
+        {QStringLiteral("dd"), QStringLiteral("day")},      {QStringLiteral("d"), QStringLiteral("day")},
+        {QStringLiteral("day"), QStringLiteral("day")},     {QStringLiteral("wk"), QStringLiteral("week")},
+        {QStringLiteral("ww"), QStringLiteral("week")},     {QStringLiteral("week"), QStringLiteral("week")},
+        {QStringLiteral("dw"), QStringLiteral("weekday")},  {QStringLiteral("weekday"), QStringLiteral("weekday")},
+        {QStringLiteral("hh"), QStringLiteral("hour")},     {QStringLiteral("hour"), QStringLiteral("hour")},
+        {QStringLiteral("mi"), QStringLiteral("minute")},   {QStringLiteral("n"), QStringLiteral("minute")},
+        {QStringLiteral("minute"), QStringLiteral("minute")}, {QStringLiteral("ss"), QStringLiteral("second")},
+        {QStringLiteral("s"), QStringLiteral("second")},    {QStringLiteral("second"), QStringLiteral("second")},
+        {QStringLiteral("ms"), QStringLiteral("millisecond")}, {QStringLiteral("millisecond"), QStringLiteral("millisecond")},
+    };
+    if (a[0].is(Tok::String))
+        p = a[0].tok.text.toLower();
+    const auto it = map.constFind(p);
+    if (it == map.cend())
+        syntax(QStringLiteral("unknown date part '%1'").arg(p));
+    return *it;
+}
+
+// The backend type of a written SQL Server type for CAST; ty receives its family.
+QString castType(const std::vector<Node>& t, const Scope& sc, Node::Ty& ty, int& charLen)
+{
+    charLen = 0;
+    if (t.empty() || !t[0].is(Tok::Word))
+        syntax(QStringLiteral("CAST without a type"));
+    const QString name = t[0].tok.text.toLower();
+    QString args;
+    if (t.size() > 1 && t[1].group) {
+        args = renderSeq(t[1].kids, sc);
+        charLen = args.toInt();
+    }
+    if (name == u"varchar" || name == u"nvarchar" || name == u"char" || name == u"nchar" || name == u"text" ||
+        name == u"ntext" || name == u"sysname") {
+        ty = Node::TText;
+        return sc.sqlite() ? QStringLiteral("TEXT") : QStringLiteral("text");
+    }
+    if (name == u"datetime" || name == u"smalldatetime" || name == u"date" || name == u"datetime2") {
+        ty = Node::TDate;
+        return QStringLiteral("timestamp(3)");
+    }
+    ty = Node::TNumber;
+    if (name == u"int" || name == u"integer" || name == u"smallint" || name == u"tinyint" || name == u"bigint" ||
+        name == u"bit")
+        return sc.sqlite() ? QStringLiteral("INTEGER") : (name == u"bigint" ? QStringLiteral("bigint") : QStringLiteral("integer"));
+    if (name == u"decimal" || name == u"numeric" || name == u"money")
+        return sc.sqlite() ? QStringLiteral("REAL")
+                           : (args.isEmpty() ? QStringLiteral("numeric") : QStringLiteral("numeric(%1)").arg(args));
+    if (name == u"float" || name == u"real")
+        return sc.sqlite() ? QStringLiteral("REAL") : QStringLiteral("double precision");
+    ty = Node::TUnknown;
+    return name;
+}
+
+const char* textCollation(const Scope& sc)
+{
+    return sc.sqlite() ? "COLLATE VKCI" : "COLLATE public.vk_ci_ai";
+}
+
+QString castTo(const QString& x, Node::Ty ty, const QString& backendType, const Scope& sc, bool literal)
+{
+    if (ty == Node::TText)
+        return QStringLiteral("CAST(%1 AS %2) %3").arg(x, backendType, QLatin1String(textCollation(sc)));
+    if (ty == Node::TDate) {
+        if (literal)
+            return sc.sqlite() ? x : QStringLiteral("CAST(%1 AS timestamp(3))").arg(x);
+        return sc.sqlite() ? QStringLiteral("vk_todatetime(%1)").arg(x)
+                           : QStringLiteral("vk_todatetime(CAST(%1 AS text))").arg(x);
+    }
+    if (sc.pg() && backendType == u"integer")
+        return QStringLiteral("vk_int(CAST(%1 AS text))").arg(x);
+    return QStringLiteral("CAST(%1 AS %2)").arg(x, backendType);
+}
+
+namespace {
+Node::Ty familyType(SqlValueFamily f)
+{
+    switch (f) {
+    case SqlValueFamily::Text: return Node::TText;
+    case SqlValueFamily::Number: return Node::TNumber;
+    case SqlValueFamily::Date: return Node::TDate;
+    case SqlValueFamily::Unknown: break;
+    }
+    return Node::TUnknown;
+}
+}  // namespace
+
+// Rewrites the call of a known function; false to leave it as written.
+bool rewriteFunction(const QString& nameUpper, std::vector<std::vector<Node>>& args, const Scope& sc, QString& out,
+                     Node::Ty& ty)
+{
+    const bool lite = sc.sqlite();
+    auto a = [&](size_t k) { return arg(args, k, sc); };
+    auto need = [&](size_t n) {
+        if (args.size() < n)
+            syntax(QStringLiteral("%1 needs %2 arguments").arg(nameUpper).arg(n));
+    };
+    if (const FunctionRewrite* f = SqlDialect::of(sc.ctx.dialect).function(nameUpper)) {
+        const char* form = SqlDialect::of(sc.ctx.dialect).form(*f);
+        const bool native = !form && (f->sqlite || f->postgresql);  // the backend's own function of that name
+        if (native)
+            return false;
+        need(size_t(f->arguments));
+        if (f->typeOfArgument >= 0) {
+            const size_t k = size_t(f->typeOfArgument);
+            size_t e;
+            ty = k < args.size() && !args[k].empty() ? operandType(args[k], 0, e, sc) : Node::TUnknown;
+        } else {
+            ty = familyType(f->result);
+        }
+        if (!form)
+            return false;
+        QStringList rendered;
+        for (size_t k = 0; k < size_t(f->arguments); ++k)
+            rendered << a(k);
+        out = ApplyFunctionForm(form, rendered);
+        return true;
+    }
+    if (nameUpper == u"DATEADD") {
+        need(3);
+        for (Node& n : args[2])
+            canonicalizeDate(n, sc);
+        ty = Node::TDate;
+        out = lite ? QStringLiteral("vk_dateadd('%1', %2, %3)").arg(datePartName(args[0]), a(1), a(2))
+                   : QStringLiteral("vk_dateadd('%1', %2, CAST(%3 AS timestamp(3)))").arg(datePartName(args[0]), a(1), a(2));
+        return true;
+    }
+    if (nameUpper == u"DATEDIFF") {
+        need(3);
+        for (Node& n : args[1])
+            canonicalizeDate(n, sc);
+        for (Node& n : args[2])
+            canonicalizeDate(n, sc);
+        ty = Node::TNumber;
+        out = lite ? QStringLiteral("vk_datediff('%1', %2, %3)").arg(datePartName(args[0]), a(1), a(2))
+                   : QStringLiteral("vk_datediff('%1', CAST(%2 AS timestamp(3)), CAST(%3 AS timestamp(3)))")
+                         .arg(datePartName(args[0]), a(1), a(2));
+        return true;
+    }
+    if (nameUpper == u"DATEPART" || nameUpper == u"YEAR" || nameUpper == u"MONTH" || nameUpper == u"DAY") {
+        QString part;
+        size_t k = 0;
+        if (nameUpper == u"DATEPART") {
+            need(2);
+            part = datePartName(args[0]);
+            k = 1;
+        } else {
+            need(1);
+            part = nameUpper.toLower();
+        }
+        for (Node& n : args[k])
+            canonicalizeDate(n, sc);
+        ty = Node::TNumber;
+        out = lite ? QStringLiteral("vk_datepart('%1', %2)").arg(part, a(k))
+                   : QStringLiteral("vk_datepart('%1', CAST(%2 AS timestamp(3)))").arg(part, a(k));
+        return true;
+    }
+    if (nameUpper == u"CAST") {
+        // x AS type
+        std::vector<Node>& in = args.at(0);
+        size_t asAt = in.size();
+        for (size_t k = in.size(); k-- > 0;)
+            if (in[k].isWord("AS")) {
+                asAt = k;
+                break;
+            }
+        if (asAt == in.size() || args.size() != 1)
+            syntax(QStringLiteral("CAST without AS"));
+        std::vector<Node> x(in.begin(), in.begin() + qsizetype(asAt));
+        std::vector<Node> t(in.begin() + qsizetype(asAt) + 1, in.end());
+        int len = 0;
+        const QString bt = castType(t, sc, ty, len);
+        const bool literal = x.size() == 1 && x[0].is(Tok::String);
+        if (ty == Node::TDate && literal)
+            canonicalizeDate(x[0], sc);
+        out = castTo(renderSeq(x, sc), ty, bt, sc, literal);
+        return true;
+    }
+    if (nameUpper == u"CONVERT") {
+        need(2);
+        int len = 0;
+        const QString bt = castType(args[0], sc, ty, len);
+        const bool literal = args[1].size() == 1 && args[1][0].is(Tok::String);
+        const QString style = args.size() > 2 ? a(2) : QString();
+        if (ty == Node::TText) {
+            size_t e;
+            const Node::Ty xt = args[1].empty() ? Node::TUnknown : operandType(args[1], 0, e, sc);
+            if (!style.isEmpty() || xt == Node::TDate) {
+                const QString s = style.isEmpty() ? QStringLiteral("0") : style;
+                QString f = lite ? QStringLiteral("vk_datestyle(%1, %2)").arg(a(1), s)
+                                 : QStringLiteral("vk_datestyle(CAST(%1 AS timestamp(3)), %2)").arg(a(1), s);
+                if (len > 0)
+                    f = QStringLiteral("substr(%1, 1, %2)").arg(f).arg(len);
+                out = f + u' ' + QLatin1String(textCollation(sc));
+                return true;
+            }
+            out = castTo(a(1), ty, bt, sc, literal);
+            return true;
+        }
+        if (ty == Node::TDate) {
+            if (literal) {
+                SqlDateOrder order = sc.ctx.dateOrder;
+                const int st = style.toInt();
+                if (st == 103 || st == 3 || st == 104 || st == 105)
+                    order = SqlDateOrder::DMY;
+                else if (st == 101 || st == 1)
+                    order = SqlDateOrder::MDY;
+                if (auto dt = ParseSqlDateTime(args[1][0].tok.text, order))
+                    args[1][0].tok.text = CanonicalDateTime(*dt);
+                out = castTo(a(1), ty, bt, sc, true);
+                return true;
+            }
+            out = lite ? QStringLiteral("vk_todatetime(%1)").arg(a(1))
+                       : QStringLiteral("vk_todatetime(CAST(%1 AS text))").arg(a(1));
+            return true;
+        }
+        out = castTo(a(1), ty, bt, sc, literal);
+        return true;
+    }
+    if (nameUpper == u"CHARINDEX") {
+        need(2);
+        ty = Node::TNumber;
+        if (lite)
+            out = QStringLiteral("vk_charindex(%1)").arg(renderSeq([&] {
+                std::vector<Node> all;
+                for (size_t k = 0; k < args.size(); ++k) {
+                    if (k)
+                        all.push_back(rawNode(QStringLiteral(","), QString()));
+                    all.insert(all.end(), args[k].begin(), args[k].end());
+                }
+                return all;
+            }(), sc));
+        else
+            out = args.size() > 2 ? QStringLiteral("vk_charindex(CAST(%1 AS text), CAST(%2 AS text), %3)").arg(a(0), a(1), a(2))
+                                  : QStringLiteral("vk_charindex(CAST(%1 AS text), CAST(%2 AS text))").arg(a(0), a(1));
+        return true;
+    }
+    if (nameUpper == u"OBJECT_ID") {
+        need(1);
+        if (args[0].size() != 1 || !args[0][0].is(Tok::String))
+            syntax(QStringLiteral("OBJECT_ID needs a quoted name"));
+        const QString written = args[0][0].tok.text;
+        const auto toks = TokenizeSql(written);
+        std::vector<Tok> tv(toks.begin(), toks.end());
+        size_t p = 0;
+        const std::vector<Node> nameSeq = buildTree(tv, p, false);
+        QStringList parts;
+        size_t end;
+        if (!readName(nameSeq, 0, parts, end))
+            syntax(QStringLiteral("OBJECT_ID of '%1'").arg(written));
+        const TableRef r = resolveTable(parts, sc.ctx.database);
+        ty = Node::TNumber;
+        if (lite)
+            out = QStringLiteral("(SELECT rowid FROM %1.sqlite_master WHERE name = %2 COLLATE NOCASE AND type IN "
+                                 "('table','view','trigger','index'))")
+                      .arg(schemaRef(sc, r.db), QuoteSqlString(r.table));
+        else
+            out = QStringLiteral("CAST(CAST(to_regclass(%1) AS oid) AS bigint)")
+                      .arg(QuoteSqlString(qualifiedTable(sc, r.db, r.table)));
+        return true;
+    }
+    if (nameUpper == u"DB_ID") {
+        ty = Node::TNumber;
+        out = args.empty() ? QStringLiteral("(SELECT dbid FROM %1 WHERE name = %2)")
+                                 .arg(lite ? QStringLiteral("\"master\".vk_databases") : QStringLiteral("master.vk_databases"),
+                                      QuoteSqlString(sc.ctx.database))
+                           : QStringLiteral("(SELECT dbid FROM %1 WHERE lower(name) = lower(%2))")
+                                 .arg(lite ? QStringLiteral("\"master\".vk_databases") : QStringLiteral("master.vk_databases"),
+                                      a(0));
+        return true;
+    }
+    if (nameUpper == u"DB_NAME" && args.empty()) {
+        ty = Node::TText;
+        out = QuoteSqlString(sc.ctx.database);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace db::translator

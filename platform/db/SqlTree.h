@@ -1,0 +1,150 @@
+#pragma once
+// The translator's inner workings, shared by its passes (internal to
+// platform/db): the statement as a tree of tokens (a bracketed group is one
+// node with its tokens as children), the scope of names a statement sees,
+// rendering back to text, and the passes:
+//   SqlPassTables.cpp      table names, aliases, hints, TOP (phase A)
+//   SqlPassExpressions.cpp types of operands, dates, comparisons, +, LIKE,
+//                          COLLATE (phase B)
+//   SqlPassFunctions.cpp   the SQL Server functions (SqlDialect.h holds the
+//                          plain rewrites as data; CAST, CONVERT, CHARINDEX...
+//                          stay code)
+//   SqlPassRows.cpp        select list names, INSERT values, UPDATE ... FROM
+//   SqlPassDdl.cpp         CREATE TABLE, CREATE and DROP INDEX
+// SqlTranslator.cpp splits batches, recognises the statements the
+// connection runs itself and drives the passes.
+#include "platform/db/DbError.h"
+#include "platform/db/SqlTokenizer.h"
+#include "platform/db/SqlTranslator.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace db {
+
+// The LIKE pattern of a set ([...]) folded as PostgreSQL folds the text.
+QString FoldPatternForPg(const QString& p);
+
+namespace translator {
+
+using Tok = SqlToken;
+
+struct Node {
+    Tok tok;
+    std::vector<Node> kids;
+    QString closeSpace;
+    bool group = false;
+    bool raw = false;
+    enum Ty : unsigned char { TUnknown, TText, TNumber, TDate } ty = TUnknown;
+
+    bool isWord(const char* w) const { return !group && !raw && tok.isWord(w); }
+    bool isOp(QStringView op) const { return !group && !raw && tok.kind == Tok::Operator && tok.text == op; }
+    bool isName() const { return !group && !raw && (tok.kind == Tok::Word || tok.kind == Tok::Quoted); }
+    bool is(Tok::Kind k) const { return !group && !raw && tok.kind == k; }
+};
+
+struct TableRef {
+    QString db;
+    QString table;
+};
+
+enum class Catalog { None, SysIndexes, SysIndexKeys, SysColumns, SysObjects, SysTypes, InfoColumns, InfoTables,
+                     SysObjectsNew, SysDatabases, SysAltFiles, SysProcesses, MasterSysDatabases };
+
+struct Scope {
+    const TranslateContext& ctx;
+    TranslatedStatement& st;
+    QHash<QString, TableRef> aliases;  // lower-case alias or table name
+    QList<TableRef> tables;
+    QStringList sysColumnsAliases;  // ORDER BY C.id means in column order, as the server's index has it
+    bool sqlite() const { return ctx.dialect == Dialect::SQLite; }
+    bool pg() const { return ctx.dialect == Dialect::PostgreSQL; }
+
+    std::shared_ptr<const TableInfo> info(const TableRef& r) const
+    {
+        return ctx.schema ? ctx.schema->tableInfo(r.db, r.table) : nullptr;
+    }
+};
+
+// tree and names (SqlTree.cpp)
+bool plainLowerIdent(QStringView s);
+QString quoteIdent(const QString& s);
+Node rawNode(QString text, QString space = QStringLiteral(" "), Node::Ty ty = Node::TUnknown);
+Node wordNode(const QString& w, QString space = QStringLiteral(" "));
+[[noreturn]] void syntax(const QString& msg);
+std::vector<Node> buildTree(std::vector<Tok>& toks, size_t& i, bool inGroup);
+const QSet<QString>& keywords();
+bool isKeyword(const Node& n);
+const QSet<QString>& hintWords();
+bool isHintGroup(const Node& g);
+QString schemaRef(const Scope& sc, const QString& db);
+QString qualifiedTable(const Scope& sc, const QString& db, const QString& table);
+void render(const std::vector<Node>& seq, QString& out, const Scope& sc, bool first = true);
+void renderNode(const Node& n, QString& out, const Scope& sc, bool first);
+QString renderSeq(const std::vector<Node>& seq, const Scope& sc);
+std::vector<std::vector<Node>> splitCommas(const std::vector<Node>& seq);
+// A multi-part name starting at i: parts (empty for "DB..T"), end index.
+bool readName(const std::vector<Node>& seq, size_t i, QStringList& parts, size_t& end);
+Catalog catalogOf(const QStringList& parts);
+QString catalogSql(Catalog c, const Scope& sc, const QString& db);
+// (database, table) of a written multi-part table name.
+TableRef resolveTable(const QStringList& parts, const QString& current);
+
+// phase A (SqlPassTables.cpp)
+void phaseA(std::vector<Node>& seq, Scope& sc);
+size_t takeAlias(std::vector<Node>& seq, size_t i, Scope& sc, const TableRef* ref, bool catalogNeedsAlias,
+                 const QString& defaultAlias);
+size_t tableAt(std::vector<Node>& seq, size_t i, Scope& sc, bool keepUnqualified = false);
+void takeTop(std::vector<Node>& seq, size_t i, Scope& sc);
+
+// phase B (SqlPassExpressions.cpp)
+void phaseB(std::vector<Node>& seq, Scope& sc);
+Node::Ty typeOfColumn(const QStringList& parts, const Scope& sc);
+Node::Ty typeOfSeq(const std::vector<Node>& seq, const Scope& sc);
+Node::Ty operandType(const std::vector<Node>& seq, size_t i, size_t& end, const Scope& sc);
+size_t operandStartBefore(const std::vector<Node>& seq, size_t i);
+QString fold(const Scope& sc, const QString& x);
+QString likeToRegex(const QString& p);
+void canonicalizeDate(Node& n, const Scope& sc);
+void rewriteNamesAndCalls(std::vector<Node>& seq, Scope& sc);
+bool isComparison(const Node& n);
+void emptyTextOperand(Node& n, Node::Ty other);
+void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc);
+bool chainBoundary(const Node& n);
+void concatenation(std::vector<Node>& seq, Scope& sc);
+void likeOnPg(std::vector<Node>& seq, Scope& sc);
+void collateClauses(std::vector<Node>& seq, Scope& sc);
+
+// functions (SqlPassFunctions.cpp)
+QString arg(const std::vector<std::vector<Node>>& args, size_t k, const Scope& sc);
+QString datePartName(const std::vector<Node>& a);
+QString castType(const std::vector<Node>& t, const Scope& sc, Node::Ty& ty, int& charLen);
+const char* textCollation(const Scope& sc);
+QString castTo(const QString& x, Node::Ty ty, const QString& backendType, const Scope& sc, bool literal);
+// Rewrites the call of a known function; false to leave it as written.
+bool rewriteFunction(const QString& nameUpper, std::vector<std::vector<Node>>& args, const Scope& sc, QString& out,
+                     Node::Ty& ty);
+
+// rows (SqlPassRows.cpp)
+void selectOutputs(std::vector<Node>& seq, Scope& sc);
+void insertValues(std::vector<Node>& seq, Scope& sc);
+void updateFrom(std::vector<Node>& seq, Scope& sc);
+
+// DDL (SqlPassDdl.cpp)
+struct TypeMap {
+    QString sqlServer;  // e.g. varchar(10)
+    QString backend;
+    bool text = false;
+    bool date = false;
+};
+TypeMap mapType(const std::vector<Node>& t, size_t& k, const Scope& sc);
+QString nameText(const Node& n);
+void createTable(std::vector<Node>& seq, Scope& sc, const TableRef& ref);
+void createIndex(std::vector<Node>& seq, Scope& sc);
+void dropIndex(std::vector<Node>& seq, Scope& sc);
+
+}  // namespace translator
+}  // namespace db
