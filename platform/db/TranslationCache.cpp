@@ -45,14 +45,177 @@ bool textStaysInShape(const QString& v)
            ParseSqlDateTime(v, SqlDateOrder::MDY);
 }
 
-struct Shape {
+bool isNameStart(QChar c) { return c.isLetter() || c == u'_' || c == u'#'; }
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$'; }
+
+bool startsWithWord(QStringView s, QLatin1StringView w)
+{
+    return s.size() >= w.size() && s.left(w.size()).compare(w, Qt::CaseInsensitive) == 0 &&
+           (s.size() == w.size() || !isNameChar(s[w.size()]));
+}
+
+// The shape of a statement as its text shows it, without tokenizing: the
+// text with each literal the shape takes out replaced by its placeholder,
+// and those literals. It reads literals, names and comments exactly as
+// TokenizeSql does (a shape seen the first time is checked against the
+// tokens), so a statement of a known shape costs one pass over its text.
+struct TextShape {
     QString key;
+    QStringList literals;
+};
+
+std::optional<TextShape> textShapeOf(const QString& tsql)
+{
+    const QStringView lead = QStringView(tsql).trimmed();
+    if (!(lead.startsWith(u'(') || startsWithWord(lead, QLatin1StringView("SELECT")) ||
+          startsWithWord(lead, QLatin1StringView("INSERT")) || startsWithWord(lead, QLatin1StringView("UPDATE")) ||
+          startsWithWord(lead, QLatin1StringView("DELETE"))))
+        return std::nullopt;
+    if (hasReservedCharacter(tsql))
+        return std::nullopt;
+    TextShape r;
+    r.key.reserve(tsql.size());
+    const QChar* s = tsql.constData();
+    const qsizetype n = tsql.size();
+    auto placeholder = [&](char16_t mark, QString value) {
+        r.literals << std::move(value);
+        r.key += QChar(mark);
+        r.key += QString::number(r.literals.size() - 1);
+        r.key += QChar(mark);
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            const qsizetype b = i;
+            while (i < n && s[i] != u'\n')
+                ++i;
+            r.key += QStringView(s + b, i - b);
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const qsizetype b = i;
+            int depth = 0;
+            do {
+                if (i + 1 < n && s[i] == u'/' && s[i + 1] == u'*') {
+                    ++depth;
+                    i += 2;
+                } else if (i + 1 < n && s[i] == u'*' && s[i + 1] == u'/') {
+                    --depth;
+                    i += 2;
+                } else if (i >= n) {
+                    return std::nullopt;
+                } else {
+                    ++i;
+                }
+            } while (depth > 0);
+            r.key += QStringView(s + b, i - b);
+            continue;
+        }
+        if ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'') {
+            r.key += c;
+            ++i;
+        }
+        if (s[i] == u'\'') {
+            const qsizetype b = i;
+            QString v;
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return std::nullopt;
+                if (s[i] == u'\'') {
+                    if (i + 1 < n && s[i + 1] == u'\'') {
+                        v += u'\'';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                v += s[i++];
+            }
+            if (textStaysInShape(v))
+                r.key += QStringView(s + b, i - b);
+            else
+                placeholder(kTextMark, std::move(v));
+            continue;
+        }
+        if (c == u'[' || c == u'"') {
+            const QChar close = c == u'[' ? QChar(u']') : QChar(u'"');
+            const qsizetype b = i;
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return std::nullopt;
+                if (s[i] == close) {
+                    if (i + 1 < n && s[i + 1] == close) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            r.key += QStringView(s + b, i - b);
+            continue;
+        }
+        if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+            const qsizetype b = i;
+            if (c == u'0' && i + 1 < n && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+                i += 2;
+                while (i < n && isxdigit(s[i].unicode() < 128 ? char(s[i].unicode()) : 'g'))
+                    ++i;
+            } else {
+                while (i < n && s[i].isDigit())
+                    ++i;
+                if (i < n && s[i] == u'.') {
+                    ++i;
+                    while (i < n && s[i].isDigit())
+                        ++i;
+                }
+                if (i + 1 < n && (s[i] == u'e' || s[i] == u'E') &&
+                    (s[i + 1].isDigit() || ((s[i + 1] == u'+' || s[i + 1] == u'-') && i + 2 < n && s[i + 2].isDigit()))) {
+                    i += 2;
+                    while (i < n && s[i].isDigit())
+                        ++i;
+                }
+            }
+            placeholder(kNumberMark, QString(s + b, i - b));
+            continue;
+        }
+        if (isNameStart(c) || c == u'@' || (c == u':' && i + 1 < n && isNameStart(s[i + 1]))) {
+            // a name, variable or parameter: its digits are no number
+            const qsizetype b = i;
+            ++i;
+            while (i < n && (isNameChar(s[i]) || s[i] == u'@'))
+                ++i;
+            r.key += QStringView(s + b, i - b);
+            continue;
+        }
+        if (c.isSpace()) {
+            const qsizetype b = i;
+            while (i < n && s[i].isSpace())
+                ++i;
+            r.key += QStringView(s + b, i - b);
+            continue;
+        }
+        r.key += c;
+        ++i;
+    }
+    if (r.literals.isEmpty())
+        return std::nullopt;
+    return r;
+}
+
+struct Shape {
     std::vector<SqlToken> tokens;  // with placeholders
     QStringList literals;          // the values taken out, by placeholder index
 };
 
-// The shape of a query or a change of rows; none for other statements, for
-// texts without a literal to take out and for texts that do not tokenize.
+// The tokens of a query or a change of rows with the literals taken out; none
+// for other statements, for texts without a literal to take out and for texts
+// that do not tokenize.
 std::optional<Shape> shapeOf(const QString& tsql)
 {
     if (hasReservedCharacter(tsql))
@@ -69,7 +232,6 @@ std::optional<Shape> shapeOf(const QString& tsql)
     if (!(first.isWord("SELECT") || first.isWord("INSERT") || first.isWord("UPDATE") || first.isWord("DELETE") ||
           first.is(SqlToken::LParen)))
         return std::nullopt;
-    s.key.reserve(tsql.size() + 2 * qsizetype(s.tokens.size()));
     for (SqlToken& t : s.tokens) {
         const bool out = (t.is(SqlToken::String) && !textStaysInShape(t.text)) || t.is(SqlToken::Number);
         if (out) {
@@ -77,12 +239,6 @@ std::optional<Shape> shapeOf(const QString& tsql)
             s.literals << t.text;
             t.text = mark + QString::number(s.literals.size() - 1) + mark;
         }
-        s.key += t.space;
-        s.key += QChar(u'A' + t.kind);
-        if (t.national)
-            s.key += u'N';
-        s.key += t.text;
-        s.key += QChar(0x1e);
     }
     if (s.literals.isEmpty())
         return std::nullopt;
@@ -152,22 +308,18 @@ bool usableForShape(const Translation& t, qsizetype literals)
 
 QString withLiterals(const QString& s, const QStringList& literals)
 {
-    qsizetype first = 0;
-    while (first < s.size() && !isMark(s[first]))
-        ++first;
-    if (first == s.size())
+    qsizetype from = 0;
+    while (from < s.size() && !isMark(s[from]))
+        ++from;
+    if (from == s.size())
         return s;
     QString out;
     out.reserve(s.size() + 16 * literals.size());
-    out += QStringView(s).left(first);
-    for (qsizetype i = first; i < s.size(); ++i) {
-        if (!isMark(s[i])) {
-            out += s[i];
-            continue;
-        }
-        const qsizetype close = s.indexOf(s[i], i + 1);
-        const QString& value = literals[QStringView(s).mid(i + 1, close - i - 1).toInt()];
-        if (s[i] == QChar(kTextMark)) {
+    out += QStringView(s).left(from);
+    while (from < s.size()) {
+        const qsizetype close = s.indexOf(s[from], from + 1);
+        const QString& value = literals[QStringView(s).mid(from + 1, close - from - 1).toInt()];
+        if (s[from] == QChar(kTextMark) && value.contains(u'\'')) {
             for (QChar c : value) {  // inside the quotes the placeholder kept
                 if (c == u'\'')
                     out += u'\'';
@@ -176,7 +328,12 @@ QString withLiterals(const QString& s, const QStringList& literals)
         } else {
             out += value;
         }
-        i = close;
+        from = close + 1;
+        qsizetype next = from;
+        while (next < s.size() && !isMark(s[next]))
+            ++next;
+        out += QStringView(s).mid(from, next - from);
+        from = next;
     }
     return out;
 }
@@ -202,23 +359,27 @@ std::shared_ptr<const Translation> TranslationCache::get(const QString& tsql, co
         *translated = false;
     if (const auto* hit = m_byText.find(tsql))
         return *hit;
-    std::optional<Shape> shape = shapeOf(tsql);
-    if (!shape)
+    const std::optional<TextShape> seen = textShapeOf(tsql);
+    if (!seen)
         return byFullText(tsql, ctx, translated);
-    if (const auto* hit = m_byShape.find(shape->key))
-        return *hit ? filled(**hit, shape->literals) : byFullText(tsql, ctx, translated);
+    if (const auto* hit = m_byShape.find(seen->key))
+        return *hit ? filled(**hit, seen->literals) : byFullText(tsql, ctx, translated);
     if (translated)
         *translated = true;
     std::shared_ptr<const Translation> tmpl;
-    try {
-        Translation t = TranslateSqlTokens(std::move(shape->tokens), ctx);
-        if (usableForShape(t, shape->literals.size()))
-            tmpl = std::make_shared<const Translation>(std::move(t));
-    } catch (const DbError&) {
-        // the full text gives the statement's own error, or succeeds
+    std::optional<Shape> shape = shapeOf(tsql);
+    // the tokens must take out the same literals the text showed
+    if (shape && shape->literals == seen->literals) {
+        try {
+            Translation t = TranslateSqlTokens(std::move(shape->tokens), ctx);
+            if (usableForShape(t, shape->literals.size()))
+                tmpl = std::make_shared<const Translation>(std::move(t));
+        } catch (const DbError&) {
+            // the full text gives the statement's own error, or succeeds
+        }
     }
-    m_byShape.insert(shape->key, tmpl);
-    return tmpl ? filled(*tmpl, shape->literals) : byFullText(tsql, ctx, translated);
+    m_byShape.insert(seen->key, tmpl);
+    return tmpl ? filled(*tmpl, seen->literals) : byFullText(tsql, ctx, translated);
 }
 
 std::shared_ptr<const Translation> TranslationCache::byFullText(const QString& tsql, const TranslateContext& ctx,
