@@ -2,6 +2,9 @@
 // the rows in key order (the yardstick), a walk from the first row to the
 // last and one back from the last to the first (block reads of 1,000 rows
 // with their probes), and 10,000 key searches of keys spread over the table.
+// The walks report the share of their time spent translating statements
+// (translation_pct, target: 5 % at most), the statements asked for and those
+// the translator actually rewrote (the rest came from the shape cache).
 #include "components/QZLTable.h"
 #include "platform/data/ADODB.h"
 #include "platform/db/Connection.h"
