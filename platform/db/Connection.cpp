@@ -538,19 +538,10 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
     case StatementKind::Noop:
         return;
     case StatementKind::HelpIndex: {
-        const QString sql = QStringLiteral(
-                                "SELECT I.name, C.name FROM %1.dbo.SYSINDEXES I JOIN %1.dbo.SYSINDEXKEYS K ON I.id = K.id AND "
-                                "I.indid = K.indid JOIN %1.dbo.SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid JOIN "
-                                "%1.dbo.SYSOBJECTS O ON I.id = O.id WHERE O.name = %2 ORDER BY I.name, K.keyno")
-                                .arg(st.database, QuoteSqlString(st.object));
-        const Result r = exec(sql);
         QList<QVariantList> rows;
-        for (const QVariantList& row : r.rows) {
-            if (!rows.isEmpty() && rows.last()[0].toString() == row[0].toString())
-                rows.last()[2] = rows.last()[2].toString() + QStringLiteral(", ") + row[1].toString();
-            else
-                rows.append({row[0].toString(), QStringLiteral("nonclustered located on PRIMARY"), row[1].toString()});
-        }
+        for (const IndexInfo& i : p.indexes(st.database, st.object))
+            if (!i.name.isEmpty())
+                rows.append({i.name, QStringLiteral("nonclustered located on PRIMARY"), i.fields.join(QStringLiteral(", "))});
         if (result) {
             result->hasRows = true;
             result->columns = {Column{QStringLiteral("index_name"), QStringLiteral("nvarchar"), 128},
