@@ -243,17 +243,16 @@ void TDataSetModel::fetchMore(const QModelIndex& parent)
     TDataSet* ds = DataSet();
     if (parent.isValid() || m_fetching || m_fetchHolds > 0 || !ds)
         return;
+    // The dataset adds the rows without events; they are announced here. A
+    // view that asks again while they are announced gets nothing.
+    QScopedValueRollback<bool> guard(m_fetching, true);
     int added = 0;
-    {
-        // The dataset adds the rows without events; they are announced here.
-        QScopedValueRollback<bool> guard(m_fetching, true);
-        try {
-            added = ds->FetchMore();
-        } catch (const Exception& e) {
-            m_lastError = e.Message;
-            emit errorOccurred(e.Message);
-            return;
-        }
+    try {
+        added = ds->FetchMore();
+    } catch (const Exception& e) {
+        m_lastError = e.Message;
+        emit errorOccurred(e.Message);
+        return;
     }
     const int total = ds->RecordCount();
     if (added <= 0 || total != m_rows + added) {
