@@ -2,6 +2,7 @@
 // reading, on both backends.
 #include "TableTestSupport.h"
 
+#include "platform/core/Seam.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/db/TextCollation.h"
@@ -150,6 +151,25 @@ TEST_P(TableStatements, EveryModeBuildsItsStatement)
     t->ConstruirSentenciaSQL("first");
     EXPECT_EQ(s(t->BloqueActual()), "100 PERCENT");
     t->SetFiltroCalculado("");
+    // So does a report band's table, as the report layer answers.
+    struct Informe : TInformesTabla {
+        const TQZLTable* tabla = nullptr;
+        bool EsDataSetDeInforme(const TQZLTable* x) override { return x == tabla; }
+    } informe;
+    informe.tabla = t;
+    {
+        ScopedSeam<TInformesTabla> instalado(informe);
+        EXPECT_EQ(s(t->ConstruirSentenciaSQL("first")).substr(0, 23), "SELECT TOP 100 PERCENT ");
+    }
+    EXPECT_EQ(s(t->ConstruirSentenciaSQL("first")).substr(0, 14), "SELECT TOP 50 ");
+
+    // Building without applying leaves the block size as it was.
+    const TQZLTable::Sentencia sonda = t->Construir(TQZLTable::ModoSentencia::Sonda, {}, "1", false);
+    EXPECT_EQ(s(sonda.bloque), "1");
+    EXPECT_EQ(s(sonda.texto), s(t->ConstruirSentenciaSQL("prior", nullptr, "1")));
+    t->ConstruirSentenciaSQL("first");
+    t->Construir(TQZLTable::ModoSentencia::Siguiente);
+    EXPECT_EQ(s(t->BloqueActual()), "50");
 
     // An index that is not unique reads the whole result; literals follow the column types.
     t->SetIndexFieldNames("Importe;Fecha");
