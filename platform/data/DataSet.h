@@ -232,7 +232,6 @@ protected:
     // Adds rows (of the same columns) after those held, without events; the
     // cursor stays on its record.
     void AppendRecords(const TRecordSet& rows);
-    bool FetchingRows() const { return m_fetching; }
     // Runs before Open does anything (false: the dataset stays closed) and
     // after its rows and fields are in place, before AfterOpen.
     virtual bool PrepareOpen() { return true; }
