@@ -622,6 +622,8 @@ void TQZLTable::InternalOpen()
 void TQZLTable::CargarFilas(TRecordSetPtr rows, const QString& sql, int recNo)
 {
     m_rowsStatement = sql;
+    m_sinFilasAntes = false;
+    m_sinMasFilas = false;
     if (TDataSet::Active()) {
         ReplaceRecords(std::move(rows), recNo);
         return;
@@ -714,6 +716,7 @@ void TQZLTable::CursorOpened()
 {
     TADOQuery::CursorOpened();
     RestaurarPropiedadesCampos();
+    m_sinFilasAntes = true;
     MarcarFinSiIncompleto();
 }
 
@@ -723,6 +726,7 @@ bool TQZLTable::PrepareClose()
         return false;
     GuardarPropiedadesCampos();
     SQL.Clear();
+    m_sinFilasAntes = false;
     m_sinMasFilas = false;
     return TADOQuery::PrepareClose();
 }
@@ -775,6 +779,7 @@ bool TQZLTable::LeerPrimerBloque()
     SQL.SetText(sql);
     CargarFilas(LeerFilas(sql), sql, 1);
     RestaurarPropiedadesCampos();
+    m_sinFilasAntes = true;
     MarcarFinSiIncompleto();
     return true;
 }
@@ -806,6 +811,7 @@ bool TQZLTable::LeerBloqueSiguiente()
     // the block starts a page earlier, so that the grid keeps its page.
     if (WholeResult())
         return false;
+    const bool desdeElPrincipio = m_sinFilasAntes;
     if (EsUltimoRegistro()) {
         m_sinMasFilas = true;
         return false;
@@ -816,7 +822,8 @@ bool TQZLTable::LeerBloqueSiguiente()
     if (salto > 0)
         MoveBy(-salto);
     EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("next")));
-    if (Bof())
+    // Leaving the first block, the table's beginning is probed once more.
+    if (desdeElPrincipio && Bof())
         SetBofEof(EsPrimerRegistro(), Eof());
     if (salto > 0)
         MoveBy(salto);
@@ -827,8 +834,11 @@ bool TQZLTable::LeerBloqueAnterior()
 {
     if (WholeResult())
         return false;
-    if (EsPrimerRegistro())
+    const bool hastaElFinal = m_sinMasFilas;
+    if (EsPrimerRegistro()) {
+        m_sinFilasAntes = true;
         return false;
+    }
     const bool conGrid = GridVisible();
     ControlesEnPausa pausa(this, conGrid);
     const int salto = conGrid ? FilasVisiblesGrid() - 1 : 0;
@@ -836,9 +846,9 @@ bool TQZLTable::LeerBloqueAnterior()
         MoveBy(salto);
     EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("prior")));
     Last();
-    // The cursor stands on the last row held, and rows follow it unless the probe finds none.
-    if (Eof())
-        SetBofEof(Bof(), EsUltimoRegistro());
+    // The cursor stands on the last row held, and rows follow it; leaving the
+    // last block, the table's end is probed once more.
+    SetBofEof(Bof(), hastaElFinal && Eof() && EsUltimoRegistro());
     if (salto > 0)
         MoveBy(-salto);
     return true;

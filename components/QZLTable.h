@@ -252,6 +252,8 @@ private:
     QString m_rowsStatement;
     // Rows a closed table opens with (a block read on a closed table).
     TRecordSetPtr m_pendingRows;
-    // No row of the result follows the rows held (as far as the reads tell).
+    // No row of the result lies before (follows) the rows held, as far as the
+    // reads tell; every install of rows forgets it until a read tells again.
+    bool m_sinFilasAntes = false;
     bool m_sinMasFilas = false;
 };

@@ -123,6 +123,7 @@ void TQZLTable::SetRange(const QVariantList& startValues, const QVariantList& en
         if (!Range.isEmpty()) {
             ControlesEnPausa pausa(this, GridVisible());
             EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("range")));
+            m_sinFilasAntes = true;
             MarcarFinSiIncompleto();
         } else {
             CancelRange();
@@ -147,6 +148,7 @@ void TQZLTable::BordesTrasBusqueda(bool primero, bool ultimo)
     // beginning when no row lies before it; the end is known only when it is
     // also the last row held.
     SetBofEof(primero && Bof(), Eof());
+    m_sinFilasAntes = primero && RecNo() == 1;
     m_sinMasFilas = ultimo && RecNo() == RecordCount();
 }
 
