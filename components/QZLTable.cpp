@@ -8,6 +8,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLTableInternal.h"
 #include "platform/core/Interaction.h"
+#include "platform/core/Seam.h"
 #include "platform/core/Variant.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
@@ -18,8 +19,6 @@
 #include <climits>
 
 using namespace qzltable;
-
-std::function<bool(const TQZLTable*)> TQZLTable::EsDataSetDeInforme;
 
 // ====================================================================== shared pieces
 
@@ -111,14 +110,6 @@ void TQZLTable::Loaded()
 
 // ====================================================================== properties
 
-void TQZLTable::SetActive(bool value)
-{
-    if (value)
-        Open();
-    else
-        Close();
-}
-
 void TQZLTable::SetDatabaseName(const QString& value)
 {
     fDatabaseName = value;
@@ -185,11 +176,11 @@ void TQZLTable::SetDescendingFields(const QString& value)
         EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("first")));
 }
 
-void TQZLTable::SetReadOnly(bool value)
+void TQZLTable::ReadOnlyChanged()
 {
-    fReadOnly = value;
+    TADOQuery::ReadOnlyChanged();
     try {
-        const TADOLockType tipo = value ? ltReadOnly : ltOptimistic;
+        const TADOLockType tipo = ReadOnly() ? ltReadOnly : ltOptimistic;
         SetLockType(tipo);
         ADOQueryAux->SetLockType(tipo);
     } catch (const Exception&) {
@@ -230,7 +221,7 @@ bool TQZLTable::LeeEnBloques() const
 {
     const TDBGrid* g = Grid();
     return !FExtOnFilterRecord && fFiltroCalculado.isEmpty() && !EsOrigenLookup() &&
-           !(EsDataSetDeInforme && EsDataSetDeInforme(this)) && !(g && (g->Options() & dgMultiSelect)) &&
+           !Seam<TInformesTabla>::get().EsDataSetDeInforme(this) && !(g && (g->Options() & dgMultiSelect)) &&
            !Mostrar100Percent;
 }
 
@@ -357,7 +348,7 @@ QString TQZLTable::CalculaRangoFiltro() const
     QStringList partes;
     if (!Range.isEmpty())
         partes << ConBloques(Range);
-    if (fFiltered) {
+    if (Filtered()) {
         for (const QString* f : {&fFilter, &fFiltroWHERE, &fFiltroUsuario})
             if (!f->isEmpty())
                 partes << ConBloques(*f);
@@ -419,6 +410,27 @@ QString CondicionS(const QStringList& campos, const QStringList& literales, int 
 
 }  // namespace
 
+namespace {
+
+bool ModoDeTexto(const QString& modo, TQZLTable::ModoSentencia& m)
+{
+    using M = TQZLTable::ModoSentencia;
+    static const struct {
+        const char* texto;
+        M modo;
+    } modos[] = {{"first", M::Primero},      {"last", M::Ultimo},           {"next", M::Siguiente},
+                 {"prior", M::Anterior},     {"range", M::Rango},           {"findkey", M::BuscarClave},
+                 {"findnearest", M::BuscarCercano}};
+    for (const auto& e : modos)
+        if (modo == QLatin1String(e.texto)) {
+            m = e.modo;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 QString TQZLTable::ConstruirSentenciaSQL(const QString& modo, const QStringList* valores, const QString& top)
 {
     if (NombresCamposIndice.isEmpty()) {
@@ -428,30 +440,44 @@ QString TQZLTable::ConstruirSentenciaSQL(const QString& modo, const QStringList*
             MensajeSimple(e.Message);
         }
     }
+    ModoSentencia m = ModoSentencia::Siguiente;
+    const bool conocido = ModoDeTexto(modo, m);
+    // An unknown mode builds nothing but still takes the block size of a further block.
+    const Sentencia st = Construir(m, valores ? *valores : QStringList(), top);
+    NumRegistrosBloque = st.bloque;
+    return conocido ? st.texto : QString();
+}
+
+TQZLTable::Sentencia TQZLTable::Construir(ModoSentencia modo, const QStringList& valores, const QString& top,
+                                          bool haciaDelante) const
+{
+    using M = ModoSentencia;
+    if (modo == M::Sonda)
+        modo = haciaDelante ? M::Siguiente : M::Anterior;
 
     // Block size: the first rule that applies.
+    Sentencia st;
+    QString& N = st.bloque;
     const TDBGrid* grid = Grid();
     if (Mostrar0Percent)
-        NumRegistrosBloque = QStringLiteral("0 PERCENT");
+        N = QStringLiteral("0 PERCENT");
     else if (!top.isEmpty())
-        NumRegistrosBloque = top;
+        N = top;
     else if (FExtOnFilterRecord)
-        NumRegistrosBloque = kPercent100;
+        N = kPercent100;
     else if (!fFiltroCalculado.isEmpty() || EsOrigenLookup())
-        NumRegistrosBloque = kPercent100;
-    else if ((EsDataSetDeInforme && EsDataSetDeInforme(this)) ||
+        N = kPercent100;
+    else if (Seam<TInformesTabla>::get().EsDataSetDeInforme(this) ||
              (grid && grid->isVisible() && (grid->Options() & dgMultiSelect)) || Mostrar100Percent)
-        NumRegistrosBloque = kPercent100;
-    else if ((modo == QLatin1String("range") && fMasterSource) || !EsIndiceUnico)
-        NumRegistrosBloque = kPercent100;
-    else if (modo == QLatin1String("range") || modo == QLatin1String("findkey") || modo == QLatin1String("first") ||
-             modo == QLatin1String("last"))
-        NumRegistrosBloque = NumRegistrosBloqueInicial;
+        N = kPercent100;
+    else if ((modo == M::Rango && fMasterSource) || !EsIndiceUnico)
+        N = kPercent100;
+    else if (modo == M::Rango || modo == M::BuscarClave || modo == M::Primero || modo == M::Ultimo)
+        N = NumRegistrosBloqueInicial;
     else
-        NumRegistrosBloque = QStringLiteral("1000");
+        N = QStringLiteral("1000");
 
     const QString W = CalculaRangoFiltro();
-    const QString& N = NumRegistrosBloque;
     const QString& T = fTableName;
     QString F;
     if (FieldCount() == 0) {
@@ -467,57 +493,70 @@ QString TQZLTable::ConstruirSentenciaSQL(const QString& modo, const QStringList*
     const QString A = ListaOrden(NombresCamposIndice, fDescendingFields, false);
     const QString D = ListaOrden(NombresCamposIndice, fDescendingFields, true);
     const int n = NombresCamposIndice.size();
+    QString& S = st.texto;
 
-    if (modo == QLatin1String("first") || modo == QLatin1String("range"))
-        return QStringLiteral("SELECT TOP ") + N + QLatin1Char(' ') + F + QStringLiteral(" FROM ") + T +
-               (W.isEmpty() ? QString() : QStringLiteral(" WHERE ") + W) + QStringLiteral(" ORDER BY ") + A;
-    if (modo == QLatin1String("last"))
-        return QStringLiteral("SELECT ") + F + QStringLiteral(" FROM (SELECT TOP ") + N + QLatin1Char(' ') + F +
-               QStringLiteral("      FROM ") + T + (W.isEmpty() ? QString() : QStringLiteral(" WHERE ") + W) +
-               QStringLiteral("      ORDER BY ") + D + QStringLiteral(") AS C ORDER BY ") + A;
-    if (modo == QLatin1String("next") || modo == QLatin1String("prior")) {
+    switch (modo) {
+    case M::Primero:
+    case M::Rango:
+        S = QStringLiteral("SELECT TOP ") + N + QLatin1Char(' ') + F + QStringLiteral(" FROM ") + T +
+            (W.isEmpty() ? QString() : QStringLiteral(" WHERE ") + W) + QStringLiteral(" ORDER BY ") + A;
+        break;
+    case M::Ultimo:
+        S = QStringLiteral("SELECT ") + F + QStringLiteral(" FROM (SELECT TOP ") + N + QLatin1Char(' ') + F +
+            QStringLiteral("      FROM ") + T + (W.isEmpty() ? QString() : QStringLiteral(" WHERE ") + W) +
+            QStringLiteral("      ORDER BY ") + D + QStringLiteral(") AS C ORDER BY ") + A;
+        break;
+    case M::Siguiente:
+    case M::Anterior: {
         const QStringList textos = SplitLines(TextoClaveActual());
         QStringList literales;
         for (int i = 0; i < n; ++i)
             literales << Literal(i, textos.value(i));
-        if (modo == QLatin1String("next"))
-            return QStringLiteral("SELECT TOP ") + N + QLatin1Char(' ') + F + QStringLiteral(" FROM ") + T +
-                   QStringLiteral(" WHERE ") + CondicionK(NombresCamposIndice, literales, n, QStringLiteral(" > ")) +
-                   (W.isEmpty() ? QString() : QStringLiteral("         AND ") + W) + QStringLiteral(" ORDER BY ") + A;
-        return QStringLiteral("SELECT ") + F + QStringLiteral(" FROM (SELECT TOP ") + N + QLatin1Char(' ') + F +
-               QStringLiteral("      FROM ") + T + QStringLiteral("      WHERE ") +
-               CondicionK(NombresCamposIndice, literales, n, QStringLiteral(" < ")) +
-               (W.isEmpty() ? QString() : QStringLiteral("           AND ") + W) + QStringLiteral("      ORDER BY ") + D +
-               QStringLiteral(") AS C ORDER BY ") + A;
+        if (modo == M::Siguiente)
+            S = QStringLiteral("SELECT TOP ") + N + QLatin1Char(' ') + F + QStringLiteral(" FROM ") + T +
+                QStringLiteral(" WHERE ") + CondicionK(NombresCamposIndice, literales, n, QStringLiteral(" > ")) +
+                (W.isEmpty() ? QString() : QStringLiteral("         AND ") + W) + QStringLiteral(" ORDER BY ") + A;
+        else
+            S = QStringLiteral("SELECT ") + F + QStringLiteral(" FROM (SELECT TOP ") + N + QLatin1Char(' ') + F +
+                QStringLiteral("      FROM ") + T + QStringLiteral("      WHERE ") +
+                CondicionK(NombresCamposIndice, literales, n, QStringLiteral(" < ")) +
+                (W.isEmpty() ? QString() : QStringLiteral("           AND ") + W) + QStringLiteral("      ORDER BY ") +
+                D + QStringLiteral(") AS C ORDER BY ") + A;
+        break;
     }
-    if (modo == QLatin1String("findkey") || modo == QLatin1String("findnearest")) {
-        const QStringList textos = valores ? *valores : QStringList();
-        const int m = textos.size();
+    case M::BuscarClave:
+    case M::BuscarCercano: {
+        const int m = valores.size();
         QStringList literales;
         for (int i = 0; i < m; ++i)
-            literales << Literal(i, textos[i]);
-        if (modo == QLatin1String("findnearest") || MyDataSource) {
-            const QString S = m == 1 ? ConBloques(QLatin1Char('(') + NombresCamposIndice.value(0) + QStringLiteral(">= ") +
+            literales << Literal(i, valores[i]);
+        if (modo == M::BuscarCercano || MyDataSource) {
+            const QString C = m == 1 ? ConBloques(QLatin1Char('(') + NombresCamposIndice.value(0) + QStringLiteral(">= ") +
                                                   literales.value(0) + QLatin1Char(')'))
                                      : CondicionS(NombresCamposIndice, literales, m, m);
-            return QStringLiteral("SELECT TOP ") + N + QLatin1Char(' ') + F + QStringLiteral(" FROM ") + T +
-                   QStringLiteral(" WHERE ") + S + (W.isEmpty() ? QString() : QStringLiteral("         AND ") + W) +
-                   QStringLiteral(" ORDER BY ") + A;
+            S = QStringLiteral("SELECT TOP ") + N + QLatin1Char(' ') + F + QStringLiteral(" FROM ") + T +
+                QStringLiteral(" WHERE ") + C + (W.isEmpty() ? QString() : QStringLiteral("         AND ") + W) +
+                QStringLiteral(" ORDER BY ") + A;
+        } else if (EsOrigenLookup()) {
+            S = QStringLiteral("SELECT ") + F + QStringLiteral(" FROM ") + T +
+                (W.isEmpty() ? QString() : QStringLiteral("   WHERE ") + W) + QStringLiteral(" ORDER BY ") + A;
+        } else {
+            QString E;
+            if (m > 0) {
+                QStringList partes;
+                for (int i = 0; i < m; ++i)
+                    partes << NombresCamposIndice.value(i) + QStringLiteral(" = ") + literales[i];
+                E = QStringLiteral("WHERE (") + partes.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+            }
+            S = QStringLiteral("SELECT ") + F + QStringLiteral(" FROM ") + T + QLatin1Char(' ') + E +
+                (W.isEmpty() ? QString() : QStringLiteral("         AND ") + W);
         }
-        if (EsOrigenLookup())
-            return QStringLiteral("SELECT ") + F + QStringLiteral(" FROM ") + T +
-                   (W.isEmpty() ? QString() : QStringLiteral("   WHERE ") + W) + QStringLiteral(" ORDER BY ") + A;
-        QString E;
-        if (m > 0) {
-            QStringList partes;
-            for (int i = 0; i < m; ++i)
-                partes << NombresCamposIndice.value(i) + QStringLiteral(" = ") + literales[i];
-            E = QStringLiteral("WHERE (") + partes.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-        }
-        return QStringLiteral("SELECT ") + F + QStringLiteral(" FROM ") + T + QLatin1Char(' ') + E +
-               (W.isEmpty() ? QString() : QStringLiteral("         AND ") + W);
+        break;
     }
-    return QString();
+    case M::Sonda:
+        break;
+    }
+    return st;
 }
 
 // ====================================================================== the current key
@@ -575,6 +614,8 @@ void TQZLTable::InternalOpen()
 void TQZLTable::CargarFilas(TRecordSetPtr rows, const QString& sql, int recNo)
 {
     m_rowsStatement = sql;
+    m_sinFilasAntes = false;
+    m_sinMasFilas = false;
     if (TDataSet::Active()) {
         ReplaceRecords(std::move(rows), recNo);
         return;
@@ -640,12 +681,15 @@ void TQZLTable::RestaurarPropiedadesCampos()
 
 // ====================================================================== open and close
 
-void TQZLTable::Open()
+bool TQZLTable::PrepareOpen()
 {
+    // Rows read before (a block read on a closed table) open as they are.
+    if (m_pendingRows)
+        return TADOQuery::PrepareOpen();
     if (auto* conexion = qobject_cast<TQZLDatabase*>(Connection()))
         SetFormatoFechaLiteralesSQL(conexion->FormatoFechaSQL());
     if (Eliminando)
-        return;
+        return false;
     CommandTimeout = 0;
     if (NombresCamposIndice.isEmpty())
         ResolverIndice();
@@ -653,168 +697,193 @@ void TQZLTable::Open()
         TiposCamposIndice = ObtenerTiposCampos(fTableName, NombresCamposIndice);
     if (TextoSentencia(SQL).isEmpty())
         SQL.SetText(ConstruirSentenciaSQL(QStringLiteral("first")));
+    // A detail table opens with its master.
     const TDataSet* maestro = fMasterSource ? fMasterSource->DataSet() : nullptr;
-    if (!fMasterSource || !maestro || maestro->Active()) {
-        TADOQuery::Open();
-        fActive = true;
-        fBOF = true;
-        fEOF = TDataSet::IsEmpty();
-        RestaurarPropiedadesCampos();
-    }
+    if (fMasterSource && maestro && !maestro->Active())
+        return false;
+    return TADOQuery::PrepareOpen();
 }
 
-void TQZLTable::Close()
+void TQZLTable::CursorOpened()
+{
+    TADOQuery::CursorOpened();
+    RestaurarPropiedadesCampos();
+    m_sinFilasAntes = true;
+    MarcarFinSiIncompleto();
+}
+
+bool TQZLTable::PrepareClose()
 {
     if (Eliminando)
-        return;
+        return false;
     GuardarPropiedadesCampos();
     SQL.Clear();
-    TADOQuery::Close();
-    fActive = false;
-    fBOF = true;
-    fEOF = true;
+    m_sinFilasAntes = false;
+    m_sinMasFilas = false;
+    return TADOQuery::PrepareClose();
 }
 
-// ====================================================================== begin and end
-
-bool TQZLTable::Bof() const
+void TQZLTable::MarcarFinSiIncompleto()
 {
-    if (WholeResult()) {
-        fBOF = TDataSet::Bof();
-        return fBOF;
-    }
-    if (TDataSet::Bof())
-        return fBOF;
-    fBOF = false;
-    return false;
-}
-
-bool TQZLTable::Eof() const
-{
-    if (WholeResult()) {
-        fEOF = TDataSet::Eof();
-        return fEOF;
-    }
-    if (TDataSet::Eof())
-        return fEOF;
-    fEOF = false;
-    return false;
+    // A read from the beginning that brought fewer rows than it asked for holds the end too.
+    bool esNumero = false;
+    const int bloque = NumRegistrosBloque.toInt(&esNumero);
+    m_sinMasFilas = WholeResult() || (esNumero && ViewCount() < bloque);
 }
 
 // ====================================================================== moving
 
-void TQZLTable::First()
+void TQZLTable::EndEditBeforeMove()
 {
+    // A move posts the record, changed or not (the defaults of empty fields are written).
     if (State() == dsEdit || State() == dsInsert)
         Post();
-    if (Bof())
-        return;
-    ControlesEnPausa pausa(this, GridVisible());
-    if (!WholeResult()) {
-        GuardarPropiedadesCampos();
-        const QString sql = ConstruirSentenciaSQL(QStringLiteral("first"));
-        SQL.SetText(sql);
-        CargarFilas(LeerFilas(sql), sql, 1);
-        RestaurarPropiedadesCampos();
-    } else {
-        TADOQuery::First();
-    }
-    fBOF = true;
-    fEOF = TDataSet::Eof();
+    else
+        TADOQuery::EndEditBeforeMove();
 }
 
-void TQZLTable::Last()
+bool TQZLTable::FetchRows(TFetchEdge edge)
 {
-    if (State() == dsEdit || State() == dsInsert)
-        Post();
-    if (Eof())
-        return;
+    switch (edge) {
+    case TFetchEdge::First:
+        return LeerPrimerBloque();
+    case TFetchEdge::Last:
+        return LeerUltimoBloque();
+    case TFetchEdge::Next:
+        return LeerBloqueSiguiente();
+    case TFetchEdge::Prior:
+        return LeerBloqueAnterior();
+    case TFetchEdge::More:
+        return LeerMasFilas();
+    }
+    return false;
+}
+
+bool TQZLTable::LeerPrimerBloque()
+{
+    if (Bof())
+        return true;
+    if (WholeResult())
+        return false;
     ControlesEnPausa pausa(this, GridVisible());
-    if (!WholeResult()) {
-        TQZLDataSource* ds = MyDataSource;
+    GuardarPropiedadesCampos();
+    const QString sql = ConstruirSentenciaSQL(QStringLiteral("first"));
+    SQL.SetText(sql);
+    CargarFilas(LeerFilas(sql), sql, 1);
+    RestaurarPropiedadesCampos();
+    m_sinFilasAntes = true;
+    MarcarFinSiIncompleto();
+    return true;
+}
+
+bool TQZLTable::LeerUltimoBloque()
+{
+    if (Eof())
+        return true;
+    if (WholeResult())
+        return false;
+    ControlesEnPausa pausa(this, GridVisible());
+    TQZLDataSource* ds = MyDataSource;
+    if (ds)
+        ds->SetDataSet(nullptr);
+    AlSalir reenganchar([ds, this] {
         if (ds)
-            ds->SetDataSet(nullptr);
-        AlSalir reenganchar([ds, this] {
-            if (ds)
-                ds->SetDataSet(this);
-        });
-        EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("last")));
-        TADOQuery::Last();
-    } else {
-        TADOQuery::Last();
-    }
-    fEOF = true;
+            ds->SetDataSet(this);
+    });
+    EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("last")));
+    Last();
+    m_sinMasFilas = true;
+    return true;
 }
 
-void TQZLTable::Next()
+bool TQZLTable::LeerBloqueSiguiente()
 {
-    if (State() == dsEdit || State() == dsInsert)
-        Post();
-    TADOQuery::Next();
-    if (!TDataSet::Eof())
-        return;
-    if (Eof())
-        return;
+    // The cursor ran past the last row held: a probe tells whether any row
+    // follows, then the next block is read from the current key. With a grid
+    // the block starts a page earlier, so that the grid keeps its page.
+    if (WholeResult())
+        return false;
+    const bool desdeElPrincipio = m_sinFilasAntes;
     if (EsUltimoRegistro()) {
-        fEOF = true;
-        return;
+        m_sinMasFilas = true;
+        return false;
     }
-    fEOF = false;
     const bool conGrid = GridVisible();
     ControlesEnPausa pausa(this, conGrid);
     const int salto = conGrid ? FilasVisiblesGrid() - 1 : 0;
     if (salto > 0)
-        TADOQuery::MoveBy(-salto);
+        MoveBy(-salto);
     EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("next")));
-    if (Bof())
-        fBOF = EsPrimerRegistro();
+    // Leaving the first block, the table's beginning is probed once more.
+    if (desdeElPrincipio && Bof())
+        SetBofEof(EsPrimerRegistro(), Eof());
     if (salto > 0)
-        TADOQuery::MoveBy(salto);
+        MoveBy(salto);
+    return true;
 }
 
-void TQZLTable::Prior()
+bool TQZLTable::LeerBloqueAnterior()
 {
-    if (State() == dsEdit || State() == dsInsert)
-        Post();
-    TADOQuery::Prior();
-    if (!TDataSet::Bof())
-        return;
-    if (Bof())
-        return;
+    if (WholeResult())
+        return false;
+    const bool hastaElFinal = m_sinMasFilas;
     if (EsPrimerRegistro()) {
-        fBOF = true;
-        return;
+        m_sinFilasAntes = true;
+        return false;
     }
-    fBOF = false;
     const bool conGrid = GridVisible();
     ControlesEnPausa pausa(this, conGrid);
     const int salto = conGrid ? FilasVisiblesGrid() - 1 : 0;
     if (salto > 0)
-        TADOQuery::MoveBy(salto);
+        MoveBy(salto);
     EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("prior")));
-    TADOQuery::Last();
-    if (Eof())
-        fEOF = EsUltimoRegistro();
+    Last();
+    // The cursor stands on the last row held, and rows follow it; leaving the
+    // last block, the table's end is probed once more.
+    SetBofEof(Bof(), hastaElFinal && Eof() && EsUltimoRegistro());
     if (salto > 0)
-        TADOQuery::MoveBy(-salto);
+        MoveBy(-salto);
+    return true;
+}
+
+bool TQZLTable::CanFetchRows() const
+{
+    return !m_sinMasFilas && !WholeResult() && !NombresCamposIndice.isEmpty() && !Eliminando &&
+           !TextoSentencia(SQL).isEmpty();
+}
+
+bool TQZLTable::LeerMasFilas()
+{
+    // The rows after the last one held, added to them: the key of the last
+    // row is read without moving the cursor.
+    if (IsEmpty()) {
+        m_sinMasFilas = true;
+        return false;
+    }
+    Sentencia st;
+    {
+        ActiveRecordScope ultima(this, RecordCount() - 1);
+        st = Construir(ModoSentencia::Siguiente);
+    }
+    TRecordSetPtr filas = LeerFilas(st.texto);
+    bool esNumero = false;
+    const int bloque = st.bloque.toInt(&esNumero);
+    if (filas->rows.empty() || !esNumero || int(filas->rows.size()) < bloque)
+        m_sinMasFilas = true;
+    AppendRecords(*filas);
+    return !filas->rows.empty();
 }
 
 // ====================================================================== probes
 
 bool TQZLTable::EsPrimerRegistro()
 {
-    const QString bloque = NumRegistrosBloque;
-    const QString sql = ConstruirSentenciaSQL(QStringLiteral("prior"), nullptr, QStringLiteral("1"));
-    NumRegistrosBloque = bloque;
-    return LeerFilas(sql)->rows.empty();
+    return LeerFilas(Construir(ModoSentencia::Sonda, {}, QStringLiteral("1"), false).texto)->rows.empty();
 }
 
 bool TQZLTable::EsUltimoRegistro()
 {
-    const QString bloque = NumRegistrosBloque;
-    const QString sql = ConstruirSentenciaSQL(QStringLiteral("next"), nullptr, QStringLiteral("1"));
-    NumRegistrosBloque = bloque;
-    return LeerFilas(sql)->rows.empty();
+    return LeerFilas(Construir(ModoSentencia::Sonda, {}, QStringLiteral("1"), true).texto)->rows.empty();
 }
 
 namespace {
@@ -834,18 +903,14 @@ bool ClaveEnFilas(TConsultaAux* aux, TRecordSetPtr rows, const QString& sql, con
 
 bool TQZLTable::EnPrimerBloque()
 {
-    const QString bloque = NumRegistrosBloque;
-    const QString sql = ConstruirSentenciaSQL(QStringLiteral("first"));
-    NumRegistrosBloque = bloque;
+    const QString sql = Construir(ModoSentencia::Primero).texto;
     return ClaveEnFilas(static_cast<TConsultaAux*>(ADOQueryAux), LeerFilas(sql), sql, NombresCamposIndice,
                         ValoresClaveActual());
 }
 
 bool TQZLTable::EnUltimoBloque()
 {
-    const QString bloque = NumRegistrosBloque;
-    const QString sql = ConstruirSentenciaSQL(QStringLiteral("last"));
-    NumRegistrosBloque = bloque;
+    const QString sql = Construir(ModoSentencia::Ultimo).texto;
     return ClaveEnFilas(static_cast<TConsultaAux*>(ADOQueryAux), LeerFilas(sql), sql, NombresCamposIndice,
                         ValoresClaveActual());
 }
@@ -912,22 +977,33 @@ void TQZLTable::Refresh()
 
 // ====================================================================== bookmarks
 
-TBookmark TQZLTable::GetBookmark() const
+QList<TField*> TQZLTable::BookmarkKeyFields() const
 {
-    const QString texto = TextoClaveActual();
-    TBookmark b(texto.size() * 2, Qt::Uninitialized);
-    qToLittleEndian<quint16>(texto.utf16(), texto.size(), b.data());
-    return b;
+    // The index fields: the key the table finds a row by in any block.
+    QList<TField*> campos;
+    for (const QString& c : NombresCamposIndice) {
+        TField* f = FindField(c);
+        if (!f)
+            return TADOQuery::BookmarkKeyFields();
+        campos << f;
+    }
+    return campos.isEmpty() ? TADOQuery::BookmarkKeyFields() : campos;
+}
+
+bool TQZLTable::GotoKeyNotHeld(const QList<TField*>& keys, const QVariantList& values)
+{
+    // The record of a bookmark from another block: found again by its key on the server.
+    QStringList campos;
+    for (const TField* k : keys)
+        campos << k->FieldName();
+    try {
+        return Locate(campos.join(QLatin1Char(';')), values.size() == 1 ? values[0] : VarArrayOf(values));
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 namespace {
-
-QString TextoDeBytes(const QByteArray& bytes)
-{
-    QString texto(bytes.size() / 2, Qt::Uninitialized);
-    qFromLittleEndian<quint16>(bytes.constData(), texto.size(), texto.data());
-    return texto;
-}
 
 QVariantList ValoresDeLineas(const QString& texto)
 {
@@ -938,8 +1014,6 @@ QVariantList ValoresDeLineas(const QString& texto)
 }
 
 }  // namespace
-
-void TQZLTable::GotoBookmark(const TBookmark& bookmark) { FindKey(ValoresDeLineas(TextoDeBytes(bookmark))); }
 
 QString TQZLTable::BookMark() const { return QStringLiteral("TQZLTable") + TextoClaveActual(); }
 
@@ -955,20 +1029,11 @@ void TQZLTable::SetBookMark(const QString& value)
         TBookmark b(value.size() * 2, Qt::Uninitialized);
         qToLittleEndian<quint16>(value.utf16(), value.size(), b.data());
         try {
-            TADOQuery::GotoBookmark(b);
+            GotoBookmark(b);
         } catch (const Exception&) {
             CargarFilas(LeerFilas(m_rowsStatement), m_rowsStatement, 1);
-            TADOQuery::GotoBookmark(b);
+            GotoBookmark(b);
         }
     } catch (const Exception&) {
     }
-}
-
-void TQZLTable::InternalClose()
-{
-    TADOQuery::InternalClose();
-    // Closed from below (its connection closing) as well as by Close.
-    fActive = false;
-    fBOF = true;
-    fEOF = true;
 }

@@ -6,12 +6,14 @@
 // fetch one block of rows in index order and fetches the neighbouring block
 // when the cursor runs off either end of the rows it holds.
 //
-// Navigation and editing operations (Open, Close, First, Last, Next, Prior,
-// Refresh, SetRange, CancelRange, FindKey, FindNearest, Locate, Post, Append,
-// Delete, bookmarks, Bof/Eof) hide those of the dataset instead of overriding
-// them: code that holds the table as a plain TDataSet (data-aware controls,
-// the grid model) moves inside the loaded block only, and callers reach the
-// block-aware behaviour through a TQZLTable reference.
+// The dataset's navigation reaches the table's blocks through its fetch hook
+// (FetchRows): Open, First, Last, Next, Prior, Bof/Eof and bookmarks are the
+// dataset's own, so code that holds the table as a plain TDataSet (data-aware
+// controls, the grid model) moves through the whole table. What means
+// something else here overrides the dataset's virtual members: Post (a second
+// attempt on a fresh copy), Delete, Append, Locate (a search on the server),
+// Refresh (the statement again) and the filter text (a SQL condition).
+// Ranges and key searches (SetRange, FindKey, FindNearest) are the table's.
 //
 // Life: create it with its owner (the window or data module), set its
 // properties and handlers (OnNewRecord, AfterDelete), then call Loaded() as
@@ -22,10 +24,23 @@
 
 #include <QPointer>
 #include <QStringList>
-#include <functional>
 
 class TQZLDataSource;
 class TDBGrid;
+class TQZLTable;
+
+// Whether a table is the data set of a report band of its owner (such tables
+// read their whole result). The report layer installs its answer
+// (Seam<TInformesTabla>, platform/core/Seam.h); the plain one says no.
+class TInformesTabla {
+public:
+    virtual ~TInformesTabla() = default;
+    virtual bool EsDataSetDeInforme(const TQZLTable* tabla)
+    {
+        Q_UNUSED(tabla);
+        return false;
+    }
+};
 
 class TQZLTable : public TADOQuery {
     Q_OBJECT
@@ -37,8 +52,6 @@ public:
     virtual void Loaded();
 
     // ------------------------------------------------------------ properties
-    bool Active() const { return fActive; }
-    void SetActive(bool value);
     const QString& DatabaseName() const { return fDatabaseName; }
     // Finds the connection by name among the service form's connections.
     void SetDatabaseName(const QString& value);
@@ -52,18 +65,16 @@ public:
     void SetMasterSource(TDataSource* value);
     const QString& MasterFields() const { return fMasterFields; }
     void SetMasterFields(const QString& value) { fMasterFields = value; }
-    bool ReadOnly() const { return fReadOnly; }
-    void SetReadOnly(bool value);
     const QString& TableName() const { return fTableName; }
     void SetTableName(const QString& value);
     // "TQZLTable" followed by the current key text; writing it goes back to that key.
     QString BookMark() const;
     void SetBookMark(const QString& value);
-    // The SQL condition of the statements while Filtered is on.
-    const QString& Filter() const { return fFilter; }
-    void SetFilter(const QString& value);
-    bool Filtered() const { return fFiltered; }
-    void SetFiltered(bool value);
+    // The SQL condition of the statements while Filtered is on (the rows held
+    // are not filtered by it).
+    const QString& Filter() const override { return fFilter; }
+    void SetFilter(const QString& value) override;
+    void SetFiltered(bool value) override;
     const QString& FiltroWHERE() const { return fFiltroWHERE; }
     void SetFiltroWHERE(const QString& value);
     // Conditions evaluated on each row (never in the SQL): "Campo >= 'x' AND ...".
@@ -75,22 +86,11 @@ public:
     const QString& DescendingFields() const { return fDescendingFields; }
     void SetDescendingFields(const QString& value);
     // The owner's filter handler (the table's own record filter stays installed).
-    const TFilterRecordEvent& OnFilterRecord() const { return FExtOnFilterRecord; }
+    const TFilterRecordEvent& OnFilterRecord() const override { return FExtOnFilterRecord; }
     void SetOnFilterRecord(TFilterRecordEvent handler) override;
 
-    // The table's begin and end: true only while the cursor stands at that
-    // edge of the loaded rows and those rows reach that end of the result.
-    bool Bof() const;
-    bool Eof() const;
-
-    // ------------------------------------------------------------ opening and moving
-    void Open();
-    void Close();
-    void First();
-    void Last();
-    void Next();
-    void Prior();
-    void Refresh();
+    // Runs the statement of the rows held again and goes back to the current key.
+    void Refresh() override;
 
     // ------------------------------------------------------------ ranges and searches
     // Restricts the table to the rows whose leading index fields lie between
@@ -100,19 +100,15 @@ public:
     // Key values in index order (fewer values match the leading fields).
     bool FindKey(const QVariantList& keyValues);
     void FindNearest(const QVariantList& keyValues);
-    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0);
+    // Among the rows held first, then on the server (the index fields: FindKey).
+    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0) override;
 
     // ------------------------------------------------------------ editing
-    void Post();
-    void Append();
-    void Delete();
+    void Post() override;
+    void Append() override;
+    void Delete() override;
     void DeleteTable();
     void EmptyTable();
-
-    // ------------------------------------------------------------ bookmarks by key
-    TBookmark GetBookmark() const;
-    void GotoBookmark(const TBookmark& bookmark);
-    void FreeBookmark(TBookmark& bookmark) { Q_UNUSED(bookmark); }
 
     // ------------------------------------------------------------ index and statements
     // The combined range and filter condition; empty when none.
@@ -137,8 +133,21 @@ public:
     QStringList ObtenerTiposCampos(const QString& tabla, const QStringList& campos);
     // Modes "first", "last", "next", "prior", "range", "findkey", "findnearest";
     // key value texts for "findkey" and "findnearest"; an explicit TOP text.
+    // Builds and applies: BloqueActual becomes the TOP of the statement.
     QString ConstruirSentenciaSQL(const QString& modo, const QStringList* valores = nullptr,
                                   const QString& top = QString());
+    // A statement to read and the TOP argument it reads with.
+    struct Sentencia {
+        QString texto;
+        QString bloque;
+    };
+    enum class ModoSentencia { Primero, Ultimo, Siguiente, Anterior, Rango, BuscarClave, BuscarCercano, Sonda };
+    // Builds the statement of a mode without changing the table: `valores`
+    // are the key texts of the key searches; `top`, when given, is the TOP
+    // argument (a probe reads one row after or before the current key:
+    // Sonda with `haciaDelante`).
+    Sentencia Construir(ModoSentencia modo, const QStringList& valores = {}, const QString& top = QString(),
+                        bool haciaDelante = true) const;
     // The current row's index field values: as text, one a line; as values.
     QString TextoClaveActual() const;
     QVariantList ValoresClaveActual() const;
@@ -158,13 +167,17 @@ public:
     bool Mostrar0Percent = false;           // every statement fetches no rows
     QString NumRegistrosBloqueInicial = QStringLiteral("50");
 
-    // Whether a table is the data set of a report band of its owner (the
-    // report layer sets it; such tables read their whole result).
-    static std::function<bool(const TQZLTable*)> EsDataSetDeInforme;
-
 protected:
     void InternalOpen() override;
-    void InternalClose() override;
+    bool PrepareOpen() override;
+    void CursorOpened() override;
+    bool PrepareClose() override;
+    bool FetchRows(TFetchEdge edge) override;
+    bool CanFetchRows() const override;
+    void EndEditBeforeMove() override;
+    void ReadOnlyChanged() override;
+    QList<TField*> BookmarkKeyFields() const override;
+    bool GotoKeyNotHeld(const QList<TField*>& keys, const QVariantList& values) override;
 
 private:
     friend class TQZLDataSource;
@@ -175,6 +188,14 @@ private:
     void FiltrarRegistro(TDataSet* dataSet, bool& accept);
     bool EvaluarFiltroCalculado(bool accept);
     void ValoresPorDefectoNulos();
+
+    // The block reads of navigation.
+    bool LeerPrimerBloque();
+    bool LeerUltimoBloque();
+    bool LeerBloqueSiguiente();
+    bool LeerBloqueAnterior();
+    bool LeerMasFilas();
+    void MarcarFinSiIncompleto();
 
     // Rows.
     bool WholeResult() const { return NumRegistrosBloque == QLatin1String("100 PERCENT"); }
@@ -196,18 +217,15 @@ private:
     QString Literal(int i, const QString& texto) const;
     QString CampoIndice(int i) const { return NombresCamposIndice.value(i); }
     bool FindKeyTextos(const QStringList& textos);
+    void BordesTrasBusqueda(bool primero, bool ultimo);
     bool ConflictoDeEdicion();
     QList<QPair<TQZLTable*, QStringList>> ListaTablasDetalle() const;
     static void RestaurarTablasDetalle(const QList<QPair<TQZLTable*, QStringList>>& detalles);
 
     TDataSetNotifyEvent FOldOnNewRecord;
     TDataSetNotifyEvent FOldAfterDelete;
-    bool fActive = false;
-    mutable bool fBOF = true;
-    mutable bool fEOF = true;
     QString fFiltroWHERE;
     QString fFiltroCalculado;
-    bool fReadOnly = false;
     QString fFiltroUsuario;
     QString fDatabaseName;
     bool fExclusive = false;
@@ -219,7 +237,6 @@ private:
     QString fDescendingFields;
     TFilterRecordEvent FExtOnFilterRecord;
     QString fFilter;
-    bool fFiltered = false;
     QString Range;
     QStringList NombresCamposIndice;
     QStringList TiposCamposIndice;
@@ -235,4 +252,8 @@ private:
     QString m_rowsStatement;
     // Rows a closed table opens with (a block read on a closed table).
     TRecordSetPtr m_pendingRows;
+    // No row of the result lies before (follows) the rows held, as far as the
+    // reads tell; every install of rows forgets it until a read tells again.
+    bool m_sinFilasAntes = false;
+    bool m_sinMasFilas = false;
 };

@@ -17,7 +17,7 @@ using namespace qzltable;
 
 void TQZLTable::ReabrirSiFiltrada()
 {
-    if (Active() && fFiltered) {
+    if (Active() && Filtered()) {
         Close();
         Open();
     }
@@ -51,12 +51,11 @@ void TQZLTable::SetFiltroCalculado(const QString& value)
 
 void TQZLTable::SetFiltered(bool value)
 {
-    if (value == fFiltered)
+    if (value == Filtered())
         return;
     const bool abierta = Active();
     if (abierta)
         Close();
-    fFiltered = value;
     // The dataset's own switch runs the record filter on the rows held; the
     // SQL conditions are the server's, so the dataset gets no filter text.
     TADOQuery::SetFiltered(value);
@@ -272,6 +271,10 @@ bool TQZLTable::ConflictoDeEdicion()
 
 void TQZLTable::Post()
 {
+    if (State() == dsSetKey) {
+        TADOQuery::Post();
+        return;
+    }
     ValoresPorDefectoNulos();
     const bool editando = State() == dsEdit;
     // The values to apply again on a second attempt, by field name (the
@@ -348,10 +351,8 @@ void TQZLTable::Delete()
     Eliminando = false;
     if (!WholeResult())
         FindNearest(clave);
-    if (TDataSet::IsEmpty()) {
-        fBOF = true;
-        fEOF = true;
-    }
+    if (IsEmpty())
+        SetBofEof(true, true);
 }
 
 void TQZLTable::DespuesDeBorrar(TDataSet* dataSet)

@@ -123,9 +123,8 @@ void TQZLTable::SetRange(const QVariantList& startValues, const QVariantList& en
         if (!Range.isEmpty()) {
             ControlesEnPausa pausa(this, GridVisible());
             EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("range")));
-            fBOF = true;
-            fEOF = TDataSet::IsEmpty();
-            fActive = true;
+            m_sinFilasAntes = true;
+            MarcarFinSiIncompleto();
         } else {
             CancelRange();
         }
@@ -142,6 +141,16 @@ void TQZLTable::CancelRange()
 }
 
 // ====================================================================== key search
+
+void TQZLTable::BordesTrasBusqueda(bool primero, bool ultimo)
+{
+    // The found row stands first among the rows held: it is the table's
+    // beginning when no row lies before it; the end is known only when it is
+    // also the last row held.
+    SetBofEof(primero && Bof(), Eof());
+    m_sinFilasAntes = primero && RecNo() == 1;
+    m_sinMasFilas = ultimo && RecNo() == RecordCount();
+}
 
 bool TQZLTable::FindKey(const QVariantList& keyValues)
 {
@@ -189,9 +198,9 @@ bool TQZLTable::FindKey(const QVariantList& keyValues)
         return false;
 
     CargarDesdeConsultaAux(filas, sql, 1);
-    fBOF = EsPrimerRegistro();
-    fEOF = EsUltimoRegistro();
-    if (Grid() && encontradas < NumRegistrosBloqueInicial.toInt() && !fBOF) {
+    const bool primero = EsPrimerRegistro();
+    BordesTrasBusqueda(primero, EsUltimoRegistro());
+    if (Grid() && encontradas < NumRegistrosBloqueInicial.toInt() && !primero) {
         if (EnPrimerBloque())
             First();
         else if (EnUltimoBloque())
@@ -216,8 +225,8 @@ void TQZLTable::FindNearest(const QVariantList& keyValues)
     TRecordSetPtr filas = LeerFilas(sql);
     if (!filas->rows.empty()) {
         CargarDesdeConsultaAux(filas, sql, 1);
-        fBOF = EsPrimerRegistro();
-        fEOF = EsUltimoRegistro();
+        const bool primero = EsPrimerRegistro();
+        BordesTrasBusqueda(primero, EsUltimoRegistro());
         if (Grid()) {
             const QVariantList clave = ValoresClaveActual();
             if (EnPrimerBloque()) {

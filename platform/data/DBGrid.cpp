@@ -173,6 +173,7 @@ void TDBGrid::followDataSet(int row)
     if (m_syncing || row < 0 || row >= m_model->rowCount())
         return;
     m_syncing = true;
+    TDataSetModel::FetchHold hold(m_model);
     const int col = currentIndex().isValid() ? currentIndex().column() : 0;
     const QModelIndex target = m_model->index(row, std::min(col, std::max(0, m_model->columnCount() - 1)));
     if (target.isValid() && target != currentIndex()) {

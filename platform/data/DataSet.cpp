@@ -136,6 +136,7 @@ void TDataSet::checkRequiredFields()
 void TDataSet::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
+    ReadOnlyChanged();
     DataEvent(dePropertyChange);
 }
 
@@ -204,6 +205,8 @@ void TDataSet::Open()
 {
     if (m_state != dsInactive)
         return;
+    if (!PrepareOpen())
+        return;
     if (BeforeOpen)
         BeforeOpen(this);
     try {
@@ -215,6 +218,7 @@ void TDataSet::Open()
     m_cur = ViewCount() > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_cur < 0;
+    CursorOpened();
     setState(dsBrowse);
     DataEvent(deDataSetChange);
     if (AfterOpen)
@@ -226,6 +230,8 @@ void TDataSet::Open()
 void TDataSet::Close()
 {
     if (m_state == dsInactive)
+        return;
+    if (!PrepareClose())
         return;
     if (BeforeClose)
         BeforeClose(this);
@@ -805,10 +811,85 @@ void TDataSet::moveTo(int newIndex, bool bof, bool eof)
     doScroll(newIndex, bof, eof);
 }
 
+// ====================================================================== rows not held
+
+namespace {
+
+// Marks a fetch in progress for its life: moves made by the subclass while it
+// fetches stay inside the rows held.
+class FetchScope {
+public:
+    explicit FetchScope(bool& flag) : m_flag(flag), m_saved(flag) { m_flag = true; }
+    ~FetchScope() { m_flag = m_saved; }
+    FetchScope(const FetchScope&) = delete;
+    FetchScope& operator=(const FetchScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_saved;
+};
+
+}  // namespace
+
+bool TDataSet::FetchRows(TFetchEdge edge)
+{
+    Q_UNUSED(edge);
+    return false;
+}
+
+bool TDataSet::CanFetchMore() const { return m_state == dsBrowse && !m_fetching && CanFetchRows(); }
+
+int TDataSet::FetchMore()
+{
+    if (!CanFetchMore())
+        return 0;
+    const int before = ViewCount();
+    FetchScope scope(m_fetching);
+    if (!FetchRows(TFetchEdge::More))
+        return 0;
+    return std::max(0, ViewCount() - before);
+}
+
+void TDataSet::AppendRecords(const TRecordSet& rows)
+{
+    checkActive();
+    if (rows.rows.empty())
+        return;
+    const quint64 current = CurrentRecordId();
+    TRecordSet& mine = MutableRecords();
+    // The columns by name: the statement that read them may list them in another order.
+    std::vector<int> from(size_t(mine.defs.size()), -1);
+    for (int c = 0; c < mine.defs.size(); ++c)
+        from[size_t(c)] = rows.columnIndex(mine.defs[c].Name);
+    mine.rows.reserve(mine.rows.size() + rows.rows.size());
+    for (const TRecord& r : rows.rows) {
+        QVariantList values;
+        values.reserve(mine.defs.size());
+        for (int c : from)
+            values << (c >= 0 ? r.values.value(c) : QVariant());
+        mine.addRow(std::move(values));
+    }
+    invalidateCalc();
+    if (m_useView || m_filtered) {
+        rebuildView();
+        const int at = current ? findRowById(current) : -1;
+        if (at >= 0)
+            m_cur = at;
+    }
+    m_eof = ViewCount() == 0;
+}
+
+// ====================================================================== moving
+
 void TDataSet::First()
 {
     checkActive();
-    CheckBrowseMode();
+    EndEditBeforeMove();
+    if (!m_fetching) {
+        FetchScope scope(m_fetching);
+        if (FetchRows(TFetchEdge::First))
+            return;
+    }
     const int n = ViewCount();
     moveTo(n ? 0 : -1, true, n == 0);
 }
@@ -816,7 +897,12 @@ void TDataSet::First()
 void TDataSet::Last()
 {
     checkActive();
-    CheckBrowseMode();
+    EndEditBeforeMove();
+    if (!m_fetching) {
+        FetchScope scope(m_fetching);
+        if (FetchRows(TFetchEdge::Last))
+            return;
+    }
     const int n = ViewCount();
     moveTo(n - 1, n == 0, true);
 }
@@ -825,9 +911,26 @@ int TDataSet::MoveBy(int distance)
 {
     checkActive();
     if (m_state != dsBrowse)
-        CheckBrowseMode();
+        EndEditBeforeMove();
     if (distance == 0)
         return 0;
+    // Asked only when the move itself reached the edge: a dataset standing
+    // at its end (begin) already knows there is nothing more.
+    const bool wasBof = m_bof, wasEof = m_eof;
+    const int moved = moveInsideRows(distance);
+    if (m_fetching || ViewCount() == 0)
+        return moved;
+    const bool pastEnd = distance > 0 && moved < distance && m_eof && !wasEof;
+    const bool beforeStart = distance < 0 && moved > distance && m_bof && !wasBof;
+    if (pastEnd || beforeStart) {
+        FetchScope scope(m_fetching);
+        FetchRows(pastEnd ? TFetchEdge::Next : TFetchEdge::Prior);
+    }
+    return moved;
+}
+
+int TDataSet::moveInsideRows(int distance)
+{
     if (BeforeScroll)
         BeforeScroll(this);
     const int n = ViewCount();
@@ -1337,7 +1440,7 @@ TBookmark TDataSet::BookmarkAt(int index) const
     const int row = RowIndexAt(index);
     TBookmark bm(8, Qt::Uninitialized);
     qToLittleEndian<quint64>(m_data->rows[size_t(row)].id, bm.data());
-    const QList<TField*> keys = KeyFieldList();
+    const QList<TField*> keys = BookmarkKeyFields();
     if (!keys.isEmpty()) {
         QVariantList values;
         for (TField* k : keys)
@@ -1369,7 +1472,7 @@ bool TDataSet::BookmarkValid(const TBookmark& bookmark) const
     if (findRowById(qFromLittleEndian<quint64>(bookmark.constData())) >= 0)
         return true;
     QVariantList values;
-    const QList<TField*> keys = KeyFieldList();
+    const QList<TField*> keys = BookmarkKeyFields();
     return keyPart(bookmark, values) && !keys.isEmpty() && findRow(keys, values, 0, 0) >= 0;
 }
 
@@ -1380,9 +1483,12 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark)
     int at = bookmark.size() >= 8 ? findRowById(qFromLittleEndian<quint64>(bookmark.constData())) : -1;
     if (at < 0) {
         QVariantList values;
-        const QList<TField*> keys = KeyFieldList();
-        if (keyPart(bookmark, values) && !keys.isEmpty())
+        const QList<TField*> keys = BookmarkKeyFields();
+        if (keyPart(bookmark, values) && !keys.isEmpty()) {
             at = findRow(keys, values, 0, 0);
+            if (at < 0 && GotoKeyNotHeld(keys, values))
+                return;
+        }
     }
     if (at < 0)
         DatabaseError(QString::fromLatin1(dbmsg::RecordNotFound));

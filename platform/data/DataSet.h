@@ -17,10 +17,14 @@
 // The base class alone is an in-memory dataset (TClientDataSet adds sorting
 // and multiple selection).
 //
-// Navigation, editing and bookmark operations are deliberately not virtual:
-// a subclass that gives them another meaning (a table that reads in blocks)
-// hides them, and code holding it as a plain TDataSet moves inside the rows
-// it holds, as the class library's own controls do.
+// A dataset may hold only part of its result (a table that reads in blocks).
+// Navigation then asks the subclass for the rows it lacks through FetchRows
+// when it reaches an edge of the rows held, so that code holding the dataset
+// as a plain TDataSet (controls, the grid model) moves through the whole
+// result; CanFetchMore/FetchMore let a grid add the following rows after
+// those it shows. The few operations that mean something else on such a
+// dataset (Post, Delete, Append, Locate, Refresh, the filter text) are
+// virtual; nothing is hidden.
 #include "platform/data/DB.h"
 #include "platform/data/Fields.h"
 
@@ -85,10 +89,10 @@ public:
     // ------------------------------------------------------------ editing
     void Edit();
     void Insert();
-    void Append();
-    void Post();
+    virtual void Append();
+    virtual void Post();
     void Cancel();
-    void Delete();
+    virtual void Delete();
     void InsertRecord(const QVariantList& values);
     void AppendRecord(const QVariantList& values);
     // Sets the fields of the record being edited, in field order (an invalid
@@ -104,7 +108,7 @@ public:
     void CheckBrowseMode();
     // Asks the data-aware controls to write what they hold into the fields.
     void UpdateRecord();
-    void Refresh();
+    virtual void Refresh();
 
     // ------------------------------------------------------------ fields
     int FieldCount() const { return m_fields.size(); }
@@ -124,7 +128,7 @@ public:
     // ------------------------------------------------------------ search
     // Text is compared as the databases compare it (without regard to case or
     // accents), so memory and SQL agree; loPartialKey matches a beginning.
-    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0);
+    virtual bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0);
     QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
 
     // ------------------------------------------------------------ bookmarks
@@ -147,13 +151,23 @@ public:
     // Filter: comparisons of fields with values joined by AND / OR / NOT, with
     // parentheses, IS [NOT] NULL and LIKE ('%' and '*' any run, '_' one
     // character); texts in single quotes.
-    const QString& Filter() const { return m_filter; }
-    void SetFilter(const QString& filter);
+    // A dataset whose rows come filtered from a server gives the text its
+    // own meaning (a SQL condition) and keeps it to itself.
+    virtual const QString& Filter() const { return m_filter; }
+    virtual void SetFilter(const QString& filter);
     bool Filtered() const { return m_filtered; }
-    void SetFiltered(bool filtered);
+    virtual void SetFiltered(bool filtered);
     TFilterOptions FilterOptions = 0;
-    const TFilterRecordEvent& OnFilterRecord() const { return m_onFilterRecord; }
+    virtual const TFilterRecordEvent& OnFilterRecord() const { return m_onFilterRecord; }
     virtual void SetOnFilterRecord(TFilterRecordEvent handler);
+
+    // ------------------------------------------------------------ rows not held
+    // Whether the dataset holds only part of its result and rows can follow
+    // those it holds; FetchMore adds them after the last one (the cursor
+    // stays) and returns how many it added. No event runs: the caller (the
+    // grid model) announces them.
+    bool CanFetchMore() const;
+    int FetchMore();
 
     // ------------------------------------------------------------ events
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
@@ -197,6 +211,50 @@ public:
 
 protected:
     // ------------------------------------------------------------ for subclasses
+    // Where navigation stands when it asks for rows the dataset does not hold.
+    enum class TFetchEdge {
+        First,  // First, before it moves to the first row held
+        Last,   // Last, before it moves to the last row held
+        Next,   // a move ran past the last row held (the cursor stands on it, Eof set)
+        Prior,  // a move ran before the first row held (the cursor stands on it, Bof set)
+        More,   // FetchMore: the rows after the last one held, added with AppendRecords
+    };
+    // First/Last: true when the subclass has put the cursor there itself (the
+    // dataset then does nothing more). Next/Prior: the subclass may install
+    // the neighbouring rows (ReplaceRecords) and put the cursor on the row the
+    // move wanted, setting Bof/Eof (SetBofEof); it is not asked while Eof
+    // (Bof) already holds. More: true when rows were added. Navigation called
+    // from inside FetchRows moves inside the rows held. The plain dataset
+    // holds its whole result.
+    virtual bool FetchRows(TFetchEdge edge);
+    // Whether FetchRows(More) may add rows (called often: no statement).
+    virtual bool CanFetchRows() const { return false; }
+    // Adds rows (of the same columns) after those held, without events; the
+    // cursor stays on its record.
+    void AppendRecords(const TRecordSet& rows);
+    // Runs before Open does anything (false: the dataset stays closed) and
+    // after its rows and fields are in place, before AfterOpen.
+    virtual bool PrepareOpen() { return true; }
+    virtual void CursorOpened() {}
+    // Runs before Close does anything (false: the dataset stays open), while
+    // the fields still hold their properties.
+    virtual bool PrepareClose() { return true; }
+    // Ends an edit or insert before a move (CheckBrowseMode: posts what was
+    // changed, cancels the rest).
+    virtual void EndEditBeforeMove() { CheckBrowseMode(); }
+    // ReadOnly changed (a dataset that writes through a connection follows).
+    virtual void ReadOnlyChanged() {}
+    // The fields whose values a bookmark carries besides its record
+    // (KeyFieldList); a dataset that re-reads its rows by another key names it.
+    virtual QList<TField*> BookmarkKeyFields() const { return KeyFieldList(); }
+    // GotoBookmark found no record of the bookmark among the rows held: the
+    // key values it carries (of BookmarkKeyFields) may find one elsewhere.
+    virtual bool GotoKeyNotHeld(const QList<TField*>& keys, const QVariantList& values)
+    {
+        Q_UNUSED(keys);
+        Q_UNUSED(values);
+        return false;
+    }
     virtual void InternalOpen();
     virtual void InternalClose() {}
     // Writes the record being posted (State() tells edit or insert; the new
@@ -281,6 +339,7 @@ private:
     void endInsertAppend();
     void doScroll(int newIndex, bool bof, bool eof);
     void moveTo(int newIndex, bool bof, bool eof);
+    int moveInsideRows(int distance);
     void removeRowAtView(int viewIndex);
     void commitEdit();
     void runOperation(const std::function<void()>& op, const TDataSetErrorEvent& onError);
@@ -302,6 +361,7 @@ private:
     bool m_eof = true;
     bool m_readOnly = false;
     bool m_modified = false;
+    bool m_fetching = false;
     int m_nData = 0;
     int m_nCalc = 0;
     bool m_hasCalc = false;

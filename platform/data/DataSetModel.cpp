@@ -4,6 +4,8 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 
+#include <QScopedValueRollback>
+
 class TDataSetModel::Link : public TDataLink {
 public:
     explicit Link(TDataSetModel* m) : m_model(m) {}
@@ -228,6 +230,39 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const
     if (f && f->CanModify())
         fl |= Qt::ItemIsEditable;
     return fl;
+}
+
+bool TDataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    const TDataSet* ds = DataSet();
+    return !parent.isValid() && !m_fetching && m_fetchHolds == 0 && ds && ds->CanFetchMore();
+}
+
+void TDataSetModel::fetchMore(const QModelIndex& parent)
+{
+    TDataSet* ds = DataSet();
+    if (parent.isValid() || m_fetching || m_fetchHolds > 0 || !ds)
+        return;
+    // The dataset adds the rows without events; they are announced here. A
+    // view that asks again while they are announced gets nothing.
+    QScopedValueRollback<bool> guard(m_fetching, true);
+    int added = 0;
+    try {
+        added = ds->FetchMore();
+    } catch (const Exception& e) {
+        m_lastError = e.Message;
+        emit errorOccurred(e.Message);
+        return;
+    }
+    const int total = ds->RecordCount();
+    if (added <= 0 || total != m_rows + added) {
+        if (total != m_rows)
+            reset();
+        return;
+    }
+    beginInsertRows(QModelIndex(), m_rows, total - 1);
+    m_rows = total;
+    endInsertRows();
 }
 
 void TDataSetModel::sort(int column, Qt::SortOrder order)

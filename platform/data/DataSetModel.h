@@ -5,7 +5,9 @@
 // the field's display text (DisplayFormat, EditMask, OnGetText) and are
 // edited through the field's edit text (EditFormat, OnSetText), which puts
 // the dataset in edit state on that record as a data-aware grid does. Rows
-// are read in place, without moving the dataset's cursor.
+// are read in place, without moving the dataset's cursor. A dataset that holds
+// only part of its result (a keyed table) gives the following rows when the
+// view asks for more (canFetchMore/fetchMore), so a grid reaches every row.
 #include <QAbstractTableModel>
 #include <QMap>
 #include <QPointer>
@@ -41,6 +43,19 @@ public:
     // The multiple selection the SelectedRole answers from (an in-memory
     // dataset's own when none is set).
     void SetSelectedRows(TBookmarkList* selection) { m_selection = selection; }
+    // Holds back the view's requests for more rows for its life: a grid that
+    // follows the dataset's cursor holds them, so that the dataset's own moves
+    // read its blocks as they would without a grid.
+    class FetchHold {
+    public:
+        explicit FetchHold(TDataSetModel* model) : m_model(model) { ++m_model->m_fetchHolds; }
+        ~FetchHold() { --m_model->m_fetchHolds; }
+        FetchHold(const FetchHold&) = delete;
+        FetchHold& operator=(const FetchHold&) = delete;
+
+    private:
+        TDataSetModel* m_model;
+    };
     // The text of the last error an edit raised (the view shows it).
     const QString& LastError() const { return m_lastError; }
 
@@ -52,6 +67,8 @@ public:
     // A column title of its own (a grid column's caption) in place of the field's label.
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     // In-memory datasets are ordered by the column; others keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
@@ -70,6 +87,8 @@ private:
     QStringList m_columnNames;
     QList<QPointer<TField>> m_fields;
     int m_rows = 0;
+    bool m_fetching = false;
+    int m_fetchHolds = 0;
     int m_lastCurrent = -1;
     QString m_lastError;
     TBookmarkList* m_selection = nullptr;

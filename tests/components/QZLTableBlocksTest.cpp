@@ -2,8 +2,13 @@
 // reading, on both backends.
 #include "TableTestSupport.h"
 
+#include "platform/core/Seam.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/DataSetModel.h"
 #include "platform/db/TextCollation.h"
 
+#include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QRandomGenerator>
 #include <algorithm>
 
@@ -146,6 +151,25 @@ TEST_P(TableStatements, EveryModeBuildsItsStatement)
     t->ConstruirSentenciaSQL("first");
     EXPECT_EQ(s(t->BloqueActual()), "100 PERCENT");
     t->SetFiltroCalculado("");
+    // So does a report band's table, as the report layer answers.
+    struct Informe : TInformesTabla {
+        const TQZLTable* tabla = nullptr;
+        bool EsDataSetDeInforme(const TQZLTable* x) override { return x == tabla; }
+    } informe;
+    informe.tabla = t;
+    {
+        ScopedSeam<TInformesTabla> instalado(informe);
+        EXPECT_EQ(s(t->ConstruirSentenciaSQL("first")).substr(0, 23), "SELECT TOP 100 PERCENT ");
+    }
+    EXPECT_EQ(s(t->ConstruirSentenciaSQL("first")).substr(0, 14), "SELECT TOP 50 ");
+
+    // Building without applying leaves the block size as it was.
+    const TQZLTable::Sentencia sonda = t->Construir(TQZLTable::ModoSentencia::Sonda, {}, "1", false);
+    EXPECT_EQ(s(sonda.bloque), "1");
+    EXPECT_EQ(s(sonda.texto), s(t->ConstruirSentenciaSQL("prior", nullptr, "1")));
+    t->ConstruirSentenciaSQL("first");
+    t->Construir(TQZLTable::ModoSentencia::Siguiente);
+    EXPECT_EQ(s(t->BloqueActual()), "50");
 
     // An index that is not unique reads the whole result; literals follow the column types.
     t->SetIndexFieldNames("Importe;Fecha");
@@ -365,3 +389,136 @@ TEST_P(TableTextKeys, MixedCaseAndAccentedKeysAreNeitherSkippedNorRepeated)
 }
 
 VOSKELT_DB_BACKENDS(TableTextKeys);
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Collects the warnings QAbstractItemModelTester reports.
+class ModelWarnings {
+public:
+    ModelWarnings() { s_messages.clear(), m_previous = qInstallMessageHandler(&handler); }
+    ~ModelWarnings() { qInstallMessageHandler(m_previous); }
+    const QStringList& messages() const { return s_messages; }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            s_messages << msg;
+    }
+    static inline QStringList s_messages;
+    QtMessageHandler m_previous;
+};
+
+}  // namespace
+
+// A table of 10,000 rows reached through the plain dataset and through a grid.
+class TableThroughTheDataSet : public TableTest {
+protected:
+    static constexpr int kRows = 10000;
+    void SetUp() override
+    {
+        TableTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_db->exec("CREATE TABLE dbo.T (Id INTEGER NOT NULL, Nombre VARCHAR(40) NULL, CONSTRAINT T_Clave1 PRIMARY KEY (Id))");
+        constexpr int kBatch = 200;
+        QStringList marks;
+        for (int j = 0; j < kBatch; ++j)
+            marks << "(?, ?)";
+        const QString insert = "INSERT INTO T (Id, Nombre) VALUES " + marks.join(", ");
+        m_db->beginTransaction();
+        for (int i = 1; i <= kRows; i += kBatch) {
+            QVariantList params;
+            for (int j = i; j < i + kBatch; ++j)
+                params << j << QString("N%1").arg(j);
+            m_db->exec(insert, params);
+        }
+        m_db->commit();
+        t = table("dbo.T");
+    }
+    int id() const { return t->FieldByName("Id")->AsInteger(); }
+    TQZLTable* t = nullptr;
+};
+
+TEST_P(TableThroughTheDataSet, APlainDataSetWalksTheWholeTableBothWays)
+{
+    t->Loaded();
+    t->Open();
+    TDataSet* ds = t;
+    int seen = 0, previous = 0;
+    bool inOrder = true;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        inOrder = inOrder && id() == previous + 1;
+        previous = id();
+        ++seen;
+    }
+    EXPECT_EQ(seen, kRows);
+    EXPECT_TRUE(inOrder);
+    seen = 0;
+    for (ds->Last(); !ds->Bof(); ds->Prior()) {
+        inOrder = inOrder && id() == previous;
+        --previous;
+        ++seen;
+    }
+    EXPECT_EQ(seen, kRows);
+    EXPECT_TRUE(inOrder);
+
+    // A bookmark of a row in another block goes back to it by its key.
+    ds->Last();
+    const TBookmark last = ds->GetBookmark();
+    ds->First();
+    ASSERT_EQ(ds->RecordCount(), 50);
+    ds->GotoBookmark(last);
+    EXPECT_EQ(id(), kRows);
+}
+
+TEST_P(TableThroughTheDataSet, AGridScrollsToTheLastRow)
+{
+    auto* source = new TQZLDataSource(form.get());
+    source->SetDataSet(t);
+    source->Loaded();
+    t->Loaded();
+    auto* grid = new TDBGrid(form.get());
+    grid->SetDataSource(source);
+    source->SetMyGrid(grid);
+    form->resize(400, 600);
+    grid->setGeometry(0, 0, 400, 600);
+    form->show();
+    TDataSetModel* model = grid->Model();
+    t->Open();
+    QApplication::processEvents();
+    ASSERT_EQ(model->rowCount(), 50);
+
+    // The tester asks for more rows itself, as any view may.
+    StatementLog log;
+    ModelWarnings warnings;
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    for (int i = 0; i < 200 && model->canFetchMore(QModelIndex()); ++i) {
+        grid->scrollToBottom();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(model->rowCount(), kRows);
+    EXPECT_FALSE(model->canFetchMore(QModelIndex()));
+    EXPECT_EQ(s(model->data(model->index(kRows - 1, 0)).toString()), "10000");
+    const QStringList reads = log.of("dbo.T");
+    // Blocks of 1,000 rows after the last row held, until one comes back short.
+    ASSERT_EQ(reads.size(), 10);
+    for (int i = 0; i < reads.size(); ++i)
+        EXPECT_EQ(s(reads[i]), s(QString("SELECT TOP 1000 Id,Nombre FROM dbo.T WHERE ((Id > '%1')) ORDER BY Id ASC")
+                                      .arg(50 + 1000 * i)));
+    // The cursor stayed on the first row meanwhile.
+    EXPECT_EQ(id(), 1);
+
+    // Choosing the last row puts the table on it; the table goes on from there.
+    grid->setCurrentIndex(model->index(kRows - 1, 0));
+    EXPECT_EQ(id(), kRows);
+    t->Next();
+    EXPECT_TRUE(t->Eof());
+    t->Prior();
+    EXPECT_EQ(id(), kRows - 1);
+    EXPECT_TRUE(warnings.messages().isEmpty()) << s(warnings.messages().join("\n"));
+}
+
+VOSKELT_DB_BACKENDS(TableThroughTheDataSet);

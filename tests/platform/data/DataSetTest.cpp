@@ -453,3 +453,56 @@ TEST(DataSet, ReplacedRecordsKeepTheFieldsAndShareRowsUntilChanged)
     EXPECT_NE(a->Recordset(), b->Recordset());
     EXPECT_EQ(s(b->FieldByName("Nombre")->AsString()), "Teruel");
 }
+
+// ---------------------------------------------------------------------------------------------
+// A dataset that holds part of its result: generic code moves through all of it.
+
+TEST(DataSetWindow, NavigationThroughThePlainDataSetReachesEveryRow)
+{
+    WindowDataSet window(25, 10);
+    window.Open();
+    TDataSet& ds = window;
+    QList<int> forward, backward, expected;
+    for (int i = 1; i <= 25; ++i)
+        expected << i;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        forward << ds.FieldByName("N")->AsInteger();
+    EXPECT_EQ(forward, expected);
+    // Standing at its end the dataset knows it: another move asks for nothing.
+    const int asked = window.asked.value(WindowDataSet::TFetchEdge::Next);
+    ds.Next();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(window.asked.value(WindowDataSet::TFetchEdge::Next), asked);
+    EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 25);
+
+    for (ds.Last(); !ds.Bof(); ds.Prior())
+        backward.prepend(ds.FieldByName("N")->AsInteger());
+    EXPECT_EQ(backward, expected);
+
+    // First and Last reach the ends of the result, not of the rows held.
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 25);
+    EXPECT_TRUE(ds.Eof());
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 1);
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_FALSE(ds.Eof());
+}
+
+TEST(DataSetWindow, ABookmarkFindsItsRecordOutsideTheRowsHeld)
+{
+    WindowDataSet window(25, 10);
+    window.Open();
+    window.Last();
+    const TBookmark last = window.GetBookmark();
+    window.First();
+    ASSERT_EQ(window.hi, 10);
+    window.GotoBookmark(last);
+    EXPECT_EQ(window.FieldByName("N")->AsInteger(), 25);
+
+    // A plain dataset has nowhere else to look.
+    auto ds = operarios();
+    const TBookmark gone = ds->GetBookmark();
+    ds->Delete();
+    EXPECT_EQ(errorOf([&] { ds->GotoBookmark(gone); }), "Record not found");
+}

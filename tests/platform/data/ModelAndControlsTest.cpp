@@ -114,6 +114,40 @@ TEST(DataSetModel, PassesTheItemModelTesterThroughEveryKindOfChange)
     EXPECT_TRUE(failures.failures().isEmpty()) << s(failures.failures().join('\n'));
 }
 
+TEST(DataSetModel, FetchesTheRowsThatFollowThoseTheDataSetHolds)
+{
+    TesterFailures failures;
+    WindowDataSet window(2500, 1000);
+    TDataSource src;
+    src.SetDataSet(&window);
+    window.Open();
+    TDataSetModel model;
+    model.SetDataSource(&src);
+    ASSERT_EQ(model.rowCount(), 1000);
+    window.Next();
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    // The tester asks for more rows itself, also while rows are being announced.
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 2500);
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(s(model.data(model.index(2499, 0)).toString()), "2500");
+    // The cursor stays where it was.
+    EXPECT_EQ(window.RecNo(), 2);
+    EXPECT_EQ(model.CurrentRow(), 1);
+    // A dataset that holds its whole result has nothing more to give.
+    auto plain = operarios();
+    TDataSource plainSource;
+    plainSource.SetDataSet(plain.get());
+    TDataSetModel plainModel;
+    plainModel.SetDataSource(&plainSource);
+    EXPECT_FALSE(plainModel.canFetchMore(QModelIndex()));
+    EXPECT_TRUE(failures.failures().isEmpty()) << s(failures.failures().join("\n"));
+}
+
 TEST(DBControls, EditShowsDisplayTextAndWritesThroughTheFieldRules)
 {
     auto ds = operarios();
