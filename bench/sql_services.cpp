@@ -158,7 +158,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ScriptedInteraction user;
     SetInteraction(&user);
-    TerminarAplicacionHook = [] {};
+    // No message ends the measured process.
+    struct SinFin : ServiciosAplicacion {
+        void Terminar() override {}
+    } sinFin;
+    ScopedSeam<ServiciosAplicacion> usarSinFin(sinFin);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

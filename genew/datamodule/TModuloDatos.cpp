@@ -6,7 +6,6 @@ TModuloDatos::TModuloDatos(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("ModuloDatos"));
     ModuloDatos = this;
-    InstalarServiciosFramework(true);
     CrearComponentes();
     ModuloDatosCreate();
 }
@@ -14,7 +13,6 @@ TModuloDatos::TModuloDatos(QObject* parent) : QObject(parent)
 TModuloDatos::~TModuloDatos()
 {
     ModuloDatosDestroy();
-    InstalarServiciosFramework(false);
     if (ModuloDatos == this)
         ModuloDatos = nullptr;
 }

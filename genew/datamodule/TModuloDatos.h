@@ -5,6 +5,7 @@
 // form runs them while it opens the connections, before any instance of the
 // module exists. Each area lives in its own source file
 // (TModuloDatos_<area>.cpp); keep heavy includes out of this header.
+#include "genew/framework/Hooks.h"
 #include "platform/core/StringList.h"
 #include "platform/data/DB.h"
 
@@ -23,6 +24,27 @@ class TField;
 class TQZLDataSource;
 class TQZLQuery;
 class TQZLTable;
+class TModuloDatos;
+
+// The framework's services served by the module while it exists: installed
+// from the start of the module's construction to its destruction. Modules
+// may overlap (a new one built before the old one is freed): the last one
+// built is in force, and one that goes never leaves itself installed.
+class TServiciosModuloDatos : public ServiciosModuloDatos {
+public:
+    explicit TServiciosModuloDatos(TModuloDatos& Modulo);
+    ~TServiciosModuloDatos() override;
+    TServiciosModuloDatos(const TServiciosModuloDatos&) = delete;
+    TServiciosModuloDatos& operator=(const TServiciosModuloDatos&) = delete;
+    QString GetMsgIdioma(const QString& ClaveTexto, const QString& Valores) override;
+    bool EsCampoNoVisibleUsuarioActual(const QString& Campo) override;
+    // The base currency's, once a company gave the module one (MonedaBaseLeida).
+    int DecimalesMonedaBase() override;
+    bool MonedaBaseLeida = false;
+
+private:
+    TModuloDatos& m_modulo;
+};
 
 class TModuloDatos : public QObject {
     Q_OBJECT
@@ -163,7 +185,7 @@ public:
     void ParamGeneralesAfterPost(TDataSet* DataSet);
     // The computed fields of PARAGENE (tax authority and its switches).
     void ParamGeneralesCalcFields(TDataSet* DataSet);
-    // Lets the user choose companies (SeleccionarEmpresasAConsolidarHook)
+    // Lets the user choose companies (the record tools' company selection)
     // and fills the framework's list of companies to consolidate.
     void CrearListaEmpresasAConsolidar();
     // "CIF=" + tax id + CR LF + "RazonSocial=" + name of the company that
@@ -472,8 +494,8 @@ public:
 
 private:
     static bool CopiarEnTablaTemporal(TQZLQuery* Query);
-    // users: the framework's hooks served by this module while it exists
-    void InstalarServiciosFramework(bool Instalar);
+    // users: the framework's services served by this module while it exists
+    TServiciosModuloDatos m_serviciosFramework{*this};
     TStringList m_listaLogSQL;
 
     // creation and parameters
@@ -504,14 +526,5 @@ const TMonedaBase& MonedaBase();
 bool ModuloDatosCreado();
 // The record clipboard of the program (the last copied record).
 QString& BufferRegistro();
-
-// The company selection of the record tools: the chosen company codes (a
-// list) or Null when cancelled. Unset: cancelled.
-extern std::function<QVariant()> SeleccionarEmpresasAConsolidarHook;
-
-// The from/to dialog of GetClausulaWHERETabla (the dialogs set it): the
-// parameter lines and the initial "from|to" lines in, the answer lines out
-// ("Cancelar" first when cancelled). Unset: every choice is cancelled.
-extern std::function<QString(const QString& Parametros, const QString& Valores)> SeleccionDesdeHastaHook;
 
 extern TModuloDatos* ModuloDatos;

@@ -1,9 +1,8 @@
 // WHERE clauses from a from/to choice of values per field.
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Text.h"
+#include "genew/framework/Hooks.h"
 #include "platform/db/SqlValues.h"
-
-std::function<QString(const QString& Parametros, const QString& Valores)> SeleccionDesdeHastaHook;
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
@@ -38,9 +37,7 @@ QString TModuloDatos::GetClausulaWHERETabla(const QString& NombreTabla, QString&
     if (!Opciones.contains(QLatin1String("SinInterfaz"))) {
         const QString parametros = QStringLiteral("Titulo=Preselección de Datos (") + tabla + QStringLiteral(")") + CRLF
                                    + QStringLiteral("DefinicionCampos=") + definiciones.join(QLatin1Char(';'));
-        // Without the from/to dialog nothing can be chosen.
-        const QString r = SeleccionDesdeHastaHook ? SeleccionDesdeHastaHook(parametros, valores.join(CRLF))
-                                                  : QStringLiteral("Cancelar");
+        const QString r = Seam<ServiciosRegistros>::get().SeleccionDesdeHasta(parametros, valores.join(CRLF));
         if (r.startsWith(QLatin1String("Cancelar"))) {
             ValoresDesdeHasta = SplitLines(r).mid(1).join(CRLF);
             return QStringLiteral("Cancelar");

@@ -22,8 +22,6 @@
 
 #include <memory>
 
-std::function<QVariant()> SeleccionarEmpresasAConsolidarHook;
-
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -224,7 +222,7 @@ void TModuloDatos::ModuloDatosDestroy()
     BufferDatabaseTXT.Clear();
     BufferGeneral.Clear();
     moduloCreado() = false;
-    DecimalesMonedaBaseHook = nullptr;
+    m_serviciosFramework.MonedaBaseLeida = false;
 }
 
 void TModuloDatos::LeerPlantillasNumericas()
@@ -261,7 +259,7 @@ void TModuloDatos::ActualizarMonedaBase()
         m = TMonedaBase();
     }
     monedaBase() = m;
-    DecimalesMonedaBaseHook = [] { return MonedaBase().Decimales; };
+    m_serviciosFramework.MonedaBaseLeida = true;
 }
 
 void TModuloDatos::ParamGeneralesAfterPost(TDataSet*) { ActualizarMonedaBase(); }
@@ -326,7 +324,7 @@ void TModuloDatos::CrearListaEmpresasAConsolidar()
     if (!fGENEINIC)
         return;
     fGENEINIC->ListaEmpresasAConsolidar.Clear();
-    const QVariant empresas = SeleccionarEmpresasAConsolidarHook ? SeleccionarEmpresasAConsolidarHook() : Null();
+    const QVariant empresas = Seam<ServiciosRegistros>::get().SeleccionarEmpresasAConsolidar();
     if (VarIsClear(empresas))
         return;
     if (VarIsArray(empresas)) {

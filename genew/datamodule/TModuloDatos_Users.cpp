@@ -112,15 +112,30 @@ bool enLista(const QString& lineas, const QString& texto)
 
 }  // namespace
 
-void TModuloDatos::InstalarServiciosFramework(bool Instalar)
+TServiciosModuloDatos::TServiciosModuloDatos(TModuloDatos& Modulo) : m_modulo(Modulo)
 {
-    if (!Instalar) {
-        GetMsgIdiomaHook = nullptr;
-        EsCampoNoVisibleUsuarioActualHook = nullptr;
-        return;
-    }
-    GetMsgIdiomaHook = [](const QString& Clave, const QString& Valores) { return GetMsgIdioma(Clave, Valores); };
-    EsCampoNoVisibleUsuarioActualHook = [this](const QString& Campo) { return EsCampoNoVisibleUsuarioActual(Campo); };
+    Seam<ServiciosModuloDatos>::install(this);
+}
+
+TServiciosModuloDatos::~TServiciosModuloDatos()
+{
+    if (Seam<ServiciosModuloDatos>::installed() == this)
+        Seam<ServiciosModuloDatos>::install(nullptr);
+}
+
+QString TServiciosModuloDatos::GetMsgIdioma(const QString& ClaveTexto, const QString& Valores)
+{
+    return TModuloDatos::GetMsgIdioma(ClaveTexto, Valores);
+}
+
+bool TServiciosModuloDatos::EsCampoNoVisibleUsuarioActual(const QString& Campo)
+{
+    return m_modulo.EsCampoNoVisibleUsuarioActual(Campo);
+}
+
+int TServiciosModuloDatos::DecimalesMonedaBase()
+{
+    return MonedaBaseLeida ? MonedaBase().Decimales : ServiciosModuloDatos::DecimalesMonedaBase();
 }
 
 // ------------------------------------------------------------------ login

@@ -30,30 +30,27 @@ QMdiArea* MainFormMdiArea()
     return main ? main->findChild<QMdiArea*>() : nullptr;
 }
 
-std::function<void()> TerminarAplicacionHook;
-
-void TerminarAplicacion()
+void ServiciosAplicacion::Terminar()
 {
-    if (TerminarAplicacionHook) {
-        TerminarAplicacionHook();
-        return;
-    }
     // Queued, so that the end comes once control is back in the message loop
     // (also when the loop has not started yet).
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-std::function<void(QObject*, const std::exception&)> ManejadorExcepciones;
-
-void ManejarExcepcion(QObject* Sender, const std::exception& E)
+void ServiciosAplicacion::ManejarExcepcion(QObject* Sender, const std::exception& E)
 {
-    if (ManejadorExcepciones)
-        ManejadorExcepciones(Sender, E);
-    else if (fGENEINIC)
+    if (fGENEINIC)
         fGENEINIC->GestionExcepciones(Sender, E);
     else
         qWarning("Unhandled exception: %s", E.what());
+}
+
+void TerminarAplicacion() { Seam<ServiciosAplicacion>::get().Terminar(); }
+
+void ManejarExcepcion(QObject* Sender, const std::exception& E)
+{
+    Seam<ServiciosAplicacion>::get().ManejarExcepcion(Sender, E);
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)

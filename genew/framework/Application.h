@@ -1,9 +1,10 @@
 #pragma once
 // The application as the framework sees it: its main form, the one way the
 // program ends, and the catching of exceptions that no handler caught.
+#include "platform/core/Seam.h"
+
 #include <QApplication>
 #include <exception>
-#include <functional>
 
 class QMdiArea;
 class QWidget;
@@ -15,22 +16,30 @@ void SetMainForm(QWidget* form);
 // The area of the main form that holds the program's child windows.
 QMdiArea* MainFormMdiArea();
 
-// Ends the program. By default the application is told to quit, and it does
-// so once control returns to its message loop; tests replace the hook to see
-// the end without exiting. Every end of the program (an error message, the
-// inactivity timer, a failed start) goes through TerminarAplicacion.
-extern std::function<void()> TerminarAplicacionHook;
+// The end of the program and the handling of exceptions that no handler
+// caught: a seam (platform/core/Seam.h) that tests install to see the end
+// without exiting; the program installs nothing and gets the plain members.
+class ServiciosAplicacion {
+public:
+    virtual ~ServiciosAplicacion() = default;
+    // Plain: the application is told to quit, and it does so once control
+    // returns to its message loop.
+    virtual void Terminar();
+    // Plain: the service form's exception handler (or a log line before the
+    // service form exists).
+    virtual void ManejarExcepcion(QObject* Sender, const std::exception& E);
+};
+
+// Ends the program. Every end of the program (an error message, the
+// inactivity timer, a failed start) goes through here.
 void TerminarAplicacion();
 
 // The application class of the program: an exception that leaves an event
-// handler goes to ManejadorExcepciones instead of ending the process. By
-// default that is the service form's exception handler (or a log line before
-// the service form exists).
+// handler goes to ManejarExcepcion instead of ending the process.
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
-extern std::function<void(QObject* Sender, const std::exception& E)> ManejadorExcepciones;
-// Hands an exception to ManejadorExcepciones (or the default handler).
+// Hands an exception to the application's services in force.
 void ManejarExcepcion(QObject* Sender, const std::exception& E);

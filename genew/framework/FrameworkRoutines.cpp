@@ -147,11 +147,10 @@ void SetValorPropiedad(QObject* Componente, const QString& Propiedad, const QVar
 
 void OcultarCamposNoVisiblesUsuario(QObject* Componente)
 {
-    if (!EsCampoNoVisibleUsuarioActualHook)
-        return;
-    const auto oculto = [](const QVariant& campo) {
+    ServiciosModuloDatos& servicios = Seam<ServiciosModuloDatos>::get();
+    const auto oculto = [&servicios](const QVariant& campo) {
         const QString c = campo.toString();
-        return !c.isEmpty() && EsCampoNoVisibleUsuarioActualHook(c);
+        return !c.isEmpty() && servicios.EsCampoNoVisibleUsuarioActual(c);
     };
     for (QObject* c : ComponentesPropios(Componente, false)) {
         if (auto* w = qobject_cast<QWidget*>(c)) {
@@ -179,7 +178,7 @@ bool EsErrorTablaInexistente(const QString& Error)
 
 double RedondearMonedaBase(double Valor)
 {
-    return RedondearDecimales(Valor, DecimalesMonedaBaseHook ? DecimalesMonedaBaseHook() : 2);
+    return RedondearDecimales(Valor, Seam<ServiciosModuloDatos>::get().DecimalesMonedaBase());
 }
 
 void PedirFecha(const QString& Pregunta, TDateTime& Fecha)
@@ -268,8 +267,8 @@ void AbrirConsultaIA(const QString& ArchivoAdjunto, const QString& Origen, QStri
             params = QLatin1String(o);
             break;
         }
-    if (AbrirVentanaIAHook)
-        Respuesta = AbrirVentanaIAHook(ArchivoAdjunto, params, params != QLatin1String("Origen:General"));
+    Respuesta = Seam<ServiciosDialogos>::get().AbrirVentanaIA(ArchivoAdjunto, params,
+                                                              params != QLatin1String("Origen:General"));
 }
 
 // ------------------------------------------------------------- service form

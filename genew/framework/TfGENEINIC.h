@@ -164,7 +164,7 @@ public:
     // Points a query (or keyed table) at another company's database through
     // the alternative connection; other datasets are left alone.
     void AsignarDatabaseNameAlternativo(QObject* Tabla, int CodEmpresa);
-    // Lets the user choose a company (BuscarDatosHook) and activates it.
+    // Lets the user choose a company (the record tools' data search) and activates it.
     void CambioEmpresa();
     bool CreacionBaseDatosOK(const QString& NombreBD);
     bool CreacionBDEmpresaOK(int CodEmpresa);
@@ -318,23 +318,6 @@ private:
 };
 
 extern TfGENEINIC* fGENEINIC;
-
-// Services of the standard dataset events that other units provide (set by
-// their owners). Unset: the plain thing written beside each.
-// Deletes the records attached to a record (documents, files, analysis
-// groups ...); false stops the deletion. Unset: nothing is attached.
-extern std::function<bool(TQZLTable* Tabla)> EliminarRegistrosAsociadosHook;
-// Shows and lets the user fill the user fields of the posted record. Unset: nothing.
-extern std::function<void(TDataSet* DataSet)> VisualizarCamposUsuarioRegistroHook;
-// Opens the document-responsibility record of the posted record. Unset: nothing.
-extern std::function<void(TDataSet* DataSet)> VisualizarResponsabilidadDocumentalHook;
-
-// The general search over a table (the record tools set it): Resultado gets
-// the chosen record's key values (a list from 0) or Null when cancelled.
-// Unset: every search is cancelled.
-extern std::function<void(const QString& NombreTabla, const QString& IndiceBusqueda, const QString& Opciones,
-                          QVariant& Resultado)>
-    BuscarDatosHook;
 
 // Shows a message through the message window without the service form's
 // message list: the translation of tagged engine texts, the answers by kind

@@ -7,6 +7,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/MessageWrappers.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/framework/Hooks.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/db/SqlValues.h"
@@ -14,10 +15,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QVariant>
-
-std::function<void(const QString& NombreTabla, const QString& IndiceBusqueda, const QString& Opciones,
-                   QVariant& Resultado)>
-    BuscarDatosHook;
 
 QString TfGENEINIC::DatabaseNameEmpresa(int CodEmpresa) const
 {
@@ -152,8 +149,7 @@ void TfGENEINIC::AsignarDatabaseNameAlternativo(QObject* Tabla, int CodEmpresa)
 void TfGENEINIC::CambioEmpresa()
 {
     QVariant resultado;
-    if (BuscarDatosHook)
-        BuscarDatosHook(QStringLiteral("EMPRESA"), QString(), QString(), resultado);
+    Seam<ServiciosRegistros>::get().BuscarDatos(QStringLiteral("EMPRESA"), QString(), QString(), resultado);
     if (resultado.isNull()) {
         CodigoEmpresaActual = 0;
         return;

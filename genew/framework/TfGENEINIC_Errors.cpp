@@ -187,15 +187,16 @@ void TfGENEINIC::GestionExcepciones(QObject* Sender, const std::exception& E)
         MensajeError(mensaje);
     }
 
-    if (reconstruir && RegistrarTablaPendienteDeReconstruirHook)
-        RegistrarTablaPendienteDeReconstruirHook(M, Sender);
+    ServiciosIncidencias& incidencias = Seam<ServiciosIncidencias>::get();
+    if (reconstruir)
+        incidencias.RegistrarTablaPendienteDeReconstruir(M, Sender);
 
-    if ((tipo == QLatin1String("Error") || NivelCapturaIncidencias == QLatin1String("Maximo")) && IncidenciaAplicacionHook)
-        IncidenciaAplicacionHook(M, QString(), Sender);
+    if (tipo == QLatin1String("Error") || NivelCapturaIncidencias == QLatin1String("Maximo"))
+        incidencias.IncidenciaAplicacion(M, QString(), Sender);
 }
 
 void TfGENEINIC::GeneracionIncidenciaAplicacion(const QString& Descripcion, const QString& Condiciones, QObject* Sender)
 {
-    if (NivelCapturaIncidencias != QLatin1String("Ninguno") && IncidenciaAplicacionHook)
-        IncidenciaAplicacionHook(Descripcion, Condiciones, Sender);
+    if (NivelCapturaIncidencias != QLatin1String("Ninguno"))
+        Seam<ServiciosIncidencias>::get().IncidenciaAplicacion(Descripcion, Condiciones, Sender);
 }

@@ -11,11 +11,9 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -69,23 +67,6 @@ QWidget* ventanaProgreso()
         if (w->objectName().startsWith(QLatin1String("fGENEPROG")))
             return w;
     return nullptr;
-}
-
-// The framework's own progress window, used until the record tools install
-// theirs: a small frameless window with the progress text.
-QWidget* crearVentanaProgreso()
-{
-    if (CrearVentanaProgresoHook)
-        return CrearVentanaProgresoHook();
-    auto* w = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
-    w->setObjectName(QStringLiteral("fGENEPROG"));
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    auto* label = new QLabel(w);
-    label->setObjectName(QStringLiteral("EditProgreso"));
-    label->setAlignment(Qt::AlignCenter);
-    auto* layout = new QVBoxLayout(w);
-    layout->addWidget(label);
-    return w;
 }
 
 // Width 330, or the text's width + 40 when wider; height 78; its bottom edge
@@ -173,7 +154,7 @@ void TfGENEINIC::MensajeProgreso(const QString& Funcion, const QString& Titulo, 
         if (mdi)
             for (QMdiSubWindow* s : mdi->subWindowList())
                 s->setEnabled(false);
-        progreso = crearVentanaProgreso();
+        progreso = Seam<ServiciosDialogos>::get().CrearVentanaProgreso();
         progreso->setWindowTitle(Titulo);
         ponerTextoProgreso(progreso, Mensaje);
         progreso->show();
@@ -281,6 +262,6 @@ void TfGENEINIC::VerDetalleListaErrores(const QString& ListaErrores, const QStri
     pagina.replace(CRLF, QStringLiteral("<br>"));
     pagina.remove(QStringLiteral("$Error$ "));
     pagina.remove(QStringLiteral("$Warning$ "));
-    if (MostrarDetalleHook)
-        MostrarDetalleHook(pagina, Titulo, QStringLiteral("Interprete=HTML") + CRLF + QStringLiteral("Formato=640,480"));
+    Seam<ServiciosRegistros>::get().MostrarDetalle(pagina, Titulo,
+                                                   QStringLiteral("Interprete=HTML") + CRLF + QStringLiteral("Formato=640,480"));
 }

@@ -21,10 +21,6 @@
 #include <QPointer>
 #include <memory>
 
-std::function<bool(TQZLTable* Tabla)> EliminarRegistrosAsociadosHook;
-std::function<void(TDataSet* DataSet)> VisualizarCamposUsuarioRegistroHook;
-std::function<void(TDataSet* DataSet)> VisualizarResponsabilidadDocumentalHook;
-
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -152,8 +148,7 @@ bool TfGENEINIC::AperturaTablaOK(TQZLTable* Tabla)
 
 void TfGENEINIC::RegistrarTablaPendienteDeReconstruir(TQZLTable*, const std::exception& E, QObject* Sender)
 {
-    if (RegistrarTablaPendienteDeReconstruirHook)
-        RegistrarTablaPendienteDeReconstruirHook(ExceptionMessage(E), Sender);
+    Seam<ServiciosIncidencias>::get().RegistrarTablaPendienteDeReconstruir(ExceptionMessage(E), Sender);
 }
 
 void TfGENEINIC::AbrirTablasForm(QObject* Sender)
@@ -311,8 +306,8 @@ void TfGENEINIC::DataSetAfterPostStandard(TDataSet* DataSet)
     if ((propietario && propietario->objectName() == QLatin1String("fFACTFAC3"))
         || (!nombre.isEmpty() && EsTablaBDGeneral(nombre)))
         return;
-    if (parametroGeneral(QStringLiteral("SolicitarCamposUsuario")) == QLatin1String("SI") && VisualizarCamposUsuarioRegistroHook)
-        VisualizarCamposUsuarioRegistroHook(DataSet);
+    if (parametroGeneral(QStringLiteral("SolicitarCamposUsuario")) == QLatin1String("SI"))
+        Seam<ServiciosRegistros>::get().VisualizarCamposUsuarioRegistro(DataSet);
     if (!tabla || !StartupSettings().ResponsabilidadDocumentalActivada)
         return;
     QString k1 = claveRegistro(tabla);
@@ -324,8 +319,8 @@ void TfGENEINIC::DataSetAfterPostStandard(TDataSet* DataSet)
             + QStringLiteral("    AND ((ClaveTabla = ") + db::QuoteSqlString(k1) + QStringLiteral(") ")
             + QStringLiteral("      OR (ClaveTabla = ") + db::QuoteSqlString(k2) + QStringLiteral(")) "),
         QStringLiteral("Database"), QString());
-    if (existe.isEmpty() && VisualizarResponsabilidadDocumentalHook)
-        VisualizarResponsabilidadDocumentalHook(DataSet);
+    if (existe.isEmpty())
+        Seam<ServiciosRegistros>::get().VisualizarResponsabilidadDocumental(DataSet);
 }
 
 namespace {
@@ -387,7 +382,8 @@ void TfGENEINIC::DataSetBeforeDeleteStandard(TDataSet* DataSet)
             }
         }
     }
-    if (!EliminarRegistrosAsociadosHook)
+    ServiciosRegistros& registros = Seam<ServiciosRegistros>::get();
+    if (!registros.TieneRegistrosAsociados(tabla))
         return;
     // The attached records go with the record, in one transaction: the
     // program's own when one is open, else one of this deletion's.
@@ -399,7 +395,7 @@ void TfGENEINIC::DataSetBeforeDeleteStandard(TDataSet* DataSet)
     const bool propia = conexion && !TransaccionActiva && !conexion->inTransaction() && IniciarTransaccion(conexion);
     bool asociados = false;
     try {
-        asociados = EliminarRegistrosAsociadosHook(tabla);
+        asociados = registros.EliminarRegistrosAsociados(tabla);
     } catch (const std::exception&) {
         asociados = false;
     }

@@ -157,13 +157,17 @@ TEST_P(ParametersTest, TheCompanyThatBooksAnInvoiceMayBeAnother)
     EXPECT_EQ(s(m().GetDatosEmpresaContable(11)), "CIF=A1\r\nRazonSocial=Una");
     EXPECT_EQ(s(m().GetDatosEmpresaContable(12)), "CIF=A1\r\nRazonSocial=Una");
 
-    SeleccionarEmpresasAConsolidarHook = [] { return QVariant(QVariantList{3, 1}); };
+    struct Seleccion : ServiciosRegistros {
+        QVariant SeleccionarEmpresasAConsolidar() override { return elegidas; }
+        QVariant elegidas;
+    } seleccion;
+    ScopedSeam<ServiciosRegistros> usar(seleccion);
+    seleccion.elegidas = QVariantList{3, 1};
     m().CrearListaEmpresasAConsolidar();
     EXPECT_EQ(s(form().ListaEmpresasAConsolidar.CommaText()), "3,1");
-    SeleccionarEmpresasAConsolidarHook = [] { return Null(); };
+    seleccion.elegidas = Null();
     m().CrearListaEmpresasAConsolidar();
     EXPECT_EQ(form().ListaEmpresasAConsolidar.Count(), 0);
-    SeleccionarEmpresasAConsolidarHook = nullptr;
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ParametersTest);

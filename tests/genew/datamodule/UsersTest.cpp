@@ -272,9 +272,13 @@ TEST_P(UsersTest, CategoriesTablesProcessesAndHiddenFields)
     EXPECT_TRUE(md->EsCampoNoVisibleUsuarioActual("UltimoPRECIO"));
     EXPECT_FALSE(md->EsCampoNoVisibleUsuarioActual("PrecioVenta"));
     EXPECT_FALSE(md->EsCampoNoVisibleUsuarioActual("Importe"));
-    // The framework asks through its hook while the module exists.
-    ASSERT_TRUE(EsCampoNoVisibleUsuarioActualHook);
-    EXPECT_TRUE(EsCampoNoVisibleUsuarioActualHook("PrecioCompra"));
+    // The framework asks through the module's services while the module exists.
+    ASSERT_TRUE(Seam<ServiciosModuloDatos>::isInstalled());
+    EXPECT_TRUE(Seam<ServiciosModuloDatos>::get().EsCampoNoVisibleUsuarioActual("PrecioCompra"));
+    // and does the plain thing again once it is gone.
+    md.reset();
+    EXPECT_FALSE(Seam<ServiciosModuloDatos>::isInstalled());
+    EXPECT_FALSE(Seam<ServiciosModuloDatos>::get().EsCampoNoVisibleUsuarioActual("PrecioCompra"));
 }
 
 TEST_P(UsersTest, StoredQueriesAreAuthorisedByProfileCode)

@@ -21,11 +21,7 @@ protected:
         fGENEMENS = new TfGENEMENS;
         w = fGENEMENS;
     }
-    void TearDown() override
-    {
-        GetMsgIdiomaHook = nullptr;
-        delete w;
-    }
+    void TearDown() override { delete w; }
     void mostrar(const char* tipo, const QString& texto, const QString& respuesta = {}, const char* defecto = "NO")
     {
         MensajeTipo = tipo;
@@ -112,7 +108,13 @@ TEST_F(MessageWindow, TagsSelectTheMiddleOfTheProposal)
 
 TEST_F(MessageWindow, CaptionAndTextAreTranslated)
 {
-    GetMsgIdiomaHook = [](const QString& t, const QString&) { return t == "Advertencia" ? "Warning" : "[" + t + "]"; };
+    struct Traduccion : ServiciosModuloDatos {
+        QString GetMsgIdioma(const QString& t, const QString&) override
+        {
+            return t == "Advertencia" ? "Warning" : "[" + t + "]";
+        }
+    } traduccion;
+    ScopedSeam<ServiciosModuloDatos> usar(traduccion);
     mostrar("A", "Cuidado");
     EXPECT_EQ(s(w->windowTitle()), "Warning");
     EXPECT_EQ(s(w->TextoMensaje->text()), "[Cuidado]");

@@ -138,11 +138,13 @@ TEST_P(ConnectionsTest, CompanyDatabases)
     f.CambioEmpresa();
     EXPECT_EQ(f.CodigoEmpresaActual, 0);
     EXPECT_EQ(s(f.Database->DatabaseName()), s(general));
-    BuscarDatosHook = [](const QString& t, const QString&, const QString&, QVariant& r) {
-        r = QVariantList{7};
-    };
-    f.CambioEmpresa();
-    BuscarDatosHook = nullptr;
+    struct Empresa7 : ServiciosRegistros {
+        void BuscarDatos(const QString&, const QString&, const QString&, QVariant& r) override { r = QVariantList{7}; }
+    } empresa7;
+    {
+        ScopedSeam<ServiciosRegistros> usar(empresa7);
+        f.CambioEmpresa();
+    }
     EXPECT_EQ(f.CodigoEmpresaActual, 7);
     EXPECT_EQ(s(f.Database->DatabaseName()), s(modelo + "7"));
 }

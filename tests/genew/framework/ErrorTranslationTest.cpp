@@ -112,14 +112,8 @@ TEST_P(ErrorTranslation, GivesTheListedMessageAndKind)
 {
     const Caso& c = GetParam();
     QObject sender;
-    int incidencias = 0, reconstrucciones = 0;
-    IncidenciaAplicacionHook = [&](const QString& d, const QString& cond, QObject* o) {
-        EXPECT_EQ(s(d), c.error);
-        EXPECT_TRUE(cond.isEmpty());
-        EXPECT_EQ(o, &sender);
-        ++incidencias;
-    };
-    RegistrarTablaPendienteDeReconstruirHook = [&](const QString&, QObject*) { ++reconstrucciones; };
+    IncidenciasRegistradas registro;
+    ScopedSeam<ServiciosIncidencias> usar(registro);
     try {
         raise(c);
     } catch (const std::exception& e) {
@@ -135,9 +129,14 @@ TEST_P(ErrorTranslation, GivesTheListedMessageAndKind)
     }
     EXPECT_EQ(f.terminaciones, tipo == "E" ? 1 : 0);
     // At the default level only errors are recorded.
-    EXPECT_EQ(incidencias, tipo == "E" ? 1 : 0);
+    EXPECT_EQ(registro.incidencias.size(), tipo == "E" ? 1 : 0);
+    for (const auto& i : registro.incidencias) {
+        EXPECT_EQ(s(i.Descripcion), c.error);
+        EXPECT_TRUE(i.Condiciones.isEmpty());
+        EXPECT_EQ(i.Sender, &sender);
+    }
     const std::string nombre = c.nombre;
-    EXPECT_EQ(reconstrucciones, nombre == "fila28" || nombre == "fila29" ? 1 : 0);
+    EXPECT_EQ(registro.reconstrucciones.size(), nombre == "fila28" || nombre == "fila29" ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tablas, ErrorTranslation, ::testing::ValuesIn(casos),
@@ -150,19 +149,19 @@ protected:
 
 TEST_F(ExceptionHandling, MaximumLevelRecordsEveryIncidentAndNoneRecordsNothingDirectly)
 {
-    int incidencias = 0;
-    IncidenciaAplicacionHook = [&](const QString&, const QString&, QObject*) { ++incidencias; };
+    IncidenciasRegistradas registro;
+    ScopedSeam<ServiciosIncidencias> usar(registro);
     f.form->NivelCapturaIncidencias = "Maximo";
     f.form->GestionExcepciones(nullptr, Exception("Cannot focus a disabled or invisible window"));
     f.form->GestionExcepciones(nullptr, Exception("algo raro"));
-    EXPECT_EQ(incidencias, 2);
+    EXPECT_EQ(registro.incidencias.size(), 2);
     EXPECT_EQ(f.user.messages.size(), 1u);
 
     f.form->GeneracionIncidenciaAplicacion("tabla creada", "BONO", nullptr);
-    EXPECT_EQ(incidencias, 3);
+    EXPECT_EQ(registro.incidencias.size(), 3);
     f.form->NivelCapturaIncidencias = "Ninguno";
     f.form->GeneracionIncidenciaAplicacion("tabla creada", "BONO", nullptr);
-    EXPECT_EQ(incidencias, 3);
+    EXPECT_EQ(registro.incidencias.size(), 3);
 }
 
 TEST_F(ExceptionHandling, AnErrorShowsTheForbiddenCursorAndIgnoredOnesRestoreIt)
@@ -189,14 +188,14 @@ TEST_F(ExceptionHandling, TooManyMemoFieldsInAGridClosesItsWindow)
     mdi.show();
     sub->show();
     ASSERT_TRUE(form->isVisible());
-    int incidencias = 0;
-    IncidenciaAplicacionHook = [&](const QString&, const QString&, QObject*) { ++incidencias; };
+    IncidenciasRegistradas registro;
+    ScopedSeam<ServiciosIncidencias> usar(registro);
     f.form->GestionExcepciones(grid, EOleException("Invalid BLOB handle in record buffer"));
     ASSERT_EQ(f.user.messages.size(), 1u);
     EXPECT_EQ(s(f.user.messages[0].kind), "M");
     EXPECT_EQ(s(f.user.messages[0].text), "¡El número de campos Memo que se intenta manejar es excesivo!. Acote la consulta.");
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(incidencias, 0);
+    EXPECT_TRUE(registro.incidencias.isEmpty());
     EXPECT_EQ(f.terminaciones, 0);
 }
 

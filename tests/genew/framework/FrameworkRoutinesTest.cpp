@@ -111,7 +111,10 @@ TEST_F(FrameworkRoutines, HiddenFieldsOfTheUserAreHidden)
     OcultarCamposNoVisiblesUsuario(&form);  // no hidden-field list: nothing changes
     EXPECT_TRUE(precio->isVisible());
 
-    EsCampoNoVisibleUsuarioActualHook = [](const QString& c) { return c == "Precio" || c == "Coste"; };
+    struct Ocultos : ServiciosModuloDatos {
+        bool EsCampoNoVisibleUsuarioActual(const QString& c) override { return c == "Precio" || c == "Coste"; }
+    } ocultos;
+    ScopedSeam<ServiciosModuloDatos> usar(ocultos);
     OcultarCamposNoVisiblesUsuario(&form);
     EXPECT_FALSE(precio->isVisible());
     EXPECT_TRUE(codigo->isVisible());
@@ -125,7 +128,10 @@ TEST_F(FrameworkRoutines, BaseCurrencyRoundsHalfAwayFromZero)
     EXPECT_DOUBLE_EQ(RedondearMonedaBase(2.125), 2.13);
     EXPECT_DOUBLE_EQ(RedondearMonedaBase(-2.125), -2.13);
     EXPECT_DOUBLE_EQ(RedondearMonedaBase(1.005), 1.01);
-    DecimalesMonedaBaseHook = [] { return 0; };
+    struct SinDecimales : ServiciosModuloDatos {
+        int DecimalesMonedaBase() override { return 0; }
+    } sinDecimales;
+    ScopedSeam<ServiciosModuloDatos> usar(sinDecimales);
     EXPECT_DOUBLE_EQ(RedondearMonedaBase(2.5), 3.0);
     EXPECT_DOUBLE_EQ(RedondearMonedaBase(-2.5), -3.0);
 }
@@ -187,37 +193,41 @@ TEST_F(FrameworkRoutines, CommandFilesAreWrittenExecutable)
 
 TEST_F(FrameworkRoutines, AssistantAccessDependsOnLevelAndOrigin)
 {
-    QString params;
-    bool modal = false;
-    int abiertas = 0;
-    AbrirVentanaIAHook = [&](const QString& adj, const QString& p, bool m) {
-        EXPECT_EQ(s(adj), "datos.csv");
-        params = p;
-        modal = m;
-        ++abiertas;
-        return QStringLiteral("respuesta");
-    };
+    struct Asistente : ServiciosDialogos {
+        QString AbrirVentanaIA(const QString& adj, const QString& p, bool m) override
+        {
+            EXPECT_EQ(s(adj), "datos.csv");
+            params = p;
+            modal = m;
+            ++abiertas;
+            return QStringLiteral("respuesta");
+        }
+        QString params;
+        bool modal = false;
+        int abiertas = 0;
+    } asistente;
+    ScopedSeam<ServiciosDialogos> usar(asistente);
     const QString aviso = "Su nivel de acceso a la IA es insuficiente. Póngase en contacto con su Administrador.";
     QString r = "x";
     AbrirConsultaIA("datos.csv", "Origen:TQZLDBGrid", r);  // default level "Ninguno"
-    EXPECT_EQ(abiertas, 0);
+    EXPECT_EQ(asistente.abiertas, 0);
     EXPECT_TRUE(r.isEmpty());
 
     f.form->NivelAccesoIA = "Consultas";
     AbrirConsultaIA("datos.csv", "Origen:General", r);
-    EXPECT_EQ(abiertas, 0);
+    EXPECT_EQ(asistente.abiertas, 0);
     AbrirConsultaIA("datos.csv", "Origen:TQZLDBGrid", r);
-    EXPECT_EQ(abiertas, 1);
-    EXPECT_EQ(s(params), "Origen:TQZLDBGrid");
-    EXPECT_TRUE(modal);
+    EXPECT_EQ(asistente.abiertas, 1);
+    EXPECT_EQ(s(asistente.params), "Origen:TQZLDBGrid");
+    EXPECT_TRUE(asistente.modal);
     EXPECT_EQ(s(r), "respuesta");
 
     f.form->NivelAccesoIA = "Total";
     AbrirConsultaIA("datos.csv", "x Origen:GetTransactSQL(FullAccess)", r);
-    EXPECT_EQ(s(params), "Origen:GetTransactSQL(FullAccess)");
+    EXPECT_EQ(s(asistente.params), "Origen:GetTransactSQL(FullAccess)");
     AbrirConsultaIA("datos.csv", "cualquiera", r);
-    EXPECT_EQ(s(params), "Origen:General");
-    EXPECT_FALSE(modal);
+    EXPECT_EQ(s(asistente.params), "Origen:General");
+    EXPECT_FALSE(asistente.modal);
 
     ASSERT_EQ(f.user.messages.size(), 2u);
     EXPECT_EQ(s(f.user.messages[0].text), s(aviso));

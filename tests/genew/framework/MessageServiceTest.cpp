@@ -133,20 +133,24 @@ TEST_F(MessageService, FmtTextoHTMLWrapsInOrder)
 
 TEST_F(MessageService, ErrorListDetailIsAnHtmlPage)
 {
-    QString texto, titulo, opciones;
-    int veces = 0;
-    MostrarDetalleHook = [&](const QString& t, const QString& ti, const QString& o) {
-        texto = t;
-        titulo = ti;
-        opciones = o;
-        ++veces;
-    };
+    struct Visor : ServiciosRegistros {
+        void MostrarDetalle(const QString& t, const QString& ti, const QString& o) override
+        {
+            texto = t;
+            titulo = ti;
+            opciones = o;
+            ++veces;
+        }
+        QString texto, titulo, opciones;
+        int veces = 0;
+    } visor;
+    ScopedSeam<ServiciosRegistros> usar(visor);
     f.form->VerDetalleListaErrores("$Error$ sin código\r\n$Warning$ sin precio\r\nnota suelta\r\n$Error$ sin código\r\n"
                                    "$Error$ sin fecha",
                                    "Comprobación");
-    ASSERT_EQ(veces, 1);
-    EXPECT_EQ(s(titulo), "Comprobación");
-    EXPECT_EQ(s(opciones), "Interprete=HTML\r\nFormato=640,480");
+    ASSERT_EQ(visor.veces, 1);
+    EXPECT_EQ(s(visor.titulo), "Comprobación");
+    EXPECT_EQ(s(visor.opciones), "Interprete=HTML\r\nFormato=640,480");
     const QString fuente = QApplication::font().family();
     const QString sangria = "&nbsp;&nbsp;&nbsp;&nbsp;";
     const QString esperado =
@@ -157,15 +161,18 @@ TEST_F(MessageService, ErrorListDetailIsAnHtmlPage)
         "<font color=\"red\">sin fecha</font><br></font>"
         "<br>Los siguientes avisos puede que deban tenerse en cuenta antes de continuar con el proceso:<br><br>" +
         sangria + "<font color=\"orange\">sin precio</font><br></div>";
-    EXPECT_EQ(s(texto), s(esperado));
+    EXPECT_EQ(s(visor.texto), s(esperado));
 
     f.form->VerDetalleListaErrores("nada que ver\r\notra", "Vacío");
-    EXPECT_EQ(veces, 1);
+    EXPECT_EQ(visor.veces, 1);
 }
 
 TEST_F(MessageService, StatusBarPanelsUpToTheFirstEmptyItem)
 {
-    GetMsgIdiomaHook = [](const QString& t, const QString& v) { return t.isEmpty() ? t : "[" + t + v + "]"; };
+    struct Traduccion : ServiciosModuloDatos {
+        QString GetMsgIdioma(const QString& t, const QString& v) override { return t.isEmpty() ? t : "[" + t + v + "]"; }
+    } traduccion;
+    ScopedSeam<ServiciosModuloDatos> usar(traduccion);
     TStatusBar bar;
     f.form->MensajeStatusBar(&bar, "Registros|12||oculto", "");
     ASSERT_EQ(bar.PanelCount(), 2);

@@ -5,6 +5,7 @@
 #include "tests/genew/framework/StartupFixture.h"
 
 #include <QWidget>
+#include <optional>
 
 namespace {
 
@@ -20,13 +21,7 @@ protected:
             return;
         start({"U=ana"});
         ASSERT_TRUE(form().InicioCorrecto) << s(warnings().join("\n"));
-        IncidenciaAplicacionHook = [this](const QString& d, const QString& c, QObject*) { incidencias << c + " | " + d; };
-    }
-    void TearDown() override
-    {
-        EliminarRegistrosAsociadosHook = nullptr;
-        VisualizarResponsabilidadDocumentalHook = nullptr;
-        StartupTest::TearDown();
+        usarRegistro.emplace(registro);
     }
     QString sql(const QString& statement, const QString& db = "Database")
     {
@@ -54,7 +49,16 @@ protected:
         sql("INSERT INTO CTRLIMPR (Id, CodigoImpreso, NombreTabla, ClaveRegistro, Fecha, Hora) VALUES "
             "(1, 'F1', 'MONEDA', '1', '2026-01-01', '1899-12-30 10:00:00')");
     }
-    QStringList incidencias;
+    // The incidents since the start, as "conditions | description".
+    QStringList incidencias() const
+    {
+        QStringList out;
+        for (const auto& i : registro.incidencias)
+            out << i.Condiciones + " | " + i.Descripcion;
+        return out;
+    }
+    IncidenciasRegistradas registro;
+    std::optional<ScopedSeam<ServiciosIncidencias>> usarRegistro;
 };
 
 TEST_P(TableOpeningTest, AWindowsTablesOpenOnTheirDatabasesAndMissingOnesAreCreated)
@@ -71,7 +75,7 @@ TEST_P(TableOpeningTest, AWindowsTablesOpenOnTheirDatabasesAndMissingOnesAreCrea
     EXPECT_EQ(s(moneda->DatabaseName()), s(modelo));
     EXPECT_EQ(s(usuario->DatabaseName()), s(general));
     EXPECT_TRUE(form().DatabaseGeneral->Handle()->tableExists("USUARIO"));
-    EXPECT_TRUE(incidencias.isEmpty());
+    EXPECT_TRUE(incidencias().isEmpty());
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 
     // A table no structure file defines: an incident, and the window closes.
@@ -81,17 +85,17 @@ TEST_P(TableOpeningTest, AWindowsTablesOpenOnTheirDatabasesAndMissingOnesAreCrea
     table(&otra, "Table1", "NODEFINIDA");
     form().AbrirTablasForm(&otra);
     EXPECT_FALSE(otra.isVisible());
-    ASSERT_EQ(incidencias.size(), 1);
-    EXPECT_TRUE(incidencias[0].startsWith("Al crear la tabla entrando en fGENEINIC (AbrirTablasForm) | "));
-    EXPECT_TRUE(incidencias[0].contains("Tabla: NODEFINIDA(Table1) DataBase: "));
+    ASSERT_EQ(incidencias().size(), 1);
+    EXPECT_TRUE(incidencias()[0].startsWith("Al crear la tabla entrando en fGENEINIC (AbrirTablasForm) | "));
+    EXPECT_TRUE(incidencias()[0].contains("Tabla: NODEFINIDA(Table1) DataBase: "));
 
     // The single opening gives false without a word.
     QObject modulo;
     modulo.setObjectName("MDPrueba");
     TQZLTable* sola = table(&modulo, "Sola", "NODEFINIDA");
     EXPECT_FALSE(form().AperturaTablaOK(sola));
-    EXPECT_EQ(incidencias.size(), 2);
-    EXPECT_TRUE(incidencias[1].startsWith("Al crear la tabla entrando en fGENEINIC (AperturaTablaOK)"));
+    EXPECT_EQ(incidencias().size(), 2);
+    EXPECT_TRUE(incidencias()[1].startsWith("Al crear la tabla entrando en fGENEINIC (AperturaTablaOK)"));
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
@@ -126,19 +130,25 @@ TEST_P(TableOpeningTest, PrintedDocumentsAreProtectedBeforeTheirAttachmentsGo)
     form().AbrirTablasForm(&ventana);
     sql("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, Nombre) VALUES ('MONEDA', '1', 'Foto', 'f')");
     sql("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, Nombre) VALUES ('MONEDA', '2', 'Foto', 'f')");
-    int asociados = 0;
-    EliminarRegistrosAsociadosHook = [&](TQZLTable* t) {
-        ++asociados;
-        return TModuloDatos::EjecutarSentenciaSQL("DELETE FROM BLOBTAB WHERE NombreTabla = 'MONEDA' AND ClaveTabla = '" +
-                                                  t->FieldByName("Codigo")->AsString() + "'")
-            .isEmpty();
-    };
+    struct Adjuntos : ServiciosRegistros {
+        bool TieneRegistrosAsociados(TQZLTable*) override { return true; }
+        bool EliminarRegistrosAsociados(TQZLTable* t) override
+        {
+            ++veces;
+            return TModuloDatos::EjecutarSentenciaSQL(
+                       "DELETE FROM BLOBTAB WHERE NombreTabla = 'MONEDA' AND ClaveTabla = '" +
+                       t->FieldByName("Codigo")->AsString() + "'")
+                .isEmpty();
+        }
+        int veces = 0;
+    } adjuntos;
+    ScopedSeam<ServiciosRegistros> usarAdjuntos(adjuntos);
     EXPECT_EQ(s(form().GetControlImpresionEfectivo("MONEDA")), "Bloqueo");
 
     // A printed document under "Bloqueo": refused, and its attachments stay.
     ASSERT_TRUE(moneda->FindKey({1}));
     EXPECT_THROW(moneda->Delete(), EAbort);
-    EXPECT_EQ(asociados, 0);
+    EXPECT_EQ(adjuntos.veces, 0);
     ASSERT_EQ(user().messages.size(), 1u);
     EXPECT_EQ(s(user().messages[0].text), "¡El documento actual no puede ser eliminado porque ha sido impreso previamente!");
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BLOBTAB")), "2");
@@ -147,7 +157,7 @@ TEST_P(TableOpeningTest, PrintedDocumentsAreProtectedBeforeTheirAttachmentsGo)
     // One never printed goes, with its attachments, in one transaction.
     ASSERT_TRUE(moneda->FindKey({2}));
     moneda->Delete();
-    EXPECT_EQ(asociados, 1);
+    EXPECT_EQ(adjuntos.veces, 1);
     EXPECT_EQ(s(sql("SELECT ClaveTabla FROM BLOBTAB")), "1");
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MONEDA WHERE Codigo = 2")), "0");
     EXPECT_FALSE(form().TransaccionActiva);
@@ -163,7 +173,7 @@ TEST_P(TableOpeningTest, PrintedDocumentsAreProtectedBeforeTheirAttachmentsGo)
     sql("UPDATE MONEDA SET Descripcion = 'Cambiada por otro' WHERE Codigo = 4");
     sql("DELETE FROM MONEDA WHERE Codigo = 4");  // someone else took it meanwhile
     EXPECT_ANY_THROW(moneda->Delete());
-    EXPECT_EQ(asociados, 2);
+    EXPECT_EQ(adjuntos.veces, 2);
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BLOBTAB WHERE ClaveTabla = '4'")), "1");
     EXPECT_FALSE(form().Database->Handle()->inTransaction());
 }
@@ -205,8 +215,11 @@ TEST_P(TableOpeningTest, DocumentResponsibilityIsAskedOnceARecordHasNone)
 {
     company("Ninguno");
     StartupSettings().ResponsabilidadDocumentalActivada = true;
-    int pedidas = 0;
-    VisualizarResponsabilidadDocumentalHook = [&](TDataSet*) { ++pedidas; };
+    struct Responsabilidad : ServiciosRegistros {
+        void VisualizarResponsabilidadDocumental(TDataSet*) override { ++veces; }
+        int veces = 0;
+    } responsabilidad;
+    ScopedSeam<ServiciosRegistros> usar(responsabilidad);
     QWidget ventana;
     ventana.setObjectName("fPRIMPRUE");
     TQZLTable* moneda = table(&ventana, "Table1", "MONEDA");
@@ -216,12 +229,12 @@ TEST_P(TableOpeningTest, DocumentResponsibilityIsAskedOnceARecordHasNone)
     moneda->Edit();
     moneda->FieldByName("Descripcion")->SetAsString("Euro €");
     moneda->Post();
-    EXPECT_EQ(pedidas, 1);
+    EXPECT_EQ(responsabilidad.veces, 1);
     sql("INSERT INTO RESPDOC (NombreTabla, ClaveTabla) VALUES ('MONEDA', '1|')");
     moneda->Edit();
     moneda->FieldByName("Descripcion")->SetAsString("Euro");
     moneda->Post();
-    EXPECT_EQ(pedidas, 1);
+    EXPECT_EQ(responsabilidad.veces, 1);
     StartupSettings().ResponsabilidadDocumentalActivada = false;
 }
 
