@@ -1,5 +1,6 @@
 // The one transaction of a physical connection: participants, savepoints and
 // the failure mark, as every named connection sees them.
+#include "platform/data/ADODB.h"
 #include "tests/platform/db/DbTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,17 @@ TEST_P(TransactionTest, EveryConnectionSeesTheOneStateAndTheLastCommitCommits)
     other->rollback();
     EXPECT_FALSE(m_db->inTransaction());
     EXPECT_EQ(bonos(), 1);
+
+    // The ADO connection keeps no count of its own: a second begin joins, and
+    // one commit ends its part.
+    TADOConnection ado(nullptr);
+    ado.SetConnectionString(connectionString(m_dbName));
+    ado.BeginTrans();
+    ado.BeginTrans();
+    EXPECT_TRUE(ado.InTransaction());
+    ado.CommitTrans();
+    EXPECT_FALSE(ado.InTransaction());
+    EXPECT_FALSE(m_db->transactionRunning());
 }
 
 TEST_P(TransactionTest, RollingBackToASavepointEndsTheLaterOnesAndTakesBackTheirMark)
