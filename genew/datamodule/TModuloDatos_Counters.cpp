@@ -3,6 +3,7 @@
 // filters and pick lists.
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
+#include "components/Transaccion.h"
 #include "genew/datamodule/RecordValues.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Letters.h"
@@ -109,59 +110,58 @@ bool TModuloDatos::InsertaLineaTablaOK(TQZLTable* Tabla, TBookmark Posicion)
         return fallo();
 
     // Every line of the parent from g on moves one number up, the last first,
-    // all in one transaction: either every line moves or none does.
-    const bool propia = !fGENEINIC->TransaccionActiva;
-    if (propia && !fGENEINIC->IniciarTransaccion())
-        return fallo();
+    // all or nothing: either every line moves or none does (inside a running
+    // transaction only these moves are undone).
     bool ok = true;
-    try {
-        if (!padres.isEmpty())
-            t->SetRange(padres, padres);
-        QList<int> lineas;
-        t->Last();
-        while (!t->IsEmpty()) {
-            const int linea = t->FieldByName(clave.last())->AsInteger();
-            if (linea < g)
-                break;
-            lineas << linea;
-            t->Prior();
-            if (t->Bof())
-                break;
+    {
+        std::unique_ptr<TTransaccion> transaccion;
+        try {
+            transaccion = std::make_unique<TTransaccion>(t->ActiveConnection());
+        } catch (const std::exception&) {
+            return fallo();
         }
-        for (int linea : std::as_const(lineas)) {
-            QVariantList buscada = padres;
-            buscada << linea;
-            if (!t->FindKey(buscada))
-                throw Exception(QStringLiteral("line not found"));
-            // The record's own values: nothing of them is written as text and read back.
-            QList<QPair<QString, QVariant>> valores;
-            for (const TField* f : t->FieldList())
-                if (f->FieldKind() == fkData && f->DataType() != ftAutoInc)
-                    valores << qMakePair(f->FieldName(), f->AsVariant());
-            t->Append();
-            try {
-                for (const auto& v : valores)
-                    t->FieldByName(v.first)->SetAsVariant(v.second);
-                t->FieldByName(clave.last())->SetAsInteger(linea + 1);
-                t->Post();
-            } catch (...) {
-                t->Cancel();
-                throw;
+        try {
+            if (!padres.isEmpty())
+                t->SetRange(padres, padres);
+            QList<int> lineas;
+            t->Last();
+            while (!t->IsEmpty()) {
+                const int linea = t->FieldByName(clave.last())->AsInteger();
+                if (linea < g)
+                    break;
+                lineas << linea;
+                t->Prior();
+                if (t->Bof())
+                    break;
             }
-            if (!t->FindKey(buscada))
-                throw Exception(QStringLiteral("line not found"));
-            t->Delete();
+            for (int linea : std::as_const(lineas)) {
+                QVariantList buscada = padres;
+                buscada << linea;
+                if (!t->FindKey(buscada))
+                    throw Exception(QStringLiteral("line not found"));
+                // The record's own values: nothing of them is written as text and read back.
+                QList<QPair<QString, QVariant>> valores;
+                for (const TField* f : t->FieldList())
+                    if (f->FieldKind() == fkData && f->DataType() != ftAutoInc)
+                        valores << qMakePair(f->FieldName(), f->AsVariant());
+                t->Append();
+                try {
+                    for (const auto& v : valores)
+                        t->FieldByName(v.first)->SetAsVariant(v.second);
+                    t->FieldByName(clave.last())->SetAsInteger(linea + 1);
+                    t->Post();
+                } catch (...) {
+                    t->Cancel();
+                    throw;
+                }
+                if (!t->FindKey(buscada))
+                    throw Exception(QStringLiteral("line not found"));
+                t->Delete();
+            }
+            ok = transaccion->Commit();
+        } catch (const std::exception&) {
+            ok = false;
         }
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (propia) {
-        if (ok)
-            ok = fGENEINIC->FinalizarTransaccion();
-        else
-            fGENEINIC->FinalizarTransaccionSinCambiosSinConfirmar();
-    } else if (!ok) {
-        fGENEINIC->MarcarTransaccionFallida();
     }
     t->Close();
     return ok ? true : fallo();

@@ -91,15 +91,19 @@ public:
     // plain twin ("Database" with "ADOConnection", "DatabaseAlt" with
     // "ADOConnectionAlt") begins, commits and rolls back with its twin, so
     // that statements run through either are kept or undone together.
+    // Work that must be all or nothing inside whatever transaction runs uses
+    // the guard TTransaccion (components/Transaccion.h) instead.
     struct TParConexiones {
         db::Connection* Conexion = nullptr;
         db::Connection* Gemela = nullptr;  // null while the twin has no connection string
     };
     TParConexiones ParDatabase;     // set by the start-up when it opens them
     TParConexiones ParDatabaseAlt;
-    // Flags of the one transaction, whatever connection it runs on.
-    bool TransaccionActiva = false;
-    bool TransaccionFallida = false;
+    // The flags of the one transaction, whatever connection or guard began
+    // it. The database layer keeps them (the transaction of the physical
+    // connection every named connection shares); these only ask it.
+    bool TransaccionActiva() const;
+    bool TransaccionFallida() const;
     // The statement services call this when a statement fails: inside a
     // transaction it marks it failed, so that finishing it rolls it back.
     void MarcarTransaccionFallida();

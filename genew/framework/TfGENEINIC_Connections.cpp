@@ -232,8 +232,6 @@ void TfGENEINIC::FormCreate()
         return;
     }
 
-    TransaccionActiva = false;
-    TransaccionFallida = false;
     CargarMapasProgramas();
     if (!TiempoForzarTerminacionAplicacion.isEmpty())
         TimerAplicacion->start();

@@ -4,6 +4,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "platform/core/Exceptions.h"
 #include "genew/datamodule/helpers/Files.h"
@@ -199,21 +200,12 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
         TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("IF OBJECT_ID(") + db::QuoteSqlString(nombre)
                                                + QStringLiteral(", 'U') IS NOT NULL DROP TABLE ") + nombre,
                                            baseDatos, QStringLiteral("Silenciosa"));
-    // Inside the program's open transaction the creation joins it (a failure
-    // marks it failed); otherwise it has its own, undone on failure.
-    db::Connection* conexionTransaccion = transaccion->Connected() ? transaccion->Handle() : nullptr;
-    const bool propia = !conexionTransaccion || !conexionTransaccion->inTransaction();
-    if (propia)
-        transaccion->StartTransaction();
+    // All or nothing: a transaction of its own, or a savepoint of the one
+    // running, so that a failure undoes the creation alone.
+    transaccion->Open();
+    TTransaccion guarda(*transaccion->Handle());
     auto fallo = [&](const QString& aviso, const QString& detalle) {
-        if (propia) {
-            try {
-                transaccion->Rollback();
-            } catch (const std::exception&) {
-            }
-        } else {
-            MarcarTransaccionFallida();
-        }
+        guarda.Rollback();
         MensajeAdvertencia(aviso);
         if (!detalle.isEmpty())
             ShowMessage(detalle);
@@ -241,8 +233,7 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
             fallo(QStringLiteral("No es posible crear el índice en SQL. Mensaje: ") + ExceptionMessage(e), QString());
         }
     }
-    if (propia)
-        transaccion->Commit();
+    guarda.Commit();
     Tabla.TableName = QStringLiteral("dbo.") + nombre;
     Tabla.DatabaseName = baseDatos;
 

@@ -4,6 +4,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/MessageWrappers.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -325,12 +326,11 @@ void TfGENEINIC::DataSetAfterPostStandard(TDataSet* DataSet)
 
 namespace {
 
-// The transaction a deletion opened for the record and its attached records:
-// it ends with the record's deletion, kept when it went through, undone when
-// it failed.
+// The guard of a deletion, over the record and its attached records: it ends
+// with the record's deletion, kept when it went through, undone when it
+// failed.
 struct BorradoEnCurso {
-    TfGENEINIC* form;
-    db::Connection* conexion;
+    std::unique_ptr<TTransaccion> transaccion;
     TQZLTable* tabla;
     TDataSetNotifyEvent despues;
     TDataSetErrorEvent error;
@@ -340,10 +340,15 @@ void terminarBorrado(const std::shared_ptr<BorradoEnCurso>& b, bool conservar)
 {
     b->tabla->AfterDelete = b->despues;
     b->tabla->OnDeleteError = b->error;
-    if (conservar)
-        b->form->FinalizarTransaccion(b->conexion);
-    else
-        b->form->FinalizarTransaccionSinCambiosSinConfirmar(b->conexion);
+    const std::unique_ptr<TTransaccion> transaccion = std::move(b->transaccion);
+    if (!transaccion || !conservar)
+        return;  // the guard undoes the attached deletions as it goes
+    try {
+        if (!transaccion->Commit())
+            MensajeAdvertencia(QStringLiteral("¡ La transacción no ha sido completada !. Inténtelo de nuevo."));
+    } catch (const std::exception& e) {
+        MensajeAdvertencia(QStringLiteral("¡No se puede finalizar la transacción!. Mensaje Original: ") + ExceptionMessage(e));
+    }
 }
 
 }  // namespace
@@ -385,14 +390,14 @@ void TfGENEINIC::DataSetBeforeDeleteStandard(TDataSet* DataSet)
     ServiciosRegistros& registros = Seam<ServiciosRegistros>::get();
     if (!registros.TieneRegistrosAsociados(tabla))
         return;
-    // The attached records go with the record, in one transaction: the
-    // program's own when one is open, else one of this deletion's.
-    db::Connection* conexion = nullptr;
+    // The attached records go with the record, all or nothing: in a
+    // transaction of this deletion, or a savepoint of the one running, so
+    // that a failure undoes this deletion's writes and nothing before them.
+    std::unique_ptr<TTransaccion> transaccion;
     try {
-        conexion = &tabla->ActiveConnection();
+        transaccion = std::make_unique<TTransaccion>(tabla->ActiveConnection());
     } catch (const std::exception&) {
     }
-    const bool propia = conexion && !TransaccionActiva && !conexion->inTransaction() && IniciarTransaccion(conexion);
     bool asociados = false;
     try {
         asociados = registros.EliminarRegistrosAsociados(tabla);
@@ -400,15 +405,16 @@ void TfGENEINIC::DataSetBeforeDeleteStandard(TDataSet* DataSet)
         asociados = false;
     }
     if (!asociados) {
-        if (propia)
-            FinalizarTransaccionSinCambiosSinConfirmar(conexion);
-        else
+        // Without a guard of its own the half-done deletion stays in the
+        // running transaction, which may not be kept then.
+        if (!transaccion)
             MarcarTransaccionFallida();
         Abort();
     }
-    if (!propia)
+    if (!transaccion)
         return;
-    auto borrado = std::make_shared<BorradoEnCurso>(BorradoEnCurso{this, conexion, tabla, tabla->AfterDelete, tabla->OnDeleteError});
+    auto borrado = std::make_shared<BorradoEnCurso>(
+        BorradoEnCurso{std::move(transaccion), tabla, tabla->AfterDelete, tabla->OnDeleteError});
     tabla->AfterDelete = [borrado](TDataSet* ds) {
         const auto b = borrado;  // the handler is replaced below: keep what it needs
         terminarBorrado(b, true);

@@ -1,6 +1,6 @@
 // The transactions of the service form: one process-wide transaction over a
-// connection and its plain twin, with the flags that the statement services
-// set when something fails inside it.
+// connection and its plain twin. Its state (running, failed) belongs to the
+// database layer; the form's flags read it there.
 #include "genew/framework/TfGENEINIC.h"
 
 #include "genew/datamodule/helpers/MessageWrappers.h"
@@ -35,42 +35,62 @@ void deshacer(const Conexiones& c)
         c.gemela->rollback();
 }
 
+// The connections the flags are read from: both pairs' (they normally share
+// one physical connection, and so one transaction).
+template <class F>
+bool algunaConexion(const TfGENEINIC& f, F&& pregunta)
+{
+    for (db::Connection* c : {f.ParDatabase.Conexion, f.ParDatabaseAlt.Conexion})
+        if (c && pregunta(*c))
+            return true;
+    return false;
+}
+
 }  // namespace
+
+bool TfGENEINIC::TransaccionActiva() const
+{
+    return algunaConexion(*this, [](const db::Connection& c) { return c.transactionRunning(); });
+}
+
+bool TfGENEINIC::TransaccionFallida() const
+{
+    return algunaConexion(*this, [](const db::Connection& c) { return c.transactionFailed(); });
+}
 
 void TfGENEINIC::MarcarTransaccionFallida()
 {
-    if (TransaccionActiva)
-        TransaccionFallida = true;
+    for (db::Connection* c : {ParDatabase.Conexion, ParDatabaseAlt.Conexion})
+        if (c)
+            c->markTransactionFailed();
 }
 
 bool TfGENEINIC::IniciarTransaccion(db::Connection* TransDatabase)
 {
     const Conexiones c = conexiones(*this, TransDatabase);
-    bool ok = false;
-    if (enTransaccion(c)) {
-        ok = true;
-    } else if (c.conexion) {
+    if (enTransaccion(c))
+        return true;
+    if (!c.conexion)
+        return false;
+    try {
+        c.conexion->beginTransaction();
+        if (c.gemela)
+            c.gemela->beginTransaction();
+        return true;
+    } catch (const std::exception&) {
+        // Not left half begun.
         try {
-            c.conexion->beginTransaction();
-            if (c.gemela)
-                c.gemela->beginTransaction();
-            ok = true;
+            if (c.conexion->inTransaction())
+                c.conexion->rollback();
         } catch (const std::exception&) {
-            // Not left half begun.
-            try {
-                if (c.conexion->inTransaction())
-                    c.conexion->rollback();
-            } catch (const std::exception&) {
-            }
         }
+        return false;
     }
-    TransaccionActiva = ok;
-    return ok;
 }
 
 bool TfGENEINIC::IntentarIniciarTransaccionOK(db::Connection* TransDatabase)
 {
-    if (TransaccionActiva || TransaccionFallida) {
+    if (TransaccionActiva() || TransaccionFallida()) {
         MensajeAdvertencia(QStringLiteral("¡ Hay otra transacción activa en curso !. Debe finalizarla previamente."));
         return false;
     }
@@ -90,14 +110,12 @@ bool TfGENEINIC::FinalizarTransaccion(db::Connection* TransDatabase)
             return false;
         }
     }
-    TransaccionActiva = false;
-    TransaccionFallida = false;
     return true;
 }
 
 bool TfGENEINIC::IntentarFinalizarTransaccionOK(db::Connection* TransDatabase)
 {
-    if (!TransaccionFallida)
+    if (!TransaccionFallida())
         return FinalizarTransaccion(TransDatabase);
     MensajeAdvertencia(QStringLiteral("¡ La transacción no ha sido completada !. Inténtelo de nuevo."));
     FinalizarTransaccionSinCambiosSinConfirmar(TransDatabase);
@@ -120,8 +138,6 @@ bool TfGENEINIC::FinalizarTransaccionSinCambios(db::Connection* TransDatabase)
             return false;
         }
     }
-    TransaccionActiva = false;
-    TransaccionFallida = false;
     return true;
 }
 
@@ -136,20 +152,18 @@ bool TfGENEINIC::FinalizarTransaccionSinCambiosSinConfirmar(db::Connection* Tran
             return false;
         }
     }
-    TransaccionActiva = false;
-    TransaccionFallida = false;
     return true;
 }
 
 bool TfGENEINIC::CheckHayTransaccionActivaNOK()
 {
-    if (!TransaccionActiva)
+    if (!TransaccionActiva())
         return true;
     MensajeAdvertencia(QStringLiteral(
         "Un proceso anterior no ha finalizado correctamente y la aplicación cerrará la transacción de forma autómática. "
         "Compruebe que sus últimas acciones realizadas han sido registradas y después continúe con el proceso actual, "
         "si lo desea."));
-    if (TransaccionFallida)
+    if (TransaccionFallida())
         MensajeAdvertencia(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
     // Work that nobody finished is never kept: it is rolled back on whichever
     // connection holds it.

@@ -19,15 +19,7 @@ TADOConnection::~TADOConnection()
     for (TCustomADODataSet* ds : sets)
         ds->connectionClosing();
     m_dataSets.clear();
-    if (m_connection) {
-        try {
-            while (m_transLevel > 0) {
-                m_connection->rollback();
-                --m_transLevel;
-            }
-        } catch (...) {
-        }
-    }
+    // the connection rolls back its part of a transaction as it goes
 }
 
 void TADOConnection::SetConnected(bool connected)
@@ -48,7 +40,6 @@ void TADOConnection::Open()
     m_connection->setName(objectName());
     if (!m_dateFormat.isEmpty())
         m_connection->setDateFormat(m_dateFormat);
-    m_transLevel = 0;
     applyIsolation();
     if (AfterConnect)
         AfterConnect(this);
@@ -63,15 +54,7 @@ void TADOConnection::Close()
     const auto sets = m_dataSets;
     for (TCustomADODataSet* ds : sets)
         ds->connectionClosing();
-    try {
-        while (m_transLevel > 0) {
-            m_connection->rollback();
-            --m_transLevel;
-        }
-    } catch (...) {
-        m_transLevel = 0;
-    }
-    m_connection.reset();
+    m_connection.reset();  // rolls back its part of a transaction
     if (AfterDisconnect)
         AfterDisconnect(this);
 }
@@ -107,11 +90,13 @@ void TADOConnection::SetSqlDateFormat(const QString& format)
         m_connection->setDateFormat(format);
 }
 
+// The transaction's state is the database layer's: a connection takes part
+// once (a second begin joins), so the level is 1.
 int TADOConnection::BeginTrans()
 {
     Open();
     m_connection->beginTransaction();
-    return ++m_transLevel;
+    return 1;
 }
 
 void TADOConnection::CommitTrans()
@@ -119,8 +104,6 @@ void TADOConnection::CommitTrans()
     if (!m_connection)
         DatabaseError(QStringLiteral("Connection is not open"));
     m_connection->commit();
-    if (m_transLevel > 0)
-        --m_transLevel;
 }
 
 void TADOConnection::RollbackTrans()
@@ -128,11 +111,9 @@ void TADOConnection::RollbackTrans()
     if (!m_connection)
         DatabaseError(QStringLiteral("Connection is not open"));
     m_connection->rollback();
-    if (m_transLevel > 0)
-        --m_transLevel;
 }
 
-bool TADOConnection::InTransaction() const { return m_connection && m_transLevel > 0; }
+bool TADOConnection::InTransaction() const { return m_connection && m_connection->inTransaction(); }
 
 qint64 TADOConnection::Execute(const QString& sql, const QVariantList& params)
 {

@@ -84,7 +84,6 @@ private:
     TIsolationLevel m_isolation = ilReadCommitted;
     QString m_dateFormat;
     QList<TCustomADODataSet*> m_dataSets;
-    int m_transLevel = 0;
 };
 
 // A parameter of a statement, named as the statement names it (":Codigo").

@@ -218,7 +218,6 @@ struct Connection::State {
     QString application;
     QString user;
     int spid = 0;
-    bool inTransaction = false;
     QVariant lastIdentity;
     TranslationCache* cache = nullptr;
     QThread* thread = QThread::currentThread();
@@ -231,7 +230,7 @@ Connection::~Connection()
     if (!m_phys)
         return;
     try {
-        if (m_state->inTransaction)
+        if (inTransaction())
             rollback();
     } catch (...) {
     }
@@ -683,46 +682,62 @@ std::unique_ptr<Cursor> Connection::query(const QString& tsql, const QVariantLis
 
 void Connection::beginTransaction()
 {
+    checkThread();
     if (inTransaction())
         return;
-    if (m_phys->participants.isEmpty())
-        m_phys->rawBegin();
-    m_phys->participants.insert(this);
-    m_state->inTransaction = true;
+    m_phys->begin(this);
     notify(*this, QStringLiteral("BEGIN TRANSACTION"), {}, {}, -1, QString());
 }
 
 void Connection::commit()
 {
-    if (!inTransaction()) {
-        m_state->inTransaction = false;
+    checkThread();
+    if (!inTransaction())
         return;
-    }
-    if (m_phys->participants.size() == 1)
-        m_phys->rawCommit();
-    m_phys->participants.remove(this);
-    m_state->inTransaction = false;
+    m_phys->commit(this);
     notify(*this, QStringLiteral("COMMIT TRANSACTION"), {}, {}, -1, QString());
 }
 
 void Connection::rollback()
 {
-    if (!inTransaction()) {
-        m_state->inTransaction = false;
+    checkThread();
+    if (!inTransaction())
         return;
-    }
     // one physical transaction: its rollback ends every participant's part
-    m_phys->rawRollback();
-    m_phys->participants.clear();
-    m_state->inTransaction = false;
-    m_phys->schemaChanged();
+    m_phys->rollback();
     notify(*this, QStringLiteral("ROLLBACK TRANSACTION"), {}, {}, -1, QString());
 }
 
-bool Connection::inTransaction() const
+bool Connection::inTransaction() const { return m_phys->transaction().joined(this); }
+bool Connection::transactionRunning() const { return m_phys->transaction().running(); }
+
+int Connection::savepoint()
 {
-    return m_state->inTransaction && m_phys->participants.contains(this);
+    checkThread();
+    const int id = m_phys->savepoint();
+    notify(*this, QStringLiteral("SAVE TRANSACTION ") + Physical::savepointName(id), {}, {}, -1, QString());
+    return id;
 }
+
+bool Connection::releaseSavepoint(int id)
+{
+    checkThread();
+    return m_phys->releaseSavepoint(id);
+}
+
+bool Connection::rollbackToSavepoint(int id)
+{
+    checkThread();
+    if (!m_phys->rollbackToSavepoint(id))
+        return false;
+    notify(*this, QStringLiteral("ROLLBACK TRANSACTION ") + Physical::savepointName(id), {}, {}, -1, QString());
+    return true;
+}
+
+int Connection::savepointDepth() const { return m_phys->transaction().savepoints(); }
+void Connection::markTransactionFailed() { m_phys->markFailed(); }
+bool Connection::transactionFailed() const { return m_phys->transaction().failed(); }
+
 
 bool Connection::databaseExists(const QString& name)
 {

@@ -144,10 +144,32 @@ public:
     // The last identity value given by an INSERT on this connection (@@IDENTITY); null when none.
     QVariant lastIdentity() const;
 
+    // Transactions. Every Connection on one physical connection shares its
+    // one transaction (the physical connection keeps its state): a
+    // Connection takes part from beginTransaction (joining a running one)
+    // until its commit or any roll-back; the physical commit comes with the
+    // last participant's commit, and a roll-back ends it for all.
     void beginTransaction();
     void commit();
     void rollback();
-    bool inTransaction() const;
+    bool inTransaction() const;          // this Connection takes part
+    bool transactionRunning() const;     // a transaction runs, whoever began it
+
+    // Savepoints inside the running transaction (throws DbError when none
+    // runs). Rolling back to one undoes only what ran after it, ends the
+    // savepoints set after it and takes back a failure mark set since; the
+    // transaction goes on. An id no longer open is ignored (false).
+    int savepoint();
+    bool releaseSavepoint(int id);
+    bool rollbackToSavepoint(int id);
+    int savepointDepth() const;
+
+    // A failure the program caught inside the running transaction: marked,
+    // the transaction is not to be committed (the program's services roll
+    // it back instead). No effect outside a transaction; a roll-back or
+    // commit clears it.
+    void markTransactionFailed();
+    bool transactionFailed() const;
 
     // The backend statements a T-SQL text becomes (for logs and tests).
     QStringList translate(const QString& tsql);

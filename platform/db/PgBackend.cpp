@@ -198,7 +198,7 @@ public:
     template <class F>
     auto statement(F&& f) -> decltype(f())
     {
-        if (!m_inTransaction)
+        if (!transaction().running())
             return f();
         plain(QStringLiteral("SAVEPOINT vk_statement"));
         try {
@@ -429,18 +429,21 @@ public:
     {
         if (!db().transaction())
             throwPg(db().lastError(), {});
-        m_inTransaction = true;
     }
     void rawCommit() override
     {
-        m_inTransaction = false;
         if (!db().commit())
             throwPg(db().lastError(), {});
     }
-    void rawRollback() override
+    void rawRollback() override { db().rollback(); }
+    // Plain statements: the savepoint of each statement (statement()) must
+    // not wrap these, or releasing it would release them too.
+    void rawSavepoint(const QString& name) override { plain(QStringLiteral("SAVEPOINT ") + name); }
+    void rawReleaseSavepoint(const QString& name) override { plain(QStringLiteral("RELEASE SAVEPOINT ") + name); }
+    void rawRollbackToSavepoint(const QString& name) override
     {
-        m_inTransaction = false;
-        db().rollback();
+        plain(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+        plain(QStringLiteral("RELEASE SAVEPOINT ") + name);
     }
 
 protected:
@@ -473,7 +476,6 @@ private:
     QString m_qtName, m_host, m_database, m_user, m_password, m_version;
     int m_port = 5432;
     QHash<QString, QSqlQuery*> m_prepared;
-    bool m_inTransaction = false;  // between rawBegin and its commit or rollback
 };
 
 }  // namespace

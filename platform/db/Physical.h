@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <map>
+#include <QVector>
 
 namespace db {
 
@@ -49,10 +50,45 @@ public:
     // The named locks this process holds (one holder each).
     QSet<QString> heldLocks;
 
-    // Raw transaction control of the physical connection.
-    virtual void rawBegin() = 0;
-    virtual void rawCommit() = 0;
-    virtual void rawRollback() = 0;
+    // The transaction of the physical connection. Every Connection on it
+    // shares it, so this is the one place that knows whether a transaction
+    // runs, who takes part, its open savepoints and whether it was marked
+    // failed; Connection and the program's services only ask it.
+    class Transaction {
+    public:
+        bool running() const { return !m_participants.isEmpty(); }
+        bool joined(const void* who) const { return m_participants.contains(who); }
+        bool failed() const { return m_failed; }
+        int savepoints() const { return int(m_savepoints.size()); }
+
+    private:
+        friend class Physical;
+        struct Savepoint {
+            int id;
+            bool failedBefore;  // the mark as it was when the savepoint was set
+        };
+        QSet<const void*> m_participants;  // the Connections that began and have not ended
+        QVector<Savepoint> m_savepoints;    // innermost last
+        bool m_failed = false;
+        int m_lastId = 0;
+    };
+    const Transaction& transaction() const { return m_transaction; }
+
+    // Begins (or joins) the transaction for a participant. The physical
+    // transaction begins with the first participant and is committed when the
+    // last one commits; a roll-back by any ends it for all.
+    void begin(const void* who);
+    void commit(const void* who);
+    void rollback();
+    // A savepoint inside the running transaction; its id releases it or rolls
+    // back to it (also ending every savepoint set after it). Rolling back
+    // restores the failure mark as it was when the savepoint was set. An id
+    // no longer open is ignored (false).
+    int savepoint();
+    bool releaseSavepoint(int id);
+    bool rollbackToSavepoint(int id);
+    void markFailed();
+    static QString savepointName(int id);
 
     // Maps a backend error of the last operation to DbError (throws).
     // writtenTables helps name a missing table as the statement wrote it.
@@ -70,10 +106,15 @@ public:
     // The tables of the statement running, as written (to name a missing one).
     QStringList writtenTables;
 
-    // Transaction participants: the Connections that began and have not ended.
-    QSet<const void*> participants;
-
 protected:
+    // Raw transaction control of the backend; the bookkeeping above calls them.
+    virtual void rawBegin() = 0;
+    virtual void rawCommit() = 0;
+    virtual void rawRollback() = 0;
+    virtual void rawSavepoint(const QString& name) = 0;
+    virtual void rawReleaseSavepoint(const QString& name) = 0;
+    virtual void rawRollbackToSavepoint(const QString& name) = 0;
+
     virtual std::shared_ptr<const TableInfo> loadTableInfo(const QString& database, const QString& table) = 0;
 
 private:
@@ -83,6 +124,7 @@ private:
     QHash<QString, std::shared_ptr<const TableInfo>> m_tables;
     QHash<QString, QList<IndexInfo>> m_indexes;
     std::map<QString, TranslationCache> m_caches;
+    Transaction m_transaction;
 };
 
 // Opens (or shares) the physical connection of a connection string.

@@ -499,7 +499,7 @@ public:
     void attach(const QString& name, const QString& file)
     {
         // keep below the engine's limit: let go of the database used least recently
-        if (m_attached.size() + 1 >= m_attachLimit && participants.isEmpty()) {
+        if (m_attached.size() + 1 >= m_attachLimit && !transaction().running()) {
             QString victim;
             qint64 oldest = std::numeric_limits<qint64>::max();
             for (auto it = m_attached.cbegin(); it != m_attached.cend(); ++it)
@@ -517,7 +517,7 @@ public:
         m_attached.insert(name.toLower(), ++m_clock);
         m_aliases.insert(name.toLower(), name);
         const QString s = BackendIdentifier(Dialect::SQLite, name);
-        if (participants.isEmpty())
+        if (!transaction().running())
             execute(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(s), {});
         execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.vk_sequences (tbl TEXT PRIMARY KEY, value INTEGER NOT NULL)").arg(s),
                 {});
@@ -715,6 +715,13 @@ public:
     {
         if (!sqlite3_get_autocommit(m_db))
             execute(QStringLiteral("ROLLBACK"), {});
+    }
+    void rawSavepoint(const QString& name) override { execute(QStringLiteral("SAVEPOINT ") + name, {}); }
+    void rawReleaseSavepoint(const QString& name) override { execute(QStringLiteral("RELEASE SAVEPOINT ") + name, {}); }
+    void rawRollbackToSavepoint(const QString& name) override
+    {
+        execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name, {});
+        execute(QStringLiteral("RELEASE SAVEPOINT ") + name, {});
     }
 
 protected:

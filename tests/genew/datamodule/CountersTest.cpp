@@ -102,7 +102,7 @@ TEST_P(CountersTest, APostWhoseNumberIsTakenMovesToTheNextFreeOne)
     t->BeforePost = [](TDataSet*) { throw EDatabaseError("Campo demasiado largo"); };
     m().GrabarRegistroSeguro(t, "NumeroBono");
     EXPECT_EQ(t->State(), dsInsert);
-    EXPECT_TRUE(form().TransaccionFallida);
+    EXPECT_TRUE(form().TransaccionFallida());
     ASSERT_EQ(warnings().size(), 1);
     EXPECT_EQ(s(warnings()[0]), "A: ¡No ha sido posible grabar el registro! Motivo: Campo demasiado largo");
     t->Cancel();
@@ -189,7 +189,7 @@ TEST_P(CountersTest, InsertingALineMovesTheLaterLinesInOneTransaction)
               "12|1|L1\r\n12|3|L2\r\n12|6|L5\r\n13|2|L2");
     EXPECT_EQ(s(sql("SELECT Notas FROM LINEAPRB WHERE NumeroLinea = 6")), "cinco · punto");
     EXPECT_EQ(s(sql("SELECT Notas FROM LINEAPRB WHERE NumeroOrden = 12 AND NumeroLinea = 3")), "a\r\nb");
-    EXPECT_FALSE(form().TransaccionActiva);
+    EXPECT_FALSE(form().TransaccionActiva());
 
     // A line that cannot move leaves every line where it was: the database
     // refuses line 2, so the last move fails after two others succeeded.
@@ -216,7 +216,18 @@ TEST_P(CountersTest, InsertingALineMovesTheLaterLinesInOneTransaction)
     EXPECT_FALSE(m().InsertaLineaTablaOK(t, t->GetBookmark()));
     EXPECT_EQ(s(sql("SELECT NumeroLinea FROM LINEAPRB WHERE NumeroOrden = 12 ORDER BY 1")), s(antes));
     EXPECT_EQ(s(warnings().join("\n")), "A: ¡ Se ha producido un error insertando la línea !");
-    EXPECT_FALSE(form().TransaccionActiva);
+    EXPECT_FALSE(form().TransaccionActiva());
+
+    // Inside the program's transaction only the moves are undone: what the
+    // transaction wrote before stays, and it can still be committed.
+    ASSERT_TRUE(form().IniciarTransaccion());
+    run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion) VALUES (14, 1, 'antes')");
+    ASSERT_TRUE(t->FindKey({12, 1}));
+    EXPECT_FALSE(m().InsertaLineaTablaOK(t, t->GetBookmark()));
+    EXPECT_FALSE(form().TransaccionFallida());
+    EXPECT_TRUE(form().IntentarFinalizarTransaccionOK());
+    EXPECT_EQ(s(sql("SELECT NumeroLinea FROM LINEAPRB WHERE NumeroOrden = 12 ORDER BY 1")), s(antes));
+    EXPECT_EQ(s(sql("SELECT Descripcion FROM LINEAPRB WHERE NumeroOrden = 14")), "antes");
 }
 
 TEST_P(CountersTest, SafeOpeningAndSmallTests)

@@ -69,11 +69,10 @@ TEST_P(QueriesTest, QueryComponentsRunCreateAndReport)
     EXPECT_TRUE(user().messages[1].text.startsWith("Hay un error en la siguiente Sentencia SQL: \r\nUPDATE MONEDA"));
     // A failure inside the program's transaction marks it failed.
     ASSERT_TRUE(form().IniciarTransaccion());
-    form().TransaccionActiva = true;
     EXPECT_FALSE(TModuloDatos::EjecutarQuery(&q, "Silencio"));
-    EXPECT_TRUE(form().TransaccionFallida);
-    form().FinalizarTransaccionSinCambiosSinConfirmar();
-    form().TransaccionActiva = form().TransaccionFallida = false;
+    EXPECT_TRUE(form().TransaccionFallida());
+    EXPECT_TRUE(form().FinalizarTransaccionSinCambiosSinConfirmar());
+    EXPECT_FALSE(form().TransaccionFallida());
 
     // The rows of a query copied into its owner's temporary table.
     sql("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion, Decimales, Cambio) VALUES (1, 'EUR', 'Euro', 2, 1)");

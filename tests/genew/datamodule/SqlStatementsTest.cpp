@@ -24,7 +24,9 @@ const char* const kPrueba =
     "ESPECIAL/C/1/Id/ftInteger/0/*/|01/01/2026\r\n"
     "ESPECIAL/C/2/DelTXT/ftString/5/NO/\r\n"
     "MALA/C/1/Id/ftInteger/0/*/|01/01/2026\r\n"
-    "MALA/C/2/Dia/ftDate/0/NO/\r\n";
+    "MALA/C/2/Dia/ftDate/0/NO/\r\n"
+    "ROTA/C/1/Id/ftInteger/0/*/|01/01/2026\r\n"
+    "ROTA/I/2/Clave2/NoExiste\r\n";
 
 class SqlStatementsTest : public StartupTest {
 protected:
@@ -152,18 +154,44 @@ TEST_P(SqlStatementsTest, AFailedStatementUndoesTheProgramsTransaction)
     ASSERT_EQ(s(sql("SELECT Codigo FROM PRUEBA")), "");  // created before the transaction
     ASSERT_TRUE(form().IntentarIniciarTransaccionOK());
     EXPECT_EQ(s(sql("INSERT INTO PRUEBA (Codigo, Nombre) VALUES (1, 'Ana')")), "");
-    EXPECT_FALSE(form().TransaccionFallida);
+    EXPECT_FALSE(form().TransaccionFallida());
     const QString r = sql("INSERT INTO PRUEBA (Codigo, Nombre) VALUES (1, 'Otra')", "Silenciosa");
     EXPECT_TRUE(r.startsWith("Error. No es posible ejecutar la sentencia SQL. Motivo: ")) << s(r);
-    EXPECT_TRUE(form().TransaccionFallida);
+    EXPECT_TRUE(form().TransaccionFallida());
     EXPECT_FALSE(form().IntentarFinalizarTransaccionOK());
-    EXPECT_FALSE(form().TransaccionActiva);
-    EXPECT_FALSE(form().TransaccionFallida);
+    EXPECT_FALSE(form().TransaccionActiva());
+    EXPECT_FALSE(form().TransaccionFallida());
     EXPECT_FALSE(form().Database->Handle()->inTransaction());
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM PRUEBA")), "0");
     ASSERT_EQ(user().messages.size(), 1u);
     EXPECT_EQ(s(user().messages[0].kind), "A");
     EXPECT_EQ(s(user().messages[0].text), "¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
+}
+
+// Inside the program's transaction a table is created all or nothing in a
+// savepoint of it: a creation that fails half-way leaves no table behind while
+// the transaction goes on, and one that succeeds is part of it.
+TEST_P(SqlStatementsTest, TablesCreatedInsideTheProgramsTransaction)
+{
+    fill();
+    ASSERT_TRUE(form().IntentarIniciarTransaccionOK());
+    EXPECT_EQ(s(sql("UPDATE PRUEBA SET Nombre = 'Eva' WHERE Codigo = 1")), "");
+    const QString r = sql("SELECT Id FROM ROTA", "Silenciosa");
+    EXPECT_TRUE(r.startsWith("Error.")) << s(r);
+    EXPECT_FALSE(form().Database->Handle()->tableExists("ROTA"));  // its index failed: the table went too
+    EXPECT_TRUE(form().TransaccionActiva());
+    EXPECT_EQ(s(sql("SELECT Nombre FROM PRUEBA WHERE Codigo = 1")), "Eva");
+    EXPECT_TRUE(warnings().join("\n").contains("No es posible crear el índice en SQL.")) << s(warnings().join("\n"));
+    // the statement that needed the table failed, as the statement services say
+    EXPECT_TRUE(form().TransaccionFallida());
+    EXPECT_TRUE(form().FinalizarTransaccion());
+    EXPECT_EQ(s(sql("SELECT Nombre FROM PRUEBA WHERE Codigo = 1")), "Eva");
+
+    ASSERT_TRUE(form().IntentarIniciarTransaccionOK());
+    EXPECT_EQ(s(sql("INSERT INTO ESPECIAL (Id, DelESP) VALUES (1, 'x')")), "");
+    EXPECT_FALSE(form().TransaccionFallida());
+    EXPECT_TRUE(form().FinalizarTransaccionSinCambiosSinConfirmar());
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM ESPECIAL")), "0");
 }
 
 TEST_P(SqlStatementsTest, ProceduresRunOnce)

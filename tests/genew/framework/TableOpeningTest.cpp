@@ -160,7 +160,7 @@ TEST_P(TableOpeningTest, PrintedDocumentsAreProtectedBeforeTheirAttachmentsGo)
     EXPECT_EQ(adjuntos.veces, 1);
     EXPECT_EQ(s(sql("SELECT ClaveTabla FROM BLOBTAB")), "1");
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MONEDA WHERE Codigo = 2")), "0");
-    EXPECT_FALSE(form().TransaccionActiva);
+    EXPECT_FALSE(form().TransaccionActiva());
     EXPECT_FALSE(form().Database->Handle()->inTransaction());
 
     // When the record itself cannot go, its attachments come back.
@@ -176,6 +176,42 @@ TEST_P(TableOpeningTest, PrintedDocumentsAreProtectedBeforeTheirAttachmentsGo)
     EXPECT_EQ(adjuntos.veces, 2);
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BLOBTAB WHERE ClaveTabla = '4'")), "1");
     EXPECT_FALSE(form().Database->Handle()->inTransaction());
+}
+
+// Inside the program's transaction a deletion is a savepoint of it: a failure
+// undoes the deletion's own writes and nothing the transaction wrote before.
+TEST_P(TableOpeningTest, ADeletionInsideTheProgramsTransactionUndoesOnlyItself)
+{
+    company("Ninguno");
+    QWidget ventana;
+    ventana.setObjectName("fPRIMPRUE");
+    TQZLTable* moneda = table(&ventana, "Table1", "MONEDA");
+    moneda->BeforeDelete = [this](TDataSet* d) { form().DataSetBeforeDeleteStandard(d); };
+    form().AbrirTablasForm(&ventana);
+    sql("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, Nombre) VALUES ('MONEDA', '2', 'Foto', 'f')");
+    bool falla = true;
+    EliminarRegistrosAsociadosHook = [&](TQZLTable*) {
+        sql("DELETE FROM BLOBTAB WHERE NombreTabla = 'MONEDA' AND ClaveTabla = '2'");
+        return !falla;
+    };
+    ASSERT_TRUE(form().IniciarTransaccion());
+    sql("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion) VALUES (3, 'GBP', 'Libra')");
+    ASSERT_TRUE(moneda->FindKey({2}));
+    EXPECT_THROW(moneda->Delete(), EAbort);
+    EXPECT_TRUE(form().TransaccionActiva());
+    EXPECT_FALSE(form().TransaccionFallida());
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BLOBTAB")), "1");
+
+    // Kept, the deletion becomes part of the program's transaction.
+    falla = false;
+    ASSERT_TRUE(moneda->FindKey({2}));
+    moneda->Delete();
+    EXPECT_TRUE(form().TransaccionActiva());
+    EXPECT_EQ(s(sql("SELECT Codigo FROM MONEDA ORDER BY Codigo")), "1\r\n3");
+    ASSERT_TRUE(form().FinalizarTransaccionSinCambiosSinConfirmar());
+    EXPECT_EQ(s(sql("SELECT Codigo FROM MONEDA ORDER BY Codigo")), "1\r\n2");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BLOBTAB")), "1");
+    EXPECT_TRUE(user().messages.empty()) << s(warnings().join("\n"));
 }
 
 TEST_P(TableOpeningTest, WarningsAskAndTheFormDecidesByItsLastPrint)

@@ -1,6 +1,7 @@
 #include "tests/genew/framework/FrameworkFixture.h"
 #include "tests/platform/db/DbTestSupport.h"
 
+#include "components/Transaccion.h"
 #include "genew/framework/FrameworkRoutines.h"
 
 #include <gtest/gtest.h>
@@ -48,21 +49,20 @@ protected:
 TEST_P(Transactions, NestedStartJoinsAndTheFirstEndCommitsBothTwins)
 {
     ASSERT_TRUE(f.form->IniciarTransaccion());
-    EXPECT_TRUE(f.form->TransaccionActiva);
+    EXPECT_TRUE(f.form->TransaccionActiva());
     EXPECT_TRUE(m_db->inTransaction());
     EXPECT_TRUE(twin->inTransaction());
     insertar(*m_db, "1");
     ASSERT_TRUE(f.form->IniciarTransaccion());  // joins
     insertar(*twin, "2");
     ASSERT_TRUE(f.form->FinalizarTransaccion());
-    EXPECT_FALSE(f.form->TransaccionActiva);
+    EXPECT_FALSE(f.form->TransaccionActiva());
     EXPECT_FALSE(m_db->inTransaction());
     EXPECT_FALSE(twin->inTransaction());
     EXPECT_EQ(operarios(), 2);
-    // Nothing left to end: still true, flags cleared.
-    f.form->TransaccionFallida = true;
+    // Nothing left to end: still true.
     EXPECT_TRUE(f.form->FinalizarTransaccion());
-    EXPECT_FALSE(f.form->TransaccionFallida);
+    EXPECT_FALSE(f.form->TransaccionFallida());
     EXPECT_TRUE(f.user.messages.empty());
 }
 
@@ -77,11 +77,11 @@ TEST_P(Transactions, AFailedStatementRollsTheWholeTransactionBack)
         EXPECT_EQ(e.kind(), db::DbError::DuplicateKey);
         f.form->MarcarTransaccionFallida();  // as the statement services do
     }
-    EXPECT_TRUE(f.form->TransaccionFallida);
+    EXPECT_TRUE(f.form->TransaccionFallida());
     EXPECT_FALSE(f.form->IntentarIniciarTransaccionOK());
     EXPECT_FALSE(f.form->IntentarFinalizarTransaccionOK());
-    EXPECT_FALSE(f.form->TransaccionActiva);
-    EXPECT_FALSE(f.form->TransaccionFallida);
+    EXPECT_FALSE(f.form->TransaccionActiva());
+    EXPECT_FALSE(f.form->TransaccionFallida());
     EXPECT_FALSE(m_db->inTransaction());
     EXPECT_EQ(operarios(), 0);  // the earlier insert is gone
     EXPECT_EQ(s(avisos().join(" | ")),
@@ -90,7 +90,7 @@ TEST_P(Transactions, AFailedStatementRollsTheWholeTransactionBack)
 
     // Outside a transaction a failure marks nothing.
     f.form->MarcarTransaccionFallida();
-    EXPECT_FALSE(f.form->TransaccionFallida);
+    EXPECT_FALSE(f.form->TransaccionFallida());
 }
 
 TEST_P(Transactions, RollingBackAsksFirst)
@@ -100,9 +100,9 @@ TEST_P(Transactions, RollingBackAsksFirst)
     f.user.answer("C", "NO").answer("C", "SI");
     EXPECT_FALSE(f.form->FinalizarTransaccionSinCambios());
     EXPECT_TRUE(m_db->inTransaction());
-    EXPECT_TRUE(f.form->TransaccionActiva);
+    EXPECT_TRUE(f.form->TransaccionActiva());
     EXPECT_TRUE(f.form->FinalizarTransaccionSinCambios());
-    EXPECT_FALSE(f.form->TransaccionActiva);
+    EXPECT_FALSE(f.form->TransaccionActiva());
     EXPECT_EQ(operarios(), 0);
     ASSERT_EQ(f.user.messages.size(), 2u);
     EXPECT_EQ(s(f.user.messages[0].text), "¿Realmente desea finalizar la transacción sin grabar los cambios realizados?");
@@ -128,12 +128,12 @@ TEST_P(Transactions, TheOtherCompanyDatabaseSharesTheFlags)
     f.form->ParDatabaseAlt = {alt.get(), nullptr};
     alt->exec("CREATE TABLE dbo.NOTA (Id INT NOT NULL, CONSTRAINT NOTA_Clave1 PRIMARY KEY (Id))");
     ASSERT_TRUE(f.form->IniciarTransaccion(alt.get()));
-    EXPECT_TRUE(f.form->TransaccionActiva);
+    EXPECT_TRUE(f.form->TransaccionActiva());
     EXPECT_TRUE(alt->inTransaction());
     EXPECT_FALSE(m_db->inTransaction());
     alt->exec("INSERT INTO NOTA (Id) VALUES (1)");
     EXPECT_TRUE(f.form->FinalizarTransaccion(alt.get()));
-    EXPECT_FALSE(f.form->TransaccionActiva);
+    EXPECT_FALSE(f.form->TransaccionActiva());
     EXPECT_EQ(alt->exec("SELECT COUNT(*) FROM NOTA").rows[0][0].toInt(), 1);
 }
 
@@ -155,8 +155,8 @@ TEST_P(Transactions, AnUnfinishedTransactionIsRolledBackNeverCommitted)
         EXPECT_FALSE(f.form->CheckHayTransaccionActivaNOK());
         EXPECT_EQ(operarios(), 0) << "failed: " << fallida;
         EXPECT_FALSE(m_db->inTransaction());
-        EXPECT_FALSE(f.form->TransaccionActiva);
-        EXPECT_FALSE(f.form->TransaccionFallida);
+        EXPECT_FALSE(f.form->TransaccionActiva());
+        EXPECT_FALSE(f.form->TransaccionFallida());
         const QString esperado =
             fallida ? aviso + " | A: ¡ La transacción no ha sido completada ! Inténtelo de nuevo." : aviso;
         EXPECT_EQ(s(avisos().join(" | ")), s(esperado));
@@ -171,6 +171,37 @@ TEST_P(Transactions, WarningsAreCollectedInASilentProcess)
     EXPECT_FALSE(f.form->IntentarFinalizarTransaccionOK());
     EXPECT_TRUE(f.user.messages.empty());
     EXPECT_EQ(s(f.form->MensajeProceso), "\r\n¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
+}
+
+// The form's flags are the database layer's: a guard's transaction counts, and
+// a guard inside the program's transaction undoes only its own work, failure
+// mark included.
+TEST_P(Transactions, TheFlagsFollowTheGuardsAndAFailedGuardLeavesTheProgramsWork)
+{
+    {
+        TTransaccion guarda(*twin);
+        EXPECT_TRUE(f.form->TransaccionActiva());
+        f.form->MarcarTransaccionFallida();
+        EXPECT_TRUE(f.form->TransaccionFallida());
+        EXPECT_FALSE(guarda.Commit());
+    }
+    EXPECT_FALSE(f.form->TransaccionActiva());
+    EXPECT_FALSE(f.form->TransaccionFallida());
+
+    ASSERT_TRUE(f.form->IntentarIniciarTransaccionOK());
+    insertar(*m_db, "1");
+    {
+        TTransaccion guarda(*twin);
+        EXPECT_TRUE(guarda.Anidada());
+        insertar(*twin, "2");
+        EXPECT_THROW(insertar(*twin, "1"), db::DbError);
+        f.form->MarcarTransaccionFallida();
+        EXPECT_TRUE(f.form->TransaccionFallida());
+    }
+    EXPECT_FALSE(f.form->TransaccionFallida());
+    EXPECT_TRUE(f.form->IntentarFinalizarTransaccionOK());
+    EXPECT_EQ(operarios(), 1);
+    EXPECT_TRUE(f.user.messages.empty());
 }
 
 VOSKELT_DB_BACKENDS(Transactions);
@@ -213,7 +244,7 @@ TEST(TransactionsWithoutConnection, StartingFailsQuietly)
 {
     FrameworkFixture f;
     EXPECT_FALSE(f.form->IniciarTransaccion());
-    EXPECT_FALSE(f.form->TransaccionActiva);
+    EXPECT_FALSE(f.form->TransaccionActiva());
     EXPECT_TRUE(f.form->FinalizarTransaccion());
     EXPECT_TRUE(f.user.messages.empty());
 }

@@ -1,0 +1,58 @@
+#pragma once
+// TTransaccion: the guard of work that must be all or nothing.
+//
+// It takes part in the transaction of its connection's physical connection,
+// which every named connection of the process shares ("Database", its plain
+// twin, "DatabaseGeneral", "DatabaseAlt"), so one guard covers whatever the
+// work writes through any of them:
+//   - with no transaction running it begins one (the outermost guard);
+//   - inside a running transaction (the program's, or an outer guard's) it
+//     sets a savepoint (an inner guard).
+// Commit() keeps the work: the outermost guard commits, an inner one releases
+// its savepoint and leaves the rest to its caller's transaction. Leaving the
+// scope without Commit() undoes the work: the outermost guard rolls the
+// transaction back; an inner one rolls back to its savepoint, so that only its
+// own writes go, the caller's earlier writes stay and the caller's transaction
+// can still commit. A failure mark that statements inside the inner guard set
+// (the statement services mark the running transaction failed) goes with
+// them, since what failed was undone.
+//
+// Only an inner guard whose savepoint the backend refuses to roll back to
+// marks the running transaction failed: its half-done work is still in it, so
+// the caller's transaction must not be committed. A savepoint that someone
+// else already ended (the transaction is over, an outer guard rolled back)
+// is left as it is.
+//
+// Work during which the transaction was marked failed is never kept: Commit()
+// then undoes it as leaving the scope would, and answers false. An inner guard
+// opened in a transaction already marked failed keeps its work in it: the
+// caller's transaction answers for its own failure.
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+class TTransaccion {
+public:
+    // Throws db::DbError when the transaction or the savepoint cannot begin.
+    explicit TTransaccion(db::Connection& conexion);
+    ~TTransaccion();
+    TTransaccion(const TTransaccion&) = delete;
+    TTransaccion& operator=(const TTransaccion&) = delete;
+
+    // True when the work is kept. A failed physical commit throws db::DbError
+    // and leaves the guard open (its destructor rolls back).
+    bool Commit();
+    // Undoes the work now (what leaving the scope does); no error leaves it.
+    void Rollback() noexcept;
+
+    bool Anidada() const { return m_savepoint != 0; }  // a savepoint in its caller's transaction
+    bool Abierta() const { return m_abierta; }
+
+private:
+    db::Connection& m_conexion;
+    int m_savepoint = 0;
+    bool m_fallidaAntes = false;  // the running transaction was marked failed before the guard
+    bool m_abierta = true;
+};

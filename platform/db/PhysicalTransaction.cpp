@@ -1,0 +1,85 @@
+// The bookkeeping of the one transaction of a physical connection.
+#include "platform/db/Physical.h"
+
+namespace db {
+
+QString Physical::savepointName(int id) { return QStringLiteral("vk_tx") + QString::number(id); }
+
+void Physical::begin(const void* who)
+{
+    if (m_transaction.joined(who))
+        return;
+    if (!m_transaction.running())
+        rawBegin();
+    m_transaction.m_participants.insert(who);
+}
+
+void Physical::commit(const void* who)
+{
+    if (!m_transaction.joined(who))
+        return;
+    if (m_transaction.m_participants.size() == 1) {
+        rawCommit();  // when it throws, everything stays as it was
+        m_transaction = Transaction{};
+        return;
+    }
+    m_transaction.m_participants.remove(who);
+}
+
+void Physical::rollback()
+{
+    if (!m_transaction.running())
+        return;
+    // The state goes whatever the backend answers: a transaction that could
+    // not be rolled back is no longer one anybody can use.
+    m_transaction = Transaction{};
+    rawRollback();
+    schemaChanged();
+}
+
+int Physical::savepoint()
+{
+    if (!m_transaction.running())
+        throw DbError(DbError::Other,
+                      QStringLiteral("Cannot issue SAVE TRANSACTION when there is no active transaction."), QString());
+    const int id = ++m_transaction.m_lastId;
+    rawSavepoint(savepointName(id));
+    m_transaction.m_savepoints.append({id, m_transaction.m_failed});
+    return id;
+}
+
+bool Physical::releaseSavepoint(int id)
+{
+    auto& sps = m_transaction.m_savepoints;
+    for (qsizetype i = 0; i < sps.size(); ++i) {
+        if (sps[i].id != id)
+            continue;
+        rawReleaseSavepoint(savepointName(id));
+        sps.resize(i);
+        return true;
+    }
+    return false;
+}
+
+bool Physical::rollbackToSavepoint(int id)
+{
+    auto& sps = m_transaction.m_savepoints;
+    for (qsizetype i = 0; i < sps.size(); ++i) {
+        if (sps[i].id != id)
+            continue;
+        rawRollbackToSavepoint(savepointName(id));
+        m_transaction.m_failed = sps[i].failedBefore;
+        sps.resize(i);
+        schemaChanged();
+        return true;
+    }
+    return false;
+}
+
+void Physical::markFailed()
+{
+    if (m_transaction.running())
+        m_transaction.m_failed = true;
+}
+
+}  // namespace db

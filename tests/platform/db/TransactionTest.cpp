@@ -1,0 +1,107 @@
+// The one transaction of a physical connection: participants, savepoints and
+// the failure mark, as every named connection sees them.
+#include "platform/data/ADODB.h"
+#include "tests/platform/db/DbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dbtest::DbTest;
+
+class TransactionTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_db->exec("CREATE TABLE dbo.BONO (Numero INTEGER DEFAULT 0, CONSTRAINT BONO_Clave1 PRIMARY KEY (Numero))");
+        other = openConnection(m_dbName);
+    }
+    void TearDown() override
+    {
+        other.reset();
+        DbTest::TearDown();
+    }
+    void bono(int n) { m_db->exec("INSERT INTO BONO (Numero) VALUES (" + QString::number(n) + ")"); }
+    int bonos() { return m_db->exec("SELECT COUNT(*) FROM BONO").rows[0][0].toInt(); }
+
+    std::unique_ptr<db::Connection> other;
+};
+
+TEST_P(TransactionTest, EveryConnectionSeesTheOneStateAndTheLastCommitCommits)
+{
+    EXPECT_THROW(m_db->savepoint(), db::DbError);
+    m_db->markTransactionFailed();  // outside a transaction: nothing to mark
+    EXPECT_FALSE(m_db->transactionFailed());
+
+    m_db->beginTransaction();
+    other->beginTransaction();
+    EXPECT_TRUE(other->transactionRunning());
+    bono(1);
+    other->markTransactionFailed();
+    EXPECT_TRUE(m_db->transactionFailed());
+    m_db->commit();  // other still takes part: nothing committed yet
+    EXPECT_TRUE(m_db->transactionRunning());
+    EXPECT_FALSE(m_db->inTransaction());
+    other->savepoint();
+    other->commit();  // the last one: the physical commit ends the savepoint too
+    EXPECT_FALSE(m_db->transactionRunning());
+    EXPECT_FALSE(m_db->transactionFailed());
+    EXPECT_EQ(m_db->savepointDepth(), 0);
+    EXPECT_EQ(bonos(), 1);
+
+    // A roll-back by any participant ends it for all.
+    m_db->beginTransaction();
+    other->beginTransaction();
+    bono(2);
+    other->rollback();
+    EXPECT_FALSE(m_db->inTransaction());
+    EXPECT_EQ(bonos(), 1);
+
+    // The ADO connection keeps no count of its own: a second begin joins, and
+    // one commit ends its part.
+    TADOConnection ado(nullptr);
+    ado.SetConnectionString(connectionString(m_dbName));
+    ado.BeginTrans();
+    ado.BeginTrans();
+    EXPECT_TRUE(ado.InTransaction());
+    ado.CommitTrans();
+    EXPECT_FALSE(ado.InTransaction());
+    EXPECT_FALSE(m_db->transactionRunning());
+}
+
+TEST_P(TransactionTest, RollingBackToASavepointEndsTheLaterOnesAndTakesBackTheirMark)
+{
+    QStringList log;
+    const int id = db::AddStatementListener([&](const db::StatementLogEntry& e) { log << e.statement; });
+    m_db->beginTransaction();
+    bono(1);
+    const int a = m_db->savepoint();
+    bono(2);
+    const int b = other->savepoint();
+    EXPECT_THROW(bono(1), db::DbError);  // a failing statement undoes itself alone
+    m_db->markTransactionFailed();
+    bono(3);
+    EXPECT_EQ(m_db->savepointDepth(), 2);
+    EXPECT_TRUE(other->rollbackToSavepoint(a));
+    EXPECT_EQ(m_db->savepointDepth(), 0);
+    EXPECT_FALSE(m_db->transactionFailed());
+    EXPECT_FALSE(m_db->rollbackToSavepoint(b));  // ended with a
+    EXPECT_FALSE(m_db->releaseSavepoint(a));
+    bono(4);
+    const int c = m_db->savepoint();
+    bono(5);
+    EXPECT_TRUE(m_db->releaseSavepoint(c));
+    m_db->commit();
+    db::RemoveStatementListener(id);
+    EXPECT_EQ(m_db->exec("SELECT Numero FROM BONO ORDER BY Numero").rows,
+              (QList<QVariantList>{{1}, {4}, {5}}));
+    EXPECT_TRUE(log.contains("SAVE TRANSACTION vk_tx1"));
+    EXPECT_TRUE(log.contains("ROLLBACK TRANSACTION vk_tx1"));
+}
+
+VOSKELT_DB_BACKENDS(TransactionTest);
+
+}  // namespace
