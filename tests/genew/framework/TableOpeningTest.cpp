@@ -189,11 +189,17 @@ TEST_P(TableOpeningTest, ADeletionInsideTheProgramsTransactionUndoesOnlyItself)
     moneda->BeforeDelete = [this](TDataSet* d) { form().DataSetBeforeDeleteStandard(d); };
     form().AbrirTablasForm(&ventana);
     sql("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, Nombre) VALUES ('MONEDA', '2', 'Foto', 'f')");
-    bool falla = true;
-    EliminarRegistrosAsociadosHook = [&](TQZLTable*) {
-        sql("DELETE FROM BLOBTAB WHERE NombreTabla = 'MONEDA' AND ClaveTabla = '2'");
-        return !falla;
-    };
+    struct Adjuntos : ServiciosRegistros {
+        bool TieneRegistrosAsociados(TQZLTable*) override { return true; }
+        bool EliminarRegistrosAsociados(TQZLTable*) override
+        {
+            TModuloDatos::EjecutarSentenciaSQL("DELETE FROM BLOBTAB WHERE NombreTabla = 'MONEDA' AND ClaveTabla = '2'");
+            return !falla;
+        }
+        bool falla = true;
+    } adjuntos;
+    ScopedSeam<ServiciosRegistros> usarAdjuntos(adjuntos);
+    bool& falla = adjuntos.falla;
     ASSERT_TRUE(form().IniciarTransaccion());
     sql("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion) VALUES (3, 'GBP', 'Libra')");
     ASSERT_TRUE(moneda->FindKey({2}));
