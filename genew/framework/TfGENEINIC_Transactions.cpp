@@ -3,7 +3,7 @@
 // set when something fails inside it.
 #include "genew/framework/TfGENEINIC.h"
 
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Connection.h"
 

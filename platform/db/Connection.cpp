@@ -145,8 +145,8 @@ Registry& registry()
 QString physicalKey(const ConnectionString& cs, const QString& kind)
 {
     // the password takes part only as a fingerprint, never kept as text
-    const QByteArray fp = QByteArray::number(qHash(cs.password), 16);
-    return kind + u'|' + cs.dataSource.toLower() + u'|' + QString::number(cs.port) + u'|' + cs.user.toLower() + u'|' +
+    const QByteArray fp = QByteArray::number(qHash(cs.password()), 16);
+    return kind + u'|' + cs.dataSource().toLower() + u'|' + QString::number(cs.port()) + u'|' + cs.user().toLower() + u'|' +
            QString::fromLatin1(fp);
 }
 
@@ -186,7 +186,7 @@ Connection::~Connection()
 std::unique_ptr<Connection> Connection::open(const QString& connectionString)
 {
     const ConnectionString cs = ConnectionString::parse(connectionString);
-    const QString provider = cs.provider.trimmed();
+    const QString provider = cs.provider().trimmed();
     QString kind;
     if (provider.startsWith(u"SQLite", Qt::CaseInsensitive))
         kind = QStringLiteral("SQLite");
@@ -208,16 +208,16 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         reg.insert(key, phys);
     }
     c->m_phys = phys;
-    QString dbName = SystemDatabaseAlias(cs.database);
+    QString dbName = SystemDatabaseAlias(cs.database());
     if (!phys->databaseExists(dbName))
         throw DbError(DbError::DatabaseNotFound,
                       QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(dbName),
                       QString(), dbName);
     phys->useDatabase(dbName);
     c->m_state->database = dbName;
-    c->m_state->application = cs.applicationName;
-    c->m_state->user = cs.user;
-    c->m_state->spid = phys->registerSession(dbName, cs.applicationName, cs.user);
+    c->m_state->application = cs.applicationName();
+    c->m_state->user = cs.user();
+    c->m_state->spid = phys->registerSession(dbName, cs.applicationName(), cs.user());
     c->m_state->cache = &phys->cache(dbName.toLower() + u'\x1f' + QString::number(int(c->m_state->order)));
     return c;
 }
