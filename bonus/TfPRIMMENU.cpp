@@ -1,7 +1,7 @@
 #include "bonus/TfPRIMMENU.h"
 
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/Automation.h"
 

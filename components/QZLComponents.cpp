@@ -6,6 +6,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/data/ADODB.h"
+#include "platform/db/ConnectionString.h"
 
 namespace qzl {
 
@@ -56,9 +57,7 @@ QString EjecutarConsultaTexto(const QString& SQL, TADOConnection* Conexion, cons
         return QString();
     if (Conexion && !Conexion->Connected())
         return QString();
-    if (!CadenaConexion.isEmpty() &&
-        qzl::ExtraerToken(0, qzl::ExtraerToken(1, CadenaConexion, QStringLiteral("Data Source=")), QStringLiteral(";"))
-            .isEmpty())
+    if (!CadenaConexion.isEmpty() && db::ConnectionString::parse(CadenaConexion).dataSource().isEmpty())
         return QString();
     TADOQuery q;
     if (Conexion)
@@ -146,26 +145,35 @@ QVariant VarRecAVariant(const TVarRec& e)
     }
 }
 
-QString ConstruirCadenaConexion(const TStringList& Params)
+QString CadenaConexionADO(const TDatosCadenaConexion& d)
 {
-    QString proveedor = Params.Values(QStringLiteral("DRIVER NAME"));
-    if (proveedor.isEmpty())
-        proveedor = QStringLiteral("SQLOLEDB");
-    QString s;
-    if (Params.Values(QStringLiteral("AUTENTICACION WINDOWS")) != QLatin1String("SI")) {
-        s = QStringLiteral("Provider=") + proveedor + QStringLiteral(";Persist Security Info=False;User ID=") +
-            Params.Values(QStringLiteral("USER NAME")) + QStringLiteral(";Password=") +
-            Params.Values(QStringLiteral("PASSWORD")) + QStringLiteral(";Connect Timeout=0;Initial Catalog=") +
-            Params.Values(QStringLiteral("DATABASE NAME")) + QStringLiteral(";Data Source=") +
-            Params.Values(QStringLiteral("SERVER NAME")) + QStringLiteral(";Application Name=") +
-            Params.Values(QStringLiteral("APPLICATION NAME"));
-    } else {
-        s = QStringLiteral("Provider=") + proveedor + QStringLiteral(";Integrated Security=SSPI;Persist Security Info=False;") +
-            QStringLiteral("Initial Catalog=") + Params.Values(QStringLiteral("DATABASE NAME")) +
-            QStringLiteral(";Data Source=") + Params.Values(QStringLiteral("SERVER NAME")) +
-            QStringLiteral(";Application Name=") + Params.Values(QStringLiteral("APPLICATION NAME"));
-    }
-    if (proveedor.left(12) == QLatin1String("MSOLEDBSQL19"))
+    // Values go in as they are, as the suite always wrote them (a password
+    // is not quoted): the texts are compared as written by the programs that
+    // read them back.
+    QString s = QStringLiteral("Provider=") + d.Proveedor;
+    if (!d.AutenticacionWindows)
+        s += QStringLiteral(";Persist Security Info=False;User ID=") + d.Usuario + QStringLiteral(";Password=") + d.Clave
+             + QStringLiteral(";Connect Timeout=0;");
+    else
+        s += QStringLiteral(";Integrated Security=SSPI;Persist Security Info=False;");
+    s += QStringLiteral("Initial Catalog=") + d.BaseDatos + QStringLiteral(";Data Source=") + d.Servidor
+         + QStringLiteral(";Application Name=") + d.Aplicacion;
+    if (d.Proveedor.left(12) == QLatin1String("MSOLEDBSQL19"))
         s += QStringLiteral(";Use Encryption for Data=Optional;DataTypeCompatibility=80;MARS Connection=True");
     return s;
+}
+
+QString ConstruirCadenaConexion(const TStringList& Params)
+{
+    TDatosCadenaConexion d;
+    d.Proveedor = Params.Values(QStringLiteral("DRIVER NAME"));
+    if (d.Proveedor.isEmpty())
+        d.Proveedor = QStringLiteral("SQLOLEDB");
+    d.AutenticacionWindows = Params.Values(QStringLiteral("AUTENTICACION WINDOWS")) == QLatin1String("SI");
+    d.Usuario = Params.Values(QStringLiteral("USER NAME"));
+    d.Clave = Params.Values(QStringLiteral("PASSWORD"));
+    d.BaseDatos = Params.Values(QStringLiteral("DATABASE NAME"));
+    d.Servidor = Params.Values(QStringLiteral("SERVER NAME"));
+    d.Aplicacion = Params.Values(QStringLiteral("APPLICATION NAME"));
+    return CadenaConexionADO(d);
 }

@@ -51,3 +51,17 @@ QVariant VarRecAVariant(const TVarRec& Elemento);
 // "PASSWORD", "DATABASE NAME", "SERVER NAME", "APPLICATION NAME",
 // "AUTENTICACION WINDOWS").
 QString ConstruirCadenaConexion(const TStringList& Params);
+
+// The one form of the suite's ADO connection string, for the components and
+// the framework's plain ADO connections alike: SQL or Windows
+// authentication, and the options of the "MSOLEDBSQL19" providers.
+struct TDatosCadenaConexion {
+    QString Proveedor;
+    bool AutenticacionWindows = false;
+    QString Usuario;
+    QString Clave;
+    QString BaseDatos;
+    QString Servidor;
+    QString Aplicacion;
+};
+QString CadenaConexionADO(const TDatosCadenaConexion& Datos);

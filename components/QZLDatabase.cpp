@@ -2,10 +2,10 @@
 
 #include "platform/core/Interaction.h"
 
+#include "components/ConnectionRegistry.h"
 #include "components/QZLComponents.h"
+#include "platform/db/ConnectionString.h"
 
-#include <QApplication>
-#include <QWidget>
 
 namespace {
 
@@ -27,7 +27,7 @@ TQZLDatabase::TQZLDatabase(QObject* owner) : TADOConnection(owner)
     LoginPrompt = false;
 }
 
-TQZLDatabase::~TQZLDatabase() = default;
+TQZLDatabase::~TQZLDatabase() { ConnectionRegistry().Unregister(this); }
 
 void TQZLDatabase::writeParam(const QString& key, const QString& value)
 {
@@ -138,20 +138,6 @@ void TQZLDatabase::ParamsChange()
 
 QString TQZLDatabase::GetConnectionString() const { return ConstruirCadenaConexion(fParams); }
 
-QObject* TQZLDatabase::FormularioServicio()
-{
-    if (!qApp)
-        return nullptr;
-    const QString name = QStringLiteral("fGENEINIC");
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            return w;
-    for (QObject* o : qApp->children())
-        if (o->objectName() == name)
-            return o;
-    return nullptr;
-}
-
 TQZLDatabase::Conexion TQZLDatabase::ResolverConexion(const QObject* component, const QString& nombre, bool paraTabla)
 {
     Conexion r;
@@ -159,12 +145,9 @@ TQZLDatabase::Conexion TQZLDatabase::ResolverConexion(const QObject* component, 
     // keeps no connection and nothing is said.
     if (!component || !component->parent())
         return r;
-    QObject* servicio = FormularioServicio();
-    const QList<TQZLDatabase*> conexiones =
-        servicio ? servicio->findChildren<TQZLDatabase*>() : QList<TQZLDatabase*>();
     const bool otraBase = nombre.startsWith(QLatin1Char('?'));
     TQZLDatabase *elegida = nullptr, *recordada = nullptr, *ultima = nullptr, *base = nullptr;
-    for (TQZLDatabase* db : conexiones) {
+    for (TQZLDatabase* db : ConnectionRegistry().Conexiones()) {
         ultima = db;
         if (otraBase) {
             base = db;
@@ -195,14 +178,10 @@ TQZLDatabase::Conexion TQZLDatabase::ResolverConexion(const QObject* component, 
         r.connection = nullptr;
         if (!base)
             return r;
-        const QString cs = base->GetConnectionString();
-        const int catalogo = cs.indexOf(QLatin1String("Initial Catalog"));
-        const int origen = cs.indexOf(QLatin1String("Data Source"));
-        QString sinInterrogacion = nombre;
-        sinInterrogacion.remove(QLatin1Char('?'));
-        r.connectionString = (catalogo >= 0 ? cs.left(catalogo) : QString()) + QStringLiteral("Initial Catalog=") +
-                             sinInterrogacion + QStringLiteral(";Data Source") +
-                             (origen >= 0 ? cs.mid(origen + int(qstrlen("Data Source"))) : QString());
+        QString baseDatos = nombre;
+        baseDatos.remove(QLatin1Char('?'));
+        r.connectionString =
+            db::ConnectionString::parse(base->GetConnectionString()).withDatabase(baseDatos).toString();
     }
     r.resolved = true;
     return r;

@@ -2,9 +2,10 @@
 // The suite's named connection: configured by keyword parameters (server,
 // database, user, password, Windows authentication, provider) mirrored in
 // Params, which it turns into the ADO connection string. The framework's
-// service form "fGENEINIC" holds them ("Database", "DatabaseGeneral",
-// "DatabaseAlt"); tables and queries find theirs by name
-// (TQZLDatabase::ResolverConexion).
+// service form holds them ("Database", "DatabaseGeneral", "DatabaseAlt") and
+// registers them with the connection registry (ConnectionRegistry.h); tables
+// and queries find theirs by name among the registered ones
+// (TQZLDatabase::ResolverConexion). A destroyed connection leaves the registry.
 #include "platform/core/StringList.h"
 #include "platform/data/ADODB.h"
 
@@ -68,9 +69,6 @@ public:
     // names the component's class ("TQZLTable", "TQZLQuery"); false when
     // nothing was assigned.
     static bool AsignarConexion(TADOQuery& dataset, const QString& nombre, bool paraTabla, const QString& clase);
-    // The framework's service form, found by name among the application's
-    // windows and objects; none when it does not exist.
-    static QObject* FormularioServicio();
 
 private:
     void ParamsChange();

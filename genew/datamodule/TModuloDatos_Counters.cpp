@@ -7,7 +7,7 @@
 #include "genew/datamodule/RecordValues.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Letters.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/datamodule/helpers/Values.h"

@@ -8,7 +8,7 @@
 #include "genew/datamodule/RecordValues.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Files.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/NumberTemplates.h"
 #include "genew/datamodule/helpers/Scrambler.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"

@@ -1,6 +1,6 @@
 // Single values of INI files.
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/framework/StartupSettings.h"
 #include "platform/core/IniFile.h"
 

@@ -2,7 +2,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/StartupSettings.h"

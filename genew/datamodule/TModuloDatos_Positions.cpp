@@ -4,7 +4,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/RecordValues.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/framework/TfGENEINIC.h"

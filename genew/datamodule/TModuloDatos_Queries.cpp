@@ -3,7 +3,7 @@
 #include "components/QZLQuery.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "platform/core/Exceptions.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/framework/FrameworkRoutines.h"
 #include "genew/framework/StartupSettings.h"

@@ -1,10 +1,11 @@
 // SQL statements with text results: the one call through which the program
 // runs a statement given as text and reads its rows back as text.
+#include "components/ConnectionRegistry.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "platform/core/Exceptions.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/framework/FrameworkRoutines.h"
@@ -25,24 +26,9 @@ QString valorOpcion(const QString& opciones, const QString& nombre)
     return opciones.mid(p + nombre.size() + 1).section(QLatin1Char(','), 0, 0);
 }
 
-// The connection name of a statement, as the query component looks it up.
-QString nombreConexion(const QString& nombre)
-{
-    TfGENEINIC* f = fGENEINIC;
-    if (nombre.startsWith(QLatin1Char('?')))
-        return nombre.mid(1);
-    if (nombre.isEmpty() || nombre == QLatin1String("Database"))
-        return f->Database->DatabaseName();
-    if (nombre == QLatin1String("DatabaseGeneral"))
-        return f->DatabaseGeneral->DatabaseName();
-    if (nombre == QLatin1String("DatabaseAlt"))
-        return f->DatabaseAlt->DatabaseName();
-    // The server's own database, whatever the company connection is on (it
-    // may not be connected yet while a database is being created).
-    if (nombre == QLatin1String("master"))
-        return QStringLiteral("master");
-    return nombre;
-}
+// The connection name of a statement, as the query component looks it up:
+// the database the name stands for.
+QString nombreConexion(const QString& nombre) { return ConnectionRegistry().NombreBaseDatos(nombre); }
 
 struct Formato {
     QString delimitador = QStringLiteral("|");

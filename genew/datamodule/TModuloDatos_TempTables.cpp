@@ -2,7 +2,7 @@
 // session and user, registered in NOMBTTEM under a long name.
 #include "genew/datamodule/TModuloDatos.h"
 #include "components/QZLTable.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/db/SqlValues.h"

@@ -2,7 +2,7 @@
 // the key) with their cache, and the search table of the edit fields.
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/datamodule/helpers/Values.h"
 #include "genew/framework/StartupSettings.h"

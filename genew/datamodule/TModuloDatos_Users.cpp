@@ -4,7 +4,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/System.h"
 #include "genew/datamodule/helpers/Text.h"

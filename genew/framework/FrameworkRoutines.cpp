@@ -2,7 +2,7 @@
 
 #include "genew/datamodule/helpers/Files.h"
 #include "genew/datamodule/helpers/Letters.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/System.h"
 #include "genew/datamodule/helpers/Values.h"
 #include "genew/framework/Hooks.h"

@@ -1,7 +1,7 @@
 #include "genew/framework/StartupSettings.h"
 
 #include "genew/datamodule/helpers/Files.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/Scrambler.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/System.h"

@@ -1,11 +1,13 @@
 // Company databases: their names, the connection parameters and strings, the
 // switch of the connections to a company, the alternative connection and the
 // creation of a database.
+#include "components/ConnectionRegistry.h"
+#include "components/QZLComponents.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
-#include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/SqlServices.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/StartupSettings.h"
@@ -35,34 +37,18 @@ QString TfGENEINIC::GetFullAPPLICATIONNAME(const QString& Prefijo) const
 QString TfGENEINIC::GetADOConnectionString(const QString& NombreDatabase, const QString& NombreServidor) const
 {
     const TStartupSettings& st = StartupSettings();
-    const QString servidor = NombreServidor.isEmpty() ? st.NombreServidorSQL : NombreServidor;
-    QString base;
-    if (NombreDatabase.startsWith(QLatin1Char('?')))
-        base = NombreDatabase.mid(1);
-    else if (NombreDatabase == QLatin1String("DatabaseGeneral"))
-        base = DatabaseGeneral->DatabaseName();
-    else if (NombreDatabase == QLatin1String("DatabaseAlt"))
-        base = DatabaseAlt->DatabaseName();
-    else if (!NombreDatabase.isEmpty() && NombreDatabase != QLatin1String("Database"))
-        base = NombreDatabase;
-    else
-        base = DatabaseNameEmpresa(CodigoEmpresaActual);
-    const QString aplicacion = GetFullAPPLICATIONNAME() + QLatin1Char('|') + CodigoUsuarioActual;
-    QString cadena;
-    if (st.AutenticacionWindows)
-        cadena = QStringLiteral("Provider=") + st.ProviderMSSQL
-                 + QStringLiteral(";Integrated Security=SSPI;Persist Security Info=False;") + QStringLiteral("Initial Catalog=")
-                 + base + QStringLiteral(";Data Source=") + servidor + QStringLiteral(";") + QStringLiteral("Application Name=")
-                 + aplicacion;
-    else
-        cadena = QStringLiteral("Provider=") + st.ProviderMSSQL + QStringLiteral(";Persist Security Info=False;User ID=")
-                 + st.CodigoUsuarioSQL + QStringLiteral(";Password=") + st.ClaveUsuarioSQL + QStringLiteral(";")
-                 + QStringLiteral("Connect Timeout=0;") + QStringLiteral("Initial Catalog=") + base
-                 + QStringLiteral(";Data Source=") + servidor + QStringLiteral(";") + QStringLiteral("Application Name=")
-                 + aplicacion;
-    if (st.ProviderMSSQL.left(12) == QLatin1String("MSOLEDBSQL19"))
-        cadena += QStringLiteral(";Use Encryption for Data=Optional;DataTypeCompatibility=80;MARS Connection=True");
-    return cadena;
+    // "Database" is the company's database even while the company connection
+    // is on the general one (company 0).
+    const bool empresa = NombreDatabase.isEmpty() || NombreDatabase == QLatin1String("Database");
+    TDatosCadenaConexion d;
+    d.Proveedor = st.ProviderMSSQL;
+    d.AutenticacionWindows = st.AutenticacionWindows;
+    d.Usuario = st.CodigoUsuarioSQL;
+    d.Clave = st.ClaveUsuarioSQL;
+    d.BaseDatos = empresa ? DatabaseNameEmpresa(CodigoEmpresaActual) : ConnectionRegistry().NombreBaseDatos(NombreDatabase);
+    d.Servidor = NombreServidor.isEmpty() ? st.NombreServidorSQL : NombreServidor;
+    d.Aplicacion = GetFullAPPLICATIONNAME() + QLatin1Char('|') + CodigoUsuarioActual;
+    return CadenaConexionADO(d);
 }
 
 QStringList TfGENEINIC::ParametrosConexion(const QString& NombreBaseDatos) const
@@ -93,10 +79,10 @@ void TfGENEINIC::ActivarBaseDatosEmpresa(int CodEmpresa)
     Database->SetParams(TStringList(ParametrosConexion(base)));
     Database->KeepConnection = true;
     Database->Open();
-    TModuloDatos::EjecutarSentenciaSQL(
+    ServiciosSQL().EjecutarSentenciaSQL(
         QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") + st.NivelAislamientoTransaccionesMSSQL,
         QStringLiteral("Database"), QString());
-    NivelCompatibilidad = TModuloDatos::EjecutarSentenciaSQL(
+    NivelCompatibilidad = ServiciosSQL().EjecutarSentenciaSQL(
         QStringLiteral("SELECT compatibility_level FROM sys.databases   WHERE name =  ") + db::QuoteSqlString(base),
         QStringLiteral("Database"), QString());
     ADOConnection->Close();
@@ -122,7 +108,7 @@ void TfGENEINIC::ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString& Nombr
     DatabaseAlt->SetTransIsolation(tiReadCommitted);
     DatabaseAlt->KeepConnection = true;
     DatabaseAlt->Open();
-    TModuloDatos::EjecutarSentenciaSQL(
+    ServiciosSQL().EjecutarSentenciaSQL(
         QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") + st.NivelAislamientoTransaccionesMSSQL,
         QStringLiteral("DatabaseAlt"), QString());
     ADOConnectionAlt->Close();
@@ -163,7 +149,7 @@ bool TfGENEINIC::CreacionBaseDatosOK(const QString& NombreBD)
 {
     const TStartupSettings& st = StartupSettings();
     const QString master = QStringLiteral("master");
-    QString error = TModuloDatos::EjecutarSentenciaADOSQL(QStringLiteral("USE master CREATE DATABASE ") + NombreBD
+    QString error = ServiciosSQL().EjecutarSentenciaADOSQL(QStringLiteral("USE master CREATE DATABASE ") + NombreBD
                                                               + QStringLiteral("  COLLATE ") + st.NombreIntercalacionMSSQL,
                                                           master, QString());
     if (!error.isEmpty()) {
@@ -175,7 +161,7 @@ bool TfGENEINIC::CreacionBaseDatosOK(const QString& NombreBD)
     for (const QString& sentencia :
          {QStringLiteral("USE master EXEC sp_dbcmptlevel ") + NombreBD + QStringLiteral(", ") + nivel,
           QStringLiteral("USE master ALTER DATABASE ") + NombreBD + QStringLiteral(" SET RECOVERY SIMPLE")}) {
-        error = TModuloDatos::EjecutarSentenciaADOSQL(sentencia, master, QString());
+        error = ServiciosSQL().EjecutarSentenciaADOSQL(sentencia, master, QString());
         if (!error.isEmpty()) {
             MensajeError(QStringLiteral("¡Error configurando la base de datos ") + NombreBD + QStringLiteral("!. Motivo:")
                          + error);

@@ -1,12 +1,13 @@
 // The service form's creation: the clean-up of leftovers and the database
 // connections of the program.
+#include "components/ConnectionRegistry.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
-#include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/SqlServices.h"
 #include "platform/core/Exceptions.h"
 #include "genew/datamodule/helpers/Files.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/Scrambler.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/framework/Application.h"
@@ -62,6 +63,9 @@ void TfGENEINIC::CrearComponentesConexion()
         d->LoginPrompt = false;
         d->ConnectionTimeout = 0;
         d->SetIsolationLevel(ilReadUncommitted);
+        // Tables and queries find it by name from now on; it leaves the
+        // registry when the form destroys it.
+        ConnectionRegistry().Register(d);
         return d;
     };
     Database = conexion("Database");
@@ -149,7 +153,7 @@ void TfGENEINIC::PedirClaveSQL(const db::DbError& Error)
         st.ClaveUsuarioSQL = respuesta;
         Database->SetParamValue(QStringLiteral("PASSWORD"), respuesta);
         DatabaseGeneral->SetParamValue(QStringLiteral("PASSWORD"), respuesta);
-        TModuloDatos::GrabarValorArchivoINI(st.PathArchivoINI, SeccionSQL, QStringLiteral("ClaveUsuarioSQL"),
+        ServiciosSQL().GrabarValorArchivoINI(st.PathArchivoINI, SeccionSQL, QStringLiteral("ClaveUsuarioSQL"),
                                             EncriptarTextoQZL(respuesta));
         return;
     }
@@ -213,16 +217,16 @@ void TfGENEINIC::FormCreate()
             comprobarCarpetaDatos();
         ConectarBaseDatosEmpresaInicial();
         Database->KeepConnection = true;
-        TModuloDatos::EjecutarSentenciaSQL(
+        ServiciosSQL().EjecutarSentenciaSQL(
             QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") + st.NivelAislamientoTransaccionesMSSQL,
             QStringLiteral("Database"), QString());
         ConectarBaseDatosGeneral();
         DatabaseGeneral->KeepConnection = true;
-        TModuloDatos::EjecutarSentenciaSQL(
+        ServiciosSQL().EjecutarSentenciaSQL(
             QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") + st.NivelAislamientoTransaccionesMSSQL,
             QStringLiteral("DatabaseGeneral"), QString());
         ParDatabase = {Database->Handle(), ADOConnection->Handle()};
-        IntercalacionTextos = TModuloDatos::EjecutarSentenciaSQL(
+        IntercalacionTextos = ServiciosSQL().EjecutarSentenciaSQL(
             QStringLiteral("SELECT TOP 1 collation_name   FROM information_schema.columns   WHERE table_name = ")
                 + QStringLiteral("'TXIDIOMA'"),
             QStringLiteral("DatabaseGeneral"), QString());
@@ -250,7 +254,7 @@ void TfGENEINIC::FormCreate()
         URLAccesoMenuWeb.clear();
     CargarClavesForaneas();
     bool ok = false;
-    const int sesion = TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT @@spid"),
+    const int sesion = ServiciosSQL().EjecutarSentenciaSQL(QStringLiteral("SELECT @@spid"),
                                                           QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"))
                            .toInt(&ok);
     NumeroSesion = ok ? sesion : 0;

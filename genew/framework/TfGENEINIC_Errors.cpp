@@ -4,7 +4,7 @@
 // program.
 #include "genew/framework/TfGENEINIC.h"
 
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/System.h"
 #include "genew/framework/Hooks.h"
 #include "platform/core/Exceptions.h"

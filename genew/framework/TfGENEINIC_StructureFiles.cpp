@@ -3,7 +3,7 @@
 // lists.
 #include "genew/datamodule/helpers/Files.h"
 #include "genew/datamodule/helpers/Letters.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/StartupSettings.h"

@@ -1,14 +1,15 @@
 // Creating a table from its definition in the structure files (or from a
 // temporary definition text), and a table's definition read back from the
 // database catalog.
+#include "components/ConnectionRegistry.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
-#include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/SqlServices.h"
 #include "platform/core/Exceptions.h"
 #include "genew/datamodule/helpers/Files.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/StartupSettings.h"
@@ -59,7 +60,7 @@ QStringList TfGENEINIC::LineasCamposUsuario(const QString& NombreTabla, bool Par
             : QStringLiteral("SELECT OrdenCampo, NombreCampo, TipoCampo, LongitudCampo   FROM ")
                   + StartupSettings().AliasBaseDatosGeneral + QStringLiteral(".dbo.CAMPOUSR ")
                   + QStringLiteral("  WHERE NombreTabla = ") + db::QuoteSqlString(NombreTabla);
-    const QString filas = TModuloDatos::EjecutarSentenciaSQL(sql, QStringLiteral("DatabaseGeneral"),
+    const QString filas = ServiciosSQL().EjecutarSentenciaSQL(sql, QStringLiteral("DatabaseGeneral"),
                                                             ParaCreacion ? QStringLiteral("Silenciosa") : QString());
     if (filas.startsWith(QLatin1String("Error.")))
         throw Exception(filas.section(QStringLiteral("Motivo: "), 1));
@@ -128,10 +129,10 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
         const QString primera = lineas.isEmpty() ? QString() : lineas.takeFirst();
         const int instancia = primera.section(QStringLiteral("Tabla Temporal "), 1).trimmed().toInt();
         baseDatos = st.AliasBaseDatosGeneral;
-        Tabla.TableName = TModuloDatos::NombreTablaReal(TModuloDatos::NombreTablaTemporal(Tabla.Owner, instancia));
+        Tabla.TableName = ServiciosSQL().NombreTablaReal(ServiciosSQL().NombreTablaTemporal(Tabla.Owner, instancia));
         archivos = {{QStringLiteral("Tabla Temporal"), lineas.join(CRLF)}};
     }
-    nombre = TModuloDatos::NombreTablaOriginal(Tabla.TableName);
+    nombre = ServiciosSQL().NombreTablaOriginal(Tabla.TableName);
     if (nombre.isEmpty())
         return false;
 
@@ -197,7 +198,7 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
             ? DatabaseGeneral
             : Database;
     if (temporal)
-        TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("IF OBJECT_ID(") + db::QuoteSqlString(nombre)
+        ServiciosSQL().EjecutarSentenciaSQL(QStringLiteral("IF OBJECT_ID(") + db::QuoteSqlString(nombre)
                                                + QStringLiteral(", 'U') IS NOT NULL DROP TABLE ") + nombre,
                                            baseDatos, QStringLiteral("Silenciosa"));
     // All or nothing: a transaction of its own, or a savepoint of the one
@@ -239,7 +240,7 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
 
     if (nombre.contains(QLatin1String("EMPRESA")) && !(Tabla.Owner && Tabla.Owner->objectName() == QLatin1String("fGENEACTU"))) {
         const QString propietario = NombrePropietarioInstalacion();
-        const bool insertado = TModuloDatos::InsertSQL(QStringLiteral("EMPRESA\r\nCodigo=1\r\nNombre=") + propietario.left(60)
+        const bool insertado = ServiciosSQL().InsertSQL(QStringLiteral("EMPRESA\r\nCodigo=1\r\nNombre=") + propietario.left(60)
                                                            + QStringLiteral("\r\nAbreviatura=") + propietario.left(20),
                                                        QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
         if (!insertado)
@@ -252,18 +253,7 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
 
 bool TfGENEINIC::CreacionTablaSQLOk(const QString& NombreTabla, const QString& NombreDataBase, const QString& ArchivoCfg)
 {
-    QString base;
-    if (NombreDataBase.startsWith(QLatin1Char('?')))
-        base = NombreDataBase.mid(1);
-    else if (NombreDataBase == QLatin1String("DatabaseGeneral"))
-        base = DatabaseGeneral->DatabaseName();
-    else if (NombreDataBase == QLatin1String("DatabaseAlt"))
-        base = DatabaseAlt->DatabaseName();
-    else if (!NombreDataBase.isEmpty() && NombreDataBase != QLatin1String("Database"))
-        base = NombreDataBase;
-    else
-        base = Database->DatabaseName();
-    TTablaCreacion t{NombreTabla, QLatin1Char('?') + base, this};
+    TTablaCreacion t{NombreTabla, QLatin1Char('?') + ConnectionRegistry().NombreBaseDatos(NombreDataBase), this};
     return CreacionTablaOK(t, ArchivoCfg, CodigoEmpresaActual);
 }
 
@@ -274,7 +264,7 @@ QString TfGENEINIC::GetScriptCfgTablaFromDB(const QString& NombreTabla, const QS
                                                               : Database->DatabaseName();
     QStringList lineas;
     // In declared order: SYSCOLUMNS rows of one table share their id.
-    const QString columnas = TModuloDatos::EjecutarSentenciaSQL(
+    const QString columnas = ServiciosSQL().EjecutarSentenciaSQL(
         QStringLiteral("SELECT C.name, T.name, C.length FROM SYSCOLUMNS C   JOIN SYSOBJECTS O ON C.id = O.id   JOIN "
                        "SYSTYPES T ON C.xtype = T.xtype   WHERE O.Name = ")
             + db::QuoteSqlString(NombreTabla) + QStringLiteral("  ORDER BY C.id, C.colid"),
@@ -314,7 +304,7 @@ QString TfGENEINIC::GetScriptCfgTablaFromDB(const QString& NombreTabla, const QS
                       + QLatin1Char('/') + tipo + QLatin1Char('/') + longitud + QLatin1Char('/');
     }
     const QString indices =
-        TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("EXEC sp_helpindex ") + NombreTabla, base, QString());
+        ServiciosSQL().EjecutarSentenciaSQL(QStringLiteral("EXEC sp_helpindex ") + NombreTabla, base, QString());
     int camposClave = 0;
     i = 0;
     if (!indices.startsWith(QLatin1String("Error.")))
@@ -366,7 +356,7 @@ bool TfGENEINIC::CreacionTablaOK(TQZLTable* Tabla, const QString& ArchivoDATABAS
             Tabla->Open();
         } catch (const std::exception& e) {
             if (StartupSettings().AutenticacionWindows) {
-                Tabla->SetTableName(CodigoUsuarioActual + QLatin1Char('.') + TModuloDatos::NombreTablaOriginal(t.TableName));
+                Tabla->SetTableName(CodigoUsuarioActual + QLatin1Char('.') + ServiciosSQL().NombreTablaOriginal(t.TableName));
                 Tabla->Open();
             } else {
                 MensajeError(QStringLiteral("¡Imposible crear la tabla temporal! Motivo: ") + ExceptionMessage(e));

@@ -5,8 +5,8 @@
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
-#include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/SqlServices.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/System.h"
 #include "genew/datamodule/helpers/Text.h"
@@ -54,13 +54,12 @@ QString descripcionIncidencia(const QString& mensaje, const TQZLTable* t)
 // it is open, else the table itself.
 QString parametroGeneral(const QString& campo)
 {
-    if (ModuloDatos)
-        if (auto* p = ModuloDatos->findChild<TQZLTable*>(QStringLiteral("ParamGenerales")); p && p->Active())
-            if (TField* f = p->FindField(campo))
-                return f->AsString();
+    if (TQZLTable* p = ServiciosSQL().ParametrosGeneralesAbiertos())
+        if (TField* f = p->FindField(campo))
+            return f->AsString();
     if (!fGENEINIC || fGENEINIC->CodigoEmpresaActual == 0)
         return QString();
-    const QString v = TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT TOP 1 ") + campo + QStringLiteral(" FROM PARAGENE"),
+    const QString v = ServiciosSQL().EjecutarSentenciaSQL(QStringLiteral("SELECT TOP 1 ") + campo + QStringLiteral(" FROM PARAGENE"),
                                                         QStringLiteral("Database"), QStringLiteral("Silenciosa,No Crear Tabla"));
     return v.startsWith(QLatin1String("Error.")) ? QString() : v;
 }
@@ -70,7 +69,7 @@ QString parametroGeneral(const QString& campo)
 QString claveRegistro(TQZLTable* t)
 {
     QString clave;
-    for (const QString& campo : TModuloDatos::NombreCamposIndice(t->TableName(), QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    for (const QString& campo : ServiciosSQL().NombreCamposIndice(t->TableName(), QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (TField* f = t->FindField(campo))
             clave += f->AsString() + QLatin1Char(';');
     return clave;
@@ -314,8 +313,8 @@ void TfGENEINIC::DataSetAfterPostStandard(TDataSet* DataSet)
     QString k1 = claveRegistro(tabla);
     k1.replace(QLatin1Char(';'), QLatin1Char('|'));
     const QString k2 = k1.left(k1.size() - 1);
-    const QString tablaSinPrefijo = TModuloDatos::NombreTablaOriginal(nombre);
-    const QString existe = TModuloDatos::EjecutarSentenciaSQL(
+    const QString tablaSinPrefijo = ServiciosSQL().NombreTablaOriginal(nombre);
+    const QString existe = ServiciosSQL().EjecutarSentenciaSQL(
         QStringLiteral("SELECT NombreTabla FROM RESPDOC   WHERE NombreTabla= ") + db::QuoteSqlString(tablaSinPrefijo)
             + QStringLiteral("    AND ((ClaveTabla = ") + db::QuoteSqlString(k1) + QStringLiteral(") ")
             + QStringLiteral("      OR (ClaveTabla = ") + db::QuoteSqlString(k2) + QStringLiteral(")) "),
@@ -367,7 +366,7 @@ void TfGENEINIC::DataSetBeforeDeleteStandard(TDataSet* DataSet)
     clave.replace(QLatin1Char(';'), QLatin1Char('|'));
     const QString control = GetControlImpresionEfectivo(nombre);
     if (control != QLatin1String("Ninguno")) {
-        const QString impreso = TModuloDatos::EjecutarSentenciaSQL(
+        const QString impreso = ServiciosSQL().EjecutarSentenciaSQL(
             QStringLiteral("SELECT TOP 1 * FROM CTRLIMPR   WHERE NombreTabla = ") + db::QuoteSqlString(nombre)
                 + QStringLiteral("    AND ClaveRegistro = ") + db::QuoteSqlString(clave)
                 + QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Id DESC"),
@@ -436,7 +435,7 @@ QString TfGENEINIC::GetControlImpresionEfectivo(const QString& NombreTabla)
         general = QStringLiteral("Ninguno");
     if (!general.contains(QLatin1String("Por Impreso")))
         return general;
-    const QString control = TModuloDatos::EjecutarSentenciaSQL(
+    const QString control = ServiciosSQL().EjecutarSentenciaSQL(
         QStringLiteral("SELECT TOP 1 IMPRESO.ControlImpresion   FROM CTRLIMPR   JOIN IMPRESO ON CTRLIMPR.CodigoImpreso = "
                        "IMPRESO.Codigo   WHERE IMPRESO.TablaControlImpresion = ")
             + db::QuoteSqlString(NombreTabla) + QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Id DESC"),

@@ -3,7 +3,7 @@
 // database layer; the form's flags read it there.
 #include "genew/framework/TfGENEINIC.h"
 
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Connection.h"
 

@@ -33,7 +33,7 @@ struct TFieldDef {
     int Scale = 0;
     bool Required = false;  // the column accepts no NULL (and has no default filled by the server)
     bool ReadOnly = false;  // computed by the server (identity)
-    QString SqlTypeName;    // the SQL Server type name reported by the database ("varchar", "int" ...)
+    QString SqlTypeName{};  // the SQL Server type name reported by the database ("varchar", "int" ...)
 };
 using TFieldDefs = QList<TFieldDef>;
 

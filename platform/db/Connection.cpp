@@ -201,10 +201,10 @@ Registry& registry()
 QString physicalKey(const ConnectionString& cs, const QString& kind)
 {
     // the password takes part only as a fingerprint, never kept as text
-    const QByteArray fp = QByteArray::number(qHash(cs.password), 16);
+    const QByteArray fp = QByteArray::number(qHash(cs.password()), 16);
     // one physical connection per thread: it is used only on the thread that opened it
     const QString thread = QString::number(quintptr(QThread::currentThread()), 16);
-    return kind + u'|' + cs.dataSource.toLower() + u'|' + QString::number(cs.port) + u'|' + cs.user.toLower() + u'|' +
+    return kind + u'|' + cs.dataSource().toLower() + u'|' + QString::number(cs.port()) + u'|' + cs.user().toLower() + u'|' +
            QString::fromLatin1(fp) + u'|' + thread;
 }
 
@@ -244,7 +244,7 @@ Connection::~Connection()
 std::unique_ptr<Connection> Connection::open(const QString& connectionString)
 {
     const ConnectionString cs = ConnectionString::parse(connectionString);
-    const QString provider = cs.provider.trimmed();
+    const QString provider = cs.provider().trimmed();
     QString kind;
     if (provider.startsWith(u"SQLite", Qt::CaseInsensitive))
         kind = QStringLiteral("SQLite");
@@ -270,16 +270,16 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString)
         }
     }
     c->m_phys = phys;
-    QString dbName = SystemDatabaseAlias(cs.database);
+    QString dbName = SystemDatabaseAlias(cs.database());
     if (!phys->databaseExists(dbName))
         throw DbError(DbError::DatabaseNotFound,
                       QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(dbName),
                       QString(), dbName);
     phys->useDatabase(dbName);
     c->m_state->database = dbName;
-    c->m_state->application = cs.applicationName;
-    c->m_state->user = cs.user;
-    c->m_state->spid = phys->registerSession(dbName, cs.applicationName, cs.user);
+    c->m_state->application = cs.applicationName();
+    c->m_state->user = cs.user();
+    c->m_state->spid = phys->registerSession(dbName, cs.applicationName(), cs.user());
     c->m_state->cache = &phys->cache(dbName.toLower() + u'\x1f' + QString::number(int(c->m_state->order)));
     return c;
 }

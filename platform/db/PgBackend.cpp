@@ -110,28 +110,28 @@ class PgPhysical : public Physical {
 public:
     explicit PgPhysical(const ConnectionString& cs) : Physical(Dialect::PostgreSQL)
     {
-        QString ds = cs.dataSource;
+        QString ds = cs.dataSource();
         m_database = QStringLiteral("voskelt");
         if (ds.contains(u'/')) {
             m_database = ds.section(u'/', 1);
             ds = ds.section(u'/', 0, 0);
         }
-        m_port = cs.port ? cs.port : 5432;
+        m_port = cs.port() ? cs.port() : 5432;
         if (ds.contains(u':') || ds.contains(u',')) {
             const QChar sep = ds.contains(u':') ? QChar(u':') : QChar(u',');
             m_port = ds.section(sep, 1).toInt();
             ds = ds.section(sep, 0, 0);
         }
         m_host = ds.isEmpty() ? QStringLiteral("localhost") : ds;
-        m_user = cs.user;
-        m_password = cs.password;
+        m_user = cs.user();
+        m_password = cs.password();
         m_qtName = QStringLiteral("voskelt_pg_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_qtName);
         d.setHostName(m_host);
         d.setPort(m_port);
         d.setDatabaseName(m_database);
-        d.setUserName(cs.user);
-        d.setPassword(cs.password);
+        d.setUserName(cs.user());
+        d.setPassword(cs.password());
         d.setConnectOptions(QStringLiteral("connect_timeout=10"));
         if (!d.open()) {
             const QSqlError e = d.lastError();
@@ -140,7 +140,7 @@ public:
             QSqlDatabase::removeDatabase(m_qtName);
             if (msg.contains(u"password authentication failed") || msg.contains(u"no password supplied") ||
                 (msg.contains(u"role") && msg.contains(u"does not exist")))
-                throw DbError(DbError::LoginFailed, QStringLiteral("Login failed for user '%1'.").arg(cs.user), msg);
+                throw DbError(DbError::LoginFailed, QStringLiteral("Login failed for user '%1'.").arg(cs.user()), msg);
             throw DbError(DbError::CannotConnect,
                           QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access "
                                          "denied."),

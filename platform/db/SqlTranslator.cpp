@@ -95,7 +95,7 @@ void translateOne(std::vector<Tok> toks, const TranslateContext& ctx, Translatio
 void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const TranslateContext& ctx,
                         Translation& tr, QString& currentDb)
 {
-    Scope sc{ctx, st, {}, {}};
+    Scope sc{ctx, st, {}, {}, {}};
     const QString w0 = upperWord(seq, 0);
     const QString w1 = upperWord(seq, 1);
     auto plainName = [&](size_t k) {
@@ -201,7 +201,7 @@ void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const T
         ++k;
         std::vector<Node> cond(seq.begin() + 1, seq.begin() + 3);
         TranslatedStatement condSt;
-        Scope csc{ctx, condSt, {}, {}};
+        Scope csc{ctx, condSt, {}, {}, {}};
         phaseB(cond, csc);
         std::vector<Node> rest(seq.begin() + qsizetype(k), seq.end());
         if (!rest.empty())

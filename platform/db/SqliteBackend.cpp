@@ -273,7 +273,7 @@ class SqlitePhysical : public Physical {
 public:
     explicit SqlitePhysical(const ConnectionString& cs) : Physical(Dialect::SQLite)
     {
-        m_folder = QDir(cs.dataSource.isEmpty() ? QStringLiteral(".") : cs.dataSource).absolutePath();
+        m_folder = QDir(cs.dataSource().isEmpty() ? QStringLiteral(".") : cs.dataSource()).absolutePath();
         if (!QFileInfo(m_folder).isDir())
             throw DbError(DbError::CannotConnect,
                           QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access "

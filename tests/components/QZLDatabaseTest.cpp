@@ -1,3 +1,4 @@
+#include "components/ConnectionRegistry.h"
 #include "components/QZLComponents.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
@@ -79,13 +80,12 @@ TEST(QZLComponents, ConnectionStringRoutine)
 namespace {
 
 // The service form of the framework, as the components see it: a window
-// named "fGENEINIC" holding the named connections.
+// holding the named connections, registered in the order it creates them.
 class ServiceForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
         form = new QWidget;
-        form->setObjectName("fGENEINIC");
         database = add("Database", "KDAT1", "srv1");
         general = add("DatabaseGeneral", "KGEN", "srv1");
         alt = add("DatabaseAlt", "KDAT2", "srv2");
@@ -103,6 +103,7 @@ protected:
         db->SetServerName(server);
         db->SetUserName("sa");
         db->SetPassword("clave");
+        ConnectionRegistry().Register(db);
         return db;
     }
 
@@ -168,15 +169,15 @@ class QZLQueryOnDatabase : public dbtest::DbTest {};
 TEST_P(QZLQueryOnDatabase, ReadsThroughNamedConnectionsAndKeepsItsRecordOnRefresh)
 {
     QWidget form;
-    form.setObjectName("fGENEINIC");
     auto* database = new TQZLDatabase(&form);
     database->setObjectName("Database");
+    ConnectionRegistry().Register(database);
     // The same parameters the framework writes, on this test's server.
     const db::ConnectionString cs = db::ConnectionString::parse(connectionString(m_dbName));
-    database->SetDriverName(cs.provider);
-    database->SetServerName(cs.dataSource);
-    database->SetUserName(cs.user);
-    database->SetPassword(cs.password);
+    database->SetDriverName(cs.provider());
+    database->SetServerName(cs.dataSource());
+    database->SetUserName(cs.user());
+    database->SetPassword(cs.password());
     database->SetDatabaseName(m_dbName);
     database->SetFormatoFechaSQL("dd/mm/yyyy");
     database->Open();

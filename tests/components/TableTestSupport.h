@@ -2,6 +2,7 @@
 // Keyed tables on both backends: the framework's service form with its
 // "Database" connection on the test database, a window that owns the
 // tables, and the log of the statements the tables run.
+#include "components/ConnectionRegistry.h"
 #include "components/QZLDataSource.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
@@ -51,14 +52,14 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         service = std::make_unique<QWidget>();
-        service->setObjectName("fGENEINIC");
         database = new TQZLDatabase(service.get());
         database->setObjectName("Database");
+        ConnectionRegistry().Register(database);
         const db::ConnectionString cs = db::ConnectionString::parse(connectionString(m_dbName));
-        database->SetDriverName(cs.provider);
-        database->SetServerName(cs.dataSource);
-        database->SetUserName(cs.user);
-        database->SetPassword(cs.password);
+        database->SetDriverName(cs.provider());
+        database->SetServerName(cs.dataSource());
+        database->SetUserName(cs.user());
+        database->SetPassword(cs.password());
         database->SetDatabaseName(m_dbName);
         database->SetFormatoFechaSQL("dd/mm/yyyy");
         database->Open();

@@ -9,7 +9,6 @@
 #include "genew/datamodule/helpers/Html.h"
 #include "genew/datamodule/helpers/Identity.h"
 #include "genew/datamodule/helpers/Letters.h"
-#include "genew/datamodule/helpers/MessageWrappers.h"
 #include "genew/datamodule/helpers/NumberTemplates.h"
 #include "genew/datamodule/helpers/Scrambler.h"
 #include "genew/datamodule/helpers/System.h"

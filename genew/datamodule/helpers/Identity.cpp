@@ -1,6 +1,6 @@
 #include "genew/datamodule/helpers/Identity.h"
 
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/datamodule/helpers/Warnings.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
@@ -218,7 +218,7 @@ QString GetInternationalBankId(const QString& CodigoEntidad, const QString& Codi
     try {
         banks.LoadFromFile(ArchivoBIC.isEmpty() ? programFile(QStringLiteral("CodigosBIC.TXT")) : ArchivoBIC);
     } catch (const EInOutError&) {
-        MensajeAdvertencia(QStringLiteral("¡No se puede abrir el fichero de Códigos BIC!"));
+        AvisoAdvertencia(QStringLiteral("¡No se puede abrir el fichero de Códigos BIC!"));
         return iban;
     }
     for (const QString& line : banks.lines())

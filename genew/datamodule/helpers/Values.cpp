@@ -1,6 +1,6 @@
 #include "genew/datamodule/helpers/Values.h"
 
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/datamodule/helpers/Warnings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
@@ -16,7 +16,7 @@ bool readFloat(const QString& text, double& out) { return TryStrToFloat(text, ou
 void warn(bool ok, const QString& Descripcion, const QString& prefix, const QString& verb)
 {
     if (!ok && !Descripcion.isEmpty())
-        MensajeAdvertencia(prefix + Descripcion + verb + QStringLiteral(" Repita por favor."));
+        AvisoAdvertencia(prefix + Descripcion + verb + QStringLiteral(" Repita por favor."));
 }
 
 bool validValue(bool ok, const QString& Descripcion)

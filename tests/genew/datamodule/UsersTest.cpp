@@ -24,12 +24,12 @@ protected:
     struct Usuario {
         QString codigo;
         QString categoria = "Normal";
-        QString clave;  // stored as given
-        QString perfil;
-        QString configuracion;
-        QString noAccesibles;
-        QString soloLectura;
-        QString empresas;
+        QString clave{};  // stored as given
+        QString perfil{};
+        QString configuracion{};
+        QString noAccesibles{};
+        QString soloLectura{};
+        QString empresas{};
     };
     void alta(const Usuario& u)
     {
@@ -365,8 +365,9 @@ TEST_P(UsersTest, AccessHistoryPurgeSessionsAndTheSqlLog)
     EXPECT_EQ(md->GetNumeroInstanciasAplicacion("OtroPrograma"), 0);
     const QString usuarios = md->GetNombreUsuariosRed();
     EXPECT_FALSE(usuarios.startsWith("Error.")) << s(usuarios);
-    if (!qEnvironmentVariable("USER").isEmpty())
+    if (!qEnvironmentVariable("USER").isEmpty()) {
         EXPECT_TRUE(SplitLines(usuarios).contains(qEnvironmentVariable("USER"))) << s(usuarios);
+    }
 
     md->RegistrarLog("nada");  // no file configured: nothing written
     md->ArchivoLogSQL = dir.filePath("sql.log");

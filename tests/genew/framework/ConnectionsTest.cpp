@@ -87,8 +87,9 @@ TEST_P(ConnectionsTest, AServerThatCannotBeReachedEndsTheStartAndCreatesNothing)
     ASSERT_EQ(user().messages.size(), 1u) << s(warnings().join("\n"));
     EXPECT_EQ(s(user().messages[0].kind), "E");
     EXPECT_TRUE(user().messages[0].text.startsWith("¡Imposible iniciar la aplicación!. Motivo: "));
-    if (GetParam().backend == Backend::SQLite)
+    if (GetParam().backend == Backend::SQLite) {
         EXPECT_TRUE(user().messages[0].text.contains("carpeta de datos"));
+    }
     EXPECT_TRUE(log.matching("CREATE DATABASE").isEmpty());
 }
 

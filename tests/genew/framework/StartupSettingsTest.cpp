@@ -199,8 +199,9 @@ TEST_F(StartupSettingsTest, ThemeRules)
         start({}, c.opciones);
         EXPECT_EQ(s(StartupSettings().AspectoAplicacion), s(c.tema)) << s(c.general);
         EXPECT_EQ(StartupSettings().EstiloActivado(), c.estilo) << s(c.general);
-        if (!c.estilo)
+        if (!c.estilo) {
             EXPECT_EQ(s(StartupSettings().OpcionesAspecto), "ADO,evo,");
+        }
     }
 }
 

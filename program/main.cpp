@@ -1,9 +1,11 @@
 // The program entry.
 #include "bonus/TfPRIMMENU.h"
+#include "genew/datamodule/ModuleServices.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/dialogs/TfGENEMENS.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/Automation.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "webservices/WebServices.h"
@@ -16,6 +18,9 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     // The units' initializations, before anything else of the program runs.
     InitializeWebServiceBindings();
+    // The services lower layers ask of higher ones.
+    InstalarAvisosFramework();
+    InstalarServiciosModuloDatos();
     const bool automatizado = IniciarAutomatizacion();
     QApplication::setApplicationName(QStringLiteral("voskelt"));
 

@@ -1,4 +1,4 @@
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"
 

@@ -11,3 +11,8 @@ void MensajeAdvertencia(const QString& Texto);
 void MensajeError(const QString& Texto);
 void MensajeConfirmacion(const QString& Texto, const QString& ValorDefecto, QString& Respuesta);
 void MensajePregunta(const QString& Texto, QString& Respuesta);
+
+// Makes the shared helpers' warnings go through MensajeAdvertencia (the
+// helpers sit below the framework). The program entry and the test support
+// call it once at start.
+void InstalarAvisosFramework();

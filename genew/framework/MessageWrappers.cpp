@@ -1,5 +1,6 @@
-#include "genew/datamodule/helpers/MessageWrappers.h"
+#include "genew/framework/MessageWrappers.h"
 
+#include "genew/datamodule/helpers/Warnings.h"
 #include "genew/framework/TfGENEINIC.h"
 
 namespace {
@@ -46,4 +47,13 @@ void MensajePregunta(const QString& Texto, QString& Respuesta)
     if (silent())
         return;
     show(QStringLiteral("P"), Texto, Respuesta, QStringLiteral("NO"));
+}
+
+void InstalarAvisosFramework()
+{
+    struct TAvisosFramework final : TAvisosHelpers {
+        void Advertencia(const QString& Texto) override { MensajeAdvertencia(Texto); }
+    };
+    static TAvisosFramework avisos;
+    Seam<TAvisosHelpers>::install(&avisos);
 }

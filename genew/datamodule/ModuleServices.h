@@ -1,0 +1,6 @@
+#pragma once
+// The services the data module provides to the units below it: the
+// framework's SQL services. The program entry installs them at start, before
+// the service form opens its connections; test programs that link the data
+// module do the same in their support.
+void InstalarServiciosModuloDatos();

@@ -1,0 +1,15 @@
+// Linked into the test programs that link the whole program: the services
+// lower layers ask of higher ones are installed before any test runs, as the
+// program entry installs them at start.
+#include "genew/datamodule/ModuleServices.h"
+#include "genew/framework/MessageWrappers.h"
+
+namespace {
+
+const bool instalados = [] {
+    InstalarAvisosFramework();
+    InstalarServiciosModuloDatos();
+    return true;
+}();
+
+}  // namespace
