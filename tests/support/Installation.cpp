@@ -6,11 +6,13 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -138,7 +140,7 @@ PgAdmin& admin()
 // Left-overs of earlier runs: this program's installations of other builds,
 // unfinished ones, and the databases of test processes that ended without
 // dropping them.
-void dropLeftOvers(Store store, const QString& current)
+void dropLeftOvers(Store store, const QString& thisBuild)
 {
     static bool done[2] = {false, false};
     bool& d = done[store == Store::SQLite ? 0 : 1];
@@ -149,10 +151,8 @@ void dropLeftOvers(Store store, const QString& current)
     if (store == Store::SQLite) {
         QDir folder(storeFolder());
         for (const QString& e : folder.entryList({prefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-            if (e == current)
-                continue;
-            const qint64 builder = e.section(QStringLiteral(".tmp"), 1).toLongLong();
-            if (e.contains(QStringLiteral(".tmp")) && processRuns(builder))
+            const bool unfinished = e.contains(QStringLiteral(".tmp"));
+            if (e.startsWith(thisBuild) && (!unfinished || processRuns(e.section(QStringLiteral(".tmp"), 1).toLongLong())))
                 continue;
             QDir(folder.filePath(e)).removeRecursively();
         }
@@ -169,7 +169,7 @@ void dropLeftOvers(Store store, const QString& current)
             }
         }
         for (const QString& db : admin.databases(QStringLiteral("vkt\\_") + QString(prefix).replace(u'_', QStringLiteral("\\_")) + u'%')) {
-            if (db == current)
+            if (db.startsWith(thisBuild))
                 continue;
             try {
                 admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db));
@@ -230,17 +230,18 @@ void relocateSqliteRegistry(const QString& folder)
 
 QString fingerprint(const QByteArray& text)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(12));
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(10));
 }
 
 Installation::Installation(Store store, const QString& kind, const QString& dataFolder)
     : m_store(store), m_dataFolder(dataFolder)
 {
-    const QByteArray identity = buildIdentity() + '|' + (store == Store::SQLite ? "SQLite" : "PostgreSQL") + '|' + kind.toUtf8();
-    m_name = programName() + u'_' + fingerprint(identity);
+    const QByteArray identity = QByteArray(store == Store::SQLite ? "SQLite" : "PostgreSQL") + '|' + kind.toUtf8();
+    QString build = programName() + u'_' + fingerprint(buildIdentity()) + u'_';
     if (store == Store::PostgreSQL)
-        m_name = QStringLiteral("vkt_") + m_name;
-    dropLeftOvers(store, m_name);
+        build = QStringLiteral("vkt_") + build;
+    m_name = build + fingerprint(identity);
+    dropLeftOvers(store, build);
     QDir().mkpath(storeFolder());
 
     if (store == Store::PostgreSQL)
@@ -298,18 +299,16 @@ QString Installation::drop()
     if (m_database.isEmpty())
         return QString();
     PgAdmin& admin = ::testsupport::admin();
-    QString left;
-    try {
-        // waits a few seconds for sessions that are ending
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-    } catch (const std::exception&) {
-        left = admin.sessions(m_database).join(QStringLiteral(" | "));
-        if (left.isEmpty())
-            left = QStringLiteral("a session that ended meanwhile");
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
-    }
+    // A session whose connection has just closed ends a moment later; the
+    // server's own wait in DROP DATABASE looks again only every 100 ms.
+    QStringList left;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(left = admin.sessions(m_database)).isEmpty() && waited.elapsed() < 3000)
+        QThread::msleep(5);
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
     m_database.clear();
-    return left;
+    return left.join(QStringLiteral(" | "));
 }
 
 void Installation::copy()

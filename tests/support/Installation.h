@@ -8,14 +8,15 @@
 // folder or database and keeps it; every later test, in this process or any
 // other, starts from a copy of its own:
 //   SQLite      the files of the data folder, kept under the test program's
-//               folder (installations/<program>-<fingerprint>/);
-//   PostgreSQL  a database of the test server (vkt_<program>_<fingerprint>)
+//               folder (installations/<program>_<build>_<kind>/);
+//   PostgreSQL  a database of the test server (vkt_<program>_<build>_<kind>)
 //               that each test copies with CREATE DATABASE ... TEMPLATE into a
 //               database of its own (vkc_<pid>_<n>), dropped at the end.
-// The fingerprint covers the test program's build and the kind (which names
-// whatever the build of the installation reads), so a rebuild or other
-// structure files make a new one; older ones of the same program, and copies
-// left by processes that no longer run, are dropped on the first use.
+// Its name has fingerprints of the test program's build and of the kind
+// (which names whatever the making of the installation reads), so a rebuild
+// or other structure files make a new one; those of the program's other
+// builds, and copies left by processes that no longer run, are dropped on
+// the first use.
 #include <QString>
 #include <memory>
 
