@@ -141,6 +141,22 @@ protected:
             ADD_FAILURE() << e.what();
         }
     }
+    // start() on a copy of the installation the first start leaves (both
+    // databases, the tables the start opens).
+    void startInstalled(const QStringList& params)
+    {
+        const bool copia = fromInstallation("arrancada|" + structuresFingerprint(structures));
+        if (HasFailure())
+            return;
+        if (!copia) {
+            start(params);
+            ASSERT_TRUE(form().InicioCorrecto) << warnings().join("\n").toStdString();
+            keepInstallation();
+            if (HasFailure())
+                return;
+        }
+        start(params);
+    }
     // The structure files of a folder, for the kind of an installation.
     static QString structuresFingerprint(const QString& folder)
     {

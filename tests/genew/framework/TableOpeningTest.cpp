@@ -18,7 +18,9 @@ protected:
         StartupTest::SetUp();
         if (IsSkipped())
             return;
-        start({"U=ana"});
+        startInstalled({"U=ana"});
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(form().InicioCorrecto) << s(warnings().join("\n"));
         IncidenciaAplicacionHook = [this](const QString& d, const QString& c, QObject*) { incidencias << c + " | " + d; };
     }
