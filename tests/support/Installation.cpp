@@ -254,10 +254,11 @@ Installation::Installation(Store store, const QString& kind, const QString& data
     if (!kept()) {
         m_lock = std::make_unique<QLockFile>(storeFolder() + u'/' + m_name + QStringLiteral(".lock"));
         m_lock->setStaleLockTime(0);  // a builder that died leaves it stale at once
-        if (!m_lock->tryLock(10 * 60 * 1000))
-            fail(QStringLiteral("waited too long for the installation ") + m_name);
-        if (!kept()) {
-            // the first: build it from nothing, in this test's own place
+        // While another test builds it, this one builds its own rather than
+        // wait (under ctest -j the tests of one kind start together).
+        if (!m_lock->tryLock(0))
+            m_lock.reset();
+        if (!m_lock || !kept()) {
             if (store == Store::PostgreSQL)
                 admin().exec(QStringLiteral("CREATE DATABASE ") + m_database);
             else
@@ -323,8 +324,10 @@ void Installation::copy()
 
 void Installation::keep()
 {
-    if (m_copied || !m_lock)
+    if (m_copied)
         fail(QStringLiteral("only the test that built the installation keeps it"));
+    if (!m_lock)
+        return;  // another test builds the one kept
     if (m_store == Store::PostgreSQL) {
         admin().copyDatabase(m_database, m_name);
     } else {

@@ -29,17 +29,17 @@ enum class Store { SQLite, PostgreSQL };
 class Installation {
 public:
     // Prepares this test's installation: SQLite in dataFolder (the test's data
-    // folder, created), PostgreSQL in a database of its own. Waits while
-    // another test builds the same kind. Throws std::runtime_error when the
-    // store cannot be reached.
+    // folder, created), PostgreSQL in a database of its own. Throws
+    // std::runtime_error when the store cannot be reached.
     Installation(Store store, const QString& kind, const QString& dataFolder);
     ~Installation();  // drops the test's database if drop() did not
 
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
 
-    // True when the test starts from a copy; false when it is the first and
-    // builds the installation, then calls keep().
+    // True when the test starts from a copy; false when it builds the
+    // installation itself and then calls keep() (which keeps it unless
+    // another test was building it at the same time).
     bool copied() const { return m_copied; }
     // The PostgreSQL database of this test (empty on SQLite).
     QString database() const { return m_database; }

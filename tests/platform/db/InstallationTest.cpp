@@ -22,9 +22,11 @@ protected:
     {
         return GetParam().backend == db::Backend::SQLite ? testsupport::Store::SQLite : testsupport::Store::PostgreSQL;
     }
+    // An installation of the kind the running test alone uses.
     std::unique_ptr<Installation> prepare(const QString& test)
     {
-        return std::make_unique<Installation>(store(), "installation test", root.filePath(test + "/data"));
+        const QString kind = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        return std::make_unique<Installation>(store(), kind, root.filePath(test + "/data"));
     }
     std::unique_ptr<db::Connection> open(const Installation& i, const QString& test, const QString& database)
     {
@@ -78,7 +80,6 @@ TEST_P(InstallationTest, EveryTestWritesOnACopyOfItsOwn)
 
 TEST_P(InstallationTest, AConnectionThatOutlivesItsTestIsReported)
 {
-    // an installation of its own kind, made by whichever test comes first
     auto mine = prepare("a");
     if (!mine->copied()) {
         open(*mine, "a", "master")->exec("CREATE DATABASE INST");
