@@ -68,6 +68,28 @@ protected:
                 fprintf(stderr, "SQL[%s] %s %s\n", qPrintable(e.database), qPrintable(e.statement),
                         qPrintable(e.error));
             });
+        // Every test starts on an installation made once: company 1 with its
+        // database, and the module's tables when the module is created.
+        const bool copia = fromInstallation((conModulo ? "modulo|" : "empresa|") + structuresFingerprint(structures));
+        if (HasFailure())
+            return;
+        if (!copia) {
+            arrancarEmpresa();
+            if (HasFatalFailure())
+                return;
+            if (conModulo)
+                crear();
+            modulo.reset();
+            keepInstallation();
+            if (HasFailure())
+                return;
+        }
+        arrancarEmpresa();
+    }
+
+    // The program started with company 1 active.
+    void arrancarEmpresa()
+    {
         start({"U=ana"});
         ASSERT_TRUE(form().InicioCorrecto) << s(warnings().join("\n"));
         // The company table of a new installation gets company 1 and its database.
@@ -137,11 +159,13 @@ protected:
     }
 
     std::unique_ptr<TModuloDatos> modulo;
+    bool conModulo = false;  // the installation holds the module's tables
 };
 
 // The same with the module created at the start of each test.
 class CreatedModuleTest : public DataModuleTest {
 protected:
+    CreatedModuleTest() { conModulo = true; }
     void SetUp() override
     {
         DataModuleTest::SetUp();

@@ -17,7 +17,9 @@ protected:
         StartupTest::SetUp();
         if (IsSkipped())
             return;
-        start({"U=ana"});
+        startInstalled({"U=ana"});
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(form().InicioCorrecto) << s(warnings().join("\n"));
     }
     QString sql(const QString& statement, const QString& db = "Database")

@@ -48,7 +48,9 @@ protected:
         ASSERT_TRUE(esp.open(QIODevice::WriteOnly));
         esp.write("ESPECIAL/C/1/Id/ftInteger/0/*/|02/02/2026\r\nESPECIAL/C/2/DelESP/ftString/5/NO/\r\n");
         esp.close();
-        start({"U=ana"});
+        startInstalled({"U=ana"});
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(form().InicioCorrecto) << s(warnings().join("\n"));
     }
     QString sql(const QString& statement, const QString& options = QString(), const QString& db = "Database")

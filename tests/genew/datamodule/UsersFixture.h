@@ -12,6 +12,23 @@ namespace usuariostest {
 
 class UsuariosFixture : public startuptest::StartupTest {
 protected:
+    // Every test starts on an installation made once: its databases and the
+    // module's tables, the first user among them.
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const bool copia = fromInstallation("usuarios|" + structuresFingerprint(structures));
+        if (copia || HasFailure())
+            return;
+        arrancar();
+        if (HasFatalFailure())
+            return;
+        md.reset();
+        ModuloDatos = nullptr;
+        keepInstallation();
+    }
     // Writes the INI (extra "Configuración" lines), starts the program with
     // the command-line parameters and creates the data module.
     void arrancar(const QString& extraConfig = QString(), const QStringList& params = {})

@@ -2,7 +2,9 @@
 // A started program for database tests: a working folder with its suite INI
 // file for the embedded SQLite database or the test PostgreSQL server, the
 // start-up settings read from it, and the service form created with its
-// connections. Databases are named uniquely and dropped at the end.
+// connections. Databases are named uniquely and dropped at the end; a test
+// that starts from an installation built once (fromInstallation) gets a copy
+// of its own, dropped at the end.
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/helpers/Files.h"
 #include "genew/datamodule/helpers/Scrambler.h"
@@ -10,8 +12,10 @@
 #include "platform/core/IniFile.h"
 #include "platform/db/Connection.h"
 #include "tests/genew/framework/FrameworkFixture.h"
+#include "tests/support/Installation.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -38,6 +42,8 @@ protected:
         savedCwd = QDir::currentPath();
         general = testsupport::uniqueName("gen").toUpper();
         modelo = testsupport::uniqueName("dat").toUpper();
+        if (GetParam().backend == Backend::PostgreSQL)
+            pgDatabase = testsupport::pgServer()->database;
         writeIni();
         structures = testsupport::sourceDir() + "/data";
     }
@@ -46,6 +52,16 @@ protected:
     {
         stop();
         QDir::setCurrent(savedCwd);
+        if (installation) {
+            try {
+                const QString left = installation->drop();
+                EXPECT_TRUE(left.isEmpty()) << "connections that outlived the test: " << left.toStdString();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+            installation.reset();
+            return;
+        }
         if (GetParam().backend == Backend::PostgreSQL && testsupport::pgServer()) {
             try {
                 auto master = db::Connection::open(masterConnectionString());
@@ -68,7 +84,7 @@ protected:
         } else {
             const auto pg = testsupport::pgServer();
             sql += "ProviderMSSQL=PostgreSQL\r\nNombreServidorSQL=" + pg->host + ":" + QString::number(pg->port) + "/" +
-                   pg->database + "\r\nCodigoUsuarioSQL=" + pg->user + "\r\nClaveUsuarioSQL=" +
+                   pgDatabase + "\r\nCodigoUsuarioSQL=" + pg->user + "\r\nClaveUsuarioSQL=" +
                    EncriptarTextoQZL(pg->password) + "\r\n";
         }
         QFile f(dir.filePath("TELQAR.INI"));
@@ -90,13 +106,75 @@ protected:
         QDir::setCurrent(savedCwd);
     }
     TfGENEINIC& form() { return *fx->form; }
+
+    // Starts the test from a copy of the installation of this kind (the kind
+    // names whatever its making reads: structure files, stage), with the
+    // installation's database names. False when the test is the first: it
+    // then sets the installation up itself and calls keepInstallation().
+    bool fromInstallation(const QString& kind)
+    {
+        general = "GENI";
+        modelo = "DATI";
+        try {
+            installation = std::make_unique<testsupport::Installation>(
+                GetParam().backend == Backend::SQLite ? testsupport::Store::SQLite : testsupport::Store::PostgreSQL, kind,
+                dir.filePath("data"));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            return false;
+        }
+        if (GetParam().backend == Backend::PostgreSQL)
+            pgDatabase = installation->database();
+        writeIni();
+        return installation->copied();
+    }
+    // Ends the program of the test that set the installation up and keeps it
+    // for the others; the test then starts again on it, as they do.
+    void keepInstallation()
+    {
+        stop();
+        if (!installation)
+            return;
+        try {
+            installation->keep();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    // start() on a copy of the installation the first start leaves (both
+    // databases, the tables the start opens).
+    void startInstalled(const QStringList& params)
+    {
+        const bool copia = fromInstallation("arrancada|" + structuresFingerprint(structures));
+        if (HasFailure())
+            return;
+        if (!copia) {
+            start(params);
+            ASSERT_TRUE(form().InicioCorrecto) << warnings().join("\n").toStdString();
+            keepInstallation();
+            if (HasFailure())
+                return;
+        }
+        start(params);
+    }
+    // The structure files of a folder, for the kind of an installation.
+    static QString structuresFingerprint(const QString& folder)
+    {
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (const char* name : {"DATABASE.TXT", "DATABASE.ESP", "DATABASE.VRT"}) {
+            QFile f(folder + "/" + name);
+            if (f.open(QIODevice::ReadOnly))
+                h.addData(QByteArray(name) + f.readAll());
+        }
+        return QString::fromLatin1(h.result().toHex());
+    }
     ScriptedInteraction& user() { return fx->user; }
 
     QString masterConnectionString() const
     {
         const auto pg = testsupport::pgServer();
         return "Provider=PostgreSQL;User ID=" + pg->user + ";Password=" + pg->password +
-               ";Initial Catalog=master;Data Source=" + pg->host + ":" + QString::number(pg->port) + "/" + pg->database;
+               ";Initial Catalog=master;Data Source=" + pg->host + ":" + QString::number(pg->port) + "/" + pgDatabase;
     }
     // Databases the tests may have created.
     QStringList createdNames() const
@@ -125,6 +203,8 @@ protected:
     QString general;
     QString modelo;
     QString structures;
+    QString pgDatabase;  // of the test server: the shared one, or the test's copy of an installation
+    std::unique_ptr<testsupport::Installation> installation;
     std::unique_ptr<FrameworkFixture> fx;
 };
 

@@ -19,7 +19,9 @@ protected:
         StartupTest::SetUp();
         if (IsSkipped())
             return;
-        start({"U=ana"});
+        startInstalled({"U=ana"});
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(form().InicioCorrecto) << s(warnings().join("\n"));
         usarRegistro.emplace(registro);
     }
