@@ -2,7 +2,11 @@
 
 #include "components/QZLDatabase.h"
 
-TQZLQuery::TQZLQuery(QObject* owner) : TADOQuery(owner) { EnableBCD = false; }
+TQZLQuery::TQZLQuery(QObject* owner) : TADOQuery(owner)
+{
+    EnableBCD = false;
+    CommandTimeout = 0;
+}
 
 void TQZLQuery::SetDatabaseName(const QString& name)
 {
@@ -10,25 +14,12 @@ void TQZLQuery::SetDatabaseName(const QString& name)
     TQZLDatabase::AsignarConexion(*this, name, false, QStringLiteral("TQZLQuery"));
 }
 
-void TQZLQuery::SetReadOnly(bool value)
+void TQZLQuery::ReadOnlyChanged()
 {
-    fReadOnly = value;
     try {
-        SetLockType(value ? ltReadOnly : ltOptimistic);
+        SetLockType(ReadOnly() ? ltReadOnly : ltOptimistic);
     } catch (const Exception&) {
     }
-}
-
-void TQZLQuery::Open()
-{
-    CommandTimeout = 0;
-    TADOQuery::Open();
-}
-
-qint64 TQZLQuery::ExecSQL()
-{
-    CommandTimeout = 0;
-    return TADOQuery::ExecSQL();
 }
 
 void TQZLQuery::Refresh()

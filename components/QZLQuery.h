@@ -1,7 +1,7 @@
 #pragma once
 // The suite's query component: an ADO query that finds its connection by
 // name (DatabaseName, as the keyed table does), reads decimal columns as
-// floating point and never times out.
+// floating point and never times out (no command time-out from its creation).
 #include "platform/data/ADODB.h"
 
 class TQZLQuery : public TADOQuery {
@@ -17,18 +17,15 @@ public:
     void SetRequestLive(bool value) { fRequestLive = value; }
     bool UniDirectional() const { return fUniDirectional; }
     void SetUniDirectional(bool value) { fUniDirectional = value; }
-    bool ReadOnly() const { return fReadOnly; }
-    void SetReadOnly(bool value);
-
-    // Without time limit.
-    void Open();
-    qint64 ExecSQL();
     // Re-runs an open query and stays on the same record; errors are swallowed.
-    void Refresh();
+    void Refresh() override;
+
+protected:
+    // A read-only query asks the connection for read-only rows.
+    void ReadOnlyChanged() override;
 
 private:
     QString fDatabaseName;
     bool fRequestLive = false;
     bool fUniDirectional = false;
-    bool fReadOnly = false;
 };
