@@ -1,6 +1,22 @@
 #include "components/Transaccion.h"
 
+#include "components/ConnectionRegistry.h"
+#include "components/QZLDatabase.h"
 #include "platform/db/Connection.h"
+
+namespace {
+
+db::Connection& conexionRegistrada(const QString& nombre)
+{
+    TQZLDatabase* c = ConnectionRegistry().Conexion(nombre.isEmpty() ? QStringLiteral("Database") : nombre);
+    if (!c->Connected())
+        c->Open();
+    return *c->Handle();
+}
+
+}  // namespace
+
+TTransaccion::TTransaccion(const QString& NombreConexion) : TTransaccion(conexionRegistrada(NombreConexion)) {}
 
 TTransaccion::TTransaccion(db::Connection& conexion) : m_conexion(conexion)
 {

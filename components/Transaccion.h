@@ -37,6 +37,11 @@ class TTransaccion {
 public:
     // Throws db::DbError when the transaction or the savepoint cannot begin.
     explicit TTransaccion(db::Connection& conexion);
+    // The guard of a named connection of the program ("Database",
+    // "DatabaseGeneral", "DatabaseAlt"), as the connection registry resolves
+    // it; the connection is opened when it is not. An unregistered name
+    // raises Exception.
+    explicit TTransaccion(const QString& NombreConexion = QStringLiteral("Database"));
     ~TTransaccion();
     TTransaccion(const TTransaccion&) = delete;
     TTransaccion& operator=(const TTransaccion&) = delete;

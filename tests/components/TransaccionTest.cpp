@@ -1,5 +1,7 @@
 #include "components/Transaccion.h"
+#include "tests/components/TableTestSupport.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -209,5 +211,32 @@ TEST_P(TransaccionTest, AGuardWhoseTransactionEndedElsewhereLeavesItAlone)
 }
 
 VOSKELT_DB_BACKENDS(TransaccionTest);
+
+// A unit names the connection its work goes through, as the registry knows it.
+class TransaccionPorNombreTest : public tabletest::TableTest {};
+
+TEST_P(TransaccionPorNombreTest, AGuardByNameTakesTheRegisteredConnection)
+{
+    m_db->exec("CREATE TABLE dbo.BONO (Numero INTEGER DEFAULT 0, CONSTRAINT BONO_Clave1 PRIMARY KEY (Numero))");
+    db::Connection& c = *database->Handle();
+    auto bonos = [&] { return m_db->exec("SELECT COUNT(*) FROM BONO").rows[0][0].toInt(); };
+    {
+        TTransaccion t;  // "Database"
+        EXPECT_FALSE(t.Anidada());
+        EXPECT_TRUE(c.inTransaction());
+        c.exec("INSERT INTO BONO (Numero) VALUES (1)");
+    }
+    EXPECT_EQ(bonos(), 0);
+    {
+        TTransaccion t("Database");
+        c.exec("INSERT INTO BONO (Numero) VALUES (2)");
+        EXPECT_TRUE(t.Commit());
+    }
+    EXPECT_EQ(bonos(), 1);
+    EXPECT_THROW(TTransaccion("DatabaseGeneral"), Exception);
+    EXPECT_FALSE(c.transactionRunning());
+}
+
+VOSKELT_DB_BACKENDS(TransaccionPorNombreTest);
 
 }  // namespace
