@@ -83,8 +83,9 @@ TEST(TranslationCacheTest, AStatementOfAKnownShapeTranslatesAsItsFullText)
             bool translated = true;
             const auto t = cache.get(second, ctx, &translated);
             EXPECT_EQ(texts(*t), texts(TranslateSql(second, ctx)));
-            if (c.sameShape)
+            if (c.sameShape) {
                 EXPECT_FALSE(translated);
+            }
             // and again, from the cache in either case
             EXPECT_EQ(texts(*cache.get(second, ctx, &translated)), texts(TranslateSql(second, ctx)));
             EXPECT_FALSE(translated);
