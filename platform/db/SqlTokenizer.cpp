@@ -22,6 +22,30 @@ bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#'
 
 }  // namespace
 
+qsizetype SqlNumberEnd(const QChar* s, qsizetype i, qsizetype n)
+{
+    if (s[i] == u'0' && i + 1 < n && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+        i += 2;
+        while (i < n && isxdigit(s[i].unicode() < 128 ? char(s[i].unicode()) : 'g'))
+            ++i;
+        return i;
+    }
+    while (i < n && s[i].isDigit())
+        ++i;
+    if (i < n && s[i] == u'.') {
+        ++i;
+        while (i < n && s[i].isDigit())
+            ++i;
+    }
+    if (i + 1 < n && (s[i] == u'e' || s[i] == u'E') &&
+        (s[i + 1].isDigit() || ((s[i + 1] == u'+' || s[i + 1] == u'-') && i + 2 < n && s[i + 2].isDigit()))) {
+        i += 2;
+        while (i < n && s[i].isDigit())
+            ++i;
+    }
+    return i;
+}
+
 std::vector<SqlToken> TokenizeSql(const QString& sql)
 {
     std::vector<SqlToken> out;
@@ -120,25 +144,7 @@ std::vector<SqlToken> TokenizeSql(const QString& sql)
         }
         if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
             const qsizetype b = i;
-            if (c == u'0' && i + 1 < n && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
-                i += 2;
-                while (i < n && isxdigit(s[i].unicode() < 128 ? char(s[i].unicode()) : 'g'))
-                    ++i;
-            } else {
-                while (i < n && s[i].isDigit())
-                    ++i;
-                if (i < n && s[i] == u'.') {
-                    ++i;
-                    while (i < n && s[i].isDigit())
-                        ++i;
-                }
-                if (i + 1 < n && (s[i] == u'e' || s[i] == u'E') &&
-                    (s[i + 1].isDigit() || ((s[i + 1] == u'+' || s[i + 1] == u'-') && i + 2 < n && s[i + 2].isDigit()))) {
-                    i += 2;
-                    while (i < n && s[i].isDigit())
-                        ++i;
-                }
-            }
+            i = SqlNumberEnd(s, i, n);
             push(SqlToken::Number, QString(s + b, i - b));
             continue;
         }

@@ -40,4 +40,9 @@ struct SqlToken {
 // Throws db::DbError (syntax) for an unterminated literal, name or comment.
 std::vector<SqlToken> TokenizeSql(const QString& sql);
 
+// Where the number that begins at s[i] ends (decimal, with fraction and
+// exponent, or 0x hexadecimal): one reading for the tokenizer and for the
+// translation cache's scan of a known statement.
+qsizetype SqlNumberEnd(const QChar* s, qsizetype i, qsizetype n);
+
 }  // namespace db

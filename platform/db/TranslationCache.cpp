@@ -162,25 +162,7 @@ std::optional<TextShape> textShapeOf(const QString& tsql)
         }
         if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
             const qsizetype b = i;
-            if (c == u'0' && i + 1 < n && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
-                i += 2;
-                while (i < n && isxdigit(s[i].unicode() < 128 ? char(s[i].unicode()) : 'g'))
-                    ++i;
-            } else {
-                while (i < n && s[i].isDigit())
-                    ++i;
-                if (i < n && s[i] == u'.') {
-                    ++i;
-                    while (i < n && s[i].isDigit())
-                        ++i;
-                }
-                if (i + 1 < n && (s[i] == u'e' || s[i] == u'E') &&
-                    (s[i + 1].isDigit() || ((s[i + 1] == u'+' || s[i + 1] == u'-') && i + 2 < n && s[i + 2].isDigit()))) {
-                    i += 2;
-                    while (i < n && s[i].isDigit())
-                        ++i;
-                }
-            }
+            i = SqlNumberEnd(s, i, n);
             placeholder(kNumberMark, QString(s + b, i - b));
             continue;
         }
