@@ -46,6 +46,25 @@ qsizetype SqlNumberEnd(const QChar* s, qsizetype i, qsizetype n)
     return i;
 }
 
+bool SqlReadDelimited(const QChar* s, qsizetype& i, qsizetype n, QChar close, QString& value)
+{
+    ++i;
+    for (;;) {
+        if (i >= n)
+            return false;
+        if (s[i] == close) {
+            if (i + 1 < n && s[i + 1] == close) {
+                value += close;
+                i += 2;
+                continue;
+            }
+            ++i;
+            return true;
+        }
+        value += s[i++];
+    }
+}
+
 std::vector<SqlToken> TokenizeSql(const QString& sql)
 {
     std::vector<SqlToken> out;
@@ -103,42 +122,16 @@ std::vector<SqlToken> TokenizeSql(const QString& sql)
         }
         if (s[i] == u'\'') {
             QString v;
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    unterminated("quotation mark");
-                if (s[i] == u'\'') {
-                    if (i + 1 < n && s[i + 1] == u'\'') {
-                        v += u'\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                v += s[i++];
-            }
+            if (!SqlReadDelimited(s, i, n, u'\'', v))
+                unterminated("quotation mark");
             push(SqlToken::String, std::move(v))->national = national;
             continue;
         }
         if (c == u'[' || c == u'"') {
             const QChar close = c == u'[' ? QChar(u']') : QChar(u'"');
             QString v;
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    unterminated(c == u'[' ? "bracket" : "quoted name");
-                if (s[i] == close) {
-                    if (i + 1 < n && s[i + 1] == close) {
-                        v += close;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                v += s[i++];
-            }
+            if (!SqlReadDelimited(s, i, n, close, v))
+                unterminated(c == u'[' ? "bracket" : "quoted name");
             push(SqlToken::Quoted, std::move(v));
             continue;
         }

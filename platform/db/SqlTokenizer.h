@@ -45,4 +45,9 @@ std::vector<SqlToken> TokenizeSql(const QString& sql);
 // translation cache's scan of a known statement.
 qsizetype SqlNumberEnd(const QChar* s, qsizetype i, qsizetype n);
 
+// Reads the delimited text that opens at s[i] ('…', […] or "…", a doubled
+// closing character standing for itself) into value and moves i past it;
+// false when the text is not closed.
+bool SqlReadDelimited(const QChar* s, qsizetype& i, qsizetype n, QChar close, QString& value);
+
 }  // namespace db

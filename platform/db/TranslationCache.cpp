@@ -119,21 +119,8 @@ std::optional<TextShape> textShapeOf(const QString& tsql)
         if (s[i] == u'\'') {
             const qsizetype b = i;
             QString v;
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    return std::nullopt;
-                if (s[i] == u'\'') {
-                    if (i + 1 < n && s[i + 1] == u'\'') {
-                        v += u'\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                v += s[i++];
-            }
+            if (!SqlReadDelimited(s, i, n, u'\'', v))
+                return std::nullopt;
             if (textStaysInShape(v))
                 r.key += QStringView(s + b, i - b);
             else
@@ -143,20 +130,9 @@ std::optional<TextShape> textShapeOf(const QString& tsql)
         if (c == u'[' || c == u'"') {
             const QChar close = c == u'[' ? QChar(u']') : QChar(u'"');
             const qsizetype b = i;
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    return std::nullopt;
-                if (s[i] == close) {
-                    if (i + 1 < n && s[i + 1] == close) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
+            QString nombre;
+            if (!SqlReadDelimited(s, i, n, close, nombre))
+                return std::nullopt;
             r.key += QStringView(s + b, i - b);
             continue;
         }
