@@ -1,37 +1,658 @@
 #include "bonus/TfPRIMMENU.h"
 
+#include "attendance/TMDPresencia.h"
+#include "attendance/TMDPresenciaExt.h"
+#include "bonus/TMDPrimas.h"
+#include "bonus/TfGENEMTEX.h"
+#include "bonus/TfNOMICATE.h"
+#include "bonus/TfPRESINCI.h"
+#include "bonus/TfPRIMPARA.h"
+#include "bonus/TfPRIMTABL.h"
+#include "components/QZLDatabase.h"
+#include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/datamodule/helpers/Files.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/Automation.h"
+#include "genew/framework/Hooks.h"
+#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "payroll/TMDNominas.h"
+#include "platform/core/Seam.h"
+#include "platform/core/StringList.h"
+#include "platform/core/Variant.h"
+#include "production/TMDCalidad.h"
+#include "production/TMDProduccion.h"
+#include "warehouse/TMDAlmacen.h"
+#include "warehouse/TMDAlmacenExt.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QWindow>
 
 TfPRIMMENU* fPRIMMENU = nullptr;
+
+namespace {
+
+// The framework's application message handler, installed on the application.
+class FiltroMensajesAplicacion : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return fGENEINIC && fGENEINIC->ApplicationOnMessage(watched, event);
+    }
+};
+
+QString translated(const QString& texto) { return TraducirTexto(texto); }
+
+
+}  // namespace
+
+QString& TfPRIMMENU::NombreEmpresaActual()
+{
+    static QString nombre;
+    return nombre;
+}
+
+QString& TfPRIMMENU::PathLogoEmpresa()
+{
+    static QString path;
+    return path;
+}
 
 TfPRIMMENU::TfPRIMMENU(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("fPRIMMENU"));
     setWindowTitle(QStringLiteral("Dovuzav ir Azozuv"));
-    TituloForm = windowTitle();
+    setProperty("HelpContext", 1);
     m_mdi->setObjectName(QStringLiteral("MDIArea"));
     m_mdi->setViewMode(QMdiArea::TabbedView);
     setCentralWidget(m_mdi);
+
+    Image1 = new QLabel(m_mdi->viewport());
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->lower();
+    IrAPaginaWeb = new QLabel(m_mdi->viewport());
+    IrAPaginaWeb->setObjectName(QStringLiteral("IrAPaginaWeb"));
+    IrAPaginaWeb->setAlignment(Qt::AlignCenter);
+    IrAPaginaWeb->setCursor(Qt::PointingHandCursor);
+    IrAPaginaWeb->setText(QStringLiteral("www.kessarerp.com"));
+    IrAPaginaWeb->setStyleSheet(QStringLiteral("color: #1a4f8b; font-size: 16pt; text-decoration: underline;"));
+    IrAPaginaWeb->hide();
+    IrAPaginaWeb->installEventFilter(this);
+    ImagenQZL = new QLabel(this);
+    ImagenQZL->setObjectName(QStringLiteral("ImagenQZL"));
+    ImagenQZL->hide();
+    ImagenLogotipo = new QLabel(this);
+    ImagenLogotipo->setObjectName(QStringLiteral("ImagenLogotipo"));
+    ImagenLogotipo->setScaledContents(true);
+    ImagenLogotipo->hide();
+
+    Empresa = new TQZLTable(this);
+    Empresa->setObjectName(QStringLiteral("Empresa"));
+
+    CrearMenu();
     resize(1024, 700);
+    FormCreate();
+}
+
+TfPRIMMENU::~TfPRIMMENU()
+{
+    if (m_filtroMensajes)
+        qApp->removeEventFilter(m_filtroMensajes);
+    LiberarModulosDatos();
+    if (fPRIMMENU == this)
+        fPRIMMENU = nullptr;
+}
+
+// ------------------------------------------------------------------ menu
+
+void TfPRIMMENU::CrearMenu()
+{
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->hide();
+
+    auto menu = [](QWidget* padre, const char* nombre, const QString& caption, int grupo) {
+        QMenu* m = new QMenu(caption, padre);
+        m->setObjectName(QString::fromLatin1(nombre));
+        m->menuAction()->setObjectName(QString::fromLatin1(nombre));
+        m->menuAction()->setProperty("GroupIndex", grupo);
+        if (auto* barra = qobject_cast<QMenuBar*>(padre))
+            barra->addMenu(m);
+        else if (auto* superior = qobject_cast<QMenu*>(padre))
+            superior->addMenu(m);
+        return m;
+    };
+    auto item = [this](QMenu* m, const char* nombre, const QString& caption, void (TfPRIMMENU::*slot)()) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(QString::fromLatin1(nombre));
+        a->setParent(m);
+        if (slot)
+            connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+
+    QMenu* aplicacion = menu(MainMenu1, "Aplicacion1", QStringLiteral("&Aplicación"), 0);
+    item(aplicacion, "CambioEmpresa1", QStringLiteral("&Cambio Empresa"), &TfPRIMMENU::CambioEmpresa1Click)
+        ->setEnabled(false);
+    item(aplicacion, "ConfiguracionPersonal", QStringLiteral("Configuración &Personal"),
+         &TfPRIMMENU::ConfiguracionPersonalClick);
+    item(aplicacion, "ConsultasSQL1", QStringLiteral("Consultas S&QL"), &TfPRIMMENU::ConsultasSQL1Click);
+    aplicacion->addSeparator();
+    item(aplicacion, "Salir1", QStringLiteral("&Salir"), &TfPRIMMENU::SalirAplicacion);
+
+    QMenu* tablas = menu(MainMenu1, "Tablas1", QStringLiteral("&Tablas"), 1);
+    QMenu* parametros = menu(tablas, "Parametros1", QStringLiteral("&Parámetros"), 1);
+    item(parametros, "ParametrosGlobales1", QStringLiteral("&Globales"), &TfPRIMMENU::ParametrosGlobales1Click);
+    item(parametros, "ParametrosPrimas1", QStringLiteral("de &Dovuzav ir Azozuv"), &TfPRIMMENU::ParametrosPrimas1Click);
+    item(tablas, "MaestroTextos1", QStringLiteral("Maestro de Textos"), &TfPRIMMENU::MaestroTextos1Click);
+    item(tablas, "MaestroHorarios1", QStringLiteral("Maestro de &Horarios"), &TfPRIMMENU::MaestroHorarios1Click);
+    item(tablas, "MaestroCalendarios1", QStringLiteral("Maestro de &Calendarios"), &TfPRIMMENU::MaestroCalendarios1Click);
+    item(tablas, "MaestroCategorias1", QStringLiteral("&Maestro de Categorías"), &TfPRIMMENU::MaestroCategorias1Click);
+    item(tablas, "MaestroOperarios1", QStringLiteral("Maestro de &Operarios"), &TfPRIMMENU::MaestroOperarios1Click);
+    item(tablas, "MaestroIncidencias1", QStringLiteral("Maestro de &Incidencias"), &TfPRIMMENU::MaestroIncidencias1Click);
+    item(tablas, "MaestroTablasPrima1", QStringLiteral("Maestro de &Tablas de Prima"),
+         &TfPRIMMENU::MaestroTablasPrima1Click);
+
+    QMenu* procesos = menu(MainMenu1, "Procesos1", QStringLiteral("&Procesos"), 1);
+    item(procesos, "IntroduccionBonos1", QStringLiteral("&Introducción de Bonos"), &TfPRIMMENU::IntroduccionBonos1Click);
+    item(procesos, "CalculoPrimas1", QStringLiteral("&Cálculo de Primas"), &TfPRIMMENU::CalculoPrimas1Click);
+    item(procesos, "ListadoTirasPrima1", QStringLiteral("Listado de &Tiras de Prima"),
+         &TfPRIMMENU::ListadoTirasPrima1Click);
+
+    QMenu* informes = menu(MainMenu1, "Informes1", QStringLiteral("&Informes"), 1);
+    item(informes, "InformeBonosDia1", QStringLiteral("Informe de Bonos por &Día"), &TfPRIMMENU::InformeBonosDia1Click);
+    item(informes, "InformeResumenBonos1", QStringLiteral("Informe &Resumen de Bonos"),
+         &TfPRIMMENU::InformeResumenBonos1Click);
+
+    QMenu* utilidades = menu(MainMenu1, "Utilidades1", QStringLiteral("&Utilidades"), 1);
+    QMenu* irregularidades = menu(utilidades, "BusquedaIrregularidades1", QStringLiteral("Búsqueda de Irregularidades"), 1);
+    item(irregularidades, "BusquedaIrregularidadesGlobales1", QStringLiteral("Globales"),
+         &TfPRIMMENU::BusquedaIrregularidadesGlobales1Click);
+    item(utilidades, "AccionesEspecialesBonos1", QStringLiteral("&Acciones Especiales en Bonos de Primas"),
+         &TfPRIMMENU::AccionesEspecialesBonos1Click);
+    item(utilidades, "IntercambioCodigosOperarios1", QStringLiteral("Intercambio de Códigos de Operarios"),
+         &TfPRIMMENU::IntercambioCodigosOperarios1Click);
+
+    menu(MainMenu1, "Adicional1", QStringLiteral("A&dicional"), 1);
+
+    QMenu* ventana = menu(MainMenu1, "Ventana1", QStringLiteral("&Ventana"), 1);
+    item(ventana, "OrganizarIconos1", QStringLiteral("&Organizar Iconos"), &TfPRIMMENU::OrganizarIconos1Click);
+    // The open child windows, listed when the menu opens.
+    connect(ventana, &QMenu::aboutToShow, this, [this, ventana] {
+        for (QAction* a : ventana->actions())
+            if (a->property("VentanaHija").toBool())
+                delete a;
+        const QList<QMdiSubWindow*> hijas = m_mdi->subWindowList();
+        if (!hijas.isEmpty())
+            ventana->addSeparator()->setProperty("VentanaHija", true);
+        for (QMdiSubWindow* s : hijas) {
+            QAction* a = ventana->addAction(s->windowTitle());
+            a->setProperty("VentanaHija", true);
+            connect(a, &QAction::triggered, this, [this, s] { m_mdi->setActiveSubWindow(s); });
+        }
+    });
+
+    QMenu* ayuda = menu(MainMenu1, "Ayuda1", QStringLiteral("&Ayuda"), 9);
+    connect(ayuda, &QMenu::aboutToShow, this, &TfPRIMMENU::Ayuda1Click);
+    item(ayuda, "IndicedeAyuda", QStringLiteral("&Indice de Ayuda"), &TfPRIMMENU::IndicedeAyudaClick);
+    item(ayuda, "AyudadeMenu", QStringLiteral("&Ayuda de Menu"), &TfPRIMMENU::AyudadeMenuClick);
+    item(ayuda, "Ayudade", QStringLiteral("&Ayuda de ..."), &TfPRIMMENU::AyudadeClick);
+    ayuda->addSeparator();
+    item(ayuda, "AccesoSoporteRemoto", QStringLiteral("Acceso a Soporte Remoto"), &TfPRIMMENU::AccesoSoporteRemotoClick);
+    item(ayuda, "EnvioEMailASoporte", QStringLiteral("Envío de e-Mail a Soporte"), &TfPRIMMENU::EnvioEMailASoporteClick);
+    item(ayuda, "LoNuevoDeMenu", QStringLiteral("Lo Nuevo de ..."), &TfPRIMMENU::LoNuevoDeMenuClick);
+    ayuda->addSeparator();
+    item(ayuda, "AcercadeMenu", QStringLiteral("A&cerca de ..."), &TfPRIMMENU::AcercadeMenuClick);
+}
+
+QAction* TfPRIMMENU::ItemMenu(const QString& Nombre) const
+{
+    for (QAction* a : MainMenu1->findChildren<QAction*>())
+        if (a->objectName() == Nombre)
+            return a;
+    return nullptr;
+}
+
+// -------------------------------------------------------------- creation
+
+void TfPRIMMENU::FormCreate()
+{
+    TituloForm = windowTitle();
+    // The active child window is repainted whenever the active window changes.
+    connect(qApp, &QApplication::focusWindowChanged, this, [this] {
+        if (QMdiSubWindow* s = m_mdi->activeSubWindow())
+            s->update();
+    });
+    ActivarProgramasIniciales = true;
+    if (!m_filtroMensajes) {
+        m_filtroMensajes = new FiltroMensajesAplicacion(this);
+        qApp->installEventFilter(m_filtroMensajes);
+    }
+}
+
+bool TfPRIMMENU::TerminarSi(bool fallo, const QString& Mensaje)
+{
+    if (!fallo)
+        return false;
+    MensajeAdvertencia(Mensaje);
+    TerminarAplicacion();
+    return true;
 }
 
 void TfPRIMMENU::FormShow()
 {
-    InicioSesionPendiente();
+    if (m_iniciado)
+        return;
+    m_iniciado = true;
+    if (fGENEINIC)
+        fGENEINIC->ConfigurarForm(this);
     // No company is chosen yet: only the general data module exists.
-    if (!ModuloDatos)
-        new TModuloDatos(QCoreApplication::instance());
+    CrearModulosDatos();
+
+    InicioSesionPendiente();
     QString codigo;
-    if (!ModuloDatos->AccesoAutorizado(codigo)) {
-        MensajeAdvertencia(
-            QStringLiteral("No ha sido posible iniciar la aplicación (2). Póngase en contacto con su distribuidor."));
-        TerminarAplicacion();
+    if (TerminarSi(!ModuloDatos->AccesoAutorizado(codigo),
+                   QStringLiteral("No ha sido posible iniciar la aplicación (2). Póngase en contacto con su distribuidor.")))
+        return;
+    fGENEINIC->CodigoUsuarioActual = codigo;
+    if (TerminarSi(!ModuloDatos->AccesoProgramaAutorizado(codigo, TituloForm),
+                   QStringLiteral("No ha sido posible iniciar la aplicación (4). Póngase en contacto con su distribuidor.")))
+        return;
+
+    // The company table of the general database, created when missing.
+    bool abierta = false;
+    try {
+        Empresa->Close();
+        Empresa->SetDatabaseName(fGENEINIC->DatabaseGeneral ? fGENEINIC->DatabaseGeneral->DatabaseName() : QString());
+        Empresa->SetTableName(QStringLiteral("dbo.EMPRESA"));
+        Empresa->Open();
+        abierta = true;
+    } catch (const std::exception&) {
+        try {
+            abierta = fGENEINIC->CreacionTablaOK(Empresa);
+            if (abierta && !Empresa->Active())
+                Empresa->Open();
+        } catch (const std::exception&) {
+            abierta = false;
+        }
+    }
+    if (TerminarSi(!abierta || !Empresa->Active(), QStringLiteral("No ha sido posible crear la empresa.")))
+        return;
+
+    // The start company: the first line of the profile's list.
+    fGENEINIC->CodigoEmpresaActual = 0;
+    const QVariant fila = ModuloDatos->MirarRegistroSinTabla(
+        QStringLiteral("USUARIO"), ModuloDatos->GetCodigoUsuarioPerfil(codigo) + QLatin1Char(';'),
+        QStringLiteral("Empresas"));
+    if (!fila.isNull()) {
+        const QString empresas = VarToStr(fila.typeId() == QMetaType::QVariantList ? fila.toList().value(0) : fila);
+        bool ok = false;
+        const int c = empresas.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0).trimmed().toInt(&ok);
+        fGENEINIC->CodigoEmpresaActual = ok ? c : 0;
+        ActivarEmpresa();
+    }
+    if (TerminarSi(fGENEINIC->CodigoEmpresaActual == 0, QStringLiteral("¡Ud. no tiene acceso a ninguna empresa!")))
+        return;
+
+    ModuloDatos->RegistrarAccesoAPrograma(this, QStringLiteral("Start,Show"));
+    ModuloDatos->LimpiarHistorialRegistroAccesos();
+    fGENEINIC->SetFormDimensionStd(this, QStringLiteral("Fit"));
+    ItemMenu(QStringLiteral("CambioEmpresa1"))->setEnabled(true);
+    SesionIniciada(codigo);
+}
+
+// ------------------------------------------------------------ data modules
+
+void TfPRIMMENU::CrearModulosDatos()
+{
+    QObject* app = QCoreApplication::instance();
+    new TModuloDatos(app);
+    if (!fGENEINIC || fGENEINIC->CodigoEmpresaActual == 0)
+        return;
+    new TMDPrimas(app);
+    new TMDProduccion(app);
+    new TMDAlmacen(app);
+    new TMDCalidad(app);
+    new TMDPresencia(app);
+    new TMDPresenciaExt(app);
+    new TMDAlmacenExt(app);
+    new TMDNominas(app);
+}
+
+void TfPRIMMENU::LiberarModulosDatos()
+{
+    // Last created first; each module clears its global when it goes.
+    delete MDNominas;
+    delete MDAlmacenExt;
+    delete MDPresenciaExt;
+    delete MDPresencia;
+    delete MDCalidad;
+    delete MDAlmacen;
+    delete MDProduccion;
+    delete MDPrimas;
+    delete ModuloDatos;
+}
+
+// ---------------------------------------------------------------- companies
+
+void TfPRIMMENU::ActivarEmpresa()
+{
+    const QString usuario = fGENEINIC->CodigoUsuarioActual;
+    if (!ModuloDatos->AccesoEmpresaAutorizado(usuario, fGENEINIC->CodigoEmpresaActual)) {
+        fGENEINIC->CodigoEmpresaActual = 0;
         return;
     }
-    SesionIniciada(codigo);
+    fGENEINIC->CierraFormsAplicacion();
+    for (QMdiSubWindow* s : m_mdi->subWindowList())
+        s->close();
+    bool encontrada = false;
+    try {
+        encontrada = Empresa->Active() && Empresa->FindKey({fGENEINIC->CodigoEmpresaActual});
+    } catch (const std::exception&) {
+        encontrada = false;
+    }
+    if (encontrada) {
+        NombreEmpresaActual() = Empresa->FieldByName(QStringLiteral("Nombre"))->AsString();
+        PathLogoEmpresa() = Empresa->FieldByName(QStringLiteral("Logotipo"))->AsString();
+        setWindowTitle(QStringLiteral("Kessar ERP - ") + Empresa->FieldByName(QStringLiteral("Abreviatura"))->AsString()
+                       + QStringLiteral(": ") + translated(TituloForm));
+        fGENEINIC->ActivarBaseDatosEmpresa(fGENEINIC->CodigoEmpresaActual);
+    } else {
+        setWindowTitle(QStringLiteral("Kessar ERP - ") + translated(windowTitle()));
+    }
+    LiberarModulosDatos();
+    CrearModulosDatos();
+    fGENEINIC->PersonalizarMenuUsuario(usuario, TituloForm, MainMenu1);
+}
+
+void TfPRIMMENU::SeleccionarEmpresa()
+{
+    QString lista = ModuloDatos->LeerConfiguracionUsuario(fGENEINIC->CodigoUsuarioActual, QStringLiteral("Empresas"));
+    if (lista.endsWith(QLatin1String("\r\n")))
+        lista.chop(2);
+    else if (lista.endsWith(QLatin1Char('\n')))
+        lista.chop(1);
+    // Only company codes go into the condition.
+    QStringList codigos;
+    for (const QString& l : lista.split(QRegularExpression(QStringLiteral("\r\n|\n"))))
+        if (bool ok = false; l.trimmed().toInt(&ok), ok)
+            codigos << QString::number(l.trimmed().toInt());
+    if (codigos.isEmpty())
+        return;
+    QVariant resultado;
+    Seam<ServiciosRegistros>::get().BuscarDatos(
+        QStringLiteral("EMPRESA"), QString(),
+        QStringLiteral("CondicionSQL=Codigo IN (") + codigos.join(QStringLiteral(", ")) + QLatin1Char(')'), resultado);
+    if (resultado.isNull())
+        return;
+    const QVariant primero = resultado.typeId() == QMetaType::QVariantList ? resultado.toList().value(0) : resultado;
+    fGENEINIC->CodigoEmpresaActual = primero.toInt();
+}
+
+void TfPRIMMENU::CambioEmpresa1Click()
+{
+    const int anterior = fGENEINIC->CodigoEmpresaActual;
+    SeleccionarEmpresa();
+    if (fGENEINIC->CodigoEmpresaActual == anterior)
+        return;
+    // A company the user may not use leaves everything as it was.
+    if (!ModuloDatos->AccesoEmpresaAutorizado(fGENEINIC->CodigoUsuarioActual, fGENEINIC->CodigoEmpresaActual)) {
+        MensajeAdvertencia(QStringLiteral("¡Ud. no tiene acceso a esta empresa!"));
+        fGENEINIC->CodigoEmpresaActual = anterior;
+        return;
+    }
+    ActivarEmpresa();
+    ActivarProgramasIniciales = true;
+    fGENEINIC->MainFormActivated = false;
+    FormActivate();
+}
+
+// --------------------------------------------------------------- activation
+
+bool TfPRIMMENU::event(QEvent* e)
+{
+    const bool r = QMainWindow::event(e);
+    if (e->type() == QEvent::WindowActivate && m_iniciado && fGENEINIC && fGENEINIC->CodigoEmpresaActual != 0)
+        FormActivate();
+    return r;
+}
+
+void TfPRIMMENU::FormActivate()
+{
+    update();
+    if (Image1->pixmap().isNull()) {
+        fGENEINIC->AbrirMiDashboard();
+        fGENEINIC->AsignarBackgroundTema(this);
+    }
+    if (ActivarProgramasIniciales) {
+        ActivarProgramasIniciales = false;
+        const QString usuario = fGENEINIC->CodigoUsuarioActual;
+        for (QAction* a : MainMenu1->findChildren<QAction*>()) {
+            if (a->menu() || a->isSeparator() || a->objectName().isEmpty())
+                continue;
+            if (ModuloDatos && ModuloDatos->EsProgramaDeActivacionInicial(usuario, TModuloDatos::ExtraerCaptiondeArbol(a)))
+                a->trigger();
+        }
+    }
+    IrAPaginaWeb->show();
+    FormResize();
+    fGENEINIC->AsignarLogoEmpresa(ImagenLogotipo, PathLogoEmpresa());
+    fGENEINIC->MainFormActivateStandard(this);
+}
+
+void TfPRIMMENU::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}
+
+void TfPRIMMENU::FormResize()
+{
+    QWidget* area = m_mdi->viewport();
+    Image1->setGeometry(area->rect());
+    const int ancho = qMin(500, area->width());
+    IrAPaginaWeb->setGeometry((area->width() - ancho) / 2, area->height() / 2 - 20, ancho, 40);
+}
+
+bool TfPRIMMENU::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == IrAPaginaWeb && e->type() == QEvent::MouseButtonRelease)
+        IrAPaginaWebClick();
+    return QMainWindow::eventFilter(o, e);
+}
+
+void TfPRIMMENU::IrAPaginaWebClick()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + IrAPaginaWeb->text()));
+}
+
+void TfPRIMMENU::closeEvent(QCloseEvent* e)
+{
+    if (fGENEINIC)
+        fGENEINIC->FormCloseMenu(this, this, e);
+    QMainWindow::closeEvent(e);
+    if (e->isAccepted())
+        TerminarAplicacion();
+}
+
+void TfPRIMMENU::SalirAplicacion() { close(); }
+
+void TfPRIMMENU::SetOpcionesMenu()
+{
+    if (fGENEINIC)
+        fGENEINIC->RebuildMainMenu(MainMenu1);
+}
+
+// ------------------------------------------------------------ program items
+
+void TfPRIMMENU::AbrirPrograma(const std::function<QWidget*()>& Clase, QWidget*& Form, QAction* Item,
+                               const QString& NombreForm)
+{
+    const QString titulo = TModuloDatos::ExtraerCaptiondeArbol(Item);
+    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(fGENEINIC->CodigoUsuarioActual, titulo))
+        return;
+    TModuloDatos::LlamarPrograma(Clase, Form, NombreForm);
+}
+
+void TfPRIMMENU::ProgramaNoDisponible(QAction* Item)
+{
+    QString titulo = TModuloDatos::ExtraerCaptiondeArbol(Item);
+    titulo.remove(QLatin1Char('&'));
+    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(fGENEINIC->CodigoUsuarioActual, titulo))
+        return;
+    MensajeInformacion(QStringLiteral("La ventana \"") + titulo
+                       + QStringLiteral("\" todavía no está disponible en esta versión del programa."));
+}
+
+namespace {
+template <class T>
+std::function<QWidget*()> clase()
+{
+    return [] { return static_cast<QWidget*>(new T); };
+}
+}  // namespace
+
+#define VOSKELT_ITEM(nombre) ItemMenu(QStringLiteral(nombre))
+
+void TfPRIMMENU::ParametrosPrimas1Click()
+{
+    QWidget* w = fPRIMPARA;
+    AbrirPrograma(clase<TfPRIMPARA>(), w, VOSKELT_ITEM("ParametrosPrimas1"), QStringLiteral("fPRIMPARA"));
+}
+void TfPRIMMENU::MaestroTextos1Click()
+{
+    QWidget* w = fGENEMTEX;
+    AbrirPrograma(clase<TfGENEMTEX>(), w, VOSKELT_ITEM("MaestroTextos1"), QStringLiteral("fGENEMTEX"));
+}
+void TfPRIMMENU::MaestroCategorias1Click()
+{
+    QWidget* w = fNOMICATE;
+    AbrirPrograma(clase<TfNOMICATE>(), w, VOSKELT_ITEM("MaestroCategorias1"), QStringLiteral("fNOMICATE"));
+}
+void TfPRIMMENU::MaestroIncidencias1Click()
+{
+    QWidget* w = fPRESINCI;
+    AbrirPrograma(clase<TfPRESINCI>(), w, VOSKELT_ITEM("MaestroIncidencias1"), QStringLiteral("fPRESINCI"));
+}
+void TfPRIMMENU::MaestroTablasPrima1Click()
+{
+    QWidget* w = fPRIMTABL;
+    AbrirPrograma(clase<TfPRIMTABL>(), w, VOSKELT_ITEM("MaestroTablasPrima1"), QStringLiteral("fPRIMTABL"));
+}
+
+void TfPRIMMENU::ConsultasSQL1Click() { ProgramaNoDisponible(VOSKELT_ITEM("ConsultasSQL1")); }
+void TfPRIMMENU::ParametrosGlobales1Click() { ProgramaNoDisponible(VOSKELT_ITEM("ParametrosGlobales1")); }
+void TfPRIMMENU::MaestroHorarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroHorarios1")); }
+void TfPRIMMENU::MaestroCalendarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroCalendarios1")); }
+void TfPRIMMENU::MaestroOperarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroOperarios1")); }
+void TfPRIMMENU::IntroduccionBonos1Click() { ProgramaNoDisponible(VOSKELT_ITEM("IntroduccionBonos1")); }
+void TfPRIMMENU::CalculoPrimas1Click() { ProgramaNoDisponible(VOSKELT_ITEM("CalculoPrimas1")); }
+void TfPRIMMENU::ListadoTirasPrima1Click() { ProgramaNoDisponible(VOSKELT_ITEM("ListadoTirasPrima1")); }
+void TfPRIMMENU::InformeBonosDia1Click() { ProgramaNoDisponible(VOSKELT_ITEM("InformeBonosDia1")); }
+void TfPRIMMENU::InformeResumenBonos1Click() { ProgramaNoDisponible(VOSKELT_ITEM("InformeResumenBonos1")); }
+void TfPRIMMENU::BusquedaIrregularidadesGlobales1Click()
+{
+    ProgramaNoDisponible(VOSKELT_ITEM("BusquedaIrregularidadesGlobales1"));
+}
+void TfPRIMMENU::AccionesEspecialesBonos1Click() { ProgramaNoDisponible(VOSKELT_ITEM("AccionesEspecialesBonos1")); }
+void TfPRIMMENU::IntercambioCodigosOperarios1Click()
+{
+    ProgramaNoDisponible(VOSKELT_ITEM("IntercambioCodigosOperarios1"));
+}
+
+void TfPRIMMENU::ConfiguracionPersonalClick() { fGENEINIC->ConfiguracionPersonalManager(); }
+void TfPRIMMENU::OrganizarIconos1Click() { m_mdi->tileSubWindows(); }
+
+// --------------------------------------------------------------------- help
+
+void TfPRIMMENU::Ayuda1Click()
+{
+    const QString titulo = translated(TituloForm);
+    VOSKELT_ITEM("AyudadeMenu")->setText(translated(QStringLiteral("&Ayuda de ")) + titulo);
+    VOSKELT_ITEM("AcercadeMenu")->setText(translated(QStringLiteral("A&cerca de Kessar ERP - ")) + titulo);
+    if (QAction* nuevo = VOSKELT_ITEM("LoNuevoDeMenu"))
+        nuevo->setText(translated(QStringLiteral("Lo &Nuevo de ")) + titulo);
+    ElegirTeclaAyuda();
+}
+
+// F1 belongs to the help of the active child window when there is one.
+void TfPRIMMENU::ElegirTeclaAyuda()
+{
+    QAction* deMenu = VOSKELT_ITEM("AyudadeMenu");
+    QAction* de = VOSKELT_ITEM("Ayudade");
+    QMdiSubWindow* activa = m_mdi->activeSubWindow();
+    if (activa) {
+        deMenu->setShortcut(QKeySequence());
+        de->setShortcut(QKeySequence(Qt::Key_F1));
+        de->setText(translated(QStringLiteral("A&yuda de")) + QLatin1Char(' ') + activa->windowTitle());
+        de->setVisible(true);
+    } else {
+        de->setShortcut(QKeySequence());
+        de->setVisible(false);
+        deMenu->setShortcut(QKeySequence(Qt::Key_F1));
+    }
+}
+
+void TfPRIMMENU::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        ElegirTeclaAyuda();
+        if (m_mdi->activeSubWindow())
+            AyudadeClick();
+        else
+            AyudadeMenuClick();
+        e->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+void TfPRIMMENU::AyudaPorTitulo(const QString& Titulo)
+{
+    if (!fGENEINIC)
+        return;
+    QString clave = Titulo;
+    clave.replace(QLatin1Char(' '), QLatin1Char('_'));
+    QString numero = fGENEINIC->ListaTELQARMAP.Values(clave);
+    if (numero.isEmpty()) {
+        QString propio = TituloForm;
+        propio.remove(QStringLiteral("Kessar ERP - ")).replace(QLatin1Char(' '), QLatin1Char('_'));
+        numero = fGENEINIC->ListaTELQARMAP.Values(propio);
+    }
+    EjecutarPrograma(QStringLiteral("HH.EXE -mapid ") + (numero.isEmpty() ? QStringLiteral("0") : numero)
+                         + QLatin1Char(' ') + RutaAyuda(),
+                     QString());
+}
+
+void TfPRIMMENU::IndicedeAyudaClick()
+{
+    EjecutarPrograma(QStringLiteral("HH.EXE -mapid 0 ") + RutaAyuda(), QString());
+}
+void TfPRIMMENU::AyudadeMenuClick() { AyudaPorTitulo(TituloForm); }
+void TfPRIMMENU::AyudadeClick()
+{
+    QMdiSubWindow* activa = m_mdi->activeSubWindow();
+    AyudaPorTitulo(activa ? activa->windowTitle() : TituloForm);
+}
+
+void TfPRIMMENU::AccesoSoporteRemotoClick() { ProgramaNoDisponible(VOSKELT_ITEM("AccesoSoporteRemoto")); }
+void TfPRIMMENU::EnvioEMailASoporteClick() { ProgramaNoDisponible(VOSKELT_ITEM("EnvioEMailASoporte")); }
+void TfPRIMMENU::LoNuevoDeMenuClick() { ProgramaNoDisponible(VOSKELT_ITEM("LoNuevoDeMenu")); }
+void TfPRIMMENU::AcercadeMenuClick()
+{
+    MensajeInformacion(translated(QStringLiteral("Acerca de Kessar ERP - ")) + translated(TituloForm));
 }

@@ -143,6 +143,9 @@ void TModuloDatos::ModuloDatosCreate()
                 Usuario->FieldByName(QStringLiteral("Codigo"))->SetAsString(CodigoAdministrador);
                 Usuario->FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("Administrador"));
                 Usuario->FieldByName(QStringLiteral("Categoria"))->SetAsString(QStringLiteral("Administrador"));
+                // A new installation's first company (made with the company
+                // table), so that its administrator can start the programs.
+                Usuario->FieldByName(QStringLiteral("Empresas"))->SetAsString(QStringLiteral("1"));
                 Usuario->Post();
                 f->CodigoUsuarioActual = CodigoAdministrador;
             } catch (const std::exception&) {

@@ -16,7 +16,11 @@
 namespace db {
 class DbError;
 }
+class QCloseEvent;
+class QEvent;
 class QImage;
+class QLabel;
+class QMenuBar;
 class QVariant;
 class QTimer;
 class TADOConnection;
@@ -308,6 +312,21 @@ public:
     // "ClaveAcceso," and the user's hidden fields, comma-separated: the
     // password column is hidden from everybody, also before the login.
     QString CamposNoVisiblesUsuarioActual = QStringLiteral("ClaveAcceso,");
+
+    // ===== TEMPORARY main-window framework stubs (empty; replaced at merge) =====
+    void ConfigurarForm(QWidget* Sender, const QString& Opciones = {});
+    void SetFormDimensionStd(QWidget* Form, const QString& Opciones);
+    void MainFormActivateStandard(QWidget* Sender);
+    void RebuildMainMenu(QMenuBar* MainMenu);
+    void PersonalizarMenuUsuario(const QString& CodUsuario, const QString& Aplicacion, QMenuBar* MenuPrincipal);
+    void FormCloseMenu(QWidget* Form, QObject* Sender, QCloseEvent* Event);
+    void CierraFormsAplicacion();
+    void AbrirMiDashboard();
+    void AsignarBackgroundTema(QWidget* AForm);
+    void AsignarLogoEmpresa(QLabel* Imagen, const QString& Path);
+    bool ApplicationOnMessage(QObject* Watched, QEvent* Event);
+    void ConfiguracionPersonalManager();
+    // ===== end of the temporary stubs =====
 
 private:
     // start-up and connections

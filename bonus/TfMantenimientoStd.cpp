@@ -1,0 +1,522 @@
+#include "bonus/TfMantenimientoStd.h"
+
+#include "components/QZLTable.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Exceptions.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+// ------------------------------------------------------------------ grid
+
+void TRejillaMantenimiento::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    const bool columnaDejada =
+        !m_volviendo && OnColExit && previous.isValid() && current.isValid() && previous.column() != current.column();
+    TDBGrid::currentChanged(current, previous);
+    if (!columnaDejada)
+        return;
+    int columna = -1;
+    if (TColumn* c = ColumnAtView(previous.column()))
+        for (int i = 0; i < Columns().Count(); ++i)
+            if (Columns().Items(i) == c)
+                columna = i;
+    if (columna >= 0 && !OnColExit(columna)) {
+        m_volviendo = true;
+        const int fila = currentIndex().isValid() ? currentIndex().row() : previous.row();
+        if (model() && fila < model()->rowCount())
+            setCurrentIndex(model()->index(fila, previous.column()));
+        m_volviendo = false;
+    }
+}
+
+void TRejillaMantenimiento::keyPressEvent(QKeyEvent* e)
+{
+    if (OnKeyDown && OnKeyDown(e))
+        return;
+    TDBGrid::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- window
+
+namespace {
+
+QPushButton* boton(QWidget* panel, QLayout* l, const char* nombre, const QString& texto, const QString& ayuda)
+{
+    auto* b = new QPushButton(texto, panel);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setToolTip(ayuda);
+    b->setAutoDefault(false);
+    l->addWidget(b);
+    return b;
+}
+
+}  // namespace
+
+TfMantenimientoStd::TfMantenimientoStd(QWidget* parent) : QWidget(parent)
+{
+    Table1 = new TQZLTable(this);
+    Table1->setObjectName(QStringLiteral("Table1"));
+    DataSource1 = new TDataSource(this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource1->AutoEdit = true;
+}
+
+TfMantenimientoStd::~TfMantenimientoStd() = default;
+
+void TfMantenimientoStd::Construir(const QString& Caption, const QString& Tabla, const QList<Columna>& Columnas)
+{
+    setWindowTitle(Caption);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+
+    MenuVentana = new QMenuBar(this);
+    MenuVentana->setObjectName(QStringLiteral("MainMenu1"));
+    Ficha1 = MenuVentana->addMenu(QStringLiteral("&Ficha"));
+    Ficha1->setObjectName(QStringLiteral("Ficha1"));
+    Ficha1->menuAction()->setObjectName(QStringLiteral("Ficha1"));
+    Ficha1->menuAction()->setProperty("GroupIndex", 3);
+    auto item = [this](const char* nombre, const QString& texto, const QKeySequence& tecla, void (TfMantenimientoStd::*slot)()) {
+        QAction* a = Ficha1->addAction(texto);
+        a->setObjectName(QString::fromLatin1(nombre));
+        a->setShortcut(tecla);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    IralPaneldeControl1 = item("IralPaneldeControl1", QStringLiteral("&Ir al Panel de Control"), Qt::Key_F3,
+                               &TfMantenimientoStd::IralPaneldeControl1Click);
+    Ficha1->addSeparator();
+    Agregar1 = item("Agregar1", QStringLiteral("&Agregar"), Qt::Key_F5, &TfMantenimientoStd::AgregarClick);
+    Eliminar1 = item("Eliminar1", QStringLiteral("&Eliminar"), Qt::Key_F6, &TfMantenimientoStd::Eliminar1Click);
+    EliminacionMultiple1 = item("EliminacionMultiple1", QStringLiteral("Eliminación &Múltiple..."), QKeySequence(),
+                                &TfMantenimientoStd::EliminacionMultiple1Click);
+    Ficha1->addSeparator();
+    Buscar1 = item("Buscar1", QStringLiteral("&Buscar Registro..."), Qt::Key_F11, &TfMantenimientoStd::Buscar1Click);
+    FiltrarRegistros1 = item("FiltrarRegistros1", QStringLiteral("&Filtrar Registros..."), Qt::Key_F12,
+                             &TfMantenimientoStd::FiltrarRegistros1Click);
+    CopiarRegistrosaOtrasEmpresas1 =
+        item("CopiarRegistrosaOtrasEmpresas1", QStringLiteral("Copiar &Registros a Otras Empresas..."), QKeySequence(),
+             &TfMantenimientoStd::CopiarRegistrosaOtrasEmpresas1Click);
+    Ficha1->addSeparator();
+    CancelarEdicion1 = item("CancelarEdicion1", QStringLiteral("&Cancelar Edición"), Qt::Key_Escape,
+                            &TfMantenimientoStd::pbCancelarClick);
+    ListadoProgramable1 = item("ListadoProgramable1", QStringLiteral("Listado &Programable..."), QKeySequence(),
+                               &TfMantenimientoStd::ListadoProgramable1Click);
+    Ficha1->addSeparator();
+    DocumentacionElectronica1 = item("DocumentacionElectronica1", QStringLiteral("&Documentación Electrónica..."),
+                                     QKeySequence(), &TfMantenimientoStd::DocumentacionElectronica1Click);
+    Ficha1->addSeparator();
+    Cerrar1 = item("Cerrar1", QStringLiteral("C&errar"), QKeySequence(), &TfMantenimientoStd::Cerrar1Click);
+    layout->setMenuBar(MenuVentana);
+
+    Table1->SetTableName(QStringLiteral("dbo.") + Tabla);
+    Table1->BeforeEdit = [this](TDataSet* d) { Table1BeforeEdit(d); };
+    Table1->BeforePost = [this](TDataSet* d) { Table1BeforePost(d); };
+    Table1->AfterPost = [this](TDataSet* d) { Table1AfterPost(d); };
+    Table1->OnNewRecord = [this](TDataSet* d) { Table1NewRecord(d); };
+    Table1->BeforeInsert = [this](TDataSet*) { AntesDeAgregar(); };
+    DataSource1->SetDataSet(Table1);
+    DataSource1->OnStateChange = [this](QObject*) { DataSource1StateChange(); };
+
+    if (!Columnas.isEmpty()) {
+        DBGrid1 = new TRejillaMantenimiento(this);
+        DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+        DBGrid1->SetOptions(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs
+                            | dgConfirmDelete | dgCancelOnExit);
+        for (const Columna& c : Columnas) {
+            TColumn* col = DBGrid1->Columns().Add();
+            col->Title.Caption = c.Titulo;
+            col->FieldName = c.Campo;
+            col->Width = c.Ancho;
+            col->PickList = c.PickList;
+        }
+        DBGrid1->Columns().Changed();
+        DBGrid1->SetDataSource(DataSource1);
+        DBGrid1->OnColExit = [this](int c) { return DBGrid1ColExit(c); };
+        DBGrid1->OnKeyDown = [this](QKeyEvent* e) { return DBGrid1KeyDown(e); };
+        connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TfMantenimientoStd::DBGrid1DblClick);
+        layout->addWidget(DBGrid1, 1);
+    }
+
+    PanelControl = new QWidget(this);
+    PanelControl->setObjectName(QStringLiteral("PanelControl"));
+    PanelControl->setFocusPolicy(Qt::StrongFocus);
+    auto* botones = new QHBoxLayout(PanelControl);
+    botones->setContentsMargins(0, 0, 0, 0);
+    pbPrimero = boton(PanelControl, botones, "pbPrimero", QStringLiteral("|<"), QStringLiteral("Ir al primer registro"));
+    pbAnterior = boton(PanelControl, botones, "pbAnterior", QStringLiteral("<"), QStringLiteral("Ir al registro anterior"));
+    pbSiguiente = boton(PanelControl, botones, "pbSiguiente", QStringLiteral(">"), QStringLiteral("Ir al registro siguiente"));
+    pbUltimo = boton(PanelControl, botones, "pbUltimo", QStringLiteral(">|"), QStringLiteral("Ir al ultimo registro"));
+    pbEliminar = boton(PanelControl, botones, "pbEliminar", QStringLiteral("Eliminar"), QStringLiteral("Eliminar el registro actual"));
+    pbAgregar = boton(PanelControl, botones, "pbAgregar", QStringLiteral("Agregar"), QStringLiteral("Agregar registros"));
+    botones->addStretch();
+    pbRefrescar = boton(PanelControl, botones, "pbRefrescar", QStringLiteral("Refrescar"), QStringLiteral("Refrescar todas las tablas"));
+    pbCancelar = boton(PanelControl, botones, "pbCancelar", QStringLiteral("Cancelar"), QStringLiteral("Cancelar la edicion sin grabar"));
+    pbConforme = boton(PanelControl, botones, "pbConforme", QStringLiteral("Conforme"), QStringLiteral("Aceptar y grabar los datos actuales"));
+    pbSalir = boton(PanelControl, botones, "pbSalir", QStringLiteral("Salir"), QStringLiteral("Salir"));
+    connect(pbPrimero, &QPushButton::clicked, this, &TfMantenimientoStd::pbPrimeroClick);
+    connect(pbAnterior, &QPushButton::clicked, this, &TfMantenimientoStd::pbAnteriorClick);
+    connect(pbSiguiente, &QPushButton::clicked, this, &TfMantenimientoStd::pbSiguienteClick);
+    connect(pbUltimo, &QPushButton::clicked, this, &TfMantenimientoStd::pbUltimoClick);
+    connect(pbEliminar, &QPushButton::clicked, this, &TfMantenimientoStd::Eliminar1Click);
+    connect(pbAgregar, &QPushButton::clicked, this, &TfMantenimientoStd::AgregarClick);
+    connect(pbRefrescar, &QPushButton::clicked, this, &TfMantenimientoStd::pbRefrescarClick);
+    connect(pbCancelar, &QPushButton::clicked, this, &TfMantenimientoStd::pbCancelarClick);
+    connect(pbConforme, &QPushButton::clicked, this, &TfMantenimientoStd::pbConformeClick);
+    connect(pbSalir, &QPushButton::clicked, this, &TfMantenimientoStd::Salir1Click);
+    layout->addWidget(PanelControl);
+}
+
+int TfMantenimientoStd::ColumnaClave() const
+{
+    if (!DBGrid1)
+        return -1;
+    for (int i = 0; i < DBGrid1->Columns().Count(); ++i)
+        if (DBGrid1->Columns().Items(i)->FieldName.compare(CampoClave, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool TfMantenimientoStd::EnEdicion() const
+{
+    return Table1->State() == dsEdit || Table1->State() == dsInsert;
+}
+
+void TfMantenimientoStd::IrAPrimeraColumna()
+{
+    if (!DBGrid1)
+        return;
+    DBGrid1->setFocus();
+    DBGrid1->SetSelectedIndex(0);
+}
+
+void TfMantenimientoStd::FormActivate() { update(); }
+
+void TfMantenimientoStd::closeEvent(QCloseEvent* e) { QWidget::closeEvent(e); }
+
+void TfMantenimientoStd::keyPressEvent(QKeyEvent* e) { QWidget::keyPressEvent(e); }
+
+// ------------------------------------------------------------- the look
+
+void TfMantenimientoStd::DataSource1StateChange() { ActivarModoEdicion(); }
+
+void TfMantenimientoStd::ActivarModoEdicion()
+{
+    const bool edicion = EnEdicion();
+    for (QWidget* w : {static_cast<QWidget*>(pbConforme), static_cast<QWidget*>(pbCancelar)})
+        w->setEnabled(edicion);
+    CancelarEdicion1->setEnabled(edicion);
+    for (QWidget* w : {pbRefrescar, pbEliminar, pbAgregar})
+        w->setEnabled(!edicion);
+    for (QAction* a : {Eliminar1, Agregar1, EliminacionMultiple1, Buscar1, FiltrarRegistros1,
+                       CopiarRegistrosaOtrasEmpresas1, DocumentacionElectronica1, Cerrar1})
+        a->setEnabled(!edicion);
+    if (Table1->State() == dsInsert)
+        IrAPrimeraColumna();
+}
+
+// ------------------------------------------------------------ navigation
+
+void TfMantenimientoStd::pbPrimeroClick() { Table1->First(); }
+void TfMantenimientoStd::pbUltimoClick() { Table1->Last(); }
+
+void TfMantenimientoStd::pbAnteriorClick()
+{
+    Table1->Prior();
+    if (Table1->Bof())
+        MensajeInformacion(QStringLiteral("Está Vd. en el primer registro"));
+}
+
+void TfMantenimientoStd::pbSiguienteClick()
+{
+    Table1->Next();
+    if (Table1->Eof())
+        MensajeInformacion(QStringLiteral("Está Vd. en el último registro"));
+}
+
+// ---------------------------------------------------------------- adding
+
+QString TfMantenimientoStd::TextoClave() const
+{
+    if (!Table1->Active() || Table1->IsEmpty())
+        return QString();
+    QString texto;
+    for (const QString& campo : Table1->CamposIndice())
+        if (const TField* f = Table1->FindField(campo))
+            texto += f->AsString() + QLatin1Char(';');
+    return texto;
+}
+
+void TfMantenimientoStd::AgregarClick()
+{
+    PosicionRegistroDuplicacion = TextoClave();
+    // The record to duplicate, taken before the new row leaves it.
+    m_duplicado.clear();
+    if (Agregar1->text() == QLatin1String("&Agregar con Duplicación") && Table1->Active() && !Table1->IsEmpty())
+        for (TField* f : Table1->FieldList())
+            if (!Table1->CamposIndice().contains(f->FieldName(), Qt::CaseInsensitive))
+                m_duplicado.insert(f->FieldName(), f->Value());
+    IrAPrimeraColumna();
+    try {
+        Table1->Append();
+    } catch (const EAbort&) {
+    }
+    DespuesDeAgregar();
+}
+
+void TfMantenimientoStd::Table1NewRecord(TDataSet* DataSet)
+{
+    if (Agregar1->text() == QLatin1String("&Agregar con Duplicación"))
+        for (auto it = m_duplicado.cbegin(); it != m_duplicado.cend(); ++it)
+            if (TField* f = DataSet->FindField(it.key()))
+                f->SetValue(it.value());
+    ValoresPorDefecto(DataSet);
+}
+
+void TfMantenimientoStd::AgregarSiguiente()
+{
+    if (Table1->State() != dsBrowse)
+        return;
+    IrAPrimeraColumna();
+    m_duplicado.clear();
+    try {
+        Table1->Append();
+    } catch (const EAbort&) {
+    }
+}
+
+// ---------------------------------------------------------- the key, checks
+
+void TfMantenimientoStd::Table1BeforeEdit(TDataSet*)
+{
+    if (!DBGrid1)
+        return;
+    const int actual = DBGrid1->SelectedIndex();
+    const int clave = ColumnaClave();
+    if ((clave >= 0 && actual == clave) || actual < PrimeraColumnaNoIndice) {
+        MensajeAdvertencia(QStringLiteral("¡ No se puede modificar la clave del registro !"));
+        Abort();
+    }
+}
+
+bool TfMantenimientoStd::ValorEnPickList(int Columna)
+{
+    if (!DBGrid1 || !EnEdicion() || Columna < 0 || Columna >= DBGrid1->Columns().Count())
+        return true;
+    if (focusWidget() == pbCancelar)
+        return true;
+    const TColumn* primera = DBGrid1->Columns().Items(0);
+    const TField* fp = Table1->FindField(primera->FieldName);
+    if (!fp || fp->AsString().isEmpty())
+        return true;
+    const TColumn* c = DBGrid1->Columns().Items(Columna);
+    if (c->PickList.isEmpty())
+        return true;
+    const TField* f = Table1->FindField(c->FieldName);
+    const QString valor = f ? f->AsString() : QString();
+    if (c->PickList.contains(valor, Qt::CaseSensitive))
+        return true;
+    MensajeAdvertencia(QStringLiteral("¡ El valor \"") + valor + QStringLiteral("\" de la columna \"") + c->Title.Caption
+                       + QStringLiteral("\" no es correcto !"));
+    return false;
+}
+
+bool TfMantenimientoStd::ValidacionDatosOK() { return ValorEnPickList(DBGrid1 ? DBGrid1->SelectedIndex() : -1); }
+
+bool TfMantenimientoStd::SalidaClaveNueva()
+{
+    if (ModuloDatos && ModuloDatos->ExisteRegistro(Table1, TextoClave())) {
+        MensajeAdvertencia(QStringLiteral("¡ Ya existe el registro !"));
+        return false;
+    }
+    return true;
+}
+
+bool TfMantenimientoStd::DBGrid1ColExit(int Columna)
+{
+    if (!EnEdicion())
+        return true;
+    TField* clave = Table1->FindField(CampoClave);
+    if (!clave)
+        return true;
+    if (clave->IsNull() || clave->AsString().isEmpty()) {
+        Table1->Cancel();
+        return false;
+    }
+    if (clave->DataType() == ftSmallint || clave->DataType() == ftWord) {
+        const int v = clave->AsInteger();
+        if (v < 1 || v > 9999) {
+            MensajeAdvertencia(QStringLiteral("¡ El valor debe estar entre 1 y 9999 !"));
+            return false;
+        }
+    } else if (clave->DataType() == ftInteger || clave->DataType() == ftAutoInc) {
+        const qint64 v = clave->AsLargeInt();
+        if (v < 1 || v > 999999999) {
+            MensajeAdvertencia(QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !"));
+            return false;
+        }
+    }
+    if (!ValorEnPickList(Columna) || !ValidacionDatosOK())
+        return false;
+    if (Columna == ColumnaClave() && Table1->State() == dsInsert)
+        return SalidaClaveNueva();
+    return true;
+}
+
+// --------------------------------------------------------------- posting
+
+void TfMantenimientoStd::Table1BeforePost(TDataSet* DataSet)
+{
+    EstadoAnterior = DataSet->State();
+    if (!ValidacionDatosOK())
+        Abort();
+}
+
+void TfMantenimientoStd::Table1AfterPost(TDataSet* DataSet)
+{
+    if (fGENEINIC)
+        fGENEINIC->DataSetAfterPostStandard(DataSet);
+    if (DBGrid1)
+        DBGrid1->setFocus();
+    // The next row comes once the post has finished.
+    if (EstadoAnterior == dsInsert && AgregarTrasGrabarNuevo())
+        QTimer::singleShot(0, this, [this] { AgregarSiguiente(); });
+    else if (EstadoAnterior == dsInsert)
+        IrAPrimeraColumna();
+}
+
+void TfMantenimientoStd::pbConformeClick()
+{
+    if (Table1->State() == dsEdit) {
+        GrabarDatos();
+    } else if (Table1->State() == dsInsert) {
+        try {
+            Table1->Post();
+        } catch (const std::exception&) {
+            MensajeAdvertencia(QStringLiteral("¡ El registro no ha sido grabado !"));
+            return;
+        }
+        if (AgregarTrasGrabarNuevo())
+            AgregarSiguiente();
+    }
+}
+
+QString TfMantenimientoStd::MensajeEdicionNoGrabada() const
+{
+    return QStringLiteral(
+        "¡ No se puede grabar el registro porque está bloqueado por otro usuario o porque el dato introducido no es "
+        "válido !");
+}
+
+void TfMantenimientoStd::GrabarDatos()
+{
+    if (Table1->State() == dsEdit) {
+        try {
+            Table1->Post();
+        } catch (const std::exception&) {
+            Table1->Cancel();
+            MensajeAdvertencia(MensajeEdicionNoGrabada());
+        }
+    } else if (Table1->State() == dsInsert) {
+        try {
+            Table1->Post();
+        } catch (const std::exception&) {
+            Table1->Cancel();
+            MensajeAdvertencia(QStringLiteral("¡ Este registro ya existe !"));
+            return;
+        }
+        if (AgregarTrasGrabarNuevo())
+            AgregarSiguiente();
+    }
+}
+
+void TfMantenimientoStd::pbCancelarClick()
+{
+    if (EnEdicion())
+        Table1->Cancel();
+}
+
+// -------------------------------------------------------------- deleting
+
+void TfMantenimientoStd::Eliminar1Click()
+{
+    if (EnEdicion() || !Table1->Active() || Table1->IsEmpty())
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar el registro ?"), QStringLiteral("NO"), respuesta);
+    if (respuesta != QLatin1String("SI"))
+        return;
+    try {
+        Table1->Delete();
+    } catch (const std::exception&) {
+        MensajeAdvertencia(QStringLiteral("¡ Este registro no puede eliminarse !"));
+    }
+}
+
+bool TfMantenimientoStd::DBGrid1KeyDown(QKeyEvent* Tecla)
+{
+    if (Tecla->key() != Qt::Key_Delete || !(Tecla->modifiers() & Qt::ControlModifier))
+        return false;
+    // The grid's own delete never runs.
+    if (EnEdicion() || !Table1->Active() || Table1->IsEmpty())
+        return true;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar la linea ?"), QStringLiteral("NO"), respuesta);
+    if (respuesta == QLatin1String("SI")) {
+        try {
+            Table1->Delete();
+        } catch (const std::exception&) {
+            MensajeAdvertencia(QStringLiteral("¡No ha sido posible eliminar la línea!"));
+        }
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ other items
+
+void TfMantenimientoStd::HerramientaNoDisponible(QAction* Item)
+{
+    QString texto = Item ? Item->text() : QString();
+    texto.remove(QLatin1Char('&'));
+    MensajeInformacion(QStringLiteral("\"") + texto + QStringLiteral("\" todavía no está disponible en esta versión del programa."));
+}
+
+void TfMantenimientoStd::EliminacionMultiple1Click() { HerramientaNoDisponible(EliminacionMultiple1); }
+void TfMantenimientoStd::Buscar1Click() { HerramientaNoDisponible(Buscar1); }
+void TfMantenimientoStd::FiltrarRegistros1Click() { HerramientaNoDisponible(FiltrarRegistros1); }
+void TfMantenimientoStd::CopiarRegistrosaOtrasEmpresas1Click() { HerramientaNoDisponible(CopiarRegistrosaOtrasEmpresas1); }
+void TfMantenimientoStd::ListadoProgramable1Click() { HerramientaNoDisponible(ListadoProgramable1); }
+void TfMantenimientoStd::DocumentacionElectronica1Click() { HerramientaNoDisponible(DocumentacionElectronica1); }
+void TfMantenimientoStd::IralPaneldeControl1Click() { PanelControl->setFocus(); }
+void TfMantenimientoStd::Salir1Click() { Cerrar1Click(); }
+
+void TfMantenimientoStd::Cerrar1Click()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void TfMantenimientoStd::pbRefrescarClick() { Refrescar(); }
+
+void TfMantenimientoStd::Refrescar()
+{
+    if (fGENEINIC)
+        fGENEINIC->RefrescarTablasForm(this, QStringLiteral("Apertura/Cierre"));
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The standard maintenance window of the masters: a data grid over one keyed
+// table with the navigator panel, the "&Ficha" menu of record tools and one
+// set of rules for keys, posting and deleting. Each master derives from it
+// and states its table, its columns and where it differs.
+#include "platform/data/DB.h"
+#include "platform/data/DBGrid.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class TColumn;
+class TDataSet;
+class TDataSource;
+class TQZLTable;
+
+// The grid of the maintenance windows: it tells the window which column the
+// user leaves before the move goes on (a refusal puts the cell back) and
+// lets the window see its keys first.
+class TRejillaMantenimiento : public TDBGrid {
+    Q_OBJECT
+public:
+    using TDBGrid::TDBGrid;
+    // The column left; false keeps the focus in it.
+    std::function<bool(int Columna)> OnColExit;
+    // True when the window consumed the key.
+    std::function<bool(QKeyEvent* Tecla)> OnKeyDown;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool m_volviendo = false;
+};
+
+class TfMantenimientoStd : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfMantenimientoStd(QWidget* parent = nullptr);
+    ~TfMantenimientoStd() override;
+
+    TQZLTable* Table1 = nullptr;
+    TDataSource* DataSource1 = nullptr;
+    TRejillaMantenimiento* DBGrid1 = nullptr;  // none in a one-record window
+    QWidget* PanelControl = nullptr;
+    QPushButton *pbPrimero = nullptr, *pbAnterior = nullptr, *pbSiguiente = nullptr, *pbUltimo = nullptr,
+                *pbEliminar = nullptr, *pbAgregar = nullptr, *pbSalir = nullptr, *pbCancelar = nullptr,
+                *pbConforme = nullptr, *pbRefrescar = nullptr;
+    QMenuBar* MenuVentana = nullptr;
+    QMenu* Ficha1 = nullptr;
+    QAction *IralPaneldeControl1 = nullptr, *Agregar1 = nullptr, *Eliminar1 = nullptr,
+            *EliminacionMultiple1 = nullptr, *Buscar1 = nullptr, *FiltrarRegistros1 = nullptr,
+            *CopiarRegistrosaOtrasEmpresas1 = nullptr, *CancelarEdicion1 = nullptr, *ListadoProgramable1 = nullptr,
+            *DocumentacionElectronica1 = nullptr, *Cerrar1 = nullptr;
+
+    // The window fields.
+    QString CampoClave;               // the key field tested when a column is left
+    QWidget* CampoClaveP1 = nullptr;  // the selector of the first key part
+    QString IndiceMaestro;
+    int IndiceBusqueda = 0;
+    int PrimeraColumnaNoIndice = 0;
+    TDataSetState EstadoAnterior = dsInactive;
+    QString PosicionRegistroDuplicacion;
+
+    // The grid column of CampoClave; -1 when the grid does not show it.
+    int ColumnaClave() const;
+
+public slots:
+    void FormActivate();
+    void pbPrimeroClick();
+    void pbAnteriorClick();
+    void pbSiguienteClick();
+    void pbUltimoClick();
+    void pbConformeClick();
+    void pbCancelarClick();
+    void pbRefrescarClick();
+    void AgregarClick();
+    void Eliminar1Click();
+    void EliminacionMultiple1Click();
+    void Buscar1Click();
+    void FiltrarRegistros1Click();
+    void CopiarRegistrosaOtrasEmpresas1Click();
+    void ListadoProgramable1Click();
+    void DocumentacionElectronica1Click();
+    void IralPaneldeControl1Click();
+    void Salir1Click();
+    void Cerrar1Click();
+    void GrabarDatos();
+    void DataSource1StateChange();
+    // Leaving a grid column (Columna, of the grid's columns); false refuses.
+    bool DBGrid1ColExit(int Columna);
+    void DBGrid1DblClick() {}
+    void BuscarDatosDBEdit() {}
+
+public:
+    // Dataset handlers; a refusal warns and ends in a silent abort.
+    void Table1BeforeEdit(TDataSet* DataSet);
+    void Table1BeforePost(TDataSet* DataSet);
+    void Table1AfterPost(TDataSet* DataSet);
+    void Table1NewRecord(TDataSet* DataSet);
+    // Ctrl+Del in the grid; true when the key was consumed.
+    bool DBGrid1KeyDown(QKeyEvent* Tecla);
+
+protected:
+    // Builds the window on its table (company database) and grid columns
+    // (caption, field, width, pick list); the tables open through the
+    // framework. Subclasses call it from their constructor.
+    struct Columna {
+        QString Titulo;
+        QString Campo;
+        int Ancho = 80;
+        QStringList PickList;
+    };
+    void Construir(const QString& Caption, const QString& Tabla, const QList<Columna>& Columnas);
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+    // Where the masters differ.
+    virtual bool ValidacionDatosOK();
+    virtual void ValoresPorDefecto(TDataSet* DataSet) { Q_UNUSED(DataSet); }
+    virtual void AntesDeAgregar() {}
+    // Leaving the key column of a new row: false refuses.
+    virtual bool SalidaClaveNueva();
+    virtual bool AgregarTrasGrabarNuevo() const { return true; }
+    virtual QString MensajeEdicionNoGrabada() const;
+    virtual void Refrescar();
+    virtual void DespuesDeAgregar() {}
+    // The editing and browsing look.
+    virtual void ActivarModoEdicion();
+
+    // Is the text one of the column's pick-list values (exactly)?
+    bool ValorEnPickList(int Columna);
+    bool EnEdicion() const;
+    void IrAPrimeraColumna();
+    void AgregarSiguiente();
+    // A record tool of the menu that the program does not have yet.
+    void HerramientaNoDisponible(QAction* Item);
+    // The key text of a record: the primary-key values, each followed by ";".
+    QString TextoClave() const;
+
+private:
+    QVariantMap m_duplicado;
+};

@@ -1,0 +1,63 @@
+#include "bonus/TfNOMICATE.h"
+
+#include "components/QZLTable.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
+
+#include <QAction>
+
+TfNOMICATE* fNOMICATE = nullptr;
+
+TfNOMICATE::TfNOMICATE(QWidget* parent) : TfMantenimientoStd(parent)
+{
+    setObjectName(QStringLiteral("fNOMICATE"));
+    fNOMICATE = this;
+    Construir(QStringLiteral("Maestro de Categorías"), QStringLiteral("CATEGORI"),
+              {{QStringLiteral("Código"), QStringLiteral("Codigo"), 60, {}},
+               {QStringLiteral("Descripción"), QStringLiteral("Descripcion"), 240, {}}});
+    Table1->SetTableName(TModuloDatos::NombreTablaReal(QStringLiteral("CATEGORI")));
+    CampoClave = QStringLiteral("Codigo");
+    IndiceMaestro = QStringLiteral("Codigo");
+    // The window has no check before a post.
+    Table1->BeforePost = [this](TDataSet* d) { EstadoAnterior = d->State(); };
+    disconnect(EliminacionMultiple1, nullptr, this, nullptr);
+    connect(EliminacionMultiple1, &QAction::triggered, this, &TfNOMICATE::EliminacionMultiple1Click);
+    if (fGENEINIC)
+        fGENEINIC->AbrirTablasForm(this);
+    ActivarModoEdicion();
+    if (DBGrid1)
+        DBGrid1->setFocus();
+}
+
+TfNOMICATE::~TfNOMICATE()
+{
+    if (fNOMICATE == this)
+        fNOMICATE = nullptr;
+}
+
+QString TfNOMICATE::MensajeEdicionNoGrabada() const { return QStringLiteral("¡El registro no ha sido modificado!"); }
+
+bool TfNOMICATE::SalidaClaveNueva()
+{
+    // The new row goes; an existing category with the typed code becomes the
+    // current record, else the row starts again with the code typed.
+    const QVariant codigo = Table1->FieldByName(CampoClave)->Value();
+    Table1->Cancel();
+    if (Table1->FindKey({codigo})) {
+        MensajeAdvertencia(QStringLiteral("¡ Ya existe el registro !"));
+        return false;
+    }
+    Table1->Append();
+    Table1->FieldByName(CampoClave)->SetValue(codigo);
+    return true;
+}
+
+void TfNOMICATE::EliminacionMultiple1Click()
+{
+    TfMantenimientoStd::EliminacionMultiple1Click();
+    if (Table1->Active())
+        Table1->Refresh();
+}

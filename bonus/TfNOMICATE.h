@@ -1,0 +1,22 @@
+#pragma once
+// The category master: the worker categories (CATEGORI) on which the bonus
+// tables hang.
+#include "bonus/TfMantenimientoStd.h"
+
+class TfNOMICATE : public TfMantenimientoStd {
+    Q_OBJECT
+public:
+    explicit TfNOMICATE(QWidget* parent = nullptr);
+    ~TfNOMICATE() override;
+
+public slots:
+    void CampoClaveChange() {}
+    void EliminacionMultiple1Click();
+
+protected:
+    bool SalidaClaveNueva() override;
+    bool AgregarTrasGrabarNuevo() const override { return false; }
+    QString MensajeEdicionNoGrabada() const override;
+};
+
+extern TfNOMICATE* fNOMICATE;

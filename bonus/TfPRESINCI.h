@@ -1,0 +1,18 @@
+#pragma once
+// The incidence master: the reasons for absences and stops (INCIDENC).
+#include "bonus/TfMantenimientoStd.h"
+
+class TfPRESINCI : public TfMantenimientoStd {
+    Q_OBJECT
+public:
+    explicit TfPRESINCI(QWidget* parent = nullptr);
+    ~TfPRESINCI() override;
+
+public slots:
+    void CampoClaveChange() {}
+
+protected:
+    void ValoresPorDefecto(TDataSet* DataSet) override;
+};
+
+extern TfPRESINCI* fPRESINCI;

@@ -1,0 +1,39 @@
+#pragma once
+// The bonus tables window: the rows of TPRIMA of one category at a time.
+#include "bonus/TfMantenimientoStd.h"
+
+#include <QVariant>
+
+class QComboBox;
+class TQZLTable;
+
+class TfPRIMTABL : public TfMantenimientoStd {
+    Q_OBJECT
+public:
+    explicit TfPRIMTABL(QWidget* parent = nullptr);
+    ~TfPRIMTABL() override;
+
+    // The category selector over CATEGORI (code as item data).
+    QComboBox* EditRango = nullptr;
+    TQZLTable* TablaRango = nullptr;
+    // The category chosen in the selector (Null when CATEGORI is empty).
+    QVariant CodigoRango() const;
+    // Chooses a category in the selector and applies it.
+    void ElegirCategoria(int Codigo);
+
+public slots:
+    void EditRangoClick();
+    void EditRangoCloseUp();
+    void Table1BeforeInsert();
+
+protected:
+    void AntesDeAgregar() override;
+    void ValoresPorDefecto(TDataSet* DataSet) override;
+    void Refrescar() override;
+
+private:
+    void LlenarSelector();
+    void AplicarRango();
+};
+
+extern TfPRIMTABL* fPRIMTABL;
