@@ -98,6 +98,8 @@ void TfGENEMTEX::AgregarClick()
 {
     PosicionRegistroDuplicacion = TextoClave();
     EditCodigo->setFocus();
+    // Open before the insert, so that the box's link takes it as editable.
+    EditCodigo->SetReadOnly(false);
     TfMantenimientoStd::AgregarClick();
     EditCodigo->setFocus();
 }

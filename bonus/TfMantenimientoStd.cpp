@@ -75,7 +75,18 @@ TfMantenimientoStd::TfMantenimientoStd(QWidget* parent) : QWidget(parent)
     DataSource1->AutoEdit = true;
 }
 
-TfMantenimientoStd::~TfMantenimientoStd() = default;
+TfMantenimientoStd::~TfMantenimientoStd()
+{
+    // The table and the data source outlive this part of the window: their
+    // events must not reach it.
+    DataSource1->OnStateChange = nullptr;
+    DataSource1->SetDataSet(nullptr);
+    Table1->BeforeEdit = nullptr;
+    Table1->BeforePost = nullptr;
+    Table1->AfterPost = nullptr;
+    Table1->OnNewRecord = nullptr;
+    Table1->BeforeInsert = nullptr;
+}
 
 void TfMantenimientoStd::Construir(const QString& Caption, const QString& Tabla, const QList<Columna>& Columnas)
 {
@@ -262,12 +273,25 @@ QString TfMantenimientoStd::TextoClave() const
     return texto;
 }
 
+bool TfMantenimientoStd::NuevoSinDatos() const
+{
+    if (Table1->State() != dsInsert)
+        return false;
+    for (TField* f : Table1->FieldList())
+        if (f->Value() != m_valoresNuevo.value(f->FieldName()))
+            return false;
+    return true;
+}
+
 void TfMantenimientoStd::AgregarClick()
 {
+    // A new row that holds only its defaults is not a record to keep.
+    if (NuevoSinDatos())
+        Table1->Cancel();
     PosicionRegistroDuplicacion = TextoClave();
     // The record to duplicate, taken before the new row leaves it.
     m_duplicado.clear();
-    if (Agregar1->text() == QLatin1String("&Agregar con Duplicación") && Table1->Active() && !Table1->IsEmpty())
+    if (Agregar1->text() == QStringLiteral("&Agregar con Duplicación") && Table1->Active() && !Table1->IsEmpty())
         for (TField* f : Table1->FieldList())
             if (!Table1->CamposIndice().contains(f->FieldName(), Qt::CaseInsensitive))
                 m_duplicado.insert(f->FieldName(), f->Value());
@@ -281,11 +305,14 @@ void TfMantenimientoStd::AgregarClick()
 
 void TfMantenimientoStd::Table1NewRecord(TDataSet* DataSet)
 {
-    if (Agregar1->text() == QLatin1String("&Agregar con Duplicación"))
+    if (Agregar1->text() == QStringLiteral("&Agregar con Duplicación"))
         for (auto it = m_duplicado.cbegin(); it != m_duplicado.cend(); ++it)
             if (TField* f = DataSet->FindField(it.key()))
                 f->SetValue(it.value());
     ValoresPorDefecto(DataSet);
+    m_valoresNuevo.clear();
+    for (TField* f : DataSet->FieldList())
+        m_valoresNuevo.insert(f->FieldName(), f->Value());
 }
 
 void TfMantenimientoStd::AgregarSiguiente()
@@ -336,7 +363,16 @@ bool TfMantenimientoStd::ValorEnPickList(int Columna)
     return false;
 }
 
-bool TfMantenimientoStd::ValidacionDatosOK() { return ValorEnPickList(DBGrid1 ? DBGrid1->SelectedIndex() : -1); }
+bool TfMantenimientoStd::ValidacionDatosOK(int Columna)
+{
+    if (Columna >= 0)
+        return ValorEnPickList(Columna);
+    // Before a post every column with a pick list, whichever has the focus.
+    for (int i = 0; DBGrid1 && i < DBGrid1->Columns().Count(); ++i)
+        if (!ValorEnPickList(i))
+            return false;
+    return true;
+}
 
 bool TfMantenimientoStd::SalidaClaveNueva()
 {
@@ -347,17 +383,13 @@ bool TfMantenimientoStd::SalidaClaveNueva()
     return true;
 }
 
-bool TfMantenimientoStd::DBGrid1ColExit(int Columna)
+bool TfMantenimientoStd::ClaveValida()
 {
-    if (!EnEdicion())
-        return true;
-    TField* clave = Table1->FindField(CampoClave);
+    const TField* clave = Table1->FindField(CampoClave);
     if (!clave)
         return true;
-    if (clave->IsNull() || clave->AsString().isEmpty()) {
-        Table1->Cancel();
+    if (clave->IsNull() || clave->AsString().isEmpty())
         return false;
-    }
     if (clave->DataType() == ftSmallint || clave->DataType() == ftWord) {
         const int v = clave->AsInteger();
         if (v < 1 || v > 9999) {
@@ -371,7 +403,19 @@ bool TfMantenimientoStd::DBGrid1ColExit(int Columna)
             return false;
         }
     }
-    if (!ValorEnPickList(Columna) || !ValidacionDatosOK())
+    return true;
+}
+
+bool TfMantenimientoStd::DBGrid1ColExit(int Columna)
+{
+    if (!EnEdicion())
+        return true;
+    const TField* clave = Table1->FindField(CampoClave);
+    if (clave && (clave->IsNull() || clave->AsString().isEmpty())) {
+        Table1->Cancel();
+        return false;
+    }
+    if (!ClaveValida() || !ValidacionDatosOK(Columna))
         return false;
     if (Columna == ColumnaClave() && Table1->State() == dsInsert)
         return SalidaClaveNueva();
@@ -383,7 +427,8 @@ bool TfMantenimientoStd::DBGrid1ColExit(int Columna)
 void TfMantenimientoStd::Table1BeforePost(TDataSet* DataSet)
 {
     EstadoAnterior = DataSet->State();
-    if (!ValidacionDatosOK())
+    // A row whose key was never left through its column is checked here.
+    if (!ClaveValida() || !ValidacionDatosOK(-1))
         Abort();
 }
 

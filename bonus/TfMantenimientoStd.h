@@ -123,7 +123,11 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
     // Where the masters differ.
-    virtual bool ValidacionDatosOK();
+    // The row check: before a post Columna is -1 (every column).
+    virtual bool ValidacionDatosOK(int Columna);
+    // The key of the row: not empty, within its type's range; false (told)
+    // otherwise.
+    bool ClaveValida();
     virtual void ValoresPorDefecto(TDataSet* DataSet) { Q_UNUSED(DataSet); }
     virtual void AntesDeAgregar() {}
     // Leaving the key column of a new row: false refuses.
@@ -145,6 +149,10 @@ protected:
     // The key text of a record: the primary-key values, each followed by ";".
     QString TextoClave() const;
 
+    // A new row that holds nothing but what it got when it was added.
+    bool NuevoSinDatos() const;
+
 private:
     QVariantMap m_duplicado;
+    QVariantMap m_valoresNuevo;
 };

@@ -4,6 +4,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Exceptions.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 
@@ -21,8 +22,12 @@ TfNOMICATE::TfNOMICATE(QWidget* parent) : TfMantenimientoStd(parent)
     Table1->SetTableName(TModuloDatos::NombreTablaReal(QStringLiteral("CATEGORI")));
     CampoClave = QStringLiteral("Codigo");
     IndiceMaestro = QStringLiteral("Codigo");
-    // The window has no check before a post.
-    Table1->BeforePost = [this](TDataSet* d) { EstadoAnterior = d->State(); };
+    // No row check before a post, only the key's.
+    Table1->BeforePost = [this](TDataSet* d) {
+        EstadoAnterior = d->State();
+        if (!ClaveValida())
+            Abort();
+    };
     disconnect(EliminacionMultiple1, nullptr, this, nullptr);
     connect(EliminacionMultiple1, &QAction::triggered, this, &TfNOMICATE::EliminacionMultiple1Click);
     if (fGENEINIC)

@@ -356,24 +356,26 @@ void TfPRIMMENU::ActivarEmpresa()
         fGENEINIC->CodigoEmpresaActual = 0;
         return;
     }
-    fGENEINIC->CierraFormsAplicacion();
-    for (QMdiSubWindow* s : m_mdi->subWindowList())
-        s->close();
+    // A company that does not exist has no database to work on: it is
+    // refused like one the user may not use, before anything is closed.
     bool encontrada = false;
     try {
         encontrada = Empresa->Active() && Empresa->FindKey({fGENEINIC->CodigoEmpresaActual});
     } catch (const std::exception&) {
         encontrada = false;
     }
-    if (encontrada) {
-        NombreEmpresaActual() = Empresa->FieldByName(QStringLiteral("Nombre"))->AsString();
-        PathLogoEmpresa() = Empresa->FieldByName(QStringLiteral("Logotipo"))->AsString();
-        setWindowTitle(QStringLiteral("Kessar ERP - ") + Empresa->FieldByName(QStringLiteral("Abreviatura"))->AsString()
-                       + QStringLiteral(": ") + translated(TituloForm));
-        fGENEINIC->ActivarBaseDatosEmpresa(fGENEINIC->CodigoEmpresaActual);
-    } else {
-        setWindowTitle(QStringLiteral("Kessar ERP - ") + translated(windowTitle()));
+    if (!encontrada) {
+        fGENEINIC->CodigoEmpresaActual = 0;
+        return;
     }
+    fGENEINIC->CierraFormsAplicacion();
+    for (QMdiSubWindow* s : m_mdi->subWindowList())
+        s->close();
+    NombreEmpresaActual() = Empresa->FieldByName(QStringLiteral("Nombre"))->AsString();
+    PathLogoEmpresa() = Empresa->FieldByName(QStringLiteral("Logotipo"))->AsString();
+    setWindowTitle(QStringLiteral("Kessar ERP - ") + Empresa->FieldByName(QStringLiteral("Abreviatura"))->AsString()
+                   + QStringLiteral(": ") + translated(TituloForm));
+    fGENEINIC->ActivarBaseDatosEmpresa(fGENEINIC->CodigoEmpresaActual);
     LiberarModulosDatos();
     CrearModulosDatos();
     fGENEINIC->PersonalizarMenuUsuario(usuario, TituloForm, MainMenu1);
@@ -409,13 +411,14 @@ void TfPRIMMENU::CambioEmpresa1Click()
     SeleccionarEmpresa();
     if (fGENEINIC->CodigoEmpresaActual == anterior)
         return;
-    // A company the user may not use leaves everything as it was.
-    if (!ModuloDatos->AccesoEmpresaAutorizado(fGENEINIC->CodigoUsuarioActual, fGENEINIC->CodigoEmpresaActual)) {
+    // A company the user may not use (or that does not exist) leaves
+    // everything as it was.
+    ActivarEmpresa();
+    if (fGENEINIC->CodigoEmpresaActual == 0) {
         MensajeAdvertencia(QStringLiteral("¡Ud. no tiene acceso a esta empresa!"));
         fGENEINIC->CodigoEmpresaActual = anterior;
         return;
     }
-    ActivarEmpresa();
     ActivarProgramasIniciales = true;
     fGENEINIC->MainFormActivated = false;
     FormActivate();

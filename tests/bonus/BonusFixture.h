@@ -1,0 +1,44 @@
+#pragma once
+// A started program with company 1 active and its general data module, on
+// both backends, for the bonus data module and the windows of the masters.
+#include "bonus/TMDPrimas.h"
+#include "components/QZLTable.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
+#include "tests/genew/datamodule/DataModuleFixture.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <memory>
+
+namespace bonustest {
+
+using namespace datamoduletest;
+
+class BonusTest : public CreatedModuleTest {
+protected:
+    void TearDown() override
+    {
+        primas.reset();
+        CreatedModuleTest::TearDown();
+    }
+    TMDPrimas& crearPrimas()
+    {
+        primas.reset();
+        primas = std::make_unique<TMDPrimas>();
+        return *primas;
+    }
+    // The messages shown since the last call, "kind: text".
+    QStringList mensajes()
+    {
+        QStringList out = warnings().mid(vistos);
+        vistos = warnings().size();
+        return out;
+    }
+    static void procesarEventos() { QCoreApplication::processEvents(); }
+
+    std::unique_ptr<TMDPrimas> primas;
+    int vistos = 0;
+};
+
+}  // namespace bonustest

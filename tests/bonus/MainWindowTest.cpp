@@ -1,0 +1,208 @@
+// The main window's start-up on a started program: login, company, caption
+// and the data modules in their order; the menu's right checks and the
+// company change; on both backends.
+#include "bonus/TfPRIMMENU.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/Application.h"
+#include "genew/framework/Hooks.h"
+#include "platform/core/Seam.h"
+#include "tests/genew/framework/StartupFixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+namespace {
+
+using namespace startuptest;
+std::string s(const QString& t) { return t.toStdString(); }
+
+// The company search of the company change: answers a code and keeps the
+// options it was given.
+struct BusquedaEmpresa : ServiciosRegistros {
+    QVariant codigo;
+    QString opciones;
+    void BuscarDatos(const QString& Tabla, const QString&, const QString& Opciones, QVariant& Resultado) override
+    {
+        opciones = Tabla + " " + Opciones;
+        Resultado = codigo;
+    }
+};
+
+class MainWindowTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        startInstalled({});
+        ASSERT_TRUE(form().InicioCorrecto);
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        SetMainForm(nullptr);
+        StartupTest::TearDown();
+    }
+    // The administrator's row as a new installation makes it, then changed.
+    void usuario(const QString& asignacion)
+    {
+        { TModuloDatos md; }
+        const QString r = TModuloDatos::EjecutarSentenciaSQL("UPDATE USUARIO SET " + asignacion + " WHERE Codigo = 'ADMIN'",
+                                                             "DatabaseGeneral");
+        ASSERT_FALSE(r.startsWith("Error")) << s(r);
+    }
+    void arrancar()
+    {
+        menu = std::make_unique<TfPRIMMENU>();
+        SetMainForm(menu.get());
+        user().answer("P", "ADMIN");
+        menu->FormShow();
+    }
+    QStringList modulos() const
+    {
+        QStringList out;
+        for (QObject* o : QCoreApplication::instance()->children())
+            if (QString(o->metaObject()->className()).startsWith("TM"))
+                out << o->metaObject()->className();
+        return out;
+    }
+    std::unique_ptr<TfPRIMMENU> menu;
+};
+
+TEST_P(MainWindowTest, TheAdministratorStartsOnTheFirstCompanyWithEveryDataModule)
+{
+    arrancar();
+    EXPECT_EQ(fx->terminaciones, 0) << s(warnings().join("\n"));
+    EXPECT_EQ(s(form().CodigoUsuarioActual), "ADMIN");
+    EXPECT_EQ(form().CodigoEmpresaActual, 1);
+    const QString abreviatura =
+        TModuloDatos::EjecutarSentenciaSQL("SELECT Abreviatura FROM EMPRESA WHERE Codigo = 1", "DatabaseGeneral");
+    EXPECT_EQ(s(menu->windowTitle()), s("Kessar ERP - " + abreviatura + ": Dovuzav ir Azozuv"));
+    EXPECT_EQ(s(menu->TituloForm), "Dovuzav ir Azozuv");
+    EXPECT_EQ(modulos(), QStringList({"TModuloDatos", "TMDPrimas", "TMDProduccion", "TMDAlmacen", "TMDCalidad",
+                                      "TMDPresencia", "TMDPresenciaExt", "TMDAlmacenExt", "TMDNominas"}));
+    EXPECT_TRUE(menu->ItemMenu("CambioEmpresa1")->isEnabled());
+    // The menu bar waits for the framework's first activation.
+    EXPECT_NE(menu->menuBar(), menu->MainMenu1);
+
+    menu.reset();
+    EXPECT_TRUE(modulos().isEmpty());
+    EXPECT_EQ(ModuloDatos, nullptr);
+}
+
+TEST_P(MainWindowTest, EveryRefusedStepEndsTheProgram)
+{
+    struct Case {
+        const char* asignacion;
+        const char* mensaje;
+    };
+    const Case cases[] = {
+        {"Empresas = ''", "A: ¡Ud. no tiene acceso a ninguna empresa!"},
+        {"Empresas = 'uno'", "A: ¡Ud. no tiene acceso a ninguna empresa!"},
+        // A first company the user may not use.
+        {"Empresas = '7'", "A: ¡Ud. no tiene acceso a ninguna empresa!"},
+        {"ProgramasNoAccesibles = 'Dovuzav ir Azozuv'",
+         "A: No ha sido posible iniciar la aplicación (4). Póngase en contacto con su distribuidor."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asignacion);
+        usuario(QString("Empresas = '1', ProgramasNoAccesibles = ''"));
+        usuario(c.asignacion);
+        fx->user.messages.clear();
+        fx->terminaciones = 0;
+        arrancar();
+        EXPECT_EQ(fx->terminaciones, 1);
+        ASSERT_FALSE(warnings().isEmpty());
+        EXPECT_EQ(s(warnings().last()), c.mensaje);
+        EXPECT_EQ(s(menu->windowTitle()).rfind("Kessar ERP - ", 0) == 0, false);
+        menu.reset();
+    }
+}
+
+TEST_P(MainWindowTest, MenuItemsOpenTheirWindowsAfterTheRightCheck)
+{
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    struct Case {
+        const char* item;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"Aplicacion1", "&Aplicación"},
+        {"CambioEmpresa1", "&Cambio Empresa"},
+        {"ParametrosPrimas1", "de &Dovuzav ir Azozuv"},
+        {"MaestroTablasPrima1", "Maestro de &Tablas de Prima"},
+        {"CalculoPrimas1", "&Cálculo de Primas"},
+        {"BusquedaIrregularidadesGlobales1", "Globales"},
+        {"Adicional1", "A&dicional"},
+        {"AcercadeMenu", "A&cerca de ..."},
+    };
+    for (const Case& c : cases) {
+        QAction* a = menu->ItemMenu(c.item);
+        ASSERT_NE(a, nullptr) << c.item;
+        EXPECT_EQ(s(a->text()), c.caption);
+    }
+    EXPECT_EQ(menu->ItemMenu("Ayuda1")->property("GroupIndex").toInt(), 9);
+    EXPECT_EQ(s(TModuloDatos::ExtraerCaptiondeArbol(menu->ItemMenu("ParametrosPrimas1"))),
+              "&Parámetros de &Dovuzav ir Azozuv");
+
+    menu->ItemMenu("MaestroTablasPrima1")->trigger();
+    ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(s(menu->mdiArea()->subWindowList()[0]->widget()->objectName()), "fPRIMTABL");
+    // A window the program does not have yet says so.
+    fx->user.messages.clear();
+    menu->ItemMenu("CalculoPrimas1")->trigger();
+    EXPECT_EQ(warnings(), QStringList{"I: La ventana \"Cálculo de Primas\" todavía no está disponible en esta versión "
+                                      "del programa."});
+
+    // A refused right opens nothing.
+    TModuloDatos::EjecutarSentenciaSQL(
+        "UPDATE USUARIO SET ProgramasNoAccesibles = 'Maestro de Incidencias' WHERE Codigo = 'ADMIN'",
+        "DatabaseGeneral");
+    fx->user.messages.clear();
+    menu->ItemMenu("MaestroIncidencias1")->trigger();
+    EXPECT_EQ(warnings(), QStringList{"I: Vd. no tiene acceso al programa Maestro de Incidencias"});
+    EXPECT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+}
+
+TEST_P(MainWindowTest, TheCompanyChangeOffersTheUsersCompaniesAndRefusesOthers)
+{
+    usuario("Empresas = '1' + CHAR(13) + CHAR(10) + '2' + CHAR(13) + CHAR(10) + 'x'");
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    BusquedaEmpresa busqueda;
+    ScopedSeam<ServiciosRegistros> usar(busqueda);
+    const QString titulo = menu->windowTitle();
+
+    // The same company again does nothing; a cancelled search neither.
+    for (const QVariant& codigo : {QVariant(1), QVariant()}) {
+        busqueda.codigo = codigo;
+        fx->user.messages.clear();
+        menu->CambioEmpresa1Click();
+        EXPECT_EQ(s(busqueda.opciones), "EMPRESA CondicionSQL=Codigo IN (1, 2)");
+        EXPECT_EQ(form().CodigoEmpresaActual, 1);
+        EXPECT_TRUE(warnings().isEmpty());
+    }
+    // A company outside the user's list: told, and nothing changes.
+    busqueda.codigo = 5;
+    QObject* primas = nullptr;
+    for (QObject* o : QCoreApplication::instance()->children())
+        if (QString(o->metaObject()->className()) == "TMDPrimas")
+            primas = o;
+    menu->CambioEmpresa1Click();
+    EXPECT_EQ(warnings(), QStringList{"A: ¡Ud. no tiene acceso a esta empresa!"});
+    EXPECT_EQ(form().CodigoEmpresaActual, 1);
+    EXPECT_EQ(s(menu->windowTitle()), s(titulo));
+    bool sigue = false;
+    for (QObject* o : QCoreApplication::instance()->children())
+        sigue = sigue || o == primas;
+    EXPECT_TRUE(sigue);
+}
+
+VOSKELT_STARTUP_BACKENDS(MainWindowTest);
+
+}  // namespace

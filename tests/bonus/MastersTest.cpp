@@ -1,0 +1,247 @@
+// The standard maintenance windows: the bonus tables of a category, the
+// incidence, category and text masters; keys, checks, line numbers and
+// deletions, on both backends.
+#include "bonus/TfGENEMTEX.h"
+#include "bonus/TfNOMICATE.h"
+#include "bonus/TfPRESINCI.h"
+#include "bonus/TfPRIMTABL.h"
+#include "platform/data/DBControls.h"
+#include "tests/bonus/BonusFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+
+namespace {
+
+using namespace bonustest;
+
+class MastersTest : public BonusTest {
+protected:
+    // Adds a row of the bonus tables window and posts it.
+    void agregarFila(TfPRIMTABL& v, double ahorro)
+    {
+        v.AgregarClick();
+        ASSERT_EQ(v.Table1->State(), dsInsert);
+        v.Table1->FieldByName("PorcentajeAhorro")->SetAsFloat(ahorro);
+        v.pbConformeClick();
+        procesarEventos();
+    }
+    // Leaves the key column of the window's grid.
+    bool salirClave(TfMantenimientoStd& v) { return v.DBGrid1ColExit(v.ColumnaClave()); }
+};
+
+TEST_P(MastersTest, BonusTableLinesAreNumberedPerCategoryAndNeverRenumbered)
+{
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (2, 'Peón')");
+    run("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro) VALUES (2, 1, 50)");
+    TfPRIMTABL v;
+    EXPECT_EQ(s(v.windowTitle()), "Maestro de Tablas de Prima");
+    // The selector starts on the first category and the table shows only its rows.
+    EXPECT_EQ(v.CodigoRango().toInt(), 1);
+    EXPECT_TRUE(v.Table1->IsEmpty());
+
+    for (double ahorro : {0.0, 10.0, 20.0})
+        agregarFila(v, ahorro);
+    // The window is ready for the next row.
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    v.pbCancelarClick();
+    EXPECT_EQ(s(sql("SELECT CodigoCategoria, Linea FROM TPRIMA WHERE CodigoCategoria = 1 ORDER BY Linea")),
+              "1|1\r\n1|2\r\n1|3");
+
+    ASSERT_TRUE(v.Table1->FindKey({1, 2}));
+    user().answer("C", "SI");
+    v.Eliminar1Click();
+    EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
+    agregarFila(v, 30);
+    v.pbCancelarClick();
+    EXPECT_EQ(s(sql("SELECT Linea FROM TPRIMA WHERE CodigoCategoria = 1 ORDER BY Linea")), "1\r\n3\r\n4");
+
+    // Another category shows only its own rows and numbers on from its own.
+    v.ElegirCategoria(2);
+    EXPECT_EQ(v.Table1->RecordCount(), 1);
+    agregarFila(v, 60);
+    v.pbCancelarClick();
+    EXPECT_EQ(s(sql("SELECT Linea FROM TPRIMA WHERE CodigoCategoria = 2 ORDER BY Linea")), "1\r\n2");
+
+    // "NO" keeps the row.
+    user().answer("C", "NO");
+    v.Eliminar1Click();
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM TPRIMA")), "5");
+    EXPECT_TRUE(v.Table1->Active());
+}
+
+TEST_P(MastersTest, WithoutCategoriesNoBonusRowCanBeAdded)
+{
+    TfPRIMTABL v;
+    v.AgregarClick();
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+    EXPECT_EQ(mensajes(), QStringList{"A: No se pueden añadir registros"});
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM TPRIMA")), "0");
+}
+
+TEST_P(MastersTest, SmallIntegerKeysAreRefusedOutsideOneTo9999)
+{
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    TfPRESINCI incidencias;
+    TfNOMICATE categorias;
+    TfPRIMTABL tablas;
+    struct Case {
+        TfMantenimientoStd* ventana;
+        int codigo;
+        bool aceptado;
+    };
+    const Case cases[] = {
+        {&incidencias, 0, false}, {&incidencias, 10000, false}, {&incidencias, 1, true}, {&incidencias, 9999, true},
+        {&categorias, 0, false},  {&categorias, 10000, false},  {&categorias, 5, true},  {&tablas, 0, false},
+        {&tablas, 10000, false},  {&tablas, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(s(c.ventana->objectName()) + " " + std::to_string(c.codigo));
+        c.ventana->AgregarClick();
+        ASSERT_EQ(c.ventana->Table1->State(), dsInsert);
+        c.ventana->Table1->FieldByName(c.ventana->CampoClave)->SetAsInteger(c.codigo);
+        const bool columna = c.ventana->ColumnaClave() >= 0;
+        EXPECT_EQ(c.ventana->DBGrid1ColExit(columna ? c.ventana->ColumnaClave() : 0), c.aceptado);
+        EXPECT_EQ(mensajes(),
+                  c.aceptado ? QStringList() : QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !"});
+        c.ventana->pbCancelarClick();
+    }
+}
+
+TEST_P(MastersTest, TheIncidenceMasterChecksKeysAndPickListsAndDefaultsImputableToNo)
+{
+    run("INSERT INTO INCIDENC (Codigo, Descripcion, Imputable, Tipo) VALUES (3, 'Médico', 'SI', 'Presencia')");
+    TfPRESINCI v;
+    EXPECT_EQ(s(v.windowTitle()), "Maestro de Incidencias");
+
+    // An existing code in a new row.
+    v.AgregarClick();
+    EXPECT_EQ(s(v.Table1->FieldByName("Imputable")->AsString()), "NO");
+    v.Table1->FieldByName("Codigo")->SetAsInteger(3);
+    EXPECT_FALSE(salirClave(v));
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Ya existe el registro !"});
+    // An empty key discards the row.
+    v.Table1->FieldByName("Codigo")->Clear();
+    EXPECT_FALSE(salirClave(v));
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+    EXPECT_EQ(v.Table1->RecordCount(), 1);
+
+    // Pick lists compare the exact text.
+    v.AgregarClick();
+    v.Table1->FieldByName("Codigo")->SetAsInteger(4);
+    ASSERT_TRUE(salirClave(v));
+    v.Table1->FieldByName("Imputable")->SetAsString("si");
+    v.DBGrid1->SetSelectedIndex(2);
+    EXPECT_FALSE(v.DBGrid1ColExit(2));
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ El valor \"si\" de la columna \"Imputable\" no es correcto !"});
+    v.pbConformeClick();
+    EXPECT_EQ(mensajes(), (QStringList{"A: ¡ El valor \"si\" de la columna \"Imputable\" no es correcto !",
+                                       "A: ¡ El registro no ha sido grabado !"}));
+    v.Table1->FieldByName("Imputable")->SetAsString("SI");
+    v.Table1->FieldByName("Tipo")->SetAsString("Fabricacion");
+    v.pbConformeClick();
+    procesarEventos();
+    EXPECT_EQ(s(sql("SELECT Codigo, Imputable, Tipo FROM INCIDENC ORDER BY Codigo")),
+              "3|SI|Presencia\r\n4|SI|Fabricacion");
+    // After confirming, the grid waits for the next row at its first column.
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_EQ(v.DBGrid1->SelectedIndex(), 0);
+    v.pbCancelarClick();
+
+    // Adding with duplication copies the remembered incidence, then "NO".
+    ASSERT_TRUE(v.Table1->FindKey({4}));
+    v.Agregar1->setText("&Agregar con Duplicación");
+    v.AgregarClick();
+    EXPECT_EQ(s(v.PosicionRegistroDuplicacion), "4;");
+    EXPECT_EQ(s(v.Table1->FieldByName("Tipo")->AsString()), "Fabricacion");
+    EXPECT_EQ(s(v.Table1->FieldByName("Imputable")->AsString()), "NO");
+    EXPECT_TRUE(v.Table1->FieldByName("Codigo")->IsNull());
+    v.pbCancelarClick();
+}
+
+TEST_P(MastersTest, TheKeyOfAStoredRecordCannotBeEditedAndCtrlDelWaitsForThePendingEdit)
+{
+    run("INSERT INTO INCIDENC (Codigo, Descripcion, Imputable) VALUES (3, 'Médico', 'SI')");
+    TfPRESINCI v;
+    v.DBGrid1->SetSelectedIndex(0);
+    EXPECT_ANY_THROW(v.Table1->Edit());
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ No se puede modificar la clave del registro !"});
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+
+    v.DBGrid1->SetSelectedIndex(1);
+    v.Table1->Edit();
+    QKeyEvent ctrlDel(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(v.DBGrid1KeyDown(&ctrlDel));
+    EXPECT_TRUE(mensajes().isEmpty());
+    v.pbCancelarClick();
+    user().answer("C", "SI");
+    EXPECT_TRUE(v.DBGrid1KeyDown(&ctrlDel));
+    EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar la linea ?"});
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM INCIDENC")), "0");
+}
+
+TEST_P(MastersTest, TheCategoryMasterShowsTheExistingCategoryForATakenCode)
+{
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (2, 'Peón')");
+    TfNOMICATE v;
+    EXPECT_EQ(s(v.windowTitle()), "Maestro de Categorías");
+    v.AgregarClick();
+    v.Table1->FieldByName("Codigo")->SetAsInteger(2);
+    EXPECT_FALSE(salirClave(v));
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Ya existe el registro !"});
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+    EXPECT_EQ(s(v.Table1->FieldByName("Descripcion")->AsString()), "Peón");
+
+    // A free code stays in the new row, and the window stays on the row posted.
+    v.AgregarClick();
+    v.Table1->FieldByName("Codigo")->SetAsInteger(7);
+    EXPECT_TRUE(salirClave(v));
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_EQ(v.Table1->FieldByName("Codigo")->AsInteger(), 7);
+    v.Table1->FieldByName("Descripcion")->SetAsString("Aprendiz");
+    v.pbConformeClick();
+    procesarEventos();
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+    EXPECT_EQ(v.Table1->FieldByName("Codigo")->AsInteger(), 7);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM CATEGORI")), "3");
+}
+
+TEST_P(MastersTest, TheTextMasterKeepsOneRecordAtATime)
+{
+    run("INSERT INTO TEXTO (Codigo, Descripcion, Tipo, Texto) VALUES ('SALUDO', 'Saludo', 'Plantilla', 'Hola')");
+    TfGENEMTEX v;
+    EXPECT_EQ(s(v.windowTitle()), "Maestro de Textos");
+    EXPECT_EQ(s(v.EditCodigo->text()), "SALUDO");
+    EXPECT_TRUE(v.EditCodigo->isReadOnly());
+
+    v.AgregarClick();
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_FALSE(v.EditCodigo->isReadOnly());
+    v.Table1->FieldByName("Codigo")->SetAsString("SALUDO");
+    EXPECT_FALSE(v.CampoClaveExit());
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Ya existe el registro !"});
+
+    // Closing is refused while a record is pending.
+    QCloseEvent cierre;
+    QCoreApplication::sendEvent(&v, &cierre);
+    EXPECT_FALSE(cierre.isAccepted());
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Debe grabar o cancelar la edición antes de cerrar la ventana !"});
+
+    v.Table1->FieldByName("Codigo")->SetAsString("DESPEDIDA");
+    EXPECT_TRUE(v.CampoClaveExit());
+    v.Table1->FieldByName("Texto")->SetAsString("Adiós");
+    v.pbConformeClick();
+    // Stored, and the next empty record is open.
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_EQ(s(sql("SELECT Codigo, Texto FROM TEXTO ORDER BY Codigo")), "DESPEDIDA|Adiós\r\nSALUDO|Hola");
+    // An empty key on leaving the box discards the new record.
+    EXPECT_FALSE(v.CampoClaveExit());
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+}
+
+VOSKELT_DATAMODULE_BACKENDS(MastersTest);
+
+}  // namespace
