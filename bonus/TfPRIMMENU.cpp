@@ -320,31 +320,25 @@ void TfPRIMMENU::FormShow()
 void TfPRIMMENU::CrearModulosDatos()
 {
     QObject* app = QCoreApplication::instance();
-    new TModuloDatos(app);
+    m_modulos.append(new TModuloDatos(app));
     if (!fGENEINIC || fGENEINIC->CodigoEmpresaActual == 0)
         return;
-    new TMDPrimas(app);
-    new TMDProduccion(app);
-    new TMDAlmacen(app);
-    new TMDCalidad(app);
-    new TMDPresencia(app);
-    new TMDPresenciaExt(app);
-    new TMDAlmacenExt(app);
-    new TMDNominas(app);
+    m_modulos.append(new TMDPrimas(app));
+    m_modulos.append(new TMDProduccion(app));
+    m_modulos.append(new TMDAlmacen(app));
+    m_modulos.append(new TMDCalidad(app));
+    m_modulos.append(new TMDPresencia(app));
+    m_modulos.append(new TMDPresenciaExt(app));
+    m_modulos.append(new TMDAlmacenExt(app));
+    m_modulos.append(new TMDNominas(app));
 }
 
 void TfPRIMMENU::LiberarModulosDatos()
 {
-    // Last created first; each module clears its global when it goes.
-    delete MDNominas;
-    delete MDAlmacenExt;
-    delete MDPresenciaExt;
-    delete MDPresencia;
-    delete MDCalidad;
-    delete MDAlmacen;
-    delete MDProduccion;
-    delete MDPrimas;
-    delete ModuloDatos;
+    // Only those this window created (the framework may have freed some),
+    // last created first; each clears its global when it goes.
+    while (!m_modulos.isEmpty())
+        delete m_modulos.takeLast().data();
 }
 
 // ---------------------------------------------------------------- companies
@@ -447,7 +441,11 @@ void TfPRIMMENU::FormActivate()
         for (QAction* a : MainMenu1->findChildren<QAction*>()) {
             if (a->menu() || a->isSeparator() || a->objectName().isEmpty())
                 continue;
-            if (ModuloDatos && ModuloDatos->EsProgramaDeActivacionInicial(usuario, TModuloDatos::ExtraerCaptiondeArbol(a)))
+            // The list names programs as the user reads them, without the
+            // accelerator marks of the captions.
+            QString titulo = TModuloDatos::ExtraerCaptiondeArbol(a);
+            titulo.remove(QLatin1Char('&'));
+            if (ModuloDatos && ModuloDatos->EsProgramaDeActivacionInicial(usuario, titulo))
                 a->trigger();
         }
     }

@@ -3,7 +3,9 @@
 // window, the start-up (data modules, login, program right, company), the
 // menu that opens the program's windows after a right check, the company
 // change, help and the links to support.
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -109,6 +111,7 @@ private:
 
     QMdiArea* m_mdi;
     QObject* m_filtroMensajes = nullptr;
+    QList<QPointer<QObject>> m_modulos;  // the data modules this window created
     bool m_iniciado = false;
 };
 

@@ -52,9 +52,13 @@ TEST(MainWindowStart, TheFirstAdministratorGetsInAndOneWithoutCompaniesIsStopped
         db.setDatabaseName(dir.filePath("data/KGENERAL.db"));
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("SELECT Empresas FROM USUARIO WHERE Codigo = 'ADMIN'") && q.next());
-        EXPECT_EQ(s(q.value(0).toString()), "1");
-        ASSERT_TRUE(q.exec("UPDATE USUARIO SET Empresas = '' WHERE Codigo = 'ADMIN'")) << s(q.lastError().text());
+        // The installation's one user; the key column's collation is the
+        // program's own, so no condition on it here.
+        ASSERT_TRUE(q.exec("SELECT Codigo, Empresas FROM USUARIO") && q.next()) << s(q.lastError().text());
+        EXPECT_EQ(s(q.value(0).toString()), "ADMIN");
+        EXPECT_EQ(s(q.value(1).toString()), "1");
+        EXPECT_FALSE(q.next());
+        ASSERT_TRUE(q.exec("UPDATE USUARIO SET Empresas = ''")) << s(q.lastError().text());
         q.finish();
         db.close();
     }

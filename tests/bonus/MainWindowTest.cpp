@@ -203,6 +203,21 @@ TEST_P(MainWindowTest, TheCompanyChangeOffersTheUsersCompaniesAndRefusesOthers)
     EXPECT_TRUE(sigue);
 }
 
+TEST_P(MainWindowTest, StartUpProgramsOpenOnTheFirstActivationOnly)
+{
+    usuario("ProgramasActivos = 'Maestro de Tablas de Prima' + CHAR(13) + CHAR(10) + 'Maestro de Categorías'");
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    menu->FormActivate();
+    QStringList abiertas;
+    for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+        abiertas << w->widget()->objectName();
+    // In the order of the menu's items.
+    EXPECT_EQ(abiertas, QStringList({"fNOMICATE", "fPRIMTABL"}));
+    menu->FormActivate();
+    EXPECT_EQ(menu->mdiArea()->subWindowList().size(), 2);
+}
+
 VOSKELT_STARTUP_BACKENDS(MainWindowTest);
 
 }  // namespace
