@@ -111,7 +111,7 @@ void agregarItemsGrupo(QAction* item, QStringList* favoritos, const QString& sep
             gi->SetIndentLevel(favoritos ? 0 : nivel);
             gi->Data = h;
             if (hoja)
-                QObject::connect(gi, &QToolButton::clicked, gi, [gi] {
+                QObject::connect(gi, &QPushButton::clicked, gi, [gi] {
                     if (fGENEINIC)
                         fGENEINIC->ItemGrupoClick(gi);
                 });
@@ -273,9 +273,17 @@ void TfGENEINIC::CreacionMenuLateral(QWidget* Form)
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(0);
         h->addWidget(panel);
-        if (central)
+        if (central) {
             h->addWidget(central, 1);
+            central->show();
+        }
         mw->setCentralWidget(contenedor);
+        contenedor->show();
+        // Laid out now, so that windows placed before the next paint find
+        // the child area at its final size.
+        if (mw->layout())
+            mw->layout()->activate();
+        h->activate();
     } else {
         panel->setParent(Form);
         panel->setGeometry(0, 0, panel->width(), Form->height());

@@ -144,6 +144,14 @@ void TfGENEINIC::SetFormDimensionStd(QWidget* Form, const QString& Opciones)
         m->resize(w, h);
     };
 
+    // In the tabbed child area a window fills its tab: the tab bar switches
+    // windows, so a window in a smaller frame would leave an empty area
+    // beside it and its frame would show over the others'.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(m);
+        sub && sub->mdiArea() && sub->mdiArea()->viewMode() == QMdiArea::TabbedView) {
+        sub->showMaximized();
+        return;
+    }
     if (Opciones.contains(QLatin1String("Design"))) {
         if (tieneMenuPrincipal(Form))
             m->resize(m->width(), m->height() - 20);

@@ -2,21 +2,20 @@
 
 #include <QVBoxLayout>
 
-TGroupItem::TGroupItem(QWidget* parent) : QToolButton(parent)
+TGroupItem::TGroupItem(QWidget* parent) : QPushButton(parent)
 {
-    setAutoRaise(true);
-    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setFlat(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setIconSize(QSize(16, 16));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QToolButton { text-align: left; border: none; padding: 1px 2px; }"));
+    setFocusPolicy(Qt::NoFocus);
+    SetIndentLevel(0);
 }
 
 void TGroupItem::SetIndentLevel(int level)
 {
     m_indent = level;
-    setContentsMargins(12 * level, 0, 0, 0);
-    setStyleSheet(QStringLiteral("QToolButton { text-align: left; border: none; padding: 1px 2px 1px %1px; %2 }")
+    setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 2px 2px 2px %1px; %2 }")
                       .arg(4 + 14 * level)
                       .arg(m_color.isValid() ? QStringLiteral("color: %1;").arg(m_color.name()) : QString()));
 }

@@ -5,11 +5,12 @@
 #include <QIcon>
 #include <QPointer>
 #include <QScrollArea>
+#include <QPushButton>
 #include <QToolButton>
 
 class QVBoxLayout;
 
-class TGroupItem : public QToolButton {
+class TGroupItem : public QPushButton {
     Q_OBJECT
 public:
     explicit TGroupItem(QWidget* parent = nullptr);
