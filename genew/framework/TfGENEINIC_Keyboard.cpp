@@ -175,9 +175,11 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
     auto* grid = qobject_cast<TDBGrid*>(activo);
     auto* dbedit = qobject_cast<TDBEdit*>(activo);
 
-    // 2. Enter moves on, except in memos.
+    // 2. Enter moves on, except in memos and on buttons (a dialog's buttons
+    // press on Enter on this platform).
     const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
-    if (enter && mods == Qt::NoModifier && EnterComoTab && activo && !esMemo(activo)) {
+    if (enter && mods == Qt::NoModifier && EnterComoTab && activo && !esMemo(activo)
+        && !qobject_cast<QAbstractButton*>(activo)) {
         Key = Qt::Key_Tab;
         return;
     }
@@ -345,7 +347,7 @@ void TfGENEINIC::FormKeyPressStandard(QWidget* Sender, QChar& Key, bool KeypadDe
     if (!Sender)
         return;
     QWidget* activo = Sender->focusWidget();
-    if ((Key == QLatin1Char('\r')) && EnterComoTab) {
+    if ((Key == QLatin1Char('\r')) && EnterComoTab && !qobject_cast<QAbstractButton*>(activo)) {
         if (qobject_cast<TDBGrid*>(activo) || qobject_cast<QTableWidget*>(activo))
             Key = QLatin1Char('\t');
         else if (!esMemo(activo)) {

@@ -170,10 +170,14 @@ TEST_F(Keyboard, F3FocusesTheAcceptButton)
     EXPECT_EQ(QApplication::focusWidget(), w.pbAceptar);
 }
 
-TEST_F(Keyboard, EnterMovesToTheNextControlExceptInAMemo)
+TEST_F(Keyboard, EnterMovesToTheNextControlExceptInAMemoOrOnAButton)
 {
     pulsar(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w.Edit2);
+    // The button keeps Enter (a dialog's buttons press on it).
+    w.pbAceptar->setFocus();
+    pulsar(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.pbAceptar);
     w.Memo1->setFocus();
     QTest::keyClicks(w.Memo1, "uno");
     pulsar(Qt::Key_Return);
