@@ -44,16 +44,6 @@ TfPRIMMENU* fPRIMMENU = nullptr;
 
 namespace {
 
-// The framework's application message handler, installed on the application.
-class FiltroMensajesAplicacion : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        return fGENEINIC && fGENEINIC->ApplicationOnMessage(watched, event);
-    }
-};
-
 QString translated(const QString& texto) { return TraducirTexto(texto); }
 
 
@@ -238,10 +228,9 @@ void TfPRIMMENU::FormCreate()
             s->update();
     });
     ActivarProgramasIniciales = true;
-    if (!m_filtroMensajes) {
-        m_filtroMensajes = new FiltroMensajesAplicacion(this);
-        qApp->installEventFilter(m_filtroMensajes);
-    }
+    // The framework's application message handler needs no installing here:
+    // the service form puts itself on the application when it is created,
+    // and a second filter would run every key twice.
 }
 
 bool TfPRIMMENU::TerminarSi(bool fallo, const QString& Mensaje)
@@ -484,7 +473,7 @@ void TfPRIMMENU::IrAPaginaWebClick()
 void TfPRIMMENU::closeEvent(QCloseEvent* e)
 {
     if (fGENEINIC)
-        fGENEINIC->FormCloseMenu(this, this, e);
+        fGENEINIC->FormCloseMenu(this, this);
     QMainWindow::closeEvent(e);
     if (e->isAccepted())
         TerminarAplicacion();

@@ -110,7 +110,6 @@ private:
     bool TerminarSi(bool fallo, const QString& Mensaje);
 
     QMdiArea* m_mdi;
-    QObject* m_filtroMensajes = nullptr;
     QList<QPointer<QObject>> m_modulos;  // the data modules this window created
     bool m_iniciado = false;
 };

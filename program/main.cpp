@@ -40,6 +40,9 @@ int main(int argc, char** argv)
     }
     fGENEINIC = new TfGENEINIC;
     fGENEINIC->FormCreate();
+    // The theme in force dresses every window from now on.
+    fGENEINIC->CargarTemaVisual();
+    fGENEINIC->AplicarTemaAplicacion();
 
     int rc = 1;
     if (fGENEINIC->InicioCorrecto) {

@@ -55,4 +55,5 @@ void InstalarServiciosModuloDatos()
 {
     static TServiciosSQLModuloDatos servicios;
     Seam<TServiciosSQL>::install(&servicios);
+    InstalarServiciosVentanas();
 }

@@ -4,3 +4,7 @@
 // the service form opens its connections; test programs that link the data
 // module do the same in their support.
 void InstalarServiciosModuloDatos();
+// The data module's answers to the framework's window conventions (rights,
+// user configuration, stored formats, windows by form name); installed with
+// the SQL services.
+void InstalarServiciosVentanas();

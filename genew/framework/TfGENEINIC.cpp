@@ -1,5 +1,7 @@
 #include "genew/framework/TfGENEINIC.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QTimer>
 
 TfGENEINIC* fGENEINIC = nullptr;
@@ -14,11 +16,21 @@ TfGENEINIC::TfGENEINIC(QWidget* parent) : QWidget(parent)
     TimerAplicacion->setInterval(15000);
     connect(TimerAplicacion, &QTimer::timeout, this, &TfGENEINIC::TimerAplicacionTimer);
     UltimaActividad = Now();
+    TimerKeyPad = new QTimer(this);
+    TimerKeyPad->setObjectName(QStringLiteral("TimerKeyPad"));
+    TimerKeyPad->setInterval(100);
+    TimerKeyPad->setSingleShot(true);
+    connect(TimerKeyPad, &QTimer::timeout, this, &TfGENEINIC::TimerKeyPadTimer);
+    // The application's events pass through the framework (keys, activity,
+    // help and menu search) for as long as the service form lives.
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
     CrearComponentesConexion();
 }
 
 TfGENEINIC::~TfGENEINIC()
 {
+    delete ThemeIcons;
     if (fGENEINIC == this)
         fGENEINIC = nullptr;
 }

@@ -20,7 +20,12 @@ class QCloseEvent;
 class QEvent;
 class QImage;
 class QLabel;
+class QMenu;
 class QMenuBar;
+class QKeySequence;
+class QEvent;
+class TField;
+class TGroupItem;
 class QVariant;
 class QTimer;
 class TADOConnection;
@@ -313,20 +318,151 @@ public:
     // password column is hidden from everybody, also before the login.
     QString CamposNoVisiblesUsuarioActual = QStringLiteral("ClaveAcceso,");
 
-    // ===== TEMPORARY main-window framework stubs (empty; replaced at merge) =====
+    // ------------------------------------------------------ form conventions
+    // Brings a window to the program's conventions: scaling, the record-action
+    // pop-up, table names, number templates, the user's rights ("Solo
+    // Lectura" makes its datasets read-only, "Ninguno" closes it), the
+    // standard handlers where the window has none of its own, hidden
+    // controls, translation and the look. A window "has its own handler"
+    // when its class publishes a slot of the handler's name (FormCloseQuery,
+    // FormMouseMove, FormKeyUp, FormKeyDown, FormKeyPress, FormResize).
     void ConfigurarForm(QWidget* Sender, const QString& Opciones = {});
+    void ConfigurarFormFinal(QWidget* Sender);
+    void ReasignaPlantillaComponentes(QObject* Sender);
+    void ReasignaPlantillaComponente(QObject* Componente);
+    // The number template of a field name: prices 2, amounts and totals 3,
+    // else the first of templates 1 to 5 whose fragments the name holds.
+    static QString ReasignaPlantilla(const QString& NombreCampo);
+    static int NumeroPlantilla(const QString& NombreCampo);
+    void ReasignaHint(QWidget* Componente);
+    void ReasignaVisible(QWidget* Componente);
+    void ReasignaSoloLectura(QObject* Componente);
+    void SetInternacionalizacion(QWidget* Componente, const QString& Idioma);
+    void ConfiguracionPersonalManager();
+    // The first child window of the main window with that name, or nullptr.
+    QWidget* GetFormByName(const QString& NombreForm) const;
+    void CamposUsuarioClick(QObject* Sender);
+    void pbContextMenuPanelControlClick(QObject* Sender);
+    // Minimises the AI chat windows among the main window's children.
+    void MinimizarVentanasIA();
+    // Entries "form.control" or "form.grid.field" the user may not see.
+    TStringList ListaControlesNoVisibles;
+    // Windows already placed beside the side menu.
+    QStringList ListaFormsColocados;
+    // On: the keypad's decimal key types "." (the user's setting).
+    bool DesactivarPuntoPorComaDecimal = false;
+
+    // --------------------------------------------------- scaling, dimensions
+    int ScaleValue(int Value, const QString& Mode = {}) const;
+    int UnscaleValue(int Value) const;
+    // Scales a window from the base DPI to the magnification (the arguments
+    // are not consulted) and moves its grids to the framework font.
+    void EscalaFormulario(QWidget* AForm, int DPI = 0, bool UseFontScale = true);
+    // Standard size and place of a window: "Design", "RightSide", "Fit",
+    // "FitHeight", none (centred 969 x 609), "AutoScaled", "NoSizeable".
     void SetFormDimensionStd(QWidget* Form, const QString& Opciones);
-    void MainFormActivateStandard(QWidget* Sender);
-    void RebuildMainMenu(QMenuBar* MainMenu);
-    void PersonalizarMenuUsuario(const QString& CodUsuario, const QString& Aplicacion, QMenuBar* MenuPrincipal);
-    void FormCloseMenu(QWidget* Form, QObject* Sender, QCloseEvent* Event);
+    void OnFormResize(QWidget* Sender);
+    void FormActivateLateral(QWidget* Sender);
+    // Room left for the side menu ("Lateral" mode), scaled.
+    int DesplazamientoLateral() const;
+    QString FuenteFrameworkNombre = QStringLiteral("Segoe UI");
+    int FuenteFrameworkTamano = 8;
+
+    // ------------------------------------------------------------- keyboard
+    QString BufferFormKeyDown;  // the keys typed lately ("|" for any other)
+    int UltimaTecla = 0;        // the last key that went through FormKeyDownStandard
+    bool EnterComoTab = true;
+    bool CancelarProceso = false;  // set by any Esc; long processes poll it
+    // Key is a Qt key code; 0 when a row consumed it, Qt::Key_Tab for an
+    // Enter that moves on.
+    void FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModifiers Shift,
+                             const QString& Parametros = {}, const QString& Opciones = {});
+    // Key: the character typed (a null character when consumed); KeypadDecimal
+    // tells a "." typed on the keypad.
+    void FormKeyPressStandard(QWidget* Sender, QChar& Key, bool KeypadDecimal = false,
+                              const QString& Parametros = {}, const QString& Opciones = {});
+    bool EjecutarShortCutMenu(QObject* Item, const QKeySequence& Atajo);
+    static QString AgregarTextoPredefinido(const QString& Texto, const QString& TextoActual);
+
+    // ------------------------------------------------- application events
+    // The application's event filter (installed by the main window at its
+    // creation): F1 in "Lateral", Alt+F11, window keys and activity.
+    bool ApplicationOnMessage(QObject* Receiver, QEvent* Event);
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void OnMouseMoveStandard();
+    void OnKeyUpStandard();
+    // How long a hint stays: 60 ms a character.
+    static int DuracionHint(const QString& Hint) { return 60 * int(Hint.size()); }
+    QString ModoTactil = QStringLiteral("NO");
+    QTimer* TimerKeyPad = nullptr;
+    QPointer<QWidget> KeyPad;
+    void ActivarKeyPad(QWidget* ParentForm, const QString& Opciones);
+    void TimerKeyPadTimer();
+    void DesactivarKeyPad();
+    // Closing a window with records being edited asks whether to cancel
+    // them; "NO" keeps the window open so that they can be finished.
+    void FormCloseQueryStandard(QWidget* Sender, bool& CanClose);
     void CierraFormsAplicacion();
-    void AbrirMiDashboard();
+    void FormCloseMenu(QWidget* Form, QObject* Sender = nullptr);
+
+    // ------------------------------------------------------------- styles
+    // The theme (INI AspectoAplicacion) and its configuration from
+    // "Styles/ThemesConfig.ini" of the program folder.
+    QString ThemeFeatures;
+    QString ThemeHintText;
+    TStringList ThemeColorSet;
+    TStringList ThemeIconsList;
+    TStringList ThemeMenuIconsList;
+    QImage* ThemeIcons = nullptr;
+    QString Tema() const;
+    bool EstiloVCLActivo() const;
+    QString CarpetaEstilos() const;
+    void CargarTemaVisual();
+    // Applies the theme to the application: palette and style sheet.
+    void AplicarTemaAplicacion();
+    int GetBetterColor(int Color) const;
+    int GetStyleSystemColor(int Color) const;
+    static int OscurecerColor(int Color, int Grado);
+    QString GetListaEstilos() const;
+    void ConfigurarAspecto(QWidget* Sender);
     void AsignarBackgroundTema(QWidget* AForm);
     void AsignarLogoEmpresa(QLabel* Imagen, const QString& Path);
-    bool ApplicationOnMessage(QObject* Watched, QEvent* Event);
-    void ConfiguracionPersonalManager();
-    // ===== end of the temporary stubs =====
+
+    // ------------------------------------------------------- main window
+    void MainFormActivateStandard(QWidget* Sender);
+    // The product word of the notices: "PRAVEL" or "ERP".
+    QString PalabraProducto() const;
+
+    // ----------------------------------------------------------- menus
+    // The side menu ("Lateral"): collapsible groups of MainMenu1's options,
+    // favourites and menu search.
+    void CreacionMenuLateral(QWidget* Form);
+    void RebuildMainMenu(QMenuBar* MainMenu = nullptr);
+    void ConstruirBarraMenu(QMenuBar* Menu);
+    void ConstruirBarraFavoritos(QMenuBar* Menu);
+    void SincronizarBarrasMenu();
+    void ItemGrupoClick(TGroupItem* Item);
+    void pbConfigurarFavoritosClick();
+    void pbExpandirClick();
+    void pbCompactarClick();
+    void pbConmutarMenuClick();
+    void pbBuscarOpcionMenu();
+    // The caption paths of the options under a menu, excluded ones left out.
+    QStringList RecogerOpcionesMenu(QMenuBar* Menu) const;
+    bool EjecutarOpcionMenuPorRuta(QMenuBar* Menu, const QString& Ruta);
+    static bool TextosEquivalentes(const QString& A, const QString& B);
+    // The section of "Favoritos" for this program and company.
+    QString SeccionFavoritos() const;
+    QStringList ListaFavoritos() const;
+    // The user's stored queries and reports in "Adicional" and "Informes".
+    void PersonalizarMenuUsuario(const QString& CodUsuario, const QString& Aplicacion, QMenuBar* MenuPrincipal);
+    void ItemMenuUsuarioOnClick(QObject* Sender);
+    void ItemConfiguracionInformesPersonalizadosOnClick(QObject* Sender);
+    void OnClickWindowMenu(QMenu* Menu);
+    void AbrirMiDashboard(QMenuBar* MainMenu = nullptr);
+    QString EstadoMiDashboard;
+    // The main window's "MainMenu1".
+    QMenuBar* MenuPrincipal() const;
 
 private:
     // start-up and connections
@@ -337,6 +473,16 @@ private:
     void PedirClaveSQL(const db::DbError& Error);
 
     bool m_listaMensajesActiva = false;
+    // application events
+    const QEvent* m_ultimoEventoTecla = nullptr;
+    int m_ultimoTipo = 0;
+    int m_ultimaClave = 0;
+    quint64 m_ultimaMarca = 0;
+    QPointer<QWidget> m_ultimoReceptor;
+    QPointer<QWidget> m_keyPadPadre;
+    QString m_keyPadOpciones;
+    // side menu
+    QWidget* m_panelLateral = nullptr;
     QString m_listaMensajes;
 };
 

@@ -2,6 +2,7 @@
 #include "genew/framework/TfGENEINIC.h"
 
 #include "genew/framework/Application.h"
+#include "genew/framework/WindowServices.h"
 
 #include <QTimer>
 
@@ -15,7 +16,7 @@ void TfGENEINIC::TimerAplicacionTimer()
         TimerAplicacion->stop();
         return;
     }
-    if ((Now().value() - UltimaActividad.value()) * SecsPerDay > minutos * 60.0) {
+    if ((Seam<RelojActividad>::get().Ahora() - UltimaActividad.value()) * SecsPerDay > minutos * 60.0) {
         TimerAplicacion->stop();
         TerminarAplicacion();
     }

@@ -1,0 +1,272 @@
+// The keyboard every configured window shares, driven by synthetic key
+// events on an offscreen window: the key table row by row, Enter moving on,
+// the keypad's decimal key, text blocks and shortcuts of the menu.
+#include "WindowFixture.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DBControls.h"
+#include "platform/data/DataSource.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+class TfTECLAS : public QWidget {
+    Q_OBJECT
+public:
+    TfTECLAS()
+    {
+        setObjectName("fTECLAS");
+        auto* l = new QVBoxLayout(this);
+        auto* menu = new QMenuBar(this);
+        menu->setObjectName("MainMenu1");
+        QMenu* ficha = menu->addMenu("Ficha");
+        Agregar = ficha->addAction("&Agregar");
+        Agregar->setObjectName("Agregar");
+        QAction* deshabilitado = ficha->addAction("Otra");
+        deshabilitado->setShortcut(QKeySequence(Qt::Key_F10));
+        deshabilitado->setEnabled(false);
+        QAction* f10 = ficha->addAction("Resumen");
+        f10->setShortcut(QKeySequence(Qt::Key_F10));
+        connect(f10, &QAction::triggered, this, [this] { log << "Resumen"; });
+        Documentacion = new QAction("Documentación", this);
+        Documentacion->setObjectName("DocumentacionElectronica1");
+        l->setMenuBar(menu);
+        Edit1 = new QLineEdit(this);
+        Edit1->setObjectName("Edit1");
+        Edit2 = new QLineEdit(this);
+        Edit2->setObjectName("Edit2");
+        Memo1 = new QPlainTextEdit(this);
+        Memo1->setObjectName("Memo1");
+        pbAceptar = new QPushButton("Aceptar", this);
+        pbAceptar->setObjectName("pbAceptar");
+        auto* especial = new QPushButton("Especial", this);
+        especial->setObjectName("pbBuscar_BusquedaEspecial");
+        connect(especial, &QPushButton::clicked, this, [this] { log << "BusquedaEspecial"; });
+        for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Memo1),
+                           static_cast<QWidget*>(pbAceptar), static_cast<QWidget*>(especial)})
+            l->addWidget(w);
+        Datos = new TClientDataSet(this);
+        Datos->setObjectName("Datos");
+        auto* codigo = new TStringField(Datos);
+        codigo->SetFieldName("Codigo");
+        codigo->SetDataSet(Datos);
+        auto* hora = new TDateTimeField(Datos);
+        hora->SetFieldName("HoraInicio");
+        hora->SetDataSet(Datos);
+        Datos->CreateDataSet();
+        auto* fuente = new TDataSource(this);
+        fuente->setObjectName("DataSource1");
+        fuente->SetDataSet(Datos);
+    }
+    QAction* Agregar;
+    QAction* Documentacion;
+    QLineEdit *Edit1, *Edit2;
+    QPlainTextEdit* Memo1;
+    QPushButton* pbAceptar;
+    TClientDataSet* Datos;
+    QStringList log;
+
+public slots:
+    void AgregarClick() { log << "AgregarClick"; }
+    void Eliminar1Click() { log << "Eliminar1Click"; }
+    void Buscar1Click() { log << "Buscar1Click"; }
+    void FiltrarRegistros1Click() { log << "FiltrarRegistros1Click"; }
+    void pbCancelarClick() { log << "pbCancelarClick"; }
+    void BuscarDatosDBEdit(QObject* sender) { log << "BuscarDatosDBEdit " + sender->objectName(); }
+    void DocumentacionElectronica1Click(QObject* sender) { log << "Documentacion " + sender->objectName(); }
+};
+
+class Keyboard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        f.form->ConfigurarForm(&w);
+        w.Edit1->setFocus();
+        QApplication::processEvents();
+    }
+    void pulsar(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : w.Edit1;
+        QTest::keyClick(foco, Qt::Key(key), mods);
+    }
+
+    AjustesGuardados ajustes;
+    FrameworkFixture f;
+    VentanasEnMemoria servicios;
+    ScopedSeam<ServiciosVentanas> usar{servicios};
+    TfTECLAS w;
+};
+
+TEST_F(Keyboard, EachRowRunsItsActionForExactlyItsKeys)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QStringList window;    // what the window ran
+        QStringList services;  // what the record tools were asked
+    } cases[] = {
+        {Qt::Key_F5, Qt::NoModifier, {"AgregarClick"}, {}},
+        {Qt::Key_F6, Qt::NoModifier, {"Eliminar1Click"}, {}},
+        {Qt::Key_F11, Qt::NoModifier, {"Buscar1Click"}, {}},
+        {Qt::Key_F12, Qt::NoModifier, {"FiltrarRegistros1Click"}, {}},
+        {Qt::Key_Escape, Qt::NoModifier, {"pbCancelarClick"}, {}},
+        {Qt::Key_F2, Qt::NoModifier, {"BuscarDatosDBEdit Edit1"}, {}},
+        {Qt::Key_F10, Qt::NoModifier, {"Resumen"}, {}},  // the disabled item with F10 is passed over
+        {Qt::Key_B, Qt::ControlModifier, {"BusquedaEspecial"}, {}},
+        {Qt::Key_D, Qt::ControlModifier, {"Documentacion DocumentacionElectronica1"}, {}},
+        {Qt::Key_Z, Qt::ControlModifier, {}, {"VisualizarCamposRegistro"}},
+        {Qt::Key_A, Qt::ControlModifier, {}, {"VisualizarHistorialRegistroAccesos"}},
+        {Qt::Key_M, Qt::ControlModifier, {}, {"AccesoMensajeriaInterna"}},
+        // The modifiers must match as a whole.
+        {Qt::Key_F5, Qt::ShiftModifier, {}, {}},
+        {Qt::Key_F6, Qt::ControlModifier, {}, {}},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, {}, {}},
+        {Qt::Key_Escape, Qt::ShiftModifier, {}, {}},
+    };
+    for (const Case& c : cases) {
+        w.log.clear();
+        servicios.llamadas.clear();
+        w.Edit1->setFocus();
+        pulsar(c.key, c.mods);
+        EXPECT_EQ(w.log, c.window) << QKeySequence(c.key | c.mods).toString().toStdString();
+        EXPECT_EQ(servicios.llamadas, c.services) << QKeySequence(c.key | c.mods).toString().toStdString();
+    }
+}
+
+TEST_F(Keyboard, EscapeWithAnyModifiersSetsTheCancelFlag)
+{
+    for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        f.form->CancelarProceso = false;
+        pulsar(Qt::Key_Escape, m);
+        EXPECT_TRUE(f.form->CancelarProceso);
+    }
+}
+
+TEST_F(Keyboard, CtrlF5TogglesAddingWithDuplication)
+{
+    pulsar(Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_TRUE(w.Agregar->isChecked());
+    EXPECT_EQ(s(w.Agregar->text()), "&Agregar con Duplicación");
+    pulsar(Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_FALSE(w.Agregar->isChecked());
+    EXPECT_EQ(s(w.Agregar->text()), "&Agregar");
+    pulsar(Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(w.Agregar->isChecked());
+}
+
+TEST_F(Keyboard, F3FocusesTheAcceptButton)
+{
+    pulsar(Qt::Key_F3);
+    EXPECT_EQ(QApplication::focusWidget(), w.pbAceptar);
+}
+
+TEST_F(Keyboard, EnterMovesToTheNextControlExceptInAMemoOrOnAButton)
+{
+    pulsar(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.Edit2);
+    // The button keeps Enter (a dialog's buttons press on it).
+    w.pbAceptar->setFocus();
+    pulsar(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.pbAceptar);
+    w.Memo1->setFocus();
+    QTest::keyClicks(w.Memo1, "uno");
+    pulsar(Qt::Key_Return);
+    QTest::keyClicks(w.Memo1, "dos");
+    EXPECT_EQ(QApplication::focusWidget(), w.Memo1);
+    EXPECT_EQ(s(w.Memo1->toPlainText()), "uno\ndos");
+}
+
+TEST_F(Keyboard, TheKeypadDecimalKeyTypesTheDecimalComma)
+{
+    QTest::keyClicks(w.Edit1, "12");
+    QTest::keyClick(w.Edit1, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(w.Edit1, "5");
+    EXPECT_EQ(s(w.Edit1->text()), "12,5");
+    // The point of the main keyboard stays a point.
+    QTest::keyClicks(w.Edit1, ".");
+    EXPECT_EQ(s(w.Edit1->text()), "12,5.");
+    // With the user's switch on, the keypad types its point.
+    f.form->DesactivarPuntoPorComaDecimal = true;
+    w.Edit1->clear();
+    QTest::keyClick(w.Edit1, Qt::Key_Period, Qt::KeypadModifier);
+    EXPECT_EQ(s(w.Edit1->text()), ".");
+}
+
+TEST_F(Keyboard, TheKeypadDecimalKeyTypesAColonInHourFields)
+{
+    auto* hora = new TDBEdit(&w);
+    hora->SetDataSource(w.findChild<TDataSource*>("DataSource1"));
+    hora->SetDataField("HoraInicio");
+    auto* codigo = new TDBEdit(&w);
+    codigo->SetDataSource(w.findChild<TDataSource*>("DataSource1"));
+    codigo->SetDataField("Codigo");
+    struct Case {
+        TDBEdit* edit;
+        bool interruptor;
+        char esperado;
+    } cases[] = {{hora, false, ':'}, {hora, true, ':'}, {codigo, false, ','}, {codigo, true, '.'}};
+    hora->show();
+    codigo->show();
+    for (const Case& c : cases) {
+        c.edit->setFocus();
+        f.form->DesactivarPuntoPorComaDecimal = c.interruptor;
+        QChar tecla('.');
+        f.form->FormKeyPressStandard(&w, tecla, true);
+        EXPECT_EQ(tecla, QChar(c.esperado)) << s(c.edit->DataField()) << c.interruptor;
+    }
+}
+
+TEST_F(Keyboard, CtrlTAppendsTheTextBlockOfTheCodeTyped)
+{
+    servicios.textos["SAL"] = "Saludos cordiales.";
+    w.Memo1->setFocus();
+    w.Memo1->setPlainText("SAL");
+    pulsar(Qt::Key_T, Qt::ControlModifier);
+    // The memo keeps its lines apart by its own line breaks.
+    EXPECT_EQ(s(w.Memo1->toPlainText()), "SAL\nSaludos cordiales.");
+    // An unknown code changes nothing.
+    w.Edit1->setFocus();
+    w.Edit1->setText("XYZ");
+    pulsar(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(s(w.Edit1->text()), "XYZ");
+}
+
+TEST_F(Keyboard, TheTypedKeysBufferKeepsTheLastWord)
+{
+    f.form->BufferFormKeyDown.clear();
+    QTest::keyClicks(w.Edit1, "ab1");
+    pulsar(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(f.form->BufferFormKeyDown.endsWith("AB1|")) << s(f.form->BufferFormKeyDown);
+    const QStringList partes = f.form->BufferFormKeyDown.split('|');
+    EXPECT_EQ(s(partes[partes.size() - 2]), "AB1");
+}
+
+TEST(PredefinedText, JoinsBelowTheCurrentText)
+{
+    struct Case {
+        const char* texto;
+        const char* actual;
+        const char* esperado;
+    } cases[] = {
+        {"", "  actual ", "  actual "},
+        {"bloque", "", "bloque"},
+        {"bloque\r\n", "actual", "actual\r\nbloque"},
+        {" bloque ", "", "bloque"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s(TfGENEINIC::AgregarTextoPredefinido(c.texto, c.actual)), c.esperado) << c.texto << "|" << c.actual;
+}
+
+}  // namespace
+
+#include "KeyboardTest.moc"
