@@ -100,8 +100,6 @@ TfPRIMMENU::TfPRIMMENU(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiAre
 
 TfPRIMMENU::~TfPRIMMENU()
 {
-    if (m_filtroMensajes)
-        qApp->removeEventFilter(m_filtroMensajes);
     LiberarModulosDatos();
     if (fPRIMMENU == this)
         fPRIMMENU = nullptr;
