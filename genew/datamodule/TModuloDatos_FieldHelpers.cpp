@@ -39,7 +39,7 @@ void TModuloDatos::InicializaValorCampo(TField* Campo)
         break;
     case ftString:
     case ftMemo:
-        Campo->SetAsString(QString());
+        Campo->SetAsString(QStringLiteral(""));
         break;
     case ftBlob:
     case ftGraphic:

@@ -209,7 +209,7 @@ void TModuloDatos::GuardarConfiguracionGrid(const QString& NombreForm, TQZLDBGri
         } else {
             t->Append();
             t->FieldByName(QStringLiteral("NombreTabla"))->SetAsString(clave);
-            t->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QString());
+            t->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QStringLiteral(""));
         }
         t->FieldByName(QStringLiteral("Filtro"))->SetAsString(LineaFuente(ElGrid, false) + CRLF + campos);
         t->Post();

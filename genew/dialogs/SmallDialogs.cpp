@@ -13,6 +13,25 @@
 
 namespace {
 
+// Items of the sorted lists, ordered as the user reads them: without regard
+// to case or accents.
+class ElementoOrdenado : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& otro) const override
+    {
+        return QString::localeAwareCompare(text().toLower(), otro.text().toLower()) < 0;
+    }
+};
+
+void Agregar(QListWidget* lista, const QString& texto) { lista->addItem(new ElementoOrdenado(texto)); }
+
+void Agregar(QListWidget* lista, const QStringList& textos)
+{
+    for (const QString& t : textos)
+        Agregar(lista, t);
+}
+
 QHBoxLayout* Botones(QPushButton* a, QPushButton* b)
 {
     auto* l = new QHBoxLayout;
@@ -62,8 +81,8 @@ TfGENEXLIS::TfGENEXLIS(const TDialogoListas& d, QWidget* parent) : QDialog(paren
         l->setSelectionMode(QAbstractItemView::ExtendedSelection);
         l->setSortingEnabled(true);
     }
-    ListaA->addItems(d.ListaA);
-    ListaB->addItems(d.ListaB);
+    Agregar(ListaA, d.ListaA);
+    Agregar(ListaB, d.ListaB);
     auto boton = [this](const char* nombre, const char* caption, const QString& hint) {
         auto* p = new QPushButton(QString::fromLatin1(caption), this);
         p->setObjectName(QString::fromLatin1(nombre));
@@ -126,7 +145,7 @@ void TfGENEXLIS::MoverSeleccionados(QListWidget* Origen, QListWidget* Destino)
         for (const QString& d : destino)
             esta = esta || d.compare(it->text(), Qt::CaseInsensitive) == 0;
         if (!esta) {
-            Destino->addItem(it->text());
+            Agregar(Destino, it->text());
             if (posicion < 0)
                 posicion = i;
         }
@@ -142,7 +161,7 @@ void TfGENEXLIS::MoverSeleccionados(QListWidget* Origen, QListWidget* Destino)
 
 void TfGENEXLIS::MoverTodos(QListWidget* Origen, QListWidget* Destino)
 {
-    Destino->addItems(Elementos(Origen));
+    Agregar(Destino, Elementos(Origen));
     Origen->clear();
     Destino->clearSelection();
     if (Destino->count() > 0)
@@ -183,7 +202,7 @@ void TfGENEBOPC::Filtrar(const QString& Texto)
     const QString buscado = Texto.toLower();
     for (const QString& o : ListaInicial)
         if (buscado.isEmpty() || o.toLower().contains(buscado))
-            ListaOpciones->addItem(o);
+            Agregar(ListaOpciones, o);
     ListaOpciones->setUpdatesEnabled(true);
 }
 

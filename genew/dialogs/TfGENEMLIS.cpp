@@ -142,8 +142,43 @@ TfGENEMLIS::TfGENEMLIS(TDialogoLista& d, QWidget* parent) : QDialog(parent), Tem
             [this](const QModelIndex& a, const QModelIndex& b) { ColumnaCambiada(a, b); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     if (!ModoRango()) {
+        const struct {
+            const char* nombre;
+            const char* caption;
+        } filtros[] = {{"FiltrarRegistrosporValorIgualA", "Filtrar Registros por Valor &Igual a..."},
+                       {"FiltrarRegistrosporValorDesde", "Filtrar Registros por Valor &Desde..."},
+                       {"FiltrarRegistrosporValorHasta", "Filtrar Registros por Valor &Hasta..."}};
+        for (const auto& f : filtros) {
+            QAction* a = PopupMenu1->addAction(QString::fromUtf8(f.caption));
+            a->setObjectName(QString::fromLatin1(f.nombre));
+            connect(a, &QAction::triggered, this, [this, a] {
+                if (fGENEINIC && fGENEINIC->FiltrarRegistrosporValorClick(a, DBGrid1))
+                    CalcularTotales();
+            });
+        }
+        PopupMenu1->addAction(QStringLiteral("&Filtrar Registros por Valores Desde-Hasta..."), this, [this] {
+            QString campo;
+            if (DBGrid1->Options() & dgRowSelect) {
+                QStringList campos;
+                for (int i = 0; i < DBGrid1->Columns().Count(); ++i)
+                    if (TField* f = DBGrid1->Columns().Items(i)->Field(); f && f->FieldName() != QLatin1String("GENEMLISLinea"))
+                        campos << f->FieldName();
+                campo = fGENEINIC ? fGENEINIC->SeleccionOpciones(
+                                        QStringLiteral("Titulo=Seleccione el campo\r\nFormato=0,0,400,0"), campos.join(QStringLiteral("\r\n")))
+                                  : QString();
+                if (campo.isEmpty())
+                    return;
+            }
+            for (const char* nombre : {"FiltrarRegistrosporValorDesde", "FiltrarRegistrosporValorHasta"}) {
+                QObject item;
+                item.setObjectName(QString::fromLatin1(nombre));
+                if (fGENEINIC && fGENEINIC->FiltrarRegistrosporValorClick(&item, DBGrid1, QStringLiteral("Campo=") + campo))
+                    CalcularTotales();
+            }
+        });
         PopupMenu1->addAction(QStringLiteral("&Cancelar Filtros"), this, [this] {
             try {
+                Temporal->SetFiltroUsuario(QString());
                 Temporal->SetFilter(QString());
                 Temporal->SetFiltered(false);
             } catch (const std::exception&) {
@@ -212,8 +247,8 @@ bool TfGENEMLIS::ComprobarFila(const QString& Columna)
     TField* celda = Temporal->FieldByName(columna);
     const QString valor = celda->AsString();
     if (valor.isEmpty()) {
-        desde->SetAsString(QString());
-        hasta->SetAsString(QString());
+        desde->SetAsString(QStringLiteral(""));
+        hasta->SetAsString(QStringLiteral(""));
         return true;
     }
     const QString descripcion = AbreviarTexto(columna, 1) + QLatin1Char(' ') + nombre;

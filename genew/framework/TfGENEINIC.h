@@ -329,6 +329,12 @@ public:
     QString BuscarYSeleccionarOpcion(const QString& Parametros, const QString& Lista);
     // The value the calculator gives back.
     double Calculadora(double ValorPorDefecto);
+    // Filters a grid's rows by a value the user types for a column: the
+    // operator comes from the menu item's name ("...ValorIgualA" =,
+    // "...ContieneA" LIKE, "...ValorDesde" >=, else <=); "Campo=" in Opciones
+    // names the field. The condition joins the current filter with " AND ".
+    // True when a filter was set.
+    bool FiltrarRegistrosporValorClick(QObject* Sender, class TDBGrid* DBGrid, const QString& Opciones = QString());
 
 private:
     // start-up and connections

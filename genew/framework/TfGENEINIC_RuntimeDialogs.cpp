@@ -9,6 +9,11 @@
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/RuntimeDialogs.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Numbers.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
 
 #include <QApplication>
@@ -417,3 +422,103 @@ QString TfGENEINIC::BuscarYSeleccionarOpcion(const QString& Parametros, const QS
 }
 
 double TfGENEINIC::Calculadora(double ValorPorDefecto) { return Seam<VentanasDialogos>::get().Calculadora(ValorPorDefecto); }
+
+// ------------------------------------------------------------------ filter by value
+
+bool TfGENEINIC::FiltrarRegistrosporValorClick(QObject* Sender, TDBGrid* DBGrid, const QString& Opciones)
+{
+    const QString item = Sender ? Sender->objectName() : QString();
+    QString operador = QStringLiteral("<=");
+    if (item == QLatin1String("FiltrarRegistrosporValorIgualA"))
+        operador = QStringLiteral("=");
+    else if (item == QLatin1String("FiltrarRegistrosporContieneA"))
+        operador = QStringLiteral("LIKE");
+    else if (item == QLatin1String("FiltrarRegistrosporValorDesde"))
+        operador = QStringLiteral(">=");
+    TDataSet* ds = DBGrid ? DBGrid->DataSet() : nullptr;
+    if (!ds || ds->State() == dsEdit || ds->State() == dsInsert || ds->State() == dsSetKey)
+        return false;
+    if (const TField* seleccionado = DBGrid->SelectedField(); seleccionado && seleccionado->Calculated())
+        return false;
+
+    TField* campo = nullptr;
+    const int p = Opciones.indexOf(QLatin1String("Campo="));
+    if (p >= 0 && !Opciones.mid(p + 6).section(QLatin1Char(','), 0, 0).isEmpty()) {
+        campo = ds->FindField(Opciones.mid(p + 6).section(QLatin1Char(','), 0, 0).trimmed());
+    } else if (DBGrid->Options() & dgRowSelect) {
+        QStringList campos;
+        for (int i = 0; i < DBGrid->Columns().Count(); ++i)
+            if (TField* f = DBGrid->Columns().Items(i)->Field(); f && f->FieldName() != QLatin1String("GENEMLISLinea"))
+                campos << f->FieldName();
+        const QString elegido = SeleccionOpciones(
+            QStringLiteral("Titulo=Seleccione el campo\r\nFormato=0,0,400,0"), campos.join(CRLF));
+        if (elegido.isEmpty())
+            return false;
+        campo = ds->FindField(elegido);
+    } else {
+        campo = DBGrid->SelectedField();
+    }
+    if (!campo)
+        return false;
+    const bool texto = campo->DataType() == ftString || campo->DataType() == ftWideString ||
+                       campo->DataType() == ftFixedChar || EsMemo(campo);
+    if (operador == QLatin1String("LIKE") && !texto)
+        return false;
+
+    QString pregunta = QStringLiteral("Introduzca el valor Hasta ");
+    if (operador == QLatin1String("="))
+        pregunta = QStringLiteral("Introduzca el valor del campo ");
+    else if (operador == QLatin1String("LIKE"))
+        pregunta = QStringLiteral("Introduzca un valor contenido en el campo ");
+    else if (operador == QLatin1String(">="))
+        pregunta = QStringLiteral("Introduzca el valor Desde ");
+    QString valor = campo->AsString();
+    MensajePregunta(pregunta + AbreviarTexto(campo->FieldName(), 1), valor);
+    if (valor.isEmpty())
+        return false;
+
+    const QString nombre = campo->FieldName();
+    QString condicion;
+    if (campo->DataType() == ftFloat || campo->DataType() == ftBCD || campo->DataType() == ftCurrency) {
+        QString v = valor;
+        if (v.contains(QLatin1Char('.')) && v.contains(QLatin1Char(',')))
+            v.remove(QLatin1Char('.'));
+        double numero = 0;
+        if (!TryStrToFloat(v, numero) && !TryStrToFloat(QString(v).replace(QLatin1Char('.'), QLatin1Char(',')), numero)) {
+            MensajeAdvertencia(QStringLiteral("¡No ha sido posible filtrar registros! Motivo: '") + valor +
+                               QStringLiteral("' no es un número"));
+            return false;
+        }
+        QString bajo = ValorASQL(numero - 0.1), alto = ValorASQL(numero + 0.1);
+        if (qobject_cast<TClientDataSet*>(ds)) {
+            bajo.replace(bajo.indexOf(QLatin1Char('.')), 1, QLatin1Char(','));
+            alto.replace(alto.indexOf(QLatin1Char('.')), 1, QLatin1Char(','));
+        }
+        const QString desde = nombre + QStringLiteral(" >= (") + bajo + QLatin1Char(')');
+        const QString hasta = nombre + QStringLiteral(" <= (") + alto + QLatin1Char(')');
+        condicion = operador == QLatin1String("=") ? desde + QStringLiteral(" AND ") + hasta
+                    : operador == QLatin1String(">=") ? desde
+                                                      : hasta;
+    } else {
+        QString v = valor;
+        v.replace(QLatin1String("'"), QLatin1String("''"));
+        if (operador == QLatin1String("LIKE"))
+            v = QLatin1Char('%') + v + QLatin1Char('%');
+        condicion = QLatin1Char('(') + nombre + QLatin1Char(' ') + operador + QStringLiteral(" '") + v + QStringLiteral("')");
+    }
+    try {
+        if (auto* t = qobject_cast<TQZLTable*>(ds)) {
+            const QString actual = t->FiltroUsuario();
+            t->SetFiltroUsuario(actual.isEmpty() ? condicion : actual + QStringLiteral(" AND ") + condicion);
+            t->SetFiltered(true);
+        } else {
+            const QString actual = ds->Filter();
+            ds->SetFilter(actual.isEmpty() ? condicion : actual + QStringLiteral(" AND ") + condicion);
+            ds->SetFiltered(true);
+        }
+    } catch (const std::exception& e) {
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible filtrar registros! Motivo: ") + ExceptionMessage(e));
+        return false;
+    }
+    return true;
+}

@@ -69,11 +69,11 @@ TEST_P(GridLayoutsTest, AMovedGridIsStoredAndComesBackMoved)
     g->OnColumnMoved(g, 2, 0);
     user().answer("C", "SI");
     m().GuardarConfiguracionGrid("fPRUEBA", g);
-    ASSERT_EQ(user().messages.size(), 1u);
+    ASSERT_EQ(user().messages.size(), 1u) << s(warnings().join("\n"));
     EXPECT_EQ(s(user().messages[0].text), "La Configuración de la Rejilla ha Cambiado. ¿Desea guardarla?");
     const QString guardado = filtro();
     EXPECT_TRUE(guardado.startsWith("Font=" + g->font().family() + "|")) << s(guardado);
-    EXPECT_TRUE(guardado.endsWith(" Campos=Descripcion,80,Descripcion...|NumeroOrden,90,TNumeroOrden|NumeroLinea,80,"
+    EXPECT_TRUE(guardado.endsWith("\r\nCampos=Descripcion,80,Descripcion...|NumeroOrden,90,TNumeroOrden|NumeroLinea,80,"
                                   "TNumeroLinea|Importe,80,TImporte|"))
         << s(guardado);
     // The grid left the changed list: closing again asks nothing.
@@ -150,7 +150,7 @@ TEST_P(GridLayoutsTest, InstructionMemosReadAndWriteOneLine)
     EXPECT_EQ(s(m().GetValorInstruccionTabla("PERSONAL", "7", "Otro")), "");
     m().SetValorInstruccionTabla("PERSONAL", "7", "EMailEnvioPedido", "c@d.es");
     EXPECT_EQ(s(sql("SELECT Instrucciones FROM PERSONAL WHERE CodigoOperario = 7", "Database")),
-              "EMailEnvioPedido=c@d.es Idioma=ES ");
+              "EMailEnvioPedido=c@d.es\r\nIdioma=ES\r\n");
     m().SetValorInstruccionTabla("PERSONAL", "7", "Idioma", "");
     EXPECT_EQ(s(m().GetValorInstruccionTabla("PERSONAL", "7", "Idioma")), "");
     EXPECT_EQ(s(m().GetValorInstruccionTabla("PERSONAL", "7", "EMailEnvioPedido")), "c@d.es");

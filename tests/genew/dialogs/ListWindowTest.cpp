@@ -62,7 +62,7 @@ TEST_P(ListWindowTest, AnEditedListComesBackWithItsRulesAndTotals)
 
     // Cancelled: the question decides between the incoming data and nothing.
     user().dialog([](QDialog&) { return 2; }).answer("C", "NO");
-    EXPECT_EQ(s(form().MantenimientoLista(parametros, datos)), s(datos));
+    EXPECT_EQ(s(form().MantenimientoLista(parametros, datos)), "A1|3|2,5|0|uno·dos\r\nA2|1|4|4|");
     user().dialog([](QDialog&) { return 2; }).answer("C", "SI");
     EXPECT_EQ(s(form().MantenimientoLista(parametros, datos)), "");
     EXPECT_EQ(s(user().messages.back().text), "¿Desea dejar en blanco la lista de datos?");
@@ -161,6 +161,41 @@ TEST_P(ListWindowTest, RangesCheckTheirValuesAndComeBackWithTheirLimits)
     EXPECT_TRUE(user().messages.size() >= 1);
     user().dialog([](QDialog&) { return 2; });
     EXPECT_EQ(s(form().SeleccionDesdeHasta(parametros, datos)), "Cancelar\r\n1|9|0|99");
+}
+
+TEST_P(ListWindowTest, FiltersByValueJoinTheirConditions)
+{
+    const QString parametros = "NumeroCampos=2\r\nCamposTotalizadores=Importe\r\n"
+                               "DefinicionCampos=Nombre,ftString,20;Importe,ftFloat,0";
+    const QString datos = "Ana|9,8\r\nLuis|9,9\r\nEva|10\r\nPaz|10,1\r\nRoi|10,2\r\nAnabel|10";
+    user().dialog([&](QDialog& d) {
+        auto& w = dynamic_cast<TfGENEMLIS&>(d);
+        w.show();
+        QApplication::processEvents();
+        QObject igual, desde, contiene;
+        igual.setObjectName("FiltrarRegistrosporValorIgualA");
+        desde.setObjectName("FiltrarRegistrosporValorDesde");
+        contiene.setObjectName("FiltrarRegistrosporContieneA");
+        // A float "=" keeps the rows within 0.1 of the value, both ends included.
+        user().answer("P", "10");
+        EXPECT_TRUE(form().FiltrarRegistrosporValorClick(&igual, w.DBGrid1, "Campo=Importe"));
+        EXPECT_EQ(s(columna(w.Temporal, "Nombre").join(",")), "Luis,Eva,Paz,Anabel");
+        EXPECT_EQ(s(w.Temporal->FiltroUsuario()),
+                  "Importe >= ('9.900000') AND Importe <= ('10.100000')");
+        // A second filter joins the first.
+        user().answer("P", "Ana");
+        EXPECT_TRUE(form().FiltrarRegistrosporValorClick(&contiene, w.DBGrid1, "Campo=Nombre"));
+        EXPECT_EQ(s(columna(w.Temporal, "Nombre").join(",")), "Anabel");
+        // LIKE on a number does nothing; an empty answer neither.
+        EXPECT_FALSE(form().FiltrarRegistrosporValorClick(&contiene, w.DBGrid1, "Campo=Importe"));
+        user().answer("P", "");
+        EXPECT_FALSE(form().FiltrarRegistrosporValorClick(&desde, w.DBGrid1, "Campo=Nombre"));
+        w.CalcularTotales();
+        EXPECT_EQ(s(w.LBTotales->text()), "10,00       \n");
+        return 2;
+    });
+    EXPECT_EQ(s(form().MantenimientoLista(parametros + "\r\nModo=Consulta,Sin Seleccion", datos)), "");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 VOSKELT_STARTUP_BACKENDS(ListWindowTest);
