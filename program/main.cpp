@@ -3,6 +3,7 @@
 #include "genew/datamodule/ModuleServices.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/dialogs/TfGENEMENS.h"
+#include "genew/dialogs/VentanasDialogos.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/Automation.h"
 #include "genew/framework/MessageWrappers.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     // The services lower layers ask of higher ones.
     InstalarAvisosFramework();
     InstalarServiciosModuloDatos();
+    InstalarVentanasDialogos();
     const bool automatizado = IniciarAutomatizacion();
     QApplication::setApplicationName(QStringLiteral("voskelt"));
 

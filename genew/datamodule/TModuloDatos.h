@@ -24,6 +24,8 @@ class TField;
 class TQZLDataSource;
 class TQZLQuery;
 class TQZLTable;
+class TQZLDBGrid;
+class TDBGrid;
 class TModuloDatos;
 
 // The framework's services served by the module while it exists: installed
@@ -492,6 +494,59 @@ public:
     // The operator linked to the current user (0 when none).
     int CodigoOperario = 0;
 
+    // ---------------------------------------------------------- grid layouts
+    // A grid's column layout, stored per window and grid as a FILTRO row
+    // (NombreTabla: form name "." grid name; Descripcion empty; Filtro: a
+    // "Font=" line and a "Campos=" line of field,width,caption| items).
+    // Applying hooks the grid's column moves, so that a moved grid is offered
+    // for storing when its window closes.
+    void AplicarConfiguracionGrid(const QString& NombreForm, TQZLDBGrid* ElGrid);
+    void GuardarConfiguracionGrid(const QString& NombreForm, TQZLDBGrid* ElGrid);
+    void EliminarConfiguracionGrid(const QString& NombreForm, TQZLDBGrid* ElGrid);
+    // The grids' column-moved handler.
+    void GuardarRejillaCambiada(QObject* Sender, int FromIndex, int ToIndex);
+    // A snapshot of a grid's columns (kept by the caller, never stored):
+    // field, width, caption, display format and visibility of every column.
+    static QString GetConfiguracionGrid(TDBGrid* ElGrid);
+    static void SetConfiguracionGrid(TDBGrid* ElGrid, const QString& ConfiguracionGrid);
+    // Fits the columns from "ColumnaInicial:" k on (0) to the grid's width
+    // by their fields' display widths.
+    static void RedimensionarDBGrid(TDBGrid* DBGrid, const QString& Opciones = QString());
+    // Lines of caption key, field name and width.
+    static void AgregarColumnasDBGrid(const QString& ParametrosColumnas, TDBGrid* DBGrid);
+    static int GeTQZLDBGridColumnsSize(TDBGrid* DBGrid);
+
+    // ------------------------------------------------ field and control helpers
+    // A field set to its initial value (0, empty text, cleared blob).
+    static void InicializaValorCampo(TField* Campo);
+    // A date-time field whose name contains "Hora" (a time of day).
+    static bool EsCampoHora(const TField* Campo);
+    // The set-text and get-text handlers of hour, date and integer fields.
+    static void SetTextHora(TField* Sender, const QString& Text);
+    static void GetTextFecha(const TField* Sender, QString& Text, bool DisplayText);
+    static void GetTextHora(const TField* Sender, QString& Text, bool DisplayText);
+    static void GetTextInteger(const TField* Sender, QString& Text, bool DisplayText);
+    // The distinct values of the first of Campos (";" list) in a table, then
+    // the fixed values not given yet; items end with CR LF or the
+    // "Separador" of Opciones.
+    QString ListaParaComboBox(const QString& NombreTabla, const QString& Campos, const QString& ValoresFijos,
+                              const QString& FiltroWhere, const QString& Opciones);
+    // The section of a notice text that a line equal to Tipo opens.
+    static QString ExtraerAviso(const QString& Tipo, const QString& TextoAviso);
+    void MostrarAviso(const QString& Tipo, const QString& TextoAviso);
+    // The progress window with its texts translated.
+    void MensajeProgreso(const QString& Funcion, const QString& Titulo, const QString& Mensaje,
+                         const QString& Valor = QString());
+
+    // ------------------------------------------------------ instruction memos
+    // A name=value line of the Instrucciones memo of a master record
+    // (PERSONAL by CodigoOperario, other tables by Codigo).
+    QString GetValorInstruccionTabla(const QString& NombreTabla, const QString& ClaveTabla, const QString& NombreCampo);
+    // Sets (or, with an empty value, removes) the line; a memo that could
+    // not be read is left as it is.
+    void SetValorInstruccionTabla(const QString& NombreTabla, const QString& ClaveTabla, const QString& NombreCampo,
+                                  const QString& Valor);
+
 private:
     static bool CopiarEnTablaTemporal(TQZLQuery* Query);
     // users: the framework's services served by this module while it exists
@@ -528,3 +583,9 @@ bool ModuloDatosCreado();
 QString& BufferRegistro();
 
 extern TModuloDatos* ModuloDatos;
+
+// The last visible column widened to fill the grid (less the scroll bar with
+// "AjustarScrollBar"); run for every grid whose tables were just opened.
+void AjustarUltimaColumnaDBGrid(TDBGrid* DBGrid, const QString& Opciones = QString());
+// Hides the first column of that field (case-sensitive).
+void OcultarColumnaDBGrid(const QString& NombreCampo, TDBGrid* DBGrid);

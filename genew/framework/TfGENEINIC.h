@@ -464,6 +464,33 @@ public:
     // The main window's "MainMenu1".
     QMenuBar* MenuPrincipal() const;
 
+    // ------------------------------------------------- run-time dialogs
+    // Each is described by an option text (genew/framework/RuntimeDialogs.h),
+    // shows its window modally and leaves none behind.
+    // A list of rows ("|" between values, one row a line) edited, chosen
+    // from or only looked at in the list window over a temporary table.
+    QString MantenimientoLista(const QString& Parametros, const QString& Datos);
+    // From/to values per field: one "from|to|low|high" line per field;
+    // cancelled: "Cancelar" and the incoming lines.
+    QString SeleccionDesdeHasta(const QString& Parametros, const QString& Datos);
+    // The chosen options, one a line; cancelled: empty, or "Cancelar" with
+    // the option "AccionCancelarON".
+    QString SeleccionOpciones(const QString& Parametros, const QString& Datos);
+    // The edited text; Texto unchanged unless accepted.
+    QString EditarTexto(const QString& Parametros, const QString& Texto);
+    // Moves items between two lists; both come back when accepted. Always empty.
+    QString IntercambiarListas(const QString& Parametros, QString& ListaA, QString& ListaB);
+    // The option found and accepted; empty when cancelled.
+    QString BuscarYSeleccionarOpcion(const QString& Parametros, const QString& Lista);
+    // The value the calculator gives back.
+    double Calculadora(double ValorPorDefecto);
+    // Filters a grid's rows by a value the user types for a column: the
+    // operator comes from the menu item's name ("...ValorIgualA" =,
+    // "...ContieneA" LIKE, "...ValorDesde" >=, else <=); "Campo=" in Opciones
+    // names the field. The condition joins the current filter with " AND ".
+    // True when a filter was set.
+    bool FiltrarRegistrosporValorClick(QObject* Sender, class TDBGrid* DBGrid, const QString& Opciones = QString());
+
 private:
     // start-up and connections
     void CrearComponentesConexion();

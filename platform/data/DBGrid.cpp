@@ -31,6 +31,23 @@ void TDBGridColumns::Clear()
     Changed();
 }
 
+void TDBGridColumns::Move(int from, int to)
+{
+    if (from < 0 || from >= m_items.size() || to < 0 || to >= m_items.size() || from == to)
+        return;
+    m_items.move(from, to);
+    m_customized = true;
+    Changed();
+}
+
+void TDBGridColumns::Delete(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    delete m_items.takeAt(index);
+    Changed();
+}
+
 void TDBGridColumns::RebuildColumns()
 {
     qDeleteAll(m_items);

@@ -63,6 +63,9 @@ public:
     TColumn* Items(int index) const { return m_items.value(index); }
     TColumn* Add();
     void Clear();
+    // Moves a column to another index (the others shift).
+    void Move(int from, int to);
+    void Delete(int index);
     // Columns the program defined (customised) or made from the fields (default).
     bool Customized() const { return m_customized; }
     // Builds one column per visible field of the dataset (default columns).
@@ -84,11 +87,11 @@ public:
     ~TDBGrid() override;
 
     TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source);
+    virtual void SetDataSource(TDataSource* source);
     TDataSet* DataSet() const;
     TDBGridColumns& Columns() { return m_columns; }
     TDBGridOptions Options() const { return m_options; }
-    void SetOptions(TDBGridOptions options);
+    virtual void SetOptions(TDBGridOptions options);
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly);
     TBookmarkList& SelectedRows() { return m_selected; }

@@ -65,7 +65,12 @@ void TDataSetModel::reset()
     rebuildColumns();
     TDataSet* ds = DataSet();
     m_rows = ds ? ds->RecordCount() : 0;
-    endResetModel();
+    {
+        // No rows are added while the reset is being announced: a listener
+        // told later would see rows inserted into a reset still in flight.
+        FetchHold hold(this);
+        endResetModel();
+    }
     scrolled();
 }
 

@@ -2,6 +2,7 @@
 // lower layers ask of higher ones are installed before any test runs, as the
 // program entry installs them at start.
 #include "genew/datamodule/ModuleServices.h"
+#include "genew/dialogs/VentanasDialogos.h"
 #include "genew/framework/MessageWrappers.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 const bool instalados = [] {
     InstalarAvisosFramework();
     InstalarServiciosModuloDatos();
+    InstalarVentanasDialogos();
     return true;
 }();
 

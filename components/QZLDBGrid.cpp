@@ -1,0 +1,599 @@
+#include "components/QZLDBGrid.h"
+
+#include "components/ExcelMasivo.h"
+#include "components/QZLDataSource.h"
+#include "components/QZLTable.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/core/Interaction.h"
+#include "platform/core/TDateTime.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSetModel.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QUrl>
+
+void TPreguntarIA::Preguntar(const QString&, const QString&, QString& Respuesta) { Respuesta.clear(); }
+
+namespace {
+
+const QString kTablaActivada = QStringLiteral("La tabla o consulta debe estar activada previamente.");
+const QString kSinColumnas = QStringLiteral("No hay columnas visibles para exportar.");
+
+void Advertir(const QString& texto)
+{
+    Interaction().message({QStringLiteral("A"), QStringLiteral("Advertencia"), texto, QString(), QString()});
+}
+
+bool Confirmar(const QString& texto)
+{
+    return Interaction().message({QStringLiteral("C"), QStringLiteral("Confirmar"), texto, QString(),
+                                  QStringLiteral("SI")}) == QLatin1String("SI");
+}
+
+// The hourglass for a scope.
+class CursorEspera {
+public:
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+    CursorEspera(const CursorEspera&) = delete;
+    CursorEspera& operator=(const CursorEspera&) = delete;
+};
+
+bool EsMemo(const TField* f)
+{
+    return f->DataType() == ftMemo || f->DataType() == ftFmtMemo || f->DataType() == ftWideMemo;
+}
+
+// Blob and picture columns are not exported; memos are (as text).
+bool Exportable(const TField* f)
+{
+    return f && !(f->IsBlob() && !EsMemo(f)) && f->DataType() != ftBytes && f->DataType() != ftVarBytes;
+}
+
+bool EsCampoHora(const TField* f)
+{
+    return f->DataType() == ftDateTime && f->FieldName().contains(QLatin1String("Hora"));
+}
+
+QString TextoMemo(const TField* f)
+{
+    QString t = f->AsString();
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.remove(QLatin1String("<ULTIMALINEA>"));
+    return t;
+}
+
+// The text a column's cell is exported with (CSV, and the date and hour
+// cells of a workbook).
+QString TextoCelda(const TField* f)
+{
+    switch (f->DataType()) {
+    case ftDateTime:
+    case ftDate:
+    case ftTime: {
+        if (f->IsNull())
+            return QString();
+        const TDateTime v = f->AsDateTime();
+        if (EsCampoHora(f) || f->DataType() == ftTime)
+            return FormatDateTime(QStringLiteral("hh:nn:ss"), v);
+        return double(v) == 0 ? QString() : FormatDateTime(QStringLiteral("dd/mm/yyyy"), v);
+    }
+    default:
+        return EsMemo(f) ? TextoMemo(f) : f->DisplayText();
+    }
+}
+
+QString ValorCSV(QString v)
+{
+    if (v.contains(QLatin1Char('"')))
+        return QLatin1Char('"') + v.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+    if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r')))
+        return QLatin1Char('"') + v + QLatin1Char('"');
+    return v;
+}
+
+void CeldaLibro(TbcExcel& libro, int fila, int col, const TField* f)
+{
+    switch (f->DataType()) {
+    case ftDateTime:
+    case ftDate:
+    case ftTime: {
+        const QString t = TextoCelda(f);
+        if (t.isEmpty())
+            return;
+        if (EsCampoHora(f) || f->DataType() == ftTime)
+            libro.AsignarValorCeldaHoraMasivo(fila, col, t);
+        else
+            libro.AsignarValorCeldaFechaMasivo(fila, col, t);
+        return;
+    }
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        if (!f->IsNull())
+            libro.AsignarValorCeldaDecimalMasivo(fila, col,
+                                                 f->Text().replace(FormatSettings().DecimalSeparator, QLatin1Char('.')));
+        return;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        if (!f->IsNull())
+            libro.AsignarValorCeldaIntegerMasivo(fila, col, f->Text());
+        return;
+    default:
+        libro.AsignarValorCeldaStringMasivo(fila, col, EsMemo(f) ? TextoMemo(f) : f->DisplayText());
+    }
+}
+
+}  // namespace
+
+TQZLDBGrid::TQZLDBGrid(QWidget* owner) : TDBGrid(owner)
+{
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
+        QScrollBar* sb = verticalScrollBar();
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            if (Mensaje_VScroll(scLineUp, sb->value(), sb->minimum(), sb->maximum()))
+                sb->setSliderPosition(sb->value());
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            if (Mensaje_VScroll(scLineDown, sb->value(), sb->minimum(), sb->maximum()))
+                sb->setSliderPosition(sb->value());
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            Mensaje_VScroll(scPageUp, sb->value(), sb->minimum(), sb->maximum());
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            Mensaje_VScroll(scPageDown, sb->value(), sb->minimum(), sb->maximum());
+            break;
+        default:
+            break;
+        }
+    });
+    connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
+        QScrollBar* sb = verticalScrollBar();
+        Mensaje_VScroll(scPosition, sb->sliderPosition(), sb->minimum(), sb->maximum());
+    });
+    // A column dragged by its title moves the column itself, so that the
+    // columns' order is the grid's order.
+    horizontalHeader()->setSectionsMovable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int desde, int hasta) {
+        if (m_moviendo)
+            return;
+        m_moviendo = true;
+        horizontalHeader()->moveSection(hasta, desde);
+        int de = -1, a = -1;
+        for (int i = 0, v = 0; i < Columns().Count(); ++i) {
+            if (!Columns().Items(i)->Visible)
+                continue;
+            if (v == desde)
+                de = i;
+            if (v == hasta)
+                a = i;
+            ++v;
+        }
+        if (de >= 0 && a >= 0) {
+            for (int i = 0; i < Columns().Count(); ++i)  // the widths the user gave stay
+                if (Columns().Items(i)->Visible)
+                    Columns().Items(i)->Width = columnWidth(ColumnaVista(i));
+            Columns().Move(de, a);
+        }
+        m_moviendo = false;
+        if (de >= 0 && a >= 0 && OnColumnMoved)
+            OnColumnMoved(this, de, a);
+    });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (m_popup)
+            m_popup->exec(viewport()->mapToGlobal(p));
+    });
+}
+
+TQZLDBGrid::~TQZLDBGrid()
+{
+    if (auto* qs = qobject_cast<TQZLDataSource*>(m_source.data()); qs && qs->MyGrid() == this)
+        qs->SetMyGrid(nullptr);
+}
+
+void TQZLDBGrid::Loaded()
+{
+    if (FUseCustomRowHeight)
+        ApplyRowHeight();
+    CrearMenuEmergente();
+}
+
+int TQZLDBGrid::ColumnaVista(int indice)
+{
+    int v = 0;
+    for (int i = 0; i < indice && i < Columns().Count(); ++i)
+        if (Columns().Items(i)->Visible)
+            ++v;
+    return v;
+}
+
+TQZLTable* TQZLDBGrid::Tabla() const { return qobject_cast<TQZLTable*>(DataSet()); }
+
+void TQZLDBGrid::CrearMenuEmergente()
+{
+    const bool teniaMenu = m_popup != nullptr;
+    if (!m_popup)
+        m_popup = new QMenu(parentWidget() ? parentWidget() : this);
+    const QList<QAction*> previas = m_popup->actions();
+    m_exportar = new QAction(QStringLiteral("Exportar a Excel"), m_popup);
+    m_preguntarIA = new QAction(QStringLiteral("Preguntar a la IA"), m_popup);
+    // There is nothing to ask until the assistant is installed.
+    m_preguntarIA->setEnabled(Seam<TPreguntarIA>::get().Disponible());
+    connect(m_exportar, &QAction::triggered, this, [this] { ExportarAExcel(QString(), QString()); });
+    connect(m_preguntarIA, &QAction::triggered, this, [this] { PreguntarIAGrid(); });
+    QAction* antes = previas.value(0);
+    m_popup->insertAction(antes, m_exportar);
+    m_popup->insertAction(antes, m_preguntarIA);
+    if (teniaMenu && m_popup->actions().size() > 2)
+        m_popup->insertSeparator(antes);
+}
+
+void TQZLDBGrid::SetDataSource(TDataSource* source)
+{
+    if (auto* anterior = qobject_cast<TQZLDataSource*>(m_source.data()); anterior && anterior->MyGrid() == this)
+        anterior->SetMyGrid(nullptr);
+    TDBGrid::SetDataSource(source);
+    m_source = source;
+    if (auto* nueva = qobject_cast<TQZLDataSource*>(source))
+        nueva->SetMyGrid(this);
+}
+
+void TQZLDBGrid::SetOptions(TDBGridOptions options)
+{
+    const bool multiAntes = Options() & dgMultiSelect;
+    TDBGrid::SetOptions(options);
+    TQZLTable* t = Tabla();
+    if (!t || multiAntes || !(options & dgMultiSelect) || !t->Active())
+        return;
+    // The table now reads its whole result: reopen it where it stood, with
+    // the columns as they were.
+    const QString marca = t->BookMark();
+    QList<bool> visibles;
+    for (int i = 0; i < Columns().Count(); ++i)
+        visibles << Columns().Items(i)->Visible;
+    t->Close();
+    t->Open();
+    for (int i = 0; i < Columns().Count() && i < visibles.size(); ++i)
+        Columns().Items(i)->Visible = visibles[i];
+    Columns().Changed();
+    t->SetBookMark(marca);
+}
+
+void TQZLDBGrid::SetCustomRowHeight(int value)
+{
+    if (value == FCustomRowHeight || value < 9)
+        return;
+    FCustomRowHeight = value;
+    if (FUseCustomRowHeight)
+        ApplyRowHeight();
+}
+
+void TQZLDBGrid::SetUseCustomRowHeight(bool value)
+{
+    FUseCustomRowHeight = value;
+    ApplyRowHeight();
+}
+
+void TQZLDBGrid::ApplyRowHeight()
+{
+    QHeaderView* h = verticalHeader();
+    if (FUseCustomRowHeight) {
+        h->setMinimumSectionSize(std::min(h->minimumSectionSize(), FCustomRowHeight));
+        h->setSectionResizeMode(QHeaderView::Fixed);
+        h->setDefaultSectionSize(FCustomRowHeight);
+    } else {
+        h->setSectionResizeMode(QHeaderView::Interactive);
+        h->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
+    }
+    viewport()->update();
+}
+
+void TQZLDBGrid::showEvent(QShowEvent* e)
+{
+    TDBGrid::showEvent(e);
+    if (FUseCustomRowHeight)
+        ApplyRowHeight();
+}
+
+void TQZLDBGrid::keyPressEvent(QKeyEvent* e)
+{
+    TQZLTable* t = Tabla();
+    if (!t || !t->Active())
+        return TDBGrid::keyPressEvent(e);
+    const bool ctrlSolo = e->modifiers() == Qt::ControlModifier;
+    switch (e->key()) {
+    case Qt::Key_PageUp:
+        t->Prior();
+        return TDBGrid::keyPressEvent(e);
+    case Qt::Key_PageDown:
+        t->Next();
+        return TDBGrid::keyPressEvent(e);
+    case Qt::Key_Up: {
+        const bool insertando = t->State() == dsInsert;
+        t->Prior();
+        if (t->Bof())
+            return TDBGrid::keyPressEvent(e);
+        if (insertando)
+            t->Next();
+        e->accept();
+        return;
+    }
+    case Qt::Key_Down:
+        t->Next();
+        if (t->Eof())
+            return TDBGrid::keyPressEvent(e);
+        e->accept();
+        return;
+    case Qt::Key_End:
+        if (ctrlSolo) {
+            t->Last();
+            e->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Home:
+        if (ctrlSolo) {
+            t->First();
+            e->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TDBGrid::keyPressEvent(e);
+}
+
+bool TQZLDBGrid::Mensaje_VScroll(TScrollCode Code, int Pos, int Min, int Max)
+{
+    TQZLTable* t = Tabla();
+    if (!t || !t->Active())
+        return false;
+    switch (Code) {
+    case scLineUp:
+        t->Prior();
+        return true;
+    case scLineDown:
+        t->Next();
+        return true;
+    case scPageUp:
+        t->Prior();
+        return false;
+    case scPageDown:
+        t->Next();
+        return false;
+    case scPosition: {
+        const double p = Pos, max = Max;
+        if (p > 0.7 * max || (max < 20 && p > 0.6 * max) || (max < 10 && p > 0.5 * max)) {
+            t->Last();
+            return true;
+        }
+        if (p <= std::max(double(Min), 0.1 * max)) {
+            t->First();
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void TQZLDBGrid::SetScrollPosicion()
+{
+    // Only the ends: in between, Qt's bar scrolls the rows themselves, and a
+    // thumb put in the middle would hide the current row.
+    TQZLTable* t = Tabla();
+    if (!t || !t->Active())
+        return;
+    QScrollBar* sb = verticalScrollBar();
+    if (t->Bof())
+        sb->setValue(sb->minimum());
+    else if (t->Eof())
+        sb->setValue(sb->maximum());
+}
+
+bool TQZLDBGrid::ExportarAExcel(const QString& NombreFichero, const QString& Opciones)
+{
+    TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!ds)
+        return false;
+    const QString opciones = Opciones.toUpper();
+    const bool sinDialogo = opciones.contains(QLatin1String("SINDIALOGO"));
+    bool csv = opciones.contains(QLatin1String("FORMATOCSV"));
+    if (!ds->Active()) {
+        if (!sinDialogo)
+            Advertir(kTablaActivada);
+        return false;
+    }
+    bool hayColumnas = false;
+    for (int i = 0; i < Columns().Count() && !hayColumnas; ++i) {
+        TColumn* c = Columns().Items(i);
+        TField* f = c->Field();
+        hayColumnas = c->Visible && Exportable(f);
+    }
+    if (!hayColumnas) {
+        if (!sinDialogo)
+            Advertir(kSinColumnas);
+        return false;
+    }
+    QString archivo = NombreFichero;
+    if (!sinDialogo) {
+        const QString base = NombreFichero.isEmpty() ? objectName() : NombreFichero;
+        const QFileInfo fi(base);
+        const QString propuesto = (fi.path() == QLatin1String(".") && !base.startsWith(QLatin1String("."))
+                                       ? fi.completeBaseName()
+                                       : fi.path() + QLatin1Char('/') + fi.completeBaseName()) +
+                                  (csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx"));
+        FileRequest req;
+        req.kind = FileRequest::Save;
+        req.caption = QStringLiteral("Introducir el Nombre del Fichero de exportación");
+        req.directory = propuesto;
+        req.filter = csv ? QStringLiteral("Archivos CSV (*.csv);;Archivos Excel (*.xlsx);;Todos los Archivos (*.*)")
+                         : QStringLiteral("Archivos Excel (*.xlsx);;Archivos CSV (*.csv);;Todos los Archivos (*.*)");
+        archivo = Interaction().chooseFile(req);
+        if (archivo.isEmpty())
+            return false;
+    }
+    const QFileInfo fi(archivo);
+    if (fi.fileName().isEmpty())
+        return false;
+    const QString ext = fi.suffix().toLower();
+    if (ext == QLatin1String("csv"))
+        csv = true;
+    else if (ext == QLatin1String("xlsx"))
+        csv = false;
+    else if (ext.isEmpty())
+        archivo += csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
+    if (!sinDialogo && QFileInfo::exists(archivo) &&
+        !Confirmar(QStringLiteral("El archivo ya existe. Desea reemplazarlo?")))
+        return false;
+
+    bool ok = false;
+    {
+        CursorEspera espera;
+        TQZLTable* t = Tabla();
+        const bool cambiarTabla = t && t->BloqueActual() != QLatin1String("100 PERCENT");
+        QString marcaTabla;
+        if (cambiarTabla) {
+            marcaTabla = t->BookMark();
+            t->Mostrar100Percent = true;
+            t->Close();
+            t->Open();
+        }
+        ds->DisableControls();
+        TBookmark marca = ds->GetBookmark();
+        auto restaurar = [&] {
+            if (!marca.isEmpty() && ds->BookmarkValid(marca))
+                ds->GotoBookmark(marca);
+            ds->FreeBookmark(marca);
+            if (cambiarTabla) {
+                t->Mostrar100Percent = false;
+                t->Close();
+                t->Open();
+                t->SetBookMark(marcaTabla);
+            }
+            ds->EnableControls();
+        };
+        try {
+            EscribirExportacion(csv, archivo, sinDialogo, ok);
+        } catch (...) {
+            restaurar();
+            throw;
+        }
+        restaurar();
+    }
+    if (ok && !sinDialogo &&
+        Confirmar(QStringLiteral("El resultado ha sido guardado en ") + archivo +
+                  QStringLiteral(". Desea abrir el archivo y visualizar su contenido?")))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
+    return ok;
+}
+
+void TQZLDBGrid::EscribirExportacion(bool csv, const QString& archivo, bool sinDialogo, bool& ok)
+{
+    TDataSet* ds = DataSet();
+    QList<TColumn*> columnas;
+    for (int i = 0; i < Columns().Count(); ++i) {
+        TColumn* c = Columns().Items(i);
+        TField* f = c->Field();
+        if (c->Visible && Exportable(f))
+            columnas << c;
+    }
+    auto titulo = [](TColumn* c) { return c->Title.Caption.isEmpty() ? c->Field()->DisplayLabel() : c->Title.Caption; };
+    if (csv) {
+        QString texto;
+        QStringList linea;
+        for (TColumn* c : columnas)
+            linea << ValorCSV(titulo(c));
+        texto += linea.join(QLatin1Char(';')) + QLatin1String("\r\n");
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            linea.clear();
+            for (TColumn* c : columnas)
+                linea << ValorCSV(TextoCelda(c->Field()));
+            texto += linea.join(QLatin1Char(';')) + QLatin1String("\r\n");
+        }
+        QFile f(archivo);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            if (!sinDialogo)
+                Advertir(QStringLiteral("No ha sido posible crear el archivo. ") + f.errorString());
+            return;
+        }
+        f.write("\xEF\xBB\xBF");
+        f.write(texto.toUtf8());
+        ok = f.flush();
+        f.close();
+        if (!ok && !sinDialogo)
+            Advertir(QStringLiteral("No ha sido posible grabar el archivo. ") + f.errorString());
+        return;
+    }
+    TbcExcel libro;
+    QString msgError;
+    if (!libro.CrearDocumentoMasivo(archivo, msgError)) {
+        if (!sinDialogo)
+            Advertir(QStringLiteral("No ha sido posible crear el archivo. ") + msgError);
+        return;
+    }
+    libro.IniciarDatosColumnas();
+    for (int i = 0; i < columnas.size(); ++i) {
+        const int ancho = columnas[i]->Width > 0 ? columnas[i]->Width : columnWidth(i);
+        libro.AsignarAnchoColumnaMasivo(i + 1, std::clamp(ancho / 7, 8, 255));
+    }
+    libro.CerrarDatosColumnas();
+    libro.IniciarDatosHoja();
+    libro.IniciarFilaMasivo(1);
+    for (int i = 0; i < columnas.size(); ++i)
+        libro.AsignarValorCeldaStringMasivo(1, i + 1, titulo(columnas[i]));
+    libro.CerrarFilaMasivo();
+    int fila = 1;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        ++fila;
+        libro.IniciarFilaMasivo(fila);
+        for (int i = 0; i < columnas.size(); ++i)
+            CeldaLibro(libro, fila, i + 1, columnas[i]->Field());
+        libro.CerrarFilaMasivo();
+    }
+    libro.CerrarDatosHoja();
+    ok = libro.CerrarDocumentoMasivo(msgError);
+    if (!ok && !sinDialogo)
+        Advertir(QStringLiteral("No ha sido posible grabar el archivo. ") + msgError);
+}
+
+void TQZLDBGrid::PreguntarIAGrid()
+{
+    TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!Seam<TPreguntarIA>::get().Disponible() || !ds || !ds->Active())
+        return;
+    QString temp = qEnvironmentVariable("TEMP");
+    if (temp.isEmpty())
+        temp = QDir::tempPath();
+    if (!temp.endsWith(QLatin1Char('/')))
+        temp += QLatin1Char('/');
+    const QString archivo = temp + (objectName().isEmpty() ? QStringLiteral("TQZLDBGrid") : objectName()) +
+                            QStringLiteral("_IA.xlsx");
+    struct Borrar {
+        QString f;
+        ~Borrar() { QFile::remove(f); }
+    } borrar{archivo};
+    if (ExportarAExcel(archivo, QStringLiteral("SinDialogo"))) {
+        QString respuesta;
+        Seam<TPreguntarIA>::get().Preguntar(archivo, QStringLiteral("Origen:TQZLDBGrid"), respuesta);
+    }
+}

@@ -1,0 +1,263 @@
+// The standard grid over a keyed table that reads in blocks: its model,
+// keys and scroll thumb across blocks, its exports and its row height.
+#include "TableTestSupport.h"
+
+#include "components/QZLDBGrid.h"
+#include "platform/core/Interaction.h"
+#include "platform/data/DataSetModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+using namespace tabletest;
+
+namespace {
+
+// Collects the warnings QAbstractItemModelTester reports.
+class ModelWarnings {
+public:
+    ModelWarnings() { s_messages.clear(), m_previous = qInstallMessageHandler(&handler); }
+    ~ModelWarnings() { qInstallMessageHandler(m_previous); }
+    const QStringList& messages() const { return s_messages; }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            s_messages << msg;
+    }
+    static inline QStringList s_messages;
+    QtMessageHandler m_previous;
+};
+
+}  // namespace
+
+class GridOverBlocks : public TableTest {
+protected:
+    static constexpr int kRows = 120;
+    void SetUp() override
+    {
+        TableTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_db->exec("CREATE TABLE dbo.T (Id INTEGER NOT NULL, Nombre VARCHAR(40) NULL, Fecha DATETIME NULL, "
+                   "Importe FLOAT NULL, Foto IMAGE NULL, CONSTRAINT T_Clave1 PRIMARY KEY (Id))");
+        fill("INSERT INTO T (Id, Nombre, Fecha, Importe) VALUES (?, ?, ?, ?)", kRows, [](int i) {
+            const QString nombre = i == 7 ? QStringLiteral("Pérez; Juan") : i == 8 ? QStringLiteral("El \"Rubio\"")
+                                                                                  : QString("N%1").arg(i);
+            const QVariant fecha = i == 9 ? QVariant() : QVariant(QDateTime(QDate(2024, 1, 1).addDays(i), QTime(0, 0)));
+            return QVariantList{i, nombre, fecha, i * 1.5};
+        });
+        t = table("dbo.T");
+        source = new TQZLDataSource(form.get());
+        source->SetDataSet(t);
+        source->Loaded();
+        t->Loaded();
+        grid = new TQZLDBGrid(form.get());
+        grid->setObjectName("DBGrid1");
+        grid->SetDataSource(source);
+        grid->Loaded();
+        form->resize(400, 300);
+        grid->setGeometry(0, 0, 400, 300);
+        form->show();
+        t->Open();
+        QApplication::processEvents();
+    }
+    int id() const { return t->FieldByName("Id")->AsInteger(); }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QKeyEvent e(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(grid, &e);
+        QApplication::processEvents();
+    }
+    // Only these columns, as a window's design defines them.
+    void columns(const QStringList& names)
+    {
+        for (int i = grid->Columns().Count() - 1; i >= 0; --i)
+            grid->Columns().Delete(i);
+        for (const QString& n : names) {
+            TColumn* c = grid->Columns().Add();
+            c->FieldName = n;
+        }
+        grid->Columns().Changed();
+    }
+    TQZLTable* t = nullptr;
+    TQZLDataSource* source = nullptr;
+    TQZLDBGrid* grid = nullptr;
+};
+
+TEST_P(GridOverBlocks, KeysAndTheThumbMoveTheTableAcrossBlocksUnderTheModelTester)
+{
+    ModelWarnings warnings;
+    QAbstractItemModelTester tester(grid->Model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(source->MyGrid(), grid);
+
+    // Down moves the table; the grid follows it.
+    t->First();
+    for (int i = 1; i < 51; ++i)
+        key(Qt::Key_Down);
+    EXPECT_EQ(id(), 51);
+    EXPECT_EQ(grid->Model()->CurrentRow() + 1, t->RecNo());
+
+    // Ctrl+End and Ctrl+Home go to the ends of the whole table.
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(id(), kRows);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(id(), 1);
+
+    // Up on the first row of a block reads the block before and stands on the row above.
+    ASSERT_TRUE(t->FindKey({90}));
+    const int firstHeld = t->ValueAt(0, t->FieldByName("Id")).toInt();
+    ASSERT_GT(firstHeld, 1);
+    t->First();
+    ASSERT_TRUE(t->FindKey({firstHeld}));
+    t->SetRecNo(1);
+    key(Qt::Key_Up);
+    EXPECT_EQ(id(), firstHeld - 1);
+
+    // The thumb released near the end goes to the last row; near the top, to the first.
+    struct Case {
+        int pos, min, max;
+        int expectedId;  // 0: not the grid's business
+    };
+    const Case cases[] = {{75, 0, 100, kRows}, {5, 0, 100, 1}, {5, 0, 8, kRows}, {13, 0, 19, kRows},
+                          {0, 0, 8, 1},         {50, 0, 100, 0}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(t->FindKey({60}));
+        const bool handled = grid->Mensaje_VScroll(TQZLDBGrid::scPosition, c.pos, c.min, c.max);
+        EXPECT_EQ(handled, c.expectedId != 0) << c.pos << "/" << c.max;
+        EXPECT_EQ(id(), c.expectedId ? c.expectedId : 60) << c.pos << "/" << c.max;
+    }
+    // Line steps of the bar move the table.
+    ASSERT_TRUE(t->FindKey({60}));
+    grid->Mensaje_VScroll(TQZLDBGrid::scLineDown, 0, 0, 100);
+    EXPECT_EQ(id(), 61);
+    grid->Mensaje_VScroll(TQZLDBGrid::scLineUp, 0, 0, 100);
+    EXPECT_EQ(id(), 60);
+    EXPECT_TRUE(warnings.messages().isEmpty()) << s(warnings.messages().join("\n"));
+}
+
+TEST_P(GridOverBlocks, CsvExportWritesEveryRowAndLeavesTheTableWhereItWas)
+{
+    columns({"Id", "Nombre", "Fecha", "Importe", "Foto"});
+    grid->Columns().Items(1)->Title.Caption = "Cliente";
+    ASSERT_TRUE(t->FindKey({77}));
+    QTemporaryDir dir;
+    ScriptedInteraction script;  // nothing may be asked
+    ScopedInteraction scoped(script);
+    ASSERT_TRUE(grid->ExportarAExcel(dir.filePath("lista"), "SinDialogo,FormatoCSV"));
+    EXPECT_TRUE(script.log.isEmpty()) << s(script.log.join("\n"));
+    EXPECT_EQ(id(), 77);
+    EXPECT_NE(s(t->BloqueActual()), "100 PERCENT");
+    EXPECT_FALSE(t->Mostrar100Percent);
+
+    QFile f(dir.filePath("lista.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+    ASSERT_EQ(lines.size(), kRows + 2);  // header, rows, the empty text after the last line break
+    EXPECT_EQ(s(lines[0]), "Id;Cliente;Fecha;Importe");
+    EXPECT_EQ(s(lines[1]), "1;N1;02/01/2024;1,5");
+    EXPECT_EQ(s(lines[7]), "7;\"Pérez; Juan\";08/01/2024;10,5");
+    EXPECT_EQ(s(lines[8]), "8;\"El \"\"Rubio\"\"\";09/01/2024;12");
+    EXPECT_EQ(s(lines[9]), "9;N9;;13,5");
+    EXPECT_EQ(s(lines[kRows]), "120;N120;30/04/2024;180");
+    EXPECT_TRUE(lines.last().isEmpty());
+}
+
+TEST_P(GridOverBlocks, WorkbookExportAndItsRefusals)
+{
+    QTemporaryDir dir;
+    {
+        ScriptedInteraction script;
+        ScopedInteraction scoped(script);
+        ASSERT_TRUE(grid->ExportarAExcel(dir.filePath("libro"), "SINDIALOGO"));
+        EXPECT_TRUE(script.log.isEmpty());
+    }
+    QFile f(dir.filePath("libro.xlsx"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(2) == "PK");  // a zip package
+
+    // Through the dialog: the chosen name, the question before replacing, the offer to open.
+    {
+        ScriptedInteraction script;
+        script.file(dir.filePath("libro.xlsx")).answer("C", "NO");
+        ScopedInteraction scoped(script);
+        EXPECT_FALSE(grid->ExportarAExcel("", ""));
+        ASSERT_EQ(script.messages.size(), 1u);
+        EXPECT_EQ(s(script.messages[0].text), "El archivo ya existe. Desea reemplazarlo?");
+    }
+    {
+        ScriptedInteraction script;
+        script.file(dir.filePath("otro.csv")).answer("C", "NO");
+        ScopedInteraction scoped(script);
+        EXPECT_TRUE(grid->ExportarAExcel("", ""));
+        ASSERT_EQ(script.messages.size(), 1u);
+        EXPECT_EQ(s(script.messages[0].text), "El resultado ha sido guardado en " + s(dir.filePath("otro.csv")) +
+                                                   ". Desea abrir el archivo y visualizar su contenido?");
+        EXPECT_TRUE(QFile::exists(dir.filePath("otro.csv")));
+    }
+
+    // Only a blob column shown; then a closed table: warnings, or nothing with SINDIALOGO.
+    columns({"Foto"});
+    struct Case {
+        bool close;
+        const char* options;
+        const char* warning;
+    };
+    const Case cases[] = {{false, "", "No hay columnas visibles para exportar."},
+                          {false, "SinDialogo", nullptr},
+                          {true, "", "La tabla o consulta debe estar activada previamente."},
+                          {true, "SINDIALOGO", nullptr}};
+    for (const Case& c : cases) {
+        if (c.close)
+            t->Close();
+        ScriptedInteraction script;
+        script.answer("A", "");
+        ScopedInteraction scoped(script);
+        EXPECT_FALSE(grid->ExportarAExcel(dir.filePath("nada"), c.options));
+        if (c.warning) {
+            ASSERT_EQ(script.messages.size(), 1u) << c.options;
+            EXPECT_EQ(s(script.messages[0].text), c.warning);
+        } else {
+            EXPECT_TRUE(script.messages.empty()) << c.options;
+        }
+    }
+}
+
+TEST_P(GridOverBlocks, RowHeightAndPopupMenu)
+{
+    grid->SetCustomRowHeight(8);
+    EXPECT_EQ(grid->CustomRowHeight(), 20);
+    grid->SetCustomRowHeight(30);
+    grid->SetUseCustomRowHeight(true);
+    EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), 30);
+    EXPECT_EQ(grid->rowHeight(5), 30);
+
+    const QList<QAction*> items = grid->PopupMenu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(s(items[0]->text()), "Exportar a Excel");
+    EXPECT_EQ(s(items[1]->text()), "Preguntar a la IA");
+    EXPECT_FALSE(items[1]->isEnabled());  // no assistant yet
+
+    // A menu of the window's own keeps its items after the two and a separator.
+    auto* other = new TQZLDBGrid(form.get());
+    auto* menu = new QMenu(other);
+    menu->addAction("Filtrar");
+    other->SetPopupMenu(menu);
+    other->Loaded();
+    const QList<QAction*> mixed = menu->actions();
+    ASSERT_EQ(mixed.size(), 4);
+    EXPECT_TRUE(mixed[2]->isSeparator());
+    EXPECT_EQ(s(mixed[3]->text()), "Filtrar");
+}
+
+VOSKELT_DB_BACKENDS(GridOverBlocks);
