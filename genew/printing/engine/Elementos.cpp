@@ -75,7 +75,16 @@ TDataSet* TMotorImpreso::TablaDatos() const
 QPainter* TMotorImpreso::Lienzo()
 {
     if (Dispositivo() == QLatin1String("Impresora"))
-        return m_impresora && m_trabajoImpresora ? m_impresora->Lienzo() : nullptr;
+    {
+        if (!m_impresora || !m_trabajoImpresora)
+            return nullptr;
+        if (m_hojaPendiente) {
+            m_hojaPendiente = false;
+            m_impresora->NuevaHoja();
+            ++HojasImpresora;
+        }
+        return m_impresora->Lienzo();
+    }
     if (BitMap.empty())
         return nullptr;
     if (!m_pintor) {
@@ -556,6 +565,10 @@ void TMotorImpreso::ImprimirCamp(const TInstruccion& i)
         return;
     }
     TField* f = tabla->FieldByName(r.Nombre);
+    // A continuation row carries one line of a memo and nothing else: its
+    // other fields are empty and would print as zeros under the amounts.
+    if (lm > 0 && !esMemo(f))
+        return;
     if (esMemo(f)) {
         if (lm > 0)
             Texto(e.X, e.Y, e.Ancho, f->AsString(), e.AlineacionMemo);

@@ -178,7 +178,7 @@ void TMotorImpreso::UnirArchivosPDF()
     const QString destino = ArchivoPDF();
     QString error;
     if (ListaArchivosPDF.size() == 1) {
-        if (!CopiarArchivo(ListaArchivosPDF.first(), destino))
+        if (!TEntornoImpreso::CopiarArchivo(ListaArchivosPDF.first(), destino))
             error = QStringLiteral("No es posible escribir ") + destino;
     } else {
         error = ServiciosImpreso().UnirPDF(ListaArchivosPDF, destino);
@@ -449,6 +449,7 @@ void TMotorImpreso::ProcesarDocumentos()
         m_codigoAnterior = codigoDoc;
     }
     m_pintor.reset();
+    m_hojaPendiente = false;
     if (!enPantalla && m_impresora && m_trabajoImpresora) {
         m_impresora->Terminar();
         m_trabajoImpresora = false;
@@ -467,10 +468,10 @@ void TMotorImpreso::NuevaPagina(const QString& dispositivo)
         return;
     if (dispositivo == kImpresora) {
         L.PosYModoTexto = 0;
-        if (L.ContadorImpresosPorHoja >= L.NumeroImpresosPorHoja && m_impresora && m_trabajoImpresora) {
-            m_impresora->NuevaHoja();
-            ++HojasImpresora;
-        }
+        // The sheet is fed when something is drawn on it, so that a copy
+        // refused by the print control leaves no blank sheet behind.
+        if (L.ContadorImpresosPorHoja >= L.NumeroImpresosPorHoja && m_impresora && m_trabajoImpresora)
+            m_hojaPendiente = true;
         return;
     }
     if (L.ContadorImpresosPorHoja <= L.NumeroImpresosPorHoja)

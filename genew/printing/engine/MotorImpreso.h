@@ -170,6 +170,7 @@ private:
     std::unique_ptr<TPdfVectorialWriter> m_pdf;
     std::unique_ptr<TImpresora> m_impresora;
     bool m_trabajoImpresora = false;
+    bool m_hojaPendiente = false;
     std::unique_ptr<QPainter> m_pintor;  // on the current page bitmap
     QFont m_font;
     TColor m_color = 0;
