@@ -120,18 +120,15 @@ void TMotorImpreso::ImprimirCBar(const TInstruccion& i)
     hoja.setDotsPerMeterY(dpm);
     m_barcode.SetLeft(0);
     m_barcode.SetTop(0);
+    m_barcode.SetWidth(w);
+    m_barcode.SetHeight(h);
     {
+        // The drawer turns the symbol into its box itself.
         QPainter ph(&hoja);
-        if (rotado) {
-            const bool cuarto = c.Rotacion != QLatin1String("Girar180");
-            m_barcode.SetWidth(cuarto ? h : w);
-            m_barcode.SetHeight(cuarto ? w : h);
+        if (rotado)
             m_barcode.DrawBarCodeRotated(ph, dpi, c.Rotacion);
-        } else {
-            m_barcode.SetWidth(w);
-            m_barcode.SetHeight(h);
+        else
             m_barcode.DrawBarCode(ph, dpi);
-        }
     }
     if (p)
         p->drawImage(QPoint(left, top), hoja);
