@@ -678,6 +678,7 @@ void TMotorImpreso::ImprimirMemo(const TElementoValor& e, const QString& campo, 
                     l += QStringLiteral("<ULTIMALINEA>");
                 m_ltemporal->FieldByName(campo)->SetAsString(l);
                 m_ltemporal->Post();
+                m_filasEscritas = true;
             } catch (const std::exception& ex) {
                 if (m_ltemporal->State() != dsBrowse)
                     m_ltemporal->Cancel();

@@ -81,11 +81,11 @@ void TMotorImpreso::SetTablas(TDataSet* temporal, TDataSet* ltemporal, const QSt
     m_master = masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     m_claves = indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (m_ltemporal && !m_master.isEmpty()) {
-        m_ltemporal->SetOnFilterRecord([this](TDataSet* ds, bool& accept) {
+        m_ltemporal->SetOnFilterRecord([this](TDataSet*, bool& accept) {
             accept = true;
-            for (int k = 0; k < m_master.size() && k < m_valoresMaestro.size(); ++k) {
-                TField* f = ds->FindField(m_master[k]);
-                if (!f || f->AsString() != m_valoresMaestro[k]) {
+            for (int k = 0; k < m_camposMaestro.size() && k < m_valoresMaestro.size(); ++k) {
+                TField* f = m_camposMaestro[k];
+                if (!f || f->AsVariant() != m_valoresMaestro[k]) {
                     accept = false;
                     return;
                 }
@@ -102,9 +102,11 @@ void TMotorImpreso::FiltrarLineas()
     if (!m_ltemporal || m_master.isEmpty() || !m_ltemporal->Active())
         return;
     m_valoresMaestro.clear();
+    m_camposMaestro.clear();
     for (const QString& c : m_master) {
         TField* f = m_temporal->FindField(c);
-        m_valoresMaestro << (f ? f->AsString() : QString());
+        m_valoresMaestro << (f ? f->AsVariant() : QVariant());
+        m_camposMaestro << m_ltemporal->FindField(c);
     }
     m_ltemporal->Refresh();
     m_ltemporal->First();
@@ -390,8 +392,10 @@ void TMotorImpreso::ProcesarDocumentos()
                 if (TField* f = m_ltemporal->FindField(QStringLiteral("Instrucciones")))
                     L.EjecutarInstruccion(f->AsString());
                 const TBookmark marca = m_ltemporal->GetBookmark();
+                m_filasEscritas = false;
                 ImprimirLinea();
-                if (!m_continuo) {
+                // Continuation rows a memo wrote are visited next.
+                if (!m_continuo && m_filasEscritas) {
                     m_ltemporal->Refresh();
                     if (m_ltemporal->BookmarkValid(marca))
                         m_ltemporal->GotoBookmark(marca);
@@ -479,10 +483,18 @@ void TMotorImpreso::NuevaPagina(const QString& dispositivo)
     ContadorPaginas += 1;
     L.ContadorImpresosPorHoja = 1;
     m_pintor.reset();
-    QImage pagina(L.PantallaVisualWidth, L.PantallaVisualHeight, QImage::Format_RGB32);
-    pagina.fill(Qt::white);
-    fijarDensidad(pagina, EsSalidaPDF() ? DPI : 96);
-    BitMap.push_back(std::move(pagina));
+    // A PDF file without preview is written from the writer's vectors: its
+    // page bitmaps are only drawn on, so one is reused rather than keeping
+    // every page of the run in memory.
+    if (EsSalidaPDF() && !VistaPrevia && BitMap.size() == 1 && BitMap.front().width() == L.PantallaVisualWidth &&
+        BitMap.front().height() == L.PantallaVisualHeight) {
+        BitMap.front().fill(Qt::white);
+    } else {
+        QImage pagina(L.PantallaVisualWidth, L.PantallaVisualHeight, QImage::Format_RGB32);
+        pagina.fill(Qt::white);
+        fijarDensidad(pagina, EsSalidaPDF() ? DPI : 96);
+        BitMap.push_back(std::move(pagina));
+    }
     if (EsSalidaPDF())
         m_pdf->BeginPage(L.PaginaWidth, L.PaginaHeight);
     ListaClavesTemporal << PosicionActual();

@@ -166,7 +166,9 @@ private:
     TDataSet* m_ltemporal = nullptr;
     QStringList m_master;
     QStringList m_claves;
-    QStringList m_valoresMaestro;
+    QVariantList m_valoresMaestro;
+    QList<TField*> m_camposMaestro;
+    bool m_filasEscritas = false;
     std::unique_ptr<TPdfVectorialWriter> m_pdf;
     std::unique_ptr<TImpresora> m_impresora;
     bool m_trabajoImpresora = false;
