@@ -161,6 +161,7 @@ void TMotorImpreso::ImprimirDocumento()
                 ListaClavesTemporal.clear();
             }
         }
+        ImprimirDocumentosWord();
         UnirArchivosPDF();
         return;
     }
@@ -243,6 +244,15 @@ void TMotorImpreso::ProcesarDocumentos()
     }
     if (impresora.isEmpty())
         impresora = L.Impreso.ImpresoraPorDefecto;
+    if (L.Impreso.Modo == QLatin1String("ASCII")) {
+        ImprimirASCII();
+        return;
+    }
+    if (L.Impreso.Modo == QLatin1String("MSWord")) {
+        L.SepararSecciones();
+        ImprimirModoWord();
+        return;
+    }
     L.FinLineasContinuo = TLenguajeImpreso::SinLimite;
     L.SinDialogoImpresora = SinDialogoImpresora;
     L.SepararSecciones();
@@ -458,6 +468,8 @@ void TMotorImpreso::ProcesarDocumentos()
         m_impresora->Terminar();
         m_trabajoImpresora = false;
     }
+    if (!enPantalla && !RunCancelado)
+        ImprimirDocumentosWord();
     if (RunCancelado && ServiciosImpreso().CancelarProceso()) {
         ServiciosImpreso().CancelarProceso() = false;
         mensaje(QStringLiteral("I"), QStringLiteral("Impresión interrumpida por el usuario: ") + IntToStr(ContadorPaginas) +

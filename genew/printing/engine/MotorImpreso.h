@@ -128,6 +128,10 @@ private:
     void AplicarNormativaTicketBAI();
     bool NormativaTicketBAI();
     void UnirArchivosPDF();
+    void ImprimirASCII();
+    bool ConectarWord();
+    void ImprimirModoWord();
+    void ImprimirDocumentosWord();
 
     // Elements.
     TDataSet* TablaDatos() const;

@@ -8,6 +8,7 @@
 #include "platform/core/FormatSettings.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -322,6 +323,41 @@ TEST_F(DocumentLoop, ContinuousPagesHoldMoreLinesThanTheLastOne)
         m.ImprimirDocumento();
         EXPECT_EQ(m.ContadorPaginas, pages) << lines << " lines";
     }
+}
+
+TEST_F(DocumentLoop, AsciiFormsSendEachDocumentsTextAsItIs)
+{
+    services.form(QStringLiteral("FAC"), QString()).Modo = QStringLiteral("ASCII");
+    TClientDataSet t;
+    t.MutableFieldDefs() << TFieldDef{"CodigoTemporal", ftInteger} << TFieldDef{"StreamASCII", ftMemo};
+    t.CreateDataSet();
+    t.AppendRecord({1, QStringLiteral("\x1b@Peña 1\r\n")});
+    t.AppendRecord({2, QStringLiteral("Dos\f")});
+    TMotorImpreso m;
+    EXPECT_FALSE(m.VistaPrevia);
+    m.SetTablas(&t);
+    m.ImprimirDocumento();
+    ASSERT_TRUE(services.printer);
+    EXPECT_EQ(services.printer->dialogs, 1);
+    EXPECT_EQ(services.printer->raw, QByteArray("\x1b@Pe\xf1" "a 1\r\nDos\f"));
+}
+
+TEST_F(DocumentLoop, WordFormsSayClearlyWhenLibreOfficeIsMissing)
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is installed here";
+    TRegistroImpreso& f = services.form(QStringLiteral("FAC"), QStringLiteral("DocumentoModelo=/plantillas/carta.docx\r\n"));
+    f.Modo = QStringLiteral("MSWord");
+    Documents docs;
+    docs.add(1, QStringLiteral("Zubiri"));
+    HandOver(QStringLiteral("FAC"), true);
+    TMotorImpreso m;
+    EXPECT_FALSE(m.VistaPrevia) << "Word forms have no preview";
+    docs.attach(m);
+    m.ImpresoraIncondicional = QStringLiteral("PDF:") + pdfPath();
+    m.ImprimirDocumento();
+    EXPECT_TRUE(said(QStringLiteral("¡Imposible conectar con Word!. (Motivo: LibreOffice no está instalado en este equipo)")));
+    EXPECT_FALSE(QFile::exists(pdfPath()));
 }
 
 // The print history: checked and recorded on paper and PDF, never on the preview.
