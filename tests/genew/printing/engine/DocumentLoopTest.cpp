@@ -7,6 +7,7 @@
 
 #include "platform/core/FormatSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -358,6 +359,56 @@ TEST_F(DocumentLoop, WordFormsSayClearlyWhenLibreOfficeIsMissing)
     m.ImprimirDocumento();
     EXPECT_TRUE(said(QStringLiteral("¡Imposible conectar con Word!. (Motivo: LibreOffice no está instalado en este equipo)")));
     EXPECT_FALSE(QFile::exists(pdfPath()));
+}
+
+TEST_F(DocumentLoop, LabelsFillTheSheetFromTheFirstPositionOn)
+{
+    services.form(QStringLiteral("FAC"), QStringLiteral("[SISTEMA]\r\nFormatoEtiqueta=3;8;70;37;5\r\n"
+                                                          "[CABECERA]\r\nCamp=5;5;0;Cliente\r\n"));
+    Documents docs;
+    for (int d = 1; d <= 21; ++d)
+        docs.add(d, QStringLiteral("c%1").arg(d));
+    TMotorImpreso m;
+    docs.attach(m);
+    m.ImpresoraIncondicional = QStringLiteral("Etiquetas");
+    m.ImprimirDocumento();
+    ASSERT_TRUE(services.printer);
+    // Labels 5 to 24 of the first sheet take 20 documents; the 21st opens sheet 2.
+    EXPECT_EQ(services.printer->sheets, 2);
+    EXPECT_EQ(m.ContadorPaginas, 2);
+}
+
+TEST_F(DocumentLoop, TheAlternativeDriverIsCopiedOnlyInsideTheDriverFolder)
+{
+    const QString outside = dir.filePath(QStringLiteral("destino.drv"));
+    QFile src(dir.filePath(QStringLiteral("origen.drv")));
+    ASSERT_TRUE(src.open(QIODevice::WriteOnly));
+    src.write("x");
+    src.close();
+    services.form(QStringLiteral("FAC"), QStringLiteral("[SISTEMA]\r\nDriverAlternativo=") + src.fileName() +
+                                             QStringLiteral(">") + outside + QStringLiteral("\r\n[CABECERA]\r\nText=5;5;0;x\r\n"));
+    Documents docs;
+    docs.add(1, QStringLiteral("c"));
+    TMotorImpreso m;
+    docs.attach(m);
+    m.ImpresoraIncondicional = QStringLiteral("PDF:") + pdfPath();
+    m.ImprimirDocumento();
+    EXPECT_FALSE(QFile::exists(outside));
+    EXPECT_TRUE(said(QStringLiteral("¡Imposible copiar el Driver Alternativo!")));
+    EXPECT_TRUE(QFile::exists(pdfPath())) << "printing goes on";
+
+    // Inside the program's driver folder the copy is made.
+    const QString drivers = QCoreApplication::applicationDirPath() + QStringLiteral("/drivers");
+    QDir().mkpath(drivers);
+    QFile::remove(drivers + QStringLiteral("/b.drv"));
+    QFile a(drivers + QStringLiteral("/a.drv"));
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    a.write("driver");
+    a.close();
+    EXPECT_TRUE(m.CopiarArchivo(QStringLiteral("a.drv"), QStringLiteral("b.drv")));
+    EXPECT_TRUE(QFile::exists(drivers + QStringLiteral("/b.drv")));
+    EXPECT_FALSE(m.CopiarArchivo(QStringLiteral("a.drv"), QStringLiteral("../fuera.drv")));
+    QDir(drivers).removeRecursively();
 }
 
 // The print history: checked and recorded on paper and PDF, never on the preview.
