@@ -411,6 +411,41 @@ TEST_F(DocumentLoop, TheAlternativeDriverIsCopiedOnlyInsideTheDriverFolder)
     QDir(drivers).removeRecursively();
 }
 
+TEST_F(DocumentLoop, TicketBaiReservesABandAboveTheFooter)
+{
+    VOSKELT_REQUIRE_TOOL("pdftotext");
+    services.parameters[QStringLiteral("TieneTicketBAI")] = QStringLiteral("SI");
+    services.form(QStringLiteral("FAC"), QStringLiteral("[SISTEMA]\r\nDirectiva=TicketBAI\r\nInicioLineas=60\r\nAlturaLinea=5\r\n"
+                                                          "FinLineas=200\r\n[CABECERA]\r\nRect=10;10;200;200\r\n"
+                                                          "[LINEAS]\r\nCamp=20;0;80;Descripcion\r\n"
+                                                          "[PIE]\r\nText=20;250;0;Pie\r\n"));
+    TClientDataSet t;
+    t.MutableFieldDefs() << TFieldDef{"CodigoTemporal", ftInteger} << TFieldDef{"IdTicketBAI", ftString, 60}
+                         << TFieldDef{"QRTicketBAI", ftString, 200};
+    t.CreateDataSet();
+    t.AppendRecord({1, QStringLiteral("TBAI-123"), QStringLiteral("https://tbai.example/qr?id=TBAI-123")});
+    Documents docs;
+    for (int l = 1; l <= 27; ++l)  // 28 fit a page; 27 reach into the reserved 40 mm
+        docs.line(1, l, QStringLiteral("Linea"), 1);
+    TMotorImpreso m;
+    m.SetTablas(&t, &docs.lineas, QStringLiteral("CodigoTemporal"), QStringLiteral("CodigoTemporal;Linea;LineaMemo"));
+    m.ImpresoraIncondicional = QStringLiteral("PDF:") + pdfPath();
+    m.ImprimirDocumento();
+    EXPECT_EQ(m.ContadorPaginas, 2);
+    const auto ws = wordsOf(pdfPath());
+    const pdftools::Word* forzada = find(ws, QStringLiteral("forzada"), 2);
+    ASSERT_TRUE(forzada);
+    EXPECT_NEAR(forzada->yMin, 60 * kPt, 2.5);
+    const pdftools::Word* id = find(ws, QStringLiteral("TBAI-123"), 2);
+    ASSERT_TRUE(id);
+    // The footer moved up 40 mm; the identifier stands 35 mm above the header frame's foot.
+    const pdftools::Word* pie = find(ws, QStringLiteral("Pie"), 2);
+    ASSERT_TRUE(pie);
+    EXPECT_NEAR(pie->yMin, 211 * kPt, 2.5);
+    EXPECT_NEAR(id->yMin, (251 - 35) * kPt, 2.5);
+    EXPECT_EQ(m.Pdf().Page(1).Images.size(), 1u) << "the QR code";
+}
+
 // The print history: checked and recorded on paper and PDF, never on the preview.
 class PrintControl : public DocumentLoop {
 protected:
