@@ -282,14 +282,13 @@ void TMotorImpreso::DividirMemosDocumento()
                 TField* f = m_ltemporal->FindField(TReferenciaCampo::De(i.Item(4)).Nombre);
                 if (!f || (f->DataType() != ftMemo && f->DataType() != ftWideMemo))
                     continue;
-                const auto pagina = std::move(BitMap);
-                BitMap.clear();
-                m_pintor.reset();
+                // Measured on the page in its font, drawn later by the loop.
+                m_soloMedir = true;
                 try {
                     ImprimirMemo(TElementoValor::De(i), f->FieldName(), 0, m_ltemporal, false);
                 } catch (const std::exception&) {
                 }
-                BitMap = std::move(const_cast<std::vector<QImage>&>(pagina));
+                m_soloMedir = false;
             }
             if (m_ltemporal->BookmarkValid(marca))
                 m_ltemporal->GotoBookmark(marca);

@@ -261,6 +261,8 @@ void TMotorImpreso::ImprimirText(const TInstruccion& i)
 
 void TMotorImpreso::Texto(double x, double y, double ancho, QString texto, QString alineacion)
 {
+    if (m_soloMedir)
+        return;
     const QString may = texto.toUpper();
     if (NumeroPagina > 1 &&
         (may == QLatin1String("VERI*FACTU") || may == QStringLiteral("FACTURA VERIFICABLE EN LA SEDE ELECTRÓNICA DE LA AEAT") ||

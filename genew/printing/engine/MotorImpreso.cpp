@@ -5,6 +5,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/TDateTime.h"
 #include "platform/core/Text.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
@@ -648,15 +649,14 @@ bool TMotorImpreso::ControlarImpresion()
             }
         }
     }
-    const QDateTime ahora = QDateTime::currentDateTime();
     const QString cero = ServiciosImpreso().FechaHoraCero().section(QLatin1Char(' '), 0, 0);
     QStringList p;
     p << QStringLiteral("CTRLIMPR")
       << QStringLiteral("Id=") + IntToStr(ServiciosImpreso().ContadorLinea(QStringLiteral("CTRLIMPR"), QStringLiteral("Id")))
       << QStringLiteral("CodigoImpreso=") + codigo
       << QStringLiteral("NombreTabla=") + L.Impreso.TablaControlImpresion << QStringLiteral("ClaveRegistro=") + clave
-      << QStringLiteral("Fecha=") + ahora.toString(QStringLiteral("dd/MM/yyyy"))
-      << QStringLiteral("Hora=") + cero + QLatin1Char(' ') + ahora.toString(QStringLiteral("hh:mm:ss"))
+      << QStringLiteral("Fecha=") + DateToStr(Date())
+      << QStringLiteral("Hora=") + cero + QLatin1Char(' ') + FormatDateTime(QStringLiteral("hh:nn:ss"), Now())
       << QStringLiteral("CodigoUsuario=") + ServiciosImpreso().CodigoUsuario();
     ServiciosImpreso().InsertSQL(p.join(QStringLiteral("\r\n")));
     return permitir;

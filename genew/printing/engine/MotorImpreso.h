@@ -173,6 +173,7 @@ private:
     QVariantList m_valoresMaestro;
     QList<TField*> m_camposMaestro;
     bool m_filasEscritas = false;
+    bool m_soloMedir = false;  // memo splitting ahead of the lines
     std::unique_ptr<TPdfVectorialWriter> m_pdf;
     std::unique_ptr<TImpresora> m_impresora;
     bool m_trabajoImpresora = false;
