@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QTemporaryFile>
 #include <algorithm>
 
 TEntregaImpreso& EntregaImpreso()
@@ -149,8 +150,15 @@ void TMotorImpreso::ImprimirDocumento()
             return;
         }
         if (L.Impreso.Modo != QLatin1String("MSWord") && m_pdf->PageCount() > 0) {
-            const QString temp = QDir(ServiciosImpreso().CarpetaTemporal()).filePath(QStringLiteral("QZLPDFCreatorTempDoc.pdf"));
+            // A name of its own: two runs (two users of one computer, two
+            // programs) must not write each other's pages.
+            QTemporaryFile archivo(QDir(ServiciosImpreso().CarpetaTemporal()).filePath(QStringLiteral("QZLPDFCreatorTempDoc_XXXXXX.pdf")));
+            archivo.setAutoRemove(false);
+            const QString temp = archivo.open() ? archivo.fileName() : QString();
+            archivo.close();
             try {
+                if (temp.isEmpty())
+                    throw EInOutError(QStringLiteral("No es posible crear un archivo en la carpeta temporal"));
                 m_pdf->SaveToFile(temp);
                 ListaArchivosPDF << temp;
             } catch (const std::exception& e) {
