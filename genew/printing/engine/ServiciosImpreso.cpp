@@ -1,0 +1,182 @@
+#include "genew/printing/engine/ServiciosImpreso.h"
+
+#include "platform/core/Interaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+TImpresora::~TImpresora() = default;
+
+namespace {
+
+class TImpresoraSistema : public TImpresora {
+public:
+    TImpresoraSistema() : m_printer(QPrinter::HighResolution) {}
+    ~TImpresoraSistema() override { Terminar(); }
+
+    void SeleccionarPredeterminada() override
+    {
+        m_printer.setPrinterName(QPrinterInfo::defaultPrinterName());
+        m_nombre.clear();
+    }
+    bool Seleccionar(const QString& nombre) override
+    {
+        if (!QPrinterInfo::availablePrinterNames().contains(nombre))
+            return false;
+        m_printer.setPrinterName(nombre);
+        m_nombre = nombre;
+        return true;
+    }
+    QString NombreSeleccionado() const override { return m_nombre; }
+    bool Dialogo() override
+    {
+        if (!Interaction().printSetup(m_printer, nullptr))
+            return false;
+        m_nombre = m_printer.printerName() == QPrinterInfo::defaultPrinterName() ? QString() : m_printer.printerName();
+        return true;
+    }
+    void Preparar(const TFormatoPagina& f, const QString& titulo) override
+    {
+        switch (f.Papel) {
+        case TFormatoPagina::PapelA4:
+            m_printer.setPageSize(QPageSize(QPageSize::A4));
+            break;
+        case TFormatoPagina::PapelA5:
+            m_printer.setPageSize(QPageSize(QPageSize::A5));
+            break;
+        case TFormatoPagina::PapelUsuario:
+            m_printer.setPageSize(QPageSize(QSizeF(f.PapelAnchoDecimas / 10.0, f.PapelLargoDecimas / 10.0),
+                                            QPageSize::Millimeter));
+            break;
+        case TFormatoPagina::PapelSinCambio:
+            break;
+        }
+        m_printer.setDocName(titulo);
+        m_printer.setPageOrientation(f.Apaisado ? QPageLayout::Landscape : QPageLayout::Portrait);
+        m_printer.setFullPage(true);
+    }
+    bool Comenzar() override
+    {
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(&m_printer)) {
+            m_painter.reset();
+            return false;
+        }
+        return true;
+    }
+    void NuevaHoja() override
+    {
+        if (m_painter)
+            m_printer.newPage();
+    }
+    QPainter* Lienzo() override { return m_painter.get(); }
+    int AnchoFisico() const override { return m_printer.width(); }
+    int AltoFisico() const override { return m_printer.height(); }
+    double PuntosPorPulgada() const override { return m_printer.resolution(); }
+    void EnviarBruto(const QByteArray& bytes) override
+    {
+        // The spooler takes the bytes as they are; the printer name is one
+        // argument of its own, so no name can change the command.
+        QProcess lp;
+        QStringList args{QStringLiteral("-o"), QStringLiteral("raw")};
+        if (!m_nombre.isEmpty())
+            args << QStringLiteral("-d") << m_nombre;
+        lp.start(QStringLiteral("lp"), args);
+        if (!lp.waitForStarted(5000))
+            return;
+        lp.write(bytes);
+        lp.closeWriteChannel();
+        lp.waitForFinished(30000);
+    }
+    void Terminar() override
+    {
+        if (m_painter) {
+            m_painter->end();
+            m_painter.reset();
+        }
+    }
+
+private:
+    QPrinter m_printer;
+    QString m_nombre;
+    std::unique_ptr<QPainter> m_painter;
+};
+
+bool s_cancelarProceso = false;
+
+QString ejecutar(const QString& programa, const QStringList& args)
+{
+    QProcess p;
+    p.start(programa, args);
+    if (!p.waitForStarted(10000))
+        return QStringLiteral("No se encuentra el programa ") + programa;
+    p.waitForFinished(300000);
+    // qpdf answers 3 for warnings of a file it still wrote.
+    if (p.exitStatus() != QProcess::NormalExit || (p.exitCode() != 0 && p.exitCode() != 3))
+        return QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    return QString();
+}
+
+}  // namespace
+
+std::unique_ptr<TImpresora> CrearImpresoraSistema() { return std::make_unique<TImpresoraSistema>(); }
+
+TServiciosImpreso::~TServiciosImpreso() = default;
+
+bool TServiciosImpreso::LeerImpreso(const QString&, TRegistroImpreso&) { return false; }
+QString TServiciosImpreso::ParametroGeneral(const QString&) { return QString(); }
+QString TServiciosImpreso::ControlImpresionEfectivo(const QString&, const QString& modoImpreso)
+{
+    if (modoImpreso.isEmpty() || modoImpreso == QLatin1String("Por Defecto"))
+        return QStringLiteral("Ninguno");
+    return modoImpreso;
+}
+QString TServiciosImpreso::NombreCamposIndice(const QString&, const QString&) { return QString(); }
+QList<QVariantMap> TServiciosImpreso::Consultar(const QString&) { return {}; }
+bool TServiciosImpreso::InsertSQL(const QString&) { return true; }
+int TServiciosImpreso::ContadorLinea(const QString&, const QString&) { return 1; }
+QString TServiciosImpreso::CodigoUsuario() { return QString(); }
+QString TServiciosImpreso::FechaHoraCero() { return QStringLiteral("30/12/1899 0:00:00"); }
+QString TServiciosImpreso::CarpetaTemporal() { return QDir::tempPath(); }
+QString TServiciosImpreso::NombreEmpresa() { return QString(); }
+QString TServiciosImpreso::Plantilla(const QString&) { return QString(); }
+bool TServiciosImpreso::EsCampoNoVisible(const QString&) { return false; }
+bool TServiciosImpreso::EsCampoHora(const QString&) { return false; }
+QString TServiciosImpreso::Traducir(const QString& texto, const QString&) { return texto; }
+TDataSet* TServiciosImpreso::TablaConexion(const QString&) { return nullptr; }
+QString TServiciosImpreso::GrupoAnalisisDelDato(const QString&, const QString&, const QString&) { return QString(); }
+bool& TServiciosImpreso::CancelarProceso() { return s_cancelarProceso; }
+std::unique_ptr<TImpresora> TServiciosImpreso::CrearImpresora() { return CrearImpresoraSistema(); }
+
+QString TServiciosImpreso::UnirPDF(const QStringList& archivos, const QString& destino)
+{
+    QStringList args{QStringLiteral("--empty"), QStringLiteral("--pages")};
+    args << archivos << QStringLiteral("--") << destino;
+    return ejecutar(QStringLiteral("qpdf"), args);
+}
+
+QString TServiciosImpreso::WordAPDF(const QString& origen, const QString& destino)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        return QStringLiteral("LibreOffice no está instalado: no es posible convertir documentos Word");
+    const QString carpeta = QFileInfo(destino).absolutePath();
+    const QString error = ejecutar(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                             QStringLiteral("pdf"), QStringLiteral("--outdir"), carpeta, origen});
+    if (!error.isEmpty())
+        return error;
+    const QString generado = carpeta + QLatin1Char('/') + QFileInfo(origen).completeBaseName() + QStringLiteral(".pdf");
+    if (generado != destino) {
+        QFile::remove(destino);
+        if (!QFile::rename(generado, destino))
+            return QStringLiteral("No se ha generado el archivo ") + destino;
+    }
+    return QString();
+}
