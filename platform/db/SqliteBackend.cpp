@@ -19,6 +19,8 @@
 #include <QCryptographicHash>
 #include <fcntl.h>
 #include <sqlite3.h>
+// after sqlite3.h: the text functions call the library directly
+#include "platform/db/SqliteTextFunctions.h"
 #include <sys/file.h>
 #include <unistd.h>
 #include <signal.h>
@@ -64,30 +66,6 @@ void result(sqlite3_context* ctx, const QVariant& v)
         sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
     }
     }
-}
-
-int collate(void*, int n1, const void* a, int n2, const void* b)
-{
-    return CompareText(QStringView(static_cast<const QChar*>(a), n1 / 2), QStringView(static_cast<const QChar*>(b), n2 / 2));
-}
-
-void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    // like(pattern, text [, escape])
-    QChar esc;
-    if (argc == 3) {
-        const QString e = fromText(argv[2]);
-        if (e.size() != 1) {
-            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
-            return;
-        }
-        esc = e[0];
-    }
-    sqlite3_result_int(ctx, LikeMatch(fromText(argv[1]), fromText(argv[0]), esc) ? 1 : 0);
 }
 
 void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**)
@@ -161,25 +139,6 @@ void fnRight(sqlite3_context* ctx, int, sqlite3_value** a)
         return;
     }
     result(ctx, fromText(a[0]).right(qMax(0, sqlite3_value_int(a[1]))));
-}
-
-// SQLite's own upper() and lower() change ASCII letters only ("ñ" stays "ñ").
-void fnUpper(sqlite3_context* ctx, int, sqlite3_value** a)
-{
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    result(ctx, fromText(a[0]).toUpper());
-}
-
-void fnLower(sqlite3_context* ctx, int, sqlite3_value** a)
-{
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    result(ctx, fromText(a[0]).toLower());
 }
 
 void fnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** a)
@@ -289,12 +248,8 @@ public:
             m_db = *static_cast<sqlite3* const*>(h.constData());
         }
         sqlite3_busy_timeout(m_db, 10000);
-        sqlite3_create_collation(m_db, "VKCI", SQLITE_UTF16_ALIGNED, nullptr, collate);
+        sqlitetext::registerTextFunctions(m_db);
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnLike, nullptr, nullptr);
-        sqlite3_create_function(m_db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnLike, nullptr, nullptr);
-        sqlite3_create_function(m_db, "upper", 1, flags, nullptr, fnUpper, nullptr, nullptr);
-        sqlite3_create_function(m_db, "lower", 1, flags, nullptr, fnLower, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_getdate", 0, SQLITE_UTF8, nullptr, fnGetDate, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_dateadd", 3, flags, nullptr, fnDateAdd, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_datediff", 3, flags, nullptr, fnDateDiff, nullptr, nullptr);
