@@ -8,9 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -85,6 +87,7 @@ TEST_F(ProgramStart, ANewInstallationStartsOnTheEmbeddedDatabase)
     // Again, by the positional form with a user the installation does not
     // know: nothing to create, nothing rewritten, and the login refuses.
     r = run({"x", "ana", "013013014"});
+    EXPECT_NE(r.exitCode, 0);
     EXPECT_EQ(s(r.log.join(" | ")),
               "INICIO DE SESION: ana | A: ¡El usuario no está definido! | A: No ha sido posible iniciar la aplicación "
               "(2). Póngase en contacto con su distribuidor.");
@@ -99,6 +102,7 @@ TEST_F(ProgramStart, BadInputIsToldAndTheStartEndsOrGoesOn)
     writeIni("[Microsoft SQL Server]\r\nProviderMSSQL=SQLite\r\nNombreServidorSQL=data\r\nAliasBaseDatosGeneral=KGENERAL\r\n"
              "AliasBaseDatosModelo=KDAT\r\n[Configuración]\r\nFormatoFechaSQL=yyyy-mm-dd\r\nAnularModalidadCoat=NO\r\n"
              "esto no es una clave\r\n");
+    QDir(dir.path()).mkpath("data");
     // A password not in the scrambled form is refused, so the login asks.
     ProgramRun r = run({"U=ADMIN", "P=abc"}, "P|ADMIN\n");
     EXPECT_EQ(r.exitCode, 0);
@@ -109,10 +113,23 @@ TEST_F(ProgramStart, BadInputIsToldAndTheStartEndsOrGoesOn)
     EXPECT_EQ(s(r.log.mid(2).join(" | ")),
               "INICIO DE SESION: ADMIN | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN");
 
-    // A data folder that cannot be made: the reason, and the start ends.
-    writeIni("[Microsoft SQL Server]\r\nProviderMSSQL=SQLite\r\nNombreServidorSQL=ocupado/data\r\n"
+    // The INI names a data folder that is not there: it is reported, not
+    // made into a new, empty installation.
+    writeIni("[Microsoft SQL Server]\r\nProviderMSSQL=SQLite\r\nNombreServidorSQL=otra/data\r\n"
              "AliasBaseDatosGeneral=KGENERAL\r\nAliasBaseDatosModelo=KDAT\r\n[Configuración]\r\nAnularModalidadCoat=NO\r\n");
-    QFile blocker(dir.filePath("ocupado"));
+    r = run({"U=ana"});
+    EXPECT_NE(r.exitCode, 0);
+    ASSERT_EQ(r.log.size(), 1) << s(r.log.join("\n"));
+    EXPECT_TRUE(r.log[0].startsWith("E: ¡Imposible iniciar la aplicación!. Motivo: La carpeta de datos " +
+                                    QDir(dir.path()).absoluteFilePath("otra/data") + " no existe."))
+        << s(r.log[0]);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("otra")));
+
+    // A new installation whose data folder cannot be made: the reason, and
+    // the start ends.
+    QFile::remove(dir.filePath("TELQAR.INI"));
+    QDir(dir.filePath("data")).removeRecursively();
+    QFile blocker(dir.filePath("data"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     r = run({"U=ana"});
@@ -120,6 +137,76 @@ TEST_F(ProgramStart, BadInputIsToldAndTheStartEndsOrGoesOn)
     ASSERT_EQ(r.log.size(), 1) << s(r.log.join("\n"));
     EXPECT_TRUE(r.log[0].startsWith("E: ¡Imposible iniciar la aplicación!. Motivo: No es posible crear la carpeta de datos"))
         << s(r.log[0]);
+}
+
+TEST_F(ProgramStart, TwoCopiesStartedTogetherOnAnEmptyFolderMakeOneInstallation)
+{
+    auto start = [&](const QString& name) {
+        const QString script = dir.filePath(name + ".txt");
+        QFile f(script);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("P|ADMIN\n");
+        f.close();
+        auto* p = new QProcess;
+        p->setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VOSKELT_AUTOMATION", script);
+        env.insert("VOSKELT_REGISTRY", dir.filePath("registro.ini"));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(VOSKELT_PROGRAM, {"U=ADMIN"});
+        return std::unique_ptr<QProcess>(p);
+    };
+    auto first = start("primero");
+    auto second = start("segundo");
+    for (auto* p : {first.get(), second.get()}) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    for (const char* name : {"primero", "segundo"}) {
+        QFile l(dir.filePath(QString(name) + ".txt.log"));
+        ASSERT_TRUE(l.open(QIODevice::ReadOnly));
+        EXPECT_EQ(s(QString::fromUtf8(l.readAll()).split('\n', Qt::SkipEmptyParts).join(" | ")),
+                  "INICIO DE SESION: ADMIN | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN")
+            << name;
+    }
+    // One installation: one administrator, one company, the databases of one.
+    auto general = db::Connection::open("Provider=SQLite;Initial Catalog=KGENERAL;Data Source=" + dir.filePath("data"));
+    EXPECT_EQ(general->exec("SELECT COUNT(*) FROM USUARIO").rows.value(0).value(0).toInt(), 1);
+    EXPECT_EQ(general->exec("SELECT COUNT(*) FROM EMPRESA").rows.value(0).value(0).toInt(), 1);
+    QStringList files = QDir(dir.filePath("data")).entryList({"*.db"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(s(files.join(",")), "KDAT.db,KDAT1.db,KGENERAL.db,master.db");
+}
+
+// The data files open in the sqlite3 shell with the program's collation
+// loaded: a text column compares and orders as the program does.
+TEST_F(ProgramStart, TheSqliteShellReadsTheDataWithTheCollationExtension)
+{
+    ASSERT_EQ(run({"U=ADMIN"}, "P|ADMIN\n").exitCode, 0);
+    auto general = db::Connection::open("Provider=SQLite;Initial Catalog=KGENERAL;Data Source=" + dir.filePath("data"));
+    for (const char* nombre : {"Ávila", "avila2", "bilbao", "Zaragoza", "Álava", "ñandú", "Nube"})
+        general->exec(QString("INSERT INTO USUARIO (Codigo, Nombre) VALUES ('%1', 'x')").arg(nombre));
+    const QStringList programa = [&] {
+        QStringList l;
+        for (const auto& row : general->exec("SELECT Codigo FROM USUARIO ORDER BY Codigo").rows)
+            l << row.value(0).toString();
+        return l;
+    }();
+    general.reset();
+
+    auto shell = [&](const QString& sql) {
+        QProcess p;
+        p.start("sqlite3", {"-cmd", ".load " + QString(VOSKELT_COLLATION_EXTENSION), dir.filePath("data/KGENERAL.db"), sql});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    };
+    EXPECT_EQ(s(shell("SELECT Codigo FROM USUARIO WHERE Codigo = 'admin'").join(",")), "ADMIN");
+    EXPECT_EQ(s(shell("SELECT Codigo FROM USUARIO WHERE Codigo = 'AVILA'").join(",")), "Ávila");
+    EXPECT_EQ(s(shell("SELECT Codigo FROM USUARIO WHERE Codigo LIKE 'ÑAN%'").join(",")), "ñandú");
+    EXPECT_EQ(s(shell("SELECT Codigo FROM USUARIO ORDER BY Codigo").join(",")), s(programa.join(",")));
+    EXPECT_EQ(s(programa.join(",")), "ADMIN,Álava,Ávila,avila2,bilbao,ñandú,Nube,Zaragoza");
 }
 
 TEST_F(ProgramStart, TheSameInstallationRunsOnPostgreSQL)
