@@ -182,6 +182,15 @@ void fnTypeInfo(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     const int ext = sqlite3_extended_errcode(db);
+    // A damaged file or one that is no database: which file the engine does
+    // not say once it is attached, so the folder is named (attach names it).
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) {
+        const char* master = sqlite3_db_filename(db, "master");
+        throw DbError(DbError::Other,
+                      QStringLiteral("A database file of the data folder '%1' is damaged or is not a database file.")
+                          .arg(master && *master ? QFileInfo(QString::fromUtf8(master)).absolutePath() : QString()),
+                      msg);
+    }
     if (msg.startsWith(u"no such table: ") || msg.startsWith(u"no such view: "))
         ThrowMissingObject(msg.section(u' ', 3).section(u'.', -1), written, msg);
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) {
@@ -468,14 +477,25 @@ public:
         for (sqlite3_stmt* x : std::as_const(m_stmts))
             sqlite3_finalize(x);
         m_stmts.clear();
-        execute(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(QuoteSqlString(file), BackendIdentifier(Dialect::SQLite, name)), {});
-        m_attached.insert(name.toLower(), ++m_clock);
-        m_aliases.insert(name.toLower(), name);
         const QString s = BackendIdentifier(Dialect::SQLite, name);
-        if (!transaction().running())
-            execute(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(s), {});
-        execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.vk_sequences (tbl TEXT PRIMARY KEY, value INTEGER NOT NULL)").arg(s),
-                {});
+        try {
+            execute(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(QuoteSqlString(file), s), {});
+            m_attached.insert(name.toLower(), ++m_clock);
+            m_aliases.insert(name.toLower(), name);
+            if (!transaction().running())
+                execute(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(s), {});
+            execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.vk_sequences (tbl TEXT PRIMARY KEY, value INTEGER NOT NULL)").arg(s),
+                    {});
+        } catch (const DbError& e) {
+            // The first reading of the file: here the damaged one is known.
+            if (!e.serverText().startsWith(u"A database file of the data folder"))
+                throw;
+            if (m_attached.contains(name.toLower()))
+                detach(name.toLower());
+            throw DbError(DbError::Other,
+                          QStringLiteral("The database file '%1' is damaged or is not a database file.").arg(file),
+                          e.backendMessage(), file);
+        }
     }
 
     void detach(const QString& lower)
