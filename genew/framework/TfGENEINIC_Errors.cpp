@@ -212,8 +212,10 @@ bool esSQLite() { return StartupSettings().ProviderMSSQL.startsWith(QLatin1Strin
 QString lugarBasesDatos()
 {
     const TStartupSettings& st = StartupSettings();
-    return esSQLite() ? QStringLiteral("la carpeta de datos ") + st.NombreServidorSQL
-                      : QStringLiteral("el servidor PostgreSQL ") + st.NombreServidorSQL;
+    if (esSQLite())
+        return QStringLiteral("la carpeta de datos ") + st.NombreServidorSQL;
+    const bool postgres = st.ProviderMSSQL.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
+    return (postgres ? QStringLiteral("el servidor PostgreSQL ") : QStringLiteral("el servidor ")) + st.NombreServidorSQL;
 }
 
 QString archivoINI()

@@ -171,6 +171,9 @@ double contraste(QRgb a, QRgb b)
 double contrasteTextoDibujado(TfGENEMENS* w)
 {
     const QImage img = w->grab().toImage();
+    // For a look by eye (under Xvfb): VOSKELT_SCREENSHOTS names a folder.
+    if (const QString carpeta = qEnvironmentVariable("VOSKELT_SCREENSHOTS"); !carpeta.isEmpty())
+        img.save(carpeta + "/mensaje_" + MensajeTipo + "_" + MensajeValorDefecto + ".png");
     const QRect zona(w->TextoMensaje->mapTo(w, QPoint(0, 0)), w->TextoMensaje->size());
     QHash<QRgb, int> cuenta;
     for (int y = zona.top(); y <= zona.bottom(); ++y)
@@ -212,6 +215,8 @@ TEST_F(MessageWindow, ALongTextScrollsInsideAWindowThatFitsTheScreen)
         EXPECT_GT(barra->maximum(), 0) << tipo;
         EXPECT_EQ(barra->maximum() + w->AreaTexto->viewport()->height(), w->TextoMensaje->height()) << tipo;
         EXPECT_TRUE(w->pbAceptar->isVisible());
+        if (const QString carpeta = qEnvironmentVariable("VOSKELT_SCREENSHOTS"); !carpeta.isEmpty())
+            w->grab().save(carpeta + "/largo_" + tipo + ".png");
         w->hide();
     }
     // A short message afterwards has the standard size again.
