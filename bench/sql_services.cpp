@@ -44,8 +44,10 @@ struct Program {
                    qEnvironmentVariable("VOSKELT_PG_PORT") + "/" + qEnvironmentVariable("VOSKELT_PG_DATABASE") +
                    "\r\nCodigoUsuarioSQL=" + qEnvironmentVariable("VOSKELT_PG_USER") + "\r\nClaveUsuarioSQL=" +
                    EncriptarTextoQZL(qEnvironmentVariable("VOSKELT_PG_PASSWORD")) + "\r\n";
-        else
+        else {
             sql += "ProviderMSSQL=SQLite\r\nNombreServidorSQL=data\r\n";
+            QDir(dir.path()).mkpath("data");  // an INI's data folder must be there
+        }
         QFile f(dir.filePath("TELQAR.INI"));
         f.open(QIODevice::WriteOnly);
         f.write((sql + "[Configuración]\r\nFormatoFechaSQL=yyyy-mm-dd\r\nAnularModalidadCoat=NO\r\n").toUtf8());

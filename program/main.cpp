@@ -51,6 +51,10 @@ int main(int argc, char** argv)
         fPRIMMENU->show();
         QTimer::singleShot(0, fPRIMMENU, &TfPRIMMENU::FormShow);
         rc = app.exec();
+        // A start refused at the login (a wrong user, a cancelled question)
+        // is no success for whoever started the program.
+        if (rc == 0 && !SesionUsuarioIniciada())
+            rc = 2;
     }
     delete ModuloDatos;
     delete fGENEMENS;

@@ -19,8 +19,11 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
+#include "platform/db/Connection.h"
+#include "platform/db/NamedLock.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -135,8 +138,14 @@ void TModuloDatos::ModuloDatosCreate()
             usuarios->Close();
         }
 
-        // 4. The first user of an installation is its administrator.
+        // 4. The first user of an installation is its administrator. Two
+        // copies starting a new installation at once define it once: the
+        // second waits and finds it.
         Usuario->SetDatabaseName(general);
+        std::optional<db::NamedLock> bloqueo;
+        if (f->DatabaseGeneral->Connected())
+            bloqueo.emplace(*f->DatabaseGeneral->Handle(), QStringLiteral("USUARIO ADMINISTRADOR"));
+        Usuario->Close();  // read after the lock: the rows of the other copy count
         if (f->AperturaTablaOK(Usuario) && Usuario->IsEmpty()) {
             try {
                 Usuario->Append();
@@ -156,6 +165,7 @@ void TModuloDatos::ModuloDatosCreate()
                 MensajeAdvertencia(QStringLiteral("¡Imposible definir el usuario administrador!"));
             }
         }
+        bloqueo.reset();
 
         // 5. The incident table is opened when an incident is written.
         IncAplicacion->Close();

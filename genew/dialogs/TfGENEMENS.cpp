@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -24,6 +27,11 @@ namespace {
 constexpr int AlturaFormulario = 204;
 constexpr int AlturaPanel = 41;
 constexpr int AnchuraFormulario = 440;
+// A text longer than the window holds widens it to this, then grows it up to
+// the screen's height and scrolls inside it.
+constexpr int AnchuraMaxima = 720;
+// Room kept for the window frame and a task bar.
+constexpr int MargenPantalla = 48;
 
 QLabel* imagen(QWidget* parent, const char* nombre, QStyle::StandardPixmap icono)
 {
@@ -53,9 +61,10 @@ TfGENEMENS::TfGENEMENS(QWidget* parent)
     setObjectName(QStringLiteral("fGENEMENS"));
     setWindowTitle(QStringLiteral("Información"));
 
+    // The panel stays enabled: a disabled one greys the text out and the
+    // message becomes hard to read. The text takes no focus and no clicks.
     PanelMensaje = new QFrame(this);
     PanelMensaje->setObjectName(QStringLiteral("PanelMensaje"));
-    PanelMensaje->setEnabled(false);
     ImagenInformacion = imagen(PanelMensaje, "ImagenInformacion", QStyle::SP_MessageBoxInformation);
     ImagenExclamacion = imagen(PanelMensaje, "ImagenExclamacion", QStyle::SP_MessageBoxWarning);
     ImagenInterrogacion = imagen(PanelMensaje, "ImagenInterrogacion", QStyle::SP_MessageBoxQuestion);
@@ -64,14 +73,23 @@ TfGENEMENS::TfGENEMENS(QWidget* parent)
     TextoMensaje->setObjectName(QStringLiteral("TextoMensaje"));
     TextoMensaje->setAlignment(Qt::AlignCenter);
     TextoMensaje->setWordWrap(true);
+    TextoMensaje->setTextInteractionFlags(Qt::NoTextInteraction);
+    TextoMensaje->setFocusPolicy(Qt::NoFocus);
     QFont negrita = TextoMensaje->font();
     negrita.setBold(true);
     TextoMensaje->setFont(negrita);
+    AreaTexto = new QScrollArea(PanelMensaje);
+    AreaTexto->setObjectName(QStringLiteral("AreaTexto"));
+    AreaTexto->setFrameShape(QFrame::NoFrame);
+    AreaTexto->setWidgetResizable(true);
+    AreaTexto->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AreaTexto->setFocusPolicy(Qt::NoFocus);
+    AreaTexto->setWidget(TextoMensaje);
     auto* lm = new QHBoxLayout(PanelMensaje);
     // The picture shown takes the place of the information picture.
     for (QLabel* i : {ImagenInformacion, ImagenExclamacion, ImagenInterrogacion, ImagenError})
         lm->addWidget(i, 0, Qt::AlignVCenter);
-    lm->addWidget(TextoMensaje, 1);
+    lm->addWidget(AreaTexto, 1);
 
     PanelRespuesta = new QFrame(this);
     PanelRespuesta->setObjectName(QStringLiteral("PanelRespuesta"));
@@ -181,14 +199,44 @@ void TfGENEMENS::FormShow()
         }
         EditRespuesta->setFocus();
     }
-    setFixedSize(AnchuraFormulario, altura);
+    Dimensionar(altura);
 
     // Over the main window once it is on screen, else where the system puts it.
     if (QWidget* main = MainForm(); main && main->isVisible() && main != this) {
         const QRect m = main->frameGeometry();
         move(m.left() + (m.width() - frameGeometry().width()) / 2, m.top() + (m.height() - frameGeometry().height()) / 2);
+    } else if (const QScreen* pantalla = screen()) {
+        // A long message must not start below the screen's edge.
+        const QRect zona = pantalla->availableGeometry();
+        move(zona.left() + (zona.width() - width()) / 2, zona.top() + (zona.height() - height()) / 2);
     }
     TextoMensaje->setText(MensajeTexto);
+}
+
+void TfGENEMENS::Dimensionar(int AlturaBase)
+{
+    // The text area of the standard size; a text that needs more widens the
+    // window and then lengthens it, never beyond the screen.
+    const QMargins m = PanelMensaje->layout()->contentsMargins();
+    const int imagen = ImagenInformacion->width() + PanelMensaje->layout()->spacing();
+    const int barra = AreaTexto->verticalScrollBar()->sizeHint().width();
+    const int alturaArea = AlturaBase - AlturaPanel - (PanelRespuesta->isHidden() ? 0 : AlturaPanel) - m.top()
+                           - m.bottom();
+    auto alturaTexto = [&](int ancho) {
+        return TextoMensaje->heightForWidth(ancho - m.left() - m.right() - imagen - barra);
+    };
+    const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect zona = pantalla ? pantalla->availableGeometry() : QRect(0, 0, 1024, 768);
+    int ancho = AnchuraFormulario;
+    int necesaria = alturaTexto(ancho);
+    if (necesaria > alturaArea) {
+        ancho = std::max(AnchuraFormulario, std::min(AnchuraMaxima, zona.width() - MargenPantalla));
+        necesaria = alturaTexto(ancho);
+    }
+    const int altura = std::clamp(AlturaBase + necesaria - alturaArea, AlturaBase,
+                                  std::max(AlturaBase, zona.height() - MargenPantalla));
+    setFixedSize(ancho, altura);
+    AreaTexto->verticalScrollBar()->setValue(0);
 }
 
 void TfGENEMENS::FormActivate()

@@ -13,6 +13,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 // The message handed to the window: the kind ("I", "A", "E", "C", "P"), the
 // text, the caller's answer (for "P" the proposed text, "Password" for a
@@ -34,6 +35,8 @@ public:
 
     QFrame* PanelMensaje;
     QLabel* TextoMensaje;
+    // The text scrolls inside it when it is longer than the screen allows.
+    QScrollArea* AreaTexto;
     QLabel* ImagenInformacion;
     QLabel* ImagenExclamacion;
     QLabel* ImagenInterrogacion;
@@ -55,6 +58,7 @@ private:
     void FormShow();
     void FormActivate();
     void FormHide();
+    void Dimensionar(int AlturaBase);
     bool m_cursorCambiado = false;
 };
 

@@ -35,6 +35,7 @@ public:
 
 std::unique_ptr<TAutomationInteraction> g_interaction;
 QString g_log;
+bool g_sesionIniciada = false;
 
 }  // namespace
 
@@ -84,7 +85,10 @@ void InicioSesionPendiente()
 
 void SesionIniciada(const QString& CodigoUsuario)
 {
+    g_sesionIniciada = true;
     RegistrarAutomatizacion(QStringLiteral("SESION INICIADA: ") + CodigoUsuario);
     if (AutomatizacionActiva())
         TerminarAplicacion();
 }
+
+bool SesionUsuarioIniciada() { return g_sesionIniciada; }

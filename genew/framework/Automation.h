@@ -33,3 +33,6 @@ void InicioSesionPendiente();
 // The user signed in: recorded ("SESION INICIADA: " and the user code), and
 // an automated run ends here with success.
 void SesionIniciada(const QString& CodigoUsuario);
+// True once a user has signed in in this process: a run that ends without
+// it was a refused start (the program entry ends it with a non-zero status).
+bool SesionUsuarioIniciada();

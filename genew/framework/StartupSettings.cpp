@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <pwd.h>
@@ -160,7 +161,10 @@ void leerArchivoINI(TStartupSettings& s, const QString& opciones, TIniFile& ini)
         s.NuevaInstalacion = true;
         cambiado = true;
     }
-    const QStringList problemas = ini.problems();
+    QStringList problemas = ini.problems();
+    // "line 9: text" of the reader, in the user's language.
+    for (QString& p : problemas)
+        p.replace(QRegularExpression(QStringLiteral("^line (\\d+): ")), QStringLiteral("línea \\1: "));
     if (!problemas.isEmpty())
         MensajeAdvertencia(QStringLiteral("El archivo ") + s.PathArchivoINI
                            + QStringLiteral(" contiene líneas que no se entienden; se conservan pero no se tienen en "
@@ -291,6 +295,10 @@ void leerArchivoINI(TStartupSettings& s, const QString& opciones, TIniFile& ini)
     s.PropietarioInstalacion = ini.ReadString(SeccionConfig, QStringLiteral("PropietarioInstalacion"));
 
     if (cambiado) {
+        // The data folder of a new installation comes before its INI file: a
+        // second copy started meanwhile reads the INI and expects the folder.
+        if (s.NuevaInstalacion)
+            QDir(s.DirectorioTrabajo).mkpath(CarpetaDatosPorDefecto);
         try {
             ini.UpdateFile();
         } catch (const Exception& e) {

@@ -15,6 +15,7 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/NamedLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,16 +41,44 @@ bool esErrorDeLogin(const db::DbError& e)
 bool esSQLite() { return StartupSettings().ProviderMSSQL.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0; }
 
 // The embedded database keeps its files in a folder that must exist and take
-// new files; say so plainly instead of "server not found".
+// new files; say so plainly instead of "server not found". Only a new
+// installation makes it: a folder named by an INI file that is missing would
+// otherwise become a new, empty installation and the user would take the
+// data for lost.
 void comprobarCarpetaDatos()
 {
-    const QString carpeta = StartupSettings().NombreServidorSQL;
+    const TStartupSettings& st = StartupSettings();
+    const QString carpeta = st.NombreServidorSQL;
+    if (!st.NuevaInstalacion && !QFileInfo(carpeta).isDir())
+        throw Exception(QStringLiteral("La carpeta de datos ") + carpeta + QStringLiteral(" no existe. Compruebe el valor ")
+                        + QStringLiteral("NombreServidorSQL del archivo ") + st.PathArchivoINI
+                        + QStringLiteral(" o restaure la carpeta desde una copia de seguridad."));
     if (!QDir().mkpath(carpeta))
         throw Exception(QStringLiteral("No es posible crear la carpeta de datos ") + carpeta + QLatin1Char('.'));
     QTemporaryFile prueba(QDir(carpeta).filePath(QStringLiteral("escritura_XXXXXX")));
     if (!prueba.open())
         throw Exception(QStringLiteral("No es posible escribir en la carpeta de datos ") + carpeta
                         + QStringLiteral(". Compruebe sus permisos."));
+}
+
+// A database the server says is missing is created under the installation's
+// lock: two copies of the program started together on a new installation
+// would both create it, and the second would fail. The one that waited finds
+// it made and only connects.
+void abrirCreandoSiFalta(TfGENEINIC& Form, TQZLDatabase* Conexion, const QString& NombreBD, const db::DbError& Error)
+{
+    auto master = db::Connection::open(Form.GetADOConnectionString(QStringLiteral("?master")));
+    db::NamedLock bloqueo(*master, QStringLiteral("CREATE DATABASE"));
+    try {
+        Conexion->Open();
+        return;
+    } catch (const db::DbError& e) {
+        if (e.kind() != db::DbError::DatabaseNotFound)
+            throw;
+    }
+    if (!Form.CreacionBaseDatosOK(NombreBD))
+        throw Error;
+    Conexion->Open();
 }
 
 }  // namespace
@@ -122,9 +151,7 @@ void TfGENEINIC::ConectarBaseDatosEmpresaInicial()
             // cannot be reached is reported by the caller and ends the start.
             if (e.kind() != db::DbError::DatabaseNotFound)
                 throw;
-            if (!CreacionBaseDatosOK(st.AliasBaseDatosModelo))
-                throw;
-            Database->Open();
+            abrirCreandoSiFalta(*this, Database, st.AliasBaseDatosModelo, e);
             return;
         }
     }
@@ -166,9 +193,9 @@ void TfGENEINIC::ConectarBaseDatosGeneral()
     try {
         DatabaseGeneral->Open();
     } catch (const db::DbError& e) {
-        if (e.kind() != db::DbError::DatabaseNotFound || !CreacionBaseDatosOK(st.AliasBaseDatosGeneral))
+        if (e.kind() != db::DbError::DatabaseNotFound)
             throw;
-        DatabaseGeneral->Open();
+        abrirCreandoSiFalta(*this, DatabaseGeneral, st.AliasBaseDatosGeneral, e);
     }
 }
 

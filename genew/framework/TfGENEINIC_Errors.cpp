@@ -4,12 +4,15 @@
 // program.
 #include "genew/framework/TfGENEINIC.h"
 
+#include "genew/framework/ErrorTranslation.h"
 #include "genew/framework/MessageWrappers.h"
+#include "genew/framework/StartupSettings.h"
 #include "genew/datamodule/helpers/System.h"
 #include "genew/framework/Hooks.h"
 #include "platform/core/Exceptions.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 namespace {
 
@@ -199,4 +202,127 @@ void TfGENEINIC::GeneracionIncidenciaAplicacion(const QString& Descripcion, cons
 {
     if (NivelCapturaIncidencias != QLatin1String("Ninguno"))
         Seam<ServiciosIncidencias>::get().IncidenciaAplicacion(Descripcion, Condiciones, Sender);
+}
+
+namespace {
+
+bool esSQLite() { return StartupSettings().ProviderMSSQL.startsWith(QLatin1String("SQLite"), Qt::CaseInsensitive); }
+
+// Where the databases are, as the INI file names them.
+QString lugarBasesDatos()
+{
+    const TStartupSettings& st = StartupSettings();
+    if (esSQLite())
+        return QStringLiteral("la carpeta de datos ") + st.NombreServidorSQL;
+    const bool postgres = st.ProviderMSSQL.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
+    return (postgres ? QStringLiteral("el servidor PostgreSQL ") : QStringLiteral("el servidor ")) + st.NombreServidorSQL;
+}
+
+QString archivoINI()
+{
+    const QString ini = StartupSettings().PathArchivoINI;
+    return ini.isEmpty() ? QStringLiteral("TELQAR.INI") : ini;
+}
+
+struct Traduccion {
+    QRegularExpression ingles;
+    std::function<QString(const QRegularExpressionMatch&)> espanol;
+};
+
+const std::vector<Traduccion>& traducciones()
+{
+    using M = QRegularExpressionMatch;
+    auto re = [](const char* p) { return QRegularExpression(QString::fromUtf8(p)); };
+    static const std::vector<Traduccion> t = {
+        {re(R"re(The database file '(.+?)' is damaged or is not a database file\.)re"),
+         [](const M& m) {
+             return QStringLiteral("El archivo de base de datos ") + m.captured(1)
+                    + QStringLiteral(" está dañado o no es un archivo de base de datos. Restáurelo desde una copia de "
+                                     "seguridad; si no la tiene, cámbielo de nombre para conservarlo y el programa "
+                                     "creará una base de datos vacía.");
+         }},
+        {re(R"re(A database file of the data folder '(.*?)' is damaged or is not a database file\.)re"),
+         [](const M& m) {
+             return QStringLiteral("Un archivo de base de datos de la carpeta de datos ") + m.captured(1)
+                    + QStringLiteral(" está dañado o no es un archivo de base de datos. Restaure la carpeta desde una "
+                                     "copia de seguridad.");
+         }},
+        {re(R"re(^(?:database disk image is malformed|file is not a database)$)re"),
+         [](const M&) {
+             return QStringLiteral("Un archivo de base de datos de ") + lugarBasesDatos()
+                    + QStringLiteral(" está dañado o no es un archivo de base de datos. Restáurelo desde una copia de "
+                                     "seguridad.");
+         }},
+        {re(R"re(Database '(.+?)' already exists\. Choose a different database name\.)re"),
+         [](const M& m) {
+             return QStringLiteral("La base de datos ") + m.captured(1) + QStringLiteral(" ya existe en ")
+                    + lugarBasesDatos()
+                    + QStringLiteral(". Si es de otra instalación, indique otros nombres (AliasBaseDatosGeneral, "
+                                     "AliasBaseDatosModelo) en el archivo ")
+                    + archivoINI() + QStringLiteral("; si no la necesita, elimínela o apártela.");
+         }},
+        {re(R"re(Provider cannot be found\. It may not be properly installed\. The provider "(.*?)" is not available: use "SQLite" or "PostgreSQL"\.)re"),
+         [](const M& m) {
+             return QStringLiteral("El proveedor de base de datos \"") + m.captured(1)
+                    + QStringLiteral("\" no está disponible. Indique ProviderMSSQL=SQLite (bases de datos en una "
+                                     "carpeta) o ProviderMSSQL=PostgreSQL en la sección [Microsoft SQL Server] del "
+                                     "archivo ")
+                    + archivoINI() + QLatin1Char('.');
+         }},
+        {re(R"re(Cannot create file "(.+?)"\.)re"),
+         [](const M& m) {
+             return QStringLiteral("No es posible crear el archivo ") + m.captured(1)
+                    + QStringLiteral(". Compruebe que la carpeta existe y que tiene permiso para escribir en ella.");
+         }},
+        {re(R"re(\[DBNETLIB\]\[ConnectionOpen \(Connect\(\)\)\.\]SQL Server does not exist or access denied\.)re"),
+         [](const M&) {
+             if (esSQLite())
+                 return QStringLiteral("No es posible abrir ") + lugarBasesDatos()
+                        + QStringLiteral(". Compruebe que existe, que tiene permiso para escribir en ella y el valor "
+                                         "NombreServidorSQL del archivo ")
+                        + archivoINI() + QLatin1Char('.');
+             return QStringLiteral("No es posible conectar con ") + lugarBasesDatos()
+                    + QStringLiteral(". Compruebe que el servidor está en marcha y admite conexiones desde este equipo, "
+                                     "y el valor NombreServidorSQL (servidor:puerto/base de datos) del archivo ")
+                    + archivoINI() + QLatin1Char('.');
+         }},
+        {re(R"re(Login failed for user(?: '(.*?)')?\.)re"),
+         [](const M& m) {
+             const QString usuario = m.captured(1).isEmpty() ? StartupSettings().CodigoUsuarioSQL : m.captured(1);
+             return lugarBasesDatos().replace(0, 1, QStringLiteral("E")) + QStringLiteral(" no acepta el usuario ")
+                    + usuario
+                    + QStringLiteral(" con la clave indicada. Compruebe CodigoUsuarioSQL y ClaveUsuarioSQL en el "
+                                     "archivo ")
+                    + archivoINI() + QStringLiteral(" o escriba la clave cuando el programa la pida.");
+         }},
+        {re(R"re(Cannot open database "(.+?)" requested by the login\. The login failed\.)re"),
+         [](const M& m) {
+             return QStringLiteral("No existe la base de datos ") + m.captured(1) + QStringLiteral(" en ")
+                    + lugarBasesDatos() + QLatin1Char('.');
+         }},
+    };
+    return t;
+}
+
+}  // namespace
+
+QString TraducirErrorSistema(const QString& Texto)
+{
+    // Most texts hold none of these: a cheap look first.
+    static const QStringList claves = {
+        QStringLiteral("database file"), QStringLiteral("malformed"), QStringLiteral("not a database"),
+        QStringLiteral("already exists"), QStringLiteral("Provider cannot"), QStringLiteral("Cannot create file"),
+        QStringLiteral("DBNETLIB"), QStringLiteral("Login failed"), QStringLiteral("requested by the login")};
+    if (std::none_of(claves.begin(), claves.end(), [&](const QString& c) { return Texto.contains(c); }))
+        return Texto;
+    QString t = Texto;
+    for (const Traduccion& tr : traducciones()) {
+        // Only the layer's own sentence is replaced: the backend's message
+        // that follows it in brackets stays as the backend wrote it.
+        const QRegularExpressionMatch m = tr.ingles.match(t);
+        if (!m.hasMatch())
+            continue;
+        t.replace(m.capturedStart(), m.capturedLength(), tr.espanol(m));
+    }
+    return t;
 }

@@ -4,6 +4,7 @@
 #include "genew/framework/TfGENEINIC.h"
 
 #include "genew/framework/Application.h"
+#include "genew/framework/ErrorTranslation.h"
 #include "genew/framework/Hooks.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"
@@ -101,7 +102,7 @@ void ponerTextoProgreso(QWidget* w, const QString& text)
 
 void MostrarMensaje(const QString& Tipo, const QString& Texto, QString& Respuesta, const QString& ValorDefecto)
 {
-    MessageRequest r{Tipo, captionOf(Tipo), traducirTextoEtiquetado(Texto), Respuesta, ValorDefecto};
+    MessageRequest r{Tipo, captionOf(Tipo), TraducirErrorSistema(traducirTextoEtiquetado(Texto)), Respuesta, ValorDefecto};
     const QString answer = Interaction().message(r);
     if (Tipo == QLatin1String("C"))
         Respuesta = answer == QLatin1String("SI") ? QStringLiteral("SI") : QStringLiteral("NO");
@@ -113,7 +114,7 @@ void MostrarMensaje(const QString& Tipo, const QString& Texto, QString& Respuest
 
 void TfGENEINIC::Mensaje(const QString& Tipo, const QString& Texto, QString& Respuesta, const QString& ValorDefecto)
 {
-    const QString texto = traducirTextoEtiquetado(Texto);
+    const QString texto = TraducirErrorSistema(traducirTextoEtiquetado(Texto));
     if (m_listaMensajesActiva
         && (Tipo == QLatin1String("I") || Tipo == QLatin1String("E") || Tipo == QLatin1String("A"))) {
         m_listaMensajes += texto + CRLF;
@@ -134,7 +135,7 @@ void TfGENEINIC::ShowMessage(const QString& Msg, const QString&)
         MensajeProceso += CRLF + Msg;
         return;
     }
-    Interaction().message({QStringLiteral("M"), QString(), Msg, QString(), QString()});
+    Interaction().message({QStringLiteral("M"), QString(), TraducirErrorSistema(Msg), QString(), QString()});
 }
 
 void TfGENEINIC::SetGradoSilencioProceso(const QString& Grado, const QString&)

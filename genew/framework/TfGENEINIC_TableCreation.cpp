@@ -14,10 +14,12 @@
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/db/NamedLock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlValues.h"
 
 #include <QFileInfo>
+#include <optional>
 #include <QGuiApplication>
 
 namespace {
@@ -146,6 +148,18 @@ bool TfGENEINIC::CreacionTablaOK(TTablaCreacion& Tabla, const QString& ArchivoDA
         baseDatos = existentes->DatabaseName();
     if (!temporal && existentes->Connected() && existentes->Handle()->tableExists(nombre))
         return false;
+    // Two copies of the program that meet the missing table at once (the first
+    // start of a new installation): the second waits for the first and finds
+    // the table made, as if it had made it itself.
+    std::optional<db::NamedLock> bloqueo;
+    if (!temporal && existentes->Connected()) {
+        bloqueo.emplace(*existentes->Handle(), QStringLiteral("CREATE TABLE ") + baseDatos + QLatin1Char('.') + nombre);
+        if (existentes->Handle()->tableExists(nombre)) {
+            Tabla.TableName = QStringLiteral("dbo.") + nombre;
+            Tabla.DatabaseName = baseDatos;
+            return true;
+        }
+    }
 
     // A faulty definition creates nothing and says where the fault is.
     QStringList errores;

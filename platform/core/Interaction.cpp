@@ -1,11 +1,20 @@
 #include "platform/core/Interaction.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 UserInteraction* g_current = nullptr;
@@ -29,32 +38,134 @@ ScopedInteraction::~ScopedInteraction() { g_current = m_previous; }
 
 // ------------------------------------------------------------------ widgets
 
+namespace {
+
+QString captionOfKind(const QString& kind)
+{
+    if (kind == QLatin1String("I"))
+        return QStringLiteral("Información");
+    if (kind == QLatin1String("A"))
+        return QStringLiteral("Advertencia");
+    if (kind == QLatin1String("E"))
+        return QStringLiteral("Error");
+    if (kind == QLatin1String("C"))
+        return QStringLiteral("Confirmar");
+    if (kind == QLatin1String("P"))
+        return QStringLiteral("Pregunta");
+    return QApplication::applicationDisplayName();
+}
+
+// Room kept around a box for the window frame and a task bar.
+constexpr int ScreenMargin = 48;
+constexpr int BoxWidth = 440;
+constexpr int WideBoxWidth = 720;
+
+}  // namespace
+
+PlainMessageBox::PlainMessageBox(const MessageRequest& r, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("PlainMessageBox"));
+    setWindowTitle(r.caption.isEmpty() ? captionOfKind(r.kind) : r.caption);
+
+    icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("icon"));
+    QStyle::StandardPixmap pixmap = QStyle::SP_CustomBase;
+    if (r.kind == QLatin1String("I"))
+        pixmap = QStyle::SP_MessageBoxInformation;
+    else if (r.kind == QLatin1String("A"))
+        pixmap = QStyle::SP_MessageBoxWarning;
+    else if (r.kind == QLatin1String("E"))
+        pixmap = QStyle::SP_MessageBoxCritical;
+    else if (r.kind == QLatin1String("C") || r.kind == QLatin1String("P"))
+        pixmap = QStyle::SP_MessageBoxQuestion;
+    if (pixmap != QStyle::SP_CustomBase)
+        icon->setPixmap(style()->standardIcon(pixmap).pixmap(48, 48));
+    else
+        icon->hide();
+
+    text = new QLabel(r.text);
+    text->setObjectName(QStringLiteral("text"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(text);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(icon, 0, Qt::AlignTop);
+    body->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto button = [&](const char* name, const QString& caption, int result) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(true);
+        connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
+        buttons->addWidget(b);
+        return b;
+    };
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    if (r.kind == QLatin1String("P")) {
+        answer = new QLineEdit(this);
+        answer->setObjectName(QStringLiteral("answer"));
+        const bool password = r.answer == QLatin1String("Password");
+        answer->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+        answer->setText(password ? QString() : r.answer);
+        layout->addWidget(answer);
+    }
+    if (r.kind == QLatin1String("C")) {
+        QPushButton* yes = button("yes", QStringLiteral("&SI"), Yes);
+        QPushButton* no = button("no", QStringLiteral("&No"), No);
+        QPushButton* focus = r.defaultValue == QLatin1String("SI") ? yes : no;
+        focus->setDefault(true);
+        focus->setFocus();
+    } else {
+        QPushButton* ok = button("ok", QStringLiteral("&Aceptar"), Ok);
+        ok->setDefault(true);
+        if (answer)
+            answer->setFocus();
+        else
+            ok->setFocus();
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    fitToScreen();
+}
+
+void PlainMessageBox::fitToScreen()
+{
+    // A short text keeps the standard box; a long one widens it, then
+    // lengthens it up to the screen and scrolls inside it.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    layout()->activate();
+    const int chrome = sizeHint().height() - scroll->sizeHint().height();
+    const int fixedWidth = sizeHint().width() - scroll->sizeHint().width();
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    auto textHeight = [&](int width) { return text->heightForWidth(width - fixedWidth - bar); };
+    int width = std::min(BoxWidth, area.width() - ScreenMargin);
+    if (textHeight(width) > 12 * text->fontMetrics().lineSpacing())
+        width = std::max(width, std::min(WideBoxWidth, area.width() - ScreenMargin));
+    const int height = std::min(chrome + textHeight(width) + 2, area.height() - ScreenMargin);
+    resize(width, height);
+    move(area.left() + (area.width() - this->width()) / 2, area.top() + (area.height() - this->height()) / 2);
+}
+
 QString WidgetInteraction::message(const MessageRequest& r)
 {
-    QWidget* parent = QApplication::activeWindow();
-    if (r.kind == QLatin1String("C")) {
-        auto def = r.defaultValue == QLatin1String("SI") ? QMessageBox::Yes : QMessageBox::No;
-        auto b = QMessageBox::question(parent, r.caption, r.text, QMessageBox::Yes | QMessageBox::No, def);
-        return b == QMessageBox::Yes ? QStringLiteral("SI") : QStringLiteral("NO");
-    }
-    if (r.kind == QLatin1String("P")) {
-        bool ok = false;
-        bool password = r.answer == QLatin1String("Password");
-        QString t = QInputDialog::getText(parent, r.caption, r.text,
-                                          password ? QLineEdit::Password : QLineEdit::Normal,
-                                          password ? QString() : r.answer, &ok);
-        return ok ? t : QString();
-    }
-    if (r.kind == QLatin1String("M")) {
-        QMessageBox box(QMessageBox::NoIcon, r.caption.isEmpty() ? QApplication::applicationDisplayName() : r.caption,
-                        r.text, QMessageBox::Ok);
-        box.exec();
-    } else if (r.kind == QLatin1String("E"))
-        QMessageBox::critical(parent, r.caption, r.text);
-    else if (r.kind == QLatin1String("A"))
-        QMessageBox::warning(parent, r.caption, r.text);
-    else
-        QMessageBox::information(parent, r.caption, r.text);
+    PlainMessageBox box(r, QApplication::activeWindow());
+    const int result = box.exec();
+    if (r.kind == QLatin1String("C"))
+        return result == PlainMessageBox::Yes ? QStringLiteral("SI") : QStringLiteral("NO");
+    if (r.kind == QLatin1String("P"))
+        return result == PlainMessageBox::Ok ? box.answer->text() : QString();
     return QString();
 }
 

@@ -3,6 +3,7 @@
 // boxes and their answers, file and folder choices, print set-up and every
 // modal window. The desktop installs the widget implementation; tests install
 // a scripted one so that no test ever waits on a window.
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -10,8 +11,10 @@
 #include <memory>
 #include <optional>
 
-class QDialog;
+class QLabel;
+class QLineEdit;
 class QPrinter;
+class QScrollArea;
 class QWidget;
 
 struct MessageRequest {
@@ -48,6 +51,23 @@ public:
 UserInteraction& Interaction();
 // Installs an implementation (not owned); nullptr restores the widget one.
 void SetInteraction(UserInteraction* impl);
+
+// The platform's plain message box, in the program's language: the caption
+// of the kind, its picture, the text (scrolling inside a box that fits the
+// screen when it is long) and "&Aceptar", or "&SI" and "&No" for a
+// confirmation, or an answer field for a question. Centred on the screen.
+class PlainMessageBox : public QDialog {
+public:
+    enum { Ok = 1, Yes = 6, No = 7 };
+    PlainMessageBox(const MessageRequest& request, QWidget* parent = nullptr);
+    QLabel* icon = nullptr;
+    QLabel* text = nullptr;
+    QScrollArea* scroll = nullptr;
+    QLineEdit* answer = nullptr;  // for a question only
+
+private:
+    void fitToScreen();
+};
 
 // Plain Qt widgets: message boxes, file dialogs, the print dialog, exec().
 class WidgetInteraction : public UserInteraction {

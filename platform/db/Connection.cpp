@@ -804,6 +804,12 @@ void Connection::unlock(const QString& name)
     m_phys->releaseNamedLock(key);
 }
 
+void Connection::refreshSchema()
+{
+    checkThread();
+    m_phys->schemaChanged();
+}
+
 bool Connection::tableExists(const QString& table)
 {
     checkThread();

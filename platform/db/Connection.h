@@ -182,6 +182,9 @@ public:
     // no part of any transaction. True when taken.
     bool tryLock(const QString& name);
     void unlock(const QString& name);
+    // Forgets the catalogue read so far (tables, columns, indexes): another
+    // process may have changed the schema (what it did under a named lock).
+    void refreshSchema();
 
     bool databaseExists(const QString& name);
     QStringList tableNames();            // of the current database, declared case

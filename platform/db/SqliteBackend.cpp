@@ -19,6 +19,8 @@
 #include <QCryptographicHash>
 #include <fcntl.h>
 #include <sqlite3.h>
+// after sqlite3.h: the text functions call the library directly
+#include "platform/db/SqliteTextFunctions.h"
 #include <sys/file.h>
 #include <unistd.h>
 #include <signal.h>
@@ -64,30 +66,6 @@ void result(sqlite3_context* ctx, const QVariant& v)
         sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
     }
     }
-}
-
-int collate(void*, int n1, const void* a, int n2, const void* b)
-{
-    return CompareText(QStringView(static_cast<const QChar*>(a), n1 / 2), QStringView(static_cast<const QChar*>(b), n2 / 2));
-}
-
-void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    // like(pattern, text [, escape])
-    QChar esc;
-    if (argc == 3) {
-        const QString e = fromText(argv[2]);
-        if (e.size() != 1) {
-            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
-            return;
-        }
-        esc = e[0];
-    }
-    sqlite3_result_int(ctx, LikeMatch(fromText(argv[1]), fromText(argv[0]), esc) ? 1 : 0);
 }
 
 void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**)
@@ -163,25 +141,6 @@ void fnRight(sqlite3_context* ctx, int, sqlite3_value** a)
     result(ctx, fromText(a[0]).right(qMax(0, sqlite3_value_int(a[1]))));
 }
 
-// SQLite's own upper() and lower() change ASCII letters only ("ñ" stays "ñ").
-void fnUpper(sqlite3_context* ctx, int, sqlite3_value** a)
-{
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    result(ctx, fromText(a[0]).toUpper());
-}
-
-void fnLower(sqlite3_context* ctx, int, sqlite3_value** a)
-{
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    result(ctx, fromText(a[0]).toLower());
-}
-
 void fnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL) {
@@ -223,6 +182,15 @@ void fnTypeInfo(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     const int ext = sqlite3_extended_errcode(db);
+    // A damaged file or one that is no database: which file the engine does
+    // not say once it is attached, so the folder is named (attach names it).
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) {
+        const char* master = sqlite3_db_filename(db, "master");
+        throw DbError(DbError::Other,
+                      QStringLiteral("A database file of the data folder '%1' is damaged or is not a database file.")
+                          .arg(master && *master ? QFileInfo(QString::fromUtf8(master)).absolutePath() : QString()),
+                      msg);
+    }
     if (msg.startsWith(u"no such table: ") || msg.startsWith(u"no such view: "))
         ThrowMissingObject(msg.section(u' ', 3).section(u'.', -1), written, msg);
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) {
@@ -289,12 +257,8 @@ public:
             m_db = *static_cast<sqlite3* const*>(h.constData());
         }
         sqlite3_busy_timeout(m_db, 10000);
-        sqlite3_create_collation(m_db, "VKCI", SQLITE_UTF16_ALIGNED, nullptr, collate);
+        sqlitetext::registerTextFunctions(m_db);
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnLike, nullptr, nullptr);
-        sqlite3_create_function(m_db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnLike, nullptr, nullptr);
-        sqlite3_create_function(m_db, "upper", 1, flags, nullptr, fnUpper, nullptr, nullptr);
-        sqlite3_create_function(m_db, "lower", 1, flags, nullptr, fnLower, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_getdate", 0, SQLITE_UTF8, nullptr, fnGetDate, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_dateadd", 3, flags, nullptr, fnDateAdd, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_datediff", 3, flags, nullptr, fnDateDiff, nullptr, nullptr);
@@ -513,14 +477,25 @@ public:
         for (sqlite3_stmt* x : std::as_const(m_stmts))
             sqlite3_finalize(x);
         m_stmts.clear();
-        execute(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(QuoteSqlString(file), BackendIdentifier(Dialect::SQLite, name)), {});
-        m_attached.insert(name.toLower(), ++m_clock);
-        m_aliases.insert(name.toLower(), name);
         const QString s = BackendIdentifier(Dialect::SQLite, name);
-        if (!transaction().running())
-            execute(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(s), {});
-        execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.vk_sequences (tbl TEXT PRIMARY KEY, value INTEGER NOT NULL)").arg(s),
-                {});
+        try {
+            execute(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(QuoteSqlString(file), s), {});
+            m_attached.insert(name.toLower(), ++m_clock);
+            m_aliases.insert(name.toLower(), name);
+            if (!transaction().running())
+                execute(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(s), {});
+            execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.vk_sequences (tbl TEXT PRIMARY KEY, value INTEGER NOT NULL)").arg(s),
+                    {});
+        } catch (const DbError& e) {
+            // The first reading of the file: here the damaged one is known.
+            if (!e.serverText().startsWith(u"A database file of the data folder"))
+                throw;
+            if (m_attached.contains(name.toLower()))
+                detach(name.toLower());
+            throw DbError(DbError::Other,
+                          QStringLiteral("The database file '%1' is damaged or is not a database file.").arg(file),
+                          e.backendMessage(), file);
+        }
     }
 
     void detach(const QString& lower)

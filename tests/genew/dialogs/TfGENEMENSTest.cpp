@@ -2,9 +2,14 @@
 #include "genew/framework/Hooks.h"
 
 #include <QFrame>
+#include <cmath>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -141,6 +146,82 @@ TEST_F(MessageWindow, UnknownKindShowsOnlyTheText)
                                                       w->ImagenExclamacion, w->ImagenInterrogacion, w->ImagenError})
         EXPECT_FALSE(b->isVisible()) << s(b->objectName());
     EXPECT_EQ(s(w->TextoMensaje->text()), "Solo texto");
+    w->hide();
+}
+
+// WCAG relative luminance and contrast ratio of two colours.
+double luminance(QRgb c)
+{
+    auto canal = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * canal(qRed(c)) + 0.7152 * canal(qGreen(c)) + 0.0722 * canal(qBlue(c));
+}
+
+double contraste(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the text as drawn: the background is the commonest colour
+// of the text area, the text the pixel that stands out most from it (the
+// core of a letter, not its smoothed edge).
+double contrasteTextoDibujado(TfGENEMENS* w)
+{
+    const QImage img = w->grab().toImage();
+    // For a look by eye (under Xvfb): VOSKELT_SCREENSHOTS names a folder.
+    if (const QString carpeta = qEnvironmentVariable("VOSKELT_SCREENSHOTS"); !carpeta.isEmpty())
+        img.save(carpeta + "/mensaje_" + MensajeTipo + "_" + MensajeValorDefecto + ".png");
+    const QRect zona(w->TextoMensaje->mapTo(w, QPoint(0, 0)), w->TextoMensaje->size());
+    QHash<QRgb, int> cuenta;
+    for (int y = zona.top(); y <= zona.bottom(); ++y)
+        for (int x = zona.left(); x <= zona.right(); ++x)
+            ++cuenta[img.pixel(x, y) | 0xff000000];
+    QRgb fondo = 0;
+    int maximo = 0;
+    for (auto it = cuenta.cbegin(); it != cuenta.cend(); ++it)
+        if (it.value() > maximo) {
+            maximo = it.value();
+            fondo = it.key();
+        }
+    double mejor = 1.0;
+    for (auto it = cuenta.cbegin(); it != cuenta.cend(); ++it)
+        mejor = std::max(mejor, contraste(it.key(), fondo));
+    return mejor;
+}
+
+TEST_P(MessageWindowKinds, TextIsReadableAgainstItsBackground)
+{
+    mostrar(GetParam().tipo, "Texto del mensaje que se debe leer bien", "", GetParam().defecto);
+    EXPECT_GE(contrasteTextoDibujado(w), 4.5);
+    w->hide();
+}
+
+TEST_F(MessageWindow, ALongTextScrollsInsideAWindowThatFitsTheScreen)
+{
+    const QRect pantalla = w->screen()->availableGeometry();
+    QStringList lineas;
+    for (int i = 1; i <= 400; ++i)
+        lineas << QString("Línea %1 del error de la base de datos").arg(i);
+    for (const char* tipo : {"E", "P"}) {
+        mostrar(tipo, lineas.join("\n"));
+        EXPECT_LE(w->frameGeometry().height(), pantalla.height()) << tipo;
+        EXPECT_GT(w->height(), 204) << tipo;
+        EXPECT_TRUE(pantalla.contains(w->geometry())) << tipo;
+        // Every line can be reached: the area scrolls over the whole text.
+        QScrollBar* barra = w->AreaTexto->verticalScrollBar();
+        EXPECT_GT(barra->maximum(), 0) << tipo;
+        EXPECT_EQ(barra->maximum() + w->AreaTexto->viewport()->height(), w->TextoMensaje->height()) << tipo;
+        EXPECT_TRUE(w->pbAceptar->isVisible());
+        if (const QString carpeta = qEnvironmentVariable("VOSKELT_SCREENSHOTS"); !carpeta.isEmpty())
+            w->grab().save(carpeta + "/largo_" + tipo + ".png");
+        w->hide();
+    }
+    // A short message afterwards has the standard size again.
+    mostrar("I", "Corto");
+    EXPECT_EQ(w->size(), QSize(440, 204 - 41));
     w->hide();
 }
 

@@ -209,7 +209,10 @@ TEST_P(PasswordTest, AWrongStoredPasswordIsAskedForAndStored)
     fx->form->FormCreate();
     EXPECT_FALSE(form().InicioCorrecto);
     ASSERT_EQ(user().messages.size(), 2u);
-    EXPECT_TRUE(user().messages[1].text.contains("Login failed for user"));
+    // In Spanish, naming the server, the backend's own words after it.
+    EXPECT_TRUE(user().messages[1].text.contains("El servidor PostgreSQL " + StartupSettings().NombreServidorSQL +
+                                                 " no acepta el usuario"))
+        << s(user().messages[1].text);
     EXPECT_FALSE(user().messages[1].text.contains("mala"));
 }
 

@@ -1,6 +1,8 @@
 #include "tests/genew/framework/FrameworkFixture.h"
 
+#include "genew/framework/ErrorTranslation.h"
 #include "genew/framework/FrameworkRoutines.h"
+#include "genew/framework/StartupSettings.h"
 #include "platform/core/Exceptions.h"
 
 #include <QMdiArea>
@@ -88,7 +90,7 @@ const Caso casos[] = {
     {"ignorada5", Origen::Dataset, "'0.0' is not a valid floating point value", "", ""},
     // Unrecognised texts are shown as they come, as a warning.
     {"desconocida1", Origen::BaseDatos, "El nombre de objeto 'BONO' no es válido.", "El nombre de objeto 'BONO' no es válido.", "A"},
-    {"desconocida2", Origen::BaseDatos, "Login failed for user 'sa'.", "Login failed for user 'sa'.", "A"},
+    {"desconocida2", Origen::BaseDatos, "Operation cancelled by the server.", "Operation cancelled by the server.", "A"},
 };
 
 class ErrorTranslation : public ::testing::TestWithParam<Caso> {
@@ -207,6 +209,51 @@ TEST(MissingTable, EngineTextsInAnyLetterCase)
     EXPECT_TRUE(EsErrorTablaInexistente("Table unknown: BONO"));
     EXPECT_FALSE(EsErrorTablaInexistente("El nombre de objeto 'BONO'"));
     EXPECT_FALSE(EsErrorTablaInexistente("Login failed for user 'sa'."));
+}
+
+// The database layer's and the file routines' English sentences as the user
+// reads them: Spanish, naming the file, folder, server or INI file; what
+// follows them (the backend's message) stays.
+TEST(SystemErrorTexts, AreSpanishAndNameWhatIsConcerned)
+{
+    TStartupSettings& st = StartupSettings();
+    const TStartupSettings saved = st;
+    st.PathArchivoINI = "/inst/TELQAR.INI";
+    struct Case {
+        const char* provider;
+        const char* server;
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"SQLite", "/inst/data", "The database file '/inst/data/KDAT.db' is damaged or is not a database file. [file is not a database]",
+         "El archivo de base de datos /inst/data/KDAT.db está dañado o no es un archivo de base de datos. Restáurelo desde "
+         "una copia de seguridad; si no la tiene, cámbielo de nombre para conservarlo y el programa creará una base de "
+         "datos vacía. [file is not a database]"},
+        {"SQLite", "/inst/data", "database disk image is malformed",
+         "Un archivo de base de datos de la carpeta de datos /inst/data está dañado o no es un archivo de base de datos. "
+         "Restáurelo desde una copia de seguridad."},
+        {"SQLite", "/inst/data",
+         "[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied. [the data folder /x does not exist]",
+         "No es posible abrir la carpeta de datos /inst/data. Compruebe que existe, que tiene permiso para escribir en ella "
+         "y el valor NombreServidorSQL del archivo /inst/TELQAR.INI. [the data folder /x does not exist]"},
+        {"PostgreSQL", "db1:5433/erp", "Motivo: Login failed for user 'ana'. [FATAL: password authentication failed]",
+         "Motivo: El servidor PostgreSQL db1:5433/erp no acepta el usuario ana con la clave indicada. Compruebe "
+         "CodigoUsuarioSQL y ClaveUsuarioSQL en el archivo /inst/TELQAR.INI o escriba la clave cuando el programa la "
+         "pida. [FATAL: password authentication failed]"},
+        {"PostgreSQL", "db1:5433/erp", "Cannot open database \"KDAT\" requested by the login. The login failed.",
+         "No existe la base de datos KDAT en el servidor PostgreSQL db1:5433/erp."},
+        {"SQLite", "/inst/data", "Cannot create file \"/inst/x.pdf\". Permission denied",
+         "No es posible crear el archivo /inst/x.pdf. Compruebe que la carpeta existe y que tiene permiso para escribir en "
+         "ella. Permission denied"},
+        {"SQLite", "/inst/data", "¡Ya existe el registro!", "¡Ya existe el registro!"},
+    };
+    for (const Case& c : cases) {
+        st.ProviderMSSQL = c.provider;
+        st.NombreServidorSQL = c.server;
+        EXPECT_EQ(s(TraducirErrorSistema(c.text)), c.shown) << c.text;
+    }
+    st = saved;
 }
 
 }  // namespace

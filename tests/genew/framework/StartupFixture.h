@@ -81,6 +81,9 @@ protected:
                       "\r\n";
         if (GetParam().backend == Backend::SQLite) {
             sql += "ProviderMSSQL=SQLite\r\nNombreServidorSQL=data\r\n";
+            // An INI names a data folder that is there (only a new
+            // installation makes its folder).
+            QDir(dir.path()).mkpath("data");
         } else {
             const auto pg = testsupport::pgServer();
             sql += "ProviderMSSQL=PostgreSQL\r\nNombreServidorSQL=" + pg->host + ":" + QString::number(pg->port) + "/" +

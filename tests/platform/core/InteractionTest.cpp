@@ -1,5 +1,12 @@
 #include "platform/core/Interaction.h"
 
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <QDialog>
 #include <gtest/gtest.h>
 
@@ -46,3 +53,62 @@ TEST(Interaction, DialogStepsDriveTheWindow)
 }
 
 }  // namespace
+
+// The plain box shown before the program's message window exists: the
+// program's captions and buttons, and a long text that scrolls inside a box
+// that fits the screen.
+struct PlainKind {
+    const char* kind;
+    const char* defaultValue;
+    const char* caption;
+    const char* buttons;  // in order, the focused one marked with *
+};
+
+class PlainBoxKinds : public ::testing::TestWithParam<PlainKind> {};
+
+TEST_P(PlainBoxKinds, CaptionsAndButtonsAreSpanish)
+{
+    const PlainKind& k = GetParam();
+    PlainMessageBox box({k.kind, QString(), "Texto", "Password", k.defaultValue});
+    box.show();
+    QStringList buttons;
+    for (QPushButton* b : box.findChildren<QPushButton*>())
+        buttons << b->text() + (b == box.focusWidget() ? "*" : "");
+    EXPECT_EQ(box.windowTitle().toStdString(), k.caption);
+    EXPECT_EQ(buttons.join(",").toStdString(), k.buttons);
+    if (std::string(k.kind) == "P") {
+        ASSERT_NE(box.answer, nullptr);
+        EXPECT_EQ(box.answer->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(box.focusWidget(), box.answer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PlainBoxKinds,
+                         ::testing::Values(PlainKind{"I", "", "Información", "&Aceptar*"},
+                                           PlainKind{"A", "", "Advertencia", "&Aceptar*"},
+                                           PlainKind{"E", "", "Error", "&Aceptar*"},
+                                           PlainKind{"C", "SI", "Confirmar", "&SI*,&No"},
+                                           PlainKind{"C", "NO", "Confirmar", "&SI,&No*"},
+                                           PlainKind{"P", "", "Pregunta", "&Aceptar"}));
+
+TEST(PlainBox, AThousandLinesScrollAndTheButtonStaysOnScreen)
+{
+    QStringList lines;
+    for (int i = 1; i <= 1000; ++i)
+        lines << QString("line %1: esto no es una clave").arg(i);
+    PlainMessageBox box({"M", QString(), lines.join("\n"), QString(), QString()});
+    box.show();
+    QCoreApplication::processEvents();
+    const QRect screen = box.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(box.geometry()));
+    QPushButton* ok = box.findChild<QPushButton*>("ok");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text().toStdString(), "&Aceptar");
+    EXPECT_TRUE(box.rect().contains(QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size())));
+    EXPECT_GT(box.scroll->verticalScrollBar()->maximum(), 0);
+
+    // A short text keeps a small box.
+    PlainMessageBox small({"M", QString(), "Hola", QString(), QString()});
+    small.show();
+    EXPECT_LT(small.height(), 200);
+}
