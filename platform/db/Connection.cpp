@@ -132,6 +132,7 @@ void Physical::schemaChanged()
     m_indexes.clear();
     for (auto& [key, c] : m_caches)
         c.clear();
+    dropPreparedStatements();
 }
 
 [[noreturn]] void ThrowMissingObject(const QString& name, const QStringList& writtenTables, const QString& backendMsg)
