@@ -1,10 +1,12 @@
 // Datasets over the database layer, on both backends: opening a query of
 // 100,000 rows (against the layer's own fetch of the same rows), walking it
 // reading four fields a row, and posting 10,000 edits written back by key.
+// The fetches report the memory per row they hold and at their peak.
 #include "platform/core/TDateTime.h"
 #include "platform/data/ADODB.h"
 #include "platform/db/Connection.h"
 #include "bench/BenchSupport.h"
+#include "bench/RawBaselines.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,9 +57,14 @@ void BM_FetchByLayer(benchmark::State& st)
     Fixture* f = fixture(st);
     if (!f)
         return;
+    benchsupport::MemoryProbe mem;
     for (auto _ : st) {
+        mem.start();
         db::Result r = f->c->exec(kSelect);
         benchmark::DoNotOptimize(r.rows.size());
+        st.PauseTiming();
+        mem.report(st, kRows);  // while the rows are held
+        st.ResumeTiming();
     }
     st.SetItemsProcessed(st.iterations() * kRows);
     label(st);
@@ -72,9 +79,14 @@ void BM_OpenQuery(benchmark::State& st)
         return;
     Query query(f, kSelect);
     TADOQuery& q = query.q;
+    benchsupport::MemoryProbe mem;
     for (auto _ : st) {
+        mem.start();
         q.Open();
         benchmark::DoNotOptimize(q.RecordCount());
+        st.PauseTiming();
+        mem.report(st, kRows);  // while the dataset holds its rows
+        st.ResumeTiming();
         q.Close();
     }
     st.SetItemsProcessed(st.iterations() * kRows);

@@ -5,10 +5,14 @@
 // The walks report the share of their time spent translating statements
 // (translation_pct, target: 5 % at most), the statements asked for and those
 // the translator actually rewrote (the rest came from the shape cache).
+// Raw baselines beside them: the plain query stepped with libpq / sqlite3's C
+// API, and the key search as one prepared SELECT run raw. The plain queries
+// report the memory per row they hold and at their peak.
 #include "components/QZLTable.h"
 #include "platform/data/ADODB.h"
 #include "platform/db/Connection.h"
 #include "bench/BenchSupport.h"
+#include "bench/RawBaselines.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -75,9 +79,14 @@ void BM_PlainQuery(benchmark::State& st)
     Fixture* f = fixture(st);
     if (!f)
         return;
+    benchsupport::MemoryProbe mem;
     for (auto _ : st) {
+        mem.start();
         db::Result r = f->c->exec(kSelect);
         benchmark::DoNotOptimize(r.rows.size());
+        st.PauseTiming();
+        mem.report(st, kRows);  // while the rows are held
+        st.ResumeTiming();
     }
     st.SetItemsProcessed(st.iterations() * kRows);
     label(st);
@@ -136,6 +145,111 @@ void BM_WalkLastToFirst(benchmark::State& st) { walk(st, true); }
 BENCHMARK(BM_WalkFirstToLast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WalkLastToFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The raw yardsticks of the same work: the plain query stepped through with
+// the backend's own API (four values read a row, nothing kept), and one
+// prepared SELECT by key per search.
+void BM_PlainQueryRaw(benchmark::State& st)
+{
+    Fixture* f = fixture(st);
+    if (!f)
+        return;
+    const bool pg = st.range(0) != 0;
+    benchsupport::MemoryProbe mem;
+    qint64 sum = 0;
+    if (pg) {
+        benchsupport::RawPg raw;
+        const QByteArray sql =
+            QStringLiteral("SELECT codigooperario, nombre, horas, importe FROM %1.operario ORDER BY codigooperario")
+                .arg(f->name.toLower())
+                .toUtf8();
+        for (auto _ : st) {
+            mem.start();
+            PGresult* r = PQexec(raw.conn(), sql.constData());
+            benchsupport::RawPg::check(r);
+            for (int i = 0, n = PQntuples(r); i < n; ++i)
+                sum += qstrlen(PQgetvalue(r, i, 0)) + qstrlen(PQgetvalue(r, i, 1)) + atoi(PQgetvalue(r, i, 2)) +
+                       qint64(atof(PQgetvalue(r, i, 3)));
+            PQclear(r);
+        }
+    } else {
+        benchsupport::RawSqlite raw(benchsupport::sqliteFile(f->dir.path(), f->name));
+        sqlite3_stmt* s = raw.prepare("SELECT CodigoOperario, Nombre, Horas, Importe FROM OPERARIO ORDER BY CodigoOperario");
+        for (auto _ : st) {
+            mem.start();
+            while (sqlite3_step(s) == SQLITE_ROW)
+                sum += sqlite3_column_bytes16(s, 0) + sqlite3_column_bytes16(s, 1) + sqlite3_column_int(s, 2) +
+                       qint64(sqlite3_column_double(s, 3));
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+    }
+    mem.report(st, kRows);
+    benchmark::DoNotOptimize(sum);
+    st.SetItemsProcessed(st.iterations() * kRows);
+    label(st);
+}
+BENCHMARK(BM_PlainQueryRaw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QStringList searchKeys()
+{
+    QRandomGenerator rnd(42);
+    QStringList keys;
+    for (int i = 0; i < kSearches; ++i)
+        keys << codigo(int(rnd.bounded(kRows)));
+    return keys;
+}
+
+void BM_FindKeyRaw(benchmark::State& st)
+{
+    Fixture* f = fixture(st);
+    if (!f)
+        return;
+    const bool pg = st.range(0) != 0;
+    const QStringList keys = searchKeys();
+    int found = 0;
+    if (pg) {
+        benchsupport::RawPg raw;
+        raw.prepare("bykey",
+                    QStringLiteral("SELECT codigooperario, nombre, horas, importe FROM %1.operario WHERE codigooperario = $1")
+                        .arg(f->name.toLower())
+                        .toUtf8(),
+                    1);
+        for (auto _ : st) {
+            found = 0;
+            for (const QString& k : keys) {
+                const QByteArray key = k.toUtf8();
+                const char* values[1] = {key.constData()};
+                PGresult* r = PQexecPrepared(raw.conn(), "bykey", 1, values, nullptr, nullptr, 0);
+                benchsupport::RawPg::check(r);
+                found += PQntuples(r);
+                PQclear(r);
+            }
+        }
+    } else {
+        benchsupport::RawSqlite raw(benchsupport::sqliteFile(f->dir.path(), f->name));
+        sqlite3_stmt* s =
+            raw.prepare("SELECT CodigoOperario, Nombre, Horas, Importe FROM OPERARIO WHERE CodigoOperario = ?1");
+        for (auto _ : st) {
+            found = 0;
+            for (const QString& k : keys) {
+                sqlite3_bind_text16(s, 1, k.utf16(), int(k.size() * 2), SQLITE_TRANSIENT);
+                while (sqlite3_step(s) == SQLITE_ROW)
+                    found += sqlite3_column_bytes16(s, 1) > 0 ? 1 : 0;
+                sqlite3_reset(s);
+            }
+        }
+        sqlite3_finalize(s);
+    }
+    if (found != kSearches)
+        st.SkipWithError("a key was not found");
+    st.SetItemsProcessed(st.iterations() * kSearches);
+    st.counters["us_per_search"] = benchmark::Counter(double(st.iterations()) * kSearches,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                      benchmark::Counter::kIs1000);
+    label(st);
+}
+BENCHMARK(BM_FindKeyRaw)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // 10,000 key searches of keys spread over the table (each one the exact-key
 // statement and the two probes of the rows around it).
 void BM_FindKey(benchmark::State& st)
@@ -145,10 +259,7 @@ void BM_FindKey(benchmark::State& st)
         return;
     Table table(f);
     TQZLTable& t = *table.t;
-    QRandomGenerator rnd(42);
-    QStringList keys;
-    for (int i = 0; i < kSearches; ++i)
-        keys << codigo(int(rnd.bounded(kRows)));
+    const QStringList keys = searchKeys();
     int found = 0;
     for (auto _ : st) {
         found = 0;

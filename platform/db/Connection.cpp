@@ -132,6 +132,7 @@ void Physical::schemaChanged()
     m_indexes.clear();
     for (auto& [key, c] : m_caches)
         c.clear();
+    dropPreparedStatements();
 }
 
 [[noreturn]] void ThrowMissingObject(const QString& name, const QStringList& writtenTables, const QString& backendMsg)
@@ -379,6 +380,25 @@ public:
     NamingCursor(std::unique_ptr<Cursor> inner, const TranslatedStatement& st, Physical& phys) : m_inner(std::move(inner))
     {
         m_cols = m_inner->columns();
+        nameColumns(st, phys);
+        // which columns read as date-time, once rather than per value
+        m_dates.resize(m_cols.size());
+        for (int i = 0; i < m_cols.size(); ++i)
+            m_dates[i] = m_cols[i].typeName == u"datetime";
+    }
+    const QList<Column>& columns() const override { return m_cols; }
+    bool next() override { return m_inner->next(); }
+    QVariant value(int i) const override
+    {
+        QVariant v = m_inner->value(i);
+        if (i < m_dates.size() && m_dates[i] && v.typeId() != QMetaType::QDateTime)
+            return DateTimeFromStored(v);
+        return v;
+    }
+
+private:
+    void nameColumns(const TranslatedStatement& st, Physical& phys)
+    {
         const int n = int(m_cols.size());
         // declared names and types of the tables the statement reads
         QHash<QString, ColumnInfo> declared;
@@ -444,21 +464,8 @@ public:
             named(n - tail + k, outs[lastStar + 1 + k]);
         for (int i = firstStar; i < n - tail; ++i)
             applyDeclared(m_cols[i]);
-        m_dates.resize(n);
-        for (int i = 0; i < n; ++i)
-            m_dates[i] = false;
-    }
-    const QList<Column>& columns() const override { return m_cols; }
-    bool next() override { return m_inner->next(); }
-    QVariant value(int i) const override
-    {
-        QVariant v = m_inner->value(i);
-        if (i < m_cols.size() && m_cols[i].typeName == u"datetime" && v.typeId() != QMetaType::QDateTime)
-            return DateTimeFromStored(v);
-        return v;
     }
 
-private:
     std::unique_ptr<Cursor> m_inner;
     QList<Column> m_cols;
     QVector<bool> m_dates;

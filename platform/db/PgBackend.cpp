@@ -1,7 +1,16 @@
 // The PostgreSQL backend: every database of the program is a schema of one
-// PostgreSQL database; statements run through Qt's QPSQL driver.
+// PostgreSQL database; statements run through libpq.
+//
+// Round trips are what a server backend costs, so a statement is one trip:
+// parameterised statements are prepared once per connection (keyed by their
+// text and the types of their values) and then only executed, and inside a
+// transaction the savepoint that lets a failing statement undo only itself,
+// the statement and the release of the savepoint go together in libpq's
+// pipeline mode. Results are read whole (a half-read result would block the
+// next statement) and turned into values as they are asked for.
 #include "platform/db/Physical.h"
 #include "platform/db/SqlCatalog.h"
+#include "platform/db/SqlValues.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -9,13 +18,9 @@
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QUuid>
+#include <libpq-fe.h>
+#include <utility>
+#include <vector>
 
 namespace db {
 
@@ -24,24 +29,125 @@ extern const char* const kPgBootstrap;
 
 namespace {
 
-QString typeNameOf(QMetaType t)
+// Type OIDs of the server's catalogue (pg_type) the layer reads or binds.
+enum : Oid {
+    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+    kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700
+};
+
+// The value family of a result column, as the program's values are typed.
+enum class Family : char { Text, Int, BigInt, Double, Bool, Date, Time, DateTime, Binary };
+
+Family familyOf(Oid t)
 {
-    switch (t.id()) {
-    case QMetaType::Int: return QStringLiteral("int");
-    case QMetaType::LongLong: return QStringLiteral("bigint");
-    case QMetaType::Double: return QStringLiteral("float");
-    case QMetaType::QDateTime:
-    case QMetaType::QDate: return QStringLiteral("datetime");
-    case QMetaType::QByteArray: return QStringLiteral("image");
-    case QMetaType::Bool: return QStringLiteral("bit");
+    switch (t) {
+    case kBool: return Family::Bool;
+    case kInt8: return Family::BigInt;
+    case kInt2:
+    case kInt4:
+    case kOid: return Family::Int;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: return Family::Double;
+    case kDate: return Family::Date;
+    case kTime: return Family::Time;
+    case kTimestamp:
+    case kTimestampTz: return Family::DateTime;
+    case kBytea: return Family::Binary;
+    default: return Family::Text;
+    }
+}
+
+QMetaType metaTypeOf(Family f)
+{
+    switch (f) {
+    case Family::Int: return QMetaType(QMetaType::Int);
+    case Family::BigInt: return QMetaType(QMetaType::LongLong);
+    case Family::Double: return QMetaType(QMetaType::Double);
+    case Family::Bool: return QMetaType(QMetaType::Bool);
+    case Family::Date: return QMetaType(QMetaType::QDate);
+    case Family::Time: return QMetaType(QMetaType::QTime);
+    case Family::DateTime: return QMetaType(QMetaType::QDateTime);
+    case Family::Binary: return QMetaType(QMetaType::QByteArray);
+    case Family::Text: break;
+    }
+    return QMetaType(QMetaType::QString);
+}
+
+QString typeNameOf(Family f)
+{
+    switch (f) {
+    case Family::Int: return QStringLiteral("int");
+    case Family::BigInt: return QStringLiteral("bigint");
+    case Family::Double: return QStringLiteral("float");
+    case Family::DateTime:
+    case Family::Date: return QStringLiteral("datetime");
+    case Family::Binary: return QStringLiteral("image");
+    case Family::Bool: return QStringLiteral("bit");
     default: return QStringLiteral("varchar");
     }
 }
 
-[[noreturn]] void throwPg(const QSqlError& e, const QStringList& written)
+// A value of the server's text output.
+QVariant valueOf(Family f, const char* text, int length)
 {
-    const QString code = e.nativeErrorCode();
-    const QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    switch (f) {
+    case Family::Int: return QVariant(int(std::strtol(text, nullptr, 10)));
+    case Family::BigInt: return QVariant(qlonglong(std::strtoll(text, nullptr, 10)));
+    case Family::Double: {
+        bool ok = false;
+        const double d = QByteArray::fromRawData(text, length).toDouble(&ok);
+        if (ok)
+            return d;
+        if (qstrcmp(text, "NaN") == 0)
+            return qQNaN();
+        return text[0] == '-' ? -qInf() : qInf();
+    }
+    case Family::Bool: return QVariant(text[0] == 't');
+    case Family::Date: return QDate::fromString(QLatin1String(text, length), Qt::ISODate);
+    case Family::Time: return QTime::fromString(QLatin1String(text, length), Qt::ISODateWithMs);
+    case Family::DateTime: {
+        const QString s = QString::fromLatin1(text, length);
+        if (auto dt = ParseCanonicalDateTime(s))
+            return *dt;
+        return s;
+    }
+    case Family::Binary: {
+        size_t n = 0;
+        unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
+        QByteArray out(reinterpret_cast<const char*>(b), qsizetype(n));
+        PQfreemem(b);
+        return out;
+    }
+    case Family::Text: break;
+    }
+    return QString::fromUtf8(text, length);
+}
+
+// The backend error of a failed result (or of the connection when there is none).
+struct PgError {
+    QString code;     // SQLSTATE
+    QString message;  // the server's whole message
+    bool connectionLost = false;
+};
+
+PgError errorOf(PGconn* conn, const PGresult* r)
+{
+    PgError e;
+    if (r) {
+        e.code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        e.message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    }
+    if (e.message.isEmpty())
+        e.message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    e.connectionLost = PQstatus(conn) == CONNECTION_BAD;
+    return e;
+}
+
+[[noreturn]] void throwPg(const PgError& e, const QStringList& written)
+{
+    const QString& code = e.code;
+    const QString& msg = e.message;
     if (code == u"42P01") {
         const QString name = msg.section(u'"', 1, 1);
         ThrowMissingObject(name.section(u'.', -1), written, msg);
@@ -70,41 +176,216 @@ QString typeNameOf(QMetaType t)
                       msg);
     if (code == u"3F000")
         throw DbError(DbError::DatabaseNotFound, QStringLiteral("Cannot open database. The login failed."), msg);
-    if (code.startsWith(u"08") || e.type() == QSqlError::ConnectionError)
+    if (code.startsWith(u"08") || e.connectionLost)
         throw DbError(DbError::CannotConnect,
                       QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."),
                       msg);
     throw DbError(DbError::Other, msg, QString());
 }
 
-class PgCursor : public Cursor {
-public:
-    PgCursor(std::unique_ptr<QSqlQuery> q, const QStringList& written) : m_q(std::move(q)), m_written(written)
-    {
-        const QSqlRecord rec = m_q->record();
-        for (int i = 0; i < rec.count(); ++i) {
-            Column c;
-            c.name = rec.fieldName(i);
-            c.typeName = typeNameOf(rec.field(i).metaType());
-            m_cols.append(c);
+// A statement's text for the server: ? markers become $1, $2 ... (outside
+// quotes and comments), and whether it holds more than one statement (those
+// go by the simple protocol, which takes no parameters).
+struct ServerText {
+    QByteArray sql;
+    bool several = false;
+};
+
+ServerText serverText(const QString& sql)
+{
+    ServerText out;
+    QString s;
+    s.reserve(sql.size() + 16);
+    int n = 0;
+    bool ended = false;  // a ; at the top level was seen
+    const qsizetype len = sql.size();
+    for (qsizetype i = 0; i < len; ++i) {
+        const QChar c = sql[i];
+        auto copyUntil = [&](QChar close) {
+            s += c;
+            for (++i; i < len; ++i) {
+                s += sql[i];
+                if (sql[i] == close)
+                    break;
+            }
+        };
+        if (ended && !c.isSpace())
+            out.several = true;
+        if (c == u'\'' || c == u'"') {
+            copyUntil(c);  // a doubled quote closes and reopens: the same text
+        } else if (c == u'-' && i + 1 < len && sql[i + 1] == u'-') {
+            copyUntil(u'\n');
+        } else if (c == u'/' && i + 1 < len && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = end < 0 ? len : end + 2;
+            s += QStringView(sql).mid(i, stop - i);
+            i = stop - 1;
+        } else if (c == u'$' && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == u'_'))) {
+            // a dollar-quoted body ($$ ... $$ or $tag$ ... $tag$), copied whole
+            qsizetype j = i + 1;
+            while (j < len && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+                ++j;
+            if (j < len && sql[j] == u'$' && !(j > i + 1 && sql[i + 1].isDigit())) {
+                const QString tag = sql.mid(i, j - i + 1);
+                const qsizetype end = sql.indexOf(tag, j + 1);
+                const qsizetype stop = end < 0 ? len : end + tag.size();
+                s += QStringView(sql).mid(i, stop - i);
+                i = stop - 1;
+            } else {
+                s += c;
+            }
+        } else if (c == u'?') {
+            s += u'$';
+            s += QString::number(++n);
+        } else {
+            if (c == u';')
+                ended = true;
+            s += c;
         }
     }
+    out.sql = s.toUtf8();
+    return out;
+}
+
+// The parameters of one execution in libpq's form. Texts, dates and NULL go
+// untyped, as a quoted literal would (the server types them by their use);
+// integers (and booleans, 1 or 0) as int4/int8, other numbers as numeric (a
+// number written into the text is numeric, never float8); binaries as bytea
+// in binary form.
+struct Params {
+    std::vector<Oid> types;
+    std::vector<QByteArray> data;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    explicit Params(const QVariantList& params)
+    {
+        const size_t n = size_t(params.size());
+        types.resize(n);
+        data.resize(n);
+        values.resize(n);
+        lengths.resize(n);
+        formats.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant& v = params[qsizetype(i)];
+            Oid t = 0;
+            bool isNull = v.isNull() || !v.isValid();
+            if (!isNull)
+                switch (v.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                case QMetaType::Char:
+                case QMetaType::SChar:
+                case QMetaType::UChar:
+                    t = kInt4;
+                    data[i] = QByteArray::number(v.toInt());
+                    break;
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                    t = kInt8;
+                    data[i] = QByteArray::number(v.toLongLong());
+                    break;
+                case QMetaType::ULongLong:
+                    t = kNumeric;
+                    data[i] = QByteArray::number(v.toULongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float: {
+                    const double d = v.toDouble();
+                    if (qIsNaN(d) || qIsInf(d))
+                        data[i] = qIsNaN(d) ? "NaN" : (d < 0 ? "-Infinity" : "Infinity");
+                    else
+                        data[i] = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+                    t = kNumeric;
+                    break;
+                }
+                case QMetaType::Bool:  // a bit column is a small integer: 1 or 0, as the program writes it
+                    t = kInt4;
+                    data[i] = v.toBool() ? "1" : "0";
+                    break;
+                case QMetaType::QByteArray:
+                    t = kBytea;
+                    data[i] = v.toByteArray();
+                    formats[i] = 1;
+                    break;
+                default:
+                    data[i] = v.toString().toUtf8();
+                    break;
+                }
+            types[i] = t;
+            if (isNull) {
+                values[i] = nullptr;
+            } else {
+                if (data[i].isNull())
+                    data[i] = QByteArray("");  // an empty text is no NULL
+                values[i] = data[i].constData();
+                lengths[i] = int(data[i].size());
+            }
+        }
+    }
+    int count() const { return int(types.size()); }
+    // The prepared statement of a text serves values of the same types only.
+    QByteArray typeKey() const
+    {
+        QByteArray k;
+        for (Oid t : types)
+            k += QByteArray::number(t) + ',';
+        return k;
+    }
+};
+
+// A whole result, its values converted as they are read.
+class PgCursor : public Cursor {
+public:
+    explicit PgCursor(PGresult* r) : m_r(r)
+    {
+        const int n = r ? PQnfields(r) : 0;
+        m_families.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const Family f = familyOf(PQftype(r, i));
+            m_families.append(f);
+            Column c;
+            c.name = QString::fromUtf8(PQfname(r, i));
+            c.typeName = typeNameOf(f);
+            m_cols.append(c);
+        }
+        m_rows = r ? PQntuples(r) : 0;
+    }
+    ~PgCursor() override { PQclear(m_r); }
     const QList<Column>& columns() const override { return m_cols; }
     bool next() override
     {
-        if (m_q->next())
-            return true;
-        if (m_q->lastError().isValid())
-            throwPg(m_q->lastError(), m_written);
-        return false;
+        if (m_row + 1 >= m_rows) {
+            m_row = m_rows;
+            return false;
+        }
+        ++m_row;
+        return true;
     }
-    QVariant value(int i) const override { return m_q->value(i); }
+    QVariant value(int i) const override
+    {
+        if (m_row < 0 || m_row >= m_rows || i < 0 || i >= m_cols.size())
+            return QVariant();
+        const Family f = m_families[i];
+        if (PQgetisnull(m_r, m_row, i))
+            return QVariant(metaTypeOf(f));
+        return valueOf(f, PQgetvalue(m_r, m_row, i), PQgetlength(m_r, m_row, i));
+    }
 
 private:
-    std::unique_ptr<QSqlQuery> m_q;
-    QStringList m_written;
+    PGresult* m_r;
     QList<Column> m_cols;
+    QVector<Family> m_families;
+    int m_rows = 0;
+    int m_row = -1;
 };
+
+// The changed rows a command reports (0 for commands that report none).
+qint64 changedRows(const PGresult* r) { return QByteArray(PQcmdTuples(const_cast<PGresult*>(r))).toLongLong(); }
+
+void ignoreNotice(void*, const char*) {}
 
 class PgPhysical : public Physical {
 public:
@@ -125,19 +406,18 @@ public:
         m_host = ds.isEmpty() ? QStringLiteral("localhost") : ds;
         m_user = cs.user();
         m_password = cs.password();
-        m_qtName = QStringLiteral("voskelt_pg_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_qtName);
-        d.setHostName(m_host);
-        d.setPort(m_port);
-        d.setDatabaseName(m_database);
-        d.setUserName(cs.user());
-        d.setPassword(cs.password());
-        d.setConnectOptions(QStringLiteral("connect_timeout=10"));
-        if (!d.open()) {
-            const QSqlError e = d.lastError();
-            const QString msg = e.databaseText();
-            d = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_qtName);
+        const QByteArray host = m_host.toUtf8(), port = QByteArray::number(m_port), dbname = m_database.toUtf8(),
+                         user = m_user.toUtf8(), password = m_password.toUtf8(),
+                         app = QCoreApplication::applicationName().toUtf8();
+        const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding",
+                              "application_name", nullptr};
+        const char* values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
+                                password.constData(), "10", "UTF8", app.constData(), nullptr};
+        m_conn = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            const QString msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            PQfinish(m_conn);
+            m_conn = nullptr;
             if (msg.contains(u"password authentication failed") || msg.contains(u"no password supplied") ||
                 (msg.contains(u"role") && msg.contains(u"does not exist")))
                 throw DbError(DbError::LoginFailed, QStringLiteral("Login failed for user '%1'.").arg(cs.user()), msg);
@@ -146,6 +426,7 @@ public:
                                          "denied."),
                           msg);
         }
+        PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
         bootstrap();
         execute(QStringLiteral("SET DateStyle = 'ISO, MDY'"), {});
         execute(QStringLiteral("DELETE FROM master.vk_sessions WHERE backend_pid NOT IN (SELECT pid FROM pg_stat_activity)"),
@@ -157,31 +438,23 @@ public:
 
     ~PgPhysical() override
     {
-        qDeleteAll(m_prepared);
-        m_prepared.clear();
-        {
-            QSqlDatabase d = QSqlDatabase::database(m_qtName, false);
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(m_qtName);
+        if (m_conn)
+            PQfinish(m_conn);
     }
-
-    QSqlDatabase db() const { return QSqlDatabase::database(m_qtName, false); }
 
     void bootstrap()
     {
-        {
-            QSqlQuery q(db());
-            if (q.exec(QStringLiteral("SELECT value FROM master.vk_meta WHERE key = 'version'")) && q.next() &&
-                q.value(0).toInt() == kPgBootstrapVersion)
+        if (PGresult* r = PQexec(m_conn, "SELECT value FROM master.vk_meta WHERE key = 'version'")) {
+            const bool current = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 &&
+                                 QByteArray(PQgetvalue(r, 0, 0)).toInt() == kPgBootstrapVersion;
+            PQclear(r);
+            if (current)
                 return;
         }
         rawBegin();
         try {
             execute(QStringLiteral("SELECT pg_advisory_xact_lock(727001)"), {});
-            QSqlQuery q(db());
-            if (!q.exec(QString::fromUtf8(kPgBootstrap)))
-                throwPg(q.lastError(), {});
+            plain(kPgBootstrap);
             execute(QStringLiteral("INSERT INTO master.vk_meta VALUES ('version', ?) ON CONFLICT (key) DO UPDATE SET "
                                    "value = excluded.value"),
                     {QString::number(kPgBootstrapVersion)});
@@ -192,93 +465,226 @@ public:
         }
     }
 
+    // Plain statements of the layer by the simple protocol (several may go
+    // in one text); the result of the last is dropped.
+    void plain(const char* sql)
+    {
+        PGresult* r = PQexec(m_conn, sql);
+        const ExecStatusType s = PQresultStatus(r);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+            const PgError e = errorOf(m_conn, r);
+            PQclear(r);
+            throwPg(e, {});
+        }
+        PQclear(r);
+    }
+    void plain(const QString& sql) { plain(sql.toUtf8().constData()); }
+
     // SQL Server undoes a failing statement alone and the transaction goes on;
     // PostgreSQL would abort the whole transaction. Inside a transaction each
-    // statement therefore runs after a savepoint, to which a failure returns.
-    template <class F>
-    auto statement(F&& f) -> decltype(f())
+    // statement therefore runs after a savepoint, to which a failure returns;
+    // the savepoint, the statement and the release travel in one pipeline.
+    PGresult* run(const QString& sql, const QVariantList& params)
     {
-        if (!transaction().running())
-            return f();
-        plain(QStringLiteral("SAVEPOINT vk_statement"));
-        try {
-            auto r = f();
-            plain(QStringLiteral("RELEASE SAVEPOINT vk_statement"));
+        const ServerText text = serverText(sql);
+        const bool guarded = transaction().running();
+        if (text.several) {
+            // The simple protocol: no pipeline, so the savepoint goes on its own.
+            if (guarded)
+                plain("SAVEPOINT vk_statement");
+            PGresult* r = PQexec(m_conn, text.sql.constData());
+            const ExecStatusType s = PQresultStatus(r);
+            if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+                fail(r, guarded);
+            if (guarded)
+                plain("RELEASE SAVEPOINT vk_statement");
             return r;
-        } catch (...) {
-            plain(QStringLiteral("ROLLBACK TO SAVEPOINT vk_statement"));
-            plain(QStringLiteral("RELEASE SAVEPOINT vk_statement"));
-            throw;
         }
-    }
-
-    void plain(const QString& sql)
-    {
-        QSqlQuery q(db());
-        if (!q.exec(sql))
-            throwPg(q.lastError(), {});
-    }
-
-    std::unique_ptr<QSqlQuery> run(const QString& sql, const QVariantList& params)
-    {
-        return statement([&] { return runStatement(sql, params); });
-    }
-
-    std::unique_ptr<QSqlQuery> runStatement(const QString& sql, const QVariantList& params)
-    {
-        // whole results: a half-read single-row result would block the next statement
-        auto q = std::make_unique<QSqlQuery>(db());
-        bool ok;
-        if (params.isEmpty()) {
-            ok = q->exec(sql);
-        } else {
-            ok = q->prepare(sql);
-            if (ok) {
-                for (int i = 0; i < params.size(); ++i)
-                    q->bindValue(i, params[i]);
-                ok = q->exec();
+        const Params p(params);
+        for (int attempt = 0;; ++attempt) {
+            Pipeline pl = pipeline(text.sql, p, guarded);
+            if (pl.ok())
+                return pl.take();
+            // A prepared statement whose tables changed shape since it was
+            // prepared: prepared again, once.
+            if (attempt == 0 && pl.statementError && pl.errorCode() == u"0A000" && !pl.preparedName.isEmpty()) {
+                forget(pl.preparedKey, pl.preparedName, guarded);
+                continue;
             }
+            fail(pl.releaseError(), guarded);
         }
-        if (!ok)
-            throwPg(q->lastError(), writtenTables);
-        return q;
+    }
+
+    // What one trip of the pipeline answered.
+    struct Pipeline {
+        PGresult* statement = nullptr;  // the statement's result, when it ran
+        PGresult* error = nullptr;      // the first failure
+        bool statementError = false;    // the failure was the statement's own
+        QByteArray preparedKey, preparedName;
+        Pipeline() = default;
+        Pipeline(Pipeline&& o) noexcept
+            : statement(std::exchange(o.statement, nullptr)), error(std::exchange(o.error, nullptr)),
+              statementError(o.statementError), preparedKey(std::move(o.preparedKey)), preparedName(std::move(o.preparedName))
+        {
+        }
+        Pipeline(const Pipeline&) = delete;
+        Pipeline& operator=(const Pipeline&) = delete;
+        Pipeline& operator=(Pipeline&&) = delete;
+        ~Pipeline()
+        {
+            PQclear(statement);
+            PQclear(error);
+        }
+        bool ok() const { return !error; }
+        PGresult* take() { return std::exchange(statement, nullptr); }
+        PGresult* releaseError() { return std::exchange(error, nullptr); }
+        QString errorCode() const { return QString::fromLatin1(PQresultErrorField(error, PG_DIAG_SQLSTATE)); }
+    };
+
+    Pipeline pipeline(const QByteArray& sql, const Params& p, bool guarded)
+    {
+        Pipeline out;
+        enum Step { Savepoint, Deallocate, Prepare, Statement, Release };
+        std::vector<Step> steps;
+        if (PQenterPipelineMode(m_conn) != 1)
+            connectionLost();
+        bool sent = true;
+        auto send = [&](const char* sql) {
+            sent = PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 && sent;
+        };
+        if (guarded) {
+            send("SAVEPOINT vk_statement");
+            steps.push_back(Savepoint);
+        }
+        bool prepareSent = false;
+        if (p.count() > 0) {
+            // parameterised statements are prepared once per connection
+            out.preparedKey = p.typeKey() + '\x1f' + sql;
+            out.preparedName = m_prepared.value(out.preparedKey);
+            if (out.preparedName.isEmpty()) {
+                if (m_prepared.size() >= kMaxPrepared) {
+                    send("DEALLOCATE ALL");
+                    m_prepared.clear();
+                    steps.push_back(Deallocate);
+                }
+                out.preparedName = "vk_" + QByteArray::number(++m_lastPrepared);
+                sent = PQsendPrepare(m_conn, out.preparedName.constData(), sql.constData(), p.count(), p.types.data()) == 1 &&
+                       sent;
+                steps.push_back(Prepare);
+                prepareSent = true;
+            }
+            sent = PQsendQueryPrepared(m_conn, out.preparedName.constData(), p.count(), p.values.data(), p.lengths.data(),
+                                       p.formats.data(), 0) == 1 &&
+                   sent;
+        } else {
+            send(sql.constData());
+        }
+        steps.push_back(Statement);
+        if (guarded) {
+            send("RELEASE SAVEPOINT vk_statement");
+            steps.push_back(Release);
+        }
+        if (!sent || PQpipelineSync(m_conn) != 1) {
+            // refused before it left (a broken connection, too many values):
+            // what was queued runs harmlessly, its answers are dropped
+            const PgError e = errorOf(m_conn, nullptr);
+            if (PQstatus(m_conn) == CONNECTION_OK && PQpipelineSync(m_conn) == 1)
+                endPipeline();
+            PQexitPipelineMode(m_conn);
+            throwPg(e, writtenTables);
+        }
+        bool prepared = false;
+        for (Step step : steps) {
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) {
+                PQexitPipelineMode(m_conn);
+                connectionLost();  // the connection broke: nothing more comes
+            }
+            while (PGresult* extra = PQgetResult(m_conn))  // up to the end of this step's results
+                PQclear(extra);
+            const ExecStatusType s = PQresultStatus(r);
+            const bool good = s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+            if (good && step == Prepare)
+                prepared = true;
+            if (good && step == Statement) {
+                out.statement = r;
+                continue;
+            }
+            if (!good && s != PGRES_PIPELINE_ABORTED && !out.error) {
+                out.error = r;
+                out.statementError = step == Statement;
+                continue;
+            }
+            PQclear(r);
+        }
+        endPipeline();
+        if (prepareSent && prepared)
+            m_prepared.insert(out.preparedKey, out.preparedName);
+        if (out.error) {
+            PQclear(out.statement);
+            out.statement = nullptr;
+        }
+        return out;
+    }
+
+    // Reads up to the pipeline's sync, dropping what comes, and leaves
+    // pipeline mode.
+    void endPipeline()
+    {
+        for (;;) {
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) {
+                if (PQstatus(m_conn) == CONNECTION_BAD)
+                    break;
+                continue;
+            }
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync)
+                break;
+        }
+        PQexitPipelineMode(m_conn);
+    }
+
+    static constexpr qsizetype kMaxPrepared = 2000;
+
+    // Drops a prepared statement that no longer fits its tables.
+    void forget(const QByteArray& key, const QByteArray& name, bool guarded)
+    {
+        if (guarded)
+            plain("ROLLBACK TO SAVEPOINT vk_statement; RELEASE SAVEPOINT vk_statement");
+        m_prepared.remove(key);
+        plain(QByteArray("DEALLOCATE " + name).constData());
+    }
+
+    [[noreturn]] void connectionLost()
+    {
+        throwPg(errorOf(m_conn, nullptr), writtenTables);
+    }
+
+    // A failed statement: back to the statement's savepoint (one trip), then
+    // its error.
+    [[noreturn]] void fail(PGresult* r, bool guarded)
+    {
+        const PgError e = errorOf(m_conn, r);
+        PQclear(r);
+        if (guarded && !e.connectionLost) {
+            PGresult* back = PQexec(m_conn, "ROLLBACK TO SAVEPOINT vk_statement; RELEASE SAVEPOINT vk_statement");
+            PQclear(back);
+        }
+        throwPg(e, writtenTables);
     }
 
     std::unique_ptr<Cursor> query(const QString& sql, const QVariantList& params) override
     {
-        return std::make_unique<PgCursor>(run(sql, params), writtenTables);
+        return std::make_unique<PgCursor>(run(sql, params));
     }
 
     qint64 execute(const QString& sql, const QVariantList& params) override
     {
-        return statement([&] { return executeStatement(sql, params); });
-    }
-
-    qint64 executeStatement(const QString& sql, const QVariantList& params)
-    {
-        if (params.isEmpty()) {
-            QSqlQuery q(db());
-            if (!q.exec(sql))
-                throwPg(q.lastError(), writtenTables);
-            return q.numRowsAffected();
-        }
-        // statements with parameters are prepared once and kept
-        QSqlQuery*& q = m_prepared[sql];
-        if (!q) {
-            q = new QSqlQuery(db());
-            if (!q->prepare(sql)) {
-                const QSqlError e = q->lastError();
-                delete q;
-                m_prepared.remove(sql);
-                throwPg(e, writtenTables);
-            }
-        }
-        for (int i = 0; i < params.size(); ++i)
-            q->bindValue(i, params[i]);
-        if (!q->exec())
-            throwPg(q->lastError(), writtenTables);
-        const qint64 n = q->numRowsAffected();
-        q->finish();
+        PGresult* r = run(sql, params);
+        const qint64 n = changedRows(r);
+        PQclear(r);
         return n;
     }
 
@@ -355,7 +761,7 @@ public:
             throw DbError(DbError::Other, QStringLiteral("Cannot open backup device '%1'. Operating system error 2(The "
                                                          "system cannot find the file specified.).").arg(file),
                           QString());
-        qDeleteAll(m_prepared);
+        plain("DEALLOCATE ALL");
         m_prepared.clear();
         execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(BackendIdentifier(Dialect::PostgreSQL, database)), {});
         execute(QStringLiteral("CREATE SCHEMA %1").arg(BackendIdentifier(Dialect::PostgreSQL, database)), {});
@@ -425,25 +831,16 @@ public:
         return qFromBigEndian<qint64>(h.constData());
     }
 
-    void rawBegin() override
-    {
-        if (!db().transaction())
-            throwPg(db().lastError(), {});
-    }
-    void rawCommit() override
-    {
-        if (!db().commit())
-            throwPg(db().lastError(), {});
-    }
-    void rawRollback() override { db().rollback(); }
-    // Plain statements: the savepoint of each statement (statement()) must
-    // not wrap these, or releasing it would release them too.
+    void rawBegin() override { plain("BEGIN"); }
+    void rawCommit() override { plain("COMMIT"); }
+    void rawRollback() override { PQclear(PQexec(m_conn, "ROLLBACK")); }
+    // Plain statements: the savepoint of each statement (run()) must not wrap
+    // these, or releasing it would release them too.
     void rawSavepoint(const QString& name) override { plain(QStringLiteral("SAVEPOINT ") + name); }
     void rawReleaseSavepoint(const QString& name) override { plain(QStringLiteral("RELEASE SAVEPOINT ") + name); }
     void rawRollbackToSavepoint(const QString& name) override
     {
-        plain(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-        plain(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        plain(QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(name));
     }
 
 protected:
@@ -473,9 +870,13 @@ protected:
     }
 
 private:
-    QString m_qtName, m_host, m_database, m_user, m_password, m_version;
+    PGconn* m_conn = nullptr;
+    QString m_host, m_database, m_user, m_password, m_version;
     int m_port = 5432;
-    QHash<QString, QSqlQuery*> m_prepared;
+    // The statements prepared on this connection: types of the values and
+    // text -> name.
+    QHash<QByteArray, QByteArray> m_prepared;
+    qint64 m_lastPrepared = 0;
 };
 
 }  // namespace

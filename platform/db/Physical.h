@@ -107,6 +107,10 @@ public:
     QStringList writtenTables;
 
 protected:
+    // Statements the backend keeps prepared that a schema change may have
+    // made stale (schemaChanged drops them).
+    virtual void dropPreparedStatements() {}
+
     // Raw transaction control of the backend; the bookkeeping above calls them.
     virtual void rawBegin() = 0;
     virtual void rawCommit() = 0;

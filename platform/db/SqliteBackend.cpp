@@ -303,6 +303,15 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
+    // A kept statement reads its columns as they were when it was prepared
+    // until its next step: after a change of the schema it is prepared anew.
+    void dropPreparedStatements() override
+    {
+        for (sqlite3_stmt* s : std::as_const(m_stmts))
+            sqlite3_finalize(s);
+        m_stmts.clear();
+    }
+
     // A lock is an exclusive flock on a file of its own, "<database>.locks/"
     // and the SHA-1 of the name, in the data folder: it is released by the
     // system when the process ends, however it ends.

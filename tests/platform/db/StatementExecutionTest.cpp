@@ -1,0 +1,137 @@
+// How a translated statement is sent, bound and read: bound values behave as
+// the same values written into the text, a prepared statement follows its
+// table when the table changes, and inside a transaction a failing statement
+// (parameterised or not, one statement or several) undoes only itself.
+#include "tests/platform/db/DbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dbtest::DbTest;
+
+class StatementExecutionTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        createOperario();
+        m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre, Categoria, Horas, Importe) VALUES "
+                   "('0050', 'a?b', 3, 40, 0.1)");
+        m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre, Categoria, Horas, Importe) VALUES "
+                   "('0051', '', 4, 0, 1234567.125)");
+    }
+    QStringList codes(const QString& sql, const QVariantList& params = {})
+    {
+        QStringList out;
+        for (const QVariantList& row : m_db->exec(sql, params).rows)
+            out << row[0].toString();
+        return out;
+    }
+};
+
+// Each condition once with the value bound and once written as the program
+// writes it: both select the same rows.
+TEST_P(StatementExecutionTest, BoundValuesSelectWhatTheLiteralTextSelects)
+{
+    struct Case {
+        const char* bound;
+        QVariant value;
+        const char* literal;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"CodigoOperario = ?", QStringLiteral("0050"), "CodigoOperario = '0050'", {"0050"}},
+        {"CodigoOperario > ?", QStringLiteral("0050"), "CodigoOperario > '0050'", {"0051"}},
+        {"Horas = ?", 40, "Horas = 40", {"0050"}},
+        {"Categoria < ?", qlonglong(4), "Categoria < 4", {"0050"}},
+        {"Importe = ?", 0.1, "Importe = 0.1", {"0050"}},
+        {"Importe = ?", 1234567.125, "Importe = 1234567.125", {"0051"}},
+        {"Importe * 10 = ?", 1.0, "Importe * 10 = 1.0", {"0050"}},
+        {"Nombre = ?", QString(""), "Nombre = ''", {"0051"}},
+        {"Nombre = ?", QVariant(), "Nombre = NULL", {}},
+        {"Nombre <> 'x?y' AND Nombre = ?", QStringLiteral("a?b"), "Nombre <> 'x?y' AND Nombre = 'a?b'", {"0050"}},
+        {"Horas + ? > 40", 1, "Horas + 1 > 40", {"0050"}},
+    };
+    for (const Case& c : cases) {
+        const QString select = QStringLiteral("SELECT CodigoOperario FROM OPERARIO WHERE %1 ORDER BY CodigoOperario");
+        SCOPED_TRACE(c.bound);
+        EXPECT_EQ(codes(select.arg(QLatin1String(c.bound)), {c.value}), c.expected);
+        EXPECT_EQ(codes(select.arg(QLatin1String(c.literal))), c.expected);
+        // the statement again, now prepared
+        EXPECT_EQ(codes(select.arg(QLatin1String(c.bound)), {c.value}), c.expected);
+    }
+}
+
+TEST_P(StatementExecutionTest, BoundValuesComeBackAsTheyWent)
+{
+    const QByteArray photo("\x00\x01\xff'?\\x", 7);
+    m_db->exec("UPDATE OPERARIO SET Foto = ?, Notas = ?, Importe = ? WHERE CodigoOperario = ?",
+               {photo, QStringLiteral("ñandú '?'"), -0.375, QStringLiteral("0050")});
+    const db::Result r = m_db->exec("SELECT Foto, Notas, Importe, Horas FROM OPERARIO WHERE CodigoOperario = ?",
+                                    {QStringLiteral("0050")});
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toByteArray(), photo);
+    EXPECT_EQ(r.rows[0][1].toString(), QStringLiteral("ñandú '?'"));
+    EXPECT_EQ(r.rows[0][2].toDouble(), -0.375);
+    EXPECT_EQ(r.rows[0][3].typeId(), QMetaType::Int);
+    EXPECT_EQ(r.rows[0][3].toInt(), 40);
+}
+
+// A statement prepared before its table gained a column answers the table as
+// it is now.
+TEST_P(StatementExecutionTest, APreparedStatementFollowsItsTableWhenTheTableChanges)
+{
+    const QString select = QStringLiteral("SELECT * FROM OPERARIO WHERE CodigoOperario = ?");
+    const int before = int(m_db->exec(select, {QStringLiteral("0050")}).columns.size());
+    m_db->exec("ALTER TABLE OPERARIO ADD Turno INTEGER NULL");
+    for (bool inTransaction : {false, true}) {
+        if (inTransaction)
+            m_db->beginTransaction();
+        const db::Result r = m_db->exec(select, {QStringLiteral("0050")});
+        EXPECT_EQ(int(r.columns.size()), before + 1);
+        EXPECT_EQ(r.rows.size(), 1);
+        if (inTransaction)
+            m_db->commit();
+    }
+}
+
+// Inside a transaction a failing statement undoes only itself: by key
+// (prepared, failing at execution), with a statement that cannot be prepared,
+// and a native text of several statements; the transaction goes on and its
+// earlier and later work is committed.
+TEST_P(StatementExecutionTest, AFailingStatementInATransactionUndoesOnlyItself)
+{
+    m_db->beginTransaction();
+    m_db->exec("UPDATE OPERARIO SET Horas = ? WHERE CodigoOperario = ?", {1, QStringLiteral("0050")});
+    // a duplicate key: the statement is prepared, its execution fails
+    EXPECT_THROW(m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Horas) VALUES (?, ?)", {QStringLiteral("0050"), 9}),
+                 db::DbError);
+    EXPECT_THROW(m_db->exec("UPDATE OPERARIO SET Horas = ? WHERE NoSuchColumn = ?", {2, 3}), db::DbError);
+    const bool pg = GetParam().backend == db::Backend::PostgreSQL;
+    const QString table = pg ? m_dbName.toLower() + QStringLiteral(".operario") : m_dbName + QStringLiteral(".OPERARIO");
+    const QString horas = pg ? QStringLiteral("horas") : QStringLiteral("Horas");
+    const QString codigo = pg ? QStringLiteral("codigooperario") : QStringLiteral("CodigoOperario");
+    if (pg) {
+        // several statements in one text: the second fails, the first is undone with it
+        EXPECT_THROW(m_db->execNative(QStringLiteral("UPDATE %1 SET %2 = 7 WHERE %3 = '0051'; UPDATE %1 SET %2 = 'x'")
+                                          .arg(table, horas, codigo)),
+                     db::DbError);
+    }
+    // the same prepared statement still serves
+    EXPECT_THROW(m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Horas) VALUES (?, ?)", {QStringLiteral("0051"), 9}),
+                 db::DbError);
+    m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Horas) VALUES (?, ?)", {QStringLiteral("0052"), 9});
+    m_db->commit();
+    const db::Result r = m_db->exec("SELECT CodigoOperario, Horas FROM OPERARIO ORDER BY CodigoOperario");
+    ASSERT_EQ(r.rows.size(), 3);
+    EXPECT_EQ(r.rows[0][1].toInt(), 1);
+    EXPECT_EQ(r.rows[1][1].toInt(), 0);
+    EXPECT_EQ(r.rows[2][0].toString(), QStringLiteral("0052"));
+}
+
+VOSKELT_DB_BACKENDS(StatementExecutionTest);
+
+}  // namespace
