@@ -242,8 +242,13 @@ void createIndex(std::vector<Node>& seq, Scope& sc)
         syntax(QStringLiteral("CREATE INDEX without columns"));
     const TableRef r = resolveTable(parts, sc.ctx.database);
     QStringList cols;
-    for (const auto& c : splitCommas(seq[end].kids))
-        cols << renderSeq(c, sc);
+    for (const auto& c : splitCommas(seq[end].kids)) {
+        QString col = renderSeq(c, sc);
+        // in SQL Server's order of NULL, which the translated ORDER BY asks for
+        if (sc.pg() && !c.empty())
+            col += c.back().isWord("DESC") ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        cols << col;
+    }
     const QString u = unique ? QStringLiteral("UNIQUE ") : QString();
     if (sc.sqlite()) {
         sc.st.sql = QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
