@@ -114,23 +114,14 @@ void textToNumber(std::vector<Node>& seq, size_t a, size_t b, const Scope& sc)
                  Node::TNumber);
 }
 
-// A text literal compared for equality: its trailing blanks do not count
-// (SQLite's collation ignores them; PostgreSQL's does not).
+// A text literal compared for equality: its trailing blanks do not count.
+// SQLite's collation ignores them already; on PostgreSQL the literal loses
+// them (whatever literal the translation cache puts back in its place).
 void trailingBlanks(Node& n, const Scope& sc)
 {
-    if (!n.is(Tok::String))
+    if (!n.is(Tok::String) || !sc.pg())
         return;
-    QString& t = n.tok.text;
-    if (t.endsWith(u' ')) {
-        qsizetype k = t.size();
-        while (k > 0 && t[k - 1] == u' ')
-            --k;
-        t.truncate(k);
-        return;
-    }
-    // a literal the translation cache takes out: its value is not known here
-    if (sc.pg() && t.size() > 2 && t.front().unicode() == 3 && t.back().unicode() == 3)
-        n = rawNode(QStringLiteral("rtrim(%1)").arg(QuoteSqlString(t)), n.tok.space, Node::TText);
+    n = rawNode(QStringLiteral("rtrim(%1)").arg(QuoteSqlString(n.tok.text)), n.tok.space, Node::TText);
 }
 
 bool equality(const Node& n) { return n.isOp(u"=") || n.isOp(u"<>") || n.isOp(u"!="); }
