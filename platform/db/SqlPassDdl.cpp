@@ -242,10 +242,13 @@ void createIndex(std::vector<Node>& seq, Scope& sc)
         syntax(QStringLiteral("CREATE INDEX without columns"));
     const TableRef r = resolveTable(parts, sc.ctx.database);
     QStringList cols;
+    const auto info = sc.pg() ? sc.info(r) : nullptr;
     for (const auto& c : splitCommas(seq[end].kids)) {
         QString col = renderSeq(c, sc);
-        // in SQL Server's order of NULL, which the translated ORDER BY asks for
-        if (sc.pg() && !c.empty())
+        // A column that can hold NULL in SQL Server's order of NULL, which the
+        // translated ORDER BY asks for (and only for such a column).
+        const ColumnInfo* ci = info && !c.empty() && c[0].isName() ? info->column(c[0].tok.text) : nullptr;
+        if (sc.pg() && !c.empty() && (!ci || ci->nullable))
             col += c.back().isWord("DESC") ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
         cols << col;
     }

@@ -97,8 +97,10 @@ bool plainNumber(const QString& t)
 }
 
 // The text operand seq[a, b) of a comparison or an addition with a number:
-// SQL Server converts it to the number (and fails when it is none).
-void textToNumber(std::vector<Node>& seq, size_t a, size_t b, const Scope& sc)
+// SQL Server converts it to the number (and fails when it is none). A
+// literal next to a number column is left to the backend, which converts it
+// to the column's type itself (and the column keeps its index).
+void textToNumber(std::vector<Node>& seq, size_t a, size_t b, const Scope& sc, bool besideColumn = false)
 {
     if (b == a + 1 && seq[a].is(Tok::String) && plainNumber(seq[a].tok.text)) {
         seq[a].tok.kind = Tok::Number;
@@ -107,6 +109,8 @@ void textToNumber(std::vector<Node>& seq, size_t a, size_t b, const Scope& sc)
             seq[a].tok.text.remove(0, 1);
         return;
     }
+    if (besideColumn && b == a + 1 && seq[a].is(Tok::String))
+        return;
     const QString r = renderRange(seq, a, b, sc);
     const bool literal = b == a + 1 && seq[a].is(Tok::String);
     replaceRange(seq, a, b,
@@ -368,13 +372,13 @@ void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc)
                 seq[ls] = rawNode(numberAsDate(seq[ls].tok.text, sc), seq[ls].tok.space, Node::TDate);
             // a text compared with a number becomes a number
             if (lt == Node::TNumber && rt == Node::TText && !(re == i + 2 && seq[i + 1].is(Tok::Number))) {
-                textToNumber(seq, i + 1, operandEnd(seq, i + 1, sc), sc);
+                textToNumber(seq, i + 1, operandEnd(seq, i + 1, sc), sc, !seq[ls].raw && seq[ls].isName());
                 continue;
             }
             if (rt == Node::TNumber && lt == Node::TText && operandEnd(seq, ls, sc) == i &&
                 !(ls + 1 == i && seq[ls].is(Tok::Number))) {
                 const size_t before = seq.size();
-                textToNumber(seq, ls, i, sc);
+                textToNumber(seq, ls, i, sc, !seq[i + 1].raw && seq[i + 1].isName());
                 i -= before - seq.size();
                 continue;
             }

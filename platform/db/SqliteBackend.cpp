@@ -1049,6 +1049,10 @@ QVariant SqliteCursor::value(int i) const
             if (auto dt = ParseCanonicalDateTime(s))
                 return *dt;
         }
+        // a decimal kept as text reads as the number it writes
+        if (const int scale = m_scale.value(i, -1); scale >= 0)
+            if (const auto d = fn::DecimalOfText(s))
+                return fn::DecimalToDouble(fn::RescaleDecimal(*d, scale));
         return s;
     }
     }

@@ -210,6 +210,8 @@ TEST_P(SqlServerAnswersTest, TenThousandCentsSumToExactlyOneHundred)
         m_db->execNative(QStringLiteral("UPDATE \"%1\".CENTIMOS SET Importe = 0.1 + 0.2 WHERE Id = 2").arg(m_dbName));
         EXPECT_EQ(s(answer("SELECT Importe FROM CENTIMOS WHERE Id = 2")), "0.3");
         EXPECT_EQ(s(answer("SELECT SUM(Importe) FROM CENTIMOS WHERE Id IN (1, 2)")), "0.6");
+        m_db->execNative(QStringLiteral("UPDATE \"%1\".CENTIMOS SET Importe = '12.345' WHERE Id = 3").arg(m_dbName));
+        EXPECT_EQ(s(answer("SELECT Importe FROM CENTIMOS WHERE Id = 3")), "12.35");
     }
 }
 
