@@ -226,6 +226,33 @@ Decimal DecimalOfDouble(double v)
 {
     if (!std::isfinite(v) || v == 0)
         return Decimal{};
+    // Fast path: 15 significant digits are v × 10^s rounded, s = 14 - the
+    // exponent; below 10^15 the product is within a fraction of the digits.
+    static constexpr double kPow[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9, 1e10,
+                                      1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
+    const double a = std::fabs(v);
+    if (a >= 1e-4 && a < 1e15) {
+        int e = 0;  // a in [10^e, 10^(e+1))
+        if (a >= 1) {
+            while (e < 14 && a >= kPow[e + 1])
+                ++e;
+        } else {
+            e = -1;
+            while (a * kPow[-e] < 1)
+                --e;
+        }
+        const int scale = 14 - e;
+        if (scale >= 0 && scale <= 20) {
+            qint64 m = std::llround(a * kPow[scale]);
+            int sc = scale;
+            while (sc > 0 && m % 10 == 0) {
+                m /= 10;
+                --sc;
+            }
+            Decimal d{v < 0 ? -m : m, sc};
+            return sc > kMaxDecimalScale ? trimmed(RescaleDecimal(d, kMaxDecimalScale)) : d;
+        }
+    }
     // d.dddddddddddddde+XX: 15 significant digits
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
