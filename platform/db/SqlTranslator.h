@@ -102,6 +102,7 @@ struct TranslatedStatement {
     QStringList tables;       // tables named, as "database\ttable" (database resolved)
     QStringList writtenTables;  // the same, as the statement wrote them
     bool runtimeValues = false;  // holds @@spid / @@IDENTITY / @@VERSION markers
+    bool overwrite = false;      // BACKUP ... WITH FORMAT: the file is replaced whatever it holds
     bool returnsRows() const { return kind == StatementKind::Select || kind == StatementKind::RestoreFileList || kind == StatementKind::HelpIndex; }
 };
 
