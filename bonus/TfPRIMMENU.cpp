@@ -6,6 +6,7 @@
 #include "bonus/TfGENEMTEX.h"
 #include "bonus/TfNOMICATE.h"
 #include "bonus/TfPRESINCI.h"
+#include "bonus/TfPRIMCPRI.h"
 #include "bonus/TfPRIMPARA.h"
 #include "bonus/TfPRIMTABL.h"
 #include "components/QZLDatabase.h"
@@ -561,7 +562,11 @@ void TfPRIMMENU::MaestroHorarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("Ma
 void TfPRIMMENU::MaestroCalendarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroCalendarios1")); }
 void TfPRIMMENU::MaestroOperarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroOperarios1")); }
 void TfPRIMMENU::IntroduccionBonos1Click() { ProgramaNoDisponible(VOSKELT_ITEM("IntroduccionBonos1")); }
-void TfPRIMMENU::CalculoPrimas1Click() { ProgramaNoDisponible(VOSKELT_ITEM("CalculoPrimas1")); }
+void TfPRIMMENU::CalculoPrimas1Click()
+{
+    QWidget* w = fPRIMCPRI;
+    AbrirPrograma(clase<TfPRIMCPRI>(), w, VOSKELT_ITEM("CalculoPrimas1"), QStringLiteral("fPRIMCPRI"));
+}
 void TfPRIMMENU::ListadoTirasPrima1Click() { ProgramaNoDisponible(VOSKELT_ITEM("ListadoTirasPrima1")); }
 void TfPRIMMENU::InformeBonosDia1Click() { ProgramaNoDisponible(VOSKELT_ITEM("InformeBonosDia1")); }
 void TfPRIMMENU::InformeResumenBonos1Click() { ProgramaNoDisponible(VOSKELT_ITEM("InformeResumenBonos1")); }

@@ -3,11 +3,15 @@
 // the unit against the plain re-read-per-bono calculation on random data;
 // on both backends.
 #include "bonus/CalculoPrimas.h"
+#include "bonus/TfPRIMCPRI.h"
+#include "platform/widgets/TStatusBar.h"
 #include "components/QZLDatabase.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/bonus/CalculoPrimasReferencia.h"
 
+#include <QCheckBox>
 #include <QDateTime>
+#include <QLineEdit>
 #include <random>
 
 namespace {
@@ -265,6 +269,53 @@ TEST_P(CalculoPrimasTest, ARunStoppedAfterAnOperatorKeepsWhatItWrote)
     EXPECT_EQ(progreso.vistos, QList<int>{1});
     EXPECT_EQ(resultado(1), "125|125|500|56");
     EXPECT_EQ(acumulados(2), "7|7|7");
+}
+
+TEST_P(CalculoPrimasTest, TheWindowChecksItsRangesAndRunsTheCalculationWithTheCompanysParameters)
+{
+    run("INSERT INTO PARAPRIM (IdRegistro, SistemaPrimas, NumeroBonosActMovil, FactorCorrectorAhorro, "
+        "DecimalesActividad, ModoCalculoActMovil, IniciarActMovilAcumulados) VALUES (1, 'PIC', 1, 1, 2, 'Bonos', 'SI')");
+    crearPrimas();
+    insertar({1, 1, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
+    insertar({2, 2, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
+    TfPRIMCPRI v;
+    int ano, mes, dia;
+    DecodeDate(Date(), ano, mes, dia);
+    EXPECT_EQ(s(v.DesdeFecha->text()), QString("1/%1/%2").arg(mes).arg(ano).toStdString());
+    EXPECT_EQ(s(v.DesdeOperario->text()), "0");
+    EXPECT_EQ(s(v.HastaOperario->text()), "9999");
+    EXPECT_FALSE(v.InicializarAcumulados->isChecked());
+
+    struct Case {
+        QLineEdit* edit;
+        const char* mensaje;
+    };
+    const Case cases[] = {
+        {v.DesdeOperario, "A: ¡El valor de Desde Operario es incorrecto! Repita por favor."},
+        {v.HastaOperario, "A: ¡El valor de Hasta Operario es incorrecto! Repita por favor."},
+        {v.DesdeFecha, "A: ¡La fecha de Desde Fecha es incorrecta! Repita por favor."},
+        {v.HastaFecha, "A: ¡La fecha de Hasta Fecha es incorrecta! Repita por favor."},
+    };
+    mensajes();
+    for (const Case& k : cases) {
+        const QString antes = k.edit->text();
+        k.edit->setText("x1");
+        v.pbConformeClick();
+        EXPECT_EQ(mensajes(), QStringList{k.mensaje});
+        k.edit->setText(antes);
+    }
+    EXPECT_EQ(resultado(1), "0|0|0|0");
+
+    v.DesdeOperario->setText("1");
+    v.HastaOperario->setText("1");
+    v.DesdeFecha->setText("1/3/2026");
+    v.HastaFecha->setText("31/3/2026");
+    v.pbConformeClick();
+    EXPECT_EQ(resultado(1), "125|125|500|56");
+    EXPECT_EQ(resultado(2), "0|0|0|0");
+    EXPECT_EQ(s(v.StatusBar1->SimpleText()), "");
+    EXPECT_FALSE(v.Calculando());
+    EXPECT_TRUE(mensajes().isEmpty());
 }
 
 TEST(CalculoPrimasStatements, AreBuiltAsTheProgramWritesThem)
