@@ -6,6 +6,7 @@
 #include "bonus/TfGENEMTEX.h"
 #include "bonus/TfNOMICATE.h"
 #include "bonus/TfPRESINCI.h"
+#include "bonus/TfPRIMBONO.h"
 #include "bonus/TfPRIMCPRI.h"
 #include "bonus/TfPRIMPARA.h"
 #include "bonus/TfPRIMTABL.h"
@@ -561,7 +562,11 @@ void TfPRIMMENU::ParametrosGlobales1Click() { ProgramaNoDisponible(VOSKELT_ITEM(
 void TfPRIMMENU::MaestroHorarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroHorarios1")); }
 void TfPRIMMENU::MaestroCalendarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroCalendarios1")); }
 void TfPRIMMENU::MaestroOperarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroOperarios1")); }
-void TfPRIMMENU::IntroduccionBonos1Click() { ProgramaNoDisponible(VOSKELT_ITEM("IntroduccionBonos1")); }
+void TfPRIMMENU::IntroduccionBonos1Click()
+{
+    QWidget* w = fPRIMBONO;
+    AbrirPrograma(clase<TfPRIMBONO>(), w, VOSKELT_ITEM("IntroduccionBonos1"), QStringLiteral("fPRIMBONO"));
+}
 void TfPRIMMENU::CalculoPrimas1Click()
 {
     QWidget* w = fPRIMCPRI;
