@@ -153,9 +153,25 @@ void BM_RawAutocommitUpdate(benchmark::State& st)
     st.SetItemsProcessed(st.iterations() * filas);
 }
 
+// The same updates through the program's database layer, one statement each.
+void BM_LayerAutocommitUpdate(benchmark::State& st)
+{
+    Fixture* f = fixtureFor<Fixture>(st);
+    if (!f)
+        return;
+    label(st);
+    const int filas = kOperariosComparados * kBonosOperario;
+    for (auto _ : st)
+        for (int i = 1; i <= filas; ++i)
+            f->c->exec(CalculoPrimas::SentenciaGrabar(), {double(i), double(i + 1), double(i + 2), double(i + 3),
+                                                          double(i + 4), double(i + 5), double(i + 6), i});
+    st.SetItemsProcessed(st.iterations() * filas);
+}
+
 BENCHMARK(BM_Unit)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RereadPerBono)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawAutocommitUpdate)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerAutocommitUpdate)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Unit_AllOperators)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
