@@ -8,6 +8,7 @@
 #include "bonus/TfPRESINCI.h"
 #include "bonus/TfPRIMBONO.h"
 #include "bonus/TfPRIMCPRI.h"
+#include "bonus/TfPRESHORA.h"
 #include "bonus/TfPRIMPARA.h"
 #include "bonus/TfPRIMTABL.h"
 #include "components/QZLDatabase.h"
@@ -559,7 +560,11 @@ void TfPRIMMENU::MaestroTablasPrima1Click()
 
 void TfPRIMMENU::ConsultasSQL1Click() { ProgramaNoDisponible(VOSKELT_ITEM("ConsultasSQL1")); }
 void TfPRIMMENU::ParametrosGlobales1Click() { ProgramaNoDisponible(VOSKELT_ITEM("ParametrosGlobales1")); }
-void TfPRIMMENU::MaestroHorarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroHorarios1")); }
+void TfPRIMMENU::MaestroHorarios1Click()
+{
+    QWidget* w = fPRESHORA;
+    AbrirPrograma(clase<TfPRESHORA>(), w, VOSKELT_ITEM("MaestroHorarios1"), QStringLiteral("fPRESHORA"));
+}
 void TfPRIMMENU::MaestroCalendarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroCalendarios1")); }
 void TfPRIMMENU::MaestroOperarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroOperarios1")); }
 void TfPRIMMENU::IntroduccionBonos1Click()
