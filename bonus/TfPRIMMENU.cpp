@@ -9,6 +9,7 @@
 #include "bonus/TfPRIMBONO.h"
 #include "bonus/TfPRIMCPRI.h"
 #include "bonus/TfPRESHORA.h"
+#include "bonus/TfPRESOPER.h"
 #include "bonus/TfPRIMPARA.h"
 #include "bonus/TfPRIMTABL.h"
 #include "components/QZLDatabase.h"
@@ -566,7 +567,11 @@ void TfPRIMMENU::MaestroHorarios1Click()
     AbrirPrograma(clase<TfPRESHORA>(), w, VOSKELT_ITEM("MaestroHorarios1"), QStringLiteral("fPRESHORA"));
 }
 void TfPRIMMENU::MaestroCalendarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroCalendarios1")); }
-void TfPRIMMENU::MaestroOperarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroOperarios1")); }
+void TfPRIMMENU::MaestroOperarios1Click()
+{
+    QWidget* w = fPRESOPER;
+    AbrirPrograma(clase<TfPRESOPER>(), w, VOSKELT_ITEM("MaestroOperarios1"), QStringLiteral("fPRESOPER"));
+}
 void TfPRIMMENU::IntroduccionBonos1Click()
 {
     QWidget* w = fPRIMBONO;
