@@ -73,6 +73,8 @@ TMotorImpreso::~TMotorImpreso()
     // FormDestroy: the hand-over's switches last one call.
     EntregaImpreso().SinDialogoImpresora = false;
     EntregaImpreso().FormularioLlamador.clear();
+    // The linked tables were opened for this engine's runs only.
+    ServiciosImpreso().LiberarTablasConexion();
 }
 
 void TMotorImpreso::SetTablas(TDataSet* temporal, TDataSet* ltemporal, const QString& masterFields,
