@@ -39,7 +39,7 @@ bool TServiciosImpresoModuloDatos::LeerImpreso(const QString& codigo, TRegistroI
     if (codigo.isEmpty() || !fGENEINIC)
         return false;
     // The code is the caller's text: it travels as a parameter.
-    TQZLQuery q;
+    TQZLQuery q(fGENEINIC);
     q.SQL.SetText(QStringLiteral("SELECT * FROM IMPRESO WHERE Codigo = :Codigo"));
     q.Parameters().ParseSQL(q.SQL.Text());
     q.Parameters().ParamByName(QStringLiteral("Codigo")).Value = codigo;
@@ -91,7 +91,7 @@ QList<QVariantMap> TServiciosImpresoModuloDatos::Consultar(const QString& senten
     QList<QVariantMap> filas;
     if (!fGENEINIC)
         return filas;
-    TQZLQuery q;
+    TQZLQuery q(fGENEINIC);
     q.SQL.SetText(sentencia);
     if (!TModuloDatos::EjecutarQuery(&q, QStringLiteral("Open")))
         return filas;
@@ -154,25 +154,34 @@ TDataSet* TServiciosImpresoModuloDatos::TablaConexion(const QString& nombreFisic
         return nullptr;
     const QString fisico = TModuloDatos::NombreTablaReal(nombreFisico);
     const QString clave = baseDatos + QLatin1Char('|') + fisico.toUpper();
-    if (auto it = m_pool.find(clave); it != m_pool.end())
-        return it->second.get();
-    auto t = std::make_unique<TQZLTable>();
+    if (auto it = m_pool.find(clave); it != m_pool.end() && it->second)
+        return it->second;
+    // A component finds its connection through its owner; the service form
+    // outlives any engine, and a table it freed first is simply opened again.
+    auto* t = new TQZLTable(fGENEINIC);
     try {
         t->SetDatabaseName(baseDatos);
         t->SetTableName(fisico);
         t->Loaded();
-        const bool abierta = ModuloDatos ? ModuloDatos->AbrirEIniciarTablaOK(t.get()) : (t->Open(), t->Active());
-        if (!abierta)
+        const bool abierta = ModuloDatos ? ModuloDatos->AbrirEIniciarTablaOK(t) : (t->Open(), t->Active());
+        if (!abierta) {
+            delete t;
             return nullptr;
+        }
     } catch (const std::exception&) {
+        delete t;
         return nullptr;
     }
-    TDataSet* r = t.get();
-    m_pool.emplace(clave, std::move(t));
-    return r;
+    m_pool[clave] = t;
+    return t;
 }
 
-void TServiciosImpresoModuloDatos::LiberarTablasConexion() { m_pool.clear(); }
+void TServiciosImpresoModuloDatos::LiberarTablasConexion()
+{
+    for (auto& [clave, tabla] : m_pool)
+        delete tabla.data();
+    m_pool.clear();
+}
 
 QString TServiciosImpresoModuloDatos::GrupoAnalisisDelDato(const QString& tabla, const QString& categoria, const QString& clave)
 {

@@ -7,9 +7,9 @@
 // the service form and the module exist the answers are the plain ones.
 #include "genew/printing/engine/ServiciosImpreso.h"
 
+#include <QPointer>
 #include <QString>
 #include <map>
-#include <memory>
 
 class TQZLTable;
 
@@ -49,7 +49,7 @@ public:
 
 private:
     // Linked tables by company database and physical name, for one engine.
-    std::map<QString, std::unique_ptr<TQZLTable>> m_pool;
+    std::map<QString, QPointer<TQZLTable>> m_pool;
 };
 
 void InstalarServiciosImpreso();
