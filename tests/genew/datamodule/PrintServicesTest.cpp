@@ -237,14 +237,23 @@ TEST_P(PrintServicesTest, APictureKeptInBlobtabIsDrawnFromItsLink)
     docs.add(1, "Zubiri");
     docs.add(2, "Arana");  // no picture of its own
     HandOver("PED");
-    TMotorImpreso m;
-    docs.attach(m);
-    m.ImpresoraIncondicional = "PDF:" + pdf("logo.pdf");
-    m.ImprimirDocumento();
-
-    ASSERT_EQ(m.Pdf().PageCount(), 2);
-    ASSERT_EQ(m.Pdf().Page(0).Images.size(), 1u);
-    EXPECT_TRUE(m.Pdf().Page(1).Images.empty());
+    auto linked = [this] {
+        int n = 0;
+        for (TQZLTable* t : form().findChildren<TQZLTable*>())
+            n += t->TableName() == "dbo.BLOBTAB";
+        return n;
+    };
+    {
+        TMotorImpreso m;
+        docs.attach(m);
+        m.ImpresoraIncondicional = "PDF:" + pdf("logo.pdf");
+        m.ImprimirDocumento();
+        ASSERT_EQ(m.Pdf().PageCount(), 2);
+        ASSERT_EQ(m.Pdf().Page(0).Images.size(), 1u);
+        EXPECT_TRUE(m.Pdf().Page(1).Images.empty());
+        EXPECT_EQ(linked(), 1) << "one table for both documents";
+    }
+    EXPECT_EQ(linked(), 0) << "the linked tables go with the engine";
     EXPECT_EQ(pdftools::qpdfCheck(pdf("logo.pdf")), QString());
     // Stretched into 40 x 20 mm at (20, 20): red there, white beside it.
     QTemporaryDir render;
