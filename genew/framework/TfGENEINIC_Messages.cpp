@@ -23,21 +23,6 @@ const QString CRLF = QStringLiteral("\r\n");
 // The framework's standard font size, before the magnification of the look.
 constexpr int FontSizeStd = 8;
 
-QString captionOf(const QString& kind)
-{
-    if (kind == QLatin1String("I"))
-        return QStringLiteral("Información");
-    if (kind == QLatin1String("A"))
-        return QStringLiteral("Advertencia");
-    if (kind == QLatin1String("E"))
-        return QStringLiteral("Error");
-    if (kind == QLatin1String("C"))
-        return QStringLiteral("Confirmar");
-    if (kind == QLatin1String("P"))
-        return QStringLiteral("Pregunta");
-    return QString();
-}
-
 // Error texts handed over with the tag "TRADUCIR: " are put into Spanish
 // just before they are shown.
 QString traducirTextoEtiquetado(const QString& texto)
@@ -102,7 +87,7 @@ void ponerTextoProgreso(QWidget* w, const QString& text)
 
 void MostrarMensaje(const QString& Tipo, const QString& Texto, QString& Respuesta, const QString& ValorDefecto)
 {
-    MessageRequest r{Tipo, captionOf(Tipo), TraducirErrorSistema(traducirTextoEtiquetado(Texto)), Respuesta, ValorDefecto};
+    MessageRequest r{Tipo, MessageKindCaption(Tipo), TraducirErrorSistema(traducirTextoEtiquetado(Texto)), Respuesta, ValorDefecto};
     const QString answer = Interaction().message(r);
     if (Tipo == QLatin1String("C"))
         Respuesta = answer == QLatin1String("SI") ? QStringLiteral("SI") : QStringLiteral("NO");

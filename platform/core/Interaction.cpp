@@ -38,9 +38,7 @@ ScopedInteraction::~ScopedInteraction() { g_current = m_previous; }
 
 // ------------------------------------------------------------------ widgets
 
-namespace {
-
-QString captionOfKind(const QString& kind)
+QString MessageKindCaption(const QString& kind)
 {
     if (kind == QLatin1String("I"))
         return QStringLiteral("Información");
@@ -52,8 +50,11 @@ QString captionOfKind(const QString& kind)
         return QStringLiteral("Confirmar");
     if (kind == QLatin1String("P"))
         return QStringLiteral("Pregunta");
-    return QApplication::applicationDisplayName();
+    return QString();
 }
+
+namespace {
+
 
 // Room kept around a box for the window frame and a task bar.
 constexpr int ScreenMargin = 48;
@@ -66,7 +67,8 @@ PlainMessageBox::PlainMessageBox(const MessageRequest& r, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("PlainMessageBox"));
-    setWindowTitle(r.caption.isEmpty() ? captionOfKind(r.kind) : r.caption);
+    const QString deTipo = MessageKindCaption(r.kind);
+    setWindowTitle(!r.caption.isEmpty() ? r.caption : !deTipo.isEmpty() ? deTipo : QApplication::applicationDisplayName());
 
     icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("icon"));

@@ -49,6 +49,8 @@ public:
 
 // The implementation in force (the widget one unless another was installed).
 UserInteraction& Interaction();
+// The caption of a message kind ("I", "A", "E", "C", "P"); empty for another.
+QString MessageKindCaption(const QString& kind);
 // Installs an implementation (not owned); nullptr restores the widget one.
 void SetInteraction(UserInteraction* impl);
 

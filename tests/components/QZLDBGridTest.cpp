@@ -17,26 +17,6 @@
 
 using namespace tabletest;
 
-namespace {
-
-// Collects the warnings QAbstractItemModelTester reports.
-class ModelWarnings {
-public:
-    ModelWarnings() { s_messages.clear(), m_previous = qInstallMessageHandler(&handler); }
-    ~ModelWarnings() { qInstallMessageHandler(m_previous); }
-    const QStringList& messages() const { return s_messages; }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            s_messages << msg;
-    }
-    static inline QStringList s_messages;
-    QtMessageHandler m_previous;
-};
-
-}  // namespace
 
 class GridOverBlocks : public TableTest {
 protected:

@@ -10,13 +10,32 @@
 #include "platform/db/ConnectionString.h"
 #include "tests/platform/db/DbTestSupport.h"
 
+#include <QStringList>
 #include <QWidget>
+#include <QtGlobal>
 #include <functional>
 #include <memory>
 
 namespace tabletest {
 
 inline std::string s(const QString& q) { return q.toStdString(); }
+
+// Collects the warnings QAbstractItemModelTester reports.
+class ModelWarnings {
+public:
+    ModelWarnings() { s_messages.clear(), m_previous = qInstallMessageHandler(&handler); }
+    ~ModelWarnings() { qInstallMessageHandler(m_previous); }
+    const QStringList& messages() const { return s_messages; }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            s_messages << msg;
+    }
+    static inline QStringList s_messages;
+    QtMessageHandler m_previous;
+};
 
 // Statements as the program gave them, while alive.
 class StatementLog {

@@ -398,18 +398,7 @@ void TMotorImpreso::ProcesarDocumentos()
                     if (m_continuo)
                         ExtenderMarcosCabecera(d);
                     ImprimirPiePagina();
-                    L.ContadorImpresosPorHoja += 1;
-                    if (enPantalla) {
-                        NuevaPagina(kPantalla);
-                    } else {
-                        NuevaPagina(kImpresora);
-                        if (L.ContadorImpresosPorHoja > L.NumeroImpresosPorHoja) {
-                            ContadorPaginas += 1;
-                            L.ContadorImpresosPorHoja = 1;
-                        }
-                    }
-                    L.NumeroLinea = 1;
-                    ImprimirCabecera();
+                    SaltoDePagina(enPantalla);
                 }
                 if (TField* f = m_ltemporal->FindField(QStringLiteral("Instrucciones")))
                     L.EjecutarInstruccion(f->AsString());
@@ -428,19 +417,8 @@ void TMotorImpreso::ProcesarDocumentos()
             if (m_continuo && L.NumeroLinea > L.NumeroLineasMax + 1 && !NormativaTicketBAI()) {
                 ImprimirPieSumaYSigue();
                 ExtenderMarcosCabecera(d);
-                L.ContadorImpresosPorHoja += 1;
-                if (enPantalla) {
-                    NuevaPagina(kPantalla);
-                } else {
-                    NuevaPagina(kImpresora);
-                    if (L.ContadorImpresosPorHoja > L.NumeroImpresosPorHoja) {
-                        ContadorPaginas += 1;
-                        L.ContadorImpresosPorHoja = 1;
-                    }
-                }
                 // The final footer stands right below the header of its own page.
-                L.NumeroLinea = 1;
-                ImprimirCabecera();
+                SaltoDePagina(enPantalla);
             }
         }
         L.InstrucPieSumaYSigue = m_pieSumaOriginal;
@@ -528,6 +506,22 @@ void TMotorImpreso::EjecutarSeccion(const QStringList& lineas)
 {
     for (const QString& l : lineas)
         L.EjecutarInstruccion(l);
+}
+
+void TMotorImpreso::SaltoDePagina(bool enPantalla)
+{
+    L.ContadorImpresosPorHoja += 1;
+    if (enPantalla) {
+        NuevaPagina(kPantalla);
+    } else {
+        NuevaPagina(kImpresora);
+        if (L.ContadorImpresosPorHoja > L.NumeroImpresosPorHoja) {
+            ContadorPaginas += 1;
+            L.ContadorImpresosPorHoja = 1;
+        }
+    }
+    L.NumeroLinea = 1;
+    ImprimirCabecera();
 }
 
 void TMotorImpreso::ImprimirCabecera()

@@ -113,6 +113,9 @@ private:
     bool ControlarImpresion();
     void NuevaPagina(const QString& dispositivo);
     void ImprimirCabecera();
+    // A new sheet within a document: on a printer the sheets count as pages
+    // only once the forms a sheet holds are used up.
+    void SaltoDePagina(bool enPantalla);
     void ImprimirLinea();
     void ImprimirPieSumaYSigue();
     void ImprimirPie();
