@@ -6,6 +6,10 @@
 #include "bonus/TfGENEMTEX.h"
 #include "bonus/TfNOMICATE.h"
 #include "bonus/TfPRESINCI.h"
+#include "bonus/TfPRIMBONO.h"
+#include "bonus/TfPRIMCPRI.h"
+#include "bonus/TfPRESHORA.h"
+#include "bonus/TfPRESOPER.h"
 #include "bonus/TfPRIMPARA.h"
 #include "bonus/TfPRIMTABL.h"
 #include "components/QZLDatabase.h"
@@ -544,11 +548,27 @@ void TfPRIMMENU::MaestroTablasPrima1Click()
 
 void TfPRIMMENU::ConsultasSQL1Click() { ProgramaNoDisponible(VOSKELT_ITEM("ConsultasSQL1")); }
 void TfPRIMMENU::ParametrosGlobales1Click() { ProgramaNoDisponible(VOSKELT_ITEM("ParametrosGlobales1")); }
-void TfPRIMMENU::MaestroHorarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroHorarios1")); }
+void TfPRIMMENU::MaestroHorarios1Click()
+{
+    QWidget* w = fPRESHORA;
+    AbrirPrograma(clase<TfPRESHORA>(), w, VOSKELT_ITEM("MaestroHorarios1"), QStringLiteral("fPRESHORA"));
+}
 void TfPRIMMENU::MaestroCalendarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroCalendarios1")); }
-void TfPRIMMENU::MaestroOperarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroOperarios1")); }
-void TfPRIMMENU::IntroduccionBonos1Click() { ProgramaNoDisponible(VOSKELT_ITEM("IntroduccionBonos1")); }
-void TfPRIMMENU::CalculoPrimas1Click() { ProgramaNoDisponible(VOSKELT_ITEM("CalculoPrimas1")); }
+void TfPRIMMENU::MaestroOperarios1Click()
+{
+    QWidget* w = fPRESOPER;
+    AbrirPrograma(clase<TfPRESOPER>(), w, VOSKELT_ITEM("MaestroOperarios1"), QStringLiteral("fPRESOPER"));
+}
+void TfPRIMMENU::IntroduccionBonos1Click()
+{
+    QWidget* w = fPRIMBONO;
+    AbrirPrograma(clase<TfPRIMBONO>(), w, VOSKELT_ITEM("IntroduccionBonos1"), QStringLiteral("fPRIMBONO"));
+}
+void TfPRIMMENU::CalculoPrimas1Click()
+{
+    QWidget* w = fPRIMCPRI;
+    AbrirPrograma(clase<TfPRIMCPRI>(), w, VOSKELT_ITEM("CalculoPrimas1"), QStringLiteral("fPRIMCPRI"));
+}
 void TfPRIMMENU::ListadoTirasPrima1Click() { ProgramaNoDisponible(VOSKELT_ITEM("ListadoTirasPrima1")); }
 void TfPRIMMENU::InformeBonosDia1Click() { ProgramaNoDisponible(VOSKELT_ITEM("InformeBonosDia1")); }
 void TfPRIMMENU::InformeResumenBonos1Click() { ProgramaNoDisponible(VOSKELT_ITEM("InformeResumenBonos1")); }

@@ -1,6 +1,7 @@
 // The program entry.
 #include "bonus/TfPRIMMENU.h"
 #include "genew/datamodule/ModuleServices.h"
+#include "genew/datamodule/PrintServices.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/dialogs/TfGENEMENS.h"
 #include "genew/dialogs/VentanasDialogos.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     // The services lower layers ask of higher ones.
     InstalarAvisosFramework();
     InstalarServiciosModuloDatos();
+    InstalarServiciosImpreso();
     InstalarVentanasDialogos();
     const bool automatizado = IniciarAutomatizacion();
     QApplication::setApplicationName(QStringLiteral("voskelt"));

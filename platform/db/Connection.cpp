@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QMutex>
@@ -355,7 +356,9 @@ std::shared_ptr<const Translation> Connection::translation(const QString& tsql)
 QStringList Connection::translate(const QString& tsql)
 {
     QStringList out;
-    for (const auto& s : translation(tsql)->statements) {
+    // Keep the translation alive for the loop: an uncached one has no other owner.
+    const std::shared_ptr<const Translation> t = translation(tsql);
+    for (const auto& s : t->statements) {
         if (!s.sql.isEmpty())
             out << s.sql;
         out << s.after;
@@ -509,6 +512,11 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
         p.schemaChanged();
         return;
     case StatementKind::Backup:
+        if (st.overwrite && QFileInfo(st.object).isFile() && !QFile::remove(st.object))
+            throw DbError(DbError::Other,
+                          QStringLiteral("Cannot open backup device '%1'. Operating system error 5(Access is denied.).")
+                              .arg(st.object),
+                          QString());
         p.backup(st.database, st.object);
         return;
     case StatementKind::Restore:

@@ -6,7 +6,7 @@
 
 namespace db {
 
-extern const int kPgBootstrapVersion = 6;
+extern const int kPgBootstrapVersion = 7;
 
 extern const char* const kPgBootstrap = R"SQL(
 CREATE EXTENSION IF NOT EXISTS unaccent SCHEMA public;
@@ -24,7 +24,21 @@ CREATE TABLE IF NOT EXISTS master.vk_sessions (spid serial PRIMARY KEY, hostname
 CREATE OR REPLACE FUNCTION public.vk_int(text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN $1 IS NULL THEN NULL WHEN btrim($1) = '' THEN 0 ELSE trunc(btrim($1)::numeric)::integer END $$;
 CREATE OR REPLACE FUNCTION public.vk_isnumeric(text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN ($1 COLLATE "C") ~ '^\s*[-+]?([0-9][0-9,]*\.?[0-9]*|\.[0-9]+)\s*$' THEN 1 ELSE 0 END $$;
+  SELECT CASE WHEN btrim($1) <> '' AND ($1 COLLATE "C") ~ '^\s*[$€£¥]?\s*[-+]?\s*[$€£¥]?([0-9,]*\.?[0-9,]*|([0-9,]*[0-9][0-9,]*\.?[0-9]*|\.[0-9]+)[eEdD][-+]?[0-9]+)\s*$'
+    THEN 1 ELSE 0 END $$;
+CREATE OR REPLACE FUNCTION public.vk_num(text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+  BEGIN
+    IF $1 IS NULL THEN RETURN NULL; END IF;
+    IF btrim($1) = '' THEN RETURN 0; END IF;
+    RETURN btrim($1)::numeric;
+  EXCEPTION WHEN invalid_text_representation THEN
+    RAISE EXCEPTION 'Conversion failed when converting the varchar value ''%'' to data type int.', $1
+      USING ERRCODE = '22018';
+  END $$;
+CREATE OR REPLACE FUNCTION public.vk_gettoken(integer, text, text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL WHEN $1 < 0 THEN ''
+    WHEN $3 IS NULL OR $3 = '' THEN CASE WHEN $1 = 0 THEN $2 ELSE '' END
+    ELSE split_part($2, $3, $1 + 1) END $$;
 CREATE OR REPLACE FUNCTION public.vk_dateadd(text, numeric, timestamp) RETURNS timestamp(3) LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE $1
     WHEN 'year' THEN $3 + trunc($2)::int * interval '1 year'
@@ -71,7 +85,8 @@ CREATE OR REPLACE FUNCTION public.vk_datestyle(timestamp, integer) RETURNS text 
     WHEN 12 THEN to_char($1, 'YYMMDD') WHEN 112 THEN to_char($1, 'YYYYMMDD') WHEN 23 THEN to_char($1, 'YYYY-MM-DD')
     WHEN 20 THEN to_char($1, 'YYYY-MM-DD HH24:MI:SS') WHEN 120 THEN to_char($1, 'YYYY-MM-DD HH24:MI:SS')
     WHEN 21 THEN to_char($1, 'YYYY-MM-DD HH24:MI:SS.MS') WHEN 121 THEN to_char($1, 'YYYY-MM-DD HH24:MI:SS.MS')
-    ELSE to_char($1, 'Mon DD YYYY FMHH12:MIAM') END $$;
+    ELSE to_char($1, 'Mon ') || lpad(extract(day FROM $1)::int::text, 2) || to_char($1, ' YYYY ')
+      || lpad(to_char($1, 'FMHH12'), 2) || to_char($1, ':MIAM') END $$;
 CREATE OR REPLACE FUNCTION public.vk_todatetime(text) RETURNS timestamp(3) LANGUAGE sql STABLE AS $$
   SELECT $1::timestamp(3) $$;
 CREATE OR REPLACE FUNCTION public.vk_todatetime(text, integer) RETURNS timestamp(3) LANGUAGE sql STABLE AS $$

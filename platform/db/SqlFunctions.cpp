@@ -4,7 +4,11 @@
 
 #include <QDate>
 #include <QTime>
+#include <QRegularExpression>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace db::fn {
 
@@ -150,6 +154,10 @@ QString DateStyle(const QDateTime& dt, int style)
     }
 }
 
+// What SQL Server's ISNUMERIC accepts: blanks around; a currency sign and a
+// sign; digits with thousands commas and one decimal point, or an exponent
+// (e or d) after a mantissa with a digit. A lone sign, point, comma or
+// currency sign counts too, as there.
 bool IsNumeric(const QVariant& v)
 {
     if (v.isNull())
@@ -162,23 +170,245 @@ bool IsNumeric(const QVariant& v)
     default:
         break;
     }
-    QString s = v.toString().trimmed();
-    if (s.isEmpty())
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*[$\u20AC\u00A3\u00A5]?\\s*[-+]?\\s*[$\u20AC\u00A3\u00A5]?"
+        "(?:[0-9,]*\\.?[0-9,]*|(?:[0-9,]*[0-9][0-9,]*\\.?[0-9]*|\\.[0-9]+)[eEdD][-+]?[0-9]+)\\s*$"));
+    const QString s = v.toString();
+    if (s.trimmed().isEmpty())
         return false;
-    if (s.startsWith(u'+') || s.startsWith(u'-'))
-        s.remove(0, 1);
-    if (s.isEmpty() || s == u".")
-        return false;
-    bool dot = false, digit = false;
-    for (QChar c : s) {
-        if (c.isDigit())
-            digit = true;
-        else if (c == u'.' && !dot)
-            dot = true;
-        else if (c != u',')
-            return false;
+    return re.match(s).hasMatch();
+}
+
+namespace {
+
+const __int128* powersOfTen()
+{
+    static const auto table = [] {
+        std::array<__int128, 39> t{};
+        t[0] = 1;
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = t[i - 1] * 10;
+        return t;
+    }();
+    return table.data();
+}
+
+__int128 pow10i(int n) { return powersOfTen()[n]; }
+
+Decimal trimmed(Decimal d)
+{
+    while (d.scale > 0 && d.units % 10 == 0) {
+        d.units /= 10;
+        --d.scale;
     }
-    return digit;
+    return d;
+}
+
+}  // namespace
+
+Decimal RescaleDecimal(const Decimal& d, int scale)
+{
+    if (scale == d.scale)
+        return d;
+    if (scale > d.scale)
+        return Decimal{d.units * pow10i(scale - d.scale), scale};
+    const __int128 p = pow10i(d.scale - scale);
+    __int128 q = d.units / p;
+    const __int128 r = d.units % p;
+    if (r * 2 >= p)
+        ++q;
+    else if (-r * 2 >= p)
+        --q;
+    return Decimal{q, scale};
+}
+
+Decimal DecimalOfDouble(double v)
+{
+    if (!std::isfinite(v) || v == 0)
+        return Decimal{};
+    // Fast path: 15 significant digits are v × 10^s rounded, s = 14 - the
+    // exponent; below 10^15 the product is within a fraction of the digits.
+    static constexpr double kPow[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9, 1e10,
+                                      1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
+    const double a = std::fabs(v);
+    if (a >= 1e-4 && a < 1e15) {
+        int e = 0;  // a in [10^e, 10^(e+1))
+        if (a >= 1) {
+            while (e < 14 && a >= kPow[e + 1])
+                ++e;
+        } else {
+            e = -1;
+            while (a * kPow[-e] < 1)
+                --e;
+        }
+        const int scale = 14 - e;
+        if (scale >= 0 && scale <= 20) {
+            qint64 m = std::llround(a * kPow[scale]);
+            int sc = scale;
+            while (sc > 0 && m % 10 == 0) {
+                m /= 10;
+                --sc;
+            }
+            Decimal d{v < 0 ? -m : m, sc};
+            return sc > kMaxDecimalScale ? trimmed(RescaleDecimal(d, kMaxDecimalScale)) : d;
+        }
+    }
+    // d.dddddddddddddde+XX: 15 significant digits
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    const char* p = buf;
+    const bool neg = *p == '-';
+    if (neg)
+        ++p;
+    qint64 mantissa = 0;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            mantissa = mantissa * 10 + (*p - '0');
+    int exp = 0;
+    if (p < r.ptr) {
+        ++p;
+        const bool eneg = *p == '-';
+        ++p;
+        for (; p < r.ptr; ++p)
+            exp = exp * 10 + (*p - '0');
+        if (eneg)
+            exp = -exp;
+    }
+    Decimal d{neg ? -mantissa : mantissa, 14 - exp};
+    if (d.scale < 0)
+        d = Decimal{d.units * pow10i(qMin(-d.scale, 38)), 0};
+    else if (d.scale > kMaxDecimalScale)
+        d = RescaleDecimal(d, kMaxDecimalScale);
+    return trimmed(d);
+}
+
+std::optional<Decimal> DecimalOfText(QStringView s)
+{
+    s = s.trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    qsizetype i = 0;
+    bool neg = false;
+    if (s[0] == u'+' || s[0] == u'-') {
+        neg = s[0] == u'-';
+        ++i;
+    }
+    Decimal d;
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c.isDigit()) {
+            digits = true;
+            if (d.units < pow10i(36)) {
+                d.units = d.units * 10 + c.digitValue();
+                if (point)
+                    ++d.scale;
+            } else if (!point) {
+                return std::nullopt;  // past 36 digits
+            }
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    if (i < s.size()) {
+        if (s[i] != u'e' && s[i] != u'E')
+            return std::nullopt;
+        bool ok = false;
+        const double v = s.toString().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        return DecimalOfDouble(v);
+    }
+    if (neg)
+        d.units = -d.units;
+    if (d.scale > kMaxDecimalScale)
+        d = RescaleDecimal(d, kMaxDecimalScale);
+    return trimmed(d);
+}
+
+double DecimalToDouble(const Decimal& d)
+{
+    if (d.scale == 0 && d.units < (__int128(1) << 53) && d.units > -(__int128(1) << 53))
+        return double(qint64(d.units));
+    char buf[64];
+    char* e = buf + sizeof buf;
+    char* p = e;
+    const bool neg = d.units < 0;
+    __int128 u = neg ? -d.units : d.units;
+    int n = 0;
+    do {
+        *--p = char('0' + int(u % 10));
+        u /= 10;
+        ++n;
+    } while (u != 0 || n <= d.scale);
+    // digits in [p, e); the point goes before the last scale digits
+    std::string text;
+    text.reserve(size_t(e - p) + 3);
+    if (neg)
+        text += '-';
+    text.append(p, size_t(e - p - d.scale));
+    if (d.scale > 0) {
+        text += '.';
+        text.append(e - d.scale, size_t(d.scale));
+    }
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+double RoundDecimalDouble(double v) { return DecimalToDouble(DecimalOfDouble(v)); }
+
+double RoundToScale(double v, int scale)
+{
+    return DecimalToDouble(RescaleDecimal(DecimalOfDouble(v), qBound(0, scale, kMaxDecimalScale)));
+}
+
+void DecimalSum::add(const Decimal& d)
+{
+    ++m_count;
+    m_integral = false;
+    if (d.scale > m_sum.scale)
+        m_sum = RescaleDecimal(m_sum, d.scale);
+    m_sum.units += RescaleDecimal(d, m_sum.scale).units;
+}
+
+void DecimalSum::addInteger(qint64 v)
+{
+    ++m_count;
+    m_sum.units += __int128(v) * pow10i(m_sum.scale);
+}
+
+std::optional<QVariant> TextToNumber(const QString& s)
+{
+    const QStringView t = QStringView(s).trimmed();
+    if (t.isEmpty())
+        return QVariant(qlonglong(0));
+    bool ok = false;
+    const qlonglong i = t.toLongLong(&ok);
+    if (ok)
+        return QVariant(i);
+    if (t.startsWith(u'+')) {
+        const qlonglong j = t.mid(1).toLongLong(&ok);
+        if (ok)
+            return QVariant(j);
+    }
+    if (auto d = DecimalOfText(t))
+        return QVariant(DecimalToDouble(*d));
+    return std::nullopt;
+}
+
+QString Token(int n, const QString& text, const QString& separator)
+{
+    if (n < 0)
+        return QString();
+    if (separator.isEmpty())
+        return n == 0 ? text : QString();
+    const QStringList parts = text.split(separator);
+    return n < parts.size() ? parts[n] : QString();
 }
 
 }  // namespace db::fn

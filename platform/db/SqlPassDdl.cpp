@@ -242,8 +242,16 @@ void createIndex(std::vector<Node>& seq, Scope& sc)
         syntax(QStringLiteral("CREATE INDEX without columns"));
     const TableRef r = resolveTable(parts, sc.ctx.database);
     QStringList cols;
-    for (const auto& c : splitCommas(seq[end].kids))
-        cols << renderSeq(c, sc);
+    const auto info = sc.pg() ? sc.info(r) : nullptr;
+    for (const auto& c : splitCommas(seq[end].kids)) {
+        QString col = renderSeq(c, sc);
+        // A column that can hold NULL in SQL Server's order of NULL, which the
+        // translated ORDER BY asks for (and only for such a column).
+        const ColumnInfo* ci = info && !c.empty() && c[0].isName() ? info->column(c[0].tok.text) : nullptr;
+        if (sc.pg() && !c.empty() && (!ci || ci->nullable))
+            col += c.back().isWord("DESC") ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        cols << col;
+    }
     const QString u = unique ? QStringLiteral("UNIQUE ") : QString();
     if (sc.sqlite()) {
         sc.st.sql = QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")

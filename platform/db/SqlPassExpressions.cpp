@@ -4,7 +4,7 @@ namespace db::translator {
 
 // ------------------------------------------------------- phase B: expressions
 
-Node::Ty typeOfColumn(const QStringList& parts, const Scope& sc)
+std::optional<ColumnInfo> columnOfName(const QStringList& parts, const Scope& sc)
 {
     const QString col = parts.last();
     if (parts.size() >= 2) {
@@ -13,18 +13,124 @@ Node::Ty typeOfColumn(const QStringList& parts, const Scope& sc)
         if (it != sc.aliases.cend()) {
             if (auto ti = sc.info(*it))
                 if (const ColumnInfo* c = ti->column(col))
-                    return c->isText() ? Node::TText : (c->isDateTime() ? Node::TDate : Node::TNumber);
+                    return *c;
         }
-        return Node::TUnknown;
+        return std::nullopt;
     }
     for (const TableRef& r : sc.tables) {
         if (auto ti = sc.info(r))
             if (const ColumnInfo* c = ti->column(col))
-                return c->isText() ? Node::TText : (c->isDateTime() ? Node::TDate : Node::TNumber);
+                return *c;
     }
-    return Node::TUnknown;
+    return std::nullopt;
 }
 
+std::optional<ColumnInfo> columnOf(const std::vector<Node>& seq, const Scope& sc)
+{
+    if (seq.empty() || !seq[0].isName() || (seq[0].is(Tok::Word) && isKeyword(seq[0])))
+        return std::nullopt;
+    QStringList parts;
+    size_t end;
+    if (!readName(seq, 0, parts, end) || end != seq.size())
+        return std::nullopt;
+    return columnOfName(parts, sc);
+}
+
+bool isDecimalType(const QString& t) { return t == u"decimal" || t == u"numeric" || t == u"money"; }
+
+Node::Ty typeOfColumn(const QStringList& parts, const Scope& sc)
+{
+    const auto c = columnOfName(parts, sc);
+    if (!c)
+        return Node::TUnknown;
+    return c->isText() ? Node::TText : (c->isDateTime() ? Node::TDate : Node::TNumber);
+}
+
+size_t operandEnd(const std::vector<Node>& seq, size_t i, const Scope& sc, Node::Ty* ty)
+{
+    size_t e;
+    Node::Ty t = operandType(seq, i, e, sc);
+    if (e < seq.size() && seq[e].group && i < seq.size() && seq[i].isName()) {
+        ++e;  // a function the translator keeps as written
+        t = Node::TUnknown;
+    }
+    if (ty)
+        *ty = t;
+    return e;
+}
+
+QString numberAsDate(const QString& number, const Scope& sc)
+{
+    bool ok = false;
+    const double days = number.toDouble(&ok);
+    if (ok)
+        return QuoteSqlString(CanonicalDateTime(TDateTime(days)));
+    return sc.sqlite() ? QStringLiteral("vk_dateplus('1899-12-30 00:00:00.000', %1)").arg(number)
+                       : QStringLiteral("(TIMESTAMP '1899-12-30 00:00:00' + CAST(%1 AS double precision) * interval '1 day')")
+                             .arg(number);
+}
+
+namespace {
+
+// Replaces seq[a, b) by one raw node.
+void replaceRange(std::vector<Node>& seq, size_t a, size_t b, const QString& text, Node::Ty ty)
+{
+    const QString space = seq[a].tok.space;
+    seq.erase(seq.begin() + qsizetype(a), seq.begin() + qsizetype(b));
+    seq.insert(seq.begin() + qsizetype(a), rawNode(text, space, ty));
+}
+
+QString renderRange(const std::vector<Node>& seq, size_t a, size_t b, const Scope& sc)
+{
+    std::vector<Node> x(seq.begin() + qsizetype(a), seq.begin() + qsizetype(b));
+    if (!x.empty())
+        x[0].tok.space.clear();
+    return renderSeq(x, sc);
+}
+
+bool plainNumber(const QString& t)
+{
+    bool ok = false;
+    const QString x = t.trimmed();
+    x.toDouble(&ok);
+    return ok && !x.isEmpty();
+}
+
+// The text operand seq[a, b) of a comparison or an addition with a number:
+// SQL Server converts it to the number (and fails when it is none). A
+// literal next to a number column is left to the backend, which converts it
+// to the column's type itself (and the column keeps its index).
+void textToNumber(std::vector<Node>& seq, size_t a, size_t b, const Scope& sc, bool besideColumn = false)
+{
+    if (b == a + 1 && seq[a].is(Tok::String) && plainNumber(seq[a].tok.text)) {
+        seq[a].tok.kind = Tok::Number;
+        seq[a].tok.text = seq[a].tok.text.trimmed();
+        if (seq[a].tok.text.startsWith(u'+'))
+            seq[a].tok.text.remove(0, 1);
+        return;
+    }
+    if (besideColumn && b == a + 1 && seq[a].is(Tok::String))
+        return;
+    const QString r = renderRange(seq, a, b, sc);
+    const bool literal = b == a + 1 && seq[a].is(Tok::String);
+    replaceRange(seq, a, b,
+                 sc.sqlite() || literal ? QStringLiteral("vk_num(%1)").arg(r) : QStringLiteral("vk_num(CAST(%1 AS text))").arg(r),
+                 Node::TNumber);
+}
+
+// A text literal compared for equality: its trailing blanks do not count.
+// SQLite's collation ignores them already; on PostgreSQL the literal loses
+// them (whatever literal the translation cache puts back in its place).
+void trailingBlanks(Node& n, const Scope& sc)
+{
+    if (!n.is(Tok::String) || !sc.pg())
+        return;
+    n = rawNode(QStringLiteral("rtrim(%1)").arg(QuoteSqlString(n.tok.text)), n.tok.space, Node::TText);
+}
+
+bool equality(const Node& n) { return n.isOp(u"=") || n.isOp(u"<>") || n.isOp(u"!="); }
+
+}  // namespace
 
 // Type of the operand that starts at i; end is set after it.
 Node::Ty operandType(const std::vector<Node>& seq, size_t i, size_t& end, const Scope& sc)
@@ -167,6 +273,15 @@ void rewriteNamesAndCalls(std::vector<Node>& seq, Scope& sc)
             std::vector<std::vector<Node>> args = splitCommas(g.kids);
             QString out;
             Node::Ty ty = Node::TUnknown;
+            const bool window = end + 1 < seq.size() && seq[end + 1].isWord("OVER");
+            if (parts.size() == 1 && sc.sqlite() && !window && parts[0].compare(u"SUM", Qt::CaseInsensitive) == 0 &&
+                args.size() == 1 && !args[0].empty() && !args[0][0].isWord("DISTINCT") && !args[0][0].isWord("ALL")) {
+                // exact sums of the doubles that stand for decimals
+                out = QStringLiteral("vk_decsum(%1)").arg(renderSeq(args[0], sc));
+                seq.erase(seq.begin() + qsizetype(i), seq.begin() + qsizetype(end) + 1);
+                seq.insert(seq.begin() + qsizetype(i), rawNode(out, space, Node::TNumber));
+                continue;
+            }
             if (parts.size() == 1 && rewriteFunction(parts[0].toUpper(), args, sc, out, ty)) {
                 seq.erase(seq.begin() + qsizetype(i), seq.begin() + qsizetype(end) + 1);
                 seq.insert(seq.begin() + qsizetype(i), rawNode(out, space, ty));
@@ -250,13 +365,28 @@ void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc)
                 canonicalizeDate(seq[i + 1], sc);
             if (rt == Node::TDate)
                 canonicalizeDate(seq[ls], sc);
-            if (sc.pg()) {
-                // a text column compared with a bare number: compare texts
-                if (lt == Node::TText && seq[i + 1].is(Tok::Number)) {
-                    seq[i + 1].tok.kind = Tok::String;
-                }
-                if (rt == Node::TText && seq[ls].is(Tok::Number) && le == i)
-                    seq[ls].tok.kind = Tok::String;
+            // a date compared with a number: the program's date of that many days
+            if (lt == Node::TDate && re == i + 2 && seq[i + 1].is(Tok::Number))
+                seq[i + 1] = rawNode(numberAsDate(seq[i + 1].tok.text, sc), seq[i + 1].tok.space, Node::TDate);
+            if (rt == Node::TDate && le == i && ls + 1 == i && seq[ls].is(Tok::Number))
+                seq[ls] = rawNode(numberAsDate(seq[ls].tok.text, sc), seq[ls].tok.space, Node::TDate);
+            // a text compared with a number becomes a number
+            if (lt == Node::TNumber && rt == Node::TText && !(re == i + 2 && seq[i + 1].is(Tok::Number))) {
+                textToNumber(seq, i + 1, operandEnd(seq, i + 1, sc), sc, !seq[ls].raw && seq[ls].isName());
+                continue;
+            }
+            if (rt == Node::TNumber && lt == Node::TText && operandEnd(seq, ls, sc) == i &&
+                !(ls + 1 == i && seq[ls].is(Tok::Number))) {
+                const size_t before = seq.size();
+                textToNumber(seq, ls, i, sc, !seq[i + 1].raw && seq[i + 1].isName());
+                i -= before - seq.size();
+                continue;
+            }
+            if (equality(seq[i]) && lt != Node::TNumber && lt != Node::TDate && rt != Node::TNumber && rt != Node::TDate) {
+                if (re == i + 2)
+                    trailingBlanks(seq[i + 1], sc);
+                if (le == i && ls + 1 == i)
+                    trailingBlanks(seq[ls], sc);
             }
             // A text that is no column (a literal, a function's result) has no
             // collation of its own: give it the one of the text columns, so
@@ -282,9 +412,31 @@ void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc)
             if (seq[k].isWord("NOT") && k > 0)
                 --k;
             size_t ls = operandStartBefore(seq, k + 1), le;
-            if (operandType(seq, ls, le, sc) == Node::TDate)
-                for (Node& x : seq[i + 1].kids)
+            const Node::Ty lt = operandType(seq, ls, le, sc);
+            std::vector<Node>& list = seq[i + 1].kids;
+            if (!list.empty() && list[0].isWord("SELECT"))
+                continue;
+            if (lt == Node::TDate)
+                for (Node& x : list)
                     canonicalizeDate(x, sc);
+            if (lt == Node::TNumber)
+                for (Node& x : list)
+                    if (x.is(Tok::String) && (x.tok.text.trimmed().isEmpty() || plainNumber(x.tok.text))) {
+                        x.tok.kind = Tok::Number;
+                        x.tok.text = x.tok.text.trimmed().isEmpty() ? QStringLiteral("0") : x.tok.text.trimmed();
+                    }
+            if (lt == Node::TText) {
+                bool numbers = false;
+                for (Node& x : list) {
+                    trailingBlanks(x, sc);
+                    numbers = numbers || x.is(Tok::Number);
+                }
+                if (numbers && le == k + 1 && ls <= k) {
+                    const size_t before = seq.size();
+                    textToNumber(seq, ls, k + 1, sc);
+                    i -= before - seq.size();
+                }
+            }
         }
     }
 }
@@ -370,9 +522,10 @@ void likeOnPg(std::vector<Node>& seq, Scope& sc)
             // nothing, and PostgreSQL would refuse LIKE under it.
             if (escapeEnd < seq.size() && clausula(escapeEnd, u"COLLATE "))
                 ++escapeEnd;
-            text = QStringLiteral("%1 %2LIKE %3%4").arg(fold(sc, renderSeq(l, sc)),
-                                                        negated ? QStringLiteral("NOT ") : QString(),
-                                                        fold(sc, renderSeq(r, sc)), esc);
+            // the value's trailing blanks do not count ('abc ' LIKE 'abc'), the pattern's do
+            const QString value = fold(sc, renderSeq(l, sc)), pattern = fold(sc, renderSeq(r, sc));
+            text = QStringLiteral("%1(%2 LIKE %3%4 OR rtrim(%2) LIKE %3%4)")
+                       .arg(negated ? QStringLiteral("NOT ") : QString(), value, pattern, esc);
             re = escapeEnd;
         }
         seq.erase(seq.begin() + qsizetype(ls), seq.begin() + qsizetype(re));
@@ -396,6 +549,206 @@ void collateClauses(std::vector<Node>& seq, Scope& sc)
     }
 }
 
+namespace {
+
+// Raw clauses the earlier passes leave among the operands.
+bool clauseNode(const Node& n)
+{
+    if (!n.raw)
+        return false;
+    const QString& t = n.tok.text;
+    return t == u"||" || t.startsWith(u"LIMIT") || t.startsWith(u"COLLATE ") || t.startsWith(u"AS ") ||
+           t.startsWith(u"NULLS ");
+}
+
+// Whether an operand may hold a DECIMAL value: a decimal column, a number
+// with a fraction (or one the translation cache took out), an exact result.
+bool mayBeDecimal(const std::vector<Node>& seq, const Scope& sc)
+{
+    for (size_t i = 0; i < seq.size(); ++i) {
+        const Node& n = seq[i];
+        if (n.group) {
+            if (mayBeDecimal(n.kids, sc))
+                return true;
+            continue;
+        }
+        if (n.raw) {
+            if (n.tok.text.contains(u"vk_dec"))
+                return true;
+            continue;
+        }
+        if (n.is(Tok::Number)) {
+            for (QChar c : n.tok.text)
+                if (!c.isDigit())
+                    return true;
+            continue;
+        }
+        if (n.isName() && !(n.is(Tok::Word) && isKeyword(n)) && !(i > 0 && seq[i - 1].is(Tok::Dot))) {
+            QStringList parts;
+            size_t end;
+            if (readName(seq, i, parts, end)) {
+                if (const auto c = columnOfName(parts, sc); c && isDecimalType(c->type))
+                    return true;
+                i = end - 1;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// Dates plus or minus days, the days between two dates, a text added to a
+// number, and on SQLite a division by zero: as SQL Server computes them.
+void arithmetic(std::vector<Node>& seq, Scope& sc)
+{
+    for (size_t i = 1; i + 1 < seq.size(); ++i) {
+        const bool plus = seq[i].isOp(u"+"), minus = seq[i].isOp(u"-");
+        const bool divide = seq[i].isOp(u"/") || seq[i].isOp(u"%");
+        if (!plus && !minus && !divide)
+            continue;
+        if (seq[i - 1].is(Tok::Operator) || chainBoundary(seq[i - 1]) || clauseNode(seq[i - 1]))
+            continue;  // a sign
+        Node::Ty rt = Node::TUnknown;
+        const size_t re = operandEnd(seq, i + 1, sc, &rt);
+        if (divide) {
+            if (!sc.sqlite() || seq[i + 1].is(Tok::Operator) || chainBoundary(seq[i + 1]))
+                continue;
+            if (re == i + 2 && seq[i + 1].is(Tok::Number)) {
+                bool ok = false;
+                if (seq[i + 1].tok.text.toDouble(&ok) != 0 && ok)
+                    continue;
+            }
+            replaceRange(seq, i + 1, re, QStringLiteral("vk_nonzero(%1)").arg(renderRange(seq, i + 1, re, sc)),
+                         rt == Node::TUnknown ? Node::TNumber : rt);
+            continue;
+        }
+        size_t ls = operandStartBefore(seq, i);
+        if (seq[ls].group && ls > 0 && seq[ls - 1].isName())
+            ls = operandStartBefore(seq, ls);
+        Node::Ty lt = Node::TUnknown;
+        if (operandEnd(seq, ls, sc, &lt) != i)
+            continue;
+        // only where + and - bind the operands: not next to *, / or %
+        const bool tightLeft = ls > 0 && (seq[ls - 1].isOp(u"*") || seq[ls - 1].isOp(u"/") || seq[ls - 1].isOp(u"%") ||
+                                          seq[ls - 1].isOp(u"-"));
+        const bool tightRight = re < seq.size() && (seq[re].isOp(u"*") || seq[re].isOp(u"/") || seq[re].isOp(u"%"));
+        if (tightLeft || tightRight)
+            continue;
+        const QString l = renderRange(seq, ls, i, sc), r = renderRange(seq, i + 1, re, sc);
+        QString out;
+        Node::Ty ty = Node::TNumber;
+        if (lt == Node::TDate && rt == Node::TNumber) {
+            ty = Node::TDate;
+            out = sc.sqlite() ? QStringLiteral("vk_dateplus(%1, %2%3)").arg(l, minus ? QStringLiteral("-") : QString(), r)
+                              : QStringLiteral("(CAST(%1 AS timestamp(3)) %2 CAST(%3 AS double precision) * interval '1 day')")
+                                    .arg(l, minus ? QStringLiteral("-") : QStringLiteral("+"), r);
+        } else if (plus && lt == Node::TNumber && rt == Node::TDate) {
+            ty = Node::TDate;
+            out = sc.sqlite() ? QStringLiteral("vk_dateplus(%2, %1)").arg(l, r)
+                              : QStringLiteral("(CAST(%2 AS timestamp(3)) + CAST(%1 AS double precision) * interval '1 day')")
+                                    .arg(l, r);
+        } else if (minus && lt == Node::TDate && rt == Node::TDate) {
+            out = sc.sqlite() ? QStringLiteral("vk_dateminus(%1, %2)").arg(l, r)
+                              : QStringLiteral("(EXTRACT(EPOCH FROM CAST(%1 AS timestamp(3)) - CAST(%2 AS timestamp(3))) / 86400)")
+                                    .arg(l, r);
+        } else if (plus && lt == Node::TText && rt == Node::TNumber && !(ls > 0 && seq[ls - 1].isOp(u"+"))) {
+            textToNumber(seq, ls, i, sc);
+            i = ls;
+            continue;
+        } else if (plus && lt == Node::TNumber && rt == Node::TText) {
+            textToNumber(seq, i + 1, re, sc);
+            continue;
+        } else {
+            continue;
+        }
+        replaceRange(seq, ls, re, out, ty);
+        i = ls;
+    }
+}
+
+// SQLite keeps DECIMAL values as doubles: a sum, difference or product with a
+// decimal operand is taken to the decimal it stands for (0.1 + 0.2 = 0.3).
+void exactDecimals(std::vector<Node>& seq, Scope& sc)
+{
+    size_t a = 0;
+    while (a < seq.size()) {
+        while (a < seq.size() && (chainBoundary(seq[a]) || clauseNode(seq[a])))
+            ++a;
+        size_t b = a;
+        bool binary = false, text = false;
+        while (b < seq.size() && !chainBoundary(seq[b]) && !clauseNode(seq[b])) {
+            const Node& n = seq[b];
+            if (b > a && (n.isOp(u"+") || n.isOp(u"-") || n.isOp(u"*") || n.isOp(u"/")) && !seq[b - 1].is(Tok::Dot) &&
+                !seq[b - 1].is(Tok::Operator))
+                binary = true;
+            if (n.is(Tok::String) || (n.raw && (n.ty == Node::TText || n.ty == Node::TDate)))
+                text = true;
+            ++b;
+        }
+        if (binary && !text && b > a) {
+            std::vector<Node> run(seq.begin() + qsizetype(a), seq.begin() + qsizetype(b));
+            bool typed = false;
+            for (size_t k = 0; k < run.size();) {
+                if (run[k].is(Tok::Operator)) {
+                    ++k;
+                    continue;
+                }
+                Node::Ty ty = Node::TUnknown;
+                k = qMax(k + 1, operandEnd(run, k, sc, &ty));
+                typed = typed || ty == Node::TText || ty == Node::TDate;
+            }
+            if (!typed && mayBeDecimal(run, sc)) {
+                replaceRange(seq, a, b, QStringLiteral("vk_dec(%1)").arg(renderRange(seq, a, b, sc)), Node::TNumber);
+                b = a + 1;
+            }
+        }
+        a = b;
+    }
+}
+
+// SQL Server sorts NULL first ascending and last descending; PostgreSQL the
+// other way round. A column that cannot hold NULL keeps its plain ORDER BY
+// (and with it the use of its index).
+void nullOrder(std::vector<Node>& seq, Scope& sc)
+{
+    for (size_t i = 0; i + 2 < seq.size(); ++i) {
+        if (!seq[i].isWord("ORDER") || !seq[i + 1].isWord("BY"))
+            continue;
+        size_t stop = i + 2;
+        while (stop < seq.size()) {
+            const Node& n = seq[stop];
+            if (n.is(Tok::Semicolon) || (n.raw && (n.tok.text.startsWith(u"LIMIT") || n.tok.text.startsWith(u"OFFSET"))) ||
+                n.isWord("LIMIT") || n.isWord("OFFSET") || n.isWord("FOR") || n.isWord("UNION") || n.isWord("EXCEPT") ||
+                n.isWord("INTERSECT") || n.isWord("OPTION") || n.isWord("FETCH"))
+                break;
+            ++stop;
+        }
+        std::vector<std::pair<size_t, bool>> inserts;  // position, descending
+        size_t from = i + 2;
+        for (size_t k = i + 2; k <= stop; ++k) {
+            if (k < stop && !seq[k].is(Tok::Comma))
+                continue;
+            if (k > from) {
+                bool has = false;
+                for (size_t j = from; j < k; ++j)
+                    has = has || seq[j].isWord("NULLS");
+                const bool desc = seq[k - 1].isWord("DESC");
+                const bool asc = seq[k - 1].isWord("ASC");
+                std::vector<Node> item(seq.begin() + qsizetype(from), seq.begin() + qsizetype(k - (desc || asc ? 1 : 0)));
+                const auto c = columnOf(item, sc);
+                if (!has && !(c && !c->nullable))
+                    inserts.emplace_back(k, desc);
+            }
+            from = k + 1;
+        }
+        for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
+            seq.insert(seq.begin() + qsizetype(it->first),
+                       rawNode(it->second ? QStringLiteral("NULLS LAST") : QStringLiteral("NULLS FIRST")));
+        i = stop;
+    }
+}
+
 void phaseB(std::vector<Node>& seq, Scope& sc)
 {
     for (Node& n : seq)
@@ -404,9 +757,14 @@ void phaseB(std::vector<Node>& seq, Scope& sc)
     rewriteNamesAndCalls(seq, sc);
     collateClauses(seq, sc);
     dateLiteralsAndComparisons(seq, sc);
+    arithmetic(seq, sc);
     concatenation(seq, sc);
-    if (sc.pg())
+    if (sc.sqlite())
+        exactDecimals(seq, sc);
+    if (sc.pg()) {
         likeOnPg(seq, sc);
+        nullOrder(seq, sc);
+    }
 }
 
 }  // namespace db::translator

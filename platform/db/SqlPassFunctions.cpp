@@ -66,7 +66,8 @@ QString castType(const std::vector<Node>& t, const Scope& sc, Node::Ty& ty, int&
         return sc.sqlite() ? QStringLiteral("INTEGER") : (name == u"bigint" ? QStringLiteral("bigint") : QStringLiteral("integer"));
     if (name == u"decimal" || name == u"numeric" || name == u"money")
         return sc.sqlite() ? QStringLiteral("REAL")
-                           : (args.isEmpty() ? QStringLiteral("numeric") : QStringLiteral("numeric(%1)").arg(args));
+                           : name == u"money" ? QStringLiteral("numeric(19,4)")
+                           : (args.isEmpty() ? QStringLiteral("numeric(18,0)") : QStringLiteral("numeric(%1)").arg(args));
     if (name == u"float" || name == u"real")
         return sc.sqlite() ? QStringLiteral("REAL") : QStringLiteral("double precision");
     ty = Node::TUnknown;
@@ -94,6 +95,38 @@ QString castTo(const QString& x, Node::Ty ty, const QString& backendType, const 
 }
 
 namespace {
+
+// The scale of a written DECIMAL, NUMERIC or MONEY type; -1 for other types.
+int decimalScale(const std::vector<Node>& t)
+{
+    if (t.empty() || !t[0].is(Tok::Word))
+        return -1;
+    const QString name = t[0].tok.text.toLower();
+    if (name == u"money" || name == u"smallmoney")
+        return 4;
+    if (name != u"decimal" && name != u"numeric")
+        return -1;
+    if (t.size() > 1 && t[1].group) {
+        const auto parts = splitCommas(t[1].kids);
+        if (parts.size() > 1 && parts[1].size() == 1)
+            return parts[1][0].tok.text.toInt();
+    }
+    return 0;
+}
+
+// CAST(x AS DECIMAL(p, s)) on SQLite: rounded half away from zero to s places.
+QString decimalCast(const QString& x, int scale) { return QStringLiteral("vk_decround(%1, %2)").arg(x).arg(scale); }
+
+// CAST(<date-time> AS VARCHAR): SQL Server's default text ("Mar 15 2024 12:00AM").
+QString dateAsText(const QString& x, int len, const Scope& sc, const QString& style = QStringLiteral("0"))
+{
+    QString f = sc.sqlite() ? QStringLiteral("vk_datestyle(%1, %2)").arg(x, style)
+                            : QStringLiteral("vk_datestyle(CAST(%1 AS timestamp(3)), %2)").arg(x, style);
+    if (len > 0)
+        f = QStringLiteral("substr(%1, 1, %2)").arg(f).arg(len);
+    return f + u' ' + QLatin1String(textCollation(sc));
+}
+
 Node::Ty familyType(SqlValueFamily f)
 {
     switch (f) {
@@ -116,6 +149,39 @@ bool rewriteFunction(const QString& nameUpper, std::vector<std::vector<Node>>& a
         if (args.size() < n)
             syntax(QStringLiteral("%1 needs %2 arguments").arg(nameUpper).arg(n));
     };
+    if (nameUpper == u"ISNULL" && args.size() == 2) {
+        // the result has the type of the first argument: ISNULL(<varchar(1)>,
+        // 'XYZ') is 'X', ISNULL(<int>, 1.7) is 1, ISNULL(<datetime>, 0) a date
+        if (const auto c = columnOf(args[0], sc)) {
+            const QString x = a(0), y = a(1);
+            const bool number = args[1].size() == 1 && args[1][0].is(Tok::Number);
+            const QString t = c->type;
+            if (c->isDateTime()) {
+                ty = Node::TDate;
+                if (number) {
+                    out = QStringLiteral("COALESCE(%1, %2)").arg(x, numberAsDate(args[1][0].tok.text, sc));
+                    return true;
+                }
+            } else if (c->isText()) {
+                ty = Node::TText;
+                if (c->length > 0 && t != u"text" && t != u"ntext") {
+                    out = lite ? QStringLiteral("COALESCE(%1, substr(%2, 1, %3))").arg(x, y).arg(c->length)
+                               : QStringLiteral("COALESCE(%1, substr(CAST(%2 AS text), 1, %3))").arg(x, y).arg(c->length);
+                    return true;
+                }
+            } else if (t == u"int" || t == u"integer" || t == u"smallint" || t == u"tinyint" || t == u"bigint" ||
+                       t == u"bit") {
+                ty = Node::TNumber;
+                out = lite ? QStringLiteral("COALESCE(%1, CAST(%2 AS INTEGER))").arg(x, y)
+                           : QStringLiteral("COALESCE(%1, vk_int(CAST(%2 AS text)))").arg(x, y);
+                return true;
+            } else {
+                ty = Node::TNumber;
+            }
+            out = QStringLiteral("COALESCE(%1, %2)").arg(x, y);
+            return true;
+        }
+    }
     if (const FunctionRewrite* f = SqlDialect::of(sc.ctx.dialect).function(nameUpper)) {
         const char* form = SqlDialect::of(sc.ctx.dialect).form(*f);
         const bool native = !form && (f->sqlite || f->postgresql);  // the backend's own function of that name
@@ -194,6 +260,17 @@ bool rewriteFunction(const QString& nameUpper, std::vector<std::vector<Node>>& a
         const bool literal = x.size() == 1 && x[0].is(Tok::String);
         if (ty == Node::TDate && literal)
             canonicalizeDate(x[0], sc);
+        if (ty == Node::TText && !x.empty()) {
+            size_t e;
+            if (operandType(x, 0, e, sc) == Node::TDate && e == x.size()) {
+                out = dateAsText(renderSeq(x, sc), len, sc);
+                return true;
+            }
+        }
+        if (const int scale = decimalScale(t); lite && scale >= 0) {
+            out = decimalCast(renderSeq(x, sc), scale);
+            return true;
+        }
         out = castTo(renderSeq(x, sc), ty, bt, sc, literal);
         return true;
     }
@@ -233,6 +310,10 @@ bool rewriteFunction(const QString& nameUpper, std::vector<std::vector<Node>>& a
             }
             out = lite ? QStringLiteral("vk_todatetime(%1)").arg(a(1))
                        : QStringLiteral("vk_todatetime(CAST(%1 AS text))").arg(a(1));
+            return true;
+        }
+        if (const int scale = decimalScale(args[0]); lite && scale >= 0) {
+            out = decimalCast(a(1), scale);
             return true;
         }
         out = castTo(a(1), ty, bt, sc, literal);

@@ -61,6 +61,13 @@ size_t tableAt(std::vector<Node>& seq, size_t i, Scope& sc, bool keepUnqualified
             return takeAlias(seq, i + 2, sc, nullptr, false, QString());
         }
     }
+    if (parts.size() == 1 && sc.cteNames.contains(parts[0].toLower())) {
+        // a common table expression of the statement: no database of its own
+        Node r = rawNode(BackendIdentifier(sc.ctx.dialect, parts[0]), seq[i].tok.space);
+        seq.erase(seq.begin() + qsizetype(i), seq.begin() + qsizetype(end));
+        seq.insert(seq.begin() + qsizetype(i), std::move(r));
+        return takeAlias(seq, i + 1, sc, nullptr, false, QString());
+    }
     const Catalog cat = catalogOf(parts);
     TableRef ref = resolveTable(parts, sc.ctx.database);
     if (cat != Catalog::None) {

@@ -162,6 +162,16 @@ std::vector<SqlToken> TokenizeSql(const QString& sql)
             push(SqlToken::Param, QStringLiteral("?"));
             continue;
         }
+        // :name, and the marked variables of the user queries (:#number,
+        // :&date, :$text), whose mark stays in the name
+        if (c == u':' && i + 2 < n && (s[i + 1] == u'#' || s[i + 1] == u'&' || s[i + 1] == u'$') && isNameStart(s[i + 2])) {
+            const qsizetype b = ++i;
+            ++i;
+            while (i < n && isNameChar(s[i]))
+                ++i;
+            push(SqlToken::Param, QString(s + b, i - b));
+            continue;
+        }
         if (c == u':' && i + 1 < n && isNameStart(s[i + 1])) {
             const qsizetype b = ++i;
             while (i < n && isNameChar(s[i]))

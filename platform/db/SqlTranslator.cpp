@@ -174,6 +174,11 @@ void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const T
         st.kind = StatementKind::Backup;
         st.database = plainName(2);
         st.object = stringAfterDisk(seq);
+        for (size_t k = 0; k + 1 < seq.size(); ++k)
+            if (seq[k].isWord("WITH"))
+                for (size_t j = k + 1; j < seq.size(); ++j)
+                    if (seq[j].isWord("FORMAT"))
+                        st.overwrite = true;
         return;
     }
     if (w0 == u"RESTORE") {
@@ -281,6 +286,33 @@ void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const T
         st.kind = StatementKind::Delete;
     else
         st.kind = StatementKind::Other;
+    // A query in brackets, alone or as a member of a UNION: SQLite takes the
+    // rows of such a query only from a FROM.
+    if (st.kind == StatementKind::Select && ctx.dialect == Dialect::SQLite)
+        for (size_t k = 0; k < seq.size(); ++k) {
+            const bool member = k == 0 || seq[k - 1].isWord("UNION") || seq[k - 1].isWord("ALL") ||
+                                seq[k - 1].isWord("EXCEPT") || seq[k - 1].isWord("INTERSECT");
+            if (!member || !seq[k].group || seq[k].kids.empty() || !seq[k].kids[0].isWord("SELECT"))
+                continue;
+            seq.insert(seq.begin() + qsizetype(k), rawNode(QStringLiteral("SELECT * FROM"), seq[k].tok.space));
+            seq[k + 1].tok.space = QStringLiteral(" ");
+            ++k;
+        }
+    // WITH name [(columns)] AS (...), ...: names the statement itself defines
+    if (w0 == u"WITH")
+        for (size_t k = 1; k + 1 < seq.size(); ++k) {
+            if (!seq[k].isName())
+                break;
+            size_t as = k + 1;
+            if (as < seq.size() && seq[as].group)
+                ++as;
+            if (as + 1 >= seq.size() || !seq[as].isWord("AS") || !seq[as + 1].group)
+                break;
+            sc.cteNames.insert(seq[k].tok.text.toLower());
+            k = as + 2;
+            if (k >= seq.size() || !seq[k].is(Tok::Comma))
+                break;
+        }
     phaseA(seq, sc);
     if (!sc.sysColumnsAliases.isEmpty()) {
         for (size_t k = 0; k + 2 < seq.size(); ++k)
@@ -341,9 +373,42 @@ struct InlineFunction {
 };
 
 struct InlineFunctions {
+    InlineFunctions();
     QMutex mutex;
     QHash<QString, std::shared_ptr<const InlineFunction>> byName;  // upper-case name
 };
+
+std::shared_ptr<const InlineFunction> makeInlineFunction(const QStringList& parameters, const QString& expression)
+{
+    auto fn = std::make_shared<InlineFunction>();
+    for (const QString& p : parameters)
+        fn->parameters << (p.startsWith(u'@') ? p.mid(1) : p).toUpper();
+    fn->body = TokenizeSql(expression);
+    return fn;
+}
+
+// The database functions every company database of the program offers, from
+// the first statement of every connection.
+InlineFunctions::InlineFunctions()
+{
+    {
+        InlineFunctions& b = *this;
+        // token n (from 0) of a text cut at a separator; empty past the last
+        b.byName.insert(QStringLiteral("FNKESSAR_GETTOKEN"),
+                        makeInlineFunction({QStringLiteral("@Numero"), QStringLiteral("@Texto"), QStringLiteral("@Separador")},
+                                           QStringLiteral("vk_gettoken(@Numero, @Texto, @Separador)")));
+        // the series of a document function whose numbers begin with its code
+        // and have its number of digits; among overlapping series (7 and 70 of
+        // four digits) the longest code; 0 when none
+        b.byName.insert(
+            QStringLiteral("FNKESSAR_GETSERIE"),
+            makeInlineFunction({QStringLiteral("@Numero"), QStringLiteral("@Funcion")},
+                               QStringLiteral("ISNULL((SELECT TOP 1 S.Codigo FROM dbo.SERIE S WHERE S.Funcion = @Funcion "
+                                              "AND S.NumeroDigitos = LEN(CAST(@Numero AS VARCHAR(20))) "
+                                              "AND LEFT(CAST(@Numero AS VARCHAR(20)), LEN(CAST(S.Codigo AS VARCHAR(20)))) = "
+                                              "CAST(S.Codigo AS VARCHAR(20)) ORDER BY LEN(CAST(S.Codigo AS VARCHAR(20))) DESC), 0)")));
+    }
+}
 
 InlineFunctions& inlineFunctions()
 {
@@ -468,10 +533,7 @@ std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, int depth = 0)
 
 void RegisterInlineFunction(const QString& name, const QStringList& parameters, const QString& expression)
 {
-    auto fn = std::make_shared<InlineFunction>();
-    for (const QString& p : parameters)
-        fn->parameters << (p.startsWith(u'@') ? p.mid(1) : p).toUpper();
-    fn->body = TokenizeSql(expression);
+    auto fn = makeInlineFunction(parameters, expression);
     InlineFunctions& f = inlineFunctions();
     QMutexLocker lock(&f.mutex);
     f.byName.insert(name.toUpper(), std::move(fn));

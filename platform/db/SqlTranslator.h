@@ -107,6 +107,7 @@ struct TranslatedStatement {
     // prepared statement. Set by the cache for statements of a known shape.
     QString boundSql;
     QVariantList boundValues;
+    bool overwrite = false;      // BACKUP ... WITH FORMAT: the file is replaced whatever it holds
     bool returnsRows() const { return kind == StatementKind::Select || kind == StatementKind::RestoreFileList || kind == StatementKind::HelpIndex; }
 };
 

@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -60,6 +61,7 @@ struct Scope {
     QHash<QString, TableRef> aliases;  // lower-case alias or table name
     QList<TableRef> tables;
     QStringList sysColumnsAliases;  // ORDER BY C.id means in column order, as the server's index has it
+    QSet<QString> cteNames{};       // lower-case names of the statement's common table expressions
     bool sqlite() const { return ctx.dialect == Dialect::SQLite; }
     bool pg() const { return ctx.dialect == Dialect::PostgreSQL; }
 
@@ -103,6 +105,17 @@ void takeTop(std::vector<Node>& seq, size_t i, Scope& sc);
 // phase B (SqlPassExpressions.cpp)
 void phaseB(std::vector<Node>& seq, Scope& sc);
 Node::Ty typeOfColumn(const QStringList& parts, const Scope& sc);
+// The column an operand names (a dotted name alone), when the schema knows it.
+std::optional<ColumnInfo> columnOf(const std::vector<Node>& seq, const Scope& sc);
+std::optional<ColumnInfo> columnOfName(const QStringList& parts, const Scope& sc);
+bool isDecimalType(const QString& sqlServerType);
+// End of the operand that starts at i: a name takes the bracketed arguments after it.
+size_t operandEnd(const std::vector<Node>& seq, size_t i, const Scope& sc, Node::Ty* ty = nullptr);
+// A number as a date: the program's days since 30/12/1899.
+QString numberAsDate(const QString& number, const Scope& sc);
+void arithmetic(std::vector<Node>& seq, Scope& sc);
+void exactDecimals(std::vector<Node>& seq, Scope& sc);
+void nullOrder(std::vector<Node>& seq, Scope& sc);
 Node::Ty typeOfSeq(const std::vector<Node>& seq, const Scope& sc);
 Node::Ty operandType(const std::vector<Node>& seq, size_t i, size_t& end, const Scope& sc);
 size_t operandStartBefore(const std::vector<Node>& seq, size_t i);

@@ -17,6 +17,8 @@
 #include <QSqlDriver>
 #include <QUuid>
 #include <QCryptographicHash>
+#include <cmath>
+#include <memory>
 #include <fcntl.h>
 #include <sqlite3.h>
 // after sqlite3.h: the text functions call the library directly
@@ -162,6 +164,142 @@ void fnReplicate(sqlite3_context* ctx, int, sqlite3_value** a)
     result(ctx, fromText(a[0]).repeated(qMax(0, sqlite3_value_int(a[1]))));
 }
 
+// ---- exact decimals, SQL Server's conversions and arithmetic
+
+void fnDec(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_FLOAT)
+        sqlite3_result_double(ctx, fn::RoundDecimalDouble(sqlite3_value_double(a[0])));
+    else
+        sqlite3_result_value(ctx, a[0]);
+}
+
+// CAST(x AS DECIMAL(p, s)): rounded half away from zero to s places.
+void fnDecRound(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    const int scale = qBound(0, sqlite3_value_int(a[1]), fn::kMaxDecimalScale);
+    fn::Decimal d;
+    switch (sqlite3_value_type(a[0])) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER: sqlite3_result_value(ctx, a[0]); return;
+    case SQLITE_FLOAT: d = fn::DecimalOfDouble(sqlite3_value_double(a[0])); break;
+    default: {
+        const QString t = fromText(a[0]);
+        const auto x = fn::DecimalOfText(t);
+        if (!x) {
+            const QByteArray m = QStringLiteral("Error converting data type varchar to numeric.").toUtf8();
+            sqlite3_result_error(ctx, m.constData(), int(m.size()));
+            return;
+        }
+        d = *x;
+    }
+    }
+    d = fn::RescaleDecimal(d, scale);
+    if (scale == 0)
+        sqlite3_result_int64(ctx, qint64(d.units));
+    else
+        sqlite3_result_double(ctx, fn::DecimalToDouble(d));
+}
+
+// SQLite's aggregate memory is aligned to 8 bytes, a 128-bit integer needs
+// 16: the context holds a pointer to the sum.
+void fnDecSumStep(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    auto** slot = static_cast<fn::DecimalSum**>(sqlite3_aggregate_context(ctx, sizeof(fn::DecimalSum*)));
+    if (!slot)
+        return;
+    if (!*slot)
+        *slot = new fn::DecimalSum;
+    fn::DecimalSum* sum = *slot;
+    switch (sqlite3_value_type(a[0])) {
+    case SQLITE_NULL: return;
+    case SQLITE_INTEGER: sum->addInteger(sqlite3_value_int64(a[0])); return;
+    case SQLITE_FLOAT: sum->add(fn::DecimalOfDouble(sqlite3_value_double(a[0]))); return;
+    default:
+        if (auto d = fn::DecimalOfText(fromText(a[0])))
+            sum->add(*d);
+    }
+}
+
+void fnDecSumFinal(sqlite3_context* ctx)
+{
+    auto** slot = static_cast<fn::DecimalSum**>(sqlite3_aggregate_context(ctx, 0));
+    std::unique_ptr<fn::DecimalSum> sum(slot ? *slot : nullptr);
+    if (!sum || sum->empty())
+        sqlite3_result_null(ctx);
+    else if (sum->integral())
+        sqlite3_result_int64(ctx, sum->integerValue());
+    else
+        sqlite3_result_double(ctx, sum->value());
+}
+
+// A text compared with or added to a number becomes a number, or fails.
+void fnNum(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, a[0]);
+        return;
+    }
+    const QString t = fromText(a[0]);
+    const auto v = fn::TextToNumber(t);
+    if (!v) {
+        const QByteArray m =
+            QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.").arg(t).toUtf8();
+        sqlite3_result_error(ctx, m.constData(), int(m.size()));
+        return;
+    }
+    result(ctx, *v);
+}
+
+// The divisor of / and %: zero fails as on SQL Server (SQLite would give NULL).
+void fnNonZero(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    const int t = sqlite3_value_type(a[0]);
+    const bool zero = (t == SQLITE_INTEGER && sqlite3_value_int64(a[0]) == 0) ||
+                      (t == SQLITE_FLOAT && sqlite3_value_double(a[0]) == 0) ||
+                      (t == SQLITE_TEXT && fn::TextToNumber(fromText(a[0])).value_or(QVariant(1)).toDouble() == 0);
+    if (zero) {
+        sqlite3_result_error(ctx, "Divide by zero error encountered.", -1);
+        return;
+    }
+    sqlite3_result_value(ctx, a[0]);
+}
+
+// date + days (a fraction is a part of a day)
+void fnDatePlus(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    const auto d = fn::ToDateTime(fromValue(a[0]));
+    if (!d || sqlite3_value_type(a[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDateTime u(d->date(), d->time(), Qt::UTC);
+    const QDateTime r = u.addMSecs(qint64(std::llround(sqlite3_value_double(a[1]) * 86400000.0)));
+    result(ctx, CanonicalDateTime(QDateTime(r.date(), r.time())));
+}
+
+// date - date: days between them, with the fraction of the times
+void fnDateMinus(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    const auto x = fn::ToDateTime(fromValue(a[0]));
+    const auto y = fn::ToDateTime(fromValue(a[1]));
+    if (!x || !y) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDateTime ux(x->date(), x->time(), Qt::UTC), uy(y->date(), y->time(), Qt::UTC);
+    sqlite3_result_double(ctx, double(uy.msecsTo(ux)) / 86400000.0);
+}
+
+void fnGetToken(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[1]) == SQLITE_NULL || sqlite3_value_type(a[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    result(ctx, fn::Token(sqlite3_value_int(a[0]), fromText(a[1]), fromText(a[2])));
+}
+
 void fnTypeInfo(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     const SqlServerType t = DescribeDeclaredType(fromText(a[0]));
@@ -234,6 +372,7 @@ private:
     sqlite3_stmt* m_stmt;
     QList<Column> m_cols;
     QVector<char> m_family;  // 'i' integer, 'f' float, 'd' date, 't' text, 'b' binary, '?' unknown
+    QVector<signed char> m_scale;  // of DECIMAL, NUMERIC and MONEY columns; -1 for others
     bool m_done = false;
 };
 
@@ -273,6 +412,14 @@ public:
         sqlite3_create_function(m_db, "vk_charindex", 3, flags, nullptr, fnCharIndex, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_replicate", 2, flags, nullptr, fnReplicate, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_typeinfo", 2, flags, nullptr, fnTypeInfo, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_dec", 1, flags, nullptr, fnDec, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_decround", 2, flags, nullptr, fnDecRound, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_decsum", 1, flags, nullptr, nullptr, fnDecSumStep, fnDecSumFinal);
+        sqlite3_create_function(m_db, "vk_num", 1, flags, nullptr, fnNum, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_nonzero", 1, flags, nullptr, fnNonZero, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_dateplus", 2, flags, nullptr, fnDatePlus, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_dateminus", 2, flags, nullptr, fnDateMinus, nullptr, nullptr);
+        sqlite3_create_function(m_db, "vk_gettoken", 3, flags, nullptr, fnGetToken, nullptr, nullptr);
         m_attachLimit = sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1);
         // the master database: registries of databases and sessions
         attach(QStringLiteral("master"), m_folder + QStringLiteral("/master.db"));
@@ -757,6 +904,7 @@ SqliteCursor::SqliteCursor(SqlitePhysical* owner, QString sql, sqlite3_stmt* stm
     const int n = sqlite3_column_count(stmt);
     m_cols.reserve(n);
     m_family.resize(n);
+    m_scale.fill(-1, n);
     for (int i = 0; i < n; ++i) {
         Column c;
         c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
@@ -778,6 +926,10 @@ SqliteCursor::SqliteCursor(SqlitePhysical* owner, QString sql, sqlite3_stmt* stm
             else if (t.name == u"decimal" || t.name == u"numeric" || t.name == u"float" || t.name == u"real" ||
                      t.name == u"money")
                 fam = 'f';
+            if (t.name == u"decimal" || t.name == u"numeric")
+                m_scale[i] = static_cast<signed char>(qBound(0, t.scale, fn::kMaxDecimalScale));
+            else if (t.name == u"money")
+                m_scale[i] = 4;
             else if (t.chars)
                 fam = 't';
             else if (t.name == u"image" || t.name == u"varbinary" || t.name == u"binary")
@@ -836,8 +988,20 @@ QVariant SqliteCursor::value(int i) const
             return int(v);
         return qlonglong(v);
     }
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(m_stmt, i);
+    case SQLITE_FLOAT: {
+        // A decimal column's double (written by an older version, or by a
+        // computation) reads as the value of the column's scale.
+        const double v = sqlite3_column_double(m_stmt, i);
+        const int scale = m_scale.value(i, -1);
+        if (scale < 0)
+            return v;
+        static constexpr double kPow[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                          1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+        const double p = kPow[scale];
+        if (std::fabs(v) < 1e15 / p && std::round(v * p) / p == v)
+            return v;
+        return fn::RoundToScale(v, scale);
+    }
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
     default: {
@@ -848,6 +1012,10 @@ QVariant SqliteCursor::value(int i) const
             if (auto dt = ParseCanonicalDateTime(s))
                 return *dt;
         }
+        // a decimal kept as text reads as the number it writes
+        if (const int scale = m_scale.value(i, -1); scale >= 0)
+            if (const auto d = fn::DecimalOfText(s))
+                return fn::DecimalToDouble(fn::RescaleDecimal(*d, scale));
         return s;
     }
     }

@@ -25,9 +25,20 @@ void resultText(sqlite3_context* ctx, const QString& s)
     sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
 }
 
+// SQL Server compares texts as if the shorter were padded with blanks:
+// trailing blanks never count.
+QStringView withoutTrailingBlanks(const void* p, int bytes)
+{
+    const QChar* c = static_cast<const QChar*>(p);
+    qsizetype n = bytes / 2;
+    while (n > 0 && c[n - 1] == u' ')
+        --n;
+    return QStringView(c, n);
+}
+
 int collate(void*, int n1, const void* a, int n2, const void* b)
 {
-    return CompareText(QStringView(static_cast<const QChar*>(a), n1 / 2), QStringView(static_cast<const QChar*>(b), n2 / 2));
+    return CompareText(withoutTrailingBlanks(a, n1), withoutTrailingBlanks(b, n2));
 }
 
 // like(pattern, text [, escape])
@@ -46,7 +57,17 @@ void like(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         }
         esc = e[0];
     }
-    sqlite3_result_int(ctx, LikeMatch(valueText(argv[1]), valueText(argv[0]), esc) ? 1 : 0);
+    // The value's trailing blanks do not count ('abc ' LIKE 'abc'); the pattern's do.
+    const QString value = valueText(argv[1]);
+    const QString pattern = valueText(argv[0]);
+    bool match = LikeMatch(value, pattern, esc);
+    if (!match && value.endsWith(u' ')) {
+        qsizetype n = value.size();
+        while (n > 0 && value[n - 1] == u' ')
+            --n;
+        match = LikeMatch(value.left(n), pattern, esc);
+    }
+    sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
 // SQLite's own upper() and lower() change ASCII letters only ("ñ" stays "ñ").

@@ -309,6 +309,15 @@ bool afterComparison(const QString& s, qsizetype at)
     return j >= 0 && (s[j] == u'=' || s[j] == u'<' || s[j] == u'>');
 }
 
+// The same for a text compared without its trailing blanks (rtrim('x')), a
+// function the server types a parameter in as it types the literal.
+bool trimmedAfterComparison(const QString& s, qsizetype start, qsizetype end)
+{
+    static const QLatin1StringView kTrim("rtrim(");
+    return start >= kTrim.size() && QStringView(s).mid(start - kTrim.size(), kTrim.size()) == kTrim &&
+           end < s.size() && s[end] == u')' && afterComparison(s, start - kTrim.size());
+}
+
 // A literal integer as the backend types it when written: int4 or int8 (a
 // larger one, or a decimal, stays written).
 QVariant integerValue(const QString& v)
@@ -338,7 +347,7 @@ QString withBoundLiterals(const QString& s, const QStringList& literals, QVarian
         const bool quoted = i > 0 && s[i - 1] == u'\'' && close + 1 < s.size() && s[close + 1] == u'\'';
         const qsizetype start = quoted ? i - 1 : i;
         QVariant bound;
-        if (afterComparison(s, start))
+        if (afterComparison(s, start) || (quoted && trimmedAfterComparison(s, start, close + 2)))
             bound = quoted ? QVariant(value) : (s[i] == QChar(kNumberMark) ? integerValue(value) : QVariant());
         if (bound.isValid()) {
             out += QStringView(s).mid(last, start - last);

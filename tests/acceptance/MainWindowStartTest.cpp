@@ -11,6 +11,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+
+// The first activation of the main window on a user's first start tells of
+// the program's look; the log shows it after the login.
+const char* const kAvisoNuevoAspecto =
+    "I: Kessar ERP tiene ahora un nuevo aspecto (tema Vevovudu). Si desea volver al formato anterior, o escoger uno nuevo, "
+    "puede cambiarlo en su Configuración Personal (dentro del menú Aplicación).";
+
 namespace {
 
 std::string s(const QString& t) { return t.toStdString(); }
@@ -45,7 +52,8 @@ TEST(MainWindowStart, TheFirstAdministratorGetsInAndOneWithoutCompaniesIsStopped
     ASSERT_TRUE(dir.isValid());
     QStringList log = ejecutar(dir.path(), "P|ADMIN\n");
     EXPECT_EQ(s(log.join(" | ")),
-              "INICIO DE SESION:  | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN");
+              std::string("INICIO DE SESION:  | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN | ") +
+                  kAvisoNuevoAspecto);
 
     {
         auto db = QSqlDatabase::addDatabase("QSQLITE", "aceptacion");

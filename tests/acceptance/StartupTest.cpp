@@ -17,6 +17,13 @@
 #include <memory>
 #include <ostream>
 
+
+// The first activation of the main window on a user's first start tells of
+// the program's look; the log shows it after the login.
+const char* const kAvisoNuevoAspecto =
+    "I: Kessar ERP tiene ahora un nuevo aspecto (tema Vevovudu). Si desea volver al formato anterior, o escoger uno nuevo, "
+    "puede cambiarlo en su Configuración Personal (dentro del menú Aplicación).";
+
 namespace {
 
 std::string s(const QString& t) { return t.toStdString(); }
@@ -74,7 +81,8 @@ TEST_F(ProgramStart, ANewInstallationStartsOnTheEmbeddedDatabase)
     ProgramRun r = run({"T=EN"}, "P|ADMIN\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(s(r.log.join(" | ")),
-              "INICIO DE SESION:  | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN");
+              std::string("INICIO DE SESION:  | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN | ") +
+                  kAvisoNuevoAspecto);
     TIniFile ini(dir.filePath("TELQAR.INI"));
     EXPECT_EQ(s(ini.ReadString("Microsoft SQL Server", "ProviderMSSQL")), "SQLite");
     EXPECT_EQ(s(ini.ReadString("Configuración", "FormatoFechaSQL")), "yyyy-mm-dd");
@@ -109,12 +117,13 @@ TEST_F(ProgramStart, BadInputIsToldAndTheStartEndsOrGoesOn)
     // A password not in the scrambled form is refused, so the login asks.
     ProgramRun r = run({"U=ADMIN", "P=abc"}, "P|ADMIN\n");
     EXPECT_EQ(r.exitCode, 0);
-    ASSERT_EQ(r.log.size(), 6) << s(r.log.join("\n"));
+    ASSERT_EQ(r.log.size(), 7) << s(r.log.join("\n"));
     EXPECT_TRUE(r.log[0].startsWith("A: La clave indicada en la línea de comandos no tiene la forma codificada"));
     EXPECT_TRUE(r.log[1].startsWith("A: El archivo ")) << s(r.log[1]);
     EXPECT_TRUE(r.log[1].contains("línea 9: esto no es una clave")) << s(r.log[1]);
     EXPECT_EQ(s(r.log.mid(2).join(" | ")),
-              "INICIO DE SESION: ADMIN | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN");
+              std::string("INICIO DE SESION: ADMIN | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN | ") +
+                  kAvisoNuevoAspecto);
 
     // The INI names a data folder that is not there: it is reported, not
     // made into a new, empty installation.
@@ -170,7 +179,11 @@ TEST_F(ProgramStart, TwoCopiesStartedTogetherOnAnEmptyFolderMakeOneInstallation)
     for (const char* name : {"primero", "segundo"}) {
         QFile l(dir.filePath(QString(name) + ".txt.log"));
         ASSERT_TRUE(l.open(QIODevice::ReadOnly));
-        EXPECT_EQ(s(QString::fromUtf8(l.readAll()).split('\n', Qt::SkipEmptyParts).join(" | ")),
+        // Either copy may be the first to show the notice of the new look.
+        QStringList lineas = QString::fromUtf8(l.readAll()).split('\n', Qt::SkipEmptyParts);
+        if (!lineas.isEmpty() && lineas.last() == QString::fromUtf8(kAvisoNuevoAspecto))
+            lineas.removeLast();
+        EXPECT_EQ(s(lineas.join(" | ")),
                   "INICIO DE SESION: ADMIN | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN")
             << name;
     }
@@ -226,7 +239,8 @@ TEST_F(ProgramStart, TheSameInstallationRunsOnPostgreSQL)
     const ProgramRun r = run({"U=luis"}, "P|ADMIN\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(s(r.log.join(" | ")),
-              "INICIO DE SESION: luis | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN");
+              std::string("INICIO DE SESION: luis | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN | ") +
+                  kAvisoNuevoAspecto);
     auto master = db::Connection::open("Provider=PostgreSQL;User ID=" + pg->user + ";Password=" + pg->password +
                                        ";Initial Catalog=master;Data Source=" + pg->host + ":" +
                                        QString::number(pg->port) + "/" + pg->database);

@@ -153,11 +153,16 @@ TEST_P(MainWindowTest, MenuItemsOpenTheirWindowsAfterTheRightCheck)
     menu->ItemMenu("MaestroTablasPrima1")->trigger();
     ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(s(menu->mdiArea()->subWindowList()[0]->widget()->objectName()), "fPRIMTABL");
+    menu->ItemMenu("CalculoPrimas1")->trigger();
+    ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(s(menu->mdiArea()->subWindowList()[1]->widget()->objectName()), "fPRIMCPRI");
+    menu->mdiArea()->subWindowList()[1]->close();
+    QCoreApplication::processEvents();
     // A window the program does not have yet says so.
     fx->user.messages.clear();
-    menu->ItemMenu("CalculoPrimas1")->trigger();
-    EXPECT_EQ(warnings(), QStringList{"I: La ventana \"Cálculo de Primas\" todavía no está disponible en esta versión "
-                                      "del programa."});
+    menu->ItemMenu("InformeBonosDia1")->trigger();
+    EXPECT_EQ(warnings(), QStringList{"I: La ventana \"Informe de Bonos por Día\" todavía no está disponible en esta "
+                                      "versión del programa."});
 
     // A refused right opens nothing.
     TModuloDatos::EjecutarSentenciaSQL(

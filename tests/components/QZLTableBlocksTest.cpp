@@ -294,6 +294,38 @@ TEST_P(TableBlocks, WalksEveryRowOnceEachWay)
     EXPECT_EQ(vuelta, todos);
 }
 
+// NULL sorts first, as on SQL Server, whichever backend runs the blocks.
+TEST_P(TableBlocks, WalksAColumnHoldingNullsInTheSameOrderBothWays)
+{
+    m_db->exec("UPDATE T SET Nombre = NULL WHERE Id IN (3, 60, 119)");
+    QList<int> esperado = {3, 60, 119};
+    QList<int> resto;
+    for (int i = 1; i <= 120; ++i)
+        if (i != 3 && i != 60 && i != 119)
+            resto << i;
+    std::sort(resto.begin(), resto.end(),
+              [](int a, int b) { return db::CompareText(QString("N%1").arg(a), QString("N%1").arg(b)) < 0; });
+    esperado << resto;
+    TQZLTable* t = table("dbo.T");
+    t->SetIndexFieldNames("Nombre;Id");
+    t->Open();
+    QList<int> ida, vuelta;
+    while (!t->Eof()) {
+        ida << t->FieldByName("Id")->AsInteger();
+        t->Next();
+    }
+    t->Last();
+    while (!t->Bof()) {
+        vuelta.prepend(t->FieldByName("Id")->AsInteger());
+        t->Prior();
+    }
+    EXPECT_EQ(ida, esperado);
+    // Walking back from the last block, the block before is found by key
+    // comparisons, which no NULL key meets (on SQL Server as well): the rows
+    // without a name stay behind, the others come in the same order.
+    EXPECT_EQ(vuelta, resto);
+}
+
 TEST_P(TableBlocks, AnEmptyResultOpensAtBothEndsAndBookmarksGoBackByKey)
 {
     TQZLTable* t = table("dbo.T");

@@ -2,6 +2,7 @@
 // lower layers ask of higher ones are installed before any test runs, as the
 // program entry installs them at start.
 #include "genew/datamodule/ModuleServices.h"
+#include "genew/datamodule/PrintServices.h"
 #include "genew/dialogs/VentanasDialogos.h"
 #include "genew/framework/MessageWrappers.h"
 
@@ -10,6 +11,7 @@ namespace {
 const bool instalados = [] {
     InstalarAvisosFramework();
     InstalarServiciosModuloDatos();
+    InstalarServiciosImpreso();
     InstalarVentanasDialogos();
     return true;
 }();

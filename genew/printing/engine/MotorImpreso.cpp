@@ -2,6 +2,7 @@
 #include "genew/printing/engine/MotorImpreso.h"
 
 #include "genew/datamodule/helpers/Letters.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Numbers.h"
@@ -73,6 +74,8 @@ TMotorImpreso::~TMotorImpreso()
     // FormDestroy: the hand-over's switches last one call.
     EntregaImpreso().SinDialogoImpresora = false;
     EntregaImpreso().FormularioLlamador.clear();
+    // The linked tables were opened for this engine's runs only.
+    ServiciosImpreso().LiberarTablasConexion();
 }
 
 void TMotorImpreso::SetTablas(TDataSet* temporal, TDataSet* ltemporal, const QString& masterFields,
@@ -657,13 +660,15 @@ bool TMotorImpreso::ControlarImpresion()
             }
         }
     }
+    // Both dates as the database reads date texts: a regional date the
+    // database reads in another order is refused or stored as another day.
     const QString cero = ServiciosImpreso().FechaHoraCero().section(QLatin1Char(' '), 0, 0);
     QStringList p;
     p << QStringLiteral("CTRLIMPR")
       << QStringLiteral("Id=") + IntToStr(ServiciosImpreso().ContadorLinea(QStringLiteral("CTRLIMPR"), QStringLiteral("Id")))
       << QStringLiteral("CodigoImpreso=") + codigo
       << QStringLiteral("NombreTabla=") + L.Impreso.TablaControlImpresion << QStringLiteral("ClaveRegistro=") + clave
-      << QStringLiteral("Fecha=") + DateToStr(Date())
+      << QStringLiteral("Fecha=") + FormatDateTime(AjustesSQL().FormatoFechaSQL, Date())
       << QStringLiteral("Hora=") + cero + QLatin1Char(' ') + FormatDateTime(QStringLiteral("hh:nn:ss"), Now())
       << QStringLiteral("CodigoUsuario=") + ServiciosImpreso().CodigoUsuario();
     ServiciosImpreso().InsertSQL(p.join(QStringLiteral("\r\n")));

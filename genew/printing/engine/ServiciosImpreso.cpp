@@ -151,6 +151,7 @@ bool TServiciosImpreso::EsCampoNoVisible(const QString&) { return false; }
 bool TServiciosImpreso::EsCampoHora(const QString&) { return false; }
 QString TServiciosImpreso::Traducir(const QString& texto, const QString&) { return texto; }
 TDataSet* TServiciosImpreso::TablaConexion(const QString&) { return nullptr; }
+void TServiciosImpreso::LiberarTablasConexion() {}
 QString TServiciosImpreso::GrupoAnalisisDelDato(const QString&, const QString&, const QString&) { return QString(); }
 bool& TServiciosImpreso::CancelarProceso() { return s_cancelarProceso; }
 std::unique_ptr<TImpresora> TServiciosImpreso::CrearImpresora() { return CrearImpresoraSistema(); }

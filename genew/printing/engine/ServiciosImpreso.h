@@ -77,6 +77,8 @@ struct TServiciosImpreso {
     // The table of that physical name opened for links (owned by the
     // provider for the engine's life); null when it cannot be opened.
     virtual TDataSet* TablaConexion(const QString& nombreFisico);
+    // The engine ends: the tables TablaConexion opened are freed.
+    virtual void LiberarTablasConexion();
     virtual QString GrupoAnalisisDelDato(const QString& tabla, const QString& categoria, const QString& clave);
     // The framework's cancel flag (Esc, the progress window's cancel).
     virtual bool& CancelarProceso();

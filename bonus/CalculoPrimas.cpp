@@ -1,0 +1,367 @@
+#include "bonus/CalculoPrimas.h"
+
+#include "bonus/TMDPrimas.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/datamodule/helpers/Values.h"
+#include "genew/framework/Hooks.h"
+#include "platform/core/Seam.h"
+#include "platform/db/Connection.h"
+#include "production/TMDProduccion.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <unordered_map>
+
+namespace {
+
+const QString kAPrima = QStringLiteral("A Prima");
+
+double numero(const db::Result& r, int fila, int col)
+{
+    if (col < 0)
+        return 0;
+    const QVariant& v = r.rows[fila][col];
+    return v.isNull() ? 0 : v.toDouble();
+}
+
+QString texto(const db::Result& r, int fila, int col)
+{
+    return col < 0 ? QString() : r.rows[fila][col].toString();
+}
+
+double fecha(const db::Result& r, int fila, int col)
+{
+    if (col < 0)
+        return 0;
+    const QVariant& v = r.rows[fila][col];
+    return v.isNull() ? 0 : TDateTime::fromQDateTime(v.toDateTime()).value();
+}
+
+// A quotient that fails like the original's floating-point division: a zero
+// divisor gives no value at all.
+std::optional<long double> dividir(long double a, long double b)
+{
+    if (b == 0)
+        return std::nullopt;
+    return a / b;
+}
+
+}  // namespace
+
+ParametrosCalculoPrimas ParametrosCalculoPrimas::Desde(const QString& SistemaPrimas, const QString& ModoCalculoActMovil,
+                                                       const QString& IniciarActMovilAcumulados)
+{
+    ParametrosCalculoPrimas p;
+    p.Sistema = SistemaPrimas == QLatin1String("Bedaux") ? SistemaPrimas::Bedaux : SistemaPrimas::PIC;
+    p.Modo = ModoCalculoActMovil == QLatin1String("Bonos") ? ModoActividadMovil::Bonos : ModoActividadMovil::Dias;
+    p.IniciarActMovilAcumulados = IniciarActMovilAcumulados != QLatin1String("NO");
+    return p;
+}
+
+ParametrosCalculoPrimas ParametrosCalculoPrimas::DeLaEmpresa()
+{
+    ParametrosCalculoPrimas p;
+    if (MDPrimas) {
+        p = Desde(MDPrimas->ParametrosSistemaPrimas(), MDPrimas->ParametrosModoCalculoActMovil(),
+                  MDPrimas->ParametrosIniciarActMovilAcumulados());
+        p.NumeroBonosActMovil = MDPrimas->ParametrosNumeroBonosActMovil();
+        p.FactorCorrectorAhorro = MDPrimas->ParametrosFactorCorrectorAhorro();
+        p.DecimalesActividad = MDPrimas->ParametrosDecimalesActividad();
+        p.ActMaxANoControl = MDPrimas->ParametrosActMaxANoControl();
+        p.ActMaxParadaImputable = MDPrimas->ParametrosActMaxParadaImputable();
+        p.ActMaxParadaNoImputable = MDPrimas->ParametrosActMaxParadaNoImputable();
+    }
+    if (MDProduccion) {
+        p.ActividadMinima = MDProduccion->ParametroNumero(QStringLiteral("ActividadMinima"));
+        p.ActividadStandard = MDProduccion->ParametroNumero(QStringLiteral("ActividadStandard"));
+    }
+    p.DecimalesMoneda = Seam<ServiciosModuloDatos>::get().DecimalesMonedaBase();
+    return p;
+}
+
+CalculoPrimas::CalculoPrimas(db::Connection& Conexion, const ParametrosCalculoPrimas& Parametros)
+    : m_conexion(Conexion), m_par(Parametros)
+{
+}
+
+QString CalculoPrimas::SentenciaOperarios(int Desde, int Hasta)
+{
+    return QStringLiteral("SELECT Codigo, CodigoCategoria FROM OPERARIO WHERE Codigo >= ") + QString::number(Desde) +
+           QStringLiteral(" AND Codigo <= ") + QString::number(Hasta) + QStringLiteral(" ORDER BY Codigo");
+}
+
+QString CalculoPrimas::SentenciaBonos(int CodigoOperario, const QString& CondicionFecha)
+{
+    return QStringLiteral("SELECT * FROM BONO  WHERE CodigoOperario = ") + QString::number(CodigoOperario) +
+           QStringLiteral(" AND ") + CondicionFecha + QStringLiteral(" ORDER BY CodigoOperario, Fecha, Hora, NumeroBono");
+}
+
+QString CalculoPrimas::SentenciaHistoria(int CodigoOperario)
+{
+    return QStringLiteral("SELECT * FROM BONO  WHERE CodigoOperario = ") + QString::number(CodigoOperario) +
+           QStringLiteral(" ORDER BY CodigoOperario, Fecha, Hora, NumeroBono");
+}
+
+QString CalculoPrimas::SentenciaTablaPrimas()
+{
+    return QStringLiteral("SELECT CodigoCategoria, Linea, PorcentajeAhorro, Actividad, ImporteHora FROM TPRIMA "
+                          "ORDER BY CodigoCategoria, Linea");
+}
+
+QString CalculoPrimas::SentenciaGrabar()
+{
+    return QStringLiteral("UPDATE BONO SET Actividad = ?, ActividadMovil = ?, Puntos = ?, PuntosAcumulados = ?, "
+                          "Importe = ?, ImporteAcumulado = ?, TiempoAcumulado = ? WHERE NumeroBono = ?");
+}
+
+double CalculoPrimas::ActividadPorAhorro(const std::vector<FilaTPrima>& Tabla, double Ahorro)
+{
+    double r = 0;
+    for (auto it = Tabla.rbegin(); it != Tabla.rend(); ++it) {
+        if (it->PorcentajeAhorro <= std::fabs(Ahorro)) {
+            r = Ahorro < 0 ? 200 - it->Actividad : it->Actividad;
+            break;
+        }
+    }
+    if (r == 0)
+        r = Tabla.empty() ? 0 : Tabla.front().Actividad;
+    return r;
+}
+
+double CalculoPrimas::ImporteHoraPorActividad(const std::vector<FilaTPrima>& Tabla, double Actividad)
+{
+    for (auto it = Tabla.rbegin(); it != Tabla.rend(); ++it)
+        if (it->Actividad <= Actividad)
+            return it->ImporteHora;
+    return 0;
+}
+
+void CalculoPrimas::CargarTablasPrimas()
+{
+    m_tablas.clear();
+    const db::Result r = m_conexion.exec(SentenciaTablaPrimas());
+    const int cCat = r.columnIndex(u"CodigoCategoria"), cLin = r.columnIndex(u"Linea"),
+              cPor = r.columnIndex(u"PorcentajeAhorro"), cAct = r.columnIndex(u"Actividad"),
+              cImp = r.columnIndex(u"ImporteHora");
+    for (int i = 0; i < r.rows.size(); ++i)
+        m_tablas[int(numero(r, i, cCat))].push_back(
+            {int(numero(r, i, cLin)), numero(r, i, cPor), numero(r, i, cAct), numero(r, i, cImp)});
+}
+
+const std::vector<FilaTPrima>& CalculoPrimas::Tabla(int CodigoCategoria) const
+{
+    static const std::vector<FilaTPrima> vacia;
+    const auto it = m_tablas.find(CodigoCategoria);
+    return it == m_tablas.end() ? vacia : it->second;
+}
+
+ResultadoCalculoPrimas CalculoPrimas::Ejecutar(const OpcionesCalculoPrimas& Opciones, ProgresoCalculoPrimas* Progreso)
+{
+    ResultadoCalculoPrimas resultado;
+    // The bonus tables are only read by the run: once is enough.
+    CargarTablasPrimas();
+    const QString condicion =
+        CondicionRangoSQL(QStringLiteral("Fecha"), Opciones.DesdeFecha, Opciones.HastaFecha, QStringLiteral("ftDateTime"));
+    const db::Result operarios = m_conexion.exec(SentenciaOperarios(Opciones.DesdeOperario, Opciones.HastaOperario));
+    const int cCod = operarios.columnIndex(u"Codigo"), cCat = operarios.columnIndex(u"CodigoCategoria");
+    const int total = int(operarios.rows.size());
+    for (int i = 0; i < total; ++i) {
+        if (Progreso && Progreso->Cancelado()) {
+            resultado.Cancelado = true;
+            break;
+        }
+        const int codigo = int(numero(operarios, i, cCod));
+        if (Progreso)
+            Progreso->Operario(codigo, i, total);
+        CalcularOperario(codigo, int(numero(operarios, i, cCat)), condicion, Opciones.InicializarAcumulados, resultado,
+                         Progreso);
+        ++resultado.Operarios;
+    }
+    m_historia.clear();
+    m_aprima.clear();
+    return resultado;
+}
+
+double CalculoPrimas::ActividadAPrima(const BonoHistoria& b, const std::vector<FilaTPrima>& tabla) const
+{
+    const bool porHora = b.UnidadTiempo == QLatin1String("P/Hora");
+    if (m_par.Sistema == SistemaPrimas::Bedaux) {
+        std::optional<long double> r;
+        if (porHora) {
+            if (const auto q = dividir(b.Cantidad, b.TiempoPrevisto))
+                r = dividir(*q, b.Tiempo);
+        } else if (b.Cantidad != 0) {
+            r = dividir((long double)b.TiempoPrevisto * b.Cantidad, b.Tiempo);
+        } else {
+            r = dividir(b.TiempoPrevisto, b.Tiempo);
+        }
+        if (!r)
+            return 0;
+        return double(m_par.ActividadStandard * (long double)ValorFinito(double(*r), 0));
+    }
+    const long double f = m_par.FactorCorrectorAhorro;
+    std::optional<long double> esperadas;
+    if (porHora) {
+        if (const auto minStd = dividir(m_par.ActividadMinima, m_par.ActividadStandard))
+            esperadas = dividir(f * b.Cantidad, *minStd * b.TiempoPrevisto);
+    } else if (b.Cantidad != 0) {
+        esperadas = (long double)b.Cantidad * f * b.TiempoPrevisto;
+    } else {
+        esperadas = f * b.TiempoPrevisto;
+    }
+    double ahorro = 0;
+    if (esperadas)
+        if (const auto s = dividir(*esperadas - b.Tiempo, b.Tiempo))
+            ahorro = double((long double)ValorFinito(double(*s), 0) * 100);
+    return ActividadPorAhorro(tabla, ahorro);
+}
+
+void CalculoPrimas::CalcularOperario(int Codigo, int Categoria, const QString& CondicionFecha, bool Inicializar,
+                                     ResultadoCalculoPrimas& Resultado, ProgresoCalculoPrimas* Progreso)
+{
+    const db::Result bonos = m_conexion.exec(SentenciaBonos(Codigo, CondicionFecha));
+    if (bonos.rows.isEmpty())
+        return;
+    const db::Result h = m_conexion.exec(SentenciaHistoria(Codigo));
+    m_historia.assign(h.rows.size(), {});
+    m_aprima.clear();
+    std::unordered_map<int, int> posicion;
+    {
+        const int cNum = h.columnIndex(u"NumeroBono"), cTipo = h.columnIndex(u"TipoTrabajo"),
+                  cUd = h.columnIndex(u"UnidadTiempo"), cFecha = h.columnIndex(u"Fecha"),
+                  cPrev = h.columnIndex(u"TiempoPrevisto"), cTiempo = h.columnIndex(u"Tiempo"),
+                  cCant = h.columnIndex(u"Cantidad"), cAct = h.columnIndex(u"Actividad"),
+                  cPun = h.columnIndex(u"Puntos"), cPunAc = h.columnIndex(u"PuntosAcumulados"),
+                  cImpAc = h.columnIndex(u"ImporteAcumulado"), cTieAc = h.columnIndex(u"TiempoAcumulado");
+        for (int i = 0; i < h.rows.size(); ++i) {
+            BonoHistoria& b = m_historia[i];
+            b.NumeroBono = int(numero(h, i, cNum));
+            b.TipoTrabajo = texto(h, i, cTipo);
+            b.APrima = b.TipoTrabajo == kAPrima;
+            b.UnidadTiempo = texto(h, i, cUd);
+            b.Fecha = fecha(h, i, cFecha);
+            b.TiempoPrevisto = numero(h, i, cPrev);
+            b.Tiempo = numero(h, i, cTiempo);
+            b.Cantidad = numero(h, i, cCant);
+            b.Actividad = numero(h, i, cAct);
+            b.Puntos = numero(h, i, cPun);
+            b.PuntosAcumulados = numero(h, i, cPunAc);
+            b.ImporteAcumulado = numero(h, i, cImpAc);
+            b.TiempoAcumulado = numero(h, i, cTieAc);
+            b.PosicionAPrima = int(m_aprima.size());
+            if (b.APrima)
+                m_aprima.push_back(i);
+            posicion.emplace(b.NumeroBono, i);
+        }
+    }
+    const std::vector<FilaTPrima>& tabla = Tabla(Categoria);
+    const int cNum = bonos.columnIndex(u"NumeroBono");
+    Totales acumulado;
+    bool primero = true;
+    for (int contador = 1; contador <= bonos.rows.size(); ++contador) {
+        const int numeroBono = int(numero(bonos, contador - 1, cNum));
+        const auto encontrado = posicion.find(numeroBono);
+        if (encontrado == posicion.end())
+            continue;  // gone between the two reads: nothing to do for it
+        const int pos = encontrado->second;
+        BonoHistoria& b = m_historia[pos];
+
+        if (primero) {
+            acumulado = {};
+            if (!Inicializar && pos > 0) {
+                const BonoHistoria& anterior = m_historia[pos - 1];
+                acumulado = {anterior.PuntosAcumulados, anterior.ImporteAcumulado, anterior.TiempoAcumulado};
+            }
+            primero = false;
+        }
+
+        // The window: N "A Prima" bonos, or those on the latest N dates that
+        // have "A Prima" bonos. Bonos of other types neither count nor break
+        // a run of dates, so walking the "A Prima" bonos alone is the same.
+        int n = 0;
+        if (m_par.Modo == ModoActividadMovil::Bonos) {
+            n = m_par.NumeroBonosActMovil;
+        } else {
+            int dias = 0;
+            std::optional<double> ultima;
+            for (int j = b.APrima ? b.PosicionAPrima : b.PosicionAPrima - 1; j >= 0; --j) {
+                const BonoHistoria& o = m_historia[m_aprima[j]];
+                if (!ultima || o.Fecha != *ultima)
+                    ++dias;
+                if (dias > m_par.NumeroBonosActMovil)
+                    break;
+                ultima = o.Fecha;
+                ++n;
+            }
+        }
+
+        double sumaPuntos = 0, sumaHoras = 0;
+        int contados = b.APrima ? 1 : 0;
+        if (n != 0)
+            for (int j = b.PosicionAPrima - 1; j >= 0 && contados < n; --j) {
+                const BonoHistoria& o = m_historia[m_aprima[j]];
+                ++contados;
+                sumaPuntos += o.Puntos;
+                sumaHoras += o.Tiempo;
+            }
+
+        double actividad, puntos, movil;
+        if (b.APrima) {
+            actividad = RedondearDecimales(ActividadAPrima(b, tabla), m_par.DecimalesActividad);
+            puntos = Redondear((long double)b.Tiempo * actividad);
+            sumaPuntos += puntos;
+            sumaHoras += b.Tiempo;
+        } else {
+            actividad = b.Actividad;
+            puntos = 0;
+        }
+        movil = sumaHoras == 0 ? actividad : sumaPuntos / sumaHoras;
+        movil = RedondearDecimales(movil, m_par.DecimalesActividad);
+
+        double precio = 0;
+        bool conImporte = true;
+        if (b.APrima) {
+            precio = Inicializar && contador <= n && m_par.IniciarActMovilAcumulados ? actividad : movil;
+        } else if (actividad != 0) {
+            precio = actividad;
+        } else {
+            double maximo = 0;
+            if (b.TipoTrabajo == QLatin1String("A No Control"))
+                maximo = m_par.ActMaxANoControl;
+            else if (b.TipoTrabajo == QLatin1String("Parada Imputable"))
+                maximo = m_par.ActMaxParadaImputable;
+            else if (b.TipoTrabajo == QLatin1String("Parada No Imputable"))
+                maximo = m_par.ActMaxParadaNoImputable;
+            else
+                conImporte = false;
+            precio = maximo != 0 && movil > maximo ? maximo : movil;
+        }
+        const double importe =
+            conImporte ? RedondearDecimales((long double)b.Tiempo * ImporteHoraPorActividad(tabla, precio),
+                                            m_par.DecimalesMoneda)
+                       : 0;
+
+        const Totales nuevo{acumulado.Puntos + puntos, acumulado.Importe + importe, acumulado.Tiempo + b.Tiempo};
+        try {
+            const db::Result r = m_conexion.exec(
+                SentenciaGrabar(), {actividad, movil, puntos, nuevo.Puntos, importe, nuevo.Importe, nuevo.Tiempo, numeroBono});
+            if (r.rowsAffected == 0)
+                continue;  // deleted meanwhile: nothing written, the totals stay
+            acumulado = nuevo;
+            b.Actividad = actividad;
+            b.Puntos = puntos;
+            b.PuntosAcumulados = nuevo.Puntos;
+            b.ImporteAcumulado = nuevo.Importe;
+            b.TiempoAcumulado = nuevo.Tiempo;
+            ++Resultado.BonosGrabados;
+        } catch (const std::exception& e) {
+            // The totals count the bono all the same; the run goes on.
+            acumulado = nuevo;
+            ++Resultado.Errores;
+            if (Progreso)
+                Progreso->ErrorGrabando(numeroBono, QString::fromUtf8(e.what()));
+        }
+    }
+}

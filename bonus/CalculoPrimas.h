@@ -1,0 +1,141 @@
+#pragma once
+// The bonus calculation without its window: for every operator of a code
+// range and every bono of his in a date range, in time order, the bono's
+// activity, points, moving activity and amount, written back with the
+// operator's running totals.
+//
+// Each operator's whole bono history is read once and kept in memory; every
+// result written goes into that copy as well, so the moving window of a later
+// bono sees the points written before it in the same run, as a fresh read of
+// the table would. Every bono is posted by itself (no transaction): a run
+// that stops keeps what it wrote.
+#include "platform/core/TDateTime.h"
+
+#include <QString>
+#include <map>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+enum class SistemaPrimas { PIC, Bedaux };
+enum class ModoActividadMovil { Bonos, Dias };
+
+struct ParametrosCalculoPrimas {
+    SistemaPrimas Sistema = SistemaPrimas::PIC;
+    ModoActividadMovil Modo = ModoActividadMovil::Bonos;
+    int NumeroBonosActMovil = 0;
+    double FactorCorrectorAhorro = 0;
+    int DecimalesActividad = 0;
+    // IniciarActMovilAcumulados is anything but "NO".
+    bool IniciarActMovilAcumulados = true;
+    double ActMaxANoControl = 0;
+    double ActMaxParadaImputable = 0;
+    double ActMaxParadaNoImputable = 0;
+    double ActividadMinima = 0;
+    double ActividadStandard = 0;
+    int DecimalesMoneda = 2;
+
+    // From the texts and numbers of the parameter tables: "Bedaux" is the
+    // Bedaux system and anything else PIC; "Bonos" the window in bonos and
+    // anything else in days.
+    static ParametrosCalculoPrimas Desde(const QString& SistemaPrimas, const QString& ModoCalculoActMovil,
+                                         const QString& IniciarActMovilAcumulados);
+    // The parameters of the open company: MDPrimas, MDProduccion and the base
+    // currency's decimals.
+    static ParametrosCalculoPrimas DeLaEmpresa();
+};
+
+struct OpcionesCalculoPrimas {
+    int DesdeOperario = 0;
+    int HastaOperario = 9999;
+    QString DesdeFecha;  // date texts as typed (validated by the caller)
+    QString HastaFecha;
+    bool InicializarAcumulados = false;
+};
+
+// The side that shows a run: progress once per operator and the way to stop.
+class ProgresoCalculoPrimas {
+public:
+    virtual ~ProgresoCalculoPrimas() = default;
+    // Before the operator's bonos; Hechos operators of Total are done.
+    virtual void Operario(int Codigo, int Hechos, int Total) {}
+    // Asked before each operator; true stops the run there.
+    virtual bool Cancelado() { return false; }
+    // A bono whose results could not be written; the run goes on.
+    virtual void ErrorGrabando(int NumeroBono, const QString& Error) {}
+};
+
+struct ResultadoCalculoPrimas {
+    int Operarios = 0;      // operators whose bonos were calculated
+    int BonosGrabados = 0;  // bonos written
+    int Errores = 0;        // bonos that could not be written
+    bool Cancelado = false;
+};
+
+// A row of a category's bonus table.
+struct FilaTPrima {
+    int Linea = 0;
+    double PorcentajeAhorro = 0;
+    double Actividad = 0;
+    double ImporteHora = 0;
+};
+
+class CalculoPrimas {
+public:
+    CalculoPrimas(db::Connection& Conexion, const ParametrosCalculoPrimas& Parametros);
+
+    ResultadoCalculoPrimas Ejecutar(const OpcionesCalculoPrimas& Opciones, ProgresoCalculoPrimas* Progreso = nullptr);
+
+    // The activity of a savings percentage on a category's bonus table (rows
+    // in Linea order): the band of the highest row whose PorcentajeAhorro is
+    // at most |s|, mirrored around 100 for negative savings; when that gives
+    // 0, the first row's activity.
+    static double ActividadPorAhorro(const std::vector<FilaTPrima>& Tabla, double Ahorro);
+    // The hourly amount of the highest row whose Actividad is at most the
+    // activity; 0 when none.
+    static double ImporteHoraPorActividad(const std::vector<FilaTPrima>& Tabla, double Actividad);
+
+    // The statements of the run, as built.
+    static QString SentenciaOperarios(int Desde, int Hasta);
+    static QString SentenciaBonos(int CodigoOperario, const QString& CondicionFecha);
+    static QString SentenciaHistoria(int CodigoOperario);
+    static QString SentenciaTablaPrimas();
+    static QString SentenciaGrabar();
+
+private:
+    struct BonoHistoria {
+        int NumeroBono = 0;
+        bool APrima = false;
+        QString TipoTrabajo;
+        QString UnidadTiempo;
+        double Fecha = 0;
+        double TiempoPrevisto = 0;
+        double Tiempo = 0;
+        double Cantidad = 0;
+        double Actividad = 0;
+        double Puntos = 0;
+        double PuntosAcumulados = 0;
+        double ImporteAcumulado = 0;
+        double TiempoAcumulado = 0;
+        int PosicionAPrima = 0;  // "A Prima" bonos before this one in the history
+    };
+    struct Totales {
+        double Puntos = 0;
+        double Importe = 0;
+        double Tiempo = 0;
+    };
+
+    void CargarTablasPrimas();
+    const std::vector<FilaTPrima>& Tabla(int CodigoCategoria) const;
+    void CalcularOperario(int Codigo, int Categoria, const QString& CondicionFecha, bool Inicializar,
+                          ResultadoCalculoPrimas& Resultado, ProgresoCalculoPrimas* Progreso);
+    double ActividadAPrima(const BonoHistoria& b, const std::vector<FilaTPrima>& tabla) const;
+
+    db::Connection& m_conexion;
+    ParametrosCalculoPrimas m_par;
+    std::map<int, std::vector<FilaTPrima>> m_tablas;
+    std::vector<BonoHistoria> m_historia;
+    std::vector<int> m_aprima;  // positions in m_historia of the "A Prima" bonos
+};

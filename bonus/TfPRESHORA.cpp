@@ -1,0 +1,122 @@
+#include "bonus/TfPRESHORA.h"
+
+#include "components/QZLTable.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
+
+#include <QPushButton>
+
+TfPRESHORA* fPRESHORA = nullptr;
+
+TfPRESHORA::TfPRESHORA(QWidget* parent) : TfMantenimientoStd(parent)
+{
+    setObjectName(QStringLiteral("fPRESHORA"));
+    fPRESHORA = this;
+    Construir(QStringLiteral("Maestro de Horarios"), QStringLiteral("HORARIO"),
+              {{QStringLiteral("Número"), QStringLiteral("Numero"), 55, {}},
+               {QStringLiteral("Descripción"), QStringLiteral("Descripcion"), 120, {}},
+               {QStringLiteral("Tipo Horario"), QStringLiteral("TipoHorario"), 80,
+                {QStringLiteral("Fijo"), QStringLiteral("Variable"), QStringLiteral("Automatico")}},
+               {QStringLiteral("TipoTurno"), QStringLiteral("TipoTurno"), 70,
+                {QStringLiteral("Nocturno"), QStringLiteral("Diurno")}},
+               {QStringLiteral("Inicio 1"), QStringLiteral("HoraInicio1"), 60, {}},
+               {QStringLiteral("Final 1"), QStringLiteral("HoraFinal1"), 60, {}},
+               {QStringLiteral("Inicio 2"), QStringLiteral("HoraInicio2"), 60, {}},
+               {QStringLiteral("Final 2"), QStringLiteral("HoraFinal2"), 60, {}},
+               {QStringLiteral("I.Parada"), QStringLiteral("HoraInicioParada"), 60, {}},
+               {QStringLiteral("F.Parada"), QStringLiteral("HoraFinalParada"), 60, {}},
+               {QStringLiteral("Número Horas"), QStringLiteral("NumeroHoras"), 75, {}},
+               {QStringLiteral("T.Suplementario"), QStringLiteral("TiempoSuplementario"), 85, {}},
+               {QStringLiteral("Mín. Req. T.S."), QStringLiteral("MinReqTiempoSuplementario"), 85, {}},
+               {QStringLiteral("Agrupación"), QStringLiteral("Agrupacion"), 80, {}},
+               {QStringLiteral("G. Análisis"), QStringLiteral("GrupoAnalisis"), 80, {}},
+               {QStringLiteral("Color"), QStringLiteral("Color"), 60, {}}});
+    CampoClave = QStringLiteral("Numero");
+    IndiceBusqueda = 0;
+    if (fGENEINIC)
+        fGENEINIC->AbrirTablasForm(this);
+    if (Table1->Active()) {
+        for (const char* campo :
+             {"HoraInicio1", "HoraFinal1", "HoraInicio2", "HoraFinal2", "HoraInicioParada", "HoraFinalParada"})
+            if (auto* f = qobject_cast<TDateTimeField*>(Table1->FindField(QString::fromLatin1(campo))))
+                f->DisplayFormat = QStringLiteral("hh:nn:ss");
+        for (const char* campo : {"NumeroHoras", "TiempoSuplementario", "MinReqTiempoSuplementario"})
+            if (auto* f = qobject_cast<TNumericField*>(Table1->FindField(QString::fromLatin1(campo))))
+                f->DisplayFormat = QStringLiteral("#,###.##");
+    }
+    ActivarModoEdicion();
+    pbSalir->setFocus();
+}
+
+TfPRESHORA::~TfPRESHORA()
+{
+    if (fPRESHORA == this)
+        fPRESHORA = nullptr;
+}
+
+void TfPRESHORA::ValoresPorDefecto(TDataSet* DataSet)
+{
+    // After the copy of a duplicated row: these two are never copied.
+    DataSet->FieldByName(QStringLiteral("TipoHorario"))->SetAsString(QStringLiteral("Fijo"));
+    DataSet->FieldByName(QStringLiteral("TipoTurno"))->SetAsString(QStringLiteral("Diurno"));
+}
+
+double TfPRESHORA::HorasHorario(bool Nocturno, double Inicio1, double Final1, double Inicio2, double Final2)
+{
+    if (!Nocturno)
+        return ((Final1 - Inicio1) + (Final2 - Inicio2)) * 24;
+    // A night block runs past midnight: from its start to the end of the day,
+    // then to its end. A block starting at 0:00 is all on one day.
+    double dia = Final1 + Final2;
+    if (Inicio1 != 0)
+        dia += 1 - Inicio1;
+    if (Inicio2 != 0)
+        dia += 1 - Inicio2;
+    return dia * 24;
+}
+
+int TfPRESHORA::ColumnaDe(const QString& Campo) const
+{
+    for (int i = 0; DBGrid1 && i < DBGrid1->Columns().Count(); ++i)
+        if (DBGrid1->Columns().Items(i)->FieldName.compare(Campo, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool TfPRESHORA::ValidarDatosHorario(int Columna)
+{
+    if (!EnEdicion() || focusWidget() == pbCancelar)
+        return true;
+    const TField* primera = DBGrid1 ? Table1->FindField(DBGrid1->Columns().Items(0)->FieldName) : nullptr;
+    if (!primera || primera->AsString().isEmpty())
+        return true;
+    auto hora = [this](const char* c) { return Table1->FieldByName(QString::fromLatin1(c))->AsDateTime().value(); };
+
+    for (const char* c : {"HoraInicio1", "HoraFinal1", "HoraInicio2", "HoraFinal2"})
+        if (Columna >= 0 && Columna == ColumnaDe(QString::fromLatin1(c))) {
+            const bool nocturno = Table1->FieldByName(QStringLiteral("TipoTurno"))->AsString() == QLatin1String("Nocturno");
+            Table1->FieldByName(QStringLiteral("NumeroHoras"))
+                ->SetAsFloat(HorasHorario(nocturno, hora("HoraInicio1"), hora("HoraFinal1"), hora("HoraInicio2"),
+                                          hora("HoraFinal2")));
+            break;
+        }
+
+    bool ok = true;
+    if (Columna < 0 || Columna == ColumnaDe(QStringLiteral("GrupoAnalisis"))) {
+        const QString grupo = Table1->FieldByName(QStringLiteral("GrupoAnalisis"))->AsString();
+        if (!grupo.isEmpty() &&
+            !(ModuloDatos && ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("GRANALIS"), grupo + ';'))) {
+            MensajeAdvertencia(QStringLiteral("El Grupo de Análisis introducido no es válido"));
+            ok = false;
+        }
+    }
+    // Only the current column's pick list, before a post as well.
+    const int actual = Columna >= 0 ? Columna : (DBGrid1 ? DBGrid1->SelectedIndex() : -1);
+    if (!ValorEnPickList(actual))
+        ok = false;
+    return ok;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The schedule master (HORARIO): the work schedules read by the working-time
+// reckoning, with their hours worked out from the block times.
+#include "bonus/TfMantenimientoStd.h"
+
+class TfPRESHORA : public TfMantenimientoStd {
+    Q_OBJECT
+public:
+    explicit TfPRESHORA(QWidget* parent = nullptr);
+    ~TfPRESHORA() override;
+
+    // The row check; Columna is the grid column being left, -1 before a post.
+    bool ValidarDatosHorario(int Columna);
+    // Hours of a schedule from its two blocks (fractions of a day).
+    static double HorasHorario(bool Nocturno, double Inicio1, double Final1, double Inicio2, double Final2);
+
+public slots:
+    void CampoClaveChange() {}
+
+protected:
+    void ValoresPorDefecto(TDataSet* DataSet) override;
+    bool ValidacionDatosOK(int Columna) override { return ValidarDatosHorario(Columna); }
+
+private:
+    int ColumnaDe(const QString& Campo) const;
+};
+
+extern TfPRESHORA* fPRESHORA;

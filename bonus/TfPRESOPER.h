@@ -1,0 +1,37 @@
+#pragma once
+// The operator master (OPERARIO), one operator at a time: code, name,
+// category, hourly rate, card, linked user and calendar, with the operator's
+// moving activity of today shown read-only.
+#include "bonus/TfMantenimientoStd.h"
+
+class QLineEdit;
+class TDBEdit;
+
+class TfPRESOPER : public TfMantenimientoStd {
+    Q_OBJECT
+public:
+    explicit TfPRESOPER(QWidget* parent = nullptr);
+    ~TfPRESOPER() override;
+
+    TDBEdit *EditCodigo = nullptr, *EditNombre = nullptr, *EditCategoria = nullptr, *EditTarifa = nullptr,
+            *EditNumeroTarjeta = nullptr, *EditCodigoUsuario = nullptr, *EditCalendario = nullptr;
+    QLineEdit* EditActividadMovil = nullptr;  // not stored: today's moving activity
+
+    // Leaving the key edit; false keeps the focus there.
+    bool CampoClaveExit();
+
+public slots:
+    void AgregarClick();
+    void GrabarDatos();
+    void pbConformeClick() { GrabarDatos(); }
+
+protected:
+    void ActivarModoEdicion() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    bool CategoriaValida();
+    void MostrarActividadMovil();
+};
+
+extern TfPRESOPER* fPRESOPER;

@@ -1,0 +1,49 @@
+#pragma once
+// The bonus calculation window: the operator and date ranges, whether the
+// running totals start again, and the run (the calculation unit does the
+// work; the window shows its progress and can stop it between operators).
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class TStatusBar;
+
+class TfPRIMCPRI : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfPRIMCPRI(QWidget* parent = nullptr);
+    ~TfPRIMCPRI() override;
+
+    QLineEdit* DesdeOperario = nullptr;
+    QLineEdit* HastaOperario = nullptr;
+    QLineEdit* DesdeFecha = nullptr;
+    QLineEdit* HastaFecha = nullptr;
+    QCheckBox* InicializarAcumulados = nullptr;
+    QPushButton* pbConforme = nullptr;
+    QPushButton* pbSalir = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+
+    bool ValidacionDatosOK();
+    // Shows the text in the status bar and lets pending events run.
+    void MostrarProgreso(const QString& Texto);
+    // A run is going on.
+    bool Calculando() const { return m_calculando; }
+
+public slots:
+    void FormCreate();
+    void pbConformeClick();
+    // During a run, stops it after the operator being calculated; else closes.
+    void pbSalirClick();
+    void FormActivate() { update(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool m_calculando = false;
+    bool m_detener = false;
+};
+
+extern TfPRIMCPRI* fPRIMCPRI;

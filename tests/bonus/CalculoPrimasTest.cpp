@@ -1,0 +1,414 @@
+// The bonus calculation: the activity of each system, the moving window in
+// bonos and in days, the pricing of every work type, the running totals, and
+// the unit against the plain re-read-per-bono calculation on random data;
+// on both backends.
+#include "bonus/CalculoPrimas.h"
+#include "bonus/TfPRIMCPRI.h"
+#include "platform/widgets/TStatusBar.h"
+#include "components/QZLDatabase.h"
+#include "tests/bonus/BonusFixture.h"
+#include "tests/bonus/CalculoPrimasReferencia.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <random>
+
+namespace {
+
+using namespace bonustest;
+
+struct Bono {
+    int numero;
+    int operario;
+    int dia;  // of March 2026
+    int hora;
+    QString tipo = "A Prima";
+    QString unidad = "Horas";
+    double previsto = 0;
+    double cantidad = 0;
+    double tiempo = 0;
+    double actividad = 0;
+};
+
+class CalculoPrimasTest : public BonusTest {
+protected:
+    db::Connection& c() { return *form().Database->Handle(); }
+
+    void SetUp() override
+    {
+        BonusTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        par.Sistema = SistemaPrimas::PIC;
+        par.Modo = ModoActividadMovil::Bonos;
+        par.NumeroBonosActMovil = 1;
+        par.FactorCorrectorAhorro = 1;
+        par.DecimalesActividad = 2;
+        par.ActividadMinima = 60;
+        par.ActividadStandard = 80;
+        par.DecimalesMoneda = 2;
+        opc.DesdeFecha = "1/3/2026";
+        opc.HastaFecha = "31/3/2026";
+        // Opening a keyed table creates it from the structure file.
+        for (const char* t : {"OPERARIO", "BONO", "TPRIMA"})
+            tabla(t)->Close();
+        run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (1, 'Uno', 1)");
+        run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (2, 'Dos', 9)");
+        const double tabla[][3] = {{0, 100, 10}, {20, 115, 12}, {25, 125, 14}, {30, 130, 16}};
+        for (int i = 0; i < 4; ++i)
+            run(QString("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro, Actividad, ImporteHora) "
+                        "VALUES (1, %1, %2, %3, %4)")
+                    .arg(i + 1)
+                    .arg(tabla[i][0])
+                    .arg(tabla[i][1])
+                    .arg(tabla[i][2]));
+    }
+
+    static QDateTime fecha(int dia) { return QDateTime(QDate(2026, 3, dia), QTime(0, 0)); }
+    void insertar(const Bono& b, double puntosAc = 0, double importeAc = 0, double tiempoAc = 0, double puntos = 0)
+    {
+        c().exec("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, TiempoPrevisto, "
+                 "UnidadTiempo, TipoTrabajo, Tiempo, Cantidad, Actividad, Puntos, PuntosAcumulados, TiempoAcumulado, "
+                 "ActividadMovil, Importe, ImporteAcumulado, NumeroParte) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, 0)",
+                 {b.numero, b.operario, fecha(b.dia), QDateTime(QDate(1899, 12, 30), QTime(b.hora / 60, b.hora % 60)),
+                  fecha(b.dia), QDateTime(QDate(1899, 12, 30), QTime(b.hora / 60, b.hora % 60)), b.previsto,
+                  b.unidad, b.tipo, b.tiempo, b.cantidad, b.actividad, puntos, puntosAc, tiempoAc, importeAc});
+    }
+    void calcular() { CalculoPrimas(c(), par).Ejecutar(opc); }
+    // "Actividad|ActividadMovil|Puntos|Importe" of a bono.
+    std::string resultado(int numero)
+    {
+        return s(sql(QString("SELECT Actividad, ActividadMovil, Puntos, Importe FROM BONO WHERE NumeroBono = %1")
+                         .arg(numero)));
+    }
+    std::string acumulados(int numero)
+    {
+        return s(sql(QString("SELECT PuntosAcumulados, ImporteAcumulado, TiempoAcumulado FROM BONO WHERE NumeroBono = %1")
+                         .arg(numero)));
+    }
+
+    ParametrosCalculoPrimas par;
+    OpcionesCalculoPrimas opc;
+};
+
+// One "A Prima" bono of operator 1 alone, N 1: its moving activity is its
+// points over its hours.
+TEST_P(CalculoPrimasTest, TheActivityOfABonoFollowsTheSystemAndTheTimeUnit)
+{
+    struct Case {
+        const char* name;
+        SistemaPrimas sistema;
+        const char* unidad;
+        double previsto, cantidad, tiempo;
+        const char* esperado;
+    };
+    const Case cases[] = {
+        // Expected hours 5, savings 25: the band of line 3; 4 h at 14 an hour.
+        {"pic", SistemaPrimas::PIC, "Horas", 0.1, 50, 4, "125|125|500|56"},
+        // Savings -20: line 2 (115) mirrored; no band prices 85.
+        {"pic negative", SistemaPrimas::PIC, "Horas", 0.5, 8, 5, "85|85|425|0"},
+        // Pieces an hour: 100 / (60/80 × 20) = 6.6667 expected hours, savings 33.33, band 30.
+        {"pic per hour", SistemaPrimas::PIC, "P/Hora", 20, 100, 5, "130|130|650|80"},
+        {"pic without quantity", SistemaPrimas::PIC, "Horas", 5, 0, 4, "125|125|500|56"},
+        {"pic no time", SistemaPrimas::PIC, "Horas", 1, 5, 0, "100|100|0|0"},
+        // Standard 80 here: ratio 1.25, 0.8 and 1.1.
+        {"bedaux", SistemaPrimas::Bedaux, "Horas", 0.1, 50, 4, "100|100|400|40"},
+        {"bedaux without quantity", SistemaPrimas::Bedaux, "Horas", 2, 0, 2.5, "64|64|160|0"},
+        {"bedaux per hour", SistemaPrimas::Bedaux, "P/Hora", 20, 110, 5, "88|88|440|0"},
+        {"bedaux no time", SistemaPrimas::Bedaux, "Horas", 1, 5, 0, "0|0|0|0"},
+        {"bedaux per hour no rate", SistemaPrimas::Bedaux, "P/Hora", 0, 5, 2, "0|0|0|0"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        run("DELETE FROM BONO");
+        Bono b{1, 1, 2, 480};
+        b.unidad = k.unidad;
+        b.previsto = k.previsto;
+        b.cantidad = k.cantidad;
+        b.tiempo = k.tiempo;
+        insertar(b);
+        par.Sistema = k.sistema;
+        calcular();
+        EXPECT_EQ(resultado(1), k.esperado);
+    }
+}
+
+TEST_P(CalculoPrimasTest, BedauxScalesTheStandardActivityAndRoundingGoesHalfAwayFromZero)
+{
+    par.Sistema = SistemaPrimas::Bedaux;
+    par.ActividadStandard = 60;
+    insertar({1, 1, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
+    insertar({2, 1, 3, 480, "A Prima", "Horas", 2, 0, 2.5});
+    insertar({3, 1, 4, 480, "A Prima", "P/Hora", 20, 110, 5});
+    calcular();
+    EXPECT_EQ(resultado(1), "75|75|300|0");
+    EXPECT_EQ(resultado(2), "48|48|120|0");
+    EXPECT_EQ(resultado(3), "66|66|330|0");
+
+    // A band of 98.765 at 2 decimals is 98.77; 3.25 h make 321.0025 points.
+    run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (3, 'Tres', 3)");
+    run("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro, Actividad, ImporteHora) VALUES (3, 1, 0, 98.765, 1)");
+    par.Sistema = SistemaPrimas::PIC;
+    insertar({4, 3, 2, 480, "A Prima", "Horas", 3.25, 0, 3.25});
+    calcular();
+    EXPECT_EQ(resultado(4), "98,77|98,77|321|3,25");
+}
+
+TEST_P(CalculoPrimasTest, TheMovingWindowCountsAPrimaBonosOrTheirLatestDays)
+{
+    // Bands: 100 for savings 0 (T = E), 125 for 25 %.
+    par.NumeroBonosActMovil = 3;
+    insertar({1, 1, 2, 480, "A Prima", "Horas", 2, 0, 2});      // 100, 200 points
+    insertar({2, 1, 3, 480, "A Prima", "Horas", 5, 0, 4});      // 125, 500
+    insertar({3, 1, 3, 600, "A No Control", "", 0, 0, 1, 90});  // passed over
+    insertar({4, 1, 4, 480, "A Prima", "Horas", 1, 0, 1});      // 100, 100
+    insertar({5, 1, 5, 480, "A Prima", "Horas", 2.5, 0, 2});    // 125, 250
+    calcular();
+    // Bono 5 and the two "A Prima" bonos before it: 850 points over 7 hours.
+    EXPECT_EQ(resultado(5), "125|121,43|250|24");
+    // The other bono: the "A Prima" bonos before it (two).
+    EXPECT_EQ(resultado(3), "90|116,67|0|0");
+
+    // Days, 2: for bono 5 the window is 5 March and 4 March (bono 4 only).
+    par.Modo = ModoActividadMovil::Dias;
+    par.NumeroBonosActMovil = 2;
+    calcular();
+    EXPECT_EQ(resultado(5), "125|116,67|250|24");
+    // Bono 4: 4 March and 3 March, the bono of other type does not count a day.
+    EXPECT_EQ(resultado(4), "100|120|100|12");
+}
+
+TEST_P(CalculoPrimasTest, OtherWorkTypesArePricedAtTheirActivityOrTheCappedMovingActivity)
+{
+    struct Case {
+        const char* tipo;
+        double actividad;
+        double maximo;
+        const char* esperado;
+    };
+    // The "A Prima" bono before has moving activity 130 (16 an hour).
+    const Case cases[] = {
+        {"A No Control", 0, 120, "0|130|0|24"},         // capped at 120: 12 an hour
+        {"A No Control", 0, 0, "0|130|0|32"},           // no cap
+        {"A No Control", 90, 120, "90|130|0|0"},        // its own 90: no band
+        {"Parada Imputable", 0, 125, "0|130|0|28"},     // capped at 125
+        {"Parada No Imputable", 0, 140, "0|130|0|32"},  // cap above the moving activity
+        {"Otra", 0, 0, "0|130|0|0"},                    // no amount
+    };
+    par.NumeroBonosActMovil = 5;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.tipo) + " " + std::to_string(k.maximo));
+        run("DELETE FROM BONO");
+        insertar({1, 1, 2, 480, "A Prima", "P/Hora", 20, 100, 5});
+        insertar({2, 1, 2, 600, k.tipo, "", 0, 0, 2, k.actividad});
+        par.ActMaxANoControl = par.ActMaxParadaImputable = par.ActMaxParadaNoImputable = k.maximo;
+        calcular();
+        EXPECT_EQ(resultado(2), k.esperado);
+    }
+}
+
+TEST_P(CalculoPrimasTest, RunningTotalsStartFromThePreviousBonoOrFromZeroAndTheFirstBonosMayBePricedAlone)
+{
+    par.NumeroBonosActMovil = 2;
+    insertar({1, 1, 1, 480, "A Prima", "Horas", 1, 0, 1}, 1000, 50, 10, 100);  // before the range
+    insertar({2, 1, 2, 480, "A Prima", "Horas", 5, 0, 4});                     // 125, 500
+    insertar({3, 1, 3, 480, "A Prima", "Horas", 2, 0, 2});                     // 100, 200
+    insertar({4, 1, 4, 480, "A Prima", "Horas", 2, 0, 2});                     // 100, 200
+    opc.DesdeFecha = "2/3/2026";
+    calcular();
+    EXPECT_EQ(acumulados(2), "1500|98|14");
+    // Bono 1 is outside the range and stays as it was.
+    EXPECT_EQ(resultado(1), "0|0|100|0");
+    // Moving activity of bono 2: (100 + 500) / 5 = 120, 12 an hour.
+    EXPECT_EQ(resultado(2), "125|120|500|48");
+
+    // Ticked: the totals start at 0 and, with "SI", the first N bonos are
+    // priced at their own activity.
+    opc.InicializarAcumulados = true;
+    calcular();
+    EXPECT_EQ(acumulados(2), "500|56|4");
+    EXPECT_EQ(resultado(2), "125|120|500|56");
+    EXPECT_EQ(resultado(3), "100|116,67|200|20");
+    EXPECT_EQ(resultado(4), "100|100|200|20");  // third: the moving activity (100)
+    par.IniciarActMovilAcumulados = false;
+    calcular();
+    EXPECT_EQ(resultado(2), "125|120|500|48");
+    EXPECT_EQ(resultado(3), "100|116,67|200|24");
+}
+
+TEST_P(CalculoPrimasTest, ACategoryWithoutBandsGivesNothingAndOperatorsWithoutBonosAreLeftAlone)
+{
+    insertar({1, 2, 2, 480, "A Prima", "Horas", 5, 0, 4});
+    insertar({2, 1, 20, 480, "A Prima", "Horas", 5, 0, 4}, 7, 7, 7);
+    opc.HastaFecha = "10/3/2026";
+    CalculoPrimas calculo(c(), par);
+    const ResultadoCalculoPrimas r = calculo.Ejecutar(opc);
+    EXPECT_EQ(resultado(1), "0|0|0|0");
+    EXPECT_EQ(acumulados(1), "0|0|4");
+    EXPECT_EQ(acumulados(2), "7|7|7");
+    EXPECT_EQ(r.BonosGrabados, 1);
+    EXPECT_EQ(r.Operarios, 2);
+}
+
+class Cancelar : public ProgresoCalculoPrimas {
+public:
+    QList<int> vistos;
+    void Operario(int Codigo, int, int) override { vistos << Codigo; }
+    bool Cancelado() override { return vistos.size() == 1; }
+};
+
+TEST_P(CalculoPrimasTest, ARunStoppedAfterAnOperatorKeepsWhatItWrote)
+{
+    insertar({1, 1, 2, 480, "A Prima", "Horas", 5, 0, 4});
+    insertar({2, 2, 2, 480, "A Prima", "Horas", 5, 0, 4}, 7, 7, 7);
+    Cancelar progreso;
+    const ResultadoCalculoPrimas r = CalculoPrimas(c(), par).Ejecutar(opc, &progreso);
+    EXPECT_TRUE(r.Cancelado);
+    EXPECT_EQ(progreso.vistos, QList<int>{1});
+    EXPECT_EQ(resultado(1), "125|125|500|56");
+    EXPECT_EQ(acumulados(2), "7|7|7");
+}
+
+TEST_P(CalculoPrimasTest, TheWindowChecksItsRangesAndRunsTheCalculationWithTheCompanysParameters)
+{
+    run("INSERT INTO PARAPRIM (IdRegistro, SistemaPrimas, NumeroBonosActMovil, FactorCorrectorAhorro, "
+        "DecimalesActividad, ModoCalculoActMovil, IniciarActMovilAcumulados) VALUES (1, 'PIC', 1, 1, 2, 'Bonos', 'SI')");
+    crearPrimas();
+    insertar({1, 1, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
+    insertar({2, 2, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
+    TfPRIMCPRI v;
+    int ano, mes, dia;
+    DecodeDate(Date(), ano, mes, dia);
+    EXPECT_EQ(s(v.DesdeFecha->text()), QString("1/%1/%2").arg(mes).arg(ano).toStdString());
+    EXPECT_EQ(s(v.DesdeOperario->text()), "0");
+    EXPECT_EQ(s(v.HastaOperario->text()), "9999");
+    EXPECT_FALSE(v.InicializarAcumulados->isChecked());
+
+    struct Case {
+        QLineEdit* edit;
+        const char* mensaje;
+    };
+    const Case cases[] = {
+        {v.DesdeOperario, "A: ¡El valor de Desde Operario es incorrecto! Repita por favor."},
+        {v.HastaOperario, "A: ¡El valor de Hasta Operario es incorrecto! Repita por favor."},
+        {v.DesdeFecha, "A: ¡La fecha de Desde Fecha es incorrecta! Repita por favor."},
+        {v.HastaFecha, "A: ¡La fecha de Hasta Fecha es incorrecta! Repita por favor."},
+    };
+    mensajes();
+    for (const Case& k : cases) {
+        const QString antes = k.edit->text();
+        k.edit->setText("x1");
+        v.pbConformeClick();
+        EXPECT_EQ(mensajes(), QStringList{k.mensaje});
+        k.edit->setText(antes);
+    }
+    EXPECT_EQ(resultado(1), "0|0|0|0");
+
+    v.DesdeOperario->setText("1");
+    v.HastaOperario->setText("1");
+    v.DesdeFecha->setText("1/3/2026");
+    v.HastaFecha->setText("31/3/2026");
+    v.pbConformeClick();
+    EXPECT_EQ(resultado(1), "125|125|500|56");
+    EXPECT_EQ(resultado(2), "0|0|0|0");
+    EXPECT_EQ(s(v.StatusBar1->SimpleText()), "");
+    EXPECT_FALSE(v.Calculando());
+    EXPECT_TRUE(mensajes().isEmpty());
+}
+
+TEST(CalculoPrimasStatements, AreBuiltAsTheProgramWritesThem)
+{
+    EXPECT_EQ(CalculoPrimas::SentenciaBonos(7, "(Fecha >= '03/01/2026' AND Fecha <= '03/31/2026')").toStdString(),
+              "SELECT * FROM BONO  WHERE CodigoOperario = 7 AND (Fecha >= '03/01/2026' AND Fecha <= '03/31/2026') "
+              "ORDER BY CodigoOperario, Fecha, Hora, NumeroBono");
+    EXPECT_EQ(CalculoPrimas::SentenciaHistoria(7).toStdString(),
+              "SELECT * FROM BONO  WHERE CodigoOperario = 7 ORDER BY CodigoOperario, Fecha, Hora, NumeroBono");
+}
+
+// Random operators, bonus tables, parameters and bonos: the unit and the
+// plain calculation store the same fields.
+TEST_P(CalculoPrimasTest, TheUnitStoresWhatThePlainCalculationStores)
+{
+    run("DELETE FROM TPRIMA");
+    run("DELETE FROM OPERARIO");
+    const char* tipos[] = {"A Prima", "A Prima", "A Prima", "A No Control", "Parada Imputable", "Parada No Imputable", ""};
+    const char* unidades[] = {"P/Hora", "Horas", ""};
+    for (int config = 0; config < 8; ++config) {
+        SCOPED_TRACE(config);
+        std::mt19937 g(1234 + config);
+        auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); };
+        auto real = [&](double a, double b, int dec) {
+            const double f = std::pow(10.0, dec);
+            return std::round(std::uniform_real_distribution<double>(a, b)(g) * f) / f;
+        };
+        par.Sistema = config & 1 ? SistemaPrimas::Bedaux : SistemaPrimas::PIC;
+        par.Modo = config & 2 ? ModoActividadMovil::Dias : ModoActividadMovil::Bonos;
+        opc.InicializarAcumulados = config & 4;
+        par.NumeroBonosActMovil = entre(0, 5);
+        par.FactorCorrectorAhorro = real(0.8, 1.2, 2);
+        par.DecimalesActividad = entre(0, 2);
+        par.IniciarActMovilAcumulados = entre(0, 1);
+        par.ActMaxANoControl = entre(0, 1) * real(90, 140, 0);
+        par.ActMaxParadaImputable = entre(0, 1) * real(90, 140, 0);
+        par.ActMaxParadaNoImputable = entre(0, 1) * real(90, 140, 0);
+        par.ActividadMinima = entre(0, 3) ? 60 : 0;
+        par.ActividadStandard = entre(0, 3) ? 80 : 0;
+        opc.DesdeFecha = QString("%1/3/2026").arg(entre(1, 5));
+        opc.HastaFecha = QString("%1/3/2026").arg(entre(10, 15));
+
+        auto poblar = [&] {
+            std::mt19937 d(99 + config);
+            g = d;
+            c().beginTransaction();
+            c().exec("DELETE FROM BONO");
+            c().exec("DELETE FROM TPRIMA");
+            c().exec("DELETE FROM OPERARIO");
+            for (int cat = 1; cat <= 3; ++cat) {
+                double ahorro = 0, act = 60;
+                for (int l = 1; l <= entre(1, 6); ++l) {
+                    c().exec("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro, Actividad, ImporteHora) "
+                             "VALUES (?, ?, ?, ?, ?)",
+                             {cat, l, ahorro, act, real(5, 20, 2)});
+                    ahorro += real(0, 15, 1);
+                    act += real(0, 20, 1);
+                }
+            }
+            int numero = 1;
+            for (int op = 1; op <= 5; ++op) {
+                c().exec("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (?, 'x', ?)",
+                         {op, entre(1, 4)});
+                for (int k = 0, n = entre(0, 30); k < n; ++k) {
+                    Bono b{numero++, op, entre(1, 16), entre(6, 18) * 60 + 30 * entre(0, 1)};
+                    b.tipo = tipos[entre(0, 6)];
+                    b.unidad = unidades[entre(0, 2)];
+                    b.previsto = entre(0, 8) ? real(0.05, 30, 2) : 0;
+                    b.cantidad = entre(0, 2) ? entre(1, 200) : 0;
+                    b.tiempo = entre(0, 9) ? real(0.25, 8, 2) : 0;
+                    b.actividad = entre(0, 1) ? real(50, 140, 0) : 0;
+                    insertar(b, real(0, 5000, 0), real(0, 500, 2), real(0, 100, 2), real(0, 800, 0));
+                }
+            }
+            c().commit();
+        };
+        const QString todos = "SELECT NumeroBono, Actividad, ActividadMovil, Puntos, PuntosAcumulados, Importe, "
+                              "ImporteAcumulado, TiempoAcumulado FROM BONO ORDER BY NumeroBono";
+        poblar();
+        CalculoPrimas(c(), par).Ejecutar(opc);
+        const db::Result unidad = c().exec(todos);
+        poblar();
+        CalculoPrimasReferencia(c(), par).Ejecutar(opc);
+        const db::Result referencia = c().exec(todos);
+        ASSERT_EQ(unidad.rows.size(), referencia.rows.size());
+        ASSERT_GT(unidad.rows.size(), 20);
+        for (int i = 0; i < unidad.rows.size(); ++i)
+            for (int j = 0; j < unidad.rows[i].size(); ++j)
+                ASSERT_EQ(unidad.rows[i][j].toDouble(), referencia.rows[i][j].toDouble())
+                    << "bono " << unidad.rows[i][0].toInt() << " field " << j;
+    }
+}
+
+VOSKELT_DATAMODULE_BACKENDS(CalculoPrimasTest);
+
+}  // namespace

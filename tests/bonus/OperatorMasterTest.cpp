@@ -1,0 +1,73 @@
+// The operator master: the key range, the category check before a save and
+// the moving activity shown read-only; on both backends.
+#include "bonus/TfPRESOPER.h"
+#include "platform/core/Numbers.h"
+#include "platform/data/DBControls.h"
+#include "tests/bonus/BonusFixture.h"
+
+#include <QLineEdit>
+
+namespace {
+
+using namespace bonustest;
+
+class OperatorMasterTest : public BonusTest {
+protected:
+    void SetUp() override
+    {
+        BonusTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char* t : {"OPERARIO", "CATEGORI", "BONO"})
+            tabla(t)->Close();
+        run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (3, 'Oficial')");
+        run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (5, 'Cinco', 3)");
+        const QString hoy = QDate::currentDate().toString("yyyy-MM-dd");
+        run("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, ActividadMovil) VALUES (1, 5, '" + hoy +
+            "', '1899-12-30 08:00:00', 85.5)");
+        crearPrimas();
+    }
+    static TField* f(TfPRESOPER& v, const char* campo) { return v.Table1->FieldByName(campo); }
+};
+
+TEST_P(OperatorMasterTest, KeysOutOfRangeAndUnknownCategoriesAreRefused)
+{
+    TfPRESOPER v;
+    EXPECT_EQ(s(v.windowTitle()), "Maestro de Operarios");
+    EXPECT_EQ(s(v.EditActividadMovil->text()), "85,5");
+    for (int codigo : {0, 10000}) {
+        v.AgregarClick();
+        ASSERT_EQ(v.Table1->State(), dsInsert);
+        f(v, "Codigo")->SetAsInteger(codigo);
+        EXPECT_FALSE(v.CampoClaveExit());
+        EXPECT_EQ(mensajes(), QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !"});
+        v.pbCancelarClick();
+    }
+    v.AgregarClick();
+    f(v, "Codigo")->SetAsInteger(5);
+    EXPECT_FALSE(v.CampoClaveExit());
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Ya existe el registro !"});
+
+    f(v, "Codigo")->SetAsInteger(8);
+    EXPECT_TRUE(v.CampoClaveExit());
+    f(v, "CodigoCategoria")->SetAsInteger(7);
+    v.GrabarDatos();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡No existe la Categoría 7!"});
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO")), "1");
+    f(v, "CodigoCategoria")->SetAsInteger(0);
+    v.GrabarDatos();
+    EXPECT_EQ(s(sql("SELECT Codigo, CodigoCategoria FROM OPERARIO WHERE Codigo = 8")), "8|0");
+    // The next operator is being added.
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    v.pbCancelarClick();
+    // Operator 8 has no bonos.
+    ASSERT_TRUE(v.Table1->FindKey({8}));
+    EXPECT_EQ(s(v.EditActividadMovil->text()), s(FormatFloat("#,###.##", 0)));
+    v.pbUltimoClick();
+    v.pbSiguienteClick();
+    EXPECT_EQ(mensajes(), QStringList{"I: Está Vd. en el último registro"});
+}
+
+VOSKELT_DATAMODULE_BACKENDS(OperatorMasterTest);
+
+}  // namespace

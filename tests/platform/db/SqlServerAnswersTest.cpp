@@ -1,0 +1,257 @@
+// Statements whose answer on SQLite or PostgreSQL differed from SQL Server's:
+// each case runs on both backends against small data and is compared with the
+// answer SQL Server gives (written in the case).
+#include "tests/platform/db/DbTestSupport.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+using dbtest::DbTest;
+std::string s(const QString& t) { return t.toStdString(); }
+
+// A value as the cases write it: numbers in their shortest exact form (so
+// 0.30000000000000004 does not pass for 0.3), dates as "yyyy-MM-dd hh:mm:ss".
+QString text(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    default: return v.toString();
+    }
+}
+
+struct Case {
+    const char* what;
+    const char* sql;
+    const char* sqlServer;  // the first column of every row, joined by ","; "ERROR" when it fails
+};
+
+const Case kCases[] = {
+    // exact decimals
+    {"decimal literals add exactly", "SELECT 0.1 + 0.2", "0.3"},
+    {"CAST rounds half away from zero", "SELECT CAST(2.675 AS NUMERIC(9,2))", "2.68"},
+    {"CAST rounds a negative half away from zero", "SELECT CAST(-2.675 AS NUMERIC(9,2))", "-2.68"},
+    {"CAST rounds 1.005 up", "SELECT CAST(1.005 AS DECIMAL(9,2))", "1.01"},
+    {"CAST without a scale rounds to units", "SELECT CAST(2.5 AS DECIMAL)", "3"},
+    {"decimal columns multiply exactly", "SELECT Cantidad * Precio FROM LINEAS WHERE Id = 1", "0.3"},
+    {"a decimal sum compares equal to its decimal", "SELECT COUNT(*) FROM LINEAS WHERE Precio + 0.2 = 0.3", "2"},
+    {"net pay rounded to cents",
+     "SELECT CAST(Cantidad * 1234.565 - Precio AS NUMERIC(9,2)) FROM LINEAS WHERE Id = 2", "1234.47"},
+    {"a sum of amounts", "SELECT SUM(Precio) FROM LINEAS", "1.2"},
+    // NULL order
+    {"TOP 1 ... ORDER BY DESC skips NULL",
+     "SELECT TOP 1 Version FROM MOVIMTO WHERE CodigoArticulo = 'A'  AND NumeroLote = 'L1'  ORDER BY Version DESC", "2"},
+    {"NULL first ascending", "SELECT Version FROM MOVIMTO ORDER BY Version", "NULL,1,2"},
+    {"NULL last descending", "SELECT Version FROM MOVIMTO ORDER BY Version DESC", "2,1,NULL"},
+    {"NULL order per key column", "SELECT Version FROM MOVIMTO ORDER BY NumeroLote ASC, Version ASC", "NULL,1,2"},
+    // ISNULL takes the type of its first argument; COALESCE does not
+    {"ISNULL cuts to the text's length", "SELECT ISNULL(Letra, 'XYZ') FROM PERSONA WHERE Id = 1", "X"},
+    {"ISNULL of an integer truncates", "SELECT ISNULL(Numero, 1.7) FROM PERSONA WHERE Id = 1", "1"},
+    {"COALESCE keeps the value", "SELECT COALESCE(Numero, 1.7) FROM PERSONA WHERE Id = 1", "1.7"},
+    {"ISNULL of a date with 0", "SELECT ISNULL(Fecha, 0) FROM PERSONA WHERE Id = 1", "1899-12-30 00:00:00"},
+    // a text meeting a number becomes a number
+    {"text key joined with a smallint", "SELECT COUNT(*) FROM GRT G INNER JOIN TAB T ON G.ClaveTabla = T.Codigo", "3"},
+    {"text column compared with a number", "SELECT COUNT(*) FROM GRT WHERE ClaveTabla = 7", "2"},
+    {"a part of a text compared with a year", "SELECT COUNT(*) FROM GRT WHERE SUBSTRING(Anyo, 1, 4) >= 2024", "2"},
+    {"an empty text in a list of integers", "SELECT COUNT(*) FROM TAB WHERE Codigo IN ('')", "1"},
+    {"numeric texts in a list of integers", "SELECT COUNT(*) FROM TAB WHERE Codigo IN ('7', ' 8')", "2"},
+    {"a text plus a number adds", "SELECT '5' + 3", "8"},
+    {"a text column plus a number adds", "SELECT ClaveTabla + 1 FROM GRT WHERE Anyo = '2024y'", "8"},
+    {"an integer plus a text that is no number fails", "SELECT Codigo + '|' FROM TAB", "ERROR"},
+    // date arithmetic
+    {"date plus days", "SELECT Fecha + 1 FROM PERSONA WHERE Id = 2", "2024-03-16 00:00:00"},
+    {"date minus a fraction of days", "SELECT Fecha - 1.5 FROM PERSONA WHERE Id = 2", "2024-03-13 12:00:00"},
+    {"days plus a date", "SELECT 2 + Fecha FROM PERSONA WHERE Id = 2", "2024-03-17 00:00:00"},
+    {"date minus date in days", "SELECT CAST(Fecha - FechaAlta AS INTEGER) FROM PERSONA WHERE Id = 2", "14"},
+    {"date compared with 0 (the empty date)", "SELECT COUNT(*) FROM PERSONA WHERE Fecha > 0", "2"},
+    {"date equal to 0", "SELECT Id FROM PERSONA WHERE Fecha = 0", "3"},
+    {"date compared with 1 (the day after)", "SELECT COUNT(*) FROM PERSONA WHERE Fecha >= 1", "2"},
+    // division by zero
+    {"integer division by zero", "SELECT 1 / 0", "ERROR"},
+    {"column division by zero", "SELECT Numero / (Numero - 5) FROM PERSONA WHERE Id = 2", "ERROR"},
+    {"modulo by zero", "SELECT Numero % 0 FROM PERSONA WHERE Id = 2", "ERROR"},
+    {"integer division", "SELECT 7 / 2", "3"},
+    {"decimal division", "SELECT 7.0 / 2", "3.5"},
+    // a date-time as text
+    {"CAST of a date-time to VARCHAR", "SELECT CAST(Fecha AS VARCHAR) FROM PERSONA WHERE Id = 2", "Mar 15 2024 12:00AM"},
+    {"CAST pads day and hour", "SELECT CAST(Fecha AS VARCHAR(30)) FROM PERSONA WHERE Id = 4", "Mar  5 2024  9:30AM"},
+    {"CAST to a short VARCHAR cuts", "SELECT CAST(Fecha AS VARCHAR(11)) FROM PERSONA WHERE Id = 2", "Mar 15 2024"},
+    // trailing blanks
+    {"IN ignores trailing blanks", "SELECT COUNT(*) FROM LTRAMOS WHERE Tipo IN ('Enfermedad', 'AT + REP ')", "1"},
+    {"= ignores trailing blanks", "SELECT COUNT(*) FROM LTRAMOS WHERE Tipo = 'AT + REP   '", "1"},
+    {"<> ignores trailing blanks", "SELECT COUNT(*) FROM LTRAMOS WHERE Tipo <> 'AT + REP '", "2"},
+    {"LIKE ignores the value's trailing blanks", "SELECT COUNT(*) FROM LTRAMOS WHERE Tipo LIKE 'Huelga'", "1"},
+    {"LIKE keeps the pattern's trailing blanks", "SELECT COUNT(*) FROM LTRAMOS WHERE Tipo LIKE 'Alta '", "0"},
+    // ISNUMERIC
+    {"ISNUMERIC of an exponent", "SELECT ISNUMERIC('1e5')", "1"},
+    {"ISNUMERIC of money", "SELECT ISNUMERIC('$12')", "1"},
+    {"ISNUMERIC of a sign", "SELECT ISNUMERIC('+1')", "1"},
+    {"ISNUMERIC of thousands", "SELECT ISNUMERIC('1,000')", "1"},
+    {"ISNUMERIC of a decimal with blanks", "SELECT ISNUMERIC(' -12.5 ')", "1"},
+    {"ISNUMERIC of a lone point", "SELECT ISNUMERIC('.')", "1"},
+    {"ISNUMERIC of a word", "SELECT ISNUMERIC('abc')", "0"},
+    {"ISNUMERIC of an empty text", "SELECT ISNUMERIC('')", "0"},
+    {"ISNUMERIC of two points", "SELECT ISNUMERIC('1.2.3')", "0"},
+    {"ISNUMERIC of a half exponent", "SELECT ISNUMERIC('1e')", "0"},
+    {"ISNUMERIC of a trailing letter", "SELECT ISNUMERIC('12a')", "0"},
+    // statements of the user queries and reports
+    {"a statement in brackets", "(SELECT Nombre FROM TAB WHERE Codigo = 7)", "Siete"},
+    {"a common table expression",
+     "WITH Codigos AS (SELECT Codigo FROM TAB WHERE Codigo > 0) SELECT COUNT(*) FROM Codigos", "2"},
+    // the program's database functions
+    {"fnKessar_GetToken, first token", "SELECT dbo.fnKessar_GetToken(0, 'ADMIN|PC1|x', '|')", "ADMIN"},
+    {"fnKessar_GetToken, last token", "SELECT dbo.fnKessar_GetToken(2, 'ADMIN|PC1|x', '|')", "x"},
+    {"fnKessar_GetToken past the last", "SELECT dbo.fnKessar_GetToken(3, 'ADMIN|PC1|x', '|')", ""},
+    {"fnKessar_GetSerie, the longest code", "SELECT dbo.fnKessar_GetSerie(7012, 'Factura')", "70"},
+    {"fnKessar_GetSerie, none", "SELECT dbo.fnKessar_GetSerie(8012, 'Factura')", "0"},
+};
+
+class SqlServerAnswersTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (!m_db)
+            return;
+        for (const char* sql : {
+                 "CREATE TABLE LINEAS (Id INT NOT NULL PRIMARY KEY, Cantidad DECIMAL(28,8) NULL, Precio DECIMAL(9,2) NULL)",
+                 "INSERT INTO LINEAS (Id, Cantidad, Precio) VALUES (1, 3, 0.1)",
+                 "INSERT INTO LINEAS (Id, Cantidad, Precio) VALUES (2, 1, 0.1)",
+                 "INSERT INTO LINEAS (Id, Cantidad, Precio) VALUES (3, 1, 1.0)",
+                 "CREATE TABLE MOVIMTO (Id INT NOT NULL PRIMARY KEY, CodigoArticulo VARCHAR(20) NOT NULL, "
+                 "NumeroLote VARCHAR(20) NOT NULL, Version VARCHAR(10) NULL)",
+                 "INSERT INTO MOVIMTO VALUES (1, 'A', 'L1', '1')",
+                 "INSERT INTO MOVIMTO VALUES (2, 'A', 'L1', NULL)",
+                 "INSERT INTO MOVIMTO VALUES (3, 'A', 'L1', '2')",
+                 "CREATE TABLE PERSONA (Id INT NOT NULL PRIMARY KEY, Letra VARCHAR(1) NULL, Numero INT NULL, "
+                 "Fecha DATETIME NULL, FechaAlta DATETIME NULL)",
+                 "INSERT INTO PERSONA (Id) VALUES (1)",
+                 "INSERT INTO PERSONA (Id, Letra, Numero, Fecha, FechaAlta) VALUES (2, 'B', 5, '2024-03-15', '2024-03-01')",
+                 "INSERT INTO PERSONA (Id, Fecha) VALUES (3, '1899-12-30')",
+                 "INSERT INTO PERSONA (Id, Fecha) VALUES (4, '2024-03-05 09:30')",
+                 "CREATE TABLE TAB (Codigo SMALLINT NOT NULL PRIMARY KEY, Nombre VARCHAR(20) NULL)",
+                 "INSERT INTO TAB VALUES (0, 'Cero')",
+                 "INSERT INTO TAB VALUES (7, 'Siete')",
+                 "INSERT INTO TAB VALUES (8, 'Ocho')",
+                 "CREATE TABLE GRT (Id INT NOT NULL PRIMARY KEY, ClaveTabla VARCHAR(20) NULL, Anyo VARCHAR(10) NULL)",
+                 "INSERT INTO GRT VALUES (1, '7', '2023x')",
+                 "INSERT INTO GRT VALUES (2, '07', '2024y')",
+                 "INSERT INTO GRT VALUES (3, ' 8', '2025z')",
+                 "CREATE TABLE LTRAMOS (Id INT NOT NULL PRIMARY KEY, Tipo VARCHAR(40) NULL)",
+                 "INSERT INTO LTRAMOS VALUES (1, 'AT + REP')",
+                 "INSERT INTO LTRAMOS VALUES (2, 'Alta')",
+                 "INSERT INTO LTRAMOS VALUES (3, 'Huelga  ')",
+                 "CREATE TABLE SERIE (Codigo INT NOT NULL PRIMARY KEY, NumeroDigitos INT NULL, Funcion VARCHAR(20) NULL)",
+                 "INSERT INTO SERIE VALUES (7, 4, 'Factura')",
+                 "INSERT INTO SERIE VALUES (70, 4, 'Factura')",
+             })
+            m_db->exec(QString::fromUtf8(sql));
+    }
+
+    QString answer(const QString& sql)
+    {
+        try {
+            QStringList out;
+            for (const auto& row : m_db->exec(sql).rows)
+                out << text(row.value(0));
+            return out.join(u',');
+        } catch (const db::DbError& e) {
+            m_lastError = e.serverText() + QStringLiteral(" | ") + e.backendMessage();
+            return QStringLiteral("ERROR");
+        }
+    }
+    QString m_lastError;
+};
+
+TEST_P(SqlServerAnswersTest, StatementsAnswerAsSqlServer)
+{
+    for (const Case& c : kCases)
+        EXPECT_EQ(s(answer(QString::fromUtf8(c.sql))), c.sqlServer) << c.what << ": " << c.sql << " " << s(m_lastError);
+}
+
+// The same statement shape with other literals reuses a cached translation:
+// the rules that read a literal's value must hold for the literals put back.
+TEST_P(SqlServerAnswersTest, RulesHoldForTheLiteralsOfACachedShape)
+{
+    EXPECT_EQ(s(answer("SELECT COUNT(*) FROM PERSONA WHERE Fecha > 0")), "2");
+    EXPECT_EQ(s(answer("SELECT COUNT(*) FROM PERSONA WHERE Fecha > 45360")), "1");
+    EXPECT_EQ(s(answer("SELECT CAST(2.675 AS NUMERIC(9,2)) FROM TAB WHERE Codigo = 7")), "2.68");
+    EXPECT_EQ(s(answer("SELECT CAST(1.005 AS NUMERIC(9,2)) FROM TAB WHERE Codigo = 8")), "1.01");
+    EXPECT_EQ(s(answer("SELECT COUNT(*) FROM GRT WHERE ClaveTabla = '7'")), "1");
+    EXPECT_EQ(s(answer("SELECT COUNT(*) FROM GRT WHERE ClaveTabla = ' 8 '")), "1");
+    EXPECT_EQ(s(answer("SELECT COUNT(*) FROM LTRAMOS WHERE Tipo = 'Alta '")), "1");
+    EXPECT_EQ(s(answer("SELECT COUNT(*) FROM LTRAMOS WHERE Tipo = 'Alta'")), "1");
+    EXPECT_EQ(s(answer("SELECT Numero / 5 FROM PERSONA WHERE Id = 2")), "1");
+    EXPECT_EQ(s(answer("SELECT Numero / 0 FROM PERSONA WHERE Id = 2")), "ERROR");
+}
+
+TEST_P(SqlServerAnswersTest, TenThousandCentsSumToExactlyOneHundred)
+{
+    m_db->exec("CREATE TABLE DIGITOS (D INT NOT NULL PRIMARY KEY)");
+    for (int d = 0; d < 10; ++d)
+        m_db->exec(QStringLiteral("INSERT INTO DIGITOS (D) VALUES (%1)").arg(d));
+    m_db->exec("CREATE TABLE CENTIMOS (Id INT NOT NULL PRIMARY KEY, Importe DECIMAL(9,2) NULL)");
+    m_db->exec("INSERT INTO CENTIMOS (Id, Importe) SELECT A.D * 1000 + B.D * 100 + C.D * 10 + E.D, 0.01 "
+               "FROM DIGITOS A, DIGITOS B, DIGITOS C, DIGITOS E");
+    const QVariant sum = m_db->exec("SELECT SUM(Importe) FROM CENTIMOS").rows.value(0).value(0);
+    EXPECT_EQ(sum.toDouble(), 100.0);
+    EXPECT_EQ(s(text(sum)), "100");
+    EXPECT_EQ(s(answer("SELECT COUNT(*) FROM CENTIMOS HAVING SUM(Importe) = 100.00")), "10000");
+    // a value an older version left as an inexact double reads at its scale
+    m_db->exec("UPDATE CENTIMOS SET Importe = 0.1 WHERE Id = 1");
+    m_db->exec("UPDATE CENTIMOS SET Importe = Importe + 0.2 WHERE Id = 1");
+    EXPECT_EQ(s(answer("SELECT Importe FROM CENTIMOS WHERE Id = 1")), "0.3");
+    if (GetParam().backend == db::Backend::SQLite) {
+        m_db->execNative(QStringLiteral("UPDATE \"%1\".CENTIMOS SET Importe = 0.1 + 0.2 WHERE Id = 2").arg(m_dbName));
+        EXPECT_EQ(s(answer("SELECT Importe FROM CENTIMOS WHERE Id = 2")), "0.3");
+        EXPECT_EQ(s(answer("SELECT SUM(Importe) FROM CENTIMOS WHERE Id IN (1, 2)")), "0.6");
+        m_db->execNative(QStringLiteral("UPDATE \"%1\".CENTIMOS SET Importe = '12.345' WHERE Id = 3").arg(m_dbName));
+        EXPECT_EQ(s(answer("SELECT Importe FROM CENTIMOS WHERE Id = 3")), "12.35");
+    }
+}
+
+TEST_P(SqlServerAnswersTest, MarkedVariablesOfTheUserQueriesAreParameters)
+{
+    const auto r = m_db->exec("SELECT Nombre FROM TAB WHERE Codigo = :#Codigo AND Nombre <> :$Nombre", {7, "Ocho"});
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(s(r.rows[0][0].toString()), "Siete");
+    const auto f = m_db->exec("SELECT COUNT(*) FROM PERSONA WHERE Fecha >= :&Desde",
+                              {QDateTime(QDate(2024, 3, 10), QTime(0, 0))});
+    EXPECT_EQ(f.rows.value(0).value(0).toInt(), 1);
+}
+
+TEST_P(SqlServerAnswersTest, BackupWithFormatOverwritesAFileOfAnyContent)
+{
+    const QString file = m_dir.isValid() && GetParam().backend == db::Backend::SQLite
+                             ? m_dir.filePath(QStringLiteral("dbb_formato.bak"))
+                             : QStringLiteral("/tmp/") + testsupport::uniqueName(QStringLiteral("dbb")) + QStringLiteral(".bak");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a backup of any database\n");
+    }
+    m_db->exec(QStringLiteral("BACKUP DATABASE %1 TO DISK = '%2' WITH FORMAT").arg(m_dbName, file));
+    m_db->exec("DELETE FROM TAB");
+    auto master = openConnection(QStringLiteral("master"));
+    master->exec(QStringLiteral("RESTORE DATABASE %1 FROM DISK = '%2' WITH REPLACE").arg(m_dbName, file));
+    EXPECT_EQ(s(answer("SELECT COUNT(*) FROM TAB")), "3");
+    QFile::remove(file);
+}
+
+// The translation of a statement that is not cached (DDL, USE) is read after
+// the connection has let go of it.
+TEST_P(SqlServerAnswersTest, TranslateOfAnUncachedStatement)
+{
+    const QStringList t = m_db->translate("CREATE TABLE OTRA (Id INT NOT NULL PRIMARY KEY, Nombre VARCHAR(10) NULL)");
+    ASSERT_FALSE(t.isEmpty());
+    EXPECT_TRUE(t.first().contains(QStringLiteral("OTRA"), Qt::CaseInsensitive));
+}
+
+VOSKELT_DB_BACKENDS(SqlServerAnswersTest);
+
+}  // namespace
