@@ -118,6 +118,11 @@ TEST(TranslationCacheTest, AStatementOfAKnownShapeBindsItsComparedLiterals)
         for (const char* written : {"2.5", "99999999999999999999", "'a'", " 1", " 5"})
             EXPECT_TRUE(st.boundSql.contains(QLatin1String(written))) << written << " in " << st.boundSql.toStdString();
         EXPECT_FALSE(st.sql.contains(u'?'));
+        // a text compared for equality, without its trailing blanks on PostgreSQL
+        const QString equal = QStringLiteral("SELECT Id FROM dbo.T WHERE Nombre = %1");
+        cache.get(equal.arg("'a'"), ctx);
+        const auto e = cache.get(equal.arg("'b '"), ctx);
+        EXPECT_EQ(e->statements.value(0).boundValues, QVariantList({QStringLiteral("b ")}));
     }
 }
 
