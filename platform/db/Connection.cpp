@@ -581,8 +581,14 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
             p.useDatabase(dbn);
     }
     p.writtenTables = st.writtenTables;
-    const QString sql = st.runtimeValues ? substituteMarkers(st.sql, *this) : st.sql;
+    // a statement of a known shape runs with its compared literals bound, so
+    // every statement of that shape shares one prepared statement
+    const bool shaped = params.isEmpty() && !st.boundSql.isEmpty();
+    const QString& text = shaped ? st.boundSql : st.sql;
+    const QString sql = st.runtimeValues ? substituteMarkers(text, *this) : text;
     QVariantList bound;
+    if (shaped)
+        bound = st.boundValues;
     bound.reserve(params.size());
     for (const QVariant& v : params)
         bound.append(ToDatabaseValue(v));

@@ -102,6 +102,11 @@ struct TranslatedStatement {
     QStringList tables;       // tables named, as "database\ttable" (database resolved)
     QStringList writtenTables;  // the same, as the statement wrote them
     bool runtimeValues = false;  // holds @@spid / @@IDENTITY / @@VERSION markers
+    // sql with the literals compared in it as ? parameters and their values
+    // in order (empty when none is): statements of one shape then share one
+    // prepared statement. Set by the cache for statements of a known shape.
+    QString boundSql;
+    QVariantList boundValues;
     bool overwrite = false;      // BACKUP ... WITH FORMAT: the file is replaced whatever it holds
     bool returnsRows() const { return kind == StatementKind::Select || kind == StatementKind::RestoreFileList || kind == StatementKind::HelpIndex; }
 };

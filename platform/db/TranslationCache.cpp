@@ -4,6 +4,7 @@
 #include "platform/db/SqlTokenizer.h"
 #include "platform/db/SqlValues.h"
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -296,10 +297,89 @@ QString withLiterals(const QString& s, const QStringList& literals)
     return out;
 }
 
+// Whether the backend text before position at ends in a comparison (or the
+// = of an assignment). Only there does a parameter behave as the literal it
+// stands for: elsewhere a number may be a column's position (ORDER BY 1), a
+// LIMIT or a value the server must type by itself (a select list).
+bool afterComparison(const QString& s, qsizetype at)
+{
+    qsizetype j = at - 1;
+    while (j >= 0 && s[j].isSpace())
+        --j;
+    return j >= 0 && (s[j] == u'=' || s[j] == u'<' || s[j] == u'>');
+}
+
+// The same for a text compared without its trailing blanks (rtrim('x')), a
+// function the server types a parameter in as it types the literal.
+bool trimmedAfterComparison(const QString& s, qsizetype start, qsizetype end)
+{
+    static const QLatin1StringView kTrim("rtrim(");
+    return start >= kTrim.size() && QStringView(s).mid(start - kTrim.size(), kTrim.size()) == kTrim &&
+           end < s.size() && s[end] == u')' && afterComparison(s, start - kTrim.size());
+}
+
+// A literal integer as the backend types it when written: int4 or int8 (a
+// larger one, or a decimal, stays written).
+QVariant integerValue(const QString& v)
+{
+    if (v.isEmpty() || v.size() > 18)
+        return QVariant();
+    for (QChar c : v)
+        if (c < u'0' || c > u'9')
+            return QVariant();
+    const qlonglong n = v.toLongLong();
+    return n <= std::numeric_limits<int>::max() ? QVariant(int(n)) : QVariant(n);
+}
+
+// The shape's backend text with the literals that follow a comparison as ?
+// parameters (texts as texts, integers as integers) and the rest written as
+// withLiterals writes them; empty when no literal is bound.
+QString withBoundLiterals(const QString& s, const QStringList& literals, QVariantList& values)
+{
+    QString out;
+    qsizetype last = 0;
+    bool any = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (!isMark(s[i]))
+            continue;
+        const qsizetype close = s.indexOf(s[i], i + 1);
+        const QString& value = literals[QStringView(s).mid(i + 1, close - i - 1).toInt()];
+        const bool quoted = i > 0 && s[i - 1] == u'\'' && close + 1 < s.size() && s[close + 1] == u'\'';
+        const qsizetype start = quoted ? i - 1 : i;
+        QVariant bound;
+        if (afterComparison(s, start) || (quoted && trimmedAfterComparison(s, start, close + 2)))
+            bound = quoted ? QVariant(value) : (s[i] == QChar(kNumberMark) ? integerValue(value) : QVariant());
+        if (bound.isValid()) {
+            out += QStringView(s).mid(last, start - last);
+            out += u'?';
+            values << bound;
+            last = quoted ? close + 2 : close + 1;
+            any = true;
+        } else {
+            out += QStringView(s).mid(last, i - last);
+            if (s[i] == QChar(kTextMark))
+                out += QString(value).replace(u'\'', QStringLiteral("''"));
+            else
+                out += value;
+            last = close + 1;
+        }
+        i = close;
+    }
+    if (!any) {
+        values.clear();
+        return QString();
+    }
+    out += QStringView(s).mid(last);
+    return out;
+}
+
 std::shared_ptr<const Translation> filled(const Translation& shape, const QStringList& literals)
 {
     auto t = std::make_shared<Translation>(shape);
     for (TranslatedStatement& st : t->statements) {
+        // statements with parameters of their own keep their literals written
+        if (st.paramNames.isEmpty())
+            st.boundSql = withBoundLiterals(st.sql, literals, st.boundValues);
         st.sql = withLiterals(st.sql, literals);
         st.conditionSql = withLiterals(st.conditionSql, literals);
         for (QString& a : st.after)

@@ -65,6 +65,52 @@ TEST_P(StatementExecutionTest, BoundValuesSelectWhatTheLiteralTextSelects)
     }
 }
 
+// Statements of one shape run with their compared literals bound: the second
+// of each pair is served from the first's shape and must select what its text
+// says, including the literals left written.
+TEST_P(StatementExecutionTest, StatementsOfAKnownShapeSelectWhatTheirTextSays)
+{
+    m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre, Categoria, Horas, Importe) VALUES "
+               "('0052', 'O''Neil', 5, 8, 2)");
+    struct Case {
+        const char* first;
+        const char* second;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"SELECT CodigoOperario FROM OPERARIO WHERE CodigoOperario = '0050'",
+         "SELECT CodigoOperario FROM OPERARIO WHERE CodigoOperario = '0051'", {"0051"}},
+        {"SELECT CodigoOperario FROM OPERARIO WHERE Nombre = N'x' ORDER BY CodigoOperario",
+         "SELECT CodigoOperario FROM OPERARIO WHERE Nombre = N'O''Neil' ORDER BY CodigoOperario", {"0052"}},
+        {"SELECT CodigoOperario FROM OPERARIO WHERE Categoria = '4'",
+         "SELECT CodigoOperario FROM OPERARIO WHERE Categoria = '3'", {"0050"}},
+        {"SELECT CodigoOperario FROM OPERARIO WHERE Importe < 1 ORDER BY CodigoOperario",
+         "SELECT CodigoOperario FROM OPERARIO WHERE Importe < 3000000000 ORDER BY CodigoOperario", {"0050", "0051", "0052"}},
+        {"SELECT CodigoOperario FROM OPERARIO WHERE Importe = 2", "SELECT CodigoOperario FROM OPERARIO WHERE Importe = 0.1",
+         {"0050"}},
+        // a column's position is no value
+        {"SELECT CodigoOperario, Nombre FROM OPERARIO WHERE Horas >= 0 ORDER BY 1 DESC",
+         "SELECT CodigoOperario, Nombre FROM OPERARIO WHERE Horas >= 0 ORDER BY 2 DESC", {"0052", "0050", "0051"}},
+        {"SELECT TOP 1 CodigoOperario FROM OPERARIO WHERE Horas >= 0 ORDER BY CodigoOperario",
+         "SELECT TOP 2 CodigoOperario FROM OPERARIO WHERE Horas >= 0 ORDER BY CodigoOperario", {"0050", "0051"}},
+        {"SELECT CASE WHEN Categoria = 4 THEN 'x' ELSE Nombre END FROM OPERARIO WHERE CodigoOperario = '0050'",
+         "SELECT CASE WHEN Categoria = 3 THEN 'tres' ELSE Nombre END FROM OPERARIO WHERE CodigoOperario = '0050'", {"tres"}},
+        {"SELECT CodigoOperario + '+' FROM OPERARIO WHERE Horas > 0 ORDER BY CodigoOperario",
+         "SELECT CodigoOperario + '-' FROM OPERARIO WHERE Horas > 39 ORDER BY CodigoOperario", {"0050-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        codes(QString::fromUtf8(c.first));
+        EXPECT_EQ(codes(QString::fromUtf8(c.second)), c.expected);
+        EXPECT_EQ(codes(QString::fromUtf8(c.second)), c.expected);  // now prepared
+    }
+    // a change of rows of a known shape changes the rows its text names
+    m_db->exec("UPDATE OPERARIO SET Horas = 41 WHERE CodigoOperario = '0050'");
+    EXPECT_EQ(m_db->exec("UPDATE OPERARIO SET Horas = 7 WHERE CodigoOperario = 'O''Neil'").rowsAffected, 0);
+    EXPECT_EQ(m_db->exec("UPDATE OPERARIO SET Horas = 7 WHERE CodigoOperario = '0052'").rowsAffected, 1);
+    EXPECT_EQ(codes("SELECT CodigoOperario FROM OPERARIO WHERE Horas = 7"), QStringList{"0052"});
+}
+
 TEST_P(StatementExecutionTest, BoundValuesComeBackAsTheyWent)
 {
     const QByteArray photo("\x00\x01\xff'?\\x", 7);

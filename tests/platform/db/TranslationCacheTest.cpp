@@ -93,6 +93,39 @@ TEST(TranslationCacheTest, AStatementOfAKnownShapeTranslatesAsItsFullText)
     }
 }
 
+// A statement of a known shape also comes with its compared literals as
+// parameters, typed as the backend types them written; literals anywhere else,
+// decimals and integers past int8 stay written.
+TEST(TranslationCacheTest, AStatementOfAKnownShapeBindsItsComparedLiterals)
+{
+    FakeSchema schema;
+    for (const Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
+        SCOPED_TRACE(dialect == Dialect::SQLite ? "SQLite" : "PostgreSQL");
+        TranslateContext ctx;
+        ctx.dialect = dialect;
+        ctx.database = QStringLiteral("KDAT1");
+        ctx.schema = &schema;
+        TranslationCache cache;
+        const QString shape = QStringLiteral("SELECT TOP 5 Id, 'a' AS K FROM dbo.T WHERE Nombre > %1 AND Id <= %2 "
+                                             "AND Id <> %3 AND Id > %4 ORDER BY 1");
+        cache.get(shape.arg("'x'", "1", "2", "3"), ctx);
+        const auto t = cache.get(shape.arg("'O''Brien'", "3000000000", "2.5", "99999999999999999999"), ctx);
+        ASSERT_EQ(t->statements.size(), 1);
+        const TranslatedStatement& st = t->statements[0];
+        EXPECT_EQ(st.boundSql.count(u'?'), 2) << st.boundSql.toStdString();
+        EXPECT_EQ(st.boundValues, QVariantList({QStringLiteral("O'Brien"), qlonglong(3000000000)}));
+        EXPECT_EQ(st.boundValues.value(1).typeId(), QMetaType::LongLong);
+        for (const char* written : {"2.5", "99999999999999999999", "'a'", " 1", " 5"})
+            EXPECT_TRUE(st.boundSql.contains(QLatin1String(written))) << written << " in " << st.boundSql.toStdString();
+        EXPECT_FALSE(st.sql.contains(u'?'));
+        // a text compared for equality, without its trailing blanks on PostgreSQL
+        const QString equal = QStringLiteral("SELECT Id FROM dbo.T WHERE Nombre = %1");
+        cache.get(equal.arg("'a'"), ctx);
+        const auto e = cache.get(equal.arg("'b '"), ctx);
+        EXPECT_EQ(e->statements.value(0).boundValues, QVariantList({QStringLiteral("b ")}));
+    }
+}
+
 TEST(TranslationCacheTest, KeepsARecentlyUsedEntryPastItsCapacity)
 {
     TranslateContext ctx;
