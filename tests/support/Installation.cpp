@@ -307,7 +307,18 @@ QString Installation::drop()
     waited.start();
     while (!(left = admin.sessions(m_database)).isEmpty() && waited.elapsed() < 3000)
         QThread::msleep(5);
-    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
+    // A server worker of the superuser (autovacuum) on the copy cannot be
+    // ended by the test role; it leaves within moments, so try again.
+    for (int intento = 0;; ++intento) {
+        try {
+            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
+            break;
+        } catch (const std::exception&) {
+            if (intento >= 50)
+                throw;
+            QThread::msleep(100);
+        }
+    }
     m_database.clear();
     return left.join(QStringLiteral(" | "));
 }
