@@ -22,6 +22,12 @@ namespace {
 
 std::string s(const QString& t) { return t.toStdString(); }
 
+// The log of a first start: its lines, then the notice of the new look.
+std::string conAviso(const char* lineas)
+{
+    return s(QString::fromUtf8(lineas) + QStringLiteral(" | ") + QString::fromUtf8(kAvisoNuevoAspecto));
+}
+
 QStringList ejecutar(const QString& carpeta, const QString& respuestas)
 {
     QFile f(carpeta + "/respuestas.txt");
@@ -52,8 +58,7 @@ TEST(MainWindowStart, TheFirstAdministratorGetsInAndOneWithoutCompaniesIsStopped
     ASSERT_TRUE(dir.isValid());
     QStringList log = ejecutar(dir.path(), "P|ADMIN\n");
     EXPECT_EQ(s(log.join(" | ")),
-              std::string("INICIO DE SESION:  | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN | ") +
-                  kAvisoNuevoAspecto);
+              conAviso("INICIO DE SESION:  | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN"));
 
     {
         auto db = QSqlDatabase::addDatabase("QSQLITE", "aceptacion");

@@ -28,6 +28,12 @@ namespace {
 
 std::string s(const QString& t) { return t.toStdString(); }
 
+// The log of a first start: its lines, then the notice of the new look.
+std::string conAviso(const char* lineas)
+{
+    return s(QString::fromUtf8(lineas) + QStringLiteral(" | ") + QString::fromUtf8(kAvisoNuevoAspecto));
+}
+
 struct ProgramRun {
     int exitCode = -1;
     QStringList log;
@@ -81,8 +87,7 @@ TEST_F(ProgramStart, ANewInstallationStartsOnTheEmbeddedDatabase)
     ProgramRun r = run({"T=EN"}, "P|ADMIN\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(s(r.log.join(" | ")),
-              std::string("INICIO DE SESION:  | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN | ") +
-                  kAvisoNuevoAspecto);
+              conAviso("INICIO DE SESION:  | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN"));
     TIniFile ini(dir.filePath("TELQAR.INI"));
     EXPECT_EQ(s(ini.ReadString("Microsoft SQL Server", "ProviderMSSQL")), "SQLite");
     EXPECT_EQ(s(ini.ReadString("Configuración", "FormatoFechaSQL")), "yyyy-mm-dd");
@@ -122,8 +127,7 @@ TEST_F(ProgramStart, BadInputIsToldAndTheStartEndsOrGoesOn)
     EXPECT_TRUE(r.log[1].startsWith("A: El archivo ")) << s(r.log[1]);
     EXPECT_TRUE(r.log[1].contains("línea 9: esto no es una clave")) << s(r.log[1]);
     EXPECT_EQ(s(r.log.mid(2).join(" | ")),
-              std::string("INICIO DE SESION: ADMIN | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN | ") +
-                  kAvisoNuevoAspecto);
+              conAviso("INICIO DE SESION: ADMIN | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN"));
 
     // The INI names a data folder that is not there: it is reported, not
     // made into a new, empty installation.
@@ -239,8 +243,7 @@ TEST_F(ProgramStart, TheSameInstallationRunsOnPostgreSQL)
     const ProgramRun r = run({"U=luis"}, "P|ADMIN\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(s(r.log.join(" | ")),
-              std::string("INICIO DE SESION: luis | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN | ") +
-                  kAvisoNuevoAspecto);
+              conAviso("INICIO DE SESION: luis | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN"));
     auto master = db::Connection::open("Provider=PostgreSQL;User ID=" + pg->user + ";Password=" + pg->password +
                                        ";Initial Catalog=master;Data Source=" + pg->host + ":" +
                                        QString::number(pg->port) + "/" + pg->database);
