@@ -1,5 +1,6 @@
 #include "genew/printing/TfGENEIMPR.h"
 
+#include "genew/printing/BotonHerramienta.h"
 #include "genew/printing/TfVOREZURO.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/Interaction.h"
@@ -20,15 +21,6 @@
 namespace {
 
 void aviso(const QString& texto) { Interaction().message({QStringLiteral("A"), QString(), texto, QString(), QString()}); }
-
-QToolButton* boton(QWidget* parent, QLayout* layout, const QString& texto, const QString& ayuda)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(texto);
-    b->setToolTip(ayuda);
-    layout->addWidget(b);
-    return b;
-}
 
 }  // namespace
 
@@ -66,16 +58,16 @@ TfGENEIMPR::TfGENEIMPR(TDataSet* impreso, TDataSet* historial, QWidget* parent)
     auto* raiz = new QVBoxLayout(this);
     auto* barra = new QHBoxLayout;
     raiz->addLayout(barra);
-    pbAgregar = boton(this, barra, QStringLiteral("+"), QStringLiteral("Agregar registros"));
-    pbEliminar = boton(this, barra, QStringLiteral("-"), QStringLiteral("Eliminar el registro actual"));
-    pbConforme = boton(this, barra, QStringLiteral("OK"), QStringLiteral("Aceptar y grabar los datos actuales"));
-    pbCancelar = boton(this, barra, QStringLiteral("X"), QStringLiteral("Cancelar la edicion sin grabar"));
+    pbAgregar = BotonHerramienta(this, barra, QStringLiteral("+"), QStringLiteral("Agregar registros"));
+    pbEliminar = BotonHerramienta(this, barra, QStringLiteral("-"), QStringLiteral("Eliminar el registro actual"));
+    pbConforme = BotonHerramienta(this, barra, QStringLiteral("OK"), QStringLiteral("Aceptar y grabar los datos actuales"));
+    pbCancelar = BotonHerramienta(this, barra, QStringLiteral("X"), QStringLiteral("Cancelar la edicion sin grabar"));
     pbPrevisualizar_Simular =
-        boton(this, barra, QStringLiteral("F9"), QStringLiteral("Salvar y Simular la previsualización del informe"));
-    pbImportar = boton(this, barra, QStringLiteral("Imp."), QStringLiteral("Importar las instrucciones desde un fichero de texto (ASCII)"));
-    pbExportar = boton(this, barra, QStringLiteral("Exp."), QStringLiteral("Exportar las instrucciones a un fichero de texto (ASCII)"));
+        BotonHerramienta(this, barra, QStringLiteral("F9"), QStringLiteral("Salvar y Simular la previsualización del informe"));
+    pbImportar = BotonHerramienta(this, barra, QStringLiteral("Imp."), QStringLiteral("Importar las instrucciones desde un fichero de texto (ASCII)"));
+    pbExportar = BotonHerramienta(this, barra, QStringLiteral("Exp."), QStringLiteral("Exportar las instrucciones a un fichero de texto (ASCII)"));
     barra->addStretch();
-    pbSalir = boton(this, barra, QStringLiteral("Salir"), QStringLiteral("Salir"));
+    pbSalir = BotonHerramienta(this, barra, QStringLiteral("Salir"), QStringLiteral("Salir"));
 
     auto* ficha = new QFormLayout;
     raiz->addLayout(ficha);

@@ -1,5 +1,6 @@
 #include "genew/printing/TfVOREZURO.h"
 
+#include "genew/printing/BotonHerramienta.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Numbers.h"
 
@@ -16,19 +17,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-namespace {
-
-QToolButton* boton(QWidget* parent, QLayout* layout, const QString& texto, const QString& ayuda)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(texto);
-    b->setToolTip(ayuda);
-    layout->addWidget(b);
-    return b;
-}
-
-}  // namespace
-
 TfVOREZURO::TfVOREZURO(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fVOREZURO"));
@@ -38,30 +26,30 @@ TfVOREZURO::TfVOREZURO(QWidget* parent) : QDialog(parent)
     auto* barra = new QHBoxLayout;
     raiz->addLayout(barra);
     barra->addWidget(new QLabel(QStringLiteral("Página"), this));
-    pbPrimero_Pagina = boton(this, barra, QStringLiteral("|<"), QStringLiteral("Ir a la primera página"));
+    pbPrimero_Pagina = BotonHerramienta(this, barra, QStringLiteral("|<"), QStringLiteral("Ir a la primera página"));
     SpinEditPagina = new QSpinBox(this);
     SpinEditPagina->setRange(-1000000, 1000000);
     SpinEditPagina->setValue(1);
     barra->addWidget(SpinEditPagina);
-    pbUltimo_Pagina = boton(this, barra, QStringLiteral(">|"), QStringLiteral("Ir a la última página"));
+    pbUltimo_Pagina = BotonHerramienta(this, barra, QStringLiteral(">|"), QStringLiteral("Ir a la última página"));
     barra->addWidget(new QLabel(QStringLiteral("Zoom"), this));
-    pbAjustar_ZoomToFit = boton(this, barra, QStringLiteral("[ ]"), QStringLiteral("Ajustar el área visual a la página completa"));
-    pb_ZoomTo100 = boton(this, barra, QStringLiteral("100"), QStringLiteral("Visualizar con Zoom=100%"));
+    pbAjustar_ZoomToFit = BotonHerramienta(this, barra, QStringLiteral("[ ]"), QStringLiteral("Ajustar el área visual a la página completa"));
+    pb_ZoomTo100 = BotonHerramienta(this, barra, QStringLiteral("100"), QStringLiteral("Visualizar con Zoom=100%"));
     pbAjustar2_ZoomToWidth =
-        boton(this, barra, QStringLiteral("<->"), QStringLiteral("Ajustar el área visual al ancho de página completo"));
+        BotonHerramienta(this, barra, QStringLiteral("<->"), QStringLiteral("Ajustar el área visual al ancho de página completo"));
     SpinEditZoom = new QSpinBox(this);
     SpinEditZoom->setRange(10, 300);
     SpinEditZoom->setSingleStep(10);
     SpinEditZoom->setValue(100);
     barra->addWidget(SpinEditZoom);
     barra->addWidget(new QLabel(QStringLiteral("Imprimir"), this));
-    pbImprimir = boton(this, barra, QStringLiteral("Todo"), QStringLiteral("Imprimir todo"));
+    pbImprimir = BotonHerramienta(this, barra, QStringLiteral("Todo"), QStringLiteral("Imprimir todo"));
     pbImprimir2_Pagina =
-        boton(this, barra, QStringLiteral("Doc."), QStringLiteral("Imprimir solo el Documento Asociado a la página actual"));
+        BotonHerramienta(this, barra, QStringLiteral("Doc."), QStringLiteral("Imprimir solo el Documento Asociado a la página actual"));
     barra->addWidget(new QLabel(QStringLiteral("Exportar"), this));
-    pbExcel_Exportar = boton(this, barra, QStringLiteral("XLS"), QStringLiteral("Exportar los registros base de este impreso a Excel"));
-    pbPDF_Exportar = boton(this, barra, QStringLiteral("PDF"), QStringLiteral("Exportar los datos del informe a formato PDF"));
-    pbAyuda = boton(this, barra, QStringLiteral("?"), QStringLiteral("Acceso a la ayuda"));
+    pbExcel_Exportar = BotonHerramienta(this, barra, QStringLiteral("XLS"), QStringLiteral("Exportar los registros base de este impreso a Excel"));
+    pbPDF_Exportar = BotonHerramienta(this, barra, QStringLiteral("PDF"), QStringLiteral("Exportar los datos del informe a formato PDF"));
+    pbAyuda = BotonHerramienta(this, barra, QStringLiteral("?"), QStringLiteral("Acceso a la ayuda"));
     barra->addStretch();
     pbSalir = new QPushButton(QStringLiteral("&Salir"), this);
     pbSalir->setDefault(true);
