@@ -49,12 +49,6 @@ TfGENEMTEX::TfGENEMTEX(QWidget* parent) : TfMantenimientoStd(parent)
     CampoClaveP1 = nullptr;
     EditCodigo->installEventFilter(this);
     connect(EditCodigo, &QLineEdit::textEdited, this, &TfGENEMTEX::CampoClaveChange);
-    disconnect(Agregar1, nullptr, this, nullptr);
-    disconnect(pbAgregar, nullptr, this, nullptr);
-    disconnect(pbConforme, nullptr, this, nullptr);
-    connect(Agregar1, &QAction::triggered, this, &TfGENEMTEX::AgregarClick);
-    connect(pbAgregar, &QPushButton::clicked, this, &TfGENEMTEX::AgregarClick);
-    connect(pbConforme, &QPushButton::clicked, this, &TfGENEMTEX::pbConformeClick);
     // After a post only the framework's standard step runs.
     Table1->AfterPost = [](TDataSet* d) {
         if (fGENEINIC)

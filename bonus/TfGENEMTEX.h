@@ -21,9 +21,9 @@ public:
     bool ClaveModificada = false;
 
 public slots:
-    void AgregarClick();
+    void AgregarClick() override;
     void GrabarDatos();
-    void pbConformeClick() { GrabarDatos(); }
+    void pbConformeClick() override { GrabarDatos(); }
     // Leaving the key box; false keeps the focus there.
     bool CampoClaveExit();
     void CampoClaveChange();

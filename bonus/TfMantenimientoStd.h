@@ -78,10 +78,11 @@ public slots:
     void pbAnteriorClick();
     void pbSiguienteClick();
     void pbUltimoClick();
-    void pbConformeClick();
+    // A one-record window saves and adds its own way.
+    virtual void pbConformeClick();
     void pbCancelarClick();
     void pbRefrescarClick();
-    void AgregarClick();
+    virtual void AgregarClick();
     void Eliminar1Click();
     void EliminacionMultiple1Click();
     void Buscar1Click();

@@ -52,12 +52,6 @@ TfPRESOPER::TfPRESOPER(QWidget* parent) : TfMantenimientoStd(parent)
 
     CampoClave = QStringLiteral("Codigo");
     EditCodigo->installEventFilter(this);
-    disconnect(Agregar1, nullptr, this, nullptr);
-    disconnect(pbAgregar, nullptr, this, nullptr);
-    disconnect(pbConforme, nullptr, this, nullptr);
-    connect(Agregar1, &QAction::triggered, this, &TfPRESOPER::AgregarClick);
-    connect(pbAgregar, &QPushButton::clicked, this, &TfPRESOPER::AgregarClick);
-    connect(pbConforme, &QPushButton::clicked, this, &TfPRESOPER::pbConformeClick);
     Table1->AfterPost = [](TDataSet* d) {
         if (fGENEINIC)
             fGENEINIC->DataSetAfterPostStandard(d);

@@ -21,9 +21,9 @@ public:
     bool CampoClaveExit();
 
 public slots:
-    void AgregarClick();
+    void AgregarClick() override;
     void GrabarDatos();
-    void pbConformeClick() { GrabarDatos(); }
+    void pbConformeClick() override { GrabarDatos(); }
 
 protected:
     void ActivarModoEdicion() override;
