@@ -19,3 +19,5 @@ void TMDPresenciaExt::ModuloDatosCreate(QObject* Sender)
 {
     setProperty("Tag", Sender ? 0 : 1);
 }
+
+void TMDPresenciaExt::TraspasarMarcajeAProduccion(int, int, const QString&) {}

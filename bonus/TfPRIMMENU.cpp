@@ -2,6 +2,8 @@
 
 #include "attendance/TMDPresencia.h"
 #include "attendance/TMDPresenciaExt.h"
+#include "attendance/TfNOMICALE.h"
+#include "attendance/TfPRESIOPE.h"
 #include "bonus/TMDPrimas.h"
 #include "bonus/TfGENEMTEX.h"
 #include "bonus/TfNOMICATE.h"
@@ -553,7 +555,11 @@ void TfPRIMMENU::MaestroHorarios1Click()
     QWidget* w = fPRESHORA;
     AbrirPrograma(clase<TfPRESHORA>(), w, VOSKELT_ITEM("MaestroHorarios1"), QStringLiteral("fPRESHORA"));
 }
-void TfPRIMMENU::MaestroCalendarios1Click() { ProgramaNoDisponible(VOSKELT_ITEM("MaestroCalendarios1")); }
+void TfPRIMMENU::MaestroCalendarios1Click()
+{
+    QWidget* w = fNOMICALE;
+    AbrirPrograma(clase<TfNOMICALE>(), w, VOSKELT_ITEM("MaestroCalendarios1"), QStringLiteral("fNOMICALE"));
+}
 void TfPRIMMENU::MaestroOperarios1Click()
 {
     QWidget* w = fPRESOPER;
@@ -579,7 +585,8 @@ void TfPRIMMENU::BusquedaIrregularidadesGlobales1Click()
 void TfPRIMMENU::AccionesEspecialesBonos1Click() { ProgramaNoDisponible(VOSKELT_ITEM("AccionesEspecialesBonos1")); }
 void TfPRIMMENU::IntercambioCodigosOperarios1Click()
 {
-    ProgramaNoDisponible(VOSKELT_ITEM("IntercambioCodigosOperarios1"));
+    QWidget* w = fPRESIOPE;
+    AbrirPrograma(clase<TfPRESIOPE>(), w, VOSKELT_ITEM("IntercambioCodigosOperarios1"), QStringLiteral("fPRESIOPE"));
 }
 
 void TfPRIMMENU::ConfiguracionPersonalClick() { fGENEINIC->ConfiguracionPersonalManager(); }

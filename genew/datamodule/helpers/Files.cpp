@@ -189,9 +189,11 @@ bool EsEjecutableActual(const QString& Nombre)
 {
     if (Nombre.isEmpty())
         return false;
-    const QString actual = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper();
+    const QString actual = Seam<ProgramaEnEjecucion>::get().NombreArchivo().toUpper();
     return actual.contains(Nombre.toUpper());
 }
+
+QString ProgramaEnEjecucion::NombreArchivo() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 
 void EsperarMilisegundos(int N)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // Files and folders of the installation, pauses that keep the windows alive,
 // and outside programs started with or without waiting.
+#include "platform/core/Seam.h"
+
 #include <QString>
 
 // Folders of the installation that the start-up fills from the suite INI file.
@@ -40,6 +42,13 @@ QString RutaAyuda(const QString& CarpetaTemporal, const QString& CarpetaPrograma
 // True when Nombre, in any letter case, is or is part of the running
 // program's file name; false for an empty Nombre.
 bool EsEjecutableActual(const QString& Nombre);
+// The running program's file name, as EsEjecutableActual reads it; tests run
+// as the suite's sibling programs through this seam.
+class ProgramaEnEjecucion {
+public:
+    virtual ~ProgramaEnEjecucion() = default;
+    virtual QString NombreArchivo();
+};
 
 // Returns after N milliseconds, processing the window messages meanwhile.
 void EsperarMilisegundos(int N);

@@ -1,0 +1,165 @@
+#include "attendance/IntercambioOperarios.h"
+
+#include "components/QZLTable.h"
+#include "components/Transaccion.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/framework/TfGENEINIC.h"
+
+#include <QRegularExpression>
+
+namespace intercambio {
+
+namespace {
+const QString kBase = QStringLiteral("Database");
+bool fallo(const QString& r) { return r.contains(QLatin1String("Error")); }
+QString literal(int codigo) { return ValorASQL(QString::number(codigo)); }
+bool entero(const QString& t, int* v)
+{
+    bool ok = false;
+    const int n = t.trimmed().toInt(&ok);
+    if (ok && v)
+        *v = n;
+    return ok;
+}
+}  // namespace
+
+bool ParValido(const QString& Origen, const QString& Destino, int* O, int* D, QString* Motivo)
+{
+    int o = 0, d = 0;
+    QString motivo;
+    if (!entero(Origen, &o) || o < 1 || o > CodigoMaximo)
+        motivo = QStringLiteral("el Origen '") + Origen + QStringLiteral("' no es un código de operario (1 a 9999)");
+    else if (!entero(Destino, &d) || d < 1 || d > CodigoMaximo)
+        motivo = QStringLiteral("el Destino '") + Destino + QStringLiteral("' no es un código de operario (1 a 9999)");
+    else if (o == d)
+        motivo = QStringLiteral("el Origen y el Destino son el mismo operario");
+    if (O)
+        *O = o;
+    if (D)
+        *D = d;
+    if (Motivo)
+        *Motivo = motivo;
+    return motivo.isEmpty();
+}
+
+QList<Columna> ColumnasOperario(const QString& Estructura)
+{
+    QList<Columna> out;
+    const QStringList patrones = {QStringLiteral("CodigoOperario")};
+    for (const QString& linea : Estructura.split(QRegularExpression(QStringLiteral("\r?\n")))) {
+        const QStringList items = linea.split(QLatin1Char('/'));
+        if (items.size() < 4 || items[1] != QLatin1String("C") || items[0] == QLatin1String("ORIGEN"))
+            continue;
+        for (const QString& p : patrones)
+            if (items[3].contains(p, Qt::CaseSensitive)) {
+                out << Columna{items[0], items[3]};
+                break;
+            }
+    }
+    return out;
+}
+
+void TIntercambio::Estado(const QString& Campo, int Origen, const QString& Tabla)
+{
+    if (MostrarEstado)
+        MostrarEstado(QStringLiteral("Procesando ") + Campo + QLatin1Char(' ') + QString::number(Origen)
+                      + QStringLiteral(" tabla ") + Tabla);
+}
+
+bool TIntercambio::TablaConFilas(const QString& Tabla)
+{
+    // A savepoint: a table that cannot be opened (or is created by the open)
+    // leaves the pair's transaction as it was.
+    TTransaccion t(kBase);
+    auto* tabla = new TQZLTable(&m_duenio);
+    tabla->SetTableName(TModuloDatos::NombreTablaReal(Tabla));
+    bool conFilas = false;
+    if (fGENEINIC && fGENEINIC->AperturaTablaOK(tabla)) {
+        conFilas = !(ModuloDatos && ModuloDatos->EsTablaVacia(tabla));
+        tabla->Close();
+        t.Commit();
+    }
+    delete tabla;
+    return conFilas;
+}
+
+Resultado TIntercambio::SustituirDato(const QString& Tabla, const QString& Campo, int Viejo, int Nuevo,
+                                      const QString& Condicion)
+{
+    if (!TablaConFilas(Tabla))
+        return Resultado::Hecho;
+    Estado(Campo, Viejo, Tabla);
+    QString donde = QStringLiteral(" WHERE ") + Campo + QStringLiteral(" = ") + literal(Viejo);
+    if (!Condicion.isEmpty())
+        donde += QStringLiteral(" AND ") + Condicion;
+    // One statement for every row: either all of them take the new code or
+    // none does and the pair fails.
+    TTransaccion t(kBase);
+    const QString cuenta = TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM ") + Tabla + donde, kBase);
+    if (fallo(cuenta)) {
+        Incidencias << QStringLiteral("La tabla ") + Tabla + QStringLiteral(" no se puede procesar. Motivo: ") + cuenta;
+        return Resultado::NoProcesable;
+    }
+    if (cuenta.trimmed().toInt() == 0)
+        return t.Commit() ? Resultado::Hecho : Resultado::NoProcesable;
+    const QString r = TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + Campo
+                                                             + QStringLiteral(" = ") + literal(Nuevo) + donde,
+                                                         kBase);
+    if (fallo(r) || !t.Commit()) {
+        Incidencias << QStringLiteral("¡Error grabando el dato ") + QString::number(Viejo) + QStringLiteral(" en la tabla ")
+                           + Tabla + QStringLiteral("!");
+        return Resultado::FilaNoGrabada;
+    }
+    return Resultado::Hecho;
+}
+
+bool TIntercambio::EliminarDato(const QString& Tabla, const QString& Campo, int Viejo)
+{
+    Estado(Campo, Viejo, Tabla);
+    TTransaccion t(kBase);
+    const QString r = TModuloDatos::EjecutarSentenciaSQL(
+        QStringLiteral("DELETE FROM ") + Tabla + QStringLiteral(" WHERE ") + Campo + QStringLiteral(" = ") + literal(Viejo), kBase,
+        QStringLiteral("Silencio"));
+    if (fallo(r) || !t.Commit()) {
+        Incidencias << QStringLiteral("¡Error eliminando el dato ") + QString::number(Viejo) + QStringLiteral(" en la tabla ")
+                           + Tabla + QStringLiteral("!");
+        return false;
+    }
+    return true;
+}
+
+bool TIntercambio::ProcesarEquivalencia(int Origen, int Destino)
+{
+    // Columns of the structure files: one that cannot be processed is an
+    // incident; a row that cannot take the new code fails the pair.
+    for (const Columna& c : ColumnasOperario(m_estructura))
+        if (SustituirDato(c.Tabla, c.Campo, Origen, Destino) == Resultado::FilaNoGrabada)
+            return false;
+    const QString existe = TModuloDatos::EjecutarSentenciaSQL(
+        QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Codigo = ") + literal(Destino), kBase);
+    bool ok = !existe.trimmed().isEmpty() && !fallo(existe)
+                  ? EliminarDato(QStringLiteral("OPERARIO"), QStringLiteral("Codigo"), Origen)
+                  : SustituirDato(QStringLiteral("OPERARIO"), QStringLiteral("Codigo"), Origen, Destino) == Resultado::Hecho;
+    const struct {
+        const char *tabla, *campo, *condicion;
+    } fijas[] = {
+        {"AVISO", "OperarioRecepcion", ""},
+        {"AVISO", "OperarioResponsable", ""},
+        {"DOCUTRON", "ClaveTabla", "(NombreTabla = 'OPERARIO')"},
+        {"GRANTAB", "ClaveTabla", "(NombreTabla = 'OPERARIO')"},
+        {"CONTACTO", "CodigoTabla", "(NombreTabla = 'OPERARIO')"},
+        {"DESCOMP", "Codigo", "Naturaleza = 'Trabajo'"},
+        {"DESCOMPL", "Codigo", "Naturaleza = 'Trabajo'"},
+        {"DESUNIPL", "Codigo", "Naturaleza = 'Trabajo'"},
+    };
+    for (const auto& f : fijas) {
+        if (!ok)
+            break;
+        ok = SustituirDato(QLatin1String(f.tabla), QLatin1String(f.campo), Origen, Destino, QLatin1String(f.condicion))
+             == Resultado::Hecho;
+    }
+    return ok;
+}
+
+}  // namespace intercambio

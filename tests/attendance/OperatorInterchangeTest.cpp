@@ -1,0 +1,260 @@
+// The operator code interchange: the pair rules and the columns as plain
+// code; the window on both backends (renumbering, merging, the structure's
+// pattern and "ORIGEN", imports, export, swap and shift, refused pairs and a
+// clash that rolls its pair back).
+#include "attendance/IntercambioOperarios.h"
+#include "attendance/TfPRESIOPE.h"
+#include "components/QZLTable.h"
+#include "genew/framework/Hooks.h"
+#include "platform/core/Cp1252.h"
+#include "platform/data/Fields.h"
+#include "tests/attendance/AttendanceFixture.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using namespace attendancetest;
+
+TEST(InterchangePairs, OnlyTwoDifferentCodesRun)
+{
+    struct Case {
+        const char *origen, *destino;
+        bool valido;
+    } casos[] = {{"12", "40", true},   {" 12", "40 ", true},       {"12", "12", false},   {"0", "5", false},
+                 {"12", "10000", false}, {"abc", "40", false},     {"12' OR '1'='1", "40", false},
+                 {"12", "", false},    {"-3", "4", false},         {"9999", "1", true}};
+    for (const Case& c : casos)
+        EXPECT_EQ(intercambio::ParValido(c.origen, c.destino), c.valido) << c.origen << " -> " << c.destino;
+    const QString estructura = "ORIGEN/C/1/CodigoOperario/ftSmallint/0/*/\r\nA/C/1/CodigoOperarioPresencia/ftInteger/0/NO/\r\n"
+                               "A/I/1/<Primary>/CodigoOperario\r\nB/C/2/codigooperario/ftInteger/0/NO/\r\nC/C/3/CodigoOperario/x/\r\n";
+    EXPECT_EQ(intercambio::ColumnasOperario(estructura),
+              (QList<intercambio::Columna>{{"A", "CodigoOperarioPresencia"}, {"C", "CodigoOperario"}}));
+}
+
+// Records every detail shown.
+class DetalleVisto : public ServiciosRegistros {
+public:
+    void MostrarDetalle(const QString& Texto, const QString& Titulo, const QString&) override { vistos << Titulo + "\n" + Texto; }
+    QStringList vistos;
+};
+
+class OperatorInterchangeTest : public AttendanceTest {
+protected:
+    void SetUp() override
+    {
+        // Two tables of the installation's special structure file: one whose
+        // column holds the pattern inside a longer name and one in other
+        // letters, and the table "ORIGEN", never touched.
+        QDir().mkpath(dir.filePath("estructuras"));
+        QFile esp(dir.filePath("estructuras/DATABASE.ESP"));
+        ASSERT_TRUE(esp.open(QIODevice::WriteOnly));
+        esp.write("OPEREXTR/C/1/Id/ftInteger/0/*/|01/01/2026\r\n"
+                  "OPEREXTR/C/2/ResponsableCodigoOperario/ftInteger/0/NO/\r\n"
+                  "OPEREXTR/C/3/codigooperarioAlt/ftInteger/0/NO/\r\n"
+                  "OPEREXTR/I/1/<Primary>/Id\r\n"
+                  "ORIGEN/C/1/CodigoOperario/ftInteger/0/*/|01/01/2026\r\n"
+                  "ORIGEN/I/1/<Primary>/CodigoOperario\r\n");
+        esp.close();
+        AttendanceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char* t : {"OPERARIO", "PERSONAL", "MARCAPRB", "BONOPRB", "DOCUTRON", "GRANTAB", "OPEREXTR", "ORIGEN"})
+            tabla(t)->Close();
+        run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCalendario) VALUES (12, 'Ana', 3)");
+        run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (15, 'Luis')");
+        run("INSERT INTO PERSONAL (CodigoOperario, Nombre, CodigoOperarioPresencia) VALUES (12, 'Ana', 12)");
+        run("INSERT INTO MARCAPRB (CodigoOperario, Fecha, Nombre) VALUES (12, '2026-01-05', 'a')");
+        run("INSERT INTO MARCAPRB (CodigoOperario, Fecha, Nombre) VALUES (12, '2026-01-06', 'b')");
+        run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario) VALUES (1, 12)");
+        run("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre) VALUES ('OPERARIO', '12', 'ficha')");
+        run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('OPERARIO', '12', 'G1')");
+        run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('CLIENTE', '12', 'G1')");
+        run("INSERT INTO OPEREXTR (Id, ResponsableCodigoOperario, codigooperarioAlt) VALUES (1, 12, 12)");
+        run("INSERT INTO ORIGEN (CodigoOperario) VALUES (12)");
+    }
+    // Every place that holds an operator code, in one text.
+    QString referencias()
+    {
+        return sql("SELECT Codigo, Nombre FROM OPERARIO ORDER BY Codigo") + "#" + sql("SELECT CodigoOperario, CodigoOperarioPresencia FROM PERSONAL")
+               + "#" + sql("SELECT CodigoOperario FROM MARCAPRB ORDER BY Fecha") + "#" + sql("SELECT CodigoOperario FROM BONOPRB")
+               + "#" + sql("SELECT ClaveTabla FROM DOCUTRON") + "#" + sql("SELECT NombreTabla, ClaveTabla FROM GRANTAB ORDER BY NombreTabla")
+               + "#" + sql("SELECT ResponsableCodigoOperario, codigooperarioAlt FROM OPEREXTR") + "#"
+               + sql("SELECT CodigoOperario FROM ORIGEN");
+    }
+    QString filas(TfPRESIOPE& v)
+    {
+        QStringList out;
+        for (v.Temporal->First(); !v.Temporal->Eof(); v.Temporal->Next())
+            out << v.Temporal->FieldByName("DatoOrigen")->AsString() + ">" + v.Temporal->FieldByName("DatoDestino")->AsString() + " "
+                       + v.Temporal->FieldByName("Situacion")->AsString();
+        return out.join(", ");
+    }
+    // A pair typed in the grid: saved with its check.
+    bool teclear(TfPRESIOPE& v, const QString& o, const QString& d)
+    {
+        try {
+            v.Temporal->Append();
+            v.Temporal->FieldByName("DatoOrigen")->SetAsString(o);
+            v.Temporal->FieldByName("DatoDestino")->SetAsString(d);
+            v.Temporal->Post();
+            return true;
+        } catch (const std::exception&) {
+            v.Temporal->Cancel();
+            return false;
+        }
+    }
+    void conforme(TfPRESIOPE& v)
+    {
+        user().answer("A", "").answer("C", "SI");
+        v.pbConformeClick();
+    }
+    QString archivo(const QByteArray& datos)
+    {
+        const QString ruta = dir.filePath("INTCTAS.TXT");
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(datos);
+        return ruta;
+    }
+};
+
+TEST_P(OperatorInterchangeTest, ANewCodeRenumbersEveryReference)
+{
+    TfPRESIOPE v;
+    EXPECT_EQ(v.windowTitle(), "Intercambio de Códigos de Operarios");
+    ASSERT_TRUE(v.Temporal->Active());
+    ASSERT_TRUE(teclear(v, "12", "40"));
+    EXPECT_EQ(filas(v), "12>40 Pendiente");
+    EXPECT_EQ(v.NombreOperario("12"), "Ana");
+    conforme(v);
+    EXPECT_EQ(s(referencias()), "15|Luis\r\n40|Ana#40|40#40\r\n40#40#40#CLIENTE|12\r\nOPERARIO|40#40|12#12");
+    EXPECT_EQ(s(sql("SELECT CodigoCalendario FROM OPERARIO WHERE Codigo = 40")), "3");
+    EXPECT_EQ(filas(v), "12>40 Terminado");
+    EXPECT_TRUE(v.ListaIncidencias.isEmpty()) << s(v.ListaIncidencias.join("\n"));
+    EXPECT_TRUE(mensajes().filter("C: Se han producido").isEmpty());
+    // Run again: nothing holds 12 any more; the pair ends "Terminado" again.
+    user().answer("A", "").answer("C", "NO");  // no origin 12 now, 40 exists
+    v.pbConformeClick();
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO")), "2");
+}
+
+TEST_P(OperatorInterchangeTest, AnExistingCodeMergesTheOperators)
+{
+    TfPRESIOPE v;
+    user().answer("C", "SI").answer("A", "");
+    ASSERT_TRUE(teclear(v, "12", "15"));
+    EXPECT_TRUE(mensajes().contains("C: ¡Ya existe el Destino 15!. ¿Desea continuar?"));
+    user().answer("C", "SI").answer("A", "");
+    conforme(v);
+    EXPECT_TRUE(warnings().contains("A: El Origen desaparecerá y prevalecerá el Destino."));
+    EXPECT_EQ(s(referencias()), "15|Luis#15|15#15\r\n15#15#15#CLIENTE|12\r\nOPERARIO|15#15|12#12");
+    EXPECT_EQ(filas(v), "12>15 Terminado");
+    // Answered "NO", the pair is not saved.
+    user().answer("A", "").answer("C", "NO");
+    EXPECT_FALSE(teclear(v, "16", "15"));
+    EXPECT_EQ(filas(v), "12>15 Terminado");
+}
+
+TEST_P(OperatorInterchangeTest, AClashOnOneRowRollsItsPairBack)
+{
+    run("INSERT INTO PERSONAL (CodigoOperario, Nombre) VALUES (15, 'Luis')");
+    const QString antes = referencias();
+    TfPRESIOPE v;
+    DetalleVisto detalle;
+    ScopedSeam<ServiciosRegistros> seam(detalle);
+    user().answer("C", "SI").answer("A", "");
+    ASSERT_TRUE(teclear(v, "12", "15"));
+    user().answer("C", "SI").answer("A", "");
+    user().answer("A", "").answer("C", "SI").answer("C", "SI");
+    v.pbConformeClick();
+    EXPECT_EQ(referencias(), antes);
+    EXPECT_EQ(filas(v), "12>15 Pendiente");
+    EXPECT_TRUE(v.ListaIncidencias.contains("¡Error grabando el dato 12 en la tabla PERSONAL!")) << s(v.ListaIncidencias.join("\n"));
+    ASSERT_EQ(detalle.vistos.size(), 1);
+    EXPECT_TRUE(detalle.vistos[0].startsWith("Incidencias producidas en Intercambio de Códigos de Operarios\n"));
+    EXPECT_FALSE(form().TransaccionActiva());
+}
+
+TEST_P(OperatorInterchangeTest, ImportsSkipTheCheckButRefusedPairsChangeNothing)
+{
+    TfPRESIOPE v;
+    user().file(archivo("\xEF\xBB\xBF" "12;40\r\n12;41\r\n13;44;x\r\n"));
+    v.ImportarTexto();
+    EXPECT_EQ(filas(v), "12>40 Pendiente, 13>44 Pendiente");
+    v.InicializarTabla();
+    EXPECT_EQ(filas(v), "");
+    user().file(archivo("12' OR '1'='1;40\r\n15;15\r\n"));
+    v.ImportarTexto();
+    EXPECT_EQ(filas(v), "12' OR '1'='1>40 Pendiente, 15>15 Pendiente");
+    const QString antes = referencias();
+    // The current row (the first) is checked before the run: refused.
+    user().answer("A", "");
+    v.pbConformeClick();
+    EXPECT_EQ(referencias(), antes);
+    // From a valid current row the run meets both and refuses them.
+    ASSERT_TRUE(teclear(v, "12", "40"));
+    v.Temporal->FindKey({"12"});
+    user().answer("A", "").answer("C", "SI").answer("C", "NO");
+    v.pbConformeClick();
+    EXPECT_EQ(v.ListaIncidencias.filter("no se ha procesado").size(), 2) << s(v.ListaIncidencias.join("\n"));
+    EXPECT_EQ(s(sql("SELECT Codigo FROM OPERARIO ORDER BY Codigo")), "15\r\n40");
+    EXPECT_EQ(s(sql("SELECT Nombre FROM OPERARIO WHERE Codigo = 15")), "Luis");
+    // The operators themselves: pairs of equal codes.
+    user().answer("C", "NO");
+    v.ImportarOperarios();
+    EXPECT_TRUE(filas(v).contains("15>15 Pendiente"));
+    EXPECT_TRUE(filas(v).contains("40>40 Pendiente"));
+}
+
+TEST_P(OperatorInterchangeTest, ExportSwapAndShift)
+{
+    TfPRESIOPE v;
+    user().file(archivo("12;40\r\n"));
+    v.ImportarTexto();
+    // +1000 through the check; "abc" is refused.
+    user().answer("P", "1000");
+    v.AgregarCifra();
+    EXPECT_EQ(filas(v), "12>1040 Pendiente");
+    user().answer("P", "abc").answer("A", "");
+    v.EliminarCifra();
+    EXPECT_TRUE(mensajes().contains("A: ¡El valor de Cifra es incorrecto! Repita por favor."));
+    EXPECT_EQ(filas(v), "12>1040 Pendiente");
+    user().answer("P", "1000");
+    v.EliminarCifra();
+    EXPECT_EQ(filas(v), "12>40 Pendiente");
+    // Export in the ANSI code page, CR LF.
+    const QString ruta = dir.filePath("SALIDA.TXT");
+    user().file(ruta);
+    v.ExportarTexto();
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "12;40\r\n");
+    // Swap: 40 is no operator, 12 is; whatever the answer, the pair goes.
+    user().answer("A", "").answer("C", "SI").answer("A", "");
+    v.IntercambiarOrigenDestino();
+    EXPECT_TRUE(mensajes().contains("A: ¡No existe el Origen 40!"));
+    EXPECT_TRUE(warnings().contains("C: ¡Ya existe el Destino 12!. ¿Desea continuar?"));
+    EXPECT_EQ(filas(v), "");
+}
+
+TEST_P(OperatorInterchangeTest, ClosingIsRefusedDuringARun)
+{
+    auto* v = new TfPRESIOPE;
+    v->show();
+    v->Procesando = true;
+    EXPECT_FALSE(v->close());
+    v->Procesando = false;
+    QPointer<TfPRESIOPE> vigia(v);
+    EXPECT_TRUE(v->close());
+    procesarEventos();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vigia.isNull());
+}
+
+VOSKELT_DATAMODULE_BACKENDS(OperatorInterchangeTest);
+
+}  // namespace
