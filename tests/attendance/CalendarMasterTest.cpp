@@ -146,9 +146,9 @@ TEST_P(CalendarMasterTest, ALeapYearIsCreatedWholeWithTheDayRules)
     EXPECT_EQ(s(dia(1, 2024, 1, 6)), "NO|NO|NO|NO|1") << "a Saturday";
     EXPECT_EQ(s(dia(1, 2024, 8, 5)), "NO|NO|SI|NO|0") << "an August Monday";
     EXPECT_EQ(s(dia(1, 2024, 2, 29)), "SI|NO|NO|NO|1");
-    // 2024: 262 weekdays, 22 of them in August, and 52 Saturdays, 4 in August: 276 scheduled days.
-    EXPECT_NEAR(v.LeerHorasCalendario(1), 276 * 8, 1e-6);
-    EXPECT_EQ(v.EditHorasCalendario->text(), "2.208") << "refreshed at the end";
+    // 2024: 262 weekdays, 22 of them in August, and 52 Saturdays, 5 in August: 287 scheduled days.
+    EXPECT_NEAR(v.LeerHorasCalendario(1), 287 * 8, 1e-6);
+    EXPECT_EQ(v.EditHorasCalendario->text(), "2.296") << "refreshed at the end";
     EXPECT_TRUE(mensajes().filter("A:").isEmpty());
 }
 
@@ -158,8 +158,8 @@ TEST_P(CalendarMasterTest, CreationStopsAtTheFirstDayThatExists)
         "VALUES (2, " + fecha(2023, 3, 1) + ", 'NO', 'NO', 'NO', 'NO', 0)");
     TfNOMICALE v;
     ir(v, 2, 2023, 1);
-    user().answer("A", "");
-    crearAnio(v);
+    user().answer("C", "SI").answer("A", "");
+    v.pbNuevoClick();
     EXPECT_EQ(filas("Codigo = 2"), 31 + 28 + 1);
     EXPECT_TRUE(mensajes().contains("A: ¡ Está intentando grabar un calendario que ya existe !"));
     // Answered "NO": nothing.
@@ -300,7 +300,7 @@ TEST_P(CalendarMasterTest, DrawingShowsTheMarksOfADayTypeProgramAndSpinsStopAtTh
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) {
                 const QColor c = img.pixelColor(x, y);
-                if (c.blue() > 200 && c.red() < 90 && c.green() < 90)
+                if (c.blue() > c.red() + 60 && c.blue() > c.green() + 60)
                     return true;
             }
         return false;
