@@ -40,7 +40,11 @@ QColor tema(const QColor& c)
 {
     if (!fGENEINIC)
         return c;
-    const int t = fGENEINIC->GetBetterColor(c.red() | (c.green() << 8) | (c.blue() << 16));
+    const int color = c.red() | (c.green() << 8) | (c.blue() << 16);
+    const int t = fGENEINIC->GetBetterColor(color);
+    // A theme without this colour answers black: the mark keeps its own colour.
+    if (t == 0 && color != 0)
+        return c;
     return QColor(t & 0xFF, (t >> 8) & 0xFF, (t >> 16) & 0xFF);
 }
 
