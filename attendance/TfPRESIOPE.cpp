@@ -12,6 +12,7 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Graphics.h"
 #include "platform/core/Interaction.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSource.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 TfPRESIOPE* fPRESIOPE = nullptr;
@@ -54,6 +56,30 @@ QStringList LineasArchivo(const QByteArray& datos)
         lineas.removeLast();
     return lineas;
 }
+// A row already interchanged is written in grey, a pending one in the
+// window-text colour of the active style.
+class DibujoSituacion : public QStyledItemDelegate {
+public:
+    DibujoSituacion(TDataSet* d, QObject* parent) : QStyledItemDelegate(parent), m_d(d) {}
+    static QColor qcolor(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        const TRecordSetPtr filas = m_d->Recordset();
+        const int col = filas ? filas->columnIndex(kSituacion) : -1;
+        if (col < 0 || i.row() < 0 || i.row() >= int(filas->rows.size()))
+            return;
+        const bool pendiente = filas->rows[size_t(i.row())].values.value(col).toString() == QLatin1String("Pendiente");
+        int color = pendiente ? clWindowText : (128 | (128 << 8) | (128 << 16));
+        if (fGENEINIC)
+            color = pendiente ? fGENEINIC->GetStyleSystemColor(clWindowText) : fGENEINIC->GetBetterColor(color);
+        o->palette.setColor(QPalette::Text, pendiente || color != 0 ? qcolor(ColorToRGB(color)) : QColor(128, 128, 128));
+    }
+
+private:
+    TDataSet* m_d;
+};
+
 }  // namespace
 
 TfPRESIOPE::TfPRESIOPE(QWidget* parent) : QWidget(parent)
@@ -134,6 +160,7 @@ TfPRESIOPE::TfPRESIOPE(QWidget* parent) : QWidget(parent)
         col->Width = c.ancho;
     }
     DBGrid1->Columns().RebuildColumns();
+    DBGrid1->setItemDelegate(new DibujoSituacion(Temporal, DBGrid1));
     resize(300, 400);
 }
 

@@ -7,11 +7,16 @@
 #include "components/QZLTable.h"
 #include "genew/framework/Hooks.h"
 #include "platform/core/Cp1252.h"
+#include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
 #include "tests/attendance/AttendanceFixture.h"
 
 #include <QCloseEvent>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QDir>
 #include <QFile>
 
@@ -107,6 +112,25 @@ protected:
             return false;
         }
     }
+    // The darkest ink of a row's first cell as the grid draws it.
+    static int tinta(TfPRESIOPE& v, int fila)
+    {
+        QImage img(120, 24, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QStyleOptionViewItem o;
+        o.initFrom(v.DBGrid1);
+        o.rect = img.rect();
+        o.palette.setColor(QPalette::Text, Qt::black);
+        {
+            QPainter p(&img);
+            v.DBGrid1->itemDelegate()->paint(&p, o, v.DBGrid1->model()->index(fila, 0));
+        }
+        int minimo = 255;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                minimo = std::min(minimo, qGray(img.pixel(x, y)));
+        return minimo;
+    }
     void conforme(TfPRESIOPE& v)
     {
         user().answer("A", "").answer("C", "SI");
@@ -129,11 +153,13 @@ TEST_P(OperatorInterchangeTest, ANewCodeRenumbersEveryReference)
     ASSERT_TRUE(v.Temporal->Active());
     ASSERT_TRUE(teclear(v, "12", "40"));
     EXPECT_EQ(filas(v), "12>40 Pendiente");
+    EXPECT_LT(tinta(v, 0), 60) << "a pending row is in the text colour";
     EXPECT_EQ(v.NombreOperario("12"), "Ana");
     conforme(v);
     EXPECT_EQ(s(referencias()), "15|Luis\r\n40|Ana#40|40#40\r\n40#40#40#CLIENTE|12\r\nOPERARIO|40#40|12#12");
     EXPECT_EQ(s(sql("SELECT CodigoCalendario FROM OPERARIO WHERE Codigo = 40")), "3");
     EXPECT_EQ(filas(v), "12>40 Terminado");
+    EXPECT_GT(tinta(v, 0), 100) << "a finished row is grey";
     EXPECT_TRUE(v.ListaIncidencias.isEmpty()) << s(v.ListaIncidencias.join("\n"));
     EXPECT_TRUE(mensajes().filter("C: Se han producido").isEmpty());
     // Run again: nothing holds 12 any more; the pair ends "Terminado" again.
