@@ -126,6 +126,12 @@ protected:
         espera.serie = &serie;
     }
     QStringList avisos() const { return guion.log.filter(QRegularExpression("^A: ")); }
+    // What the far end receives: the bytes expected as they come (however
+    // slowly the line carries them), then anything more.
+    void recibido(const QByteArray& esperado, const char* caso = "")
+    {
+        EXPECT_EQ(par.receiveExactly(int(esperado.size()), 5000) + par.receive(30), esperado) << caso;
+    }
 
     PtyPair par;
     PuertoDePrueba dispositivo{QString()};
@@ -162,7 +168,7 @@ TEST_F(TerminalPtyTest, PollsOfBothProtocolsAndAnswersInFragmentsGarbageOrSilenc
         espera.esperas.clear();
         espera.guion = c.respuesta;
         EXPECT_EQ(t.LeerMarcaje(c.cfg, c.terminal), c.leido) << c.name;
-        EXPECT_EQ(par.receive(100), c.enviado) << c.name;
+        recibido(c.enviado, c.name);
         EXPECT_EQ(espera.esperas.size(), c.esperas) << c.name;
     }
     EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
@@ -187,28 +193,28 @@ TEST_F(TerminalPtyTest, ClockDateCardAndAcknowledgementsByteForByte)
     EXPECT_TRUE(t.PonerEnHora(d, momento));
     EXPECT_EQ(espera.esperas, QList<int>{1000}) << "just configured";
     QByteArray h = "H0907";
-    EXPECT_EQ(par.receive(100), bytes({0x1F, '0', 2}) + h + bytes({3}) + TTerminalesPresencia::CalcularLCR(d, QString::fromLatin1(h)).toLatin1());
+    recibido(bytes({0x1F, '0', 2}) + h + bytes({3}) + TTerminalesPresencia::CalcularLCR(d, QString::fromLatin1(h)).toLatin1());
     EXPECT_TRUE(t.PonerEnFecha(d, momento));
-    EXPECT_EQ(par.receive(100), bytes({0x1F, '0', 2}) + "J260305" + bytes({3}) + TTerminalesPresencia::CalcularLCR(d, "J260305").toLatin1());
+    recibido(bytes({0x1F, '0', 2}) + "J260305" + bytes({3}) + TTerminalesPresencia::CalcularLCR(d, "J260305").toLatin1());
     t.AlmacenarTarjeta(d, 12345678);
     const QString tarjeta = TTerminalesPresencia::MensajeTarjeta(12345678);
-    EXPECT_EQ(par.receive(100), "?" + bytes({0x1F, '0', 2}) + tarjeta.toLatin1() + bytes({3}) + TTerminalesPresencia::CalcularLCR(d, tarjeta).toLatin1());
+    recibido("?" + bytes({0x1F, '0', 2}) + tarjeta.toLatin1() + bytes({3}) + TTerminalesPresencia::CalcularLCR(d, tarjeta).toLatin1());
     t.EnviarReconocimiento(d, true);
     t.EnviarReconocimiento(d, false);
-    EXPECT_EQ(par.receive(100), bytes({6, 0x15}));
+    recibido(bytes({6, 0x15}));
     EXPECT_EQ(espera.esperas, QList<int>({1000, 100}));
     // "DORLET".
     const ConfiguracionTerminales x = dorlet();
     EXPECT_TRUE(t.PonerEnHora(x, momento));
-    EXPECT_EQ(par.receive(100), "01MH0907" + TTerminalesPresencia::CalcularLCR(x, "H0907").toLatin1() + "FC");
+    recibido("01MH0907" + TTerminalesPresencia::CalcularLCR(x, "H0907").toLatin1() + "FC");
     EXPECT_TRUE(t.PonerEnFecha(x, momento));
-    EXPECT_EQ(par.receive(100), "?01M160907050326317FC");
+    recibido("?01M160907050326317FC");
     t.AlmacenarTarjeta(x, 123456789);
     const QString t9 = TTerminalesPresencia::MensajeTarjeta(123456789);
-    EXPECT_EQ(par.receive(100), "?01M" + t9.toLatin1() + TTerminalesPresencia::CalcularLCR(x, t9).toLatin1() + "FC");
+    recibido("?01M" + t9.toLatin1() + TTerminalesPresencia::CalcularLCR(x, t9).toLatin1() + "FC");
     t.EnviarReconocimiento(x, true);
     t.EnviarReconocimiento(x, false);
-    EXPECT_EQ(par.receive(100), "O");
+    recibido("O");
     EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
 }
 
@@ -259,7 +265,7 @@ TEST_F(TerminalPtyTest, AMissingDeviceWarnsAndTheNextOperationConfiguresOnceItEx
     espera.esperas.clear();
     EXPECT_TRUE(t.PonerEnHora(c, TDateTime(0.5)));
     EXPECT_EQ(espera.esperas, QList<int>{1000});
-    EXPECT_EQ(par.receive(100).mid(3, 5), "H1200");
+    EXPECT_EQ(par.receiveExactly(9, 5000).mid(3, 5), "H1200");
 }
 
 // A write that fails (time-out) makes the clock and the date answer false.
