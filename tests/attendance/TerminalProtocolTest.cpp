@@ -130,7 +130,9 @@ protected:
     // slowly the line carries them), then anything more.
     void recibido(const QByteArray& esperado, const char* caso = "")
     {
-        EXPECT_EQ(par.receiveExactly(int(esperado.size()), 5000) + par.receive(30), esperado) << caso;
+        QByteArray llegado = par.receiveExactly(int(esperado.size()), 5000);
+        llegado += par.receive(30);
+        EXPECT_EQ(llegado, esperado) << caso;
     }
 
     PtyPair par;
