@@ -161,6 +161,7 @@ TfPRESIOPE::TfPRESIOPE(QWidget* parent) : QWidget(parent)
     }
     DBGrid1->Columns().RebuildColumns();
     DBGrid1->setItemDelegate(new DibujoSituacion(Temporal, DBGrid1));
+    DBGrid1->installEventFilter(this);
     resize(300, 400);
 }
 
@@ -456,6 +457,20 @@ void TfPRESIOPE::closeEvent(QCloseEvent* e)
         return;
     }
     QWidget::closeEvent(e);
+}
+
+bool TfPRESIOPE::eventFilter(QObject* o, QEvent* e)
+{
+    // Enter in the grid moves on as Tab does.
+    if (o == DBGrid1 && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(DBGrid1, &tab);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 void TfPRESIOPE::keyPressEvent(QKeyEvent* e)

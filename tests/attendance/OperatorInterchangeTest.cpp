@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOptionViewItem>
@@ -267,10 +268,17 @@ TEST_P(OperatorInterchangeTest, ExportSwapAndShift)
     EXPECT_EQ(filas(v), "");
 }
 
-TEST_P(OperatorInterchangeTest, ClosingIsRefusedDuringARun)
+TEST_P(OperatorInterchangeTest, ClosingIsRefusedDuringARunAndEnterMovesOnInTheGrid)
 {
     auto* v = new TfPRESIOPE;
     v->show();
+    user().file(archivo("12;40\r\n"));
+    v->ImportarTexto();
+    v->DBGrid1->setFocus();
+    v->DBGrid1->setCurrentIndex(v->DBGrid1->model()->index(0, 0));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(v->DBGrid1, &enter);
+    EXPECT_EQ(v->DBGrid1->currentIndex().column(), 1);
     v->Procesando = true;
     EXPECT_FALSE(v->close());
     v->Procesando = false;
