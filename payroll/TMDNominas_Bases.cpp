@@ -289,10 +289,8 @@ void TMDNominas::CalcularLiquido(int CodigoOperario, int AnoActual, int MesActua
                           QStringLiteral("ISNULL(Oculto, '') <> ") + ValorASQL(QStringLiteral("SI")) +
                           QStringLiteral(" AND ");
     const auto numero = [](const QString& sentencia) {
-        const QString r = TModuloDatos::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"),
-                                                             QStringLiteral("PuntoDecimal"))
-                              .trimmed();
-        return r.startsWith(QLatin1String("Error")) ? 0.0 : TextoANumeroPuntoDecimal(r, QStringLiteral("PuntoDecimal"));
+        const QString r = TModuloDatos::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database")).trimmed();
+        return r.startsWith(QLatin1String("Error")) ? 0.0 : TextoANumero(r);
     };
     const double devengado = numero(comun + QStringLiteral("((ISNULL(ConceptoSalarial, '') <> ") +
                                     ValorASQL(QStringLiteral("NO")) + QStringLiteral(") OR (Importe > 0))"));

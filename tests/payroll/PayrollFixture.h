@@ -16,6 +16,13 @@ protected:
         CreatedModuleTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The base currency has two decimals, as the payroll amounts.
+        run("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion, Decimales, Cambio) VALUES (1, 'EUR', 'Euro', 2, 1)");
+        if (sql("SELECT COUNT(*) FROM PARAGENE") == "0")
+            run("INSERT INTO PARAGENE (IdRegistro, CodigoMonedaBase) VALUES (1, 1)");
+        else
+            run("UPDATE PARAGENE SET CodigoMonedaBase = 1");
+        crear();
         nominas = std::make_unique<TMDNominas>();
     }
     void TearDown() override
