@@ -130,6 +130,11 @@ public:
     void CalculaCuotasITIMS(double Base, int Ejercicio, int CodigoEpigrafe, int CodigoEpigrafeSecundario,
                             const QString& CodigoOcupacion, double& CuotaIT, double& CuotaIMS);
 
+    // ------------------------------------------------------- day segments
+    void ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    double AgregaPorcentajesBaja(int CodigoOperario, int DesdeAno, int DesdeMes, int HastaAno, int HastaMes,
+                                 double ImporteProrrataDiaria);
+
     // The selected base of the last selection.
     double BaseNormalizada = 0;
 

@@ -45,13 +45,21 @@ void PosicionarEnVigor(TQZLTable* t, TDateTime Fecha)
 }
 }  // namespace
 
+namespace {
+// The rows as they are now: other steps write them by SQL.
+void ReleerTabla(TQZLTable* t)
+{
+    if (!t->Active())
+        ModuloDatos->AbrirEIniciarTablaOK(t);
+    else
+        t->Refresh();
+}
+}  // namespace
+
 void TMDNominas::BuscaBasesYTipos(TQZLTable* TablaBase, int AnoActual, int MesActual)
 {
     const TDateTime referencia = EncodeDate(AnoActual, MesActual, 1);
-    if (!TablaBase->Active())
-        ModuloDatos->AbrirEIniciarTablaOK(TablaBase);
-    else
-        TablaBase->Refresh();
+    ReleerTabla(TablaBase);
     if (TablaBase->IsEmpty()) {
         MensajeAdvertencia(QStringLiteral("¡No hay registros de bases definidos!"));
         return;
@@ -108,13 +116,11 @@ double TMDNominas::Minimo(int GrupoCotizacion, const QString& TipoCotizacion)
 
 double TMDNominas::TopeMaximo(int CodigoOperario, const QString& TipoCotizacion, TDateTime Fecha)
 {
-    if (!Base->Active())
-        ModuloDatos->AbrirEIniciarTablaOK(Base);
+    ReleerTabla(Base);
     if (!Base->IsEmpty())
         PosicionarEnVigor(Base, Fecha);
     double r = 0;
-    if (!Personal->Active())
-        ModuloDatos->AbrirEIniciarTablaOK(Personal);
+    ReleerTabla(Personal);
     if (Personal->Locate(QStringLiteral("CodigoOperario"), CodigoOperario)) {
         const QString tipo = Texto(Personal, QStringLiteral("TipoOperario"));
         if (tipo == QLatin1String("Mayor 18"))
@@ -132,13 +138,11 @@ double TMDNominas::TopeMaximo(int CodigoOperario, const QString& TipoCotizacion,
 
 double TMDNominas::TopeMinimo(int CodigoOperario, const QString& TipoCotizacion, TDateTime Fecha)
 {
-    if (!Base->Active())
-        ModuloDatos->AbrirEIniciarTablaOK(Base);
+    ReleerTabla(Base);
     if (!Base->IsEmpty())
         PosicionarEnVigor(Base, Fecha);
     double r = 0;
-    if (!Personal->Active())
-        ModuloDatos->AbrirEIniciarTablaOK(Personal);
+    ReleerTabla(Personal);
     if (Personal->Locate(QStringLiteral("CodigoOperario"), CodigoOperario)) {
         const QString tipo = Texto(Personal, QStringLiteral("TipoOperario"));
         if (tipo == QLatin1String("Mayor 18"))
