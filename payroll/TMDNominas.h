@@ -116,6 +116,7 @@ public:
     void Normalizacion(double BaseNormalizacion, const QString& TipoCotizacion, double& BaseNormalizada);
 
     // --------------------------------------- rates, amounts and net pay
+    void CalcularTiposEImportes(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
     void CotizacionAdicionalSolidaridad(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
     double CotizacionAdicionalSolidaridadEmpresa(int CodigoOperario, int AnoActual, int MesActual,
                                                  const QString& TipoNomina);

@@ -350,3 +350,175 @@ void TMDNominas::CalculaCuotasITIMS(double Base, int Ejercicio, int CodigoEpigra
     CuotaIT = ImporteCuota(TextoANumero(l.value(0).toString()), Base);
     CuotaIMS = ImporteCuota(TextoANumero(l.value(1).toString()), Base);
 }
+
+// ------------------------------------------------------ rates and amounts
+
+void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
+{
+    const bool extra = TipoNomina == QLatin1String("Extra");
+    if (ParametroTexto(QStringLiteral("SistemaLiquidacionDirecta")) == QLatin1String("SI") && !extra)
+        ConstruyeTramos(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    const QString sinSubsidio = TModuloDatos::EjecutarSentenciaADOSQL(
+        QStringLiteral("SELECT SUM(L.ImporteBaseCC), SUM(L.ImporteBaseAT) FROM LTRAMOS L JOIN BAJA B ON L.CodigoOperario = "
+                       "B.CodigoOperario AND L.FechaBaja = B.FechaInicio WHERE L.CodigoOperario = ") +
+            ValorASQL(CodigoOperario) + QStringLiteral(" AND ") + QStringLiteral("L.Ano = ") + QString::number(AnoActual) +
+            QStringLiteral(" AND ") + QStringLiteral("L.Mes = ") + QString::number(MesActual) + QStringLiteral(" AND ") +
+            QStringLiteral("L.TipoNomina = ") + ValorASQL(TipoNomina) + QStringLiteral(" AND ") +
+            QStringLiteral("L.FechaBaja = B.FechaInicio AND ") + QStringLiteral("B.CodigoBaja like ") +
+            ValorASQL(QStringLiteral("%Sin Subsidio%")),
+        QStringLiteral("Database"));
+    if (!LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
+        return;
+    ReleerTabla(Personal);
+    if (!Personal->FindKey({CodigoOperario})) {
+        MensajeAdvertencia(QStringLiteral("¡No se puede encontrar localizar el operario!"));
+        return;
+    }
+    const QString clase = TipoContrato(int(Campo(Nomina, QStringLiteral("CodigoContrato"))));
+    BuscaBasesYTipos(Base, AnoActual, MesActual);
+    // The contract of the payslip, for the steps that read it.
+    if (ModuloDatos->AbrirEIniciarTablaOK(HContrato))
+        HContrato->FindKey({CodigoOperario, int(Campo(Nomina, QStringLiteral("NumeroContrato")))});
+    const auto contrato = [this](const char* campo) {
+        return HContrato->Active() && !HContrato->IsEmpty() ? Texto(HContrato, QString::fromLatin1(campo)) : QString();
+    };
+    const auto contratoNum = [this](const char* campo) {
+        return HContrato->Active() && !HContrato->IsEmpty() ? Campo(HContrato, QString::fromLatin1(campo)) : 0.0;
+    };
+    LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    Nomina->Edit();
+    auto f = [this](const char* campo) { return Nomina->FieldByName(QString::fromLatin1(campo)); };
+    // Values are stored at the columns' eight decimals: a sum of rates such
+    // as 1.55 + 0.2 + 0.1 is not exact in binary, and the row would not be
+    // found again by the value read back.
+    auto poner = [&f](const char* campo, double valor) { f(campo)->SetAsFloat(RedondearDecimales(valor, 8)); };
+    auto v = [this](const char* campo) { return Campo(Nomina, QString::fromLatin1(campo)); };
+    auto b = [this](const char* campo) { return Campo(Base, QString::fromLatin1(campo)); };
+    auto rn = [this](double base, double tipo) { return RedondeoNomina(base * tipo / 100); };
+
+    const QString s = sinSubsidio.trimmed();
+    if (!s.isEmpty() && s != QLatin1String("|") && !s.startsWith(QLatin1String("Error"))) {
+        poner("BaseTarifaOperario", v("BaseTarifaOperario") - TextoANumeroPuntoDecimal(s.section('|', 0, 0), QString()));
+        poner("BaseATEPOperario", v("BaseATEPOperario") - TextoANumeroPuntoDecimal(s.section('|', 1, 1), QString()));
+    }
+    const bool soloEmpresa = Texto(Nomina, QStringLiteral("CotExclusivamenteEmpresa")) == QLatin1String("SI");
+    const double psvOperario = Campo(Personal, QStringLiteral("TipoPSVOperario"));
+    const auto horasExtra = [&] {
+        poner("DeduccionHEE", rn(v("BaseHEE"), v("PorcentajeHEE")));
+        poner("DeduccionHENE", rn(v("BaseHENE"), v("PorcentajeHENE")));
+    };
+    if (clase == QLatin1String("Aprendizaje") || clase == QLatin1String("Formacion")) {
+        if (!extra) {
+            double a = 0;
+            if (!soloEmpresa) {
+                poner("PorcentajeCC", 0);
+                poner("PorcentajeATEP", 0);
+                poner("PorcentajeHEE", b("HEEOperario"));
+                poner("PorcentajeHENE", b("HENEOperario"));
+                poner("PorcentajePSV", psvOperario);
+                const QString bono = TModuloDatos::EjecutarSentenciaSQL(
+                    QStringLiteral("SELECT TOP 1 Porcentaje, ClaveColectivo FROM HBONIFIC WHERE CodigoOperario = ") +
+                        Texto(Nomina, QStringLiteral("CodigoOperario")) + QStringLiteral(" AND ") +
+                        QStringLiteral("NumeroContrato = ") + ValorASQL(Texto(Nomina, QStringLiteral("NumeroContrato"))),
+                    QStringLiteral("Database"));
+                const QString fila = bono.startsWith(QLatin1String("Error")) ? QString() : bono.section(QStringLiteral("\r\n"), 0, 0);
+                a = TextoANumero(fila.section('|', 0, 0));
+                const QString k = fila.section('|', 1, 1);
+                poner("DeduccionCC", a != 0 ? rn(b("CCOperarioAprendizaje"), 100 - a) : b("CCOperarioAprendizaje"));
+                if (k != QLatin1String("9928"))
+                    poner("DeduccionATEP", b("FogasaOperarioAprendizaje") + b("FPOperarioAprendizaje"));
+                if (k == QLatin1String("4204") || k == QLatin1String("4208"))
+                    poner("DeduccionATEP", v("DeduccionATEP") + b("DesempOperarioAprendizaje"));
+                if (a != 0)
+                    poner("DeduccionATEP", rn(v("DeduccionATEP"), 100 - a));
+                horasExtra();
+            }
+            if (Nomina->FieldByName(QStringLiteral("FechaInicioContrato"))->AsDateTime() >= EncodeDate(2010, 6, 18) &&
+                a == 100) {
+                poner("DeduccionCC", 1.26);
+                poner("DeduccionATEP", 0);
+            }
+        }
+    } else if (clase == QLatin1String("Parcial Reducido")) {
+        if (!extra && !soloEmpresa) {
+            poner("PorcentajeCC", b("CCParcialesOperario"));
+            poner("PorcentajeATEP", b("FogasaParcialesOperario"));
+            poner("PorcentajeHEE", b("HEEOperario"));
+            poner("PorcentajeHENE", b("HENEOperario"));
+            poner("PorcentajePSV", psvOperario);
+            poner("DeduccionCC", rn(v("BaseTarifaOperario"), v("PorcentajeCC")));
+            poner("DeduccionATEP", rn(v("BaseATEPOperario"), v("PorcentajeATEP")));
+            horasExtra();
+        }
+    } else if (!soloEmpresa) {
+        poner("PorcentajeCC", b("CCOperario"));
+        double u;
+        if (contrato("ExcluidoDesempleo") == QLatin1String("S"))
+            u = 0;
+        else if (clase == QLatin1String("Duracion Determinada a Tiempo Completo"))
+            u = b("DesempleoOperario2");
+        else if (clase == QLatin1String("Duracion Determinada a Tiempo Parcial"))
+            u = b("DesempleoOperario3");
+        else if (clase == QLatin1String("ETTs"))
+            u = b("DesempleoOperario4");
+        else
+            u = b("DesempleoOperario");
+        const double g = b("FogasaOperario"), p = b("FPOperario");
+        poner("PorcentajeATEP", u + g + p);
+        const bool reduccionTotal = contratoNum("PorReduccionCCExceptoIT") == 100;
+        if (reduccionTotal) {
+            poner("PorcentajeCC", b("CCOperario") - b("CCOperarioExceptoIT"));
+            poner("PorcentajeATEP", 0);
+        }
+        poner("PorcentajeHEE", b("HEEOperario"));
+        poner("PorcentajeHENE", b("HENEOperario"));
+        poner("DeduccionCC", rn(v("BaseTarifaOperario"), v("PorcentajeCC")));
+        const double base = ParametroTexto(QStringLiteral("RegimenSS")) == QLatin1String("0163") ? v("BaseTarifaOperario")
+                                                                                                : v("BaseATEPOperario");
+        poner("DeduccionATEP", reduccionTotal ? 0 : rn(base, u) + rn(base, g) + rn(base, p));
+        horasExtra();
+    }
+
+    if (!extra) {
+        if (v("PorcentajeEspecie") == 0)
+            poner("PorcentajeEspecie", Campo(Personal, QStringLiteral("TipoRetencionEspecie")));
+        poner("DeduccionEspecie", rn(v("BaseEspecie"), v("PorcentajeEspecie")));
+        poner("PorcentajePSV", psvOperario);
+        if (psvOperario != 0) {
+            if (v("DeduccionPSV") != 0) {
+                poner("DeduccionPSV", rn(v("BasePSV"), v("PorcentajePSV")));
+            } else {
+                if (TipoNomina != QLatin1String("Atrasos")) {
+                    poner("BasePSV", v("BaseTarifa") - v("BaseBajaCC"));
+                    const QString clave = TModuloDatos::EjecutarSentenciaSQL(
+                        QStringLiteral("SELECT ClaveColectivo  FROM HBONIFIC   WHERE CodigoOperario = ") +
+                            Texto(Nomina, QStringLiteral("CodigoOperario")) + QStringLiteral("  AND NumeroContrato = ") +
+                            QString::number(int(contratoNum("NumeroContrato"))),
+                        QStringLiteral("Database"));
+                    if (ParametroTexto(QStringLiteral("ClaveSILCON")) != QLatin1String("NO"))
+                        poner("BasePSV", v("BasePSV") + v("BaseRegulacionCC"));
+                    // The contract may have several bonuses: its first key is the one of the payslip.
+                    f("ClaveColectivo")->SetAsString(clave.startsWith(QLatin1String("Error"))
+                                                         ? QString()
+                                                         : clave.section(QStringLiteral("\r\n"), 0, 0).left(4));
+                }
+                poner("DeduccionPSV", rn(v("BasePSV"), v("PorcentajePSV")));
+            }
+        }
+        if (contrato("IndicadorJubilacion") == QLatin1String("SI"))
+            poner("PorcentajeSolidaridad", b("CuotaSolidaridadOperario"));
+        poner("DeduccionSolidaridad", rn(v("BaseTarifaOperario"), v("PorcentajeSolidaridad")));
+    }
+
+    poner("PorcentajeIRPF", Campo(Personal, QStringLiteral("TipoIRPF")));
+    const QString irpf = TModuloDatos::EjecutarSentenciaADOSQL(
+        QStringLiteral("SELECT SUM(Importe) FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
+            QStringLiteral(" AND ") + QStringLiteral("Ano = ") + ValorASQL(AnoActual) + QStringLiteral(" AND ") +
+            QStringLiteral("Mes = ") + ValorASQL(MesActual) + QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ") +
+            ValorASQL(TipoNomina) + QStringLiteral(" AND ") + QStringLiteral("IntervieneIRPF = ") +
+            ValorASQL(QStringLiteral("SI")),
+        QStringLiteral("Database"));
+    poner("BaseIRPF", irpf.startsWith(QLatin1String("Error")) ? 0 : TextoANumero(irpf.trimmed()));
+    poner("DeduccionIRPF", rn(v("BaseIRPF"), v("PorcentajeIRPF")));
+    Nomina->Post();
+}

@@ -231,6 +231,56 @@ TEST_P(PayrollBasesTest, AccidentPremium)
     EXPECT_TRUE(user().messages[0].text.startsWith("¡No existe el  epigrafe  "));
 }
 
+TEST_P(PayrollBasesTest, WorkerRatesDeductionsAndIncomeTax)
+{
+    parametros("FechaCambioEuro = '2002-01-01'");
+    run("UPDATE BASE SET CCOperario = 4.7, CCOperarioExceptoIT = 4, DesempleoOperario = 1.55, DesempleoOperario4 = 1.6, "
+        "FogasaOperario = 0.2, FPOperario = 0.1, HEEOperario = 2");
+    run("UPDATE PERSONAL SET TipoIRPF = 15, TipoPSVOperario = 2 WHERE CodigoOperario = 1");
+    run("UPDATE HCONTRAT SET CodigoContrato = 1, PorcentajeReduccionJornad = 0");
+    // Two bonuses of the contract: the payslip takes the first key.
+    run("INSERT INTO HBONIFIC (CodigoOperario, NumeroContrato, Linea, ClaveColectivo) VALUES (1, 1, 1, '12')");
+    run("INSERT INTO HBONIFIC (CodigoOperario, NumeroContrato, Linea, ClaveColectivo) VALUES (1, 1, 2, '1304')");
+    run("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, CodigoContrato, NumeroContrato, BaseTarifa, "
+        "BaseTarifaOperario, BaseATEPOperario, BaseHEE, PorcentajeIRPF) VALUES (1, 2024, 6, '1', 1, 1, 2000, 2000, 2000, "
+        "100, 99)");
+    run("INSERT INTO LNOMINA (CodigoOperario, Ano, Mes, TipoNomina, Linea, Importe, IntervieneIRPF) "
+        "VALUES (1, 2024, 6, '1', 1, 1800, 'SI')");
+    run("INSERT INTO LNOMINA (CodigoOperario, Ano, Mes, TipoNomina, Linea, Importe, IntervieneIRPF) "
+        "VALUES (1, 2024, 6, '1', 2, 200, 'NO')");
+    struct Case {
+        const char* contrato;
+        const char* esperado;  // PorcentajeCC|PorcentajeATEP|DeduccionCC|DeduccionATEP
+    };
+    const Case cases[] = {
+        {"UPDATE CONTRATO SET TipoContrato = 'Indefinido' WHERE Codigo = 1", "4.7|1.85|94|37"},
+        {"UPDATE CONTRATO SET TipoContrato = 'ETTs' WHERE Codigo = 1", "4.7|1.9|94|38"},
+        {"UPDATE HCONTRAT SET ExcluidoDesempleo = 'S'", "4.7|0.3|94|6"},
+        {"UPDATE HCONTRAT SET PorReduccionCCExceptoIT = 100", "0.7|0|14|0"},
+    };
+    for (const Case& c : cases) {
+        run(c.contrato);
+        n().CalcularTiposEImportes(1, 2024, 6, "1");
+        const QStringList r = sql("SELECT PorcentajeCC, PorcentajeATEP, DeduccionCC, DeduccionATEP, DeduccionHEE, "
+                                  "PorcentajeIRPF, BaseIRPF, DeduccionIRPF, BasePSV, DeduccionPSV, ClaveColectivo "
+                                  "FROM NOMINA WHERE TipoNomina = '1'")
+                                  .split('|');
+        ASSERT_EQ(r.size(), 11) << c.contrato;
+        QStringList tipos;
+        for (int i = 0; i < 4; ++i)
+            tipos << QString::number(TextoANumero(r[i]));
+        EXPECT_EQ(s(tipos.join('|')), c.esperado) << c.contrato;
+        EXPECT_DOUBLE_EQ(TextoANumero(r[4]), 2);
+        EXPECT_DOUBLE_EQ(TextoANumero(r[5]), 15);
+        EXPECT_DOUBLE_EQ(TextoANumero(r[6]), 1800);
+        EXPECT_DOUBLE_EQ(TextoANumero(r[7]), 270);
+        EXPECT_DOUBLE_EQ(TextoANumero(r[8]), 2000);
+        EXPECT_DOUBLE_EQ(TextoANumero(r[9]), 40);
+        EXPECT_EQ(s(r[10]), "12");
+    }
+    EXPECT_TRUE(user().messages.empty()) << s(warnings().join("\n"));
+}
+
 VOSKELT_DATAMODULE_BACKENDS(PayrollBasesTest);
 
 }  // namespace
