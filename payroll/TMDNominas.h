@@ -114,6 +114,8 @@ public:
 
     // ------------------------------------------------- contribution bases
     void Normalizacion(double BaseNormalizacion, const QString& TipoCotizacion, double& BaseNormalizada);
+    void CalcularBasesCotizacion(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    void CalcularBaseATNormalizada(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
 
     // --------------------------------------- rates, amounts and net pay
     void CalcularTiposEImportes(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
@@ -140,6 +142,9 @@ public:
     double BaseNormalizada = 0;
 
 private:
+    struct DatosBases;
+    bool PrepararBases(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina, DatosBases& x);
+    bool SeleccionBase(int Variante, const DatosBases& x);
     TQZLTable* tabla(const char* nombre, const char* tablaFisica);
     bool LocalizarNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
     QString CondicionNomina(int CodigoOperario, int Ano, int Mes, const QString& TipoNomina) const;

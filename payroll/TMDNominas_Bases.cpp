@@ -7,6 +7,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/datamodule/helpers/Text.h"
 #include "genew/datamodule/helpers/Values.h"
 #include "genew/framework/FrameworkRoutines.h"
 #include "genew/framework/MessageWrappers.h"
@@ -520,5 +521,344 @@ void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int M
         QStringLiteral("Database"));
     poner("BaseIRPF", irpf.startsWith(QLatin1String("Error")) ? 0 : TextoANumero(irpf.trimmed()));
     poner("DeduccionIRPF", rn(v("BaseIRPF"), v("PorcentajeIRPF")));
+    Nomina->Post();
+}
+
+// ------------------------------------------------- contribution bases
+
+namespace {
+enum class Variante { CC, AT, ATN };
+}
+
+struct TMDNominas::DatosBases {
+    QString Tipo;              // TipoCotizacion of the payslip
+    bool Diaria = false, Mensual = false;
+    double W = 0, Alta = 0, NoRetribuidos = 0, D = 0, P = 0, HorasMes = 0, F = 1;
+    double Max = 0, Min = 0, TMax = 0, TMin = 0;
+    QString Red;
+    int Mes = 0, Ano = 0;
+};
+
+bool TMDNominas::PrepararBases(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                               DatosBases& x)
+{
+    if (!LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
+        return false;
+    ReleerTabla(Personal);
+    Personal->FindKey({CodigoOperario});
+    if (ModuloDatos->AbrirEIniciarTablaOK(HContrato))
+        HContrato->FindKey({CodigoOperario, int(Campo(Nomina, QStringLiteral("NumeroContrato")))});
+    BuscaBasesYTipos(Base, AnoActual, MesActual);
+    auto v = [this](const char* c) { return Campo(Nomina, QString::fromLatin1(c)); };
+    x.Tipo = Texto(Nomina, QStringLiteral("TipoCotizacion"));
+    x.Diaria = x.Tipo == QLatin1String("Diaria");
+    x.Mensual = x.Tipo == QLatin1String("Mensual");
+    x.Ano = AnoActual;
+    x.Mes = MesActual;
+    x.F = ParametroTexto(QStringLiteral("DesactivaRedConceptos")) == QLatin1String("SI")
+              ? 1
+              : (100 - Campo(HContrato, QStringLiteral("PorcentajeReduccionJornad"))) / 100;
+    x.Alta = v("DiasDeAlta");
+    x.NoRetribuidos = v("DiasNoRetribuidos");
+    x.D = x.Alta + v("DiasILTEnfermedad") + v("DiasILTAccidente") + v("DiasILTMaternidad");
+    x.P = x.Alta - x.NoRetribuidos;
+    x.HorasMes = v("HorasMes");
+    x.Red = GetValorTexto(QStringLiteral("Reducciones"), Texto(Personal, QStringLiteral("Instrucciones")));
+    const int grupo = int(v("GrupoCotizacion"));
+    x.Max = Maximo(grupo, x.Tipo);
+    x.Min = Minimo(grupo, x.Tipo);
+    const TDateTime primero = EncodeDate(AnoActual, MesActual, 1);
+    x.TMax = TopeMaximo(CodigoOperario, x.Tipo, primero);
+    x.TMin = TopeMinimo(CodigoOperario, x.Tipo, primero);
+    double total = v("RemuneracionTotal") + v("ProrrataPE");
+    const double retribucion = v("DiasRetribucion");
+    if (retribucion != 0 && x.Alta == retribucion + 1 && x.NoRetribuidos != 1)
+        total += RedondeoNomina((v("RemuneracionTotal") - v("DeduccionPSV")) / retribucion);
+    x.W = total;
+    return true;
+}
+
+// The selected base of a variant (in BaseNormalizada); true when a limit or
+// the normalisation decided it.
+bool TMDNominas::SeleccionBase(int v, const DatosBases& x)
+{
+    const Variante variante = Variante(v);
+    const auto R = [](double y) { return RedondearMonedaBase(y); };
+    double w = x.W;
+    bool marca = false;
+    const auto normalizar = [&](double base) {
+        const double m = ParametroNumero(x.Diaria ? QStringLiteral("MultiploDiarios") : QStringLiteral("MultiploMensualistas"));
+        if (m != 0) {
+            double s = 0;
+            Normalizacion(base, x.Tipo, s);
+            marca = true;
+        } else {
+            BaseNormalizada = base;
+        }
+    };
+    const auto poner = [&](double s) {
+        BaseNormalizada = s;
+        marca = true;
+    };
+    if (x.Alta == 0) {
+        BaseNormalizada = 0;
+        return false;
+    }
+    if (x.Diaria)
+        w = x.D == 0 || x.P == 0 ? 0 : w / x.P;
+    if (w == 0) {
+        BaseNormalizada = 0;
+        return false;
+    }
+    const bool cc = variante == Variante::CC;
+    if (x.Diaria) {
+        const double u = cc ? x.Max : R(x.TMax / 30), l = cc ? x.Min : R(x.TMin / 30);
+        if (u <= w)
+            poner(u);
+        else if (l >= w)
+            poner(l);
+        else
+            normalizar(w);
+        return marca;
+    }
+    if ((x.Alta == 30 || x.Alta == 31) && x.NoRetribuidos == 0) {
+        if (cc) {
+            if (x.HorasMes == 0 && x.Max <= w)
+                poner(x.Max);
+            else if (x.HorasMes == 0 && x.Red != QLatin1String("NO") && w >= x.Alta * R(x.Max / 30))
+                poner(x.Alta * R(x.Max / 30));
+            else if (w <= x.Alta * R(x.Min / 30))
+                poner(x.Alta * R(x.Min / 30));
+            else
+                normalizar(w);
+        } else {
+            if (x.TMax <= w)
+                poner(x.TMax);
+            else if (R(x.Alta * x.TMin / 30) >= w)
+                poner(R(x.Alta * x.TMin / 30));
+            else
+                normalizar(w);
+        }
+        return marca;
+    }
+    const double m = x.P != 0 ? w / x.P : 0;
+    const double u = cc ? R(x.Max / 30) : R(x.TMax / 30), l = cc ? R(x.Min / 30) : R(x.TMin / 30);
+    if (variante == Variante::ATN) {
+        if (m >= u)
+            poner(x.P * u);
+        else if (m <= l)
+            poner(x.P * l);
+        else
+            normalizar(w);
+        return marca;
+    }
+    if ((x.HorasMes != 0 || x.Red == QLatin1String("NO")) && m >= u)
+        poner(x.P * u);
+    else if (x.HorasMes == 0 && x.Red != QLatin1String("NO") && m >= u * x.F)
+        poner(x.P * u * x.F);
+    else if (m <= l)
+        poner(x.P * l);
+    else
+        normalizar(w);
+    return marca;
+}
+
+namespace {
+// The AT base's adjustment for unpaid days.
+double AjusteNoRetribuidos(const QString& Tipo, double NoRetribuidos, double TMin, int Ano, int Mes)
+{
+    if (Tipo == QLatin1String("Mensual"))
+        return NoRetribuidos * RedondearMonedaBase(TMin / 30);
+    const int dias = DaysInAMonth(Ano, Mes);
+    if ((dias == 31 && NoRetribuidos == 31) || (dias == 30 && NoRetribuidos == 30))
+        return TMin;
+    return NoRetribuidos * RedondearMonedaBase(TMin / 31);
+}
+}  // namespace
+
+void TMDNominas::CalcularBasesCotizacion(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
+{
+    DatosBases x;
+    if (!PrepararBases(CodigoOperario, AnoActual, MesActual, TipoNomina, x))
+        return;
+    const auto R = [](double y) { return RedondearMonedaBase(y); };
+    auto v = [this](const char* c) { return Campo(Nomina, QString::fromLatin1(c)); };
+    const QString clase = TipoContrato(int(v("CodigoContrato")));
+    const bool aprendiz = clase == QLatin1String("Aprendizaje") || clase == QLatin1String("Formacion");
+    const bool discontinuo = Texto(Contrato, QStringLiteral("FijoDiscontinuo")) == QLatin1String("SI");
+    const double reduccion = Campo(HContrato, QStringLiteral("PorcentajeReduccionJornad"));
+    const double bajaCC = v("BaseBajaCC"), bajaAT = v("BaseBajaAT"), mat = v("BaseILTMaternidad"),
+                 matParcial = v("BaseILTMaternidadParcial"), regAT = v("BaseRegulacionAT");
+    const bool clave4230 = Texto(Nomina, QStringLiteral("ClaveColectivo")) == QLatin1String("4230");
+    const double total = x.W;
+
+    // Common contingencies.
+    bool marcaCC = SeleccionBase(int(Variante::CC), x);
+    double s = BaseNormalizada;
+    const double a = RedondeoNomina(x.NoRetribuidos * (x.Diaria ? x.Min : R(x.Min / 30)) * x.F);
+    double bt, bto;
+    if (!x.Diaria) {
+        bt = bajaCC + s + a;
+        bto = s + a;
+        if (bt >= x.Max) {
+            bt = x.Max;
+            marcaCC = true;
+        }
+        if (bto >= x.Max) {
+            bto = x.Max;
+            marcaCC = true;
+        }
+        if (bto < 0)
+            bto = 0;
+    } else {
+        bt = x.P * s;
+        const double t = R(x.TMax / 30 * x.D);
+        if (bt >= t) {
+            bt = t;
+            marcaCC = true;
+        }
+        bt = bajaCC + bt + a;
+        bto = std::max(0.0, bt - a - mat - matParcial);
+    }
+    {
+        const double t = R(x.TMax / 30 * x.D);
+        if (bto >= t) {
+            bt = t;
+            marcaCC = true;
+        }
+        bto = bt - a - matParcial - (bajaAT != mat ? mat : bajaCC);
+        if (bto < 0)
+            bto = 0;
+        if (bto >= x.TMax) {
+            bto = x.TMax;
+            marcaCC = true;
+        }
+    }
+    if (aprendiz) {
+        bt = x.D < 30 ? R(x.TMin / 30 * x.D) : x.TMin;
+        bto = bt;
+        marcaCC = true;
+    }
+    const bool conRegulacion = (reduccion == 0 && !discontinuo) || regAT == 0;
+    if (conRegulacion) {
+        if (x.TMax < regAT + bt)
+            bt = x.TMax - regAT;
+        if (x.TMax < regAT + bto)
+            bto = x.TMax - regAT;
+    } else {
+        bt = std::min(bt, x.TMax);
+        bto = std::min(bto, x.TMax);
+    }
+
+    // Accidents and occupational diseases.
+    bool marcaAT = SeleccionBase(int(Variante::AT), x);
+    s = BaseNormalizada;
+    double batep = 0;
+    if (x.Alta != 0)
+        batep = !x.Diaria ? s : (x.Mes == 2 && x.Alta >= 28 && marcaAT ? s * 30 : x.P * s);
+    const double b = AjusteNoRetribuidos(x.Tipo, x.NoRetribuidos, x.TMin, x.Ano, x.Mes);
+    batep += bajaAT + v("BaseHEE") + v("BaseHENE");
+    if (!clave4230)
+        batep += b;
+    {
+        const double t = R(x.TMax / 30 * x.D);
+        if (batep >= t) {
+            batep = t;
+            marcaAT = true;
+        }
+    }
+    double batepo = batep - mat - matParcial - (clave4230 ? 0 : b);
+
+    // Rounding to whole units of the bases no limit decided.
+    if (x.Alta == 0)
+        marcaCC = marcaAT = true;
+    if (ParametroTexto(QStringLiteral("DesactivaRedondeoBases")) != QLatin1String("SI")) {
+        const auto redondear = [](double& y) { y = RedondearDecimales(y, 0); };
+        if (!marcaCC) {
+            for (double* y : {&bt, &bto}) {
+                if (!x.Diaria ? !EsCero(*y - x.Max) && !EsCero(*y - x.Min)
+                              : *y != x.Alta * x.Min && *y != x.Alta * x.Max)
+                    redondear(*y);
+            }
+        }
+        if (!marcaAT) {
+            for (double* y : {&batep, &batepo})
+                if (!EsCero(*y - x.TMax) && !EsCero(*y - x.TMin))
+                    redondear(*y);
+        }
+    }
+    if (conRegulacion) {
+        if (x.TMax < regAT + batep)
+            batep = x.TMax - regAT;
+        if (x.TMax < regAT + batepo)
+            batepo = x.TMax - regAT;
+    } else {
+        batep = std::min(batep, x.TMax * x.F);
+        batepo = std::min(batepo, x.TMax * x.F);
+    }
+    if (aprendiz) {
+        batep = x.D < 30 ? R(x.TMin / 30 * x.D) : x.TMin;
+        batepo = batep;
+    }
+    LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    Nomina->Edit();
+    const auto poner = [this](const char* c, double y) {
+        Nomina->FieldByName(QString::fromLatin1(c))->SetAsFloat(RedondearDecimales(y, 8));
+    };
+    poner("BaseTotalCotizacion", total);
+    poner("BaseTarifa", bt);
+    poner("BaseTarifaOperario", bto);
+    poner("BaseATEP", batep);
+    poner("BaseATEPOperario", batepo);
+    Nomina->Post();
+}
+
+void TMDNominas::CalcularBaseATNormalizada(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
+{
+    DatosBases x;
+    if (!PrepararBases(CodigoOperario, AnoActual, MesActual, TipoNomina, x))
+        return;
+    const auto R = [](double y) { return RedondearMonedaBase(y); };
+    auto v = [this](const char* c) { return Campo(Nomina, QString::fromLatin1(c)); };
+    bool marca = SeleccionBase(int(Variante::ATN), x);
+    const double s = BaseNormalizada;
+    double batep = 0;
+    if (x.Alta != 0)
+        batep = !x.Diaria ? s : (x.Mes == 2 && x.Alta >= 28 && marca ? s * 30 : x.P * s);
+    const double b = AjusteNoRetribuidos(x.Tipo, x.NoRetribuidos, x.TMin, x.Ano, x.Mes);
+    batep += v("BaseBajaAT");
+    double batepo = batep;
+    if (Texto(Nomina, QStringLiteral("ClaveColectivo")) != QLatin1String("4230"))
+        batep += b;
+    const double t = R(x.TMax / 30 * x.D);
+    if (batep >= t)
+        batep = t;
+    if (batepo >= t)
+        batepo = t;
+    batepo = batep - v("BaseILTMaternidad") - v("BaseILTMaternidadParcial") - b;
+    double batn = batep;
+    if (x.Alta == 0)
+        marca = true;
+    if (ParametroTexto(QStringLiteral("DesactivaRedondeoBases")) != QLatin1String("SI") && !marca && batep != x.TMax &&
+        batep != x.TMin)
+        batn = RedondearDecimales(batep, 0);
+    const QString clase = TipoContrato(int(v("CodigoContrato")));
+    const double regAT = v("BaseRegulacionAT");
+    if (Texto(Contrato, QStringLiteral("FijoDiscontinuo")) == QLatin1String("SI") && regAT != 0) {
+        batn = std::min(batn, x.TMax * x.F);
+    } else if (x.TMax < batn + regAT) {
+        batn = x.TMax - regAT;
+    }
+    if (clase == QLatin1String("Aprendizaje") || clase == QLatin1String("Formacion"))
+        batn = x.D < 30 ? R(x.TMin / 30 * x.D) : x.TMin;
+    LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    Nomina->Edit();
+    const auto poner = [this](const char* c, double y) {
+        Nomina->FieldByName(QString::fromLatin1(c))->SetAsFloat(RedondearDecimales(y, 8));
+    };
+    poner("BaseTotalCotizacion", x.W);
+    poner("BaseATEP", batep);
+    poner("BaseATEPOperario", batepo);
+    poner("BaseATNormalizada", batn);
     Nomina->Post();
 }

@@ -231,6 +231,44 @@ TEST_P(PayrollBasesTest, AccidentPremium)
     EXPECT_TRUE(user().messages[0].text.startsWith("¡No existe el  epigrafe  "));
 }
 
+TEST_P(PayrollBasesTest, ContributionBasesOfAMonthlyEmployee)
+{
+    parametros("FechaCambioEuro = '2002-01-01', MultiploMensualistas = 0");
+    run("INSERT INTO PERSONAL (CodigoOperario, Nombre, TipoOperario) VALUES (3, 'Mensual', 'Mayor 18')");
+    run("INSERT INTO HCONTRAT (CodigoOperario, NumeroContrato, CodigoContrato, PorcentajeReduccionJornad) "
+        "VALUES (3, 1, 1, 0)");
+    run("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, CodigoContrato, NumeroContrato, GrupoCotizacion, "
+        "TipoCotizacion, DiasDeAlta, RemuneracionTotal) VALUES (3, 2024, 6, '1', 1, 1, 3, 'Mensual', 30, 1234.56)");
+    struct Case {
+        const char* cambios;
+        const char* esperado;  // BaseTarifa|BaseTarifaOperario|BaseATEP|BaseATEPOperario|BaseATNormalizada
+    };
+    const Case cases[] = {
+        // No limit and no multiple: the base is rounded to whole units; the
+        // accident base is raised to its minimum.
+        {"UPDATE PARANOMI SET DesactivaRedondeoBases = 'NO'", "1235|1235|1323|1323|1323"},
+        {"UPDATE PARANOMI SET DesactivaRedondeoBases = 'SI'", "1234.56|1234.56|1323|1323|1323"},
+        // Above the maximum: the accident maximum caps the common base too...
+        {"UPDATE NOMINA SET RemuneracionTotal = 6000", "4720.5|4720.5|4720.5|4720.5|4720.5"},
+        // ...unless it is higher: then the group maximum, not rounded.
+        {"UPDATE BASE SET MaximoTrabajadoresMas18 = 5000", "4909.5|4909.5|5000|5000|5000"},
+    };
+    for (const Case& c : cases) {
+        run(c.cambios);
+        n().Parametros->Refresh();
+        n().CalcularBaseATNormalizada(3, 2024, 6, "1");
+        n().CalcularBasesCotizacion(3, 2024, 6, "1");
+        const QStringList r = sql("SELECT BaseTarifa, BaseTarifaOperario, BaseATEP, BaseATEPOperario, BaseATNormalizada "
+                                  "FROM NOMINA WHERE CodigoOperario = 3")
+                                  .split('|');
+        QStringList valores;
+        for (const QString& x : r)
+            valores << QString::number(TextoANumero(x));
+        EXPECT_EQ(s(valores.join('|')), c.esperado) << c.cambios;
+    }
+    EXPECT_TRUE(user().messages.empty()) << s(warnings().join("\n"));
+}
+
 TEST_P(PayrollBasesTest, WorkerRatesDeductionsAndIncomeTax)
 {
     parametros("FechaCambioEuro = '2002-01-01'");
