@@ -130,6 +130,9 @@ public:
     };
     Tramos TramosSolidaridad(double E, double C, double Tipo1, double Tipo2, double Tipo3);
     void CalcularLiquido(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    void CalculoCuotaDFP(int Ejercicio, int Mes, const QString& CodigoContrato, const QString& TipoBonificacion,
+                         double PorcentajeBonificacion, double BaseATEP, double& CuotaDFPEmpresa,
+                         double& CuotaDFPOperario);
     void CalculaCuotasITIMS(double Base, int Ejercicio, int CodigoEpigrafe, int CodigoEpigrafeSecundario,
                             const QString& CodigoOcupacion, double& CuotaIT, double& CuotaIMS);
 

@@ -862,3 +862,79 @@ void TMDNominas::CalcularBaseATNormalizada(int CodigoOperario, int AnoActual, in
     poner("BaseATNormalizada", batn);
     Nomina->Post();
 }
+
+// ------------------------------------- unemployment, FOGASA and training quotas
+
+void TMDNominas::CalculoCuotaDFP(int Ejercicio, int Mes, const QString& CodigoContrato, const QString& TipoBonificacion,
+                                 double PorcentajeBonificacion, double BaseATEP, double& CuotaDFPEmpresa,
+                                 double& CuotaDFPOperario)
+{
+    CuotaDFPEmpresa = 0;
+    CuotaDFPOperario = 0;
+    if (BaseATEP == 0)
+        return;
+    BuscaBasesYTipos(Base, Ejercicio, Mes);
+    if (!ModuloDatos->AbrirEIniciarTablaOK(Contrato))
+        return;
+    Nomina->Close();
+    Nomina->SetIndexName(QString());
+    Nomina->SetIndexFieldNames(QStringLiteral("Ano;Mes;CodigoOperario;TipoNomina"));
+    const QVariantList clave = {Ejercicio, Mes, TextoAEntero(ExtraerToken(0, CodigoContrato, QStringLiteral(";"))),
+                                ExtraerToken(1, CodigoContrato, QStringLiteral(";"))};
+    Nomina->SetRange(clave, clave);
+    Nomina->Open();
+    double e = 0, o = 0;
+    auto b = [this](const char* c) { return Campo(Base, QString::fromLatin1(c)); };
+    for (Nomina->First(); !Nomina->Eof(); Nomina->Next()) {
+        if (Campo(Nomina, QStringLiteral("ImporReduccionCCExceptoIT")) != 0 &&
+            Campo(Nomina, QStringLiteral("PorReduccionCCExceptoIT")) == 100)
+            continue;
+        const QString operario = Texto(Nomina, QStringLiteral("CodigoOperario"));
+        const QString codigo = Texto(Nomina, QStringLiteral("CodigoContrato"));
+        if (!Contrato->FindKey({TextoAEntero(codigo)})) {
+            MensajeAdvertencia(QStringLiteral("¡No existe el contrato ") + codigo + QStringLiteral(" para el Operario: ") +
+                               operario);
+            continue;
+        }
+        const QString clase = Texto(Contrato, QStringLiteral("TipoContrato"));
+        if (clase == QLatin1String("Duracion Determinada a Tiempo Completo")) {
+            e = b("DesempleoEmpresa2");
+            o = b("DesempleoOperario2");
+        } else if (clase == QLatin1String("Duracion Determinada a Tiempo Parcial")) {
+            e = b("DesempleoEmpresa3");
+            o = b("DesempleoOperario3");
+        } else if (clase == QLatin1String("ETTs")) {
+            e = b("DesempleoEmpresa4");
+            o = b("DesempleoOperario4");
+        } else if (clase == QLatin1String("Indefinido")) {
+            e = b("DesempleoEmpresa");
+            o = b("DesempleoOperario");
+        }
+        if (clase == QLatin1String("Parcial Reducido")) {
+            e = b("FogasaParcialesEmpresa");
+            o = b("FogasaParcialesOperario");
+        } else if (ParametroTexto(QStringLiteral("RegimenSS")) != QLatin1String("0163")) {
+            e += b("FogasaEmpresa") + b("FPEmpresa");
+            o += b("FogasaOperario") + b("FPOperario");
+        }
+        CuotaDFPEmpresa = RedondeoNomina(BaseATEP * e / 100);
+        CuotaDFPOperario = RedondeoNomina(BaseATEP * o / 100);
+        if (clase == QLatin1String("Aprendizaje") || clase == QLatin1String("Formacion")) {
+            CuotaDFPEmpresa = b("FogasaEmpresaAprendizaje") + b("FPEmpresaAprendizaje");
+            CuotaDFPOperario = b("FogasaOperarioAprendizaje") + b("FPOperarioAprendizaje");
+            const QString k = Texto(Nomina, QStringLiteral("ClaveColectivo"));
+            if (k == QLatin1String("4204") || k == QLatin1String("4208")) {
+                CuotaDFPEmpresa += b("DesempEmpresaAprendizaje");
+                CuotaDFPOperario += b("DesempOperarioAprendizaje");
+            }
+        }
+        if (CuotaDFPEmpresa == 0)
+            MensajeAdvertencia(QStringLiteral("La Cuota DFP de la empresa o del operario es 0. ") +
+                               (e == 0 ? QStringLiteral("El porcentaje de DFP de Empresa es 0. ") : QString()) +
+                               QStringLiteral("Para el Operario: ") + operario);
+    }
+    Nomina->CancelRange();
+    Nomina->Close();
+    Nomina->SetIndexFieldNames(QString());
+    ModuloDatos->AbrirEIniciarTablaOK(Nomina);
+}

@@ -206,6 +206,36 @@ TEST_P(PayrollBasesTest, NetPayRoundedByTheDatabase)
     }
 }
 
+TEST_P(PayrollBasesTest, UnemploymentGuaranteeAndTrainingQuotas)
+{
+    parametros("FechaCambioEuro = '2002-01-01'");
+    run("UPDATE BASE SET DesempleoEmpresa = 5.5, DesempleoOperario = 1.55, FogasaEmpresa = 0.2, FPEmpresa = 0.6, "
+        "FPOperario = 0.1, FogasaEmpresaAprendizaje = 3, FPEmpresaAprendizaje = 2, FPOperarioAprendizaje = 1, "
+        "DesempEmpresaAprendizaje = 10, DesempOperarioAprendizaje = 4");
+    run("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, CodigoContrato) VALUES (1, 2024, 6, '1', 1)");
+    run("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, CodigoContrato, ClaveColectivo) "
+        "VALUES (1, 2024, 6, '2', 2, '4204')");
+    run("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, CodigoContrato) VALUES (1, 2024, 6, '3', 9)");
+    struct Case {
+        const char* nomina;
+        double base, empresa, operario;
+    };
+    for (const Case& c : {Case{"1;1", 1000, 63, 16.5}, Case{"1;2", 1000, 15, 5}, Case{"1;1", 0, 0, 0}}) {
+        double e = -1, o = -1;
+        n().CalculoCuotaDFP(2024, 6, c.nomina, "", 0, c.base, e, o);
+        EXPECT_DOUBLE_EQ(e, c.empresa) << c.nomina;
+        EXPECT_DOUBLE_EQ(o, c.operario) << c.nomina;
+    }
+    EXPECT_TRUE(user().messages.empty());
+    double e = -1, o = -1;
+    n().CalculoCuotaDFP(2024, 6, "1;3", "", 0, 1000, e, o);
+    EXPECT_EQ(e + o, 0.0);
+    ASSERT_EQ(user().messages.size(), 1u);
+    EXPECT_EQ(s(user().messages[0].text), "¡No existe el contrato 9 para el Operario: 1");
+    // The payslips are found by their key again afterwards.
+    EXPECT_TRUE(n().Nomina->FindKey({1, 2024, 6, "2"}));
+}
+
 TEST_P(PayrollBasesTest, AccidentPremium)
 {
     parametros("FechaCambioEuro = '2002-01-01', TipoIT = 1.5, TipoIMS = 1.1");
