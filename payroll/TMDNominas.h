@@ -96,6 +96,7 @@ public:
     };
     DiasOperario CalcularDiasOperario(int CodigoOperario, int DesdeAno, int DesdeMes, int HastaAno, int HastaMes);
     bool EstaDeAltaEnPeriodo(int CodigoOperario, int EjercicioInforme, int DesdeMesInforme, int HastaMesInforme);
+    TDateTime FechaInicioBaja(int CodigoOperario, int ElEjercicio, int ElMes, const QString& CodigoBaja);
     QString TipoContrato(int CodigoContrato);
     bool OperarioActivo(int CodigoOperario);
     bool EsPersonalActivo(int CodigoOperario);

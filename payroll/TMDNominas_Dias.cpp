@@ -309,3 +309,23 @@ void TMDNominas::HorasMes(int CodigoOperario, TDateTime Fecha, double& HorasMes)
             HorasMes = h;
     }
 }
+
+TDateTime TMDNominas::FechaInicioBaja(int CodigoOperario, int ElEjercicio, int ElMes, const QString& CodigoBaja)
+{
+    const TDateTime referencia = EncodeDate(ElEjercicio, ElMes, 1);
+    if (!ModuloDatos->AbrirEIniciarTablaOK(Baja))
+        return TDateTime();
+    Baja->SetRange({CodigoOperario}, {CodigoOperario});
+    for (Baja->Last(); !Baja->Bof(); Baja->Prior()) {
+        if (Baja->FieldByName(QStringLiteral("CodigoBaja"))->AsString() != CodigoBaja)
+            continue;
+        const TDateTime inicio = Baja->FieldByName(QStringLiteral("FechaInicio"))->AsDateTime();
+        const TField* final = Baja->FieldByName(QStringLiteral("FechaFinal"));
+        const bool enElMes = AnoDeFecha(inicio) == ElEjercicio && MesDeFecha(inicio) == ElMes;
+        if (enElMes || (inicio <= referencia && (EsFechaVacia(final) || final->AsDateTime() >= referencia)))
+            return inicio;
+        if (Baja->IsEmpty())
+            break;
+    }
+    return TDateTime();
+}

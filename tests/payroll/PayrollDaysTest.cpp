@@ -168,6 +168,25 @@ TEST_P(PayrollDaysTest, DaysOverARangeOfMonths)
     EXPECT_EQ(n().CalcularDiasOperario(1, 2024, 11, 2025, 2).DiasAlta, 30);
 }
 
+TEST_P(PayrollDaysTest, StartOfALeaveInAMonth)
+{
+    run("INSERT INTO BAJA (CodigoOperario, FechaInicio, FechaFinal, CodigoBaja) VALUES (1, '2024-11-20', '2025-02-10', 'EC')");
+    run("INSERT INTO BAJA (CodigoOperario, FechaInicio, FechaFinal, CodigoBaja) VALUES (1, '2025-03-15', NULL, 'EC')");
+    run("INSERT INTO BAJA (CodigoOperario, FechaInicio, FechaFinal, CodigoBaja) VALUES (2, '2025-01-05', NULL, 'EC')");
+    struct Case {
+        int ano, mes;
+        const char* codigo;
+        TDateTime inicio;
+    };
+    const Case cases[] = {
+        {2025, 1, "EC", EncodeDate(2024, 11, 20)}, {2025, 3, "EC", EncodeDate(2025, 3, 15)},
+        {2025, 5, "EC", EncodeDate(2025, 3, 15)},  {2025, 2, "AT", TDateTime()},
+        {2024, 10, "EC", TDateTime()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(n().FechaInicioBaja(1, c.ano, c.mes, c.codigo).value(), c.inicio.value()) << c.ano << "/" << c.mes;
+}
+
 TEST_P(PayrollDaysTest, EmploymentStatus)
 {
     operario(1, "Mensual", "2020-01-01");
