@@ -95,6 +95,8 @@ public:
             DiasERE = 0;
     };
     DiasOperario CalcularDiasOperario(int CodigoOperario, int DesdeAno, int DesdeMes, int HastaAno, int HastaMes);
+    DiasOperario CalcularDiasOperarioPagaFiniquito(int CodigoOperario, int DesdeAno, int DesdeMes, int HastaAno,
+                                                   int HastaMes, TDateTime FechaInicioContrato);
     bool EstaDeAltaEnPeriodo(int CodigoOperario, int EjercicioInforme, int DesdeMesInforme, int HastaMesInforme);
     TDateTime FechaInicioBaja(int CodigoOperario, int ElEjercicio, int ElMes, const QString& CodigoBaja);
     QString TipoContrato(int CodigoContrato);

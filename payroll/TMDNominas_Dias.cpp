@@ -329,3 +329,58 @@ TDateTime TMDNominas::FechaInicioBaja(int CodigoOperario, int ElEjercicio, int E
     }
     return TDateTime();
 }
+
+TMDNominas::DiasOperario TMDNominas::CalcularDiasOperarioPagaFiniquito(int CodigoOperario, int DesdeAno, int DesdeMes,
+                                                                       int HastaAno, int HastaMes,
+                                                                       TDateTime FechaInicioContrato)
+{
+    DiasOperario r;
+    if (!ModuloDatos->AbrirEIniciarTablaOK(Personal) || !Personal->FindKey({CodigoOperario}))
+        return r;
+    Nomina->Close();
+    Nomina->SetIndexFieldNames(QString());
+    ModuloDatos->AbrirEIniciarTablaOK(Nomina);
+    Nomina->SetRange({CodigoOperario, DesdeAno, DesdeMes}, {CodigoOperario, HastaAno, HastaMes});
+    auto n = [this](const char* c) {
+        const TField* f = Nomina->FieldByName(QString::fromLatin1(c));
+        return f->IsNull() ? 0 : int(f->AsFloat());
+    };
+    for (Nomina->First(); !Nomina->Eof(); Nomina->Next()) {
+        const TDateTime inicio = Nomina->FieldByName(QStringLiteral("FechaInicioContrato"))->AsDateTime();
+        const QString tipo = Nomina->FieldByName(QStringLiteral("TipoNomina"))->AsString();
+        if ((FechaInicioContrato.value() != 0 && DateOf(inicio) != DateOf(FechaInicioContrato)) ||
+            tipo == QLatin1String("Atrasos"))
+            continue;
+        const QString finiquitado = TModuloDatos::EjecutarSentenciaSQL(
+            QStringLiteral("SELECT CodigoOperario FROM NOMINA WHERE ") +
+                CondicionRangoSQL(QStringLiteral("FechaInicioContrato"), DateTimeToStr(inicio), DateTimeToStr(inicio),
+                                  QStringLiteral("ftDateTime")) +
+                QStringLiteral("  AND TipoNomina LIKE ") + ValorASQL(QStringLiteral("Finiquito%")) +
+                QStringLiteral("  AND Ano = ") + QString::number(n("Ano")) + QStringLiteral("  AND BaseIRPF <> 0 ") +
+                QStringLiteral("  AND CodigoOperario = ") + QString::number(n("CodigoOperario")),
+            QStringLiteral("Database"));
+        if (!finiquitado.trimmed().isEmpty())
+            continue;
+        if (tipo.left(9) == QLatin1String("Finiquito"))
+            continue;
+        r.DiasAlta += n("DiasDeAlta");
+        r.DiasEnfermedad += n("DiasILTEnfermedad");
+        r.DiasAccidente += n("DiasILTAccidente");
+        r.DiasMaternidad += n("DiasILTMaternidad");
+        r.DiasNoRetribuidos += n("DiasNoRetribuidos");
+        r.DiasNoRetribuidosNoCotizables += n("DiasNoRetribuidosNoCotiza");
+        r.DiasRegulacion += n("DiasRegulacion");
+        r.DiasERE += n("DiasRegulacion");
+        r.DiasVacaciones += n("DiasDeVacaciones");
+    }
+    const TDateTime primero = EncodeDate(DesdeAno, DesdeMes, 1);
+    const TDateTime ultimo = UltimoDiaDelMes(EncodeDate(HastaAno, HastaMes, 1));
+    if (MesesDeTreinta(Personal->FieldByName(QStringLiteral("TipoCotizacion"))->AsString())) {
+        for (TDateTime d = primero; d <= ultimo; d = IncrementarMeses(d, 1))
+            r.DiasTotales += 30;
+    } else {
+        r.DiasTotales = int(ultimo.value() - primero.value() + 1);
+    }
+    Nomina->CancelRange();
+    return r;
+}

@@ -162,10 +162,20 @@ TEST_P(PayrollDaysTest, DaysOverARangeOfMonths)
     nomina(1, 2023, 6, "1", 30, 0);
     EXPECT_EQ(n().CalcularDiasOperario(1, 2023, 1, 2025, 12).DiasAlta, 30 + 30 + 30 + 25);
 
+    // Walking the payslips for a settlement counts the same days; a contract
+    // start selects its payslips.
+    TMDNominas::DiasOperario f = n().CalcularDiasOperarioPagaFiniquito(1, 2024, 11, 2025, 2, TDateTime());
+    EXPECT_EQ(f.DiasTotales, 120);
+    EXPECT_EQ(f.DiasAlta, 55);
+    EXPECT_EQ(f.DiasERE, 2);
+    EXPECT_EQ(n().CalcularDiasOperarioPagaFiniquito(1, 2024, 11, 2025, 2, EncodeDate(2021, 1, 1)).DiasAlta, 0);
+    EXPECT_EQ(n().CalcularDiasOperarioPagaFiniquito(9, 2024, 11, 2025, 2, TDateTime()).DiasTotales, 0);
+
     // A settlement with an income-tax base leaves out the payslips of its year.
     run("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, FechaInicioContrato, BaseIRPF) "
         "VALUES (1, 2025, 2, 'Finiquito', '2020-01-01', 100)");
     EXPECT_EQ(n().CalcularDiasOperario(1, 2024, 11, 2025, 2).DiasAlta, 30);
+    EXPECT_EQ(n().CalcularDiasOperarioPagaFiniquito(1, 2024, 11, 2025, 2, TDateTime()).DiasAlta, 30);
 }
 
 TEST_P(PayrollDaysTest, StartOfALeaveInAMonth)
