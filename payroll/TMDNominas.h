@@ -1,7 +1,20 @@
 #pragma once
-// The payroll data module (global MDNominas): the payroll parameters; the payslip operations are added to it as they are built.
-#include <QObject>
+// The payroll data module (global MDNominas): the table components every
+// payroll calculation works on, and the payslip operations that share them.
+// Units without windows: every operation runs with no window open, asking or
+// warning only through the shared message wrappers and the option picker.
+//
+// The components are shared: each operation sets the index, range and
+// position it reads itself, so a step called alone computes as it does inside
+// the footer calculation.
+#include "platform/core/TDateTime.h"
 
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class TDataSet;
+class TQZLQuery;
 class TQZLTable;
 
 class TMDNominas : public QObject {
@@ -9,10 +22,142 @@ class TMDNominas : public QObject {
 public:
     explicit TMDNominas(QObject* parent = nullptr);
     ~TMDNominas() override;
-    TQZLTable* Parametros = nullptr;  // PARANOMI, one row that the module never writes
 
-public slots:
+    // The table components, in the module's order.
+    TQZLTable* Parametros = nullptr;   // PARANOMI, one row (written at first opening when missing)
+    TQZLTable* Calendario = nullptr;   // CALENDAR
+    TQZLTable* Personal = nullptr;     // PERSONAL
+    TQZLTable* Baja = nullptr;         // BAJA, calculated field TipoBaja
+    TQZLTable* Antiguedad = nullptr;   // ANTIGUED
+    TQZLTable* Base = nullptr;         // BASE
+    TQZLTable* Nomina = nullptr;       // NOMINA
+    TQZLTable* LNomina = nullptr;      // LNOMINA
+    TQZLTable* Conccate = nullptr;     // CONCCATE
+    TQZLTable* Concoper = nullptr;     // CONCOPER
+    TQZLTable* Epigrafe = nullptr;     // EPIGRAFE
+    TQZLTable* Contrato = nullptr;     // CONTRATO
+    TQZLTable* ConcNomi = nullptr;     // CONCNOMI
+    TQZLTable* HContrato = nullptr;    // HCONTRAT
+    TQZLTable* LNominaAux = nullptr;   // LNOMINA
+    TQZLTable* NominaAtrasos = nullptr;  // NOMINA
+    TQZLTable* LNominaAtrasos = nullptr; // LNOMINA
+    TQZLTable* HBonificacion = nullptr;  // HBONIFIC
+    TQZLTable* LBonificacion = nullptr;  // LBONIFIC
+    TQZLTable* NominaAux = nullptr;      // NOMINA
+    TQZLTable* LTramos = nullptr;        // LTRAMOS
+    TQZLQuery* QryLNomina2 = nullptr;    // no statement of its own
+
+    // The components in the module's order (for the framework's passes).
+    QList<QObject*> Componentes() const;
+
+    // ------------------------------------------------ tables and code lists
     void ModuloDatosCreate(QObject* Sender);
+    void BajaCalcFields(TDataSet* DataSet);
+    bool AccesoAutorizado(const QString& CodigoUsuario, int CodigoOperario, const QString& Opcion);
+    bool UsuarioConRestricciones(const QString& CodigoUsuario);
+    void EliminaNominaMes(int CodigoOperario, int Ejercicio, int Mes, const QString& TipoNomina);
+    void GrabarLNomina(int CodigoOperario, int Ano, int Mes, const QString& TipoNomina, const QString& OrigenConcepto,
+                       int NumeroConcepto, const QString& Descripcion, double Cantidad, double Precio,
+                       double Porcentaje, double Importe, const QString& IntervieneSS, const QString& IntervieneAT,
+                       const QString& IntervieneIRPF, const QString& RetribucionEspecie, double DiasPE,
+                       const QString& TipoConcepto, const QString& Eventual, const QString& Oculto,
+                       const QString& IntervieneAntiguedad, TDateTime FechaBaja);
+    void MarcarNominaContabilizada(int CodigoOperario, int Ejercicio, int Mes, const QString& TipoNomina);
+    void MarcarNominaTransferida(int CodigoOperario, int Ejercicio, int Mes, const QString& TipoNomina);
+    static QString fnTextoClaveIE(const QString& ClaveIE);
+    static QString fnTextoClaveIPF(const QString& ClaveIPF);
+    static QString fnTextoCodigoPais(const QString& CodigoPais);
+    QString SeleccionarTipoBonificacion();
+    QString SeleccionarClaveColectivo();
+    QString SeleccionarDiscapacidadTrabajador();
+    QString SeleccionarRelacionLaboral();
+    QString SeleccionarInformacionComplementaria();
+    QString SeleccionarModalidadCotizacion();
+    QString SeleccionarExcluidoDesempleo();
+    // The options of the pick lists, one line each.
+    static QStringList TiposBonificacion();
+    static QStringList ClavesColectivo();
+
+    // The parameter row's values (empty or 0 without the row).
+    QString ParametroTexto(const QString& Campo) const;
+    double ParametroNumero(const QString& Campo) const;
+
+    // -------------------------------------- days, contracts and employment status
+    static int CodificaMes(TDateTime Fecha);
+    int DiasCalendario(const QString& Tipo, int CodigoCalendario, TDateTime FechaInicio, TDateTime FechaFinal);
+    int DiasDeBaja(const QString& Tipo, int CodigoOperario, TDateTime DesdeFecha, TDateTime HastaFecha,
+                   TDateTime FechaInicioContrato);
+    int DiasADevengar(const QString& Tipo, const QString& TipoCotizacion, int CodigoOperario, int NumeroContrato,
+                      int AnoActual, int MesActual);
+    struct DiasOperario {
+        int DiasTotales = 0, DiasAlta = 0, DiasNoRetribuidos = 0, DiasNoRetribuidosNoCotizables = 0,
+            DiasRegulacion = 0, DiasEnfermedad = 0, DiasAccidente = 0, DiasMaternidad = 0, DiasVacaciones = 0,
+            DiasERE = 0;
+    };
+    DiasOperario CalcularDiasOperario(int CodigoOperario, int DesdeAno, int DesdeMes, int HastaAno, int HastaMes);
+    DiasOperario CalcularDiasOperarioPagaFiniquito(int CodigoOperario, int DesdeAno, int DesdeMes, int HastaAno,
+                                                   int HastaMes, TDateTime FechaInicioContrato);
+    bool EstaDeAltaEnPeriodo(int CodigoOperario, int EjercicioInforme, int DesdeMesInforme, int HastaMesInforme);
+    TDateTime FechaInicioBaja(int CodigoOperario, int ElEjercicio, int ElMes, const QString& CodigoBaja);
+    QString TipoContrato(int CodigoContrato);
+    bool OperarioActivo(int CodigoOperario);
+    bool EsPersonalActivo(int CodigoOperario);
+    void HorasMes(int CodigoOperario, TDateTime Fecha, double& HorasMes);
+
+    // ----------------------------------------- base tables and rounding
+    void BuscaBasesYTipos(TQZLTable* TablaBase, int AnoActual, int MesActual);
+    void BuscaBasesYTipos2(int AnoActual, int MesActual);
+    double Maximo(int GrupoCotizacion, const QString& TipoCotizacion);
+    double Minimo(int GrupoCotizacion, const QString& TipoCotizacion);
+    double TopeMaximo(int CodigoOperario, const QString& TipoCotizacion, TDateTime Fecha);
+    double TopeMinimo(int CodigoOperario, const QString& TipoCotizacion, TDateTime Fecha);
+    double RedondeoNomina(double Valor);
+    static double RedondeoUnidadDeEuro(double Valor);
+    double ImporteCuota(double Cuota, double Base);
+
+    // ------------------------------------------------- contribution bases
+    void Normalizacion(double BaseNormalizacion, const QString& TipoCotizacion, double& BaseNormalizada);
+    void CalcularBasesCotizacion(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    void CalcularBaseATNormalizada(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+
+    // --------------------------------------- rates, amounts and net pay
+    void CalcularTiposEImportes(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    void CotizacionAdicionalSolidaridad(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    double CotizacionAdicionalSolidaridadEmpresa(int CodigoOperario, int AnoActual, int MesActual,
+                                                 const QString& TipoNomina);
+    // The three tranches charged above the common-contingency base C when
+    // the contribution total is E.
+    struct Tramos {
+        double Base1 = 0, Base2 = 0, Base3 = 0;
+        double Importe1 = 0, Importe2 = 0, Importe3 = 0;
+    };
+    Tramos TramosSolidaridad(double E, double C, double Tipo1, double Tipo2, double Tipo3);
+    void CalcularLiquido(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    void CalculoCuotaDFP(int Ejercicio, int Mes, const QString& CodigoContrato, const QString& TipoBonificacion,
+                         double PorcentajeBonificacion, double BaseATEP, double& CuotaDFPEmpresa,
+                         double& CuotaDFPOperario);
+    void CalculaCuotasITIMS(double Base, int Ejercicio, int CodigoEpigrafe, int CodigoEpigrafeSecundario,
+                            const QString& CodigoOcupacion, double& CuotaIT, double& CuotaIMS);
+
+    // ------------------------------------------------------- day segments
+    void ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    double AgregaPorcentajesBaja(int CodigoOperario, int DesdeAno, int DesdeMes, int HastaAno, int HastaMes,
+                                 double ImporteProrrataDiaria);
+
+    // The selected base of the last selection.
+    double BaseNormalizada = 0;
+
+private:
+    struct DatosBases;
+    bool PrepararBases(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina, DatosBases& x);
+    bool SeleccionBase(int Variante, const DatosBases& x);
+    TQZLTable* tabla(const char* nombre, const char* tablaFisica);
+    bool LocalizarNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    QString CondicionNomina(int CodigoOperario, int Ano, int Mes, const QString& TipoNomina) const;
+    void AsegurarParametros();
+    void Marcar(const QString& Campo, const QString& Aviso, int CodigoOperario, int Ejercicio, int Mes,
+                const QString& TipoNomina);
+    QString Seleccionar(const QString& Titulo, int Ancho, const QStringList& Opciones);
 };
 
 extern TMDNominas* MDNominas;
