@@ -261,6 +261,9 @@ std::unique_ptr<TDataSet> TServiciosImpresoModuloDatos::AbrirTabla(const QString
         t->Loaded();
         if (!(ModuloDatos ? ModuloDatos->AbrirEIniciarTablaOK(t.get()) : (t->Open(), t->Active())))
             return nullptr;
+        // The print history in the order the window shows it.
+        if (nombre.compare(QLatin1String("CTRLIMPR"), Qt::CaseInsensitive) == 0)
+            t->SetIndexFieldNames(QStringLiteral("CodigoImpreso;Fecha;Hora;Id"));
     } catch (const std::exception&) {
         return nullptr;
     }

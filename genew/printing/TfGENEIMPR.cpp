@@ -67,12 +67,11 @@ TfGENEIMPR::TfGENEIMPR(QWidget* parent) : QDialog(parent)
     if (!m_impreso) {
         // Nothing to keep: the window closes at once, as for a company not chosen.
         m_abierta = false;
-        static TClientDataSet vacia;
-        if (!vacia.Active()) {
-            vacia.MutableFieldDefs() << TFieldDef{"Codigo", ftString, 20};
-            vacia.CreateDataSet();
-        }
-        m_impreso = &vacia;
+        auto vacia = std::make_unique<TClientDataSet>();
+        vacia->MutableFieldDefs() << TFieldDef{"Codigo", ftString, 20};
+        vacia->CreateDataSet();
+        m_impresoPropio = std::move(vacia);
+        m_impreso = m_impresoPropio.get();
         m_historial = nullptr;
         Construir();
         return;

@@ -4,7 +4,10 @@
 // picture kept in BLOBTAB; on both backends.
 #include "genew/datamodule/PrintServices.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/printing/TfGENEIMPR.h"
 #include "genew/printing/engine/DocumentoWord.h"
+#include "platform/data/DBControls.h"
+#include "platform/data/DBGrid.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
@@ -324,6 +327,27 @@ TEST_P(PrintServicesTest, TheExcelExportWritesEachDocumentWithItsLines)
     for (const char* t : {"Codigo Temporal", "Zubiri", "Linea 2", "Arana", "Linea Memo"})
         EXPECT_TRUE(textos.contains(t)) << t;
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(PrintServicesTest, TheContextModeOpensTheFormWindowOnTheFormOfTheLookup)
+{
+    guardarImpreso("1", {"[CABECERA]"});
+    guardarImpreso("5", {"[CABECERA]"});
+    QString codigo, titulo;
+    int historial = -1;
+    fx->user.dialog([&](QDialog& d) {
+        auto& w = static_cast<TfGENEIMPR&>(d);
+        codigo = w.EditCodigo->text();
+        titulo = w.windowTitle();
+        historial = w.DBGridHistorial->model() ? w.DBGridHistorial->model()->rowCount() : -1;
+        EXPECT_EQ(TfGENEIMPR::Contexto(), "Contexto");
+        return 0;
+    });
+    AbrirConfiguracionImpresosEnContexto("5");
+    EXPECT_EQ(codigo, "5");
+    EXPECT_EQ(titulo, "Configuración de Impresos") << "no company is asked for";
+    EXPECT_EQ(historial, 0);
+    EXPECT_TRUE(TfGENEIMPR::Contexto().isEmpty());
 }
 
 VOSKELT_DATAMODULE_BACKENDS(PrintServicesTest);
