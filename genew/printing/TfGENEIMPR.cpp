@@ -133,6 +133,8 @@ void TfGENEIMPR::Construir()
     pbConforme = BotonHerramienta(this, barra, QStringLiteral("OK"), QStringLiteral("Aceptar y grabar los datos actuales"));
     pbCancelar = BotonHerramienta(this, barra, QStringLiteral("X"), QStringLiteral("Cancelar la edicion sin grabar"));
     pbRefrescar = BotonHerramienta(this, barra, QStringLiteral("R"), QStringLiteral("Refrescar todas las tablas"));
+    // Pressing cancel takes the focus, so that leaving the code for it checks nothing.
+    pbCancelar->setFocusPolicy(Qt::StrongFocus);
     pbPrevisualizar_Simular =
         BotonHerramienta(this, barra, QStringLiteral("F9"), QStringLiteral("Salvar y Simular la previsualización del informe"));
     pbFont = BotonHerramienta(this, barra, QStringLiteral("Aa"), QStringLiteral("Cambiar el font de las instrucciones"));
