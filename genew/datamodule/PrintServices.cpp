@@ -1,17 +1,30 @@
 #include "genew/datamodule/PrintServices.h"
 
+#include "components/ExcelMasivo.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Files.h"
+#include "genew/datamodule/helpers/Letters.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/printing/TfGENEIMPR.h"
 #include "genew/printing/engine/ServiciosImpreso.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/core/Interaction.h"
+#include "platform/core/TDateTime.h"
 #include "platform/data/Fields.h"
 #include "platform/db/SqlValues.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QUrl>
 
 namespace {
 
@@ -205,6 +218,321 @@ QString TServiciosImpresoModuloDatos::GrupoAnalisisDelDato(const QString& tabla,
 bool& TServiciosImpresoModuloDatos::CancelarProceso()
 {
     return fGENEINIC ? fGENEINIC->CancelarProceso : TServiciosImpreso::CancelarProceso();
+}
+
+bool TServiciosImpresoModuloDatos::EsProcesoAutorizado(const QString& proceso)
+{
+    return !ModuloDatos || ModuloDatos->EsProcesoAutorizado(CodigoUsuario(), proceso);
+}
+
+bool TServiciosImpresoModuloDatos::CambioEmpresa(QString& abreviatura)
+{
+    abreviatura.clear();
+    if (!fGENEINIC)
+        return TServiciosImpreso::CambioEmpresa(abreviatura);
+    fGENEINIC->CambioEmpresa();
+    if (fGENEINIC->CodigoEmpresaActual == 0)
+        return false;
+    const QString r = TModuloDatos::EjecutarSentenciaSQL(
+        QStringLiteral("SELECT Abreviatura FROM EMPRESA WHERE Codigo = ") + QString::number(fGENEINIC->CodigoEmpresaActual),
+        QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
+    if (r.startsWith(QLatin1String("Error.")))
+        return false;
+    abreviatura = r.section(QStringLiteral("\r\n"), 0, 0).trimmed();
+    return !abreviatura.isEmpty();
+}
+
+QStringList TServiciosImpresoModuloDatos::TablasEmpresa()
+{
+    if (!fGENEINIC)
+        return {};
+    return fGENEINIC->GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+std::unique_ptr<TDataSet> TServiciosImpresoModuloDatos::AbrirTabla(const QString& nombre)
+{
+    const QString baseDatos = baseDatosEmpresa();
+    if (baseDatos.isEmpty())
+        return nullptr;
+    auto t = std::make_unique<TQZLTable>(fGENEINIC);
+    try {
+        t->SetDatabaseName(baseDatos);
+        t->SetTableName(TModuloDatos::NombreTablaReal(nombre));
+        t->Loaded();
+        if (!(ModuloDatos ? ModuloDatos->AbrirEIniciarTablaOK(t.get()) : (t->Open(), t->Active())))
+            return nullptr;
+        // The print history in the order the window shows it.
+        if (nombre.compare(QLatin1String("CTRLIMPR"), Qt::CaseInsensitive) == 0)
+            t->SetIndexFieldNames(QStringLiteral("CodigoImpreso;Fecha;Hora;Id"));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return t;
+}
+
+int TServiciosImpresoModuloDatos::ContextoAyuda(const QString& titulo)
+{
+    return fGENEINIC ? fGENEINIC->ListaTELQARMAP.Values(titulo).toInt() : 0;
+}
+
+void TServiciosImpresoModuloDatos::MostrarAyuda(int contexto)
+{
+    // As the main window's help: the help file at the map's number.
+    EjecutarPrograma(QStringLiteral("HH.EXE -mapid ") + QString::number(contexto) + QLatin1Char(' ') + RutaAyuda(),
+                     QString());
+}
+
+namespace {
+
+void avisar(const QString& texto) { Interaction().message({QStringLiteral("A"), QString(), texto, QString(), QString()}); }
+
+QString preguntar(const QString& texto, const QString& defecto)
+{
+    return Interaction().message({QStringLiteral("C"), QString(), texto, QString(), defecto});
+}
+
+bool esMemo(const TField* f) { return f->DataType() == ftMemo || f->DataType() == ftWideMemo || f->DataType() == ftFmtMemo; }
+
+// One cell of the workbook by the field's type.
+void celdaLibro(TbcExcel& libro, int fila, int col, const TField* f, bool cabecera)
+{
+    switch (f->DataType()) {
+    case ftDateTime:
+    case ftDate:
+    case ftTime: {
+        if (f->IsNull())
+            return;
+        const TDateTime v = f->AsDateTime();
+        if (f->FieldName().contains(QLatin1String("Hora")) || f->DataType() == ftTime)
+            libro.AsignarValorCeldaHoraMasivo(fila, col, FormatDateTime(QStringLiteral("hh:nn:ss"), v));
+        else if (double(v) != 0)
+            libro.AsignarValorCeldaFechaMasivo(fila, col, FormatDateTime(QStringLiteral("dd/mm/yyyy"), v));
+        return;
+    }
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        if (!f->IsNull())
+            libro.AsignarValorCeldaDecimalMasivo(fila, col,
+                                                 f->AsString().replace(FormatSettings().DecimalSeparator, QLatin1Char('.')));
+        return;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        if (!f->IsNull())
+            libro.AsignarValorCeldaIntegerMasivo(fila, col, f->AsString());
+        return;
+    default:
+        break;
+    }
+    if (esMemo(f)) {
+        QString t = f->AsString();
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        t.remove(QLatin1String("<ULTIMALINEA>"));
+        libro.AsignarValorCeldaStringMasivo(fila, col, t);
+    } else if (!(cabecera && f->IsBlob())) {
+        libro.AsignarValorCeldaStringMasivo(fila, col, f->AsString());
+    }
+}
+
+QList<TField*> camposExportados(TDataSet* d)
+{
+    QList<TField*> r;
+    for (int i = 0; i < d->FieldCount(); ++i)
+        if (d->Fields(i)->Tag != 999)
+            r << d->Fields(i);
+    return r;
+}
+
+}  // namespace
+
+void TServiciosImpresoModuloDatos::ExportarRegistrosAExcel(TDataSet* cabecera, TDataSet* lineas, const QString& nombreFichero,
+                                                          const QString& opciones)
+{
+    const bool sinDialogo = opciones.contains(QLatin1String("SinDialogo"));
+    const bool silenciosa = opciones.contains(QLatin1String("Silenciosa"));
+    if (lineas && !lineas->Active())
+        lineas = nullptr;
+    if (!cabecera || !cabecera->Active()) {
+        if (!sinDialogo)
+            avisar(QStringLiteral("¡La tabla o consulta debe estar activada previamente!"));
+        return;
+    }
+    QString archivo = nombreFichero;
+    if (!sinDialogo) {
+        FileRequest r;
+        r.kind = FileRequest::Save;
+        r.caption = TModuloDatos::GetMsgIdioma(QStringLiteral("Introducir el Nombre del Fichero de Excel"));
+        r.directory = nombreFichero.isEmpty() ? QString() : nombreFichero + QStringLiteral(".xlsx");
+        r.filter = TModuloDatos::GetMsgIdioma(QStringLiteral("Archivos Excel (*.xlsx)")) +
+                   QStringLiteral(";;Todos los Archivos (*.*)");
+        archivo = Interaction().chooseFile(r);
+        if (archivo.isEmpty())
+            return;
+    }
+    if (QFileInfo(archivo).fileName().section(QLatin1Char('.'), 0, 0).isEmpty())
+        return;
+    if (!archivo.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        archivo += QStringLiteral(".xlsx");
+    if (QFileInfo::exists(archivo) &&
+        preguntar(QStringLiteral("El archivo ya existe. ¿Desea remplazarlo?"), QStringLiteral("NO")) == QLatin1String("NO"))
+        return;
+    TbcExcel libro;
+    QString error;
+    if (!libro.CrearDocumentoMasivo(archivo, error)) {
+        if (!sinDialogo)
+            avisar(QStringLiteral("¡No ha sido posible grabar el archivo!. Motivo: ") + error);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool titulos = true;
+    if (!sinDialogo && !opciones.contains(QLatin1String("SinFormatoCampos")))
+        titulos = preguntar(QStringLiteral("¿Desea incluir la definición del formato de los campos?"), QStringLiteral("NO")) !=
+                  QLatin1String("NO");
+    const bool progreso = !silenciosa && fGENEINIC;
+    if (progreso)
+        fGENEINIC->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Exportar a Excel"), QStringLiteral("Procesando..."));
+    const QList<TField*> camposCab = camposExportados(cabecera);
+    const QList<TField*> camposLin = lineas ? camposExportados(lineas) : QList<TField*>();
+    libro.IniciarDatosColumnas();
+    if (!lineas) {
+        for (int c = 0; c < camposCab.size(); ++c) {
+            const TField* f = camposCab[c];
+            int ancho = 0;
+            switch (f->DataType()) {
+            case ftFloat:
+            case ftBCD:
+                ancho = 15;
+                break;
+            case ftDateTime:
+            case ftInteger:
+            case ftSmallint:
+                ancho = 10;
+                break;
+            case ftString:
+                ancho = f->Size();
+                break;
+            default:
+                ancho = esMemo(f) ? 40 : 0;
+            }
+            if (ancho > 0)
+                libro.AsignarAnchoColumnaMasivo(c + 1, std::min(ancho, 255));
+        }
+    }
+    libro.CerrarDatosColumnas();
+    libro.IniciarDatosHoja();
+    int fila = 0;
+    auto filaTitulos = [&](const QList<TField*>& campos) {
+        libro.IniciarFilaMasivo(++fila);
+        for (int c = 0; c < campos.size(); ++c)
+            libro.AsignarValorCeldaStringMasivo(fila, c + 1,
+                                                TModuloDatos::GetMsgIdioma(SepararPalabras(campos[c]->FieldName())));
+        libro.CerrarFilaMasivo();
+    };
+    auto filaDatos = [&](const QList<TField*>& campos, bool esCabecera) {
+        libro.IniciarFilaMasivo(++fila);
+        for (int c = 0; c < campos.size(); ++c)
+            celdaLibro(libro, fila, c + 1, campos[c], esCabecera);
+        libro.CerrarFilaMasivo();
+    };
+    if (titulos && !lineas)
+        filaTitulos(camposCab);
+    const int total = cabecera->RecordCount();
+    int n = 0;
+    for (cabecera->First(); !cabecera->Eof(); cabecera->Next()) {
+        if (progreso) {
+            fGENEINIC->MensajeProgreso(QString(), QString(), QStringLiteral("Exportando ") + QString::number(++n) +
+                                                                 QStringLiteral(" de ") + QString::number(total));
+            QCoreApplication::processEvents();
+        }
+        if (titulos && lineas)
+            filaTitulos(camposCab);
+        filaDatos(camposCab, true);
+        if (!lineas)
+            continue;
+        if (titulos)
+            filaTitulos(camposLin);
+        for (lineas->First(); !lineas->Eof(); lineas->Next())
+            filaDatos(camposLin, false);
+    }
+    if (progreso)
+        fGENEINIC->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    libro.CerrarDatosHoja();
+    const bool grabado = libro.CerrarDocumentoMasivo(error);
+    QApplication::restoreOverrideCursor();
+    if (!grabado) {
+        if (!sinDialogo)
+            avisar(QStringLiteral("¡No ha sido posible grabar el archivo!. Motivo: ") + error);
+        return;
+    }
+    if (sinDialogo)
+        return;
+    QString guardado = TModuloDatos::GetMsgIdioma(QStringLiteral("El resultado ha sido guardado en $Fichero"));
+    guardado.replace(QLatin1String("$Fichero"), archivo);
+    if (preguntar(guardado + QStringLiteral(". ") + QStringLiteral("¿Desea abrir el archivo y visualizar su contenido?"),
+                  QStringLiteral("NO")) == QLatin1String("SI") &&
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(archivo)))
+        avisar(QStringLiteral("¡Imposible ejecutar la aplicación!"));
+}
+
+QStringList TServiciosImpresoModuloDatos::ObjetosEnBLOBTAB(const QString& tabla, const QString& clave)
+{
+    QStringList r;
+    for (const QVariantMap& fila :
+         Consultar(QStringLiteral("SELECT IdObjeto FROM BLOBTAB   WHERE NombreTabla = ") + db::QuoteSqlString(tabla) +
+                   QStringLiteral("    AND ClaveTabla = ") + db::QuoteSqlString(clave)))
+        r << fila.value(QStringLiteral("IdObjeto")).toString();
+    return r;
+}
+
+QString TServiciosImpresoModuloDatos::GetTipoObjetoEnBLOBTAB(const QString& tabla, const QString& clave, const QString& id)
+{
+    const QList<QVariantMap> filas =
+        Consultar(QStringLiteral("SELECT TipoObjeto FROM BLOBTAB   WHERE NombreTabla = ") + db::QuoteSqlString(tabla) +
+                  QStringLiteral("    AND ClaveTabla = ") + db::QuoteSqlString(clave) +
+                  QStringLiteral("    AND IdObjeto = ") + db::QuoteSqlString(id));
+    return filas.isEmpty() ? QString() : filas.first().value(QStringLiteral("TipoObjeto")).toString().trimmed();
+}
+
+QString TServiciosImpresoModuloDatos::GetArchivoEnBLOBTAB(const QString& tabla, const QString& clave, const QString& id)
+{
+    if (!fGENEINIC)
+        return QString();
+    TQZLQuery q(fGENEINIC);
+    q.SQL.SetText(QStringLiteral("SELECT TipoObjeto, Objeto FROM BLOBTAB   WHERE NombreTabla = :NombreTabla    AND "
+                                 "ClaveTabla = :ClaveTabla    AND IdObjeto = :IdObjeto"));
+    q.Parameters().ParseSQL(q.SQL.Text());
+    q.Parameters().ParamByName(QStringLiteral("NombreTabla")).Value = tabla;
+    q.Parameters().ParamByName(QStringLiteral("ClaveTabla")).Value = clave;
+    q.Parameters().ParamByName(QStringLiteral("IdObjeto")).Value = id;
+    if (!TModuloDatos::EjecutarQuery(&q, QStringLiteral("Open Silencio")) || q.Eof())
+        return QString();
+    const QString tipo = textoCampo(q, QStringLiteral("TipoObjeto")).trimmed().toLower();
+    QTemporaryFile archivo(CarpetaTemporalInstalacion() + QStringLiteral("/BLOBTAB_XXXXXX.") + tipo);
+    archivo.setAutoRemove(false);
+    if (!archivo.open())
+        return QString();
+    archivo.write(q.FieldByName(QStringLiteral("Objeto"))->AsVariant().toByteArray());
+    archivo.close();
+    return archivo.fileName();
+}
+
+void AbrirConfiguracionImpresosEnContexto(const QString& codigo)
+{
+    // Opened from a print-form lookup box: on the form chosen there, without
+    // asking for a company; errors leave the calling window as it was.
+    try {
+        TfGENEIMPR::Contexto() = QStringLiteral("Contexto");
+        TfGENEIMPR ventana(QApplication::activeWindow());
+        if (ventana.Abierta()) {
+            ventana.PosicionarImpreso(codigo);
+            Interaction().execDialog(ventana);
+        }
+    } catch (const std::exception&) {
+    }
+    TfGENEIMPR::Contexto().clear();
 }
 
 void InstalarServiciosImpreso()

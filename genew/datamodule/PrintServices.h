@@ -46,6 +46,22 @@ public:
     void LiberarTablasConexion() override;
     QString GrupoAnalisisDelDato(const QString& tabla, const QString& categoria, const QString& clave) override;
     bool& CancelarProceso() override;
+    bool EsProcesoAutorizado(const QString& proceso) override;
+    // The framework's company choice; the company's abbreviation from EMPRESA.
+    bool CambioEmpresa(QString& abreviatura) override;
+    QStringList TablasEmpresa() override;
+    std::unique_ptr<TDataSet> AbrirTabla(const QString& nombre) override;
+    // The title's number in the program map "TELQAR.MAP".
+    int ContextoAyuda(const QString& titulo) override;
+    void MostrarAyuda(int contexto) override;
+    // The data module's workbook export: one sheet, a title row per block
+    // when wanted, the lines of each header after it; fields tagged 999 left out.
+    void ExportarRegistrosAExcel(TDataSet* cabecera, TDataSet* lineas, const QString& nombreFichero,
+                                 const QString& opciones) override;
+    QStringList ObjetosEnBLOBTAB(const QString& tabla, const QString& clave) override;
+    QString GetTipoObjetoEnBLOBTAB(const QString& tabla, const QString& clave, const QString& idObjeto) override;
+    // The object written to a temporary file named with its type.
+    QString GetArchivoEnBLOBTAB(const QString& tabla, const QString& clave, const QString& idObjeto) override;
 
 private:
     // Linked tables by company database and physical name, for one engine.
@@ -53,3 +69,5 @@ private:
 };
 
 void InstalarServiciosImpreso();
+// Ctrl+P on a print-form lookup box: the print-form window on that form, modal.
+void AbrirConfiguracionImpresosEnContexto(const QString& codigo);

@@ -4,6 +4,7 @@
 #include "genew/datamodule/ModuleServices.h"
 
 #include "components/QZLTable.h"
+#include "genew/datamodule/PrintServices.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/WindowServices.h"
 
@@ -54,6 +55,7 @@ public:
         TModuloDatos::LlamarPrograma(clase, w, NombreForm, Opciones);
         return w;
     }
+    void AbrirConfiguracionImpresos(const QString& Codigo) override { AbrirConfiguracionImpresosEnContexto(Codigo); }
     void CopiarRegistroAlBuffer(TDataSet* DataSet) override
     {
         if (ModuloDatos)

@@ -236,6 +236,13 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
                 QMetaObject::invokeMethod(grid, "doubleClicked", Q_ARG(QModelIndex, grid->currentIndex()));
             }
         });
+    if (es(Qt::Key_P, ctrl))
+        fila([&] {
+            auto* lookup = qobject_cast<TDBLookupComboBox*>(activo);
+            if (lookup && lookup->objectName() == QLatin1String("EditFormatoImpreso")
+                && sv.AccesoProgramaAutorizado(CodigoUsuarioActual, QStringLiteral("Configuración de Impresos"), QString()))
+                sv.AbrirConfiguracionImpresos(lookup->KeyValue().toString());
+        });
     if (es(Qt::Key_B, ctrl))
         fila([&] {
             if (auto* b = qobject_cast<QAbstractButton*>(

@@ -59,6 +59,9 @@ public:
     // RegistrarClaseVentana). Plain: the registered class through the main
     // window's child area; nullptr for a name nobody registered.
     virtual QWidget* LlamarPrograma(const QString& NombreForm, const QString& Opciones);
+    // The print-form window, modal, on the form of that code (Ctrl+P on a
+    // print-form lookup box). Plain: nothing.
+    virtual void AbrirConfiguracionImpresos(const QString& Codigo) {}
     // The text block stored under a code. Plain: none.
     virtual QString GetTextoFromTEXTO(const QString& Codigo) { return QString(); }
     // True for a field that holds a time of day. Plain: its name holds "Hora".

@@ -4,14 +4,20 @@
 #include "genew/printing/TfVOREZURO.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/Interaction.h"
+#include "platform/core/Text.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 
+#include <QAction>
 #include <QFile>
+#include <QFontDialog>
 #include <QFormLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QHBoxLayout>
 #include <QPrinterInfo>
 #include <QTabWidget>
@@ -48,6 +54,34 @@ const QStringList& TfGENEIMPR::TiposDocumento()
 TfGENEIMPR::TfGENEIMPR(TDataSet* impreso, TDataSet* historial, QWidget* parent)
     : QDialog(parent), m_impreso(impreso), m_historial(historial)
 {
+    Construir();
+    FormCreate();
+}
+
+TfGENEIMPR::TfGENEIMPR(QWidget* parent) : QDialog(parent)
+{
+    m_impresoPropio = ServiciosImpreso().AbrirTabla(QStringLiteral("IMPRESO"));
+    m_historialPropio = ServiciosImpreso().AbrirTabla(QStringLiteral("CTRLIMPR"));
+    m_impreso = m_impresoPropio.get();
+    m_historial = m_historialPropio.get();
+    if (!m_impreso) {
+        // Nothing to keep: the window closes at once, as for a company not chosen.
+        m_abierta = false;
+        auto vacia = std::make_unique<TClientDataSet>();
+        vacia->MutableFieldDefs() << TFieldDef{"Codigo", ftString, 20};
+        vacia->CreateDataSet();
+        m_impresoPropio = std::move(vacia);
+        m_impreso = m_impresoPropio.get();
+        m_historial = nullptr;
+        Construir();
+        return;
+    }
+    Construir();
+    FormCreate();
+}
+
+void TfGENEIMPR::Construir()
+{
     setObjectName(QStringLiteral("fGENEIMPR"));
     setWindowTitle(QStringLiteral("Configuración de Impresos"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -56,14 +90,54 @@ TfGENEIMPR::TfGENEIMPR(TDataSet* impreso, TDataSet* historial, QWidget* parent)
     m_fuente->SetDataSet(m_impreso);
 
     auto* raiz = new QVBoxLayout(this);
+    MenuVentana = new QMenuBar(this);
+    raiz->setMenuBar(MenuVentana);
+    Ficha1 = MenuVentana->addMenu(QStringLiteral("&Ficha"));
+    auto accion = [this](const QString& texto, const QKeySequence& atajo, void (TfGENEIMPR::*metodo)()) {
+        QAction* a = Ficha1->addAction(texto);
+        if (!atajo.isEmpty())
+            a->setShortcut(atajo);
+        connect(a, &QAction::triggered, this, [this, metodo] { (this->*metodo)(); });
+        return a;
+    };
+    IralPaneldeControl1 = accion(QStringLiteral("&Ir al Panel de Control"), QKeySequence(Qt::Key_F3),
+                                 &TfGENEIMPR::IrAlPanelDeControl);
+    Agregar1 = accion(QStringLiteral("&Agregar"), QKeySequence(Qt::Key_F5), &TfGENEIMPR::pbAgregarClick);
+    Eliminar1 = accion(QStringLiteral("&Eliminar"), QKeySequence(Qt::Key_F6), &TfGENEIMPR::pbEliminarClick);
+    EliminacionMultiple1 = accion(QStringLiteral("Eliminación &Múltiple..."), {}, &TfGENEIMPR::EliminacionMultiple1Click);
+    Buscar1 = accion(QStringLiteral("&Buscar Registro..."), QKeySequence(Qt::Key_F11), &TfGENEIMPR::Buscar1Click);
+    FiltrarRegistros1 =
+        accion(QStringLiteral("&Filtrar Registros..."), QKeySequence(Qt::Key_F12), &TfGENEIMPR::FiltrarRegistros1Click);
+    CopiarRegistrosaOtrasEmpresas1 = accion(QStringLiteral("Copiar &Registros a Otras Empresas..."), {},
+                                            &TfGENEIMPR::CopiarRegistrosaOtrasEmpresas1Click);
+    CancelarEdicion1 = accion(QStringLiteral("&Cancelar Edición"), QKeySequence(Qt::Key_Escape), &TfGENEIMPR::pbCancelarClick);
+    ListadoProgramable1 =
+        accion(QStringLiteral("Listado &Programable..."), {}, &TfGENEIMPR::ListadoProgramable1Click);
+    DocumentacionElectronica1 = Ficha1->addAction(QStringLiteral("&Documentación Electrónica..."));
+    DocumentacionElectronica1->setEnabled(false);
+    Cerrar1 = accion(QStringLiteral("C&errar"), {}, &TfGENEIMPR::Cerrar1Click);
+
     auto* barra = new QHBoxLayout;
     raiz->addLayout(barra);
+    PanelControl = new QWidget(this);
+    PanelControl->setFocusPolicy(Qt::StrongFocus);
+    auto* navegador = new QHBoxLayout(PanelControl);
+    navegador->setContentsMargins(0, 0, 0, 0);
+    barra->addWidget(PanelControl);
+    pbPrimero = BotonHerramienta(PanelControl, navegador, QStringLiteral("|<"), QStringLiteral("Ir al primer registro"));
+    pbAnterior = BotonHerramienta(PanelControl, navegador, QStringLiteral("<"), QStringLiteral("Ir al registro anterior"));
+    pbSiguiente = BotonHerramienta(PanelControl, navegador, QStringLiteral(">"), QStringLiteral("Ir al registro siguiente"));
+    pbUltimo = BotonHerramienta(PanelControl, navegador, QStringLiteral(">|"), QStringLiteral("Ir al ultimo registro"));
     pbAgregar = BotonHerramienta(this, barra, QStringLiteral("+"), QStringLiteral("Agregar registros"));
     pbEliminar = BotonHerramienta(this, barra, QStringLiteral("-"), QStringLiteral("Eliminar el registro actual"));
     pbConforme = BotonHerramienta(this, barra, QStringLiteral("OK"), QStringLiteral("Aceptar y grabar los datos actuales"));
     pbCancelar = BotonHerramienta(this, barra, QStringLiteral("X"), QStringLiteral("Cancelar la edicion sin grabar"));
+    pbRefrescar = BotonHerramienta(this, barra, QStringLiteral("R"), QStringLiteral("Refrescar todas las tablas"));
+    // Pressing cancel takes the focus, so that leaving the code for it checks nothing.
+    pbCancelar->setFocusPolicy(Qt::StrongFocus);
     pbPrevisualizar_Simular =
         BotonHerramienta(this, barra, QStringLiteral("F9"), QStringLiteral("Salvar y Simular la previsualización del informe"));
+    pbFont = BotonHerramienta(this, barra, QStringLiteral("Aa"), QStringLiteral("Cambiar el font de las instrucciones"));
     pbImportar = BotonHerramienta(this, barra, QStringLiteral("Imp."), QStringLiteral("Importar las instrucciones desde un fichero de texto (ASCII)"));
     pbExportar = BotonHerramienta(this, barra, QStringLiteral("Exp."), QStringLiteral("Exportar las instrucciones a un fichero de texto (ASCII)"));
     barra->addStretch();
@@ -94,7 +168,8 @@ TfGENEIMPR::TfGENEIMPR(TDataSet* impreso, TDataSet* historial, QWidget* parent)
     EditControlImpresion->SetItems({QStringLiteral("Ninguno"), QStringLiteral("Por Defecto"), QStringLiteral("Advertencia"),
                                     QStringLiteral("Bloqueo"), QStringLiteral("Advertencia solo para Eliminar"),
                                     QStringLiteral("Bloqueo solo para Eliminar")});
-    EditTablaControlImpresion = enlazar(new TDBEdit(this), "TablaControlImpresion");
+    EditTablaControlImpresion = enlazar(new TDBComboBox(this), "TablaControlImpresion");
+    EditTablaControlImpresion->setEditable(true);
     ficha->addRow(QStringLiteral("Código"), EditCodigo);
     ficha->addRow(QStringLiteral("Descripción"), EditDescripcion);
     ficha->addRow(QStringLiteral("Tipo Documento"), EditTipoDocumento);
@@ -132,6 +207,18 @@ TfGENEIMPR::TfGENEIMPR(TDataSet* impreso, TDataSet* historial, QWidget* parent)
     pestanas->setCurrentIndex(0);
     raiz->addWidget(pestanas, 1);
 
+    connect(pbPrimero, &QToolButton::clicked, this, [this] { pbPrimeroClick(); });
+    connect(pbAnterior, &QToolButton::clicked, this, [this] { pbAnteriorClick(); });
+    connect(pbSiguiente, &QToolButton::clicked, this, [this] { pbSiguienteClick(); });
+    connect(pbUltimo, &QToolButton::clicked, this, [this] { pbUltimoClick(); });
+    connect(pbRefrescar, &QToolButton::clicked, this, [this] { pbRefrescarClick(); });
+    connect(pbFont, &QToolButton::clicked, this, [this] {
+        QFontDialog dialogo(EditInstrucciones->font(), this);
+        if (Interaction().execDialog(dialogo) == QDialog::Accepted)
+            EditInstrucciones->setFont(dialogo.selectedFont());
+    });
+    connect(EditCodigo, &QLineEdit::editingFinished, this, [this] { SalidaCodigo(); });
+    connect(m_fuente, &TDataSource::stateChanged, this, [this] { HabilitarBotones(); });
     connect(pbAgregar, &QToolButton::clicked, this, [this] { pbAgregarClick(); });
     connect(pbEliminar, &QToolButton::clicked, this, [this] { pbEliminarClick(); });
     connect(pbConforme, &QToolButton::clicked, this, [this] { pbConformeClick(); });
@@ -140,11 +227,53 @@ TfGENEIMPR::TfGENEIMPR(TDataSet* impreso, TDataSet* historial, QWidget* parent)
     connect(pbImportar, &QToolButton::clicked, this, [this] { pbImportarClick(); });
     connect(pbExportar, &QToolButton::clicked, this, [this] { pbExportarClick(); });
     connect(pbSalir, &QToolButton::clicked, this, [this] { accept(); });
+}
+
+void TfGENEIMPR::FormCreate()
+{
+    if (Contexto() != QLatin1String("Contexto")) {
+        QString abreviatura;
+        bool elegida = false;
+        try {
+            elegida = ServiciosImpreso().CambioEmpresa(abreviatura);
+        } catch (const std::exception&) {
+            elegida = false;
+        }
+        if (!elegida) {
+            m_abierta = false;
+            return;
+        }
+        if (!abreviatura.isEmpty())
+            setWindowTitle(abreviatura + QStringLiteral(": ") + windowTitle());
+    }
+    if (!ServiciosImpreso().EsProcesoAutorizado(QStringLiteral("Modificar Impresos"))) {
+        m_soloLectura = true;
+        m_impreso->SetReadOnly(true);
+        if (m_historial)
+            m_historial->SetReadOnly(true);
+    }
+    QStringList tablas = ServiciosImpreso().TablasEmpresa();
+    tablas.sort(Qt::CaseInsensitive);
+    EditTablaControlImpresion->SetItems(tablas);
     HabilitarBotones();
+    pbSalir->setFocus();
+}
+
+QString& TfGENEIMPR::Contexto()
+{
+    static QString contexto;
+    return contexto;
+}
+
+void TfGENEIMPR::done(int r)
+{
+    Contexto().clear();
+    QDialog::done(r);
 }
 
 TfGENEIMPR::~TfGENEIMPR()
 {
+    Contexto().clear();
     if (m_historial) {
         m_historial->SetFiltered(false);
         m_historial->SetOnFilterRecord({});
@@ -165,13 +294,137 @@ void TfGENEIMPR::Asignar(const QString& campo, const QString& valor)
 
 void TfGENEIMPR::HabilitarBotones()
 {
+    if (!pbConforme)
+        return;
     const bool editando = m_impreso->State() == dsEdit || m_impreso->State() == dsInsert;
+    const bool cambios = !m_soloLectura;
     pbConforme->setEnabled(editando);
     pbCancelar->setEnabled(editando);
-    pbAgregar->setEnabled(!editando);
-    pbEliminar->setEnabled(!editando);
-    pbSalir->setEnabled(!editando);
+    CancelarEdicion1->setEnabled(editando);
+    for (QToolButton* b : {pbRefrescar, pbSalir})
+        b->setEnabled(!editando);
+    for (QAction* a : {Buscar1, FiltrarRegistros1, Cerrar1})
+        a->setEnabled(!editando);
+    for (QToolButton* b : {pbEliminar, pbAgregar, pbImportar})
+        b->setEnabled(!editando && cambios);
+    for (QAction* a : {Agregar1, Eliminar1, EliminacionMultiple1, CopiarRegistrosaOtrasEmpresas1})
+        a->setEnabled(!editando && cambios);
     EditCodigo->SetReadOnly(m_impreso->State() != dsInsert);
+    EditCodigo->setStyleSheet(m_impreso->State() == dsInsert ? QString()
+                                                              : QStringLiteral("QLineEdit { background: palette(button); }"));
+}
+
+bool TfGENEIMPR::PosicionarImpreso(const QString& codigo)
+{
+    try {
+        return m_impreso->Locate(QStringLiteral("Codigo"), codigo);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TfGENEIMPR::SalidaCodigo()
+{
+    if (m_comprobandoCodigo || (m_impreso->State() != dsEdit && m_impreso->State() != dsInsert))
+        return true;
+    if (pbCancelar->hasFocus())
+        return true;
+    if (Valor(QStringLiteral("Codigo")).trimmed().isEmpty()) {
+        pbCancelarClick();
+        return true;
+    }
+    m_comprobandoCodigo = true;  // a warning takes the focus, which would leave the field again
+    bool ok = ValidarDatos(QStringLiteral("EditCodigo"));
+    TRegistroImpreso existente;
+    if (ok && m_impreso->State() == dsInsert &&
+        ServiciosImpreso().LeerImpreso(Valor(QStringLiteral("Codigo")), existente)) {
+        aviso(QStringLiteral("¡ Ya existe el registro !"));
+        ok = false;
+    }
+    m_comprobandoCodigo = false;
+    if (!ok)
+        EditCodigo->setFocus();
+    return ok;
+}
+
+void TfGENEIMPR::pbPrimeroClick() { m_impreso->First(); }
+
+void TfGENEIMPR::pbAnteriorClick()
+{
+    m_impreso->Prior();
+    if (m_impreso->Bof())
+        Interaction().message({QStringLiteral("I"), QString(), QStringLiteral("Está Vd. en el primer registro"), QString(), QString()});
+}
+
+void TfGENEIMPR::pbSiguienteClick()
+{
+    m_impreso->Next();
+    if (m_impreso->Eof())
+        Interaction().message({QStringLiteral("I"), QString(), QStringLiteral("Está Vd. en el último registro"), QString(), QString()});
+}
+
+void TfGENEIMPR::pbUltimoClick() { m_impreso->Last(); }
+
+void TfGENEIMPR::pbRefrescarClick()
+{
+    for (TDataSet* t : {m_impreso, m_historial})
+        if (t && t->Active())
+            t->Refresh();
+}
+
+void TfGENEIMPR::IrAlPanelDeControl() { PanelControl->setFocus(); }
+
+void TfGENEIMPR::HerramientaNoDisponible(QAction* item)
+{
+    QString texto = item ? item->text() : QString();
+    texto.remove(QLatin1Char('&'));
+    Interaction().message({QStringLiteral("I"), QString(),
+                           QStringLiteral("\"") + texto +
+                               QStringLiteral("\" todavía no está disponible en esta versión del programa."),
+                           QString(), QString()});
+}
+
+void TfGENEIMPR::EliminacionMultiple1Click() { HerramientaNoDisponible(EliminacionMultiple1); }
+void TfGENEIMPR::Buscar1Click() { HerramientaNoDisponible(Buscar1); }
+void TfGENEIMPR::FiltrarRegistros1Click() { HerramientaNoDisponible(FiltrarRegistros1); }
+void TfGENEIMPR::CopiarRegistrosaOtrasEmpresas1Click() { HerramientaNoDisponible(CopiarRegistrosaOtrasEmpresas1); }
+void TfGENEIMPR::ListadoProgramable1Click() { HerramientaNoDisponible(ListadoProgramable1); }
+void TfGENEIMPR::Cerrar1Click() { reject(); }
+
+void TfGENEIMPR::Ayuda()
+{
+    // The title without the company's abbreviation names the window in the map.
+    QString titulo = windowTitle();
+    const int dos = Pos(QStringLiteral(": "), titulo);
+    if (dos > 0)
+        titulo = Copy(titulo, dos + 2);
+    ServiciosImpreso().MostrarAyuda(ServiciosImpreso().ContextoAyuda(titulo));
+}
+
+void TfGENEIMPR::keyPressEvent(QKeyEvent* e)
+{
+    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::NoModifier && e->key() == Qt::Key_F1) {
+        Ayuda();
+        return;
+    }
+    if (mods == Qt::NoModifier && e->key() == Qt::Key_F9) {
+        pbPrevisualizar_SimularClick();
+        return;
+    }
+    if (mods == Qt::NoModifier && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        !EditInstrucciones->hasFocus() && !DBGridHistorial->hasFocus()) {
+        // Enter moves on, as in every window of the program; the memo takes it as a new line.
+        focusNextChild();
+        return;
+    }
+    if (mods == Qt::NoModifier && e->key() == Qt::Key_Escape) {
+        // Esc cancels an edit; it does not close the window.
+        if (m_impreso->State() == dsEdit || m_impreso->State() == dsInsert)
+            pbCancelarClick();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 bool TfGENEIMPR::ValidarDatos(const QString& control)
@@ -216,18 +469,27 @@ bool TfGENEIMPR::GrabarDatos()
         HabilitarBotones();
         return false;
     }
+    OfrecerTipoDocumento();
+    HabilitarBotones();
+    return true;
+}
+
+void TfGENEIMPR::OfrecerTipoDocumento()
+{
     const QString tipo = Valor(QStringLiteral("TipoDocumento"));
     if (!ListaTiposDocumento.contains(tipo)) {
         ListaTiposDocumento << tipo;
         ListaTiposDocumento.sort();
         EditTipoDocumento->SetItems(ListaTiposDocumento);
     }
-    HabilitarBotones();
-    return true;
 }
 
 void TfGENEIMPR::pbAgregarClick()
 {
+    if (m_soloLectura)
+        return;
+    // Writable before the record starts, so that its data link edits from the start.
+    EditCodigo->SetReadOnly(false);
     m_impreso->Append();
     Asignar(QStringLiteral("TipoDocumento"), QStringLiteral("Otro"));
     Asignar(QStringLiteral("Modo"), QStringLiteral("Grafico"));
@@ -239,9 +501,22 @@ void TfGENEIMPR::pbAgregarClick()
 
 void TfGENEIMPR::pbConformeClick()
 {
-    const bool nuevo = m_impreso->State() == dsInsert;
-    if (GrabarDatos() && nuevo)
-        pbAgregarClick();  // forms are entered one after another
+    if (m_impreso->State() != dsInsert) {
+        GrabarDatos();
+        return;
+    }
+    if (!ValidarDatos())
+        return;
+    try {
+        m_impreso->Post();
+    } catch (const std::exception&) {
+        m_impreso->Cancel();
+        aviso(QStringLiteral("¡ El registro no ha sido grabado !"));
+        HabilitarBotones();
+        return;
+    }
+    OfrecerTipoDocumento();
+    pbAgregarClick();  // forms are entered one after another
 }
 
 void TfGENEIMPR::pbCancelarClick()
@@ -252,7 +527,7 @@ void TfGENEIMPR::pbCancelarClick()
 
 void TfGENEIMPR::pbEliminarClick()
 {
-    if (m_impreso->State() != dsBrowse || m_impreso->IsEmpty())
+    if (m_soloLectura || m_impreso->State() != dsBrowse || m_impreso->IsEmpty())
         return;
     const QString r = Interaction().message({QStringLiteral("C"), QString(),
                                              QStringLiteral("¿ Está seguro de querer eliminar el registro ?"), QString(),
@@ -293,6 +568,8 @@ void TfGENEIMPR::pbImportarClick()
     FileRequest r;
     r.kind = FileRequest::Open;
     r.caption = QStringLiteral("Importar desde un Archivo de Texto");
+    if (m_soloLectura)
+        return;
     const QString archivo = Interaction().chooseFile(r);
     if (archivo.isEmpty())
         return;

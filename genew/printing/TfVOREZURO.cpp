@@ -61,9 +61,6 @@ TfVOREZURO::TfVOREZURO(QWidget* parent) : QDialog(parent)
     ScrollBox1->setWidget(Image1);
     ScrollBox1->viewport()->installEventFilter(this);
     raiz->addWidget(ScrollBox1, 1);
-    // The Excel export needs the data module's workbook writer, which this
-    // window cannot reach: the button stays off.
-    pbExcel_Exportar->setEnabled(false);
 
     connect(SpinEditPagina, qOverload<int>(&QSpinBox::valueChanged), this, [this] { SpinEditPaginaChange(); });
     connect(SpinEditZoom, qOverload<int>(&QSpinBox::valueChanged), this, [this] { MostrarPagina(SpinEditPagina->value()); });
@@ -75,6 +72,8 @@ TfVOREZURO::TfVOREZURO(QWidget* parent) : QDialog(parent)
     connect(pbImprimir, &QToolButton::clicked, this, [this] { pbImprimirClick(); });
     connect(pbImprimir2_Pagina, &QToolButton::clicked, this, [this] { pbImprimir2_PaginaClick(); });
     connect(pbPDF_Exportar, &QToolButton::clicked, this, [this] { pbPDF_ExportarClick(); });
+    connect(pbExcel_Exportar, &QToolButton::clicked, this, [this] { pbExcel_ExportarClick(); });
+    connect(pbAyuda, &QToolButton::clicked, this, [this] { pbAyudaClick(); });
     connect(pbSalir, &QPushButton::clicked, this, [this] { accept(); });
 
     Motor.AnchoAreaPrevia = ScrollBox1->viewport()->width() > 100 ? ScrollBox1->viewport()->width() : 794;
@@ -85,6 +84,15 @@ TfVOREZURO::TfVOREZURO(QWidget* parent) : QDialog(parent)
 }
 
 TfVOREZURO::~TfVOREZURO() = default;
+
+void TfVOREZURO::pbExcel_ExportarClick()
+{
+    // The documents and their lines as the caller filled them; the user
+    // chooses the workbook there.
+    ServiciosImpreso().ExportarRegistrosAExcel(Motor.Temporal(), Motor.LTemporal(), QString(), QString());
+}
+
+void TfVOREZURO::pbAyudaClick() { ServiciosImpreso().MostrarAyuda(ServiciosImpreso().ContextoAyuda(windowTitle())); }
 
 void TfVOREZURO::FormShow()
 {

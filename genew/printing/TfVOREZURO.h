@@ -49,6 +49,8 @@ public:
     void pbImprimirClick();
     void pbImprimir2_PaginaClick();
     void pbPDF_ExportarClick();
+    void pbExcel_ExportarClick();
+    void pbAyudaClick();
     // The proposed PDF file name for a form description.
     static QString NombrePDFPropuesto(const QString& descripcion);
 

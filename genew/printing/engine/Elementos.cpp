@@ -4,6 +4,7 @@
 #include "genew/printing/engine/MotorImpreso.h"
 
 #include "genew/datamodule/helpers/Colors.h"
+#include "genew/datamodule/helpers/Documents.h"
 #include "genew/datamodule/helpers/Letters.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/Numbers.h"
@@ -836,6 +837,59 @@ void TMotorImpreso::InicializarSuma(const TInstruccion& i)
         L.SumaYSigue.Valor[static_cast<size_t>(s)] = 0;
 }
 
+QVariantList TMotorImpreso::ValoresClaveConexion(const QString& tablaFisica, const QString& claves, TDataSet* tabla,
+                                                int camposClave)
+{
+    const QStringList items = claves.split(QLatin1Char('|')).mid(0, 4);
+    const bool docutron = tablaFisica.compare(QLatin1String("DOCUTRON"), Qt::CaseInsensitive) == 0;
+    QVariantList valores;
+    for (int n = 0; n < items.size(); ++n) {
+        const QString& item = items[n];
+        if (docutron && n == 1 && item.startsWith(QLatin1Char('"'))) {
+            // The record key of a stored document: fields joined by a bar,
+            // written as Campo1+"|"+Campo2 (the bar arrives as the substitute).
+            QString lista = item;
+            if (!L.DelimitadorStdAlt.isEmpty())
+                lista.replace(L.DelimitadorStdAlt, QStringLiteral("|"));
+            QStringList partes;
+            for (QString nombre : lista.split(QStringLiteral("+\"|\"+"))) {
+                nombre.remove(QLatin1Char('"'));
+                if (TField* f = tabla->FindField(nombre.trimmed()))
+                    partes << f->AsString();
+            }
+            valores << partes.join(QLatin1Char('|'));
+        } else if (item.startsWith(QLatin1Char('"'))) {
+            valores << item.section(QLatin1Char('"'), 1, 1);
+        } else if (EsClaveGrupoAnalisis(item)) {
+            valores << ValorGrupoAnalisis(item, tabla);
+        } else if (TField* f = tabla->FindField(item)) {
+            valores << f->AsString();
+        } else {
+            valores << QString();
+        }
+    }
+    if (valores.size() != 1)
+        return valores;
+    // One item is a document reference ("OF:1234/2"): its parts are the key.
+    const QString ref = valores.first().toString();
+    if (EsDocumentoOF(ref)) {
+        valores = {ParteDocumento(QStringLiteral("OF"), ref)};
+        if (camposClave > 1)
+            valores << ParteDocumento(QStringLiteral("SEC"), ref);
+    } else if (EsDocumentoPP(ref)) {
+        valores = {ParteDocumento(QStringLiteral("PP"), ref), ParteDocumento(QStringLiteral("LIN"), ref)};
+    } else if (EsDocumentoII(ref)) {
+        valores = {ParteDocumento(QStringLiteral("II"), ref)};
+    } else if (EsDocumentoOT(ref)) {
+        valores = {ParteDocumento(QStringLiteral("OT"), ref)};
+    } else if (EsDocumentoUE(ref)) {
+        valores = {ParteDocumento(QStringLiteral("OT"), ref), ParteDocumento(QStringLiteral("UE"), ref)};
+    } else if (EsDocumentoUC(ref)) {
+        valores = {ParteDocumento(QStringLiteral("OT"), ref), ParteDocumento(QStringLiteral("UC"), ref)};
+    }
+    return valores;
+}
+
 TDataSet* TMotorImpreso::LocalizarConexion(const QString& referencia, TDataSet* tabla, QString& campo)
 {
     // "table.field" or "table.link.field", optionally followed by ",n".
@@ -843,37 +897,28 @@ TDataSet* TMotorImpreso::LocalizarConexion(const QString& referencia, TDataSet* 
     if (partes.size() < 2)
         return nullptr;
     campo = partes.last();
-    const QString nombre = partes.first();
     const QString enlace = partes.size() > 2 ? partes[1] : QString();
-    const QString fisico = nombre;
+    const QString fisico = NombreTablaReal(partes.first());
     TDataSet* t = ServiciosImpreso().TablaConexion(fisico);
     if (!t)
         return nullptr;
+    const QStringList claves =
+        ServiciosImpreso().NombreCamposIndice(fisico, QStringLiteral("Clave1")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     bool encontrado = false;
     for (const QString& entrada : L.ListaConexion) {
         const QString origen = entrada.section(QLatin1Char('>'), 0, 0);
-        if (origen.section(QLatin1Char('.'), 0, 0).compare(nombre, Qt::CaseInsensitive) != 0)
+        if (!entrada.contains(QLatin1Char('>')) ||
+            origen.section(QLatin1Char('.'), 0, 0).compare(fisico, Qt::CaseInsensitive) != 0)
             continue;
         if (!enlace.isEmpty() && origen.section(QLatin1Char('.'), 1) != enlace)
             continue;
-        QVariantList valores;
-        for (const QString& item : entrada.section(QLatin1Char('>'), 1).split(QLatin1Char('|')).mid(0, 4)) {
-            if (item.startsWith(QLatin1Char('"')))
-                valores << item.section(QLatin1Char('"'), 1, 1);
-            else if (EsClaveGrupoAnalisis(item))
-                valores << ValorGrupoAnalisis(item, tabla);
-            else if (TField* f = tabla->FindField(item))
-                valores << f->AsString();
-            else
-                valores << QString();
-        }
-        const QStringList claves = ServiciosImpreso().NombreCamposIndice(fisico, QStringLiteral("Clave1"))
-                                       .split(QLatin1Char(';'), Qt::SkipEmptyParts)
-                                       .mid(0, static_cast<int>(valores.size()));
         try {
-            encontrado = !claves.isEmpty() &&
-                         t->Locate(claves.join(QLatin1Char(';')),
-                                   claves.size() == 1 ? valores.first() : QVariant(valores.mid(0, claves.size())));
+            const QVariantList valores =
+                ValoresClaveConexion(fisico, entrada.section(QLatin1Char('>'), 1), tabla, static_cast<int>(claves.size()));
+            const QStringList usadas = claves.mid(0, std::min<qsizetype>(4, valores.size()));
+            encontrado = !usadas.isEmpty() &&
+                         t->Locate(usadas.join(QLatin1Char(';')),
+                                   usadas.size() == 1 ? valores.first() : QVariant(valores.mid(0, usadas.size())));
         } catch (const std::exception&) {
             encontrado = false;
         }

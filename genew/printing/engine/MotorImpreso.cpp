@@ -134,6 +134,10 @@ void TMotorImpreso::ImprimirDocumento()
     ServiciosImpreso().CancelarProceso() = false;
     L.PosicionContadorImpresosPorHoja = 1;
     ListaArchivosPDF.clear();
+    if ((!VistaPrevia || EsSalidaPDF()) && DocumentosAdjuntosAuto()) {
+        ImprimirDocumentosConAdjuntos();
+        return;
+    }
     if (EsSalidaPDF()) {
         SetDispositivo(kPantalla);
         m_pdf->Clear();
@@ -173,7 +177,7 @@ void TMotorImpreso::ImprimirDocumento()
                 ListaClavesTemporal.clear();
             }
         }
-        ImprimirDocumentosWord();
+        ImprimirDocumentosWord(QString());
         UnirArchivosPDF();
         return;
     }
@@ -184,6 +188,21 @@ void TMotorImpreso::ImprimirDocumento()
         ListaClavesTemporal.clear();
         Fondo = QImage();
     }
+}
+
+bool TMotorImpreso::DocumentosAdjuntosAuto()
+{
+    if (!m_temporal || !m_temporal->Active() || m_temporal->IsEmpty())
+        return false;
+    m_temporal->First();
+    QString codigo = CodigoFormatoImpreso;
+    if (TField* f = m_temporal->FindField(QStringLiteral("CodigoImpreso"))) {
+        const QString c = f->AsString();
+        if (!c.isEmpty() && c != QLatin1String("Por Defecto"))
+            codigo = c;
+    }
+    return !codigo.isEmpty() && CargarImpreso(codigo) &&
+           L.ValorClave(QStringLiteral("DocumentosAdjuntos")) == QLatin1String("Auto");
 }
 
 void TMotorImpreso::UnirArchivosPDF()
@@ -262,7 +281,7 @@ void TMotorImpreso::ProcesarDocumentos()
     }
     if (L.Impreso.Modo == QLatin1String("MSWord")) {
         L.SepararSecciones();
-        ImprimirModoWord();
+        ImprimirModoWord(impresora);
         return;
     }
     L.FinLineasContinuo = TLenguajeImpreso::SinLimite;
@@ -306,8 +325,11 @@ void TMotorImpreso::ProcesarDocumentos()
             DibujarRegla();
         } else {
             ImpresoraParaDocumentosAdjuntos = impresora;
-            if (!EleccionImpresora())
+            if (!EleccionImpresora()) {
+                // Nothing printed: nothing goes with it either.
+                ImpresoraParaDocumentosAdjuntos = QStringLiteral("Ninguna");
                 return;
+            }
             L.AnchuraPaginaImpresora = m_impresora->AnchoFisico();
             L.LongitudPaginaImpresora = m_impresora->AltoFisico();
         }
@@ -459,7 +481,7 @@ void TMotorImpreso::ProcesarDocumentos()
         m_trabajoImpresora = false;
     }
     if (!enPantalla && !RunCancelado)
-        ImprimirDocumentosWord();
+        ImprimirDocumentosWord(ImpresoraParaDocumentosAdjuntos);
     if (RunCancelado && ServiciosImpreso().CancelarProceso()) {
         ServiciosImpreso().CancelarProceso() = false;
         mensaje(QStringLiteral("I"), QStringLiteral("Impresión interrumpida por el usuario: ") + IntToStr(ContadorPaginas) +

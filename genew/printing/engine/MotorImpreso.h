@@ -45,6 +45,8 @@ public:
     // `indexFieldNames` is LTemporal's key in order (LineaMemo last).
     void SetTablas(TDataSet* temporal, TDataSet* ltemporal = nullptr, const QString& masterFields = QString(),
                    const QString& indexFieldNames = QString());
+    TDataSet* Temporal() const { return m_temporal; }
+    TDataSet* LTemporal() const { return m_ltemporal; }
 
     // Prints as the hand-over asks; returns when printed, written or the
     // preview closed. The preview is shown through `MostrarPrevia`.
@@ -133,8 +135,18 @@ private:
     void UnirArchivosPDF();
     void ImprimirASCII();
     bool ConectarWord();
-    void ImprimirModoWord();
-    void ImprimirDocumentosWord();
+    void ImprimirModoWord(const QString& impresora);
+    void ImprimirDocumentosWord(const QString& impresora);
+    void ImprimirDocumentosConAdjuntos();
+    // The run's form (of its first document) prints each document with its attachments.
+    bool DocumentosAdjuntosAuto();
+    // A file of its own in the temporary folder: prefix, a unique part, ".pdf".
+    QString ArchivoTemporal(const QString& prefijo) const;
+    // Fills a working copy of a Word document; the file filled (the copy, or
+    // its .docx form for older formats), empty when it could not be opened.
+    QString RellenarDocumentoWord(const QString& copia, const QList<QPair<QString, QString>>& valores, QString& error);
+    // A filled document to the printer, or to a PDF file of the run's list.
+    void SalidaDocumentoWord(const QString& archivo, const QString& impresora, int numero);
 
     // Elements.
     TDataSet* TablaDatos() const;
@@ -163,6 +175,9 @@ private:
     QString TextoCampo(TField* f, const TElementoValor& e, int n);
     QString ValorCampoConexion(const QString& referencia, TDataSet* tabla);
     TDataSet* LocalizarConexion(const QString& referencia, TDataSet* tabla, QString& campo);
+    // The key values of one link entry's items (after its ">") for a table
+    // whose primary key has `camposClave` fields.
+    QVariantList ValoresClaveConexion(const QString& tablaFisica, const QString& claves, TDataSet* tabla, int camposClave);
     QString ValorGrupoAnalisis(const QString& nombre, TDataSet* tabla);
     QString FormatearNumero(double v, const QString& f1, const QString& f2, const QString& f3, const QString& campo);
     int LineaMemo(TDataSet* tabla) const;

@@ -1,6 +1,7 @@
 #include "genew/printing/engine/ServiciosImpreso.h"
 
 #include "platform/core/Interaction.h"
+#include "platform/data/DataSet.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
 
 TImpresora::~TImpresora() = default;
 
@@ -165,19 +168,70 @@ QString TServiciosImpreso::UnirPDF(const QStringList& archivos, const QString& d
 
 QString TServiciosImpreso::WordAPDF(const QString& origen, const QString& destino)
 {
+    return ConvertirDocumento(origen, QStringLiteral("pdf"), destino);
+}
+
+QString TServiciosImpreso::ConvertirDocumento(const QString& origen, const QString& formato, const QString& destino)
+{
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
-        return QStringLiteral("LibreOffice no está instalado: no es posible convertir documentos Word");
-    const QString carpeta = QFileInfo(destino).absolutePath();
-    const QString error = ejecutar(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                                             QStringLiteral("pdf"), QStringLiteral("--outdir"), carpeta, origen});
+        return QStringLiteral("LibreOffice no está instalado en este equipo");
+    // A profile of its own, so that a LibreOffice the user has open does
+    // not take the conversion over; a folder of its own for the result, so
+    // that no other file of that name is overwritten; the document by its
+    // absolute path, so that no name reads as an option.
+    QTemporaryDir perfil, salida;
+    const QString error =
+        ejecutar(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(perfil.path()).toString(),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), formato,
+                           QStringLiteral("--outdir"), salida.path(), QFileInfo(origen).absoluteFilePath()});
     if (!error.isEmpty())
         return error;
-    const QString generado = carpeta + QLatin1Char('/') + QFileInfo(origen).completeBaseName() + QStringLiteral(".pdf");
-    if (generado != destino) {
-        QFile::remove(destino);
-        if (!QFile::rename(generado, destino))
-            return QStringLiteral("No se ha generado el archivo ") + destino;
-    }
+    const QString generado = salida.filePath(QFileInfo(origen).completeBaseName() + QLatin1Char('.') + formato);
+    if (!QFileInfo::exists(generado))
+        return QStringLiteral("No se ha generado el archivo ") + destino;
+    QFile::remove(destino);
+    if (!QFile::rename(generado, destino) && !QFile::copy(generado, destino))
+        return QStringLiteral("No es posible escribir ") + destino;
     return QString();
+}
+
+bool TServiciosImpreso::EsProcesoAutorizado(const QString&) { return true; }
+bool TServiciosImpreso::CambioEmpresa(QString& abreviatura)
+{
+    abreviatura.clear();
+    return true;
+}
+QStringList TServiciosImpreso::TablasEmpresa() { return {}; }
+std::unique_ptr<TDataSet> TServiciosImpreso::AbrirTabla(const QString&) { return nullptr; }
+int TServiciosImpreso::ContextoAyuda(const QString&) { return 0; }
+void TServiciosImpreso::MostrarAyuda(int) {}
+void TServiciosImpreso::ExportarRegistrosAExcel(TDataSet*, TDataSet*, const QString&, const QString&)
+{
+    Interaction().message({QStringLiteral("A"), QString(),
+                           QStringLiteral("¡No es posible exportar a Excel sin la base de datos del programa!"), QString(),
+                           QString()});
+}
+QStringList TServiciosImpreso::ObjetosEnBLOBTAB(const QString&, const QString&) { return {}; }
+QString TServiciosImpreso::GetTipoObjetoEnBLOBTAB(const QString&, const QString&, const QString&) { return QString(); }
+QString TServiciosImpreso::GetArchivoEnBLOBTAB(const QString&, const QString&, const QString&) { return QString(); }
+
+bool TServiciosImpreso::ImprimirDocumentoExt(const QString& archivo, const QString& impresora, const QString& tipo,
+                                             QString& error)
+{
+    QString pdf = archivo;
+    QTemporaryDir carpeta;
+    if (tipo != QLatin1String("PDF")) {
+        pdf = carpeta.filePath(QStringLiteral("documento.pdf"));
+        error = WordAPDF(archivo, pdf);
+        if (!error.isEmpty())
+            return false;
+    }
+    // The printer name and the file are arguments of their own.
+    QStringList args;
+    if (!impresora.isEmpty() && impresora != QLatin1String("Predeterminada") && impresora != QLatin1String("Ninguna"))
+        args << QStringLiteral("-d") << impresora;
+    args << QStringLiteral("--") << QFileInfo(pdf).absoluteFilePath();
+    error = ejecutar(QStringLiteral("lp"), args);
+    return error.isEmpty();
 }

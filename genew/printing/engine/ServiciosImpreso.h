@@ -87,6 +87,42 @@ struct TServiciosImpreso {
     virtual QString UnirPDF(const QStringList& archivos, const QString& destino);
     // Turns a Word document into PDF; an empty answer means success.
     virtual QString WordAPDF(const QString& origen, const QString& destino);
+    // A document into another format LibreOffice writes ("pdf", "docx");
+    // an empty answer means success.
+    virtual QString ConvertirDocumento(const QString& origen, const QString& formato, const QString& destino);
+
+    // The print-form window's needs.
+    // The user's right to a process ("Modificar Impresos"). Plain: granted.
+    virtual bool EsProcesoAutorizado(const QString& proceso);
+    // The user chooses the company to work on; false when none was chosen
+    // or it has no abbreviation (given back in `abreviatura`). Plain: there
+    // is one company, without an abbreviation.
+    virtual bool CambioEmpresa(QString& abreviatura);
+    // The company database's tables as the structure files define them.
+    // Plain: none.
+    virtual QStringList TablasEmpresa();
+    // A table of the company database opened for a window (owned by the
+    // caller); null when it cannot be opened. Plain: null.
+    virtual std::unique_ptr<TDataSet> AbrirTabla(const QString& nombre);
+    // The help context of a window title in the program map (0 when none)
+    // and the help shown at a context. Plain: 0, nothing shown.
+    virtual int ContextoAyuda(const QString& titulo);
+    virtual void MostrarAyuda(int contexto);
+    // A header dataset and its lines (may be null) into a workbook the user
+    // chooses. Plain: the user is told it cannot be done here.
+    virtual void ExportarRegistrosAExcel(TDataSet* cabecera, TDataSet* lineas, const QString& nombreFichero,
+                                         const QString& opciones);
+    // The objects stored with a record (BLOBTAB): their ids, the type of one
+    // ("DOC", "PDF" ...) and a file holding it (empty when there is none).
+    // Plain: none.
+    virtual QStringList ObjetosEnBLOBTAB(const QString& tabla, const QString& clave);
+    virtual QString GetTipoObjetoEnBLOBTAB(const QString& tabla, const QString& clave, const QString& idObjeto);
+    virtual QString GetArchivoEnBLOBTAB(const QString& tabla, const QString& clave, const QString& idObjeto);
+    // Prints a stored document file ("DOC", "PDF") on a printer. Plain: the
+    // system's spooler for PDF files, LibreOffice for Word files; false
+    // with the reason in `error` when it could not be sent.
+    virtual bool ImprimirDocumentoExt(const QString& archivo, const QString& impresora, const QString& tipo,
+                                      QString& error);
 };
 
 inline TServiciosImpreso& ServiciosImpreso() { return Seam<TServiciosImpreso>::get(); }

@@ -4,6 +4,10 @@
 // picture kept in BLOBTAB; on both backends.
 #include "genew/datamodule/PrintServices.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/printing/TfGENEIMPR.h"
+#include "genew/printing/engine/DocumentoWord.h"
+#include "platform/data/DBControls.h"
+#include "platform/data/DBGrid.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
@@ -262,6 +266,88 @@ TEST_P(PrintServicesTest, APictureKeptInBlobtabIsDrawnFromItsLink)
     ASSERT_FALSE(pagina.isNull());
     EXPECT_EQ(pagina.pixelColor(qRound(40 * kPt), qRound(30 * kPt)), QColor(Qt::red));
     EXPECT_EQ(pagina.pixelColor(qRound(70 * kPt), qRound(30 * kPt)), QColor(Qt::white));
+}
+
+TEST_P(PrintServicesTest, AutoFormsFollowEachDocumentWithTheFilesStoredWithIt)
+{
+    VOSKELT_REQUIRE_TOOL("qpdf");
+    VOSKELT_REQUIRE_TOOL("pdftotext");
+    TPdfVectorialWriter adjunto;
+    adjunto.BeginPage(210, 297);
+    adjunto.SetFont("Arial", 12, 0, {});
+    adjunto.DrawText(20, 20, "Plano");
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    adjunto.SaveToDevice(b);
+    TQZLTable* blob = tabla("dbo.BLOBTAB");
+    blob->Append();
+    blob->FieldByName("NombreTabla")->SetAsString("PEDIDO");
+    blob->FieldByName("ClaveTabla")->SetAsString("Zubiri");
+    blob->FieldByName("IdObjeto")->SetAsString("PLANO");
+    blob->FieldByName("TipoObjeto")->SetAsString("PDF");
+    blob->FieldByName("Objeto")->SetAsVariant(b.data());
+    blob->Post();
+    blob->Close();
+    EXPECT_EQ(servicios.ObjetosEnBLOBTAB("PEDIDO", "Zubiri"), QStringList{"PLANO"});
+    EXPECT_EQ(servicios.GetTipoObjetoEnBLOBTAB("PEDIDO", "Zubiri", "PLANO"), "PDF");
+    EXPECT_TRUE(servicios.GetArchivoEnBLOBTAB("PEDIDO", "Zubiri", "OTRO").isEmpty());
+
+    guardarImpreso("PED", {"DocumentosAdjuntos=Auto", "ConexionDocumentosAdjuntos=PEDIDO>Cliente", "[CABECERA]",
+                           "Camp=20;20;0;Cliente"});
+    Documents docs;
+    docs.add(1, "Zubiri");
+    docs.add(2, "Arana");  // nothing stored with it
+    HandOver("PED");
+    TMotorImpreso m;
+    docs.attach(m);
+    m.ImpresoraIncondicional = "PDF:" + pdf("auto.pdf");
+    m.ImprimirDocumento();
+    ASSERT_EQ(pdftools::qpdfCheck(pdf("auto.pdf")), QString());
+    QStringList paginas;
+    for (const pdftools::Word& w : pdftools::words(pdf("auto.pdf")))
+        paginas << QString::number(w.page) + ":" + w.text;
+    EXPECT_EQ(paginas, (QStringList{"1:Arana", "2:Zubiri", "3:Plano"}));
+}
+
+TEST_P(PrintServicesTest, TheExcelExportWritesEachDocumentWithItsLines)
+{
+    Documents docs;
+    docs.add(1, "Zubiri", 2);
+    docs.add(2, "Arana", 1);
+    servicios.ExportarRegistrosAExcel(&docs.temporal, &docs.lineas, pdf("libro"), "SinDialogo");
+    QFile f(pdf("libro.xlsx"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the ending is added";
+    TPaqueteZip libro;
+    QString error;
+    ASSERT_TRUE(libro.Leer(f.readAll(), error)) << s(error);
+    QString textos;
+    for (const char* parte : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"})
+        if (TPaqueteZip::Entrada* e = libro.Buscar(parte))
+            textos += QString::fromUtf8(e->Datos);
+    for (const char* t : {"Codigo Temporal", "Zubiri", "Linea 2", "Arana", "Linea Memo"})
+        EXPECT_TRUE(textos.contains(t)) << t;
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(PrintServicesTest, TheContextModeOpensTheFormWindowOnTheFormOfTheLookup)
+{
+    guardarImpreso("1", {"[CABECERA]"});
+    guardarImpreso("5", {"[CABECERA]"});
+    QString codigo, titulo;
+    int historial = -1;
+    fx->user.dialog([&](QDialog& d) {
+        auto& w = static_cast<TfGENEIMPR&>(d);
+        codigo = w.EditCodigo->text();
+        titulo = w.windowTitle();
+        historial = w.DBGridHistorial->model() ? w.DBGridHistorial->model()->rowCount() : -1;
+        EXPECT_EQ(TfGENEIMPR::Contexto(), "Contexto");
+        return 0;
+    });
+    AbrirConfiguracionImpresosEnContexto("5");
+    EXPECT_EQ(codigo, "5");
+    EXPECT_EQ(titulo, "Configuración de Impresos") << "no company is asked for";
+    EXPECT_EQ(historial, 0);
+    EXPECT_TRUE(TfGENEIMPR::Contexto().isEmpty());
 }
 
 VOSKELT_DATAMODULE_BACKENDS(PrintServicesTest);

@@ -251,6 +251,59 @@ TEST_F(Keyboard, TheTypedKeysBufferKeepsTheLastWord)
     EXPECT_EQ(s(partes[partes.size() - 2]), "AB1");
 }
 
+// The print-form window opens from a lookup box of print forms, for a user
+// who may open it, on the form the box shows.
+struct VentanasImpresos : VentanasEnMemoria {
+    bool permitido = true;
+    QStringList preguntas;
+    QStringList abiertos;
+    bool AccesoProgramaAutorizado(const QString&, const QString& titulo, const QString&) override
+    {
+        preguntas << titulo;
+        return permitido;
+    }
+    void AbrirConfiguracionImpresos(const QString& codigo) override { abiertos << codigo; }
+};
+
+TEST_F(Keyboard, CtrlPOnAPrintFormLookupOpensThePrintFormWindowOnItsForm)
+{
+    VentanasImpresos impresos;
+    ScopedSeam<ServiciosVentanas> usarImpresos{impresos};
+    auto* caja = new TDBLookupComboBox(&w);
+    caja->addItem(QStringLiteral("Factura"), QStringLiteral("5"));
+    caja->setCurrentIndex(0);
+    caja->show();
+    struct Case {
+        const char* nombre;
+        bool permitido;
+        Qt::KeyboardModifiers mods;
+        int abiertos;
+    };
+    const Case cases[] = {
+        {"EditFormatoImpreso", true, Qt::ControlModifier, 1},
+        {"EditFormatoImpreso", false, Qt::ControlModifier, 0},
+        {"EditFormatoImpreso", true, Qt::ControlModifier | Qt::ShiftModifier, 0},
+        {"EditOtroFormato", true, Qt::ControlModifier, 0},
+    };
+    for (const Case& c : cases) {
+        impresos.abiertos.clear();
+        impresos.permitido = c.permitido;
+        caja->setObjectName(QString::fromLatin1(c.nombre));
+        caja->setFocus();
+        QApplication::processEvents();
+        pulsar(Qt::Key_P, c.mods);
+        EXPECT_EQ(impresos.abiertos.size(), c.abiertos) << c.nombre;
+        if (c.abiertos) {
+            EXPECT_EQ(impresos.abiertos.first(), QStringLiteral("5"));
+        }
+    }
+    EXPECT_EQ(impresos.preguntas.value(0), QStringLiteral("Configuración de Impresos"));
+    impresos.abiertos.clear();
+    w.Edit1->setFocus();
+    pulsar(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(impresos.abiertos.isEmpty()) << "only on a lookup box";
+}
+
 TEST(PredefinedText, JoinsBelowTheCurrentText)
 {
     struct Case {

@@ -86,6 +86,54 @@ TEST_F(Elements, ConcatenationsJoinLiteralsFieldsAndProtectedPlusSigns)
     EXPECT_THROW(m.EvaluarConcatenacion(QStringLiteral("NoExiste"), &docs.temporal), std::exception);
 }
 
+TEST_F(Elements, LinksFindTheirRecordByFieldsLiteralsAndDocumentReferences)
+{
+    VOSKELT_REQUIRE_TOOL("pdftotext");
+    auto table = [](std::initializer_list<const char*> fields, std::initializer_list<QVariantList> rows) {
+        auto t = std::make_unique<TClientDataSet>();
+        for (const char* f : fields)
+            t->MutableFieldDefs() << TFieldDef{f, ftString, 20};
+        t->CreateDataSet();
+        for (const QVariantList& r : rows)
+            t->AppendRecord(r);
+        return t;
+    };
+    auto orden = table({"Numero", "Secuencia", "Texto"}, {{"1234", "1", "Primera"}, {"1234", "2", "Segunda"}});
+    auto pedido = table({"Numero", "Linea", "Texto"}, {{"77", "1", "Arandela"}, {"77", "3", "Tornillo"}});
+    auto incidencia = table({"Numero", "Texto"}, {{"55", "Incidencia"}});
+    auto trabajo = table({"Orden", "Unidad", "Texto"}, {{"9", "C1", "Comprada"}, {"9", "E1", "Externa"}});
+    auto docutron = table({"NombreTabla", "ClaveTabla", "Texto"}, {{"PEDIDO", "A", "Suelto"}, {"PEDIDO", "A|1", "Plano"}});
+    services.linked[QStringLiteral("ORDEN")] = {orden.get(), QStringLiteral("Numero;Secuencia")};
+    services.linked[QStringLiteral("PEDIDOCLI")] = {pedido.get(), QStringLiteral("Numero;Linea")};
+    services.linked[QStringLiteral("INCID")] = {incidencia.get(), QStringLiteral("Numero")};
+    services.linked[QStringLiteral("UNIDADOT")] = {trabajo.get(), QStringLiteral("Orden;Unidad")};
+    services.linked[QStringLiteral("DOCUTRON")] = {docutron.get(), QStringLiteral("NombreTabla;ClaveTabla")};
+    struct Case {
+        const char* reference;  // the document's Cliente
+        const char* link;
+        const char* field;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"OF:1234/2", "ORDEN>Cliente", "ORDEN.Texto", "Segunda"},
+        {"PP:77/3", "PEDIDOCLI>Cliente", "PEDIDOCLI.Texto", "Tornillo"},
+        {"II:55", "INCID>Cliente", "INCID.Texto", "Incidencia"},
+        {"UE:9/E1", "UNIDADOT>Cliente", "UNIDADOT.Texto", "Externa"},
+        {"UC:9/C1", "UNIDADOT>Cliente", "UNIDADOT.Texto", "Comprada"},
+        {"x", "ORDEN>\"1234\";\"1\"", "ORDEN.Texto", "Primera"},
+        {"x", "ORDEN.Fija>\"1234\";\"2\"", "ORDEN.Fija.Texto", "Segunda"},
+        // The record key of a stored document: fields joined by a bar.
+        {"x", "DOCUTRON>\"PEDIDO\";\"Serie+\"|\"+Numero\"", "DOCUTRON.Texto", "Plano"},
+        {"OF:999/1", "ORDEN>Cliente", "ORDEN.Texto", ""},  // no such order: nothing printed
+    };
+    for (const Case& c : cases) {
+        const auto ws = run(QStringLiteral("[SISTEMA]\r\nConexion=%1\r\n[CABECERA]\r\nConc=20;20;0;%2\r\n")
+                                .arg(QLatin1String(c.link), QLatin1String(c.field)),
+                            [&](Documents& d) { d.add(1, QString::fromLatin1(c.reference)); });
+        EXPECT_EQ(textOf(ws), QLatin1String(c.shown)) << c.reference << " " << c.link;
+    }
+}
+
 TEST_F(Elements, CopyLegendsAndFirstPageLegends)
 {
     VOSKELT_REQUIRE_TOOL("pdftotext");

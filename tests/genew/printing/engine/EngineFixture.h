@@ -93,9 +93,18 @@ public:
         auto it = parameters.find(n);
         return it == parameters.end() ? QString() : it->second;
     }
+    // Tables for links, by physical name, with their key fields.
+    std::map<QString, std::pair<TDataSet*, QString>> linked;
     QString NombreCamposIndice(const QString& t, const QString&) override
     {
+        if (auto it = linked.find(t); it != linked.end())
+            return it->second.second;
         return t == QLatin1String("PEDIDO") ? QStringLiteral("Serie;Numero") : QString();
+    }
+    TDataSet* TablaConexion(const QString& t) override
+    {
+        auto it = linked.find(t);
+        return it == linked.end() ? nullptr : it->second.first;
     }
     QList<QVariantMap> Consultar(const QString& s) override
     {

@@ -9,9 +9,29 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The services the preview's export and help ask for.
+class PreviewServices : public FakeServices {
+public:
+    QList<std::pair<TDataSet*, TDataSet*>> exports;
+    QStringList helpTitles;
+    QList<int> helpShown;
+    void ExportarRegistrosAExcel(TDataSet* c, TDataSet* l, const QString&, const QString& o) override
+    {
+        EXPECT_TRUE(o.isEmpty()) << "no options: the user chooses the workbook";
+        exports.append(std::make_pair(c, l));
+    }
+    int ContextoAyuda(const QString& t) override
+    {
+        helpTitles << t;
+        return 4711;
+    }
+    void MostrarAyuda(int c) override { helpShown << c; }
+};
 
 class Preview : public ::testing::Test {
 protected:
@@ -36,10 +56,27 @@ protected:
         w->Motor.ContadorPaginas = 5;
     }
     ScopedFormatSettings spanish;
-    FakeServices services;
+    PreviewServices services;
     ScopedSeam<TServiciosImpreso> seam{services};
     std::unique_ptr<TfVOREZURO> w;
 };
+
+TEST_F(Preview, ExcelExportHandsOverTheDocumentsAndTheirLinesAndHelpGoesByTitle)
+{
+    Documents docs;
+    docs.attach(w->Motor);
+    w->Motor.L.Impreso.Descripcion = QStringLiteral("Tira de Primas");
+    w->FormShow();
+    EXPECT_TRUE(w->pbExcel_Exportar->isEnabled());
+    w->pbExcel_ExportarClick();
+    ASSERT_EQ(services.exports.size(), 1);
+    EXPECT_EQ(services.exports[0].first, &docs.temporal);
+    EXPECT_EQ(services.exports[0].second, &docs.lineas);
+    EXPECT_EQ(w->Motor.ContadorPaginas, 5) << "no engine run";
+    w->pbAyudaClick();
+    EXPECT_EQ(services.helpTitles, QStringList{QStringLiteral("Previsualización de Tira de Primas")});
+    EXPECT_EQ(services.helpShown, QList<int>{4711});
+}
 
 TEST_F(Preview, ZoomButtonsFitTheScrollBox)
 {

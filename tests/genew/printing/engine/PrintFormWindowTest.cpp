@@ -5,10 +5,34 @@
 
 #include "platform/core/FormatSettings.h"
 
+#include "platform/data/DBControls.h"
+
+#include <QAction>
 #include <QFile>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
+
+// What the window asks of the program besides the engine's needs.
+class WindowServices : public FakeServices {
+public:
+    bool allowed = true;
+    bool companyChosen = true;
+    QString abbreviation = QStringLiteral("KSR");
+    QStringList processesAsked;
+    bool EsProcesoAutorizado(const QString& p) override
+    {
+        processesAsked << p;
+        return allowed;
+    }
+    bool CambioEmpresa(QString& a) override
+    {
+        a = abbreviation;
+        return companyChosen;
+    }
+    QStringList TablasEmpresa() override { return {QStringLiteral("PEDIDO"), QStringLiteral("ALBARAN")}; }
+};
 
 class PrintFormWindow : public ::testing::Test {
 protected:
@@ -21,6 +45,7 @@ protected:
                                    << TFieldDef{"TablaControlImpresion", ftString, 40} << TFieldDef{"Instrucciones", ftMemo};
         impreso.CreateDataSet();
         w = std::make_unique<TfGENEIMPR>(&impreso, nullptr);
+        testsupport::defaultUser().messages.clear();
     }
     QString field(const char* name) { return impreso.FieldByName(QString::fromLatin1(name))->AsString(); }
     void set(const char* name, const QString& v) { impreso.FieldByName(QString::fromLatin1(name))->SetAsString(v); }
@@ -33,8 +58,24 @@ protected:
         return r;
     }
 
+    void addForm(const char* code)
+    {
+        impreso.Append();
+        set("Codigo", QString::fromLatin1(code));
+        impreso.Post();
+        services.form(QString::fromLatin1(code), QString());
+    }
+    QStringList shown(const char* kind)
+    {
+        QStringList r;
+        for (const MessageRequest& m : testsupport::defaultUser().messages)
+            if (m.kind == QLatin1String(kind))
+                r << m.text;
+        return r;
+    }
+
     ScopedFormatSettings spanish;
-    FakeServices services;
+    WindowServices services;
     ScopedSeam<TServiciosImpreso> seam{services};
     TClientDataSet impreso;
     std::unique_ptr<TfGENEIMPR> w;
@@ -131,6 +172,91 @@ TEST_F(PrintFormWindow, SimulationSavesAndPreviewsFieldNamesWithoutRecording)
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(services.inserts.isEmpty());
     EXPECT_TRUE(EntregaImpreso().FormularioLlamador.isEmpty()) << "cleared when the engine is freed";
+}
+
+TEST_F(PrintFormWindow, OpeningAsksForACompanyOutsideTheContextMode)
+{
+    EXPECT_TRUE(w->Abierta());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("KSR: Configuración de Impresos"));
+    QStringList tables;
+    for (int i = 0; i < w->EditTablaControlImpresion->count(); ++i)
+        tables << w->EditTablaControlImpresion->itemText(i);
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("ALBARAN"), QStringLiteral("PEDIDO")}));
+    services.companyChosen = false;
+    TfGENEIMPR sinEmpresa(&impreso, nullptr);
+    EXPECT_FALSE(sinEmpresa.Abierta()) << "no company: the window closes at once";
+    TfGENEIMPR::Contexto() = QStringLiteral("Contexto");
+    TfGENEIMPR enContexto(&impreso, nullptr);
+    EXPECT_TRUE(enContexto.Abierta()) << "from a lookup box no company is asked for";
+    EXPECT_EQ(enContexto.windowTitle(), QStringLiteral("Configuración de Impresos"));
+    enContexto.done(0);
+    EXPECT_TRUE(TfGENEIMPR::Contexto().isEmpty()) << "cleared when the window closes";
+}
+
+TEST_F(PrintFormWindow, WithoutTheRightToChangeFormsNothingCanBeChanged)
+{
+    addForm("F1");
+    services.allowed = false;
+    TfGENEIMPR consulta(&impreso, nullptr);
+    EXPECT_EQ(services.processesAsked.last(), QStringLiteral("Modificar Impresos"));
+    EXPECT_TRUE(consulta.SoloLectura());
+    EXPECT_FALSE(consulta.pbAgregar->isEnabled());
+    EXPECT_FALSE(consulta.pbEliminar->isEnabled());
+    EXPECT_FALSE(consulta.Agregar1->isEnabled());
+    consulta.pbAgregarClick();
+    consulta.pbEliminarClick();
+    EXPECT_EQ(impreso.RecordCount(), 1);
+    EXPECT_EQ(impreso.State(), dsBrowse);
+    EXPECT_THROW(impreso.Edit(), std::exception) << "the table itself refuses changes";
+    impreso.SetReadOnly(false);
+}
+
+TEST_F(PrintFormWindow, LeavingTheCodeOfANewFormChecksItIsFree)
+{
+    addForm("F1");
+    w->pbAgregarClick();
+    set("Codigo", QStringLiteral("F1"));
+    EXPECT_FALSE(w->SalidaCodigo());
+    EXPECT_EQ(shown("A"), QStringList{QStringLiteral("¡ Ya existe el registro !")});
+    set("Codigo", QStringLiteral("F2"));
+    EXPECT_TRUE(w->SalidaCodigo());
+    set("Codigo", QString());
+    EXPECT_TRUE(w->SalidaCodigo());
+    EXPECT_EQ(impreso.State(), dsBrowse) << "an empty code cancels the new form";
+    EXPECT_EQ(impreso.RecordCount(), 1);
+}
+
+TEST_F(PrintFormWindow, TheNavigatorTellsTheEndsAndFindsAForm)
+{
+    for (const char* c : {"A", "B", "C"})
+        addForm(c);
+    EXPECT_TRUE(w->PosicionarImpreso(QStringLiteral("B")));
+    EXPECT_EQ(field("Codigo"), QStringLiteral("B"));
+    EXPECT_FALSE(w->PosicionarImpreso(QStringLiteral("Z")));
+    w->pbPrimeroClick();
+    w->pbAnteriorClick();
+    w->pbUltimoClick();
+    w->pbSiguienteClick();
+    EXPECT_EQ(shown("I"), (QStringList{QStringLiteral("Está Vd. en el primer registro"),
+                                       QStringLiteral("Está Vd. en el último registro")}));
+    EXPECT_EQ(field("Codigo"), QStringLiteral("C"));
+}
+
+TEST_F(PrintFormWindow, ButtonsAndMenusFollowTheRecordState)
+{
+    addForm("A");
+    auto states = [&] {
+        return QList<bool>{w->pbConforme->isEnabled(), w->pbCancelar->isEnabled(), w->CancelarEdicion1->isEnabled(),
+                           w->pbAgregar->isEnabled(), w->Agregar1->isEnabled(), w->Buscar1->isEnabled(),
+                           w->Cerrar1->isEnabled(), w->EditCodigo->isReadOnly()};
+    };
+    EXPECT_EQ(states(), (QList<bool>{false, false, false, true, true, true, true, true}));
+    impreso.Edit();
+    EXPECT_EQ(states(), (QList<bool>{true, true, true, false, false, false, false, true}));
+    w->pbCancelarClick();
+    w->pbAgregarClick();
+    EXPECT_EQ(states(), (QList<bool>{true, true, true, false, false, false, false, false}));
+    EXPECT_FALSE(w->DocumentacionElectronica1->isEnabled());
 }
 
 }  // namespace
