@@ -4,8 +4,13 @@
 #include "genew/framework/RuntimeDialogs.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/dialogs/TfGENEMLIS.h"
+#include "genew/dialogs/TfGENESELE.h"
+#include "genew/framework/Hooks.h"
+#include "genew/framework/WindowServices.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QWidget>
 #include <functional>
@@ -173,6 +178,65 @@ TEST_P(RecordViewsTest, APrintFormAndItsPrinter)
     EXPECT_EQ(s(form().SeleccionarImpreso("Factura")), "Cancelar");
     elegir(-1);
     EXPECT_EQ(s(form().SeleccionarImpreso("Factura")), "Cancelar");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(RecordViewsTest, AnEditFieldIsBoundToItsSearchTable)
+{
+    struct Busqueda : ServiciosRegistros {
+        QStringList tablas;
+        void BuscarDatos(const QString& t, const QString&, const QString&, QVariant& r) override
+        {
+            tablas << t;
+            r = QVariantList{t == "TEXTO" ? QVariant("T1") : QVariant("A1")};
+        }
+    } busqueda;
+    ScopedSeam<ServiciosRegistros> usar(busqueda);
+    run("INSERT INTO TEXTO (Codigo, Descripcion, Texto) VALUES ('T1', 'Saludo', 'Buenos días')");
+    // Picks the option of a given text in the option window.
+    auto elegir = [&](const QString& opcion, QString* descripcion = nullptr) {
+        user().dialog([opcion, descripcion](QDialog& d) {
+            auto& w = dynamic_cast<TfGENESELE&>(d);
+            if (descripcion)
+                *descripcion = w.Descripcion->text();
+            const auto items = w.ListBox1->findItems(opcion, Qt::MatchExactly);
+            EXPECT_EQ(items.size(), 1) << s(opcion);
+            w.ListBox1->clearSelection();
+            for (auto* i : items)
+                i->setSelected(true);
+            return 1;
+        });
+    };
+    QLineEdit codigo, operario, articulo;
+    codigo.setObjectName("EditCodigo");
+    operario.setObjectName("EditOperario");
+    articulo.setObjectName("EditArticulo");
+
+    // "Never ask" binds "Ninguna": later double clicks do nothing.
+    QString descripcion;
+    elegir("No preguntar nunca más para este control", &descripcion);
+    form().OnDblClick(&codigo);
+    EXPECT_EQ(s(descripcion), "Actualmente no existe una tabla de búsqueda asociada al control \"Edit Codigo\". "
+                              "Escoja la opción adecuada entre las siguientes:");
+    form().OnDblClick(&codigo);
+    EXPECT_EQ(s(ServiciosVentanasPrograma().GetTablaBusqueda("EditCodigo")), "Ninguna");
+
+    // The texts table: the field gets the text; an operator control is bound per program.
+    elegir("Asociar permanentemente la tabla de Textos");
+    form().OnDblClick(&operario);
+    EXPECT_EQ(s(operario.text()), "Buenos días");
+    EXPECT_EQ(s(ServiciosVentanasPrograma().GetTablaBusqueda("TEST_DIALOGS.EditOperario")), "TEXTO");
+
+    // A table chosen now, kept when the user agrees.
+    elegir("Localizar una tabla adecuada ahora");
+    elegir("LINEAPRB");
+    user().answer("C", "SI");
+    form().OnDblClick(&articulo);
+    EXPECT_EQ(s(articulo.text()), "A1");
+    EXPECT_EQ(s(ServiciosVentanasPrograma().GetTablaBusqueda("EditArticulo")), "LINEAPRB");
+    EXPECT_EQ(s(user().messages.back().text),
+              "El control \"EditArticulo\" se asociará con la tabla LINEAPRB de forma permanente. ¿Está conforme?");
+    EXPECT_EQ(s(busqueda.tablas.join(",")), "TEXTO,LINEAPRB");
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
