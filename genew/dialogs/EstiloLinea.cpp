@@ -1,10 +1,12 @@
 #include "genew/dialogs/EstiloLinea.h"
 
+#include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Colors.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Graphics.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSetModel.h"
 #include "platform/data/Fields.h"
 
 namespace {
@@ -53,8 +55,19 @@ void TDelegadoEstiloLinea::initStyleOption(QStyleOptionViewItem* option, const Q
 {
     QStyledItemDelegate::initStyleOption(option, index);
     TDataSet* ds = m_grid->DataSet();
-    const TField* campo = ds ? ds->FindField(QStringLiteral("EstiloLinea")) : nullptr;
-    if (!campo || index.row() >= ds->RecordCount())
+    if (!ds || index.row() >= ds->RecordCount())
+        return;
+    // Dates as the data module shows them: nothing for the zero date or a
+    // time without a date.
+    if (const TField* f = m_grid->Model() ? m_grid->Model()->FieldAt(index.column()) : nullptr;
+        f && f->DataType() == ftDateTime) {
+        TDataSet::ActiveRecordScope fila(ds, index.row());
+        QString texto;
+        TModuloDatos::GetTextFecha(f, texto, true);
+        option->text = texto;
+    }
+    const TField* campo = ds->FindField(QStringLiteral("EstiloLinea"));
+    if (!campo)
         return;
     const TEstiloLinea e = TEstiloLinea::Leer(ds->ValueAt(index.row(), campo).toString());
     if (e.Fuente) {

@@ -23,7 +23,8 @@ struct TEstiloLinea {
     void Aplicar(QFont& Font) const;
 };
 
-// Draws every cell of a grid with the style its row's "EstiloLinea" holds.
+// Draws every cell of a grid with the style its row's "EstiloLinea" holds,
+// and its date-time cells through the data module's date text.
 class TDelegadoEstiloLinea : public QStyledItemDelegate {
 public:
     explicit TDelegadoEstiloLinea(TDBGrid* Grid);

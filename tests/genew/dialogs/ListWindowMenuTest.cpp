@@ -76,8 +76,8 @@ TEST_P(ListWindowMenuTest, StylesDetailAndListingOfTheRows)
     Listados listados;
     ScopedSeam<VentanasRegistro> usarListados(listados);
     const QString parametros =
-        "Titulo=Pedidos\r\nNumeroCampos=3\r\n"
-        "DefinicionCampos=Codigo,ftString,10;Notas,ftMemo,10;EstiloLinea,ftString,40";
+        "Titulo=Pedidos\r\nNumeroCampos=4\r\n"
+        "DefinicionCampos=Codigo,ftString,10;Notas,ftMemo,10;EstiloLinea,ftString,40;Fecha,ftDateTime";
     user().dialog([&](QDialog& d) {
         auto& w = dynamic_cast<TfGENEMLIS&>(d);
         w.show();
@@ -93,10 +93,19 @@ TEST_P(ListWindowMenuTest, StylesDetailAndListingOfTheRows)
         EXPECT_EQ(s(segunda.backgroundBrush.color().name()), "#feff00");
 
         // The detail viewer shows a memo cell whole; other columns show nothing.
-        int memo = -1;
-        for (int c = 0; c < m->columnCount(); ++c)
+        int memo = -1, fecha = -1;
+        for (int c = 0; c < m->columnCount(); ++c) {
             if (m->FieldAt(c) && m->FieldAt(c)->FieldName() == "Notas")
                 memo = c;
+            if (m->FieldAt(c) && m->FieldAt(c)->FieldName() == "Fecha")
+                fecha = c;
+        }
+        // An empty date shows nothing.
+        EXPECT_GE(fecha, 0);
+        if (fecha < 0)
+            return 2;
+        EXPECT_EQ(s(delegado.opcion(m->index(0, fecha)).text), "05/03/2026");
+        EXPECT_EQ(s(delegado.opcion(m->index(1, fecha)).text), "");
         EXPECT_GE(memo, 0);
         w.DBGrid1->setCurrentIndex(m->index(0, memo));
         w.VerDetalle1Click();
@@ -105,7 +114,7 @@ TEST_P(ListWindowMenuTest, StylesDetailAndListingOfTheRows)
         w.ListadoProgramable1Click();
         return 2;
     });
-    form().MantenimientoLista(parametros + "\r\nModo=Consulta", "A|uno·dos|254,fsBold\r\nB||,,65534");
+    form().MantenimientoLista(parametros + "\r\nModo=Consulta", "A|uno·dos|254,fsBold|05/03/2026\r\nB||,,65534|");
     EXPECT_EQ(s(registros.detalles.join(";")), "Detalle del campo Notas#uno\r\ndos");
     EXPECT_EQ(s(listados.listados.join(";")), "fGENEMLIS#Pedidos#2");
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
