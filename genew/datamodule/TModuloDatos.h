@@ -7,10 +7,12 @@
 // (TModuloDatos_<area>.cpp); keep heavy includes out of this header.
 #include "genew/framework/Hooks.h"
 #include "platform/core/StringList.h"
+#include "platform/core/TDateTime.h"
 #include "platform/data/DB.h"
 
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -534,9 +536,40 @@ public:
     // The section of a notice text that a line equal to Tipo opens.
     static QString ExtraerAviso(const QString& Tipo, const QString& TextoAviso);
     void MostrarAviso(const QString& Tipo, const QString& TextoAviso);
+    // A control's field (or text, or picture) set to its initial value.
+    static void InicializaCampoControl(QWidget* Ctrl);
+    static void InicializaDBLookUpComboBox(class TDBLookupComboBox* Combo);
+    static void VaciarStringGrid(class QTableWidget* StringGrid);
+    // Outline trees: the deepest level (top items 1; 0 when empty), and the
+    // removal of every item that had no children.
+    static int MaxNivelOutline(class QTreeWidget* Outline);
+    static void EliminaHojasOutline(class QTreeWidget* Outline);
+    // A calendar ruler of the days from one date to another across Rect:
+    // "Dias", "Semanas", "Meses", "Hoy" (with "Cabecera ..." and "Linea ..."
+    // leaving out the marks or the captions).
+    static void DibujaDatosDiasCanvas(class QPainter* Canvas, const QRect& Rect, TDateTime FechaInicioHorizonte,
+                                      TDateTime FechaFinalHorizonte, const QString& Opciones);
+    // Pixels per inch of the main window.
+    static int GetResolucionH();
+    static int GetResolucionV();
+    // "Desactivado": read-only, button-face colour, out of the tab order;
+    // "Activado": the other way.
+    static void CambiarEstadoDBEdit(QWidget* Sender, const QString& NuevoEstado);
     // The progress window with its texts translated.
     void MensajeProgreso(const QString& Funcion, const QString& Titulo, const QString& Mensaje,
                          const QString& Valor = QString());
+
+    // ------------------------------------------------------ record entry
+    // Creates ("Insertar", the default) or edits ("Editar", found by the key
+    // text Clave) one record of a table by name in the field viewer: the key
+    // rows fixed, then the requested fields (";" list, "TABLE>field" for a
+    // value that must be a key of TABLE) with their default values. True
+    // when the record was stored.
+    bool MantenerRegistroSinTabla(const QString& NombreTabla, const QString& Clave, const QString& CamposASolicitar,
+                                  const QString& ValoresPorDefecto, const QString& Modo = QString(),
+                                  const QString& NombreBaseDatos = QString());
+    // The lines of an Instrucciones memo edited in the name=value editor.
+    QString MantenerRegistroInstrucciones(const QString& LineasInstrucciones, const QString& ValoresPorDefecto);
 
     // ------------------------------------------------------ instruction memos
     // A name=value line of the Instrucciones memo of a master record

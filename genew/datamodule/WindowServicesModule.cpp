@@ -13,6 +13,14 @@ namespace {
 class TServiciosVentanasModuloDatos final : public ServiciosVentanas {
 public:
     bool ModuloDatosDisponible() override { return ModuloDatos != nullptr; }
+    QString GetTablaBusqueda(const QString& NombreControl) override
+    {
+        return TModuloDatos::GetTablaBusqueda(NombreControl);
+    }
+    void SetTablaBusqueda(const QString& NombreControl, const QString& NombreTabla) override
+    {
+        TModuloDatos::SetTablaBusqueda(NombreControl, NombreTabla);
+    }
     QString TipoAccesoPrograma(const QString& CodUsuario, const QString& TituloPrograma, const QString& Opciones) override
     {
         return ModuloDatos ? ModuloDatos->TipoAccesoPrograma(CodUsuario, TituloPrograma, Opciones)

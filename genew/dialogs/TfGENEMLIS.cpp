@@ -7,7 +7,9 @@
 #include "genew/datamodule/helpers/Letters.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/Values.h"
+#include "genew/dialogs/EstiloLinea.h"
 #include "genew/dialogs/ReglasCalculo.h"
+#include "genew/framework/RecordWindows.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -116,6 +118,7 @@ TfGENEMLIS::TfGENEMLIS(TDialogoLista& d, QWidget* parent) : QDialog(parent), Tem
         c->Width = d.AnchosColumna.value(f->FieldName(), -1);
     }
     DBGrid1->SetDataSource(DataSource1);
+    DBGrid1->setItemDelegate(new TDelegadoEstiloLinea(DBGrid1));
     DBGrid1->Loaded();
     DBGrid1->SetOptions(opciones);
     DBGrid1->Columns().Changed();
@@ -185,6 +188,10 @@ TfGENEMLIS::TfGENEMLIS(TDialogoLista& d, QWidget* parent) : QDialog(parent), Tem
             }
             CalcularTotales();
         });
+        PopupMenu1->addAction(QStringLiteral("&Ver Detalle"), this, [this] { VerDetalle1Click(); })
+            ->setObjectName(QStringLiteral("VerDetalle1"));
+        PopupMenu1->addAction(QStringLiteral("Listado Programable..."), this, [this] { ListadoProgramable1Click(); })
+            ->setObjectName(QStringLiteral("ListadoProgramable1"));
     }
 }
 
@@ -313,6 +320,13 @@ void TfGENEMLIS::showEvent(QShowEvent* e)
     } else if (ModuloDatos) {
         ModuloDatos->RedimensionarDBGrid(DBGrid1);
     }
+    for (TField* f : Temporal->FieldList())
+        if (auto* n = dynamic_cast<TFloatField*>(f); n && fGENEINIC)
+            if (const QString plantilla = TfGENEINIC::ReasignaPlantilla(f->FieldName()); !plantilla.isEmpty())
+                n->DisplayFormat = plantilla;
+    // The layout as set up here is put back once the look and the totals
+    // have had their say.
+    const QString configuracion = TModuloDatos::GetConfiguracionGrid(DBGrid1);
     m_datosOriginales.clear();
     for (Temporal->First(); !Temporal->Eof(); Temporal->Next()) {
         QString fila;
@@ -323,6 +337,21 @@ void TfGENEMLIS::showEvent(QShowEvent* e)
     Temporal->First();
     pbAceptar->setFocus();
     CalcularTotales();
+    TModuloDatos::SetConfiguracionGrid(DBGrid1, configuracion);
+}
+
+void TfGENEMLIS::VerDetalle1Click()
+{
+    TField* f = DBGrid1->SelectedField();
+    if (!f || !(f->DataType() == ftMemo || f->DataType() == ftFmtMemo || f->DataType() == ftWideMemo))
+        return;
+    Seam<ServiciosRegistros>::get().MostrarDetalle(
+        f->AsString(), QStringLiteral("Detalle del campo ") + SepararPalabras(f->FieldName()), QString());
+}
+
+void TfGENEMLIS::ListadoProgramable1Click()
+{
+    Seam<VentanasRegistro>::get().ListadoProgramableDataSet(Temporal, QStringLiteral("fGENEMLIS"), windowTitle());
 }
 
 void TfGENEMLIS::CargarFilas(const QStringList& filas)

@@ -51,6 +51,10 @@ public:
     void CalcularTotales();
     void pbRestablecerClick();
     void DBGrid1DblClick();
+    // A memo cell shown whole in the detail viewer.
+    void VerDetalle1Click();
+    // The rows in the programmable listing.
+    void ListadoProgramable1Click();
     // The rows as the window was shown, each column's text followed by "|".
     const QStringList& DatosOriginales() const { return m_datosOriginales; }
 

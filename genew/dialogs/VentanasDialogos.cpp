@@ -4,6 +4,8 @@
 #include "genew/dialogs/SmallDialogs.h"
 #include "genew/dialogs/TfGENECALC.h"
 #include "genew/dialogs/TfGENEMLIS.h"
+#include "genew/dialogs/TfGENEPROG.h"
+#include "genew/framework/Hooks.h"
 #include "genew/dialogs/TfGENESELE.h"
 #include "platform/core/Interaction.h"
 
@@ -64,8 +66,30 @@ double TVentanasDialogos::Calculadora(double ValorPorDefecto)
     return fGENECALC->Resultado;
 }
 
+namespace {
+
+// The progress window of this library; the assistant's window stays with
+// whoever provided it before.
+class TVentanaProgreso final : public ServiciosDialogos {
+public:
+    ServiciosDialogos* anterior = nullptr;
+    QWidget* CrearVentanaProgreso() override { return new TfGENEPROG; }
+    QString AbrirVentanaIA(const QString& ArchivoAdjunto, const QString& Params, bool Modal) override
+    {
+        return anterior ? anterior->AbrirVentanaIA(ArchivoAdjunto, Params, Modal)
+                        : ServiciosDialogos::AbrirVentanaIA(ArchivoAdjunto, Params, Modal);
+    }
+};
+
+}  // namespace
+
 void InstalarVentanasDialogos()
 {
     static TVentanasDialogos ventanas;
     Seam<VentanasDialogos>::install(&ventanas);
+    static TVentanaProgreso progreso;
+    if (Seam<ServiciosDialogos>::installed() != &progreso) {
+        progreso.anterior = Seam<ServiciosDialogos>::installed();
+        Seam<ServiciosDialogos>::install(&progreso);
+    }
 }

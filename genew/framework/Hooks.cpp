@@ -1,5 +1,6 @@
 #include "genew/framework/Hooks.h"
 
+#include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Variant.h"
 
 #include <QLabel>
@@ -21,8 +22,16 @@ void ServiciosIncidencias::RegistrarTablaPendienteDeReconstruir(const QString&, 
 void ServiciosRegistros::MostrarDetalle(const QString&, const QString&, const QString&) {}
 bool ServiciosRegistros::TieneRegistrosAsociados(TQZLTable*) { return false; }
 bool ServiciosRegistros::EliminarRegistrosAsociados(TQZLTable*) { return true; }
-void ServiciosRegistros::VisualizarCamposUsuarioRegistro(TDataSet*) {}
-void ServiciosRegistros::VisualizarResponsabilidadDocumental(TDataSet*) {}
+void ServiciosRegistros::VisualizarCamposUsuarioRegistro(TDataSet* DataSet)
+{
+    if (fGENEINIC)
+        fGENEINIC->VisualizarCamposUsuarioRegistro(DataSet);
+}
+void ServiciosRegistros::VisualizarResponsabilidadDocumental(TDataSet* DataSet)
+{
+    if (fGENEINIC)
+        fGENEINIC->VisualizarResponsabilidadDocumental(DataSet);
+}
 void ServiciosRegistros::BuscarDatos(const QString&, const QString&, const QString&, QVariant& Resultado)
 {
     Resultado = Null();

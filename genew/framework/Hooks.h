@@ -65,9 +65,10 @@ public:
     // Plain: nothing to delete (true).
     virtual bool EliminarRegistrosAsociados(TQZLTable* Tabla);
     // Shows and lets the user fill the user fields of the posted record.
-    // Plain: nothing.
+    // Plain: the service form's view.
     virtual void VisualizarCamposUsuarioRegistro(TDataSet* DataSet);
-    // Opens the document-responsibility record of the posted record. Plain: nothing.
+    // Opens the document-responsibility record of the posted record. Plain:
+    // the service form's (the window itself through VentanasRegistro).
     virtual void VisualizarResponsabilidadDocumental(TDataSet* DataSet);
     // The general search over a table: Resultado gets the chosen record's
     // key values (a list from 0) or Null when cancelled. Plain: every search

@@ -490,6 +490,26 @@ public:
     // names the field. The condition joins the current filter with " AND ".
     // True when a filter was set.
     bool FiltrarRegistrosporValorClick(QObject* Sender, class TDBGrid* DBGrid, const QString& Opciones = QString());
+    // One record of named values in the field viewer ("DefinicionCampos",
+    // one value a line in Datos): one "name=value" line per row when
+    // accepted, else empty.
+    QString MantenimientoRegistro(const QString& Parametros, const QString& Datos);
+    // The platform's item picker ("Carpetas", "Archivos", "Ocultos"): true
+    // and the chosen path in CarpetaRaiz, or false.
+    bool DlgAbrirArchivo(const QString& Titulo, QString& CarpetaRaiz, const QString& Opciones);
+    // A print form of a document type and its printer: code "|" printer, or
+    // "Cancelar".
+    QString SeleccionarImpreso(const QString& TipoDocumento);
+
+    // ------------------------------------------------- record views
+    void VisualizarCamposRegistro(class TDataSet* Tabla);
+    void VisualizarCamposUsuarioRegistro(class TDataSet* Tabla);
+    void VisualizarHistorialRegistroAccesos(class TDataSet* Tabla);
+    void VisualizarResponsabilidadDocumental(class TDataSet* Tabla);
+    void TratamientoDocumentacionElectronica(const QString& NombreTabla, const QString& ClaveTabla);
+    // The search behind a double click in an edit field (its search table
+    // bound by the control's name).
+    void OnDblClick(QObject* Sender);
 
 private:
     // start-up and connections

@@ -1,6 +1,7 @@
 #include "genew/framework/WindowServices.h"
 
 #include "genew/framework/Application.h"
+#include "genew/framework/TfGENEINIC.h"
 
 #include <QAction>
 #include <QHash>
@@ -50,4 +51,16 @@ QWidget* ServiciosVentanas::LlamarPrograma(const QString& NombreForm, const QStr
         w->show();
     }
     return w;
+}
+
+void ServiciosVentanas::VisualizarCamposRegistro(TDataSet* DataSet)
+{
+    if (fGENEINIC)
+        fGENEINIC->VisualizarCamposRegistro(DataSet);
+}
+
+void ServiciosVentanas::VisualizarHistorialRegistroAccesos(TDataSet* DataSet)
+{
+    if (fGENEINIC)
+        fGENEINIC->VisualizarHistorialRegistroAccesos(DataSet);
 }

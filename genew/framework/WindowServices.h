@@ -66,9 +66,16 @@ public:
     virtual QString GetTextoFromTEXTO(const QString& Codigo) { return QString(); }
     // True for a field that holds a time of day. Plain: its name holds "Hora".
     virtual bool EsCampoHora(const QString& NombreCampo) { return NombreCampo.contains(QLatin1String("Hora")); }
+    // The record views behind the keyboard's shortcuts. Plain: the service
+    // form's.
+    virtual void VisualizarCamposRegistro(TDataSet* DataSet);
+    virtual void VisualizarHistorialRegistroAccesos(TDataSet* DataSet);
+    // The search table bound to a control ("BUSQUEDA.TXT"): a table name,
+    // "TEXTO" or "Ninguna"; empty when unbound. Plain: unbound, and nothing
+    // is stored.
+    virtual QString GetTablaBusqueda(const QString& NombreControl) { return QString(); }
+    virtual void SetTablaBusqueda(const QString& NombreControl, const QString& NombreTabla) {}
     // The record tools behind the keyboard's shortcuts. Plain: nothing.
-    virtual void VisualizarCamposRegistro(TDataSet* DataSet) {}
-    virtual void VisualizarHistorialRegistroAccesos(TDataSet* DataSet) {}
     virtual void CopiarRegistroAlBuffer(TDataSet* DataSet) {}
     virtual void PegarRegistroDelBuffer(TDataSet* DataSet, const QString& Opciones) {}
     virtual void AccesoMensajeriaInterna() {}
