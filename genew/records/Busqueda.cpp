@@ -192,7 +192,7 @@ QString AsignarValoresDirectos(const QString& Texto, const QString& Inicial)
     destino.SetText(Inicial);
     const QStringList valores = Texto.mid(1).split(QRegularExpression(QStringLiteral("[;,]")));
     for (int i = 0; i < valores.size() && i < destino.Count(); ++i)
-        destino.SetValueFromIndex(i, valores[i]);
+        destino[i] = destino.Names(i) + QLatin1Char('=') + valores[i];  // an empty value keeps its line
     return destino.Text();
 }
 

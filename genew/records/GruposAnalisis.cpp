@@ -38,7 +38,7 @@ TStringList Perfiles()
     TStringList l;
     if (Fallo(r))
         return l;
-    l.SetText(r.section(CRLF, 0, 0).replace(QChar(1), QStringLiteral("\n")));
+    l.SetText(r.replace(QChar(1), QStringLiteral("\n")));
     return l;
 }
 

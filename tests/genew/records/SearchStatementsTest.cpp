@@ -86,6 +86,7 @@ TEST(GeneralSearchText, TheStatementOfEachMode)
 TEST(GeneralSearchText, DirectValuesAndFilterChecks)
 {
     EXPECT_EQ(s(AsignarValoresDirectos("*A001;7,x", "Codigo=\r\nNombre=\r\n")), "Codigo=A001\r\nNombre=7\r\n");
+    EXPECT_EQ(s(AsignarValoresDirectos("*,7", "Codigo=\r\nNombre=\r\nNotas=\r\n")), "Codigo=\r\nNombre=7\r\nNotas=\r\n");
     const QStringList errores =
         ErroresFiltros(filtros("Unidades=1..x\r\nImporte=12.5\r\nAlta=ab**\r\nNombre=zz"), kCampos);
     EXPECT_EQ(errores, QStringList({"¡El valor de Unidades es incorrecto! Repita por favor.",

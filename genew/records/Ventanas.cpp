@@ -1,0 +1,564 @@
+#include "genew/records/Ventanas.h"
+
+#include "components/QZLTable.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Letters.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/StartupSettings.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "genew/records/Busqueda.h"
+#include "genew/records/FiltroRegistros.h"
+#include "platform/core/Interaction.h"
+#include "platform/data/ADODB.h"
+#include "platform/data/Fields.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TfGENEFILT* fGENEFILT = nullptr;
+TfGENECOPI* fGENECOPI = nullptr;
+TfGENEBUSG* fGENEBUSG = nullptr;
+
+namespace {
+const QString CRLF = QStringLiteral("\r\n");
+
+QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda = QString())
+{
+    auto* b = new QPushButton(texto, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setToolTip(ayuda);
+    b->setAutoDefault(false);
+    return b;
+}
+}  // namespace
+
+// ------------------------------------------------------------ record filter
+
+TfGENEFILT::TfGENEFILT(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fGENEFILT"));
+    auto* v = new QVBoxLayout(this);
+    auto* menu = new QMenuBar(this);
+    QMenu* archivo = menu->addMenu(QStringLiteral("&Archivo"));
+    archivo->addAction(QStringLiteral("&Guardar"), this, &TfGENEFILT::GuardarClick);
+    archivo->addAction(QStringLiteral("Guardar &Como..."), this, &TfGENEFILT::GuardarComoClick);
+    archivo->addAction(QStringLiteral("&Eliminar"), this, &TfGENEFILT::EliminarClick);
+    archivo->addAction(QStringLiteral("&Salir"), this, &QDialog::reject);
+    v->setMenuBar(menu);
+    auto* linea = new QHBoxLayout;
+    ListaCampos = new QComboBox(this);
+    ListaCampos->setObjectName(QStringLiteral("ListaCampos"));
+    ListaCampos->setEditable(true);
+    Operador = new QComboBox(this);
+    Operador->setObjectName(QStringLiteral("Operador"));
+    Operador->addItems({QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral(">="),
+                        QStringLiteral("<="), QStringLiteral("<>")});
+    Operador->setCurrentIndex(-1);
+    Valor = new QLineEdit(this);
+    Valor->setObjectName(QStringLiteral("Valor"));
+    QPushButton* agregar = Boton(this, "pb_Agregar", QStringLiteral("&Agregar"), QStringLiteral("Agregar el filtro a la lista"));
+    for (auto [t, w] : {std::pair<const char*, QWidget*>{"Campo", ListaCampos}, {"Operador", Operador}, {"Valor", Valor}}) {
+        auto* col = new QVBoxLayout;
+        col->addWidget(new QLabel(QString::fromUtf8(t), this));
+        col->addWidget(w);
+        linea->addLayout(col);
+    }
+    linea->addWidget(agregar, 0, Qt::AlignBottom);
+    v->addLayout(linea);
+    v->addWidget(new QLabel(QStringLiteral("Filtro"), this));
+    MemoFiltros = new QPlainTextEdit(this);
+    MemoFiltros->setObjectName(QStringLiteral("MemoFiltros"));
+    v->addWidget(MemoFiltros);
+    v->addWidget(new QLabel(QStringLiteral("Descripción del Filtro"), this));
+    EditDescripcionFiltro = new QComboBox(this);
+    EditDescripcionFiltro->setObjectName(QStringLiteral("EditDescripcionFiltro"));
+    v->addWidget(EditDescripcionFiltro);
+    auto* botones = new QHBoxLayout;
+    QPushButton* aplicar = Boton(this, "pbAplicar", QStringLiteral("&Aplicar"), QStringLiteral("Aplicar el filtro indicado"));
+    QPushButton* cancelar = Boton(this, "pbCancelar", QStringLiteral("&Cancelar"), QStringLiteral("No aplicar el filtro"));
+    QPushButton* restablecer =
+        Boton(this, "pbRestablecer", QStringLiteral("&Restablecer"), QStringLiteral("Eliminar el filtro actual y aplicar"));
+    botones->addWidget(aplicar);
+    botones->addWidget(cancelar);
+    botones->addWidget(restablecer);
+    v->addLayout(botones);
+    connect(agregar, &QPushButton::clicked, this, &TfGENEFILT::pb_AgregarClick);
+    connect(aplicar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(restablecer, &QPushButton::clicked, this, &TfGENEFILT::pbRestablecerClick);
+    connect(EditDescripcionFiltro, &QComboBox::activated, this, &TfGENEFILT::EditDescripcionFiltroClick);
+}
+
+TfGENEFILT::~TfGENEFILT() = default;
+
+void TfGENEFILT::FiltrarRegistros(TDataSet* Tabla)
+{
+    m_filtro = std::make_unique<TFiltroRegistros>(Tabla);
+    if (!m_filtro->Abrir()) {
+        m_filtro.reset();
+        return;
+    }
+    MostrarGuardados();
+    MemoFiltros->setPlainText(m_filtro->Memo);
+    ListaCampos->clear();
+    ListaCampos->addItems(m_filtro->Campos);
+    ListaCampos->setCurrentIndex(0);
+    Valor->clear();
+    setWindowTitle(TModuloDatos::GetMsgIdioma(QStringLiteral("Filtrar Registros de la Tabla")) + QLatin1Char(' ')
+                   + m_filtro->NombreTabla);
+    ListaCampos->setFocus();
+    if (Interaction().execDialog(*this) == QDialog::Accepted) {
+        m_filtro->Memo = MemoFiltros->toPlainText().replace(QLatin1Char('\n'), CRLF);
+        m_filtro->Aplicar();
+    }
+    m_filtro.reset();
+}
+
+void TfGENEFILT::MostrarGuardados()
+{
+    EditDescripcionFiltro->clear();
+    EditDescripcionFiltro->addItems(m_filtro->Descripciones());
+    EditDescripcionFiltro->setCurrentText(m_filtro->DescripcionActual);
+}
+
+void TfGENEFILT::pb_AgregarClick()
+{
+    if (!m_filtro)
+        return;
+    m_filtro->Memo = MemoFiltros->toPlainText().replace(QLatin1Char('\n'), CRLF);
+    const QString valor = m_filtro->Agregar(ListaCampos->currentText(), Operador->currentText(), Valor->text());
+    Valor->setText(valor);
+    MemoFiltros->setPlainText(m_filtro->Memo);
+}
+
+void TfGENEFILT::pbRestablecerClick()
+{
+    MemoFiltros->clear();
+    accept();
+}
+
+void TfGENEFILT::EditDescripcionFiltroClick()
+{
+    if (!m_filtro)
+        return;
+    m_filtro->CargarFiltroGuardado(EditDescripcionFiltro->currentText());
+    MemoFiltros->setPlainText(m_filtro->Memo);
+}
+
+void TfGENEFILT::GuardarClick()
+{
+    if (!m_filtro)
+        return;
+    m_filtro->Memo = MemoFiltros->toPlainText().replace(QLatin1Char('\n'), CRLF);
+    m_filtro->DescripcionActual = EditDescripcionFiltro->currentText();
+    if (m_filtro->Guardar())
+        MostrarGuardados();
+}
+
+void TfGENEFILT::GuardarComoClick()
+{
+    if (!m_filtro)
+        return;
+    m_filtro->Memo = MemoFiltros->toPlainText().replace(QLatin1Char('\n'), CRLF);
+    if (m_filtro->GuardarComo())
+        MostrarGuardados();
+}
+
+void TfGENEFILT::EliminarClick()
+{
+    if (!m_filtro)
+        return;
+    m_filtro->DescripcionActual = EditDescripcionFiltro->currentText();
+    m_filtro->Eliminar();
+    MostrarGuardados();
+    MemoFiltros->setPlainText(m_filtro->Memo);
+}
+
+// ----------------------------------------------------- copy to other companies
+
+TfGENECOPI::TfGENECOPI(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fGENECOPI"));
+    auto* v = new QVBoxLayout(this);
+    LabelLista = new QLabel(this);
+    ListaEmpresas = new QListWidget(this);
+    ListaEmpresas->setObjectName(QStringLiteral("ListaEmpresas"));
+    ListaEmpresas->setSelectionMode(QAbstractItemView::MultiSelection);
+    v->addWidget(LabelLista);
+    v->addWidget(ListaEmpresas);
+    PanelEmpresaOrigen = new QWidget(this);
+    auto* origen = new QHBoxLayout(PanelEmpresaOrigen);
+    origen->addWidget(new QLabel(QStringLiteral("Empresa Origen:"), PanelEmpresaOrigen));
+    EditEmpresaOrigen = new QLineEdit(PanelEmpresaOrigen);
+    EditEmpresaOrigen->setReadOnly(true);
+    origen->addWidget(EditEmpresaOrigen);
+    v->addWidget(PanelEmpresaOrigen);
+    PanelMetodo = new QWidget(this);
+    auto* metodo = new QVBoxLayout(PanelMetodo);
+    metodo->addWidget(new QLabel(QStringLiteral("Método"), PanelMetodo));
+    AgregarYSustituir = new QRadioButton(QStringLiteral("Agregar y Sustituir"), PanelMetodo);
+    Agregar = new QRadioButton(QStringLiteral("Agregar"), PanelMetodo);
+    Sustituir = new QRadioButton(QStringLiteral("Sustituir"), PanelMetodo);
+    AgregarYSustituir->setChecked(true);
+    MantenerConsistencia = new QCheckBox(QStringLiteral("Consistencia entre cabeceras y líneas"), PanelMetodo);
+    for (QWidget* w : {static_cast<QWidget*>(AgregarYSustituir), static_cast<QWidget*>(Agregar),
+                       static_cast<QWidget*>(Sustituir), static_cast<QWidget*>(MantenerConsistencia)})
+        metodo->addWidget(w);
+    v->addWidget(PanelMetodo);
+    auto* botones = new QHBoxLayout;
+    QPushButton* conforme = Boton(this, "pbConforme", QStringLiteral("&Conforme"), QStringLiteral("Iniciar el proceso"));
+    QPushButton* cancelar = Boton(this, "pbCancelar", QStringLiteral("&Cancelar"));
+    botones->addWidget(conforme);
+    botones->addWidget(cancelar);
+    v->addLayout(botones);
+    connect(conforme, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfGENECOPI::Llenar(const QList<copiaempresas::Empresa>& Empresas)
+{
+    ListaEmpresas->clear();
+    CodigosEmpresas = {0};
+    ListaEmpresas->addItem(QStringLiteral("Todas"));
+    for (const copiaempresas::Empresa& e : Empresas) {
+        ListaEmpresas->addItem(e.Nombre);
+        CodigosEmpresas << e.Codigo;
+    }
+    ListaEmpresas->setFocus();
+}
+
+QList<int> TfGENECOPI::EmpresasElegidas() const
+{
+    QList<int> r;
+    const bool todas = ListaEmpresas->count() > 0 && ListaEmpresas->item(0)->isSelected();
+    for (int i = 1; i < ListaEmpresas->count() && i < CodigosEmpresas.size(); ++i)
+        if (todas || ListaEmpresas->item(i)->isSelected())
+            r << CodigosEmpresas[i];
+    return r;
+}
+
+void TfGENECOPI::CopiarRegistrosAOtrasEmpresas(TQZLTable* Tabla, const QString& Opciones)
+{
+    CopiarRegistrosEmpresas(Tabla, {}, Opciones);
+}
+
+void TfGENECOPI::CopiarRegistrosAOtrasEmpresasCabLin(TQZLTable* Tabla1, TQZLTable* Tabla2)
+{
+    CopiarRegistrosEmpresas(Tabla1, {Tabla2}, QString());
+}
+
+void TfGENECOPI::CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Lineas, const QString& Opciones)
+{
+    if (!Opciones.contains(QLatin1String("SinPreguntar"))) {
+        for (const QString& p :
+             {QStringLiteral("¡Esta opción copiará todos los registros activos de la tabla!. Puede utilizar previamente "
+                             "opciones de filtrado para limitar los registros a copiar. ¿Desea continuar?"),
+              QStringLiteral("¿Está Vd. realmente seguro de querer copiar todos los registros activos de la tabla?")}) {
+            QString r;
+            MensajeConfirmacion(p, QStringLiteral("NO"), r);
+            if (r != QLatin1String("SI"))
+                return;
+        }
+    }
+    LabelLista->setText(QLatin1Char(' ') + TModuloDatos::GetMsgIdioma(QStringLiteral("Copiar Datos a las Empresas...")));
+    PanelEmpresaOrigen->show();
+    PanelMetodo->show();
+    QString origen;
+    for (const copiaempresas::Empresa& e : copiaempresas::EmpresasDelUsuario(true))
+        if (e.Codigo == fGENEINIC->CodigoEmpresaActual)
+            origen = e.Nombre;
+    EditEmpresaOrigen->setText(origen);
+    Llenar(copiaempresas::EmpresasDelUsuario(false));
+    setWindowTitle(TModuloDatos::GetMsgIdioma(QStringLiteral("Copiar datos desde la empresa")) + QLatin1Char(' ') + origen);
+    MantenerConsistencia->setChecked(false);
+    MantenerConsistencia->setVisible(!Lineas.isEmpty());
+    if (Interaction().execDialog(*this) != QDialog::Accepted)
+        return;
+    const copiaempresas::ModoCopia modo = Agregar->isChecked()     ? copiaempresas::ModoCopia::Agregar
+                                          : Sustituir->isChecked() ? copiaempresas::ModoCopia::Sustituir
+                                                                   : copiaempresas::ModoCopia::AgregarYSustituir;
+    copiaempresas::CopiarRegistrosEmpresas(Cabecera, Lineas, EmpresasElegidas(), modo, MantenerConsistencia->isChecked());
+}
+
+QVariant TfGENECOPI::SeleccionarEmpresasAConsolidar()
+{
+    LabelLista->setText(QLatin1Char(' ') + TModuloDatos::GetMsgIdioma(QStringLiteral("Consolidar Datos de las Empresas...")));
+    PanelEmpresaOrigen->hide();
+    PanelMetodo->hide();
+    Llenar(copiaempresas::EmpresasDelUsuario(true));
+    setWindowTitle(QStringLiteral("Seleccionar las Empresas a Consolidar"));
+    if (Interaction().execDialog(*this) != QDialog::Accepted)
+        return QVariant();
+    QVariantList r;
+    for (int c : EmpresasElegidas())
+        r << QString::number(c);
+    return r.isEmpty() ? QVariant() : QVariant(r);
+}
+
+// ------------------------------------------------------------ general search
+
+TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fGENEBUSG"));
+    setWindowTitle(QStringLiteral("Búsqueda General"));
+    auto* v = new QVBoxLayout(this);
+    auto* panel = new QHBoxLayout;
+    pb_ConmutarBusqueda = Boton(this, "pb_ConmutarBusqueda", QStringLiteral("C"));
+    lbTipoBusqueda = new QLabel(QStringLiteral("Búsqueda Comprehensiva"), this);
+    TextoABuscar = new QLineEdit(this);
+    TextoABuscar->setObjectName(QStringLiteral("TextoABuscar"));
+    QPushButton* buscar = Boton(this, "pbBuscar", QStringLiteral("Buscar"));
+    panel->addWidget(pb_ConmutarBusqueda);
+    panel->addWidget(lbTipoBusqueda);
+    panel->addWidget(TextoABuscar, 1);
+    panel->addWidget(buscar);
+    v->addLayout(panel);
+    DBGrid1 = new QTableWidget(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSortingEnabled(true);
+    v->addWidget(DBGrid1, 1);
+    auto* botones = new QHBoxLayout;
+    QPushButton* aceptar = Boton(this, "pbAceptar", QStringLiteral("&Seleccionar"));
+    QPushButton* cancelar = Boton(this, "pbCancelar", QStringLiteral("C&ancelar"));
+    botones->addStretch();
+    botones->addWidget(aceptar);
+    botones->addWidget(cancelar);
+    v->addLayout(botones);
+    resize(700, 450);
+    connect(buscar, &QPushButton::clicked, this, &TfGENEBUSG::pbBuscarClick);
+    connect(TextoABuscar, &QLineEdit::returnPressed, this, &TfGENEBUSG::pbBuscarClick);
+    connect(aceptar, &QPushButton::clicked, this, [this] { done(DBGrid1->rowCount() > 0 ? Accepted : Rejected); });
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { accept(); });
+    connect(pb_ConmutarBusqueda, &QPushButton::clicked, this, [this] {
+        const QString l = pb_ConmutarBusqueda->text();
+        ConmutarATipoBusqueda(l == QLatin1String("D")   ? QStringLiteral("C")
+                              : l == QLatin1String("C") ? QStringLiteral("R")
+                              : l == QLatin1String("R") ? QStringLiteral("L")
+                                                        : QStringLiteral("D"));
+    });
+    connect(TextoABuscar, &QLineEdit::textChanged, this, [this](const QString& t) {
+        const QString letra = busqueda::LetraModo(busqueda::ModoDeTexto(t));
+        if (pb_ConmutarBusqueda->text() != letra) {
+            pb_ConmutarBusqueda->setText(letra);
+            lbTipoBusqueda->setText(busqueda::EtiquetaModo(busqueda::ModoDeTexto(t)));
+        }
+    });
+}
+
+TfGENEBUSG::~TfGENEBUSG() = default;
+
+void TfGENEBUSG::ConmutarATipoBusqueda(const QString& Tipo)
+{
+    QString texto = TextoABuscar->text();
+    if (texto.startsWith(QLatin1Char('*')) || texto.startsWith(QLatin1Char('&')))
+        texto.remove(0, 1);
+    const QString buscarEn = QStringLiteral("Buscar en ");
+    QString etiqueta = QStringLiteral("Búsqueda Comprehensiva");
+    if (Tipo == QLatin1String("D") || Tipo == QLatin1String("R")) {
+        texto = (texto.startsWith(buscarEn) ? QString() : texto);
+        texto.prepend(Tipo == QLatin1String("D") ? QLatin1Char('*') : QLatin1Char('&'));
+        etiqueta = Tipo == QLatin1String("D") ? QStringLiteral("Búsqueda Directa") : QStringLiteral("Búsqueda Restrictiva");
+    } else if (Tipo.startsWith(QLatin1Char('L'))) {
+        QString campo = Tipo.section(QStringLiteral(">>"), 1, 1);
+        if (campo.isEmpty())
+            campo = TModuloDatos::NombreCamposIndice(NombreTabla, QStringLiteral("Clave2"));
+        if (campo.endsWith(QLatin1Char(';')))
+            campo.chop(1);
+        if (!campo.isEmpty()) {
+            texto = buscarEn + campo + QStringLiteral(">> ");
+            etiqueta = QStringLiteral("Búsqueda Limitada");
+        }
+    }
+    const QSignalBlocker bloqueo(TextoABuscar);
+    pb_ConmutarBusqueda->setText(Tipo.left(1));
+    lbTipoBusqueda->setText(etiqueta);
+    TextoABuscar->setText(texto);
+    TextoABuscar->setCursorPosition(texto.size());
+}
+
+void TfGENEBUSG::pbBuscarClick()
+{
+    TStringList filtros;
+    filtros.SetText(FiltroCampos.isEmpty() ? FiltroCamposInicial : FiltroCampos);
+    const QString texto = TextoABuscar->text();
+    const busqueda::Modo modo = busqueda::ModoDeTexto(texto);
+    if (modo == busqueda::Modo::Limitada && texto.section(QStringLiteral(">>"), 0, 0).contains(QLatin1Char(';'))) {
+        MensajeAdvertencia(QStringLiteral("No es posible utilizar la Búsqueda Limitada en esta tabla. Cambie a otra modalidad."));
+        return;
+    }
+    if (modo == busqueda::Modo::Directa)
+        filtros.SetText(busqueda::AsignarValoresDirectos(texto, FiltroCamposInicial));
+    const QStringList errores = busqueda::ErroresFiltros(filtros, ListaCampos);
+    if (!errores.isEmpty()) {
+        for (const QString& e : errores)
+            MensajeAdvertencia(e);
+        return;
+    }
+    busqueda::DatosSentencia d;
+    d.TextoABuscar = texto;
+    d.ListaCampos = ListaCampos;
+    d.FiltroCampos = filtros;
+    d.FiltroRestrictivo = FiltroRestrictivo;
+    d.NombreTabla = NombreTabla;
+    d.CamposVisibles = CamposVisibles;
+    d.NumeroMaximoRegistros = NumeroMaximoRegistros;
+    d.CamposClave = TModuloDatos::NombreCamposIndice(NombreTabla, QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (CamposVisibles.isEmpty())
+        CamposVisibles = QStringLiteral("*");
+    UltimaSentencia = busqueda::SentenciaBusquedaGeneral(d);
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DBGrid1->setSortingEnabled(false);
+    DBGrid1->clear();
+    DBGrid1->setRowCount(0);
+    m_columnas.clear();
+    m_filas.clear();
+    TADOQuery q(this);
+    if (EsTablaBDGeneral(NombreTabla))
+        q.SetConnectionString(fGENEINIC->GetADOConnectionString(StartupSettings().AliasBaseDatosGeneral, QString()));
+    q.SQL.SetText(UltimaSentencia);
+    if (TModuloDatos::EjecutarQuery(&q, QStringLiteral("Open,TimeOut=") + QString::number(busqueda::SegundosEspera(TiempoEspera)))) {
+        try {
+            for (int c = 0; c < q.FieldCount(); ++c)
+                m_columnas << q.Fields(c)->FieldName();
+            for (q.First(); !q.Eof(); q.Next()) {
+                QStringList fila;
+                for (int c = 0; c < q.FieldCount(); ++c)
+                    fila << q.Fields(c)->AsString();
+                m_filas << fila;
+            }
+        } catch (const std::exception& e) {
+            MensajeAdvertencia(QStringLiteral("¡Error! Motivo: ") + QString::fromUtf8(e.what()));
+        }
+    } else {
+        MensajeAdvertencia(QStringLiteral("No ha sido posible realizar la búsqueda"));
+    }
+    q.Close();
+    DBGrid1->setColumnCount(m_columnas.size());
+    QStringList titulos;
+    for (const QString& c : m_columnas)
+        titulos << AbreviarTexto(c, 1);
+    DBGrid1->setHorizontalHeaderLabels(titulos);
+    DBGrid1->setRowCount(m_filas.size());
+    for (int f = 0; f < m_filas.size(); ++f)
+        for (int c = 0; c < m_columnas.size(); ++c) {
+            QString v = m_filas[f][c];
+            if (v.size() >= 100)
+                v = v.left(99) + QStringLiteral("...");
+            auto* item = new QTableWidgetItem(v);
+            item->setData(Qt::UserRole, f);
+            DBGrid1->setItem(f, c, item);
+        }
+    DBGrid1->setSortingEnabled(true);
+    if (!m_filas.isEmpty())
+        DBGrid1->selectRow(0);
+    QApplication::restoreOverrideCursor();
+}
+
+QString TfGENEBUSG::BusquedaGeneral(const QString& Tabla, const QString& Filtro, const QString& Opciones)
+{
+    m_tipoObjeto = TModuloDatos::TipoObjetoSQLServer(Tabla, QStringLiteral("Database"));
+    const bool multiple = Opciones.contains(QLatin1String("Multiseleccion"));
+    DBGrid1->setSelectionMode(multiple ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+    NombreTabla = TModuloDatos::NombreTablaOriginal(Tabla);
+    const int titulo = Opciones.indexOf(QLatin1String("Titulo="));
+    setWindowTitle(titulo >= 0 ? Opciones.mid(titulo + 7).section(QLatin1Char(','), 0, 0).section(QLatin1Char('\r'), 0, 0)
+                               : QStringLiteral("Búsqueda General en la tabla ") + NombreTabla);
+    ListaCampos.clear();
+    for (const QString& l : TModuloDatos::NombreCamposTabla(NombreTabla, QStringLiteral("CfgExtendida")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!ModuloDatos || !ModuloDatos->EsCampoNoVisibleUsuarioActual(l.section(QLatin1Char(','), 0, 0)))
+            ListaCampos << l;
+    const int dato = Opciones.indexOf(QLatin1String("DatoABuscar="));
+    {
+        const QSignalBlocker b(TextoABuscar);
+        TextoABuscar->setText(dato >= 0 ? Opciones.mid(dato + 12).section(QLatin1Char(','), 0, 0) : QString());
+    }
+    FiltroRestrictivo = Filtro;
+    FiltroCamposInicial.clear();
+    for (const QString& c : TModuloDatos::NombreCamposTabla(NombreTabla, QStringLiteral("CfgExtendida")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        FiltroCamposInicial += c.section(QLatin1Char(','), 0, 0) + QLatin1Char('=') + CRLF;
+    FiltroCampos = FiltroCamposInicial;
+    ConmutarATipoBusqueda(busqueda::LetraModo(busqueda::ModoDeTexto(TextoABuscar->text())));
+    DBGrid1->clear();
+    DBGrid1->setRowCount(0);
+    m_filas.clear();
+    if (!Filtro.isEmpty())
+        pbBuscarClick();
+    TextoABuscar->setFocus();
+    if (Interaction().execDialog(*this) != QDialog::Accepted)
+        return QString();
+
+    const QStringList clave = TModuloDatos::NombreCamposIndice(NombreTabla, QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    auto valor = [&](int fila, const QString& campo) {
+        const int c = m_columnas.indexOf(campo);
+        return c < 0 ? QString() : m_filas.value(fila).value(c);
+    };
+    QList<int> filas;
+    for (const QModelIndex& i : DBGrid1->selectionModel()->selectedRows())
+        filas << DBGrid1->item(i.row(), 0)->data(Qt::UserRole).toInt();
+    if (filas.isEmpty() && DBGrid1->currentRow() >= 0 && DBGrid1->item(DBGrid1->currentRow(), 0))
+        filas << DBGrid1->item(DBGrid1->currentRow(), 0)->data(Qt::UserRole).toInt();
+    if (filas.isEmpty())
+        return QString();
+    std::sort(filas.begin(), filas.end());
+    QStringList lineas;
+    if (multiple) {
+        for (int f : filas) {
+            QStringList v;
+            for (const QString& k : clave)
+                v << valor(f, k);
+            lineas << v.join(QLatin1Char('|'));
+        }
+    } else if (m_tipoObjeto == QLatin1String("Table")) {
+        if (clave.isEmpty())
+            lineas << m_filas.value(filas.first()).value(0);
+        for (const QString& k : clave) {
+            const QString v = valor(filas.first(), k);
+            lineas << (v.isEmpty() ? QStringLiteral("NULL") : v);
+        }
+    } else {
+        for (int c = 0; c < m_columnas.size(); ++c) {
+            const QString v = m_filas.value(filas.first()).value(c);
+            lineas << m_columnas[c] + QLatin1Char('=') + (v.isEmpty() ? QStringLiteral("NULL") : QString(v).replace(CRLF, QStringLiteral("·")));
+        }
+    }
+    return lineas.join(CRLF);
+}
+
+QVariant BuscarDatos(const QString& NombreTabla, const QString& Opciones, const QString& Filtro)
+{
+    if (NombreTabla.isEmpty())
+        return QVariant();
+    if (!fGENEBUSG)
+        fGENEBUSG = new TfGENEBUSG;
+    fGENEBUSG->CamposVisibles.clear();
+    const int c = Opciones.indexOf(QLatin1String("CamposVisibles="));
+    if (c >= 0)
+        fGENEBUSG->CamposVisibles = Opciones.mid(c + 15).section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);
+    const QString r = fGENEBUSG->BusquedaGeneral(TModuloDatos::NombreTablaReal(NombreTabla), Filtro, Opciones);
+    if (r.isEmpty())
+        return QVariant();
+    QVariantList lista;
+    for (const QString& l : r.split(CRLF))
+        lista << (Opciones.contains(QLatin1String("Multiseleccion")) ? QString(l).remove(QStringLiteral("NULL"))
+                  : l == QLatin1String("NULL")                       ? QString()
+                                                                     : l);
+    return lista;
+}
