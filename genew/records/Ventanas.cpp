@@ -8,6 +8,7 @@
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/records/Busqueda.h"
+#include "genew/records/EditorRegistroINI.h"
 #include "genew/records/FiltroRegistros.h"
 #include "platform/core/Interaction.h"
 #include "platform/data/ADODB.h"
@@ -322,10 +323,24 @@ TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
     TextoABuscar = new QLineEdit(this);
     TextoABuscar->setObjectName(QStringLiteral("TextoABuscar"));
     QPushButton* buscar = Boton(this, "pbBuscar", QStringLiteral("Buscar"));
+    QPushButton* filtrar = Boton(this, "pbFiltrar", QStringLiteral("Filtrar"), QStringLiteral("Filtrado por campos"));
+    QPushButton* configurar = Boton(this, "pbConfigurar", QStringLiteral("Configurar"), QStringLiteral("Configurar la búsqueda"));
+    QPushButton* limpiar = Boton(this, "pbLimpiar", QStringLiteral("Limpiar"),
+                                 QStringLiteral("Limpiar el Texto a Buscar y los Filtros por Campos"));
+    connect(filtrar, &QPushButton::clicked, this, &TfGENEBUSG::pbFiltrarClick);
+    connect(configurar, &QPushButton::clicked, this, &TfGENEBUSG::pbConfigurarClick);
+    connect(limpiar, &QPushButton::clicked, this, [this] {
+        FiltroCampos = FiltroCamposInicial;
+        TextoABuscar->clear();
+        ConmutarATipoBusqueda(QStringLiteral("C"));
+    });
     panel->addWidget(pb_ConmutarBusqueda);
     panel->addWidget(lbTipoBusqueda);
     panel->addWidget(TextoABuscar, 1);
     panel->addWidget(buscar);
+    panel->addWidget(filtrar);
+    panel->addWidget(configurar);
+    panel->addWidget(limpiar);
     v->addLayout(panel);
     DBGrid1 = new QTableWidget(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -470,6 +485,63 @@ void TfGENEBUSG::pbBuscarClick()
     if (!m_filas.isEmpty())
         DBGrid1->selectRow(0);
     QApplication::restoreOverrideCursor();
+}
+
+void TfGENEBUSG::pbFiltrarClick()
+{
+    const busqueda::Modo modo = busqueda::ModoDeTexto(TextoABuscar->text());
+    if (modo == busqueda::Modo::Directa) {
+        MensajeInformacion(QStringLiteral("No es posible filtrar registros en una búsqueda directa"));
+        return;
+    }
+    if (modo == busqueda::Modo::Limitada) {
+        MensajeInformacion(QStringLiteral("No es posible filtrar registros en una búsqueda limitada por campo"));
+        return;
+    }
+    QString actuales = FiltroCampos;
+    for (;;) {
+        const QString r = EditarRegistroINI(FiltroCamposInicial, actuales, QStringLiteral("Filtrado por campos"),
+                                            QStringLiteral("Campo;Valor"), QString(),
+                                            QStringLiteral("Accion=CancelacionEfectiva"));
+        if (r.startsWith(QLatin1String("Cancelada")))
+            return;
+        TStringList l;
+        l.SetText(r);
+        const QStringList errores = busqueda::ErroresFiltros(l, ListaCampos);
+        if (errores.isEmpty()) {
+            FiltroCampos = r;
+            pbBuscarClick();
+            return;
+        }
+        for (const QString& e : errores)
+            MensajeAdvertencia(e);
+        actuales = r;
+    }
+}
+
+void TfGENEBUSG::pbConfigurarClick()
+{
+    const QString actual = QStringLiteral("Número Máximo de Registros a Mostrar=") + NumeroMaximoRegistros + CRLF
+                           + QStringLiteral("Tiempo de Espera Máximo=") + TiempoEspera;
+    const QString r = EditarRegistroINI(
+        QStringLiteral("Número Máximo de Registros a Mostrar=100\r\nTiempo de Espera Máximo=5\r\nModalidad de Búsqueda "
+                       "por Defecto=Auto\r\nMostrar Resultados Siempre=NO\r\nFormato de Rejilla=Auto"),
+        actual, QStringLiteral("Configuración de la búsqueda"), QStringLiteral("Parámetro;Valor"),
+        QStringLiteral("Número Máximo de Registros a Mostrar=100,1000,10000,Todos\r\nTiempo de Espera Máximo=1,5,15,30,"
+                       "Ilimitado\r\nModalidad de Búsqueda por Defecto=Auto,Directa,Comprehensiva,Restrictiva,Limitada,"
+                       "Filtrado\r\nMostrar Resultados Siempre=SI,NO\r\nFormato de Rejilla=Auto,Personalizado"),
+        QStringLiteral("Accion=CancelacionEfectiva\r\nFormato=0,0,350,0"));
+    if (r.startsWith(QLatin1String("Cancelada")))
+        return;
+    TStringList l;
+    l.SetText(r);
+    NumeroMaximoRegistros = l.Values(QStringLiteral("Número Máximo de Registros a Mostrar"));
+    TiempoEspera = l.Values(QStringLiteral("Tiempo de Espera Máximo"));
+    const QString modo = l.Values(QStringLiteral("Modalidad de Búsqueda por Defecto"));
+    if (modo == QLatin1String("Directa") || modo == QLatin1String("Restrictiva") || modo == QLatin1String("Comprehensiva"))
+        ConmutarATipoBusqueda(modo.left(1));
+    else if (modo == QLatin1String("Limitada"))
+        ConmutarATipoBusqueda(QStringLiteral("L"));
 }
 
 QString TfGENEBUSG::BusquedaGeneral(const QString& Tabla, const QString& Filtro, const QString& Opciones)

@@ -91,6 +91,9 @@ public:
     QString BusquedaGeneral(const QString& NombreTabla, const QString& Filtro, const QString& Opciones);
     void ConmutarATipoBusqueda(const QString& Tipo);
     void pbBuscarClick();
+    // The per-field filter editor and the settings editor.
+    void pbFiltrarClick();
+    void pbConfigurarClick();
     // The statement of the last search.
     QString UltimaSentencia;
 

@@ -1,6 +1,7 @@
 // The record tools' windows driven as a user would, the viewers, the bulk
 // deletions and the analysis groups; on both backends.
 #include "genew/framework/RuntimeDialogs.h"
+#include "genew/records/EditorRegistroINI.h"
 #include "genew/records/EliminacionRegistros.h"
 #include "genew/records/GruposAnalisis.h"
 #include "genew/records/Ventanas.h"
@@ -263,6 +264,36 @@ TEST_P(ToolsTest, AnalysisGroups)
     GestionSeleccionRangos("X", "Agregar", "Zona|A|B");
     EXPECT_EQ(s(GestionSeleccionRangos("X", "Leer", "")), "Zona|A|B\r\n");
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(ToolsTest, TheNameValueEditor)
+{
+    EXPECT_EQ(s(editorini::MezclarLineas("A=1\r\nB=2\r\nC=3", "B=\r\nX=9\r\nc=NULL")), "A=1\r\nB=\r\nC=NULL");
+    user().dialog([](QDialog& d) {
+        auto& e = static_cast<TfGENERINI&>(d);
+        EXPECT_EQ(e.StringGrid->rowCount(), 3);
+        EXPECT_EQ(s(e.windowTitle()), "Editor de Registro INI");
+        e.StringGrid->item(0, 1)->setText("7");
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(s(EditarRegistroINI("A=1\r\nB=2\r\nC=3", "B=\r\nX=9", "", "Campo;Valor", "", "")), "A=7\r\nB=\r\nC=3\r\n");
+    user().dialog([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(s(EditarRegistroINI("A=1", "", "T", "", "", "Accion=CancelacionEfectiva")), "Cancelada\r\n");
+    user().dialog([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(s(EditarRegistroINI("A=1", "A=2", "T", "", "", "")), "A=2");
+
+    // The edit buttons: a range asked in two questions, a multiple choice.
+    user().answer("P", "150").answer("P", "");
+    EXPECT_EQ(s(editorini::AccionBoton("Importe", "ELLIPSIS_RANGO", "100..200")), "150..");
+    EXPECT_EQ(s(user().messages[0].text), "Introduzca el valor Desde para Importe");
+    EXPECT_EQ(s(user().messages[0].answer), "100");
+    OpcionesElegidas dialogo;
+    ScopedSeam<VentanasDialogos> seam(dialogo);
+    dialogo.elegidas = {0, 2};
+    EXPECT_EQ(s(editorini::AccionBoton("Dias", "ELLIPSIS_VALORES:Lunes,Martes,Miércoles", "Martes")), "Lunes,Miércoles");
+    EXPECT_EQ(dialogo.iniciales, QList<int>({1}));
+    EXPECT_EQ(s(editorini::AccionBoton("Dias", "ELLIPSIS", "x")), "x");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ToolsTest);
