@@ -10,6 +10,7 @@
 #include "genew/records/Busqueda.h"
 #include "genew/records/EditorRegistroINI.h"
 #include "genew/records/FiltroRegistros.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Interaction.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/Fields.h"
@@ -33,6 +34,7 @@
 TfGENEFILT* fGENEFILT = nullptr;
 TfGENECOPI* fGENECOPI = nullptr;
 TfGENEBUSG* fGENEBUSG = nullptr;
+TfGENEBUSQ* fGENEBUSQ = nullptr;
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
@@ -614,10 +616,240 @@ QString TfGENEBUSG::BusquedaGeneral(const QString& Tabla, const QString& Filtro,
     return lineas.join(CRLF);
 }
 
+// ------------------------------------------------------------ classic search
+
+TfGENEBUSQ::TfGENEBUSQ(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fGENEBUSQ"));
+    setWindowTitle(QStringLiteral("Buscar"));
+    auto* v = new QVBoxLayout(this);
+    auto* linea = new QHBoxLayout;
+    DatoABuscar = new QLineEdit(this);
+    DatoABuscar->setObjectName(QStringLiteral("DatoABuscar"));
+    DatoABuscar->setToolTip(QStringLiteral("Introduzca aquí el dato a buscar"));
+    linea->addWidget(new QLabel(QStringLiteral("Dato a Buscar"), this));
+    linea->addWidget(DatoABuscar, 1);
+    v->addLayout(linea);
+    auto* opciones = new QHBoxLayout;
+    BusquedaAproximada = new QRadioButton(QStringLiteral("Búsqueda Aproximada"), this);
+    BusquedaParcial = new QRadioButton(QStringLiteral("Búsqueda Parcial"), this);
+    BusquedaFonetica = new QRadioButton(QStringLiteral("Búsqueda Fonética"), this);
+    BusquedaAproximada->setChecked(true);
+    ListaCamposBusqueda = new QComboBox(this);
+    ListaCamposBusqueda->setObjectName(QStringLiteral("ListaCamposBusqueda"));
+    NumeroMaximoRegistros = new QComboBox(this);
+    NumeroMaximoRegistros->setObjectName(QStringLiteral("NumeroMaximoRegistros"));
+    NumeroMaximoRegistros->setEditable(true);
+    NumeroMaximoRegistros->addItems({QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"),
+                                     QStringLiteral("1000"), QStringLiteral("Ilimitado")});
+    ResultadosOrdenados = new QCheckBox(QStringLiteral("Mostrar Resultados Ordenados"), this);
+    ResultadosOrdenados->setChecked(true);
+    MostrarCamposMemo = new QCheckBox(QStringLiteral("Mostrar Campos Memo"), this);
+    for (QWidget* w : {static_cast<QWidget*>(BusquedaAproximada), static_cast<QWidget*>(BusquedaParcial),
+                       static_cast<QWidget*>(BusquedaFonetica), static_cast<QWidget*>(ListaCamposBusqueda),
+                       static_cast<QWidget*>(NumeroMaximoRegistros), static_cast<QWidget*>(ResultadosOrdenados),
+                       static_cast<QWidget*>(MostrarCamposMemo)})
+        opciones->addWidget(w);
+    v->addLayout(opciones);
+    DBGrid1 = new QTableWidget(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->addWidget(DBGrid1, 1);
+    auto* botones = new QHBoxLayout;
+    QPushButton* conforme = Boton(this, "pbConforme", QStringLiteral("&Conforme"), QStringLiteral("Aceptar el dato indicado"));
+    QPushButton* cancelar = Boton(this, "pbCancelar", QStringLiteral("C&ancelar"));
+    botones->addStretch();
+    botones->addWidget(conforme);
+    botones->addWidget(cancelar);
+    v->addLayout(botones);
+    resize(700, 450);
+    connect(DatoABuscar, &QLineEdit::returnPressed, this, &TfGENEBUSQ::pbBuscarClick);
+    connect(conforme, &QPushButton::clicked, this, &TfGENEBUSQ::pbConformeClick);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, &TfGENEBUSQ::pbConformeClick);
+    connect(BusquedaFonetica, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            ResultadosOrdenados->setChecked(false);
+    });
+}
+
+void TfGENEBUSQ::pbBuscarClick()
+{
+    if (ListaCamposBusqueda->currentText().isEmpty())
+        return;
+    if (DatoABuscar->text().isEmpty())
+        BusquedaAproximada->setChecked(true);
+    DatoABuscar->setText(DatoABuscar->text().replace(QLatin1Char(','), QLatin1Char(';')));
+    if (CamposVisibles.isEmpty())
+        CamposVisibles = MostrarCamposMemo->isChecked()
+                             ? QStringLiteral("*")
+                             : TModuloDatos::NombreCamposTabla(NombreTabla, QStringLiteral("SinMemos"))
+                                   .split(QLatin1Char(';'), Qt::SkipEmptyParts)
+                                   .join(QLatin1Char(','));
+    busqueda::DatosSentenciaClasica d;
+    d.DatoABuscar = DatoABuscar->text();
+    d.CamposBusqueda = ListaCamposBusqueda->currentText();
+    d.Modo = BusquedaFonetica->isChecked()  ? busqueda::ModoClasico::Fonetica
+             : BusquedaParcial->isChecked() ? busqueda::ModoClasico::Parcial
+                                            : busqueda::ModoClasico::Aproximada;
+    d.Filtro = Filtro;
+    d.CamposVisibles = CamposVisibles;
+    d.NombreTabla = NombreTabla;
+    d.ResultadosOrdenados = ResultadosOrdenados->isChecked();
+    d.NumeroMaximoRegistros = NumeroMaximoRegistros->currentText();
+    d.FormatoFechaSQL = AjustesSQL().FormatoFechaSQL;
+    UltimaSentencia = busqueda::SentenciaBusquedaClasica(d);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_columnas.clear();
+    m_filas.clear();
+    TADOQuery q(this);
+    if (EsTablaBDGeneral(NombreTabla))
+        q.SetConnectionString(fGENEINIC->GetADOConnectionString(StartupSettings().AliasBaseDatosGeneral, QString()));
+    q.SQL.SetText(UltimaSentencia);
+    if (TModuloDatos::EjecutarQuery(&q, QStringLiteral("Open,Silencio"))) {
+        try {
+            for (int c = 0; c < q.FieldCount(); ++c)
+                m_columnas << q.Fields(c)->FieldName();
+            for (q.First(); !q.Eof(); q.Next()) {
+                QStringList fila;
+                for (int c = 0; c < q.FieldCount(); ++c)
+                    fila << q.Fields(c)->AsString().replace(CRLF, QStringLiteral(" "));
+                m_filas << fila;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    q.Close();
+    DBGrid1->clear();
+    DBGrid1->setColumnCount(m_columnas.size());
+    QStringList titulos;
+    for (const QString& c : m_columnas)
+        titulos << AbreviarTexto(c, 1);
+    DBGrid1->setHorizontalHeaderLabels(titulos);
+    DBGrid1->setRowCount(m_filas.size());
+    for (int f = 0; f < m_filas.size(); ++f)
+        for (int c = 0; c < m_columnas.size(); ++c)
+            DBGrid1->setItem(f, c, new QTableWidgetItem(m_filas[f][c]));
+    QApplication::restoreOverrideCursor();
+    if (m_filas.isEmpty()) {
+        if (isVisible())
+            MensajeInformacion(QStringLiteral("No hay datos que coincidan con el criterio de búsqueda"));
+        DatoABuscar->setFocus();
+    } else {
+        DBGrid1->selectRow(0);
+        DBGrid1->setFocus();
+    }
+}
+
+void TfGENEBUSQ::pbConformeClick()
+{
+    Resultado.clear();
+    const int fila = DBGrid1->currentRow() >= 0 ? DBGrid1->currentRow() : 0;
+    if (!m_filas.isEmpty()) {
+        const QStringList clave =
+            TModuloDatos::NombreCamposIndice(NombreTabla, QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QStringList lineas;
+        for (int k = 0; k < clave.size(); ++k) {
+            const int c = m_columnas.indexOf(clave[k]);
+            if (c < 0)
+                continue;
+            const QString v = m_filas.value(fila).value(c);
+            lineas << (k + 1 == clave.size() && v.isEmpty() ? QStringLiteral("NULL") : v);
+        }
+        Resultado = lineas.join(CRLF);
+    }
+    if (Resultado.isEmpty()) {
+        reject();
+        return;
+    }
+    if (!StartupSettings().DesactivarIndicesPorUsuarioEnBusquedas && !EsTablaBDGeneral(NombreTabla) && ModuloDatos) {
+        const QString preferencia = busqueda::PreferenciaClasica(
+            ListaCamposBusqueda->currentText(),
+            BusquedaFonetica->isChecked()  ? busqueda::ModoClasico::Fonetica
+            : BusquedaParcial->isChecked() ? busqueda::ModoClasico::Parcial
+                                           : busqueda::ModoClasico::Aproximada,
+            ResultadosOrdenados->isChecked(), MostrarCamposMemo->isChecked());
+        const QString usuario = fGENEINIC->CodigoUsuarioActual;
+        bool cambiado = false;
+        const QString texto = busqueda::SustituirEntradaConfiguracion(
+            ModuloDatos->LeerConfiguracionUsuario(usuario, QStringLiteral("DatosBusqueda")), NombreTabla, preferencia, cambiado);
+        if (cambiado)
+            ModuloDatos->GrabarConfiguracionUsuario(usuario, QStringLiteral("DatosBusqueda"), texto);
+    }
+    accept();
+}
+
+QString TfGENEBUSQ::Buscar(const QString& Tabla, const QString& FiltroLlamador, const QString& PosicionActual)
+{
+    NombreTabla = TModuloDatos::NombreTablaOriginal(Tabla);
+    Filtro = FiltroLlamador;
+    setWindowTitle(TModuloDatos::GetMsgIdioma(QStringLiteral("Buscar en la tabla")) + QLatin1Char(' ') + NombreTabla);
+    // The search fields: the primary key, each further index, then every column.
+    ListaCamposBusqueda->clear();
+    QStringList items;
+    QString clave = TModuloDatos::NombreCamposIndice(NombreTabla, QString());
+    for (int i = 2; !clave.isEmpty(); ++i) {
+        if (clave.endsWith(QLatin1Char(';')))
+            clave.chop(1);
+        if (!items.contains(clave))
+            items << clave;
+        clave = TModuloDatos::NombreCamposIndice(NombreTabla, QStringLiteral("Clave") + QString::number(i));
+    }
+    for (const QString& c : TModuloDatos::NombreCamposTabla(NombreTabla).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!items.contains(c))
+            items << c;
+    ListaCamposBusqueda->addItems(items);
+    NumeroMaximoRegistros->setCurrentText(QStringLiteral("100"));
+    if (ModuloDatos) {
+        QString campos;
+        busqueda::ModoClasico modo;
+        bool ordenados = true, memos = false;
+        const QString preferencia = busqueda::EntradaConfiguracion(
+            ModuloDatos->LeerConfiguracionUsuario(fGENEINIC->CodigoUsuarioActual, QStringLiteral("DatosBusqueda")), NombreTabla);
+        if (!preferencia.isEmpty()) {
+            busqueda::LeerPreferenciaClasica(preferencia, campos, modo, ordenados, memos);
+            (modo == busqueda::ModoClasico::Fonetica  ? BusquedaFonetica
+             : modo == busqueda::ModoClasico::Parcial ? BusquedaParcial
+                                                      : BusquedaAproximada)
+                ->setChecked(true);
+            ResultadosOrdenados->setChecked(ordenados);
+            MostrarCamposMemo->setChecked(memos);
+            if (!campos.isEmpty())
+                ListaCamposBusqueda->setCurrentText(campos);
+        }
+    }
+    DatoABuscar->setText(PosicionActual);
+    DBGrid1->clear();
+    DBGrid1->setRowCount(0);
+    m_filas.clear();
+    if (EsTablaBDGeneral(NombreTabla) || !Filtro.isEmpty() || (!PosicionActual.isEmpty()))
+        pbBuscarClick();
+    const int r = Interaction().execDialog(*this);
+    DatoABuscar->clear();
+    Filtro.clear();
+    return r == QDialog::Accepted ? Resultado : QString();
+}
+
 QVariant BuscarDatos(const QString& NombreTabla, const QString& Opciones, const QString& Filtro)
 {
     if (NombreTabla.isEmpty())
         return QVariant();
+    if (StartupSettings().BusquedaClasicaActivada) {
+        if (!fGENEBUSQ)
+            fGENEBUSQ = new TfGENEBUSQ;
+        fGENEBUSQ->CamposVisibles.clear();
+        const int d = Opciones.indexOf(QLatin1String("DatoABuscar="));
+        const QString r = fGENEBUSQ->Buscar(TModuloDatos::NombreTablaReal(NombreTabla), Filtro,
+                                            d >= 0 ? Opciones.mid(d + 12).section(QLatin1Char(','), 0, 0) : QString());
+        if (r.isEmpty())
+            return QVariant();
+        QVariantList lista;
+        for (const QString& l : r.split(CRLF))
+            lista << (l == QLatin1String("NULL") ? QString() : l);
+        return lista;
+    }
     if (!fGENEBUSG)
         fGENEBUSG = new TfGENEBUSG;
     fGENEBUSG->CamposVisibles.clear();
@@ -633,4 +865,37 @@ QVariant BuscarDatos(const QString& NombreTabla, const QString& Opciones, const 
                   : l == QLatin1String("NULL")                       ? QString()
                                                                      : l);
     return lista;
+}
+
+void BuscarRegistro(TQZLTable* Tabla, const QString& Opciones, QVariant& Resultado)
+{
+    Resultado = BuscarDatos(Tabla->TableName(), Opciones);
+    if (Resultado.isNull() || Opciones.contains(QLatin1String("Multiseleccion")))
+        return;
+    QVariantList valores = Resultado.toList();
+    if (Tabla->MasterSource() && !valores.isEmpty())
+        valores.removeLast();
+    if (!valores.isEmpty() && valores.size() <= Tabla->FieldCount()
+        && TModuloDatos::EsCampoHora(Tabla->Fields(int(valores.size()) - 1)))
+        valores.removeLast();
+    try {
+        if (!Tabla->FindKey(valores))
+            Abort();
+    } catch (const std::exception&) {
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible encontrar el dato solicitado!"));
+    }
+}
+
+TfGENEFILT& VentanaFiltro()
+{
+    if (!fGENEFILT)
+        fGENEFILT = new TfGENEFILT;
+    return *fGENEFILT;
+}
+
+TfGENECOPI& VentanaCopia()
+{
+    if (!fGENECOPI)
+        fGENECOPI = new TfGENECOPI;
+    return *fGENECOPI;
 }

@@ -116,10 +116,47 @@ private:
     QString m_tipoObjeto;
 };
 
+// The classic search window: the values of an index's fields (or one
+// field), compared approximately, as prefixes or anywhere.
+class TfGENEBUSQ : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfGENEBUSQ(QWidget* parent = nullptr);
+    // Shows the window on a table; the chosen record's key lines, empty when
+    // cancelled.
+    QString Buscar(const QString& Tabla, const QString& FiltroLlamador, const QString& PosicionActual);
+    void pbBuscarClick();
+    void pbConformeClick();
+
+    QLineEdit* DatoABuscar;
+    QComboBox* ListaCamposBusqueda;
+    QRadioButton* BusquedaAproximada;
+    QRadioButton* BusquedaParcial;
+    QRadioButton* BusquedaFonetica;
+    QComboBox* NumeroMaximoRegistros;
+    QCheckBox* ResultadosOrdenados;
+    QCheckBox* MostrarCamposMemo;
+    QTableWidget* DBGrid1;
+    QString NombreTabla, Filtro, CamposVisibles, Resultado, UltimaSentencia;
+
+private:
+    QStringList m_columnas;
+    QList<QStringList> m_filas;
+};
+
 // The search entry of the program: the general search on a table; Null when
 // nothing was chosen, else the chosen record's key values (texts from 0).
 QVariant BuscarDatos(const QString& NombreTabla, const QString& Opciones = QString(), const QString& Filtro = QString());
 
+// The search on an open keyed table, positioning it on the chosen record
+// (a detail table by every key value but its last); Resultado as BuscarDatos.
+void BuscarRegistro(TQZLTable* Tabla, const QString& Opciones, QVariant& Resultado);
+
+// The windows made when first asked for, living to the end of the program.
+TfGENEFILT& VentanaFiltro();
+TfGENECOPI& VentanaCopia();
+
 extern TfGENEFILT* fGENEFILT;
 extern TfGENECOPI* fGENECOPI;
 extern TfGENEBUSG* fGENEBUSG;
+extern TfGENEBUSQ* fGENEBUSQ;

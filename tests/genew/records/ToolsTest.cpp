@@ -1,6 +1,7 @@
 // The record tools' windows driven as a user would, the viewers, the bulk
 // deletions and the analysis groups; on both backends.
 #include "genew/framework/RuntimeDialogs.h"
+#include "genew/framework/StartupSettings.h"
 #include "genew/records/EditorRegistroINI.h"
 #include "genew/records/EliminacionRegistros.h"
 #include "genew/records/GruposAnalisis.h"
@@ -10,7 +11,9 @@
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -136,6 +139,32 @@ TEST_P(ToolsTest, TheGeneralSearchGivesTheChosenKeys)
     EXPECT_TRUE(BuscarDatos("").isNull());
     delete fGENEBUSG;
     fGENEBUSG = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(ToolsTest, TheClassicSearchWindowWhenTheInstallationAsksForIt)
+{
+    StartupSettings().BusquedaClasicaActivada = true;
+    fGENEBUSQ = new TfGENEBUSQ;
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSQ&>(d);
+        EXPECT_EQ(s(b.windowTitle()), "Buscar en la tabla BONOPRB");
+        EXPECT_EQ(b.ListaCamposBusqueda->itemText(0), "NumeroBono");
+        b.ListaCamposBusqueda->setCurrentText("Observaciones");
+        b.BusquedaParcial->setChecked(true);
+        b.DatoABuscar->setText("pe");
+        b.pbBuscarClick();
+        EXPECT_EQ(s(b.UltimaSentencia), "SELECT TOP 100 NumeroBono,CodigoOperario,Observaciones FROM BONOPRB WITH(NOLOCK)  "
+                                        "WHERE  (Observaciones LIKE 'pe%')  ORDER BY Observaciones");
+        EXPECT_EQ(b.DBGrid1->rowCount(), 1);
+        b.pbConformeClick();
+        return d.result();
+    });
+    const QVariant r = BuscarDatos("BONOPRB");
+    StartupSettings().BusquedaClasicaActivada = false;
+    EXPECT_EQ(r.toList(), QVariantList({"1"}));
+    delete fGENEBUSQ;
+    fGENEBUSQ = nullptr;
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
