@@ -6,6 +6,7 @@
 #include "genew/records/EliminacionRegistros.h"
 #include "genew/records/GruposAnalisis.h"
 #include "genew/records/Ventanas.h"
+#include "genew/records/VisorCampos.h"
 #include "genew/records/Visores.h"
 #include "platform/core/Seam.h"
 #include "platform/data/Fields.h"
@@ -243,6 +244,13 @@ public:
     QList<int> elegidas;
     QStringList ofrecidas;
     QList<int> iniciales;
+    int EditarTexto(TDialogoTexto& d) override
+    {
+        textoRecibido = d.Texto;
+        d.Texto = "uno\r\ndos";
+        return mrOkDialogo;
+    }
+    QString textoRecibido;
     int SeleccionOpciones(TDialogoOpciones& d) override
     {
         ofrecidas = d.Opciones;
@@ -323,6 +331,33 @@ TEST_P(ToolsTest, TheNameValueEditor)
     EXPECT_EQ(dialogo.iniciales, QList<int>({1}));
     EXPECT_EQ(s(editorini::AccionBoton("Dias", "ELLIPSIS", "x")), "x");
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(ToolsTest, TheFieldListViewerChecksWhatItWasGiven)
+{
+    ModoVisorCampos() = "VisorAgregarDatos";
+    TfGENEVLIS v;
+    v.Llenar({"DiaSemana=martes", "Bonos=1,3,", "Notas=", "Codigo(*)=9"});
+    v.ListaTablasConexion = {"?DiaSemana>DiaSemana>Lunes/Martes", "BONOPRB>Bonos>>Multiseleccion", QString()};
+    v.ListaCamposMemo = QString("Notas") + QChar(0xFF) + "a·b";
+    EXPECT_TRUE(v.ComprobarValores().isEmpty());
+    EXPECT_EQ(s(v.Lineas().join("|")), "DiaSemana=martes|Bonos=1,3|Notas=|Codigo(*)=9");  // the final comma goes
+    v.StringGrid->item(0, 1)->setText("Jueves");
+    v.StringGrid->item(1, 1)->setText("1,5");
+    EXPECT_EQ(s(v.ComprobarValores().join("|")),
+              "¡El valor para el campo Dia Semana es incorrecto!|¡No existe el valor para el campo Bonos !");  // the "!" split off as a word
+    EXPECT_FALSE(v.StringGrid->item(3, 1)->flags() & Qt::ItemIsEditable);  // a key of the record being edited
+
+    OpcionesElegidas dialogo;
+    ScopedSeam<VentanasDialogos> seam(dialogo);
+    v.DobleClickFila(2);
+    EXPECT_EQ(s(dialogo.textoRecibido), "a\r\nb");
+    EXPECT_EQ(s(v.StringGrid->item(2, 1)->text()), "uno·dos");
+    dialogo.elegidas = {1};
+    v.DobleClickFila(0);
+    EXPECT_EQ(dialogo.ofrecidas, QStringList({"Lunes", "Martes"}));
+    EXPECT_EQ(s(v.StringGrid->item(0, 1)->text()), "Martes");
+    ModoVisorCampos().clear();
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ToolsTest);
