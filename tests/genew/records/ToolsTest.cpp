@@ -2,6 +2,7 @@
 // deletions and the analysis groups; on both backends.
 #include "genew/framework/RuntimeDialogs.h"
 #include "genew/framework/StartupSettings.h"
+#include "genew/records/DetalleRejilla.h"
 #include "genew/records/EditorRegistroINI.h"
 #include "genew/records/EliminacionRegistros.h"
 #include "genew/records/GruposAnalisis.h"
@@ -9,11 +10,13 @@
 #include "genew/records/VisorCampos.h"
 #include "genew/records/Visores.h"
 #include "platform/core/Seam.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
@@ -358,6 +361,25 @@ TEST_P(ToolsTest, TheFieldListViewerChecksWhatItWasGiven)
     EXPECT_EQ(dialogo.ofrecidas, QStringList({"Lunes", "Martes"}));
     EXPECT_EQ(s(v.StringGrid->item(0, 1)->text()), "Martes");
     ModoVisorCampos().clear();
+}
+
+TEST_P(ToolsTest, TheDetailGridTotals)
+{
+    EXPECT_EQ(AnchoVentanaDetalle(QList<int>(20, 100), 1280), 1239);
+    EXPECT_EQ(AnchoVentanaDetalle({100, 50}, 1280), 193);
+    run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Importe) VALUES (1, 1, 1.5)");
+    run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Importe) VALUES (1, 2, 2)");
+    TQZLTable* t = tabla("LINEAPRB");
+    const QString total = TotalesDetalle(t, "Importe;NumeroLinea;;Notas");
+    EXPECT_TRUE(total.startsWith("Total Importe: 3,5")) << s(total);
+    EXPECT_TRUE(total.endsWith(", Total NumeroLinea: 3  ")) << s(total);
+    TfGENEVDET v;
+    v.DataSource1->SetDataSet(t);
+    v.CalcularTotales();
+    EXPECT_TRUE(v.PanelTotales->isHidden());
+    v.CamposTotalizadores = "Importe";
+    v.CalcularTotales();
+    EXPECT_FALSE(v.PanelTotales->isHidden());
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ToolsTest);
