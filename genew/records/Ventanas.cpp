@@ -524,7 +524,9 @@ void TfGENEBUSG::pbFiltrarClick()
 void TfGENEBUSG::pbConfigurarClick()
 {
     const QString actual = QStringLiteral("Número Máximo de Registros a Mostrar=") + NumeroMaximoRegistros + CRLF
-                           + QStringLiteral("Tiempo de Espera Máximo=") + TiempoEspera;
+                           + QStringLiteral("Tiempo de Espera Máximo=") + TiempoEspera + CRLF
+                           + QStringLiteral("Modalidad de Búsqueda por Defecto=") + ModalidadPorDefecto + CRLF
+                           + QStringLiteral("Mostrar Resultados Siempre=") + MostrarResultadosSiempre;
     const QString r = EditarRegistroINI(
         QStringLiteral("Número Máximo de Registros a Mostrar=100\r\nTiempo de Espera Máximo=5\r\nModalidad de Búsqueda "
                        "por Defecto=Auto\r\nMostrar Resultados Siempre=NO\r\nFormato de Rejilla=Auto"),
@@ -540,10 +542,79 @@ void TfGENEBUSG::pbConfigurarClick()
     NumeroMaximoRegistros = l.Values(QStringLiteral("Número Máximo de Registros a Mostrar"));
     TiempoEspera = l.Values(QStringLiteral("Tiempo de Espera Máximo"));
     const QString modo = l.Values(QStringLiteral("Modalidad de Búsqueda por Defecto"));
+    ModalidadPorDefecto = modo;
+    MostrarResultadosSiempre = l.Values(QStringLiteral("Mostrar Resultados Siempre"));
+    GuardarConfiguracionBusqueda();
     if (modo == QLatin1String("Directa") || modo == QLatin1String("Restrictiva") || modo == QLatin1String("Comprehensiva"))
         ConmutarATipoBusqueda(modo.left(1));
     else if (modo == QLatin1String("Limitada"))
         ConmutarATipoBusqueda(QStringLiteral("L"));
+}
+
+namespace {
+const char* const kAjustes[] = {"Número Máximo de Registros a Mostrar", "Tiempo de Espera Máximo",
+                                "Modalidad de Búsqueda por Defecto", "Mostrar Resultados Siempre", "Formato de Rejilla"};
+}
+
+QString TfGENEBUSG::TextoConfiguracion() const
+{
+    const QString modalidad = ModalidadPorDefecto == QLatin1String("Auto")
+                                  ? QStringLiteral("Auto>>") + CfgModalidadBusqueda
+                                  : ModalidadPorDefecto;
+    const QStringList valores = {NumeroMaximoRegistros, TiempoEspera, modalidad, MostrarResultadosSiempre,
+                                 QStringLiteral("Auto")};
+    QString r;
+    for (int i = 0; i < 5; ++i)
+        r += QLatin1Char('(') + fGENEINIC->GetAcronimoParametroCfg(QString::fromUtf8(kAjustes[i])) + QLatin1Char(':')
+             + valores[i] + QLatin1Char(')');
+    return r;
+}
+
+void TfGENEBUSG::LeerConfiguracionBusqueda()
+{
+    NumeroMaximoRegistros = QStringLiteral("100");
+    TiempoEspera = QStringLiteral("5");
+    ModalidadPorDefecto = QStringLiteral("Auto");
+    CfgModalidadBusqueda = QStringLiteral("Comprehensiva");
+    MostrarResultadosSiempre = QStringLiteral("NO");
+    if (!ModuloDatos || !fGENEINIC)
+        return;
+    const QString clave = NombreTabla.section(QLatin1Char('('), 0, 0);
+    const QString entrada = busqueda::EntradaConfiguracion(
+        ModuloDatos->LeerConfiguracionUsuario(fGENEINIC->CodigoUsuarioActual, QStringLiteral("DatosBusquedaG")), clave);
+    auto valor = [&](int i) {
+        const QString marca = QLatin1Char('(') + fGENEINIC->GetAcronimoParametroCfg(QString::fromUtf8(kAjustes[i])) + QLatin1Char('=');
+        const int p = entrada.indexOf(marca);
+        return p < 0 ? QString() : entrada.mid(p + marca.size()).section(QLatin1Char(')'), 0, 0);
+    };
+    if (!valor(0).isEmpty())
+        NumeroMaximoRegistros = valor(0);
+    if (!valor(1).isEmpty())
+        TiempoEspera = valor(1);
+    const QString modalidad = valor(2);
+    if (modalidad.startsWith(QLatin1String("Auto"))) {
+        const QString ultima = modalidad.section(QStringLiteral(">>"), 1, 1);
+        if (!ultima.isEmpty())
+            CfgModalidadBusqueda = ultima;
+    } else if (!modalidad.isEmpty()) {
+        ModalidadPorDefecto = modalidad.section(QStringLiteral(">>"), 0, 0);
+    }
+    if (!valor(3).isEmpty())
+        MostrarResultadosSiempre = valor(3);
+}
+
+void TfGENEBUSG::GuardarConfiguracionBusqueda()
+{
+    if (!ModuloDatos || !fGENEINIC || StartupSettings().DesactivarIndicesPorUsuarioEnBusquedas || EsTablaBDGeneral(NombreTabla)
+        || NombreTabla.isEmpty())
+        return;
+    const QString usuario = fGENEINIC->CodigoUsuarioActual;
+    bool cambiado = false;
+    const QString texto = busqueda::SustituirEntradaConfiguracion(
+        ModuloDatos->LeerConfiguracionUsuario(usuario, QStringLiteral("DatosBusquedaG")),
+        NombreTabla.section(QLatin1Char('('), 0, 0), TextoConfiguracion(), cambiado);
+    if (cambiado)
+        ModuloDatos->GrabarConfiguracionUsuario(usuario, QStringLiteral("DatosBusquedaG"), texto);
 }
 
 QString TfGENEBUSG::BusquedaGeneral(const QString& Tabla, const QString& Filtro, const QString& Opciones)
@@ -569,14 +640,26 @@ QString TfGENEBUSG::BusquedaGeneral(const QString& Tabla, const QString& Filtro,
     for (const QString& c : TModuloDatos::NombreCamposTabla(NombreTabla, QStringLiteral("CfgExtendida")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         FiltroCamposInicial += c.section(QLatin1Char(','), 0, 0) + QLatin1Char('=') + CRLF;
     FiltroCampos = FiltroCamposInicial;
-    ConmutarATipoBusqueda(busqueda::LetraModo(busqueda::ModoDeTexto(TextoABuscar->text())));
+    LeerConfiguracionBusqueda();
+    const QString modo = ModalidadPorDefecto == QLatin1String("Auto") ? CfgModalidadBusqueda : ModalidadPorDefecto;
+    if (!TextoABuscar->text().isEmpty())
+        ConmutarATipoBusqueda(busqueda::LetraModo(busqueda::ModoDeTexto(TextoABuscar->text())));
+    else if (modo == QLatin1String("Directa") || modo == QLatin1String("Restrictiva") || modo == QLatin1String("Limitada"))
+        ConmutarATipoBusqueda(modo.left(1));
+    else
+        ConmutarATipoBusqueda(QStringLiteral("C"));
     DBGrid1->clear();
     DBGrid1->setRowCount(0);
     m_filas.clear();
-    if (!Filtro.isEmpty())
+    if (!Filtro.isEmpty() || MostrarResultadosSiempre == QLatin1String("SI"))
         pbBuscarClick();
     TextoABuscar->setFocus();
-    if (Interaction().execDialog(*this) != QDialog::Accepted)
+    const int resultado = Interaction().execDialog(*this);
+    // Closing keeps the settings, the mode last used among them.
+    if (ModalidadPorDefecto == QLatin1String("Auto"))
+        CfgModalidadBusqueda = lbTipoBusqueda->text().section(QLatin1Char(' '), 1, 1);
+    GuardarConfiguracionBusqueda();
+    if (resultado != QDialog::Accepted)
         return QString();
 
     const QStringList clave = TModuloDatos::NombreCamposIndice(NombreTabla, QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts);

@@ -109,6 +109,13 @@ public:
     QString FiltroRestrictivo;
     QString NumeroMaximoRegistros = QStringLiteral("100");
     QString TiempoEspera = QStringLiteral("5");
+    QString ModalidadPorDefecto = QStringLiteral("Auto");
+    QString CfgModalidadBusqueda = QStringLiteral("Comprehensiva");
+    QString MostrarResultadosSiempre = QStringLiteral("NO");
+    // The settings of the current object, kept per user (DatosBusquedaG).
+    QString TextoConfiguracion() const;
+    void LeerConfiguracionBusqueda();
+    void GuardarConfiguracionBusqueda();
 
 private:
     QStringList m_columnas;

@@ -146,6 +146,35 @@ TEST_P(ToolsTest, TheGeneralSearchGivesTheChosenKeys)
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
+TEST_P(ToolsTest, TheGeneralSearchKeepsItsSettingsPerUserAndTable)
+{
+    run("DELETE FROM USUARIO WHERE Codigo = 'ana'", "DatabaseGeneral");
+    run("INSERT INTO USUARIO (Codigo) VALUES ('ana')", "DatabaseGeneral");
+    form().CodigoUsuarioActual = "ana";
+    fGENEBUSG = new TfGENEBUSG;
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        b.NumeroMaximoRegistros = "Todos";
+        b.TextoABuscar->setText("&x");  // the restrictive mode, remembered for "Auto"
+        return int(QDialog::Rejected);
+    });
+    BuscarDatos("BONOPRB");
+    const QString guardado = m().LeerConfiguracionUsuario("ana", "DatosBusquedaG");
+    EXPECT_TRUE(guardado.startsWith("BONOPRB:(") && guardado.contains(":Todos)") && guardado.contains(":Auto>>Restrictiva)"))
+        << s(guardado);
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        EXPECT_EQ(s(b.pb_ConmutarBusqueda->text()), "R");
+        b.pbBuscarClick();
+        EXPECT_TRUE(b.UltimaSentencia.startsWith("SELECT  *  FROM BONOPRB")) << s(b.UltimaSentencia);
+        return int(QDialog::Rejected);
+    });
+    BuscarDatos("BONOPRB");
+    delete fGENEBUSG;
+    fGENEBUSG = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
 TEST_P(ToolsTest, TheClassicSearchWindowWhenTheInstallationAsksForIt)
 {
     StartupSettings().BusquedaClasicaActivada = true;
