@@ -1,6 +1,10 @@
 #include "genew/records/GruposAnalisis.h"
 
+#include "components/QZLTable.h"
 #include "components/Transaccion.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Files.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -359,6 +363,132 @@ bool CumpleCondicionesRangoGA(const QString& NombreTabla, const QString& ValorCa
             return false;
     }
     return true;
+}
+
+namespace {
+
+struct GrupoElegido {
+    QString Grupo, Categoria;
+};
+
+QList<GrupoElegido> GruposElegidos(TDBGrid* ElGrid)
+{
+    QList<GrupoElegido> r;
+    TDataSet* d = ElGrid && ElGrid->DataSource() ? ElGrid->DataSource()->DataSet() : nullptr;
+    if (!d)
+        return r;
+    const TBookmark marca = d->GetBookmark();
+    for (int i = 0; i < ElGrid->SelectedRows().Count(); ++i) {
+        d->GotoBookmark(ElGrid->SelectedRows().Items(i));
+        r.append({d->FieldByName(QStringLiteral("GrupoAnalisis"))->AsString(),
+                  d->FieldByName(QStringLiteral("CategoriaGA"))->AsString()});
+    }
+    try {
+        d->GotoBookmark(marca);
+    } catch (const std::exception&) {
+    }
+    return r;
+}
+
+QString ClaveRegistro(TQZLTable* Tabla)
+{
+    QStringList partes;
+    for (int i = 0; i < Tabla->IndexFieldCount() && i < Tabla->FieldCount(); ++i)
+        partes << Tabla->Fields(i)->AsString();
+    return partes.join(QLatin1Char(';'));
+}
+
+bool Pregunta(const QString& Texto)
+{
+    QString r;
+    MensajeConfirmacion(Texto, QStringLiteral("NO"), r);
+    return r == QLatin1String("SI");
+}
+
+// Walks the active records of a table (all, or all but the one it stood on),
+// then goes back to that record and refreshes the table.
+template <class F>
+void RecorrerRegistros(TQZLTable* Tabla, bool SaltarActual, F&& Accion)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString actual = ClaveRegistro(Tabla);
+    QVariantList valores;
+    for (int i = 0; i < Tabla->IndexFieldCount() && i < Tabla->FieldCount(); ++i)
+        valores << Tabla->Fields(i)->Value();
+    for (Tabla->First(); !Tabla->Eof(); Tabla->Next()) {
+        const QString clave = ClaveRegistro(Tabla);
+        if (!(SaltarActual && clave == actual))
+            Accion(clave);
+    }
+    try {
+        Tabla->Refresh();
+        Tabla->FindKey(valores);
+    } catch (const std::exception&) {
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+}  // namespace
+
+void CopiarGAEnTabla(TQZLTable* Tabla, TDBGrid* ElGrid)
+{
+    const QList<GrupoElegido> grupos = GruposElegidos(ElGrid);
+    if (grupos.isEmpty())
+        return;
+    if (!Pregunta(QStringLiteral("¡Esta opción copia los GA seleccionados en todos los registros activos de la tabla!. Puede "
+                                 "utilizar previamente la opción Filtrar Registros del Menú Ficha para limitar los registros "
+                                 "a insertar. ¿Desea continuar?")))
+        return;
+    const bool sobreescribir =
+        Pregunta(QStringLiteral("¿Desea sobreescribir los grupos de análisis en aquellos registros que ya existan?"));
+    const QString tabla = TModuloDatos::NombreTablaOriginal(Tabla->TableName());
+    RecorrerRegistros(Tabla, true, [&](const QString& clave) {
+        for (const GrupoElegido& g : grupos) {
+            const QString condicion = QStringLiteral(" WHERE NombreTabla = ") + Q(tabla) + QStringLiteral("   AND ClaveTabla = ")
+                                      + Q(clave) + QStringLiteral("   AND GrupoAnalisis IN (SELECT Codigo FROM GRANALIS WHERE "
+                                                                  "CategoriaGrupo = ")
+                                      + Q(g.Categoria) + QLatin1Char(')');
+            // The group the record had in the category is replaced as one piece of work.
+            TTransaccion transaccion;
+            if (sobreescribir) {
+                if (Fallo(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM GRANTAB") + condicion,
+                                                             QStringLiteral("Database"), QString())))
+                    continue;
+            } else if (!TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT GrupoAnalisis FROM GRANTAB") + condicion,
+                                                           QStringLiteral("Database"), QString())
+                            .isEmpty()) {
+                continue;
+            }
+            if (TModuloDatos::InsertSQL(QStringLiteral("GRANTAB") + CRLF + QStringLiteral("NombreTabla=") + tabla + CRLF
+                                        + QStringLiteral("ClaveTabla=") + clave + CRLF + QStringLiteral("GrupoAnalisis=")
+                                        + g.Grupo))
+                transaccion.Commit();
+        }
+    });
+}
+
+void EliminarGADeTabla(TQZLTable* Tabla, TDBGrid* ElGrid)
+{
+    const QList<GrupoElegido> grupos = GruposElegidos(ElGrid);
+    if (grupos.isEmpty())
+        return;
+    if (!Pregunta(QStringLiteral("¡Esta opción elimina los GA seleccionados en todos los registros activos de la tabla!. Puede "
+                                 "utilizar previamente la opción Filtrar Registros del Menú Ficha para limitar los registros "
+                                 "a eliminar. ¿Desea continuar?")))
+        return;
+    const bool todos = Pregunta(QStringLiteral("¿Desea eliminar todos los valores de los grupos seleccionados (Pulse \"No\" si "
+                                               "sólo desea eliminar los valores seleccionados)?"));
+    const QString tabla = TModuloDatos::NombreTablaOriginal(Tabla->TableName());
+    RecorrerRegistros(Tabla, false, [&](const QString& clave) {
+        for (const GrupoElegido& g : grupos)
+            TModuloDatos::EjecutarSentenciaSQL(
+                QStringLiteral("DELETE FROM GRANTAB WHERE NombreTabla = ") + Q(tabla) + QStringLiteral("   AND ClaveTabla = ")
+                    + Q(clave)
+                    + (todos ? QStringLiteral("   AND GrupoAnalisis IN (SELECT Codigo FROM GRANALIS WHERE CategoriaGrupo = ")
+                                   + Q(g.Categoria) + QLatin1Char(')')
+                             : QStringLiteral("   AND GrupoAnalisis = ") + Q(g.Grupo)),
+                QStringLiteral("Database"), QString());
+    });
 }
 
 QString MantenimientoSeleccionRangos(const QString& Identificacion, const QString& Parametros,

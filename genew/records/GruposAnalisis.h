@@ -6,6 +6,9 @@
 // test of a record against chosen ranges and the stored lists of ranges.
 #include <QString>
 
+class TDBGrid;
+class TQZLTable;
+
 namespace gruposanalisis {
 
 // The categories of one or more profiles (comma list), sorted, one a line.
@@ -41,6 +44,13 @@ void AsignaCondicionesSQLGA(const QString& GruposAnalisisSeleccionados, const QS
 // attachment tables' rule).
 bool CumpleCondicionesRangoGA(const QString& NombreTabla, const QString& ValorCampoDeReferencia,
                               const QString& RangoGruposAnalisis, const QString& Origen = QString());
+
+// Copies the groups selected in a grid of groups (fields GrupoAnalisis and
+// CategoriaGA) to every active record of a table but the current one, or
+// removes them from every active record; each record's change is all or
+// nothing.
+void CopiarGAEnTabla(TQZLTable* Tabla, TDBGrid* ElGrid);
+void EliminarGADeTabla(TQZLTable* Tabla, TDBGrid* ElGrid);
 
 // The stored range lists ("ETIQRECE.TXT" for "Etiqueta Recepcion", else
 // "RANGOSTD.TXT", in the general database's folder).

@@ -10,6 +10,8 @@
 #include "genew/records/VisorCampos.h"
 #include "genew/records/Visores.h"
 #include "platform/core/Seam.h"
+#include "components/QZLQuery.h"
+#include "platform/data/DBGrid.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
@@ -322,6 +324,34 @@ TEST_P(ToolsTest, AnalysisGroups)
     EXPECT_FALSE(CumpleCondicionesRangoGA("PROCESO", "P2", "Zona|A|Z"));  // no group of the category
     EXPECT_TRUE(CumpleCondicionesRangoGA("PROCESO", "P2", "Zona||Z"));
     EXPECT_TRUE(CumpleCondicionesRangoGA("PROCESO", "P2", ""));
+
+    // Groups selected in a grid, copied to every active record but the current one.
+    run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('BONOPRB', '3', 'S1')");
+    TQZLQuery grupos(modulo.get());
+    grupos.SQL.SetText("SELECT Codigo AS GrupoAnalisis, CategoriaGrupo AS CategoriaGA FROM GRANALIS ORDER BY Codigo");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&grupos, "Open"));
+    TDataSource ds;
+    ds.SetDataSet(&grupos);
+    TDBGrid grid;
+    grid.SetDataSource(&ds);
+    ASSERT_TRUE(grupos.Locate("GrupoAnalisis", "N1"));
+    grid.SelectedRows().SetCurrentRowSelected(true);
+    TQZLTable* bonos = tabla("BONOPRB");
+    ASSERT_TRUE(bonos->FindKey({1}));
+    user().answer("C", "SI").answer("C", "NO");
+    CopiarGAEnTabla(bonos, &grid);
+    EXPECT_EQ(s(sql("SELECT ClaveTabla, GrupoAnalisis FROM GRANTAB WHERE NombreTabla = 'BONOPRB' ORDER BY 1")),
+              "2|N1\r\n3|S1");  // not over the group bono 3 had in the category
+    EXPECT_EQ(bonos->FieldByName("NumeroBono")->AsInteger(), 1);
+    user().answer("C", "SI").answer("C", "SI");
+    CopiarGAEnTabla(bonos, &grid);
+    EXPECT_EQ(s(sql("SELECT ClaveTabla, GrupoAnalisis FROM GRANTAB WHERE NombreTabla = 'BONOPRB' ORDER BY 1")),
+              "2|N1\r\n3|N1");
+    user().answer("C", "SI").answer("C", "NO");
+    EliminarGADeTabla(bonos, &grid);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM GRANTAB WHERE NombreTabla = 'BONOPRB'")), "0");
+    EXPECT_EQ(user().messages.size(), 6u);  // the two questions of each walk, nothing else
+    user().messages.clear();
 
     QString join, where;
     AsignaCondicionesSQLGA("Zona|N1|S1\r\nTipo||", "PROCESO=L.CodigoProceso", join, where);
