@@ -4,6 +4,8 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/records/EliminacionRegistros.h"
+#include "genew/records/Ventanas.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DataSet.h"
@@ -541,10 +543,14 @@ void TfMantenimientoStd::HerramientaNoDisponible(QAction* Item)
     MensajeInformacion(QStringLiteral("\"") + texto + QStringLiteral("\" todavía no está disponible en esta versión del programa."));
 }
 
-void TfMantenimientoStd::EliminacionMultiple1Click() { HerramientaNoDisponible(EliminacionMultiple1); }
-void TfMantenimientoStd::Buscar1Click() { HerramientaNoDisponible(Buscar1); }
-void TfMantenimientoStd::FiltrarRegistros1Click() { HerramientaNoDisponible(FiltrarRegistros1); }
-void TfMantenimientoStd::CopiarRegistrosaOtrasEmpresas1Click() { HerramientaNoDisponible(CopiarRegistrosaOtrasEmpresas1); }
+void TfMantenimientoStd::EliminacionMultiple1Click() { eliminacion::EliminacionMultipleRegistros(Table1); }
+void TfMantenimientoStd::Buscar1Click()
+{
+    QVariant resultado;
+    BuscarRegistro(Table1, QString(), resultado);
+}
+void TfMantenimientoStd::FiltrarRegistros1Click() { VentanaFiltro().FiltrarRegistros(Table1); }
+void TfMantenimientoStd::CopiarRegistrosaOtrasEmpresas1Click() { VentanaCopia().CopiarRegistrosAOtrasEmpresas(Table1); }
 void TfMantenimientoStd::ListadoProgramable1Click() { HerramientaNoDisponible(ListadoProgramable1); }
 void TfMantenimientoStd::DocumentacionElectronica1Click() { HerramientaNoDisponible(DocumentacionElectronica1); }
 void TfMantenimientoStd::IralPaneldeControl1Click() { PanelControl->setFocus(); }

@@ -1,0 +1,279 @@
+#include "genew/records/CopiaEmpresas.h"
+
+#include "components/ConnectionRegistry.h"
+#include "components/QZLTable.h"
+#include "components/Transaccion.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Exceptions.h"
+#include "platform/data/Fields.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <memory>
+
+namespace copiaempresas {
+
+namespace {
+
+// The database a table's connection name stands for, with its table: the
+// qualifier that names it from another database's statement.
+QString Cualificador(const TQZLTable* t)
+{
+    return ConnectionRegistry().NombreBaseDatos(t->DatabaseName()) + QLatin1Char('.') + t->TableName();
+}
+
+QStringList CamposClave(TQZLTable* t)
+{
+    QStringList r;
+    const int n = t->IndexFieldCount();
+    for (int i = 0; i < n && i < t->FieldCount(); ++i)
+        r << t->Fields(i)->FieldName();
+    return r;
+}
+
+// "A.k1 = B.k1 AND A.k2 = B.k2"
+QString Coinciden(const QStringList& claves, const QString& a, const QString& b)
+{
+    QStringList partes;
+    for (const QString& k : claves)
+        partes << a + QLatin1Char('.') + k + QStringLiteral(" = ") + b + QLatin1Char('.') + k;
+    return partes.join(QStringLiteral(" AND "));
+}
+
+bool Fallo(const QString& resultado) { return resultado.startsWith(QLatin1String("Error")); }
+
+// A keyed table of company C's database on a table name, opened; null when
+// it cannot be opened.
+std::unique_ptr<TQZLTable> TablaEmpresa(int C, const QString& NombreTabla)
+{
+    auto t = std::make_unique<TQZLTable>(ModuloDatos);
+    fGENEINIC->AsignarDatabaseNameAlternativo(t.get(), C);
+    t->SetTableName(NombreTabla);
+    t->Loaded();
+    if (!fGENEINIC->AperturaTablaOK(t.get()))
+        return nullptr;
+    return t;
+}
+
+void AvisoEmpresa(int C, const QString& Motivo)
+{
+    MensajeAdvertencia(TModuloDatos::GetMsgIdioma(QStringLiteral("No se han podido copiar los registros a la empresa $Empresa"),
+                                                  QStringLiteral("Empresa=") + QString::number(C))
+                       + QStringLiteral(". ") + QStringLiteral("Motivo: ") + Motivo);
+}
+
+class CursorEspera {
+public:
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+    CursorEspera(const CursorEspera&) = delete;
+    CursorEspera& operator=(const CursorEspera&) = delete;
+};
+
+// Runs statements as one unit of work; the error of the first that fails.
+QString EjecutarTodo(const QList<Sentencia>& sentencias, const QString& Opciones = QString())
+{
+    TTransaccion transaccion;
+    for (const Sentencia& s : sentencias) {
+        const QString r = TModuloDatos::EjecutarSentenciaSQL(s.SQL, s.Conexion, Opciones);
+        if (Fallo(r))
+            return r;
+    }
+    if (!transaccion.Commit())
+        return QStringLiteral("Error. La transacción no ha podido confirmarse");
+    return QString();
+}
+
+void CopiaConsistente(TQZLTable* Cabecera, const QList<TQZLTable*>& Lineas, int C, ModoCopia Modo, bool& fallo)
+{
+    CursorEspera cursor;
+    std::unique_ptr<TQZLTable> destino = TablaEmpresa(C, Cabecera->TableName());
+    if (!destino)
+        return;
+    const QStringList claves = CamposClave(Cabecera);
+    const QString conexionDestino = destino->DatabaseName();
+    const QString cualificador = Cualificador(destino.get());
+    for (Cabecera->First(); !Cabecera->Eof(); Cabecera->Next()) {
+        QStringList partes;
+        for (const QString& k : claves)
+            partes << k + QStringLiteral(" = ") + ValorASQL(Cabecera->FieldByName(k)->Value());
+        const QString condicion = partes.join(QStringLiteral(" AND "));
+        const QString insercion = QStringLiteral("INSERT INTO ") + cualificador + QStringLiteral(" SELECT * FROM ")
+                                  + Cabecera->TableName() + QStringLiteral(" WHERE ") + condicion;
+        QString r;
+        if (Modo == ModoCopia::AgregarYSustituir)
+            r = EjecutarTodo({{conexionDestino, QStringLiteral("DELETE FROM ") + destino->TableName()
+                                                    + QStringLiteral(" WHERE ") + condicion},
+                              {QStringLiteral("Database"), insercion}});
+        else
+            r = EjecutarTodo({{QStringLiteral("Database"), insercion}}, QStringLiteral("Silenciosa"));
+        if (!r.isEmpty())
+            continue;
+        for (TQZLTable* linea : Lineas) {
+            std::unique_ptr<TQZLTable> d = TablaEmpresa(C, linea->TableName());
+            try {
+                if (!d)
+                    Abort();
+                CopiarRegistros(linea, d.get(),
+                                Modo == ModoCopia::AgregarYSustituir ? ModoCopia::AgregarYSustituir : ModoCopia::Agregar);
+            } catch (const std::exception& e) {
+                AvisoEmpresa(C, QString::fromUtf8(e.what()));
+                fallo = true;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+QString TextoModo(ModoCopia Modo)
+{
+    switch (Modo) {
+    case ModoCopia::Agregar: return QStringLiteral("Agregar");
+    case ModoCopia::Sustituir: return QStringLiteral("Sustituir");
+    case ModoCopia::AgregarYSustituir: break;
+    }
+    return QStringLiteral("Agregar/Sustituir");
+}
+
+ModoCopia ModoDeTexto(const QString& Texto)
+{
+    if (Texto == QLatin1String("Agregar"))
+        return ModoCopia::Agregar;
+    if (Texto == QLatin1String("Sustituir"))
+        return ModoCopia::Sustituir;
+    return ModoCopia::AgregarYSustituir;
+}
+
+QList<Sentencia> SentenciasCopia(TQZLTable* Origen, TQZLTable* Destino, ModoCopia Modo)
+{
+    const QStringList claves = CamposClave(Origen);
+    const QString rango = Origen->CalculaRangoFiltro();
+    const QString origen = Origen->TableName();
+    const QString destino = Destino->TableName();
+    const QString cualOrigen = Cualificador(Origen);
+    const QString cualDestino = Cualificador(Destino);
+    const QString conexionDestino = Destino->DatabaseName();
+    const QString R = rango.isEmpty() ? QString() : QStringLiteral(" WHERE (") + rango + QLatin1Char(')');
+    const QString R2 = rango.isEmpty() ? QString() : QStringLiteral(" AND (") + rango + QLatin1Char(')');
+    switch (Modo) {
+    case ModoCopia::AgregarYSustituir:
+        return {{conexionDestino, QStringLiteral("DELETE FROM ") + destino + QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ")
+                                      + cualOrigen + QStringLiteral(" O WHERE ") + Coinciden(claves, QStringLiteral("O"), destino)
+                                      + R2 + QLatin1Char(')')},
+                {QStringLiteral("Database"),
+                 QStringLiteral("INSERT INTO ") + cualDestino + QStringLiteral(" SELECT * FROM ") + origen + R}};
+    case ModoCopia::Sustituir: {
+        const QStringList campos = TModuloDatos::NombreCamposTabla(TModuloDatos::NombreTablaOriginal(origen))
+                                       .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QStringList asignaciones;
+        for (const QString& c : campos)
+            asignaciones << c + QStringLiteral(" = I.") + c;
+        return {{conexionDestino, QStringLiteral("UPDATE ") + destino + QStringLiteral(" SET ")
+                                      + asignaciones.join(QStringLiteral(", ")) + QStringLiteral(" FROM (")
+                                      + QStringLiteral("       SELECT ") + campos.join(QStringLiteral(", "))
+                                      + QStringLiteral("       FROM ") + cualOrigen + R + QStringLiteral(" ) I ")
+                                      + QStringLiteral(" WHERE ") + Coinciden(claves, QStringLiteral("I"), destino)}};
+    }
+    case ModoCopia::Agregar:
+        break;
+    }
+    return {{QStringLiteral("Database"), QStringLiteral("INSERT INTO ") + cualDestino + QStringLiteral(" SELECT * FROM ")
+                                             + origen + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + cualDestino
+                                             + QStringLiteral(" X WHERE ") + Coinciden(claves, QStringLiteral("X"), origen)
+                                             + QLatin1Char(')') + R2}};
+}
+
+QString CopiarRegistros(TQZLTable* Origen, TQZLTable* Destino, ModoCopia Modo)
+{
+    CursorEspera cursor;
+    if (ModuloDatos)
+        ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Copiando Registros"), QString());
+    QString r;
+    try {
+        r = EjecutarTodo(SentenciasCopia(Origen, Destino, Modo));
+    } catch (...) {
+        if (ModuloDatos)
+            ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+        throw;
+    }
+    if (ModuloDatos)
+        ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    return r;
+}
+
+QList<Empresa> EmpresasDelUsuario(bool IncluirActual)
+{
+    QList<Empresa> r;
+    if (!ModuloDatos || !fGENEINIC)
+        return r;
+    const QString perfil = ModuloDatos->GetCodigoUsuarioPerfil(fGENEINIC->CodigoUsuarioActual);
+    const QStringList permitidas =
+        ModuloDatos->LeerConfiguracionUsuario(perfil, QStringLiteral("Empresas")).split(QRegularExpression(QStringLiteral("\r\n|\n")));
+    const QString filas = TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo, Nombre FROM EMPRESA ORDER BY Codigo"),
+                                                             QStringLiteral("DatabaseGeneral"), QString());
+    if (Fallo(filas))
+        return r;
+    for (const QString& fila : filas.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QString codigo = fila.section(QLatin1Char('|'), 0, 0).trimmed();
+        if (!permitidas.contains(codigo))
+            continue;
+        if (!IncluirActual && codigo.toInt() == fGENEINIC->CodigoEmpresaActual)
+            continue;
+        r.append({codigo.toInt(), fila.section(QLatin1Char('|'), 1)});
+    }
+    return r;
+}
+
+bool CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Lineas, const QList<int>& Empresas,
+                             ModoCopia Modo, bool Consistencia)
+{
+    CursorEspera cursor;
+    bool fallo = false;
+    for (int C : Empresas) {
+        if (C == fGENEINIC->CodigoEmpresaActual)
+            continue;
+        if (Consistencia && Modo != ModoCopia::Sustituir) {
+            CopiaConsistente(Cabecera, Lineas, C, Modo, fallo);
+            if (fallo)
+                break;
+            continue;
+        }
+        try {
+            std::unique_ptr<TQZLTable> destino = TablaEmpresa(C, Cabecera->TableName());
+            if (!destino)
+                Abort();
+            CopiarRegistros(Cabecera, destino.get(), Modo);
+        } catch (const std::exception& e) {
+            AvisoEmpresa(C, QString::fromUtf8(e.what()));
+            fallo = true;
+            break;
+        }
+        for (TQZLTable* linea : Lineas) {
+            if (!linea)
+                continue;
+            try {
+                for (Cabecera->First(); !Cabecera->Eof(); Cabecera->Next()) {
+                    std::unique_ptr<TQZLTable> d = TablaEmpresa(C, linea->TableName());
+                    if (!d)
+                        Abort();
+                    CopiarRegistros(linea, d.get(), Modo);
+                }
+            } catch (const std::exception& e) {
+                AvisoEmpresa(C, QString::fromUtf8(e.what()));
+                fallo = true;
+            }
+        }
+        if (fallo)
+            break;
+    }
+    if (fallo && ModuloDatos)
+        ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    return !fallo;
+}
+
+}  // namespace copiaempresas

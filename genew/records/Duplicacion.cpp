@@ -1,0 +1,356 @@
+#include "genew/records/Duplicacion.h"
+
+#include "components/QZLTable.h"
+#include "genew/datamodule/RecordValues.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Letters.h"
+#include "genew/framework/MessageWrappers.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Numbers.h"
+#include "platform/data/Fields.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace duplicacion {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString kEnBlanco = QStringLiteral("$ValorEnBlanco$");
+
+std::unique_ptr<TQZLTable> TablaTrabajo(const TQZLTable* Modelo)
+{
+    auto t = std::make_unique<TQZLTable>(ModuloDatos);
+    t->SetDatabaseName(Modelo->DatabaseName());
+    t->SetTableName(Modelo->TableName());
+    t->Loaded();
+    return t;
+}
+
+QStringList CamposClavePrimaria(const TQZLTable* t)
+{
+    return TModuloDatos::NombreCamposIndice(t->TableName(), QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+// The record of a key text, on an open work table.
+bool BuscarClave(TQZLTable* t, const QString& Posicion, int MaxCampos)
+{
+    const QStringList clave = CamposClavePrimaria(t);
+    if (clave.isEmpty() || clave.size() > MaxCampos)
+        return false;
+    QVariantList valores;
+    for (int i = 0; i < clave.size(); ++i) {
+        const QString item = registros::Item(Posicion, i);
+        valores << (registros::EsCampoHora(t->FindField(clave[i])) ? registros::TextoHora(item) : item);
+    }
+    return t->FindKey(valores);
+}
+
+class CursorEspera {
+public:
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+    CursorEspera(const CursorEspera&) = delete;
+    CursorEspera& operator=(const CursorEspera&) = delete;
+};
+
+// The field at position p of the source into the work table's field of the
+// same name: the new key value below s, the source's value after.
+void CopiarCampos(TDataSet* Origen, TQZLTable* Trabajo, const QStringList& NuevaClave)
+{
+    const int s = NuevaClave.size();
+    for (int p = 0; p < Origen->FieldCount(); ++p) {
+        TField* o = Origen->Fields(p);
+        TField* d = Trabajo->FindField(o->FieldName());
+        if (!d)
+            continue;
+        try {
+            if (p < s)
+                registros::AsignarTextoCampo(d, NuevaClave[p]);
+            else if (registros::EsCampoHora(o))
+                d->SetValue(o->Value());
+            else
+                d->SetAsString(o->AsString());
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// The check of a new key value; the warning of a refused one.
+QString Refusal(const TField* f, const QString& v)
+{
+    const bool corto = f && f->DataType() == ftSmallint;
+    const bool entero = f && (f->DataType() == ftInteger || f->DataType() == ftAutoInc || f->DataType() == ftWord);
+    if (corto && v.size() > 4)
+        return QStringLiteral("¡El valor introducido es demasiado grande (el máximo es de 4 dígitos)!");
+    if (entero && v.size() > 9)
+        return QStringLiteral("¡El valor introducido es demasiado grande (el máximo es de 9 dígitos)!");
+    if (v.isEmpty())
+        return QStringLiteral("¡Debe introducir algún valor!");
+    if (corto || entero) {
+        const int n = StrToInt(v);  // not a number: the conversion error goes to the caller
+        if (corto && (n < 1 || n > 9999))
+            return QStringLiteral("¡ El valor debe estar entre 1 y 9999 !");
+        if (entero && (n < 1 || n > 999999999))
+            return QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !");
+    }
+    return QString();
+}
+
+}  // namespace
+
+void AgregarConDuplicacion(TQZLTable* Tabla, const QString& PosicionRegistroDuplicacion)
+{
+    try {
+        std::unique_ptr<TQZLTable> t = TablaTrabajo(Tabla);
+        if (!ModuloDatos || !ModuloDatos->AbrirEIniciarTablaOK(t.get())
+            || !BuscarClave(t.get(), PosicionRegistroDuplicacion, 6))
+            return;
+        const QStringList clave = CamposClavePrimaria(t.get());
+        for (int p = 0; p < t->FieldCount(); ++p) {
+            TField* o = t->Fields(p);
+            if (clave.contains(o->FieldName(), Qt::CaseInsensitive))
+                continue;
+            TField* d = Tabla->FindField(o->FieldName());
+            if (!d)
+                continue;
+            try {
+                registros::AsignarTextoCampo(d, registros::TextoCampo(o));
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void DuplicarValorCampo(TQZLTable* Tabla, const QString& Campo, const QString& PosicionRegistroDuplicacion)
+{
+    try {
+        std::unique_ptr<TQZLTable> t = TablaTrabajo(Tabla);
+        if (!ModuloDatos || !ModuloDatos->AbrirEIniciarTablaOK(t.get())
+            || !BuscarClave(t.get(), PosicionRegistroDuplicacion, 5))
+            return;
+        Tabla->FieldByName(Campo)->SetValue(t->FieldByName(Campo)->Value());
+    } catch (const std::exception&) {
+    }
+}
+
+QString DuplicarCabecerasLineasX(TQZLTable* TablaCabecera, const QList<TQZLTable*>& TablaLineas,
+                                 const QString& ValorPorDefecto)
+{
+    // 1. the new key values
+    const int s = TablaCabecera->IndexFieldCount();
+    QStringList nuevaClave;
+    for (int p = 0; p < s; ++p) {
+        TField* f = TablaCabecera->Fields(p);
+        QString valor;
+        if (!ValorPorDefecto.isEmpty()) {
+            valor = ValorPorDefecto.section(QLatin1Char(';'), p, p);
+        } else {
+            QString propuesta = QString::number(ModuloDatos->ContadorLinea(TablaCabecera, 1, -1, -1));
+            if (propuesta == QLatin1String("0"))
+                propuesta = f->AsString();
+            valor = propuesta;
+            MensajePregunta(QStringLiteral("Introduzca el nuevo ") + AbreviarTexto(f->FieldName(), 1) + QLatin1Char(':'),
+                            valor);
+        }
+        const QString rechazo = Refusal(f, valor);
+        if (!rechazo.isEmpty()) {
+            MensajeAdvertencia(rechazo);
+            return QStringLiteral("Cancelada");
+        }
+        nuevaClave << (valor == kEnBlanco ? QString() : valor);
+    }
+
+    // 2. the header
+    CursorEspera cursor;
+    std::unique_ptr<TQZLTable> t = TablaTrabajo(TablaCabecera);
+    if (!ModuloDatos->AbrirEIniciarTablaOK(t.get()))
+        return QString();
+    try {
+        t->Append();
+        CopiarCampos(TablaCabecera, t.get(), nuevaClave);
+        t->Post();
+    } catch (const std::exception& e) {
+        try {
+            t->Cancel();
+        } catch (const std::exception&) {
+        }
+        return QStringLiteral("Error: ") + QString::fromUtf8(e.what());
+    }
+
+    // 3. the lines of each lines table, under the new key
+    for (TQZLTable* lineas : TablaLineas) {
+        if (!lineas)
+            continue;
+        t->Close();
+        lineas->DisableControls();
+        t = TablaTrabajo(lineas);
+        if (!ModuloDatos->AbrirEIniciarTablaOK(t.get())) {
+            MensajeAdvertencia(QStringLiteral("¡El registro está bloqueado por otro usuario!"));
+            lineas->EnableControls();
+            continue;
+        }
+        for (lineas->First(); !lineas->Eof(); lineas->Next()) {
+            try {
+                t->Append();
+                CopiarCampos(lineas, t.get(), nuevaClave);
+                t->Post();
+            } catch (const std::exception&) {
+                try {
+                    t->Cancel();
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        t->Close();
+        lineas->EnableControls();
+    }
+
+    // 4. the header moves to its copy
+    try {
+        TablaCabecera->Refresh();
+        QVariantList valores;
+        for (int p = 0; p < s; ++p)
+            valores << (registros::EsCampoHora(TablaCabecera->Fields(p)) ? registros::TextoHora(nuevaClave[p])
+                                                                           : nuevaClave[p]);
+        TablaCabecera->FindKey(valores);
+    } catch (const std::exception&) {
+    }
+    return QString();
+}
+
+QString DuplicarCabecerasLineas(TQZLTable* TablaCabecera, TQZLTable* TablaLineas, const QString& ValorPorDefecto)
+{
+    return DuplicarCabecerasLineasX(TablaCabecera, QList<TQZLTable*>{TablaLineas}, ValorPorDefecto);
+}
+
+QString DuplicarRegistro(const QString& Origen, const QString& Destino)
+{
+    if (Origen.isEmpty() || Destino.isEmpty())
+        return QString();
+    const QStringList origen = Origen.split(CRLF);
+    const QStringList destino = Destino.split(CRLF);
+    const QString tabla = destino.value(0);
+    const QStringList campos = TModuloDatos::ListaCamposTabla(tabla).split(CRLF, Qt::SkipEmptyParts);
+    QStringList columnas, valores;
+    for (int i = 1; i < origen.size(); ++i) {
+        const QString nombre = origen[i].section(QLatin1Char('='), 0, 0);
+        if (nombre.isEmpty() || !campos.contains(nombre, Qt::CaseInsensitive) || columnas.contains(nombre))
+            continue;
+        QString valor = origen[i].section(QLatin1Char('='), 1);
+        for (int k = 1; k < destino.size(); ++k)
+            if (destino[k].section(QLatin1Char('='), 0, 0) == nombre) {
+                valor = destino[k].section(QLatin1Char('='), 1);
+                break;
+            }
+        valor.replace(QStringLiteral("·"), CRLF);
+        valor.replace(QLatin1Char('\''), QStringLiteral("' + CHAR(39) + '"));
+        columnas << nombre;
+        valores << QLatin1Char('\'') + valor + QLatin1Char('\'');
+    }
+    if (columnas.isEmpty())
+        return QString();
+    return TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("INSERT INTO ") + tabla + QLatin1Char('(')
+                                                  + columnas.join(QStringLiteral(", ")) + QStringLiteral(") ")
+                                                  + QStringLiteral("  VALUES (") + valores.join(QStringLiteral(", "))
+                                                  + QLatin1Char(')'),
+                                              QString(), QStringLiteral("XML"));
+}
+
+void CopiaCamposCoincidentes(TDataSet* TablaOrigen, TDataSet* TablaDestino, const QString& Campos,
+                             const QString& Opciones)
+{
+    const bool sinBlancos = Opciones.contains(QLatin1String("NoCopiarBlancos"));
+    QStringList nombres;
+    if (Campos.isEmpty()) {
+        for (int i = 0; i < TablaOrigen->FieldCount(); ++i)
+            nombres << TablaOrigen->Fields(i)->FieldName();
+    } else {
+        for (const QString& c : Campos.split(QLatin1Char(';'))) {
+            if (c.isEmpty())
+                break;
+            nombres << c;
+        }
+    }
+    for (const QString& n : nombres) {
+        try {
+            TField* o = TablaOrigen->FindField(n);
+            TField* d = TablaDestino->FindField(n);
+            if (!o || !d || (sinBlancos && o->AsString().isEmpty()))
+                continue;
+            d->SetAsString(o->AsString());
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+QString CopiarRegistroAlBufferConNombres(TDataSet* DataSet, const QString& Opciones)
+{
+    QString& buffer = BufferRegistro();
+    buffer.clear();
+    if (!DataSet || !DataSet->Active() || (DataSet->IsEmpty() && DataSet->State() != dsInsert))
+        return buffer;
+    const bool ini = Opciones.contains(QLatin1String("FormatoINI"));
+    const bool soloTabla = Opciones.contains(QLatin1String("SoloCamposTabla"));
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+        const TField* f = DataSet->Fields(i);
+        if (soloTabla && f->Calculated())
+            continue;
+        QString texto = registros::TextoCampo(f);
+        if (texto.isEmpty())
+            continue;
+        if (ini)
+            texto.replace(CRLF, QStringLiteral("·")).replace(QLatin1Char('\n'), QStringLiteral("·"));
+        buffer += f->FieldName() + QLatin1Char('=') + texto + (ini ? CRLF : QStringLiteral("|"));
+    }
+    return buffer;
+}
+
+QVariant GuardaValoresAnterioresRegistro(TDataSet* Tabla)
+{
+    if (!Tabla || Tabla->FieldCount() == 0)
+        return QVariant();
+    QVariantList r;
+    for (int i = 0; i < Tabla->FieldCount(); ++i)
+        r << Tabla->Fields(i)->FieldName() + QLatin1Char('=') + registros::TextoCampo(Tabla->Fields(i));
+    return r;
+}
+
+bool HaCambiadoValorCampo(TDataSet* Tabla, const QString& Campos, const QVariant& DatosAnteriores)
+{
+    if (!DatosAnteriores.isValid() || DatosAnteriores.typeId() == QMetaType::QString
+        || DatosAnteriores.typeId() == QMetaType::QByteArray || Tabla->State() == dsInsert)
+        return true;
+    if (DatosAnteriores.typeId() != QMetaType::QVariantList)
+        return false;
+    QStringList lista;
+    for (const QString& c : Campos.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        lista << c.toUpper();
+    const QVariantList anteriores = DatosAnteriores.toList();
+    for (int p = 0; p < Tabla->FieldCount(); ++p) {
+        const TField* f = Tabla->Fields(p);
+        if (!lista.contains(f->FieldName().toUpper()))
+            continue;
+        // The old value reads back up to its first "=", as it always did.
+        const QString anterior = anteriores.value(p).toString().section(QLatin1Char('='), 1, 1);
+        if (registros::TextoCampo(f) != anterior)
+            return true;
+    }
+    return false;
+}
+
+QString ValorAnteriorCampo(const QString& NombreCampo, const QVariant& DatosAnteriores)
+{
+    if (DatosAnteriores.isNull() || DatosAnteriores.typeId() != QMetaType::QVariantList)
+        return QString();
+    for (const QVariant& e : DatosAnteriores.toList()) {
+        const QString t = e.toString();
+        if (t.section(QLatin1Char('='), 0, 0).compare(NombreCampo, Qt::CaseInsensitive) == 0)
+            return t.section(QLatin1Char('='), 1, 1);
+    }
+    return QString();
+}
+
+}  // namespace duplicacion

@@ -1,0 +1,166 @@
+#include "genew/records/EliminacionRegistros.h"
+
+#include "components/QZLTable.h"
+#include "genew/datamodule/RecordValues.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/Hooks.h"
+#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Seam.h"
+#include "platform/data/Fields.h"
+#include "platform/db/SqlValues.h"
+
+#include <QApplication>
+
+namespace eliminacion {
+
+namespace {
+
+class CursorEspera {
+public:
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+    CursorEspera(const CursorEspera&) = delete;
+    CursorEspera& operator=(const CursorEspera&) = delete;
+};
+
+// The deletion flag of the module and the message collection of the
+// framework, on for the scope of one multiple deletion.
+class EliminacionEnCurso {
+public:
+    EliminacionEnCurso()
+    {
+        if (ModuloDatos)
+            ModuloDatos->EsEliminacionMultiple = true;
+        if (fGENEINIC)
+            fGENEINIC->InicializarListaMensajes(QStringLiteral("ON"));
+    }
+    ~EliminacionEnCurso()
+    {
+        if (ModuloDatos)
+            ModuloDatos->EsEliminacionMultiple = false;
+    }
+    EliminacionEnCurso(const EliminacionEnCurso&) = delete;
+    EliminacionEnCurso& operator=(const EliminacionEnCurso&) = delete;
+};
+
+bool Si(const QString& Pregunta, const QString& PorDefecto = QStringLiteral("NO"))
+{
+    QString r;
+    MensajeConfirmacion(Pregunta, PorDefecto, r);
+    return r == QLatin1String("SI");
+}
+
+}  // namespace
+
+bool EliminacionMultipleRegistros(TDataSet* Tabla, const QString& MensajeConfirmacion_)
+{
+    if (!Si(QStringLiteral("¡Esta opción elimina todos los registros activos de la tabla!. Puede utilizar previamente la "
+                           "opción Filtrar Registros del Menú Ficha para limitar los registros a eliminar. ¿Desea continuar?"))
+        || !Si(QStringLiteral("¿Está Vd. realmente seguro de querer eliminar todos los registros activos de la tabla?"))
+        || (!MensajeConfirmacion_.isEmpty() && !Si(MensajeConfirmacion_)))
+        return true;
+    bool ok = true;
+    QString mensajes;
+    {
+        CursorEspera cursor;
+        EliminacionEnCurso enCurso;
+        Tabla->First();
+        while (!Tabla->Eof()) {
+            try {
+                Tabla->Delete();
+            } catch (const std::exception& e) {
+                ok = false;
+                MensajeError(QString::fromUtf8(e.what()));  // collected with the others
+                Tabla->Next();
+            }
+        }
+    }
+    if (fGENEINIC)
+        mensajes = fGENEINIC->ListaMensajes();
+    if (!mensajes.trimmed().isEmpty()
+        && Si(QStringLiteral("Han ocurrido incidencias en el proceso de eliminación.¿Desea ver el detalle de las mismas?"),
+              QStringLiteral("SI")))
+        Seam<ServiciosRegistros>::get().MostrarDetalle(mensajes, QStringLiteral("Incidencias en proceso de eliminación múltiple"),
+                                                       QString());
+    if (fGENEINIC)
+        fGENEINIC->InicializarListaMensajes(QStringLiteral("OFF"));
+    return ok;
+}
+
+QString ClaveEnlace(TQZLTable* Tabla)
+{
+    QStringList partes;
+    for (int i = 0; i < Tabla->IndexFieldCount() && i < Tabla->FieldCount(); ++i)
+        partes << registros::TextoCampo(Tabla->Fields(i));
+    return partes.join(QLatin1Char('|'));
+}
+
+bool EliminarRegistrosAsociados(TQZLTable* Tabla)
+{
+    const QString L = ClaveEnlace(Tabla);
+    const QString T = TModuloDatos::NombreTablaOriginal(Tabla->TableName());
+    auto Q = [](const QString& x) { return db::QuoteSqlString(x); };
+    const QList<QPair<QString, QString>> sentencias = {
+        {QStringLiteral("El registro de Responsabilidad Documental asociado a la tabla "),
+         QStringLiteral("DELETE FROM RESPDOC   WHERE NombreTabla=") + Q(T) + QStringLiteral("    AND ((ClaveTabla = ") + Q(L)
+             + QStringLiteral(") ") + QStringLiteral("      OR (ClaveTabla = ") + Q(L + QLatin1Char('|')) + QStringLiteral(")) ")},
+        {QStringLiteral("El registro de Documentación Electrónica asociado a la tabla "),
+         QStringLiteral("DELETE FROM DOCUTRON   WHERE NombreTabla=") + Q(T) + QStringLiteral("  AND ClaveTabla=") + Q(L)},
+        {QStringLiteral("El registro de BLOB asociado a la tabla "),
+         QStringLiteral("DELETE FROM BLOBTAB   WHERE NombreTabla=") + Q(T) + QStringLiteral("  AND ClaveTabla=") + Q(L)},
+        {QStringLiteral("El registro de G.A. de Tablas asociado a la tabla "),
+         QStringLiteral("DELETE FROM GRANTAB   WHERE NombreTabla=") + Q(T) + QStringLiteral("  AND ClaveTabla=") + Q(L)},
+        {QStringLiteral("El registro de Contactos asociado a la tabla "),
+         QStringLiteral("DELETE FROM CONTACTO   WHERE NombreTabla=") + Q(T) + QStringLiteral("  AND CodigoTabla=") + Q(L)},
+        {QStringLiteral("El registro de Relación asociado a la tabla "),
+         QStringLiteral("DELETE FROM RELACION   WHERE (NombreTablaA=") + Q(T) + QStringLiteral("  AND ClaveTablaA=") + Q(L)
+             + QStringLiteral(") OR ") + QStringLiteral("      (NombreTablaB=") + Q(T)
+             + QStringLiteral("       AND ClaveTablaB=") + Q(L) + QLatin1Char(')')},
+        {QStringLiteral("El registro de datos extra asociado a la tabla "),
+         QStringLiteral("DELETE FROM EXTRADATA   WHERE FKeyNombreTabla=") + Q(T) + QStringLiteral("  AND FKeyClaveRegistro=")
+             + Q(L)},
+    };
+    bool ok = true;
+    for (const auto& [prefijo, sql] : sentencias) {
+        const QString r = TModuloDatos::EjecutarSentenciaSQL(sql, QStringLiteral("Database"), QStringLiteral("Silenciosa"));
+        if (r.isEmpty())
+            continue;
+        ok = false;
+        MensajeAdvertencia(prefijo + Tabla->TableName() + QStringLiteral(" con clave ") + L
+                           + QStringLiteral(" no ha sido eliminado.") + QStringLiteral(" Motivo: ") + r);
+    }
+    return ok;
+}
+
+void VaciarTabla(TQZLTable* Tabla)
+{
+    try {
+        if (Tabla->State() == dsEdit || Tabla->State() == dsInsert)
+            Tabla->Cancel();
+    } catch (const std::exception&) {
+    }
+    bool fallo = false;
+    try {
+        Tabla->EmptyTable();
+    } catch (const std::exception&) {
+        try {
+            Tabla->First();
+            while (!Tabla->Eof()) {
+                try {
+                    Tabla->Delete();
+                } catch (const std::exception&) {
+                    fallo = true;
+                    Tabla->Next();
+                }
+            }
+        } catch (const std::exception&) {
+            fallo = true;
+        }
+    }
+    if (fallo)
+        MensajeAdvertencia(QStringLiteral("¡La tabla ") + Tabla->objectName() + QLatin1Char('(') + Tabla->TableName()
+                           + QStringLiteral(") no se ha sido vaciada completamente!"));
+}
+
+}  // namespace eliminacion

@@ -1,0 +1,27 @@
+#pragma once
+// Deleting many records at once: every active record of a window's dataset
+// ("Eliminación Múltiple"), the records other tables attach to a record being
+// deleted, and the emptying of a table.
+#include <QString>
+
+class TDataSet;
+class TQZLTable;
+
+namespace eliminacion {
+
+// Deletes the dataset's records from the first on, after two questions and
+// the caller's own (when given); a record that cannot be deleted is stepped
+// over and its messages offered at the end. False when one failed.
+bool EliminacionMultipleRegistros(TDataSet* Tabla, const QString& MensajeConfirmacion = QString());
+
+// The record's link key: its key values (hour fields as the time) joined by "|".
+QString ClaveEnlace(TQZLTable* Tabla);
+// Deletes what RESPDOC, DOCUTRON, BLOBTAB, GRANTAB, CONTACTO, RELACION and
+// EXTRADATA attach to the table's current record; false when one failed
+// (each failure is told).
+bool EliminarRegistrosAsociados(TQZLTable* Tabla);
+
+// Empties the table (record by record when the bulk way fails).
+void VaciarTabla(TQZLTable* Tabla);
+
+}  // namespace eliminacion

@@ -1,0 +1,984 @@
+#include "genew/records/Ventanas.h"
+
+#include "components/QZLTable.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Letters.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/StartupSettings.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "genew/records/Busqueda.h"
+#include "genew/records/EditorRegistroINI.h"
+#include "genew/records/FiltroRegistros.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Interaction.h"
+#include "platform/data/ADODB.h"
+#include "platform/data/Fields.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TfGENEFILT* fGENEFILT = nullptr;
+TfGENECOPI* fGENECOPI = nullptr;
+TfGENEBUSG* fGENEBUSG = nullptr;
+TfGENEBUSQ* fGENEBUSQ = nullptr;
+
+namespace {
+const QString CRLF = QStringLiteral("\r\n");
+
+QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda = QString())
+{
+    auto* b = new QPushButton(texto, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setToolTip(ayuda);
+    b->setAutoDefault(false);
+    return b;
+}
+}  // namespace
+
+// ------------------------------------------------------------ record filter
+
+TfGENEFILT::TfGENEFILT(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fGENEFILT"));
+    auto* v = new QVBoxLayout(this);
+    auto* menu = new QMenuBar(this);
+    QMenu* archivo = menu->addMenu(QStringLiteral("&Archivo"));
+    archivo->addAction(QStringLiteral("&Guardar"), this, &TfGENEFILT::GuardarClick);
+    archivo->addAction(QStringLiteral("Guardar &Como..."), this, &TfGENEFILT::GuardarComoClick);
+    archivo->addAction(QStringLiteral("&Eliminar"), this, &TfGENEFILT::EliminarClick);
+    archivo->addAction(QStringLiteral("&Salir"), this, &QDialog::reject);
+    v->setMenuBar(menu);
+    auto* linea = new QHBoxLayout;
+    ListaCampos = new QComboBox(this);
+    ListaCampos->setObjectName(QStringLiteral("ListaCampos"));
+    ListaCampos->setEditable(true);
+    Operador = new QComboBox(this);
+    Operador->setObjectName(QStringLiteral("Operador"));
+    Operador->addItems({QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral(">="),
+                        QStringLiteral("<="), QStringLiteral("<>")});
+    Operador->setCurrentIndex(-1);
+    Valor = new QLineEdit(this);
+    Valor->setObjectName(QStringLiteral("Valor"));
+    QPushButton* agregar = Boton(this, "pb_Agregar", QStringLiteral("&Agregar"), QStringLiteral("Agregar el filtro a la lista"));
+    for (auto [t, w] : {std::pair<const char*, QWidget*>{"Campo", ListaCampos}, {"Operador", Operador}, {"Valor", Valor}}) {
+        auto* col = new QVBoxLayout;
+        col->addWidget(new QLabel(QString::fromUtf8(t), this));
+        col->addWidget(w);
+        linea->addLayout(col);
+    }
+    linea->addWidget(agregar, 0, Qt::AlignBottom);
+    v->addLayout(linea);
+    v->addWidget(new QLabel(QStringLiteral("Filtro"), this));
+    MemoFiltros = new QPlainTextEdit(this);
+    MemoFiltros->setObjectName(QStringLiteral("MemoFiltros"));
+    v->addWidget(MemoFiltros);
+    v->addWidget(new QLabel(QStringLiteral("Descripción del Filtro"), this));
+    EditDescripcionFiltro = new QComboBox(this);
+    EditDescripcionFiltro->setObjectName(QStringLiteral("EditDescripcionFiltro"));
+    v->addWidget(EditDescripcionFiltro);
+    auto* botones = new QHBoxLayout;
+    QPushButton* aplicar = Boton(this, "pbAplicar", QStringLiteral("&Aplicar"), QStringLiteral("Aplicar el filtro indicado"));
+    QPushButton* cancelar = Boton(this, "pbCancelar", QStringLiteral("&Cancelar"), QStringLiteral("No aplicar el filtro"));
+    QPushButton* restablecer =
+        Boton(this, "pbRestablecer", QStringLiteral("&Restablecer"), QStringLiteral("Eliminar el filtro actual y aplicar"));
+    botones->addWidget(aplicar);
+    botones->addWidget(cancelar);
+    botones->addWidget(restablecer);
+    v->addLayout(botones);
+    connect(agregar, &QPushButton::clicked, this, &TfGENEFILT::pb_AgregarClick);
+    connect(aplicar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(restablecer, &QPushButton::clicked, this, &TfGENEFILT::pbRestablecerClick);
+    connect(EditDescripcionFiltro, &QComboBox::activated, this, &TfGENEFILT::EditDescripcionFiltroClick);
+}
+
+TfGENEFILT::~TfGENEFILT() = default;
+
+void TfGENEFILT::FiltrarRegistros(TDataSet* Tabla)
+{
+    m_filtro = std::make_unique<TFiltroRegistros>(Tabla);
+    if (!m_filtro->Abrir()) {
+        m_filtro.reset();
+        return;
+    }
+    MostrarGuardados();
+    MemoFiltros->setPlainText(m_filtro->Memo);
+    ListaCampos->clear();
+    ListaCampos->addItems(m_filtro->Campos);
+    ListaCampos->setCurrentIndex(0);
+    Valor->clear();
+    setWindowTitle(TModuloDatos::GetMsgIdioma(QStringLiteral("Filtrar Registros de la Tabla")) + QLatin1Char(' ')
+                   + m_filtro->NombreTabla);
+    ListaCampos->setFocus();
+    if (Interaction().execDialog(*this) == QDialog::Accepted) {
+        m_filtro->Memo = MemoFiltros->toPlainText().replace(QLatin1Char('\n'), CRLF);
+        m_filtro->Aplicar();
+    }
+    m_filtro.reset();
+}
+
+void TfGENEFILT::MostrarGuardados()
+{
+    EditDescripcionFiltro->clear();
+    EditDescripcionFiltro->addItems(m_filtro->Descripciones());
+    EditDescripcionFiltro->setCurrentText(m_filtro->DescripcionActual);
+}
+
+void TfGENEFILT::pb_AgregarClick()
+{
+    if (!m_filtro)
+        return;
+    m_filtro->Memo = MemoFiltros->toPlainText().replace(QLatin1Char('\n'), CRLF);
+    const QString valor = m_filtro->Agregar(ListaCampos->currentText(), Operador->currentText(), Valor->text());
+    Valor->setText(valor);
+    MemoFiltros->setPlainText(m_filtro->Memo);
+}
+
+void TfGENEFILT::pbRestablecerClick()
+{
+    MemoFiltros->clear();
+    accept();
+}
+
+void TfGENEFILT::EditDescripcionFiltroClick()
+{
+    if (!m_filtro)
+        return;
+    m_filtro->CargarFiltroGuardado(EditDescripcionFiltro->currentText());
+    MemoFiltros->setPlainText(m_filtro->Memo);
+}
+
+void TfGENEFILT::GuardarClick()
+{
+    if (!m_filtro)
+        return;
+    m_filtro->Memo = MemoFiltros->toPlainText().replace(QLatin1Char('\n'), CRLF);
+    m_filtro->DescripcionActual = EditDescripcionFiltro->currentText();
+    if (m_filtro->Guardar())
+        MostrarGuardados();
+}
+
+void TfGENEFILT::GuardarComoClick()
+{
+    if (!m_filtro)
+        return;
+    m_filtro->Memo = MemoFiltros->toPlainText().replace(QLatin1Char('\n'), CRLF);
+    if (m_filtro->GuardarComo())
+        MostrarGuardados();
+}
+
+void TfGENEFILT::EliminarClick()
+{
+    if (!m_filtro)
+        return;
+    m_filtro->DescripcionActual = EditDescripcionFiltro->currentText();
+    m_filtro->Eliminar();
+    MostrarGuardados();
+    MemoFiltros->setPlainText(m_filtro->Memo);
+}
+
+// ----------------------------------------------------- copy to other companies
+
+TfGENECOPI::TfGENECOPI(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fGENECOPI"));
+    auto* v = new QVBoxLayout(this);
+    LabelLista = new QLabel(this);
+    ListaEmpresas = new QListWidget(this);
+    ListaEmpresas->setObjectName(QStringLiteral("ListaEmpresas"));
+    ListaEmpresas->setSelectionMode(QAbstractItemView::MultiSelection);
+    v->addWidget(LabelLista);
+    v->addWidget(ListaEmpresas);
+    PanelEmpresaOrigen = new QWidget(this);
+    auto* origen = new QHBoxLayout(PanelEmpresaOrigen);
+    origen->addWidget(new QLabel(QStringLiteral("Empresa Origen:"), PanelEmpresaOrigen));
+    EditEmpresaOrigen = new QLineEdit(PanelEmpresaOrigen);
+    EditEmpresaOrigen->setReadOnly(true);
+    origen->addWidget(EditEmpresaOrigen);
+    v->addWidget(PanelEmpresaOrigen);
+    PanelMetodo = new QWidget(this);
+    auto* metodo = new QVBoxLayout(PanelMetodo);
+    metodo->addWidget(new QLabel(QStringLiteral("Método"), PanelMetodo));
+    AgregarYSustituir = new QRadioButton(QStringLiteral("Agregar y Sustituir"), PanelMetodo);
+    Agregar = new QRadioButton(QStringLiteral("Agregar"), PanelMetodo);
+    Sustituir = new QRadioButton(QStringLiteral("Sustituir"), PanelMetodo);
+    AgregarYSustituir->setChecked(true);
+    MantenerConsistencia = new QCheckBox(QStringLiteral("Consistencia entre cabeceras y líneas"), PanelMetodo);
+    for (QWidget* w : {static_cast<QWidget*>(AgregarYSustituir), static_cast<QWidget*>(Agregar),
+                       static_cast<QWidget*>(Sustituir), static_cast<QWidget*>(MantenerConsistencia)})
+        metodo->addWidget(w);
+    v->addWidget(PanelMetodo);
+    auto* botones = new QHBoxLayout;
+    QPushButton* conforme = Boton(this, "pbConforme", QStringLiteral("&Conforme"), QStringLiteral("Iniciar el proceso"));
+    QPushButton* cancelar = Boton(this, "pbCancelar", QStringLiteral("&Cancelar"));
+    botones->addWidget(conforme);
+    botones->addWidget(cancelar);
+    v->addLayout(botones);
+    connect(conforme, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfGENECOPI::Llenar(const QList<copiaempresas::Empresa>& Empresas)
+{
+    ListaEmpresas->clear();
+    CodigosEmpresas = {0};
+    ListaEmpresas->addItem(QStringLiteral("Todas"));
+    for (const copiaempresas::Empresa& e : Empresas) {
+        ListaEmpresas->addItem(e.Nombre);
+        CodigosEmpresas << e.Codigo;
+    }
+    ListaEmpresas->setFocus();
+}
+
+QList<int> TfGENECOPI::EmpresasElegidas() const
+{
+    QList<int> r;
+    const bool todas = ListaEmpresas->count() > 0 && ListaEmpresas->item(0)->isSelected();
+    for (int i = 1; i < ListaEmpresas->count() && i < CodigosEmpresas.size(); ++i)
+        if (todas || ListaEmpresas->item(i)->isSelected())
+            r << CodigosEmpresas[i];
+    return r;
+}
+
+void TfGENECOPI::CopiarRegistrosAOtrasEmpresas(TQZLTable* Tabla, const QString& Opciones)
+{
+    CopiarRegistrosEmpresas(Tabla, {}, Opciones);
+}
+
+void TfGENECOPI::CopiarRegistrosAOtrasEmpresasCabLin(TQZLTable* Tabla1, TQZLTable* Tabla2)
+{
+    CopiarRegistrosEmpresas(Tabla1, {Tabla2}, QString());
+}
+
+void TfGENECOPI::CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Lineas, const QString& Opciones)
+{
+    if (!Opciones.contains(QLatin1String("SinPreguntar"))) {
+        for (const QString& p :
+             {QStringLiteral("¡Esta opción copiará todos los registros activos de la tabla!. Puede utilizar previamente "
+                             "opciones de filtrado para limitar los registros a copiar. ¿Desea continuar?"),
+              QStringLiteral("¿Está Vd. realmente seguro de querer copiar todos los registros activos de la tabla?")}) {
+            QString r;
+            MensajeConfirmacion(p, QStringLiteral("NO"), r);
+            if (r != QLatin1String("SI"))
+                return;
+        }
+    }
+    LabelLista->setText(QLatin1Char(' ') + TModuloDatos::GetMsgIdioma(QStringLiteral("Copiar Datos a las Empresas...")));
+    PanelEmpresaOrigen->show();
+    PanelMetodo->show();
+    QString origen;
+    for (const copiaempresas::Empresa& e : copiaempresas::EmpresasDelUsuario(true))
+        if (e.Codigo == fGENEINIC->CodigoEmpresaActual)
+            origen = e.Nombre;
+    EditEmpresaOrigen->setText(origen);
+    Llenar(copiaempresas::EmpresasDelUsuario(false));
+    setWindowTitle(TModuloDatos::GetMsgIdioma(QStringLiteral("Copiar datos desde la empresa")) + QLatin1Char(' ') + origen);
+    MantenerConsistencia->setChecked(false);
+    MantenerConsistencia->setVisible(!Lineas.isEmpty());
+    if (Interaction().execDialog(*this) != QDialog::Accepted)
+        return;
+    const copiaempresas::ModoCopia modo = Agregar->isChecked()     ? copiaempresas::ModoCopia::Agregar
+                                          : Sustituir->isChecked() ? copiaempresas::ModoCopia::Sustituir
+                                                                   : copiaempresas::ModoCopia::AgregarYSustituir;
+    copiaempresas::CopiarRegistrosEmpresas(Cabecera, Lineas, EmpresasElegidas(), modo, MantenerConsistencia->isChecked());
+}
+
+QVariant TfGENECOPI::SeleccionarEmpresasAConsolidar()
+{
+    LabelLista->setText(QLatin1Char(' ') + TModuloDatos::GetMsgIdioma(QStringLiteral("Consolidar Datos de las Empresas...")));
+    PanelEmpresaOrigen->hide();
+    PanelMetodo->hide();
+    Llenar(copiaempresas::EmpresasDelUsuario(true));
+    setWindowTitle(QStringLiteral("Seleccionar las Empresas a Consolidar"));
+    if (Interaction().execDialog(*this) != QDialog::Accepted)
+        return QVariant();
+    QVariantList r;
+    for (int c : EmpresasElegidas())
+        r << QString::number(c);
+    return r.isEmpty() ? QVariant() : QVariant(r);
+}
+
+// ------------------------------------------------------------ general search
+
+TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fGENEBUSG"));
+    setWindowTitle(QStringLiteral("Búsqueda General"));
+    auto* v = new QVBoxLayout(this);
+    auto* panel = new QHBoxLayout;
+    pb_ConmutarBusqueda = Boton(this, "pb_ConmutarBusqueda", QStringLiteral("C"));
+    lbTipoBusqueda = new QLabel(QStringLiteral("Búsqueda Comprehensiva"), this);
+    TextoABuscar = new QLineEdit(this);
+    TextoABuscar->setObjectName(QStringLiteral("TextoABuscar"));
+    QPushButton* buscar = Boton(this, "pbBuscar", QStringLiteral("Buscar"));
+    QPushButton* filtrar = Boton(this, "pbFiltrar", QStringLiteral("Filtrar"), QStringLiteral("Filtrado por campos"));
+    QPushButton* configurar = Boton(this, "pbConfigurar", QStringLiteral("Configurar"), QStringLiteral("Configurar la búsqueda"));
+    QPushButton* limpiar = Boton(this, "pbLimpiar", QStringLiteral("Limpiar"),
+                                 QStringLiteral("Limpiar el Texto a Buscar y los Filtros por Campos"));
+    connect(filtrar, &QPushButton::clicked, this, &TfGENEBUSG::pbFiltrarClick);
+    connect(configurar, &QPushButton::clicked, this, &TfGENEBUSG::pbConfigurarClick);
+    connect(limpiar, &QPushButton::clicked, this, [this] {
+        FiltroCampos = FiltroCamposInicial;
+        TextoABuscar->clear();
+        ConmutarATipoBusqueda(QStringLiteral("C"));
+    });
+    panel->addWidget(pb_ConmutarBusqueda);
+    panel->addWidget(lbTipoBusqueda);
+    panel->addWidget(TextoABuscar, 1);
+    panel->addWidget(buscar);
+    panel->addWidget(filtrar);
+    panel->addWidget(configurar);
+    panel->addWidget(limpiar);
+    v->addLayout(panel);
+    DBGrid1 = new QTableWidget(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSortingEnabled(true);
+    v->addWidget(DBGrid1, 1);
+    auto* botones = new QHBoxLayout;
+    QPushButton* aceptar = Boton(this, "pbAceptar", QStringLiteral("&Seleccionar"));
+    QPushButton* cancelar = Boton(this, "pbCancelar", QStringLiteral("C&ancelar"));
+    botones->addStretch();
+    botones->addWidget(aceptar);
+    botones->addWidget(cancelar);
+    v->addLayout(botones);
+    resize(700, 450);
+    connect(buscar, &QPushButton::clicked, this, &TfGENEBUSG::pbBuscarClick);
+    connect(TextoABuscar, &QLineEdit::returnPressed, this, &TfGENEBUSG::pbBuscarClick);
+    connect(aceptar, &QPushButton::clicked, this, [this] { done(DBGrid1->rowCount() > 0 ? Accepted : Rejected); });
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { accept(); });
+    connect(pb_ConmutarBusqueda, &QPushButton::clicked, this, [this] {
+        const QString l = pb_ConmutarBusqueda->text();
+        ConmutarATipoBusqueda(l == QLatin1String("D")   ? QStringLiteral("C")
+                              : l == QLatin1String("C") ? QStringLiteral("R")
+                              : l == QLatin1String("R") ? QStringLiteral("L")
+                                                        : QStringLiteral("D"));
+    });
+    connect(TextoABuscar, &QLineEdit::textChanged, this, [this](const QString& t) {
+        const QString letra = busqueda::LetraModo(busqueda::ModoDeTexto(t));
+        if (pb_ConmutarBusqueda->text() != letra) {
+            pb_ConmutarBusqueda->setText(letra);
+            lbTipoBusqueda->setText(busqueda::EtiquetaModo(busqueda::ModoDeTexto(t)));
+        }
+    });
+}
+
+TfGENEBUSG::~TfGENEBUSG() = default;
+
+void TfGENEBUSG::ConmutarATipoBusqueda(const QString& Tipo)
+{
+    QString texto = TextoABuscar->text();
+    if (texto.startsWith(QLatin1Char('*')) || texto.startsWith(QLatin1Char('&')))
+        texto.remove(0, 1);
+    const QString buscarEn = QStringLiteral("Buscar en ");
+    QString etiqueta = QStringLiteral("Búsqueda Comprehensiva");
+    if (Tipo == QLatin1String("D") || Tipo == QLatin1String("R")) {
+        texto = (texto.startsWith(buscarEn) ? QString() : texto);
+        texto.prepend(Tipo == QLatin1String("D") ? QLatin1Char('*') : QLatin1Char('&'));
+        etiqueta = Tipo == QLatin1String("D") ? QStringLiteral("Búsqueda Directa") : QStringLiteral("Búsqueda Restrictiva");
+    } else if (Tipo.startsWith(QLatin1Char('L'))) {
+        QString campo = Tipo.section(QStringLiteral(">>"), 1, 1);
+        if (campo.isEmpty())
+            campo = TModuloDatos::NombreCamposIndice(NombreTabla, QStringLiteral("Clave2"));
+        if (campo.endsWith(QLatin1Char(';')))
+            campo.chop(1);
+        if (!campo.isEmpty()) {
+            texto = buscarEn + campo + QStringLiteral(">> ");
+            etiqueta = QStringLiteral("Búsqueda Limitada");
+        }
+    }
+    const QSignalBlocker bloqueo(TextoABuscar);
+    pb_ConmutarBusqueda->setText(Tipo.left(1));
+    lbTipoBusqueda->setText(etiqueta);
+    TextoABuscar->setText(texto);
+    TextoABuscar->setCursorPosition(texto.size());
+}
+
+void TfGENEBUSG::pbBuscarClick()
+{
+    TStringList filtros;
+    filtros.SetText(FiltroCampos.isEmpty() ? FiltroCamposInicial : FiltroCampos);
+    const QString texto = TextoABuscar->text();
+    const busqueda::Modo modo = busqueda::ModoDeTexto(texto);
+    if (modo == busqueda::Modo::Limitada && texto.section(QStringLiteral(">>"), 0, 0).contains(QLatin1Char(';'))) {
+        MensajeAdvertencia(QStringLiteral("No es posible utilizar la Búsqueda Limitada en esta tabla. Cambie a otra modalidad."));
+        return;
+    }
+    if (modo == busqueda::Modo::Directa)
+        filtros.SetText(busqueda::AsignarValoresDirectos(texto, FiltroCamposInicial));
+    const QStringList errores = busqueda::ErroresFiltros(filtros, ListaCampos);
+    if (!errores.isEmpty()) {
+        for (const QString& e : errores)
+            MensajeAdvertencia(e);
+        return;
+    }
+    busqueda::DatosSentencia d;
+    d.TextoABuscar = texto;
+    d.ListaCampos = ListaCampos;
+    d.FiltroCampos = filtros;
+    d.FiltroRestrictivo = FiltroRestrictivo;
+    d.NombreTabla = NombreTabla;
+    d.CamposVisibles = CamposVisibles;
+    d.NumeroMaximoRegistros = NumeroMaximoRegistros;
+    d.CamposClave = TModuloDatos::NombreCamposIndice(NombreTabla, QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (CamposVisibles.isEmpty())
+        CamposVisibles = QStringLiteral("*");
+    UltimaSentencia = busqueda::SentenciaBusquedaGeneral(d);
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DBGrid1->setSortingEnabled(false);
+    DBGrid1->clear();
+    DBGrid1->setRowCount(0);
+    m_columnas.clear();
+    m_filas.clear();
+    TADOQuery q(this);
+    if (EsTablaBDGeneral(NombreTabla))
+        q.SetConnectionString(fGENEINIC->GetADOConnectionString(StartupSettings().AliasBaseDatosGeneral, QString()));
+    q.SQL.SetText(UltimaSentencia);
+    if (TModuloDatos::EjecutarQuery(&q, QStringLiteral("Open,TimeOut=") + QString::number(busqueda::SegundosEspera(TiempoEspera)))) {
+        try {
+            for (int c = 0; c < q.FieldCount(); ++c)
+                m_columnas << q.Fields(c)->FieldName();
+            for (q.First(); !q.Eof(); q.Next()) {
+                QStringList fila;
+                for (int c = 0; c < q.FieldCount(); ++c)
+                    fila << q.Fields(c)->AsString();
+                m_filas << fila;
+            }
+        } catch (const std::exception& e) {
+            MensajeAdvertencia(QStringLiteral("¡Error! Motivo: ") + QString::fromUtf8(e.what()));
+        }
+    } else {
+        MensajeAdvertencia(QStringLiteral("No ha sido posible realizar la búsqueda"));
+    }
+    q.Close();
+    DBGrid1->setColumnCount(m_columnas.size());
+    QStringList titulos;
+    for (const QString& c : m_columnas)
+        titulos << AbreviarTexto(c, 1);
+    DBGrid1->setHorizontalHeaderLabels(titulos);
+    DBGrid1->setRowCount(m_filas.size());
+    for (int f = 0; f < m_filas.size(); ++f)
+        for (int c = 0; c < m_columnas.size(); ++c) {
+            QString v = m_filas[f][c];
+            if (v.size() >= 100)
+                v = v.left(99) + QStringLiteral("...");
+            auto* item = new QTableWidgetItem(v);
+            item->setData(Qt::UserRole, f);
+            DBGrid1->setItem(f, c, item);
+        }
+    DBGrid1->setSortingEnabled(true);
+    if (!m_filas.isEmpty())
+        DBGrid1->selectRow(0);
+    QApplication::restoreOverrideCursor();
+}
+
+void TfGENEBUSG::pbFiltrarClick()
+{
+    const busqueda::Modo modo = busqueda::ModoDeTexto(TextoABuscar->text());
+    if (modo == busqueda::Modo::Directa) {
+        MensajeInformacion(QStringLiteral("No es posible filtrar registros en una búsqueda directa"));
+        return;
+    }
+    if (modo == busqueda::Modo::Limitada) {
+        MensajeInformacion(QStringLiteral("No es posible filtrar registros en una búsqueda limitada por campo"));
+        return;
+    }
+    QString actuales = FiltroCampos;
+    for (;;) {
+        const QString r = EditarRegistroINI(FiltroCamposInicial, actuales, QStringLiteral("Filtrado por campos"),
+                                            QStringLiteral("Campo;Valor"), QString(),
+                                            QStringLiteral("Accion=CancelacionEfectiva"));
+        if (r.startsWith(QLatin1String("Cancelada")))
+            return;
+        TStringList l;
+        l.SetText(r);
+        const QStringList errores = busqueda::ErroresFiltros(l, ListaCampos);
+        if (errores.isEmpty()) {
+            FiltroCampos = r;
+            pbBuscarClick();
+            return;
+        }
+        for (const QString& e : errores)
+            MensajeAdvertencia(e);
+        actuales = r;
+    }
+}
+
+void TfGENEBUSG::pbConfigurarClick()
+{
+    const QString actual = QStringLiteral("Número Máximo de Registros a Mostrar=") + NumeroMaximoRegistros + CRLF
+                           + QStringLiteral("Tiempo de Espera Máximo=") + TiempoEspera + CRLF
+                           + QStringLiteral("Modalidad de Búsqueda por Defecto=") + ModalidadPorDefecto + CRLF
+                           + QStringLiteral("Mostrar Resultados Siempre=") + MostrarResultadosSiempre;
+    const QString r = EditarRegistroINI(
+        QStringLiteral("Número Máximo de Registros a Mostrar=100\r\nTiempo de Espera Máximo=5\r\nModalidad de Búsqueda "
+                       "por Defecto=Auto\r\nMostrar Resultados Siempre=NO\r\nFormato de Rejilla=Auto"),
+        actual, QStringLiteral("Configuración de la búsqueda"), QStringLiteral("Parámetro;Valor"),
+        QStringLiteral("Número Máximo de Registros a Mostrar=100,1000,10000,Todos\r\nTiempo de Espera Máximo=1,5,15,30,"
+                       "Ilimitado\r\nModalidad de Búsqueda por Defecto=Auto,Directa,Comprehensiva,Restrictiva,Limitada,"
+                       "Filtrado\r\nMostrar Resultados Siempre=SI,NO\r\nFormato de Rejilla=Auto,Personalizado"),
+        QStringLiteral("Accion=CancelacionEfectiva\r\nFormato=0,0,350,0"));
+    if (r.startsWith(QLatin1String("Cancelada")))
+        return;
+    TStringList l;
+    l.SetText(r);
+    NumeroMaximoRegistros = l.Values(QStringLiteral("Número Máximo de Registros a Mostrar"));
+    TiempoEspera = l.Values(QStringLiteral("Tiempo de Espera Máximo"));
+    const QString modo = l.Values(QStringLiteral("Modalidad de Búsqueda por Defecto"));
+    ModalidadPorDefecto = modo;
+    MostrarResultadosSiempre = l.Values(QStringLiteral("Mostrar Resultados Siempre"));
+    GuardarConfiguracionBusqueda();
+    if (modo == QLatin1String("Directa") || modo == QLatin1String("Restrictiva") || modo == QLatin1String("Comprehensiva"))
+        ConmutarATipoBusqueda(modo.left(1));
+    else if (modo == QLatin1String("Limitada"))
+        ConmutarATipoBusqueda(QStringLiteral("L"));
+}
+
+namespace {
+const char* const kAjustes[] = {"Número Máximo de Registros a Mostrar", "Tiempo de Espera Máximo",
+                                "Modalidad de Búsqueda por Defecto", "Mostrar Resultados Siempre", "Formato de Rejilla"};
+}
+
+QString TfGENEBUSG::TextoConfiguracion() const
+{
+    const QString modalidad = ModalidadPorDefecto == QLatin1String("Auto")
+                                  ? QStringLiteral("Auto>>") + CfgModalidadBusqueda
+                                  : ModalidadPorDefecto;
+    const QStringList valores = {NumeroMaximoRegistros, TiempoEspera, modalidad, MostrarResultadosSiempre,
+                                 QStringLiteral("Auto")};
+    QString r;
+    for (int i = 0; i < 5; ++i)
+        r += QLatin1Char('(') + fGENEINIC->GetAcronimoParametroCfg(QString::fromUtf8(kAjustes[i])) + QLatin1Char(':')
+             + valores[i] + QLatin1Char(')');
+    return r;
+}
+
+void TfGENEBUSG::LeerConfiguracionBusqueda()
+{
+    NumeroMaximoRegistros = QStringLiteral("100");
+    TiempoEspera = QStringLiteral("5");
+    ModalidadPorDefecto = QStringLiteral("Auto");
+    CfgModalidadBusqueda = QStringLiteral("Comprehensiva");
+    MostrarResultadosSiempre = QStringLiteral("NO");
+    if (!ModuloDatos || !fGENEINIC)
+        return;
+    const QString clave = NombreTabla.section(QLatin1Char('('), 0, 0);
+    const QString entrada = busqueda::EntradaConfiguracion(
+        ModuloDatos->LeerConfiguracionUsuario(fGENEINIC->CodigoUsuarioActual, QStringLiteral("DatosBusquedaG")), clave);
+    auto valor = [&](int i) {
+        const QString marca = QLatin1Char('(') + fGENEINIC->GetAcronimoParametroCfg(QString::fromUtf8(kAjustes[i])) + QLatin1Char('=');
+        const int p = entrada.indexOf(marca);
+        return p < 0 ? QString() : entrada.mid(p + marca.size()).section(QLatin1Char(')'), 0, 0);
+    };
+    if (!valor(0).isEmpty())
+        NumeroMaximoRegistros = valor(0);
+    if (!valor(1).isEmpty())
+        TiempoEspera = valor(1);
+    const QString modalidad = valor(2);
+    if (modalidad.startsWith(QLatin1String("Auto"))) {
+        const QString ultima = modalidad.section(QStringLiteral(">>"), 1, 1);
+        if (!ultima.isEmpty())
+            CfgModalidadBusqueda = ultima;
+    } else if (!modalidad.isEmpty()) {
+        ModalidadPorDefecto = modalidad.section(QStringLiteral(">>"), 0, 0);
+    }
+    if (!valor(3).isEmpty())
+        MostrarResultadosSiempre = valor(3);
+}
+
+void TfGENEBUSG::GuardarConfiguracionBusqueda()
+{
+    if (!ModuloDatos || !fGENEINIC || StartupSettings().DesactivarIndicesPorUsuarioEnBusquedas || EsTablaBDGeneral(NombreTabla)
+        || NombreTabla.isEmpty())
+        return;
+    const QString usuario = fGENEINIC->CodigoUsuarioActual;
+    bool cambiado = false;
+    const QString texto = busqueda::SustituirEntradaConfiguracion(
+        ModuloDatos->LeerConfiguracionUsuario(usuario, QStringLiteral("DatosBusquedaG")),
+        NombreTabla.section(QLatin1Char('('), 0, 0), TextoConfiguracion(), cambiado);
+    if (cambiado)
+        ModuloDatos->GrabarConfiguracionUsuario(usuario, QStringLiteral("DatosBusquedaG"), texto);
+}
+
+QString TfGENEBUSG::BusquedaGeneral(const QString& Tabla, const QString& Filtro, const QString& Opciones)
+{
+    m_tipoObjeto = TModuloDatos::TipoObjetoSQLServer(Tabla, QStringLiteral("Database"));
+    const bool multiple = Opciones.contains(QLatin1String("Multiseleccion"));
+    DBGrid1->setSelectionMode(multiple ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+    NombreTabla = TModuloDatos::NombreTablaOriginal(Tabla);
+    const int titulo = Opciones.indexOf(QLatin1String("Titulo="));
+    setWindowTitle(titulo >= 0 ? Opciones.mid(titulo + 7).section(QLatin1Char(','), 0, 0).section(QLatin1Char('\r'), 0, 0)
+                               : QStringLiteral("Búsqueda General en la tabla ") + NombreTabla);
+    ListaCampos.clear();
+    for (const QString& l : TModuloDatos::NombreCamposTabla(NombreTabla, QStringLiteral("CfgExtendida")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!ModuloDatos || !ModuloDatos->EsCampoNoVisibleUsuarioActual(l.section(QLatin1Char(','), 0, 0)))
+            ListaCampos << l;
+    const int dato = Opciones.indexOf(QLatin1String("DatoABuscar="));
+    {
+        const QSignalBlocker b(TextoABuscar);
+        TextoABuscar->setText(dato >= 0 ? Opciones.mid(dato + 12).section(QLatin1Char(','), 0, 0) : QString());
+    }
+    FiltroRestrictivo = Filtro;
+    FiltroCamposInicial.clear();
+    for (const QString& c : TModuloDatos::NombreCamposTabla(NombreTabla, QStringLiteral("CfgExtendida")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        FiltroCamposInicial += c.section(QLatin1Char(','), 0, 0) + QLatin1Char('=') + CRLF;
+    FiltroCampos = FiltroCamposInicial;
+    LeerConfiguracionBusqueda();
+    const QString modo = ModalidadPorDefecto == QLatin1String("Auto") ? CfgModalidadBusqueda : ModalidadPorDefecto;
+    if (!TextoABuscar->text().isEmpty())
+        ConmutarATipoBusqueda(busqueda::LetraModo(busqueda::ModoDeTexto(TextoABuscar->text())));
+    else if (modo == QLatin1String("Directa") || modo == QLatin1String("Restrictiva") || modo == QLatin1String("Limitada"))
+        ConmutarATipoBusqueda(modo.left(1));
+    else
+        ConmutarATipoBusqueda(QStringLiteral("C"));
+    DBGrid1->clear();
+    DBGrid1->setRowCount(0);
+    m_filas.clear();
+    if (!Filtro.isEmpty() || MostrarResultadosSiempre == QLatin1String("SI"))
+        pbBuscarClick();
+    TextoABuscar->setFocus();
+    const int resultado = Interaction().execDialog(*this);
+    // Closing keeps the settings, the mode last used among them.
+    if (ModalidadPorDefecto == QLatin1String("Auto"))
+        CfgModalidadBusqueda = lbTipoBusqueda->text().section(QLatin1Char(' '), 1, 1);
+    GuardarConfiguracionBusqueda();
+    if (resultado != QDialog::Accepted)
+        return QString();
+
+    const QStringList clave = TModuloDatos::NombreCamposIndice(NombreTabla, QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    auto valor = [&](int fila, const QString& campo) {
+        const int c = m_columnas.indexOf(campo);
+        return c < 0 ? QString() : m_filas.value(fila).value(c);
+    };
+    QList<int> filas;
+    for (const QModelIndex& i : DBGrid1->selectionModel()->selectedRows())
+        filas << DBGrid1->item(i.row(), 0)->data(Qt::UserRole).toInt();
+    if (filas.isEmpty() && DBGrid1->currentRow() >= 0 && DBGrid1->item(DBGrid1->currentRow(), 0))
+        filas << DBGrid1->item(DBGrid1->currentRow(), 0)->data(Qt::UserRole).toInt();
+    if (filas.isEmpty())
+        return QString();
+    std::sort(filas.begin(), filas.end());
+    QStringList lineas;
+    if (multiple) {
+        for (int f : filas) {
+            QStringList v;
+            for (const QString& k : clave)
+                v << valor(f, k);
+            lineas << v.join(QLatin1Char('|'));
+        }
+    } else if (m_tipoObjeto == QLatin1String("Table")) {
+        if (clave.isEmpty())
+            lineas << m_filas.value(filas.first()).value(0);
+        for (const QString& k : clave) {
+            const QString v = valor(filas.first(), k);
+            lineas << (v.isEmpty() ? QStringLiteral("NULL") : v);
+        }
+    } else {
+        for (int c = 0; c < m_columnas.size(); ++c) {
+            const QString v = m_filas.value(filas.first()).value(c);
+            lineas << m_columnas[c] + QLatin1Char('=') + (v.isEmpty() ? QStringLiteral("NULL") : QString(v).replace(CRLF, QStringLiteral("·")));
+        }
+    }
+    return lineas.join(CRLF);
+}
+
+// ------------------------------------------------------------ classic search
+
+TfGENEBUSQ::TfGENEBUSQ(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fGENEBUSQ"));
+    setWindowTitle(QStringLiteral("Buscar"));
+    auto* v = new QVBoxLayout(this);
+    auto* linea = new QHBoxLayout;
+    DatoABuscar = new QLineEdit(this);
+    DatoABuscar->setObjectName(QStringLiteral("DatoABuscar"));
+    DatoABuscar->setToolTip(QStringLiteral("Introduzca aquí el dato a buscar"));
+    linea->addWidget(new QLabel(QStringLiteral("Dato a Buscar"), this));
+    linea->addWidget(DatoABuscar, 1);
+    v->addLayout(linea);
+    auto* opciones = new QHBoxLayout;
+    BusquedaAproximada = new QRadioButton(QStringLiteral("Búsqueda Aproximada"), this);
+    BusquedaParcial = new QRadioButton(QStringLiteral("Búsqueda Parcial"), this);
+    BusquedaFonetica = new QRadioButton(QStringLiteral("Búsqueda Fonética"), this);
+    BusquedaAproximada->setChecked(true);
+    ListaCamposBusqueda = new QComboBox(this);
+    ListaCamposBusqueda->setObjectName(QStringLiteral("ListaCamposBusqueda"));
+    NumeroMaximoRegistros = new QComboBox(this);
+    NumeroMaximoRegistros->setObjectName(QStringLiteral("NumeroMaximoRegistros"));
+    NumeroMaximoRegistros->setEditable(true);
+    NumeroMaximoRegistros->addItems({QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"),
+                                     QStringLiteral("1000"), QStringLiteral("Ilimitado")});
+    ResultadosOrdenados = new QCheckBox(QStringLiteral("Mostrar Resultados Ordenados"), this);
+    ResultadosOrdenados->setChecked(true);
+    MostrarCamposMemo = new QCheckBox(QStringLiteral("Mostrar Campos Memo"), this);
+    for (QWidget* w : {static_cast<QWidget*>(BusquedaAproximada), static_cast<QWidget*>(BusquedaParcial),
+                       static_cast<QWidget*>(BusquedaFonetica), static_cast<QWidget*>(ListaCamposBusqueda),
+                       static_cast<QWidget*>(NumeroMaximoRegistros), static_cast<QWidget*>(ResultadosOrdenados),
+                       static_cast<QWidget*>(MostrarCamposMemo)})
+        opciones->addWidget(w);
+    v->addLayout(opciones);
+    DBGrid1 = new QTableWidget(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->addWidget(DBGrid1, 1);
+    auto* botones = new QHBoxLayout;
+    QPushButton* conforme = Boton(this, "pbConforme", QStringLiteral("&Conforme"), QStringLiteral("Aceptar el dato indicado"));
+    QPushButton* cancelar = Boton(this, "pbCancelar", QStringLiteral("C&ancelar"));
+    botones->addStretch();
+    botones->addWidget(conforme);
+    botones->addWidget(cancelar);
+    v->addLayout(botones);
+    resize(700, 450);
+    connect(DatoABuscar, &QLineEdit::returnPressed, this, &TfGENEBUSQ::pbBuscarClick);
+    connect(conforme, &QPushButton::clicked, this, &TfGENEBUSQ::pbConformeClick);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, &TfGENEBUSQ::pbConformeClick);
+    connect(BusquedaFonetica, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            ResultadosOrdenados->setChecked(false);
+    });
+}
+
+void TfGENEBUSQ::pbBuscarClick()
+{
+    if (ListaCamposBusqueda->currentText().isEmpty())
+        return;
+    if (DatoABuscar->text().isEmpty())
+        BusquedaAproximada->setChecked(true);
+    DatoABuscar->setText(DatoABuscar->text().replace(QLatin1Char(','), QLatin1Char(';')));
+    if (CamposVisibles.isEmpty())
+        CamposVisibles = MostrarCamposMemo->isChecked()
+                             ? QStringLiteral("*")
+                             : TModuloDatos::NombreCamposTabla(NombreTabla, QStringLiteral("SinMemos"))
+                                   .split(QLatin1Char(';'), Qt::SkipEmptyParts)
+                                   .join(QLatin1Char(','));
+    busqueda::DatosSentenciaClasica d;
+    d.DatoABuscar = DatoABuscar->text();
+    d.CamposBusqueda = ListaCamposBusqueda->currentText();
+    d.Modo = BusquedaFonetica->isChecked()  ? busqueda::ModoClasico::Fonetica
+             : BusquedaParcial->isChecked() ? busqueda::ModoClasico::Parcial
+                                            : busqueda::ModoClasico::Aproximada;
+    d.Filtro = Filtro;
+    d.CamposVisibles = CamposVisibles;
+    d.NombreTabla = NombreTabla;
+    d.ResultadosOrdenados = ResultadosOrdenados->isChecked();
+    d.NumeroMaximoRegistros = NumeroMaximoRegistros->currentText();
+    d.FormatoFechaSQL = AjustesSQL().FormatoFechaSQL;
+    UltimaSentencia = busqueda::SentenciaBusquedaClasica(d);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_columnas.clear();
+    m_filas.clear();
+    TADOQuery q(this);
+    if (EsTablaBDGeneral(NombreTabla))
+        q.SetConnectionString(fGENEINIC->GetADOConnectionString(StartupSettings().AliasBaseDatosGeneral, QString()));
+    q.SQL.SetText(UltimaSentencia);
+    if (TModuloDatos::EjecutarQuery(&q, QStringLiteral("Open,Silencio"))) {
+        try {
+            for (int c = 0; c < q.FieldCount(); ++c)
+                m_columnas << q.Fields(c)->FieldName();
+            for (q.First(); !q.Eof(); q.Next()) {
+                QStringList fila;
+                for (int c = 0; c < q.FieldCount(); ++c)
+                    fila << q.Fields(c)->AsString().replace(CRLF, QStringLiteral(" "));
+                m_filas << fila;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    q.Close();
+    DBGrid1->clear();
+    DBGrid1->setColumnCount(m_columnas.size());
+    QStringList titulos;
+    for (const QString& c : m_columnas)
+        titulos << AbreviarTexto(c, 1);
+    DBGrid1->setHorizontalHeaderLabels(titulos);
+    DBGrid1->setRowCount(m_filas.size());
+    for (int f = 0; f < m_filas.size(); ++f)
+        for (int c = 0; c < m_columnas.size(); ++c)
+            DBGrid1->setItem(f, c, new QTableWidgetItem(m_filas[f][c]));
+    QApplication::restoreOverrideCursor();
+    if (m_filas.isEmpty()) {
+        if (isVisible())
+            MensajeInformacion(QStringLiteral("No hay datos que coincidan con el criterio de búsqueda"));
+        DatoABuscar->setFocus();
+    } else {
+        DBGrid1->selectRow(0);
+        DBGrid1->setFocus();
+    }
+}
+
+void TfGENEBUSQ::pbConformeClick()
+{
+    Resultado.clear();
+    const int fila = DBGrid1->currentRow() >= 0 ? DBGrid1->currentRow() : 0;
+    if (!m_filas.isEmpty()) {
+        const QStringList clave =
+            TModuloDatos::NombreCamposIndice(NombreTabla, QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QStringList lineas;
+        for (int k = 0; k < clave.size(); ++k) {
+            const int c = m_columnas.indexOf(clave[k]);
+            if (c < 0)
+                continue;
+            const QString v = m_filas.value(fila).value(c);
+            lineas << (k + 1 == clave.size() && v.isEmpty() ? QStringLiteral("NULL") : v);
+        }
+        Resultado = lineas.join(CRLF);
+    }
+    if (Resultado.isEmpty()) {
+        reject();
+        return;
+    }
+    if (!StartupSettings().DesactivarIndicesPorUsuarioEnBusquedas && !EsTablaBDGeneral(NombreTabla) && ModuloDatos) {
+        const QString preferencia = busqueda::PreferenciaClasica(
+            ListaCamposBusqueda->currentText(),
+            BusquedaFonetica->isChecked()  ? busqueda::ModoClasico::Fonetica
+            : BusquedaParcial->isChecked() ? busqueda::ModoClasico::Parcial
+                                           : busqueda::ModoClasico::Aproximada,
+            ResultadosOrdenados->isChecked(), MostrarCamposMemo->isChecked());
+        const QString usuario = fGENEINIC->CodigoUsuarioActual;
+        bool cambiado = false;
+        const QString texto = busqueda::SustituirEntradaConfiguracion(
+            ModuloDatos->LeerConfiguracionUsuario(usuario, QStringLiteral("DatosBusqueda")), NombreTabla, preferencia, cambiado);
+        if (cambiado)
+            ModuloDatos->GrabarConfiguracionUsuario(usuario, QStringLiteral("DatosBusqueda"), texto);
+    }
+    accept();
+}
+
+QString TfGENEBUSQ::Buscar(const QString& Tabla, const QString& FiltroLlamador, const QString& PosicionActual)
+{
+    NombreTabla = TModuloDatos::NombreTablaOriginal(Tabla);
+    Filtro = FiltroLlamador;
+    setWindowTitle(TModuloDatos::GetMsgIdioma(QStringLiteral("Buscar en la tabla")) + QLatin1Char(' ') + NombreTabla);
+    // The search fields: the primary key, each further index, then every column.
+    ListaCamposBusqueda->clear();
+    QStringList items;
+    QString clave = TModuloDatos::NombreCamposIndice(NombreTabla, QString());
+    for (int i = 2; !clave.isEmpty(); ++i) {
+        if (clave.endsWith(QLatin1Char(';')))
+            clave.chop(1);
+        if (!items.contains(clave))
+            items << clave;
+        clave = TModuloDatos::NombreCamposIndice(NombreTabla, QStringLiteral("Clave") + QString::number(i));
+    }
+    for (const QString& c : TModuloDatos::NombreCamposTabla(NombreTabla).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!items.contains(c))
+            items << c;
+    ListaCamposBusqueda->addItems(items);
+    NumeroMaximoRegistros->setCurrentText(QStringLiteral("100"));
+    if (ModuloDatos) {
+        QString campos;
+        busqueda::ModoClasico modo;
+        bool ordenados = true, memos = false;
+        const QString preferencia = busqueda::EntradaConfiguracion(
+            ModuloDatos->LeerConfiguracionUsuario(fGENEINIC->CodigoUsuarioActual, QStringLiteral("DatosBusqueda")), NombreTabla);
+        if (!preferencia.isEmpty()) {
+            busqueda::LeerPreferenciaClasica(preferencia, campos, modo, ordenados, memos);
+            (modo == busqueda::ModoClasico::Fonetica  ? BusquedaFonetica
+             : modo == busqueda::ModoClasico::Parcial ? BusquedaParcial
+                                                      : BusquedaAproximada)
+                ->setChecked(true);
+            ResultadosOrdenados->setChecked(ordenados);
+            MostrarCamposMemo->setChecked(memos);
+            if (!campos.isEmpty())
+                ListaCamposBusqueda->setCurrentText(campos);
+        }
+    }
+    DatoABuscar->setText(PosicionActual);
+    DBGrid1->clear();
+    DBGrid1->setRowCount(0);
+    m_filas.clear();
+    if (EsTablaBDGeneral(NombreTabla) || !Filtro.isEmpty() || (!PosicionActual.isEmpty()))
+        pbBuscarClick();
+    const int r = Interaction().execDialog(*this);
+    DatoABuscar->clear();
+    Filtro.clear();
+    return r == QDialog::Accepted ? Resultado : QString();
+}
+
+QVariant BuscarDatos(const QString& NombreTabla, const QString& Opciones, const QString& Filtro)
+{
+    if (NombreTabla.isEmpty())
+        return QVariant();
+    if (StartupSettings().BusquedaClasicaActivada) {
+        if (!fGENEBUSQ)
+            fGENEBUSQ = new TfGENEBUSQ;
+        fGENEBUSQ->CamposVisibles.clear();
+        const int d = Opciones.indexOf(QLatin1String("DatoABuscar="));
+        const QString r = fGENEBUSQ->Buscar(TModuloDatos::NombreTablaReal(NombreTabla), Filtro,
+                                            d >= 0 ? Opciones.mid(d + 12).section(QLatin1Char(','), 0, 0) : QString());
+        if (r.isEmpty())
+            return QVariant();
+        QVariantList lista;
+        for (const QString& l : r.split(CRLF))
+            lista << (l == QLatin1String("NULL") ? QString() : l);
+        return lista;
+    }
+    if (!fGENEBUSG)
+        fGENEBUSG = new TfGENEBUSG;
+    fGENEBUSG->CamposVisibles.clear();
+    const int c = Opciones.indexOf(QLatin1String("CamposVisibles="));
+    if (c >= 0)
+        fGENEBUSG->CamposVisibles = Opciones.mid(c + 15).section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);
+    const QString r = fGENEBUSG->BusquedaGeneral(TModuloDatos::NombreTablaReal(NombreTabla), Filtro, Opciones);
+    if (r.isEmpty())
+        return QVariant();
+    QVariantList lista;
+    for (const QString& l : r.split(CRLF))
+        lista << (Opciones.contains(QLatin1String("Multiseleccion")) ? QString(l).remove(QStringLiteral("NULL"))
+                  : l == QLatin1String("NULL")                       ? QString()
+                                                                     : l);
+    return lista;
+}
+
+void BuscarRegistro(TQZLTable* Tabla, const QString& Opciones, QVariant& Resultado)
+{
+    Resultado = BuscarDatos(Tabla->TableName(), Opciones);
+    if (Resultado.isNull() || Opciones.contains(QLatin1String("Multiseleccion")))
+        return;
+    QVariantList valores = Resultado.toList();
+    if (Tabla->MasterSource() && !valores.isEmpty())
+        valores.removeLast();
+    if (!valores.isEmpty() && valores.size() <= Tabla->FieldCount()
+        && TModuloDatos::EsCampoHora(Tabla->Fields(int(valores.size()) - 1)))
+        valores.removeLast();
+    try {
+        if (!Tabla->FindKey(valores))
+            Abort();
+    } catch (const std::exception&) {
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible encontrar el dato solicitado!"));
+    }
+}
+
+TfGENEFILT& VentanaFiltro()
+{
+    if (!fGENEFILT)
+        fGENEFILT = new TfGENEFILT;
+    return *fGENEFILT;
+}
+
+TfGENECOPI& VentanaCopia()
+{
+    if (!fGENECOPI)
+        fGENECOPI = new TfGENECOPI;
+    return *fGENECOPI;
+}

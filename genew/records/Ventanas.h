@@ -1,0 +1,169 @@
+#pragma once
+// The record tools' windows over their units: the record filter window
+// fGENEFILT (TFiltroRegistros), the window that copies records to other
+// companies and picks the companies of a consolidation fGENECOPI, and the
+// general search window fGENEBUSG (the search statements of Busqueda.h).
+#include "genew/records/CopiaEmpresas.h"
+
+#include <QDialog>
+#include <QList>
+#include <QVariant>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class TDataSet;
+class TFiltroRegistros;
+class TQZLTable;
+
+class TfGENEFILT : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfGENEFILT(QWidget* parent = nullptr);
+    ~TfGENEFILT() override;
+    // Shows the window for the dataset and applies the chosen condition.
+    void FiltrarRegistros(TDataSet* Tabla);
+
+    QComboBox* ListaCampos;
+    QComboBox* Operador;
+    QLineEdit* Valor;
+    QPlainTextEdit* MemoFiltros;
+    QComboBox* EditDescripcionFiltro;
+
+    void pb_AgregarClick();
+    void pbRestablecerClick();
+    void GuardarClick();
+    void GuardarComoClick();
+    void EliminarClick();
+    void EditDescripcionFiltroClick();
+
+private:
+    void MostrarGuardados();
+    std::unique_ptr<TFiltroRegistros> m_filtro;
+};
+
+class TfGENECOPI : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfGENECOPI(QWidget* parent = nullptr);
+    // Copies the active records of the table (and, for each header record,
+    // of its line tables) to the companies chosen; "SinPreguntar" skips the
+    // two questions.
+    void CopiarRegistrosAOtrasEmpresas(TQZLTable* Tabla, const QString& Opciones = QString());
+    void CopiarRegistrosAOtrasEmpresasCabLin(TQZLTable* Tabla1, TQZLTable* Tabla2);
+    void CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Lineas, const QString& Opciones);
+    // The codes of the companies chosen for a consolidation, Null for none.
+    QVariant SeleccionarEmpresasAConsolidar();
+
+    QLabel* LabelLista;
+    QListWidget* ListaEmpresas;
+    QLineEdit* EditEmpresaOrigen;
+    QRadioButton* AgregarYSustituir;
+    QRadioButton* Agregar;
+    QRadioButton* Sustituir;
+    QCheckBox* MantenerConsistencia;
+    QWidget* PanelEmpresaOrigen;
+    QWidget* PanelMetodo;
+    // The codes in list order: 0 for "Todas", then each company listed.
+    QList<int> CodigosEmpresas;
+    // The chosen codes (all of them when "Todas" is chosen), in list order.
+    QList<int> EmpresasElegidas() const;
+
+private:
+    void Llenar(const QList<copiaempresas::Empresa>& Empresas);
+};
+
+class TfGENEBUSG : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfGENEBUSG(QWidget* parent = nullptr);
+    ~TfGENEBUSG() override;
+    // Runs the window modally on a table, view or table function; the result
+    // text (key values a line, or name=value lines for a view), empty when
+    // cancelled.
+    QString BusquedaGeneral(const QString& NombreTabla, const QString& Filtro, const QString& Opciones);
+    void ConmutarATipoBusqueda(const QString& Tipo);
+    void pbBuscarClick();
+    // The per-field filter editor and the settings editor.
+    void pbFiltrarClick();
+    void pbConfigurarClick();
+    // The statement of the last search.
+    QString UltimaSentencia;
+
+    QString CamposVisibles;
+    QLineEdit* TextoABuscar;
+    QPushButton* pb_ConmutarBusqueda;
+    QLabel* lbTipoBusqueda;
+    QTableWidget* DBGrid1;
+    QStringList ListaCampos;
+    QString FiltroCampos;
+    QString FiltroCamposInicial;
+    QString NombreTabla;
+    QString FiltroRestrictivo;
+    QString NumeroMaximoRegistros = QStringLiteral("100");
+    QString TiempoEspera = QStringLiteral("5");
+    QString ModalidadPorDefecto = QStringLiteral("Auto");
+    QString CfgModalidadBusqueda = QStringLiteral("Comprehensiva");
+    QString MostrarResultadosSiempre = QStringLiteral("NO");
+    // The settings of the current object, kept per user (DatosBusquedaG).
+    QString TextoConfiguracion() const;
+    void LeerConfiguracionBusqueda();
+    void GuardarConfiguracionBusqueda();
+
+private:
+    QStringList m_columnas;
+    QList<QStringList> m_filas;
+    QString m_tipoObjeto;
+};
+
+// The classic search window: the values of an index's fields (or one
+// field), compared approximately, as prefixes or anywhere.
+class TfGENEBUSQ : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfGENEBUSQ(QWidget* parent = nullptr);
+    // Shows the window on a table; the chosen record's key lines, empty when
+    // cancelled.
+    QString Buscar(const QString& Tabla, const QString& FiltroLlamador, const QString& PosicionActual);
+    void pbBuscarClick();
+    void pbConformeClick();
+
+    QLineEdit* DatoABuscar;
+    QComboBox* ListaCamposBusqueda;
+    QRadioButton* BusquedaAproximada;
+    QRadioButton* BusquedaParcial;
+    QRadioButton* BusquedaFonetica;
+    QComboBox* NumeroMaximoRegistros;
+    QCheckBox* ResultadosOrdenados;
+    QCheckBox* MostrarCamposMemo;
+    QTableWidget* DBGrid1;
+    QString NombreTabla, Filtro, CamposVisibles, Resultado, UltimaSentencia;
+
+private:
+    QStringList m_columnas;
+    QList<QStringList> m_filas;
+};
+
+// The search entry of the program: the general search on a table; Null when
+// nothing was chosen, else the chosen record's key values (texts from 0).
+QVariant BuscarDatos(const QString& NombreTabla, const QString& Opciones = QString(), const QString& Filtro = QString());
+
+// The search on an open keyed table, positioning it on the chosen record
+// (a detail table by every key value but its last); Resultado as BuscarDatos.
+void BuscarRegistro(TQZLTable* Tabla, const QString& Opciones, QVariant& Resultado);
+
+// The windows made when first asked for, living to the end of the program.
+TfGENEFILT& VentanaFiltro();
+TfGENECOPI& VentanaCopia();
+
+extern TfGENEFILT* fGENEFILT;
+extern TfGENECOPI* fGENECOPI;
+extern TfGENEBUSG* fGENEBUSG;
+extern TfGENEBUSQ* fGENEBUSQ;

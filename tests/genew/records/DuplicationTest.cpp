@@ -1,0 +1,136 @@
+// Records added as copies, documents copied under new keys, the named record
+// clipboard and old values; on both backends.
+#include "genew/datamodule/RecordValues.h"
+#include "genew/records/Duplicacion.h"
+#include "platform/data/Fields.h"
+#include "tests/genew/datamodule/DataModuleFixture.h"
+
+namespace {
+
+using namespace datamoduletest;
+using namespace duplicacion;
+
+class DuplicationTest : public CreatedModuleTest {
+protected:
+    void documento()
+    {
+        run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (12, 7, 'It''s')");
+        run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion, Notas, Importe, HoraInicio) VALUES "
+            "(12, 1, 'L1', 'a=b', 2.5, '12/30/1899 07:45')");
+        run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion) VALUES (12, 4, 'L4')");
+    }
+};
+
+TEST_P(DuplicationTest, ADocumentIsCopiedUnderNewKeys)
+{
+    documento();
+    TQZLTable* bono = tabla("BONOPRB");
+    TQZLTable* lineas = tabla("LINEAPRB");
+    ASSERT_TRUE(bono->FindKey({12}));
+    lineas->SetRange({12}, {12});  // the lines of the header, as its master-detail link shows them
+
+    EXPECT_EQ(s(DuplicarCabecerasLineas(bono, lineas, "20")), "");
+    EXPECT_EQ(s(sql("SELECT CodigoOperario, Observaciones FROM BONOPRB WHERE NumeroBono = 20")), "7|It's");
+    EXPECT_EQ(s(sql("SELECT NumeroLinea, Descripcion, Notas, Importe FROM LINEAPRB WHERE NumeroOrden = 20 ORDER BY 1")),
+              "1|L1|a=b|2,5\r\n4|L4||0");  // the keyed table reads an empty number as 0
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM LINEAPRB WHERE NumeroOrden = 20 AND HoraInicio = '12/30/1899 07:45'")), "1");
+    EXPECT_EQ(bono->FieldByName("NumeroBono")->AsInteger(), 20);  // the header stands on its copy
+
+    // Values asked of the user, refused by the key's type.
+    struct Case {
+        const char* respuesta;
+        const char* aviso;
+    };
+    const Case cases[] = {
+        {"0", "A: ¡ El valor debe estar entre 1 y 999999999 !"},
+        {"1234567890", "A: ¡El valor introducido es demasiado grande (el máximo es de 9 dígitos)!"},
+        {"", "A: ¡Debe introducir algún valor!"},
+    };
+    for (const Case& c : cases) {
+        user().messages.clear();
+        user().answer("P", c.respuesta);
+        EXPECT_EQ(s(DuplicarCabecerasLineasX(bono, {lineas})), "Cancelada");
+        ASSERT_EQ(warnings().size(), 2);
+        EXPECT_EQ(s(warnings()[0]), "P: Introduzca el nuevo N.Bono:");
+        EXPECT_EQ(s(warnings()[1]), c.aviso);
+    }
+    user().messages.clear();
+    user().answer("P", "31");
+    EXPECT_EQ(s(DuplicarCabecerasLineasX(bono, {nullptr})), "");
+    EXPECT_EQ(s(sql("SELECT Observaciones FROM BONOPRB WHERE NumeroBono = 31")), "It's");
+    // A key that exists already: the header cannot be written.
+    const QString r = DuplicarCabecerasLineasX(bono, {}, "12");
+    EXPECT_TRUE(r.startsWith("Error: ")) << s(r);
+}
+
+TEST_P(DuplicationTest, ABlankKeyIsWrittenWithoutAsking)
+{
+    run("INSERT INTO TEXTO (Codigo, Descripcion, Tipo) VALUES ('T1', 'Texto uno', 'X')");
+    TQZLTable* t = tabla("TEXTO");
+    ASSERT_TRUE(t->FindKey({"T1"}));
+    EXPECT_EQ(s(DuplicarCabecerasLineasX(t, {}, "$ValorEnBlanco$")), "");
+    EXPECT_EQ(s(sql("SELECT Descripcion, Tipo FROM TEXTO WHERE Codigo = ''")), "Texto uno|X");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+
+    EXPECT_EQ(s(DuplicarRegistro("TEXTO\r\nCodigo=A1\r\nDescripcion=It's·dos\r\nNoHay=1", "TEXTO\r\nCodigo=A2")), "");
+    EXPECT_EQ(s(sql("SELECT Descripcion FROM TEXTO WHERE Codigo = 'A2'")), "It's\r\ndos");
+}
+
+TEST_P(DuplicationTest, ARecordTakesTheValuesOfAnother)
+{
+    documento();
+    TQZLTable* t = tabla("LINEAPRB");
+    t->Append();
+    t->FieldByName("NumeroOrden")->SetAsInteger(13);
+    t->FieldByName("NumeroLinea")->SetAsInteger(2);
+    AgregarConDuplicacion(t, "12;1;");
+    EXPECT_EQ(t->FieldByName("NumeroOrden")->AsInteger(), 13);
+    EXPECT_EQ(s(t->FieldByName("Descripcion")->AsString()), "L1");
+    EXPECT_EQ(s(t->FieldByName("Notas")->AsString()), "a=b");
+    EXPECT_EQ(s(registros::TextoCampo(t->FieldByName("HoraInicio"))), "07:45:00");
+    t->Post();
+    t->Edit();
+    t->FieldByName("Descripcion")->SetAsString("otra");
+    DuplicarValorCampo(t, "Descripcion", "12;4;");
+    EXPECT_EQ(s(t->FieldByName("Descripcion")->AsString()), "L4");
+    t->Cancel();
+    AgregarConDuplicacion(t, "99;1;");  // no such record: nothing happens
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(DuplicationTest, TheNamedClipboardAndOldValues)
+{
+    documento();
+    run("UPDATE LINEAPRB SET Notas = 'a' + CHAR(13) + CHAR(10) + 'b' WHERE NumeroLinea = 4");
+    TQZLTable* t = tabla("LINEAPRB");
+    ASSERT_TRUE(t->FindKey({12, 4}));
+    EXPECT_EQ(s(CopiarRegistroAlBufferConNombres(t, "FormatoINI")),
+              "NumeroOrden=12\r\nNumeroLinea=4\r\nDescripcion=L4\r\nNotas=a·b\r\nImporte=0\r\nHoraInicio=00:00:00\r\n");
+    EXPECT_TRUE(BufferRegistro().startsWith("NumeroOrden=12\r\n"));
+    t->Edit();
+    t->FieldByName("Descripcion")->Clear();
+    EXPECT_FALSE(CopiarRegistroAlBufferConNombres(t).contains("Descripcion"));  // empty values are left out
+    t->Cancel();
+    ASSERT_TRUE(t->FindKey({12, 1}));
+    EXPECT_EQ(s(CopiarRegistroAlBufferConNombres(t)),
+              "NumeroOrden=12|NumeroLinea=1|Descripcion=L1|Notas=a=b|Importe=2,5|HoraInicio=07:45:00|");
+
+    const QVariant antes = GuardaValoresAnterioresRegistro(t);
+    ASSERT_EQ(antes.toList().size(), t->FieldCount());
+    EXPECT_EQ(s(ValorAnteriorCampo("descripcion", antes)), "L1");
+    EXPECT_EQ(s(ValorAnteriorCampo("NoHay", antes)), "");
+    EXPECT_FALSE(HaCambiadoValorCampo(t, "Descripcion;Importe;HoraInicio", antes));
+    EXPECT_TRUE(HaCambiadoValorCampo(t, "Notas", antes));  // its old value reads back only up to its "="
+    t->Edit();
+    t->FieldByName("descripcion")->SetAsString("L1b");
+    EXPECT_TRUE(HaCambiadoValorCampo(t, "importe;DESCRIPCION", antes));
+    t->Cancel();
+    EXPECT_TRUE(HaCambiadoValorCampo(t, "Importe", QVariant()));  // nothing kept
+    t->Append();
+    EXPECT_TRUE(HaCambiadoValorCampo(t, "Importe", GuardaValoresAnterioresRegistro(t)));
+    t->Cancel();
+}
+
+VOSKELT_DATAMODULE_BACKENDS(DuplicationTest);
+
+}  // namespace

@@ -1,0 +1,17 @@
+// The services lower layers ask of higher ones, installed before any test
+// runs as the program entry installs them (no dialogs: questions go to the
+// scripted user).
+#include "genew/datamodule/ModuleServices.h"
+#include "genew/datamodule/PrintServices.h"
+#include "genew/framework/MessageWrappers.h"
+
+namespace {
+
+const bool instalados = [] {
+    InstalarAvisosFramework();
+    InstalarServiciosModuloDatos();
+    InstalarServiciosImpreso();
+    return true;
+}();
+
+}  // namespace

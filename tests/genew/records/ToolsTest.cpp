@@ -1,0 +1,446 @@
+// The record tools' windows driven as a user would, the viewers, the bulk
+// deletions and the analysis groups; on both backends.
+#include "genew/framework/RuntimeDialogs.h"
+#include "genew/framework/StartupSettings.h"
+#include "genew/records/DetalleRejilla.h"
+#include "genew/records/EditorRegistroINI.h"
+#include "genew/records/EliminacionRegistros.h"
+#include "genew/records/GruposAnalisis.h"
+#include "genew/records/Ventanas.h"
+#include "genew/records/VisorCampos.h"
+#include "genew/records/Visores.h"
+#include "platform/core/Seam.h"
+#include "components/QZLQuery.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+#include "tests/genew/datamodule/DataModuleFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextBrowser>
+
+namespace {
+
+using namespace datamoduletest;
+
+TEST(DetailViewer, OptionsAndPlainTextOfHtml)
+{
+    TOpcionesDetalle o = TOpcionesDetalle::Leer("Fuente=Courier New,x\r\nFormato=800,abc");
+    EXPECT_EQ(s(o.Fuente), "Courier New");
+    EXPECT_EQ(o.TamanoFuente, 0);
+    EXPECT_EQ(o.Ancho, 800);
+    EXPECT_EQ(o.Alto, 480);
+    EXPECT_FALSE(o.Html);
+    o = TOpcionesDetalle::Leer("Fuente=Arial,10\r\nInterprete=HTML");
+    EXPECT_EQ(o.TamanoFuente, 10);
+    EXPECT_TRUE(o.Html);
+    const QString t = TextoPlanoDeHtml("<p>uno</p><hr><p>dos</p>");
+    EXPECT_TRUE(t.contains(QString(125, '-'))) << s(t);
+    EXPECT_FALSE(t.contains("<hr>"));
+    EXPECT_EQ(s(SinLineasVaciasFinales("a\r\nb\r\n\r\n\r\n")), "a\r\nb");
+}
+
+class ToolsTest : public CreatedModuleTest {
+protected:
+    void SetUp() override
+    {
+        CreatedModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char* v : {"(1, 7, 'Pérez')", "(2, 8, 'López')", "(3, 7, 'Otro')"})
+            run(QString("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES %1").arg(v));
+    }
+    template <class T>
+    static T* hijo(QDialog& d, const char* nombre)
+    {
+        T* w = d.findChild<T*>(nombre);
+        EXPECT_TRUE(w) << nombre;
+        return w;
+    }
+};
+
+TEST_P(ToolsTest, TheDetailViewerShowsTextsAndHtml)
+{
+    MostrarDetalle("   \r\n ", "Nada");  // blanks only: no window
+    bool html = false;
+    user().dialog([&](QDialog& d) {
+        html = !hijo<QTextBrowser>(d, "WebBrowserDetalle")->isHidden();
+        EXPECT_EQ(s(d.windowTitle()), "Informe");
+        return int(QDialog::Accepted);
+    });
+    MostrarDetalle("<b>hola</b>", "Informe", "Interprete=HTML");
+    EXPECT_TRUE(html);
+    user().dialog([&](QDialog& d) {
+        EXPECT_EQ(s(hijo<QPlainTextEdit>(d, "MemoDetalle")->toPlainText()), "línea 1\nlínea 2");
+        return int(QDialog::Accepted);
+    });
+    MostrarDetalle("línea 1\r\nlínea 2", "Texto");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(ToolsTest, TheFilterWindowAppliesWhatTheUserComposes)
+{
+    TQZLTable* t = tabla("BONOPRB");
+    fGENEFILT = new TfGENEFILT;
+    user().dialog([&](QDialog& d) {
+        auto& f = static_cast<TfGENEFILT&>(d);
+        f.ListaCampos->setCurrentText("CodigoOperario");
+        f.Operador->setCurrentText("=");
+        f.Valor->setText("7");
+        f.pb_AgregarClick();
+        EXPECT_EQ(s(f.MemoFiltros->toPlainText()), "(CodigoOperario = '7')");
+        return int(QDialog::Accepted);
+    });
+    fGENEFILT->FiltrarRegistros(t);
+    QStringList r;
+    for (t->First(); !t->Eof(); t->Next())
+        r << t->FieldByName("NumeroBono")->AsString();
+    EXPECT_EQ(r, QStringList({"1", "3"}));
+    user().dialog([&](QDialog& d) {
+        hijo<QPushButton>(d, "pbRestablecer")->click();
+        return d.result();
+    });
+    fGENEFILT->FiltrarRegistros(t);
+    EXPECT_FALSE(t->Filtered());
+    delete fGENEFILT;
+    fGENEFILT = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(ToolsTest, TheGeneralSearchGivesTheChosenKeys)
+{
+    fGENEBUSG = new TfGENEBUSG;
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        EXPECT_EQ(s(b.windowTitle()), "Búsqueda General en la tabla BONOPRB");
+        b.TextoABuscar->setText("&perez");
+        EXPECT_EQ(s(b.pb_ConmutarBusqueda->text()), "R");
+        b.pbBuscarClick();
+        EXPECT_EQ(b.DBGrid1->rowCount(), 1);
+        return int(QDialog::Accepted);
+    });
+    QVariant r = BuscarDatos("BONOPRB");
+    EXPECT_EQ(r.toList(), QVariantList({"1"}));
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        EXPECT_EQ(s(b.TextoABuscar->text()), "7");  // the preset text
+        b.TextoABuscar->setText("*,7");
+        b.pbBuscarClick();
+        EXPECT_EQ(b.DBGrid1->rowCount(), 2);
+        b.DBGrid1->selectAll();
+        return int(QDialog::Accepted);
+    });
+    r = BuscarDatos("BONOPRB", "Multiseleccion,DatoABuscar=7");
+    EXPECT_EQ(r.toList(), QVariantList({"1", "3"}));
+    user().dialog([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_TRUE(BuscarDatos("BONOPRB").isNull());
+    EXPECT_TRUE(BuscarDatos("").isNull());
+    delete fGENEBUSG;
+    fGENEBUSG = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(ToolsTest, TheGeneralSearchKeepsItsSettingsPerUserAndTable)
+{
+    run("DELETE FROM USUARIO WHERE Codigo = 'ana'", "DatabaseGeneral");
+    run("INSERT INTO USUARIO (Codigo) VALUES ('ana')", "DatabaseGeneral");
+    form().CodigoUsuarioActual = "ana";
+    fGENEBUSG = new TfGENEBUSG;
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        b.NumeroMaximoRegistros = "Todos";
+        b.TextoABuscar->setText("&x");  // the restrictive mode, remembered for "Auto"
+        return int(QDialog::Rejected);
+    });
+    BuscarDatos("BONOPRB");
+    const QString guardado = m().LeerConfiguracionUsuario("ana", "DatosBusquedaG");
+    EXPECT_TRUE(guardado.startsWith("BONOPRB:(") && guardado.contains(":Todos)") && guardado.contains(":Auto>>Restrictiva)"))
+        << s(guardado);
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        EXPECT_EQ(s(b.pb_ConmutarBusqueda->text()), "R");
+        b.pbBuscarClick();
+        EXPECT_TRUE(b.UltimaSentencia.startsWith("SELECT  *  FROM BONOPRB")) << s(b.UltimaSentencia);
+        return int(QDialog::Rejected);
+    });
+    BuscarDatos("BONOPRB");
+    delete fGENEBUSG;
+    fGENEBUSG = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(ToolsTest, TheClassicSearchWindowWhenTheInstallationAsksForIt)
+{
+    StartupSettings().BusquedaClasicaActivada = true;
+    fGENEBUSQ = new TfGENEBUSQ;
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSQ&>(d);
+        EXPECT_EQ(s(b.windowTitle()), "Buscar en la tabla BONOPRB");
+        EXPECT_EQ(b.ListaCamposBusqueda->itemText(0), "NumeroBono");
+        b.ListaCamposBusqueda->setCurrentText("Observaciones");
+        b.BusquedaParcial->setChecked(true);
+        b.DatoABuscar->setText("pe");
+        b.pbBuscarClick();
+        EXPECT_EQ(s(b.UltimaSentencia), "SELECT TOP 100 NumeroBono,CodigoOperario,Observaciones FROM BONOPRB WITH(NOLOCK)  "
+                                        "WHERE  (Observaciones LIKE 'pe%')  ORDER BY Observaciones");
+        EXPECT_EQ(b.DBGrid1->rowCount(), 1);
+        b.pbConformeClick();
+        return d.result();
+    });
+    const QVariant r = BuscarDatos("BONOPRB");
+    StartupSettings().BusquedaClasicaActivada = false;
+    EXPECT_EQ(r.toList(), QVariantList({"1"}));
+    delete fGENEBUSQ;
+    fGENEBUSQ = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(ToolsTest, TheCopyWindowOffersTheUsersCompanies)
+{
+    ASSERT_TRUE(form().CreacionBDEmpresaOK(2));
+    run("INSERT INTO EMPRESA (Codigo, Nombre) VALUES (2, 'Segunda')", "DatabaseGeneral");
+    run("DELETE FROM USUARIO WHERE Codigo = 'ana'", "DatabaseGeneral");
+    run("INSERT INTO USUARIO (Codigo, Empresas) VALUES ('ana', '1' + CHAR(13) + CHAR(10) + '2')", "DatabaseGeneral");
+    form().CodigoUsuarioActual = "ana";
+    fGENECOPI = new TfGENECOPI;
+    user().dialog([&](QDialog& d) {
+        auto& c = static_cast<TfGENECOPI&>(d);
+        EXPECT_EQ(c.ListaEmpresas->count(), 3);  // "Todas" and both companies
+        c.ListaEmpresas->item(2)->setSelected(true);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(fGENECOPI->SeleccionarEmpresasAConsolidar().toList(), QVariantList({"2"}));
+    user().answer("C", "SI").answer("C", "SI").dialog([&](QDialog& d) {
+        auto& c = static_cast<TfGENECOPI&>(d);
+        EXPECT_EQ(c.ListaEmpresas->count(), 2);  // the current company is not offered
+        c.ListaEmpresas->item(0)->setSelected(true);
+        return int(QDialog::Accepted);
+    });
+    auto* t = new TQZLTable(modulo.get());
+    t->SetDatabaseName(form().Database->DatabaseName());
+    t->SetTableName("dbo.BONOPRB");
+    t->Loaded();
+    ASSERT_TRUE(m().AbrirEIniciarTablaOK(t));
+    auto d = std::make_unique<TQZLTable>(modulo.get());
+    form().AsignarDatabaseNameAlternativo(d.get(), 2);
+    d->SetTableName("dbo.BONOPRB");
+    d->Loaded();
+    ASSERT_TRUE(form().AperturaTablaOK(d.get()));
+    fGENECOPI->CopiarRegistrosAOtrasEmpresas(t);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONOPRB", "?" + form().DatabaseNameEmpresa(2))), "3");
+    user().answer("C", "NO");
+    fGENECOPI->CopiarRegistrosAOtrasEmpresas(t);  // declined: no window
+    delete fGENECOPI;
+    fGENECOPI = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(ToolsTest, AttachedRecordsAndMultipleDeletion)
+{
+    run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion) VALUES (12, 3, 'x')");
+    run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('LINEAPRB', '12|3', 'G1')");
+    run("INSERT INTO RESPDOC (NombreTabla, ClaveTabla) VALUES ('LINEAPRB', '12|3|')");
+    run("INSERT INTO RESPDOC (NombreTabla, ClaveTabla) VALUES ('LINEAPRB', '12|30')");
+    run("INSERT INTO RELACION (NombreTablaA, ClaveTablaA, NombreTablaB, ClaveTablaB) VALUES ('X', '1', 'LINEAPRB', '12|3')");
+    TQZLTable* t = tabla("LINEAPRB");
+    ASSERT_TRUE(t->FindKey({12, 3}));
+    EXPECT_EQ(s(eliminacion::ClaveEnlace(t)), "12|3");
+    EXPECT_TRUE(eliminacion::EliminarRegistrosAsociados(t));
+    EXPECT_EQ(s(sql("SELECT ClaveTabla FROM RESPDOC")), "12|30");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM GRANTAB")), "0");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM RELACION")), "0");
+
+    TQZLTable* b = tabla("BONOPRB");
+    user().answer("C", "NO");
+    EXPECT_TRUE(eliminacion::EliminacionMultipleRegistros(b));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONOPRB")), "3");
+    user().answer("C", "SI").answer("C", "SI").answer("C", "NO");
+    EXPECT_TRUE(eliminacion::EliminacionMultipleRegistros(b, "¿Seguro?"));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONOPRB")), "3");
+    user().answer("C", "SI").answer("C", "SI");
+    EXPECT_TRUE(eliminacion::EliminacionMultipleRegistros(b));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONOPRB")), "0");
+    EXPECT_FALSE(m().EsEliminacionMultiple);
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// The option dialog answers the groups of a test.
+class OpcionesElegidas : public VentanasDialogos {
+public:
+    QList<int> elegidas;
+    QStringList ofrecidas;
+    QList<int> iniciales;
+    int EditarTexto(TDialogoTexto& d) override
+    {
+        textoRecibido = d.Texto;
+        d.Texto = "uno\r\ndos";
+        return mrOkDialogo;
+    }
+    QString textoRecibido;
+    int SeleccionOpciones(TDialogoOpciones& d) override
+    {
+        ofrecidas = d.Opciones;
+        iniciales = d.Seleccionadas;
+        d.Seleccionadas = elegidas;
+        return mrOkDialogo;
+    }
+};
+
+TEST_P(ToolsTest, AnalysisGroups)
+{
+    using namespace gruposanalisis;
+    run("DELETE FROM PARAGENE");
+    run("INSERT INTO PARAGENE (IdRegistro, PerfilesCategoriasGA) VALUES (1, 'Proceso=Zona, Tipo' + CHAR(13) + CHAR(10) + "
+        "'Cliente=Zona')");
+    for (const char* g : {"('N1', 'Zona', 'Norte')", "('S1', 'Zona', 'Sur')", "('T1', 'Tipo', 'Tipo uno')"})
+        run(QString("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES %1").arg(g));
+    EXPECT_EQ(s(ListaCategoriasGAPerfil("Proceso,Cliente")), "Tipo\r\nZona\r\n");
+    EXPECT_EQ(s(FiltroGrupoAnalisis("Proceso")), "(CategoriaGrupo = 'Zona') OR (CategoriaGrupo = 'Tipo')");
+    EXPECT_EQ(s(CategoriaGrupoPorDefecto("Proceso")), "Zona");
+    EXPECT_EQ(s(PerfilDeCategoria("Zona")), "Proceso,Cliente,");
+    EXPECT_EQ(s(TablaDeCategoria("Zona")), "PROCESO,CLIENTE,");
+
+    // The groups of a record chosen and replaced as one piece of work.
+    OpcionesElegidas dialogo;
+    ScopedSeam<VentanasDialogos> seam(dialogo);
+    run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('PROCESO', 'P''1', 'S1')");
+    dialogo.elegidas = {0, 2};
+    EXPECT_EQ(s(SeleccionarYAsignarGruposAnalisis("dbo.PROCESO", "P'1")), "T1,S1");
+    EXPECT_EQ(dialogo.ofrecidas, QStringList({"Tipo - T1 - Tipo uno", "Zona - N1 - Norte", "Zona - S1 - Sur"}));
+    EXPECT_EQ(dialogo.iniciales, QList<int>({2}));  // the group the record had comes chosen
+    EXPECT_EQ(s(GrupoAnalisisDelDato("PROCESO", "Todas", "P'1")), "S1,T1");
+    EXPECT_EQ(s(GrupoAnalisisDelDato("PROCESO", "Zona", "P'1")), "S1");
+
+    EXPECT_TRUE(CumpleCondicionesRangoGA("PROCESO", "P'1", "Zona|N1|S9"));
+    EXPECT_FALSE(CumpleCondicionesRangoGA("PROCESO", "P'1", "Zona|A|M"));
+    EXPECT_FALSE(CumpleCondicionesRangoGA("PROCESO", "P2", "Zona|A|Z"));  // no group of the category
+    EXPECT_TRUE(CumpleCondicionesRangoGA("PROCESO", "P2", "Zona||Z"));
+    EXPECT_TRUE(CumpleCondicionesRangoGA("PROCESO", "P2", ""));
+
+    // Groups selected in a grid, copied to every active record but the current one.
+    run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('BONOPRB', '3', 'S1')");
+    TQZLQuery grupos(modulo.get());
+    grupos.SQL.SetText("SELECT Codigo AS GrupoAnalisis, CategoriaGrupo AS CategoriaGA FROM GRANALIS ORDER BY Codigo");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&grupos, "Open"));
+    TDataSource ds;
+    ds.SetDataSet(&grupos);
+    TDBGrid grid;
+    grid.SetDataSource(&ds);
+    ASSERT_TRUE(grupos.Locate("GrupoAnalisis", "N1"));
+    grid.SelectedRows().SetCurrentRowSelected(true);
+    TQZLTable* bonos = tabla("BONOPRB");
+    ASSERT_TRUE(bonos->FindKey({1}));
+    user().answer("C", "SI").answer("C", "NO");
+    CopiarGAEnTabla(bonos, &grid);
+    EXPECT_EQ(s(sql("SELECT ClaveTabla, GrupoAnalisis FROM GRANTAB WHERE NombreTabla = 'BONOPRB' ORDER BY 1")),
+              "2|N1\r\n3|S1");  // not over the group bono 3 had in the category
+    EXPECT_EQ(bonos->FieldByName("NumeroBono")->AsInteger(), 1);
+    user().answer("C", "SI").answer("C", "SI");
+    CopiarGAEnTabla(bonos, &grid);
+    EXPECT_EQ(s(sql("SELECT ClaveTabla, GrupoAnalisis FROM GRANTAB WHERE NombreTabla = 'BONOPRB' ORDER BY 1")),
+              "2|N1\r\n3|N1");
+    user().answer("C", "SI").answer("C", "NO");
+    EliminarGADeTabla(bonos, &grid);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM GRANTAB WHERE NombreTabla = 'BONOPRB'")), "0");
+    EXPECT_EQ(user().messages.size(), 6u);  // the two questions of each walk, nothing else
+    user().messages.clear();
+
+    QString join, where;
+    AsignaCondicionesSQLGA("Zona|N1|S1\r\nTipo||", "PROCESO=L.CodigoProceso", join, where);
+    EXPECT_TRUE(join.startsWith("  JOIN PROCESO TAB0     ON L.CodigoProceso =  TAB0.Codigo JOIN GRANTAB GRT0")) << s(join);
+    EXPECT_TRUE(join.contains("AND GRA0.CategoriaGrupo = 'Zona' ")) << s(join);
+    EXPECT_TRUE(where.startsWith(" (") && where.contains("GRA0.Codigo")) << s(where);
+
+    EXPECT_EQ(s(GestionSeleccionRangos("X", "Inicializar", "")), "");
+    GestionSeleccionRangos("X", "Agregar", "Zona|A|B");
+    EXPECT_EQ(s(GestionSeleccionRangos("X", "Leer", "")), "Zona|A|B\r\n");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(ToolsTest, TheNameValueEditor)
+{
+    EXPECT_EQ(s(editorini::MezclarLineas("A=1\r\nB=2\r\nC=3", "B=\r\nX=9\r\nc=NULL")), "A=1\r\nB=\r\nC=NULL");
+    user().dialog([](QDialog& d) {
+        auto& e = static_cast<TfGENERINI&>(d);
+        EXPECT_EQ(e.StringGrid->rowCount(), 3);
+        EXPECT_EQ(s(e.windowTitle()), "Editor de Registro INI");
+        e.StringGrid->item(0, 1)->setText("7");
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(s(EditarRegistroINI("A=1\r\nB=2\r\nC=3", "B=\r\nX=9", "", "Campo;Valor", "", "")), "A=7\r\nB=\r\nC=3\r\n");
+    user().dialog([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(s(EditarRegistroINI("A=1", "", "T", "", "", "Accion=CancelacionEfectiva")), "Cancelada\r\n");
+    user().dialog([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(s(EditarRegistroINI("A=1", "A=2", "T", "", "", "")), "A=2");
+
+    // The edit buttons: a range asked in two questions, a multiple choice.
+    user().answer("P", "150").answer("P", "");
+    EXPECT_EQ(s(editorini::AccionBoton("Importe", "ELLIPSIS_RANGO", "100..200")), "150..");
+    EXPECT_EQ(s(user().messages[0].text), "Introduzca el valor Desde para Importe");
+    EXPECT_EQ(s(user().messages[0].answer), "100");
+    OpcionesElegidas dialogo;
+    ScopedSeam<VentanasDialogos> seam(dialogo);
+    dialogo.elegidas = {0, 2};
+    EXPECT_EQ(s(editorini::AccionBoton("Dias", "ELLIPSIS_VALORES:Lunes,Martes,Miércoles", "Martes")), "Lunes,Miércoles");
+    EXPECT_EQ(dialogo.iniciales, QList<int>({1}));
+    EXPECT_EQ(s(editorini::AccionBoton("Dias", "ELLIPSIS", "x")), "x");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(ToolsTest, TheFieldListViewerChecksWhatItWasGiven)
+{
+    ModoVisorCampos() = "VisorAgregarDatos";
+    TfGENEVLIS v;
+    v.Llenar({"DiaSemana=martes", "Bonos=1,3,", "Notas=", "Codigo(*)=9"});
+    v.ListaTablasConexion = {"?DiaSemana>DiaSemana>Lunes/Martes", "BONOPRB>Bonos>>Multiseleccion", QString()};
+    v.ListaCamposMemo = QString("Notas") + QChar(0xFF) + "a·b";
+    EXPECT_TRUE(v.ComprobarValores().isEmpty());
+    EXPECT_EQ(s(v.Lineas().join("|")), "DiaSemana=martes|Bonos=1,3|Notas=|Codigo(*)=9");  // the final comma goes
+    v.StringGrid->item(0, 1)->setText("Jueves");
+    v.StringGrid->item(1, 1)->setText("1,5");
+    EXPECT_EQ(s(v.ComprobarValores().join("|")),
+              "¡El valor para el campo Dia Semana es incorrecto!|¡No existe el valor para el campo Bonos !");  // the "!" split off as a word
+    EXPECT_FALSE(v.StringGrid->item(3, 1)->flags() & Qt::ItemIsEditable);  // a key of the record being edited
+
+    OpcionesElegidas dialogo;
+    ScopedSeam<VentanasDialogos> seam(dialogo);
+    v.DobleClickFila(2);
+    EXPECT_EQ(s(dialogo.textoRecibido), "a\r\nb");
+    EXPECT_EQ(s(v.StringGrid->item(2, 1)->text()), "uno·dos");
+    dialogo.elegidas = {1};
+    v.DobleClickFila(0);
+    EXPECT_EQ(dialogo.ofrecidas, QStringList({"Lunes", "Martes"}));
+    EXPECT_EQ(s(v.StringGrid->item(0, 1)->text()), "Martes");
+    ModoVisorCampos().clear();
+}
+
+TEST_P(ToolsTest, TheDetailGridTotals)
+{
+    EXPECT_EQ(AnchoVentanaDetalle(QList<int>(20, 100), 1280), 1239);
+    EXPECT_EQ(AnchoVentanaDetalle({100, 50}, 1280), 193);
+    run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Importe) VALUES (1, 1, 1.5)");
+    run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Importe) VALUES (1, 2, 2)");
+    TQZLTable* t = tabla("LINEAPRB");
+    const QString total = TotalesDetalle(t, "Importe;NumeroLinea;;Notas");
+    EXPECT_TRUE(total.startsWith("Total Importe: 3,5")) << s(total);
+    EXPECT_TRUE(total.endsWith(", Total NumeroLinea: 3  ")) << s(total);
+    TfGENEVDET v;
+    v.DataSource1->SetDataSet(t);
+    v.CalcularTotales();
+    EXPECT_TRUE(v.PanelTotales->isHidden());
+    v.CamposTotalizadores = "Importe";
+    v.CalcularTotales();
+    EXPECT_FALSE(v.PanelTotales->isHidden());
+}
+
+VOSKELT_DATAMODULE_BACKENDS(ToolsTest);
+
+}  // namespace
