@@ -10,6 +10,7 @@
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/records/TfGENELPRO.h"
 #include "webservices/WebServices.h"
 
 #include <QTimer>
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     InstalarServiciosModuloDatos();
     InstalarServiciosImpreso();
     InstalarVentanasDialogos();
+    InstalarListadoProgramable();
     const bool automatizado = IniciarAutomatizacion();
     QApplication::setApplicationName(QStringLiteral("voskelt"));
 
