@@ -1,8 +1,10 @@
 #include "genew/datamodule/ExportacionRegistros.h"
 
+#include "components/ExcelMasivo.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Letters.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
 #include "platform/core/Cp1252.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -315,4 +318,179 @@ QString ImportarRegistros(TDataSet* DataSetCab, TDataSet* DataSetLin, const QStr
                                                            QString());
     }
     return archivo;
+}
+
+namespace {
+
+bool Exportable(const TField* f) { return f->Tag != 999; }
+
+void FilaTitulos(TbcExcel& x, int fila, TDataSet* d)
+{
+    x.IniciarFilaMasivo(fila);
+    int col = 1;
+    for (int i = 0; i < d->FieldCount(); ++i)
+        if (Exportable(d->Fields(i)))
+            x.AsignarValorCeldaStringMasivo(fila, col++, SepararPalabras(d->Fields(i)->FieldName()));
+    x.CerrarFilaMasivo();
+}
+
+void FilaValores(TbcExcel& x, int fila, TDataSet* d, bool cabecera)
+{
+    x.IniciarFilaMasivo(fila);
+    int col = 0;
+    for (int i = 0; i < d->FieldCount(); ++i) {
+        TField* f = d->Fields(i);
+        if (!Exportable(f))
+            continue;
+        ++col;
+        switch (f->DataType()) {
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+            if (f->FieldName().contains(QLatin1String("Hora")))
+                x.AsignarValorCeldaHoraMasivo(fila, col, FormatDateTime(QStringLiteral("hh:nn:ss"), f->AsDateTime()));
+            else if (!f->IsNull() && f->AsFloat() != 0)
+                x.AsignarValorCeldaFechaMasivo(fila, col, FormatDateTime(QStringLiteral("dd/mm/yyyy"), f->AsDateTime()));
+            break;
+        case ftMemo:
+        case ftWideMemo:
+        case ftFmtMemo: {
+            QString t = f->AsString();
+            t.replace(CRLF, QStringLiteral("\n"));
+            t.remove(QStringLiteral("<ULTIMALINEA>"));
+            x.AsignarValorCeldaStringMasivo(fila, col, t);
+            break;
+        }
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+            if (!f->IsNull())
+                x.AsignarValorCeldaDecimalMasivo(fila, col, QString::number(f->AsFloat(), 'g', 15));
+            break;
+        case ftInteger:
+        case ftSmallint:
+        case ftWord:
+        case ftAutoInc:
+        case ftLargeint:
+            if (!f->IsNull())
+                x.AsignarValorCeldaIntegerMasivo(fila, col, f->AsString());
+            break;
+        case ftBlob:
+        case ftGraphic:
+            if (!cabecera)
+                x.AsignarValorCeldaStringMasivo(fila, col, f->AsString());
+            break;
+        default:
+            x.AsignarValorCeldaStringMasivo(fila, col, f->AsString());
+            break;
+        }
+    }
+    x.CerrarFilaMasivo();
+}
+
+}  // namespace
+
+void ExportarRegistrosAExcel(TDataSet* DataSetCab, TDataSet* DataSetLin, const QString& NombreFichero,
+                             const QString& Opciones)
+{
+    if (DataSetLin && !DataSetLin->Active())
+        DataSetLin = nullptr;
+    const bool sinDialogo = Opciones.contains(QLatin1String("SinDialogo"));
+    if (!DataSetCab || !DataSetCab->Active()) {
+        if (!sinDialogo)
+            MensajeAdvertencia(QStringLiteral("¡La tabla o consulta debe estar activada previamente!"));
+        return;
+    }
+    QString archivo = NombreFichero;
+    if (!sinDialogo) {
+        FileRequest r;
+        r.kind = FileRequest::Save;
+        r.caption = QStringLiteral("Introducir el Nombre del Fichero de Excel");
+        r.directory = NombreFichero + QStringLiteral(".xlsx");
+        r.filter = QStringLiteral("Archivos Excel (*.xlsx);;Todos los Archivos (*.*)");
+        archivo = Interaction().chooseFile(r);
+        if (archivo.isEmpty())
+            return;
+    }
+    if (QFileInfo(archivo).fileName().section(QLatin1Char('.'), 0, 0).isEmpty())
+        return;
+    if (!archivo.contains(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        archivo += QStringLiteral(".xlsx");
+    if (QFile::exists(archivo)) {
+        QString r;
+        MensajeConfirmacion(QStringLiteral("El archivo ya existe. ¿Desea remplazarlo?"), QStringLiteral("NO"), r);
+        if (r == QLatin1String("NO"))
+            return;
+    }
+    TbcExcel x;
+    QString error;
+    if (!x.CrearDocumentoMasivo(archivo, error)) {
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible grabar el informe! Motivo: ") + error);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool titulos = true;
+    if (!sinDialogo && !Opciones.contains(QLatin1String("SinFormatoCampos"))) {
+        QString r;
+        MensajeConfirmacion(QStringLiteral("¿Desea incluir la definición del formato de los campos?"),
+                            QStringLiteral("NO"), r);
+        titulos = r != QLatin1String("NO");
+    }
+    x.IniciarDatosColumnas();
+    if (!DataSetLin) {
+        int col = 0;
+        for (int i = 0; i < DataSetCab->FieldCount(); ++i) {
+            TField* f = DataSetCab->Fields(i);
+            if (!Exportable(f))
+                continue;
+            ++col;
+            int ancho = 0;
+            switch (f->DataType()) {
+            case ftFloat:
+            case ftCurrency:
+            case ftBCD:
+                ancho = 15;
+                break;
+            case ftDate:
+            case ftTime:
+            case ftDateTime:
+            case ftInteger:
+            case ftSmallint:
+                ancho = 10;
+                break;
+            case ftString:
+            case ftWideString:
+                ancho = f->Size();
+                break;
+            case ftMemo:
+            case ftWideMemo:
+                ancho = 40;
+                break;
+            default:
+                break;
+            }
+            if (ancho > 0)
+                x.AsignarAnchoColumnaMasivo(col, std::min(ancho, 255));
+        }
+    }
+    x.CerrarDatosColumnas();
+    x.IniciarDatosHoja();
+    int fila = 1;
+    if (!DataSetLin && titulos)
+        FilaTitulos(x, fila++, DataSetCab);
+    for (DataSetCab->First(); !DataSetCab->Eof(); DataSetCab->Next()) {
+        if (DataSetLin && titulos)
+            FilaTitulos(x, fila++, DataSetCab);
+        FilaValores(x, fila++, DataSetCab, true);
+        if (DataSetLin) {
+            if (titulos)
+                FilaTitulos(x, fila++, DataSetLin);
+            for (DataSetLin->First(); !DataSetLin->Eof(); DataSetLin->Next())
+                FilaValores(x, fila++, DataSetLin, false);
+        }
+    }
+    x.CerrarDatosHoja();
+    QApplication::restoreOverrideCursor();
+    if (!x.CerrarDocumentoMasivo(error))
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible grabar el informe! Motivo: ") + error);
 }

@@ -11,6 +11,11 @@ class TDataSet;
 // "SinFormatoCampos", "SeparadorASCII=x", "SeparadorCRLF=x".
 void ExportarRegistros(TDataSet* DataSetCab, TDataSet* DataSetLin, const QString& NombreFicheroPorDefecto,
                        const QString& Opciones);
+// The header (and, per header record, its lines) into an Excel workbook:
+// titles, then one row a record, typed cells. Options: "SinDialogo",
+// "SinFormatoCampos", "Silenciosa".
+void ExportarRegistrosAExcel(TDataSet* DataSetCab, TDataSet* DataSetLin, const QString& NombreFichero,
+                             const QString& Opciones);
 // Options: "SinDialogo", "ConDelimitadorStd", "Nuevo". Returns the file name
 // chosen in the open dialog (the given one with "SinDialogo").
 QString ImportarRegistros(TDataSet* DataSetCab, TDataSet* DataSetLin, const QString& NombreFicheroPorDefecto,

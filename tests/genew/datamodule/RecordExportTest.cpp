@@ -8,6 +8,7 @@
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -88,6 +89,23 @@ TEST_P(RecordExportTest, AKeyedHeaderWithItsLinesGoesToTextAndComesBack)
     ASSERT_FALSE(avisos.isEmpty());
     EXPECT_TRUE(avisos[0].startsWith("C: ¡Imposible grabar el registro 1!. ¿Desea continuar?.")) << s(avisos[0]);
     EXPECT_TRUE(avisos.last().startsWith("C: Se han producido incidencias en el proceso.")) << s(avisos.join("\n"));
+}
+
+TEST_P(RecordExportTest, TheWorkbookExportAsksBeforeReplacingAFile)
+{
+    const QString archivo = carpeta.filePath("bonos");
+    ExportarRegistrosAExcel(cab, lin, archivo, "SinDialogo");
+    QFile f(archivo + ".xlsx");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s(warnings().join("\n"));
+    EXPECT_EQ(f.read(2), QByteArray("PK"));
+    const qint64 tamano = f.size();
+    f.close();
+    // An existing file stays unless the user agrees, even without dialogs.
+    fx->user.messages.clear();
+    fx->user.answer("C", "NO");
+    ExportarRegistrosAExcel(cab, nullptr, archivo + ".xlsx", "SinDialogo");
+    EXPECT_EQ(warnings(), QStringList{"C: El archivo ya existe. ¿Desea remplazarlo?"});
+    EXPECT_EQ(QFileInfo(archivo + ".xlsx").size(), tamano);
 }
 
 TEST_P(RecordExportTest, AClosedDatasetOrAMissingFileIsRefused)
