@@ -1,7 +1,9 @@
 // The programmable listing: the column widths of its layout, the service
-// that lists any open dataset (checks, title, columns, totals) into a PDF.
+// that lists any open dataset (checks, title, columns, totals) into a PDF,
+// and the report preview window over a generated listing.
 #include "genew/datamodule/ListadoProgramable.h"
 #include "genew/records/TfGENELPRO.h"
+#include "genew/records/TfGENEPREV.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
@@ -11,6 +13,7 @@
 #include "tests/platform/report/ReportTools.h"
 #include "tests/support/TestSupport.h"
 
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -71,4 +74,46 @@ TEST(ProgrammableListing, TheServiceListsAnOpenDatasetWithItsTotals)
     Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&cerrado, "X", "T");
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(s(user.messages[0].text), "No hay registros para listar");
+}
+
+TEST(ReportPreview, PagesZoomAndExportsOfAGeneratedReport)
+{
+    ScopedFormatSettings spanish;
+    QTemporaryDir dir;
+    TClientDataSet ds;
+    Llenar(ds, 120);
+    TfGENELPRO l;
+    l.SetDataSet(&ds);
+    l.SetTitulo("Clientes");
+    ASSERT_TRUE(l.QuickReport->Prepare());
+    ASSERT_GE(l.QuickReport->PageCount(), 2);
+
+    ScriptedInteraction user;
+    ScopedInteraction guarda(user);
+    TfGENEPREV v;
+    v.resize(800, 600);
+    v.SetReport(l.QuickReport.get());
+    EXPECT_EQ(v.UltimaPagina, l.QuickReport->PageCount());
+    EXPECT_EQ(v.SpinEditZoom->value(), 100);  // no general parameter: zoom 100
+    // A page past the last shows the last; the wheel turns pages, with Ctrl it zooms.
+    v.SpinEditPagina->setValue(99);
+    EXPECT_EQ(v.SpinEditPagina->value(), v.UltimaPagina);
+    v.RuedaRaton(120, Qt::NoModifier);
+    EXPECT_EQ(v.SpinEditPagina->value(), v.UltimaPagina);
+    v.RuedaRaton(-120, Qt::NoModifier);
+    EXPECT_EQ(v.SpinEditPagina->value(), v.UltimaPagina - 1);
+    v.RuedaRaton(120, Qt::ControlModifier);
+    EXPECT_EQ(v.SpinEditZoom->value(), 110);
+    EXPECT_EQ(s(v.NombreExportacion()), "Clientes");
+
+    // CSV uses ";"; a failed export says so.
+    ASSERT_TRUE(v.Exportar(dir.filePath("INFORME"), 2));
+    EXPECT_TRUE(reporttools::readFile(dir.filePath("INFORME.CSV")).contains("120;Cliente 120;180\r\n"));
+    EXPECT_FALSE(v.Exportar(dir.filePath("no/existe/INFORME"), 3));
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(s(user.messages[0].text), "¡No ha sido posible grabar el informe!");
+    // No second print while one is under way.
+    v.SituacionImpresion = "En Progreso";
+    v.pbImprimirClick();
+    EXPECT_EQ(s(user.messages.back().text), "¡Debe esperar a que finalice el informe en curso!");
 }
