@@ -189,7 +189,8 @@ void TInformeBonos::ConfiguracionEstandar(QWidget* ventanaSeleccion)
     MemoRestricciones->WordWrap = true;
     MemoRestricciones->SetBounds(0, (logo ? logo->Height : 0) + 2, r.PageSizePixels().width() - MMaPixeles(10), 15);
     QString texto = TextoRestriccionesVentana(ventanaSeleccion);
-    if (ventanaSeleccion->findChild<QObject*>(QStringLiteral("pbRangoGruposAnalisis")) && !Seleccion.GruposAnalisis.isEmpty())
+    if (ventanaSeleccion->findChild<QObject*>(QStringLiteral("pbRangoGruposAnalisis")) &&
+        !Seleccion.GruposAnalisis.isEmpty())
         texto += Seleccion.GruposAnalisis;
     MemoRestricciones->Lines = QStringList{texto};
     MostrarRestriccionesListado() = true;

@@ -350,7 +350,8 @@ void FilaValores(TbcExcel& x, int fila, TDataSet* d, bool cabecera)
             if (f->FieldName().contains(QLatin1String("Hora")))
                 x.AsignarValorCeldaHoraMasivo(fila, col, FormatDateTime(QStringLiteral("hh:nn:ss"), f->AsDateTime()));
             else if (!f->IsNull() && f->AsFloat() != 0)
-                x.AsignarValorCeldaFechaMasivo(fila, col, FormatDateTime(QStringLiteral("dd/mm/yyyy"), f->AsDateTime()));
+                x.AsignarValorCeldaFechaMasivo(fila, col,
+                                               FormatDateTime(QStringLiteral("dd/mm/yyyy"), f->AsDateTime()));
             break;
         case ftMemo:
         case ftWideMemo:

@@ -40,7 +40,8 @@ TfGENEPREV::TfGENEPREV(QWidget* parent) : QDialog(parent)
     pbAjustar2_ZoomToWidth = BotonHerramienta(this, barra, QStringLiteral("<->"),
                                               QStringLiteral("Ajustar el área visual al ancho de página completo"));
     pbImprimir = BotonHerramienta(this, barra, QStringLiteral("Imprimir"), QStringLiteral("Imprimir el documento"));
-    pbImprimir2_Pagina = BotonHerramienta(this, barra, QStringLiteral("1"), QStringLiteral("Imprimir solo la página actual"));
+    pbImprimir2_Pagina =
+        BotonHerramienta(this, barra, QStringLiteral("1"), QStringLiteral("Imprimir solo la página actual"));
     pbExportar = BotonHerramienta(this, barra, QStringLiteral("Exportar"),
                                   QStringLiteral("Exportar el informe a formato ASCII"));
     pbPDF_Exportar = BotonHerramienta(this, barra, QStringLiteral("PDF"),
@@ -57,7 +58,8 @@ TfGENEPREV::TfGENEPREV(QWidget* parent) : QDialog(parent)
     connect(SpinEditZoom, &QSpinBox::valueChanged, this, &TfGENEPREV::SpinEditZoomChange);
     connect(pbPrimero_Pagina, &QToolButton::clicked, this, [this] { SpinEditPagina->setValue(1); });
     connect(pbUltimo_Pagina, &QToolButton::clicked, this, [this] { SpinEditPagina->setValue(UltimaPagina); });
-    connect(pbAjustar_ZoomToFit, &QToolButton::clicked, this, [this] { SpinEditZoom->setValue(QRPreview1->ZoomToFit()); });
+    connect(pbAjustar_ZoomToFit, &QToolButton::clicked, this,
+            [this] { SpinEditZoom->setValue(QRPreview1->ZoomToFit()); });
     connect(pb_ZoomTo100, &QToolButton::clicked, this, [this] { SpinEditZoom->setValue(100); });
     connect(pbAjustar2_ZoomToWidth, &QToolButton::clicked, this,
             [this] { SpinEditZoom->setValue(QRPreview1->ZoomToWidth()); });

@@ -30,7 +30,16 @@ namespace qr {
 class TQuickRep;
 class TQRBand;
 
-enum class TQRBandType { rbTitle, rbPageHeader, rbColumnHeader, rbGroupHeader, rbDetail, rbGroupFooter, rbSummary, rbPageFooter };
+enum class TQRBandType {
+    rbTitle,
+    rbPageHeader,
+    rbColumnHeader,
+    rbGroupHeader,
+    rbDetail,
+    rbGroupFooter,
+    rbSummary,
+    rbPageFooter
+};
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TQRShapeType { qrsRectangle, qrsHorLine, qrsVertLine, qrsDoubleHorLine };
 enum class TQRSysDataType { qrsPageNumber, qrsDate, qrsTime, qrsDateTime, qrsReportTitle, qrsDetailNo };

@@ -96,7 +96,8 @@ protected:
     }
     void impresoTira()
     {
-        const QStringList lineas = {"[CABECERA]", "Font=Arial;10", "Text=20;20;0;TIRA", "Camp=40;20;0;CodigoOperario",
+        const QStringList lineas = {"[CABECERA]", "Font=DejaVu Sans;10", "Text=20;20;0;TIRA",
+                                    "Camp=40;20;0;CodigoOperario",
                                     "Camp=60;20;0;NombreOperario", "Camp=20;30;0;Fecha;dd/mm/yyyy",
                                     "Camp=20;40;0;Tiempo;;0.00", "Camp=60;40;0;Puntos;;0.00",
                                     "Camp=100;40;0;Importe;;0.00", "Camp=20;50;0;Actividad;;0.00",
