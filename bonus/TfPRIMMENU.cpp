@@ -10,6 +10,9 @@
 #include "bonus/TfPRESINCI.h"
 #include "bonus/TfPRIMBONO.h"
 #include "bonus/TfPRIMCPRI.h"
+#include "bonus/TfPRIMLDIA.h"
+#include "bonus/TfPRIMLPRI.h"
+#include "bonus/TfPRIMRPRI.h"
 #include "bonus/TfPRESHORA.h"
 #include "bonus/TfPRESOPER.h"
 #include "bonus/TfPRIMPARA.h"
@@ -575,9 +578,21 @@ void TfPRIMMENU::CalculoPrimas1Click()
     QWidget* w = fPRIMCPRI;
     AbrirPrograma(clase<TfPRIMCPRI>(), w, VOSKELT_ITEM("CalculoPrimas1"), QStringLiteral("fPRIMCPRI"));
 }
-void TfPRIMMENU::ListadoTirasPrima1Click() { ProgramaNoDisponible(VOSKELT_ITEM("ListadoTirasPrima1")); }
-void TfPRIMMENU::InformeBonosDia1Click() { ProgramaNoDisponible(VOSKELT_ITEM("InformeBonosDia1")); }
-void TfPRIMMENU::InformeResumenBonos1Click() { ProgramaNoDisponible(VOSKELT_ITEM("InformeResumenBonos1")); }
+void TfPRIMMENU::ListadoTirasPrima1Click()
+{
+    QWidget* w = fPRIMLPRI;
+    AbrirPrograma(clase<TfPRIMLPRI>(), w, VOSKELT_ITEM("ListadoTirasPrima1"), QStringLiteral("fPRIMLPRI"));
+}
+void TfPRIMMENU::InformeBonosDia1Click()
+{
+    QWidget* w = fPRIMLDIA;
+    AbrirPrograma(clase<TfPRIMLDIA>(), w, VOSKELT_ITEM("InformeBonosDia1"), QStringLiteral("fPRIMLDIA"));
+}
+void TfPRIMMENU::InformeResumenBonos1Click()
+{
+    QWidget* w = fPRIMRPRI;
+    AbrirPrograma(clase<TfPRIMRPRI>(), w, VOSKELT_ITEM("InformeResumenBonos1"), QStringLiteral("fPRIMRPRI"));
+}
 void TfPRIMMENU::BusquedaIrregularidadesGlobales1Click()
 {
     ProgramaNoDisponible(VOSKELT_ITEM("BusquedaIrregularidadesGlobales1"));

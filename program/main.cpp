@@ -11,6 +11,7 @@
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/records/ServiciosRegistros.h"
+#include "genew/records/TfGENELPRO.h"
 #include "webservices/WebServices.h"
 
 #include <QTimer>
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     InstalarServiciosImpreso();
     InstalarVentanasDialogos();
     InstalarServiciosRegistros();
+    InstalarListadoProgramable();
     const bool automatizado = IniciarAutomatizacion();
     QApplication::setApplicationName(QStringLiteral("voskelt"));
 

@@ -158,10 +158,15 @@ TEST_P(MainWindowTest, MenuItemsOpenTheirWindowsAfterTheRightCheck)
     EXPECT_EQ(s(menu->mdiArea()->subWindowList()[1]->widget()->objectName()), "fPRIMCPRI");
     menu->mdiArea()->subWindowList()[1]->close();
     QCoreApplication::processEvents();
+    menu->ItemMenu("InformeBonosDia1")->trigger();
+    ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(s(menu->mdiArea()->subWindowList()[1]->widget()->objectName()), "fPRIMLDIA");
+    menu->mdiArea()->subWindowList()[1]->close();
+    QCoreApplication::processEvents();
     // A window the program does not have yet says so.
     fx->user.messages.clear();
-    menu->ItemMenu("InformeBonosDia1")->trigger();
-    EXPECT_EQ(warnings(), QStringList{"I: La ventana \"Informe de Bonos por Día\" todavía no está disponible en esta "
+    menu->ItemMenu("MaestroCalendarios1")->trigger();
+    EXPECT_EQ(warnings(), QStringList{"I: La ventana \"Maestro de Calendarios\" todavía no está disponible en esta "
                                       "versión del programa."});
 
     // A refused right opens nothing.

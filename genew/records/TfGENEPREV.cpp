@@ -1,0 +1,234 @@
+#include "genew/records/TfGENEPREV.h"
+
+#include "genew/datamodule/ImpresionQR.h"
+#include "genew/framework/MessageWrappers.h"
+#include "genew/printing/BotonHerramienta.h"
+#include "platform/core/Interaction.h"
+#include "platform/report/QRPreview.h"
+#include "platform/report/QuickRep.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TfGENEPREV::TfGENEPREV(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fGENEPREV"));
+    setWindowTitle(QStringLiteral("Previsualización de Informes"));
+    auto* layout = new QVBoxLayout(this);
+    auto* barra = new QHBoxLayout;
+    barra->addWidget(new QLabel(QStringLiteral("Página"), this));
+    SpinEditPagina = new QSpinBox(this);
+    SpinEditPagina->setRange(1, 999999);
+    barra->addWidget(SpinEditPagina);
+    pbPrimero_Pagina = BotonHerramienta(this, barra, QStringLiteral("|<"), QStringLiteral("Ir a la primera página"));
+    pbUltimo_Pagina = BotonHerramienta(this, barra, QStringLiteral(">|"), QStringLiteral("Ir a la última página"));
+    barra->addWidget(new QLabel(QStringLiteral("Zoom"), this));
+    SpinEditZoom = new QSpinBox(this);
+    SpinEditZoom->setRange(10, 300);
+    SpinEditZoom->setSingleStep(10);
+    SpinEditZoom->setValue(100);
+    barra->addWidget(SpinEditZoom);
+    pbAjustar_ZoomToFit = BotonHerramienta(this, barra, QStringLiteral("[ ]"),
+                                           QStringLiteral("Ajustar el área visual a la página completa"));
+    pb_ZoomTo100 = BotonHerramienta(this, barra, QStringLiteral("100"), QStringLiteral("Visualizar con Zoom=100%"));
+    pbAjustar2_ZoomToWidth = BotonHerramienta(this, barra, QStringLiteral("<->"),
+                                              QStringLiteral("Ajustar el área visual al ancho de página completo"));
+    pbImprimir = BotonHerramienta(this, barra, QStringLiteral("Imprimir"), QStringLiteral("Imprimir el documento"));
+    pbImprimir2_Pagina =
+        BotonHerramienta(this, barra, QStringLiteral("1"), QStringLiteral("Imprimir solo la página actual"));
+    pbExportar = BotonHerramienta(this, barra, QStringLiteral("Exportar"),
+                                  QStringLiteral("Exportar el informe a formato ASCII"));
+    pbPDF_Exportar = BotonHerramienta(this, barra, QStringLiteral("PDF"),
+                                      QStringLiteral("Exportar los datos del informe a formato PDF"));
+    barra->addStretch();
+    pbSalir = new QPushButton(QStringLiteral("&Salir"), this);
+    barra->addWidget(pbSalir);
+    layout->addLayout(barra);
+    QRPreview1 = new qr::TQRPreview(this);
+    layout->addWidget(QRPreview1, 1);
+    resize(900, 700);
+
+    connect(SpinEditPagina, &QSpinBox::valueChanged, this, &TfGENEPREV::SpinEditPaginaChange);
+    connect(SpinEditZoom, &QSpinBox::valueChanged, this, &TfGENEPREV::SpinEditZoomChange);
+    connect(pbPrimero_Pagina, &QToolButton::clicked, this, [this] { SpinEditPagina->setValue(1); });
+    connect(pbUltimo_Pagina, &QToolButton::clicked, this, [this] { SpinEditPagina->setValue(UltimaPagina); });
+    connect(pbAjustar_ZoomToFit, &QToolButton::clicked, this,
+            [this] { SpinEditZoom->setValue(QRPreview1->ZoomToFit()); });
+    connect(pb_ZoomTo100, &QToolButton::clicked, this, [this] { SpinEditZoom->setValue(100); });
+    connect(pbAjustar2_ZoomToWidth, &QToolButton::clicked, this,
+            [this] { SpinEditZoom->setValue(QRPreview1->ZoomToWidth()); });
+    connect(pbImprimir, &QToolButton::clicked, this, &TfGENEPREV::pbImprimirClick);
+    connect(pbImprimir2_Pagina, &QToolButton::clicked, this, &TfGENEPREV::pbImprimir2_PaginaClick);
+    connect(pbExportar, &QToolButton::clicked, this, &TfGENEPREV::pbExportarClick);
+    connect(pbPDF_Exportar, &QToolButton::clicked, this, &TfGENEPREV::pbPDF_ExportarClick);
+    connect(pbSalir, &QPushButton::clicked, this, &QDialog::reject);
+    connect(QRPreview1, &qr::TQRPreview::WheelOverPage, this, &TfGENEPREV::RuedaRaton);
+}
+
+TfGENEPREV::~TfGENEPREV() = default;
+
+void TfGENEPREV::SetReport(qr::TQuickRep* report)
+{
+    QuickReport = report;
+    UltimaPagina = report ? report->PageCount() : 0;
+    QRPreview1->SetReport(report);
+    SpinEditPagina->setValue(1);
+    // The first zoom follows the general parameter.
+    const QString fmt = ParametroGeneralListados(QStringLiteral("FmtVisualizacionPrevia"));
+    if (fmt == QLatin1String("Pagina Completa")) {
+        SpinEditZoom->setValue(QRPreview1->ZoomToFit());
+    } else if (fmt == QLatin1String("Ancho Ajustado")) {
+        SpinEditZoom->setValue(QRPreview1->ZoomToWidth());
+    } else {
+        bool ok = false;
+        const int z = fmt.trimmed().toInt(&ok);
+        SpinEditZoom->setValue(ok && fmt != QLatin1String("Normal") ? z : 100);
+    }
+    QRPreview1->SetZoom(SpinEditZoom->value());
+}
+
+void TfGENEPREV::SpinEditPaginaChange()
+{
+    int n = SpinEditPagina->value();
+    if (n <= 0)
+        n = 1;
+    if (n > UltimaPagina)
+        n = UltimaPagina;
+    if (n != SpinEditPagina->value() && n > 0) {
+        SpinEditPagina->setValue(n);
+        return;
+    }
+    QRPreview1->SetPageNumber(n);
+}
+
+void TfGENEPREV::SpinEditZoomChange() { QRPreview1->SetZoom(SpinEditZoom->value()); }
+
+void TfGENEPREV::RuedaRaton(int delta, Qt::KeyboardModifiers estado)
+{
+    if (estado == Qt::ControlModifier) {
+        if (delta > 0 && SpinEditZoom->value() < 300)
+            SpinEditZoom->setValue(SpinEditZoom->value() + 10);
+        else if (delta < 0 && SpinEditZoom->value() > 10)
+            SpinEditZoom->setValue(SpinEditZoom->value() - 10);
+        return;
+    }
+    if (delta > 0 && SpinEditPagina->value() < UltimaPagina)
+        SpinEditPagina->setValue(SpinEditPagina->value() + 1);
+    else if (delta < 0 && SpinEditPagina->value() > 1)
+        SpinEditPagina->setValue(SpinEditPagina->value() - 1);
+}
+
+void TfGENEPREV::Imprimir(int desde, int hasta)
+{
+    if (!QuickReport)
+        return;
+    if (SituacionImpresion == QLatin1String("En Progreso")) {
+        MensajeAdvertencia(QStringLiteral("¡Debe esperar a que finalice el informe en curso!"));
+        return;
+    }
+    ListadoDesdePrevisualizacion = true;
+    MostrarRestriccionesListado() = true;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(QPageLayout(QPageSize(QuickReport->PageSizeMM(), QPageSize::Millimeter),
+                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    printer.setFullPage(true);
+    printer.setFromTo(desde, hasta);
+    if (ParametroGeneralListados(QStringLiteral("SolicitarDialogoImpresora")) != QLatin1String("NO") &&
+        !Interaction().printSetup(printer, this))
+        return;
+    SituacionImpresion = QStringLiteral("En Progreso");
+    QuickReport->PaintPages(printer, printer.fromPage(), printer.toPage());
+    SituacionImpresion = QStringLiteral("Finalizada");
+}
+
+void TfGENEPREV::pbImprimirClick() { Imprimir(1, UltimaPagina); }
+void TfGENEPREV::pbImprimir2_PaginaClick() { Imprimir(SpinEditPagina->value(), SpinEditPagina->value()); }
+
+bool TfGENEPREV::Exportar(const QString& archivo, int indiceFiltro)
+{
+    if (!QuickReport)
+        return false;
+    QString error;
+    switch (indiceFiltro) {
+    case 2:
+        error = QuickReport->ExportToCSV(archivo + QStringLiteral(".CSV"), QLatin1Char(';'));
+        break;
+    case 3:
+        MostrarRestriccionesListado() = true;
+        error = QuickReport->ExportToHTML(archivo + QStringLiteral(".HTM"));
+        break;
+    case 4:
+        // The workbook of today rather than the old binary format.
+        error = QuickReport->ExportToXLSX(archivo + QStringLiteral(".XLSX"));
+        break;
+    default:
+        error = QuickReport->ExportToText(archivo + QStringLiteral(".TXT"));
+        break;
+    }
+    if (!error.isEmpty()) {
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible grabar el informe!"));
+        return false;
+    }
+    return true;
+}
+
+void TfGENEPREV::pbExportarClick()
+{
+    FileRequest r;
+    r.kind = FileRequest::Save;
+    r.directory = QStringLiteral("INFORME");
+    r.filter = QStringLiteral("Archivos de Texto (*.TXT);;Formato CSV (*.CSV);;Documento HTML (*.HTM);;"
+                              "Documento XLS (*.XLSX)");
+    const QString elegido = Interaction().chooseFile(r);
+    if (elegido.isEmpty())
+        return;
+    // The kind follows the extension typed, as the dialog's filter would.
+    const QString ext = elegido.section(QLatin1Char('.'), -1).toUpper();
+    int indice = 1;
+    QString nombre = elegido;
+    const QStringList extensiones = {QStringLiteral("TXT"), QStringLiteral("CSV"), QStringLiteral("HTM"),
+                                     QStringLiteral("XLSX")};
+    if (elegido.contains(QLatin1Char('.')) && extensiones.contains(ext)) {
+        indice = int(extensiones.indexOf(ext)) + 1;
+        nombre = elegido.left(elegido.size() - ext.size() - 1);
+    }
+    Exportar(nombre, indice);
+}
+
+QString TfGENEPREV::NombreExportacion() const
+{
+    QString n = QuickReport && !QuickReport->ReportTitle.isEmpty() ? QuickReport->ReportTitle
+                : QuickReport                                         ? QuickReport->Name
+                                                                      : QString();
+    n.replace(QLatin1Char('/'), QLatin1Char('-'));
+    n.replace(QLatin1Char(':'), QLatin1Char(' '));
+    n.replace(QLatin1Char('.'), QLatin1Char(' '));
+    return n;
+}
+
+void TfGENEPREV::pbPDF_ExportarClick()
+{
+    if (!QuickReport)
+        return;
+    FileRequest r;
+    r.kind = FileRequest::Save;
+    r.directory = NombreExportacion();
+    r.filter = QStringLiteral("Archivos PDF (*.PDF)");
+    const QString elegido = Interaction().chooseFile(r);
+    if (elegido.isEmpty())
+        return;
+    ExportarQR(*QuickReport, elegido + QStringLiteral(".pdf"));
+}
+
+void MostrarPrevisualizacion(qr::TQuickRep& report, QWidget* parent)
+{
+    TfGENEPREV v(parent);
+    v.SetReport(&report);
+    Interaction().execDialog(v);
+}

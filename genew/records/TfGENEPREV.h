@@ -1,0 +1,61 @@
+#pragma once
+// The preview of every banded report: the generated pages with paging and
+// zoom, printing all pages or the page shown, the text, CSV, HTML and XLS
+// exports and the PDF export. Report forms hand their report over and show
+// it modally (`MostrarPrevisualizacion`).
+#include <QDialog>
+
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+namespace qr {
+class TQuickRep;
+class TQRPreview;
+}  // namespace qr
+
+class TfGENEPREV : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfGENEPREV(QWidget* parent = nullptr);
+    ~TfGENEPREV() override;
+
+    qr::TQuickRep* QuickReport = nullptr;  // not owned
+    int UltimaPagina = 0;
+    QString SituacionImpresion;
+    bool ListadoDesdePrevisualizacion = false;
+
+    QSpinBox* SpinEditPagina = nullptr;
+    QSpinBox* SpinEditZoom = nullptr;
+    QToolButton* pbPrimero_Pagina = nullptr;
+    QToolButton* pbUltimo_Pagina = nullptr;
+    QToolButton* pbAjustar_ZoomToFit = nullptr;
+    QToolButton* pb_ZoomTo100 = nullptr;
+    QToolButton* pbAjustar2_ZoomToWidth = nullptr;
+    QToolButton* pbImprimir = nullptr;
+    QToolButton* pbImprimir2_Pagina = nullptr;
+    QToolButton* pbExportar = nullptr;
+    QToolButton* pbPDF_Exportar = nullptr;
+    QPushButton* pbSalir = nullptr;
+    qr::TQRPreview* QRPreview1 = nullptr;
+
+    // Takes the report (generated already) and shows its first page.
+    void SetReport(qr::TQuickRep* report);
+    void SpinEditPaginaChange();
+    void SpinEditZoomChange();
+    void RuedaRaton(int delta, Qt::KeyboardModifiers estado);
+    void pbImprimirClick();
+    void pbImprimir2_PaginaClick();
+    // The text exports by the filter index of the save dialog (1 text,
+    // 2 CSV, 3 HTML, 4 XLS); `archivo` is the name without its extension.
+    bool Exportar(const QString& archivo, int indiceFiltro);
+    void pbExportarClick();
+    void pbPDF_ExportarClick();
+    // The report title (or the form's name) made fit for a file name.
+    QString NombreExportacion() const;
+
+private:
+    void Imprimir(int desde, int hasta);
+};
+
+// Shows the report's pages in a new preview window, modally.
+void MostrarPrevisualizacion(qr::TQuickRep& report, QWidget* parent = nullptr);

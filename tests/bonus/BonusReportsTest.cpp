@@ -1,0 +1,304 @@
+// The bonus strips through the print engine, the bonos-per-day report and the
+// bono summary report: the strip table's definition, the fills of both kinds,
+// the reports' groups, sums and restrictions, written as PDF and read back
+// with pdftotext, and a page of each compared with its reference image; on
+// both backends.
+#include "bonus/TfPRIMLDIA.h"
+#include "bonus/TfPRIMLPRI.h"
+#include "bonus/TfPRIMRPRI.h"
+#include "bonus/TirasPrima.h"
+#include "components/QZLDatabase.h"
+#include "genew/datamodule/PrintServices.h"
+#include "genew/framework/StartupSettings.h"
+#include "platform/core/Seam.h"
+#include "platform/report/QuickRep.h"
+#include "tests/bonus/BonusFixture.h"
+#include "tests/platform/report/ReportTools.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <optional>
+
+namespace {
+
+using namespace bonustest;
+
+struct Bono {
+    int numero;
+    int operario;
+    int dia;  // of March 2026
+    const char* tipo;
+    double tiempo;
+    double puntos;
+    double importe;
+    const char* unidad = "Horas";
+    double cantidad = 0;
+};
+
+class BonusReportsTest : public BonusTest {
+protected:
+    db::Connection& c() { return *form().Database->Handle(); }
+
+    void SetUp() override
+    {
+        BonusTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char* t : {"OPERARIO", "BONO", "PARAPRIM", "IMPRESO"})
+            tabla(t)->Close();
+        run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (1, 'Uno', 1)");
+        run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (2, 'Dos', 1)");
+        StartupSettings().DesactivarFechaHoraEnListados = true;
+    }
+    void TearDown() override
+    {
+        StartupSettings().DesactivarFechaHoraEnListados = false;
+        seam.reset();
+        BonusTest::TearDown();
+    }
+
+    static QDateTime fecha(int dia) { return QDateTime(QDate(2026, 3, dia), QTime(0, 0)); }
+    void insertar(const Bono& b)
+    {
+        c().exec("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, TiempoPrevisto, "
+                 "UnidadTiempo, TipoTrabajo, Tiempo, Cantidad, Actividad, Puntos, PuntosAcumulados, TiempoAcumulado, "
+                 "ActividadMovil, Importe, ImporteAcumulado, NumeroParte) "
+                 "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 0, ?, 0, 0, 0, ?, 0, 0)",
+                 {b.numero, b.operario, fecha(b.dia), QDateTime(QDate(1899, 12, 30), QTime(8, b.numero % 60)),
+                  fecha(b.dia), QDateTime(QDate(1899, 12, 30), QTime(9, 0)), b.unidad, b.tipo, b.tiempo, b.cantidad,
+                  b.puntos, b.importe});
+    }
+    // The scenario of the edge cases: operator 1 on the 2nd an "A Prima" and
+    // a "Parada Imputable" bono, on the 3rd a "Parada No Imputable" one;
+    // operator 2 one bono on the 2nd; operator 7 (not in OPERARIO) one bono.
+    void escenario()
+    {
+        insertar({10, 1, 2, "A Prima", 2, 150, 3});
+        insertar({11, 1, 2, "Parada Imputable", 2, 0, 1});
+        insertar({12, 1, 3, "Parada No Imputable", 1, 0, 0.5});
+        insertar({20, 2, 2, "A Prima", 4, 400, 10, "P/Hora", 120});
+        insertar({70, 7, 2, "Otro", 1, 10, 2});
+    }
+    void parametrosPrimas(const QString& tipoTira)
+    {
+        run("DELETE FROM PARAPRIM");
+        run("INSERT INTO PARAPRIM (IdRegistro, TipoTiraPrima, DecimalesActividad) VALUES (1, '" + tipoTira + "', 2)");
+        crearPrimas();
+    }
+    void listarRestricciones()
+    {
+        run("DELETE FROM PARAGENE");
+        run("INSERT INTO PARAGENE (IdRegistro, ListarRestricciones) VALUES (1, 'SI')");
+        crear();
+    }
+    void impresoTira()
+    {
+        const QStringList lineas = {"[CABECERA]", "Font=DejaVu Sans;10", "Text=20;20;0;TIRA",
+                                    "Camp=40;20;0;CodigoOperario",
+                                    "Camp=60;20;0;NombreOperario", "Camp=20;30;0;Fecha;dd/mm/yyyy",
+                                    "Camp=20;40;0;Tiempo;;0.00", "Camp=60;40;0;Puntos;;0.00",
+                                    "Camp=100;40;0;Importe;;0.00", "Camp=20;50;0;Actividad;;0.00",
+                                    "Camp=60;50;0;TiempoAPrima;;0.00", "Camp=100;50;0;TiempoParadaImputable;;0.00",
+                                    "Camp=20;60;0;TiempoPrevisto;;0.00", "Camp=60;60;0;NumeroBono"};
+        const QStringList fila = {"IMPRESO",          "Codigo=TIRA",   "Descripcion=Tira de prima",
+                                  "TipoDocumento=Tira Prima",          "Modo=Grafico",
+                                  "Formato=A4",       "ImpresoraPorDefecto=Predeterminada",
+                                  "Instrucciones=" + lineas.join("·")};
+        ASSERT_TRUE(TModuloDatos::InsertSQL(fila.join("\r\n"), "Database", "SustituirCRLF,NoSustituirComillaDoble"))
+            << s(warnings().join("\n"));
+    }
+    template <class W>
+    void rangos(W& w, const QString& desdeFecha = "1/3/2026", const QString& hastaFecha = "31/3/2026")
+    {
+        w.DesdeFecha->setText(desdeFecha);
+        w.HastaFecha->setText(hastaFecha);
+        w.VisualizacionPrevia->setChecked(false);
+    }
+    QString pdf(const QString& n) { return dir.filePath(n); }
+
+    ScopedFormatSettings spanish;
+    TServiciosImpresoModuloDatos servicios;
+    std::optional<ScopedSeam<TServiciosImpreso>> seam{std::in_place, servicios};
+    QTemporaryDir dir;
+};
+
+TEST(TirasPrima, TheStripTableDefinitionAndTheBonoStatementAreWrittenAsGiven)
+{
+    const QString comun =
+        "/C/5/NumeroCopias/ftSmallint/0/\r\n/C/6/NombreOperario/ftString/40/\r\n/C/7/FechaFinal/ftDateTime/0/\r\n"
+        "/C/8/HoraFinal/ftDateTime/0/\r\n/C/9/TiempoPrevisto/ftFloat/0/\r\n/C/10/UnidadTiempo/ftString/10/\r\n"
+        "/C/11/TipoTrabajo/ftString/20/\r\n/C/12/Tiempo/ftFloat/0/\r\n/C/13/Cantidad/ftFloat/0/\r\n"
+        "/C/14/Actividad/ftFloat/0/\r\n/C/15/Puntos/ftFloat/0/\r\n/C/16/PuntosAcumulados/ftFloat/0/\r\n"
+        "/C/17/TiempoAcumulado/ftFloat/0/\r\n/C/18/ActividadMovil/ftFloat/0/\r\n/C/19/Importe/ftFloat/0/\r\n"
+        "/C/20/ImporteAcumulado/ftFloat/0/\r\n/C/21/TiempoAPrima/ftFloat/0/\r\n/C/22/TiempoANoControl/ftFloat/0/\r\n"
+        "/C/23/TiempoParadaImputable/ftFloat/0/\r\n/C/24/TiempoParadaNoImputable/ftFloat/0/\r\n"
+        "/C/25/ImporteAPrima/ftFloat/0/\r\n/C/26/ImporteANoControl/ftFloat/0/\r\n"
+        "/C/27/ImporteParadaImputable/ftFloat/0/\r\n/C/28/ImporteParadaNoImputable/ftFloat/0/\r\n";
+    EXPECT_EQ(s(DefinicionTablaTiras(true)),
+              s("Tabla Temporal\r\n/C/1/CodigoOperario/ftInteger/0/*\r\n/C/2/Fecha/ftDateTime/0/*\r\n"
+                "/C/3/Hora/ftDateTime/0/*\r\n/C/4/NumeroBono/ftInteger/0/*\r\n" +
+                comun + "/I/1/<Primary>/CodigoOperario;Fecha;Hora;NumeroBono"));
+    EXPECT_EQ(s(DefinicionTablaTiras(false)),
+              s("Tabla Temporal\r\n/C/1/CodigoOperario/ftInteger/0/*\r\n/C/2/Fecha/ftDateTime/0/*\r\n"
+                "/C/3/Hora/ftDateTime/0/\r\n/C/4/NumeroBono/ftInteger/0/\r\n" +
+                comun + "/I/1/<Primary>/CodigoOperario;Fecha"));
+    const QString sentencia = SentenciaTirasPorBono({"1", "5", "1/3/2026", "31/3/2026", "10", "99"});
+    EXPECT_TRUE(sentencia.startsWith("SELECT * FROM BONO WHERE ")) << s(sentencia);
+    EXPECT_TRUE(sentencia.endsWith(" ORDER BY CodigoOperario, Fecha, Hora, NumeroBono")) << s(sentencia);
+    EXPECT_EQ(s(TfPMQRRPRI::DefinicionTemporal().section("\r\n", 1, 1)), "/C/1/CodigoOperario/ftSmallint/0/*/");
+}
+
+TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    VOSKELT_REQUIRE_PROGRAM("pdftoppm");
+    escenario();
+    impresoTira();
+    parametrosPrimas("Bono Dia");
+    TfPRIMLPRI w;
+    ASSERT_EQ(w.EditFormatoImpreso->count(), 1);
+    EXPECT_EQ(s(w.EditFormatoImpreso->currentText()), "Tira de prima");
+    rangos(w);
+    w.ImpresoraIncondicional = "PDF:" + pdf("dia.pdf");
+    w.pbListarClick();
+    EXPECT_FALSE(w.Listando());
+    // Operator 1 on two days, operator 2 on one; operator 7 is not in OPERARIO.
+    EXPECT_EQ(w.TirasUltimoListado(), 3) << s(warnings().join("\n"));
+    const QStringList paginas = reporttools::pdfText(pdf("dia.pdf"), true).split('\f');
+    ASSERT_GE(paginas.size(), 3);
+    // Tiempo 2 + 2, Puntos 150, Importe 3 + 1, activity 150 / 2 "A Prima" hours.
+    EXPECT_TRUE(paginas[0].contains(QRegularExpression("1\\s+Uno"))) << s(paginas[0]);
+    EXPECT_TRUE(paginas[0].contains(QRegularExpression("4,00\\s+150,00\\s+4,00"))) << s(paginas[0]);
+    EXPECT_TRUE(paginas[0].contains(QRegularExpression("75,00\\s+2,00\\s+2,00"))) << s(paginas[0]);
+    EXPECT_TRUE(paginas[1].contains("03/03/2026")) << s(paginas[1]);
+    // "P/Hora": 120 pieces over 4 hours plan 30.
+    EXPECT_TRUE(paginas[2].contains(QRegularExpression("2\\s+Dos"))) << s(paginas[2]);
+    EXPECT_TRUE(paginas[2].contains(QRegularExpression("30,00\\s+20"))) << s(paginas[2]);
+    EXPECT_EQ(reporttools::compareWithReference(reporttools::pdfPage(pdf("dia.pdf"), 1), "tests/bonus/golden",
+                                                "tira_dia_p1"),
+              "");
+
+    // Per bono, without bono 11: one strip a bono, the missing operator's unnamed.
+    parametrosPrimas("Bono");
+    w.HastaBono->setText("10");
+    w.ImpresoraIncondicional = "PDF:" + pdf("bono.pdf");
+    w.pbListarClick();
+    EXPECT_EQ(w.TirasUltimoListado(), 1);
+    w.HastaBono->setText("999999999");
+    w.pbListarClick();
+    EXPECT_EQ(w.TirasUltimoListado(), 5);
+    const QStringList bonos = reporttools::pdfText(pdf("bono.pdf"), true).split('\f');
+    ASSERT_GE(bonos.size(), 5);
+    EXPECT_TRUE(bonos[4].contains(QRegularExpression("TIRA\\s+7\\s*\n"))) << s(bonos[4]);
+}
+
+TEST_P(BonusReportsTest, StripsNeedAPrintFormAndValidRanges)
+{
+    parametrosPrimas("Bono");
+    TfPRIMLPRI w;
+    EXPECT_EQ(w.EditFormatoImpreso->count(), 0);
+    rangos(w);
+    w.ImpresoraIncondicional = "PDF:" + pdf("nada.pdf");
+    mensajes();
+    w.pbListarClick();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡Debe definir el Formato del Impreso"});
+    EXPECT_FALSE(QFile::exists(pdf("nada.pdf")));
+    impresoTira();
+    TfPRIMLPRI v;
+    rangos(v);
+    v.DesdeBono->setText("x");
+    v.pbListarClick();
+    EXPECT_EQ(mensajes().size(), 1);
+    EXPECT_FALSE(v.Listando());
+}
+
+TEST_P(BonusReportsTest, TheBonosPerDayReportGroupsByOperatorAndDateWithItsRestrictions)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    VOSKELT_REQUIRE_PROGRAM("pdftoppm");
+    escenario();
+    listarRestricciones();
+    run("UPDATE EMPRESA SET Nombre = 'Kessar' WHERE Codigo = 1", "DatabaseGeneral");
+    TfPRIMLDIA w;
+    rangos(w);
+    w.ArchivoPDF = pdf("ldia.pdf");
+    w.pbListarClick();
+    ASSERT_TRUE(w.UltimoListadoImpreso()) << s(warnings().join("\n"));
+    const QString texto = reporttools::pdfText(pdf("ldia.pdf"), true);
+    EXPECT_EQ(reporttools::pdfPages(pdf("ldia.pdf")), 1);
+    EXPECT_TRUE(texto.contains("Informe de Bonos por Día (01/03/2026 - 31/03/2026)")) << s(texto);
+    EXPECT_TRUE(texto.contains("Kessar"));
+    EXPECT_TRUE(texto.simplified().contains("RESTRICCIONES Y OPCIONES DEL LISTADO: Desde Operario: 0, Hasta Operario: "
+                                            "9999, Desde Fecha: 1/3/2026, Hasta Fecha: 31/3/2026, Desde Bono: 0,"))
+        << s(texto);
+    EXPECT_FALSE(texto.contains("Visualización Previa"));
+    EXPECT_FALSE(texto.contains("Impreso el"));
+    EXPECT_TRUE(texto.contains("1 - Uno"));
+    EXPECT_TRUE(texto.contains("2 - Dos"));
+    EXPECT_TRUE(texto.contains(QRegularExpression("Operario:\\s+7\\s*\n")));  // not in OPERARIO
+    EXPECT_EQ(texto.count("Subtotal :"), 4);
+    EXPECT_EQ(texto.count("Total del Operario:"), 3);
+    // Operator 1: the 2nd sums 4 hours, 150 points and 4 of amount; the operator 5, 150, 4,50.
+    EXPECT_TRUE(texto.contains(QRegularExpression("Subtotal :\\s+4\\s+150\\s+4\\s*\n"))) << s(texto);
+    EXPECT_TRUE(texto.contains(QRegularExpression("Total del Operario:\\s+5\\s+150\\s+4,5\\s*\n"))) << s(texto);
+    EXPECT_EQ(reporttools::compareWithReference(reporttools::pdfPage(pdf("ldia.pdf"), 1), "tests/bonus/golden",
+                                                "bonos_dia_p1"),
+              "");
+
+    // One page per operator, with the box's caption in the restrictions.
+    w.SepararEnPaginas->setChecked(true);
+    w.pbListarClick();
+    const QString separado = reporttools::pdfText(pdf("ldia.pdf"), true);
+    EXPECT_EQ(reporttools::pdfPages(pdf("ldia.pdf")), 3);
+    EXPECT_TRUE(separado.simplified().contains("Desde Bono: 0, Hasta Bono: 999999999, Separar en Páginas,"))
+        << s(separado);
+    // The restrictions print on the first page only.
+    EXPECT_EQ(separado.count("RESTRICCIONES"), 1);
+
+    // No bono in the range: nothing written.
+    QFile::remove(pdf("ldia.pdf"));
+    mensajes();
+    rangos(w, "1/4/2026", "30/4/2026");
+    w.pbListarClick();
+    EXPECT_FALSE(w.UltimoListadoImpreso());
+    EXPECT_EQ(mensajes(), QStringList{"I: No existen datos para listar"});
+    EXPECT_FALSE(QFile::exists(pdf("ldia.pdf")));
+}
+
+TEST_P(BonusReportsTest, TheSummaryReportSplitsTimeByWorkTypeAndTotalsTheActivityOnTheSums)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    VOSKELT_REQUIRE_PROGRAM("pdftoppm");
+    escenario();
+    parametrosPrimas("Bono");
+    TfPRIMRPRI w;
+    rangos(w);
+    w.ArchivoPDF = pdf("rpri.pdf");
+    w.pbListarClick();
+    ASSERT_TRUE(w.UltimoListadoImpreso()) << s(warnings().join("\n"));
+    const QString texto = reporttools::pdfText(pdf("rpri.pdf"), true);
+    EXPECT_TRUE(texto.contains("Informe Resumen de Bonos (01/03/2026 - 31/03/2026)")) << s(texto);
+    // Operator 1: A Prima 2, P.Imputable 2, P.No Imput 1, total 5, activity 75.
+    EXPECT_TRUE(texto.contains(QRegularExpression("1\\s+Uno\\s+2\\s+2\\s+1\\s+5\\s+75\\s+150\\s+4,5\\s*\n")))
+        << s(texto);
+    EXPECT_TRUE(texto.contains(QRegularExpression("2\\s+Dos\\s+4\\s+4\\s+100\\s+400\\s+10\\s*\n"))) << s(texto);
+    // A work type outside the four counts only in the total, points and amount; no activity.
+    EXPECT_TRUE(texto.contains(QRegularExpression("7\\s+1\\s+10\\s+2\\s*\n"))) << s(texto);
+    // Totals: activity 560 points over 6 "A Prima" hours, not the mean of the operators'.
+    EXPECT_TRUE(texto.contains(QRegularExpression("Totales:\\s+6\\s+2\\s+1\\s+10\\s+93,33\\s+560\\s+16,5\\s*\n")))
+        << s(texto);
+    EXPECT_EQ(reporttools::compareWithReference(reporttools::pdfPage(pdf("rpri.pdf"), 1), "tests/bonus/golden",
+                                                "resumen_bonos_p1"),
+              "");
+    mensajes();
+    rangos(w, "1/4/2026", "30/4/2026");
+    w.pbListarClick();
+    EXPECT_EQ(mensajes(), QStringList{"I: No existen datos para listar"});
+}
+
+VOSKELT_DATAMODULE_BACKENDS(BonusReportsTest);
+
+}  // namespace
