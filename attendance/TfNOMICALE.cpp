@@ -8,6 +8,7 @@
 #include "genew/datamodule/helpers/Values.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/records/Ventanas.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"
@@ -607,6 +608,13 @@ void TfNOMICALE::pbAceptar_HorasVacacionesClick()
         return;
     if (!calendario::GrabarHorasVacaciones(EditCalendario->text(), EditEjercicio->text(), EditHorasVacaciones->text()))
         MensajeAdvertencia(QStringLiteral("¡No se han podido guardar las horas de vacaciones!"));
+}
+
+QVariant BusquedaCalendario::BuscarRegistro(TQZLTable* Tabla)
+{
+    QVariant resultado;
+    ::BuscarRegistro(Tabla, QString(), resultado);
+    return resultado;
 }
 
 void TfNOMICALE::BuscarClick()

@@ -21,11 +21,11 @@ class TQZLTable;
 class TDataSet;
 
 // The record search of the calendar (the row chosen: its key values, Null
-// when cancelled).
+// when cancelled). Plain: the general search of the record tools.
 class BusquedaCalendario {
 public:
     virtual ~BusquedaCalendario() = default;
-    virtual QVariant BuscarRegistro(TQZLTable* Tabla) { return QVariant(); }
+    virtual QVariant BuscarRegistro(TQZLTable* Tabla);
 };
 
 class TfNOMICALE : public QWidget {

@@ -10,6 +10,7 @@
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/records/Ventanas.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Graphics.h"
@@ -276,6 +277,8 @@ void TfPRESIOPE::InicializarTabla()
         Temporal->EmptyTable();
     Temporal->Refresh();
 }
+
+void FiltroOperarios::FiltrarRegistros(TDataSet* Operario) { VentanaFiltro().FiltrarRegistros(Operario); }
 
 void TfPRESIOPE::ImportarOperarios()
 {

@@ -17,10 +17,11 @@ class TQZLTable;
 class TStatusBar;
 
 // The filter editor of the import of operators (the records to import).
+// Plain: the record filter window of the record tools.
 class FiltroOperarios {
 public:
     virtual ~FiltroOperarios() = default;
-    virtual void FiltrarRegistros(TDataSet* Operario) {}
+    virtual void FiltrarRegistros(TDataSet* Operario);
 };
 
 class TfPRESIOPE : public QWidget {

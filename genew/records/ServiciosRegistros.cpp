@@ -1,10 +1,19 @@
 #include "genew/records/ServiciosRegistros.h"
 
+#include "genew/datamodule/ListadoProgramable.h"
 #include "genew/framework/Hooks.h"
+#include "genew/framework/RecordWindows.h"
+#include "genew/framework/RuntimeDialogs.h"
+#include "genew/records/EditorRegistroINI.h"
 #include "genew/records/EliminacionRegistros.h"
 #include "genew/records/Ventanas.h"
 #include "genew/records/Visores.h"
+#include "genew/records/VisorCampos.h"
+#include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
+
+#include <QApplication>
+#include <QTableWidget>
 
 namespace {
 
@@ -29,10 +38,55 @@ public:
     }
 };
 
+// The windows the record dialogs and views of the framework show.
+class TVentanasRegistroRecords final : public VentanasRegistro {
+public:
+    int VisorCampos(TVisorCampos& Visor) override
+    {
+        ModoVisorCampos() = Visor.Modo;
+        TfGENEVLIS ventana(QApplication::activeWindow());
+        ventana.Opciones = Visor.Opciones;
+        ventana.ListaTablasConexion = Visor.ListaTablasConexion;
+        ventana.ListaCamposMemo = Visor.ListaCamposMemo.join(QStringLiteral("\r\n"));
+        QStringList lineas;
+        for (int i = 1; i < Visor.Filas.size(); ++i)
+            lineas << Visor.Filas[i].value(0) + QLatin1Char('=') + Visor.Filas[i].value(1);
+        const QStringList titulos = Visor.Filas.value(0);
+        ventana.Llenar(lineas, titulos.value(0, QStringLiteral("Campo")), titulos.value(1, QStringLiteral("Valor")));
+        for (int fila = 0; fila + 1 < Visor.FilasFijas && fila < ventana.StringGrid->rowCount(); ++fila)
+            if (QTableWidgetItem* valor = ventana.StringGrid->item(fila, 1))
+                valor->setFlags(Qt::ItemIsEnabled);
+        if (!Visor.Caption.isEmpty())
+            ventana.setWindowTitle(Visor.Caption);
+        if (Interaction().execDialog(ventana) != QDialog::Accepted)
+            return mrCancelDialogo;
+        for (int fila = 0; fila < ventana.StringGrid->rowCount() && fila + 1 < Visor.Filas.size(); ++fila)
+            if (QTableWidgetItem* valor = ventana.StringGrid->item(fila, 1)) {
+                QStringList& destino = Visor.Filas[fila + 1];
+                while (destino.size() < 2)
+                    destino << QString();
+                destino[1] = valor->text();
+            }
+        return mrOkDialogo;
+    }
+    QString EditarRegistroINI(const QString& LineasPorDefecto, const QString& Lineas, const QString& Titulo,
+                              const QString& TituloColumnas, const QString& OpcionesLineas,
+                              const QString& Parametros) override
+    {
+        return ::EditarRegistroINI(LineasPorDefecto, Lineas, Titulo, TituloColumnas, OpcionesLineas, Parametros);
+    }
+    void ListadoProgramableDataSet(TDataSet* DataSet, const QString& NombreForm, const QString& Titulo) override
+    {
+        Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(DataSet, NombreForm, Titulo);
+    }
+};
+
 }  // namespace
 
 void InstalarServiciosRegistros()
 {
     static TServiciosRegistrosRecords servicios;
     Seam<ServiciosRegistros>::install(&servicios);
+    static TVentanasRegistroRecords ventanas;
+    Seam<VentanasRegistro>::install(&ventanas);
 }

@@ -165,8 +165,8 @@ TEST_P(MainWindowTest, MenuItemsOpenTheirWindowsAfterTheRightCheck)
     QCoreApplication::processEvents();
     // A window the program does not have yet says so.
     fx->user.messages.clear();
-    menu->ItemMenu("MaestroCalendarios1")->trigger();
-    EXPECT_EQ(warnings(), QStringList{"I: La ventana \"Maestro de Calendarios\" todavía no está disponible en esta "
+    menu->ItemMenu("ConsultasSQL1")->trigger();
+    EXPECT_EQ(warnings(), QStringList{"I: La ventana \"Consultas SQL\" todavía no está disponible en esta "
                                       "versión del programa."});
 
     // A refused right opens nothing.

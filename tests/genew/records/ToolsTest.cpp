@@ -6,6 +6,8 @@
 #include "genew/records/EditorRegistroINI.h"
 #include "genew/records/EliminacionRegistros.h"
 #include "genew/records/GruposAnalisis.h"
+#include "genew/records/ServiciosRegistros.h"
+#include "genew/framework/RecordWindows.h"
 #include "genew/records/Ventanas.h"
 #include "genew/records/VisorCampos.h"
 #include "genew/records/Visores.h"
@@ -419,6 +421,32 @@ TEST_P(ToolsTest, TheFieldListViewerChecksWhatItWasGiven)
     v.DobleClickFila(0);
     EXPECT_EQ(dialogo.ofrecidas, QStringList({"Lunes", "Martes"}));
     EXPECT_EQ(s(v.StringGrid->item(0, 1)->text()), "Martes");
+    ModoVisorCampos().clear();
+}
+
+TEST_P(ToolsTest, TheFrameworksRecordDialogsShowTheFieldViewer)
+{
+    InstalarServiciosRegistros();
+    TVisorCampos visor;
+    visor.Modo = "VisorAgregarDatos";
+    visor.Caption = "Alta de Registro";
+    visor.FilasFijas = 2;  // the header and the key
+    visor.Filas = {{"Campo", "Valor"}, {"Codigo", "7"}, {"Nombre", "Pérez"}};
+    visor.ListaTablasConexion = {QString(), QString()};
+    user().dialog([](QDialog& d) {
+        auto& v = static_cast<TfGENEVLIS&>(d);
+        EXPECT_EQ(s(v.windowTitle()), "Alta de Registro");
+        EXPECT_FALSE(v.StringGrid->item(0, 1)->flags() & Qt::ItemIsEditable);
+        EXPECT_TRUE(v.StringGrid->item(1, 1)->flags() & Qt::ItemIsEditable);
+        v.StringGrid->item(1, 1)->setText("O'Neill");
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(Seam<VentanasRegistro>::get().VisorCampos(visor), int(mrOkDialogo));
+    EXPECT_EQ(s(visor.Filas[2][1]), "O'Neill");
+    EXPECT_EQ(s(visor.Filas[1][1]), "7");
+
+    user().dialog([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(Seam<VentanasRegistro>::get().VisorCampos(visor), int(mrCancelDialogo));
     ModoVisorCampos().clear();
 }
 
