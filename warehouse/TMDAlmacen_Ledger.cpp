@@ -14,6 +14,7 @@
 #include "warehouse/TMDAlmacenExt.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 #include <map>

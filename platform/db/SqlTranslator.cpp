@@ -582,11 +582,11 @@ TableFunctions::TableFunctions()
         makeTableFunction(QStringLiteral("fnKessar_ExplosionComponentes"), {QStringLiteral("@CodigoArticulo"), QStringLiteral("@CodigoRuta")},
                           {QStringLiteral("CodigoArticulo"), QStringLiteral("CodigoRuta"), QStringLiteral("Cantidad"),
                            QStringLiteral("Tipo"), QStringLiteral("Nivel")},
-                          QStringLiteral("SELECT C.CodigoComponente, C.CodigoRutaComponente, C.Cantidad, C.Tipo, 1 "
+                          QStringLiteral("SELECT C.CodigoComponente, C.CodigoRutaComponente, CAST(C.Cantidad AS FLOAT), C.Tipo, 1 "
                                          "FROM dbo.COMPONEN C WHERE C.CodigoArticulo = @CodigoArticulo "
                                          "AND C.CodigoRuta = @CodigoRuta "
                                          "UNION ALL "
-                                         "SELECT C.CodigoComponente, C.CodigoRutaComponente, E.Cantidad * C.Cantidad, C.Tipo, "
+                                         "SELECT C.CodigoComponente, C.CodigoRutaComponente, CAST(E.Cantidad * C.Cantidad AS FLOAT), C.Tipo, "
                                          "E.Nivel + 1 FROM @Self E INNER JOIN dbo.COMPONEN C "
                                          "ON C.CodigoArticulo = E.CodigoArticulo AND C.CodigoRuta = E.CodigoRuta "
                                          "WHERE E.Tipo = 'Conjunto' AND E.Nivel < 100")));
