@@ -371,6 +371,147 @@ TEST_P(StockLedgerTest, AssemblyMovementsFollowTheSale)
     EXPECT_EQ(foto(), antes);
 }
 
+
+// The statements of a plain posting, as the module builds them.
+TEST_P(StockLedgerTest, PostingStatementsAsBuilt)
+{
+    articulo("A");
+    Mov m;
+    m.cantidad = 2;
+    m.precio = 3;
+    m.importe = 6;
+    m.lote = "L1";
+    alm->PrecioMedio("A");  // the tables exist before the statements are watched
+    Registro r;
+    EXPECT_EQ(post(m), 1);
+    const QString cut = "     AND Numero <> 1     AND (Fecha < '2026-03-01 00:00:00'          OR (Fecha = '2026-03-01 "
+                        "00:00:00'              AND Hora < '1899-12-30 09:59:59'))";
+    const QStringList esperadas = {
+        "SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = 'A'",
+        "SELECT MAX(Numero) FROM MOVIMTO",
+        "INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, Cantidad, "
+        "Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote, Version, FechaCaducidad, Observaciones, Ubicacion, "
+        "Auto) VALUES (1, 'A', '2026-03-01 00:00:00', '1899-12-30 10:00:00', 'EC', 0, '', '2.000000', '3.000000', "
+        "'6.000000', 0, 0, 'L1', '', '12/30/1899 00:00:00', '', '', 'SI')",
+        "SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero , (SELECT TOP 1 StockLote    FROM MOVIMTO    WHERE "
+        "CodigoArticulo = 'A'     AND NumeroLote = 'L1'" + cut +
+            "   ORDER BY Fecha DESC, Hora DESC, Numero DESC) as StockLote   FROM MOVIMTO   WHERE CodigoArticulo = 'A'" + cut +
+            "  ORDER BY Fecha DESC, Hora DESC, Numero DESC",
+        "SELECT * FROM MOVIMTO   WHERE CodigoArticulo = 'A'    AND Fecha >= '2026-03-01 00:00:00'  ORDER BY Fecha, Hora, "
+        "Numero",
+        "UPDATE MOVIMTO SET Cantidad = '2.000000',                    Precio = '3.000000',                    Importe = "
+        "'6.000000',                    PrecioMedio='3.000000',                    StockArticulo='2.000000',           "
+        "         StockAlmacen='0.000000',                    StockVersion='0.000000',                    "
+        "StockUbicacion='0.000000',                    StockLote='0.000000'  WHERE Numero = 1",
+    };
+    QStringList ledger;
+    for (const QString& t : r.sentencias)
+        if (!t.startsWith("SAVEPOINT") && !t.startsWith("RELEASE") && !t.startsWith("BEGIN") && !t.startsWith("COMMIT"))
+            ledger << t;
+    EXPECT_EQ(s(ledger.join("\n")), s(esperadas.join("\n")));
+
+    // no ledger for an order's product or an article without movements; no
+    // regeneration when asked
+    articulo("N", ", Comportamiento", ", 'Sin Movimientos'");
+    m.articulo = "OF:12/3";
+    EXPECT_EQ(post(m), 0);
+    m.articulo = "N";
+    EXPECT_EQ(post(m), 0);
+    m.articulo = "A";
+    m.fecha = Dia(2);
+    const int n = post(m, true, "SinRegeneracion");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO WHERE StockArticulo = 0 AND Numero = " + QString::number(n))), "1");
+
+    // an operation the override list names is handed over whole: nothing is deleted
+    alm->ListaMetodosExtendidos = ":EliminarMovimiento:";
+    EXPECT_FALSE(alm->EsMetodoExtendido("EliminarMovimientosMontaje"));
+    EXPECT_FALSE(alm->EsMetodoExtendido("eliminarmovimiento"));
+    EXPECT_TRUE(alm->EliminarMovimiento(n));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO WHERE Numero = " + QString::number(n))), "1");
+}
+
+// The stock alert of a component about to leave.
+TEST_P(StockLedgerTest, StockAlertWarnsByTheSetting)
+{
+    articulo("A", ", StockMinimo, PuntoPedido", ", 5, 8");
+    Mov m;
+    m.cantidad = 10;
+    m.importe = 10;
+    post(m);
+    struct Caso {
+        const char* modo;
+        double cantidad;
+        const char* aviso;
+    };
+    const Caso casos[] = {
+        {"Sin Stock", 11, "Alerta: Artículo A sin stock"},
+        {"Sin Stock", 10, nullptr},
+        {"Bajo Minimo", 6, "Alerta: Artículo A bajo stock mínimo"},
+        {"Punto Pedido", 3, "Alerta: Artículo A bajo punto de pedido"},
+        {"Punto Pedido", 2, nullptr},
+        {"Ninguna", 50, nullptr},
+    };
+    for (const Caso& c : casos) {
+        parametros({QStringLiteral("AlertaStockArticulo=") + c.modo});
+        if (c.aviso)
+            user().answer("A", "");
+        const size_t antes = user().messages.size();
+        alm->ComprobacionAlertaStockArticulo("A", "", "", "", "", c.cantidad);
+        ASSERT_EQ(user().messages.size(), antes + (c.aviso ? 1 : 0)) << c.modo << c.cantidad;
+        if (c.aviso) {
+            EXPECT_EQ(s(user().messages.back().text), c.aviso);
+        }
+    }
+}
+
+// The batch overload writes the rows one regeneration per combination writes.
+TEST_P(StockLedgerTest, BatchRegenerationEqualsOneWalkPerCombination)
+{
+    parametros({"ControlNumeroLote=SI", "ControlAlmacenes=SI", "ControlVersion=SI", "ControlUbicaciones=SI"});
+    articulo("A");
+    QRandomGenerator rnd(7);
+    for (int i = 0; i < 60; ++i)
+        run(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoAlmacen, "
+                           "Cantidad, Precio, Importe, NumeroLote, Version, Ubicacion) VALUES (%1, 'A', '2026-03-0%2', "
+                           "'1899-12-30 10:0%3:00', '%4', 'W%5', %6, 2, %7, 'L%8', 'V%9', 'U1')")
+                .arg(i + 1)
+                .arg(1 + rnd.bounded(5))
+                .arg(rnd.bounded(3))
+                .arg(rnd.bounded(3) ? "EC" : "SV")
+                .arg(rnd.bounded(2))
+                .arg(1 + rnd.bounded(5))
+                .arg(2 * (1 + rnd.bounded(5)))
+                .arg(rnd.bounded(4))
+                .arg(rnd.bounded(2)));
+    const db::Result combos = con().exec("SELECT DISTINCT CodigoAlmacen, Version, NumeroLote, Ubicacion FROM MOVIMTO");
+    for (const QVariantList& c : combos.rows)
+        ASSERT_TRUE(alm->RegeneraMovimientos("A", c[0].toString(), c[2].toString(), c[1].toString(), c[3].toString(),
+                                             Dia(1), TDateTime(0.0), 0, ""));
+    const QString porCombinacion = sql("SELECT * FROM MOVIMTO ORDER BY Numero");
+    run("UPDATE MOVIMTO SET StockArticulo = 1, PrecioMedio = 1, StockLote = 1, StockAlmacen = 1, StockVersion = 1, "
+        "StockUbicacion = 1");
+    alm->RegeneraMovimientos("A|01/03/2026", "");
+    EXPECT_EQ(s(sql("SELECT * FROM MOVIMTO ORDER BY Numero")), s(porCombinacion));
+}
+
+// The vocabulary of movement types and the override test.
+TEST(MovementTypes, CodesAndClasses)
+{
+    EXPECT_EQ(s(CodigoTipoMovimiento("Salida por Orden de Fabricación")), "SOF");
+    EXPECT_EQ(s(CodigoTipoMovimiento("SOF")), "");
+    EXPECT_TRUE(EsTipoMovimientoSalida("SOF"));
+    EXPECT_TRUE(EsTipoMovimientoEntrada("Inventario"));
+    EXPECT_FALSE(EsTipoMovimientoEntrada("XX"));
+    EXPECT_FALSE(EsTipoMovimientoSalida("XX"));
+    EXPECT_TRUE(EsTipoMovimientoAPrecioMedio("SV"));
+    EXPECT_FALSE(EsTipoMovimientoAPrecioMedio("EC"));
+    EXPECT_TRUE(EsEntradaDefectuosas("Entrada por Defectuosas"));
+    EXPECT_TRUE(EsTipoMovimientoProveedor("SDC"));
+    EXPECT_TRUE(EsTipoMovimientoCliente("EOF"));
+    // "Salida por Defectuosas" is tried before "Salida por Devolución de Compra": the later match wins
+    EXPECT_EQ(s(CodigoTipoMovimiento("Salida por Devolución de Compra y Salida por Defectuosas")), "SDC");
+}
+
 // ------------------------------------------------------- the differential test
 
 // A plain model of the rules: every balance of every row recomputed from the
