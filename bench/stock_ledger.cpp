@@ -95,6 +95,7 @@ struct Ledger {
     db::Connection* c;
     explicit Ledger(bool pg) : p(pg), c(fGENEINIC->Database->Handle())
     {
+        alm.PrecioMedio("A0");  // makes the ledger's tables
         c->exec("DELETE FROM PARAALMA");
         c->exec("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlNumeroLote, ControlVersion, "
                 "ControlUbicaciones) VALUES (1, 'SI', 'SI', 'SI', 'SI')");
