@@ -2,6 +2,7 @@
 
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
+#include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Values.h"
 #include "genew/framework/MessageWrappers.h"
@@ -10,6 +11,9 @@
 #include "platform/core/Seam.h"
 #include "warehouse/AlmacenSQL.h"
 #include "warehouse/TMDAlmacenExt.h"
+
+#include <QRandomGenerator>
+#include <QThread>
 
 using namespace almacen;
 
@@ -74,6 +78,27 @@ db::Connection& TMDAlmacen::Conexion() const
     if (!c)
         throw Exception(QStringLiteral("La conexión con la base de datos de la empresa no está abierta"));
     return *c;
+}
+
+bool TMDAlmacen::Atomico(const std::function<bool()>& Cuerpo)
+{
+    for (int intento = 0;; ++intento) {
+        try {
+            AsegurarTablas();
+            TTransaccion t(Conexion());
+            if (!Cuerpo())
+                return false;
+            return t.Commit();
+        } catch (const db::DbError& e) {
+            // inside a caller's transaction the caller decides; alone, wait the other writer out
+            if (e.kind() != db::DbError::LockConflict || intento >= 50 || Conexion().transactionRunning())
+                return false;
+            QThread::msleep(2 + QRandomGenerator::global()->bounded(20));
+        } catch (const std::exception&) {
+            // a refused lot counter or a lost connection: nothing of the call stays
+            return false;
+        }
+    }
 }
 
 bool TMDAlmacen::AbrirTabla(TQZLTable* Tabla)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class TQZLTable;
 namespace db {
@@ -131,6 +132,10 @@ public slots:
 private:
     struct Movimiento_;
     db::Connection& Conexion() const;
+    // Runs a body all or nothing: its own transaction, or a savepoint of the
+    // caller's. A body its own transaction lost to another process's lock is
+    // run again, a bounded number of times.
+    bool Atomico(const std::function<bool()>& Cuerpo);
     bool AbrirTabla(TQZLTable* Tabla);
     void AsegurarTablas();
     QString Comportamiento(const QString& CodigoArticulo);

@@ -57,15 +57,7 @@ bool TMDAlmacen::InsertarMovimientosMontaje(int NumeroMovimiento)
 {
     if (EsMetodoExtendido(QStringLiteral("InsertarMovimientosMontaje")))
         return MDAlmacenExt->InsertarMovimientosMontaje(NumeroMovimiento);
-    try {
-        AsegurarTablas();
-        TTransaccion t(Conexion());
-        if (!InsertarMontajeSinGuarda(NumeroMovimiento))
-            return false;
-        return t.Commit();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return Atomico([&] { return InsertarMontajeSinGuarda(NumeroMovimiento); });
 }
 
 bool TMDAlmacen::InsertarMontajeSinGuarda(int NumeroMovimiento)
@@ -143,15 +135,7 @@ bool TMDAlmacen::EliminarMovimientosMontaje(int NumeroMovimiento)
 {
     if (EsMetodoExtendido(QStringLiteral("EliminarMovimientosMontaje")))
         return MDAlmacenExt->EliminarMovimientosMontaje(NumeroMovimiento);
-    try {
-        AsegurarTablas();
-        TTransaccion t(Conexion());
-        if (!EliminarMontajeSinGuarda(NumeroMovimiento))
-            return false;
-        return t.Commit();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return Atomico([&] { return EliminarMontajeSinGuarda(NumeroMovimiento); });
 }
 
 // The rows an assembly posted lie at one instant (0.0001 day from the

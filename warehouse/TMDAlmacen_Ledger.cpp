@@ -186,18 +186,9 @@ bool TMDAlmacen::InsertarMovimiento(const QString& CodigoArticulo, TDateTime Fec
         NumeroMovimiento = 0;
         return true;
     }
-    try {
-        AsegurarTablas();
-        TTransaccion t(Conexion());
-        if (!InsertarSinGuarda(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, Cantidad, Precio,
+    return Atomico([&] { return InsertarSinGuarda(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, Cantidad, Precio,
                                Importe, NumeroDocumento, LineaDocumento, NumeroLote, FechaCaducidad, Version,
-                               Observaciones, Ubicacion, Opciones, NumeroMovimiento))
-            return false;
-        return t.Commit();
-    } catch (const std::exception&) {
-        // a refused lot counter or a lost connection: nothing of the posting stays
-        return false;
-    }
+                               Observaciones, Ubicacion, Opciones, NumeroMovimiento); });
 }
 
 // Steps 3 of posting and changing: the warehouse named and the article's
@@ -399,16 +390,8 @@ bool TMDAlmacen::RegeneraMovimientos(const QString& CodigoArticulo, const QStrin
                                                  NumeroMovimientoActual, Opciones);
     if (CodigoArticulo.isEmpty())
         return true;
-    try {
-        AsegurarTablas();
-        TTransaccion t(Conexion());
-        if (!RegenerarSinGuarda(CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora,
-                                NumeroMovimientoActual, Opciones))
-            return false;
-        return t.Commit();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return Atomico([&] { return RegenerarSinGuarda(CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora,
+                                NumeroMovimientoActual, Opciones); });
 }
 
 bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString& CodigoAlmacen,
@@ -802,15 +785,7 @@ bool TMDAlmacen::EliminarMovimiento(int NumeroMovimiento)
         return MDAlmacenExt->EliminarMovimiento(NumeroMovimiento);
     if (NumeroMovimiento == 0)
         return true;
-    try {
-        AsegurarTablas();
-        TTransaccion t(Conexion());
-        if (!EliminarSinGuarda(NumeroMovimiento))
-            return false;
-        return t.Commit();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return Atomico([&] { return EliminarSinGuarda(NumeroMovimiento); });
 }
 
 bool TMDAlmacen::EliminarSinGuarda(int NumeroMovimiento)
@@ -844,17 +819,9 @@ bool TMDAlmacen::ModificarMovimiento(int NumeroMovimiento, const QString& Codigo
                                      TDateTime FechaCaducidad, const QString& Version, const QString& Observaciones,
                                      const QString& Ubicacion, int& NumeroMovimientoNuevo, QString MensajeError)
 {
-    try {
-        AsegurarTablas();
-        TTransaccion t(Conexion());
-        if (!ModificarSinGuarda(NumeroMovimiento, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen,
+    return Atomico([&] { return ModificarSinGuarda(NumeroMovimiento, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen,
                                 Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote, FechaCaducidad,
-                                Version, Observaciones, Ubicacion, NumeroMovimientoNuevo))
-            return false;
-        return t.Commit();
-    } catch (const std::exception&) {
-        return false;
-    }
+                                Version, Observaciones, Ubicacion, NumeroMovimientoNuevo); });
 }
 
 bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoArticulo, TDateTime Fecha,
@@ -956,21 +923,15 @@ bool TMDAlmacen::ActualizarMovimiento(int NumeroMovimiento, const QString& Codig
                                    CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote,
                                    FechaCaducidad, Version, Observaciones, Ubicacion, NumeroMovimientoNuevo,
                                    MensajeError);
-    try {
-        AsegurarTablas();
-        TTransaccion t(Conexion());
+    return Atomico([&] {
         if (!InsertarSinGuarda(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, Cantidad, Precio,
                                Importe, NumeroDocumento, LineaDocumento, NumeroLote, FechaCaducidad, Version,
                                Observaciones, Ubicacion, QString(), NumeroMovimientoNuevo))
             return false;
         // the assembly belongs to the movement: a failed one takes the movement with it
-        if ((TipoMovimiento == QLatin1String("SV") || TipoMovimiento == QLatin1String("EOF")) &&
-            !InsertarMontajeSinGuarda(NumeroMovimientoNuevo))
-            return false;
-        return t.Commit();
-    } catch (const std::exception&) {
-        return false;
-    }
+        return (TipoMovimiento != QLatin1String("SV") && TipoMovimiento != QLatin1String("EOF")) ||
+               InsertarMontajeSinGuarda(NumeroMovimientoNuevo);
+    });
 }
 
 // ------------------------------------------------------- last movements

@@ -512,6 +512,41 @@ TEST(MovementTypes, CodesAndClasses)
     EXPECT_EQ(s(CodigoTipoMovimiento("Salida por Devolución de Compra y Salida por Defectuosas")), "SDC");
 }
 
+
+// Two processes posting into one ledger at once: each posting succeeds under
+// a number of its own.
+TEST_P(StockLedgerTest, TwoProcessesPostingAtOnceBothSucceed)
+{
+    articulo("A");
+    alm->PrecioMedio("A");
+    QProcess uno, dos;
+    otroProceso("LedgerChild.DISABLED_PostsForAnotherProcess", {"VOSKELT_LEDGER_N=25"}, &uno);
+    otroProceso("LedgerChild.DISABLED_PostsForAnotherProcess", {"VOSKELT_LEDGER_N=25"}, &dos);
+    ASSERT_TRUE(uno.waitForFinished(180000));
+    ASSERT_TRUE(dos.waitForFinished(180000));
+    const QString salida = QString::fromUtf8(uno.readAllStandardOutput() + dos.readAllStandardOutput());
+    EXPECT_EQ(salida.count("posted 25 of 25"), 2) << s(salida);
+    EXPECT_EQ(s(sql("SELECT COUNT(*), COUNT(DISTINCT Numero), MAX(Numero) FROM MOVIMTO")), "50|50|50");
+    EXPECT_DOUBLE_EQ(libro().back().stock, 50);
+}
+
+class LedgerChild : public ChildProcess {};
+
+TEST_F(LedgerChild, DISABLED_PostsForAnotherProcess)
+{
+    TMDAlmacenExt ext;
+    TMDAlmacen alm;
+    const int n = qEnvironmentVariable("VOSKELT_LEDGER_N").toInt();
+    int bien = 0;
+    for (int i = 0; i < n; ++i) {
+        int numero = 0;
+        if (alm.InsertarMovimiento("A", Dia(1 + i % 5), Hora(10), "EC", 0, "", 1, 2, 2, 0, 0, "", TDateTime(0.0), "", "", "",
+                                   numero, QString()))
+            ++bien;
+    }
+    printf("posted %d of %d\n", bien, n);
+}
+
 // ------------------------------------------------------- the differential test
 
 // A plain model of the rules: every balance of every row recomputed from the
