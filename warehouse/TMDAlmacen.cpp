@@ -463,17 +463,18 @@ QString TMDAlmacen::AsignaNumeroLoteAutomatico(const QString& TipoMovimiento, in
 
 void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
 {
-    const QString fila = TModuloDatos::EjecutarSentenciaSQL(
-        QStringLiteral("SELECT CodigoArticulo, TipoMovimiento, NumeroDocumento, LineaDocumento, Cantidad   FROM MOVIMTO   "
-                       "WHERE Numero = ") +
-            Entero(NumeroMovimiento),
-        QString(), QStringLiteral("FormatoINI"));
-    auto valor = [&](const char* campo) {
-        for (const QString& l : fila.split(QStringLiteral("\r\n")))
-            if (l.startsWith(QLatin1String(campo) + QLatin1Char('=')))
-                return l.mid(int(qstrlen(campo)) + 1);
-        return QString();
-    };
+    db::Result fila;
+    try {
+        AsegurarTablas();
+        fila = Conexion().exec(QStringLiteral("SELECT CodigoArticulo, TipoMovimiento, NumeroDocumento, LineaDocumento, "
+                                              "Cantidad   FROM MOVIMTO   WHERE Numero = ") +
+                               Entero(NumeroMovimiento));
+    } catch (const std::exception&) {
+        return;
+    }
+    if (fila.rows.isEmpty())
+        return;
+    auto valor = [&](const char* campo) { return fila.value(0, QString::fromLatin1(campo)).toString(); };
     if (valor("TipoMovimiento") != QLatin1String("EOF"))
         return;
     const QString articulo = valor("CodigoArticulo");

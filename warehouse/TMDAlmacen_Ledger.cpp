@@ -30,6 +30,14 @@ double R6(double v) { return RedondearDecimales(v, 6); }
 double RImporte(double v) { return RedondearDecimales(v, Seam<ServiciosModuloDatos>::get().DecimalesMonedaBase()); }
 double Finito(double v) { return std::isfinite(v) ? v : 0.0; }
 
+// A lock lost to another writer is no failure of the call: it goes up to the
+// guard, which undoes the call and runs it again.
+void RelanzarBloqueo(const db::DbError& e)
+{
+    if (e.kind() == db::DbError::LockConflict)
+        throw e;
+}
+
 // One ledger row as the walks read and write it.
 struct Fila {
     int numero = 0;
@@ -258,7 +266,10 @@ bool TMDAlmacen::InsertarFila(const QString& CodigoArticulo, TDateTime Fecha, TD
                             Entero(Numero) + valores);
             return true;
         } catch (const db::DbError& e) {
-            if (e.kind() != db::DbError::DuplicateKey && e.kind() != db::DbError::LockConflict)
+            // a lock lost to another writer undoes the whole call, which runs again
+            if (e.kind() == db::DbError::LockConflict)
+                throw;
+            if (e.kind() != db::DbError::DuplicateKey)
                 return false;
         }
     }
@@ -465,7 +476,8 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
     try {
         filas = c.exec(QStringLiteral("SELECT * FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
                        QStringLiteral("    AND Fecha >= ") + fecha + QStringLiteral("  ORDER BY Fecha, Hora, Numero"));
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        RelanzarBloqueo(e);
         return false;
     }
     int desde = 0;
@@ -554,7 +566,8 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
         }
         try {
             c.exec(SentenciaActualizar(f));
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            RelanzarBloqueo(e);
             return false;
         }
         s = f.stock;
@@ -799,7 +812,8 @@ bool TMDAlmacen::EliminarSinGuarda(int NumeroMovimiento)
                                            "LineaDocumento FROM MOVIMTO   WHERE Numero = ") +
                             Entero(NumeroMovimiento));
         Conexion().exec(QStringLiteral("DELETE FROM MOVIMTO WHERE Numero = ") + Entero(NumeroMovimiento));
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        RelanzarBloqueo(e);
         return false;
     }
     if (r.rows.isEmpty())
@@ -840,7 +854,8 @@ bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoA
                                   "       NumeroDocumento, LineaDocumento, Observaciones, Ubicacion   FROM MOVIMTO   "
                                   "WHERE Numero = ") +
                    Entero(NumeroMovimiento));
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        RelanzarBloqueo(e);
         return false;
     }
     // a number that does not exist changes nothing, and says so
@@ -889,7 +904,8 @@ bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoA
                    QStringLiteral("       Ubicacion = ") + Texto(Ubicacion) + QStringLiteral(", ") +
                    QStringLiteral("       Observaciones = ") + Texto(Observaciones) + QStringLiteral("  WHERE Numero = ") +
                    Entero(NumeroMovimiento));
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            RelanzarBloqueo(e);
             return false;
         }
         if (comportamiento == QLatin1String("Sin Stock") || !regenerar)

@@ -536,6 +536,10 @@ TEST_F(LedgerChild, DISABLED_PostsForAnotherProcess)
 {
     TMDAlmacenExt ext;
     TMDAlmacen alm;
+    const int id = db::AddStatementListener([](const db::StatementLogEntry& e) {
+        if (!e.error.isEmpty())
+            printf("error %s: %s\n", qPrintable(e.statement.left(60)), qPrintable(e.error));
+    });
     const int n = qEnvironmentVariable("VOSKELT_LEDGER_N").toInt();
     int bien = 0;
     for (int i = 0; i < n; ++i) {
@@ -544,7 +548,61 @@ TEST_F(LedgerChild, DISABLED_PostsForAnotherProcess)
                                    numero, QString()))
             ++bien;
     }
+    db::RemoveStatementListener(id);
     printf("posted %d of %d\n", bien, n);
+}
+
+
+// The cost of an assembled unit, the instant of the movements of a sale just
+// after midnight, and the price of a production entry.
+TEST_P(StockLedgerTest, AssemblyCostAndProductionEntryPrice)
+{
+    parametros({"MontajeAutomatico=AUTO"});
+    articulo("K", ", MontajeAutomatico, PrecioStandard", ", 'SI', 0");
+    articulo("P1");
+    alm->PrecioMedio("P1");
+    Mov m;
+    m.articulo = "P1";
+    m.cantidad = 10;
+    m.importe = 30;
+    m.fecha = Dia(1, 1);
+    post(m);
+    run("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+        "Cantidad, Tipo) VALUES ('K', '', 1, 'P1', '', 2, 'Pieza')");
+    run("INSERT INTO PROCESO (Codigo, TarifaCTS) VALUES ('C1', 20)");
+    run("INSERT INTO OPERCION (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoProceso, TiempoPreparacionPrev, "
+        "TiempoEjecucionPrev, UnidadTiempo) VALUES ('K', '', 10, 'C1', 0.5, 10, 'P/Hora')");
+    // 2 x 3 of material, 0.5 x 20 of set-up, 20 / 10 of work
+    EXPECT_DOUBLE_EQ(alm->PrecioCosteMontaje("K", ""), 18);
+
+    int sv = 0;
+    ASSERT_TRUE(alm->ActualizarMovimiento(0, "K", Dia(2), Hora(0, 0, 5), "SV", 0, "", 1, 0, 0, 9, 1, "", TDateTime(0.0), "",
+                                          "", "", sv, QString()));
+    EXPECT_EQ(s(sql("SELECT CodigoArticulo, TipoMovimiento, Fecha, Hora FROM MOVIMTO WHERE NumeroDocumento = 9 AND Numero <> " +
+                    QString::number(sv) + " ORDER BY CodigoArticulo")),
+              "K|EOF|01/03/2026|30/12/1899 23:59:42\r\nP1|SOF|01/03/2026|30/12/1899 23:59:42");
+    // removing reaches the day before
+    EXPECT_TRUE(alm->EliminarMovimientosMontaje(sv));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO WHERE NumeroDocumento = 9")), "1");
+
+    // a production entry priced by production's unit cost, else the assembly cost
+    struct Coste : TCosteProduccion {
+        double valor = 0;
+        double CalculaPrecioCosteUnitario(int, int, TDateTime) override { return valor; }
+    } coste;
+    ScopedSeam<TCosteProduccion> usar(coste);
+    Mov eof;
+    eof.articulo = "K";
+    eof.tipo = "EOF";
+    eof.cantidad = 4;
+    eof.fecha = Dia(3);
+    const int n = post(eof);
+    coste.valor = 2.5;
+    alm->AsignarPrecioMovimiento(n);
+    EXPECT_EQ(s(sql("SELECT Precio, Importe FROM MOVIMTO WHERE Numero = " + QString::number(n))), "2,5|10");
+    coste.valor = 0;
+    alm->AsignarPrecioMovimiento(n);
+    EXPECT_EQ(s(sql("SELECT Precio, Importe FROM MOVIMTO WHERE Numero = " + QString::number(n))), "18|72");
 }
 
 // ------------------------------------------------------- the differential test
