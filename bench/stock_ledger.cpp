@@ -128,6 +128,7 @@ void posting(benchmark::State& st, bool pg)
     for (auto _ : st) {
         st.PauseTiming();
         Ledger l(pg);
+        db::ProcessTranslationStats() = {};
         st.ResumeTiming();
         for (int i = 0; i < kPostings; ++i) {
             int n = 0;
@@ -142,6 +143,10 @@ void posting(benchmark::State& st, bool pg)
         }
     }
     st.counters["movements"] = kPostings;
+    // the ledger's texts carry their dates as literals: how many needed the translator
+    st.counters["statements"] = double(db::ProcessTranslationStats().statements);
+    st.counters["translated"] = double(db::ProcessTranslationStats().translated);
+    st.counters["translation_ms"] = double(db::ProcessTranslationStats().nanoseconds) / 1e6;
 }
 
 void rawInserts(benchmark::State& st, bool pg)
