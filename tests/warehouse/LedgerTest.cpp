@@ -136,9 +136,18 @@ TEST_P(StockLedgerTest, InventoryCountsOfOneInstantAddUp)
     EXPECT_DOUBLE_EQ(l[2].stock, 9);  // 14 - 10 + 5
     EXPECT_DOUBLE_EQ(l[3].stockAlmacen, 8);
     EXPECT_DOUBLE_EQ(l[3].stock, 12);
-    // the warehouse master and the article's row in it were made on the way
+    // the article's row in each warehouse was made on the way
     EXPECT_EQ(s(sql("SELECT Codigo FROM NALMACEN ORDER BY Codigo")), "");
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM ALMACEN")), "2");
+    // a movement without warehouse asks for one, and its master row is made
+    user().answer("P", "W7");
+    Mov sin;
+    sin.cantidad = 1;
+    sin.fecha = Dia(3);
+    post(sin);
+    EXPECT_EQ(s(sql("SELECT Codigo, Nombre FROM NALMACEN")), "W7|Almacén W7");
+    EXPECT_EQ(s(sql("SELECT CodigoAlmacen FROM MOVIMTO WHERE Fecha = '2026-03-03'")), "W7");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM ALMACEN WHERE CodigoAlmacen = 'W7'")), "1");
 }
 
 // Serial numbers of an order: "Auto", a fraction of a unit, and a range with
