@@ -612,6 +612,20 @@ TEST_P(StockLedgerTest, AssemblyCostAndProductionEntryPrice)
     coste.valor = 0;
     alm->AsignarPrecioMovimiento(n);
     EXPECT_EQ(s(sql("SELECT Precio, Importe FROM MOVIMTO WHERE Numero = " + QString::number(n))), "18|72");
+
+    // a return is taken apart just after it, its pieces back at their average price
+    Mov edv;
+    edv.articulo = "K";
+    edv.tipo = "EDV";
+    edv.cantidad = 1;
+    edv.fecha = Dia(4);
+    edv.documento = 11;
+    const int devolucion = post(edv);
+    EXPECT_TRUE(alm->InsertarMovimientosMontaje(devolucion));
+    EXPECT_EQ(s(sql("SELECT CodigoArticulo, TipoMovimiento, Cantidad, Precio, Hora FROM MOVIMTO WHERE NumeroDocumento = 11 "
+                    "AND Numero <> " +
+                    QString::number(devolucion) + " ORDER BY CodigoArticulo")),
+              "K|SOF|1|0|30/12/1899 10:00:08\r\nP1|EOF|2|3|30/12/1899 10:00:08");
 }
 
 // ------------------------------------------------------- the differential test
