@@ -370,6 +370,16 @@ TEST_P(StockLedgerTest, AssemblyMovementsFollowTheSale)
     EXPECT_EQ(s(filas), "K|EOF|2|30/12/1899 09:59:51\r\nP1|SOF|4|30/12/1899 09:59:51\r\nP2|SOF|6|30/12/1899 09:59:51\r\n"
                         "W|EDE|1|30/12/1899 09:59:51")
         << s(filas);
+    // a new quantity re-posts the sale with its assembly; new remarks rewrite it alone
+    int nuevo = 0;
+    ASSERT_TRUE(alm->ModificarMovimiento(sv, "K", Dia(1), Hora(10), "SV", 0, "", 3, 0, 0, 5, 1, "", TDateTime(0.0), "", "",
+                                         "", nuevo, QString()));
+    EXPECT_EQ(s(sql("SELECT COUNT(*), SUM(Cantidad) FROM MOVIMTO WHERE CodigoArticulo = 'P1' AND Numero <> 1")), "1|6");
+    sv = nuevo;
+    ASSERT_TRUE(alm->ModificarMovimiento(sv, "K", Dia(1), Hora(10), "SV", 0, "", 3, 0, 0, 5, 1, "", TDateTime(0.0), "",
+                                         "nota", "", nuevo, QString()));
+    EXPECT_EQ(nuevo, sv);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO")), "6");
     EXPECT_TRUE(alm->EliminarMovimientosMontaje(sv));
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO")), "2");
     // an assembly that fails takes its sale with it
