@@ -1,17 +1,47 @@
 #include "warehouse/TMDAlmacen.h"
 
+#include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
+#include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Values.h"
+#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Seam.h"
+#include "warehouse/AlmacenSQL.h"
+#include "warehouse/TMDAlmacenExt.h"
+
+#include <QRandomGenerator>
+#include <QThread>
+
+using namespace almacen;
 
 TMDAlmacen* MDAlmacen = nullptr;
+
+namespace {
+
+TQZLTable* NuevaTabla(QObject* owner, const char* nombre, const char* tabla)
+{
+    auto* t = new TQZLTable(owner);
+    t->setObjectName(QString::fromLatin1(nombre));
+    t->SetTableName(QStringLiteral("dbo.") + QString::fromLatin1(tabla));
+    return t;
+}
+
+}  // namespace
 
 TMDAlmacen::TMDAlmacen(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("MDAlmacen"));
     MDAlmacen = this;
-    Parametros = new TQZLTable(this);
-    Parametros->setObjectName(QStringLiteral("Parametros"));
-    Parametros->SetTableName(QStringLiteral("dbo.PARAALMA"));
+    Parametros = NuevaTabla(this, "Parametros", "PARAALMA");
+    Articulo = NuevaTabla(this, "Articulo", "ARTICULO");
+    Orden = NuevaTabla(this, "Orden", "ORDEN");
+    Movimiento = NuevaTabla(this, "Movimiento", "MOVIMTO");
+    Componente = NuevaTabla(this, "Componente", "COMPONEN");
+    Operacion = NuevaTabla(this, "Operacion", "OPERCION");
+    ParametrosProduccion = NuevaTabla(this, "ParametrosProduccion", "PARAPROD");
     ModuloDatosCreate(nullptr);
 }
 
@@ -27,4 +57,445 @@ void TMDAlmacen::ModuloDatosCreate(QObject* Sender)
     // Not checked: without its row (or its table) every parameter reads empty.
     if (ModuloDatos)
         ModuloDatos->AbrirEIniciarTablaOK(Parametros);
+}
+
+QString TMDAlmacen::Parametro(const QString& Campo) const
+{
+    if (!Parametros->Active() || Parametros->IsEmpty())
+        return QString();
+    TField* f = Parametros->FindField(Campo);
+    return f ? f->AsString() : QString();
+}
+
+bool TMDAlmacen::EsMetodoExtendido(const QString& Nombre) const
+{
+    return ListaMetodosExtendidos.contains(QLatin1Char(':') + Nombre + QLatin1Char(':'));
+}
+
+db::Connection& TMDAlmacen::Conexion() const
+{
+    db::Connection* c = fGENEINIC && fGENEINIC->Database ? fGENEINIC->Database->Handle() : nullptr;
+    if (!c)
+        throw Exception(QStringLiteral("La conexión con la base de datos de la empresa no está abierta"));
+    return *c;
+}
+
+bool TMDAlmacen::Atomico(const std::function<bool()>& Cuerpo)
+{
+    for (int intento = 0;; ++intento) {
+        try {
+            AsegurarTablas();
+            TTransaccion t(Conexion());
+            if (!Cuerpo())
+                return false;
+            return t.Commit();
+        } catch (const db::DbError& e) {
+            // inside a caller's transaction the caller decides; alone, wait the other writer out
+            if (e.kind() != db::DbError::LockConflict || intento >= 50 || Conexion().transactionRunning())
+                return false;
+            QThread::msleep(2 + QRandomGenerator::global()->bounded(20));
+        } catch (const std::exception&) {
+            // a refused lot counter or a lost connection: nothing of the call stays
+            return false;
+        }
+    }
+}
+
+bool TMDAlmacen::AbrirTabla(TQZLTable* Tabla)
+{
+    if (Tabla->Active())
+        return true;
+    return ModuloDatos && ModuloDatos->AbrirEIniciarTablaOK(Tabla);
+}
+
+// The ledger's statements run straight on the company connection: its tables
+// must exist before the first of them, as the statement services would have
+// made them.
+void TMDAlmacen::AsegurarTablas()
+{
+    if (m_tablasAseguradas)
+        return;
+    for (const char* t : {"MOVIMTO", "ARTICULO", "ALMACEN", "NALMACEN", "ORDEN", "COMPONEN", "OPERCION", "PROCESO", "PARAPROD"})
+        if (!Conexion().tableExists(QString::fromLatin1(t)))
+            TModuloDatos::CreacionTablasSentenciaSQL(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t),
+                                                     QString());
+    m_tablasAseguradas = true;
+}
+
+QString TMDAlmacen::Comportamiento(const QString& CodigoArticulo)
+{
+    const db::Result r =
+        Conexion().exec(QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo));
+    return r.rows.isEmpty() ? QString() : r.rows[0].value(0).toString();
+}
+
+// ------------------------------------------------------------ movement types
+
+namespace {
+
+struct TipoDescrito {
+    const char* codigo;
+    const char* descripcion;
+};
+
+// In the order the descriptions are tried: a later match wins.
+const TipoDescrito kTipos[] = {
+    {"EC", "Entrada por Compra a Proveedor"},
+    {"EDE", "Entrada por Desperdicio"},
+    {"EDF", "Entrada por Defectuosas"},
+    {"EDV", "Entrada por Devolución de Venta"},
+    {"EEX", "Entrada por Operaciones en el Exterior"},
+    {"EI", "Entrada Interna"},
+    {"EOF", "Entrada por Orden de Fabricación"},
+    {"ET", "Entrada por Traspaso desde Almacén"},
+    {"I", "Inventario"},
+    {"R", "Regularización"},
+    {"SDF", "Salida por Defectuosas"},
+    {"SDC", "Salida por Devolución de Compra"},
+    {"SEX", "Salida por Operaciones en el Exterior"},
+    {"SI", "Salida Interna"},
+    {"SOF", "Salida por Orden de Fabricación"},
+    {"ST", "Salida por Traspaso a Almacén"},
+    {"SV", "Salida por Venta a Cliente"},
+};
+
+bool EsDeClase(const QString& Tipo, std::initializer_list<const char*> codigos)
+{
+    const QString c = CodigoTipoMovimiento(Tipo);
+    const QString codigo = c.isEmpty() ? Tipo : c;
+    for (const char* k : codigos)
+        if (codigo == QLatin1String(k))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+QString CodigoTipoMovimiento(const QString& Texto)
+{
+    QString codigo;
+    for (const TipoDescrito& t : kTipos)
+        if (Texto.contains(QString::fromUtf8(t.descripcion)))
+            codigo = QString::fromLatin1(t.codigo);
+    return codigo;
+}
+
+bool EsTipoMovimientoEntrada(const QString& Tipo)
+{
+    return EsDeClase(Tipo, {"EC", "EDE", "EDF", "EDV", "EEX", "EI", "EOF", "ET", "I", "R"});
+}
+bool EsTipoMovimientoSalida(const QString& Tipo)
+{
+    return EsDeClase(Tipo, {"SDC", "SEX", "SI", "SOF", "ST", "SDF", "SV"});
+}
+bool EsTipoMovimientoProveedor(const QString& Tipo) { return EsDeClase(Tipo, {"EC", "EEX", "SDC", "SEX"}); }
+bool EsTipoMovimientoCliente(const QString& Tipo) { return EsDeClase(Tipo, {"EDV", "EOF", "EDF", "SV", "SOF"}); }
+bool EsTipoMovimientoAPrecioMedio(const QString& Tipo)
+{
+    return EsDeClase(Tipo, {"EDF", "EDE", "EDV", "ET", "SEX", "SI", "SOF", "ST", "SV"});
+}
+bool EsEntradaDefectuosas(const QString& Tipo) { return EsDeClase(Tipo, {"EDF"}); }
+
+bool ReintentarRegistroBloqueado()
+{
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("  ¡ El registro está bloqueado por otro usuario !.   ¿ Desea intentarlo de nuevo ?."),
+                        QStringLiteral("NO"), respuesta);
+    return respuesta == QLatin1String("SI");
+}
+
+// ------------------------------------------------------------------ queries
+
+double TMDAlmacen::PrecioMedio(const QString& CodigoArticulo)
+{
+    if (CodigoArticulo.isEmpty())
+        return 0;
+    try {
+        AsegurarTablas();
+        const db::Result r = Conexion().exec(
+            QStringLiteral("SELECT TOP 1 PrecioMedio, Fecha, Hora, Numero FROM MOVIMTO WHERE CodigoArticulo = ") +
+            Texto(CodigoArticulo) + QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"));
+        return r.rows.isEmpty() ? 0.0 : LeerNumero(r.rows[0].value(0));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+double TMDAlmacen::PrecioMedioFecha(const QString& CodigoArticulo, TDateTime Fecha)
+{
+    double precio = 0;
+    try {
+        AsegurarTablas();
+        const db::Result r = Conexion().exec(
+            QStringLiteral("SELECT TOP 1 PrecioMedio, Fecha, Hora, Numero FROM MOVIMTO WHERE CodigoArticulo = ") +
+            Texto(CodigoArticulo) + QStringLiteral(" AND Fecha <= ") + almacen::Fecha(Fecha) +
+            QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"));
+        precio = r.rows.isEmpty() ? 0.0 : LeerNumero(r.rows[0].value(0));
+        if (precio == 0) {
+            const db::Result a = Conexion().exec(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ") +
+                                                 Texto(CodigoArticulo));
+            precio = a.rows.isEmpty() ? 0.0 : LeerNumero(a.rows[0].value(0));
+        }
+    } catch (const std::exception&) {
+    }
+    return precio;
+}
+
+TDateTime TMDAlmacen::FechaUltimoInventario(const QString& CodigoArticulo, TDateTime FechaActual)
+{
+    try {
+        AsegurarTablas();
+        const db::Result r = Conexion().exec(QStringLiteral("SELECT MAX(Fecha) FROM MOVIMTO   WHERE CodigoArticulo = ") +
+                                             Texto(CodigoArticulo) + QStringLiteral("        AND TipoMovimiento = ") +
+                                             Texto(QStringLiteral("I")) + QStringLiteral("        AND Fecha <= ") +
+                                             almacen::Fecha(FechaActual));
+        return r.rows.isEmpty() ? TDateTime(0.0) : LeerFecha(r.rows[0].value(0));
+    } catch (const std::exception&) {
+        return TDateTime(0.0);
+    }
+}
+
+TDateTime TMDAlmacen::HoraInventario(const QString& CodigoArticulo, TDateTime FechaInventario)
+{
+    try {
+        AsegurarTablas();
+        const db::Result r = Conexion().exec(QStringLiteral("SELECT MIN(Hora) FROM MOVIMTO  WHERE CodigoArticulo = ") +
+                                             Texto(CodigoArticulo) + QStringLiteral("   AND Fecha = ") +
+                                             almacen::Fecha(FechaInventario) + QStringLiteral("   AND TipoMovimiento = ") +
+                                             Texto(QStringLiteral("I")));
+        if (r.rows.isEmpty())
+            return TDateTime(0.0);
+        const TDateTime t = LeerFecha(r.rows[0].value(0));
+        return TDateTime(double(Segundos(TDateTime(t.value() - std::floor(t.value())))) / 86400.0);
+    } catch (const std::exception&) {
+        return TDateTime(0.0);
+    }
+}
+
+double TMDAlmacen::StockArticulo(const QString& CodigoArticulo, const QString& CodigoAlmacen, const QString& Version,
+                                 const QString& NumeroLote, const QString& Ubicacion)
+{
+    // The balance of the narrowest dimension asked for, on its latest row.
+    QString columna = QStringLiteral("StockArticulo");
+    QString condicion;
+    if (!CodigoAlmacen.isEmpty()) {
+        columna = QStringLiteral("StockAlmacen");
+        condicion += QStringLiteral(" AND CodigoAlmacen = ") + Texto(CodigoAlmacen);
+    }
+    if (!Version.isEmpty()) {
+        columna = QStringLiteral("StockVersion");
+        condicion += QStringLiteral(" AND Version = ") + Texto(Version);
+    }
+    if (!Ubicacion.isEmpty()) {
+        columna = QStringLiteral("StockUbicacion");
+        condicion += QStringLiteral(" AND Ubicacion = ") + Texto(Ubicacion);
+    }
+    if (!NumeroLote.isEmpty()) {
+        columna = QStringLiteral("StockLote");
+        condicion += QStringLiteral(" AND NumeroLote = ") + Texto(NumeroLote);
+    }
+    try {
+        AsegurarTablas();
+        const db::Result r = Conexion().exec(QStringLiteral("SELECT TOP 1 ") + columna +
+                                             QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ") +
+                                             Texto(CodigoArticulo) + condicion +
+                                             QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"));
+        return r.rows.isEmpty() ? 0.0 : LeerNumero(r.rows[0].value(0));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// ------------------------------------------------------------ master rows
+
+bool TMDAlmacen::AltaArticulo(const QString& CodigoArticulo)
+{
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("No existe el Artículo. ¿Desea crearlo ahora?"), QStringLiteral("NO"), respuesta);
+    if (respuesta != QLatin1String("SI"))
+        return false;
+    // The record dialog of the article master is not part of this program.
+    MensajeAdvertencia(QStringLiteral("¡Ud. no tiene autorización para dar de alta artículos!"));
+    return false;
+}
+
+bool TMDAlmacen::AltaArticuloAlmacen(const QString& CodigoArticulo, const QString& CodigoAlmacen)
+{
+    try {
+        const QString lectura = QStringLiteral("SELECT StockMinimo, StockMaximo, PuntoPedido FROM ARTICULO WHERE Codigo = ") +
+                                Texto(CodigoArticulo);
+        db::Result a = Conexion().exec(lectura);
+        if (a.rows.isEmpty()) {
+            Conexion().exec(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion)   VALUES (") + Texto(CodigoArticulo) +
+                            QStringLiteral(", ") + Texto(QStringLiteral("Descripción auto ") + CodigoArticulo) +
+                            QStringLiteral(")"));
+            a = Conexion().exec(lectura);
+        }
+        const QVariantList v = a.rows.isEmpty() ? QVariantList{} : a.rows[0];
+        Conexion().exec(QStringLiteral("INSERT INTO ALMACEN (CodigoArticulo, CodigoAlmacen, StockMinimo, StockMaximo, "
+                                       "PuntoPedido)   VALUES (") +
+                        Texto(CodigoArticulo) + QStringLiteral(", ") + Texto(CodigoAlmacen) + QStringLiteral(", ") +
+                        Numero(LeerNumero(v.value(0))) + QStringLiteral(", ") + Numero(LeerNumero(v.value(1))) +
+                        QStringLiteral(", ") + Numero(LeerNumero(v.value(2))) + QStringLiteral(")"));
+        return true;
+    } catch (const std::exception&) {
+        // an insert that failed makes the row missing: the caller must know
+        return false;
+    }
+}
+
+bool TMDAlmacen::HaBloqueadoArticulo(const QString& CodigoArticulo)
+{
+    if (CodigoArticulo.isEmpty())
+        return true;
+    if (!AbrirTabla(Articulo))
+        return false;
+    if (!Articulo->Locate(QStringLiteral("Codigo"), CodigoArticulo)) {
+        MensajeAdvertencia(QStringLiteral("¡ Error: No existe el artículo ") + CodigoArticulo + QStringLiteral(" !"));
+        return false;
+    }
+    for (;;) {
+        try {
+            Articulo->Edit();
+            return true;
+        } catch (const std::exception&) {
+            if (!ReintentarRegistroBloqueado())
+                return false;
+        }
+    }
+}
+
+void TMDAlmacen::ComprobacionAlertaStockArticulo(const QString& CodigoArticulo, const QString& CodigoAlmacen,
+                                                 const QString& Version, const QString& NumeroLote,
+                                                 const QString& Ubicacion, double Cantidad)
+{
+    const QString modo = Parametro(QStringLiteral("AlertaStockArticulo"));
+    if (CodigoArticulo.isEmpty() || modo.isEmpty() || modo == QLatin1String("Ninguna"))
+        return;
+    double minimo = 0, puntoPedido = 0;
+    try {
+        AsegurarTablas();
+        const db::Result a = Conexion().exec(
+            QStringLiteral("SELECT Comportamiento, StockMinimo, PuntoPedido FROM ARTICULO WHERE Codigo = ") +
+            Texto(CodigoArticulo));
+        if (a.rows.isEmpty())
+            return;
+        const QString c = a.rows[0].value(0).toString();
+        if (c == QLatin1String("Sin Stock") || c == QLatin1String("Sin Movimientos"))
+            return;
+        minimo = LeerNumero(a.rows[0].value(1));
+        puntoPedido = LeerNumero(a.rows[0].value(2));
+        if (Interruptor(QStringLiteral("ControlAlmacenes")) && !CodigoAlmacen.isEmpty()) {
+            const db::Result r = Conexion().exec(QStringLiteral("SELECT CodigoArticulo FROM ALMACEN   WHERE CodigoArticulo = ") +
+                                                 Texto(CodigoArticulo) + QStringLiteral("    AND CodigoAlmacen= ") +
+                                                 Texto(CodigoAlmacen));
+            if (r.rows.isEmpty())
+                return;
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    if (modo == QLatin1String("Sin Stock")) {
+        if (StockArticulo(CodigoArticulo, CodigoAlmacen, Version, NumeroLote, Ubicacion) - Cantidad < 0)
+            MensajeAdvertencia(QStringLiteral("Alerta: Artículo ") + CodigoArticulo + QStringLiteral(" sin stock"));
+        return;
+    }
+    const double resto = StockArticulo(CodigoArticulo, CodigoAlmacen, QString(), QString(), QString()) - Cantidad;
+    if (modo == QLatin1String("Bajo Minimo") && resto < minimo)
+        MensajeAdvertencia(QStringLiteral("Alerta: Artículo ") + CodigoArticulo + QStringLiteral(" bajo stock mínimo"));
+    else if (modo == QLatin1String("Punto Pedido") && resto < puntoPedido)
+        MensajeAdvertencia(QStringLiteral("Alerta: Artículo ") + CodigoArticulo + QStringLiteral(" bajo punto de pedido"));
+}
+
+// ------------------------------------------------------------- lot numbers
+
+QString TMDAlmacen::AsignaNumeroLoteAutomatico(const QString& TipoMovimiento, int NumeroDocumento, int LineaDocumento)
+{
+    if (Parametro(QStringLiteral("ControlNumeroLote")) == QLatin1String("NO"))
+        return QString();
+    const bool produccion = TipoMovimiento == QLatin1String("EOF") || TipoMovimiento == QLatin1String("EDF");
+    if (produccion && !AbrirTabla(Orden))
+        return QString();
+    const QString prefijo = Parametro(QStringLiteral("PrefijoNLote"));
+    int ancho = 8;
+    if (prefijo.startsWith(QLatin1String("DOC"))) {
+        const int d = prefijo.size() >= 5 && prefijo[4].isDigit() ? prefijo[4].digitValue() : -1;
+        ancho = d >= 1 && d <= 8 ? d : 8;
+    }
+    if (prefijo.contains(QLatin1String("DOC:0")))
+        ancho = 0;
+    const bool documental = produccion || TipoMovimiento == QLatin1String("EC");
+    QString lote;
+    if (prefijo.left(3) == QLatin1String("DOC") && documental)
+        lote = QStringLiteral("%1").arg(NumeroDocumento, ancho, 10, QLatin1Char('0'));
+    const int barra = prefijo.indexOf(QLatin1Char('/'));
+    if (barra >= 0 && prefijo.mid(barra + 1) == QLatin1String("LIN") && documental)
+        lote += QStringLiteral("/%1").arg(LineaDocumento, 4, 10, QLatin1Char('0'));
+    if (produccion) {
+        const db::Result o =
+            Conexion().exec(QStringLiteral("SELECT NumeroLote FROM ORDEN   WHERE Numero = ") + Entero(NumeroDocumento));
+        const QString loteOrden = o.rows.isEmpty() ? QString() : o.rows[0].value(0).toString();
+        if (!o.rows.isEmpty() && !loteOrden.isEmpty() && loteOrden != QLatin1String("Auto"))
+            lote += (lote.isEmpty() ? QString() : QStringLiteral("/")) + loteOrden;
+    }
+    if (Parametros->Active() && !Parametros->IsEmpty() &&
+        Parametros->FieldByName(QStringLiteral("ContadorNLote"))->AsInteger() != 0) {
+        Parametros->Refresh();
+        for (;;) {
+            try {
+                Parametros->Edit();
+                break;
+            } catch (const std::exception&) {
+                if (!ReintentarRegistroBloqueado())
+                    throw EAbort(QStringLiteral("¡El contador de números de lote está bloqueado por otro usuario!"));
+            }
+        }
+        TField* contador = Parametros->FieldByName(QStringLiteral("ContadorNLote"));
+        const int valor = contador->AsInteger();
+        if (!lote.isEmpty())
+            lote += QStringLiteral("/");
+        lote += QStringLiteral("%1").arg(valor, 8, 10, QLatin1Char('0'));
+        contador->SetAsInteger(valor + 1);
+        Parametros->Post();
+    }
+    return lote;
+}
+
+void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
+{
+    db::Result fila;
+    try {
+        AsegurarTablas();
+        fila = Conexion().exec(QStringLiteral("SELECT CodigoArticulo, TipoMovimiento, NumeroDocumento, LineaDocumento, "
+                                              "Cantidad   FROM MOVIMTO   WHERE Numero = ") +
+                               Entero(NumeroMovimiento));
+    } catch (const std::exception&) {
+        return;
+    }
+    if (fila.rows.isEmpty())
+        return;
+    auto valor = [&](const char* campo) { return fila.value(0, QString::fromLatin1(campo)).toString(); };
+    if (valor("TipoMovimiento") != QLatin1String("EOF"))
+        return;
+    const QString articulo = valor("CodigoArticulo");
+    double precio = 0;
+    AbrirTabla(ParametrosProduccion);
+    TField* tipo = ParametrosProduccion->Active() && !ParametrosProduccion->IsEmpty()
+                       ? ParametrosProduccion->FindField(QStringLiteral("TipoCalculoCostes"))
+                       : nullptr;
+    if (tipo && tipo->AsString() == QLatin1String("A Precio Standard")) {
+        const QString p = TModuloDatos::EjecutarSentenciaSQL(
+            QStringLiteral("SELECT PrecioStandard   FROM ARTICULO  WHERE Codigo = ") + Texto(articulo));
+        precio = LeerNumero(p.trimmed());
+    } else {
+        precio = Seam<TCosteProduccion>::get().CalculaPrecioCosteUnitario(valor("NumeroDocumento").toInt(),
+                                                                          valor("LineaDocumento").toInt(), TDateTime(0.0));
+    }
+    if (precio == 0)
+        precio = PrecioCosteMontaje(articulo, QString());
+    const double cantidad = LeerNumero(valor("Cantidad"));
+    TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("UPDATE MOVIMTO   SET Precio = ") + Numero(precio) +
+                                       QStringLiteral(", ") + QStringLiteral("      Importe = ") +
+                                       Numero(cantidad * precio) + QStringLiteral("  WHERE Numero = ") +
+                                       Entero(NumeroMovimiento));
 }

@@ -92,6 +92,18 @@ QString stringAfterDisk(const std::vector<Node>& s)
 
 void translateOne(std::vector<Tok> toks, const TranslateContext& ctx, Translation& tr, QString& currentDb);
 
+// Whether a name occurs among the nodes (a common table expression reading itself).
+bool readsName(const std::vector<Node>& nodes, const QString& name)
+{
+    for (const Node& n : nodes) {
+        if (n.isName() && n.tok.text.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+        if (readsName(n.kids, name))
+            return true;
+    }
+    return false;
+}
+
 void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const TranslateContext& ctx,
                         Translation& tr, QString& currentDb)
 {
@@ -298,7 +310,9 @@ void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const T
             seq[k + 1].tok.space = QStringLiteral(" ");
             ++k;
         }
-    // WITH name [(columns)] AS (...), ...: names the statement itself defines
+    // WITH name [(columns)] AS (...), ...: names the statement itself defines;
+    // one that reads itself needs the backends' RECURSIVE
+    bool recursive = false;
     if (w0 == u"WITH")
         for (size_t k = 1; k + 1 < seq.size(); ++k) {
             if (!seq[k].isName())
@@ -309,10 +323,14 @@ void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const T
             if (as + 1 >= seq.size() || !seq[as].isWord("AS") || !seq[as + 1].group)
                 break;
             sc.cteNames.insert(seq[k].tok.text.toLower());
+            if (!recursive && readsName(seq[as + 1].kids, seq[k].tok.text))
+                recursive = true;
             k = as + 2;
             if (k >= seq.size() || !seq[k].is(Tok::Comma))
                 break;
         }
+    if (recursive)
+        seq[0] = rawNode(QStringLiteral("WITH RECURSIVE"), seq[0].tok.space);
     phaseA(seq, sc);
     if (!sc.sysColumnsAliases.isEmpty()) {
         for (size_t k = 0; k + 2 < seq.size(); ++k)
@@ -529,7 +547,205 @@ std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, int depth = 0)
     return out;
 }
 
+struct TableFunction {
+    QStringList parameters;  // without "@", upper case
+    QString name;
+    QStringList columns;
+    std::vector<Tok> body;
+};
+
+struct TableFunctions {
+    TableFunctions();
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<const TableFunction>> byName;  // upper-case name
+};
+
+std::shared_ptr<const TableFunction> makeTableFunction(const QString& name, const QStringList& parameters,
+                                                       const QStringList& columns, const QString& body)
+{
+    auto fn = std::make_shared<TableFunction>();
+    fn->name = name;
+    for (const QString& p : parameters)
+        fn->parameters << (p.startsWith(u'@') ? p.mid(1) : p).toUpper();
+    fn->columns = columns;
+    fn->body = TokenizeSql(body);
+    return fn;
+}
+
+// The table functions every company database of the program offers.
+TableFunctions::TableFunctions()
+{
+    // the components of an article's structure by route, quantities per unit
+    // of the article; sub-assemblies are listed and walked, at most 100 deep
+    byName.insert(
+        QStringLiteral("FNKESSAR_EXPLOSIONCOMPONENTES"),
+        makeTableFunction(QStringLiteral("fnKessar_ExplosionComponentes"), {QStringLiteral("@CodigoArticulo"), QStringLiteral("@CodigoRuta")},
+                          {QStringLiteral("CodigoArticulo"), QStringLiteral("CodigoRuta"), QStringLiteral("Cantidad"),
+                           QStringLiteral("Tipo"), QStringLiteral("Nivel")},
+                          QStringLiteral("SELECT C.CodigoComponente, C.CodigoRutaComponente, CAST(C.Cantidad AS FLOAT), C.Tipo, 1 "
+                                         "FROM dbo.COMPONEN C WHERE C.CodigoArticulo = @CodigoArticulo "
+                                         "AND C.CodigoRuta = @CodigoRuta "
+                                         "UNION ALL "
+                                         "SELECT C.CodigoComponente, C.CodigoRutaComponente, CAST(E.Cantidad * C.Cantidad AS FLOAT), C.Tipo, "
+                                         "E.Nivel + 1 FROM @Self E INNER JOIN dbo.COMPONEN C "
+                                         "ON C.CodigoArticulo = E.CodigoArticulo AND C.CodigoRuta = E.CodigoRuta "
+                                         "WHERE E.Tipo = 'Conjunto' AND E.Nivel < 100")));
+}
+
+TableFunctions& tableFunctions()
+{
+    static TableFunctions f;
+    return f;
+}
+
+std::shared_ptr<const TableFunction> findTableFunction(const QString& name)
+{
+    TableFunctions& f = tableFunctions();
+    QMutexLocker lock(&f.mutex);
+    return f.byName.value(name.toUpper());
+}
+
+bool isClauseWord(const Tok& t)
+{
+    static const char* const words[] = {"WHERE", "ORDER", "GROUP", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "JOIN",
+                                        "ON", "UNION", "HAVING", "WITH", "OPTION", "EXCEPT", "INTERSECT", "OUTER"};
+    for (const char* w : words)
+        if (t.isWord(w))
+            return true;
+    return false;
+}
+
+Tok word(const QString& text, const QString& space = QStringLiteral(" "))
+{
+    Tok t;
+    t.kind = Tok::Word;
+    t.text = text;
+    t.space = space;
+    return t;
+}
+
+// Turns the calls of table functions in one statement into common table
+// expressions of the statement.
+std::vector<Tok> expandTableFunctions(std::vector<Tok> toks)
+{
+    std::vector<Tok> ctes;  // "name (columns) AS (body)" joined by commas
+    int count = 0;
+    for (size_t i = 0; i < toks.size(); ++i) {
+        if (!isNameTok(toks[i]) || (i > 0 && toks[i - 1].is(Tok::Dot)))
+            continue;
+        size_t j = i;
+        QStringList parts{toks[i].text};
+        while (j + 2 < toks.size() && toks[j + 1].is(Tok::Dot) && isNameTok(toks[j + 2])) {
+            parts << toks[j + 2].text;
+            j += 2;
+        }
+        if (parts.size() > 1 && parts[parts.size() - 2].compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (j + 1 >= toks.size() || !toks[j + 1].is(Tok::LParen))
+            continue;
+        auto fn = findTableFunction(parts.last());
+        if (!fn || i == 0 || !(toks[i - 1].isWord("FROM") || toks[i - 1].isWord("JOIN") || toks[i - 1].is(Tok::Comma)))
+            continue;
+        std::vector<std::vector<Tok>> args(1);
+        int level = 0;
+        size_t k = j + 2;
+        for (; k < toks.size(); ++k) {
+            const Tok& t = toks[k];
+            if (t.is(Tok::RParen) && level == 0)
+                break;
+            if (t.is(Tok::LParen))
+                ++level;
+            else if (t.is(Tok::RParen))
+                --level;
+            if (t.is(Tok::Comma) && level == 0)
+                args.emplace_back();
+            else
+                args.back().push_back(t);
+        }
+        if (k >= toks.size())
+            throw DbError(DbError::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(parts.last()),
+                          QStringLiteral("the call of %1 has no closing bracket").arg(parts.join(u'.')));
+        if (args.size() == 1 && args[0].empty())
+            args.clear();
+        if (int(args.size()) != fn->parameters.size())
+            throw DbError(DbError::Syntax,
+                          QStringLiteral("An insufficient number of arguments were supplied for the procedure or "
+                                         "function %1.")
+                              .arg(parts.join(u'.')),
+                          QStringLiteral("%1 takes %2 arguments").arg(parts.last()).arg(fn->parameters.size()));
+        const QString cte = QStringLiteral("vk_tf%1_%2").arg(++count).arg(fn->name);
+        if (!ctes.empty())
+            ctes.push_back(punct(Tok::Comma, ","));
+        ctes.push_back(word(cte));
+        ctes.push_back(punct(Tok::LParen, "("));
+        for (int c = 0; c < fn->columns.size(); ++c) {
+            if (c)
+                ctes.push_back(punct(Tok::Comma, ","));
+            ctes.push_back(word(fn->columns[c], c ? QStringLiteral(" ") : QString()));
+        }
+        ctes.push_back(punct(Tok::RParen, ")"));
+        ctes.push_back(word(QStringLiteral("AS")));
+        Tok open = punct(Tok::LParen, "(");
+        open.space = QStringLiteral(" ");
+        ctes.push_back(open);
+        for (const Tok& t : fn->body) {
+            if (t.is(Tok::Variable)) {
+                const QString v = t.text.startsWith(u'@') ? t.text.mid(1) : t.text;
+                if (v.compare(QLatin1String("Self"), Qt::CaseInsensitive) == 0) {
+                    ctes.push_back(word(cte, t.space));
+                    continue;
+                }
+                const int p = fn->parameters.indexOf(v.toUpper());
+                if (p >= 0) {
+                    Tok o = punct(Tok::LParen, "(");
+                    o.space = t.space;
+                    ctes.push_back(o);
+                    ctes.insert(ctes.end(), args[size_t(p)].begin(), args[size_t(p)].end());
+                    ctes.push_back(punct(Tok::RParen, ")"));
+                    continue;
+                }
+            }
+            ctes.push_back(t);
+        }
+        ctes.push_back(punct(Tok::RParen, ")"));
+        // the call becomes the expression's name, read under the function's
+        // name unless the statement gives an alias
+        std::vector<Tok> read{word(cte, toks[i].space)};
+        const bool alias = k + 1 < toks.size() && (toks[k + 1].isWord("AS") || (isNameTok(toks[k + 1]) && !isClauseWord(toks[k + 1])));
+        if (!alias) {
+            read.push_back(word(QStringLiteral("AS")));
+            read.push_back(word(fn->name));
+        }
+        toks.erase(toks.begin() + qsizetype(i), toks.begin() + qsizetype(k) + 1);
+        toks.insert(toks.begin() + qsizetype(i), read.begin(), read.end());
+    }
+    if (ctes.empty())
+        return toks;
+    size_t at = 0;
+    while (at < toks.size() && toks[at].is(Tok::Semicolon))
+        ++at;
+    if (at < toks.size() && toks[at].isWord("WITH")) {
+        ctes.push_back(punct(Tok::Comma, ","));
+        toks.insert(toks.begin() + qsizetype(at) + 1, ctes.begin(), ctes.end());
+    } else {
+        ctes.insert(ctes.begin(), word(QStringLiteral("WITH"), at < toks.size() ? toks[at].space : QString()));
+        if (at < toks.size())
+            toks[at].space = QStringLiteral(" ");
+        toks.insert(toks.begin() + qsizetype(at), ctes.begin(), ctes.end());
+    }
+    return toks;
+}
+
 }  // namespace
+
+void RegisterTableFunction(const QString& name, const QStringList& parameters, const QStringList& columns,
+                           const QString& body)
+{
+    auto fn = makeTableFunction(name, parameters, columns, body);
+    TableFunctions& f = tableFunctions();
+    QMutexLocker lock(&f.mutex);
+    f.byName.insert(name.toUpper(), std::move(fn));
+}
 
 void RegisterInlineFunction(const QString& name, const QStringList& parameters, const QString& expression)
 {
@@ -544,7 +760,7 @@ Translation TranslateSqlTokens(std::vector<SqlToken> tokens, const TranslateCont
     Translation tr;
     QString currentDb = ctx.database;
     for (auto& s : translator::splitBatch(expandInlineFunctions(std::move(tokens))))
-        translator::translateOne(std::move(s), ctx, tr, currentDb);
+        translator::translateOne(expandTableFunctions(std::move(s)), ctx, tr, currentDb);
     return tr;
 }
 

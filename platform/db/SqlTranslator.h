@@ -130,6 +130,16 @@ inline constexpr QStringView kVersionMarker = u"\x01VERSION\x01";
 // earlier expression.
 void RegisterInlineFunction(const QString& name, const QStringList& parameters, const QString& expression);
 
+// A table-valued function of the program's databases given as the body of a
+// common table expression over its parameters (@name), which may name the
+// function's own rows as @Self (a recursive walk): a call in a FROM,
+// "[DB.][dbo.]Name(a, b) [alias]", becomes a common table expression of the
+// statement (columns as given, the parameters replaced by the arguments in
+// brackets) read under the function's name or the alias. The walk is the
+// backend's WITH RECURSIVE on both backends.
+void RegisterTableFunction(const QString& name, const QStringList& parameters, const QStringList& columns,
+                           const QString& body);
+
 // Throws DbError(Syntax) for texts it cannot translate.
 Translation TranslateSql(const QString& tsql, const TranslateContext& ctx);
 // The same for a text already tokenized.

@@ -1,0 +1,276 @@
+// The stock ledger: postings in date order (50 articles, every balance
+// switch on) against raw autocommit INSERTs of the same rows; the batch
+// regeneration of an article of 2,000 rows over 200 lots against one
+// regeneration per combination (the walk each combination repeats) and
+// against raw autocommit UPDATEs of the same rows; both backends.
+#include "components/QZLDatabase.h"
+#include "components/QZLTable.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Files.h"
+#include "genew/datamodule/helpers/Scrambler.h"
+#include "genew/framework/Application.h"
+#include "genew/framework/StartupSettings.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Interaction.h"
+#include "platform/db/Connection.h"
+#include "tests/support/TestSupport.h"
+#include "warehouse/TMDAlmacen.h"
+#include "warehouse/TMDAlmacenExt.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+const QString kSelect = QStringLiteral("SELECT Descripcion FROM MONEDA WHERE Codigo = 1");
+
+bool havePg() { return !qEnvironmentVariable("VOSKELT_PG_PORT").isEmpty(); }
+
+// A program started on its own working folder and databases.
+struct Program {
+    QTemporaryDir dir;
+    QString savedCwd = QDir::currentPath();
+    QString general;
+    QString modelo;
+    bool pg;
+
+    explicit Program(bool postgres) : pg(postgres)
+    {
+        general = QStringLiteral("BGEN%1").arg(QCoreApplication::applicationPid());
+        modelo = QStringLiteral("BDAT%1").arg(QCoreApplication::applicationPid());
+        QString sql = "[Microsoft SQL Server]\r\nAliasBaseDatosGeneral=" + general + "\r\nAliasBaseDatosModelo=" + modelo + "\r\n";
+        if (pg)
+            sql += "ProviderMSSQL=PostgreSQL\r\nNombreServidorSQL=" + qEnvironmentVariable("VOSKELT_PG_HOST") + ":" +
+                   qEnvironmentVariable("VOSKELT_PG_PORT") + "/" + qEnvironmentVariable("VOSKELT_PG_DATABASE") +
+                   "\r\nCodigoUsuarioSQL=" + qEnvironmentVariable("VOSKELT_PG_USER") + "\r\nClaveUsuarioSQL=" +
+                   EncriptarTextoQZL(qEnvironmentVariable("VOSKELT_PG_PASSWORD")) + "\r\n";
+        else {
+            sql += "ProviderMSSQL=SQLite\r\nNombreServidorSQL=data\r\n";
+            QDir(dir.path()).mkpath("data");  // an INI's data folder must be there
+        }
+        QFile f(dir.filePath("TELQAR.INI"));
+        f.open(QIODevice::WriteOnly);
+        f.write((sql + "[Configuración]\r\nFormatoFechaSQL=yyyy-mm-dd\r\nAnularModalidadCoat=NO\r\n").toUtf8());
+        f.close();
+        InicializarAplicacion("AnularModalidadCoat=NO", {}, dir.path());
+        RutasInstalacion().PathBaseDatosGeneral = testsupport::sourceDir() + "/data";
+        fGENEINIC = new TfGENEINIC;
+        fGENEINIC->FormCreate();
+        TModuloDatos::EjecutarSentenciaSQL("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion, Decimales, Cambio) "
+                                           "VALUES (1, 'EUR', 'Euro', 2, 1)");
+    }
+    ~Program()
+    {
+        delete fGENEINIC;
+        QDir::setCurrent(savedCwd);
+        if (pg) {
+            try {
+                auto m = db::Connection::open(
+                    "Provider=PostgreSQL;User ID=" + qEnvironmentVariable("VOSKELT_PG_USER") + ";Password=" +
+                    qEnvironmentVariable("VOSKELT_PG_PASSWORD") + ";Initial Catalog=master;Data Source=" +
+                    qEnvironmentVariable("VOSKELT_PG_HOST") + ":" + qEnvironmentVariable("VOSKELT_PG_PORT") + "/" +
+                    qEnvironmentVariable("VOSKELT_PG_DATABASE"));
+                m->exec("DROP DATABASE " + general);
+                m->exec("DROP DATABASE " + modelo);
+            } catch (...) {
+            }
+        }
+    }
+};
+
+
+constexpr int kPostings = 10000;
+constexpr int kArticles = 50;
+
+struct Ledger {
+    Program p;
+    TModuloDatos modulo;
+    TMDAlmacenExt ext;
+    TMDAlmacen alm;
+    db::Connection* c;
+    explicit Ledger(bool pg) : p(pg), c(fGENEINIC->Database->Handle())
+    {
+        alm.PrecioMedio("A0");  // makes the ledger's tables
+        c->exec("DELETE FROM PARAALMA");
+        c->exec("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlNumeroLote, ControlVersion, "
+                "ControlUbicaciones) VALUES (1, 'SI', 'SI', 'SI', 'SI')");
+        alm.Parametros->Close();
+        alm.Parametros->Open();
+        for (int a = 0; a < kArticles; ++a) {
+            c->exec(QStringLiteral("INSERT INTO ARTICULO (Codigo) VALUES ('A%1')").arg(a));
+            c->exec(QStringLiteral("INSERT INTO ALMACEN (CodigoArticulo, CodigoAlmacen) VALUES ('A%1', 'W1')").arg(a));
+        }
+        c->exec("DELETE FROM MOVIMTO");
+    }
+};
+
+TDateTime dia(int i) { return TDateTime::fromQDate(QDate(2026, 1, 1).addDays(i / 200)); }
+TDateTime hora(int i) { return TDateTime((8 * 3600 + (i % 200) * 60) / 86400.0); }
+
+bool skipPg(benchmark::State& st, bool pg)
+{
+    if (pg && !havePg()) {
+        st.SkipWithError("no PostgreSQL server (VOSKELT_PG_*)");
+        return true;
+    }
+    return false;
+}
+
+void posting(benchmark::State& st, bool pg)
+{
+    if (skipPg(st, pg))
+        return;
+    for (auto _ : st) {
+        st.PauseTiming();
+        Ledger l(pg);
+        db::ProcessTranslationStats() = {};
+        st.ResumeTiming();
+        for (int i = 0; i < kPostings; ++i) {
+            int n = 0;
+            const bool entrada = i % 3 != 2;
+            if (!l.alm.InsertarMovimiento(QStringLiteral("A%1").arg(i % kArticles), dia(i), hora(i),
+                                          entrada ? "EC" : "SV", 0, "W1", 5, 2, 10, 0, 0,
+                                          QStringLiteral("L%1").arg(i % 7), TDateTime(0.0), "V1", "", "U1", "", n,
+                                          QString())) {
+                st.SkipWithError("a posting failed");
+                return;
+            }
+        }
+    }
+    st.counters["movements"] = kPostings;
+    // the ledger's texts carry their dates as literals: how many needed the translator
+    st.counters["statements"] = double(db::ProcessTranslationStats().statements);
+    st.counters["translated"] = double(db::ProcessTranslationStats().translated);
+    st.counters["translation_ms"] = double(db::ProcessTranslationStats().nanoseconds) / 1e6;
+}
+
+void rawInserts(benchmark::State& st, bool pg)
+{
+    if (skipPg(st, pg))
+        return;
+    for (auto _ : st) {
+        st.PauseTiming();
+        Ledger l(pg);
+        st.ResumeTiming();
+        for (int i = 0; i < kPostings; ++i)
+            l.c->exec(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, "
+                                     "CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote, "
+                                     "Version, FechaCaducidad, Observaciones, Ubicacion, Auto) VALUES (%1, 'A%2', '%3', "
+                                     "'%4', 'EC', 0, 'W1', '5.000000', '2.000000', '10.000000', 0, 0, 'L%5', 'V1', "
+                                     "'12/30/1899 00:00:00', '', 'U1', 'SI')")
+                          .arg(i + 1)
+                          .arg(i % kArticles)
+                          .arg(dia(i).toQDate().toString("yyyy-MM-dd"))
+                          .arg(hora(i).toQTime().toString("1899-12-30 HH:mm:ss"))
+                          .arg(i % 7));
+    }
+    st.counters["movements"] = kPostings;
+}
+
+// One article of 2,000 rows over 200 lots, balances spoiled.
+void article(Ledger& l)
+{
+    l.c->beginTransaction();
+    for (int i = 0; i < 2000; ++i)
+        l.c->exec(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoAlmacen, "
+                                 "Cantidad, Precio, Importe, NumeroLote, Version, Ubicacion, Auto) VALUES (%1, 'A0', '%2', "
+                                 "'%3', '%4', 'W1', 5, 2, 10, 'L%5', 'V1', 'U1', 'SI')")
+                      .arg(i + 1)
+                      .arg(dia(i).toQDate().toString("yyyy-MM-dd"))
+                      .arg(hora(i).toQTime().toString("1899-12-30 HH:mm:ss"))
+                      .arg(i % 3 == 2 ? "SV" : "EC")
+                      .arg(i % 200));
+    l.c->commit();
+}
+
+void batch(benchmark::State& st, bool pg)
+{
+    if (skipPg(st, pg))
+        return;
+    for (auto _ : st) {
+        st.PauseTiming();
+        Ledger l(pg);
+        article(l);
+        st.ResumeTiming();
+        l.alm.RegeneraMovimientos("A0|01/01/2026", "");
+    }
+}
+
+void perCombination(benchmark::State& st, bool pg)
+{
+    if (skipPg(st, pg))
+        return;
+    for (auto _ : st) {
+        st.PauseTiming();
+        Ledger l(pg);
+        article(l);
+        st.ResumeTiming();
+        for (int lote = 0; lote < 200; ++lote)
+            l.alm.RegeneraMovimientos("A0", "W1", QStringLiteral("L%1").arg(lote), "V1", "U1",
+                                      TDateTime::fromQDate(QDate(2026, 1, 1)), TDateTime(0.0), 0, "");
+    }
+}
+
+void rawUpdates(benchmark::State& st, bool pg)
+{
+    if (skipPg(st, pg))
+        return;
+    for (auto _ : st) {
+        st.PauseTiming();
+        Ledger l(pg);
+        article(l);
+        st.ResumeTiming();
+        for (int i = 0; i < 2000; ++i)
+            l.c->exec(QStringLiteral("UPDATE MOVIMTO SET Cantidad = '5.000000', Precio = '2.000000', Importe = '10.00', "
+                                     "PrecioMedio='2.000000', StockArticulo='%1', StockAlmacen='%1', StockVersion='%1', "
+                                     "StockUbicacion='%1', StockLote='1.000000' WHERE Numero = %2")
+                          .arg(i)
+                          .arg(i + 1));
+    }
+}
+
+void BM_Posting_SQLite(benchmark::State& st) { posting(st, false); }
+void BM_Posting_PostgreSQL(benchmark::State& st) { posting(st, true); }
+void BM_RawInserts_SQLite(benchmark::State& st) { rawInserts(st, false); }
+void BM_RawInserts_PostgreSQL(benchmark::State& st) { rawInserts(st, true); }
+void BM_BatchRegeneration_SQLite(benchmark::State& st) { batch(st, false); }
+void BM_BatchRegeneration_PostgreSQL(benchmark::State& st) { batch(st, true); }
+void BM_RegenerationPerCombination_SQLite(benchmark::State& st) { perCombination(st, false); }
+void BM_RegenerationPerCombination_PostgreSQL(benchmark::State& st) { perCombination(st, true); }
+void BM_RawUpdates_SQLite(benchmark::State& st) { rawUpdates(st, false); }
+void BM_RawUpdates_PostgreSQL(benchmark::State& st) { rawUpdates(st, true); }
+BENCHMARK(BM_Posting_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawInserts_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Posting_PostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawInserts_PostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchRegeneration_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegenerationPerCombination_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawUpdates_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchRegeneration_PostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegenerationPerCombination_PostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawUpdates_PostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ScriptedInteraction user;
+    SetInteraction(&user);
+    // No message ends the measured process.
+    struct SinFin : ServiciosAplicacion {
+        void Terminar() override {}
+    } sinFin;
+    ScopedSeam<ServiciosAplicacion> usarSinFin(sinFin);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,813 @@
+// The stock ledger: balances and averages of each movement type, lots and
+// serial numbers, all-or-nothing postings, changes and assembly movements.
+#include "components/Transaccion.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/core/Text.h"
+#include "tests/warehouse/LedgerFixture.h"
+#include "warehouse/AlmacenSQL.h"
+
+#include <QRandomGenerator>
+#include <map>
+
+namespace {
+
+using namespace warehousetest;
+
+class StockLedgerTest : public LedgerTest {
+protected:
+    // A trigger of the test that refuses a write when the condition on the
+    // new row holds (SQLite's WHEN, PostgreSQL's IF over NEW).
+    void fallarCuando(const QString& operacion, const QString& condicionSqlite, const QString& condicionPg)
+    {
+        const bool pg = con().backend() == db::Backend::PostgreSQL;
+        const QString esquema = db::BackendSchemaName(pg ? db::Dialect::PostgreSQL : db::Dialect::SQLite, con().database());
+        if (!pg) {
+            con().execNative(QStringLiteral("CREATE TRIGGER \"%1\".falla_%2 BEFORE %2 ON movimto WHEN %3 BEGIN SELECT "
+                                            "RAISE(ABORT, 'fallo provocado'); END")
+                                 .arg(esquema, operacion, condicionSqlite)
+                                 .replace(QStringLiteral("ON movimto"), QStringLiteral("ON \"MOVIMTO\"")));
+        } else {
+            con().execNative(QStringLiteral("CREATE OR REPLACE FUNCTION %1.falla_%2() RETURNS trigger AS $$ BEGIN IF %3 "
+                                            "THEN RAISE EXCEPTION 'fallo provocado'; END IF; RETURN NEW; END $$ "
+                                            "LANGUAGE plpgsql")
+                                 .arg(esquema, operacion, condicionPg));
+            con().execNative(QStringLiteral("CREATE TRIGGER falla_%2 BEFORE %2 ON %1.movimto FOR EACH ROW EXECUTE "
+                                            "FUNCTION %1.falla_%2()")
+                                 .arg(esquema, operacion));
+        }
+    }
+};
+
+// The rules of each type, checked on the rows they leave (stock, average,
+// price and amount of the last row of each sequence).
+TEST_P(StockLedgerTest, EachTypeMovesStockAndAverageByItsRule)
+{
+    articulo("A");
+    struct Paso {
+        const char* tipo;
+        double cantidad, precio, importe;
+    };
+    struct Caso {
+        const char* nombre;
+        std::vector<Paso> pasos;
+        double stock, medio, precio, importe;
+    };
+    const Caso casos[] = {
+        {"first entry at its own price", {{"EC", 10, 5, 50}}, 10, 5, 5, 50},
+        {"entry moves the average", {{"EC", 10, 5, 50}, {"EC", 10, 7, 70}}, 20, 6, 7, 70},
+        {"sale at the average", {{"EC", 10, 5, 50}, {"EC", 10, 7, 70}, {"SV", 5, 1, 1}}, 15, 6, 6, 30},
+        {"entry on negative stock takes its price", {{"EC", 3, 5, 15}, {"SV", 5, 0, 0}, {"EC", 4, 7, 28}}, 2, 7, 7, 28},
+        {"entry that leaves stock negative keeps the average", {{"EC", 1, 5, 5}, {"SV", 5, 0, 0}, {"EC", 4, 9, 36}}, 0, 5, 9, 36},
+        {"purchase return out of the average", {{"EC", 10, 5, 50}, {"SDC", 4, 7, 28}}, 6, 3.666667, 7, 28},
+        {"defective entry moves nothing", {{"EC", 10, 5, 50}, {"EDF", 3, 2, 6}}, 10, 5, 2, 6},
+        {"outside work valued at the average", {{"EC", 10, 5, 50}, {"SEX", 2, 0, 0}}, 10, 5, 5, 10},
+        {"waste entry at the average", {{"EC", 10, 5, 50}, {"EDE", 2, 0, 0}}, 12, 5, 5, 10},
+        {"inventory resets stock and average", {{"EC", 10, 5, 50}, {"I", 4, 8, 32}}, 4, 8, 8, 32},
+    };
+    for (const Caso& c : casos) {
+        run("DELETE FROM MOVIMTO");
+        int dia = 1;
+        for (const Paso& p : c.pasos) {
+            Mov m;
+            m.fecha = Dia(dia++);
+            m.tipo = QString::fromLatin1(p.tipo);
+            m.cantidad = p.cantidad;
+            m.precio = p.precio;
+            m.importe = p.importe;
+            post(m);
+        }
+        const auto l = libro();
+        ASSERT_EQ(l.size(), c.pasos.size()) << c.nombre;
+        EXPECT_NEAR(l.back().stock, c.stock, 1e-9) << c.nombre;
+        EXPECT_NEAR(l.back().medio, c.medio, 1e-9) << c.nombre;
+        EXPECT_NEAR(l.back().precio, c.precio, 1e-9) << c.nombre;
+        EXPECT_NEAR(l.back().importe, c.importe, 1e-9) << c.nombre;
+    }
+
+    // A back-dated entry regenerates the rows after it.
+    run("DELETE FROM MOVIMTO");
+    Mov m;
+    m.fecha = Dia(5);
+    m.tipo = "SV";
+    m.cantidad = 5;
+    post(m);
+    m = Mov{};
+    m.fecha = Dia(2);
+    m.cantidad = 10;
+    m.importe = 40;
+    post(m);
+    const auto l = libro();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[1].tipo, "SV");
+    EXPECT_DOUBLE_EQ(l[1].stock, 5);
+    EXPECT_DOUBLE_EQ(l[1].precio, 4);
+    EXPECT_DOUBLE_EQ(l[1].importe, 20);
+}
+
+// Warehouse control: two counts of one warehouse at one instant add up, and
+// the count replaces the warehouse's share of the article's stock.
+TEST_P(StockLedgerTest, InventoryCountsOfOneInstantAddUp)
+{
+    parametros({"ControlAlmacenes=SI"});
+    articulo("A");
+    Mov m;
+    m.almacen = "W1";
+    m.cantidad = 10;
+    m.importe = 50;
+    post(m);
+    m.almacen = "W2";
+    m.cantidad = 4;
+    m.importe = 20;
+    post(m);
+    m = Mov{};
+    m.almacen = "W1";
+    m.fecha = Dia(2);
+    m.tipo = "I";
+    m.cantidad = 5;
+    m.precio = 5;
+    m.importe = 25;
+    post(m);
+    m.cantidad = 3;
+    m.importe = 15;
+    post(m);
+    const auto l = libro();
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_DOUBLE_EQ(l[2].stock, 9);  // 14 - 10 + 5
+    EXPECT_DOUBLE_EQ(l[3].stockAlmacen, 8);
+    EXPECT_DOUBLE_EQ(l[3].stock, 12);
+    // the article's row in each warehouse was made on the way
+    EXPECT_EQ(s(sql("SELECT Codigo FROM NALMACEN ORDER BY Codigo")), "");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM ALMACEN")), "2");
+    // a movement without warehouse asks for one, and its master row is made
+    user().answer("P", "W7");
+    Mov sin;
+    sin.cantidad = 1;
+    sin.fecha = Dia(3);
+    post(sin);
+    EXPECT_EQ(s(sql("SELECT Codigo, Nombre FROM NALMACEN")), "W7|Almacén W7");
+    EXPECT_EQ(s(sql("SELECT CodigoAlmacen FROM MOVIMTO WHERE Fecha = '2026-03-03'")), "W7");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM ALMACEN WHERE CodigoAlmacen = 'W7'")), "1");
+}
+
+// Serial numbers of an order: "Auto", a fraction of a unit, and a range with
+// a number already used.
+TEST_P(StockLedgerTest, SerialNumberedEntriesPostOneRowPerUnit)
+{
+    parametros({"ControlNumeroLote=SI"});
+    articulo("S", ", ControlNumerosSerie", ", 'SI'");
+    run("INSERT INTO ORDEN (Numero, NumeroLote) VALUES (7, 'Auto')");
+    run("INSERT INTO ORDEN (Numero, NumeroLote) VALUES (8, '0008-0010')");
+    Mov m;
+    m.articulo = "S";
+    m.tipo = "EOF";
+    m.documento = 7;
+    m.cantidad = 3;
+    m.precio = 2;
+    const int n = post(m);
+    auto l = libro("S");
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(n, l[0].numero);
+    EXPECT_EQ(l[1].numero, n + 1);
+    QStringList lotes;
+    for (const auto& f : l) {
+        lotes << f.lote;
+        EXPECT_DOUBLE_EQ(f.cantidad, 1);
+        EXPECT_DOUBLE_EQ(f.importe, 2);
+    }
+    EXPECT_EQ(lotes.join(","), "0001,0002,0003");
+
+    run("DELETE FROM MOVIMTO");
+    m.cantidad = 2.5;
+    post(m);
+    EXPECT_EQ(libro("S").size(), 2u);
+
+    run("DELETE FROM MOVIMTO");
+    Mov usado;
+    usado.articulo = "S";
+    usado.lote = "0009";
+    usado.cantidad = 1;
+    post(usado);
+    m.documento = 8;
+    m.cantidad = 3;
+    post(m);
+    lotes.clear();
+    for (const auto& f : libro("S"))
+        if (f.tipo == "EOF")
+            lotes << f.lote;
+    lotes.sort();
+    EXPECT_EQ(lotes.join(","), "0008,0010,0011");
+}
+
+TEST_P(StockLedgerTest, AutomaticLotNumbersAdvanceTheCounter)
+{
+    parametros({"ControlNumeroLote=SI", "PrefijoNLote=DOC:6/LIN", "ContadorNLote=55"});
+    run("INSERT INTO ORDEN (Numero, NumeroLote) VALUES (123, 'L7')");
+    EXPECT_EQ(s(alm->AsignaNumeroLoteAutomatico("EOF", 123, 20)), "000123/0020/L7/00000055");
+    EXPECT_EQ(s(sql("SELECT ContadorNLote FROM PARAALMA")), "56");
+    parametros({"ControlNumeroLote=NO", "ContadorNLote=3"});
+    EXPECT_EQ(s(alm->AsignaNumeroLoteAutomatico("EC", 1, 1)), "");
+    parametros({"ControlNumeroLote=SI", "PrefijoNLote=XYZ"});
+    EXPECT_EQ(s(alm->AsignaNumeroLoteAutomatico("EC", 1, 1)), "");
+}
+
+// Any failure of a posting, a re-post or an assembly leaves the ledger as it
+// was, also inside a caller's transaction.
+TEST_P(StockLedgerTest, FailuresLeaveTheLedgerAsBefore)
+{
+    parametros({"ControlAlmacenes=SI", "ControlNumeroLote=SI", "ContadorNLote=10"});
+    articulo("A");
+    Mov m;
+    m.almacen = "W1";
+    m.cantidad = 10;
+    m.importe = 50;
+    for (int d = 2; d <= 4; ++d) {
+        m.fecha = Dia(d);
+        post(m);
+    }
+    const int tercera = libro().back().numero;
+    fallarCuando("UPDATE", QStringLiteral("NEW.\"Numero\" = %1").arg(tercera), QStringLiteral("NEW.numero = %1").arg(tercera));
+    const QString antes = foto();
+    // an update error mid-regeneration, with a new warehouse and a lot counter on the way
+    m.fecha = Dia(1);
+    m.almacen = "W9";
+    m.lote = "AUTOMATICO";
+    post(m, false);
+    EXPECT_EQ(foto(), antes);
+    // inside a caller's transaction: only the failed call goes
+    {
+        TTransaccion t(con());
+        Mov bien;
+        bien.almacen = "W1";
+        bien.fecha = Dia(9);
+        bien.cantidad = 1;
+        post(bien);
+        post(m, false);
+        EXPECT_TRUE(t.Commit());
+    }
+    EXPECT_EQ(libro().size(), 4u);
+    // a re-post whose new insert fails keeps the old row
+    fallarCuando("INSERT", QStringLiteral("NEW.\"Cantidad\" = 99"), QStringLiteral("NEW.cantidad = 99"));
+    const QString antes2 = foto();
+    int nuevo = 0;
+    EXPECT_FALSE(alm->ModificarMovimiento(libro().front().numero, "A", Dia(20), Hora(10), "EC", 0, "W1", 99, 5, 495, 0, 0,
+                                          "", TDateTime(0.0), "", "", "", nuevo, QString()));
+    EXPECT_EQ(foto(), antes2);
+    // without a warehouse and no one to answer, the posting ends
+    Mov sin;
+    sin.cantidad = 1;
+    user().answer("P", "");
+    post(sin, false);
+}
+
+// Codes with quotes and accents, and a movement at midnight.
+TEST_P(StockLedgerTest, QuotedCodesAndMidnightRoundTrip)
+{
+    const QString codigo = QStringLiteral("O'Brien ñá");
+    articulo(QStringLiteral("O''Brien ñá"));
+    Registro r;
+    Mov m;
+    m.articulo = codigo;
+    m.lote = QStringLiteral("L'1 é");
+    m.hora = Hora(0);
+    m.cantidad = 2;
+    m.importe = 8;
+    post(m);
+    m.fecha = Dia(1);
+    m.cantidad = 3;
+    m.importe = 12;
+    post(m);
+    const auto l = libro(QStringLiteral("O''Brien ñá"));
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[1].lote, QStringLiteral("L'1 é"));
+    EXPECT_DOUBLE_EQ(l[1].stock, 5);
+    EXPECT_DOUBLE_EQ(l[1].medio, 4);
+    // the cut of a midnight movement lies before every time of day
+    bool corte = false;
+    for (const QString& t : r.sentencias)
+        if (t.startsWith("SELECT TOP 1 StockArticulo") &&
+            t.contains(QStringLiteral("AND Hora < ") + QuotedStr(QStringLiteral("1899-12-29 23:59:59"))))
+            corte = true;
+    EXPECT_TRUE(corte);
+}
+
+TEST_P(StockLedgerTest, ChangesRewriteInPlaceOrRepost)
+{
+    articulo("A");
+    articulo("N", ", Comportamiento", ", 'Sin Movimientos'");
+    Mov m;
+    m.cantidad = 10;
+    m.importe = 50;
+    const int ec = post(m);
+    m.fecha = Dia(2);
+    m.tipo = "SV";
+    m.cantidad = 4;
+    const int sv = post(m);
+    int nuevo = 0;
+    // remarks only: in place, no regeneration
+    Registro r;
+    EXPECT_TRUE(alm->ModificarMovimiento(sv, "A", Dia(2), Hora(10), "SV", 0, "", 4, 5, 20, 0, 0, "", TDateTime(0.0), "",
+                                         "nota", "", nuevo, QString()));
+    EXPECT_EQ(nuevo, sv);
+    for (const QString& t : r.sentencias)
+        EXPECT_FALSE(t.startsWith("UPDATE MOVIMTO SET Cantidad")) << s(t);
+    // an entry turned defective moves nothing any more, also on the rows after it
+    EXPECT_TRUE(alm->ModificarMovimiento(ec, "A", Dia(1), Hora(10), "EDF", 0, "", 10, 5, 50, 0, 0, "", TDateTime(0.0), "",
+                                         "", "", nuevo, QString()));
+    EXPECT_DOUBLE_EQ(libro().back().stock, -4);
+    // a new date re-posts under a new number
+    EXPECT_TRUE(alm->ModificarMovimiento(sv, "A", Dia(3), Hora(10), "SV", 0, "", 4, 5, 20, 0, 0, "", TDateTime(0.0), "",
+                                         "", "", nuevo, QString()));
+    EXPECT_EQ(libro().size(), 2u);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO WHERE Fecha = '2026-03-03'")), "1");
+    // a number that does not exist
+    EXPECT_FALSE(alm->ModificarMovimiento(9999, "A", Dia(3), Hora(10), "SV", 0, "", 4, 5, 20, 0, 0, "", TDateTime(0.0),
+                                          "", "", "", nuevo, QString()));
+    // an article without ledger: the old row goes
+    const int viejo = nuevo;
+    EXPECT_TRUE(alm->ModificarMovimiento(viejo, "N", Dia(3), Hora(10), "SV", 0, "", 4, 5, 20, 0, 0, "", TDateTime(0.0),
+                                         "", "", "", nuevo, QString()));
+    EXPECT_EQ(nuevo, 0);
+    EXPECT_EQ(libro().size(), 1u);
+    EXPECT_DOUBLE_EQ(libro().back().stock, 0);
+    EXPECT_TRUE(alm->EsUltimoMovimientoLote("A", "", "", ec));
+    EXPECT_FALSE(alm->EsUltimoMovimientoLote("A", "W5", "", ec));
+}
+
+// An article assembled when sold: its components leave (waste enters) just
+// before the sale, and removing the assembly removes exactly those rows.
+TEST_P(StockLedgerTest, AssemblyMovementsFollowTheSale)
+{
+    parametros({"MontajeAutomatico=AUTO"});
+    articulo("K", ", MontajeAutomatico", ", 'SI'");
+    for (const char* a : {"P1", "P2", "W", "SUB"})
+        articulo(QString::fromLatin1(a));
+    run("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+        "Cantidad, Tipo) VALUES ('K', '', 1, 'P1', '', 2, 'Pieza')");
+    run("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+        "Cantidad, Tipo) VALUES ('K', '', 2, 'W', '', 0.5, 'Desperdicio')");
+    run("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+        "Cantidad, Tipo) VALUES ('K', '', 3, 'SUB', '', 1, 'Conjunto')");
+    run("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+        "Cantidad, Tipo) VALUES ('SUB', '', 1, 'P2', '', 3, 'Pieza')");
+    // the explosion, with and without dbo., with an alias
+    EXPECT_EQ(s(sql("SELECT E.CodigoArticulo, E.Cantidad * 10 FROM dbo.fnKessar_ExplosionComponentes('K', '') E "
+                    "WHERE E.Tipo <> 'Conjunto' ORDER BY E.CodigoArticulo")),
+              "P1|20\r\nP2|30\r\nW|5");
+    // production's own row of the same order line stays
+    Mov prod;
+    prod.articulo = "P1";
+    prod.tipo = "SOF";
+    prod.documento = 5;
+    prod.linea = 1;
+    prod.cantidad = 1;
+    post(prod);
+    int sv = 0;
+    ASSERT_TRUE(alm->ActualizarMovimiento(0, "K", Dia(1), Hora(10), "SV", 0, "", 2, 0, 0, 5, 1, "", TDateTime(0.0), "", "",
+                                          "", sv, QString()));
+    const QString filas = sql("SELECT CodigoArticulo, TipoMovimiento, Cantidad, Hora FROM MOVIMTO WHERE Numero <> " +
+                              QString::number(sv) + " AND CodigoArticulo <> 'P1' OR Cantidad = 4 ORDER BY CodigoArticulo");
+    EXPECT_EQ(s(filas), "K|EOF|2|30/12/1899 09:59:51\r\nP1|SOF|4|30/12/1899 09:59:51\r\nP2|SOF|6|30/12/1899 09:59:51\r\n"
+                        "W|EDE|1|30/12/1899 09:59:51")
+        << s(filas);
+    // a new quantity re-posts the sale with its assembly; new remarks rewrite it alone
+    int nuevo = 0;
+    ASSERT_TRUE(alm->ModificarMovimiento(sv, "K", Dia(1), Hora(10), "SV", 0, "", 3, 0, 0, 5, 1, "", TDateTime(0.0), "", "",
+                                         "", nuevo, QString()));
+    EXPECT_EQ(s(sql("SELECT COUNT(*), SUM(Cantidad) FROM MOVIMTO WHERE CodigoArticulo = 'P1' AND Numero <> 1")), "1|6");
+    sv = nuevo;
+    ASSERT_TRUE(alm->ModificarMovimiento(sv, "K", Dia(1), Hora(10), "SV", 0, "", 3, 0, 0, 5, 1, "", TDateTime(0.0), "",
+                                         "nota", "", nuevo, QString()));
+    EXPECT_EQ(nuevo, sv);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO")), "6");
+    EXPECT_TRUE(alm->EliminarMovimientosMontaje(sv));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO")), "2");
+    // an assembly that fails takes its sale with it
+    fallarCuando("INSERT", QStringLiteral("NEW.\"CodigoArticulo\" = 'P2'"), QStringLiteral("NEW.codigoarticulo = 'P2'"));
+    const QString antes = foto();
+    EXPECT_FALSE(alm->ActualizarMovimiento(0, "K", Dia(2), Hora(10), "SV", 0, "", 2, 0, 0, 6, 1, "", TDateTime(0.0), "",
+                                           "", "", sv, QString()));
+    EXPECT_EQ(foto(), antes);
+}
+
+
+// The statements of a plain posting, as the module builds them.
+TEST_P(StockLedgerTest, PostingStatementsAsBuilt)
+{
+    articulo("A");
+    Mov m;
+    m.cantidad = 2;
+    m.precio = 3;
+    m.importe = 6;
+    m.lote = "L1";
+    alm->PrecioMedio("A");  // the tables exist before the statements are watched
+    Registro r;
+    EXPECT_EQ(post(m), 1);
+    const QString cut = "     AND Numero <> 1     AND (Fecha < '2026-03-01 00:00:00'          OR (Fecha = '2026-03-01 "
+                        "00:00:00'              AND Hora < '1899-12-30 09:59:59'))";
+    const QStringList esperadas = {
+        "SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = 'A'",
+        "SELECT MAX(Numero) FROM MOVIMTO",
+        "INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, Cantidad, "
+        "Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote, Version, FechaCaducidad, Observaciones, Ubicacion, "
+        "Auto) VALUES (1, 'A', '2026-03-01 00:00:00', '1899-12-30 10:00:00', 'EC', 0, '', '2.000000', '3.000000', "
+        "'6.000000', 0, 0, 'L1', '', '12/30/1899 00:00:00', '', '', 'SI')",
+        "SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero , (SELECT TOP 1 StockLote    FROM MOVIMTO    WHERE "
+        "CodigoArticulo = 'A'     AND NumeroLote = 'L1'" + cut +
+            "   ORDER BY Fecha DESC, Hora DESC, Numero DESC) as StockLote   FROM MOVIMTO   WHERE CodigoArticulo = 'A'" + cut +
+            "  ORDER BY Fecha DESC, Hora DESC, Numero DESC",
+        "SELECT * FROM MOVIMTO   WHERE CodigoArticulo = 'A'    AND Fecha >= '2026-03-01 00:00:00'  ORDER BY Fecha, Hora, "
+        "Numero",
+        "UPDATE MOVIMTO SET Cantidad = '2.000000',                    Precio = '3.000000',                    Importe = "
+        "'6.000000',                    PrecioMedio='3.000000',                    StockArticulo='2.000000',           "
+        "         StockAlmacen='0.000000',                    StockVersion='0.000000',                    "
+        "StockUbicacion='0.000000',                    StockLote='0.000000'  WHERE Numero = 1",
+    };
+    QStringList ledger;
+    for (const QString& t : r.sentencias)
+        if (!t.startsWith("SAVEPOINT") && !t.startsWith("RELEASE") && !t.startsWith("BEGIN") && !t.startsWith("COMMIT"))
+            ledger << t;
+    EXPECT_EQ(s(ledger.join("\n")), s(esperadas.join("\n")));
+
+    // no ledger for an order's product or an article without movements; no
+    // regeneration when asked
+    articulo("N", ", Comportamiento", ", 'Sin Movimientos'");
+    m.articulo = "OF:12/3";
+    EXPECT_EQ(post(m), 0);
+    m.articulo = "N";
+    EXPECT_EQ(post(m), 0);
+    m.articulo = "A";
+    m.fecha = Dia(2);
+    const int n = post(m, true, "SinRegeneracion");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO WHERE StockArticulo = 0 AND Numero = " + QString::number(n))), "1");
+
+    // an operation the override list names is handed over whole: nothing is deleted
+    alm->ListaMetodosExtendidos = ":EliminarMovimiento:";
+    EXPECT_FALSE(alm->EsMetodoExtendido("EliminarMovimientosMontaje"));
+    EXPECT_FALSE(alm->EsMetodoExtendido("eliminarmovimiento"));
+    EXPECT_TRUE(alm->EliminarMovimiento(n));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO WHERE Numero = " + QString::number(n))), "1");
+}
+
+// The stock alert of a component about to leave.
+TEST_P(StockLedgerTest, StockAlertWarnsByTheSetting)
+{
+    articulo("A", ", StockMinimo, PuntoPedido", ", 5, 8");
+    Mov m;
+    m.cantidad = 10;
+    m.importe = 10;
+    post(m);
+    struct Caso {
+        const char* modo;
+        double cantidad;
+        const char* aviso;
+    };
+    const Caso casos[] = {
+        {"Sin Stock", 11, "Alerta: Artículo A sin stock"},
+        {"Sin Stock", 10, nullptr},
+        {"Bajo Minimo", 6, "Alerta: Artículo A bajo stock mínimo"},
+        {"Punto Pedido", 3, "Alerta: Artículo A bajo punto de pedido"},
+        {"Punto Pedido", 2, nullptr},
+        {"Ninguna", 50, nullptr},
+    };
+    for (const Caso& c : casos) {
+        parametros({QStringLiteral("AlertaStockArticulo=") + c.modo});
+        if (c.aviso)
+            user().answer("A", "");
+        const size_t antes = user().messages.size();
+        alm->ComprobacionAlertaStockArticulo("A", "", "", "", "", c.cantidad);
+        ASSERT_EQ(user().messages.size(), antes + (c.aviso ? 1 : 0)) << c.modo << c.cantidad;
+        if (c.aviso) {
+            EXPECT_EQ(s(user().messages.back().text), c.aviso);
+        }
+    }
+}
+
+// The batch overload writes the rows one regeneration per combination writes.
+TEST_P(StockLedgerTest, BatchRegenerationEqualsOneWalkPerCombination)
+{
+    parametros({"ControlNumeroLote=SI", "ControlAlmacenes=SI", "ControlVersion=SI", "ControlUbicaciones=SI"});
+    articulo("A");
+    QRandomGenerator rnd(7);
+    for (int i = 0; i < 60; ++i)
+        run(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoAlmacen, "
+                           "Cantidad, Precio, Importe, NumeroLote, Version, Ubicacion) VALUES (%1, 'A', '2026-03-0%2', "
+                           "'1899-12-30 10:0%3:00', '%4', 'W%5', %6, 2, %7, 'L%8', 'V%9', 'U1')")
+                .arg(i + 1)
+                .arg(1 + rnd.bounded(5))
+                .arg(rnd.bounded(3))
+                .arg(rnd.bounded(3) ? "EC" : "SV")
+                .arg(rnd.bounded(2))
+                .arg(1 + rnd.bounded(5))
+                .arg(2 * (1 + rnd.bounded(5)))
+                .arg(rnd.bounded(4))
+                .arg(rnd.bounded(2)));
+    const db::Result combos = con().exec("SELECT DISTINCT CodigoAlmacen, Version, NumeroLote, Ubicacion FROM MOVIMTO");
+    for (const QVariantList& c : combos.rows)
+        ASSERT_TRUE(alm->RegeneraMovimientos("A", c[0].toString(), c[2].toString(), c[1].toString(), c[3].toString(),
+                                             Dia(1), TDateTime(0.0), 0, ""));
+    const QString porCombinacion = sql("SELECT * FROM MOVIMTO ORDER BY Numero");
+    run("UPDATE MOVIMTO SET StockArticulo = 1, PrecioMedio = 1, StockLote = 1, StockAlmacen = 1, StockVersion = 1, "
+        "StockUbicacion = 1");
+    alm->RegeneraMovimientos("A|01/03/2026", "");
+    EXPECT_EQ(s(sql("SELECT * FROM MOVIMTO ORDER BY Numero")), s(porCombinacion));
+}
+
+// The vocabulary of movement types and the override test.
+TEST(MovementTypes, CodesAndClasses)
+{
+    EXPECT_EQ(s(CodigoTipoMovimiento("Salida por Orden de Fabricación")), "SOF");
+    EXPECT_EQ(s(CodigoTipoMovimiento("SOF")), "");
+    EXPECT_TRUE(EsTipoMovimientoSalida("SOF"));
+    EXPECT_TRUE(EsTipoMovimientoEntrada("Inventario"));
+    EXPECT_FALSE(EsTipoMovimientoEntrada("XX"));
+    EXPECT_FALSE(EsTipoMovimientoSalida("XX"));
+    EXPECT_TRUE(EsTipoMovimientoAPrecioMedio("SV"));
+    EXPECT_FALSE(EsTipoMovimientoAPrecioMedio("EC"));
+    EXPECT_TRUE(EsEntradaDefectuosas("Entrada por Defectuosas"));
+    EXPECT_TRUE(EsTipoMovimientoProveedor("SDC"));
+    EXPECT_TRUE(EsTipoMovimientoCliente("EOF"));
+    // "Salida por Defectuosas" is tried before "Salida por Devolución de Compra": the later match wins
+    EXPECT_EQ(s(CodigoTipoMovimiento("Salida por Devolución de Compra y Salida por Defectuosas")), "SDC");
+}
+
+
+// Two processes posting into one ledger at once: each posting succeeds under
+// a number of its own.
+TEST_P(StockLedgerTest, TwoProcessesPostingAtOnceBothSucceed)
+{
+    articulo("A");
+    alm->PrecioMedio("A");
+    QProcess uno, dos;
+    otroProceso("LedgerChild.DISABLED_PostsForAnotherProcess", {"VOSKELT_LEDGER_N=25"}, &uno);
+    otroProceso("LedgerChild.DISABLED_PostsForAnotherProcess", {"VOSKELT_LEDGER_N=25"}, &dos);
+    ASSERT_TRUE(uno.waitForFinished(180000));
+    ASSERT_TRUE(dos.waitForFinished(180000));
+    const QString salida = QString::fromUtf8(uno.readAllStandardOutput() + dos.readAllStandardOutput());
+    EXPECT_EQ(salida.count("posted 25 of 25"), 2) << s(salida);
+    EXPECT_EQ(s(sql("SELECT COUNT(*), COUNT(DISTINCT Numero), MAX(Numero) FROM MOVIMTO")), "50|50|50");
+    EXPECT_DOUBLE_EQ(libro().back().stock, 50);
+}
+
+class LedgerChild : public ChildProcess {};
+
+TEST_F(LedgerChild, DISABLED_PostsForAnotherProcess)
+{
+    TMDAlmacenExt ext;
+    TMDAlmacen alm;
+    const int id = db::AddStatementListener([](const db::StatementLogEntry& e) {
+        if (!e.error.isEmpty())
+            printf("error %s: %s\n", qPrintable(e.statement.left(60)), qPrintable(e.error));
+    });
+    const int n = qEnvironmentVariable("VOSKELT_LEDGER_N").toInt();
+    int bien = 0;
+    for (int i = 0; i < n; ++i) {
+        int numero = 0;
+        if (alm.InsertarMovimiento("A", Dia(1 + i % 5), Hora(10), "EC", 0, "", 1, 2, 2, 0, 0, "", TDateTime(0.0), "", "", "",
+                                   numero, QString()))
+            ++bien;
+    }
+    db::RemoveStatementListener(id);
+    printf("posted %d of %d\n", bien, n);
+}
+
+
+// The cost of an assembled unit, the instant of the movements of a sale just
+// after midnight, and the price of a production entry.
+TEST_P(StockLedgerTest, AssemblyCostAndProductionEntryPrice)
+{
+    parametros({"MontajeAutomatico=AUTO"});
+    articulo("K", ", MontajeAutomatico, PrecioStandard", ", 'SI', 0");
+    articulo("P1");
+    alm->PrecioMedio("P1");
+    Mov m;
+    m.articulo = "P1";
+    m.cantidad = 10;
+    m.importe = 30;
+    m.fecha = Dia(1, 1);
+    post(m);
+    run("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+        "Cantidad, Tipo) VALUES ('K', '', 1, 'P1', '', 2, 'Pieza')");
+    run("INSERT INTO PROCESO (Codigo, TarifaCTS) VALUES ('C1', 20)");
+    run("INSERT INTO OPERCION (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoProceso, TiempoPreparacionPrev, "
+        "TiempoEjecucionPrev, UnidadTiempo) VALUES ('K', '', 10, 'C1', 0.5, 10, 'P/Hora')");
+    // 2 x 3 of material, 0.5 x 20 of set-up, 20 / 10 of work
+    EXPECT_DOUBLE_EQ(alm->PrecioCosteMontaje("K", ""), 18);
+
+    int sv = 0;
+    ASSERT_TRUE(alm->ActualizarMovimiento(0, "K", Dia(2), Hora(0, 0, 5), "SV", 0, "", 1, 0, 0, 9, 1, "", TDateTime(0.0), "",
+                                          "", "", sv, QString()));
+    EXPECT_EQ(s(sql("SELECT CodigoArticulo, TipoMovimiento, Fecha, Hora FROM MOVIMTO WHERE NumeroDocumento = 9 AND Numero <> " +
+                    QString::number(sv) + " ORDER BY CodigoArticulo")),
+              "K|EOF|01/03/2026|30/12/1899 23:59:42\r\nP1|SOF|01/03/2026|30/12/1899 23:59:42");
+    // removing reaches the day before
+    EXPECT_TRUE(alm->EliminarMovimientosMontaje(sv));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO WHERE NumeroDocumento = 9")), "1");
+
+    // a production entry priced by production's unit cost, else the assembly cost
+    struct Coste : TCosteProduccion {
+        double valor = 0;
+        double CalculaPrecioCosteUnitario(int, int, TDateTime) override { return valor; }
+    } coste;
+    ScopedSeam<TCosteProduccion> usar(coste);
+    Mov eof;
+    eof.articulo = "K";
+    eof.tipo = "EOF";
+    eof.cantidad = 4;
+    eof.fecha = Dia(3);
+    const int n = post(eof);
+    coste.valor = 2.5;
+    alm->AsignarPrecioMovimiento(n);
+    EXPECT_EQ(s(sql("SELECT Precio, Importe FROM MOVIMTO WHERE Numero = " + QString::number(n))), "2,5|10");
+    coste.valor = 0;
+    alm->AsignarPrecioMovimiento(n);
+    EXPECT_EQ(s(sql("SELECT Precio, Importe FROM MOVIMTO WHERE Numero = " + QString::number(n))), "18|72");
+
+    // a return is taken apart just after it, its pieces back at their average price
+    Mov edv;
+    edv.articulo = "K";
+    edv.tipo = "EDV";
+    edv.cantidad = 1;
+    edv.fecha = Dia(4);
+    edv.documento = 11;
+    const int devolucion = post(edv);
+    EXPECT_TRUE(alm->InsertarMovimientosMontaje(devolucion));
+    EXPECT_EQ(s(sql("SELECT CodigoArticulo, TipoMovimiento, Cantidad, Precio, Hora FROM MOVIMTO WHERE NumeroDocumento = 11 "
+                    "AND Numero <> " +
+                    QString::number(devolucion) + " ORDER BY CodigoArticulo")),
+              "K|SOF|1|0|30/12/1899 10:00:08\r\nP1|EOF|2|3|30/12/1899 10:00:08");
+}
+
+// ------------------------------------------------------- the differential test
+
+// A plain model of the rules: every balance of every row recomputed from the
+// first row of the article.
+struct Modelo {
+    struct Fila {
+        int numero;
+        qint64 fecha, hora;
+        QString tipo, dims[4];
+        double q, precio, importe;
+    };
+    struct Esperado {
+        double stock, medio, precio, importe, dims[4];
+    };
+    static std::map<int, Esperado> calcular(std::vector<Fila> filas, const bool control[4])
+    {
+        std::sort(filas.begin(), filas.end(), [](const Fila& a, const Fila& b) {
+            return std::tie(a.fecha, a.hora, a.numero) < std::tie(b.fecha, b.hora, b.numero);
+        });
+        std::map<int, Esperado> out;
+        double s = 0, a = 0;
+        std::map<QString, double> run[4];
+        const bool soloDims = control[0] || control[1] || control[2];
+        for (size_t i = 0; i < filas.size(); ++i) {
+            const Fila& f = filas[i];
+            Esperado e{s, a, f.precio, f.importe, {0, 0, 0, 0}};
+            const QString& t = f.tipo;
+            double d = 0;
+            if (t == "I") {
+                e.medio = f.precio;
+                if (!soloDims) {
+                    e.stock = f.q;  // warehouse control stays off in the model's runs with counts
+                } else {
+                    double total = 0;
+                    for (size_t j = 0; j <= i; ++j)
+                        if (filas[j].tipo == "I" && filas[j].fecha == f.fecha)
+                            total += filas[j].q;
+                    e.stock = total;
+                    for (int k = 0; k < 4; ++k)
+                        if (control[k] && !f.dims[k].isEmpty()) {
+                            double sub = 0;
+                            for (size_t j = 0; j <= i; ++j)
+                                if (filas[j].tipo == "I" && filas[j].fecha == f.fecha && filas[j].dims[k] == f.dims[k])
+                                    sub += filas[j].q;
+                            run[k][f.dims[k]] = sub;
+                        }
+                }
+            } else {
+                if (t == "EC" || t == "EI" || t == "EOF" || t == "R") {
+                    e.medio = s + f.q <= 0 ? a : s < 0 ? f.precio : (s * a + f.importe) / (s + f.q);
+                    d = f.q;
+                } else if (t == "EDE" || t == "EDV" || t == "ET") {
+                    d = f.q;
+                } else if (t == "SDC") {
+                    e.medio = (s - f.q <= 0 || s * a - f.importe <= 0) ? a : s < 0 ? f.precio : (s * a - f.importe) / (s - f.q);
+                    d = -f.q;
+                } else if (t != "EDF" && t != "EEX" && t != "SEX") {
+                    d = -f.q;
+                }
+                if (t != "EC" && t != "EI" && t != "EOF" && t != "R" && t != "SDC" && t != "EDF") {
+                    e.precio = a;
+                    e.importe = a * f.q;
+                }
+                e.stock = s + d;
+                for (int k = 0; k < 4; ++k)
+                    if (control[k] && !f.dims[k].isEmpty())
+                        run[k][f.dims[k]] += d;
+            }
+            for (int k = 0; k < 4; ++k)
+                e.dims[k] = control[k] && !f.dims[k].isEmpty() ? run[k][f.dims[k]] : 0;
+            s = e.stock;
+            a = e.medio;
+            out[f.numero] = e;
+        }
+        return out;
+    }
+};
+
+TEST_P(StockLedgerTest, RandomMovementsKeepBalancesEqualToARecomputation)
+{
+    articulo("A");
+    articulo("B");
+    QRandomGenerator rnd(20261213);
+    const char* tipos[] = {"EC", "EDE", "EDF", "EDV", "EEX", "EI", "EOF", "ET", "I", "R", "SDC", "SDF", "SEX", "SI", "SOF", "ST", "SV"};
+    const char* dims[4][3] = {{"L1", "L2", ""}, {"U1", "", "U2"}, {"V1", "V2", ""}, {"W1", "W2", "W3"}};
+    auto comprobar = [&](const bool control[4], const char* fase) {
+        for (const QString& art : {QStringLiteral("A"), QStringLiteral("B")}) {
+            const db::Result r = con().exec(
+                "SELECT Numero, Fecha, Hora, TipoMovimiento, NumeroLote, Ubicacion, Version, CodigoAlmacen, Cantidad, "
+                "Precio, Importe, StockArticulo, PrecioMedio, StockLote, StockUbicacion, StockVersion, StockAlmacen "
+                "FROM MOVIMTO WHERE CodigoArticulo = '" + art + "'");
+            std::vector<Modelo::Fila> filas;
+            for (const QVariantList& v : r.rows) {
+                Modelo::Fila f{v[0].toInt(), almacen::Segundos(VarToDateTime(v[1])), almacen::Segundos(VarToDateTime(v[2])),
+                               v[3].toString(), {v[4].toString(), v[5].toString(), v[6].toString(), v[7].toString()},
+                               v[8].toDouble(), v[9].toDouble(), v[10].toDouble()};
+                filas.push_back(f);
+            }
+            // prices are the stored ones of the own-priced types: the model takes them as given
+            const auto esperado = Modelo::calcular(filas, control);
+            for (const QVariantList& v : r.rows) {
+                const auto& e = esperado.at(v[0].toInt());
+                const std::string donde = std::string(fase) + " row " + v[0].toString().toStdString() + " " + s(v[3].toString());
+                ASSERT_NEAR(v[11].toDouble(), e.stock, 1e-6) << donde;
+                ASSERT_NEAR(v[12].toDouble(), e.medio, 1e-6) << donde;
+                for (int k = 0; k < 4; ++k) {
+                    if (control[k] && !v[4 + k].toString().isEmpty()) {
+                        ASSERT_NEAR(v[13 + k].toDouble(), e.dims[k], 1e-6) << donde << " dim " << k;
+                    }
+                }
+            }
+        }
+    };
+    for (int fase = 0; fase < 2; ++fase) {
+        const bool on = fase == 0;
+        parametros(on ? QStringList{"ControlNumeroLote=SI", "ControlUbicaciones=SI", "ControlVersion=SI", "ControlAlmacenes=SI"}
+                      : QStringList{});
+        const bool control[4] = {on, on, on, on};
+        std::vector<int> vivos;
+        for (int paso = 0; paso < 40; ++paso) {
+            const int accion = vivos.empty() ? 0 : int(rnd.bounded(10));
+            if (accion < 6) {
+                Mov m;
+                m.articulo = rnd.bounded(3) ? "A" : "B";
+                m.fecha = Dia(1 + int(rnd.bounded(6)));
+                m.hora = Hora(8 + int(rnd.bounded(2)));
+                m.tipo = QString::fromLatin1(tipos[rnd.bounded(17)]);
+                m.cantidad = 1 + int(rnd.bounded(9));
+                m.precio = 1 + int(rnd.bounded(9));
+                m.importe = m.cantidad * m.precio;
+                m.lote = QString::fromLatin1(dims[0][rnd.bounded(3)]);
+                m.ubicacion = QString::fromLatin1(dims[1][rnd.bounded(3)]);
+                m.version = QString::fromLatin1(dims[2][rnd.bounded(3)]);
+                m.almacen = QString::fromLatin1(dims[3][rnd.bounded(3)]);
+                const int n = post(m);
+                if (n > 0)
+                    vivos.push_back(n);
+            } else if (accion < 8) {
+                const size_t i = rnd.bounded(quint32(vivos.size()));
+                EXPECT_TRUE(alm->EliminarMovimiento(vivos[i]));
+                vivos.erase(vivos.begin() + qsizetype(i));
+            } else {
+                const size_t i = rnd.bounded(quint32(vivos.size()));
+                const db::Result r = con().exec("SELECT CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoAlmacen, "
+                                                "NumeroLote, Version, Ubicacion FROM MOVIMTO WHERE Numero = " +
+                                                QString::number(vivos[i]));
+                ASSERT_EQ(r.rows.size(), 1);
+                const QVariantList v = r.rows[0];
+                const double q = 1 + int(rnd.bounded(9));
+                int nuevo = 0;
+                const TDateTime fecha = rnd.bounded(2) ? VarToDateTime(v[1]) : Dia(1 + int(rnd.bounded(6)));
+                EXPECT_TRUE(alm->ModificarMovimiento(vivos[i], v[0].toString(), fecha, VarToDateTime(v[2]), v[3].toString(),
+                                                     0, v[4].toString(), q, 3, 3 * q, 0, 0, v[5].toString(), TDateTime(0.0),
+                                                     v[6].toString(), "", v[7].toString(), nuevo, QString()));
+                vivos[i] = nuevo;
+            }
+            comprobar(control, on ? "on" : "off");
+            if (HasFatalFailure())
+                return;
+        }
+        // the batch overload rebuilds the same rows from spoiled balances
+        run("UPDATE MOVIMTO SET StockArticulo = 0, PrecioMedio = 0, StockLote = 0, StockAlmacen = 0, StockVersion = 0, "
+            "StockUbicacion = 0");
+        EXPECT_EQ(s(alm->RegeneraMovimientos("A|01/03/2026\r\nB|01/03/2026\r\nA|05/03/2026", "")), "");
+        comprobar(control, "batch");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+VOSKELT_DATAMODULE_BACKENDS(StockLedgerTest);
+
+}  // namespace

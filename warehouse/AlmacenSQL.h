@@ -1,0 +1,62 @@
+#pragma once
+// The literals and reads the warehouse module's statements are built with.
+#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "platform/core/TDateTime.h"
+#include "platform/core/Text.h"
+#include "platform/core/Variant.h"
+#include "platform/db/Connection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <cmath>
+
+namespace almacen {
+
+inline QString Texto(const QString& t) { return QuotedStr(t); }
+inline QString Numero(double v) { return ValorASQL(QVariant(v)); }
+inline QString Entero(qint64 v) { return QString::number(v); }
+
+// Hours are kept in whole seconds: a value read back must give the literal it
+// was written with.
+inline qint64 Segundos(TDateTime t) { return qint64(std::llround(t.value() * 86400.0)); }
+
+inline QString Fecha(TDateTime t)
+{
+    if (t.value() == 0)
+        return ValorASQL(VarFromDateTime(t));
+    return ValorASQL(VarFromDateTime(t));
+}
+
+// A time of day moved by whole seconds; before midnight it is the day before
+// the zero date, which sorts before every time of day.
+inline QString HoraDesplazada(TDateTime hora, qint64 segundos)
+{
+    const qint64 s = Segundos(hora) + segundos;
+    const QDateTime cero(QDate(1899, 12, 30), QTime(0, 0));
+    const QDateTime t = cero.addSecs(s);
+    if (s >= 0)
+        return Fecha(TDateTime(double(s) / 86400.0));
+    QString formato = AjustesSQL().FormatoFechaSQL;
+    formato.replace(QLatin1String("mm"), QLatin1String("MM"));
+    return QuotedStr(t.date().toString(formato) + QStringLiteral(" ") + t.time().toString(QStringLiteral("HH:mm:ss")));
+}
+
+inline TDateTime LeerFecha(const QVariant& v)
+{
+    if (v.isNull())
+        return TDateTime(0.0);
+    try {
+        return VarToDateTime(v);
+    } catch (...) {
+        return TDateTime(0.0);
+    }
+}
+inline double LeerNumero(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+}  // namespace almacen

@@ -1,0 +1,994 @@
+// Posting, regenerating, changing and deleting ledger rows.
+#include "components/QZLTable.h"
+#include "components/Transaccion.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Values.h"
+#include "genew/framework/Hooks.h"
+#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Seam.h"
+#include "platform/db/DbError.h"
+#include "warehouse/AlmacenSQL.h"
+#include "warehouse/TMDAlmacen.h"
+#include "warehouse/TMDAlmacenExt.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <cmath>
+#include <map>
+
+using namespace almacen;
+
+namespace {
+
+const QString kOrdenLibro = QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Numero DESC");
+constexpr int kIntentosNumero = 20;
+
+double R6(double v) { return RedondearDecimales(v, 6); }
+double RImporte(double v) { return RedondearDecimales(v, Seam<ServiciosModuloDatos>::get().DecimalesMonedaBase()); }
+double Finito(double v) { return std::isfinite(v) ? v : 0.0; }
+
+// A lock lost to another writer is no failure of the call: it goes up to the
+// guard, which undoes the call and runs it again.
+void RelanzarBloqueo(const db::DbError& e)
+{
+    if (e.kind() == db::DbError::LockConflict)
+        throw e;
+}
+
+// One ledger row as the walks read and write it.
+struct Fila {
+    int numero = 0;
+    TDateTime fecha, hora;
+    QString tipo, almacen, lote, version, ubicacion;
+    double cantidad = 0, precio = 0, importe = 0;
+    double stock = 0, stockAlmacen = 0, stockLote = 0, stockVersion = 0, stockUbicacion = 0, precioMedio = 0;
+};
+
+Fila LeerFila(const db::Result& r, int i)
+{
+    auto v = [&](const char* c) { return r.value(i, QString::fromLatin1(c)); };
+    Fila f;
+    f.numero = v("Numero").toInt();
+    f.fecha = LeerFecha(v("Fecha"));
+    f.hora = LeerFecha(v("Hora"));
+    f.tipo = v("TipoMovimiento").toString();
+    f.almacen = v("CodigoAlmacen").toString();
+    f.lote = v("NumeroLote").toString();
+    f.version = v("Version").toString();
+    f.ubicacion = v("Ubicacion").toString();
+    f.cantidad = LeerNumero(v("Cantidad"));
+    f.precio = LeerNumero(v("Precio"));
+    f.importe = LeerNumero(v("Importe"));
+    f.stock = LeerNumero(v("StockArticulo"));
+    f.stockAlmacen = LeerNumero(v("StockAlmacen"));
+    f.stockLote = LeerNumero(v("StockLote"));
+    f.stockVersion = LeerNumero(v("StockVersion"));
+    f.stockUbicacion = LeerNumero(v("StockUbicacion"));
+    f.precioMedio = LeerNumero(v("PrecioMedio"));
+    return f;
+}
+
+QString SentenciaActualizar(const Fila& f)
+{
+    return QStringLiteral("UPDATE MOVIMTO SET Cantidad = ") + Numero(R6(f.cantidad)) + QStringLiteral(", ") +
+           QStringLiteral("                   Precio = ") + Numero(R6(f.precio)) + QStringLiteral(", ") +
+           QStringLiteral("                   Importe = ") + Numero(RImporte(f.importe)) + QStringLiteral(", ") +
+           QStringLiteral("                   PrecioMedio=") + Numero(R6(f.precioMedio)) + QStringLiteral(", ") +
+           QStringLiteral("                   StockArticulo=") + Numero(R6(f.stock)) + QStringLiteral(", ") +
+           QStringLiteral("                   StockAlmacen=") + Numero(R6(f.stockAlmacen)) + QStringLiteral(", ") +
+           QStringLiteral("                   StockVersion=") + Numero(R6(f.stockVersion)) + QStringLiteral(", ") +
+           QStringLiteral("                   StockUbicacion=") + Numero(R6(f.stockUbicacion)) + QStringLiteral(", ") +
+           QStringLiteral("                   StockLote=") + Numero(R6(f.stockLote)) + QStringLiteral("  WHERE Numero = ") +
+           Entero(f.numero);
+}
+
+enum class Regla { Entrada, EntradaMedia, Defectuosas, Exterior, DevolucionCompra, SalidaMedia, Inventario, Otra };
+
+Regla ReglaDe(const QString& t)
+{
+    if (t == u"EC" || t == u"EI" || t == u"EOF" || t == u"R")
+        return Regla::Entrada;
+    if (t == u"EDE" || t == u"EDV" || t == u"ET")
+        return Regla::EntradaMedia;
+    if (t == u"EDF")
+        return Regla::Defectuosas;
+    if (t == u"EEX" || t == u"SEX")
+        return Regla::Exterior;
+    if (t == u"SDC")
+        return Regla::DevolucionCompra;
+    if (t == u"SDF" || t == u"SI" || t == u"SOF" || t == u"ST" || t == u"SV")
+        return Regla::SalidaMedia;
+    if (t == u"I")
+        return Regla::Inventario;
+    return Regla::Otra;
+}
+
+// The stock and average rules of every type but the inventory. d is the
+// signed change of every balance the row moves (0 for the types that move
+// none); false for a type the ledger does not know.
+bool AplicarRegla(Fila& f, double s, double a, double& d)
+{
+    const double q = f.cantidad;
+    switch (ReglaDe(f.tipo)) {
+    case Regla::Entrada:
+        if (s + q <= 0)
+            f.precioMedio = a;
+        else if (s < 0)
+            f.precioMedio = f.precio;
+        else
+            f.precioMedio = Finito((s * a + f.importe) / (s + q));
+        d = q;
+        break;
+    case Regla::EntradaMedia:
+        f.precioMedio = a;
+        f.precio = a;
+        f.importe = a * q;
+        d = q;
+        break;
+    case Regla::Defectuosas:
+        f.precioMedio = a;
+        d = 0;
+        break;
+    case Regla::Exterior:
+        f.precioMedio = a;
+        f.precio = a;
+        f.importe = a * q;
+        d = 0;
+        break;
+    case Regla::DevolucionCompra:
+        if (s - q <= 0 || s * a - f.importe <= 0)
+            f.precioMedio = a;
+        else if (s < 0)
+            f.precioMedio = f.precio;
+        else
+            f.precioMedio = Finito((s * a - f.importe) / (s - q));
+        d = -q;
+        break;
+    case Regla::SalidaMedia:
+        f.precioMedio = a;
+        f.precio = a;
+        f.importe = a * q;
+        d = -q;
+        break;
+    case Regla::Inventario:
+    case Regla::Otra:
+        return false;
+    }
+    f.stock = s + d;
+    return true;
+}
+
+}  // namespace
+
+// --------------------------------------------------------------- posting
+
+bool TMDAlmacen::InsertarMovimiento(const QString& CodigoArticulo, TDateTime Fecha, TDateTime Hora,
+                                    const QString& TipoMovimiento, int CodigoCuenta, const QString& CodigoAlmacen,
+                                    double Cantidad, double Precio, double Importe, int NumeroDocumento,
+                                    int LineaDocumento, const QString& NumeroLote, TDateTime FechaCaducidad,
+                                    const QString& Version, const QString& Observaciones, const QString& Ubicacion,
+                                    int& NumeroMovimiento, QString MensajeError)
+{
+    return InsertarMovimiento(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, Cantidad, Precio,
+                              Importe, NumeroDocumento, LineaDocumento, NumeroLote, FechaCaducidad, Version,
+                              Observaciones, Ubicacion, QString(), NumeroMovimiento, MensajeError);
+}
+
+bool TMDAlmacen::InsertarMovimiento(const QString& CodigoArticulo, TDateTime Fecha, TDateTime Hora,
+                                    const QString& TipoMovimiento, int CodigoCuenta, const QString& CodigoAlmacen,
+                                    double Cantidad, double Precio, double Importe, int NumeroDocumento,
+                                    int LineaDocumento, const QString& NumeroLote, TDateTime FechaCaducidad,
+                                    const QString& Version, const QString& Observaciones, const QString& Ubicacion,
+                                    const QString& Opciones, int& NumeroMovimiento, QString MensajeError)
+{
+    if (EsMetodoExtendido(QStringLiteral("InsertarMovimiento")))
+        return MDAlmacenExt->InsertarMovimiento(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen,
+                                                Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote,
+                                                FechaCaducidad, Version, Observaciones, Ubicacion, Opciones,
+                                                NumeroMovimiento, MensajeError);
+    MensajeError.clear();
+    if (CodigoArticulo.isEmpty() || CodigoArticulo.contains(QLatin1String("OF:"))) {
+        NumeroMovimiento = 0;
+        return true;
+    }
+    return Atomico([&] { return InsertarSinGuarda(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, Cantidad, Precio,
+                               Importe, NumeroDocumento, LineaDocumento, NumeroLote, FechaCaducidad, Version,
+                               Observaciones, Ubicacion, Opciones, NumeroMovimiento); });
+}
+
+// Steps 3 of posting and changing: the warehouse named and the article's
+// row in it. False when no warehouse is given.
+bool TMDAlmacen::AsegurarAlmacen(const QString& CodigoArticulo, QString& CodigoAlmacen)
+{
+    if (!Interruptor(QStringLiteral("ControlAlmacenes")))
+        return true;
+    while (CodigoAlmacen.isEmpty()) {
+        QString respuesta;
+        MensajePregunta(QStringLiteral("El movimiento del artículo ") + CodigoArticulo +
+                            QStringLiteral(" no tiene el almacén asignado. Introduzca el código por favor: "),
+                        respuesta);
+        // an empty answer (or a silent process, which keeps it empty) would ask forever
+        if (respuesta.isEmpty())
+            return false;
+        CodigoAlmacen = respuesta;
+        // its own savepoint: an existing warehouse makes the insert fail, and that
+        // failure must not mark the posting's transaction
+        TTransaccion g(Conexion());
+        if (TModuloDatos::InsertSQL(QStringLiteral("NALMACEN\r\nCodigo=") + CodigoAlmacen +
+                                        QStringLiteral("\r\nNombre=Almacén ") + CodigoAlmacen,
+                                    QString(), QStringLiteral("Silenciosa")))
+            g.Commit();
+    }
+    const db::Result r = Conexion().exec(QStringLiteral("SELECT CodigoArticulo FROM ALMACEN   WHERE CodigoArticulo = ") +
+                                         Texto(CodigoArticulo) + QStringLiteral("    AND CodigoAlmacen= ") +
+                                         Texto(CodigoAlmacen));
+    if (r.rows.isEmpty()) {
+        TTransaccion g(Conexion());
+        if (AltaArticuloAlmacen(CodigoArticulo, CodigoAlmacen))
+            g.Commit();
+        else
+            MensajeAdvertencia(QStringLiteral("¡El artículo ") + CodigoArticulo +
+                               QStringLiteral(" no ha sido dado de alta en el almacén en este momento!. ") +
+                               QStringLiteral("Deberá darlo de alta posteriormente y regenerar los movimientos."));
+    }
+    return true;
+}
+
+bool TMDAlmacen::InsertarFila(const QString& CodigoArticulo, TDateTime Fecha, TDateTime Hora, const QString& Tipo,
+                              int CodigoCuenta, const QString& CodigoAlmacen, double Cantidad, double Precio,
+                              double Importe, int NumeroDocumento, int LineaDocumento, const QString& Lote,
+                              TDateTime FechaCaducidad, const QString& Version, const QString& Observaciones,
+                              const QString& Ubicacion, int& Numero)
+{
+    const QString valores = QStringLiteral(", ") + Texto(CodigoArticulo) + QStringLiteral(", ") + almacen::Fecha(Fecha) +
+                            QStringLiteral(", ") + almacen::Fecha(Hora) + QStringLiteral(", ") + Texto(Tipo) +
+                            QStringLiteral(", ") + Entero(CodigoCuenta) + QStringLiteral(", ") + Texto(CodigoAlmacen) +
+                            QStringLiteral(", ") + almacen::Numero(Cantidad) + QStringLiteral(", ") +
+                            almacen::Numero(Precio) + QStringLiteral(", ") + almacen::Numero(Importe) +
+                            QStringLiteral(", ") + Entero(NumeroDocumento) + QStringLiteral(", ") +
+                            Entero(LineaDocumento) + QStringLiteral(", ") + Texto(Lote) + QStringLiteral(", ") +
+                            Texto(Version) + QStringLiteral(", ") + almacen::Fecha(FechaCaducidad) +
+                            QStringLiteral(", ") + Texto(Observaciones) + QStringLiteral(", ") + Texto(Ubicacion) +
+                            QStringLiteral(", 'SI')");
+    // Another process may take the same number between the read and the
+    // insert: its key then refuses ours and a fresh number is tried.
+    for (int intento = 0; intento < kIntentosNumero; ++intento) {
+        const db::Result m = Conexion().exec(QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO"));
+        Numero = (m.rows.isEmpty() ? 0 : m.rows[0].value(0).toInt()) + 1;
+        try {
+            Conexion().exec(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, "
+                                           "CodigoCuenta, CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, "
+                                           "LineaDocumento, NumeroLote, Version, FechaCaducidad, Observaciones, "
+                                           "Ubicacion, Auto) VALUES (") +
+                            Entero(Numero) + valores);
+            return true;
+        } catch (const db::DbError& e) {
+            // a lock lost to another writer undoes the whole call, which runs again
+            if (e.kind() == db::DbError::LockConflict)
+                throw;
+            if (e.kind() != db::DbError::DuplicateKey)
+                return false;
+        }
+    }
+    return false;
+}
+
+bool TMDAlmacen::InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fecha, TDateTime Hora,
+                                   const QString& TipoMovimiento, int CodigoCuenta, const QString& CodigoAlmacenDado,
+                                   double Cantidad, double Precio, double Importe, int NumeroDocumento,
+                                   int LineaDocumento, const QString& NumeroLote, TDateTime FechaCaducidad,
+                                   const QString& Version, const QString& Observaciones, const QString& Ubicacion,
+                                   const QString& Opciones, int& NumeroMovimiento)
+{
+    if (CodigoArticulo.isEmpty() || CodigoArticulo.contains(QLatin1String("OF:"))) {
+        NumeroMovimiento = 0;
+        return true;
+    }
+    const QString comportamiento = Comportamiento(CodigoArticulo);
+    if (comportamiento == QLatin1String("Sin Movimientos")) {
+        NumeroMovimiento = 0;
+        return true;
+    }
+    QString CodigoAlmacen = CodigoAlmacenDado;
+    if (!AsegurarAlmacen(CodigoArticulo, CodigoAlmacen))
+        return false;
+    const int unidades = int(std::trunc(Cantidad));
+    bool serie = false;
+    if ((TipoMovimiento == QLatin1String("EOF") || TipoMovimiento == QLatin1String("EDF")) &&
+        Interruptor(QStringLiteral("ControlNumeroLote")) && unidades != 0) {
+        const db::Result r = Conexion().exec(QStringLiteral("SELECT ControlNumerosSerie FROM ARTICULO   WHERE Codigo = ") +
+                                             Texto(CodigoArticulo));
+        serie = !r.rows.isEmpty() && r.rows[0].value(0).toString() == QLatin1String("SI");
+    }
+    QString pregunta;
+    if (TipoMovimiento == QLatin1String("EOF"))
+        pregunta = QStringLiteral("Introduzca el Número de Lote para la OF: ") + QString::number(NumeroDocumento) +
+                   QStringLiteral(" (Artículo: ") + CodigoArticulo + QStringLiteral("): ");
+    else if (TipoMovimiento == QLatin1String("EDF"))
+        pregunta = QStringLiteral("Introduzca el Número de Lote para las piezas defectuosas de la OF: ") +
+                   QString::number(NumeroDocumento) + QStringLiteral(" (Artículo: ") + CodigoArticulo +
+                   QStringLiteral("): ");
+    else
+        pregunta = QStringLiteral("Introduzca el Número de Lote para el Artículo: ") + CodigoArticulo + QStringLiteral(": ");
+
+    QString lote = NumeroLote;
+    QStringList series;
+    if (serie) {
+        const db::Result o =
+            Conexion().exec(QStringLiteral("SELECT NumeroLote FROM ORDEN   WHERE Numero = ") + Entero(NumeroDocumento));
+        const QString loteOrden = o.rows.isEmpty() ? QString() : o.rows[0].value(0).toString();
+        QString base;
+        if (!loteOrden.isEmpty() && loteOrden != QLatin1String("Auto")) {
+            const int guion = loteOrden.indexOf(QLatin1Char('-'));
+            const QString primero = guion >= 0 ? loteOrden.left(guion) : loteOrden;
+            const int ancho = int(primero.size());
+            const int ultimo = guion >= 0 ? loteOrden.mid(guion + 1).toInt() : 0;
+            for (int n = primero.toInt();; ++n) {
+                const QString candidato = QStringLiteral("%1").arg(n, ancho, 10, QLatin1Char('0'));
+                const db::Result u = Conexion().exec(
+                    QStringLiteral("SELECT TOP 1 CodigoArticulo FROM MOVIMTO   WHERE CodigoArticulo = ") +
+                    Texto(CodigoArticulo) + QStringLiteral("    AND NumeroLote = ") + Texto(candidato));
+                if (u.rows.isEmpty())
+                    series << candidato;
+                if (series.size() >= unidades)
+                    break;
+                if (n >= ultimo + 100) {
+                    QString respuesta;
+                    MensajeConfirmacion(QStringLiteral("¡Los Números de Serie que exceden a los definidos en la orden "
+                                                       "son demasiados!. ¿Desea continuar?"),
+                                        QStringLiteral("NO"), respuesta);
+                    if (respuesta == QLatin1String("NO"))
+                        break;
+                }
+            }
+        } else {
+            base = AsignaNumeroLoteAutomatico(TipoMovimiento, NumeroDocumento, LineaDocumento);
+            for (int n = 1; n <= unidades; ++n)
+                series << base + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+        }
+        const QString editada = fGENEINIC->MantenimientoLista(
+            QStringLiteral("Titulo=Números de Lote Propuestos\r\nNumeroCampos=1\r\nOpciones=NoPermitirInsercion\r\n"
+                           "DefinicionCampos=NumeroLote,ftString,20;\r\n"),
+            series.join(QStringLiteral("\r\n")));
+        series.clear();
+        for (const QString& l : editada.split(QStringLiteral("\r\n")))
+            if (!l.isEmpty())
+                series << l.section(QLatin1Char('|'), 0, 0);
+        if (series.isEmpty()) {
+            serie = false;
+            lote = loteOrden.isEmpty() || loteOrden == QLatin1String("Auto") ? base : NumeroLote;
+        }
+    } else if (NumeroLote == QLatin1String("AUTOMATICO")) {
+        lote = AsignaNumeroLoteAutomatico(TipoMovimiento, NumeroDocumento, LineaDocumento);
+    } else if (NumeroLote == QLatin1String("MANUAL")) {
+        lote = AsignaNumeroLoteAutomatico(TipoMovimiento, NumeroDocumento, LineaDocumento);
+        MensajePregunta(pregunta, lote);
+    }
+    const double unidad = Cantidad < 0 ? -1.0 : 1.0;
+    const double cantidad = serie ? unidad : Cantidad;
+    const double importe = serie ? Precio * unidad : Importe;
+    const bool regenerar = comportamiento != QLatin1String("Sin Stock") &&
+                           !Opciones.contains(QLatin1String("SinRegeneracion"));
+    const int filas = serie ? int(series.size()) : 1;
+    for (int i = 0; i < filas; ++i) {
+        const QString l = serie ? series[i] : lote;
+        int numero = 0;
+        if (!InsertarFila(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, cantidad, Precio,
+                          importe, NumeroDocumento, LineaDocumento, l, FechaCaducidad, Version, Observaciones,
+                          Ubicacion, numero))
+            return false;
+        if (i == 0)
+            NumeroMovimiento = numero;
+        if (regenerar && !RegenerarSinGuarda(CodigoArticulo, CodigoAlmacen, l, Version, Ubicacion, Fecha, Hora, numero,
+                                             QString()))
+            return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ regeneration
+
+bool TMDAlmacen::RegeneraMovimientos(const QString& CodigoArticulo, const QString& CodigoAlmacen,
+                                     const QString& NumeroLote, const QString& Version, const QString& Ubicacion,
+                                     TDateTime Fecha, TDateTime Hora, int NumeroMovimientoActual,
+                                     const QString& Opciones)
+{
+    if (EsMetodoExtendido(QStringLiteral("RegeneraMovimientos")))
+        return MDAlmacenExt->RegeneraMovimientos(CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora,
+                                                 NumeroMovimientoActual, Opciones);
+    if (CodigoArticulo.isEmpty())
+        return true;
+    return Atomico([&] { return RegenerarSinGuarda(CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora,
+                                NumeroMovimientoActual, Opciones); });
+}
+
+bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString& CodigoAlmacen,
+                                    const QString& NumeroLote, const QString& Version, const QString& Ubicacion,
+                                    TDateTime Fecha, TDateTime Hora, int NumeroMovimientoActual,
+                                    const QString& Opciones)
+{
+    if (CodigoArticulo.isEmpty())
+        return true;
+    if (Opciones.contains(QLatin1String("DesdeUltimoInventario"))) {
+        Fecha = FechaUltimoInventario(CodigoArticulo, TDateTime(std::floor(TDateTime::fromQDateTime(QDateTime::currentDateTime()).value())));
+        Hora = HoraInventario(CodigoArticulo, Fecha);
+    }
+    db::Connection& c = Conexion();
+    const QString articulo = Texto(CodigoArticulo);
+    const QString fecha = almacen::Fecha(Fecha);
+    const QString corte = HoraDesplazada(Hora, -1);
+    const QString numero = Entero(NumeroMovimientoActual);
+    const QString antes = QStringLiteral("     AND Numero <> ") + numero + QStringLiteral("     AND (Fecha < ") + fecha +
+                          QStringLiteral("          OR (Fecha = ") + fecha + QStringLiteral("              AND Hora < ") +
+                          corte + QStringLiteral("))");
+    struct Dimension {
+        const char* columna;
+        const char* campo;
+        const char* interruptor;
+        QString valor;
+        bool activa = false;
+        double corriente = 0;
+    };
+    Dimension dims[4] = {{"StockLote", "NumeroLote", "ControlNumeroLote", NumeroLote},
+                         {"StockUbicacion", "Ubicacion", "ControlUbicaciones", Ubicacion},
+                         {"StockVersion", "Version", "ControlVersion", Version},
+                         {"StockAlmacen", "CodigoAlmacen", "ControlAlmacenes", CodigoAlmacen}};
+    const bool controlLote = Interruptor(QStringLiteral("ControlNumeroLote"));
+    const bool controlVersion = Interruptor(QStringLiteral("ControlVersion"));
+    const bool controlUbicacion = Interruptor(QStringLiteral("ControlUbicaciones"));
+    const bool controlAlmacen = Interruptor(QStringLiteral("ControlAlmacenes"));
+    QString inicio = QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero ");
+    for (Dimension& d : dims) {
+        d.activa = !d.valor.isEmpty() && Interruptor(QString::fromLatin1(d.interruptor));
+        if (d.valor.isEmpty())
+            continue;
+        inicio += QStringLiteral(", (SELECT TOP 1 ") + QLatin1String(d.columna) +
+                  QStringLiteral("    FROM MOVIMTO    WHERE CodigoArticulo = ") + articulo + QStringLiteral("     AND ") +
+                  QLatin1String(d.campo) + QStringLiteral(" = ") + Texto(d.valor) + antes +
+                  QStringLiteral("   ORDER BY Fecha DESC, Hora DESC, Numero DESC) as ") + QLatin1String(d.columna) +
+                  QStringLiteral(" ");
+    }
+    inicio += QStringLiteral("  FROM MOVIMTO ") + QStringLiteral("  WHERE CodigoArticulo = ") + articulo + antes + kOrdenLibro;
+    double s = 0, a = 0;
+    int numeroInicio = 0;
+    TDateTime fechaInicio(0.0);
+    bool hayInicio = false;
+    try {
+        const db::Result r = c.exec(inicio);
+        if (!r.rows.isEmpty()) {
+            hayInicio = true;
+            s = LeerNumero(r.rows[0].value(0));
+            a = R6(LeerNumero(r.rows[0].value(1)));
+            fechaInicio = LeerFecha(r.rows[0].value(2));
+            numeroInicio = r.rows[0].value(3).toInt();
+            int col = 4;
+            for (Dimension& d : dims)
+                if (!d.valor.isEmpty())
+                    d.corriente = LeerNumero(r.rows[0].value(col++));
+        }
+    } catch (const db::DbError&) {
+        // the walk then starts from zero balances
+    }
+    db::Result filas;
+    try {
+        filas = c.exec(QStringLiteral("SELECT * FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
+                       QStringLiteral("    AND Fecha >= ") + fecha + QStringLiteral("  ORDER BY Fecha, Hora, Numero"));
+    } catch (const db::DbError& e) {
+        RelanzarBloqueo(e);
+        return false;
+    }
+    int desde = 0;
+    if (hayInicio && almacen::Segundos(fechaInicio) == almacen::Segundos(Fecha))
+        for (int i = 0; i < int(filas.rows.size()); ++i)
+            if (filas.value(i, u"Numero").toInt() == numeroInicio) {
+                desde = i + 1;
+                break;
+            }
+    const bool soloAlmacen = !controlLote && !controlVersion && !controlUbicacion;
+    double pInventario = 0;
+    for (int i = desde; i < int(filas.rows.size()); ++i) {
+        Fila f = LeerFila(filas, i);
+        double* columnas[4] = {&f.stockLote, &f.stockUbicacion, &f.stockVersion, &f.stockAlmacen};
+        const QString* valores[4] = {&f.lote, &f.ubicacion, &f.version, &f.almacen};
+        bool pertenece[4];
+        for (int k = 0; k < 4; ++k)
+            pertenece[k] = dims[k].activa && *valores[k] == dims[k].valor;
+        double d = 0;
+        const Regla regla = ReglaDe(f.tipo);
+        if (regla == Regla::Inventario) {
+            f.precioMedio = f.precio;
+            const QString filaArticulo = QStringLiteral("SELECT SUM(Cantidad) FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo;
+            auto suma = [&](const QString& sql) {
+                const db::Result r = c.exec(sql);
+                return r.rows.isEmpty() ? 0.0 : LeerNumero(r.rows[0].value(0));
+            };
+            if (soloAlmacen) {
+                if (controlAlmacen) {
+                    if (!f.almacen.isEmpty()) {
+                        const db::Result cuenta = c.exec(
+                            QStringLiteral("SELECT COUNT(*) FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
+                            QStringLiteral("    AND CodigoAlmacen = ") + Texto(f.almacen) + QStringLiteral("    AND Fecha = ") +
+                            almacen::Fecha(f.fecha) + QStringLiteral("    AND Hora = ") + almacen::Fecha(f.hora) +
+                            QStringLiteral("    AND Numero < ") + Entero(f.numero) +
+                            QStringLiteral("    AND TipoMovimiento = 'I'"));
+                        if (!cuenta.rows.isEmpty() && cuenta.rows[0].value(0).toInt() > 0) {
+                            pInventario = 0;
+                        } else {
+                            const db::Result p = c.exec(
+                                QStringLiteral("SELECT TOP 1 StockAlmacen FROM MOVIMTO   WHERE CodigoArticulo = ") +
+                                articulo + QStringLiteral("    AND CodigoAlmacen = ") + Texto(f.almacen) +
+                                QStringLiteral("    AND Numero <> ") + Entero(f.numero) + QStringLiteral("    AND (Fecha < ") +
+                                almacen::Fecha(f.fecha) + QStringLiteral(" OR (Fecha = ") + almacen::Fecha(f.fecha) +
+                                QStringLiteral(" AND Hora < ") + HoraDesplazada(f.hora, -1) + QStringLiteral("))") +
+                                kOrdenLibro);
+                            pInventario = p.rows.isEmpty() ? 0.0 : LeerNumero(p.rows[0].value(0));
+                        }
+                        f.stockAlmacen = suma(filaArticulo + QStringLiteral("    AND CodigoAlmacen = ") + Texto(f.almacen) +
+                                              QStringLiteral("    AND Fecha = ") + almacen::Fecha(f.fecha) +
+                                              QStringLiteral("    AND Hora = ") + almacen::Fecha(f.hora) +
+                                              QStringLiteral("    AND Numero <= ") + Entero(f.numero) +
+                                              QStringLiteral("    AND TipoMovimiento = 'I'"));
+                    }
+                    f.stock = s - pInventario + f.cantidad;
+                } else {
+                    f.stock = f.cantidad;
+                }
+            } else {
+                const QString dia = QStringLiteral("    AND Fecha = ") + almacen::Fecha(f.fecha) +
+                                    QStringLiteral("    AND (Hora < ") + almacen::Fecha(f.hora) + QStringLiteral(" OR ") +
+                                    QStringLiteral("         (Hora = ") + almacen::Fecha(f.hora) + QStringLiteral(" AND ") +
+                                    QStringLiteral("          Numero <= ") + Entero(f.numero) + QStringLiteral(")) ") +
+                                    QStringLiteral("    AND TipoMovimiento = 'I'");
+                for (int k = 0; k < 4; ++k)
+                    if (pertenece[k])
+                        *columnas[k] = suma(filaArticulo + QStringLiteral("    AND ") + QLatin1String(dims[k].campo) +
+                                            QStringLiteral(" = ") + Texto(*valores[k]) + dia);
+                f.stock = suma(filaArticulo + dia);
+                f.precioMedio = R6(f.precioMedio);
+            }
+            for (int k = 0; k < 4; ++k)
+                if (pertenece[k])
+                    dims[k].corriente = *columnas[k];
+        } else if (regla == Regla::Otra) {
+            for (int k = 0; k < 4; ++k)
+                if (pertenece[k])
+                    dims[k].corriente = *columnas[k];
+        } else {
+            AplicarRegla(f, s, a, d);
+            for (int k = 0; k < 4; ++k)
+                if (pertenece[k]) {
+                    dims[k].corriente += d;
+                    *columnas[k] = dims[k].corriente;
+                }
+        }
+        try {
+            c.exec(SentenciaActualizar(f));
+        } catch (const db::DbError& e) {
+            RelanzarBloqueo(e);
+            return false;
+        }
+        s = f.stock;
+        a = f.precioMedio;
+        if (f.numero == NumeroMovimientoActual && f.tipo == QLatin1String("EDF"))
+            break;
+    }
+    return true;
+}
+
+QString TMDAlmacen::RegeneraMovimientos(const QString& Datos, const QString& Opciones)
+{
+    // the earliest date of each article, in the order first met
+    QStringList orden;
+    QHash<QString, QString> textos;
+    QHash<QString, double> fechas;
+    for (const QString& linea : Datos.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+        if (linea.trimmed().isEmpty())
+            continue;
+        const QString articulo = linea.section(QLatin1Char('|'), 0, 0);
+        const QString texto = linea.section(QLatin1Char('|'), 1, 1).trimmed();
+        double valor = 0;
+        try {
+            valor = StrToDateTime(texto).value();
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!textos.contains(articulo)) {
+            orden << articulo;
+            textos.insert(articulo, texto);
+            fechas.insert(articulo, valor);
+        } else if (valor < fechas.value(articulo)) {
+            textos.insert(articulo, texto);
+            fechas.insert(articulo, valor);
+        }
+    }
+    try {
+        AsegurarTablas();
+    } catch (const std::exception&) {
+        return QString();
+    }
+    for (const QString& articulo : orden) {
+        const TDateTime fecha(fechas.value(articulo));
+        try {
+            const db::Result lista = Conexion().exec(
+                QStringLiteral("SELECT Lista.CodigoArticulo, Lista.CodigoAlmacen, Lista.Version, Lista.NumeroLote, "
+                               "Lista.Ubicacion  FROM (SELECT DISTINCT CodigoArticulo, CodigoAlmacen, Version, NumeroLote, "
+                               "Ubicacion        FROM MOVIMTO M        WHERE CodigoArticulo = ") +
+                Texto(articulo) + QStringLiteral("          AND Fecha >= ") + almacen::Fecha(fecha) +
+                QStringLiteral("          AND (TipoMovimiento <> 'I'               OR ((TipoMovimiento = 'I') AND "
+                               "(Cantidad <> 0)) )       ) Lista  INNER JOIN ARTICULO A ON A.Codigo = "
+                               "Lista.CodigoArticulo  WHERE (A.Comportamiento <> 'Sin Movimientos'         AND "
+                               "A.Comportamiento <> 'Sin Stock')      OR A.Comportamiento IS NULL   ORDER BY "
+                               "Lista.CodigoArticulo, Lista.CodigoAlmacen"));
+            if (lista.rows.isEmpty())
+                continue;
+            QSet<QString> conjuntos[4];
+            for (const QVariantList& r : lista.rows) {
+                conjuntos[0].insert(r.value(1).toString());
+                conjuntos[1].insert(r.value(3).toString());
+                conjuntos[2].insert(r.value(2).toString());
+                conjuntos[3].insert(r.value(4).toString());
+            }
+            auto lista_ = [](const QSet<QString>& s) {
+                QStringList l;
+                for (const QString& v : s)
+                    if (!v.isEmpty())
+                        l << v;
+                return l;
+            };
+            TTransaccion t(Conexion());
+            if (RegenerarArticuloCompleto(articulo, fecha, lista_(conjuntos[0]), lista_(conjuntos[1]),
+                                          lista_(conjuntos[2]), lista_(conjuntos[3])))
+                t.Commit();
+        } catch (const std::exception&) {
+            // as each regeneration's answer, an article that fails is left for the next run
+        }
+    }
+    Q_UNUSED(Opciones);
+    return QString();
+}
+
+// One walk over an article's rows from a date that recomputes every balance
+// of every warehouse, lot, version and location named at once: the same rows
+// as one regeneration per combination, in one pass instead of one per
+// combination. Only rows whose stored values change are written.
+bool TMDAlmacen::RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateTime Fecha, const QStringList& Almacenes,
+                                           const QStringList& Lotes, const QStringList& Versiones,
+                                           const QStringList& Ubicaciones)
+{
+    db::Connection& c = Conexion();
+    const QString articulo = Texto(CodigoArticulo);
+    const QString fecha = almacen::Fecha(Fecha);
+    const bool control[4] = {Interruptor(QStringLiteral("ControlNumeroLote")), Interruptor(QStringLiteral("ControlUbicaciones")),
+                             Interruptor(QStringLiteral("ControlVersion")), Interruptor(QStringLiteral("ControlAlmacenes"))};
+    const char* campos[4] = {"NumeroLote", "Ubicacion", "Version", "CodigoAlmacen"};
+    const char* columnas[4] = {"StockLote", "StockUbicacion", "StockVersion", "StockAlmacen"};
+    const QStringList* valores[4] = {&Lotes, &Ubicaciones, &Versiones, &Almacenes};
+    QHash<QString, double> corriente[4];
+    double s = 0, a = 0;
+    const db::Result inicio = c.exec(QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio FROM MOVIMTO WHERE CodigoArticulo = ") +
+                                     articulo + QStringLiteral(" AND Fecha < ") + fecha + kOrdenLibro);
+    if (!inicio.rows.isEmpty()) {
+        s = LeerNumero(inicio.rows[0].value(0));
+        a = R6(LeerNumero(inicio.rows[0].value(1)));
+        for (int k = 0; k < 4; ++k) {
+            if (!control[k])
+                continue;
+            for (const QString& v : *valores[k]) {
+                const db::Result r = c.exec(QStringLiteral("SELECT TOP 1 ") + QLatin1String(columnas[k]) +
+                                            QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ") + articulo +
+                                            QStringLiteral(" AND ") + QLatin1String(campos[k]) + QStringLiteral(" = ") +
+                                            Texto(v) + QStringLiteral(" AND Fecha < ") + fecha + kOrdenLibro);
+                corriente[k].insert(v, r.rows.isEmpty() ? 0.0 : LeerNumero(r.rows[0].value(0)));
+            }
+        }
+    } else {
+        for (int k = 0; k < 4; ++k)
+            for (const QString& v : *valores[k])
+                corriente[k].insert(v, 0.0);
+    }
+    const db::Result filas = c.exec(QStringLiteral("SELECT * FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
+                                    QStringLiteral("    AND Fecha >= ") + fecha + QStringLiteral("  ORDER BY Fecha, Hora, Numero"));
+    std::vector<Fila> hechas;
+    hechas.reserve(size_t(filas.rows.size()));
+    const bool soloAlmacen = !control[0] && !control[1] && !control[2];
+    double pInventario = 0;
+    for (int i = 0; i < int(filas.rows.size()); ++i) {
+        const Fila original = LeerFila(filas, i);
+        Fila f = original;
+        double* cols[4] = {&f.stockLote, &f.stockUbicacion, &f.stockVersion, &f.stockAlmacen};
+        const QString* vals[4] = {&f.lote, &f.ubicacion, &f.version, &f.almacen};
+        bool pertenece[4];
+        for (int k = 0; k < 4; ++k)
+            pertenece[k] = control[k] && !vals[k]->isEmpty() && corriente[k].contains(*vals[k]);
+        const Regla regla = ReglaDe(f.tipo);
+        if (regla == Regla::Inventario) {
+            f.precioMedio = f.precio;
+            const qint64 dia = Segundos(f.fecha), hora = Segundos(f.hora);
+            // the inventory rows of the same day up to this one (all held: they lie after the start)
+            auto sumaDia = [&](int k, bool mismaHora) {
+                double total = f.cantidad;
+                for (const Fila& h : hechas)
+                    if (h.tipo == u"I" && Segundos(h.fecha) == dia &&
+                        (mismaHora ? Segundos(h.hora) == hora : Segundos(h.hora) <= hora) &&
+                        (k < 0 || (k == 0 ? h.lote : k == 1 ? h.ubicacion : k == 2 ? h.version : h.almacen) == *vals[k]))
+                        total += h.cantidad;
+                return total;
+            };
+            if (soloAlmacen) {
+                if (control[3]) {
+                    if (!f.almacen.isEmpty()) {
+                        bool anterior = false;
+                        for (const Fila& h : hechas)
+                            if (h.tipo == u"I" && h.almacen == f.almacen && Segundos(h.fecha) == dia &&
+                                Segundos(h.hora) == hora && h.numero < f.numero)
+                                anterior = true;
+                        if (anterior) {
+                            pInventario = 0;
+                        } else {
+                            bool hallada = false;
+                            for (auto h = hechas.rbegin(); h != hechas.rend(); ++h)
+                                if (h->almacen == f.almacen &&
+                                    (Segundos(h->fecha) < dia || (Segundos(h->fecha) == dia && Segundos(h->hora) < hora - 1))) {
+                                    pInventario = h->stockAlmacen;
+                                    hallada = true;
+                                    break;
+                                }
+                            if (!hallada) {
+                                const db::Result p = c.exec(
+                                    QStringLiteral("SELECT TOP 1 StockAlmacen FROM MOVIMTO WHERE CodigoArticulo = ") + articulo +
+                                    QStringLiteral(" AND CodigoAlmacen = ") + Texto(f.almacen) + QStringLiteral(" AND Fecha < ") +
+                                    fecha + kOrdenLibro);
+                                pInventario = p.rows.isEmpty() ? 0.0 : LeerNumero(p.rows[0].value(0));
+                            }
+                        }
+                        f.stockAlmacen = sumaDia(3, true);
+                    }
+                    f.stock = s - pInventario + f.cantidad;
+                } else {
+                    f.stock = f.cantidad;
+                }
+            } else {
+                for (int k = 0; k < 4; ++k)
+                    if (pertenece[k])
+                        *cols[k] = sumaDia(k, false);
+                f.stock = sumaDia(-1, false);
+                f.precioMedio = R6(f.precioMedio);
+            }
+            for (int k = 0; k < 4; ++k)
+                if (pertenece[k])
+                    corriente[k][*vals[k]] = *cols[k];
+        } else if (regla == Regla::Otra) {
+            for (int k = 0; k < 4; ++k)
+                if (pertenece[k])
+                    corriente[k][*vals[k]] = *cols[k];
+        } else {
+            double d = 0;
+            AplicarRegla(f, s, a, d);
+            for (int k = 0; k < 4; ++k)
+                if (pertenece[k]) {
+                    double& r = corriente[k][*vals[k]];
+                    r += d;
+                    *cols[k] = r;
+                }
+        }
+        const bool igual = R6(f.cantidad) == R6(original.cantidad) && R6(f.precio) == R6(original.precio) &&
+                           RImporte(f.importe) == RImporte(original.importe) &&
+                           R6(f.precioMedio) == R6(original.precioMedio) && R6(f.stock) == R6(original.stock) &&
+                           R6(f.stockAlmacen) == R6(original.stockAlmacen) &&
+                           R6(f.stockVersion) == R6(original.stockVersion) &&
+                           R6(f.stockUbicacion) == R6(original.stockUbicacion) &&
+                           R6(f.stockLote) == R6(original.stockLote);
+        if (!igual)
+            c.exec(SentenciaActualizar(f));
+        s = f.stock;
+        a = f.precioMedio;
+        hechas.push_back(f);
+    }
+    return true;
+}
+
+// -------------------------------------------------------- deleting, changing
+
+bool TMDAlmacen::EliminarMovimiento(int NumeroMovimiento)
+{
+    if (EsMetodoExtendido(QStringLiteral("EliminarMovimiento")))
+        return MDAlmacenExt->EliminarMovimiento(NumeroMovimiento);
+    if (NumeroMovimiento == 0)
+        return true;
+    return Atomico([&] { return EliminarSinGuarda(NumeroMovimiento); });
+}
+
+bool TMDAlmacen::EliminarSinGuarda(int NumeroMovimiento)
+{
+    if (NumeroMovimiento == 0)
+        return true;
+    db::Result r;
+    try {
+        r = Conexion().exec(QStringLiteral("SELECT Numero, Fecha, Hora, TipoMovimiento, Cantidad,        CodigoArticulo, "
+                                           "CodigoAlmacen, NumeroLote, Version, Ubicacion,        NumeroDocumento, "
+                                           "LineaDocumento FROM MOVIMTO   WHERE Numero = ") +
+                            Entero(NumeroMovimiento));
+        Conexion().exec(QStringLiteral("DELETE FROM MOVIMTO WHERE Numero = ") + Entero(NumeroMovimiento));
+    } catch (const db::DbError& e) {
+        RelanzarBloqueo(e);
+        return false;
+    }
+    if (r.rows.isEmpty())
+        return true;
+    const QString articulo = r.value(0, u"CodigoArticulo").toString();
+    if (Comportamiento(articulo) == QLatin1String("Sin Stock"))
+        return true;
+    return RegenerarSinGuarda(articulo, r.value(0, u"CodigoAlmacen").toString(), r.value(0, u"NumeroLote").toString(),
+                              r.value(0, u"Version").toString(), r.value(0, u"Ubicacion").toString(),
+                              LeerFecha(r.value(0, u"Fecha")), LeerFecha(r.value(0, u"Hora")), 0, QString());
+}
+
+bool TMDAlmacen::ModificarMovimiento(int NumeroMovimiento, const QString& CodigoArticulo, TDateTime Fecha,
+                                     TDateTime Hora, const QString& TipoMovimiento, int CodigoCuenta,
+                                     const QString& CodigoAlmacen, double Cantidad, double Precio, double Importe,
+                                     int NumeroDocumento, int LineaDocumento, const QString& NumeroLote,
+                                     TDateTime FechaCaducidad, const QString& Version, const QString& Observaciones,
+                                     const QString& Ubicacion, int& NumeroMovimientoNuevo, QString MensajeError)
+{
+    return Atomico([&] { return ModificarSinGuarda(NumeroMovimiento, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen,
+                                Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote, FechaCaducidad,
+                                Version, Observaciones, Ubicacion, NumeroMovimientoNuevo); });
+}
+
+bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoArticulo, TDateTime Fecha,
+                                    TDateTime Hora, const QString& TipoMovimiento, int CodigoCuenta,
+                                    const QString& CodigoAlmacenDado, double Cantidad, double Precio, double Importe,
+                                    int NumeroDocumento, int LineaDocumento, const QString& NumeroLote,
+                                    TDateTime FechaCaducidad, const QString& Version, const QString& Observaciones,
+                                    const QString& Ubicacion, int& NumeroMovimientoNuevo)
+{
+    db::Connection& c = Conexion();
+    const QString comportamiento = Comportamiento(CodigoArticulo);
+    db::Result r;
+    try {
+        r = c.exec(QStringLiteral("SELECT Numero, Fecha, Hora, TipoMovimiento, Cantidad,        Precio, Importe, "
+                                  "CodigoCuenta, FechaCaducidad,        CodigoArticulo, CodigoAlmacen, NumeroLote, Version, "
+                                  "       NumeroDocumento, LineaDocumento, Observaciones, Ubicacion   FROM MOVIMTO   "
+                                  "WHERE Numero = ") +
+                   Entero(NumeroMovimiento));
+    } catch (const db::DbError& e) {
+        RelanzarBloqueo(e);
+        return false;
+    }
+    // a number that does not exist changes nothing, and says so
+    if (r.rows.isEmpty())
+        return false;
+    if (comportamiento == QLatin1String("Sin Movimientos")) {
+        // the article now has no ledger: its old row goes
+        NumeroMovimientoNuevo = 0;
+        return EliminarSinGuarda(NumeroMovimiento);
+    }
+    QString CodigoAlmacen = CodigoAlmacenDado;
+    if (!AsegurarAlmacen(CodigoArticulo, CodigoAlmacen))
+        return false;
+    NumeroMovimientoNuevo = NumeroMovimiento;
+    auto v = [&](const char* col) { return r.value(0, QString::fromLatin1(col)); };
+    const QString tipoAntes = v("TipoMovimiento").toString();
+    const double cantidadAntes = LeerNumero(v("Cantidad"));
+    const bool montaje = TieneMontajeAutomatico(CodigoArticulo) &&
+                         (TipoMovimiento == QLatin1String("SV") || TipoMovimiento == QLatin1String("EOF"));
+    const bool mismoSitio = v("CodigoArticulo").toString() == CodigoArticulo &&
+                            v("CodigoAlmacen").toString() == CodigoAlmacen && v("Version").toString() == Version &&
+                            v("NumeroLote").toString() == NumeroLote && v("Ubicacion").toString() == Ubicacion &&
+                            Segundos(LeerFecha(v("Fecha"))) == Segundos(Fecha) &&
+                            Segundos(LeerFecha(v("Hora"))) == Segundos(Hora);
+    if (mismoSitio && (!montaje || (tipoAntes == TipoMovimiento && EsCero(cantidadAntes - Cantidad)))) {
+        const bool aPrecioMedio = EsTipoMovimientoAPrecioMedio(TipoMovimiento);
+        const bool regenerar =
+            tipoAntes != TipoMovimiento || cantidadAntes != Cantidad ||
+            (std::abs(LeerNumero(v("Precio")) - Precio) > 0.00001 && !aPrecioMedio) ||
+            (std::abs(LeerNumero(v("Importe")) - Importe) > 0.00001 && !aPrecioMedio);
+        try {
+            c.exec(QStringLiteral("UPDATE MOVIMTO SET        CodigoArticulo = ") + Texto(CodigoArticulo) +
+                   QStringLiteral(", ") + QStringLiteral("       Fecha = ") + almacen::Fecha(Fecha) + QStringLiteral(", ") +
+                   QStringLiteral("       Hora = ") + almacen::Fecha(Hora) + QStringLiteral(", ") +
+                   QStringLiteral("       TipoMovimiento = ") + Texto(TipoMovimiento) + QStringLiteral(", ") +
+                   QStringLiteral("       CodigoCuenta = ") + Entero(CodigoCuenta) + QStringLiteral(", ") +
+                   QStringLiteral("       CodigoAlmacen = ") + Texto(CodigoAlmacen) + QStringLiteral(", ") +
+                   QStringLiteral("       Cantidad = ") + almacen::Numero(Cantidad) + QStringLiteral(", ") +
+                   QStringLiteral("       Precio = ") + almacen::Numero(Precio) + QStringLiteral(", ") +
+                   QStringLiteral("       Importe = ") + almacen::Numero(Importe) + QStringLiteral(", ") +
+                   QStringLiteral("       NumeroDocumento = ") + Entero(NumeroDocumento) + QStringLiteral(", ") +
+                   QStringLiteral("       LineaDocumento = ") + Entero(LineaDocumento) + QStringLiteral(", ") +
+                   QStringLiteral("       NumeroLote = ") + Texto(NumeroLote) + QStringLiteral(", ") +
+                   QStringLiteral("       FechaCaducidad = ") + almacen::Fecha(FechaCaducidad) + QStringLiteral(", ") +
+                   QStringLiteral("       Version = ") + Texto(Version) + QStringLiteral(", ") +
+                   QStringLiteral("       Ubicacion = ") + Texto(Ubicacion) + QStringLiteral(", ") +
+                   QStringLiteral("       Observaciones = ") + Texto(Observaciones) + QStringLiteral("  WHERE Numero = ") +
+                   Entero(NumeroMovimiento));
+        } catch (const db::DbError& e) {
+            RelanzarBloqueo(e);
+            return false;
+        }
+        if (comportamiento == QLatin1String("Sin Stock") || !regenerar)
+            return true;
+        // A row that became an EDF from a type that moves stock must not stop
+        // the walk at itself: the rows after it still carry its old effect.
+        const int actual = TipoMovimiento == QLatin1String("EDF") && tipoAntes != QLatin1String("EDF") ? 0 : NumeroMovimiento;
+        return RegenerarSinGuarda(CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora, actual,
+                                  QString());
+    }
+    if (montaje && !EliminarMontajeSinGuarda(NumeroMovimiento))
+        return false;
+    if (!EliminarSinGuarda(NumeroMovimiento))
+        return false;
+    if (!InsertarSinGuarda(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, Cantidad, Precio,
+                           Importe, NumeroDocumento, LineaDocumento, NumeroLote, FechaCaducidad, Version, Observaciones,
+                           Ubicacion, QString(), NumeroMovimientoNuevo))
+        return false;
+    return !montaje || InsertarMontajeSinGuarda(NumeroMovimientoNuevo);
+}
+
+bool TMDAlmacen::ActualizarMovimiento(int NumeroMovimiento, const QString& CodigoArticulo, TDateTime Fecha,
+                                      TDateTime Hora, const QString& TipoMovimiento, int CodigoCuenta,
+                                      const QString& CodigoAlmacen, double Cantidad, double Precio, double Importe,
+                                      int NumeroDocumento, int LineaDocumento, const QString& NumeroLote,
+                                      TDateTime FechaCaducidad, const QString& Version, const QString& Observaciones,
+                                      const QString& Ubicacion, int& NumeroMovimientoNuevo, QString MensajeError)
+{
+    if (NumeroMovimiento != 0)
+        return ModificarMovimiento(NumeroMovimiento, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta,
+                                   CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote,
+                                   FechaCaducidad, Version, Observaciones, Ubicacion, NumeroMovimientoNuevo,
+                                   MensajeError);
+    return Atomico([&] {
+        if (!InsertarSinGuarda(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, Cantidad, Precio,
+                               Importe, NumeroDocumento, LineaDocumento, NumeroLote, FechaCaducidad, Version,
+                               Observaciones, Ubicacion, QString(), NumeroMovimientoNuevo))
+            return false;
+        // the assembly belongs to the movement: a failed one takes the movement with it
+        return (TipoMovimiento != QLatin1String("SV") && TipoMovimiento != QLatin1String("EOF")) ||
+               InsertarMontajeSinGuarda(NumeroMovimientoNuevo);
+    });
+}
+
+// ------------------------------------------------------- last movements
+
+bool TMDAlmacen::EsUltimoMovimiento(const QString& Campo, const QString& CodigoArticulo, const QString& Valor,
+                                    const QString& CodigoAlmacen, int NumeroMovimiento, TDateTime Fecha)
+{
+    if (CodigoArticulo.isEmpty())
+        return false;
+    try {
+        AsegurarTablas();
+        QString sql = QStringLiteral("SELECT TOP 1 Numero FROM MOVIMTO WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
+                      QStringLiteral(" AND ") + Campo + QStringLiteral(" = ") + Texto(Valor);
+        if (Fecha.value() != 0)
+            sql += QStringLiteral(" AND Fecha <= ") + almacen::Fecha(Fecha);
+        if (!CodigoAlmacen.isEmpty())
+            sql += QStringLiteral(" AND CodigoAlmacen = ") + Texto(CodigoAlmacen);
+        const db::Result r = Conexion().exec(sql + QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"));
+        return !r.rows.isEmpty() && r.rows[0].value(0).toInt() == NumeroMovimiento;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TMDAlmacen::EsUltimoMovimientoLote(const QString& CodigoArticulo, const QString& CodigoAlmacen,
+                                        const QString& NumeroLote, int NumeroMovimiento)
+{
+    return EsUltimoMovimientoLoteFecha(CodigoArticulo, CodigoAlmacen, NumeroLote, NumeroMovimiento, TDateTime(0.0));
+}
+bool TMDAlmacen::EsUltimoMovimientoLoteFecha(const QString& CodigoArticulo, const QString& CodigoAlmacen,
+                                             const QString& NumeroLote, int NumeroMovimiento, TDateTime Fecha)
+{
+    return EsUltimoMovimiento(QStringLiteral("NumeroLote"), CodigoArticulo, NumeroLote, CodigoAlmacen, NumeroMovimiento,
+                              Fecha);
+}
+bool TMDAlmacen::EsUltimoMovimientoVersion(const QString& CodigoArticulo, const QString& Version, int NumeroMovimiento)
+{
+    return EsUltimoMovimientoVersionFecha(CodigoArticulo, Version, NumeroMovimiento, TDateTime(0.0));
+}
+bool TMDAlmacen::EsUltimoMovimientoVersionFecha(const QString& CodigoArticulo, const QString& Version,
+                                                int NumeroMovimiento, TDateTime Fecha)
+{
+    return EsUltimoMovimiento(QStringLiteral("Version"), CodigoArticulo, Version, QString(), NumeroMovimiento, Fecha);
+}
