@@ -1,5 +1,6 @@
 // The keyed table over 1,000,000 rows, on both backends: one plain query of
-// the rows in key order (the yardstick), a walk from the first row to the
+// the rows in key order (the yardstick; through the layer's result and as a
+// dataset), a walk from the first row to the
 // last and one back from the last to the first (block reads of 1,000 rows
 // with their probes), and 10,000 key searches of keys spread over the table.
 // The walks report the share of their time spent translating statements
@@ -92,6 +93,34 @@ void BM_PlainQuery(benchmark::State& st)
     label(st);
 }
 BENCHMARK(BM_PlainQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same query opened as a dataset: the rows read straight into the
+// dataset's compact store, as every query and keyed table of the program
+// holds them.
+void BM_PlainQueryDataSet(benchmark::State& st)
+{
+    Fixture* f = fixture(st);
+    if (!f)
+        return;
+    TADOConnection conn;
+    conn.SetConnectionString(f->connectionString);
+    TADOQuery q;
+    q.SetConnection(&conn);
+    q.SQL.SetText(kSelect);
+    benchsupport::MemoryProbe mem;
+    for (auto _ : st) {
+        mem.start();
+        q.Open();
+        benchmark::DoNotOptimize(q.RecordCount());
+        st.PauseTiming();
+        mem.report(st, kRows);  // while the dataset holds its rows
+        st.ResumeTiming();
+        q.Close();
+    }
+    st.SetItemsProcessed(st.iterations() * kRows);
+    label(st);
+}
+BENCHMARK(BM_PlainQueryDataSet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A walk over every row, reading two fields of each: from the first row to
 // the last, or from the last back to the first.

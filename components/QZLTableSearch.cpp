@@ -199,7 +199,9 @@ bool TQZLTable::FindKey(const QVariantList& keyValues)
 
     CargarDesdeConsultaAux(filas, sql, 1);
     const bool primero = EsPrimerRegistro();
-    BordesTrasBusqueda(primero, EsUltimoRegistro());
+    // Whether rows follow those held matters only when the found row is also
+    // the last one held: the probe runs only then.
+    BordesTrasBusqueda(primero, RecNo() == RecordCount() && EsUltimoRegistro());
     if (Grid() && encontradas < NumRegistrosBloqueInicial.toInt() && !primero) {
         if (EnPrimerBloque())
             First();
@@ -226,7 +228,7 @@ void TQZLTable::FindNearest(const QVariantList& keyValues)
     if (!filas->rows.empty()) {
         CargarDesdeConsultaAux(filas, sql, 1);
         const bool primero = EsPrimerRegistro();
-        BordesTrasBusqueda(primero, EsUltimoRegistro());
+        BordesTrasBusqueda(primero, RecNo() == RecordCount() && EsUltimoRegistro());
         if (Grid()) {
             const QVariantList clave = ValoresClaveActual();
             if (EnPrimerBloque()) {

@@ -426,10 +426,37 @@ db::Connection& TCustomADODataSet::ActiveConnection()
     return *m_own;
 }
 
+namespace {
+
+// Reads the rows of a statement straight into a record set: the backend
+// hands its values over one by one, with no QVariant for the common types.
+class RecordSetReader : public db::RowSink {
+public:
+    explicit RecordSetReader(TRecordRows& rows) : m_rows(rows) {}
+    void start(const QList<db::Column>& columns) override
+    {
+        m_rows.clear();
+        m_rows.setColumns(int(columns.size()));
+    }
+    void startRow() override { m_rows.startRow(TRecordSet::newId()); }
+    void null(int metaType) override { m_rows.putNull(metaType); }
+    void integer(int v) override { m_rows.putInt(v); }
+    void longInteger(qint64 v) override { m_rows.putLongLong(v); }
+    void real(double v) override { m_rows.putDouble(v); }
+    void utf8(const char* text, qsizetype length) override { m_rows.putUtf8(text, length); }
+    void variant(const QVariant& v) override { m_rows.put(v); }
+
+private:
+    TRecordRows& m_rows;
+};
+
+}  // namespace
+
 TRecordSetPtr TCustomADODataSet::ReadRecords(const QString& sql, const QVariantList& params)
 {
-    db::Result r = ActiveConnection().exec(sql, params);
     auto rs = std::make_shared<TRecordSet>();
+    RecordSetReader reader(rs->rows);
+    db::Result r = ActiveConnection().exec(sql, params, reader);
     rs->defs.reserve(r.columns.size());
     for (const db::Column& c : r.columns) {
         TFieldDef d;
@@ -456,9 +483,7 @@ TRecordSetPtr TCustomADODataSet::ReadRecords(const QString& sql, const QVariantL
         d.ReadOnly = c.identity;
         rs->defs.append(d);
     }
-    rs->rows.reserve(size_t(r.rows.size()));
-    for (QVariantList& row : r.rows)
-        rs->rows.push_back(TRecord{std::move(row), TRecordSet::newId()});
+    rs->rows.setColumns(int(rs->defs.size()));
     return rs;
 }
 
@@ -602,7 +627,7 @@ void TCustomADODataSet::InternalDelete()
     const int row = CurrentRowIndex();
     if (row < 0)
         return;
-    const QVariantList& values = Recordset()->rows[size_t(row)].values;
+    const QVariantList values = Recordset()->rows.values(size_t(row));
     QVariantList params;
     const QString where = whereKey(values, params);
     const db::Result r =

@@ -157,18 +157,25 @@ bool TClientDataSet::uniqueIndex() const
     return false;
 }
 
-std::function<bool(const TRecord&, const TRecord&)> TClientDataSet::ordering(const QList<SortKey>& keys)
+QVariantList TClientDataSet::keyValues(const TRecordSet& rs, size_t row, const QList<SortKey>& keys)
 {
-    return [keys](const TRecord& a, const TRecord& b) {
-        for (const SortKey& k : keys) {
-            int c = dataimpl::CompareValues(k.type, a.values.value(k.column), b.values.value(k.column));
-            if (k.descending)
-                c = -c;
-            if (c != 0)
-                return c < 0;
-        }
-        return false;
-    };
+    QVariantList values;
+    values.reserve(keys.size());
+    for (const SortKey& k : keys)
+        values << rs.rows.value(row, k.column);
+    return values;
+}
+
+bool TClientDataSet::before(const QVariantList& a, const QVariantList& b, const QList<SortKey>& keys)
+{
+    for (int i = 0; i < keys.size(); ++i) {
+        int c = dataimpl::CompareValues(keys[i].type, a[i], b[i]);
+        if (keys[i].descending)
+            c = -c;
+        if (c != 0)
+            return c < 0;
+    }
+    return false;
 }
 
 void TClientDataSet::sortRows()
@@ -181,7 +188,16 @@ void TClientDataSet::sortRows()
         return;
     const quint64 current = CurrentRecordId();
     TRecordSet& rs = MutableRecords();
-    std::stable_sort(rs.rows.begin(), rs.rows.end(), ordering(keys));
+    // the keys read once per row, not per comparison
+    const size_t n = rs.rows.size();
+    std::vector<QVariantList> values(n);
+    std::vector<size_t> order(n);
+    for (size_t r = 0; r < n; ++r) {
+        values[r] = keyValues(rs, r, keys);
+        order[r] = r;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return before(values[a], values[b], keys); });
+    rs.rows.reorder(order);
     RowsReordered(current);
 }
 
@@ -206,7 +222,7 @@ void TClientDataSet::InternalPost()
             continue;
         bool same = true;
         for (const SortKey& k : keys)
-            same = same && dataimpl::CompareValues(k.type, rows[size_t(r)].values.value(k.column), values.value(k.column)) == 0;
+            same = same && dataimpl::CompareValues(k.type, rows.value(size_t(r), k.column), values.value(k.column)) == 0;
         if (same)
             DatabaseError(QString::fromLatin1(dbmsg::KeyViolation));
     }
@@ -219,9 +235,17 @@ void TClientDataSet::RecordStored(int row)
         return;
     // The stored record moves to its place in the order.
     TRecordSet& rs = MutableRecords();
-    TRecord rec = rs.rows[size_t(row)];
-    rs.rows.erase(rs.rows.begin() + row);
-    auto at = std::upper_bound(rs.rows.begin(), rs.rows.end(), rec, ordering(keys));
-    rs.rows.insert(at, rec);
+    const QVariantList stored = keyValues(rs, size_t(row), keys);
+    // the first row (the stored one left out) that sorts after it
+    size_t lo = 0, hi = rs.rows.size() - 1;
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        const size_t at = mid < size_t(row) ? mid : mid + 1;
+        if (before(stored, keyValues(rs, at, keys), keys))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    rs.rows.move(size_t(row), lo);
     RefreshView();
 }

@@ -61,7 +61,9 @@ private:
         bool descending;
     };
     QList<SortKey> sortKeys() const;
-    static std::function<bool(const TRecord&, const TRecord&)> ordering(const QList<SortKey>& keys);
+    // The sort keys' values of a row, and their order.
+    static QVariantList keyValues(const TRecordSet& rs, size_t row, const QList<SortKey>& keys);
+    static bool before(const QVariantList& a, const QVariantList& b, const QList<SortKey>& keys);
     void sortRows();
     bool uniqueIndex() const;
     QString m_indexFieldNames;

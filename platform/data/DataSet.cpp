@@ -7,19 +7,12 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
-#include <atomic>
 
 struct TDataSet::CompiledFilter {
     std::shared_ptr<dataimpl::FilterExpression> expr;
 };
 
 namespace {
-
-const QVariant& nullValue()
-{
-    static const QVariant v;
-    return v;
-}
 
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
@@ -36,30 +29,6 @@ private:
 };
 
 }  // namespace
-
-// ====================================================================== TRecordSet
-
-quint64 TRecordSet::newId()
-{
-    static std::atomic<quint64> next{1};
-    return next++;
-}
-
-TRecord& TRecordSet::addRow(QVariantList values)
-{
-    while (values.size() < defs.size())
-        values.append(QVariant());
-    rows.push_back(TRecord{std::move(values), newId()});
-    return rows.back();
-}
-
-int TRecordSet::columnIndex(const QString& name) const
-{
-    for (int i = 0; i < defs.size(); ++i)
-        if (defs[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
 
 // ====================================================================== life
 
@@ -236,7 +205,7 @@ void TDataSet::Close()
     if (BeforeClose)
         BeforeClose(this);
     if (m_state == dsInsert && m_editRow >= 0 && m_data) {
-        MutableRecords().rows.erase(MutableRecords().rows.begin() + m_editRow);
+        MutableRecords().rows.erase(size_t(m_editRow));
         m_editRow = -1;
     }
     setState(dsInactive);
@@ -353,6 +322,8 @@ TRecordSet& TDataSet::MutableRecords()
         m_data = std::make_shared<TRecordSet>();
     else if (m_data.use_count() > 1)
         m_data = std::make_shared<TRecordSet>(*m_data);
+    // rows added from here have a value for every column described
+    m_data->rows.setColumns(int(m_data->defs.size()));
     return *m_data;
 }
 
@@ -431,7 +402,7 @@ void TDataSet::rebuildView()
 void TDataSet::RefreshView()
 {
     const int row = CurrentRowIndex();
-    const quint64 id = row >= 0 ? m_data->rows[size_t(row)].id : 0;
+    const quint64 id = row >= 0 ? m_data->rows.id(size_t(row)) : 0;
     invalidateCalc();
     rebuildView();
     const int at = id ? findRowById(id) : -1;
@@ -444,7 +415,7 @@ void TDataSet::RefreshView()
 quint64 TDataSet::CurrentRecordId() const
 {
     const int row = CurrentRowIndex();
-    return row >= 0 ? m_data->rows[size_t(row)].id : 0;
+    return row >= 0 ? m_data->rows.id(size_t(row)) : 0;
 }
 
 void TDataSet::RowsReordered(quint64 currentId)
@@ -491,29 +462,6 @@ void TDataSet::SetBofEof(bool bof, bool eof)
 
 // ====================================================================== values
 
-const QVariantList* TDataSet::activeData() const
-{
-    if (m_temp >= 0)
-        return &m_data->rows[size_t(m_temp)].values;
-    if (m_temp == kEditTemp)
-        return &m_editBuf;
-    switch (m_state) {
-    case dsBrowse:
-        break;
-    case dsEdit:
-    case dsInsert:
-        return &m_editBuf;
-    case dsSetKey:
-        return &m_keyBuf;
-    case dsInactive:
-        return nullptr;
-    default:
-        break;
-    }
-    const int r = CurrentRowIndex();
-    return r >= 0 ? &m_data->rows[size_t(r)].values : nullptr;
-}
-
 QVariantList* TDataSet::activeCalc() const
 {
     if (!m_hasCalc)
@@ -532,23 +480,39 @@ QVariantList* TDataSet::activeCalc() const
     if (e.gen != m_calcGen) {
         e.values = QVariantList(m_nCalc);
         e.gen = m_calcGen;
-        calculateFields(r, &m_data->rows[size_t(r)].values, &e.values);
+        calculateFields(r, &e.values);
     }
     return &e.values;
 }
 
-const QVariant& TDataSet::fieldValue(const TField* field) const
+QVariant TDataSet::fieldValue(const TField* field) const
 {
     const int slot = field->slot();
     if (slot < 0)
-        return nullValue();
+        return QVariant();
     if (slot < m_nData) {
-        const QVariantList* data = activeData();
-        return data && slot < data->size() ? (*data)[slot] : nullValue();
+        const QVariantList* buffer = nullptr;
+        int row = -1;
+        if (m_temp >= 0) {
+            row = m_temp;
+        } else if (m_temp == kEditTemp) {
+            buffer = &m_editBuf;
+        } else {
+            switch (m_state) {
+            case dsEdit:
+            case dsInsert: buffer = &m_editBuf; break;
+            case dsSetKey: buffer = &m_keyBuf; break;
+            case dsInactive: return QVariant();
+            default: row = CurrentRowIndex(); break;
+            }
+        }
+        if (buffer)
+            return slot < buffer->size() ? (*buffer)[slot] : QVariant();
+        return row >= 0 ? m_data->rows.value(size_t(row), slot) : QVariant();
     }
     const QVariantList* calc = activeCalc();
     const int k = slot - m_nData;
-    return calc && k < calc->size() ? (*calc)[k] : nullValue();
+    return calc && k < calc->size() ? (*calc)[k] : QVariant();
 }
 
 QVariant TDataSet::oldFieldValue(const TField* field) const
@@ -564,7 +528,7 @@ bool TDataSet::ValueAssigned(int column) const
     return column >= 0 && size_t(column) < m_assigned.size() && m_assigned[size_t(column)];
 }
 
-void TDataSet::calculateFields(int row, const QVariantList* data, QVariantList* calc) const
+void TDataSet::calculateFields(int row, QVariantList* calc) const
 {
     if (m_calculating)
         return;
@@ -577,7 +541,6 @@ void TDataSet::calculateFields(int row, const QVariantList* data, QVariantList* 
     m_temp = row >= 0 ? row : kEditTemp;
     m_tempCalc = calc;
     self->m_state = dsCalcFields;
-    Q_UNUSED(data);
     for (TField* f : m_fields) {
         if (!f->Lookup())
             continue;
@@ -607,7 +570,7 @@ void TDataSet::computeEditCalc()
     if (!m_hasCalc)
         return;
     m_editCalc = QVariantList(m_nCalc);
-    calculateFields(kEditTemp, &m_editBuf, &m_editCalc);
+    calculateFields(kEditTemp, &m_editCalc);
 }
 
 void TDataSet::setFieldValue(TField* field, const QVariant& value)
@@ -702,8 +665,7 @@ QVariant TDataSet::valueOfRow(int viewIndex, const TField* field) const
 {
     const int slot = field->slot();
     if (slot >= 0 && slot < m_nData) {
-        const QVariantList& values = m_data->rows[size_t(RowIndexAt(viewIndex))].values;
-        return slot < values.size() ? values[slot] : QVariant();
+        return m_data->rows.value(size_t(RowIndexAt(viewIndex)), slot);
     }
     ActiveRecordScope scope(this, viewIndex);
     return field->RawValue();
@@ -862,12 +824,12 @@ void TDataSet::AppendRecords(const TRecordSet& rows)
     for (int c = 0; c < mine.defs.size(); ++c)
         from[size_t(c)] = rows.columnIndex(mine.defs[c].Name);
     mine.rows.reserve(mine.rows.size() + rows.rows.size());
-    for (const TRecord& r : rows.rows) {
+    for (size_t r = 0; r < rows.rows.size(); ++r) {
         QVariantList values;
         values.reserve(mine.defs.size());
         for (int c : from)
-            values << (c >= 0 ? r.values.value(c) : QVariant());
-        mine.addRow(std::move(values));
+            values << (c >= 0 ? rows.rows.value(r, c) : QVariant());
+        mine.addRow(values);
     }
     invalidateCalc();
     if (m_useView || m_filtered) {
@@ -1005,7 +967,7 @@ void TDataSet::Edit()
     if (BeforeEdit)
         BeforeEdit(this);
     m_editRow = CurrentRowIndex();
-    m_origBuf = m_data->rows[size_t(m_editRow)].values;
+    m_origBuf = m_data->rows.values(size_t(m_editRow));
     m_editBuf = m_origBuf;
     m_assigned.assign(size_t(m_nData), false);
     m_modified = false;
@@ -1030,7 +992,7 @@ void TDataSet::beginInsertAppend(bool append)
     if (BeforeScroll)
         BeforeScroll(this);
     const int cur = CurrentRowIndex();
-    m_beforeInsertId = cur >= 0 ? m_data->rows[size_t(cur)].id : 0;
+    m_beforeInsertId = cur >= 0 ? m_data->rows.id(size_t(cur)) : 0;
     const int n = ViewCount();
     const int viewPos = append || m_cur < 0 ? n : m_cur;
     TRecordSet& rs = MutableRecords();
@@ -1041,10 +1003,8 @@ void TDataSet::beginInsertAppend(bool append)
         row = m_view.back() + 1;
     else
         row = int(rs.rows.size());
-    TRecord rec;
-    rec.values = QVariantList(m_nData);
-    rec.id = TRecordSet::newId();
-    rs.rows.insert(rs.rows.begin() + row, rec);
+    const QVariantList blank(m_nData);
+    rs.rows.insert(size_t(row), blank, TRecordSet::newId());
     if (m_useView) {
         for (int& v : m_view)
             if (v >= row)
@@ -1054,7 +1014,7 @@ void TDataSet::beginInsertAppend(bool append)
     invalidateCalc();
     m_cur = viewPos;
     m_editRow = row;
-    m_editBuf = rec.values;
+    m_editBuf = blank;
     m_origBuf = QVariantList(m_nData);
     m_assigned.assign(size_t(m_nData), false);
     m_bof = m_eof = false;
@@ -1132,7 +1092,7 @@ void TDataSet::removeRowAtView(int viewIndex)
         return;
     TRecordSet& rs = MutableRecords();
     const int row = RowIndexAt(viewIndex);
-    rs.rows.erase(rs.rows.begin() + row);
+    rs.rows.erase(size_t(row));
     if (m_useView) {
         m_view.erase(m_view.begin() + viewIndex);
         for (int& v : m_view)
@@ -1146,8 +1106,8 @@ void TDataSet::commitEdit()
 {
     TRecordSet& rs = MutableRecords();
     const int row = m_editRow;
-    rs.rows[size_t(row)].values = m_editBuf;
-    const quint64 id = rs.rows[size_t(row)].id;
+    rs.rows.setValues(size_t(row), m_editBuf);
+    const quint64 id = rs.rows.id(size_t(row));
     m_editRow = -1;
     m_editBuf.clear();
     m_origBuf.clear();
@@ -1426,7 +1386,7 @@ int TDataSet::findRowById(quint64 id) const
         return -1;
     const int n = ViewCount();
     for (int v = 0; v < n; ++v)
-        if (m_data->rows[size_t(RowIndexAt(v))].id == id)
+        if (m_data->rows.id(size_t(RowIndexAt(v))) == id)
             return v;
     return -1;
 }
@@ -1439,7 +1399,7 @@ TBookmark TDataSet::BookmarkAt(int index) const
         return TBookmark();
     const int row = RowIndexAt(index);
     TBookmark bm(8, Qt::Uninitialized);
-    qToLittleEndian<quint64>(m_data->rows[size_t(row)].id, bm.data());
+    qToLittleEndian<quint64>(m_data->rows.id(size_t(row)), bm.data());
     const QList<TField*> keys = BookmarkKeyFields();
     if (!keys.isEmpty()) {
         QVariantList values;

@@ -4,8 +4,8 @@
 // Locate and Lookup, bookmarks, filters, calculated and lookup fields,
 // DisableControls/EnableControls and the events the program hooks.
 //
-// Records live in a TRecordSet (column descriptions and rows of values)
-// shared copy-on-write, so a dataset can hand its rows to another in O(1)
+// Records live in a TRecordSet (column descriptions and rows of values kept
+// compactly, RecordSet.h) shared copy-on-write, so a dataset can hand its rows to another in O(1)
 // (Recordset / ReplaceRecords). Subclasses decide where the rows come from:
 //   - InternalOpen fills the rows when the dataset opens (SetRecordset);
 //   - ReplaceRecords swaps the rows of an open dataset (a block read, a
@@ -27,6 +27,7 @@
 // virtual; nothing is hidden.
 #include "platform/data/DB.h"
 #include "platform/data/Fields.h"
+#include "platform/data/RecordSet.h"
 
 #include <QList>
 #include <QObject>
@@ -37,22 +38,6 @@
 
 class TDataSetObserver;
 
-struct TRecord {
-    QVariantList values;  // one value per column of the record set
-    quint64 id = 0;       // unique in the process; bookmarks name it
-};
-
-class TRecordSet {
-public:
-    TFieldDefs defs;
-    std::vector<TRecord> rows;
-
-    // Appends a row (values in column order; missing ones are Null).
-    TRecord& addRow(QVariantList values);
-    int columnIndex(const QString& name) const;  // case-insensitive; -1 when absent
-    static quint64 newId();
-};
-using TRecordSetPtr = std::shared_ptr<TRecordSet>;
 
 class TDataSet : public QObject {
     Q_OBJECT
@@ -200,7 +185,7 @@ public:
     };
 
     // ------------------------------------------------------------ for fields and data sources
-    const QVariant& fieldValue(const TField* field) const;
+    QVariant fieldValue(const TField* field) const;
     QVariant oldFieldValue(const TField* field) const;
     void setFieldValue(TField* field, const QVariant& value);
     void registerField(TField* field);
@@ -328,9 +313,8 @@ private:
     void bindFields();
     void destroyDynamicFields();
     void invalidateCalc();
-    const QVariantList* activeData() const;
     QVariantList* activeCalc() const;
-    void calculateFields(int row, const QVariantList* data, QVariantList* calc) const;
+    void calculateFields(int row, QVariantList* calc) const;
     void computeEditCalc();
     bool passesFilter(int row) const;
     void rebuildView();

@@ -13,12 +13,6 @@
 
 namespace {
 
-const QVariant& nullValue()
-{
-    static const QVariant v;
-    return v;
-}
-
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 // "1.234,50" in the program's number format: digits grouped by thousands
@@ -166,7 +160,7 @@ void TField::FocusControl()
 
 int TField::defaultDisplayWidth() const { return 10; }
 
-const QVariant& TField::RawValue() const { return m_dataSet ? m_dataSet->fieldValue(this) : nullValue(); }
+QVariant TField::RawValue() const { return m_dataSet ? m_dataSet->fieldValue(this) : QVariant(); }
 
 bool TField::IsNull() const { return isNullValue(RawValue()); }
 
@@ -177,7 +171,7 @@ void TField::accessError(const char* typeName) const
 
 QString TField::AsString() const
 {
-    const QVariant& v = RawValue();
+    const QVariant v = RawValue();
     return isNullValue(v) ? QString() : stringOf(v);
 }
 
@@ -197,7 +191,7 @@ int TField::AsInteger() const
 
 qint64 TField::AsLargeInt() const
 {
-    const QVariant& v = RawValue();
+    const QVariant v = RawValue();
     if (isNullValue(v))
         return 0;
     if (m_dataType == ftBoolean || VarIsDateTime(v) || IsBlob())
@@ -209,7 +203,7 @@ qint64 TField::AsLargeInt() const
 
 double TField::AsFloat() const
 {
-    const QVariant& v = RawValue();
+    const QVariant v = RawValue();
     if (isNullValue(v))
         return 0;
     if (m_dataType == ftBoolean || IsBlob())
@@ -221,7 +215,7 @@ double TField::AsFloat() const
 
 TDateTime TField::AsDateTime() const
 {
-    const QVariant& v = RawValue();
+    const QVariant v = RawValue();
     if (isNullValue(v))
         return TDateTime();
     if (m_dataType == ftBoolean || IsBlob())
@@ -231,7 +225,7 @@ TDateTime TField::AsDateTime() const
 
 bool TField::AsBoolean() const
 {
-    const QVariant& v = RawValue();
+    const QVariant v = RawValue();
     if (isNullValue(v))
         return false;
     if (VarIsStr(v)) {
@@ -245,7 +239,7 @@ bool TField::AsBoolean() const
 
 QVariant TField::AsVariant() const
 {
-    const QVariant& v = RawValue();
+    const QVariant v = RawValue();
     return isNullValue(v) ? Null() : v;
 }
 
@@ -602,7 +596,7 @@ QVariant TBinaryField::normalize(const QVariant& value) const
 
 QByteArray TBinaryField::AsBytes() const
 {
-    const QVariant& v = RawValue();
+    const QVariant v = RawValue();
     return isNullValue(v) ? QByteArray() : v.toByteArray();
 }
 
@@ -632,7 +626,7 @@ void TBlobField::SaveToFile(const QString& path) const
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()));
-    const QVariant& v = RawValue();
+    const QVariant v = RawValue();
     f.write(v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray());
 }
 

@@ -121,7 +121,7 @@ public:
     void Clear();
     bool CanModify() const;
     // The raw stored value (no conversion); an invalid QVariant when there is no record.
-    const QVariant& RawValue() const;
+    QVariant RawValue() const;
 
     // ------------------------------------------------------------ lookup fields
     QPointer<TDataSet> LookupDataSet;

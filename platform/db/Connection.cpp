@@ -398,6 +398,13 @@ public:
             return DateTimeFromStored(v);
         return v;
     }
+    void read(int i, RowSink& sink) const override
+    {
+        if (i < m_dates.size() && m_dates[i])
+            sink.variant(value(i));
+        else
+            m_inner->read(i, sink);
+    }
 
 private:
     void nameColumns(const TranslatedStatement& st, Physical& phys)
@@ -477,7 +484,7 @@ private:
 }  // namespace
 
 void Connection::runStatement(const TranslatedStatement& st, const QString& tsql, const QVariantList& params,
-                              Result* result, std::unique_ptr<Cursor>* cursor)
+                              Result* result, std::unique_ptr<Cursor>* cursor, RowSink* sink)
 {
     Physical& p = *m_phys;
     switch (st.kind) {
@@ -601,6 +608,18 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
         if (result) {
             result->hasRows = true;
             result->columns = inner->columns();
+            if (sink) {
+                sink->start(result->columns);
+                const int n = int(result->columns.size());
+                while (inner->next()) {
+                    sink->startRow();
+                    for (int i = 0; i < n; ++i)
+                        inner->read(i, *sink);
+                }
+                // the rows went to the sink: nothing for the caller to pass on
+                result->rowsAffected = -2;
+                return;
+            }
             while (inner->next())
                 result->rows.append(inner->row());
         }
@@ -653,7 +672,14 @@ QStringList translatedTexts(const Translation& t)
 }
 }  // namespace
 
-Result Connection::exec(const QString& tsql, const QVariantList& params)
+Result Connection::exec(const QString& tsql, const QVariantList& params) { return execInto(tsql, params, nullptr); }
+
+Result Connection::exec(const QString& tsql, const QVariantList& params, RowSink& rows)
+{
+    return execInto(tsql, params, &rows);
+}
+
+Result Connection::execInto(const QString& tsql, const QVariantList& params, RowSink* sink)
 {
     Result result;
     std::shared_ptr<const Translation> t;
@@ -665,7 +691,21 @@ Result Connection::exec(const QString& tsql, const QVariantList& params)
             const QVariantList mine = count == 0 ? QVariantList() : params.mid(used, count);
             used += count;
             Result r;
-            runStatement(st, tsql, mine, &r, nullptr);
+            runStatement(st, tsql, mine, &r, nullptr, sink);
+            if (sink && r.hasRows) {
+                if (r.rowsAffected == -2) {
+                    r.rowsAffected = -1;
+                } else {
+                    // rows the statement answered itself (not read from the backend)
+                    sink->start(r.columns);
+                    for (const QVariantList& row : std::as_const(r.rows)) {
+                        sink->startRow();
+                        for (int i = 0; i < r.columns.size(); ++i)
+                            sink->variant(row.value(i));
+                    }
+                    r.rows.clear();
+                }
+            }
             if (r.hasRows || result.columns.isEmpty())
                 if (r.hasRows)
                     result = std::move(r);

@@ -62,6 +62,26 @@ struct Result {
     QVariant value(int row, QStringView column) const;
 };
 
+// Takes the rows of a query as the backend reads them, value by value and
+// without a QVariant for the common types, so that a caller that keeps the
+// rows in a compact form of its own (the datasets) builds none. Every value
+// call stands for the next column of the current row; each is the value
+// Cursor::value would give (null: a null QVariant of that type, 0 untyped).
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // A result begins: the rows read before (of an earlier statement of the
+    // batch) are dropped.
+    virtual void start(const QList<Column>& columns) = 0;
+    virtual void startRow() = 0;
+    virtual void null(int metaType) = 0;
+    virtual void integer(int v) = 0;
+    virtual void longInteger(qint64 v) = 0;
+    virtual void real(double v) = 0;
+    virtual void utf8(const char* text, qsizetype length) = 0;  // a QString value, as UTF-8
+    virtual void variant(const QVariant& v) = 0;                // any other value
+};
+
 // Rows read one at a time (forward only); holds the statement open until
 // destroyed or at its end.
 class Cursor {
@@ -70,6 +90,8 @@ public:
     virtual const QList<Column>& columns() const = 0;
     virtual bool next() = 0;                     // false at the end
     virtual QVariant value(int column) const = 0;
+    // The value of a column of the current row, handed to a sink.
+    virtual void read(int column, RowSink& sink) const { sink.variant(value(column)); }
     QVariantList row() const;
 };
 
@@ -139,6 +161,9 @@ public:
     // or :name (in order of appearance). Queries answer their rows; other
     // statements their affected rows.
     Result exec(const QString& tsql, const QVariantList& params = {});
+    // The same, with the rows of the result handed to `rows` as they are read
+    // (the Result answers the columns, not the rows).
+    Result exec(const QString& tsql, const QVariantList& params, RowSink& rows);
     // A query read one row at a time.
     std::unique_ptr<Cursor> query(const QString& tsql, const QVariantList& params = {});
     // The last identity value given by an INSERT on this connection (@@IDENTITY); null when none.
@@ -211,7 +236,8 @@ private:
     // Throws std::logic_error on a thread other than the one that opened the connection.
     void checkThread() const;
     void runStatement(const TranslatedStatement& st, const QString& tsql, const QVariantList& params, Result* result,
-                      std::unique_ptr<Cursor>* cursor);
+                      std::unique_ptr<Cursor>* cursor, RowSink* sink = nullptr);
+    Result execInto(const QString& tsql, const QVariantList& params, RowSink* sink);
     std::shared_ptr<const Translation> translation(const QString& tsql);
 
     std::shared_ptr<Physical> m_phys;

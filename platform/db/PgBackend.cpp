@@ -373,6 +373,30 @@ public:
             return QVariant(metaTypeOf(f));
         return valueOf(f, PQgetvalue(m_r, m_row, i), PQgetlength(m_r, m_row, i));
     }
+    void read(int i, RowSink& sink) const override
+    {
+        if (m_row < 0 || m_row >= m_rows || i < 0 || i >= m_cols.size()) {
+            sink.variant(QVariant());
+            return;
+        }
+        const Family f = m_families[i];
+        if (PQgetisnull(m_r, m_row, i)) {
+            sink.null(metaTypeOf(f).id());
+            return;
+        }
+        const char* text = PQgetvalue(m_r, m_row, i);
+        switch (f) {
+        case Family::Int: sink.integer(int(std::strtol(text, nullptr, 10))); return;
+        case Family::BigInt: sink.longInteger(qlonglong(std::strtoll(text, nullptr, 10))); return;
+        case Family::Text: sink.utf8(text, PQgetlength(m_r, m_row, i)); return;
+        case Family::Double: {
+            const QVariant v = valueOf(f, text, PQgetlength(m_r, m_row, i));
+            sink.real(v.toDouble());
+            return;
+        }
+        default: sink.variant(valueOf(f, text, PQgetlength(m_r, m_row, i))); return;
+        }
+    }
 
 private:
     PGresult* m_r;

@@ -365,6 +365,7 @@ public:
     const QList<Column>& columns() const override { return m_cols; }
     bool next() override;
     QVariant value(int i) const override;
+    void read(int i, RowSink& sink) const override;
 
 private:
     SqlitePhysical* m_owner;
@@ -374,6 +375,7 @@ private:
     QVector<char> m_family;  // 'i' integer, 'f' float, 'd' date, 't' text, 'b' binary, '?' unknown
     QVector<signed char> m_scale;  // of DECIMAL, NUMERIC and MONEY columns; -1 for others
     bool m_done = false;
+    double floatValue(int i) const;
 };
 
 class SqlitePhysical : public Physical {
@@ -951,6 +953,51 @@ SqliteCursor::SqliteCursor(SqlitePhysical* owner, QString sql, sqlite3_stmt* stm
 
 SqliteCursor::~SqliteCursor() { m_owner->giveBack(m_sql, m_stmt); }
 
+double SqliteCursor::floatValue(int i) const
+{
+    // A decimal column's double (written by an older version, or by a
+    // computation) reads as the value of the column's scale.
+    const double v = sqlite3_column_double(m_stmt, i);
+    const int scale = m_scale.value(i, -1);
+    if (scale < 0)
+        return v;
+    static constexpr double kPow[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                      1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    const double p = kPow[scale];
+    if (std::fabs(v) < 1e15 / p && std::round(v * p) / p == v)
+        return v;
+    return fn::RoundToScale(v, scale);
+}
+
+void SqliteCursor::read(int i, RowSink& sink) const
+{
+    const char fam = m_family.value(i, '?');
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER: {
+        if (fam == 'f' || fam == 't')
+            break;
+        const qint64 v = sqlite3_column_int64(m_stmt, i);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() && fam != 'l')
+            sink.integer(int(v));
+        else
+            sink.longInteger(v);
+        return;
+    }
+    case SQLITE_FLOAT:
+        sink.real(floatValue(i));
+        return;
+    case SQLITE_TEXT:
+        // dates and decimals kept as text read as what they stand for
+        if (fam == 'd' || m_scale.value(i, -1) >= 0)
+            break;
+        sink.utf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
+        return;
+    default:
+        break;
+    }
+    sink.variant(value(i));
+}
+
 bool SqliteCursor::next()
 {
     if (m_done)
@@ -988,20 +1035,8 @@ QVariant SqliteCursor::value(int i) const
             return int(v);
         return qlonglong(v);
     }
-    case SQLITE_FLOAT: {
-        // A decimal column's double (written by an older version, or by a
-        // computation) reads as the value of the column's scale.
-        const double v = sqlite3_column_double(m_stmt, i);
-        const int scale = m_scale.value(i, -1);
-        if (scale < 0)
-            return v;
-        static constexpr double kPow[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-                                          1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-        const double p = kPow[scale];
-        if (std::fabs(v) < 1e15 / p && std::round(v * p) / p == v)
-            return v;
-        return fn::RoundToScale(v, scale);
-    }
+    case SQLITE_FLOAT:
+        return floatValue(i);
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
     default: {

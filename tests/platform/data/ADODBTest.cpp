@@ -65,6 +65,39 @@ protected:
     std::unique_ptr<TADOConnection> conn;
 };
 
+// The dataset keeps its rows in its own compact form: every value reads back
+// as the layer gives it, of the same type (nulls typed alike), texts beyond
+// Latin-1, empty texts, binaries and computed columns included.
+TEST_P(ADODataSet, HoldsEveryValueAsTheLayerReadsIt)
+{
+    m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre, Categoria, Horas, Importe, Notas, Foto) VALUES "
+               "('0004', 'Zoë Ñandú €', NULL, -2147483647, -0.00000001, '', ?)",
+               {QByteArray("\0\1bin", 5)});
+    m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre, Notas) VALUES ('0005', '', 'línea\r\nsegunda')");
+    const QString sql = "SELECT *, CAST(Horas AS BIGINT) * 3000000000 AS Grande, Horas * 0.5 AS Mitad, "
+                        "Nombre + '·' AS Marcado FROM OPERARIO ORDER BY CodigoOperario";
+    const db::Result expected = m_db->exec(sql);
+    auto q = query(sql);
+    ASSERT_EQ(q->RecordCount(), expected.rows.size());
+    const TRecordSet& rs = *q->Recordset();
+    ASSERT_EQ(rs.defs.size(), expected.columns.size());
+    for (int r = 0; r < expected.rows.size(); ++r)
+        for (int c = 0; c < expected.columns.size(); ++c) {
+            const QVariant want = expected.rows[r][c], got = rs.rows.value(size_t(r), c);
+            EXPECT_EQ(got.typeId(), want.typeId()) << r << " " << s(expected.columns[c].name);
+            EXPECT_EQ(got.isNull(), want.isNull()) << r << " " << s(expected.columns[c].name);
+            EXPECT_EQ(got, want) << r << " " << s(expected.columns[c].name);
+        }
+    // an edit posted and read back keeps the other values as they were
+    ASSERT_TRUE(q->Locate("CodigoOperario", "0004"));
+    q->Edit();
+    q->FieldByName("Horas")->SetAsInteger(7);
+    q->Post();
+    EXPECT_EQ(s(q->FieldByName("Nombre")->AsString()), "Zoë Ñandú €");
+    EXPECT_EQ(q->FieldByName("Foto")->AsVariant().toByteArray(), QByteArray("\0\1bin", 5));
+    EXPECT_EQ(q->FieldByName("Horas")->AsInteger(), 7);
+}
+
 TEST_P(ADODataSet, ReadsRowsIntoFieldsOfTheColumnTypes)
 {
     auto q = query("SELECT * FROM OPERARIO ORDER BY CodigoOperario");

@@ -1,0 +1,108 @@
+#include "platform/data/RecordSet.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Values of every kind the store keeps in its own way, and some it boxes.
+QVariantList sampleValues()
+{
+    return {QVariant(),
+            QVariant(QMetaType(QMetaType::Int)),
+            QVariant(QMetaType(QMetaType::QString)),
+            QVariant(QMetaType(QMetaType::QDateTime)),
+            QVariant(0),
+            QVariant(-2147483647 - 1),
+            QVariant(qlonglong(1) << 40),
+            QVariant(-0.25),
+            QVariant(true),
+            QVariant(false),
+            QVariant(QString()),
+            QVariant(QString("")),
+            QVariant(QString("Operario 1")),
+            QVariant(QString("Zoë Ñandú € 😀")),
+            QVariant(QString(100000, QChar(u'x'))),
+            QVariant(QByteArray()),
+            QVariant(QByteArray("\0a\xff", 3)),
+            QVariant(QDateTime(QDate(2024, 3, 31), QTime(2, 30))),
+            QVariant(QDate(1899, 12, 30)),
+            QVariant(QStringList{"a", "b"})};
+}
+
+void expectSame(const QVariant& got, const QVariant& want, int at)
+{
+    EXPECT_EQ(got.isValid(), want.isValid()) << at;
+    EXPECT_EQ(got.typeId(), want.typeId()) << at;
+    EXPECT_EQ(got.isNull(), want.isNull()) << at;
+    EXPECT_EQ(got, want) << at;
+    if (want.typeId() == QMetaType::QString) {
+        EXPECT_EQ(got.toString().isNull(), want.toString().isNull()) << at;
+    }
+}
+
+}  // namespace
+
+TEST(RecordRows, EveryValueReadsBackAsItWasStored)
+{
+    const QVariantList values = sampleValues();
+    TRecordRows rows;
+    rows.setColumns(int(values.size()));
+    rows.insert(0, values, 1);
+    // the same values put one by one, as a fetch puts them
+    rows.startRow(2);
+    for (const QVariant& v : values)
+        rows.put(v);
+    for (size_t r = 0; r < 2; ++r)
+        for (int c = 0; c < values.size(); ++c)
+            expectSame(rows.value(r, c), values[c], c);
+    EXPECT_FALSE(rows.value(0, int(values.size())).isValid());
+    EXPECT_EQ(rows.id(1), 2u);
+}
+
+TEST(RecordRows, TypedPutsReadAsTheLayerWouldGiveThem)
+{
+    TRecordRows rows;
+    rows.setColumns(6);
+    rows.startRow(1);
+    rows.putNull(QMetaType::Double);
+    rows.putInt(-7);
+    rows.putLongLong(qint64(1) << 50);
+    rows.putDouble(1.5);
+    rows.putUtf8("ascii", 5);
+    rows.putUtf8("\xc3\xb1u", 3);
+    const QVariantList want = {QVariant(QMetaType(QMetaType::Double)), -7, qlonglong(1) << 50, 1.5, QString("ascii"),
+                               QString("ñu")};
+    for (int c = 0; c < want.size(); ++c)
+        expectSame(rows.value(0, c), want[c], c);
+}
+
+TEST(RecordRows, CopiesAreIndependentAndRowsMoveWithTheirIds)
+{
+    TRecordRows rows;
+    rows.setColumns(2);
+    for (int i = 0; i < 5; ++i)
+        rows.insert(rows.size(), {i, QString("fila %1").arg(i)}, quint64(100 + i));
+    TRecordRows copy = rows;
+    copy.setValues(1, {42, QString("cambiada")});
+    copy.erase(0);
+    copy.insert(2, {7, QString("nueva")}, 999);
+    EXPECT_EQ(rows.values(1), (QVariantList{1, QString("fila 1")}));
+    EXPECT_EQ(rows.size(), 5u);
+    EXPECT_EQ(copy.values(0), (QVariantList{42, QString("cambiada")}));
+    EXPECT_EQ(copy.id(2), 999u);
+
+    rows.reorder({4, 3, 2, 1, 0});
+    EXPECT_EQ(rows.id(0), 104u);
+    EXPECT_EQ(rows.value(0, 1), QVariant(QString("fila 4")));
+    rows.move(0, 4);
+    EXPECT_EQ(rows.id(4), 104u);
+    EXPECT_EQ(rows.id(0), 103u);
+
+    // a column added later reads Null in the rows already held
+    rows.setColumns(3);
+    EXPECT_EQ(rows.values(4), (QVariantList{4, QString("fila 4"), QVariant()}));
+    rows.clear();
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(copy.value(0, 1), QVariant(QString("cambiada")));
+}
