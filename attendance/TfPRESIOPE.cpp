@@ -70,7 +70,7 @@ public:
         const int col = filas ? filas->columnIndex(kSituacion) : -1;
         if (col < 0 || i.row() < 0 || i.row() >= int(filas->rows.size()))
             return;
-        const bool pendiente = filas->rows[size_t(i.row())].values.value(col).toString() == QLatin1String("Pendiente");
+        const bool pendiente = filas->rows.value(size_t(i.row()), col).toString() == QLatin1String("Pendiente");
         int color = pendiente ? clWindowText : (128 | (128 << 8) | (128 << 16));
         if (fGENEINIC)
             color = pendiente ? fGENEINIC->GetStyleSystemColor(clWindowText) : fGENEINIC->GetBetterColor(color);

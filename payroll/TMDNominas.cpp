@@ -144,11 +144,17 @@ void TMDNominas::AsegurarParametros()
         campos << n;
         valores << v;
     }
-    TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("INSERT INTO PARANOMI (") + campos.join(QStringLiteral(", ")) +
-                                           QStringLiteral(") VALUES (") + valores.join(QStringLiteral(", ")) +
-                                           QStringLiteral(")"),
-                                       QStringLiteral("Database"), QString());
+    const QString sql = QStringLiteral("INSERT INTO PARANOMI (") + campos.join(QStringLiteral(", ")) +
+                        QStringLiteral(") VALUES (") + valores.join(QStringLiteral(", ")) + QStringLiteral(")");
+    // Another copy of the program starting at the same moment may have
+    // written the row first: its duplicate key is no error. Anything else
+    // is reported by running the statement again aloud.
+    const QString r = TModuloDatos::EjecutarSentenciaSQL(sql, QStringLiteral("Database"), QStringLiteral("Silenciosa"));
     Parametros->Refresh();
+    if (r.startsWith(QLatin1String("Error.")) && Parametros->IsEmpty()) {
+        TModuloDatos::EjecutarSentenciaSQL(sql, QStringLiteral("Database"), QString());
+        Parametros->Refresh();
+    }
     Parametros->First();
 }
 
