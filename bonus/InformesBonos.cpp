@@ -32,35 +32,29 @@ namespace {
 
 const QString Encabezado = QStringLiteral("RESTRICCIONES Y OPCIONES DEL LISTADO: ");
 
-// Keeps the running flag, the status text and the cursor right whatever ends a run.
-class EnListado {
-public:
-    EnListado(bool& listando, TStatusBar* barra) : listando(listando), barra(barra)
-    {
-        listando = true;
-        Estado(QStringLiteral("Creando informe..."));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~EnListado()
-    {
-        QApplication::restoreOverrideCursor();
-        Estado(QString());
-        listando = false;
-    }
-    void Estado(const QString& t)
-    {
-        if (fGENEINIC)
-            fGENEINIC->MensajeStatusBar(barra, t);
-        else
-            barra->SetSimpleText(t);
-    }
-
-private:
-    bool& listando;
-    TStatusBar* barra;
-};
-
 }  // namespace
+
+EnListado::EnListado(bool& listando, TStatusBar* barra) : listando(listando), barra(barra)
+{
+    listando = true;
+    Estado(QStringLiteral("Creando informe..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+EnListado::~EnListado()
+{
+    QApplication::restoreOverrideCursor();
+    Estado(QString());
+    listando = false;
+}
+
+void EnListado::Estado(const QString& t)
+{
+    if (fGENEINIC)
+        fGENEINIC->MensajeStatusBar(barra, t);
+    else
+        barra->SetSimpleText(t);
+}
 
 QString TextoRestriccionesVentana(QWidget* ventana)
 {

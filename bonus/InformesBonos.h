@@ -20,6 +20,21 @@ class TQRBand;
 class TQRMemo;
 }  // namespace qr
 
+// Keeps a listing's running flag, the status text and the wait cursor right
+// whatever ends the run.
+class EnListado {
+public:
+    EnListado(bool& listando, TStatusBar* barra);
+    ~EnListado();
+    EnListado(const EnListado&) = delete;
+    EnListado& operator=(const EnListado&) = delete;
+    void Estado(const QString& t);
+
+private:
+    bool& listando;
+    TStatusBar* barra;
+};
+
 struct SeleccionInformeBonos {
     QString DesdeOperario = QStringLiteral("0"), HastaOperario = QStringLiteral("9999");
     QString DesdeFecha, HastaFecha;

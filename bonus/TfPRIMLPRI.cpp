@@ -1,5 +1,6 @@
 #include "bonus/TfPRIMLPRI.h"
 
+#include "bonus/InformesBonos.h"
 #include "bonus/TMDPrimas.h"
 #include "bonus/TirasPrima.h"
 #include "components/QZLQuery.h"
@@ -29,38 +30,6 @@
 #include <memory>
 
 TfPRIMLPRI* fPRIMLPRI = nullptr;
-
-namespace {
-
-// The running flag, the status text and the cursor come back whatever ends a run.
-class EnListado {
-public:
-    EnListado(bool& listando, TStatusBar* barra) : listando(listando), barra(barra)
-    {
-        listando = true;
-        Estado(QStringLiteral("Creando informe..."));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~EnListado()
-    {
-        QApplication::restoreOverrideCursor();
-        Estado(QString());
-        listando = false;
-    }
-    void Estado(const QString& t)
-    {
-        if (fGENEINIC)
-            fGENEINIC->MensajeStatusBar(barra, t);
-        else
-            barra->SetSimpleText(t);
-    }
-
-private:
-    bool& listando;
-    TStatusBar* barra;
-};
-
-}  // namespace
 
 TfPRIMLPRI::TfPRIMLPRI(QWidget* parent) : QWidget(parent)
 {

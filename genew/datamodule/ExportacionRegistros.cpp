@@ -6,8 +6,10 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Letters.h"
 #include "genew/framework/Hooks.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/MessageWrappers.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
 #include "platform/core/TDateTime.h"
@@ -15,8 +17,10 @@
 #include "platform/data/Fields.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -322,176 +326,194 @@ QString ImportarRegistros(TDataSet* DataSetCab, TDataSet* DataSetLin, const QStr
 
 namespace {
 
-bool Exportable(const TField* f) { return f->Tag != 999; }
+void avisar(const QString& texto) { Interaction().message({QStringLiteral("A"), QString(), texto, QString(), QString()}); }
 
-void FilaTitulos(TbcExcel& x, int fila, TDataSet* d)
+QString preguntar(const QString& texto, const QString& defecto)
 {
-    x.IniciarFilaMasivo(fila);
-    int col = 1;
-    for (int i = 0; i < d->FieldCount(); ++i)
-        if (Exportable(d->Fields(i)))
-            x.AsignarValorCeldaStringMasivo(fila, col++, SepararPalabras(d->Fields(i)->FieldName()));
-    x.CerrarFilaMasivo();
+    return Interaction().message({QStringLiteral("C"), QString(), texto, QString(), defecto});
 }
 
-void FilaValores(TbcExcel& x, int fila, TDataSet* d, bool cabecera)
+bool esMemo(const TField* f) { return f->DataType() == ftMemo || f->DataType() == ftWideMemo || f->DataType() == ftFmtMemo; }
+
+// One cell of the workbook by the field's type.
+void celdaLibro(TbcExcel& libro, int fila, int col, const TField* f, bool cabecera)
 {
-    x.IniciarFilaMasivo(fila);
-    int col = 0;
-    for (int i = 0; i < d->FieldCount(); ++i) {
-        TField* f = d->Fields(i);
-        if (!Exportable(f))
-            continue;
-        ++col;
-        switch (f->DataType()) {
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-            if (f->FieldName().contains(QLatin1String("Hora")))
-                x.AsignarValorCeldaHoraMasivo(fila, col, FormatDateTime(QStringLiteral("hh:nn:ss"), f->AsDateTime()));
-            else if (!f->IsNull() && f->AsFloat() != 0)
-                x.AsignarValorCeldaFechaMasivo(fila, col,
-                                               FormatDateTime(QStringLiteral("dd/mm/yyyy"), f->AsDateTime()));
-            break;
-        case ftMemo:
-        case ftWideMemo:
-        case ftFmtMemo: {
-            QString t = f->AsString();
-            t.replace(CRLF, QStringLiteral("\n"));
-            t.remove(QStringLiteral("<ULTIMALINEA>"));
-            x.AsignarValorCeldaStringMasivo(fila, col, t);
-            break;
-        }
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-            if (!f->IsNull())
-                x.AsignarValorCeldaDecimalMasivo(fila, col, QString::number(f->AsFloat(), 'g', 15));
-            break;
-        case ftInteger:
-        case ftSmallint:
-        case ftWord:
-        case ftAutoInc:
-        case ftLargeint:
-            if (!f->IsNull())
-                x.AsignarValorCeldaIntegerMasivo(fila, col, f->AsString());
-            break;
-        case ftBlob:
-        case ftGraphic:
-            if (!cabecera)
-                x.AsignarValorCeldaStringMasivo(fila, col, f->AsString());
-            break;
-        default:
-            x.AsignarValorCeldaStringMasivo(fila, col, f->AsString());
-            break;
-        }
+    switch (f->DataType()) {
+    case ftDateTime:
+    case ftDate:
+    case ftTime: {
+        if (f->IsNull())
+            return;
+        const TDateTime v = f->AsDateTime();
+        if (f->FieldName().contains(QLatin1String("Hora")) || f->DataType() == ftTime)
+            libro.AsignarValorCeldaHoraMasivo(fila, col, FormatDateTime(QStringLiteral("hh:nn:ss"), v));
+        else if (double(v) != 0)
+            libro.AsignarValorCeldaFechaMasivo(fila, col, FormatDateTime(QStringLiteral("dd/mm/yyyy"), v));
+        return;
     }
-    x.CerrarFilaMasivo();
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        if (!f->IsNull())
+            libro.AsignarValorCeldaDecimalMasivo(fila, col,
+                                                 f->AsString().replace(FormatSettings().DecimalSeparator, QLatin1Char('.')));
+        return;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        if (!f->IsNull())
+            libro.AsignarValorCeldaIntegerMasivo(fila, col, f->AsString());
+        return;
+    default:
+        break;
+    }
+    if (esMemo(f)) {
+        QString t = f->AsString();
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        t.remove(QLatin1String("<ULTIMALINEA>"));
+        libro.AsignarValorCeldaStringMasivo(fila, col, t);
+    } else if (!(cabecera && f->IsBlob())) {
+        libro.AsignarValorCeldaStringMasivo(fila, col, f->AsString());
+    }
+}
+
+QList<TField*> camposExportados(TDataSet* d)
+{
+    QList<TField*> r;
+    for (int i = 0; i < d->FieldCount(); ++i)
+        if (d->Fields(i)->Tag != 999)
+            r << d->Fields(i);
+    return r;
 }
 
 }  // namespace
 
-void ExportarRegistrosAExcel(TDataSet* DataSetCab, TDataSet* DataSetLin, const QString& NombreFichero,
-                             const QString& Opciones)
+void ExportarRegistrosAExcel(TDataSet* cabecera, TDataSet* lineas, const QString& nombreFichero, const QString& opciones)
 {
-    if (DataSetLin && !DataSetLin->Active())
-        DataSetLin = nullptr;
-    const bool sinDialogo = Opciones.contains(QLatin1String("SinDialogo"));
-    if (!DataSetCab || !DataSetCab->Active()) {
+    const bool sinDialogo = opciones.contains(QLatin1String("SinDialogo"));
+    const bool silenciosa = opciones.contains(QLatin1String("Silenciosa"));
+    if (lineas && !lineas->Active())
+        lineas = nullptr;
+    if (!cabecera || !cabecera->Active()) {
         if (!sinDialogo)
-            MensajeAdvertencia(QStringLiteral("¡La tabla o consulta debe estar activada previamente!"));
+            avisar(QStringLiteral("¡La tabla o consulta debe estar activada previamente!"));
         return;
     }
-    QString archivo = NombreFichero;
+    QString archivo = nombreFichero;
     if (!sinDialogo) {
         FileRequest r;
         r.kind = FileRequest::Save;
-        r.caption = QStringLiteral("Introducir el Nombre del Fichero de Excel");
-        r.directory = NombreFichero + QStringLiteral(".xlsx");
-        r.filter = QStringLiteral("Archivos Excel (*.xlsx);;Todos los Archivos (*.*)");
+        r.caption = TModuloDatos::GetMsgIdioma(QStringLiteral("Introducir el Nombre del Fichero de Excel"));
+        r.directory = nombreFichero.isEmpty() ? QString() : nombreFichero + QStringLiteral(".xlsx");
+        r.filter = TModuloDatos::GetMsgIdioma(QStringLiteral("Archivos Excel (*.xlsx)")) +
+                   QStringLiteral(";;Todos los Archivos (*.*)");
         archivo = Interaction().chooseFile(r);
         if (archivo.isEmpty())
             return;
     }
     if (QFileInfo(archivo).fileName().section(QLatin1Char('.'), 0, 0).isEmpty())
         return;
-    if (!archivo.contains(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+    if (!archivo.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         archivo += QStringLiteral(".xlsx");
-    if (QFile::exists(archivo)) {
-        QString r;
-        MensajeConfirmacion(QStringLiteral("El archivo ya existe. ¿Desea remplazarlo?"), QStringLiteral("NO"), r);
-        if (r == QLatin1String("NO"))
-            return;
-    }
-    TbcExcel x;
+    if (QFileInfo::exists(archivo) &&
+        preguntar(QStringLiteral("El archivo ya existe. ¿Desea remplazarlo?"), QStringLiteral("NO")) == QLatin1String("NO"))
+        return;
+    TbcExcel libro;
     QString error;
-    if (!x.CrearDocumentoMasivo(archivo, error)) {
-        MensajeAdvertencia(QStringLiteral("¡No ha sido posible grabar el informe! Motivo: ") + error);
+    if (!libro.CrearDocumentoMasivo(archivo, error)) {
+        if (!sinDialogo)
+            avisar(QStringLiteral("¡No ha sido posible grabar el archivo!. Motivo: ") + error);
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool titulos = true;
-    if (!sinDialogo && !Opciones.contains(QLatin1String("SinFormatoCampos"))) {
-        QString r;
-        MensajeConfirmacion(QStringLiteral("¿Desea incluir la definición del formato de los campos?"),
-                            QStringLiteral("NO"), r);
-        titulos = r != QLatin1String("NO");
-    }
-    x.IniciarDatosColumnas();
-    if (!DataSetLin) {
-        int col = 0;
-        for (int i = 0; i < DataSetCab->FieldCount(); ++i) {
-            TField* f = DataSetCab->Fields(i);
-            if (!Exportable(f))
-                continue;
-            ++col;
+    if (!sinDialogo && !opciones.contains(QLatin1String("SinFormatoCampos")))
+        titulos = preguntar(QStringLiteral("¿Desea incluir la definición del formato de los campos?"), QStringLiteral("NO")) !=
+                  QLatin1String("NO");
+    const bool progreso = !silenciosa && fGENEINIC;
+    if (progreso)
+        fGENEINIC->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Exportar a Excel"), QStringLiteral("Procesando..."));
+    const QList<TField*> camposCab = camposExportados(cabecera);
+    const QList<TField*> camposLin = lineas ? camposExportados(lineas) : QList<TField*>();
+    libro.IniciarDatosColumnas();
+    if (!lineas) {
+        for (int c = 0; c < camposCab.size(); ++c) {
+            const TField* f = camposCab[c];
             int ancho = 0;
             switch (f->DataType()) {
             case ftFloat:
-            case ftCurrency:
             case ftBCD:
                 ancho = 15;
                 break;
-            case ftDate:
-            case ftTime:
             case ftDateTime:
             case ftInteger:
             case ftSmallint:
                 ancho = 10;
                 break;
             case ftString:
-            case ftWideString:
                 ancho = f->Size();
                 break;
-            case ftMemo:
-            case ftWideMemo:
-                ancho = 40;
-                break;
             default:
-                break;
+                ancho = esMemo(f) ? 40 : 0;
             }
             if (ancho > 0)
-                x.AsignarAnchoColumnaMasivo(col, std::min(ancho, 255));
+                libro.AsignarAnchoColumnaMasivo(c + 1, std::min(ancho, 255));
         }
     }
-    x.CerrarDatosColumnas();
-    x.IniciarDatosHoja();
-    int fila = 1;
-    if (!DataSetLin && titulos)
-        FilaTitulos(x, fila++, DataSetCab);
-    for (DataSetCab->First(); !DataSetCab->Eof(); DataSetCab->Next()) {
-        if (DataSetLin && titulos)
-            FilaTitulos(x, fila++, DataSetCab);
-        FilaValores(x, fila++, DataSetCab, true);
-        if (DataSetLin) {
-            if (titulos)
-                FilaTitulos(x, fila++, DataSetLin);
-            for (DataSetLin->First(); !DataSetLin->Eof(); DataSetLin->Next())
-                FilaValores(x, fila++, DataSetLin, false);
+    libro.CerrarDatosColumnas();
+    libro.IniciarDatosHoja();
+    int fila = 0;
+    auto filaTitulos = [&](const QList<TField*>& campos) {
+        libro.IniciarFilaMasivo(++fila);
+        for (int c = 0; c < campos.size(); ++c)
+            libro.AsignarValorCeldaStringMasivo(fila, c + 1,
+                                                TModuloDatos::GetMsgIdioma(SepararPalabras(campos[c]->FieldName())));
+        libro.CerrarFilaMasivo();
+    };
+    auto filaDatos = [&](const QList<TField*>& campos, bool esCabecera) {
+        libro.IniciarFilaMasivo(++fila);
+        for (int c = 0; c < campos.size(); ++c)
+            celdaLibro(libro, fila, c + 1, campos[c], esCabecera);
+        libro.CerrarFilaMasivo();
+    };
+    if (titulos && !lineas)
+        filaTitulos(camposCab);
+    const int total = cabecera->RecordCount();
+    int n = 0;
+    for (cabecera->First(); !cabecera->Eof(); cabecera->Next()) {
+        if (progreso) {
+            fGENEINIC->MensajeProgreso(QString(), QString(), QStringLiteral("Exportando ") + QString::number(++n) +
+                                                                 QStringLiteral(" de ") + QString::number(total));
+            QCoreApplication::processEvents();
         }
+        if (titulos && lineas)
+            filaTitulos(camposCab);
+        filaDatos(camposCab, true);
+        if (!lineas)
+            continue;
+        if (titulos)
+            filaTitulos(camposLin);
+        for (lineas->First(); !lineas->Eof(); lineas->Next())
+            filaDatos(camposLin, false);
     }
-    x.CerrarDatosHoja();
+    if (progreso)
+        fGENEINIC->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    libro.CerrarDatosHoja();
+    const bool grabado = libro.CerrarDocumentoMasivo(error);
     QApplication::restoreOverrideCursor();
-    if (!x.CerrarDocumentoMasivo(error))
-        MensajeAdvertencia(QStringLiteral("¡No ha sido posible grabar el informe! Motivo: ") + error);
+    if (!grabado) {
+        if (!sinDialogo)
+            avisar(QStringLiteral("¡No ha sido posible grabar el archivo!. Motivo: ") + error);
+        return;
+    }
+    if (sinDialogo)
+        return;
+    QString guardado = TModuloDatos::GetMsgIdioma(QStringLiteral("El resultado ha sido guardado en $Fichero"));
+    guardado.replace(QLatin1String("$Fichero"), archivo);
+    if (preguntar(guardado + QStringLiteral(". ") + QStringLiteral("¿Desea abrir el archivo y visualizar su contenido?"),
+                  QStringLiteral("NO")) == QLatin1String("SI") &&
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(archivo)))
+        avisar(QStringLiteral("¡Imposible ejecutar la aplicación!"));
 }
