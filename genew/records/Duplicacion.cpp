@@ -1,15 +1,19 @@
 #include "genew/records/Duplicacion.h"
 
+#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/RecordValues.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Letters.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/MessageWrappers.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
 #include "platform/data/Fields.h"
+#include "platform/db/SqlValues.h"
 
 #include <QApplication>
+#include <functional>
 #include <memory>
 
 namespace duplicacion {
@@ -98,6 +102,53 @@ QString Refusal(const TField* f, const QString& v)
     return QString();
 }
 
+// The new key values of a document copy, one per key position: the items
+// of ValorPorDefecto or the user's answers; false (warned) at the first
+// value refused.
+bool NuevosValoresClave(int s, const std::function<TField*(int)>& Campo, const std::function<int()>& Contador,
+                        const QString& ValorPorDefecto, QStringList& nuevaClave)
+{
+    for (int p = 0; p < s; ++p) {
+        TField* f = Campo(p);
+        QString valor;
+        if (!ValorPorDefecto.isEmpty()) {
+            valor = ValorPorDefecto.section(QLatin1Char(';'), p, p);
+        } else {
+            QString propuesta = QString::number(Contador());
+            if (propuesta == QLatin1String("0") && f)
+                propuesta = f->AsString();
+            valor = propuesta;
+            MensajePregunta(QStringLiteral("Introduzca el nuevo ") + AbreviarTexto(f ? f->FieldName() : QString(), 1)
+                                + QLatin1Char(':'),
+                            valor);
+        }
+        const QString rechazo = Refusal(f, valor);
+        if (!rechazo.isEmpty()) {
+            MensajeAdvertencia(rechazo);
+            return false;
+        }
+        nuevaClave << (valor == kEnBlanco ? QString() : valor);
+    }
+    return true;
+}
+
+// The INSERT of the dataset's current record into Tabla: the new key
+// values below their count, the SQL literal of the record's value after.
+QString SentenciaCopia(TDataSet* Origen, const QString& Tabla, const QStringList& NuevaClave)
+{
+    QStringList columnas, valores;
+    for (int p = 0; p < Origen->FieldCount(); ++p) {
+        const TField* f = Origen->Fields(p);
+        if (f->Calculated() || f->Lookup())
+            continue;
+        columnas << f->FieldName();
+        // A key value is the user's text: it goes as a quoted literal.
+        valores << (p < NuevaClave.size() ? db::QuoteSqlString(NuevaClave[p]) : ValorASQL(f->Value()));
+    }
+    return QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + columnas.join(QStringLiteral(", "))
+           + QStringLiteral(") ") + QStringLiteral("  VALUES (") + valores.join(QStringLiteral(", ")) + QStringLiteral(") ");
+}
+
 }  // namespace
 
 void AgregarConDuplicacion(TQZLTable* Tabla, const QString& PosicionRegistroDuplicacion)
@@ -124,6 +175,44 @@ void AgregarConDuplicacion(TQZLTable* Tabla, const QString& PosicionRegistroDupl
     }
 }
 
+void AgregarConDuplicacion(TQZLQuery* Tabla, const QString& PosicionRegistroDuplicacion)
+{
+    try {
+        const QString tabla = TablaDeSentenciaSQL(Tabla->SQL.Text());
+        if (tabla.isEmpty())
+            return;
+        const QStringList clave =
+            TModuloDatos::NombreCamposIndice(tabla, QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (clave.isEmpty())
+            return;
+        const QStringList campos = TModuloDatos::NombreCamposTabla(tabla).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // The key text is the user's: each item travels as a quoted literal.
+        QStringList condicion;
+        for (int i = 0; i < clave.size(); ++i)
+            condicion << clave[i] + QStringLiteral(" = ") + db::QuoteSqlString(registros::Item(PosicionRegistroDuplicacion, i));
+        TQZLQuery origen(ModuloDatos);
+        origen.SetConnection(Tabla->Connection());
+        if (origen.Connection() == nullptr)
+            origen.SetDatabaseName(Tabla->DatabaseName());
+        origen.SQL.SetText(QStringLiteral("SELECT ") + campos.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + tabla
+                           + QStringLiteral("  WHERE ") + condicion.join(QStringLiteral(" AND ")));
+        // As with the keyed table, a key that reads nothing copies nothing and says nothing.
+        if (!TModuloDatos::EjecutarQuery(&origen, QStringLiteral("Silencio")) || origen.Eof())
+            return;
+        for (int p = clave.size(); p < campos.size(); ++p) {
+            TField* d = Tabla->FindField(campos[p]);
+            TField* o = origen.FindField(campos[p]);
+            if (!d || !o)
+                continue;
+            try {
+                d->SetAsString(o->AsString());
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const std::exception&) {
+    }
+}
+
 void DuplicarValorCampo(TQZLTable* Tabla, const QString& Campo, const QString& PosicionRegistroDuplicacion)
 {
     try {
@@ -142,26 +231,10 @@ QString DuplicarCabecerasLineasX(TQZLTable* TablaCabecera, const QList<TQZLTable
     // 1. the new key values
     const int s = TablaCabecera->IndexFieldCount();
     QStringList nuevaClave;
-    for (int p = 0; p < s; ++p) {
-        TField* f = TablaCabecera->Fields(p);
-        QString valor;
-        if (!ValorPorDefecto.isEmpty()) {
-            valor = ValorPorDefecto.section(QLatin1Char(';'), p, p);
-        } else {
-            QString propuesta = QString::number(ModuloDatos->ContadorLinea(TablaCabecera, 1, -1, -1));
-            if (propuesta == QLatin1String("0"))
-                propuesta = f->AsString();
-            valor = propuesta;
-            MensajePregunta(QStringLiteral("Introduzca el nuevo ") + AbreviarTexto(f->FieldName(), 1) + QLatin1Char(':'),
-                            valor);
-        }
-        const QString rechazo = Refusal(f, valor);
-        if (!rechazo.isEmpty()) {
-            MensajeAdvertencia(rechazo);
-            return QStringLiteral("Cancelada");
-        }
-        nuevaClave << (valor == kEnBlanco ? QString() : valor);
-    }
+    if (!NuevosValoresClave(
+            s, [&](int p) { return TablaCabecera->Fields(p); },
+            [&] { return ModuloDatos->ContadorLinea(TablaCabecera, 1, -1, -1); }, ValorPorDefecto, nuevaClave))
+        return QStringLiteral("Cancelada");
 
     // 2. the header
     CursorEspera cursor;
@@ -219,6 +292,46 @@ QString DuplicarCabecerasLineasX(TQZLTable* TablaCabecera, const QList<TQZLTable
     } catch (const std::exception&) {
     }
     return QString();
+}
+
+QString DuplicarCabecerasLineasX(TQZLQuery* TablaCabecera, const QList<TQZLQuery*>& TablaLineas,
+                                 const QString& ValorPorDefecto)
+{
+    const QString tabla = TablaDeSentenciaSQL(TablaCabecera->SQL.Text());
+    const int s = TModuloDatos::EjecutarSentenciaSQL(
+                      QStringLiteral("SELECT COUNT(*) FROM SYSINDEXES I      JOIN SYSINDEXKEYS K ON I.id = K.id AND I.indid = "
+                                     "K.indid      JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid WHERE I.Name LIKE ")
+                      + db::QuoteSqlString(tabla + QStringLiteral("_Clave1")))
+                      .trimmed()
+                      .toInt();
+    QStringList nuevaClave;
+    if (!NuevosValoresClave(
+            s, [&](int p) { return p < TablaCabecera->FieldCount() ? TablaCabecera->Fields(p) : nullptr; },
+            [&] { return ModuloDatos->ContadorLinea(tabla, 1); }, ValorPorDefecto, nuevaClave))
+        return QStringLiteral("Cancelada");
+
+    CursorEspera cursor;
+    // The values are whole literals already: "XML" keeps a double quote
+    // inside one as it is. A statement that fails is told by the service and
+    // the copy goes on.
+    TModuloDatos::EjecutarSentenciaSQL(SentenciaCopia(TablaCabecera, tabla, nuevaClave), QString(),
+                                       QStringLiteral("XML"));
+    for (TQZLQuery* lineas : TablaLineas) {
+        if (!lineas)
+            continue;
+        const QString tablaLineas = TablaDeSentenciaSQL(lineas->SQL.Text());
+        lineas->DisableControls();
+        for (lineas->First(); !lineas->Eof(); lineas->Next())
+            TModuloDatos::EjecutarSentenciaSQL(SentenciaCopia(lineas, tablaLineas, nuevaClave), QString(),
+                                               QStringLiteral("XML"));
+        lineas->EnableControls();
+    }
+    return QString();
+}
+
+QString DuplicarCabecerasLineas(TQZLQuery* TablaCabecera, TQZLQuery* TablaLineas, const QString& ValorPorDefecto)
+{
+    return DuplicarCabecerasLineasX(TablaCabecera, QList<TQZLQuery*>{TablaLineas}, ValorPorDefecto);
 }
 
 QString DuplicarCabecerasLineas(TQZLTable* TablaCabecera, TQZLTable* TablaLineas, const QString& ValorPorDefecto)

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 class TDataSet;
+class TQZLQuery;
 class TQZLTable;
 
 namespace duplicacion {
@@ -16,6 +17,10 @@ namespace duplicacion {
 // record whose key text is PosicionRegistroDuplicacion (keys of 1 to 6
 // fields); a missing record or a field that cannot be set is skipped.
 void AgregarConDuplicacion(TQZLTable* Tabla, const QString& PosicionRegistroDuplicacion);
+// The same for a query inserting into the main table of its statement: the
+// source row is read by a statement on the query's connection and every
+// field after the key the query has takes its text.
+void AgregarConDuplicacion(TQZLQuery* Tabla, const QString& PosicionRegistroDuplicacion);
 // Sets one field of the record being edited from the record of that key
 // text (keys of 1 to 5 fields).
 void DuplicarValorCampo(TQZLTable* Tabla, const QString& Campo, const QString& PosicionRegistroDuplicacion);
@@ -29,6 +34,14 @@ void DuplicarValorCampo(TQZLTable* Tabla, const QString& Campo, const QString& P
 QString DuplicarCabecerasLineasX(TQZLTable* TablaCabecera, const QList<TQZLTable*>& TablaLineas,
                                  const QString& ValorPorDefecto = QString());
 QString DuplicarCabecerasLineas(TQZLTable* TablaCabecera, TQZLTable* TablaLineas,
+                                const QString& ValorPorDefecto = QString());
+
+// The same for queries: the tables are the main tables of their statements,
+// the key's length that of the header table's primary index, and the copies
+// are written by statements (a failed one is left out); no "Error: " result.
+QString DuplicarCabecerasLineasX(TQZLQuery* TablaCabecera, const QList<TQZLQuery*>& TablaLineas,
+                                 const QString& ValorPorDefecto = QString());
+QString DuplicarCabecerasLineas(TQZLQuery* TablaCabecera, TQZLQuery* TablaLineas,
                                 const QString& ValorPorDefecto = QString());
 
 // Inserts a record from two record texts (a table line, then Field=value

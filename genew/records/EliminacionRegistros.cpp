@@ -1,8 +1,10 @@
 #include "genew/records/EliminacionRegistros.h"
 
+#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/RecordValues.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -85,6 +87,60 @@ bool EliminacionMultipleRegistros(TDataSet* Tabla, const QString& MensajeConfirm
                                                        QString());
     if (fGENEINIC)
         fGENEINIC->InicializarListaMensajes(QStringLiteral("OFF"));
+    return ok;
+}
+
+bool EliminacionMultipleRegistros(TQZLQuery* Tabla)
+{
+    if (!Tabla || !Si(QStringLiteral("¿Está Vd.realmente seguro de querer realizar una eliminación múltiple?")))
+        return true;
+    const QString tabla = TablaDeSentenciaSQL(Tabla->SQL.Text());
+    if (tabla.isEmpty())
+        return true;
+    QString desdeHasta;
+    const QString clausula = TModuloDatos::GetClausulaWHERETabla(tabla, desdeHasta, QString(), QString());
+    if (clausula.isEmpty() || clausula == QLatin1String("Cancelar"))
+        return true;
+    const QStringList clave = TModuloDatos::NombreCamposIndice(tabla, QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList campos = TModuloDatos::NombreCamposTabla(tabla).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (clave.isEmpty() || campos.size() < clave.size())
+        return true;
+    bool ok = true;
+    CursorEspera cursor;
+    if (ModuloDatos)
+        ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Eliminación Múltiple"), QStringLiteral("Eliminando..."));
+    try {
+        TQZLQuery seleccion(fGENEINIC ? static_cast<QObject*>(fGENEINIC) : static_cast<QObject*>(ModuloDatos));
+        seleccion.SetConnection(Tabla->Connection());
+        if (!seleccion.Connection())
+            seleccion.SetDatabaseName(Tabla->DatabaseName());
+        seleccion.SQL.SetText(QStringLiteral("SELECT ") + campos.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + tabla
+                              + QLatin1Char(' ') + clausula);
+        if (TModuloDatos::EjecutarQuery(&seleccion, QStringLiteral("Open"))) {
+            const QString nombres = clave.join(QLatin1Char(';'));
+            for (seleccion.First(); !seleccion.Eof(); seleccion.Next()) {
+                QVariantList valores;
+                for (int i = 0; i < clave.size(); ++i)
+                    valores << seleccion.Fields(i)->Value();
+                const QVariant buscado = valores.size() == 1 ? valores.first() : QVariant(valores);
+                if (!Tabla->Locate(nombres, buscado))
+                    continue;
+                if (ModuloDatos)
+                    ModuloDatos->MensajeProgreso(QString(), QString(), QStringLiteral("Eliminando..."));
+                try {
+                    Tabla->Delete();
+                } catch (const std::exception& e) {
+                    ok = false;
+                    MensajeError(QString::fromUtf8(e.what()));
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        ok = false;
+        MensajeError(QString::fromUtf8(e.what()));
+    }
+    if (ModuloDatos)
+        ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 class TDataSet;
+class TQZLQuery;
 class TQZLTable;
 
 namespace eliminacion {
@@ -13,6 +14,11 @@ namespace eliminacion {
 // the caller's own (when given); a record that cannot be deleted is stepped
 // over and its messages offered at the end. False when one failed.
 bool EliminacionMultipleRegistros(TDataSet* Tabla, const QString& MensajeConfirmacion = QString());
+// The query's records of the main table of its statement that the user picks
+// by from/to values are found in the query by key and deleted; false when a
+// deletion failed (the others still run), true otherwise, also when the user
+// stopped before deleting.
+bool EliminacionMultipleRegistros(TQZLQuery* Tabla);
 
 // The record's link key: its key values (hour fields as the time) joined by "|".
 QString ClaveEnlace(TQZLTable* Tabla);

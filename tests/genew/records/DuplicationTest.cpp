@@ -1,6 +1,8 @@
 // Records added as copies, documents copied under new keys, the named record
 // clipboard and old values; on both backends.
+#include "components/QZLQuery.h"
 #include "genew/datamodule/RecordValues.h"
+#include "genew/datamodule/TModuloDatos.h"
 #include "genew/records/Duplicacion.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
@@ -95,6 +97,57 @@ TEST_P(DuplicationTest, ARecordTakesTheValuesOfAnother)
     EXPECT_EQ(s(t->FieldByName("Descripcion")->AsString()), "L4");
     t->Cancel();
     AgregarConDuplicacion(t, "99;1;");  // no such record: nothing happens
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(DuplicationTest, AQueryRecordTakesTheValuesOfAnother)
+{
+    documento();
+    run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion) VALUES (14, 1, 'O''Brien')");
+    TQZLQuery q(modulo.get());
+    q.SQL.SetText("SELECT * FROM LINEAPRB");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&q, "Open"));
+    q.Append();
+    q.FieldByName("NumeroOrden")->SetAsInteger(13);
+    q.FieldByName("NumeroLinea")->SetAsInteger(2);
+    AgregarConDuplicacion(&q, "12;1;");
+    EXPECT_EQ(q.FieldByName("NumeroOrden")->AsInteger(), 13);  // the key the caller set stays
+    EXPECT_EQ(q.FieldByName("NumeroLinea")->AsInteger(), 2);
+    EXPECT_EQ(s(q.FieldByName("Descripcion")->AsString()), "L1");
+    EXPECT_EQ(s(q.FieldByName("Notas")->AsString()), "a=b");
+    q.FieldByName("Descripcion")->Clear();
+    AgregarConDuplicacion(&q, "12' OR '1'='1;1;");  // a quote in the key text stays inside its literal
+    EXPECT_TRUE(q.FieldByName("Descripcion")->AsString().isEmpty());
+    AgregarConDuplicacion(&q, "14;1;");
+    EXPECT_EQ(s(q.FieldByName("Descripcion")->AsString()), "O'Brien");
+    q.Cancel();
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+TEST_P(DuplicationTest, ADocumentOfQueriesIsCopiedByStatements)
+{
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (12, 7, 'Say \"It''s\"')");
+    run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion, Notas, Importe, HoraInicio) VALUES "
+        "(12, 3, 'L3', 'a=b', 2.5, '12/30/1899 07:45')");
+    TQZLQuery bono(modulo.get());
+    bono.SQL.SetText("SELECT * FROM BONOPRB WHERE NumeroBono = 12");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&bono, "Open"));
+    TQZLQuery lineas(modulo.get());
+    lineas.SQL.SetText("SELECT * FROM LINEAPRB WHERE NumeroOrden = 12");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&lineas, "Open"));
+
+    user().answer("P", "0");
+    EXPECT_EQ(s(DuplicarCabecerasLineasX(&bono, {&lineas})), "Cancelada");
+    ASSERT_EQ(warnings().size(), 2);
+    EXPECT_EQ(s(warnings()[0]), "P: Introduzca el nuevo N.Bono:");
+    EXPECT_EQ(s(warnings()[1]), "A: ¡ El valor debe estar entre 1 y 999999999 !");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONOPRB")), "1");
+    user().messages.clear();
+
+    EXPECT_EQ(s(DuplicarCabecerasLineas(&bono, &lineas, "20")), "");
+    EXPECT_EQ(s(sql("SELECT CodigoOperario, Observaciones FROM BONOPRB WHERE NumeroBono = 20")), "7|Say \"It's\"");
+    EXPECT_EQ(s(sql("SELECT NumeroLinea, Descripcion, Notas, Importe FROM LINEAPRB WHERE NumeroOrden = 20")), "3|L3|a=b|2,5");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM LINEAPRB WHERE NumeroOrden = 20 AND HoraInicio = '12/30/1899 07:45'")), "1");
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 

@@ -13,12 +13,14 @@
 #include "genew/records/Visores.h"
 #include "platform/core/Seam.h"
 #include "components/QZLQuery.h"
+#include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -271,6 +273,90 @@ TEST_P(ToolsTest, AttachedRecordsAndMultipleDeletion)
     EXPECT_TRUE(eliminacion::EliminacionMultipleRegistros(b));
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONOPRB")), "0");
     EXPECT_FALSE(m().EsEliminacionMultiple);
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(ToolsTest, ADoubleClickInTheTextViewerAddsAFoundValue)
+{
+    struct Busqueda : ServiciosRegistros {
+        void BuscarDatos(const QString& NombreTabla, const QString& Indice, const QString&, QVariant& r) override
+        {
+            pedidos << NombreTabla + "/" + Indice;
+            r = respuesta;
+        }
+        QStringList pedidos;
+        QVariant respuesta;
+    } busqueda;
+    ScopedSeam<ServiciosRegistros> usar(busqueda);
+    TQZLTable* t = tabla("BONOPRB");
+    ASSERT_TRUE(t->FindKey({1}));
+    t->Edit();
+    TfGENEVMEM f;
+    f.DataSource1->SetDataSet(t);
+    f.DBMemo->SetDataField("Observaciones");
+    auto dobleClic = [&] {
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(f.DBMemo->viewport(), &e);
+    };
+    struct Case {
+        const char* datos;
+        QVariant respuesta;
+        bool soloLectura;
+        const char* pedido;
+        const char* texto;
+    };
+    const Case cases[] = {
+        {"BONOPRB;2;Observaciones", QVariantList{2}, false, "BONOPRB/2", "PérezLópez\n"},
+        {"BONOPRB;x;", QVariantList{3}, false, "BONOPRB/0", "Pérez3\n"},  // no field: the key itself
+        {"BONOPRB;1;Observaciones", QVariant(), false, "BONOPRB/1", "Pérez"},  // the search cancelled
+        {"BONOPRB;1;Observaciones", QVariantList{2}, true, "", "Pérez"},  // read-only: no search
+        {"", QVariantList{2}, false, "", "Pérez"},  // no search data
+    };
+    for (const Case& c : cases) {
+        f.DBMemo->SetReadOnly(c.soloLectura);
+        f.DBMemo->setPlainText("Pérez");
+        f.DatosBusquedas = c.datos;
+        busqueda.respuesta = c.respuesta;
+        busqueda.pedidos.clear();
+        dobleClic();
+        EXPECT_EQ(s(busqueda.pedidos.join(",")), c.pedido) << c.datos;
+        EXPECT_EQ(s(f.DBMemo->toPlainText()), c.texto) << c.datos;
+    }
+    t->Cancel();
+}
+
+TEST_P(ToolsTest, MultipleDeletionOfAQuery)
+{
+    struct DesdeHasta : ServiciosRegistros {
+        QString SeleccionDesdeHasta(const QString& Parametros, const QString&) override
+        {
+            pedidos << Parametros;
+            return respuesta;
+        }
+        QStringList pedidos;
+        QString respuesta;
+    } eleccion;
+    ScopedSeam<ServiciosRegistros> usar(eleccion);
+    TQZLQuery q(modulo.get());
+    q.SQL.SetText("SELECT * FROM BONOPRB WHERE CodigoOperario = 7");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&q, "Open"));
+
+    user().answer("C", "NO");
+    EXPECT_TRUE(eliminacion::EliminacionMultipleRegistros(&q));
+    EXPECT_TRUE(eleccion.pedidos.isEmpty());
+    eleccion.respuesta = "Cancelar\r\n1|3";
+    user().answer("C", "SI");
+    EXPECT_TRUE(eliminacion::EliminacionMultipleRegistros(&q));
+    ASSERT_EQ(eleccion.pedidos.size(), 1);
+    EXPECT_TRUE(eleccion.pedidos[0].startsWith("Titulo=Preselección de Datos (BONOPRB)")) << s(eleccion.pedidos[0]);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONOPRB")), "3");
+
+    // Bonos 2 and 3 are picked; 2 is not among the query's rows and stays.
+    eleccion.respuesta = "2|3";
+    user().answer("C", "SI");
+    EXPECT_TRUE(eliminacion::EliminacionMultipleRegistros(&q));
+    EXPECT_EQ(s(sql("SELECT NumeroBono FROM BONOPRB ORDER BY 1")), "1\r\n2");
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
