@@ -299,6 +299,52 @@ TEST_P(PayrollBasesTest, ContributionBasesOfAMonthlyEmployee)
     EXPECT_TRUE(user().messages.empty()) << s(warnings().join("\n"));
 }
 
+TEST_P(PayrollBasesTest, AccidentBaseOfFebruaryAndUnpaidDays)
+{
+    parametros("FechaCambioEuro = '2002-01-01', MultiploMensualistas = 0, MultiploDiarios = 0, "
+               "DesactivaRedondeoBases = 'SI'");
+    run("INSERT INTO PERSONAL (CodigoOperario, Nombre, TipoOperario) VALUES (3, 'Op', 'Mayor 18')");
+    run("INSERT INTO HCONTRAT (CodigoOperario, NumeroContrato, CodigoContrato, PorcentajeReduccionJornad) "
+        "VALUES (3, 1, 1, 0)");
+    struct Case {
+        const char* nombre;
+        const char* tipo;
+        int mes;
+        int alta, enfermedad, noRetribuidos;
+        double remuneracion;
+        double baseATEP;
+    };
+    // Daily limits of the accident base: 4720.50 / 30 = 157.35 and 1323 / 30 = 44.10.
+    const Case cases[] = {
+        // A daily employee with a whole February counts 30 days when a limit set the daily base...
+        {"febrero tope", "Diaria", 2, 28, 2, 0, 28 * 200.0, 30 * 157.35},
+        {"febrero mínimo", "Diaria", 2, 28, 2, 0, 28 * 40.0, 30 * 44.10},
+        // ...and the days at work when the base was taken as it came.
+        {"febrero sin límite", "Diaria", 2, 28, 2, 0, 28 * 100.0, 28 * 100.0},
+        {"marzo tope", "Diaria", 3, 28, 2, 0, 28 * 200.0, 28 * 157.35},
+        // Unpaid days add to the accident base: monthly by thirtieths of the minimum...
+        {"mensual 5 no retribuidos", "Mensual", 6, 25, 0, 5, 1000, 1000 + 5 * 44.10},
+        // ...others by 31sts, or the whole minimum for a whole month unpaid.
+        {"diario agosto", "Diaria", 8, 31, 0, 31, 0, 1323},
+        {"diario febrero", "Diaria", 2, 28, 0, 28, 0, 28 * 42.68},
+    };
+    for (const Case& c : cases) {
+        run("DELETE FROM NOMINA");
+        run(QString("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, CodigoContrato, NumeroContrato, "
+                    "GrupoCotizacion, TipoCotizacion, DiasDeAlta, DiasILTEnfermedad, DiasNoRetribuidos, "
+                    "RemuneracionTotal) VALUES (3, 2024, %1, '1', 1, 1, 3, '%2', %3, %4, %5, %6)")
+                .arg(c.mes)
+                .arg(c.tipo)
+                .arg(c.alta)
+                .arg(c.enfermedad)
+                .arg(c.noRetribuidos)
+                .arg(c.remuneracion));
+        n().CalcularBasesCotizacion(3, 2024, c.mes, "1");
+        EXPECT_NEAR(TextoANumero(sql("SELECT BaseATEP FROM NOMINA")), c.baseATEP, 1e-6) << c.nombre;
+    }
+    EXPECT_TRUE(user().messages.empty()) << s(warnings().join("\n"));
+}
+
 TEST_P(PayrollBasesTest, WorkerRatesDeductionsAndIncomeTax)
 {
     parametros("FechaCambioEuro = '2002-01-01'");
@@ -345,6 +391,58 @@ TEST_P(PayrollBasesTest, WorkerRatesDeductionsAndIncomeTax)
         EXPECT_DOUBLE_EQ(TextoANumero(r[8]), 2000);
         EXPECT_DOUBLE_EQ(TextoANumero(r[9]), 40);
         EXPECT_EQ(s(r[10]), "12");
+    }
+    EXPECT_TRUE(user().messages.empty()) << s(warnings().join("\n"));
+}
+
+TEST_P(PayrollBasesTest, ApprenticesAndEmployerOnlyPayslips)
+{
+    parametros("FechaCambioEuro = '2002-01-01'");
+    run("UPDATE BASE SET CCOperario = 4.7, DesempleoOperario = 1.55, FogasaOperario = 0.2, FPOperario = 0.1, "
+        "CCOperarioAprendizaje = 10, FogasaOperarioAprendizaje = 0.5, FPOperarioAprendizaje = 0.3, "
+        "DesempOperarioAprendizaje = 2");
+    run("UPDATE HCONTRAT SET CodigoContrato = 1, PorcentajeReduccionJornad = 0");
+    run("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, CodigoContrato, NumeroContrato, BaseTarifa, "
+        "BaseTarifaOperario, BaseATEPOperario) VALUES (1, 2024, 6, '1', 1, 1, 2000, 2000, 2000)");
+    struct Case {
+        const char* nombre;
+        const char* clase;
+        const char* soloEmpresa;
+        const char* inicioContrato;
+        const char* bonificacion;  // Porcentaje, ClaveColectivo of the contract's bonus, or none
+        const char* esperado;      // PorcentajeCC|PorcentajeATEP|DeduccionCC|DeduccionATEP
+    };
+    const Case cases[] = {
+        {"aprendiz", "Aprendizaje", "NO", "2011-01-01", nullptr, "0|0|10|0.8"},
+        {"aprendiz bonificado", "Formacion", "NO", "2011-01-01", "50, '4204'", "0|0|5|1.4"},
+        {"aprendiz 9928", "Aprendizaje", "NO", "2011-01-01", "20, '9928'", "0|0|8|5.6"},
+        // A whole bonus on a contract from 18 June 2010 leaves the fixed quota.
+        {"bonificación total", "Aprendizaje", "NO", "2010-06-18", "100, '12'", "0|0|1.26|0"},
+        {"bonificación total anterior", "Aprendizaje", "NO", "2010-06-17", "100, '12'", "0|0|0|0"},
+        // Employer-only: the worker's rates and deductions stay as they were,
+        // and the unread bonus does not give the fixed quota.
+        {"aprendiz solo empresa", "Aprendizaje", "SI", "2011-01-01", "100, '12'", "4|3|9|7"},
+        {"solo empresa", "Indefinido", "SI", "2011-01-01", nullptr, "4|3|9|7"},
+        {"ordinario", "Indefinido", "NO", "2011-01-01", nullptr, "4.7|1.85|94|37"},
+    };
+    for (const Case& c : cases) {
+        run(QString("UPDATE CONTRATO SET TipoContrato = '%1' WHERE Codigo = 1").arg(c.clase));
+        run(QString("UPDATE NOMINA SET PorcentajeCC = 4, PorcentajeATEP = 3, DeduccionCC = 9, DeduccionATEP = 7, "
+                    "CotExclusivamenteEmpresa = '%1', FechaInicioContrato = '%2'")
+                .arg(c.soloEmpresa, c.inicioContrato));
+        run("DELETE FROM HBONIFIC");
+        if (c.bonificacion)
+            run(QString("INSERT INTO HBONIFIC (CodigoOperario, NumeroContrato, Linea, Porcentaje, ClaveColectivo) "
+                        "VALUES (1, 1, 1, %1)")
+                    .arg(c.bonificacion));
+        n().CalcularTiposEImportes(1, 2024, 6, "1");
+        const QStringList r =
+            sql("SELECT PorcentajeCC, PorcentajeATEP, DeduccionCC, DeduccionATEP FROM NOMINA WHERE TipoNomina = '1'")
+                .split('|');
+        QStringList valores;
+        for (const QString& x : r)
+            valores << QString::number(TextoANumero(x));
+        EXPECT_EQ(s(valores.join('|')), c.esperado) << c.nombre;
     }
     EXPECT_TRUE(user().messages.empty()) << s(warnings().join("\n"));
 }

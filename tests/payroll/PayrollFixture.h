@@ -61,6 +61,38 @@ protected:
     }
     QString loggedText() const { return logged.join("\n"); }
 
+    // The database refuses every row the given event (INSERT or UPDATE)
+    // brings to the table, as a failing disk or a constraint would.
+    void rechazar(const QString& evento, const QString& tabla)
+    {
+        db::Connection* c = form().Database->Handle();
+        const QString base = form().Database->DatabaseName();
+        const QString nombre = "rechazo_" + evento.toLower() + "_" + tabla.toLower();
+        if (GetParam().backend == Backend::SQLite) {
+            c->execNative("CREATE TRIGGER \"" + base + "\"." + nombre + " BEFORE " + evento + " ON " + tabla +
+                              " BEGIN SELECT RAISE(ABORT, 'rechazado'); END",
+                          {});
+        } else {
+            const QString esquema = "\"" + base.toLower() + "\"";
+            c->execNative("CREATE FUNCTION " + esquema + "." + nombre +
+                              "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'rechazado'; END $$",
+                          {});
+            c->execNative("CREATE TRIGGER " + nombre + " BEFORE " + evento + " ON " + esquema + "." + tabla.toLower() +
+                              " FOR EACH ROW EXECUTE FUNCTION " + esquema + "." + nombre + "()",
+                          {});
+        }
+    }
+    void admitir(const QString& evento, const QString& tabla)
+    {
+        const QString nombre = "rechazo_" + evento.toLower() + "_" + tabla.toLower();
+        db::Connection* c = form().Database->Handle();
+        const QString base = form().Database->DatabaseName();
+        if (GetParam().backend == Backend::SQLite)
+            c->execNative("DROP TRIGGER \"" + base + "\"." + nombre, {});
+        else
+            c->execNative("DROP TRIGGER " + nombre + " ON \"" + base.toLower() + "\"." + tabla.toLower(), {});
+    }
+
     std::unique_ptr<TMDNominas> nominas;
     QStringList logged;
     int listener = -1;

@@ -2,6 +2,7 @@
 // posting flags, code texts and pick lists.
 #include "components/QZLTable.h"
 #include "genew/framework/RuntimeDialogs.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "platform/data/Fields.h"
 #include "tests/payroll/PayrollFixture.h"
@@ -100,6 +101,47 @@ TEST_P(PayrollModuleTest, PostingFlags)
     EXPECT_EQ(s(sql("SELECT TipoNomina, Contabilizada, Transferida FROM NOMINA ORDER BY TipoNomina")),
               "1|SI|\r\n2||SI");
     EXPECT_TRUE(n().NominaAux->Active());
+}
+
+TEST_P(PayrollModuleTest, ALineTheDatabaseRefusesIsWarnedAndCancelled)
+{
+    rechazar("INSERT", "LNOMINA");
+    EXPECT_NO_THROW(n().GrabarLNomina(7, 2025, 3, "1", "C", 10, "Salario", 30, 50, 0, 1500, "SI", "SI", "SI", "NO", 0,
+                                      "Mes Natural", "NO", "NO", "SI", TDateTime()));
+    ASSERT_EQ(user().messages.size(), 1u);
+    EXPECT_EQ(s(user().messages[0].text), "No se ha podido grabar la línea del operario 7");
+    EXPECT_EQ(n().LNomina->State(), dsBrowse);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM LNOMINA")), "0");
+
+    // The next line after the refusal is numbered as if it had not been tried.
+    admitir("INSERT", "LNOMINA");
+    n().GrabarLNomina(7, 2025, 3, "1", "C", 11, "Plus", 1, 20, 0, 20, "SI", "SI", "SI", "NO", 0, "Mes Natural", "NO",
+                      "NO", "SI", TDateTime());
+    EXPECT_EQ(s(sql("SELECT Linea, NumeroConcepto FROM LNOMINA")), "1|11");
+    EXPECT_EQ(user().messages.size(), 1u);
+}
+
+TEST_P(PayrollModuleTest, AFlagThatCannotBeSetWarnsAndAbortsSilently)
+{
+    struct Case {
+        void (TMDNominas::*marcar)(int, int, int, const QString&);
+        const char* aviso;
+    };
+    const Case cases[] = {
+        {&TMDNominas::MarcarNominaContabilizada, "¡No ha sido posible poner la marca de Contabilizada!"},
+        {&TMDNominas::MarcarNominaTransferida, "¡No ha sido posible poner la marca de Transferida!"},
+    };
+    run("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina) VALUES (1, 2025, 3, '1')");
+    rechazar("UPDATE", "NOMINA");
+    for (const Case& c : cases) {
+        user().messages.clear();
+        EXPECT_THROW((n().*c.marcar)(1, 2025, 3, "1"), EAbort) << c.aviso;
+        // The query service reports the refused statement first; the flag's own warning comes last.
+        ASSERT_FALSE(user().messages.empty()) << c.aviso;
+        EXPECT_EQ(s(user().messages.back().text), c.aviso);
+        EXPECT_FALSE(n().NominaAux->Active()) << c.aviso;
+    }
+    EXPECT_EQ(s(sql("SELECT Contabilizada, Transferida FROM NOMINA")), "|");
 }
 
 TEST_P(PayrollModuleTest, CodeTexts)

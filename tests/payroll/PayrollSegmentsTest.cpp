@@ -56,6 +56,15 @@ protected:
         }
         return out.join("|");
     }
+    // One text column of the payslip's segments, in line order.
+    QString texto(const char* campo)
+    {
+        m().AbrirEIniciarTablaOK(n().LTramos);
+        QStringList out;
+        for (n().LTramos->First(); !n().LTramos->Eof(); n().LTramos->Next())
+            out << n().LTramos->FieldByName(campo)->AsString();
+        return out.join("|");
+    }
     // One base of the payslip's segments, in line order.
     QString bases(const char* campo)
     {
@@ -129,6 +138,70 @@ TEST_P(PayrollSegmentsTest, CalendarSituationsAndTheCap)
     // the maximum accident base ("AT + REP " in the statement, with its blank).
     EXPECT_EQ(s(bases("ImporteBaseCC")), "1090.91|0.00|1909.09|280.00|120.00|320.00");
     EXPECT_EQ(s(bases("ImporteBaseATParcial")), "0.00|0.00|0.00|0.00|4720.50|0.00");
+}
+
+TEST_P(PayrollSegmentsTest, LeaveCodesSuccessionsReductionAndBonusTags)
+{
+    struct Baja {
+        const char* codigo;
+        const char* desde;
+        const char* hasta;
+    };
+    struct Case {
+        const char* nombre;
+        int reduccion;
+        std::vector<Baja> bajas;
+        const char* bonificacion;  // bonus line type from the 15th (20th for maternity), or none
+        const char* tramos;
+        const char* soloEmpresa;
+        const char* cabecera = "NO";  // the payslip's employer-only contribution
+    };
+    const Case cases[] = {
+        // An unpaid leave code keeps its type but loses the tiers and is paid by the employer alone.
+        {"sin subsidio", 0, {{"EC Sin Subsidio", "2025-03-01", "2025-03-31"}}, nullptr, "Enfermedad 1-31 30 NO", "SI"},
+        {"s/subsidio", 0, {{"EC S/Subsidio", "2025-03-01", "2025-03-31"}}, nullptr, "Enfermedad 1-31 30 NO", "SI"},
+        // Reduced working time: the month keeps its 31 days.
+        {"reducción", 50, {{"EC", "2025-03-01", "2025-03-31"}}, nullptr,
+         "Enfermedad 1-15 15 NO|Enfermedad 16-20 5 60|Enfermedad 21-31 11 75", "NO|NO|NO"},
+        // A maternity leave that follows another starts a segment of its own.
+        {"maternidad sucesiva", 0, {{"MA", "2025-03-01", "2025-03-10"}, {"MA", "2025-03-11", "2025-03-31"}}, nullptr,
+         "Maternidad 1-10 10 NO|Maternidad 11-31 20 NO", "SI|SI"},
+        {"maternidad bonificada", 0, {{"MA", "2025-03-01", "2025-03-31"}}, "07-Bonificacion Maternidad",
+         "Maternidad 1-19 19 NO|Maternidad 20-31 11 NO", "SI|SI"},
+        // The tag of a successive maternity is kept under the maternity bonus.
+        {"sucesiva bonificada", 0, {{"MA", "2025-03-01", "2025-03-10"}, {"MA", "2025-03-11", "2025-03-31"}},
+         "07-Bonificacion Maternidad", "Maternidad 1-10 10 NO|Maternidad 11-31 20 NO", "SI|SI"},
+        // Bonus tags split the days at work without showing in the type.
+        {"bonificación", 0, {}, "24-Bonificacion I + D + I", "Alta 1-14 14 NO|Alta 15-31 16 NO", "NO|NO"},
+        {"exoneración", 0, {}, "Exoneracion de Cuotas", "Alta 1-14 14 NO|Alta 15-31 16 NO", "NO|NO"},
+        // An employer-only payslip stays so on its leave days.
+        {"solo empresa", 0, {{"EC", "2025-03-10", "2025-03-31"}}, nullptr,
+         "Alta 1-9 9 NO|Enfermedad 10-24 15 NO|Enfermedad 25-29 5 60|Enfermedad 30-31 1 75", "SI|SI|SI|SI", "SI"},
+    };
+    run("INSERT INTO TSUBSDIO (Codigo, TipoBaja) VALUES ('EC Sin Subsidio', 'Enfermedad')");
+    run("INSERT INTO TSUBSDIO (Codigo, TipoBaja) VALUES ('EC S/Subsidio', 'Enfermedad')");
+    run("INSERT INTO TSUBSDIO (Codigo, TipoBaja) VALUES ('MA', 'Maternidad')");
+    nomina(2025, 3, "1", "2025-03-01", "2025-03-31");
+    for (const Case& c : cases) {
+        run("DELETE FROM BAJA");
+        run("DELETE FROM LBONIFIC");
+        run(QString("UPDATE HCONTRAT SET PorcentajeReduccionJornad = %1").arg(c.reduccion));
+        run(QString("UPDATE NOMINA SET CotExclusivamenteEmpresa = '%1'").arg(c.cabecera));
+        for (const Baja& b : c.bajas)
+            run(QString("INSERT INTO BAJA (CodigoOperario, FechaInicio, FechaFinal, CodigoBaja) VALUES (1, '%1', '%2', "
+                        "'%3')")
+                    .arg(b.desde, b.hasta, b.codigo));
+        if (c.bonificacion)
+            run(QString("INSERT INTO LBONIFIC (CodigoOperario, Ano, Mes, TipoNomina, Linea, Tipo, FechaInicio, "
+                        "Porcentaje) VALUES (1, 2025, 3, '1', 1, '%1', '%2', 40)")
+                    .arg(c.bonificacion, c.bajas.empty() ? "2025-03-15" : "2025-03-20"));
+        m().AbrirEIniciarTablaOK(n().HContrato);
+        n().HContrato->Refresh();
+        n().ConstruyeTramos(1, 2025, 3, "1");
+        EXPECT_EQ(s(tramos(2025, 3, "1")), c.tramos) << c.nombre;
+        EXPECT_EQ(s(texto("CotExclusivamenteEmpresa")), c.soloEmpresa) << c.nombre;
+    }
+    EXPECT_TRUE(user().messages.empty());
 }
 
 TEST_P(PayrollSegmentsTest, ASettlementIsOneSegmentAtWork)
