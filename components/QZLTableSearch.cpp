@@ -182,17 +182,34 @@ bool TQZLTable::FindKey(const QVariantList& keyValues)
     int comparados = 0;
     bool iguales = true;
     if (encontradas > 0) {
-        aux->AbrirFilas(filas, sql);
+        // The first row's key is read straight from the rows read: opening a
+        // dataset on them only to read a few values cost more than the search.
+        // A key column missing from them goes through the dataset for its error.
+        QList<int> columnas;
+        for (int i = 0; i < std::min(n, m); ++i)
+            columnas << filas->columnIndex(CampoIndice(i));
+        const bool directo = !columnas.contains(-1);
+        if (!directo)
+            aux->AbrirFilas(filas, sql);
         for (int i = 0; i < std::min(n, m); ++i) {
+            QString valor;
+            if (directo) {
+                const QVariant v = filas->rows.value(0, columnas[i]);
+                if (v.isValid() && !v.isNull())
+                    valor = VarToStr(v);
+            } else {
+                valor = aux->FieldByName(CampoIndice(i))->AsString();
+            }
             const QString buscado = Literal(i, textos[i].trimmed());
-            const QString hallado = Literal(i, aux->FieldByName(CampoIndice(i))->AsString().trimmed());
+            const QString hallado = Literal(i, valor.trimmed());
             ++comparados;
             // Compared as the database compares text, so that a key found by
             // the statement is not refused for its letter case or accents.
             if (!db::SameText(buscado, hallado))
                 iguales = false;
         }
-        aux->Close();
+        if (!directo)
+            aux->Close();
     }
     if (!iguales || comparados == 0)
         return false;
