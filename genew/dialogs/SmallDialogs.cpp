@@ -1,5 +1,7 @@
 #include "genew/dialogs/SmallDialogs.h"
 
+#include "genew/framework/TfGENEINIC.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -63,6 +65,18 @@ TfGENETEXT::TfGENETEXT(const TDialogoTexto& d, QWidget* parent) : QDialog(parent
     auto* todo = new QVBoxLayout(this);
     todo->addWidget(Memo1, 1);
     todo->addLayout(Botones(pbAceptar, pbCancelar));
+    if (fGENEINIC)
+        fGENEINIC->ConfigurarForm(this);
+}
+
+void TfGENETEXT::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (fGENEINIC) {
+        fGENEINIC->ConfigurarAspecto(this);
+        fGENEINIC->SetInternacionalizacion(this, QString());
+    }
+    pbAceptar->setFocus();
 }
 
 TfGENEXLIS::TfGENEXLIS(const TDialogoListas& d, QWidget* parent) : QDialog(parent)

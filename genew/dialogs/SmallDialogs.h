@@ -18,6 +18,9 @@ public:
     QPlainTextEdit* Memo1;
     QPushButton* pbAceptar;
     QPushButton* pbCancelar;
+
+protected:
+    void showEvent(QShowEvent* e) override;
 };
 
 class TfGENEXLIS : public QDialog {

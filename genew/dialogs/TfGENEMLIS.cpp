@@ -193,6 +193,10 @@ TfGENEMLIS::TfGENEMLIS(TDialogoLista& d, QWidget* parent) : QDialog(parent), Tem
         PopupMenu1->addAction(QStringLiteral("Listado Programable..."), this, [this] { ListadoProgramable1Click(); })
             ->setObjectName(QStringLiteral("ListadoProgramable1"));
     }
+    // The program's conventions (scaling, templates, standard keys, rights,
+    // translation and look) once the window is built.
+    if (fGENEINIC)
+        fGENEINIC->ConfigurarForm(this);
 }
 
 TfGENEMLIS::~TfGENEMLIS()
@@ -202,6 +206,11 @@ TfGENEMLIS::~TfGENEMLIS()
     Temporal->OnNewRecord = nullptr;
     Temporal->BeforePost = nullptr;
     Temporal->AfterDelete = nullptr;
+    if (KeyPadActivado())
+        try {
+            fGENEINIC->DesactivarKeyPad();
+        } catch (const std::exception&) {
+        }
 }
 
 QString TfGENEMLIS::NombreColumnaActual() const
@@ -301,6 +310,11 @@ void TfGENEMLIS::CalcularTotales()
 void TfGENEMLIS::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    if (KeyPadActivado()) {
+        QFont f = DBGrid1->font();
+        f.setPointSize(fGENEINIC->ScaleValue(14));
+        DBGrid1->setFont(f);
+    }
     if (DBGrid1->ReadOnly()) {
         QPalette p = DBGrid1->palette();
         p.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
@@ -335,9 +349,18 @@ void TfGENEMLIS::showEvent(QShowEvent* e)
         m_datosOriginales << fila;
     }
     Temporal->First();
+    if (fGENEINIC)
+        fGENEINIC->ConfigurarAspecto(this);
     pbAceptar->setFocus();
     CalcularTotales();
     TModuloDatos::SetConfiguracionGrid(DBGrid1, configuracion);
+    if (fGENEINIC)
+        fGENEINIC->SetInternacionalizacion(this, QString());
+}
+
+bool TfGENEMLIS::KeyPadActivado()
+{
+    return fGENEINIC && fGENEINIC->ModoTactil == QLatin1String("SI");
 }
 
 void TfGENEMLIS::VerDetalle1Click()

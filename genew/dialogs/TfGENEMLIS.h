@@ -62,6 +62,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The framework's on-screen keypad switch.
+    static bool KeyPadActivado();
     bool ModoRango() const { return TipoInterfaz == QLatin1String("SeleccionDesdeHasta"); }
     void CargarFilas(const QStringList& filas);
     QString NombreColumnaActual() const;

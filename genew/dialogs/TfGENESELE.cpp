@@ -1,5 +1,7 @@
 #include "genew/dialogs/TfGENESELE.h"
 
+#include "genew/framework/TfGENEINIC.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -54,6 +56,8 @@ TfGENESELE::TfGENESELE(const TDialogoOpciones& d, QWidget* parent) : QDialog(par
     botones->addWidget(pbCancelar);
     botones->addStretch();
     todo->addLayout(botones);
+    if (fGENEINIC)
+        fGENEINIC->ConfigurarForm(this);
 }
 
 void TfGENESELE::showEvent(QShowEvent* e)
@@ -64,6 +68,8 @@ void TfGENESELE::showEvent(QShowEvent* e)
         if (ListBox1->item(i)->isSelected())
             SeleccionInicial += QLatin1Char('\'') + QString::number(i) + QLatin1Char('\'');
     pbAceptar->setFocus();
+    if (fGENEINIC)
+        fGENEINIC->SetInternacionalizacion(this, QString());
 }
 
 void TfGENESELE::SeleccionarTodo()

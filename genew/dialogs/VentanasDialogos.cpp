@@ -6,6 +6,7 @@
 #include "genew/dialogs/TfGENEMLIS.h"
 #include "genew/dialogs/TfGENEPROG.h"
 #include "genew/framework/Hooks.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "genew/dialogs/TfGENESELE.h"
 #include "platform/core/Interaction.h"
 
@@ -15,6 +16,8 @@
 int TVentanasDialogos::MantenimientoLista(TDialogoLista& d)
 {
     TfGENEMLIS w(d);
+    if (d.ActivarKeyPad && fGENEINIC)
+        fGENEINIC->ActivarKeyPad(&w, QStringLiteral("Posicion=Derecha"));
     const int r = Interaction().execDialog(w);
     d.FilasElegidas.clear();
     for (int i = 0; i < w.DBGrid1->SelectedRows().Count(); ++i)

@@ -4,6 +4,7 @@
 #include "platform/core/TDateTime.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DBControls.h"
+#include "platform/data/DBGrid.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 
@@ -61,6 +62,55 @@ TEST(ControlHelpers, BoundControlsAndPlainEditsAreCleared)
     EXPECT_EQ(s(t.FieldByName("Nombre")->AsString()), "");
     EXPECT_EQ(t.FieldByName("Codigo")->AsInteger(), 0);
     EXPECT_EQ(s(plano.text()), "");
+}
+
+// A grid clears a looked-up column through the key fields behind it, and
+// leaves an ordinary column alone.
+TEST(ControlHelpers, AGridClearsTheKeysOfItsLookedUpColumn)
+{
+    TClientDataSet categorias;
+    categorias.MutableFieldDefs() << TFieldDef{"Codigo", ftInteger} << TFieldDef{"Descripcion", ftString, 20};
+    categorias.CreateDataSet();
+    categorias.AppendRecord({5, "Oficial"});
+    TClientDataSet bonos;
+    auto* operario = new TStringField(&bonos);
+    operario->SetFieldName("Operario");
+    operario->SetDataSet(&bonos);
+    auto* categoria = new TIntegerField(&bonos);
+    categoria->SetFieldName("Categoria");
+    categoria->SetDataSet(&bonos);
+    auto* nombreCat = new TStringField(&bonos);
+    nombreCat->SetFieldName("NombreCategoria");
+    nombreCat->SetFieldKind(fkLookup);
+    nombreCat->LookupDataSet = &categorias;
+    nombreCat->KeyFields = "Categoria";
+    nombreCat->LookupKeyFields = "Codigo";
+    nombreCat->LookupResultField = "Descripcion";
+    nombreCat->SetDataSet(&bonos);
+    bonos.CreateDataSet();
+    bonos.Append();
+    bonos.FieldByName("Operario")->SetAsString("Ana");
+    bonos.FieldByName("Categoria")->SetAsInteger(5);
+    bonos.Post();
+    ASSERT_EQ(s(bonos.FieldByName("NombreCategoria")->AsString()), "Oficial");
+    TDataSource ds;
+    ds.SetDataSet(&bonos);
+    TDBGrid grid;
+    grid.SetDataSource(&ds);
+
+    grid.SetSelectedIndex(0);
+    ASSERT_EQ(s(grid.SelectedField()->FieldName()), "Operario");
+    TModuloDatos::InicializaCampoControl(&grid);
+    EXPECT_EQ(bonos.State(), dsBrowse);
+    EXPECT_EQ(s(bonos.FieldByName("Operario")->AsString()), "Ana");
+
+    grid.SetSelectedIndex(2);
+    ASSERT_EQ(s(grid.SelectedField()->FieldName()), "NombreCategoria");
+    TModuloDatos::InicializaCampoControl(&grid);
+    EXPECT_EQ(bonos.State(), dsEdit);
+    EXPECT_TRUE(bonos.FieldByName("Categoria")->IsNull() || bonos.FieldByName("Categoria")->AsInteger() == 0);
+    EXPECT_EQ(s(bonos.FieldByName("NombreCategoria")->AsString()), "");
+    EXPECT_EQ(s(bonos.FieldByName("Operario")->AsString()), "Ana");
 }
 
 TEST(ControlHelpers, StringGridsOutlinesAndEditStates)
