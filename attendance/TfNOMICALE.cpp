@@ -236,15 +236,22 @@ TfNOMICALE::TfNOMICALE(QWidget* parent) : QWidget(parent)
 
     Ficha = new QMenu(QStringLiteral("&Ficha"), this);
     Ficha->setObjectName(QStringLiteral("Ficha"));
-    Ficha->addAction(QStringLiteral("&Ir al Panel de Control"), this, [this] { PanelControl->setFocus(); });
-    Ficha->addAction(QStringLiteral("&Agregar"), this, &TfNOMICALE::pbNuevoClick)->setToolTip(QStringLiteral("Agregar mas registros"));
-    Ficha->addAction(QStringLiteral("&Eliminar"), this, &TfNOMICALE::pbEliminarClick)->setToolTip(QStringLiteral("Eliminar el registro actual"));
+    auto item = [this](const char* nombre, const QString& texto, const QString& pista, auto metodo) {
+        QAction* a = Ficha->addAction(texto, this, metodo);
+        a->setObjectName(QLatin1String(nombre));
+        if (!pista.isEmpty())
+            a->setToolTip(pista);
+        return a;
+    };
+    item("IralPaneldeControl1", QStringLiteral("&Ir al Panel de Control"), QString(), &TfNOMICALE::IralPaneldeControl1Click);
+    item("Agregar", QStringLiteral("&Agregar"), QStringLiteral("Agregar mas registros"), &TfNOMICALE::AgregarClick);
+    item("Eliminar1", QStringLiteral("&Eliminar"), QStringLiteral("Eliminar el registro actual"), &TfNOMICALE::Eliminar1Click);
     Ficha->addAction(QStringLiteral("Eliminación &Múltiple..."))->setToolTip(QStringLiteral("Eliminacion de registros seleccionable"));
-    Ficha->addAction(QStringLiteral("&Buscar Registro..."), this, &TfNOMICALE::BuscarClick);
+    item("Buscar1", QStringLiteral("&Buscar Registro..."), QString(), &TfNOMICALE::BuscarClick);
     for (const char* t : {"&Filtrar Registros...", "Copiar &Registros a Otras Empresas...", "&Cancelar Edición",
                           "Listado &Programable...", "&Documentación Electrónica..."})
         Ficha->addAction(QString::fromUtf8(t));
-    Ficha->addAction(QStringLiteral("C&errar"), this, &TfNOMICALE::pbSalirClick)->setToolTip(QStringLiteral("Abandonar esta pantalla"));
+    item("Cerrar1", QStringLiteral("C&errar"), QStringLiteral("Abandonar esta pantalla"), &TfNOMICALE::Cerrar1Click);
 
     // Creation.
     if (fGENEINIC)
@@ -281,6 +288,10 @@ TfNOMICALE::TfNOMICALE(QWidget* parent) : QWidget(parent)
     pb_Laborables->setChecked(true);
     RellenarMes(CodigoCalendario, nullptr, hoy);
     setFixedSize(sizeHint());
+    // The suite's window conventions and standard keys (F5 adds a year, F6
+    // deletes it, Enter moves on when so configured).
+    if (fGENEINIC)
+        fGENEINIC->ConfigurarForm(this);
 }
 
 TfNOMICALE::~TfNOMICALE()
@@ -625,8 +636,21 @@ void TfNOMICALE::BuscarClick()
     const QVariantList clave = v.toList();
     if (clave.size() < 2)
         return;
+    // The search gives the key as the user reads it: the date in the
+    // suite's short format.
+    QDate fecha;
+    if (clave[1].typeId() == QMetaType::QString) {
+        TDateTime d;
+        if (TryStrToDateTime(clave[1].toString(), d))
+            fecha = d.toQDate();
+        else
+            fecha = clave[1].toDateTime().date();
+    } else {
+        fecha = clave[1].toDateTime().date();
+    }
+    if (!fecha.isValid())
+        return;
     CodigoCalendario = clave[0].toInt();
-    const QDate fecha = clave[1].toDateTime().date();
     AnoCalendario = fecha.year();
     MesCalendario = fecha.month();
     EditCalendario->setText(QString::number(CodigoCalendario));
@@ -635,11 +659,20 @@ void TfNOMICALE::BuscarClick()
 }
 
 void TfNOMICALE::pbSalirClick() { close(); }
+void TfNOMICALE::Cerrar1Click() { close(); }
+void TfNOMICALE::AgregarClick() { pbNuevoClick(); }
+void TfNOMICALE::Eliminar1Click() { pbEliminarClick(); }
+void TfNOMICALE::IralPaneldeControl1Click() { PanelControl->setFocus(); }
+void TfNOMICALE::BuscarDatosDBEdit(QObject*) {}
 
 void TfNOMICALE::keyPressEvent(QKeyEvent* e)
 {
+    // Enter moves on only while the suite's switch says so; the framework
+    // has already turned it into Tab then, so only a window outside the
+    // framework gets here with it.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
+        if (!fGENEINIC)
+            focusNextChild();
         return;
     }
     QWidget::keyPressEvent(e);

@@ -76,6 +76,11 @@ public slots:
     void pbAceptar_HorasVacacionesClick();
     void BuscarClick();
     void pbSalirClick();
+    void Cerrar1Click();
+    void AgregarClick();
+    void Eliminar1Click();
+    void IralPaneldeControl1Click();
+    void BuscarDatosDBEdit(QObject* Sender);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -144,6 +144,17 @@ TfPRESIOPE::TfPRESIOPE(QWidget* parent) : QWidget(parent)
         fGENEINIC->AbrirTablasForm(this);
         m_estructura = fGENEINIC->GetArchivoCfgPorDefecto();
     }
+    auto* nombre = new TStringField(Temporal);
+    nombre->setObjectName(QStringLiteral("TemporalNombre"));
+    nombre->SetFieldName(QStringLiteral("Nombre"));
+    nombre->SetSize(40);
+    nombre->SetFieldKind(fkCalculated);
+    nombre->SetDataSet(Temporal);
+    // A bulk load walks Operario itself: looking names up would move it.
+    Temporal->OnCalcFields = [this](TDataSet* d) {
+        if (!EstaImportando)
+            d->FieldByName(QStringLiteral("Nombre"))->SetAsString(NombreOperario(d->FieldByName(kDatoOrigen)->AsString()));
+    };
     CrearTablaTemporal();
     Temporal->OnNewRecord = [](TDataSet* d) { d->FieldByName(kSituacion)->SetAsString(QStringLiteral("Pendiente")); };
     Temporal->BeforePost = [this](TDataSet* d) { TemporalBeforePost(d); };
@@ -153,17 +164,22 @@ TfPRESIOPE::TfPRESIOPE(QWidget* parent) : QWidget(parent)
     const struct {
         const char *titulo, *campo;
         int ancho;
-    } columnas[] = {{"Operario Origen", "DatoOrigen", 120}, {"Operario Destino", "DatoDestino", 131}};
+    } columnas[] = {{"Operario Origen", "DatoOrigen", 120}, {"Operario Destino", "DatoDestino", 131}, {"Nombre", "Nombre", 0}};
     for (const auto& c : columnas) {
         TColumn* col = DBGrid1->Columns().Add();
         col->FieldName = QLatin1String(c.campo);
         col->Title.Caption = QString::fromUtf8(c.titulo);
-        col->Width = c.ancho;
+        if (c.ancho > 0)
+            col->Width = c.ancho;
     }
-    DBGrid1->Columns().RebuildColumns();
+    // Applied as they are: a rebuild would put back one column per field.
+    DBGrid1->Columns().Changed();
     DBGrid1->setItemDelegate(new DibujoSituacion(Temporal, DBGrid1));
     DBGrid1->installEventFilter(this);
     resize(300, 400);
+    // The suite's window conventions and standard keys.
+    if (fGENEINIC)
+        fGENEINIC->ConfigurarForm(this);
 }
 
 TfPRESIOPE::~TfPRESIOPE()

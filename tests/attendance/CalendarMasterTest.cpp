@@ -5,12 +5,16 @@
 #include "attendance/TfNOMICALE.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "genew/records/Ventanas.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
 #include "tests/attendance/AttendanceFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QImage>
@@ -341,6 +345,80 @@ TEST_P(CalendarMasterTest, DrawingShowsTheMarksOfADayTypeProgramAndSpinsStopAtTh
     QCoreApplication::sendEvent(&v, &enter);
     procesarEventos();
     EXPECT_NE(QApplication::focusWidget(), v.EditEjercicio) << "Enter moves on";
+}
+
+TEST_P(CalendarMasterTest, TheRecordSearchMovesToTheChosenDay)
+{
+    TfNOMICALE v;
+    ir(v, 2, 2028, 1);
+    crearAnio(v);
+    ir(v, 1, 2025, 7);
+    fGENEBUSG = new TfGENEBUSG;
+    // A cancelled search changes nothing.
+    user().dialog([](QDialog&) { return int(QDialog::Rejected); });
+    v.BuscarClick();
+    EXPECT_EQ(QString("%1 %2 %3").arg(v.CodigoCalendario).arg(v.AnoCalendario).arg(v.MesCalendario), "1 2025 7");
+    QString elegido;
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        b.TextoABuscar->setText("*2");
+        b.pbBuscarClick();
+        int fecha = -1;
+        for (int c = 0; c < b.DBGrid1->columnCount(); ++c)
+            if (b.DBGrid1->horizontalHeaderItem(c) && b.DBGrid1->horizontalHeaderItem(c)->text() == "Fecha")
+                fecha = c;
+        for (int r = 0; fecha >= 0 && r < b.DBGrid1->rowCount(); ++r) {
+            const QString t = b.DBGrid1->item(r, fecha)->text();
+            if (t.contains("/03/2028") || t.startsWith("2028-03-")) {
+                elegido = t;
+                b.DBGrid1->setCurrentCell(r, 0);
+                b.DBGrid1->selectRow(r);
+                break;
+            }
+        }
+        return int(QDialog::Accepted);
+    });
+    v.BuscarClick();
+    ASSERT_FALSE(elegido.isEmpty()) << "no day of March 2028 among the rows found";
+    EXPECT_EQ(QString("%1 %2 %3").arg(v.CodigoCalendario).arg(v.AnoCalendario).arg(v.MesCalendario), "2 2028 3") << s(elegido);
+    EXPECT_EQ(v.EditCalendario->text(), "2");
+    EXPECT_EQ(v.EditEjercicio->text(), "2028");
+    delete fGENEBUSG;
+    fGENEBUSG = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(CalendarMasterTest, TheFrameworkHandsTheStandardKeysToTheWindow)
+{
+    TfNOMICALE v;
+    EXPECT_TRUE(v.property("ConfiguradoFramework").toBool());
+    ir(v, 3, 2027, 1);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    v.EditEjercicio->setFocus();
+    auto pulsar = [&](int tecla) {
+        QKeyEvent k(QEvent::KeyPress, tecla, Qt::NoModifier);
+        QCoreApplication::sendEvent(v.focusWidget() ? v.focusWidget() : &v, &k);
+        procesarEventos();
+    };
+    // F5 adds (a year here), F6 deletes it.
+    user().answer("C", "SI");
+    pulsar(Qt::Key_F5);
+    EXPECT_EQ(filas("Codigo = 3"), 365);
+    user().answer("C", "SI");
+    pulsar(Qt::Key_F6);
+    EXPECT_EQ(filas("Codigo = 3"), 0);
+    fGENEINIC->CancelarProceso = false;
+    pulsar(Qt::Key_Escape);
+    EXPECT_TRUE(fGENEINIC->CancelarProceso);
+    fGENEINIC->CancelarProceso = false;
+    // Without the suite's switch Enter stays put (with it, it moves on: see above).
+    QApplication::setActiveWindow(&v);
+    fGENEINIC->EnterComoTab = false;
+    v.EditEjercicio->setFocus();
+    pulsar(Qt::Key_Return);
+    EXPECT_EQ(v.focusWidget(), v.EditEjercicio);
+    fGENEINIC->EnterComoTab = true;
 }
 
 VOSKELT_DATAMODULE_BACKENDS(CalendarMasterTest);

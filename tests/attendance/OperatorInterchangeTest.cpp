@@ -6,12 +6,19 @@
 #include "attendance/TfPRESIOPE.h"
 #include "components/QZLTable.h"
 #include "genew/framework/Hooks.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "genew/records/Ventanas.h"
 #include "platform/core/Cp1252.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
 #include "tests/attendance/AttendanceFixture.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -287,6 +294,54 @@ TEST_P(OperatorInterchangeTest, ClosingIsRefusedDuringARunAndEnterMovesOnInTheGr
     procesarEventos();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(vigia.isNull());
+}
+
+TEST_P(OperatorInterchangeTest, TheGridNamesTheOriginAndTheImportFilterChoosesTheOperators)
+{
+    TfPRESIOPE v;
+    EXPECT_TRUE(v.property("ConfiguradoFramework").toBool());
+    QStringList columnas;
+    for (int i = 0; i < v.DBGrid1->Columns().Count(); ++i)
+        columnas << v.DBGrid1->Columns().Items(i)->FieldName + "=" + v.DBGrid1->Columns().Items(i)->Title.Caption;
+    EXPECT_EQ(columnas, QStringList({"DatoOrigen=Operario Origen", "DatoDestino=Operario Destino", "Nombre=Nombre"}));
+    ASSERT_TRUE(teclear(v, "12", "40"));
+    user().file(archivo("99;98\r\n"));
+    v.ImportarTexto();
+    auto nombres = [&] {
+        QStringList out;
+        for (v.Temporal->First(); !v.Temporal->Eof(); v.Temporal->Next())
+            out << v.Temporal->FieldByName("DatoOrigen")->AsString() + "=" + v.Temporal->FieldByName("Nombre")->AsString();
+        return out.join(", ");
+    };
+    EXPECT_EQ(nombres(), "12=Ana, 99=") << "no operator 99: no name";
+
+    // The import of operators through the record filter window.
+    v.InicializarTabla();
+    fGENEFILT = new TfGENEFILT;
+    user().answer("C", "SI").dialog([&](QDialog& d) {
+        auto& f = static_cast<TfGENEFILT&>(d);
+        f.ListaCampos->setCurrentText("Nombre");
+        f.Operador->setCurrentText("=");
+        f.Valor->setText("Luis");
+        f.pb_AgregarClick();
+        return int(QDialog::Accepted);
+    });
+    v.ImportarOperarios();
+    EXPECT_EQ(filas(v), "15>15 Pendiente");
+    EXPECT_EQ(nombres(), "15=Luis");
+    delete fGENEFILT;
+    fGENEFILT = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+
+    // Esc reaches the framework's standard keys.
+    v.show();
+    QApplication::setActiveWindow(&v);
+    v.DBGrid1->setFocus();
+    fGENEINIC->CancelarProceso = false;
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(v.DBGrid1, &esc);
+    EXPECT_TRUE(fGENEINIC->CancelarProceso);
+    fGENEINIC->CancelarProceso = false;
 }
 
 VOSKELT_DATAMODULE_BACKENDS(OperatorInterchangeTest);
