@@ -5,6 +5,7 @@
 //   - one calendar year copied to 100 calendars, against the same 36,500 rows
 //     written by plain INSERTs (prepared, one transaction).
 // Both backends (PostgreSQL with the test server's VOSKELT_PG_* variables).
+#include "bench/BenchProgram.h"
 #include "attendance/CalendarioAnual.h"
 #include "attendance/IntercambioOperarios.h"
 #include "components/QZLDatabase.h"
@@ -31,57 +32,8 @@ namespace {
 constexpr int kReferencias = 100000;
 constexpr int kCalendarios = 100;
 
-bool havePg() { return !qEnvironmentVariable("VOSKELT_PG_PORT").isEmpty(); }
-
-// A program started on its own working folder and databases.
-struct Program {
-    QTemporaryDir dir;
-    QString savedCwd = QDir::currentPath();
-    QString general, modelo;
-    bool pg;
-
-    explicit Program(bool postgres) : pg(postgres)
-    {
-        general = QStringLiteral("AGEN%1").arg(QCoreApplication::applicationPid());
-        modelo = QStringLiteral("ADAT%1").arg(QCoreApplication::applicationPid());
-        QString sql = "[Microsoft SQL Server]\r\nAliasBaseDatosGeneral=" + general + "\r\nAliasBaseDatosModelo=" + modelo + "\r\n";
-        if (pg)
-            sql += "ProviderMSSQL=PostgreSQL\r\nNombreServidorSQL=" + qEnvironmentVariable("VOSKELT_PG_HOST") + ":"
-                   + qEnvironmentVariable("VOSKELT_PG_PORT") + "/" + qEnvironmentVariable("VOSKELT_PG_DATABASE")
-                   + "\r\nCodigoUsuarioSQL=" + qEnvironmentVariable("VOSKELT_PG_USER") + "\r\nClaveUsuarioSQL="
-                   + EncriptarTextoQZL(qEnvironmentVariable("VOSKELT_PG_PASSWORD")) + "\r\n";
-        else {
-            sql += "ProviderMSSQL=SQLite\r\nNombreServidorSQL=data\r\n";
-            QDir(dir.path()).mkpath("data");
-        }
-        QFile f(dir.filePath("TELQAR.INI"));
-        f.open(QIODevice::WriteOnly);
-        f.write((sql + "[Configuración]\r\nFormatoFechaSQL=yyyy-mm-dd\r\nAnularModalidadCoat=NO\r\n").toUtf8());
-        f.close();
-        InicializarAplicacion("AnularModalidadCoat=NO", {}, dir.path());
-        RutasInstalacion().PathBaseDatosGeneral = testsupport::sourceDir() + "/data";
-        fGENEINIC = new TfGENEINIC;
-        fGENEINIC->FormCreate();
-    }
-    ~Program()
-    {
-        delete fGENEINIC;
-        QDir::setCurrent(savedCwd);
-        if (pg) {
-            try {
-                auto m = db::Connection::open(
-                    "Provider=PostgreSQL;User ID=" + qEnvironmentVariable("VOSKELT_PG_USER") + ";Password="
-                    + qEnvironmentVariable("VOSKELT_PG_PASSWORD") + ";Initial Catalog=master;Data Source="
-                    + qEnvironmentVariable("VOSKELT_PG_HOST") + ":" + qEnvironmentVariable("VOSKELT_PG_PORT") + "/"
-                    + qEnvironmentVariable("VOSKELT_PG_DATABASE"));
-                m->exec("DROP DATABASE " + general);
-                m->exec("DROP DATABASE " + modelo);
-            } catch (...) {
-            }
-        }
-    }
-    db::Connection* c() { return fGENEINIC->Database->Handle(); }
-};
+using benchsupport::havePg;
+using benchsupport::Program;
 
 bool preparado(benchmark::State& st, bool pg)
 {

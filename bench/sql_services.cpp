@@ -2,6 +2,7 @@
 // component per call, the result as text) on a started program, against the
 // same statement run straight on the database layer, and 10,000 records read
 // by key text, on both backends.
+#include "bench/BenchProgram.h"
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Files.h"
@@ -24,59 +25,8 @@ namespace {
 
 const QString kSelect = QStringLiteral("SELECT Descripcion FROM MONEDA WHERE Codigo = 1");
 
-bool havePg() { return !qEnvironmentVariable("VOSKELT_PG_PORT").isEmpty(); }
-
-// A program started on its own working folder and databases.
-struct Program {
-    QTemporaryDir dir;
-    QString savedCwd = QDir::currentPath();
-    QString general;
-    QString modelo;
-    bool pg;
-
-    explicit Program(bool postgres) : pg(postgres)
-    {
-        general = QStringLiteral("BGEN%1").arg(QCoreApplication::applicationPid());
-        modelo = QStringLiteral("BDAT%1").arg(QCoreApplication::applicationPid());
-        QString sql = "[Microsoft SQL Server]\r\nAliasBaseDatosGeneral=" + general + "\r\nAliasBaseDatosModelo=" + modelo + "\r\n";
-        if (pg)
-            sql += "ProviderMSSQL=PostgreSQL\r\nNombreServidorSQL=" + qEnvironmentVariable("VOSKELT_PG_HOST") + ":" +
-                   qEnvironmentVariable("VOSKELT_PG_PORT") + "/" + qEnvironmentVariable("VOSKELT_PG_DATABASE") +
-                   "\r\nCodigoUsuarioSQL=" + qEnvironmentVariable("VOSKELT_PG_USER") + "\r\nClaveUsuarioSQL=" +
-                   EncriptarTextoQZL(qEnvironmentVariable("VOSKELT_PG_PASSWORD")) + "\r\n";
-        else {
-            sql += "ProviderMSSQL=SQLite\r\nNombreServidorSQL=data\r\n";
-            QDir(dir.path()).mkpath("data");  // an INI's data folder must be there
-        }
-        QFile f(dir.filePath("TELQAR.INI"));
-        f.open(QIODevice::WriteOnly);
-        f.write((sql + "[Configuración]\r\nFormatoFechaSQL=yyyy-mm-dd\r\nAnularModalidadCoat=NO\r\n").toUtf8());
-        f.close();
-        InicializarAplicacion("AnularModalidadCoat=NO", {}, dir.path());
-        RutasInstalacion().PathBaseDatosGeneral = testsupport::sourceDir() + "/data";
-        fGENEINIC = new TfGENEINIC;
-        fGENEINIC->FormCreate();
-        TModuloDatos::EjecutarSentenciaSQL("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion, Decimales, Cambio) "
-                                           "VALUES (1, 'EUR', 'Euro', 2, 1)");
-    }
-    ~Program()
-    {
-        delete fGENEINIC;
-        QDir::setCurrent(savedCwd);
-        if (pg) {
-            try {
-                auto m = db::Connection::open(
-                    "Provider=PostgreSQL;User ID=" + qEnvironmentVariable("VOSKELT_PG_USER") + ";Password=" +
-                    qEnvironmentVariable("VOSKELT_PG_PASSWORD") + ";Initial Catalog=master;Data Source=" +
-                    qEnvironmentVariable("VOSKELT_PG_HOST") + ":" + qEnvironmentVariable("VOSKELT_PG_PORT") + "/" +
-                    qEnvironmentVariable("VOSKELT_PG_DATABASE"));
-                m->exec("DROP DATABASE " + general);
-                m->exec("DROP DATABASE " + modelo);
-            } catch (...) {
-            }
-        }
-    }
-};
+using benchsupport::havePg;
+using benchsupport::Program;
 
 void selects(benchmark::State& st, bool pg)
 {
