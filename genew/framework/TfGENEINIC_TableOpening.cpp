@@ -26,6 +26,29 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
+// Creates a table that failed to open because it does not exist, and opens
+// it. Another copy of the program may make the same table in between (two
+// copies starting a new installation together): the creation then finds it
+// made and creates nothing, and the table only needs opening again.
+bool crearYAbrir(TfGENEINIC& Form, TQZLTable* Tabla)
+{
+    try {
+        if (Form.CreacionTablaOK(Tabla)) {
+            if (!Tabla->Active())
+                Tabla->Open();
+            return true;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    try {
+        Tabla->Open();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 class CursorEspera {
 public:
     CursorEspera() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -121,15 +144,7 @@ bool TfGENEINIC::AperturaTablaOK(TQZLTable* Tabla)
             Tabla->Close();
             if (alternativa)
                 Tabla->SetDatabaseName(QLatin1Char('?') + Tabla->DatabaseName());
-            bool creada = false;
-            try {
-                creada = CreacionTablaOK(Tabla);
-                if (creada && !Tabla->Active())
-                    Tabla->Open();
-            } catch (const std::exception&) {
-                creada = false;
-            }
-            if (creada)
+            if (crearYAbrir(*this, Tabla))
                 return true;
             GeneracionIncidenciaAplicacion(descripcionIncidencia(mensaje, Tabla),
                                            QStringLiteral("Al crear la tabla entrando en ") + objectName()
@@ -171,15 +186,7 @@ void TfGENEINIC::AbrirTablasForm(QObject* Sender)
         } catch (const std::exception& e) {
             const QString mensaje = ExceptionMessage(e);
             if (esTablaInexistente(mensaje)) {
-                bool creada = false;
-                try {
-                    creada = CreacionTablaOK(t);
-                    if (creada && !t->Active())
-                        t->Open();
-                } catch (const std::exception&) {
-                    creada = false;
-                }
-                if (creada)
+                if (crearYAbrir(*this, t))
                     continue;
                 GeneracionIncidenciaAplicacion(descripcionIncidencia(mensaje, t),
                                                QStringLiteral("Al crear la tabla entrando en ") + objectName()

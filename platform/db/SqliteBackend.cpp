@@ -842,7 +842,12 @@ public:
             execute(QStringLiteral("DELETE FROM \"master\".vk_sessions WHERE spid = ?"), {s});
     }
 
-    void rawBegin() override { execute(QStringLiteral("BEGIN"), {}); }
+    // A deferred transaction that reads and then writes fails at once, without
+    // waiting, when another process wrote in between (a read snapshot cannot
+    // be upgraded): the classic read-the-counter-then-insert of two users, or
+    // two copies creating a new installation's tables. Taking the write lock
+    // at the start makes the second one wait its turn instead.
+    void rawBegin() override { execute(QStringLiteral("BEGIN IMMEDIATE"), {}); }
     void rawCommit() override { execute(QStringLiteral("COMMIT"), {}); }
     void rawRollback() override
     {

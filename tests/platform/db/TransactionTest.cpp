@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace {
 
 using dbtest::DbTest;
@@ -100,6 +104,44 @@ TEST_P(TransactionTest, RollingBackToASavepointEndsTheLaterOnesAndTakesBackTheir
               (QList<QVariantList>{{1}, {4}, {5}}));
     EXPECT_TRUE(log.contains("SAVE TRANSACTION vk_tx1"));
     EXPECT_TRUE(log.contains("ROLLBACK TRANSACTION vk_tx1"));
+}
+
+// Two users' transactions that read and then write (the next number, then
+// the new row): the second waits for the first to end instead of failing at
+// its first write because the other wrote meanwhile.
+TEST_P(TransactionTest, AReadThenWriteTransactionWaitsForAnotherOneInsteadOfFailing)
+{
+    std::promise<void> escrito;
+    std::future<void> listo = escrito.get_future();
+    QString falloOtro;
+    std::thread otro([&] {
+        try {
+            auto c = openConnection(m_dbName);
+            c->beginTransaction();
+            c->exec("INSERT INTO BONO (Numero) VALUES (1)");
+            escrito.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            c->commit();
+        } catch (const std::exception& e) {
+            falloOtro = QString::fromUtf8(e.what());
+            escrito.set_value();
+        }
+    });
+    listo.wait();
+    QString fallo;
+    try {
+        m_db->beginTransaction();
+        m_db->exec("SELECT COUNT(*) FROM BONO");
+        bono(2);
+        m_db->commit();
+    } catch (const std::exception& e) {
+        fallo = QString::fromUtf8(e.what());
+        m_db->rollback();
+    }
+    otro.join();
+    EXPECT_EQ(falloOtro.toStdString(), "");
+    EXPECT_EQ(fallo.toStdString(), "");
+    EXPECT_EQ(bonos(), 2);
 }
 
 VOSKELT_DB_BACKENDS(TransactionTest);
