@@ -3,6 +3,7 @@
 // payslip by key, so the ratio stays near 1. Both backends.
 #include "bench/BenchProgram.h"
 #include "components/QZLDatabase.h"
+#include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -30,6 +31,7 @@ struct Empresa {
     {
         nominas = std::make_unique<TMDNominas>();
         c->exec("UPDATE PARANOMI SET AnoNomina = 2024, MesNomina = 6, NuevoSistemaBonificacion = 'SI'");
+        nominas->Parametros->Refresh();
         c->exec("INSERT INTO BASE (FechaVigencia, CCEmpresa, CCOperario, DesempleoOperario, MaximoGC3, MinimoGC3, "
                 "MaximoTrabajadoresMas18, MinimoTrabajadoresMas18) VALUES ('2020-01-01', 24.18, 4.82, 1.55, 4909.5, "
                 "1200, 4909.5, 1323)");

@@ -231,6 +231,8 @@ private:
     bool SeleccionBase(int Variante, const DatosBases& x);
     TQZLTable* tabla(const char* nombre, const char* tablaFisica);
     bool LocalizarNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    bool EnNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina) const;
+    bool ReleerNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
     QString CondicionNomina(int CodigoOperario, int Ano, int Mes, const QString& TipoNomina) const;
     void AsegurarParametros();
     void Marcar(const QString& Campo, const QString& Aviso, int CodigoOperario, int Ejercicio, int Mes,

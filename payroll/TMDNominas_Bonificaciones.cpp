@@ -218,8 +218,7 @@ void TMDNominas::Bonificaciones(int CodigoOperario, int Ejercicio, int Mes, cons
 
 void TMDNominas::BonificacionMayores60(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
 {
-    Releer(Nomina);
-    if (!Nomina->FindKey({CodigoOperario, AnoActual, MesActual, TipoNomina}))
+    if (!ReleerNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
         return;
     const double v = BonificacionMayores60126(CodigoOperario, AnoActual, MesActual, TipoNomina,
                                               Campo(Nomina, QStringLiteral("BaseTarifaOperario")));
@@ -231,10 +230,10 @@ void TMDNominas::BonificacionMayores60(int CodigoOperario, int AnoActual, int Me
 double TMDNominas::BonificacionMayores60126(int CodigoOperario, int AnoActual, int MesActual,
                                             const QString& TipoNomina, double BaseCalculo)
 {
-    if (!Nomina->FindKey({CodigoOperario, AnoActual, MesActual, TipoNomina}))
+    if (!EnNomina(CodigoOperario, AnoActual, MesActual, TipoNomina) &&
+        !ReleerNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
         return 0;
     BuscaBasesYTipos(Base, AnoActual, MesActual);
-    Nomina->FindKey({CodigoOperario, AnoActual, MesActual, TipoNomina});
     const double p = Campo(Nomina, QStringLiteral("PorcentajeBonificacion60"));
     if (p == 0)
         return 0;
@@ -244,8 +243,7 @@ double TMDNominas::BonificacionMayores60126(int CodigoOperario, int AnoActual, i
 
 void TMDNominas::PorReduccionCCExceptoIT(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
 {
-    Releer(Nomina);
-    if (!Nomina->FindKey({CodigoOperario, AnoActual, MesActual, TipoNomina}))
+    if (!ReleerNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
         return;
     BuscaBasesYTipos(Base, AnoActual, MesActual);
     const double por = Campo(Nomina, QStringLiteral("PorReduccionCCExceptoIT"));
@@ -259,8 +257,7 @@ void TMDNominas::PorReduccionCCExceptoIT(int CodigoOperario, int AnoActual, int 
 double TMDNominas::PorReduccionCCExceptoIT126(int CodigoOperario, int AnoActual, int MesActual,
                                               const QString& TipoNomina)
 {
-    Releer(Nomina);
-    if (!Nomina->FindKey({CodigoOperario, AnoActual, MesActual, TipoNomina}))
+    if (!ReleerNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
         return 0;
     BuscaBasesYTipos(Base, AnoActual, MesActual);
     const double por = Campo(Nomina, QStringLiteral("PorReduccionCCExceptoIT"));
@@ -272,11 +269,9 @@ double TMDNominas::PorReduccionCCExceptoIT126(int CodigoOperario, int AnoActual,
 void TMDNominas::IncrementoContratoInferior7Dias(int CodigoOperario, int AnoActual, int MesActual,
                                                  const QString& TipoNomina)
 {
-    Releer(Nomina);
-    if (!Nomina->FindKey({CodigoOperario, AnoActual, MesActual, TipoNomina}))
+    if (!ReleerNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
         return;
     BuscaBasesYTipos(Base, AnoActual, MesActual);
-    Nomina->FindKey({CodigoOperario, AnoActual, MesActual, TipoNomina});
     Releer(HContrato);
     const bool hayContrato = HContrato->FindKey({CodigoOperario, int(Campo(Nomina, QStringLiteral("NumeroContrato")))});
     const double contrato = hayContrato ? TextoANumero(Texto(HContrato, QStringLiteral("IncContratoInferior7Dias"))) : 0;
@@ -302,11 +297,9 @@ void TMDNominas::IncrementoContratoInferior7Dias(int CodigoOperario, int AnoActu
 
 void TMDNominas::BonificacionERE(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
 {
-    Releer(Nomina);
-    if (!Nomina->FindKey({CodigoOperario, AnoActual, MesActual, TipoNomina}))
+    if (!ReleerNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
         return;
     BuscaBasesYTipos(Base, AnoActual, MesActual);
-    Nomina->FindKey({CodigoOperario, AnoActual, MesActual, TipoNomina});
     const QString donde = QStringLiteral("   WHERE CodigoOperario = ") + Texto(Nomina, QStringLiteral("CodigoOperario")) +
                           QStringLiteral("  AND NumeroContrato = ") + Texto(Nomina, QStringLiteral("NumeroContrato")) +
                           QStringLiteral("  AND Tipo = ") + ValorASQL(kTipoERE);
@@ -759,8 +752,8 @@ double TMDNominas::BonificacionTramo(TQZLTable* Tabla, const QString& TipoBonifi
               m = int(Campo(Tabla, QStringLiteral("Mes")));
     const QString t = Texto(Tabla, QStringLiteral("TipoNomina"));
     try {
-        if (ModuloDatos->AbrirEIniciarTablaOK(Nomina))
-            Nomina->FindKey({c, a, m, t});
+        if (!EnNomina(c, a, m, t))
+            ReleerNomina(c, a, m, t);
     } catch (const std::exception&) {
     }
     auto h = Cabecera(this, c, a, m, t);

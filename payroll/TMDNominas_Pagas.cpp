@@ -107,7 +107,6 @@ void TMDNominas::PorcentajeAntiguedad(int CodigoOperario, int AnoActual, int Mes
 void TMDNominas::CalculoProrrata(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
                                  double PorcentajeAntiguedad, double ImporteAntiguedad)
 {
-    Releer(Nomina);
     if (!LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
         return;
     if (TipoNomina == QLatin1String("Extra") || TipoNomina.left(9) == QLatin1String("Finiquito"))
@@ -305,8 +304,7 @@ void TMDNominas::CalcularProrrataPagaExtra(int CodigoOperario, int AnoActual, in
     Releer(HContrato);
     if (HContrato->FindKey({CodigoOperario, int(Campo(Nomina, QStringLiteral("NumeroContrato")))}))
         reduccion = Campo(HContrato, QStringLiteral("PorcentajeReduccionJornad"));
-    Releer(Nomina);
-    Nomina->FindKey({CodigoOperario, AnoActual, MesActual, TipoNomina});
+    ReleerNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
     Nomina->Edit();
     const double b = Campo(Nomina, QStringLiteral("BasePE"));
     double manual[5], v = 0;

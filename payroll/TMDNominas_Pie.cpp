@@ -62,7 +62,6 @@ bool TMDNominas::CalculoPieNomina(int CodigoOperario, int AnoActual, int MesActu
         TTransaccion transaccion(QStringLiteral("Database"));
         Releer(HContrato);
         Releer(Base);
-        Releer(Nomina);
         if (!LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
             return false;
         Nomina->Edit();
@@ -123,13 +122,11 @@ bool TMDNominas::CalculoPieNomina(int CodigoOperario, int AnoActual, int MesActu
         CalcularBases(codigo, ano, mes, tipo, 0, PorcentajeAntiguedad, ImporteAntiguedad);
 
         // The steps above close and reopen the header table: its row again.
-        Releer(Nomina);
-        if (!Nomina->FindKey({codigo, ano, mes, tipo}))
+        if (!ReleerNomina(codigo, ano, mes, tipo))
             throw EDatabaseError(QStringLiteral("¡No se puede encontrar la nómina!"));
         if (TextoANumero(Texto(Nomina, QStringLiteral("IncContratoInferior7Dias"))) != 0)
             IncrementoContratoInferior7Dias(codigo, ano, mes, tipo);
-        Releer(Nomina);
-        Nomina->FindKey({codigo, ano, mes, tipo});
+        ReleerNomina(codigo, ano, mes, tipo);
         const int contrato = int(Campo(Nomina, QStringLiteral("NumeroContrato")));
         if (ParametroTexto(QStringLiteral("NuevoSistemaBonificacion")) == QLatin1String("SI")) {
             CalculaBonificacionesNuevo(codigo, ano, mes, contrato, tipo);
