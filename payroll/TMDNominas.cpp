@@ -354,11 +354,34 @@ void TMDNominas::MarcarNominaTransferida(int CodigoOperario, int Ejercicio, int 
            CodigoOperario, Ejercicio, Mes, TipoNomina);
 }
 
-bool TMDNominas::LocalizarNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
+bool TMDNominas::EnNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina) const
 {
+    if (!Nomina->Active() || Nomina->IsEmpty() || (Nomina->Eof() && Nomina->Bof()))
+        return false;
+    return Nomina->FieldByName(QStringLiteral("CodigoOperario"))->AsInteger() == CodigoOperario &&
+           Nomina->FieldByName(QStringLiteral("Ano"))->AsInteger() == AnoActual &&
+           Nomina->FieldByName(QStringLiteral("Mes"))->AsInteger() == MesActual &&
+           Nomina->FieldByName(QStringLiteral("TipoNomina"))->AsString() == TipoNomina;
+}
+
+// The payslip's row as it is now. A table already on it re-reads the rows it
+// holds: reopening it and searching the key again costs a search of the
+// whole index on a company with many payslips.
+bool TMDNominas::ReleerNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
+{
+    if (EnNomina(CodigoOperario, AnoActual, MesActual, TipoNomina) && Nomina->State() == dsBrowse) {
+        Nomina->Refresh();
+        if (EnNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
+            return true;
+    }
     if (!ModuloDatos->AbrirEIniciarTablaOK(Nomina))
         return false;
-    const bool ok = Nomina->FindKey({CodigoOperario, AnoActual, MesActual, TipoNomina});
+    return Nomina->FindKey({CodigoOperario, AnoActual, MesActual, TipoNomina});
+}
+
+bool TMDNominas::LocalizarNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
+{
+    const bool ok = ReleerNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
     if (!ok)
         MensajeAdvertencia(QStringLiteral("¡No se puede encontrar la nómina!"));
     return ok;

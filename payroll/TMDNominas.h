@@ -144,15 +144,95 @@ public:
     double AgregaPorcentajesBaja(int CodigoOperario, int DesdeAno, int DesdeMes, int HastaAno, int HastaMes,
                                  double ImporteProrrataDiaria);
 
+    // ---------------------------------------------------- payslip footer
+    // The whole footer of one payslip, all or nothing: a failed statement or
+    // error undoes it and is reported. True when it was kept.
+    bool CalculoPieNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                          double PorcentajeAntiguedad, double ImporteAntiguedad);
+    void CalcularBases(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                       double PorcentajeAtrasos, double PorcentajeAntiguedad, double ImporteAntiguedad);
+
+    // ------------------------------------------- extra pays and proration
+    void PorcentajeAntiguedad(int CodigoOperario, int AnoActual, int MesActual, double& PorcentajeAntiguedad,
+                              double& ImporteAntiguedad);
+    void CalculoProrrata(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                         double PorcentajeAntiguedad, double ImporteAntiguedad);
+    void CalcularBasePagas(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                           double PorcentajeAntiguedad, double ImporteAntiguedad);
+    double CalcularPagaAutomatica(int CodigoOperario, int AnoActual, int MesActual, double PorcentajeAntiguedad,
+                                  double ImporteAntiguedad);
+    void CalcularBasePagasConcepto(const QString& TipoConcepto, double Importe, double DiasPE,
+                                   const QString& IntervieneAntiguedad, double BaseAntiguedad, double& BasePEConcepto,
+                                   double& BasePEAntiguedadConcepto);
+    void CalcularProrrataPagaExtra(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                                   double PorcentajeAtrasos);
+    double CalculoProrrateada(int CodigoOperario, int DesdeMes, int DesdeAno, int HastaMes, int HastaAno,
+                              TDateTime FechaInicioContrato);
+
+    // --------------------------------- voluntary social provision (PSV)
+    double PSVOperario(int CodigoOperario);
+    void IncorporarConceptoGeroa(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                                 double Importe);
+    void RecalculaGeroa(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    bool SistemaLiquidacionDirecta();
+    bool ContratoFiniquitadoParaPagaExtra(int CodigoOperario, TDateTime FechaInicioContrato);
+    QString GetValorInstruccionOperario(int CodigoOperario, const QString& NombreCampo);
+
+    // ------------------------------------------- bonuses and reductions
+    // The equity surcharge the common-contingency rates carry from 2023,
+    // which no bonus covers (employer and worker shares, per cent).
+    struct RecargoEquidad {
+        double Empresa = 0, Operario = 0;
+    };
+    static RecargoEquidad RecargoEquidadAno(int Ano);
+    void CalculaBonificacion(int CodigoOperario, int Ejercicio, int Mes, const QString& TipoNomina,
+                             const QString& TipoBonificacion, double PorcentajeBonificacion, bool NominaRegulacion,
+                             double& ImporteBonificacion, double& ImporteReduccion, double& ImporteBonificacion126,
+                             double& ImporteReduccion126);
+    void BonificacionMayores60(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    double BonificacionMayores60126(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                                    double BaseCalculo);
+    void PorReduccionCCExceptoIT(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    double PorReduccionCCExceptoIT126(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    void IncrementoContratoInferior7Dias(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    void BonificacionERE(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    void ComprobarMaximoBonificaciones(int CodigoOperario, int AnoActual, int MesActual);
+
+    // ------------------------------------------------ bonus lines and cap
+    void CalculaBonificacionesNuevo(int CodigoOperario, int AnoActual, int MesActual, int NumeroContrato,
+                                    const QString& TipoNomina);
+    void ModificaBonificacion(TQZLTable* Tabla);
+    void CalculaBonificacion2(TQZLTable* Tabla, int CodigoOperario, int Ejercicio, int Mes, const QString& TipoNomina,
+                              const QString& TipoBonificacion, double PorcentajeBonificacion, bool NominaRegulacion,
+                              double& BonificacionAlta, double& BonificacionEnfermedad, double& BonificacionAccidente,
+                              double& BonificacionMaternidad, double& BonificacionMaternidadParcial,
+                              double& BonificacionRegulacion);
+    double BonificacionTramo(TQZLTable* Tabla, const QString& TipoBonificacion, double PorcentajeBonificacion,
+                             const QString& Tramo);
+    void CalculaBonificacionMaxima(int CodigoOperario, int Ejercicio, int Mes, const QString& TipoNomina,
+                                   const QString& TipoBonificacion, double PorcentajeBonificacion,
+                                   bool NominaRegulacion, double& ImporteBonificacion, double& ImporteReduccion,
+                                   double& ImporteBonificacion126, double& ImporteReduccion126);
+    void ComprobarMaximoBonificacionesNuevo(int CodigoOperario, int AnoActual, int MesActual,
+                                            const QString& TipoNomina);
+
     // The selected base of the last selection.
     double BaseNormalizada = 0;
 
 private:
+    // The bonus amounts of a payslip; Maxima selects the maximum's rules for
+    // training contracts.
+    void Bonificaciones(int CodigoOperario, int Ejercicio, int Mes, const QString& TipoNomina,
+                        const QString& TipoBonificacion, double PorcentajeBonificacion, bool NominaRegulacion,
+                        bool Maxima, double& ImporteBonificacion, double& ImporteReduccion,
+                        double& ImporteBonificacion126, double& ImporteReduccion126);
     struct DatosBases;
     bool PrepararBases(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina, DatosBases& x);
     bool SeleccionBase(int Variante, const DatosBases& x);
     TQZLTable* tabla(const char* nombre, const char* tablaFisica);
     bool LocalizarNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    bool EnNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina) const;
+    bool ReleerNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
     QString CondicionNomina(int CodigoOperario, int Ano, int Mes, const QString& TipoNomina) const;
     void AsegurarParametros();
     void Marcar(const QString& Campo, const QString& Aviso, int CodigoOperario, int Ejercicio, int Mes,

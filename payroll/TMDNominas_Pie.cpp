@@ -1,0 +1,333 @@
+// The payslip footer (line sums and the order of the footer steps) and the
+// voluntary social provision (PSV): its base, the employer's line, its leave
+// recalculation and the small look-ups that go with it.
+#include "payroll/NominasSql.h"
+#include "payroll/TMDNominas.h"
+
+#include "components/QZLQuery.h"
+#include "components/QZLTable.h"
+#include "components/Transaccion.h"
+#include "genew/datamodule/helpers/Text.h"
+#include "genew/framework/MessageWrappers.h"
+
+#include <cmath>
+#include <memory>
+
+using namespace nominas;
+
+namespace {
+const QString kLineaGeroa = QStringLiteral("Aportación Geroa Empresa");
+
+// The footer columns the line sums start from, in the order they are reset.
+const char* const kColumnasPie[] = {
+    "RemuneracionTotal", "ProrrataPE",     "BaseTotalCotizacion",     "BaseATNormalizada",
+    "BaseATEP",          "BaseHEE",        "BaseHENE",                "BaseIRPF",
+    "BaseEspecie",       "BasePSV",        "DeduccionPSV",            "BasePE",
+    "TotalDevengado",    "TotalDeducir",   "Liquido",                 "ImporteExcesPrimerTramo",
+    "ImporteExcesSegundoTramo",            "ImporteExcesTercerTramo",
+};
+
+void Releer(TQZLTable* t)
+{
+    if (!t->Active())
+        ModuloDatos->AbrirEIniciarTablaOK(t);
+    else
+        t->Refresh();
+}
+
+// A table left in edit by an interrupted step would carry its half-done row
+// into the next calculation.
+void Cancelar(const QList<QObject*>& componentes)
+{
+    for (QObject* o : componentes)
+        if (auto* t = qobject_cast<TQZLTable*>(o)) {
+            try {
+                if (t->State() == dsEdit || t->State() == dsInsert)
+                    t->Cancel();
+            } catch (const std::exception&) {
+            }
+        }
+}
+}  // namespace
+
+// ------------------------------------------------------------ the footer
+
+bool TMDNominas::CalculoPieNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                                  double PorcentajeAntiguedad, double ImporteAntiguedad)
+{
+    try {
+        // The footer is many steps writing the header, its lines, the bonus
+        // lines and the segments: a failure half-way must not leave a
+        // half-computed payslip.
+        TTransaccion transaccion(QStringLiteral("Database"));
+        Releer(HContrato);
+        Releer(Base);
+        if (!LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
+            return false;
+        Nomina->Edit();
+        for (const char* c : kColumnasPie)
+            Nomina->FieldByName(QString::fromLatin1(c))->SetAsFloat(0);
+
+        // The employer's PSV line is made again by the bases below; an old
+        // one would raise them whatever the employee's rate is now.
+        if (TipoNomina != QLatin1String("Atrasos"))
+            Sql(QStringLiteral("DELETE FROM LNOMINA WHERE CodigoOperario = ") + QString::number(CodigoOperario) +
+                QStringLiteral("  AND Ano = ") + QString::number(AnoActual) + QStringLiteral("  AND Mes = ") +
+                QString::number(MesActual) + QStringLiteral("  AND TipoNomina = ") + ValorASQL(TipoNomina) +
+                QStringLiteral("  AND Descripcion = ") + ValorASQL(kLineaGeroa));
+
+        double remuneracion = 0, atep = 0, hee = 0, hene = 0, irpf = 0, especie = 0;
+        {
+            auto q = std::make_unique<TQZLQuery>(this);
+            const QString a = QString::number(AnoActual), m = QString::number(MesActual);
+            q->SQL.SetText(QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
+                           QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Ano"), a, a, QStringLiteral("ftInteger")) +
+                           QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Mes"), m, m, QStringLiteral("ftInteger")) +
+                           QStringLiteral(" AND ") +
+                           CondicionRangoSQL(QStringLiteral("TipoNomina"), TipoNomina, TipoNomina, QStringLiteral("ftString")));
+            if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
+                throw EDatabaseError(QStringLiteral("No se han podido leer las líneas de la nómina"));
+            for (q->First(); !q->Eof(); q->Next()) {
+                const double importe = Campo(q.get(), QStringLiteral("Importe"));
+                const QString at = Texto(q.get(), QStringLiteral("IntervieneAT"));
+                if (Texto(q.get(), QStringLiteral("IntervieneSS")) == QLatin1String("SI"))
+                    remuneracion += importe;
+                if (at == QLatin1String("SI") || at == QLatin1String("HEE") || at == QLatin1String("HENE"))
+                    atep += importe;
+                if (at == QLatin1String("HEE"))
+                    hee += importe;
+                if (at == QLatin1String("HENE"))
+                    hene += importe;
+                if (Texto(q.get(), QStringLiteral("IntervieneIRPF")) == QLatin1String("SI"))
+                    irpf += importe;
+                if (Texto(q.get(), QStringLiteral("RetribucionEspecie")) == QLatin1String("SI"))
+                    especie += importe;
+            }
+        }
+        const auto poner = [this](const char* c, double v) {
+            Nomina->FieldByName(QString::fromLatin1(c))->SetAsFloat(RedondearDecimales(v, 8));
+        };
+        poner("RemuneracionTotal", remuneracion);
+        poner("BaseATEP", atep);
+        poner("BaseHEE", hee);
+        poner("BaseHENE", hene);
+        poner("BaseIRPF", irpf);
+        poner("BaseEspecie", especie);
+        const int codigo = Nomina->FieldByName(QStringLiteral("CodigoOperario"))->AsInteger();
+        const int ano = Nomina->FieldByName(QStringLiteral("Ano"))->AsInteger();
+        const int mes = Nomina->FieldByName(QStringLiteral("Mes"))->AsInteger();
+        const QString tipo = Nomina->FieldByName(QStringLiteral("TipoNomina"))->AsString();
+        Nomina->Post();
+
+        CalcularBases(codigo, ano, mes, tipo, 0, PorcentajeAntiguedad, ImporteAntiguedad);
+
+        // The steps above close and reopen the header table: its row again.
+        if (!ReleerNomina(codigo, ano, mes, tipo))
+            throw EDatabaseError(QStringLiteral("¡No se puede encontrar la nómina!"));
+        if (TextoANumero(Texto(Nomina, QStringLiteral("IncContratoInferior7Dias"))) != 0)
+            IncrementoContratoInferior7Dias(codigo, ano, mes, tipo);
+        ReleerNomina(codigo, ano, mes, tipo);
+        const int contrato = int(Campo(Nomina, QStringLiteral("NumeroContrato")));
+        if (ParametroTexto(QStringLiteral("NuevoSistemaBonificacion")) == QLatin1String("SI")) {
+            CalculaBonificacionesNuevo(codigo, ano, mes, contrato, tipo);
+            ComprobarMaximoBonificacionesNuevo(codigo, ano, mes, tipo);
+        } else {
+            BonificacionMayores60(codigo, ano, mes, tipo);
+            PorReduccionCCExceptoIT(codigo, ano, mes, tipo);
+            BonificacionERE(codigo, ano, mes, tipo);
+            CalculaBonificacionesNuevo(codigo, ano, mes, contrato, tipo);
+            ComprobarMaximoBonificaciones(codigo, ano, mes);
+        }
+        if (!transaccion.Commit()) {
+            Releer(Nomina);
+            MensajeAdvertencia(QStringLiteral("¡ La transacción no ha sido completada !. Inténtelo de nuevo."));
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Cancelar(Componentes());
+        try {
+            Releer(Nomina);
+        } catch (const std::exception&) {
+        }
+        MensajeAdvertencia(QStringLiteral("¡No se ha podido calcular la nómina del operario ") +
+                           QString::number(CodigoOperario) + QStringLiteral("!. ") + ExceptionMessage(e));
+        return false;
+    }
+}
+
+void TMDNominas::CalcularBases(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                               double PorcentajeAtrasos, double PorcentajeAntiguedad, double ImporteAntiguedad)
+{
+    Q_UNUSED(PorcentajeAtrasos);
+    if (TipoNomina != QLatin1String("Extra")) {
+        CalculoProrrata(CodigoOperario, AnoActual, MesActual, TipoNomina, PorcentajeAntiguedad, ImporteAntiguedad);
+        CalcularBaseATNormalizada(CodigoOperario, AnoActual, MesActual, TipoNomina);
+        CalcularBasesCotizacion(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    }
+    CalcularTiposEImportes(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    const double psv = PSVOperario(CodigoOperario);
+    if (AnoActual > 2013 && psv != 0) {
+        const double deduccion = SqlNumero(QStringLiteral("SELECT DeduccionPSV FROM NOMINA WHERE ") +
+                                           ClaveNomina(CodigoOperario, AnoActual, MesActual, TipoNomina));
+        if (deduccion != 0) {
+            IncorporarConceptoGeroa(CodigoOperario, AnoActual, MesActual, TipoNomina, deduccion);
+            CalcularBaseATNormalizada(CodigoOperario, AnoActual, MesActual, TipoNomina);
+            CalcularBasesCotizacion(CodigoOperario, AnoActual, MesActual, TipoNomina);
+            CalcularTiposEImportes(CodigoOperario, AnoActual, MesActual, TipoNomina);
+        }
+    }
+    if (psv != 0)
+        RecalculaGeroa(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    Releer(Personal);
+    if (Personal->FindKey({CodigoOperario}) &&
+        Texto(Personal, QStringLiteral("TipoCotizacion")) != QLatin1String("Autonomo"))
+        CotizacionAdicionalSolidaridad(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    CalcularLiquido(CodigoOperario, AnoActual, MesActual, TipoNomina);
+}
+
+// --------------------------------------------------------------- PSV
+
+double TMDNominas::PSVOperario(int CodigoOperario)
+{
+    return SqlNumero(QStringLiteral("SELECT TipoPSVOperario FROM PERSONAL   WHERE CodigoOperario = ") +
+                     QString::number(CodigoOperario));
+}
+
+void TMDNominas::IncorporarConceptoGeroa(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                                         double Importe)
+{
+    Q_UNUSED(Importe);
+    const QString donde = QStringLiteral("  WHERE ") + ClaveNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    if (ParametroTexto(QStringLiteral("ClaveSILCON")) != QLatin1String("NO"))
+        Sql(QStringLiteral("UPDATE NOMINA SET BasePSV = BaseTarifa - BaseBajaCC + BaseRegulacionCC") + donde);
+    else if (TipoNomina != QLatin1String("Auxiliar"))
+        Sql(QStringLiteral("UPDATE NOMINA SET BasePSV = BaseTarifa - BaseBajaCC ") + donde);
+    const double deduccion = SqlNumero(QStringLiteral("SELECT DeduccionPSV FROM NOMINA WHERE ") +
+                                       ClaveNomina(CodigoOperario, AnoActual, MesActual, TipoNomina));
+    Releer(LNomina);
+    const bool existe = LNomina->Locate(QStringLiteral("CodigoOperario;Ano;Mes;TipoNomina;Descripcion"),
+                                        QVariantList{CodigoOperario, AnoActual, MesActual, TipoNomina, kLineaGeroa});
+    auto f = [this](const char* n) { return LNomina->FieldByName(QString::fromLatin1(n)); };
+    if (existe) {
+        LNomina->Edit();
+        f("Importe")->SetAsFloat(deduccion);
+    } else {
+        const QString r = Sql(QStringLiteral("SELECT Codigo FROM CONCNOMI WHERE Descripcion = ") + ValorASQL(kLineaGeroa));
+        bool ok = false;
+        int concepto = r.section(QStringLiteral("\r\n"), 0, 0).section(QLatin1Char('|'), 0, 0).trimmed().toInt(&ok);
+        if (!ok)
+            concepto = 99;
+        LNomina->Append();
+        f("CodigoOperario")->SetAsInteger(CodigoOperario);
+        f("Ano")->SetAsInteger(AnoActual);
+        f("Mes")->SetAsInteger(MesActual);
+        f("TipoNomina")->SetAsString(TipoNomina);
+        f("Linea")->SetAsInteger(ModuloDatos->ContadorLinea(LNomina, 1));
+        f("OrigenConcepto")->SetAsString(QStringLiteral("A"));
+        f("NumeroConcepto")->SetAsInteger(concepto);
+        f("Descripcion")->SetAsString(kLineaGeroa);
+        f("TipoConcepto")->SetAsString(QStringLiteral("Fijo"));
+        f("Cantidad")->SetAsFloat(0);
+        f("Precio")->SetAsFloat(0);
+        f("Importe")->SetAsFloat(deduccion);
+        f("IntervieneSS")->SetAsString(QStringLiteral("SI"));
+        f("IntervieneAT")->SetAsString(QStringLiteral("SI"));
+        f("IntervieneIRPF")->SetAsString(QStringLiteral("NO"));
+        f("DiasPE")->SetAsFloat(0);
+        f("Eventual")->SetAsString(QStringLiteral("NO"));
+        f("Oculto")->SetAsString(QStringLiteral("SI"));
+        f("RetribucionEspecie")->SetAsString(QStringLiteral("NO"));
+        f("ConceptoSalarial")->SetAsString(QStringLiteral("SI"));
+    }
+    LNomina->Post();
+    Sql(QStringLiteral("UPDATE NOMINA SET RemuneracionTotal = RemuneracionTotal + DeduccionPSV,                   "
+                       "BaseTotalCotizacion = BaseTotalCotizacion + DeduccionPSV") +
+        donde);
+    Releer(Nomina);
+}
+
+void TMDNominas::RecalculaGeroa(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
+{
+    const QString clave = ClaveNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    const double p = SqlNumero(QStringLiteral("SELECT PorcentajePSV FROM NOMINA WHERE ") + clave);
+    if (p == 0)
+        return;
+    auto q = std::make_unique<TQZLQuery>(this);
+    q->SQL.SetText(QStringLiteral("SELECT FechaBaja, Tipo, SUM(DiasDeCotizacion) AS DiasDeCotizacion FROM LTRAMOS   WHERE ") +
+                   clave + QStringLiteral("  AND FechaBaja <> ") + FechaSQL(TDateTime(0)) +
+                   QStringLiteral("  GROUP BY FechaBaja, Tipo ") + QStringLiteral("  ORDER BY FechaBaja DESC"));
+    if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
+        throw EDatabaseError(QStringLiteral("No se han podido leer los tramos de la nómina"));
+    // The working-time share of a payslip's contract (1 without reduction).
+    const auto factor = [](int c, int a, int m, const QString& t) {
+        const double r = SqlNumero(
+            QStringLiteral("SELECT H.PorcentajeReduccionJornad FROM NOMINA N JOIN HCONTRAT H ON N.CodigoOperario = "
+                           "H.CodigoOperario AND N.NumeroContrato = H.NumeroContrato WHERE N.CodigoOperario = ") +
+            QString::number(c) + QStringLiteral("  AND N.Ano = ") + QString::number(a) + QStringLiteral("  AND N.Mes = ") +
+            QString::number(m) + QStringLiteral("  AND N.TipoNomina = ") + ValorASQL(t));
+        return (100 - r) / 100;
+    };
+    const double actual = factor(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    const QString tipoReferencia = TipoNomina == QLatin1String("Auxiliar") ? TipoNomina : QStringLiteral("1");
+    double extra = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const TDateTime baja = Fecha(q.get(), QStringLiteral("FechaBaja"));
+        int a = YearOf(baja), m = MonthOf(baja) - 1;
+        if (m == 0) {
+            m = 12;
+            --a;
+        }
+        const QString referencia = QStringLiteral("  WHERE N.CodigoOperario = ") + QString::number(CodigoOperario) +
+                                   QStringLiteral("  AND N.Ano = ") + QString::number(a) + QStringLiteral("  AND N.Mes = ") +
+                                   QString::number(m) + QStringLiteral("  AND N.TipoNomina = ") + ValorASQL(tipoReferencia);
+        // A reference payslip without days has no daily base: nothing to add,
+        // and no division the server would refuse.
+        const double dias = SqlNumero(QStringLiteral("SELECT N.DiasDeAlta + N.DiasILTEnfermedad + N.DiasILTAccidente + "
+                                                     "N.DiasILTMaternidad + N.DiasRegulacion  FROM NOMINA N ") +
+                                      referencia);
+        if (dias == 0)
+            continue;
+        const double diaria = SqlNumero(
+            QStringLiteral("SELECT N.BasePSV / (N.DiasDeAlta + N.DiasILTEnfermedad + N.DiasILTAccidente + "
+                           "N.DiasILTMaternidad + N.DiasRegulacion)  FROM NOMINA N ") +
+            referencia);
+        const double previo = factor(CodigoOperario, a, m, TipoNomina);
+        if (previo == 0)
+            continue;
+        const double fcur = Texto(q.get(), QStringLiteral("Tipo")) == QLatin1String("Mat.Parcial") ? 1 - actual : actual;
+        extra += RedondearDecimales(Campo(q.get(), QStringLiteral("DiasDeCotizacion")) * diaria * fcur / previo, 0);
+    }
+    const QString donde = QStringLiteral("  WHERE ") + clave;
+    Sql(QStringLiteral("UPDATE NOMINA SET BasePSV = BasePSV  + ") + QString::number(extra, 'f', 0) + donde);
+    Sql(QStringLiteral("UPDATE NOMINA SET DeduccionPSV = ROUND(((BasePSV * PorcentajePSV) / 100), 2) ") + donde);
+    Releer(Nomina);
+}
+
+bool TMDNominas::SistemaLiquidacionDirecta()
+{
+    return ParametroTexto(QStringLiteral("SistemaLiquidacionDirecta")) == QLatin1String("SI");
+}
+
+bool TMDNominas::ContratoFiniquitadoParaPagaExtra(int CodigoOperario, TDateTime FechaInicioContrato)
+{
+    const QString d = DateTimeToStr(FechaInicioContrato);
+    const QString r = Sql(
+        QStringLiteral("SELECT N.CodigoOperario FROM NOMINA N   JOIN LNOMINA L ON N.CodigoOperario = L.CodigoOperario "
+                       "AND N.Ano = L.Ano AND N.Mes = L.Mes AND   N.TipoNomina = L.TipoNomina  WHERE ") +
+        CondicionRangoSQL(QStringLiteral("FechaInicioContrato"), d, d, QStringLiteral("ftDateTime")) +
+        QStringLiteral("  AND L.NumeroConcepto = 111 ") + QStringLiteral("  AND L.TipoNomina <> ") +
+        ValorASQL(QStringLiteral("Atrasos")) + QStringLiteral("  AND L.Importe <> 0 ") +
+        QStringLiteral("  AND L.CodigoOperario = ") + QString::number(CodigoOperario));
+    return !r.trimmed().isEmpty();
+}
+
+QString TMDNominas::GetValorInstruccionOperario(int CodigoOperario, const QString& NombreCampo)
+{
+    auto q = std::make_unique<TQZLQuery>(this);
+    q->SQL.SetText(QStringLiteral("SELECT Instrucciones FROM PERSONAL   WHERE CodigoOperario = ") +
+                   QString::number(CodigoOperario));
+    if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")) || q->IsEmpty())
+        return QString();
+    return GetValorTexto(NombreCampo, Texto(q.get(), QStringLiteral("Instrucciones")));
+}

@@ -1,0 +1,440 @@
+// The payslip footer: line sums and the order of its steps, seniority, the
+// extra-pay base and proration, the employer's PSV line and its leave
+// recalculation, and the footer undone whole when a step fails.
+#include "components/QZLTable.h"
+#include "genew/datamodule/helpers/Values.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/data/Fields.h"
+#include "tests/payroll/PayrollFixture.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace payrolltest;
+
+double R2(double v) { return std::round(v * 100 + (v >= 0 ? 1e-9 : -1e-9)) / 100; }
+
+class PayrollFooterTest : public PayrollTest {
+protected:
+    void SetUp() override
+    {
+        PayrollTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        run("INSERT INTO BASE (FechaVigencia, CCEmpresa, CCOperario, CCEmpresaExceptoIT, DesempleoOperario, FPOperario, "
+            "MaximoGC3, MinimoGC3, MaximoTrabajadoresMas18, MinimoTrabajadoresMas18, CotAdicSolidaridadTraTr1, "
+            "CotAdicSolidaridadTraTr2, CotAdicSolidaridadTraTr3) VALUES ('2020-01-01', 24.18, 4.82, 20, 1.55, 0.1, "
+            "4909.50, 1200, 4909.50, 1323, 0.92, 1, 1.17)");
+        run("INSERT INTO PERSONAL (CodigoOperario, Nombre, TipoCotizacion, TipoOperario, GrupoCotizacion, "
+            "PagasAutomaticas, TipoIRPF) VALUES (1, 'Op', 'Mensual', 'Mayor 18', 3, 1, 15)");
+        run("INSERT INTO HCONTRAT (CodigoOperario, NumeroContrato, CodigoContrato, FechaInicioContrato, "
+            "PorcentajeReduccionJornad) VALUES (1, 1, 1, '2015-01-01', 0)");
+        run("INSERT INTO CONTRATO (Codigo, TipoContrato, IntervieneCC, IntervieneCP, CuotaObrera, CuotaEmpresarial) "
+            "VALUES (1, 'Indefinido', 'SI', 'NO', 'SI', 'SI')");
+        parametros("AnoNomina = 2024, MesNomina = 5, DiasNaturalesPE = 30, NuevoSistemaBonificacion = 'SI'");
+    }
+    void nomina(int ano, int mes, const QString& tipo = "1", const QString& extra = QString(),
+                const QString& valores = QString())
+    {
+        run(QString("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, NumeroContrato, CodigoContrato, "
+                    "CodigoCategoria, GrupoCotizacion, TipoCotizacion, DiasDeAlta%1) VALUES (1, %2, %3, '%4', 1, 1, 1, 3, "
+                    "'Mensual', 30%5)")
+                .arg(extra.isEmpty() ? QString() : ", " + extra)
+                .arg(ano)
+                .arg(mes)
+                .arg(tipo)
+                .arg(valores.isEmpty() ? QString() : ", " + valores));
+    }
+    // A payslip line: origin, concept, type, quantity, price, amount, extra-pay days, seniority, line number.
+    void linea(const QString& valores, const QString& tipoNomina = "1", int ano = 2024, int mes = 6)
+    {
+        run(QString("INSERT INTO LNOMINA (CodigoOperario, Ano, Mes, TipoNomina, OrigenConcepto, NumeroConcepto, "
+                    "TipoConcepto, Cantidad, Precio, Importe, DiasPE, IntervieneAntiguedad, Linea, IntervieneSS, "
+                    "IntervieneAT, IntervieneIRPF, Descripcion) VALUES (1, %1, %2, '%3', %4, 'SI', 'SI', 'SI', 'x')")
+                .arg(ano)
+                .arg(mes)
+                .arg(tipoNomina)
+                .arg(valores));
+    }
+    double campo(const QString& c, const QString& tipo = "1", int ano = 2024, int mes = 6)
+    {
+        return TextoANumero(sql(QString("SELECT %1 FROM NOMINA WHERE CodigoOperario = 1 AND Ano = %2 AND Mes = %3 "
+                                        "AND TipoNomina = '%4'")
+                                    .arg(c)
+                                    .arg(ano)
+                                    .arg(mes)
+                                    .arg(tipo)));
+    }
+    // The position of the first statement holding each text, -1 when none.
+    QList<int> posiciones(const QStringList& textos) const
+    {
+        QList<int> r;
+        for (const QString& t : textos) {
+            int p = -1;
+            for (int i = 0; i < logged.size(); ++i)
+                if (logged[i].contains(t)) {
+                    p = i;
+                    break;
+                }
+            r << p;
+        }
+        return r;
+    }
+};
+
+TEST_P(PayrollFooterTest, SeniorityBrackets)
+{
+    run("INSERT INTO ANTIGUED (Codigo, Anos1, Porcentaje1, Anos2, Porcentaje2, Anos3, Porcentaje3, EsPorcentaje) "
+        "VALUES ('T', 3, 5, 5, 10, 10, 0, 'SI')");
+    run("INSERT INTO ANTIGUED (Codigo, Anos1, Porcentaje1, EsPorcentaje) VALUES ('I', 5, 7, 'NO')");
+    struct Case {
+        const char *fecha, *tabla, *tipo;
+        int mes;
+        double porcentaje, importe;
+    };
+    const Case cases[] = {
+        // At twelve years the 5-year bracket holds: the 10-year one is 0.
+        {"2012-01-15", "T", "", 6, 10, 0},
+        {"2019-03-10", "I", "Mes siguiente", 3, 0, 0},
+        {"2019-03-10", "I", "Mismo mes", 3, 0, 7},
+        {"2019-07-01", "I", "Por semestres", 12, 0, 0},
+        {"2019-06-01", "I", "Por semestres", 1, 0, 7},
+        {"2019-03-10", "X", "", 6, 0, 0},  // no such table
+        {"1899-12-30", "T", "", 6, 0, 0},  // no seniority date
+    };
+    for (const Case& c : cases) {
+        run(QString("UPDATE PERSONAL SET FechaAntiguedad = '%1', CodigoTablaAntiguedad = '%2'").arg(c.fecha).arg(c.tabla));
+        parametros(QString("TipoAntiguedad = '%1'").arg(c.tipo));
+        double p = -1, i = -1;
+        n().PorcentajeAntiguedad(1, 2024, c.mes, p, i);
+        EXPECT_EQ(p, c.porcentaje) << c.fecha << " " << c.tipo;
+        EXPECT_EQ(i, c.importe) << c.fecha << " " << c.tipo;
+    }
+}
+
+TEST_P(PayrollFooterTest, BaseOfOneExtraPay)
+{
+    run("INSERT INTO CONCCATE (CodigoCategoria, NumeroConcepto, Importe, TipoConcepto, IntervieneAntiguedad, "
+        "BaseAntiguedad) VALUES (1, 1, 1000, 'Mes Natural', 'NO', 0)");
+    run("INSERT INTO CONCCATE (CodigoCategoria, NumeroConcepto, Importe, TipoConcepto, IntervieneAntiguedad, "
+        "BaseAntiguedad) VALUES (1, 2, 400, 'Fijo', 'NO', 0)");
+    struct Case {
+        const char* nombre;
+        const char* tipoNomina;
+        int reduccion;
+        const char* linea;
+        double basePE;
+    };
+    const Case cases[] = {
+        {"monthly category concept", "1", 0, "'C', 1, 'Mes Natural', 30, 0, 600, 30, 'NO', 1", 1000},
+        {"the same on arrears", "Atrasos", 0, "'C', 1, 'Mes Natural', 30, 0, 600, 30, 'NO', 1", 600},
+        {"no extra-pay days", "1", 0, "'C', 1, 'Mes Natural', 30, 0, 600, 0, 'SI', 1", 0},
+        {"fixed, reduced day", "1", 25, "'C', 2, 'Fijo', 1, 0, 300, 30, 'NO', 1", 300},
+        {"per unit, reduced day", "1", 25, "'X', 5, 'Horas', 10, 12, 120, 30, 'NO', 1", 360},
+        {"seniority on line 700", "1", 0, "'X', 5, 'Horas', 10, 10, 100, 30, 'SI', 700", 330},
+        {"seniority on line 750", "1", 0, "'X', 5, 'Horas', 10, 10, 100, 30, 'SI', 750", 300},
+        {"seniority on line 799", "1", 0, "'X', 5, 'Horas', 10, 10, 100, 30, 'SI', 799", 330},
+        // A generated line sets no seniority base: it adds none.
+        {"generated line", "1", 0, "'A', 7, 'Fijo', 0, 0, 80, 30, 'SI', 1", 80},
+    };
+    for (const Case& c : cases) {
+        run("DELETE FROM NOMINA");
+        run("DELETE FROM LNOMINA");
+        run(QString("UPDATE HCONTRAT SET PorcentajeReduccionJornad = %1").arg(c.reduccion));
+        nomina(2024, 6, c.tipoNomina);
+        linea(c.linea, c.tipoNomina);
+        n().CalculoProrrata(1, 2024, 6, c.tipoNomina, 10, 0);
+        // One automatic pay a year: the base is that of one pay.
+        EXPECT_NEAR(campo("BasePE", c.tipoNomina), c.basePE, 1e-6) << c.nombre;
+    }
+    EXPECT_TRUE(user().messages.empty()) << s(warnings().join("\n"));
+}
+
+TEST_P(PayrollFooterTest, ProrationOfTheExtraPays)
+{
+    run("UPDATE PERSONAL SET PagasAutomaticas = 2, PagaManual1 = 1200");
+    struct Case {
+        const char *cotizacion, *prorrata360;
+        double automatica, manual;
+    };
+    const Case cases[] = {
+        {"Mensual", "NO", 100, 100},
+        {"Diaria", "SI", 100, 100},
+        // 365 days: 30 x 6.58 / 2 and 30 x 3.29.
+        {"Diaria", "NO", 98.70, 98.70},
+    };
+    for (const Case& c : cases) {
+        run("DELETE FROM NOMINA");
+        run("DELETE FROM LNOMINA");
+        run(QString("UPDATE PERSONAL SET TipoCotizacion = '%1'").arg(c.cotizacion));
+        parametros(QString("ProrrataOperarios360 = '%1'").arg(c.prorrata360));
+        nomina(2024, 6, "1", "ProrrataPagaAutomatica3", "9");
+        linea("'X', 5, 'Fijo', 0, 0, 1200, 30, 'NO', 1");
+        n().CalculoProrrata(1, 2024, 6, "1", 0, 0);
+        EXPECT_NEAR(campo("BasePE"), 2 * 1200 + 1200, 1e-6) << c.cotizacion << c.prorrata360;
+        EXPECT_NEAR(campo("ProrrataPagaAutomatica1"), c.automatica, 1e-6) << c.cotizacion << c.prorrata360;
+        EXPECT_NEAR(campo("ProrrataPagaAutomatica2"), c.automatica, 1e-6);
+        EXPECT_NEAR(campo("ProrrataPagaAutomatica3"), 9, 1e-6);  // not one of the employee's pays
+        EXPECT_NEAR(campo("ProrrataPagaManual1"), c.manual, 1e-6);
+        EXPECT_NEAR(campo("ProrrataPE"), 2 * c.automatica + c.manual, 1e-6);
+    }
+    EXPECT_TRUE(user().messages.empty()) << s(warnings().join("\n"));
+
+    // More than five automatic pays: warned, five prorated.
+    run("UPDATE PERSONAL SET PagasAutomaticas = 7, PagaManual1 = 0, TipoCotizacion = 'Mensual'");
+    run("DELETE FROM NOMINA");
+    nomina(2024, 6);
+    n().CalculoProrrata(1, 2024, 6, "1", 0, 0);
+    ASSERT_EQ(user().messages.size(), 1u);
+    EXPECT_EQ(s(user().messages[0].text), "El operario 1 tiene más de cinco pagas automáticas: se prorratean cinco.");
+    EXPECT_NEAR(campo("ProrrataPE"), 5 * R2(R2(5 * 1200 / 12.0) / 30 * 30 / 5), 1e-6);
+
+    // Extra and settlement payslips are left as they are.
+    for (const char* tipo : {"Extra", "Finiquito1"}) {
+        nomina(2024, 6, tipo, "BasePE", "77");
+        n().CalculoProrrata(1, 2024, 6, tipo, 0, 0);
+        EXPECT_EQ(campo("BasePE", tipo), 77.0) << tipo;
+    }
+}
+
+TEST_P(PayrollFooterTest, EmployerPsvLine)
+{
+    nomina(2024, 6, "1", "BaseTarifa, BaseBajaCC, BaseRegulacionCC, DeduccionPSV, RemuneracionTotal, BaseTotalCotizacion",
+           "2000, 200, 100, 50, 2000, 2000");
+    n().IncorporarConceptoGeroa(1, 2024, 6, "1", 0);
+    EXPECT_NEAR(campo("BasePSV"), 1800, 1e-9);  // ClaveSILCON "NO"
+    EXPECT_NEAR(campo("RemuneracionTotal"), 2050, 1e-9);
+    EXPECT_NEAR(campo("BaseTotalCotizacion"), 2050, 1e-9);
+    EXPECT_EQ(s(sql("SELECT NumeroConcepto, OrigenConcepto, TipoConcepto, IntervieneSS, IntervieneAT, "
+                    "IntervieneIRPF, Oculto, ConceptoSalarial, Eventual FROM LNOMINA WHERE Descripcion = "
+                    "'Aportación Geroa Empresa'")),
+              "99|A|Fijo|SI|SI|NO|SI|SI|NO");
+    EXPECT_EQ(TextoANumero(sql("SELECT Importe FROM LNOMINA")), 50.0);
+    // Again: the line is updated, not doubled, and the totals rise again.
+    parametros("ClaveSILCON = 'SI'");
+    run("UPDATE NOMINA SET DeduccionPSV = 60");
+    n().IncorporarConceptoGeroa(1, 2024, 6, "1", 0);
+    EXPECT_NEAR(campo("BasePSV"), 1900, 1e-9);
+    EXPECT_NEAR(campo("RemuneracionTotal"), 2110, 1e-9);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM LNOMINA")), "1");
+    EXPECT_EQ(TextoANumero(sql("SELECT Importe FROM LNOMINA")), 60.0);
+    // An auxiliary payslip keeps its base when ClaveSILCON is "NO"; the concept master names the number.
+    parametros("ClaveSILCON = 'NO'");
+    run("INSERT INTO CONCNOMI (Codigo, Descripcion) VALUES (55, 'Aportación Geroa Empresa')");
+    nomina(2024, 6, "Auxiliar", "BaseTarifa, BasePSV, DeduccionPSV", "2000, 123, 10");
+    n().IncorporarConceptoGeroa(1, 2024, 6, "Auxiliar", 0);
+    EXPECT_NEAR(campo("BasePSV", "Auxiliar"), 123, 1e-9);
+    EXPECT_EQ(s(sql("SELECT NumeroConcepto FROM LNOMINA WHERE TipoNomina = 'Auxiliar'")), "55");
+}
+
+TEST_P(PayrollFooterTest, PsvBaseOfLeaveDays)
+{
+    struct Case {
+        const char* nombre;
+        double porcentaje;
+        const char* tramo;        // Tipo, FechaBaja
+        const char* referencia;   // the reference payslip: Ano, Mes, BasePSV, DiasDeAlta
+        double basePSV, deduccion;
+    };
+    const Case cases[] = {
+        {"ten days of illness", 2, "'Enfermedad', '2024-06-10'", "2024, 5, 3000, 30", 2000, 40},
+        {"a January leave looks at December", 2, "'Enfermedad', '2024-01-10'", "2023, 12, 3000, 30", 2000, 40},
+        {"reference without days", 2, "'Enfermedad', '2024-06-10'", "2024, 5, 3000, 0", 1000, 20},
+        {"partial maternity without reduction", 2, "'Mat.Parcial', '2024-06-10'", "2024, 5, 3000, 30", 1000, 20},
+        {"no PSV rate", 0, "'Enfermedad', '2024-06-10'", "2024, 5, 3000, 30", 1000, 7},
+    };
+    for (const Case& c : cases) {
+        run("DELETE FROM NOMINA");
+        run("DELETE FROM LTRAMOS");
+        nomina(2024, 6, "1", "PorcentajePSV, BasePSV, DeduccionPSV", QString("%1, 1000, 7").arg(c.porcentaje));
+        const QString r = c.referencia;
+        run(QString("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, NumeroContrato, BasePSV, DiasDeAlta, "
+                    "DiasILTEnfermedad, DiasILTAccidente, DiasILTMaternidad, DiasRegulacion) VALUES (1, %1, '1', 1, %2, "
+                    "%3, 0, 0, 0, 0)")
+                .arg(r.section(',', 0, 1))
+                .arg(r.section(',', 2, 2))
+                .arg(r.section(',', 3, 3)));
+        run(QString("INSERT INTO LTRAMOS (CodigoOperario, Ano, Mes, TipoNomina, Linea, Tipo, FechaBaja, DiasDeCotizacion) "
+                    "VALUES (1, 2024, 6, '1', 1, %1, 10)")
+                .arg(c.tramo));
+        n().RecalculaGeroa(1, 2024, 6, "1");
+        EXPECT_NEAR(campo("BasePSV"), c.basePSV, 1e-9) << c.nombre;
+        EXPECT_NEAR(campo("DeduccionPSV"), c.deduccion, 1e-9) << c.nombre;
+    }
+}
+
+TEST_P(PayrollFooterTest, OrderOfTheFooterSteps)
+{
+    run("UPDATE PERSONAL SET TipoPSVOperario = 2");
+    struct Case {
+        const char* tipo;
+        const char* nuevo;
+        QStringList pasos;
+    };
+    const QString lineas = "SELECT * FROM LNOMINA WHERE CodigoOperario = '1'";
+    const QString borrarGeroa = "DELETE FROM LNOMINA WHERE CodigoOperario = 1  AND Ano = 2024  AND Mes = 6  AND "
+                                "TipoNomina = '%1'  AND Descripcion = 'Aportación Geroa Empresa'";
+    const QString prorrata = "SELECT * FROM PERSONAL WHERE CodigoOperario = 1";
+    const QString tipos = "SELECT SUM(L.ImporteBaseCC), SUM(L.ImporteBaseAT) FROM LTRAMOS L JOIN BAJA";
+    const QString psv = "SELECT DeduccionPSV FROM NOMINA WHERE CodigoOperario = 1";
+    const QString geroa = "UPDATE NOMINA SET RemuneracionTotal = RemuneracionTotal + DeduccionPSV";
+    const QString recalcula = "SELECT PorcentajePSV FROM NOMINA WHERE";
+    const QString liquido = "UPDATE NOMINA SET TotalDevengado";
+    const QString lineasBono = "DELETE FROM LBONIFIC";
+    const QString tope = "SELECT * FROM NOMINA  WHERE CodigoOperario = 1";
+    const QString ere = "SELECT TOP 1 Porcentaje FROM HBONIFIC";
+    const QString topeAntiguo = "SELECT TipoNomina FROM NOMINA WHERE";
+    for (const char* tipo : {"1", "Extra", "Atrasos"}) {
+        for (const char* nuevo : {"SI", ""}) {
+            run("DELETE FROM NOMINA");
+            run("DELETE FROM LNOMINA");
+            parametros(QString("NuevoSistemaBonificacion = '%1'").arg(nuevo));
+            nomina(2024, 6, tipo, "BaseTarifa", "2000");
+            linea("'X', 5, 'Fijo', 0, 0, 2000, 30, 'NO', 1", tipo);
+            startLog();
+            ASSERT_TRUE(n().CalculoPieNomina(1, 2024, 6, tipo, 0, 0)) << s(warnings().join("\n"));
+            stopLog();
+            const bool extra = QString(tipo) == "Extra", atrasos = QString(tipo) == "Atrasos";
+            QStringList pasos;
+            if (!atrasos)
+                pasos << borrarGeroa.arg(tipo);
+            pasos << lineas;
+            if (!extra)
+                pasos << prorrata;
+            pasos << tipos << psv;
+            // Only the ordinary payslip has a PSV deduction to bring in.
+            if (!extra && !atrasos)
+                pasos << geroa;
+            pasos << recalcula << liquido;
+            if (*nuevo == 0)
+                pasos << ere;
+            pasos << lineasBono;
+            pasos << (*nuevo == 0 ? topeAntiguo : tope);
+            const QList<int> p = posiciones(pasos);
+            for (int i = 0; i < p.size(); ++i) {
+                EXPECT_GE(p[i], 0) << tipo << "/" << nuevo << ": " << s(pasos[i]);
+                if (i > 0) {
+                    EXPECT_GT(p[i], p[i - 1]) << tipo << "/" << nuevo << ": " << s(pasos[i]);
+                }
+            }
+            if (*nuevo != 0) {
+                EXPECT_EQ(posiciones({ere, topeAntiguo}), (QList<int>{-1, -1})) << tipo;
+            }
+            if (atrasos) {
+                EXPECT_EQ(posiciones({"Descripcion = 'Aportación Geroa Empresa'"})[0], -1);
+            }
+        }
+    }
+}
+
+TEST_P(PayrollFooterTest, AStaleGeroaLineGoesWhenTheRateIsZero)
+{
+    nomina(2024, 6);
+    linea("'X', 5, 'Fijo', 0, 0, 1000, 30, 'NO', 1");
+    run("INSERT INTO LNOMINA (CodigoOperario, Ano, Mes, TipoNomina, Linea, OrigenConcepto, Descripcion, Importe, "
+        "IntervieneSS) VALUES (1, 2024, 6, '1', 2, 'A', 'Aportación Geroa Empresa', 40, 'SI')");
+    ASSERT_TRUE(n().CalculoPieNomina(1, 2024, 6, "1", 0, 0)) << s(warnings().join("\n"));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM LNOMINA")), "1");
+    EXPECT_NEAR(campo("RemuneracionTotal"), 1000, 1e-9);
+    // An arrears payslip keeps it.
+    nomina(2024, 6, "Atrasos");
+    run("INSERT INTO LNOMINA (CodigoOperario, Ano, Mes, TipoNomina, Linea, OrigenConcepto, Descripcion, Importe, "
+        "IntervieneSS) VALUES (1, 2024, 6, 'Atrasos', 2, 'A', 'Aportación Geroa Empresa', 40, 'SI')");
+    ASSERT_TRUE(n().CalculoPieNomina(1, 2024, 6, "Atrasos", 0, 0)) << s(warnings().join("\n"));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM LNOMINA WHERE TipoNomina = 'Atrasos'")), "1");
+    EXPECT_NEAR(campo("RemuneracionTotal", "Atrasos"), 40, 1e-9);
+    // No payslip: warned, nothing done.
+    EXPECT_FALSE(n().CalculoPieNomina(1, 2024, 7, "1", 0, 0));
+    ASSERT_FALSE(user().messages.empty());
+    EXPECT_EQ(s(user().messages.back().text), "¡No se puede encontrar la nómina!");
+}
+
+TEST_P(PayrollFooterTest, AMonthlyEmployeeAboveTheMaximum)
+{
+    run("UPDATE PERSONAL SET PagasAutomaticas = 2, TipoPSVOperario = 2");
+    nomina(2024, 6);
+    linea("'X', 5, 'Fijo', 0, 0, 6000, 30, 'NO', 1");
+    ASSERT_TRUE(n().CalculoPieNomina(1, 2024, 6, "1", 0, 0)) << s(warnings().join("\n"));
+
+    // Extra pays: one pay of 6000, two a year prorated over 12 x 30 days.
+    const double prorrata = R2(R2(12000 / 12.0) / 30 * 30 / 2);
+    // Above the group maximum: the maximum is the base.
+    const double base = 4909.50;
+    const double psv = R2(base * 2 / 100);
+    const double remuneracion = 6000 + psv;
+    const double total = remuneracion + 2 * prorrata;
+    // Solidarity above the base: 10 % at 0.92, up to 50 % at 1, beyond at 1.17.
+    const double l1 = base + R2(base * 0.10), l2 = base + R2(base * 0.50);
+    const double tramo1 = R2((std::min(total, l1) - base) * 0.92 / 100);
+    const double tramo2 = total > l1 ? R2((std::min(total, l2) - l1) * 1 / 100) : 0;
+    const double tramo3 = total > l2 ? R2((total - l2) * 1.17 / 100) : 0;
+    const double cc = R2(base * 4.82 / 100);
+    const double atep = R2(base * 1.55 / 100) + R2(base * 0.1 / 100);
+    const double irpf = R2(6000 * 15.0 / 100);
+    const double liquido = 6000 - cc - atep - irpf - tramo1 - tramo2 - tramo3 - psv;
+    struct Col {
+        const char* campo;
+        double valor;
+    };
+    const Col cols[] = {
+        {"BasePE", 12000},
+        {"ProrrataPagaAutomatica1", prorrata},
+        {"ProrrataPagaAutomatica2", prorrata},
+        {"ProrrataPE", 2 * prorrata},
+        {"RemuneracionTotal", remuneracion},
+        {"BaseTotalCotizacion", total},
+        {"BaseTarifa", base},
+        {"BaseATEP", base},
+        {"BaseIRPF", 6000},
+        {"PorcentajePSV", 2},
+        {"BasePSV", base},
+        {"DeduccionPSV", psv},
+        {"DeduccionCC", cc},
+        {"DeduccionATEP", atep},
+        {"DeduccionIRPF", irpf},
+        {"ImporteExcesPrimerTramo", tramo1},
+        {"ImporteExcesSegundoTramo", tramo2},
+        {"ImporteExcesTercerTramo", tramo3},
+        {"TotalDevengado", 6000},
+        {"Liquido", liquido},
+    };
+    for (const Col& c : cols)
+        EXPECT_NEAR(campo(c.campo), c.valor, 0.005) << c.campo;
+    EXPECT_NEAR(TextoANumero(sql("SELECT Importe FROM LNOMINA WHERE Descripcion = 'Aportación Geroa Empresa'")), psv,
+                1e-9);
+}
+
+TEST_P(PayrollFooterTest, AFailingBonusLineUndoesTheWholeFooter)
+{
+    nomina(2024, 6, "1", "RemuneracionTotal, Liquido", "11, 22");
+    linea("'X', 5, 'Fijo', 0, 0, 1000, 30, 'NO', 1");
+    run("INSERT INTO LBONIFIC (CodigoOperario, Ano, Mes, TipoNomina, Linea, Tipo, Importe) VALUES (1, 2024, 6, '1', 1, "
+        "'99-Vieja', 5)");
+    run("INSERT INTO LTRAMOS (CodigoOperario, Ano, Mes, TipoNomina, Linea, Tipo, DiasDeCotizacion) VALUES (1, 2024, 6, "
+        "'1', 1, 'Alta', 30)");
+    run("INSERT INTO HBONIFIC (CodigoOperario, NumeroContrato, Linea, Tipo, Importe, FechaInicio) VALUES (1, 1, 1, "
+        "'99-Nueva', 7, '2024-01-01')");
+    const auto estado = [this] {
+        return sql("SELECT * FROM NOMINA") + "#" + sql("SELECT * FROM LNOMINA") + "#" + sql("SELECT * FROM LBONIFIC") +
+               "#" + sql("SELECT * FROM LTRAMOS");
+    };
+    const QString antes = estado();
+    rechazar("INSERT", "LBONIFIC");
+    form().SetGradoSilencioProceso("Silenciosa");
+    EXPECT_FALSE(n().CalculoPieNomina(1, 2024, 6, "1", 0, 0));
+    const QString mensajes = form().MensajeProceso;
+    form().SetGradoSilencioProceso("");
+    EXPECT_EQ(s(estado()), s(antes));
+    EXPECT_TRUE(mensajes.contains("¡No se ha podido calcular la nómina del operario 1!")) << s(mensajes);
+    EXPECT_TRUE(user().messages.empty());
+    // Once the table takes the lines again, the same footer goes through.
+    admitir("INSERT", "LBONIFIC");
+    EXPECT_TRUE(n().CalculoPieNomina(1, 2024, 6, "1", 0, 0)) << s(warnings().join("\n"));
+    EXPECT_EQ(s(sql("SELECT Tipo FROM LBONIFIC")), "99-Nueva");
+    EXPECT_NEAR(campo("RemuneracionTotal"), 1000, 1e-9);
+}
+
+VOSKELT_DATAMODULE_BACKENDS(PayrollFooterTest);
+
+}  // namespace
