@@ -181,7 +181,7 @@ int TMDPresencia::CalculaNumeroHorario(int CodigoOperario, TDateTime Fecha, TDat
                                     + QString::number(CodigoOperario) + QStringLiteral(" AND Fecha = ") + FechaSQL(dia)));
         if (numero == 0)
             numero = EnteroDe(Respuesta(QStringLiteral("SELECT NumeroHorario FROM CALENDAR WHERE Codigo = ")
-                                        + QString::number(EnteroDe(ExtraerToken(2, operario, QStringLiteral("|"))))
+                                        + QString::number(EnteroDe(ExtraerToken(1, operario, QStringLiteral("|"))))
                                         + QStringLiteral(" AND Fecha = ") + FechaSQL(dia)));
     }
     return ResolverHorario(numero, HoraPrimerMarcaje, HoraUltimoMarcaje);
@@ -317,13 +317,13 @@ double TMDPresencia::AplicarToleranciaEntrada(int NumeroHorario, TDateTime HoraE
     double resultado = HorasDecimales(HoraEntrada);
     const QString r = Respuesta(QStringLiteral("SELECT TipoHorario, HoraInicio1, HoraFinal1, HoraInicio2, HoraFinal2 FROM HORARIO  WHERE Numero = ")
                                 + QString::number(NumeroHorario));
-    if (r.isEmpty() || ExtraerToken(1, r, QStringLiteral("|")) == QLatin1String("Variable"))
+    if (r.isEmpty() || ExtraerToken(0, r, QStringLiteral("|")) == QLatin1String("Variable"))
         return resultado;
     auto hora = [&](int n) {
         TDateTime t;
         return TryStrToDateTime(ExtraerToken(n, r, QStringLiteral("|")).trimmed(), t) ? Segundos(t) : qint64(0);
     };
-    const qint64 I1 = hora(2), F1 = hora(3), I2 = hora(4), F2 = hora(5);
+    const qint64 I1 = hora(1), F1 = hora(2), I2 = hora(3), F2 = hora(4);
     if (I1 == 0 && F1 == 0 && I2 == 0 && F2 == 0)
         return resultado;
     const qint64 E = Segundos(HoraEntrada);
