@@ -10,9 +10,14 @@
 #include <array>
 #include <memory>
 
+#include <QHash>
+#include <QSet>
+#include <vector>
+
 class TQZLTable;
 class TQZLQuery;
 class TSerial;
+struct MarcajeLeido;
 
 // The counters of one operator's day: index n < 200 is counter n, 200 + n
 // the hours of incidence n.
@@ -121,6 +126,19 @@ public:
     static double ProcesarExpresion(const QString& Expresion, const TArrayContadores& Contadores);
     static bool EvaluarExpresion(const QString& Expresion, const TArrayContadores& Contadores);
 
+    // Within one reckoning the schedules and parameters are read once: a
+    // reckoning over a year asks for the same few rows on every day.
+    class CacheCalculo {
+    public:
+        explicit CacheCalculo(TMDPresencia& m);
+        ~CacheCalculo();
+        CacheCalculo(const CacheCalculo&) = delete;
+        CacheCalculo& operator=(const CacheCalculo&) = delete;
+
+    private:
+        TMDPresencia& m_modulo;
+    };
+
     // A schedule row by number; false when there is none.
     bool LeerHorario(int Numero, FilaHorario& Fila);
     // A PARAPRES field as text (empty without the row), read at each call.
@@ -141,7 +159,14 @@ private:
     // The yearly maximum still free for an incidence of the day.
     bool AcumuladoIncidencia(int CodigoOperario, int CodigoIncidencia, TDateTime Fecha, double MultiploIncidencia,
                              double& Anterior, double& Posterior, bool& Guardar);
+    // The incidence hours over punches already read (in time order).
+    double HorasIncidencia(int CodigoOperario, const std::vector<MarcajeLeido>& Todos, int CodigoIncidencia,
+                           double MultiploIncidencias);
     std::unique_ptr<TTerminalesPresencia> m_terminales;
+    int m_nivelCache = 0;
+    QHash<int, FilaHorario> m_horarios;
+    QSet<int> m_sinHorario;
+    mutable QHash<QString, QString> m_parametros;
 };
 
 extern TMDPresencia* MDPresencia;

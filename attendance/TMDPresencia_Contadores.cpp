@@ -47,6 +47,7 @@ bool TMDPresencia::EvaluarExpresion(const QString& Expresion, const TArrayContad
 
 void TMDPresencia::CalculaContadores(int CodigoOperario, TDateTime Fecha, int Horario, TArrayContadores& Contadores)
 {
+    CacheCalculo cache(*this);
     if (Horario == 0)
         Horario = CalculaNumeroHorario(CodigoOperario, Fecha, TDateTime(0), TDateTime(0));
     // Presence in the schedule's time bands, fed to the counters of the band's block.
@@ -89,6 +90,7 @@ void TMDPresencia::CalculaContadores(int CodigoOperario, TDateTime Fecha, int Ho
 QString TMDPresencia::VerListaContadores(int CodigoOperario, TDateTime Fecha, const QString& Opcion,
                                          TArrayContadores& Contadores)
 {
+    CacheCalculo cache(*this);
     QString resultado;
     Contadores.fill(0);
     QString lista;

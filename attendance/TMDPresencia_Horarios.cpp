@@ -128,19 +128,50 @@ qint64 ParadaSimple(qint64 SP, qint64 FP, bool Nocturno, qint64 E, qint64 S)
 
 // --------------------------------------------------------------- schedules
 
+TMDPresencia::CacheCalculo::CacheCalculo(TMDPresencia& m) : m_modulo(m) { ++m_modulo.m_nivelCache; }
+
+TMDPresencia::CacheCalculo::~CacheCalculo()
+{
+    if (--m_modulo.m_nivelCache == 0) {
+        m_modulo.m_horarios.clear();
+        m_modulo.m_sinHorario.clear();
+        m_modulo.m_parametros.clear();
+    }
+}
+
 QString TMDPresencia::ParametroPresencia(const QString& Campo) const
 {
+    if (m_nivelCache > 0) {
+        auto it = m_parametros.constFind(Campo);
+        if (it != m_parametros.constEnd())
+            return *it;
+    }
     const QString r = TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT ") + Campo + QStringLiteral(" FROM PARAPRES"),
                                                          kDatabase, QStringLiteral("Silenciosa"));
-    return r.startsWith(QLatin1String("Error.")) ? QString() : r.section(QStringLiteral("\r\n"), 0, 0).trimmed();
+    const QString valor = r.startsWith(QLatin1String("Error.")) ? QString() : r.section(QStringLiteral("\r\n"), 0, 0).trimmed();
+    if (m_nivelCache > 0)
+        m_parametros.insert(Campo, valor);
+    return valor;
 }
 
 double TMDPresencia::ParametroPresenciaNumero(const QString& Campo) const { return NumeroDe(ParametroPresencia(Campo)); }
 
 bool TMDPresencia::LeerHorario(int Numero, FilaHorario& Fila)
 {
-    if (Numero < -32768 || Numero > 32767 || !Horario->Active() || !Horario->FindKey({Numero}))
+    if (m_nivelCache > 0) {
+        if (m_sinHorario.contains(Numero))
+            return false;
+        auto it = m_horarios.constFind(Numero);
+        if (it != m_horarios.constEnd()) {
+            Fila = *it;
+            return true;
+        }
+    }
+    if (Numero < -32768 || Numero > 32767 || !Horario->Active() || !Horario->FindKey({Numero})) {
+        if (m_nivelCache > 0 && Horario->Active())
+            m_sinHorario.insert(Numero);
         return false;
+    }
     auto texto = [this](const char* n) { return Horario->FieldByName(QLatin1String(n))->AsString(); };
     auto numero = [this](const char* n) {
         TField* f = Horario->FieldByName(QLatin1String(n));
@@ -161,6 +192,8 @@ bool TMDPresencia::LeerHorario(int Numero, FilaHorario& Fila)
     Fila.NumeroHoras = numero("NumeroHoras");
     Fila.TiempoSuplementario = numero("TiempoSuplementario");
     Fila.MinReqTiempoSuplementario = numero("MinReqTiempoSuplementario");
+    if (m_nivelCache > 0)
+        m_horarios.insert(Numero, Fila);
     return true;
 }
 
@@ -406,6 +439,7 @@ double TMDPresencia::TiempoPorCalendario(TDateTime FechaInicio, TDateTime HoraIn
 {
     if (!ModuloDatos || !ModuloDatos->AbrirEIniciarTablaOK(Horario))
         return 0;
+    CacheCalculo cache(*this);
     const double inicio = Dia(FechaInicio.value()), final = Dia(FechaFinal.value());
     if (inicio > final || (inicio == final && Segundos(HoraInicio) > Segundos(HoraFinal)))
         return 0;

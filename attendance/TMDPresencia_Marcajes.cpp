@@ -24,16 +24,7 @@
 
 using namespace presencia;
 
-namespace {
-
-const QString kDatabase = QStringLiteral("Database");
-const QString kEntrada = QStringLiteral("Entrada");
-const QString kSalida = QStringLiteral("Salida");
-const QString kIncidencia = QStringLiteral("Incidencia");
-constexpr qint64 kMediodia = 43200;
-constexpr qint64 D2 = 86400;
-
-struct Punch {
+struct MarcajeLeido {
     int Numero = 0;
     int CodigoOperario = 0;
     double Fecha = 0;
@@ -43,10 +34,20 @@ struct Punch {
     int CodigoIncidencia = 0;
 };
 
+namespace {
+
+const QString kDatabase = QStringLiteral("Database");
+const QString kEntrada = QStringLiteral("Entrada");
+const QString kSalida = QStringLiteral("Salida");
+const QString kIncidencia = QStringLiteral("Incidencia");
+constexpr qint64 kMediodia = 43200;
+constexpr qint64 D2 = 86400;
+
+
 // The punches a statement answers, in its order; empty when it cannot run.
-std::vector<Punch> LeerMarcajes(QObject* Propietario, const QString& Sentencia)
+std::vector<MarcajeLeido> LeerMarcajes(QObject* Propietario, const QString& Sentencia)
 {
-    std::vector<Punch> out;
+    std::vector<MarcajeLeido> out;
     auto q = std::make_unique<TQZLQuery>(Propietario);
     q->SQL.SetText(Sentencia);
     try {
@@ -64,7 +65,7 @@ std::vector<Punch> LeerMarcajes(QObject* Propietario, const QString& Sentencia)
     TField* horario = campo("NumeroHorario");
     TField* incidencia = campo("CodigoIncidencia");
     for (q->First(); !q->Eof(); q->Next()) {
-        Punch p;
+        MarcajeLeido p;
         if (numero)
             p.Numero = numero->AsInteger();
         if (operario)
@@ -175,18 +176,33 @@ double TMDPresencia::CuantificarIncidencia(double Horas)
 
 // ------------------------------------------------------ incidence hours
 
+namespace {
+// The operator's punches of a period in time order.
+std::vector<MarcajeLeido> MarcajesPeriodo(QObject* Propietario, int CodigoOperario, double Desde, double Hasta)
+{
+    return LeerMarcajes(Propietario, QStringLiteral("SELECT Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, NumeroHorario, "
+                                                    "CodigoIncidencia FROM MARCAJE WHERE CodigoOperario = ")
+                                         + QString::number(CodigoOperario) + QStringLiteral(" AND ") + RangoDia(Desde, Hasta)
+                                         + QStringLiteral(" ORDER BY Fecha, Hora"));
+}
+}  // namespace
+
 double TMDPresencia::CalculaHorasIncidencia(int CodigoOperario, TDateTime DesdeFecha, TDateTime HastaFecha,
                                             int CodigoIncidencia, double MultiploIncidencias)
 {
-    const double desde = Dia(DesdeFecha.value()), hasta = Dia(HastaFecha.value());
-    const QString operario = QString::number(CodigoOperario);
+    CacheCalculo cache(*this);
+    return HorasIncidencia(CodigoOperario,
+                           MarcajesPeriodo(this, CodigoOperario, Dia(DesdeFecha.value()), Dia(HastaFecha.value())),
+                           CodigoIncidencia, MultiploIncidencias);
+}
+
+double TMDPresencia::HorasIncidencia(int CodigoOperario, const std::vector<MarcajeLeido>& todos, int CodigoIncidencia,
+                                     double MultiploIncidencias)
+{
     double T = 0;
     // Stops: neither rounded nor reduced.
-    const std::vector<Punch> todos =
-        LeerMarcajes(this, QStringLiteral("SELECT * FROM MARCAJE WHERE CodigoOperario = ") + operario + QStringLiteral(" AND ")
-                               + RangoDia(desde, hasta) + QStringLiteral(" ORDER BY Fecha, Hora"));
     double s = -1, e = -1;
-    for (const Punch& m : todos) {
+    for (const MarcajeLeido& m : todos) {
         if (m.CodigoIncidencia != CodigoIncidencia)
             continue;
         if (m.TipoMarcaje == QLatin1String("Inicio Parada"))
@@ -200,10 +216,10 @@ double TMDPresencia::CalculaHorasIncidencia(int CodigoOperario, TDateTime DesdeF
     }
     // Absences, walked once in order: the punches after a return are the
     // rest of the same answer.
-    const std::vector<Punch> marcajes = LeerMarcajes(
-        this, QStringLiteral("SELECT * FROM MARCAJE WHERE CodigoOperario = ") + operario + QStringLiteral(" AND ")
-                  + RangoDia(desde, hasta) + QStringLiteral(" AND TipoMarcaje IN ('Entrada', 'Salida', 'Incidencia')")
-                  + QStringLiteral(" ORDER BY Fecha, Hora"));
+    std::vector<MarcajeLeido> marcajes;
+    for (const MarcajeLeido& m : todos)
+        if (m.TipoMarcaje == kEntrada || m.TipoMarcaje == kSalida || m.TipoMarcaje == kIncidencia)
+            marcajes.push_back(m);
     const bool paradaEsPresencia = ParametroPresencia(QStringLiteral("TiempoParadaEsPresencia")) == QLatin1String("SI");
     std::size_t i = 0;
     auto buscar = [&]() {
@@ -213,7 +229,7 @@ double TMDPresencia::CalculaHorasIncidencia(int CodigoOperario, TDateTime DesdeF
         return i < marcajes.size();
     };
     while (buscar()) {
-        const Punch& inc = marcajes[i];
+        const MarcajeLeido& inc = marcajes[i];
         Ausencia a{};
         a.p = CuantificarIncidencia(HorasDe(inc.Hora));
         int numero = 0;
@@ -228,7 +244,7 @@ double TMDPresencia::CalculaHorasIncidencia(int CodigoOperario, TDateTime DesdeF
         a.I2 = HorasDe(I2);
         a.F2 = HorasDe(F2);
         ++i;
-        const Punch* siguiente = i < marcajes.size() ? &marcajes[i] : nullptr;
+        const MarcajeLeido* siguiente = i < marcajes.size() ? &marcajes[i] : nullptr;
         a.haySiguiente = siguiente != nullptr;
         if (siguiente) {
             a.mismaFecha = siguiente->Fecha == inc.Fecha;
@@ -339,9 +355,12 @@ void TMDPresencia::InicializarCalculoEstadistico(int DesdeCodigoOperario, int Ha
     if (!TModuloDatos::EjecutarQuery(operarios.get(), QStringLiteral("Silencio"))
         || !TModuloDatos::EjecutarQuery(incidencias.get(), QStringLiteral("Silencio")))
         return;
-    const TDateTime anterior(Dia(FechaInicial.value()) - 1);
+    CacheCalculo cache(*this);
+    const double anterior = Dia(FechaInicial.value()) - 1;
     for (operarios->First(); !operarios->Eof(); operarios->Next()) {
         const int operario = operarios->Fields(0)->AsInteger();
+        // The operator's year so far is read once for all the incidences.
+        const std::vector<MarcajeLeido> marcajes = MarcajesPeriodo(this, operario, Y.value(), anterior);
         for (incidencias->First(); !incidencias->Eof(); incidencias->Next()) {
             const int incidencia = incidencias->Fields(0)->AsInteger();
             TemporalIncidencias->Append();
@@ -350,7 +369,7 @@ void TMDPresencia::InicializarCalculoEstadistico(int DesdeCodigoOperario, int Ha
             TemporalIncidencias->FieldByName(QStringLiteral("Imputable"))
                 ->SetAsString(incidencias->Fields(1)->AsString() == QLatin1String("SI") ? QStringLiteral("SI") : QStringLiteral("NO"));
             TemporalIncidencias->FieldByName(QStringLiteral("HorasAcumuladasAnt"))
-                ->SetAsFloat(CalculaHorasIncidencia(operario, Y, anterior, incidencia, MultiploIncidencias));
+                ->SetAsFloat(HorasIncidencia(operario, marcajes, incidencia, MultiploIncidencias));
             TemporalIncidencias->FieldByName(QStringLiteral("HorasAcumuladasPost"))->SetAsFloat(0);
             TemporalIncidencias->Post();
             QCoreApplication::processEvents();
@@ -401,6 +420,7 @@ void TMDPresencia::CalculaHorasOperario(int CodigoOperario, TDateTime Fecha, dou
                                         int& NumeroHorario, QString& CodigoGrupoAnalisis, bool& EsNocturno,
                                         bool& EsAusencia, bool& EsDiaConTiempoSuplementario, QStringList& ListaIncidencias)
 {
+    CacheCalculo cache(*this);
     HorasPresencia = HorasImputadas = HorasActividad = HorasExtra = 0;
     HorasTurno = this->HorasPorTurno(CodigoOperario, Fecha);
     CodigoGrupoAnalisis.clear();
@@ -427,7 +447,7 @@ void TMDPresencia::CalculaHorasOperario(int CodigoOperario, TDateTime Fecha, dou
                         + QuotedStr(FormatDateTime(formato, TDateTime(desde + 1))) + QStringLiteral(" AND Hora < ")
                         + mediodia + QStringLiteral("))");
         }
-        const std::vector<Punch> marcajes =
+        const std::vector<MarcajeLeido> marcajes =
             LeerMarcajes(this, QStringLiteral("SELECT CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia FROM MARCAJE "
                                               "WHERE CodigoOperario = ")
                                    + QString::number(CodigoOperario) + QStringLiteral(" AND ") + condicion
@@ -438,7 +458,7 @@ void TMDPresencia::CalculaHorasOperario(int CodigoOperario, TDateTime Fecha, dou
         // Presence: every exit pairs with the latest entry before it.
         bool hayEntrada = false;
         double entradaBruta = 0, E = 0;
-        for (const Punch& m : marcajes) {
+        for (const MarcajeLeido& m : marcajes) {
             if (m.TipoMarcaje == kEntrada) {
                 hayEntrada = true;
                 entradaBruta = HorasDe(m.Hora);
@@ -458,7 +478,7 @@ void TMDPresencia::CalculaHorasOperario(int CodigoOperario, TDateTime Fecha, dou
         }
         // The incidences of the day, once per code.
         QList<int> codigos;
-        for (const Punch& m : marcajes) {
+        for (const MarcajeLeido& m : marcajes) {
             const bool ausencia = m.TipoMarcaje == kIncidencia;
             if ((!ausencia && m.TipoMarcaje != QLatin1String("Final Parada")) || codigos.contains(m.CodigoIncidencia))
                 continue;
@@ -512,6 +532,7 @@ double TMDPresencia::CalculaTiempoSegunMarcajes(int CodigoOperario, TDateTime Fe
 {
     if (!ModuloDatos || !ModuloDatos->AbrirEIniciarTablaOK(Marcaje) || !ModuloDatos->AbrirEIniciarTablaOK(Horario))
         return 0;
+    CacheCalculo cache(*this);
     const double inicio = Dia(FechaInicio.value()), final = Dia(FechaFinal.value());
     const qint64 hInicio = Segundos(HoraInicio), hFinal = Segundos(HoraFinal);
     // The items: the kept punches in time order, with a start and an end
@@ -523,7 +544,7 @@ double TMDPresencia::CalculaTiempoSegunMarcajes(int CodigoOperario, TDateTime Fe
         int NumeroHorario = 0;
     };
     std::vector<Item> items;
-    for (const Punch& m : LeerMarcajes(this, QStringLiteral("SELECT Numero, Fecha, Hora, TipoMarcaje, NumeroHorario FROM MARCAJE "
+    for (const MarcajeLeido& m : LeerMarcajes(this, QStringLiteral("SELECT Numero, Fecha, Hora, TipoMarcaje, NumeroHorario FROM MARCAJE "
                                                             "WHERE CodigoOperario = ")
                                                  + QString::number(CodigoOperario)
                                                  + QStringLiteral(" AND TipoMarcaje IN ('Entrada', 'Salida') AND ")
@@ -619,14 +640,14 @@ double TMDPresencia::HorasPresencia(const QString& DesdeHora, const QString& Has
     else
         condicion = QStringLiteral("((Fecha = ") + FechaSQL(dia) + QStringLiteral(" AND Hora >= ") + D + QStringLiteral(") OR (Fecha = ")
                     + FechaSQL(dia + 1) + QStringLiteral(" AND Hora <= ") + H + QStringLiteral("))");
-    const std::vector<Punch> marcajes = LeerMarcajes(
+    const std::vector<MarcajeLeido> marcajes = LeerMarcajes(
         this, QStringLiteral("SELECT Numero, Fecha, Hora, TipoMarcaje FROM MARCAJE WHERE CodigoOperario = ") + operario
                   + QStringLiteral(" AND TipoMarcaje IN ('Entrada', 'Salida', 'Incidencia') AND ") + condicion
                   + QStringLiteral(" ORDER BY Fecha, Hora, Numero"));
     // A band across midnight ends on the next day.
     auto hasta24 = [](qint64 desde, qint64 hasta) { return hasta < desde ? hasta + D2 : hasta; };
     if (marcajes.empty()) {
-        const std::vector<Punch> ultimo = LeerMarcajes(
+        const std::vector<MarcajeLeido> ultimo = LeerMarcajes(
             this, QStringLiteral("SELECT TOP 1 Hora, TipoMarcaje FROM MARCAJE WHERE  CodigoOPerario = ") + operario
                       + QStringLiteral(" AND Fecha = ") + FechaSQL(dia) + QStringLiteral(" AND Hora < ") + D
                       + QStringLiteral(" ORDER BY Hora DESC"));
@@ -636,7 +657,7 @@ double TMDPresencia::HorasPresencia(const QString& DesdeHora, const QString& Has
     }
     qint64 C = Dh;
     qint64 total = 0;
-    for (const Punch& m : marcajes) {
+    for (const MarcajeLeido& m : marcajes) {
         const qint64 t = Segundos(m.Hora);
         if (m.TipoMarcaje == kSalida)
             total += hasta24(C, t) - C;
