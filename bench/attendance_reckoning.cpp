@@ -2,11 +2,16 @@
 // covers. Each benchmark runs the same work over a short and a long span in
 // one run and reports the ratio of their times:
 //   - CalculaTiempoSegunCalendario over 365 days against 30 days (a day
-//     schedule with a stop, the company calendar of 2025);
+//     schedule with a stop, the company calendar of 2025); the 30 days are the
+//     mean of the year's twelve 30-day spans, so both sides read the same
+//     days (one span repeated would keep its few statements warm in every
+//     cache and look cheaper per day than it is);
 //   - InicializarCalculoEstadistico for 50 operators and 10 incidences, with
 //     4 punches a day and a weekly absence all year, at 31 December against
 //     1 April.
-// Both backends (PostgreSQL with the test server's VOSKELT_PG_* variables).
+// The ratio compares the fastest run of each span, so that a busy machine
+// slowing one run does not decide it. Both backends (PostgreSQL with the test
+// server's VOSKELT_PG_* variables).
 #include "bench/BenchProgram.h"
 #include "attendance/TMDPresencia.h"
 #include "genew/datamodule/TModuloDatos.h"
@@ -17,6 +22,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -96,18 +102,20 @@ void BM_TimeByCalendar(benchmark::State& st)
         return;
     Reckoning r(pg);
     const TDateTime inicio = dia(QDate(2025, 1, 1));
-    double corto = 0, largo = 0;
+    double corto = 1e300, largo = 1e300;
     for (auto _ : st) {
         QElapsedTimer t;
         t.start();
-        benchmark::DoNotOptimize(r.md->CalculaTiempoSegunCalendario(1, inicio, TDateTime(10 / 24.0), inicio + 29.0, TDateTime(15 / 24.0)));
-        corto += double(t.nsecsElapsed());
+        for (int k = 0; k < 12; ++k)
+            benchmark::DoNotOptimize(r.md->CalculaTiempoSegunCalendario(1, inicio + 30.0 * k, TDateTime(10 / 24.0),
+                                                                        inicio + 30.0 * k + 29.0, TDateTime(15 / 24.0)));
+        corto = std::min(corto, double(t.nsecsElapsed()) / 12);
         t.restart();
         benchmark::DoNotOptimize(r.md->CalculaTiempoSegunCalendario(1, inicio, TDateTime(10 / 24.0), inicio + 364.0, TDateTime(15 / 24.0)));
-        largo += double(t.nsecsElapsed());
+        largo = std::min(largo, double(t.nsecsElapsed()));
     }
-    st.counters["ms_30_days"] = corto / 1e6 / double(st.iterations());
-    st.counters["ms_365_days"] = largo / 1e6 / double(st.iterations());
+    st.counters["ms_30_days"] = corto / 1e6;
+    st.counters["ms_365_days"] = largo / 1e6;
     st.counters["ratio"] = largo / corto;
     st.SetLabel(pg ? "PostgreSQL" : "SQLite");
 }
@@ -119,29 +127,29 @@ void BM_IncidenceStatistics(benchmark::State& st)
         return;
     Reckoning r(pg);
     r.marcajes();
-    double abril = 0, diciembre = 0;
+    double abril = 1e300, diciembre = 1e300;
     for (auto _ : st) {
         QElapsedTimer t;
         t.start();
         r.md->InicializarCalculoEstadistico(1, kOperarios, dia(QDate(2025, 4, 1)), 0);
-        abril += double(t.nsecsElapsed());
+        abril = std::min(abril, double(t.nsecsElapsed()));
         t.restart();
         r.md->InicializarCalculoEstadistico(1, kOperarios, dia(QDate(2025, 12, 31)), 0);
-        diciembre += double(t.nsecsElapsed());
+        diciembre = std::min(diciembre, double(t.nsecsElapsed()));
         if (!r.md->CalculoInicializado) {
             st.SkipWithError("the statistics were not built");
             break;
         }
     }
     r.md->FinalizarCalculoEstadistico();
-    st.counters["ms_1_april"] = abril / 1e6 / double(st.iterations());
-    st.counters["ms_31_december"] = diciembre / 1e6 / double(st.iterations());
+    st.counters["ms_1_april"] = abril / 1e6;
+    st.counters["ms_31_december"] = diciembre / 1e6;
     st.counters["ratio"] = diciembre / abril;
     st.SetLabel(pg ? "PostgreSQL" : "SQLite");
 }
 
-BENCHMARK(BM_TimeByCalendar)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IncidenceStatistics)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeByCalendar)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncidenceStatistics)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
