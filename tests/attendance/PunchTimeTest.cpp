@@ -190,6 +190,15 @@ TEST_P(PunchTimeTest, PresenceBetweenInstantsInABandAndRepeatedReadings)
     EXPECT_DOUBLE_EQ(md->CalculaTiempoSegunMarcajes(1, d, H(0), d, H(23, 59)), 8.00);
     EXPECT_DOUBLE_EQ(md->CalculaTiempoSegunMarcajes(1, d, H(10), d, H(23, 59)), 6.00) << "a start inside the first pair";
     EXPECT_DOUBLE_EQ(md->CalculaTiempoSegunMarcajes(1, d, H(10), d, H(15)), 4.00) << "both ends inside a pair";
+    // A night pair is counted on the day of its exit, through midnight.
+    horario({.numero = 2, .turno = "Nocturno", .i1 = H(22), .f1 = H(6), .horas = 8});
+    operario(3, 1);
+    marcaje(3, d, H(22), "Entrada", 2);
+    marcaje(3, d + 1, H(6), "Salida", 2);
+    marcaje(3, d + 1, H(22), "Entrada", 2);
+    marcaje(3, d + 2, H(6), "Salida", 2);
+    EXPECT_DOUBLE_EQ(md->CalculaTiempoSegunMarcajes(3, d, H(0), d + 2, H(23)), 16.00);
+    EXPECT_DOUBLE_EQ(md->CalculaTiempoSegunMarcajes(3, d, H(0), d + 1, H(12)), 8.00);
 
     EXPECT_DOUBLE_EQ(md->HorasPresencia("09:00:00", "11:00:00", 1, d), 2.00) << "in since 08:00";
     EXPECT_DOUBLE_EQ(md->HorasPresencia("10:00:00", "12:00:00", 2, d), 0) << "out since 09:00";
