@@ -608,10 +608,11 @@ double TMDPresencia::CalculaTiempoSegunMarcajes(int CodigoOperario, TDateTime Fe
                 E = 0;
             }
         }
+        // The day's hours are added once: a night keeps its open entry for
+        // the next day, not hours already counted.
         T += A;
+        A = 0;
         arrastre = noche;
-        if (!noche)
-            A = 0;
         if (d == L && E != 0 && !extendido) {
             L += 1;
             extendido = true;

@@ -199,6 +199,13 @@ TEST_P(PunchTimeTest, PresenceBetweenInstantsInABandAndRepeatedReadings)
     marcaje(3, d + 2, H(6), "Salida", 2);
     EXPECT_DOUBLE_EQ(md->CalculaTiempoSegunMarcajes(3, d, H(0), d + 2, H(23)), 16.00);
     EXPECT_DOUBLE_EQ(md->CalculaTiempoSegunMarcajes(3, d, H(0), d + 1, H(12)), 8.00);
+    // An evening pair of a night shift counts once, whatever follows.
+    operario(4, 1);
+    marcaje(4, d, H(22), "Entrada", 2);
+    marcaje(4, d, H(23), "Salida", 2);
+    marcaje(4, d + 1, H(22), "Entrada", 2);
+    marcaje(4, d + 2, H(6), "Salida", 2);
+    EXPECT_DOUBLE_EQ(md->CalculaTiempoSegunMarcajes(4, d, H(0), d + 2, H(23)), 9.00);
 
     EXPECT_DOUBLE_EQ(md->HorasPresencia("09:00:00", "11:00:00", 1, d), 2.00) << "in since 08:00";
     EXPECT_DOUBLE_EQ(md->HorasPresencia("10:00:00", "12:00:00", 2, d), 0) << "out since 09:00";
