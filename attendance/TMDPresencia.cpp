@@ -16,6 +16,14 @@ TMDPresencia::TMDPresencia(QObject* parent) : QObject(parent)
     Parametros = new TQZLTable(this);
     Parametros->setObjectName(QStringLiteral("Parametros"));
     Parametros->SetTableName(QStringLiteral("dbo.PARAPRES"));
+    Horario = new TQZLTable(this);
+    Horario->setObjectName(QStringLiteral("Horario"));
+    Horario->SetTableName(QStringLiteral("dbo.HORARIO"));
+    Marcaje = new TQZLTable(this);
+    Marcaje->setObjectName(QStringLiteral("Marcaje"));
+    Marcaje->SetTableName(QStringLiteral("dbo.MARCAJE"));
+    TemporalIncidencias = new TQZLTable(this);
+    TemporalIncidencias->setObjectName(QStringLiteral("TemporalIncidencias"));
     Serial1 = new TSerial(this);
     Serial1->setObjectName(QStringLiteral("Serial1"));
     // No message handler: answers are read by polling, never by the events.
@@ -44,7 +52,11 @@ void TMDPresencia::ModuloDatosCreate(QObject* Sender)
     CalculoInicializado = false;
 }
 
-void TMDPresencia::MDPresenciaDestroy(QObject*) { DesconectarPuerto(); }
+void TMDPresencia::MDPresenciaDestroy(QObject*)
+{
+    DesconectarPuerto();
+    FinalizarCalculoEstadistico();
+}
 
 ConfiguracionTerminales TMDPresencia::LeerConfiguracionTerminales() const
 {
