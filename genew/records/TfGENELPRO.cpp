@@ -308,12 +308,17 @@ void TfGENELPRO::PrepararListado()
     else
         ConstruirColumnas(W);
     m_detalle->Enabled = !ListarSoloTotales;
+    AplicarParametrosQuickReport(r);
 }
 
 void TfGENELPRO::ColocarCabeceraListado(double W)
 {
-    for (const char* n : {"QRTitulo", "TituloNombreEmpresa"})
+    // Placed again on every run: the print parameters may have moved them.
+    for (const char* n : {"QRTitulo", "TituloNombreEmpresa"}) {
+        m_cabecera->FindControl(QString::fromLatin1(n))->Left = 0;
         m_cabecera->FindControl(QString::fromLatin1(n))->Width = W;
+    }
+    m_pie->FindControl(QStringLiteral("QRNumeroPagina"))->Left = 0;
     static_cast<TQRLabel*>(m_cabecera->FindControl(QStringLiteral("TituloNombreEmpresa")))->Caption =
         NombreEmpresaListados();
     m_pie->FindControl(QStringLiteral("QRNumeroPagina"))->Width = W;
