@@ -1,7 +1,9 @@
 #include "bonus/InformesBonos.h"
 
+#include "bonus/TfPRIMMENU.h"
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/helpers/Letters.h"
+#include "genew/datamodule/helpers/Text.h"
 #include "genew/datamodule/helpers/Values.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/MessageWrappers.h"
@@ -162,6 +164,11 @@ void TInformeBonos::ConfiguracionEstandar(QWidget* ventanaSeleccion)
     TQuickRep& r = *QuickReport;
     if (fGENEINIC)
         fGENEINIC->CancelarProceso = false;
+    // The company's logo; a picture that cannot be read leaves it empty.
+    if (auto* logo = dynamic_cast<TQRImage*>(PageHeader->FindControl(QStringLiteral("TituloLogotipoEmpresa")))) {
+        logo->Picture = QImage(TfPRIMMENU::PathLogoEmpresa());
+        logo->Center = logo->Stretch = true;
+    }
     if (StartupSettings().DesactivarFechaHoraEnListados)
         for (const auto& b : r.Bands())
             for (const auto& c : b->Controls())
@@ -185,7 +192,7 @@ void TInformeBonos::ConfiguracionEstandar(QWidget* ventanaSeleccion)
     QString texto = TextoRestriccionesVentana(ventanaSeleccion);
     if (ventanaSeleccion->findChild<QObject*>(QStringLiteral("pbRangoGruposAnalisis")) &&
         !Seleccion.GruposAnalisis.isEmpty())
-        texto += Seleccion.GruposAnalisis;
+        texto += DescripcionRangos(Seleccion.GruposAnalisis);
     MemoRestricciones->Lines = QStringList{texto};
     MostrarRestriccionesListado() = true;
 

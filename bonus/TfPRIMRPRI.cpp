@@ -1,5 +1,6 @@
 #include "bonus/TfPRIMRPRI.h"
 
+
 #include "bonus/TMDPrimas.h"
 #include "bonus/TirasPrima.h"
 #include "components/QZLQuery.h"
@@ -10,6 +11,7 @@
 #include "genew/datamodule/helpers/Values.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/records/GruposAnalisis.h"
 #include "platform/data/Fields.h"
 #include "platform/report/QuickRep.h"
 
@@ -155,6 +157,11 @@ void TfPMQRRPRI::QuickReportBeforePrint(bool& PrintReport)
     static_cast<TQRLabel*>(PageHeader->FindControl(QStringLiteral("QRTitulo")))->Caption = r.ReportTitle;
     Bono->Close();
     Bono->SetDatabaseName(QString());
+    JoinGruposAnalisis.clear();
+    CondicionGruposAnalisis.clear();
+    if (!Seleccion.GruposAnalisis.isEmpty())
+        gruposanalisis::AsignaCondicionesSQLGA(Seleccion.GruposAnalisis, QStringLiteral("OPERARIO=B.CodigoOperario"),
+                                               JoinGruposAnalisis, CondicionGruposAnalisis);
     Bono->SQL.SetText(Sentencia(Seleccion, JoinGruposAnalisis, CondicionGruposAnalisis));
     bool abierta = false;
     try {
@@ -233,8 +240,8 @@ TfPRIMRPRI::~TfPRIMRPRI()
 
 void TfPRIMRPRI::pbRangoGruposAnalisisClick()
 {
-    // The selection of analysis-group ranges comes with the record tools.
-    MensajeInformacion(QStringLiteral("La selección de grupos de análisis no está disponible todavía."));
+    GruposAnalisisSeleccionados =
+        gruposanalisis::SeleccionGruposAnalisis(QStringLiteral("Operario"), GruposAnalisisSeleccionados);
 }
 
 std::unique_ptr<TInformeBonos> TfPRIMRPRI::CrearInforme()

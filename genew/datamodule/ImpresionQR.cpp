@@ -9,12 +9,19 @@
 #include "platform/report/QuickRep.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QFontDatabase>
+#include <QRegularExpression>
+#include "platform/core/Seam.h"
+#include "platform/report/RichText.h"
 
 namespace {
 
@@ -28,6 +35,7 @@ void PrepararImpresora(qr::TQuickRep& r, QPrinter& p)
 
 bool Imprimir(qr::TQuickRep& r, QPrinter& p)
 {
+    Seam<DestinoImpresion>::get().Preparar(p);
     if (r.PageCount() == 0 && !r.Prepare())
         return false;
     const int desde = p.fromPage(), hasta = p.toPage();
@@ -106,4 +114,201 @@ QString NombreEmpresaListados()
         QStringLiteral("SELECT Nombre FROM EMPRESA WHERE Codigo = ") + QString::number(fGENEINIC->CodigoEmpresaActual),
         QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
     return r.startsWith(QLatin1String("Error.")) ? QString() : r.section(QStringLiteral("\r\n"), 0, 0);
+}
+
+namespace {
+
+class ErrorImpresion : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes lines on the printer as a text device: a fixed-pitch font, a new
+// page when one is full.
+void EscribirLineas(QPrinter& printer, const QStringList& lineas)
+{
+    Seam<DestinoImpresion>::get().Preparar(printer);
+    QPainter p;
+    if (!p.begin(&printer))
+        throw ErrorImpresion("No se puede abrir la impresora");
+    QFont letra = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    letra.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    letra.setPointSize(10);
+    p.setFont(letra);
+    const QFontMetricsF fm(letra, &printer);
+    const QRectF pagina = printer.pageLayout().paintRectPixels(printer.resolution());
+    double y = 0;
+    for (const QString& l : lineas) {
+        if (y + fm.height() > pagina.height() && y > 0) {
+            if (!printer.newPage())
+                throw ErrorImpresion("No se puede escribir en la impresora");
+            y = 0;
+        }
+        p.drawText(QPointF(0, y + fm.ascent()), l);
+        y += fm.height();
+    }
+    if (!p.end())
+        throw ErrorImpresion("No se puede escribir en la impresora");
+}
+
+}  // namespace
+
+QStringList LineasImprimirTexto(const QString& Texto, const QString& Titulo, const QString& Opciones)
+{
+    int m = 0;
+    const qsizetype i = Opciones.indexOf(QLatin1String("Margen="));
+    if (i >= 0) {
+        const QRegularExpressionMatch n = QRegularExpression(QStringLiteral("^\\d+")).match(Opciones.mid(i + 7));
+        m = n.hasMatch() ? n.captured().toInt() : 0;
+    }
+    const QString margen(m, QLatin1Char(' '));
+    QStringList lineas;
+    for (int k = 0; k < m; ++k)
+        lineas << QString();
+    lineas << (margen + Titulo + margen).toUpper() << QString();
+    for (const QString& l : Texto.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r"))))
+        lineas << margen + l + margen;
+    return lineas;
+}
+
+void ImprimirTexto(const QString& Texto, const QString& Titulo, const QString& Opciones)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(Titulo);
+    try {
+        EscribirLineas(printer, LineasImprimirTexto(Texto, Titulo, Opciones));
+    } catch (const ErrorImpresion&) {
+        MensajeAdvertencia(QStringLiteral("¡Error Imprimiendo el texto!"));
+    }
+}
+
+QStringList LineasListarOutline(QTreeWidget* Outline, const QString& Titulo)
+{
+    QStringList lineas{QString(10, QLatin1Char(' ')) + QStringLiteral("LISTADO DE ") + Titulo.toUpper(), QString()};
+    // Items in order, each after the items above it; the top ones are level 1.
+    std::function<void(QTreeWidgetItem*, int)> agregar = [&](QTreeWidgetItem* item, int nivel) {
+        lineas << QString(10 * nivel, QLatin1Char(' ')) + item->text(0);
+        for (int k = 0; k < item->childCount(); ++k)
+            agregar(item->child(k), nivel + 1);
+    };
+    if (Outline)
+        for (int k = 0; k < Outline->topLevelItemCount(); ++k)
+            agregar(Outline->topLevelItem(k), 1);
+    return lineas;
+}
+
+void ListarOutline(QTreeWidget* Outline, const QString& Titulo)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(Titulo);
+    if (!Interaction().printSetup(printer, QApplication::activeWindow()))
+        return;
+    try {
+        EscribirLineas(printer, LineasListarOutline(Outline, Titulo));
+    } catch (const std::exception& e) {
+        MensajeAdvertencia(QStringLiteral("Error de impresión. Motivo: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+bool ImprimirDocumentoRTF(const QString& FullPathDocumento, const QString&)
+{
+    QTextDocument documento;
+    qr::CargarTextoEnriquecido(documento, FullPathDocumento);
+    QPrinter printer(QPrinter::HighResolution);
+    SetRichEditPageRect(printer, 1, 1, 1, 1, QStringLiteral("Inches"));
+    printer.setDocName(QFileInfo(FullPathDocumento).fileName());
+    if (!Interaction().printSetup(printer, QApplication::activeWindow()))
+        return true;
+    Seam<DestinoImpresion>::get().Preparar(printer);
+    documento.print(&printer);
+    return true;
+}
+
+bool SetRichEditPageRect(QPrinter& printer, double RTLeftMargin, double RTRightMargin, double RTTopMargin,
+                         double RTBottomMargin, const QString& MeasurementType)
+{
+    if (MeasurementType.isEmpty())
+        return true;
+    const double f = MeasurementType == QLatin1String("Centimeters") ? 1 / 2.54 : 1;
+    printer.setPageMargins(QMarginsF(RTLeftMargin * f, RTTopMargin * f, RTRightMargin * f, RTBottomMargin * f),
+                           QPageLayout::Inch);
+    return true;
+}
+
+namespace {
+
+bool ParametroNumero(const QString& nombre, double& valor)
+{
+    // The parameters are texts; a decimal comma or point both read.
+    bool ok = false;
+    const double v = ParametroGeneralListados(nombre).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (ok)
+        valor = v;
+    return ok;
+}
+
+}  // namespace
+
+void AplicarParametrosQuickReport(qr::TQuickRep& QuickReport)
+{
+    using namespace qr;
+    TQZLTable* parametros = ModuloDatos ? ModuloDatos->ParamGenerales : nullptr;
+    if (!parametros || !parametros->Active())
+        return;
+    double margen = 0;
+    if (ParametroNumero(QStringLiteral("MargenIzquierdoImpresora"), margen) && margen != 0)
+        QuickReport.LeftMargin = margen;
+    if (auto* logo = dynamic_cast<TQRImage*>(QuickReport.FindControl(QStringLiteral("TituloLogotipoEmpresa"))))
+        logo->Stretch = false;
+
+    const QString esquema = ParametroGeneralListados(QStringLiteral("TipoCombinacionTramas"));
+    const QColor plata(0xC0, 0xC0, 0xC0);
+    const bool sinColor = esquema == QLatin1String("Basica") || esquema == QLatin1String("Blanco y Negro");
+    const bool blancoNegro = esquema == QLatin1String("Blanco y Negro");
+    for (const auto& b : QuickReport.Bands()) {
+        if (esquema != QLatin1String("Standard") && b->Color == plata)
+            b->Color = Qt::white;
+        for (const auto& c : b->Controls()) {
+            const bool textoBlanco = c->FontColor == QColor(Qt::white);
+            if (auto* l = dynamic_cast<TQRLabel*>(c.get())) {
+                if (textoBlanco) {
+                    if (sinColor) {
+                        l->FontColor = Qt::black;
+                        l->Color = Qt::transparent;
+                        l->Frame = true;
+                    } else {
+                        l->Color = Qt::black;
+                    }
+                } else if (esquema != QLatin1String("Standard")) {
+                    l->Color = b->Color;
+                }
+            } else if (dynamic_cast<TQRDBText*>(c.get()) && esquema != QLatin1String("Standard")) {
+                c->Color = b->Color;
+            }
+            if (blancoNegro) {
+                if (auto* sh = dynamic_cast<TQRShape*>(c.get()))
+                    sh->PenColor = Qt::black;
+                else if (c->EsTexto() && !(dynamic_cast<TQRLabel*>(c.get()) && textoBlanco))
+                    c->FontColor = Qt::black;
+            }
+        }
+    }
+
+    double f = 0, g = 0;
+    ParametroNumero(QStringLiteral("FCompresionListados"), f);
+    ParametroNumero(QStringLiteral("FCompresionTLetraListados"), g);
+    const QString letra = ParametroGeneralListados(QStringLiteral("TipoLetraListados"));
+    const bool porDefecto = letra == QLatin1String("Por Defecto");
+    if (f == 0 || g == 0 || (f == 1 && g == 1 && porDefecto))
+        return;
+    for (const auto& b : QuickReport.Bands())
+        for (const auto& c : b->Controls()) {
+            c->Left = std::trunc(c->Left * f) + 4;
+            c->Width = std::trunc(c->Width * f);
+            if (c->EsTexto()) {
+                c->Font.setPointSize(std::max(1, int(std::trunc(c->Font.pointSizeF() * g))));
+                if (!porDefecto && !letra.isEmpty())
+                    c->Font.setFamily(letra);
+            }
+        }
 }

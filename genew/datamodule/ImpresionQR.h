@@ -3,14 +3,22 @@
 // printer of a name, the printer dialog's choices carried into the report,
 // and the PDF export into a folder created when missing.
 #include <QString>
+#include <QStringList>
 
 class QPrinter;
+class QTreeWidget;
 namespace qr {
 class TQuickRep;
 }
 
 // A text general parameter (PARAGENE); empty without the module or the field.
 QString ParametroGeneralListados(const QString& Nombre);
+
+// Adapts a report to the general print parameters: the left margin, the
+// colour scheme (TipoCombinacionTramas) and the compression of listings
+// (FCompresionListados, FCompresionTLetraListados, TipoLetraListados).
+// Nothing changes without the general parameters.
+void AplicarParametrosQuickReport(qr::TQuickRep& QuickReport);
 
 // Asks the next page header of a listing to print its restrictions (set by
 // the exports and the prints of the preview; the header clears it).
@@ -27,3 +35,33 @@ bool DialogoImpresoraQR(qr::TQuickRep& QuickRep, QPrinter& printer);
 bool ExportarQR(qr::TQuickRep& QuickRep, const QString& NombreArchivo);
 // The company name printed on listings (EMPRESA.Nombre of the current company).
 QString NombreEmpresaListados();
+
+// Where prints go once the printer is chosen: plain, the printer as chosen
+// (the system's default when no dialog was shown); a test routes them to a
+// PDF file.
+class DestinoImpresion {
+public:
+    virtual ~DestinoImpresion() = default;
+    virtual void Preparar(QPrinter& printer) {}
+};
+
+// Prints a text on the printer as a text device, without a dialog:
+// "Margen=n" in Opciones gives n empty lines first and n blanks on either
+// side of the title (in capitals) and of every line. An output failure warns
+// "¡Error Imprimiendo el texto!".
+void ImprimirTexto(const QString& Texto, const QString& Titulo, const QString& Opciones = QString());
+// The lines those two print.
+QStringList LineasImprimirTexto(const QString& Texto, const QString& Titulo, const QString& Opciones);
+QStringList LineasListarOutline(QTreeWidget* Outline, const QString& Titulo);
+// Prints a tree, after the printer dialog: "LISTADO DE " and the title, then
+// every item indented by 10 blanks a level.
+void ListarOutline(QTreeWidget* Outline, const QString& Titulo);
+// Prints a rich-text file with margins of an inch, after the printer dialog,
+// under the file's name. Always true; a file that cannot be read throws.
+bool ImprimirDocumentoRTF(const QString& FullPathDocumento, const QString& Opciones = QString());
+// Word documents are not printed from here.
+inline void ImprimirDocumentoMSWord(const QString&) {}
+// The printing margins of a rich text: "Centimeters" or inches (any other
+// non-empty type); an empty type changes nothing. Always true.
+bool SetRichEditPageRect(QPrinter& printer, double RTLeftMargin, double RTRightMargin, double RTTopMargin,
+                         double RTBottomMargin, const QString& MeasurementType);

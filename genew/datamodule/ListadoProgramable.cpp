@@ -2,7 +2,24 @@
 
 #include "genew/framework/MessageWrappers.h"
 
-void ServicioListadoProgramable::ListadoProgramableDataSet(TDataSet*, const QString&, const QString&)
+namespace {
+void NoDisponible()
 {
     MensajeInformacion(QStringLiteral("El listado programable no está disponible todavía."));
+}
+}  // namespace
+
+void ServicioListadoProgramable::ListadoProgramableTabla(TDataSet*)
+{
+    NoDisponible();
+}
+
+void ServicioListadoProgramable::ListadoProgramableTablaLogica(TQZLTable*, const QString&)
+{
+    NoDisponible();
+}
+
+void ServicioListadoProgramable::ListadoProgramableDataSet(TDataSet*, const QString&, const QString&)
+{
+    NoDisponible();
 }

@@ -1,33 +1,78 @@
 #include "genew/records/TfGENELPRO.h"
 
+#include "components/QZLQuery.h"
+#include "components/QZLTable.h"
 #include "genew/datamodule/ImpresionQR.h"
+#include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Letters.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/datamodule/helpers/Values.h"
 #include "genew/framework/MessageWrappers.h"
+#include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/records/Duplicacion.h"
 #include "genew/records/TfGENEPREV.h"
+#include "platform/core/Graphics.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Seam.h"
+#include "platform/data/ADODB.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/report/QuickRep.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QObject>
+#include <QPainter>
 #include <cmath>
 
 using namespace qr;
 
 namespace {
 
+const QString kInstrucciones = QStringLiteral("InstruccionesListado");
+const QString kLineaCopia = QStringLiteral("GENEMLISLinea");
+constexpr int kNoVisible = 999;
+
 bool EsReal(const TField* f)
 {
     return f->DataType() == ftFloat || f->DataType() == ftBCD || f->DataType() == ftCurrency;
 }
 
-QFont Letra(const TQuickRep& r, double puntos, bool negrita = false)
+bool EsFecha(const TField* f)
 {
-    QFont f = r.Font;
+    return f->DataType() == ftDateTime || f->DataType() == ftDate || f->DataType() == ftTime;
+}
+
+bool EsImagen(const TField* f)
+{
+    return f->DataType() == ftGraphic || f->DataType() == ftBlob;
+}
+
+bool EsMemo(const TField* f)
+{
+    return f->DataType() == ftMemo || f->DataType() == ftFmtMemo || f->DataType() == ftWideMemo;
+}
+
+QColor ColorTema(TColor c)
+{
+    if (fGENEINIC)
+        c = fGENEINIC->GetBetterColor(c);
+    c = ColorToRGB(c);
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QFont Letra(const QFont& base, double puntos, bool negrita = false)
+{
+    QFont f = base;
     f.setPointSizeF(puntos);
     f.setBold(negrita);
     return f;
+}
+
+QString TextoCabecera(const QString& nombre)
+{
+    return nombre.contains(QLatin1Char(' ')) ? nombre : AbreviarTexto(nombre, 1);
 }
 
 }  // namespace
@@ -36,31 +81,86 @@ TfGENELPRO::TfGENELPRO() : QuickReport(std::make_unique<TQuickRep>())
 {
     TQuickRep& r = *QuickReport;
     r.Name = QStringLiteral("fGENELPRO");
+    r.Font = QFont(QStringLiteral("DejaVu Sans"));
+    r.Font.setPointSize(8);
+    r.TopMargin = r.BottomMargin = 10;
+    r.LeftMargin = r.RightMargin = 5;
+    r.FirstPageHeader = r.LastPageFooter = true;
+    r.PrintIfEmpty = false;
+
     m_cabecera = r.CreateBand(TQRBandType::rbPageHeader, QStringLiteral("PageHeader"));
-    m_cabecera->Height = 96;
+    m_cabecera->Height = 99;
     auto* titulo = m_cabecera->Add<TQRLabel>(QStringLiteral("QRTitulo"));
-    titulo->Font = Letra(r, 11, true);
+    titulo->Font = Letra(r.Font, 12, true);
+    titulo->FontColor = QColor(0, 128, 128);
     titulo->Alignment = TAlignment::taCenter;
-    titulo->SetBounds(0, 8, 750, 20);
+    titulo->SetBounds(0, 4, 750, 22);
     auto* empresa = m_cabecera->Add<TQRLabel>(QStringLiteral("TituloNombreEmpresa"));
-    empresa->Font = Letra(r, 9);
+    empresa->Font = Letra(r.Font, 10, true);
     empresa->Alignment = TAlignment::taCenter;
-    empresa->SetBounds(0, 32, 750, 16);
+    empresa->SetBounds(0, 30, 750, 18);
+    auto* logo = m_cabecera->Add<TQRImage>(QStringLiteral("TituloLogotipoEmpresa"));
+    logo->Center = logo->Stretch = true;
+    logo->SetBounds(0, 0, 100, 75);
+
+    m_cabeceraGrupo = r.CreateBand(TQRBandType::rbGroupHeader, QStringLiteral("BandaCabeceraGrupo"));
+    m_cabeceraGrupo->Height = 32;
+    m_cabeceraGrupo->Enabled = false;
+    m_cabeceraGrupo->Add<TQRImage>(QStringLiteral("ImgCabeceraGrupo"));
+    auto* sepCabecera = m_cabeceraGrupo->Add<TQRShape>(QStringLiteral("SeparadorCabecera"));
+    sepCabecera->Shape = TQRShapeType::qrsHorLine;
+    sepCabecera->SetBounds(0, 28, 750, 2);
+    m_cabeceraGrupo->BeforePrint = [this](TQRBand& b, bool&) { PintarCabeceraGrupo(b); };
+
     m_detalle = r.CreateBand(TQRBandType::rbDetail, QStringLiteral("BandaDetalle"));
+    m_detalle->Height = 15;
+    m_detalle->Color = QColor(0xC0, 0xC0, 0xC0);
+    auto* borde = m_detalle->Add<TQRShape>(QStringLiteral("BordeBandaDetalle"));
+    borde->Shape = TQRShapeType::qrsRectangle;
+    borde->Enabled = false;
+    m_detalle->BeforePrint = [this](TQRBand&, bool&) { AntesDetalle(); };
+
+    m_pieGrupo = r.CreateBand(TQRBandType::rbGroupFooter, QStringLiteral("BandaPieGrupo"));
+    m_pieGrupo->Height = 17;
+    m_pieGrupo->Enabled = false;
+    auto* sepPie = m_pieGrupo->Add<TQRShape>(QStringLiteral("SeparadorPieGrupo"));
+    sepPie->Shape = TQRShapeType::qrsHorLine;
+    sepPie->SetBounds(0, 0, 750, 2);
+    m_pieGrupo->BeforePrint = [this](TQRBand& b, bool&) { AntesSumas(b); };
+    m_cabeceraGrupo->FooterBand = m_pieGrupo;
+
     m_totales = r.CreateBand(TQRBandType::rbSummary, QStringLiteral("BandaTotales"));
+    m_totales->Height = 32;
+    auto* sepTotales = m_totales->Add<TQRShape>(QStringLiteral("SeparadorTotales"));
+    sepTotales->Shape = TQRShapeType::qrsHorLine;
+    sepTotales->SetBounds(0, 3, 750, 2);
+    m_totales->BeforePrint = [this](TQRBand& b, bool&) { AntesSumas(b); };
+
     m_pie = r.CreateBand(TQRBandType::rbPageFooter, QStringLiteral("PageFooter"));
-    m_pie->Height = 20;
+    m_pie->Height = 45;
     auto* pagina = m_pie->Add<TQRSysData>(QStringLiteral("QRNumeroPagina"));
     pagina->Data = TQRSysDataType::qrsPageNumber;
-    pagina->Text = QStringLiteral("Página ");
-    pagina->Font = Letra(r, 8);
+    pagina->Text = QStringLiteral("Página  ");
+    pagina->Font = Letra(r.Font, 8);
     pagina->Alignment = TAlignment::taCenter;
+    pagina->SetBounds(0, 14, 750, 15);
     auto* fecha = m_pie->Add<TQRSysData>(QStringLiteral("QRFechaImpreso"));
     fecha->Data = TQRSysDataType::qrsDateTime;
     fecha->Text = QStringLiteral("Impreso el ");
-    fecha->Font = Letra(r, 8);
+    fecha->Font = Letra(r.Font, 8);
     fecha->Alignment = TAlignment::taRightJustify;
-    r.BeforePrint = [this](TQuickRep&, bool&) { ConstruirColumnas(); };
+    fecha->SetBounds(550, 14, 200, 15);
+
+    if (fGENEINIC)
+        fGENEINIC->CancelarProceso = false;
+    // No print date when the installation asks so.
+    if (StartupSettings().DesactivarFechaHoraEnListados)
+        for (const auto& b : r.Bands())
+            for (const auto& c : b->Controls())
+                if (auto* s = dynamic_cast<TQRSysData*>(c.get()); s && s->Text.startsWith(QLatin1String("Impreso el")))
+                    s->Enabled = false;
+
+    r.BeforePrint = [this](TQuickRep&, bool&) { PrepararListado(); };
 }
 
 TfGENELPRO::~TfGENELPRO() = default;
@@ -77,57 +177,93 @@ void TfGENELPRO::SetTitulo(const QString& t)
     static_cast<TQRLabel*>(m_cabecera->FindControl(QStringLiteral("QRTitulo")))->Caption = t;
 }
 
+void TfGENELPRO::SetApaisado(bool apaisado)
+{
+    QuickReport->Orientation = apaisado ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait;
+}
+
 double TfGENELPRO::AnchoImprimible() const
 {
     const bool a4 = TamanioPagina.isEmpty() || TamanioPagina == QLatin1String("A4");
-    if (Apaisado)
+    if (QuickReport->Orientation == TPrinterOrientation::poLandscape)
         return a4 ? 1047 : 1511;
     return a4 ? 750 : 1047;
 }
 
+QList<TField*> TfGENELPRO::CamposListados() const
+{
+    QList<TField*> r;
+    if (!m_dataset)
+        return r;
+    r = m_dataset->FieldList();
+    if (!r.isEmpty() && r.last()->FieldName() == kInstrucciones)
+        r.removeLast();
+    return r;
+}
+
+void TfGENELPRO::AsignarTags()
+{
+    const QList<TField*> listados = CamposListados();
+    m_tieneInstrucciones = m_dataset && listados.size() < m_dataset->FieldCount();
+    int n = 0;
+    for (TField* f : listados) {
+        if (f->Tag == kNoVisible || (!CamposNoVisibles.isEmpty() && CamposNoVisibles.contains(f->FieldName())))
+            f->Tag = kNoVisible;
+        else
+            f->Tag = n++;
+    }
+}
+
 QList<int> TfGENELPRO::AnchosColumnas() const
 {
+    const QStringList formato = FormatoColumnas.split(QLatin1Char('|'));
     QList<double> bruto;
-    const QStringList formato = FormatoColumnas.split(QLatin1Char(','));
-    int posicion = 0;
-    for (int i = 0; m_dataset && i < m_dataset->FieldCount(); ++i) {
-        TField* f = m_dataset->Fields(i);
-        if (f->Tag == 999 || (!CamposNoVisibles.isEmpty() && CamposNoVisibles.contains(f->FieldName())))
+    for (TField* f : CamposListados()) {
+        if (f->Tag == kNoVisible || (!CamposNoVisibles.isEmpty() && CamposNoVisibles.contains(f->FieldName())))
             continue;
-        bruto << (FormatoColumnas.isEmpty() ? f->DisplayWidth() : formato.value(posicion).trimmed().toDouble());
-        ++posicion;
+        double b = f->DisplayWidth();
+        if (!FormatoColumnas.isEmpty()) {
+            bool ok = false;
+            b = formato.value(f->Index()).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            if (!ok)
+                b = 0;
+        }
+        bruto << b;
     }
     double suma = 0;
     for (double b : bruto)
         suma += b;
+    // The widths share the company name's width, which is the printable width.
+    const double W = AnchoImprimible();
     QList<int> r;
     for (double b : bruto)
-        r << (suma > 0 ? int(std::trunc(b * AnchoImprimible() / suma)) : 0);
+        r << (suma > 0 ? int(std::trunc(b * W / suma)) : 0);
     return r;
 }
 
-void TfGENELPRO::ConstruirColumnas()
+TQRPrintable* TfGENELPRO::Cabecera(int n) const
 {
-    TQuickRep& r = *QuickReport;
-    r.PaperWidth = 210;
-    r.PaperHeight = TamanioPagina == QLatin1String("A3") ? 420 : 297;
-    if (TamanioPagina == QLatin1String("A3"))
-        r.PaperWidth = 297;
-    r.Orientation = Apaisado ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait;
-    const double margen = ParametroGeneralListados(QStringLiteral("MargenIzquierdoImpresora")).toDouble();
-    r.LeftMargin = margen != 0 ? margen : (Apaisado ? 10 : 5);
-    r.RightMargin = Apaisado ? 10 : 5;
-    r.TopMargin = r.BottomMargin = 10;
-    const double W = AnchoImprimible();
-    for (const char* n : {"QRTitulo", "TituloNombreEmpresa"})
-        m_cabecera->FindControl(QString::fromLatin1(n))->Width = W;
-    static_cast<TQRLabel*>(m_cabecera->FindControl(QStringLiteral("TituloNombreEmpresa")))->Caption =
-        NombreEmpresaListados();
-    m_pie->FindControl(QStringLiteral("QRNumeroPagina"))->SetBounds(0, 4, W, 14);
-    m_pie->FindControl(QStringLiteral("QRFechaImpreso"))->SetBounds(W - 200, 4, 200, 14);
+    return n >= 0 && n < int(m_campos.size()) ? m_campos[n].cabecera : nullptr;
+}
 
-    // Controls of an earlier run go.
-    for (TQRBand* b : {m_cabecera, m_detalle, m_totales}) {
+TQRPrintable* TfGENELPRO::Detalle(int n) const
+{
+    return n >= 0 && n < int(m_campos.size()) ? m_campos[n].detalle : nullptr;
+}
+
+TQRPrintable* TfGENELPRO::PieGrupo(int n) const
+{
+    return n >= 0 && n < int(m_campos.size()) ? m_campos[n].pieGrupo : nullptr;
+}
+
+TQRPrintable* TfGENELPRO::Totales(int n) const
+{
+    return n >= 0 && n < int(m_campos.size()) ? m_campos[n].totales : nullptr;
+}
+
+void TfGENELPRO::BorrarControles()
+{
+    for (TQRBand* b : {m_cabecera, m_detalle, m_pieGrupo, m_totales}) {
         std::vector<TQRPrintable*> viejos;
         for (const auto& c : b->Controls())
             if (c->Name.startsWith(QLatin1String("LB")))
@@ -135,57 +271,406 @@ void TfGENELPRO::ConstruirColumnas()
         for (TQRPrintable* c : viejos)
             b->Remove(c);
     }
-    m_detalle->Height = 15;
-    m_totales->Height = 17;
-    m_totales->Enabled = !ColumnasConTotales.isEmpty();
+    m_campos.clear();
+}
+
+QFont TfGENELPRO::LetraValores() const
+{
+    return LBFont ? *LBFont : QuickReport->Font;
+}
+
+void TfGENELPRO::PrepararListado()
+{
+    TQuickRep& r = *QuickReport;
+    // A keyed table is read whole in one statement rather than block by block.
+    if (auto* t = dynamic_cast<TQZLTable*>(m_dataset); t && !t->Mostrar100Percent) {
+        t->Close();
+        t->Mostrar100Percent = true;
+        t->Open();
+    }
+    if (TamanioPagina.isEmpty())
+        TamanioPagina = QStringLiteral("A4");
+    if (TamanioPagina == QLatin1String("A4")) {
+        r.PaperWidth = 210;
+        r.PaperHeight = 297;
+    } else if (TamanioPagina == QLatin1String("A3")) {
+        r.PaperWidth = 297;
+        r.PaperHeight = 420;
+    }
+    const bool apaisado = r.Orientation == TPrinterOrientation::poLandscape;
+    const double margen = ParametroGeneralListados(QStringLiteral("MargenIzquierdoImpresora")).toDouble();
+    r.LeftMargin = margen != 0 ? margen : (apaisado ? 10 : 5);
+    r.RightMargin = apaisado ? 10 : 5;
+    const double W = AnchoImprimible();
+    ColocarCabeceraListado(W);
+    if (EsFormatoFicha)
+        ConstruirFicha(W);
+    else
+        ConstruirColumnas(W);
     m_detalle->Enabled = !ListarSoloTotales;
-    if (!m_dataset)
-        return;
+    AplicarParametrosQuickReport(r);
+}
+
+void TfGENELPRO::ColocarCabeceraListado(double W)
+{
+    // Placed again on every run: the print parameters may have moved them.
+    for (const char* n : {"QRTitulo", "TituloNombreEmpresa"}) {
+        m_cabecera->FindControl(QString::fromLatin1(n))->Left = 0;
+        m_cabecera->FindControl(QString::fromLatin1(n))->Width = W;
+    }
+    m_pie->FindControl(QStringLiteral("QRNumeroPagina"))->Left = 0;
+    static_cast<TQRLabel*>(m_cabecera->FindControl(QStringLiteral("TituloNombreEmpresa")))->Caption =
+        NombreEmpresaListados();
+    m_pie->FindControl(QStringLiteral("QRNumeroPagina"))->Width = W;
+    TQRPrintable* fecha = m_pie->FindControl(QStringLiteral("QRFechaImpreso"));
+    fecha->Left = W - fecha->Width;
+}
+
+void TfGENELPRO::ConstruirColumnas(double W)
+{
+    const bool conGrupos = !GroupExpression.isEmpty();
+    if (conGrupos)
+        m_cabeceraGrupo->Expression.SetTexto(GroupExpression);
+    m_cabeceraGrupo->Enabled = m_pieGrupo->Enabled = conGrupos;
+    m_totales->Enabled = !ColumnasConTotales.isEmpty();
+    m_detalle->FindControl(QStringLiteral("BordeBandaDetalle"))->Enabled = false;
+    m_detalle->ForceNewPage = false;
+    m_cabeceraGrupo->ForceNewPage = m_totales->ForceNewPage = SepararPorPaginas;
+
+    BorrarControles();
+    const double anchoEmpresa = m_cabecera->FindControl(QStringLiteral("TituloNombreEmpresa"))->Width;
+    for (const char* n : {"SeparadorCabecera", "SeparadorPieGrupo", "SeparadorTotales"}) {
+        TQRPrintable* s = QuickReport->FindControl(QString::fromLatin1(n));
+        s->Left = 0;
+        s->Width = anchoEmpresa;
+        s->Enabled = true;
+    }
+    QuickReport->FindControl(QStringLiteral("SeparadorCabecera"))->Enabled = ColumnasConTotales.isEmpty();
+    QuickReport->FindControl(QStringLiteral("SeparadorPieGrupo"))->Enabled = !ColumnasConTotales.isEmpty();
+
+    AsignarTags();
     const QList<int> anchos = AnchosColumnas();
-    const QStringList conTotales = ColumnasConTotales.split(QLatin1Char(','));
-    int n = 0;
+    const QFont base = LetraValores();
     double left = 0;
-    for (int i = 0; i < m_dataset->FieldCount(); ++i) {
-        TField* f = m_dataset->Fields(i);
-        if (f->Tag == 999 || (!CamposNoVisibles.isEmpty() && CamposNoVisibles.contains(f->FieldName())))
+    for (TField* f : CamposListados()) {
+        if (f->Tag == kNoVisible)
             continue;
+        Campo c;
+        c.campo = f;
+        c.posicion = f->Tag;
+        const int n = c.posicion;
         const double ancho = std::max(0, anchos.value(n) - 2);
         const QString nombre = f->FieldName();
+
         auto* cap = m_cabecera->Add<TQRLabel>(QStringLiteral("LBCabecera%1").arg(n));
-        cap->Caption = nombre.contains(QLatin1Char(' ')) ? nombre : AbreviarTexto(nombre, 1);
+        cap->Caption = TextoCabecera(nombre);
         cap->Color = Qt::black;
         cap->FontColor = Qt::white;
-        cap->Font = Letra(r, 8, true);
+        cap->Font = Letra(base, 8, true);
         cap->SetBounds(left, 79, ancho, 15);
-        auto* det = m_detalle->Add<TQRDBText>(QStringLiteral("LBDetalle%1").arg(n));
-        det->DataField = nombre;
-        det->Font = Letra(r, 8);
-        det->WordWrap = TieneWordWrap;
-        det->AutoStretch = true;
-        det->Alignment = EsReal(f) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
-        det->SetBounds(left, 0, ancho, 15);
-        if (EsReal(f)) {
-            det->Mask = TfGENEINIC::ReasignaPlantilla(nombre);
-        } else if (f->DataType() == ftDateTime || f->DataType() == ftDate || f->DataType() == ftTime) {
-            det->OnPrint = [f, nombre](TQRPrintable&, QString& texto) {
-                if (f->IsNull() || f->AsFloat() == 0)
-                    texto.clear();
-                else if (nombre.toUpper().contains(QLatin1String("HORA")))
-                    texto = FormatDateTime(QStringLiteral("hh:nn:ss"), f->AsDateTime());
-            };
+        c.cabecera = cap;
+
+        if (EsImagen(f)) {
+            auto* img = m_detalle->Add<TQRImage>(QStringLiteral("LBImagen%1").arg(n));
+            img->SetBounds(left, 0, ancho, m_detalle->Height);
+            c.detalle = img;
+        } else {
+            auto* det = m_detalle->Add<TQRDBText>(QStringLiteral("LBDetalle%1").arg(n));
+            det->DataSet = m_dataset;
+            det->DataField = nombre;
+            det->Font = Letra(base, base.pointSizeF());
+            det->FontColor = Qt::black;
+            det->WordWrap = TieneWordWrap;
+            det->AutoStretch = true;
+            det->Alignment = EsReal(f) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
+            det->SetBounds(left, 0, ancho, 15);
+            c.detalle = det;
         }
-        if (EsReal(f) && (ColumnasConTotales == QLatin1String("Todas") || conTotales.contains(nombre))) {
-            auto* t = m_totales->Add<TQRExpr>(QStringLiteral("LBTotales%1").arg(n));
-            t->SetExpression(QStringLiteral("Sum(") + nombre + QStringLiteral(")"));
-            t->Mask = TfGENEINIC::ReasignaPlantilla(nombre);
-            t->Font = Letra(r, 8, true);
-            t->Alignment = TAlignment::taRightJustify;
-            t->SetBounds(left, 8, ancho, 15);
+        for (auto [banda, top, destino] : {std::tuple{m_pieGrupo, 2.0, &c.pieGrupo}, std::tuple{m_totales, 8.0, &c.totales}}) {
+            auto* e = banda->Add<TQRExpr>(QString::fromLatin1(banda == m_pieGrupo ? "LBPieGrupo%1" : "LBTotales%1").arg(n));
+            if (EsReal(f))
+                e->SetExpression(QStringLiteral("Sum(") + nombre + QStringLiteral(")"));
+            e->Mask = TfGENEINIC::ReasignaPlantilla(nombre);
+            e->Font = Letra(base, 8, true);
+            e->FontColor = Qt::black;
+            e->Alignment = TAlignment::taRightJustify;
+            e->AutoStretch = true;
+            e->WordWrap = TieneWordWrap;
+            e->ResetAfterPrint = true;
+            e->SetBounds(left, top, ancho, 15);
+            *destino = e;
         }
+        m_campos.push_back(c);
         left += anchos.value(n);
-        ++n;
+    }
+    for (const Campo& c : m_campos)
+        if (auto* det = dynamic_cast<TQRDBText*>(c.detalle))
+            det->OnPrint = [this, c](TQRPrintable&, QString& texto) { ImprimirValor(c, texto); };
+    m_listaColumnasConTotales = ColumnasConTotales.split(QLatin1Char(','));
+    m_detalle->Height = 15;
+    m_totales->Height = 17;
+}
+
+void TfGENELPRO::ConstruirFicha(double W)
+{
+    for (const char* n : {"SeparadorCabecera", "SeparadorPieGrupo", "SeparadorTotales"})
+        QuickReport->FindControl(QString::fromLatin1(n))->Enabled = false;
+    TQRPrintable* borde = m_detalle->FindControl(QStringLiteral("BordeBandaDetalle"));
+    borde->Enabled = true;
+    m_detalle->ForceNewPage = SepararPorPaginas;
+    m_cabeceraGrupo->ForceNewPage = m_totales->ForceNewPage = false;
+    const bool conGrupos = !GroupExpression.isEmpty();
+    if (conGrupos)
+        m_cabeceraGrupo->Expression.SetTexto(GroupExpression);
+    m_cabeceraGrupo->Enabled = conGrupos;
+    // Cards carry no sums.
+    m_pieGrupo->Enabled = m_totales->Enabled = false;
+    BorrarControles();
+    AsignarTags();
+
+    const QList<TField*> listados = CamposListados();
+    int K = 0;
+    for (TField* f : listados)
+        K += f->Tag != kNoVisible;
+    if (K <= 0)
+        K = int(listados.size());
+    const int columnas = std::max(1, NumeroColumnasFicha);
+    // At least one line per card column, whatever the number of fields.
+    const int R = std::max(1, int(Redondear(double(K) / columnas)));
+    const double C = W / columnas;
+    const QFont base = LetraValores();
+    double top = 0;
+    double M = 17;
+    for (TField* f : listados) {
+        if (f->Tag == kNoVisible)
+            continue;
+        Campo c;
+        c.campo = f;
+        c.posicion = f->Tag;
+        const int j = c.posicion;
+        const double X = std::trunc(C * (j / R));
+        top = j % R == 0 ? 17 : top + 17;
+        auto* cap = m_detalle->Add<TQRLabel>(QStringLiteral("LBCabecera%1").arg(j));
+        cap->Caption = TextoCabecera(f->FieldName());
+        cap->Color = Qt::black;
+        cap->FontColor = Qt::white;
+        cap->Font = Letra(base, 8, true);
+        cap->SetBounds(X + 4, top, std::trunc(C / 3) - 4, 15);
+        c.cabecera = cap;
+        const double left = cap->Left + cap->Width + 4;
+        const double ancho = std::trunc(2 * C / 3) - 8;
+        if (EsImagen(f)) {
+            auto* img = m_detalle->Add<TQRImage>(QStringLiteral("LBImagen%1").arg(j));
+            img->SetBounds(left, top, ancho, 15);
+            c.detalle = img;
+        } else {
+            auto* det = m_detalle->Add<TQRDBText>(QStringLiteral("LBDetalle%1").arg(j));
+            det->DataSet = m_dataset;
+            det->DataField = f->FieldName();
+            det->Font = Letra(base, base.pointSizeF());
+            det->FontColor = Qt::black;
+            det->WordWrap = TieneWordWrap;
+            det->Alignment = TAlignment::taLeftJustify;
+            det->SetBounds(left, top, ancho, EsMemo(f) ? NumeroLineasMemoFicha * 15 + 2 : 17);
+            c.detalle = det;
+        }
+        if (EsMemo(f))
+            top += NumeroLineasMemoFicha * 15 - 13;
+        M = std::max(M, top);
+        m_campos.push_back(c);
+    }
+    for (const Campo& c : m_campos)
+        if (auto* det = dynamic_cast<TQRDBText*>(c.detalle))
+            det->OnPrint = [this, c](TQRPrintable&, QString& texto) { ImprimirValor(c, texto); };
+    m_detalle->Height = M + 32;
+    borde->SetBounds(0, 2, W - 2, m_detalle->Height - 2);
+    m_listaColumnasConTotales = ColumnasConTotales.split(QLatin1Char(','));
+}
+
+void TfGENELPRO::AntesDetalle()
+{
+    for (const Campo& c : m_campos)
+        if (auto* img = dynamic_cast<TQRImage*>(c.detalle))
+            if (auto* blob = dynamic_cast<TBlobField*>(c.campo))
+                img->Picture = QImage::fromData(blob->AsBytes());
+    if (!m_tieneInstrucciones)
+        return;
+    const QFont base = LetraValores();
+    m_listaInstrucciones = m_dataset->FieldByName(kInstrucciones)->AsString().split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    const bool negrita = m_listaInstrucciones.value(0).contains(QLatin1String("Negrita"));
+    for (const Campo& c : m_campos)
+        if (auto* det = dynamic_cast<TQRDBText*>(c.detalle))
+            det->Font = Letra(base, base.pointSizeF(), negrita);
+}
+
+QString TfGENELPRO::Instruccion(const QString& campo) const
+{
+    const QString prefijo = campo + QLatin1Char('=');
+    for (const QString& l : m_listaInstrucciones)
+        if (l.startsWith(prefijo, Qt::CaseInsensitive))
+            return l.mid(prefijo.size());
+    return QString();
+}
+
+void TfGENELPRO::ImprimirValor(const Campo& c, QString& texto)
+{
+    TField* f = c.campo;
+    try {
+        if (EsReal(f)) {
+            texto = f->IsNull() ? QString() : FormatFloat(TfGENEINIC::ReasignaPlantilla(f->FieldName()), f->AsFloat());
+        } else if (EsFecha(f)) {
+            if (f->FieldName().toUpper().contains(QLatin1String("HORA")))
+                texto = f->IsNull() ? QString() : FormatDateTime(QStringLiteral("hh:nn:ss"), f->AsDateTime());
+            else if (f->IsNull() || f->AsFloat() == 0)
+                texto.clear();
+        }
+    } catch (const std::exception&) {
+        return;  // the value prints as text
+    }
+    if (!m_tieneInstrucciones)
+        return;
+    c.detalle->Alignment = EsFormatoFicha || !EsReal(f) ? TAlignment::taLeftJustify : TAlignment::taRightJustify;
+    if (Instruccion(f->FieldName()).contains(QLatin1String("JR")))
+        c.detalle->Alignment = TAlignment::taRightJustify;
+}
+
+void TfGENELPRO::AntesSumas(TQRBand& banda)
+{
+    if (EsFormatoFicha)
+        return;
+    const bool todas = ColumnasConTotales == QLatin1String("Todas");
+    for (const Campo& c : m_campos) {
+        TQRPrintable* suma = &banda == m_pieGrupo ? c.pieGrupo : c.totales;
+        if (!suma)
+            continue;
+        const bool nombrada = m_listaColumnasConTotales.contains(c.campo->FieldName(), Qt::CaseInsensitive);
+        suma->Enabled = EsReal(c.campo) && (todas || nombrada);
     }
 }
+
+std::vector<TfGENELPRO::TextoCabeceraGrupo> TfGENELPRO::TextosCabeceraGrupo() const
+{
+    std::vector<TextoCabeceraGrupo> r;
+    if (!m_dataset)
+        return r;
+    const QStringList nombres = GroupExpression.split(QLatin1Char('+'));
+    QFont negrita = LetraValores();
+    negrita.setBold(true);
+    const QFontMetricsF fm(negrita);
+    double x = 0;
+    for (TField* f : m_dataset->FieldList()) {
+        if (f->Tag != kNoVisible)
+            continue;
+        const QString n = f->FieldName();
+        if (!nombres.contains(n, Qt::CaseInsensitive) && !nombres.contains(QLatin1Char('\'') + n + QLatin1Char('\''), Qt::CaseInsensitive))
+            continue;
+        const QString etiqueta = TextoCabecera(n) + QLatin1Char(':');
+        r.push_back({etiqueta, x, true});
+        x += fm.horizontalAdvance(etiqueta) + 4;
+        const QString valor = f->DisplayText();
+        r.push_back({valor, x, false});
+        x += fm.horizontalAdvance(valor) + 8;
+    }
+    return r;
+}
+
+void TfGENELPRO::PintarCabeceraGrupo(TQRBand& banda)
+{
+    auto* img = static_cast<TQRImage*>(banda.FindControl(QStringLiteral("ImgCabeceraGrupo")));
+    const double W = AnchoImprimible();
+    img->SetBounds(0, 0, W, banda.Height);
+    // Painted at twice the report's resolution so that it prints sharp.
+    constexpr double escala = 2;
+    QImage dibujo(QSize(int(W * escala), int(banda.Height * escala)), QImage::Format_RGB32);
+    dibujo.fill(Qt::white);
+    QPainter p(&dibujo);
+    p.scale(escala, escala);
+    QFont negrita = LetraValores();
+    negrita.setBold(true);
+    p.setFont(negrita);
+    const QFontMetricsF fm(negrita);
+    for (const TextoCabeceraGrupo& t : TextosCabeceraGrupo()) {
+        p.setPen(t.etiqueta ? ColorTema(clNavy) : ColorTema(clWindowText));
+        p.drawText(QPointF(t.x, 4 + fm.ascent()), t.texto);
+    }
+    p.end();
+    img->Picture = dibujo;
+    img->Stretch = true;
+}
+
+// ------------------------------------------------------------ the service
+
+QString ListadoProgramableRegistros::EstructuraCopia(TDataSet* DataSet)
+{
+    // The keyed table needs a key: a line number that is never listed.
+    QString e = QStringLiteral("Tabla Temporal\r\n/C/1/") + kLineaCopia + QStringLiteral("/ftInteger/0/*/\r\n");
+    int n = 2;
+    for (TField* f : DataSet->FieldList())
+        if (f->FieldName().compare(kLineaCopia, Qt::CaseInsensitive) != 0)
+            e += QStringLiteral("/C/%1/%2/%3/%4/").arg(n++).arg(f->FieldName(), NombreTipoCampo(f->DataType())).arg(f->Size()) +
+                 QStringLiteral("\r\n");
+    return e + QStringLiteral("/I/1/<Primary>/") + kLineaCopia;
+}
+
+void ListadoProgramableRegistros::ListadoProgramableTabla(TDataSet* DataSet)
+{
+    if (auto* t = dynamic_cast<TQZLTable*>(DataSet)) {
+        ListadoProgramableTablaLogica(t, QString());
+    } else if (dynamic_cast<TQZLQuery*>(DataSet)) {
+        ListadoProgramableDataSet(DataSet, QString(), QString());
+    }
+}
+
+void ListadoProgramableRegistros::ListadoProgramableTablaLogica(TQZLTable* Tabla, const QString& NombreTablaAlt)
+{
+    if (!Tabla || !Tabla->Active()) {
+        MensajeInformacion(QStringLiteral("No hay registros para listar"));
+        return;
+    }
+    const QString nombre = NombreTablaAlt.isEmpty() ? TModuloDatos::NombreTablaOriginal(Tabla->TableName()) : NombreTablaAlt;
+    Listar(Tabla, QStringLiteral("Listado programable de la tabla ") + nombre);
+}
+
+namespace {
+
+// The temporary copy of a dataset, dropped whatever ends the listing.
+class CopiaTemporal {
+public:
+    CopiaTemporal()
+    {
+        m_owner.setObjectName(QStringLiteral("fGENECPRO"));
+        tabla = new TQZLTable(&m_owner);
+        tabla->setObjectName(QStringLiteral("TablaListado"));
+        tabla->Mostrar100Percent = true;
+    }
+    ~CopiaTemporal()
+    {
+        try {
+            tabla->Close();
+            tabla->DeleteTable();
+        } catch (...) {
+        }
+    }
+    CopiaTemporal(const CopiaTemporal&) = delete;
+    CopiaTemporal& operator=(const CopiaTemporal&) = delete;
+    TQZLTable* tabla;
+
+private:
+    QObject m_owner;
+};
+
+class ControlesDesactivados {
+public:
+    explicit ControlesDesactivados(TDataSet* d) : m_d(d) { m_d->DisableControls(); }
+    ~ControlesDesactivados() { m_d->EnableControls(); }
+    ControlesDesactivados(const ControlesDesactivados&) = delete;
+    ControlesDesactivados& operator=(const ControlesDesactivados&) = delete;
+
+private:
+    TDataSet* m_d;
+};
+
+}  // namespace
 
 void ListadoProgramableRegistros::ListadoProgramableDataSet(TDataSet* DataSet, const QString& NombreTablaAlt,
                                                             const QString& TituloListado)
@@ -201,10 +686,61 @@ void ListadoProgramableRegistros::ListadoProgramableDataSet(TDataSet* DataSet, c
         if (r == QLatin1String("NO"))
             return;
     }
+    CopiaTemporal copia;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Cursor {
+            ~Cursor() { QApplication::restoreOverrideCursor(); }
+        } cursor;
+        if (!fGENEINIC || !fGENEINIC->CreacionTablaOK(copia.tabla, EstructuraCopia(DataSet), -1) ||
+            !copia.tabla->Active())
+            return;
+        ControlesDesactivados desactivados(DataSet);
+        const TBookmark marca = DataSet->GetBookmark();
+        int linea = 0;
+        for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+            try {
+                copia.tabla->Append();
+                duplicacion::CopiaCamposCoincidentes(DataSet, copia.tabla, QString(), QString());
+                copia.tabla->FieldByName(kLineaCopia)->SetAsInteger(++linea);
+                copia.tabla->Post();
+            } catch (const std::exception&) {
+                // a record the copy cannot hold is left out of the listing
+                if (copia.tabla->State() == dsInsert || copia.tabla->State() == dsEdit)
+                    copia.tabla->Cancel();
+            }
+        }
+        try {
+            DataSet->GotoBookmark(marca);
+        } catch (const std::exception&) {
+        }
+        copia.tabla->Close();
+        copia.tabla->Open();
+    }
+    QString titulo = TituloListado;
+    if (titulo.isEmpty()) {
+        if (auto* q = dynamic_cast<TADOQuery*>(DataSet))
+            titulo = QStringLiteral("Listado programable de la tabla ") + TablaDeSentenciaSQL(q->SQL.Text());
+        else
+            titulo = QStringLiteral("Listado programable de la tabla ") + NombreTablaAlt;
+    }
+    // Field display widths of the original give the column proportions.
+    for (TField* f : DataSet->FieldList())
+        if (TField* g = copia.tabla->FindField(f->FieldName()))
+            g->SetDisplayWidth(f->DisplayWidth());
+    copia.tabla->FieldByName(kLineaCopia)->Tag = kNoVisible;
+    Listar(copia.tabla, titulo);
+}
+
+void ListadoProgramableRegistros::Listar(TDataSet* DataSet, const QString& Titulo)
+{
     TfGENELPRO listado;
     listado.SetDataSet(DataSet);
-    listado.SetTitulo(TituloListado.isEmpty() ? QStringLiteral("Listado programable de la tabla ") + NombreTablaAlt
-                                              : TituloListado);
+    listado.SetTitulo(Titulo);
+    listado.ColumnasConTotales = QStringLiteral("Todas");
+    listado.NumeroColumnasFicha = 1;
+    listado.NumeroLineasMemoFicha = 3;
+    listado.TamanioPagina = QStringLiteral("A4");
     if (!listado.QuickReport->Prepare()) {
         MensajeInformacion(QStringLiteral("No hay registros para listar"));
         return;

@@ -1,17 +1,28 @@
 #pragma once
-// The programmable listing report: the fields of a dataset in columns (or
-// cards) with the column captions, sums of the number columns, the title,
-// the company name, the page number and the printing date; previewed or
-// printed. It provides the programmable listing service.
+// The programmable listing report: the fields of whatever dataset it is
+// given, as columns (captions, values, group and final sums of the number
+// columns) or as cards, under the title and the company name, with the page
+// number and the printing date; an optional group header names the group's
+// values. The layout is built again on every run of the report. Records
+// may carry their own print instructions in a last field
+// "InstruccionesListado" ("Negrita" on the first line: bold; "Campo=JR":
+// that value right-aligned). It also provides the programmable listing
+// service.
 #include "genew/datamodule/ListadoProgramable.h"
 
 #include <QFont>
+#include <QImage>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
+#include <vector>
 
+class TField;
 namespace qr {
 class TQuickRep;
 class TQRBand;
+class TQRPrintable;
 }  // namespace qr
 
 class TfGENELPRO {
@@ -21,41 +32,104 @@ public:
     TfGENELPRO(const TfGENELPRO&) = delete;
     TfGENELPRO& operator=(const TfGENELPRO&) = delete;
 
+    // The report: the caller sets its dataset (SetDataSet), its title
+    // (SetTitulo) and its orientation.
     std::unique_ptr<qr::TQuickRep> QuickReport;
+
     // Public fields of the callers.
-    QString CamposNoVisibles;             // names that are not listed (tested by containment)
-    QString ColumnasConTotales = QStringLiteral("Todas");  // "Todas", names, or empty: no totals
-    QString FormatoColumnas;              // column widths, "," list; the display widths when empty
-    QString TamanioPagina = QStringLiteral("A4");
-    bool Apaisado = false;
-    bool ListarSoloTotales = false;
+    std::optional<QFont> LBFont;  // captions and values; the detail band's font when unset
     bool TieneWordWrap = false;
+    bool EsFormatoFicha = false;
+    bool SepararPorPaginas = false;
+    int NumeroColumnasFicha = 0;
+    int NumeroLineasMemoFicha = 0;
+    QString FormatoColumnas;      // "|" list of relative widths by field position; display widths when empty
+    QString ColumnasConTotales;   // "Todas", names separated by ",", or empty: no totals band
+    QString GroupExpression;      // field names joined by "+"; empty: no groups
+    bool ListarSoloTotales = false;
+    QString TamanioPagina;        // "A4" (also when empty) or "A3"
+    QString CamposNoVisibles;     // a field whose name occurs in it is not shown
 
     void SetDataSet(TDataSet* d);
     void SetTitulo(const QString& t);
-    // Builds the column layout; done by the report's before-print.
-    void ConstruirColumnas();
-    // The column widths of the shown fields (report pixels).
-    QList<int> AnchosColumnas() const;
+    void SetApaisado(bool apaisado);
+
+    // The report's before-print: the keyed table read whole, the paper, the
+    // layout. Public so that a caller can look at the layout without running
+    // the report.
+    void PrepararListado();
+
+    // The layout as built, for the callers that look at it.
     double AnchoImprimible() const;
+    QList<int> AnchosColumnas() const;   // column widths of the shown fields, in order
+    qr::TQRPrintable* Cabecera(int n) const;   // caption of shown position n
+    qr::TQRPrintable* Detalle(int n) const;    // value label or picture of shown position n
+    qr::TQRPrintable* PieGrupo(int n) const;
+    qr::TQRPrintable* Totales(int n) const;
+    bool TieneInstruccionesListado() const { return m_tieneInstrucciones; }
+    qr::TQRBand* BandaDetalle() const { return m_detalle; }
+
+    // What the group header paints for the current record: each hidden field
+    // of the group expression as its caption and ":" and then its value.
+    struct TextoCabeceraGrupo {
+        QString texto;
+        double x = 0;
+        bool etiqueta = false;  // the caption (navy), else the value
+    };
+    std::vector<TextoCabeceraGrupo> TextosCabeceraGrupo() const;
 
 private:
+    struct Campo {
+        TField* campo = nullptr;
+        int posicion = 0;  // among the shown fields
+        qr::TQRPrintable* cabecera = nullptr;
+        qr::TQRPrintable* detalle = nullptr;
+        qr::TQRPrintable* pieGrupo = nullptr;
+        qr::TQRPrintable* totales = nullptr;
+    };
+    QList<TField*> CamposListados() const;
+    void AsignarTags();
+    void BorrarControles();
+    QFont LetraValores() const;
+    void ColocarCabeceraListado(double W);
+    void ConstruirColumnas(double W);
+    void ConstruirFicha(double W);
+    void AntesDetalle();
+    void ImprimirValor(const Campo& c, QString& texto);
+    void AntesSumas(qr::TQRBand& banda);
+    void PintarCabeceraGrupo(qr::TQRBand& banda);
+    QString Instruccion(const QString& campo) const;
+
     TDataSet* m_dataset = nullptr;
     qr::TQRBand* m_cabecera = nullptr;
+    qr::TQRBand* m_cabeceraGrupo = nullptr;
     qr::TQRBand* m_detalle = nullptr;
+    qr::TQRBand* m_pieGrupo = nullptr;
     qr::TQRBand* m_totales = nullptr;
     qr::TQRBand* m_pie = nullptr;
+    std::vector<Campo> m_campos;
+    bool m_tieneInstrucciones = false;
+    QStringList m_listaColumnasConTotales;
+    QStringList m_listaInstrucciones;
 };
 
 // Installs the provider for the life of the process (the program's start).
 void InstalarListadoProgramable();
 
-// The provider of the service: copies nothing, lists the dataset as it is,
-// after the same checks (closed dataset, more than 1000 records).
+// The provider of the service. A dataset is copied into a temporary keyed
+// table and the copy is listed; a keyed table is listed in its current range
+// and filter.
 class ListadoProgramableRegistros : public ServicioListadoProgramable {
 public:
+    void ListadoProgramableTabla(TDataSet* DataSet) override;
+    void ListadoProgramableTablaLogica(TQZLTable* Tabla, const QString& NombreTablaAlt) override;
     void ListadoProgramableDataSet(TDataSet* DataSet, const QString& NombreTablaAlt,
                                    const QString& TituloListado) override;
     // Where the listing goes: preview (default), or a PDF file when set.
     QString ArchivoPDF;
+    // The structure text of the temporary copy of a dataset.
+    static QString EstructuraCopia(TDataSet* DataSet);
+
+private:
+    void Listar(TDataSet* DataSet, const QString& Titulo);
 };

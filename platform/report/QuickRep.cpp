@@ -367,12 +367,7 @@ bool TQuickRep::Prepare()
 void TQuickRep::CabecerasDesde(size_t k)
 {
     for (size_t i = k; i < m_grupos.size(); ++i) {
-        TQRBand& g = *m_grupos[i];
-        if (g.ForceNewPage && g.Enabled && !m_paginaVacia) {
-            CerrarPagina(false);
-            NuevaPagina();
-        }
-        ImprimirBanda(g);
+        ImprimirBanda(*m_grupos[i]);
     }
 }
 
@@ -454,6 +449,11 @@ bool TQuickRep::ImprimirBanda(TQRBand& b, bool comprobarEspacio)
                 alto = std::max(alto, c->Top + c->AlturaNecesaria(t));
         }
         textos.push_back(t);
+    }
+    // A band that starts a page does so unless the page has only its headers.
+    if (comprobarEspacio && b.ForceNewPage && !m_paginaVacia) {
+        CerrarPagina(false);
+        NuevaPagina();
     }
     if (comprobarEspacio) {
         double pies = 0;

@@ -1,6 +1,7 @@
-// The programmable listing: the column widths of its layout, the service
-// that lists any open dataset (checks, title, columns, totals) into a PDF,
-// and the report preview window over a generated listing.
+// The programmable listing: its column and card layouts, the per-record
+// print instructions, groups and sums, the service that lists any dataset
+// through a temporary copy (both backends), and the report preview window
+// over a generated listing.
 #include "genew/datamodule/ListadoProgramable.h"
 #include "genew/records/TfGENELPRO.h"
 #include "genew/records/TfGENEPREV.h"
@@ -10,6 +11,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/report/QuickRep.h"
+#include "tests/genew/datamodule/DataModuleFixture.h"
 #include "tests/platform/report/ReportTools.h"
 #include "tests/support/TestSupport.h"
 
@@ -19,7 +21,8 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
+using namespace datamoduletest;
+using qr::TAlignment;
 
 void Llenar(TClientDataSet& ds, int filas)
 {
@@ -31,49 +34,233 @@ void Llenar(TClientDataSet& ds, int filas)
     ds.First();
 }
 
-}  // namespace
+// The texts a page prints, one line per band print, cells joined by "|".
+QStringList Filas(const qr::TQuickRep& r, int pagina)
+{
+    QStringList filas;
+    int fila = -1;
+    for (const qr::TQRTextoImpreso& t : r.PageTexts(pagina)) {
+        if (t.fila != fila) {
+            filas << QString();
+            fila = t.fila;
+        } else {
+            filas.last() += "|";
+        }
+        filas.last() += t.texto;
+    }
+    return filas;
+}
 
-TEST(ProgrammableListing, ColumnWidthsFollowTheFormatOverThePrintableWidth)
+const qr::TQRTextoImpreso* Texto(const qr::TQuickRep& r, const QString& texto)
+{
+    for (int p = 1; p <= r.PageCount(); ++p)
+        for (const qr::TQRTextoImpreso& t : r.PageTexts(p))
+            if (t.texto == texto)
+                return &t;
+    return nullptr;
+}
+
+TEST(ProgrammableListing, ColumnWidthsShareThePrintableWidth)
 {
     TClientDataSet ds;
     Llenar(ds, 1);
-    TfGENELPRO l;
-    l.SetDataSet(&ds);
-    l.FormatoColumnas = "10,20,10";
-    EXPECT_EQ(l.AnchosColumnas(), (QList<int>{187, 375, 187}));
-    l.Apaisado = true;
-    EXPECT_EQ(l.AnchosColumnas(), (QList<int>{261, 523, 261}));
-    // A name inside CamposNoVisibles is hidden wherever it occurs.
-    l.Apaisado = false;
-    l.FormatoColumnas = "10,30";
-    l.CamposNoVisibles = "Nombre ClienteX";
-    EXPECT_EQ(l.AnchosColumnas(), (QList<int>{187, 562}));
+    struct Case {
+        const char* formato;
+        const char* noVisibles;
+        const char* tamanio;
+        bool apaisado;
+        double ancho;
+        QList<int> anchos;
+    };
+    const Case cases[] = {
+        {"10|20|10", "", "", false, 750, {187, 375, 187}},
+        {"10|20|10", "", "A4", true, 1047, {261, 523, 261}},
+        {"10|20.0|10", "", "A3", true, 1511, {377, 755, 377}},
+        // Any paper but A4 takes the widths of the larger paper.
+        {"1|1|2", "", "B5", false, 1047, {261, 261, 523}},
+        // Items go by the field's position: a hidden field's item is left out.
+        {"5|10|30", "Nombre Cliente", "", false, 750, {107, 642}},
+        // A hidden name hides every field whose name occurs in it.
+        {"", "XCodigoClienteX Importe", "", false, 750, {750}},
+    };
+    for (const Case& c : cases) {
+        TfGENELPRO l;
+        l.SetDataSet(&ds);
+        for (TField* f : ds.FieldList())
+            f->Tag = 0;
+        l.FormatoColumnas = c.formato;
+        l.CamposNoVisibles = c.noVisibles;
+        l.TamanioPagina = c.tamanio;
+        l.SetApaisado(c.apaisado);
+        EXPECT_EQ(l.AnchoImprimible(), c.ancho) << c.formato << " " << c.tamanio;
+        EXPECT_EQ(l.AnchosColumnas(), c.anchos) << c.formato << " " << c.noVisibles;
+    }
 }
 
-TEST(ProgrammableListing, TheServiceListsAnOpenDatasetWithItsTotals)
+TEST(ProgrammableListing, ColumnLayoutCaptionsValuesAndSums)
 {
-    VOSKELT_REQUIRE_PROGRAM("pdftotext");
     ScopedFormatSettings spanish;
-    QTemporaryDir dir;
-    ListadoProgramableRegistros servicio;
-    servicio.ArchivoPDF = dir.filePath("listado.pdf");
-    ScopedSeam<ServicioListadoProgramable> instalado(servicio);
     TClientDataSet ds;
-    Llenar(ds, 3);
-    Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&ds, "CLIENTE", QString());
-    const QString texto = reporttools::pdfText(servicio.ArchivoPDF, true);
-    EXPECT_TRUE(texto.contains("Listado programable de la tabla CLIENTE")) << s(texto);
-    // Captions: names with a blank as they are, others one letter a word.
-    EXPECT_TRUE(texto.contains(QRegularExpression("C\\.Cliente\\s+Nombre Cliente\\s+Importe"))) << s(texto);
-    EXPECT_TRUE(texto.contains(QRegularExpression("3\\s+Cliente 3\\s+4,5\\s"))) << s(texto);
-    EXPECT_TRUE(texto.contains(QRegularExpression("\\n\\s+9\\s*\\n"))) << s(texto);
+    ds.MutableFieldDefs() << TFieldDef{"Codigo", ftInteger} << TFieldDef{"NombreCliente", ftString, 30}
+                          << TFieldDef{"Importe", ftFloat} << TFieldDef{"Coste", ftFloat}
+                          << TFieldDef{"Fecha", ftDateTime} << TFieldDef{"HoraEntrada", ftDateTime};
+    ds.CreateDataSet();
+    ds.AppendRecord({1, "Uno", 2.5, 1.0, 0.0, 45000.5});
+    ds.AppendRecord({2, "Dos", 4.0, 2.0, 45000.0, 45000.25});
+    ds.First();
 
-    ScriptedInteraction user;
-    ScopedInteraction guarda(user);
-    TClientDataSet cerrado;
-    Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&cerrado, "X", "T");
-    ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(s(user.messages[0].text), "No hay registros para listar");
+    TfGENELPRO l;
+    l.SetDataSet(&ds);
+    l.SetTitulo("Clientes");
+    l.FormatoColumnas = "1|2|1|1|1|1";
+    l.ColumnasConTotales = "Todas";
+    ASSERT_TRUE(l.QuickReport->Prepare());
+
+    // Captions: one letter a word, on black at the top of the column.
+    ASSERT_TRUE(l.Cabecera(1));
+    EXPECT_EQ(static_cast<qr::TQRLabel*>(l.Cabecera(1))->Caption, "N.Cliente");
+    EXPECT_EQ(l.Cabecera(1)->Left, 107);
+    EXPECT_EQ(l.Cabecera(1)->Width, 212);
+    EXPECT_EQ(l.Cabecera(1)->Top, 79);
+    EXPECT_EQ(l.Detalle(2)->Alignment, TAlignment::taRightJustify);
+    EXPECT_EQ(l.Detalle(1)->Alignment, TAlignment::taLeftJustify);
+
+    // A zero date prints empty; a field named "Hora..." prints the time only.
+    const QStringList filas = Filas(*l.QuickReport, 1);
+    EXPECT_TRUE(filas.contains("1|Uno|2,5|1|12:00:00")) << s(filas.join("\n"));
+    EXPECT_TRUE(filas.contains("2|Dos|4|2|15/03/2023|06:00:00")) << s(filas.join("\n"));
+    // Every float column is summed; the integer column never is.
+    EXPECT_TRUE(filas.contains("6,5|3")) << s(filas.join("\n"));
+
+    // Named columns: only those that are floats.
+    l.ColumnasConTotales = "Codigo,Coste";
+    ASSERT_TRUE(l.QuickReport->Prepare());
+    EXPECT_TRUE(Filas(*l.QuickReport, 1).contains("3")) << s(Filas(*l.QuickReport, 1).join("\n"));
+    EXPECT_FALSE(Texto(*l.QuickReport, "6,5"));
+
+    // No totals named: no totals band; only totals: no detail lines.
+    l.ColumnasConTotales.clear();
+    ASSERT_TRUE(l.QuickReport->Prepare());
+    EXPECT_FALSE(Texto(*l.QuickReport, "3"));
+    l.ColumnasConTotales = "Todas";
+    l.ListarSoloTotales = true;
+    ASSERT_TRUE(l.QuickReport->Prepare());
+    EXPECT_FALSE(Texto(*l.QuickReport, "Uno"));
+    EXPECT_TRUE(Texto(*l.QuickReport, "6,5"));
+}
+
+TEST(ProgrammableListing, RecordsCarryTheirOwnPrintInstructions)
+{
+    TClientDataSet ds;
+    ds.MutableFieldDefs() << TFieldDef{"Nombre", ftString, 20} << TFieldDef{"Importe", ftFloat}
+                          << TFieldDef{"InstruccionesListado", ftMemo};
+    ds.CreateDataSet();
+    ds.AppendRecord({"Normal", 1.0, ""});
+    ds.AppendRecord({"Resaltado", 2.0, "Negrita\r\nNombre=JR"});
+    ds.First();
+    for (bool ficha : {false, true}) {
+        TfGENELPRO l;
+        l.SetDataSet(&ds);
+        l.EsFormatoFicha = ficha;
+        l.NumeroColumnasFicha = 1;
+        ASSERT_TRUE(l.QuickReport->Prepare());
+        EXPECT_TRUE(l.TieneInstruccionesListado());
+        EXPECT_FALSE(l.Cabecera(2)) << "the instructions are never listed";
+        EXPECT_EQ(ds.FieldByName("InstruccionesListado")->Tag, 0);
+        EXPECT_EQ(Texto(*l.QuickReport, "Normal")->alineacion, TAlignment::taLeftJustify) << ficha;
+        EXPECT_EQ(Texto(*l.QuickReport, "Resaltado")->alineacion, TAlignment::taRightJustify) << ficha;
+        // Bold for the record whose instructions say so, and back for the next.
+        bool imprimir = true;
+        ds.Last();
+        l.BandaDetalle()->BeforePrint(*l.BandaDetalle(), imprimir);
+        EXPECT_TRUE(l.Detalle(0)->Font.bold());
+        ds.First();
+        l.BandaDetalle()->BeforePrint(*l.BandaDetalle(), imprimir);
+        EXPECT_FALSE(l.Detalle(0)->Font.bold());
+    }
+}
+
+TEST(ProgrammableListing, CardLayout)
+{
+    TClientDataSet ds;
+    for (const char* n : {"A", "B", "C", "D", "E"})
+        ds.MutableFieldDefs() << TFieldDef{n, ftString, 10};
+    ds.MutableFieldDefs() << TFieldDef{"Notas", ftMemo};
+    ds.CreateDataSet();
+    ds.AppendRecord({"a", "b", "c", "d", "e", "notas"});
+    ds.AppendRecord({"a2", "b2", "c2", "d2", "e2", "notas2"});
+    ds.First();
+    TfGENELPRO l;
+    l.SetDataSet(&ds);
+    l.EsFormatoFicha = true;
+    l.NumeroColumnasFicha = 2;
+    l.NumeroLineasMemoFicha = 4;
+    l.SepararPorPaginas = true;
+    l.PrepararListado();
+    // Six fields in two card columns: three lines each, the fourth field
+    // starts the second column at the top.
+    struct Case {
+        int j;
+        double left, top, height;
+    };
+    for (const Case& c : {Case{0, 4, 17, 15}, Case{2, 4, 51, 15}, Case{3, 379, 17, 15}, Case{5, 379, 51, 15}}) {
+        ASSERT_TRUE(l.Cabecera(c.j)) << c.j;
+        EXPECT_EQ(l.Cabecera(c.j)->Left, c.left) << c.j;
+        EXPECT_EQ(l.Cabecera(c.j)->Top, c.top) << c.j;
+        EXPECT_EQ(l.Cabecera(c.j)->Width, 121) << c.j;
+        EXPECT_EQ(l.Detalle(c.j)->Left, c.left + 125) << c.j;
+        EXPECT_EQ(l.Detalle(c.j)->Width, 242) << c.j;
+    }
+    EXPECT_EQ(l.Detalle(5)->Height, 62);  // a memo gets its lines
+    // The memo grows the running top by 4 lines less 13: 51 + 47 = 98.
+    EXPECT_EQ(l.BandaDetalle()->Height, 98 + 32);
+    // Every record starts a page.
+    ASSERT_TRUE(l.QuickReport->Prepare());
+    EXPECT_EQ(l.QuickReport->PageCount(), 2);
+    EXPECT_TRUE(Filas(*l.QuickReport, 2).join("|").contains("A|a2")) << s(Filas(*l.QuickReport, 2).join("\n"));
+
+    // One card column: every field under the one before.
+    l.NumeroColumnasFicha = 1;
+    l.PrepararListado();
+    EXPECT_EQ(l.Cabecera(4)->Left, 4);
+    EXPECT_EQ(l.Cabecera(4)->Top, 17 + 4 * 17);
+}
+
+TEST(ProgrammableListing, GroupsPrintTheirHeaderAndSums)
+{
+    ScopedFormatSettings spanish;
+    TClientDataSet ds;
+    ds.MutableFieldDefs() << TFieldDef{"Zona", ftString, 10} << TFieldDef{"Cliente", ftString, 20}
+                          << TFieldDef{"Importe", ftFloat};
+    ds.CreateDataSet();
+    ds.AppendRecord({"Norte", "Uno", 1.0});
+    ds.AppendRecord({"Norte", "Dos", 2.0});
+    ds.AppendRecord({"Sur", "Tres", 4.0});
+    ds.First();
+    TfGENELPRO l;
+    l.SetDataSet(&ds);
+    ds.FieldByName("Zona")->Tag = 999;
+    l.GroupExpression = "Zona";
+    l.ColumnasConTotales = "Todas";
+    ASSERT_TRUE(l.QuickReport->Prepare());
+    const QStringList filas = Filas(*l.QuickReport, 1);
+    EXPECT_EQ(filas.mid(filas.indexOf("Cliente|Importe") + 1, 6),
+              (QStringList{"Uno|1", "Dos|2", "3", "Tres|4", "4", "7"}))
+        << s(filas.join("\n"));
+    // The header names the group's hidden field and its value.
+    ds.Last();
+    const auto textos = l.TextosCabeceraGrupo();
+    ASSERT_EQ(textos.size(), 2u);
+    EXPECT_EQ(textos[0].texto, "Zona:");
+    EXPECT_TRUE(textos[0].etiqueta);
+    EXPECT_EQ(textos[1].texto, "Sur");
+    EXPECT_GT(textos[1].x, textos[0].x);
+
+    // Separated by pages: each group, and the totals, on a page of its own.
+    ds.First();
+    l.SepararPorPaginas = true;
+    ASSERT_TRUE(l.QuickReport->Prepare());
+    EXPECT_EQ(l.QuickReport->PageCount(), 3);
 }
 
 TEST(ReportPreview, PagesZoomAndExportsOfAGeneratedReport)
@@ -117,3 +304,69 @@ TEST(ReportPreview, PagesZoomAndExportsOfAGeneratedReport)
     v.pbImprimirClick();
     EXPECT_EQ(s(user.messages.back().text), "¡Debe esperar a que finalice el informe en curso!");
 }
+
+TEST(ProgrammableListing, TheCopyOfADatasetHasItsFieldsInOrderUnderALineKey)
+{
+    TClientDataSet ds;
+    Llenar(ds, 0);
+    EXPECT_EQ(s(ListadoProgramableRegistros::EstructuraCopia(&ds)),
+              "Tabla Temporal\r\n/C/1/GENEMLISLinea/ftInteger/0/*/\r\n/C/2/CodigoCliente/ftInteger/0/\r\n"
+              "/C/3/Nombre Cliente/ftString/30/\r\n/C/4/Importe/ftFloat/0/\r\n/I/1/<Primary>/GENEMLISLinea");
+}
+
+class ProgrammableListingService : public CreatedModuleTest {};
+
+TEST_P(ProgrammableListingService, ADatasetIsListedThroughATemporaryCopy)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    ScopedFormatSettings spanish;
+    QTemporaryDir pdfs;
+    ListadoProgramableRegistros servicio;
+    ScopedSeam<ServicioListadoProgramable> instalado(servicio);
+
+    TClientDataSet ds;
+    ds.MutableFieldDefs() << TFieldDef{"Codigo", ftInteger} << TFieldDef{"Nombre", ftString, 30}
+                          << TFieldDef{"Importe", ftFloat};
+    ds.CreateDataSet();
+    for (int i = 1; i <= 3; ++i)
+        ds.AppendRecord({i, QString("Cliente %1").arg(i), i * 1.5});
+    servicio.ArchivoPDF = pdfs.filePath("listado.pdf");
+    Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&ds, "CLIENTE", QString());
+    const QString texto = reporttools::pdfText(servicio.ArchivoPDF, true);
+    EXPECT_TRUE(texto.contains("Listado programable de la tabla CLIENTE")) << s(texto);
+    EXPECT_TRUE(texto.contains(QRegularExpression("3\\s+Cliente 3\\s+4,5\\s"))) << s(texto);
+    EXPECT_TRUE(texto.contains(QRegularExpression("\\n\\s+9\\s*\\n"))) << s(texto);
+    // The copy is gone afterwards.
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME LIKE 'TEMP0%'", "DatabaseGeneral")),
+              "0");
+
+    // A keyed table is listed as it stands.
+    std::unique_ptr<TQZLTable> t(tabla("BONOPRB"));
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (41, 7, 'Pérez')");
+    t->Close();
+    t->Open();
+    servicio.ArchivoPDF = pdfs.filePath("tabla.pdf");
+    Seam<ServicioListadoProgramable>::get().ListadoProgramableTabla(t.get());
+    EXPECT_TRUE(reporttools::pdfText(servicio.ArchivoPDF).contains("Listado programable de la tabla BONOPRB"));
+    EXPECT_TRUE(reporttools::pdfText(servicio.ArchivoPDF).contains("Pérez"));
+
+    // A closed dataset, and a long one the user does not want.
+    ScriptedInteraction user;
+    user.answer("confirmation", "NO");
+    ScopedInteraction guarda(user);
+    TClientDataSet cerrado;
+    Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&cerrado, "X", "T");
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(s(user.messages[0].text), "No hay registros para listar");
+    TClientDataSet largo;
+    Llenar(largo, 1001);
+    servicio.ArchivoPDF = pdfs.filePath("largo.pdf");
+    Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&largo, "X", "T");
+    ASSERT_EQ(user.messages.size(), 2u);
+    EXPECT_EQ(s(user.messages[1].text), "El informe tiene más de 1000 registros. ¿Desea continuar?");
+    EXPECT_FALSE(QFile::exists(servicio.ArchivoPDF));
+}
+
+VOSKELT_DATAMODULE_BACKENDS(ProgrammableListingService);
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Texts, trees and rich-text files printed as they are: the lines written,
+// the printer dialog, the failures, and the printed pages read back from a
+// PDF printer.
+#include "genew/datamodule/ImpresionQR.h"
+#include "platform/core/Interaction.h"
+#include "platform/core/Seam.h"
+#include "platform/report/QuickRep.h"
+#include "platform/report/RichText.h"
+#include "tests/genew/datamodule/DataModuleFixture.h"
+#include "tests/platform/report/ReportTools.h"
+#include "tests/support/TestSupport.h"
+
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using datamoduletest::s;
+
+// The printer writes a PDF file (a folder that does not exist: it fails).
+class ImpresoraPDF : public DestinoImpresion {
+public:
+    explicit ImpresoraPDF(const QString& archivo) : archivo(archivo) {}
+    void Preparar(QPrinter& p) override
+    {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(archivo);
+        ++veces;
+    }
+    QString archivo;
+    int veces = 0;
+};
+
+TEST(TextPrinting, TheTextIsWrittenWithItsMargins)
+{
+    EXPECT_EQ(LineasImprimirTexto("uno\r\ndos", "Título", "Margen=2"),
+              (QStringList{"", "", "  TÍTULO  ", "", "  uno  ", "  dos  "}));
+    EXPECT_EQ(LineasImprimirTexto("uno", "t", "Otra=1"), (QStringList{"T", "", "uno"}));
+
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    QTemporaryDir dir;
+    ImpresoraPDF pdf(dir.filePath("texto.pdf"));
+    ScopedSeam<DestinoImpresion> destino(pdf);
+    ScriptedInteraction user;
+    ScopedInteraction guarda(user);
+    QStringList muchas;
+    for (int i = 1; i <= 120; ++i)
+        muchas << QString("línea %1").arg(i);
+    ImprimirTexto(muchas.join("\r\n"), "Informe", "Margen=5");
+    EXPECT_TRUE(user.log.isEmpty()) << "no dialog";
+    const QString texto = reporttools::pdfText(pdf.archivo);
+    EXPECT_TRUE(texto.contains("INFORME")) << s(texto);
+    EXPECT_TRUE(texto.contains("línea 120")) << s(texto);
+    EXPECT_GE(reporttools::pdfPages(pdf.archivo), 2);
+
+    pdf.archivo = dir.filePath("no/existe/texto.pdf");
+    ImprimirTexto("x", "y");
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(s(user.messages[0].text), "¡Error Imprimiendo el texto!");
+}
+
+TEST(TextPrinting, ATreePrintsItsItemsByLevelAfterTheDialog)
+{
+    QTreeWidget arbol;
+    auto* a = new QTreeWidgetItem(&arbol, QStringList{"Ventas"});
+    new QTreeWidgetItem(new QTreeWidgetItem(a, QStringList{"Clientes"}), QStringList{"Altas"});
+    new QTreeWidgetItem(&arbol, QStringList{"Compras"});
+    const QString d = QString(10, ' ');
+    EXPECT_EQ(LineasListarOutline(&arbol, "Menú"),
+              (QStringList{d + "LISTADO DE MENÚ", "", d + "Ventas", d + d + "Clientes", d + d + d + "Altas",
+                           d + "Compras"}));
+
+    QTemporaryDir dir;
+    ImpresoraPDF pdf(dir.filePath("arbol.pdf"));
+    ScopedSeam<DestinoImpresion> destino(pdf);
+    ScriptedInteraction user;
+    user.print(false).print(true).print(true);
+    ScopedInteraction guarda(user);
+    ListarOutline(&arbol, "Menú");
+    EXPECT_EQ(pdf.veces, 0) << "cancelled: nothing printed";
+    ListarOutline(&arbol, "Menú");
+    EXPECT_TRUE(QFile::exists(pdf.archivo));
+    pdf.archivo = dir.filePath("no/existe/arbol.pdf");
+    ListarOutline(&arbol, "Menú");
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(s(user.messages[0].text), "Error de impresión. Motivo: No se puede abrir la impresora");
+}
+
+TEST(TextPrinting, RichTextFiles)
+{
+    const QString html = qr::RtfAHtml("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\generator x;}"
+                                      "A\\'f1o {\\b negrita}\\par\\u8364?uro\\tab fin\\}}");
+    EXPECT_EQ(s(html), "<p>Año <b>negrita</b></p><p>€uro\tfin}</p>");
+
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    QTemporaryDir dir;
+    const QString rtf = dir.filePath("carta.rtf");
+    QFile f(rtf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1\\ansi Estimado se\\'f1or:\\par Adjuntamos la factura.}");
+    f.close();
+    ImpresoraPDF pdf(dir.filePath("carta.pdf"));
+    ScopedSeam<DestinoImpresion> destino(pdf);
+    ScriptedInteraction user;
+    user.print(false).print(true);
+    ScopedInteraction guarda(user);
+    EXPECT_TRUE(ImprimirDocumentoRTF(rtf));  // cancelled: still true
+    EXPECT_EQ(pdf.veces, 0);
+    EXPECT_TRUE(ImprimirDocumentoRTF(rtf));
+    const QString texto = reporttools::pdfText(pdf.archivo);
+    EXPECT_TRUE(texto.contains("Estimado señor:\nAdjuntamos la factura.")) << s(texto);
+    EXPECT_THROW(ImprimirDocumentoRTF(dir.filePath("no.rtf")), std::runtime_error);
+
+    // An inch on every side; centimetres divided by 2.54; no type, no change.
+    QPrinter p;
+    p.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
+    SetRichEditPageRect(p, 2.54, 2.54, 5.08, 0, "Centimeters");
+    EXPECT_NEAR(p.pageLayout().margins(QPageLayout::Inch).top(), 2.0, 0.01);
+    EXPECT_NEAR(p.pageLayout().margins(QPageLayout::Inch).left(), 1.0, 0.01);
+    SetRichEditPageRect(p, 3, 3, 3, 3, "");
+    EXPECT_NEAR(p.pageLayout().margins(QPageLayout::Inch).left(), 1.0, 0.01);
+}
+
+class PrintParametersTest : public datamoduletest::DataModuleTest {
+protected:
+    void SetUp() override
+    {
+        DataModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        run("INSERT INTO PARAGENE (IdRegistro) VALUES (1)");
+        crear();
+    }
+    void parametros(std::initializer_list<std::pair<const char*, const char*>> valores)
+    {
+        m().ParamGenerales->Edit();
+        for (const auto& [campo, valor] : valores)
+            m().ParamGenerales->FieldByName(campo)->SetAsString(valor);
+        m().ParamGenerales->Post();
+    }
+};
+
+// A report with a header caption (white on black), a silver detail band
+// holding a data text and a line.
+struct Informe {
+    Informe()
+    {
+        banda = r.CreateBand(qr::TQRBandType::rbDetail);
+        banda->Color = QColor(0xC0, 0xC0, 0xC0);
+        cabecera = banda->Add<qr::TQRLabel>("Cabecera");
+        cabecera->FontColor = Qt::white;
+        cabecera->Color = Qt::blue;
+        cabecera->SetBounds(10, 0, 100, 15);
+        cabecera->Font.setPointSize(10);
+        dato = banda->Add<qr::TQRDBText>("Dato");
+        dato->FontColor = Qt::red;
+        dato->SetBounds(120, 0, 50, 15);
+        linea = banda->Add<qr::TQRShape>("Linea");
+        linea->PenColor = Qt::blue;
+        linea->SetBounds(0, 0, 200, 2);
+    }
+    qr::TQuickRep r;
+    qr::TQRBand* banda;
+    qr::TQRLabel* cabecera;
+    qr::TQRDBText* dato;
+    qr::TQRShape* linea;
+};
+
+TEST_P(PrintParametersTest, ReportsFollowTheColourSchemeMarginAndCompression)
+{
+    parametros({{"TipoCombinacionTramas", "Standard"}, {"MargenIzquierdoImpresora", "12"}});
+    Informe a;
+    AplicarParametrosQuickReport(a.r);
+    EXPECT_EQ(a.r.LeftMargin, 12);
+    EXPECT_EQ(a.cabecera->Color, QColor(Qt::black));
+    EXPECT_EQ(a.banda->Color, QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(a.cabecera->Left, 10) << "no compression";
+
+    parametros({{"TipoCombinacionTramas", "Blanco y Negro"}, {"MargenIzquierdoImpresora", "0"},
+                {"FCompresionListados", "0,5"}, {"FCompresionTLetraListados", "1.5"},
+                {"TipoLetraListados", "DejaVu Serif"}});
+    Informe b;
+    AplicarParametrosQuickReport(b.r);
+    EXPECT_EQ(b.r.LeftMargin, 5);
+    EXPECT_EQ(b.banda->Color, QColor(Qt::white));
+    EXPECT_EQ(b.cabecera->FontColor, QColor(Qt::black));
+    EXPECT_EQ(b.cabecera->Color.alpha(), 0);
+    EXPECT_TRUE(b.cabecera->Frame);
+    EXPECT_EQ(b.dato->Color, QColor(Qt::white));
+    EXPECT_EQ(b.dato->FontColor, QColor(Qt::black));
+    EXPECT_EQ(b.linea->PenColor, QColor(Qt::black));
+    EXPECT_EQ(b.cabecera->Left, 9);
+    EXPECT_EQ(b.cabecera->Width, 50);
+    EXPECT_EQ(b.cabecera->Font.pointSize(), 15);
+    EXPECT_EQ(b.cabecera->Font.family(), "DejaVu Serif");
+    EXPECT_EQ(b.linea->Width, 100);
+
+    // Factors of 1 with the default font leave the report as it is.
+    parametros({{"FCompresionListados", "1"}, {"FCompresionTLetraListados", "1"}, {"TipoLetraListados", "Por Defecto"}});
+    Informe c;
+    AplicarParametrosQuickReport(c.r);
+    EXPECT_EQ(c.cabecera->Left, 10);
+}
+
+VOSKELT_DATAMODULE_BACKENDS(PrintParametersTest);
+
+}  // namespace
