@@ -882,6 +882,8 @@ QString TfGENEBUSG::BusquedaGeneral(const QString& Tabla, const QString& Filtro,
     m_filas.clear();
     if (!Filtro.isEmpty() || MostrarResultadosSiempre == QLatin1String("SI"))
         pbBuscarClick();
+    else if (ModalidadPorDefecto == QLatin1String("Filtrado"))
+        pbFiltrarClick();
     TextoABuscar->setFocus();
     const int resultado = Interaction().execDialog(*this);
     // Closing keeps the settings, the mode last used among them.
