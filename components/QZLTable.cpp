@@ -607,7 +607,15 @@ void TQZLTable::InternalOpen()
     const QString sql = TextoSentencia(SQL);
     if (sql.trimmed().isEmpty())
         DatabaseError(QString::fromLatin1(dbmsg::NoSQLStatement), this);
-    SetRecordset(ReadRecords(sql));
+    try {
+        SetRecordset(ReadRecords(sql));
+    } catch (...) {
+        // The statement lives only while the table is open (closing drops it);
+        // a refused one must not be run again by the next opening, which
+        // builds its own from the conditions then in force.
+        SQL.Clear();
+        throw;
+    }
     m_rowsStatement = sql;
 }
 

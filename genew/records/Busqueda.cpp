@@ -288,6 +288,56 @@ QString SentenciaBusquedaGeneral(const DatosSentencia& D)
            + orden;
 }
 
+QString CampoLimitada(const QString& Texto)
+{
+    if (!Texto.startsWith(kBuscarEn) || !Texto.contains(QStringLiteral(">>")))
+        return QString();
+    return Texto.mid(kBuscarEn.size()).section(QStringLiteral(">>"), 0, 0);
+}
+
+namespace {
+QString MayusculasAZ(const QString& t)
+{
+    QString r = t;
+    for (QChar& c : r)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    return r;
+}
+}  // namespace
+
+ColorCelda ColorDeCelda(const QString& TextoABuscar, const TStringList& Filtros, const DatosCelda& Celda)
+{
+    if (!Filtros.Values(Celda.Campo).isEmpty())
+        return ColorCelda::Filtro;
+    const Modo modo = ModoDeTexto(TextoABuscar);
+    if (modo == Modo::Limitada)
+        return CampoLimitada(TextoABuscar).compare(Celda.Campo, Qt::CaseInsensitive) == 0 ? ColorCelda::Filtro
+                                                                                         : ColorCelda::Normal;
+    if (modo == Modo::Directa)
+        return ColorCelda::Normal;
+    QString texto = TextoABuscar;
+    if (texto.startsWith(QLatin1Char('&')))
+        texto.remove(0, 1);
+    const QString celda = MayusculasAZ(Celda.Texto);
+    for (const QString& palabra : texto.split(QLatin1Char(','))) {
+        if (palabra.startsWith(QStringLiteral("¬")))
+            continue;
+        bool coincide = true;
+        for (const QString& parte : palabra.split(QStringLiteral("**"))) {
+            // As a position search: an empty part is found nowhere.
+            if (parte.isEmpty() || !celda.contains(MayusculasAZ(parte))
+                || (Celda.Flotante && TextoANumeroPuntoDecimal(parte, QString()) != Celda.Valor)) {
+                coincide = false;
+                break;
+            }
+        }
+        if (coincide)
+            return ColorCelda::Palabra;
+    }
+    return ColorCelda::Normal;
+}
+
 int SegundosEspera(const QString& Valor)
 {
     bool ok = false;

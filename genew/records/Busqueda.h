@@ -67,6 +67,24 @@ QString SentenciaBusquedaGeneral(const DatosSentencia& D);
 // "Tiempo de Espera Máximo" as seconds; 0 (no limit) when not a number.
 int SegundosEspera(const QString& Valor);
 
+// How a result cell is coloured: a column with a filter value (or the field
+// of a limited search) in the filter colour; otherwise a cell that a word
+// of a comprehensive or restrictive text matches in the word colour. A word
+// matches when each of its "**" parts occurs in the cell (A to Z in any
+// case) and, for a float column, also reads as the cell's number.
+enum class ColorCelda { Normal, Filtro, Palabra };
+struct DatosCelda {
+    QString Campo;
+    bool Flotante = false;
+    QString Texto;   // as shown
+    double Valor = 0;  // for a float column
+};
+ColorCelda ColorDeCelda(const QString& TextoABuscar, const TStringList& Filtros, const DatosCelda& Celda);
+
+// The field of a limited search text ("Buscar en " field ">> " words);
+// empty for another text.
+QString CampoLimitada(const QString& Texto);
+
 // ------------------------------------------------------------ classic search
 
 enum class ModoClasico { Aproximada, Parcial, Fonetica };

@@ -7,6 +7,8 @@
 #include "genew/datamodule/helpers/Letters.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/MessageWrappers.h"
+#include "genew/framework/StartupSettings.h"
+#include "platform/data/ADODB.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
 #include "platform/data/Fields.h"
@@ -149,6 +151,49 @@ QString SentenciaCopia(TDataSet* Origen, const QString& Tabla, const QStringList
            + QStringLiteral(") ") + QStringLiteral("  VALUES (") + valores.join(QStringLiteral(", ")) + QStringLiteral(") ");
 }
 
+// The link key of the dataset's current record: its first N values, each
+// followed by "|".
+QString ClaveEnlace(TDataSet* Origen, int N)
+{
+    QString r;
+    for (int p = 0; p < N && p < Origen->FieldCount(); ++p)
+        r += Origen->Fields(p)->AsString() + QLatin1Char('|');
+    return r;
+}
+
+QString ClaveEnlaceNueva(const QStringList& NuevaClave)
+{
+    QString r;
+    for (const QString& v : NuevaClave)
+        r += v + QLatin1Char('|');
+    return r;
+}
+
+void CopiarResponsabilidadSiActiva(const QString& Tabla, const QString& Vieja, const QString& Nueva)
+{
+    if (StartupSettings().ResponsabilidadDocumentalActivada)
+        AsignaResponsabilidadDocumental(Tabla, Vieja, Tabla, Nueva);
+}
+
+// The key under which a responsibility entry of (table, key) is stored:
+// a key ending in "|" is first tried without it; empty when there is none.
+QString ClaveResponsabilidad(const QString& Tabla, const QString& Clave)
+{
+    QStringList candidatas;
+    if (Clave.endsWith(QLatin1Char('|')))
+        candidatas << Clave.chopped(1);
+    candidatas << Clave;
+    for (const QString& c : candidatas) {
+        const QString r = TModuloDatos::EjecutarSentenciaSQL(
+            QStringLiteral("SELECT COUNT(*) FROM RESPDOC WHERE NombreTabla = ") + db::QuoteSqlString(Tabla)
+                + QStringLiteral(" AND ClaveTabla = ") + db::QuoteSqlString(c),
+            QString(), QStringLiteral("Silenciosa"));
+        if (r.trimmed().toInt() > 0)
+            return c;
+    }
+    return QString();
+}
+
 }  // namespace
 
 void AgregarConDuplicacion(TQZLTable* Tabla, const QString& PosicionRegistroDuplicacion)
@@ -213,6 +258,54 @@ void AgregarConDuplicacion(TQZLQuery* Tabla, const QString& PosicionRegistroDupl
     }
 }
 
+void AsignaResponsabilidadDocumental(const QString& NombreTablaOrigen, const QString& ClaveTablaOrigen,
+                                     const QString& NombreTablaDestino, const QString& ClaveTablaDestino)
+{
+    const QString origen = TModuloDatos::NombreTablaOriginal(NombreTablaOrigen);
+    const QString destino = TModuloDatos::NombreTablaOriginal(NombreTablaDestino);
+    const QString claveOrigen = ClaveResponsabilidad(origen, ClaveTablaOrigen);
+    if (claveOrigen.isEmpty())
+        return;
+    static const char* const kCampos[] = {"RealizadoPor", "AprobadoPor", "FechaRealizacion", "FechaAprobacion",
+                                          "RegistradoPor"};
+    try {
+        TADOQuery q(ModuloDatos);
+        q.SQL.SetText(QStringLiteral("SELECT RealizadoPor, AprobadoPor, FechaRealizacion, FechaAprobacion, RegistradoPor "
+                                     "FROM RESPDOC WHERE NombreTabla = ")
+                      + db::QuoteSqlString(origen) + QStringLiteral(" AND ClaveTabla = ") + db::QuoteSqlString(claveOrigen));
+        if (!TModuloDatos::EjecutarQuery(&q, QStringLiteral("Open,Silencio")) || q.Eof())
+            Abort();
+        QStringList valores;
+        for (const char* c : kCampos) {
+            const QVariant v = q.FieldByName(QString::fromLatin1(c))->Value();
+            valores << (v.isNull() ? QStringLiteral("NULL") : ValorASQL(v));
+        }
+        q.Close();
+        const QString claveDestino = ClaveResponsabilidad(destino, ClaveTablaDestino);
+        QString sentencia;
+        if (claveDestino.isEmpty()) {
+            sentencia = QStringLiteral("INSERT INTO RESPDOC (NombreTabla, ClaveTabla, RealizadoPor, AprobadoPor, "
+                                       "FechaRealizacion, FechaAprobacion, RegistradoPor) VALUES (")
+                        + db::QuoteSqlString(destino) + QStringLiteral(", ") + db::QuoteSqlString(ClaveTablaDestino)
+                        + QStringLiteral(", ") + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
+        } else {
+            QStringList asignaciones;
+            for (int i = 0; i < 5; ++i)
+                asignaciones << QString::fromLatin1(kCampos[i]) + QStringLiteral(" = ") + valores[i];
+            // The entry takes the key exactly as given.
+            asignaciones << QStringLiteral("ClaveTabla = ") + db::QuoteSqlString(ClaveTablaDestino);
+            sentencia = QStringLiteral("UPDATE RESPDOC SET ") + asignaciones.join(QStringLiteral(", "))
+                        + QStringLiteral(" WHERE NombreTabla = ") + db::QuoteSqlString(destino)
+                        + QStringLiteral(" AND ClaveTabla = ") + db::QuoteSqlString(claveDestino);
+        }
+        if (TModuloDatos::EjecutarSentenciaSQL(sentencia, QString(), QStringLiteral("Silenciosa"))
+                .startsWith(QLatin1String("Error")))
+            Abort();
+    } catch (const std::exception&) {
+        MensajeAdvertencia(QStringLiteral("¡Error grabando el registro de responsabilidad!"));
+    }
+}
+
 void DuplicarValorCampo(TQZLTable* Tabla, const QString& Campo, const QString& PosicionRegistroDuplicacion)
 {
     try {
@@ -245,6 +338,8 @@ QString DuplicarCabecerasLineasX(TQZLTable* TablaCabecera, const QList<TQZLTable
         t->Append();
         CopiarCampos(TablaCabecera, t.get(), nuevaClave);
         t->Post();
+        CopiarResponsabilidadSiActiva(TablaCabecera->TableName(), ClaveEnlace(TablaCabecera, s).chopped(s > 0 ? 1 : 0),
+                                      ClaveEnlaceNueva(nuevaClave).chopped(s > 0 ? 1 : 0));
     } catch (const std::exception& e) {
         try {
             t->Cancel();
@@ -270,6 +365,10 @@ QString DuplicarCabecerasLineasX(TQZLTable* TablaCabecera, const QList<TQZLTable
                 t->Append();
                 CopiarCampos(lineas, t.get(), nuevaClave);
                 t->Post();
+                // The line's link keys also hold its line number.
+                const QString numero = lineas->FieldCount() > s ? lineas->Fields(s)->AsString() + QLatin1Char('|') : QString();
+                CopiarResponsabilidadSiActiva(lineas->TableName(), ClaveEnlace(lineas, s) + numero,
+                                              ClaveEnlaceNueva(nuevaClave) + numero);
             } catch (const std::exception&) {
                 try {
                     t->Cancel();
@@ -316,14 +415,18 @@ QString DuplicarCabecerasLineasX(TQZLQuery* TablaCabecera, const QList<TQZLQuery
     // the copy goes on.
     TModuloDatos::EjecutarSentenciaSQL(SentenciaCopia(TablaCabecera, tabla, nuevaClave), QString(),
                                        QStringLiteral("XML"));
+    CopiarResponsabilidadSiActiva(tabla, ClaveEnlace(TablaCabecera, s), ClaveEnlaceNueva(nuevaClave));
     for (TQZLQuery* lineas : TablaLineas) {
         if (!lineas)
             continue;
         const QString tablaLineas = TablaDeSentenciaSQL(lineas->SQL.Text());
         lineas->DisableControls();
-        for (lineas->First(); !lineas->Eof(); lineas->Next())
+        for (lineas->First(); !lineas->Eof(); lineas->Next()) {
             TModuloDatos::EjecutarSentenciaSQL(SentenciaCopia(lineas, tablaLineas, nuevaClave), QString(),
                                                QStringLiteral("XML"));
+            const QString numero = lineas->FieldCount() > s ? lineas->Fields(s)->AsString() + QLatin1Char('|') : QString();
+            CopiarResponsabilidadSiActiva(tablaLineas, ClaveEnlace(lineas, s) + numero, ClaveEnlaceNueva(nuevaClave) + numero);
+        }
         lineas->EnableControls();
     }
     return QString();

@@ -21,6 +21,11 @@ void AgregarConDuplicacion(TQZLTable* Tabla, const QString& PosicionRegistroDupl
 // source row is read by a statement on the query's connection and every
 // field after the key the query has takes its text.
 void AgregarConDuplicacion(TQZLQuery* Tabla, const QString& PosicionRegistroDuplicacion);
+// Copies the document responsibility (who made, approved and registered it)
+// of one record to another, replacing the destination's; nothing when the
+// source has none. A key ending in "|" also finds an entry stored without it.
+void AsignaResponsabilidadDocumental(const QString& NombreTablaOrigen, const QString& ClaveTablaOrigen,
+                                     const QString& NombreTablaDestino, const QString& ClaveTablaDestino);
 // Sets one field of the record being edited from the record of that key
 // text (keys of 1 to 5 fields).
 void DuplicarValorCampo(TQZLTable* Tabla, const QString& Campo, const QString& PosicionRegistroDuplicacion);

@@ -191,11 +191,9 @@ bool TFiltroRegistros::Aplicar()
             // Closed first, so that nothing reads the refused condition again.
             m_tabla->Close();
             m_tabla->SetFiltered(false);
-            // A keyed table whose opening failed still holds the refused statement.
-            if (auto* t = qobject_cast<TQZLTable*>(m_tabla)) {
+            if (auto* t = qobject_cast<TQZLTable*>(m_tabla))
                 t->SetFiltroUsuario(QString());
-                t->SQL.Clear();
-            } else
+            else
                 m_tabla->SetFilter(QString());
             m_tabla->Open();
         } catch (const std::exception&) {

@@ -14,8 +14,18 @@
 #include "platform/core/Interaction.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/Fields.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Graphics.h"
+#include "platform/core/Seam.h"
+#include "platform/db/SqlValues.h"
+#include "platform/widgets/TStatusBar.h"
+#include "genew/datamodule/ListadoProgramable.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFontDialog>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -38,6 +48,12 @@ TfGENEBUSQ* fGENEBUSQ = nullptr;
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
+
+QColor ColorQt(int Color)
+{
+    const TColor rgb = ColorToRGB(TColor(Color));
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
 
 QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda = QString())
 {
@@ -329,13 +345,16 @@ TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
     QPushButton* configurar = Boton(this, "pbConfigurar", QStringLiteral("Configurar"), QStringLiteral("Configurar la búsqueda"));
     QPushButton* limpiar = Boton(this, "pbLimpiar", QStringLiteral("Limpiar"),
                                  QStringLiteral("Limpiar el Texto a Buscar y los Filtros por Campos"));
+    pbImprimir = Boton(this, "pbImprimir", QStringLiteral("Imprimir"),
+                       QStringLiteral("Listado Programable del resultado de la búsqueda"));
+    pbAyuda_BusquedaGeneral = Boton(this, "pbAyuda_BusquedaGeneral", QStringLiteral("?"),
+                                    QStringLiteral("Ver el vídeo de ayuda (Búsqueda General)"));
+    ClientDataSet1 = new TClientDataSet(this);
     connect(filtrar, &QPushButton::clicked, this, &TfGENEBUSG::pbFiltrarClick);
     connect(configurar, &QPushButton::clicked, this, &TfGENEBUSG::pbConfigurarClick);
-    connect(limpiar, &QPushButton::clicked, this, [this] {
-        FiltroCampos = FiltroCamposInicial;
-        TextoABuscar->clear();
-        ConmutarATipoBusqueda(QStringLiteral("C"));
-    });
+    connect(limpiar, &QPushButton::clicked, this, &TfGENEBUSG::LimpiarBusqueda);
+    connect(pbImprimir, &QPushButton::clicked, this, &TfGENEBUSG::pbImprimirClick);
+    connect(pbAyuda_BusquedaGeneral, &QPushButton::clicked, this, &TfGENEBUSG::pbAyuda_BusquedaGeneralClick);
     panel->addWidget(pb_ConmutarBusqueda);
     panel->addWidget(lbTipoBusqueda);
     panel->addWidget(TextoABuscar, 1);
@@ -343,6 +362,8 @@ TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
     panel->addWidget(filtrar);
     panel->addWidget(configurar);
     panel->addWidget(limpiar);
+    panel->addWidget(pbImprimir);
+    panel->addWidget(pbAyuda_BusquedaGeneral);
     v->addLayout(panel);
     DBGrid1 = new QTableWidget(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -376,7 +397,155 @@ TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
             pb_ConmutarBusqueda->setText(letra);
             lbTipoBusqueda->setText(busqueda::EtiquetaModo(busqueda::ModoDeTexto(t)));
         }
+        // The colours follow the text as it is typed.
+        Colorear();
     });
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { DBGrid1Modificado = true; });
+    DBGrid1->horizontalHeader()->setSectionsMovable(true);
+    TextoABuscar->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
+}
+
+bool TfGENEBUSG::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (FormKeyDown(k->key(), k->modifiers()))
+            return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+bool TfGENEBUSG::FormKeyDown(int Key, Qt::KeyboardModifiers Modificadores)
+{
+    if (Key == Qt::Key_F2 && !(Modificadores & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+        SeleccionarCampoLimitada();
+        return true;
+    }
+    return false;
+}
+
+void TfGENEBUSG::LimpiarBusqueda()
+{
+    FiltroCampos = FiltroCamposInicial;
+    TextoABuscar->clear();
+    ConmutarATipoBusqueda(QStringLiteral("C"));
+}
+
+void TfGENEBUSG::SeleccionarCampoLimitada()
+{
+    QString clave2 = TModuloDatos::NombreCamposIndice(NombreTabla, QStringLiteral("Clave2"));
+    if (clave2.endsWith(QLatin1Char(';')))
+        clave2.chop(1);
+    if (clave2.isEmpty() || TextoABuscar->text().startsWith(QLatin1String("Buscar en "))) {
+        QStringList nombres;
+        for (const QString& l : SplitLines(FiltroCamposInicial))
+            if (!l.isEmpty())
+                nombres << l.section(QLatin1Char('='), 0, 0);
+        if (!fGENEINIC)
+            return;
+        const QString elegido =
+            SplitLines(fGENEINIC->SeleccionOpciones(QStringLiteral("Titulo=Seleccione el campo para el filtro\r\nFormato=0,0,300,0"),
+                                                    nombres.join(CRLF)))
+                .value(0)
+                .trimmed();
+        if (elegido.isEmpty())
+            return;
+        LimpiarBusqueda();
+        ConmutarATipoBusqueda(QStringLiteral("L>>") + elegido);
+        return;
+    }
+    LimpiarBusqueda();
+    ConmutarATipoBusqueda(QStringLiteral("L>>") + clave2);
+}
+
+void TfGENEBUSG::pbImprimirClick()
+{
+    if (!ClientDataSet1->Active()) {
+        MensajeInformacion(QStringLiteral("Debe hacer efectiva la búsqueda previamente"));
+        return;
+    }
+    Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(
+        ClientDataSet1, QStringLiteral("L.Tabla"), QStringLiteral("Listado de la tabla ") + NombreTabla);
+}
+
+void TfGENEBUSG::pbAyuda_BusquedaGeneralClick()
+{
+    if (fGENEINIC)
+        fGENEINIC->MostrarVideoAyuda(pbAyuda_BusquedaGeneral);
+}
+
+void TfGENEBUSG::Colorear()
+{
+    if (m_columnas.isEmpty())
+        return;
+    const QString texto = TextoABuscar->text();
+    TStringList filtros;
+    filtros.SetText(busqueda::ModoDeTexto(texto) == busqueda::Modo::Directa
+                        ? busqueda::AsignarValoresDirectos(texto, FiltroCamposInicial)
+                        : FiltroCampos);
+    QList<bool> flotante;
+    for (const QString& c : m_columnas) {
+        QString tipo;
+        for (const QString& l : ListaCampos)
+            if (l.section(QLatin1Char(','), 0, 0).compare(c, Qt::CaseInsensitive) == 0)
+                tipo = l.section(QLatin1Char(','), 1, 1);
+        flotante << (tipo == QLatin1String("ftFloat") || tipo == QLatin1String("ftBCD"));
+    }
+    const QColor filtro = ColorQt(fGENEINIC ? fGENEINIC->GetBetterColor(clFuchsia) : clFuchsia);
+    const QColor palabra = ColorQt(fGENEINIC ? fGENEINIC->GetBetterColor(clRed) : clRed);
+    for (int r = 0; r < DBGrid1->rowCount(); ++r)
+        for (int c = 0; c < DBGrid1->columnCount() && c < m_columnas.size(); ++c) {
+            QTableWidgetItem* item = DBGrid1->item(r, c);
+            if (!item)
+                continue;
+            busqueda::DatosCelda celda;
+            celda.Campo = m_columnas[c];
+            celda.Flotante = flotante[c];
+            celda.Texto = m_filas.value(item->data(Qt::UserRole).toInt()).value(c);
+            if (celda.Flotante)
+                celda.Valor = StrToFloatDef(celda.Texto, 0);
+            switch (busqueda::ColorDeCelda(texto, filtros, celda)) {
+            case busqueda::ColorCelda::Filtro:
+                item->setForeground(filtro);
+                break;
+            case busqueda::ColorCelda::Palabra:
+                item->setForeground(palabra);
+                break;
+            case busqueda::ColorCelda::Normal:
+                item->setData(Qt::ForegroundRole, QVariant());
+                break;
+            }
+        }
+}
+
+QStringList TfGENEBUSG::DisposicionRejilla() const
+{
+    QStringList r;
+    const QHeaderView* h = DBGrid1->horizontalHeader();
+    for (int i = 0; i < h->count(); ++i) {
+        const int c = h->logicalIndex(i);
+        if (c >= 0 && c < m_columnas.size())
+            r << m_columnas[c] + QLatin1Char(' ') + QString::number(DBGrid1->columnWidth(c));
+    }
+    return r;
+}
+
+void TfGENEBUSG::AplicarDisposicion()
+{
+    QHeaderView* h = DBGrid1->horizontalHeader();
+    const QSignalBlocker bloqueo(h);
+    for (int i = 0; i < CfgDBGridColumns.size() && i < h->count(); ++i) {
+        const QString campo = CfgDBGridColumns[i].section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        int c = -1;
+        for (int k = 0; k < m_columnas.size(); ++k)
+            if (m_columnas[k].compare(campo, Qt::CaseInsensitive) == 0)
+                c = k;
+        if (c < 0)
+            continue;
+        h->moveSection(h->visualIndex(c), i);
+        DBGrid1->setColumnWidth(c, CfgDBGridColumns[i].section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty).toInt());
+    }
 }
 
 TfGENEBUSG::~TfGENEBUSG() = default;
@@ -398,6 +567,7 @@ void TfGENEBUSG::ConmutarATipoBusqueda(const QString& Tipo)
             campo = TModuloDatos::NombreCamposIndice(NombreTabla, QStringLiteral("Clave2"));
         if (campo.endsWith(QLatin1Char(';')))
             campo.chop(1);
+        CfgBusquedaLimitada = campo;
         if (!campo.isEmpty()) {
             texto = buscarEn + campo + QStringLiteral(">> ");
             etiqueta = QStringLiteral("Búsqueda Limitada");
@@ -445,14 +615,23 @@ void TfGENEBUSG::pbBuscarClick()
     DBGrid1->setSortingEnabled(false);
     DBGrid1->clear();
     DBGrid1->setRowCount(0);
+    {
+        // Columns come back in their own order; the saved layout is put on after.
+        QHeaderView* h = DBGrid1->horizontalHeader();
+        const QSignalBlocker bloqueo(h);
+        for (int i = 0; i < h->count(); ++i)
+            h->moveSection(h->visualIndex(i), i);
+    }
     m_columnas.clear();
     m_filas.clear();
+    ClientDataSet1->Close();
     TADOQuery q(this);
     if (EsTablaBDGeneral(NombreTabla))
         q.SetConnectionString(fGENEINIC->GetADOConnectionString(StartupSettings().AliasBaseDatosGeneral, QString()));
     q.SQL.SetText(UltimaSentencia);
     if (TModuloDatos::EjecutarQuery(&q, QStringLiteral("Open,TimeOut=") + QString::number(busqueda::SegundosEspera(TiempoEspera)))) {
         try {
+            ClientDataSet1->CopyFromDataSet(&q);
             for (int c = 0; c < q.FieldCount(); ++c)
                 m_columnas << q.Fields(c)->FieldName();
             for (q.First(); !q.Eof(); q.Next()) {
@@ -462,6 +641,7 @@ void TfGENEBUSG::pbBuscarClick()
                 m_filas << fila;
             }
         } catch (const std::exception& e) {
+            ClientDataSet1->Close();
             MensajeAdvertencia(QStringLiteral("¡Error! Motivo: ") + QString::fromUtf8(e.what()));
         }
     } else {
@@ -483,7 +663,14 @@ void TfGENEBUSG::pbBuscarClick()
             item->setData(Qt::UserRole, f);
             DBGrid1->setItem(f, c, item);
         }
+    for (int c = 0; c < m_columnas.size(); ++c)
+        for (const QString& l : ListaCampos)
+            if (l.section(QLatin1Char(','), 0, 0).compare(m_columnas[c], Qt::CaseInsensitive) == 0
+                && l.section(QLatin1Char(','), 1, 1) == QLatin1String("ftMemo"))
+                DBGrid1->setColumnWidth(c, fGENEINIC ? fGENEINIC->ScaleValue(250) : 250);
+    AplicarDisposicion();
     DBGrid1->setSortingEnabled(true);
+    Colorear();
     if (!m_filas.isEmpty())
         DBGrid1->selectRow(0);
     QApplication::restoreOverrideCursor();
@@ -526,7 +713,8 @@ void TfGENEBUSG::pbConfigurarClick()
     const QString actual = QStringLiteral("Número Máximo de Registros a Mostrar=") + NumeroMaximoRegistros + CRLF
                            + QStringLiteral("Tiempo de Espera Máximo=") + TiempoEspera + CRLF
                            + QStringLiteral("Modalidad de Búsqueda por Defecto=") + ModalidadPorDefecto + CRLF
-                           + QStringLiteral("Mostrar Resultados Siempre=") + MostrarResultadosSiempre;
+                           + QStringLiteral("Mostrar Resultados Siempre=") + MostrarResultadosSiempre + CRLF
+                           + QStringLiteral("Formato de Rejilla=") + FormatoRejilla;
     const QString r = EditarRegistroINI(
         QStringLiteral("Número Máximo de Registros a Mostrar=100\r\nTiempo de Espera Máximo=5\r\nModalidad de Búsqueda "
                        "por Defecto=Auto\r\nMostrar Resultados Siempre=NO\r\nFormato de Rejilla=Auto"),
@@ -544,11 +732,22 @@ void TfGENEBUSG::pbConfigurarClick()
     const QString modo = l.Values(QStringLiteral("Modalidad de Búsqueda por Defecto"));
     ModalidadPorDefecto = modo;
     MostrarResultadosSiempre = l.Values(QStringLiteral("Mostrar Resultados Siempre"));
+    FormatoRejilla = l.Values(QStringLiteral("Formato de Rejilla"));
+    if (FormatoRejilla.isEmpty())
+        FormatoRejilla = QStringLiteral("Auto");
     GuardarConfiguracionBusqueda();
-    if (modo == QLatin1String("Directa") || modo == QLatin1String("Restrictiva") || modo == QLatin1String("Comprehensiva"))
-        ConmutarATipoBusqueda(modo.left(1));
-    else if (modo == QLatin1String("Limitada"))
-        ConmutarATipoBusqueda(QStringLiteral("L"));
+    const QString efectivo = modo == QLatin1String("Auto") ? CfgModalidadBusqueda : modo;
+    if (efectivo == QLatin1String("Directa") || efectivo == QLatin1String("Restrictiva")
+        || efectivo == QLatin1String("Comprehensiva"))
+        ConmutarATipoBusqueda(efectivo.left(1));
+    else if (efectivo == QLatin1String("Limitada")) {
+        const QString campo = busqueda::CampoLimitada(TextoABuscar->text());
+        if (!campo.isEmpty())
+            CfgBusquedaLimitada = campo;
+        ConmutarATipoBusqueda(QStringLiteral("L>>") + CfgBusquedaLimitada);
+    }
+    if (FormatoRejilla == QLatin1String("Auto"))
+        CfgDBGridColumns.clear();
 }
 
 namespace {
@@ -558,15 +757,28 @@ const char* const kAjustes[] = {"Número Máximo de Registros a Mostrar", "Tiemp
 
 QString TfGENEBUSG::TextoConfiguracion() const
 {
-    const QString modalidad = ModalidadPorDefecto == QLatin1String("Auto")
-                                  ? QStringLiteral("Auto>>") + CfgModalidadBusqueda
-                                  : ModalidadPorDefecto;
-    const QStringList valores = {NumeroMaximoRegistros, TiempoEspera, modalidad, MostrarResultadosSiempre,
-                                 QStringLiteral("Auto")};
+    QString modalidad = ModalidadPorDefecto;
+    if (ModalidadPorDefecto == QLatin1String("Auto")) {
+        modalidad = QStringLiteral("Auto>>") + CfgModalidadBusqueda;
+        if (CfgModalidadBusqueda == QLatin1String("Limitada"))
+            modalidad += QStringLiteral(">>") + CfgBusquedaLimitada;
+    } else if (ModalidadPorDefecto == QLatin1String("Limitada")) {
+        modalidad = QStringLiteral("Limitada>>") + busqueda::CampoLimitada(TextoABuscar->text());
+    }
+    QString rejilla = QStringLiteral("Auto");
+    if (FormatoRejilla == QLatin1String("Personalizado")) {
+        // Before any search the grid has no columns: the saved layout stays.
+        const QStringList disposicion = DBGrid1->columnCount() > 0 ? DisposicionRejilla() : CfgDBGridColumns;
+        rejilla = disposicion.join(QLatin1Char(';'));
+    }
+    const QStringList valores = {NumeroMaximoRegistros, TiempoEspera, modalidad, MostrarResultadosSiempre, rejilla};
     QString r;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
+        if (valores[i].isEmpty())
+            continue;
         r += QLatin1Char('(') + fGENEINIC->GetAcronimoParametroCfg(QString::fromUtf8(kAjustes[i])) + QLatin1Char(':')
              + valores[i] + QLatin1Char(')');
+    }
     return r;
 }
 
@@ -577,6 +789,10 @@ void TfGENEBUSG::LeerConfiguracionBusqueda()
     ModalidadPorDefecto = QStringLiteral("Auto");
     CfgModalidadBusqueda = QStringLiteral("Comprehensiva");
     MostrarResultadosSiempre = QStringLiteral("NO");
+    FormatoRejilla = QStringLiteral("Auto");
+    CfgDBGridColumns.clear();
+    CfgBusquedaLimitada.clear();
+    DBGrid1Modificado = false;
     if (!ModuloDatos || !fGENEINIC)
         return;
     const QString clave = NombreTabla.section(QLatin1Char('('), 0, 0);
@@ -596,11 +812,21 @@ void TfGENEBUSG::LeerConfiguracionBusqueda()
         const QString ultima = modalidad.section(QStringLiteral(">>"), 1, 1);
         if (!ultima.isEmpty())
             CfgModalidadBusqueda = ultima;
+        if (ultima == QLatin1String("Limitada"))
+            CfgBusquedaLimitada = modalidad.section(QStringLiteral(">>"), 2, 2);
+    } else if (modalidad.startsWith(QLatin1String("Limitada"))) {
+        ModalidadPorDefecto = QStringLiteral("Limitada");
+        CfgBusquedaLimitada = modalidad.section(QStringLiteral(">>"), 1, 1);
     } else if (!modalidad.isEmpty()) {
-        ModalidadPorDefecto = modalidad.section(QStringLiteral(">>"), 0, 0);
+        ModalidadPorDefecto = modalidad;
     }
     if (!valor(3).isEmpty())
         MostrarResultadosSiempre = valor(3);
+    const QString rejilla = valor(4);
+    if (!rejilla.isEmpty() && rejilla != QLatin1String("Auto")) {
+        CfgDBGridColumns = rejilla.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        FormatoRejilla = QStringLiteral("Personalizado");
+    }
 }
 
 void TfGENEBUSG::GuardarConfiguracionBusqueda()
@@ -644,20 +870,36 @@ QString TfGENEBUSG::BusquedaGeneral(const QString& Tabla, const QString& Filtro,
     const QString modo = ModalidadPorDefecto == QLatin1String("Auto") ? CfgModalidadBusqueda : ModalidadPorDefecto;
     if (!TextoABuscar->text().isEmpty())
         ConmutarATipoBusqueda(busqueda::LetraModo(busqueda::ModoDeTexto(TextoABuscar->text())));
-    else if (modo == QLatin1String("Directa") || modo == QLatin1String("Restrictiva") || modo == QLatin1String("Limitada"))
+    else if (modo == QLatin1String("Directa") || modo == QLatin1String("Restrictiva"))
         ConmutarATipoBusqueda(modo.left(1));
+    else if (modo == QLatin1String("Limitada"))
+        ConmutarATipoBusqueda(QStringLiteral("L>>") + CfgBusquedaLimitada);
     else
         ConmutarATipoBusqueda(QStringLiteral("C"));
+    ClientDataSet1->Close();
     DBGrid1->clear();
     DBGrid1->setRowCount(0);
     m_filas.clear();
     if (!Filtro.isEmpty() || MostrarResultadosSiempre == QLatin1String("SI"))
         pbBuscarClick();
+    else if (ModalidadPorDefecto == QLatin1String("Filtrado"))
+        pbFiltrarClick();
     TextoABuscar->setFocus();
     const int resultado = Interaction().execDialog(*this);
     // Closing keeps the settings, the mode last used among them.
     if (ModalidadPorDefecto == QLatin1String("Auto"))
         CfgModalidadBusqueda = lbTipoBusqueda->text().section(QLatin1Char(' '), 1, 1);
+    if (FormatoRejilla != QLatin1String("Personalizado") && DBGrid1Modificado) {
+        QString respuesta;
+        MensajeConfirmacion(QStringLiteral("Ha cambiado el orden de las columnas de la rejilla. ¿Desea que las búsquedas "
+                                           "en la tabla actual mantengan estos cambios?"),
+                            QStringLiteral("NO"), respuesta);
+        if (respuesta == QLatin1String("SI")) {
+            FormatoRejilla = QStringLiteral("Personalizado");
+            MensajeInformacion(QStringLiteral("Si desea volver al formato original, cambie el Formato de Rejilla al modo "
+                                              "Auto en la configuración de la búsqueda"));
+        }
+    }
     GuardarConfiguracionBusqueda();
     if (resultado != QDialog::Accepted)
         return QString();
@@ -705,41 +947,71 @@ TfGENEBUSQ::TfGENEBUSQ(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fGENEBUSQ"));
     setWindowTitle(QStringLiteral("Buscar"));
+    Query1 = new TADOQuery(this);
     auto* v = new QVBoxLayout(this);
     auto* linea = new QHBoxLayout;
     DatoABuscar = new QLineEdit(this);
     DatoABuscar->setObjectName(QStringLiteral("DatoABuscar"));
     DatoABuscar->setToolTip(QStringLiteral("Introduzca aquí el dato a buscar"));
+    pbConfigurar_PersonalizarBusqueda =
+        Boton(this, "pbConfigurar_PersonalizarBusqueda", QStringLiteral("..."), QStringLiteral("Personalizar la búsqueda (F4)"));
+    pbConfigurar_PersonalizarBusqueda->setCheckable(true);
     linea->addWidget(new QLabel(QStringLiteral("Dato a Buscar"), this));
     linea->addWidget(DatoABuscar, 1);
+    linea->addWidget(pbConfigurar_PersonalizarBusqueda);
     v->addLayout(linea);
-    auto* opciones = new QHBoxLayout;
-    BusquedaAproximada = new QRadioButton(QStringLiteral("Búsqueda Aproximada"), this);
-    BusquedaParcial = new QRadioButton(QStringLiteral("Búsqueda Parcial"), this);
-    BusquedaFonetica = new QRadioButton(QStringLiteral("Búsqueda Fonética"), this);
+    PanelPersonalizarBusqueda = new QWidget(this);
+    PanelPersonalizarBusqueda->setObjectName(QStringLiteral("PanelPersonalizarBusqueda"));
+    auto* opciones = new QHBoxLayout(PanelPersonalizarBusqueda);
+    BusquedaAproximada = new QRadioButton(QStringLiteral("Búsqueda Aproximada"), PanelPersonalizarBusqueda);
+    BusquedaParcial = new QRadioButton(QStringLiteral("Búsqueda Parcial"), PanelPersonalizarBusqueda);
+    BusquedaFonetica = new QRadioButton(QStringLiteral("Búsqueda Fonética"), PanelPersonalizarBusqueda);
     BusquedaAproximada->setChecked(true);
-    ListaCamposBusqueda = new QComboBox(this);
+    ListaCamposBusqueda = new QComboBox(PanelPersonalizarBusqueda);
     ListaCamposBusqueda->setObjectName(QStringLiteral("ListaCamposBusqueda"));
-    NumeroMaximoRegistros = new QComboBox(this);
+    NumeroMaximoRegistros = new QComboBox(PanelPersonalizarBusqueda);
     NumeroMaximoRegistros->setObjectName(QStringLiteral("NumeroMaximoRegistros"));
     NumeroMaximoRegistros->setEditable(true);
     NumeroMaximoRegistros->addItems({QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"),
                                      QStringLiteral("1000"), QStringLiteral("Ilimitado")});
-    ResultadosOrdenados = new QCheckBox(QStringLiteral("Mostrar Resultados Ordenados"), this);
+    ResultadosOrdenados = new QCheckBox(QStringLiteral("Mostrar Resultados Ordenados"), PanelPersonalizarBusqueda);
     ResultadosOrdenados->setChecked(true);
-    MostrarCamposMemo = new QCheckBox(QStringLiteral("Mostrar Campos Memo"), this);
+    MostrarCamposMemo = new QCheckBox(QStringLiteral("Mostrar Campos Memo"), PanelPersonalizarBusqueda);
     for (QWidget* w : {static_cast<QWidget*>(BusquedaAproximada), static_cast<QWidget*>(BusquedaParcial),
                        static_cast<QWidget*>(BusquedaFonetica), static_cast<QWidget*>(ListaCamposBusqueda),
                        static_cast<QWidget*>(NumeroMaximoRegistros), static_cast<QWidget*>(ResultadosOrdenados),
                        static_cast<QWidget*>(MostrarCamposMemo)})
         opciones->addWidget(w);
-    v->addLayout(opciones);
+    PanelPersonalizarBusqueda->hide();
+    v->addWidget(PanelPersonalizarBusqueda);
     DBGrid1 = new QTableWidget(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     v->addWidget(DBGrid1, 1);
+    auto accion = [this](const char* nombre, const QString& texto, auto manejador) {
+        auto* a = new QAction(texto, DBGrid1);
+        a->setObjectName(QString::fromLatin1(nombre));
+        DBGrid1->addAction(a);
+        connect(a, &QAction::triggered, this, manejador);
+        return a;
+    };
+    LetraPequena = accion("LetraPequena", QStringLiteral("&Letra Pequeña"), [this] { LetraPequenaClick(); });
+    LetraPequena->setCheckable(true);
+    // The check follows the click handler, not Qt's own toggling.
+    LetraPequena->setChecked(false);
+    accion("FiltrarRegistrosporValorIguala", QStringLiteral("Filtrar Registros por Valor &Igual a..."),
+           [this] { FiltrarRegistrosporValorClick(QStringLiteral("=")); });
+    accion("FiltrarRegistrosporValorDesde", QStringLiteral("Filtrar Registros por Valor &Desde..."),
+           [this] { FiltrarRegistrosporValorClick(QStringLiteral(">=")); });
+    accion("FiltrarRegistrosporValorHasta", QStringLiteral("Filtrar Registros por Valor &Hasta..."),
+           [this] { FiltrarRegistrosporValorClick(QStringLiteral("<=")); });
+    accion("FiltrarRegistrosporValoresDesdeHasta1", QStringLiteral("&Filtrar Registros por Valores Desde-Hasta..."),
+           [this] { FiltrarRegistrosporValoresDesdeHastaClick(); });
+    accion("CancelarFiltros1", QStringLiteral("Cancelar Filtros"), [this] { CancelarFiltrosClick(); });
+    accion("ListadoProgramable1", QStringLiteral("Listado &Programable..."), [this] { ListadoProgramableClick(); });
     auto* botones = new QHBoxLayout;
     QPushButton* conforme = Boton(this, "pbConforme", QStringLiteral("&Conforme"), QStringLiteral("Aceptar el dato indicado"));
     QPushButton* cancelar = Boton(this, "pbCancelar", QStringLiteral("C&ancelar"));
@@ -747,15 +1019,104 @@ TfGENEBUSQ::TfGENEBUSQ(QWidget* parent) : QDialog(parent)
     botones->addWidget(conforme);
     botones->addWidget(cancelar);
     v->addLayout(botones);
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->SetSimplePanel(true);
+    v->addWidget(StatusBar1);
     resize(700, 450);
     connect(DatoABuscar, &QLineEdit::returnPressed, this, &TfGENEBUSQ::pbBuscarClick);
     connect(conforme, &QPushButton::clicked, this, &TfGENEBUSQ::pbConformeClick);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, &TfGENEBUSQ::pbConformeClick);
-    connect(BusquedaFonetica, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            ResultadosOrdenados->setChecked(false);
+    connect(pbConfigurar_PersonalizarBusqueda, &QPushButton::toggled, this, [this](bool on) {
+        PanelPersonalizarBusqueda->setVisible(on);
+        ActualizarStatusBar();
     });
+    for (QRadioButton* r : {BusquedaAproximada, BusquedaParcial, BusquedaFonetica})
+        connect(r, &QRadioButton::toggled, this, [this, r](bool on) {
+            if (!on)
+                return;
+            if (r == BusquedaFonetica)
+                ResultadosOrdenados->setChecked(false);
+            ActualizarStatusBar();
+            DatoABuscar->setFocus();
+        });
+    connect(ListaCamposBusqueda, &QComboBox::currentIndexChanged, this, &TfGENEBUSQ::ActualizarStatusBar);
+    connect(NumeroMaximoRegistros, &QComboBox::currentTextChanged, this, &TfGENEBUSQ::ActualizarStatusBar);
+    // The window's keys reach it from whichever control has the focus.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+TfGENEBUSQ::~TfGENEBUSQ() = default;
+
+bool TfGENEBUSQ::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (FormKeyDown(k->key(), k->modifiers()))
+            return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+bool TfGENEBUSQ::FormKeyDown(int Key, Qt::KeyboardModifiers Modificadores)
+{
+    const bool ctrl = Modificadores & Qt::ControlModifier;
+    if (ctrl && Key >= Qt::Key_1 && Key <= Qt::Key_9) {
+        const int i = Key - Qt::Key_1;
+        if (i < ListaCamposBusqueda->count()) {
+            ListaCamposBusqueda->setCurrentIndex(i);
+            ActualizarStatusBar();
+        }
+        return true;
+    }
+    if (ctrl && Key == Qt::Key_L) {
+        QFontDialog dialogo(DBGrid1->font(), this);
+        if (Interaction().execDialog(dialogo) != QDialog::Accepted)
+            return true;
+        const QFont fuente = dialogo.currentFont();
+        DBGrid1->setFont(fuente);
+        DBGrid1->horizontalHeader()->setFont(fuente);
+        QPalette p = DBGrid1->horizontalHeader()->palette();
+        p.setColor(QPalette::ButtonText, ColorQt(fGENEINIC ? fGENEINIC->GetBetterColor(clNavy) : clNavy));
+        DBGrid1->horizontalHeader()->setPalette(p);
+        return true;
+    }
+    if (Modificadores & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    switch (Key) {
+    case Qt::Key_F2:
+        if (ListaCamposBusqueda->count() > 1)
+            ListaCamposBusqueda->setCurrentIndex(1);
+        BusquedaFonetica->setChecked(true);
+        ActualizarStatusBar();
+        return true;
+    case Qt::Key_F3:
+        (BusquedaAproximada->isChecked() ? BusquedaFonetica
+         : BusquedaFonetica->isChecked() ? BusquedaParcial
+                                         : BusquedaAproximada)
+            ->setChecked(true);
+        return true;
+    case Qt::Key_F4:
+        pbConfigurar_PersonalizarBusqueda->toggle();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfGENEBUSQ::ActualizarStatusBar()
+{
+    const QString modo = BusquedaFonetica->isChecked()  ? QStringLiteral("Fonética")
+                         : BusquedaParcial->isChecked() ? QStringLiteral("Parcial")
+                                                        : QStringLiteral("Aproximada");
+    const QString campos = TModuloDatos::GetCamposIdioma(ListaCamposBusqueda->currentText());
+    const QString mensaje = QStringLiteral("Búsqueda ") + modo + QStringLiteral(" por $Campos");
+    if (fGENEINIC)
+        fGENEINIC->MensajeStatusBar(StatusBar1, mensaje, QStringLiteral("Campos=") + campos);
+    else
+        StatusBar1->SetSimpleText(QString(mensaje).replace(QStringLiteral("$Campos"), campos));
 }
 
 void TfGENEBUSQ::pbBuscarClick()
@@ -785,26 +1146,54 @@ void TfGENEBUSQ::pbBuscarClick()
     d.FormatoFechaSQL = AjustesSQL().FormatoFechaSQL;
     UltimaSentencia = busqueda::SentenciaBusquedaClasica(d);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    Query1->Close();
+    Query1->SetFiltered(false);
+    Query1->SetFilter(QString());
+    FiltroManual.clear();
+    Query1->SetConnectionString(EsTablaBDGeneral(NombreTabla)
+                                    ? fGENEINIC->GetADOConnectionString(StartupSettings().AliasBaseDatosGeneral, QString())
+                                    : QString());
+    Query1->SQL.SetText(UltimaSentencia);
+    if (!TModuloDatos::EjecutarQuery(Query1, QStringLiteral("Open,Silencio")))
+        Query1->Close();
+    LlenarRejilla();
+    QApplication::restoreOverrideCursor();
+    if (m_filas.isEmpty()) {
+        if (isVisible())
+            MensajeInformacion(QStringLiteral("No hay datos que coincidan con el criterio de búsqueda"));
+        DatoABuscar->setFocus();
+    } else {
+        DBGrid1->selectRow(0);
+        // A single search field shown third or later becomes the current column.
+        const int c = m_columnas.indexOf(ListaCamposBusqueda->currentText());
+        if (c >= 2)
+            DBGrid1->setCurrentCell(0, c);
+        DBGrid1->setFocus();
+    }
+}
+
+void TfGENEBUSQ::LlenarRejilla()
+{
     m_columnas.clear();
     m_filas.clear();
-    TADOQuery q(this);
-    if (EsTablaBDGeneral(NombreTabla))
-        q.SetConnectionString(fGENEINIC->GetADOConnectionString(StartupSettings().AliasBaseDatosGeneral, QString()));
-    q.SQL.SetText(UltimaSentencia);
-    if (TModuloDatos::EjecutarQuery(&q, QStringLiteral("Open,Silencio"))) {
+    if (Query1->Active()) {
         try {
-            for (int c = 0; c < q.FieldCount(); ++c)
-                m_columnas << q.Fields(c)->FieldName();
-            for (q.First(); !q.Eof(); q.Next()) {
+            for (int c = 0; c < Query1->FieldCount(); ++c)
+                m_columnas << Query1->Fields(c)->FieldName();
+            for (Query1->First(); !Query1->Eof(); Query1->Next()) {
                 QStringList fila;
-                for (int c = 0; c < q.FieldCount(); ++c)
-                    fila << q.Fields(c)->AsString().replace(CRLF, QStringLiteral(" "));
+                for (int c = 0; c < Query1->FieldCount(); ++c)
+                    fila << Query1->Fields(c)->AsString().replace(CRLF, QStringLiteral(" "));
                 m_filas << fila;
             }
+            Query1->First();
         } catch (const std::exception&) {
         }
     }
-    q.Close();
+    const bool pequena = LetraPequena->isChecked();
+    QList<int> anchos;
+    for (int c = 0; c < DBGrid1->columnCount(); ++c)
+        anchos << DBGrid1->columnWidth(c);
     DBGrid1->clear();
     DBGrid1->setColumnCount(m_columnas.size());
     QStringList titulos;
@@ -815,15 +1204,96 @@ void TfGENEBUSQ::pbBuscarClick()
     for (int f = 0; f < m_filas.size(); ++f)
         for (int c = 0; c < m_columnas.size(); ++c)
             DBGrid1->setItem(f, c, new QTableWidgetItem(m_filas[f][c]));
-    QApplication::restoreOverrideCursor();
-    if (m_filas.isEmpty()) {
-        if (isVisible())
-            MensajeInformacion(QStringLiteral("No hay datos que coincidan con el criterio de búsqueda"));
-        DatoABuscar->setFocus();
-    } else {
-        DBGrid1->selectRow(0);
-        DBGrid1->setFocus();
+    // The rows of a filter keep the columns' widths (halved by the small font).
+    if (pequena && anchos.size() == m_columnas.size())
+        for (int c = 0; c < anchos.size(); ++c)
+            DBGrid1->setColumnWidth(c, anchos[c]);
+}
+
+void TfGENEBUSQ::Filtrar(const QString& Condicion)
+{
+    if (!Query1->Active())
+        return;
+    const QString anterior = FiltroManual;
+    FiltroManual = Condicion;
+    try {
+        Query1->SetFiltered(false);
+        Query1->SetFilter(FiltroManual);
+        Query1->SetFiltered(!FiltroManual.isEmpty());
+    } catch (const std::exception&) {
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible filtrar registros!"));
+        FiltroManual = anterior;
+        try {
+            Query1->SetFiltered(false);
+            Query1->SetFilter(FiltroManual);
+            Query1->SetFiltered(!FiltroManual.isEmpty());
+        } catch (const std::exception&) {
+        }
     }
+    LlenarRejilla();
+    if (!m_filas.isEmpty())
+        DBGrid1->selectRow(0);
+}
+
+void TfGENEBUSQ::FiltrarRegistrosporValorClick(const QString& Operador)
+{
+    const int c = DBGrid1->currentColumn();
+    if (!Query1->Active() || c < 0 || c >= m_columnas.size())
+        return;
+    const QString campo = m_columnas[c];
+    QString valor = DBGrid1->currentItem() ? DBGrid1->currentItem()->text() : QString();
+    MensajePregunta((Operador == QLatin1String("=")    ? QStringLiteral("Introduzca el valor del campo ")
+                     : Operador == QLatin1String(">=") ? QStringLiteral("Introduzca el valor Desde ")
+                                                       : QStringLiteral("Introduzca el valor Hasta "))
+                        + AbreviarTexto(campo, 1),
+                    valor);
+    if (valor.isEmpty())
+        return;
+    // The answer goes into the filter as a quoted value, inner quotes doubled.
+    Filtrar((FiltroManual.isEmpty() ? QString() : FiltroManual + QStringLiteral(" AND ")) + QLatin1Char('(') + campo
+            + QLatin1Char(' ') + Operador + QLatin1Char(' ') + db::QuoteSqlString(valor) + QLatin1Char(')'));
+}
+
+void TfGENEBUSQ::FiltrarRegistrosporValoresDesdeHastaClick()
+{
+    FiltrarRegistrosporValorClick(QStringLiteral(">="));
+    FiltrarRegistrosporValorClick(QStringLiteral("<="));
+}
+
+void TfGENEBUSQ::CancelarFiltrosClick() { Filtrar(QString()); }
+
+void TfGENEBUSQ::LetraPequenaClick()
+{
+    const bool pequena = LetraPequena->isChecked();
+    QFont fuente = DBGrid1->font();
+    if (pequena) {
+        m_tamanoFuenteNormal = fuente.pointSize();
+        // The standard font of the program's windows, two points smaller.
+        const int estandar = QApplication::font().pointSize() - 2;
+        fuente.setPointSize(std::max(1, fGENEINIC ? fGENEINIC->ScaleValue(estandar) : estandar));
+    } else if (m_tamanoFuenteNormal > 0) {
+        fuente.setPointSize(m_tamanoFuenteNormal);
+    }
+    DBGrid1->setFont(fuente);
+    DBGrid1->horizontalHeader()->setFont(fuente);
+    for (int c = 0; c < DBGrid1->columnCount(); ++c)
+        DBGrid1->setColumnWidth(c, pequena ? (DBGrid1->columnWidth(c) + 1) / 2 : DBGrid1->columnWidth(c) * 2);
+}
+
+void TfGENEBUSQ::ListadoProgramableClick()
+{
+    if (Query1->Active())
+        Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(
+            Query1, QStringLiteral("L.Tabla"), QStringLiteral("Listado de la tabla ") + NombreTabla);
+}
+
+void TfGENEBUSQ::done(int r)
+{
+    Query1->Close();
+    Query1->SetFiltered(false);
+    Query1->SetFilter(QString());
+    FiltroManual.clear();
+    QDialog::done(r);
 }
 
 void TfGENEBUSQ::pbConformeClick()
@@ -903,6 +1373,7 @@ QString TfGENEBUSQ::Buscar(const QString& Tabla, const QString& FiltroLlamador, 
                 ListaCamposBusqueda->setCurrentText(campos);
         }
     }
+    ActualizarStatusBar();
     DatoABuscar->setText(PosicionActual);
     DBGrid1->clear();
     DBGrid1->setRowCount(0);

@@ -19,6 +19,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QAction;
+class TADOQuery;
+class TClientDataSet;
+class TStatusBar;
 class TDataSet;
 class TFiltroRegistros;
 class TQZLTable;
@@ -112,30 +116,70 @@ public:
     QString ModalidadPorDefecto = QStringLiteral("Auto");
     QString CfgModalidadBusqueda = QStringLiteral("Comprehensiva");
     QString MostrarResultadosSiempre = QStringLiteral("NO");
+    QString FormatoRejilla = QStringLiteral("Auto");  // or "Personalizado"
+    // The saved column layout: "field width" per column in display order.
+    QStringList CfgDBGridColumns;
+    QString CfgBusquedaLimitada;
+    bool DBGrid1Modificado = false;
     // The settings of the current object, kept per user (DatosBusquedaG).
     QString TextoConfiguracion() const;
     void LeerConfiguracionBusqueda();
     void GuardarConfiguracionBusqueda();
+    // The grid's columns as they stand: "field width" in display order.
+    QStringList DisposicionRejilla() const;
+    // F2: the field of a limited search (the index "Clave2", or one chosen).
+    void SeleccionarCampoLimitada();
+    void LimpiarBusqueda();
+    void pbImprimirClick();
+    void pbAyuda_BusquedaGeneralClick();
+    // F2 and the keys of the program's windows; true when one was used.
+    bool FormKeyDown(int Key, Qt::KeyboardModifiers Modificadores);
+    // The cells with a filter value or a word of the text, coloured.
+    void Colorear();
+    // The rows of the last search, for the listing.
+    TClientDataSet* ClientDataSet1;
+    QPushButton* pbImprimir;
+    QPushButton* pbAyuda_BusquedaGeneral;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void AplicarDisposicion();
     QStringList m_columnas;
     QList<QStringList> m_filas;
     QString m_tipoObjeto;
 };
 
 // The classic search window: the values of an index's fields (or one
-// field), compared approximately, as prefixes or anywhere.
+// field), compared approximately, as prefixes or anywhere. The rows stay in
+// Query1 until a choice or the closing, so that the grid's pop-up menu can
+// filter them by value and list them.
 class TfGENEBUSQ : public QDialog {
     Q_OBJECT
 public:
     explicit TfGENEBUSQ(QWidget* parent = nullptr);
+    ~TfGENEBUSQ() override;
     // Shows the window on a table; the chosen record's key lines, empty when
     // cancelled.
     QString Buscar(const QString& Tabla, const QString& FiltroLlamador, const QString& PosicionActual);
     void pbBuscarClick();
     void pbConformeClick();
+    // The window's keys (Ctrl+1..9, F2, F3, F4, Ctrl+L); true when one was used.
+    bool FormKeyDown(int Key, Qt::KeyboardModifiers Modificadores);
+    // The grid's pop-up menu: filters by the current column's value ("=",
+    // ">=", "<="), from-to, cancelling them, the small font.
+    void FiltrarRegistrosporValorClick(const QString& Operador);
+    void FiltrarRegistrosporValoresDesdeHastaClick();
+    void CancelarFiltrosClick();
+    void LetraPequenaClick();
+    void ListadoProgramableClick();
+    void ActualizarStatusBar();
 
     QLineEdit* DatoABuscar;
+    QPushButton* pbConfigurar_PersonalizarBusqueda;
+    QWidget* PanelPersonalizarBusqueda;
+    TStatusBar* StatusBar1;
     QComboBox* ListaCamposBusqueda;
     QRadioButton* BusquedaAproximada;
     QRadioButton* BusquedaParcial;
@@ -144,11 +188,21 @@ public:
     QCheckBox* ResultadosOrdenados;
     QCheckBox* MostrarCamposMemo;
     QTableWidget* DBGrid1;
+    QAction* LetraPequena;
+    TADOQuery* Query1;
     QString NombreTabla, Filtro, CamposVisibles, Resultado, UltimaSentencia;
+    QString FiltroManual;
+
+protected:
+    void done(int r) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void LlenarRejilla();
+    void Filtrar(const QString& Condicion);
     QStringList m_columnas;
     QList<QStringList> m_filas;
+    int m_tamanoFuenteNormal = 0;  // the grid's size before the small font
 };
 
 // The search entry of the program: the general search on a table; Null when

@@ -9,11 +9,15 @@
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/StartupSettings.h"
 #include "platform/core/Interaction.h"
+#include "platform/core/StringList.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -133,28 +137,62 @@ void MostrarDetalle(const QString& Texto, const QString& Titulo, const QString& 
         return;
     TfGENEDETA* f = Instancia(fGENEDETA);
     f->setWindowTitle(Titulo);
-    const TOpcionesDetalle o = TOpcionesDetalle::Leer(Opciones);
-    QFont fuente = f->MemoDetalle->font();
-    if (!o.Fuente.isEmpty())
-        fuente.setFamily(o.Fuente);
-    if (o.TamanoFuente > 0)
-        fuente.setPointSize(o.TamanoFuente);
-    f->MemoDetalle->setFont(fuente);
-    f->resize(o.Ancho, o.Alto);
-    if (o.Html && StartupSettings().PolicyRules.contains(QLatin1String("IgnoreTEdgeBrowser"))) {
-        f->MemoDetalle->setPlainText(TextoPlanoDeHtml(Texto));
-        f->MemoDetalle->show();
-        f->WebBrowserDetalle->hide();
-    } else if (o.Html) {
-        f->WebBrowserDetalle->setHtml(Texto);
-        f->WebBrowserDetalle->show();
-        f->MemoDetalle->hide();
-    } else {
+    try {
+        const TOpcionesDetalle o = TOpcionesDetalle::Leer(Opciones);
+        QFont fuente = f->MemoDetalle->font();
+        if (!o.Fuente.isEmpty())
+            fuente.setFamily(o.Fuente);
+        if (o.TamanoFuente > 0)
+            fuente.setPointSize(o.TamanoFuente);
+        f->MemoDetalle->setFont(fuente);
         f->MemoDetalle->setPlainText(Texto);
-        f->MemoDetalle->show();
-        f->WebBrowserDetalle->hide();
+        f->resize(o.Ancho, o.Alto);
+        if (o.Html && StartupSettings().PolicyRules.contains(QLatin1String("IgnoreTEdgeBrowser"))) {
+            f->MemoDetalle->setPlainText(TextoPlanoDeHtml(Texto));
+            f->MemoDetalle->show();
+            f->WebBrowserDetalle->hide();
+        } else if (o.Html) {
+            // The browser reads the page from a file, so that the page's
+            // relative links and pictures resolve as they would in a browser.
+            TStringList lineas;
+            lineas.SetText(f->MemoDetalle->toPlainText());
+            lineas.SaveToFile(ArchivoHtmlDetalle());
+            f->WebBrowserDetalle->clearHistory();
+            f->WebBrowserDetalle->setSource(QUrl::fromLocalFile(ArchivoHtmlDetalle()));
+            f->WebBrowserDetalle->reload();
+            f->WebBrowserDetalle->show();
+            f->MemoDetalle->hide();
+        } else {
+            f->MemoDetalle->show();
+            f->WebBrowserDetalle->hide();
+        }
+        Interaction().execDialog(*f);
+    } catch (const std::exception&) {
+        QString respuesta;
+        MensajeConfirmacion(QStringLiteral("Esta información excede la capacidad de visualización. ¿Desea guardar esta "
+                                           "información en un archivo? "),
+                            QStringLiteral("NO"), respuesta);
+        if (respuesta != QLatin1String("SI"))
+            return;
+        FileRequest r;
+        r.kind = FileRequest::Save;
+        r.directory = Titulo + QStringLiteral(".TXT");
+        const QString archivo = Interaction().chooseFile(r);
+        if (archivo.isEmpty())
+            return;
+        try {
+            TStringList lineas;
+            lineas.SetText(Texto);
+            lineas.SaveToFile(archivo);
+        } catch (const std::exception&) {
+        }
     }
-    Interaction().execDialog(*f);
+}
+
+QString ArchivoHtmlDetalle()
+{
+    return CarpetaTemporalInstalacion() + QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+           + QStringLiteral(".html");
 }
 
 // ---------------------------------------------------------- text-field viewer

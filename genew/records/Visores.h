@@ -34,8 +34,13 @@ struct TOpcionesDetalle {
 // dashes.
 QString TextoPlanoDeHtml(const QString& Html);
 
-// Shows a text under a caption; nothing for a blank text.
+// Shows a text under a caption; nothing for a blank text. A text the window
+// cannot show (its HTML page cannot be written) is offered for saving to a
+// file instead.
 void MostrarDetalle(const QString& Texto, const QString& Titulo, const QString& Opciones = QString());
+// The page an HTML detail is shown from: the installation's temporary folder,
+// the program file's name and ".html"; overwritten by the next one.
+QString ArchivoHtmlDetalle();
 
 class TfGENEVMEM : public QDialog {
     Q_OBJECT

@@ -90,6 +90,22 @@ TEST_P(TableEdit, ComputedFiltersKeepTheRowsTheirConditionsAccept)
     EXPECT_EQ(t->RecordCount(), 16);
 }
 
+TEST_P(TableEdit, AnOpeningRefusedByTheServerIsNotRunAgainByTheNextOne)
+{
+    TQZLTable* t = table("dbo.MOVI");
+    t->Open();
+    t->SetFiltered(true);
+    EXPECT_ANY_THROW(t->SetFiltroUsuario("(NoSuchColumn = '1')"));
+    EXPECT_FALSE(t->Active());
+    t->SetFiltered(false);
+    t->SetFiltroUsuario(QString());
+    StatementLog log;
+    ASSERT_NO_THROW(t->Open());
+    EXPECT_EQ(t->RecordCount(), 16);
+    for (const QString& sentencia : log.of("dbo.MOVI"))
+        EXPECT_FALSE(sentencia.contains("NoSuchColumn")) << s(sentencia);
+}
+
 TEST_P(TableEdit, PostingGivesNullFieldsTheirDefaults)
 {
     TQZLTable* t = table("dbo.MOVI");

@@ -3,6 +3,7 @@
 #include "components/QZLQuery.h"
 #include "genew/datamodule/RecordValues.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/StartupSettings.h"
 #include "genew/records/Duplicacion.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
@@ -63,6 +64,51 @@ TEST_P(DuplicationTest, ADocumentIsCopiedUnderNewKeys)
     // A key that exists already: the header cannot be written.
     const QString r = DuplicarCabecerasLineasX(bono, {}, "12");
     EXPECT_TRUE(r.startsWith("Error: ")) << s(r);
+}
+
+TEST_P(DuplicationTest, TheDocumentResponsibilityFollowsTheCopies)
+{
+    struct Activa {
+        Activa() { StartupSettings().ResponsabilidadDocumentalActivada = true; }
+        ~Activa() { StartupSettings().ResponsabilidadDocumentalActivada = false; }
+    } activa;
+    documento();
+    auto responsable = [&](const char* tabla, const char* clave, int realizado, const char* fecha) {
+        run(QString("INSERT INTO RESPDOC (NombreTabla, ClaveTabla, RealizadoPor, FechaRealizacion, AprobadoPor, "
+                    "RegistradoPor, FechaRegistro) VALUES ('%1', '%2', %3, '%4', 4, NULL, '01/01/2020')")
+                .arg(tabla, clave)
+                .arg(realizado)
+                .arg(fecha));
+    };
+    const char* const consulta =
+        "SELECT ClaveTabla, RealizadoPor, FechaRealizacion, AprobadoPor, RegistradoPor, FechaRegistro FROM RESPDOC "
+        "WHERE NombreTabla = '%1' AND ClaveTabla LIKE '%2%' ORDER BY ClaveTabla";
+    responsable("BONOPRB", "12", 3, "02/01/2024");
+    responsable("BONOPRB", "20", 9, "03/03/2023");  // the destination's entry is replaced
+    responsable("LINEAPRB", "12|1|", 5, "02/15/2024");
+
+    // Keyed tables: the header by its key, each line by key and line number.
+    TQZLTable* bono = tabla("BONOPRB");
+    TQZLTable* lineas = tabla("LINEAPRB");
+    ASSERT_TRUE(bono->FindKey({12}));
+    lineas->SetRange({12}, {12});
+    EXPECT_EQ(s(DuplicarCabecerasLineas(bono, lineas, "20")), "");
+    EXPECT_EQ(s(sql(QString(consulta).arg("BONOPRB", "20"))), "20|3|01/02/2024|4||01/01/2020");
+    EXPECT_EQ(s(sql(QString(consulta).arg("LINEAPRB", "20"))), "20|1||5|15/02/2024|4||30/12/1899");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+
+    // Queries: the link keys keep their final "|"; the header's entry stored
+    // without it is found all the same.
+    TQZLQuery cabecera(modulo.get());
+    cabecera.SQL.SetText("SELECT * FROM BONOPRB WHERE NumeroBono = 12");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&cabecera, "Open"));
+    TQZLQuery detalle(modulo.get());
+    detalle.SQL.SetText("SELECT * FROM LINEAPRB WHERE NumeroOrden = 12");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&detalle, "Open"));
+    EXPECT_EQ(s(DuplicarCabecerasLineas(&cabecera, &detalle, "30")), "");
+    EXPECT_EQ(s(sql(QString(consulta).arg("BONOPRB", "30"))), "30||3|01/02/2024|4||30/12/1899");
+    EXPECT_EQ(s(sql(QString(consulta).arg("LINEAPRB", "30"))), "30|1||5|15/02/2024|4||30/12/1899");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
 TEST_P(DuplicationTest, ABlankKeyIsWrittenWithoutAsking)

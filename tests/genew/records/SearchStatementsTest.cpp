@@ -93,6 +93,44 @@ TEST(GeneralSearchText, DirectValuesAndFilterChecks)
                                     "¡La fecha de Alta es incorrecta! Repita por favor."}));
 }
 
+TEST(GeneralSearchText, MatchingCellsAreColoured)
+{
+    struct Case {
+        const char* texto;
+        const char* filtros;
+        const char* campo;
+        bool flotante;
+        const char* celda;
+        double valor;
+        ColorCelda color;
+    };
+    const Case cases[] = {
+        {"perez", "", "Nombre", false, "PEREZ, Ana", 0, ColorCelda::Palabra},
+        {"&lopez,perez", "", "Nombre", false, "Perez", 0, ColorCelda::Palabra},  // any word colours the cell
+        {"pe**na", "", "Nombre", false, "Peña Pena", 0, ColorCelda::Palabra},
+        {"pe**zz", "", "Nombre", false, "Perez", 0, ColorCelda::Normal},
+        {"¬perez", "", "Nombre", false, "Perez", 0, ColorCelda::Normal},
+        {"perez,", "", "Nombre", false, "Otro", 0, ColorCelda::Normal},  // an empty word is found nowhere
+        {"2", "", "Importe", true, "12", 12, ColorCelda::Normal},  // a float cell matches by number too
+        {"12", "", "Importe", true, "12", 12, ColorCelda::Palabra},
+        {"x", "Nombre=\r\nImporte=>10", "Importe", true, "1", 1, ColorCelda::Filtro},
+        {"Buscar en Nombre>> pe", "", "Nombre", false, "x", 0, ColorCelda::Filtro},
+        {"Buscar en Nombre>> pe", "", "Codigo", false, "pe", 0, ColorCelda::Normal},
+        {"*A1", "Codigo=A1", "Codigo", false, "A1", 0, ColorCelda::Filtro},
+        {"*A1", "Codigo=A1", "Nombre", false, "A1", 0, ColorCelda::Normal},
+    };
+    for (const Case& c : cases) {
+        DatosCelda celda;
+        celda.Campo = c.campo;
+        celda.Flotante = c.flotante;
+        celda.Texto = QString::fromUtf8(c.celda);
+        celda.Valor = c.valor;
+        EXPECT_EQ(ColorDeCelda(QString::fromUtf8(c.texto), filtros(c.filtros), celda), c.color) << c.texto << " " << c.celda;
+    }
+    EXPECT_EQ(s(CampoLimitada("Buscar en Nombre>> pe")), "Nombre");
+    EXPECT_EQ(s(CampoLimitada("Nombre")), "");
+}
+
 TEST(ClassicSearchText, TheStatementOfEachMode)
 {
     struct Case {

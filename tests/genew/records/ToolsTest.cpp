@@ -18,8 +18,22 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
+#include "genew/datamodule/ListadoProgramable.h"
+#include "platform/widgets/TStatusBar.h"
+#include "platform/core/Graphics.h"
+#include "components/QZLTable.h"
+#include "platform/data/ADODB.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include "genew/datamodule/helpers/Files.h"
+#include "platform/core/StringList.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -82,6 +96,23 @@ TEST_P(ToolsTest, TheDetailViewerShowsTextsAndHtml)
     });
     MostrarDetalle("<b>hola</b>", "Informe", "Interprete=HTML");
     EXPECT_TRUE(html);
+    EXPECT_TRUE(fGENEDETA->WebBrowserDetalle->toPlainText().contains("hola"));
+    EXPECT_EQ(s(ReadTextFile(ArchivoHtmlDetalle()).trimmed()), "<b>hola</b>");
+
+    // A page that cannot be written is offered for saving as a text file.
+    const QString temporal = RutasInstalacion().DirectorioTemporal;
+    RutasInstalacion().DirectorioTemporal = "/proc/no-such-folder";
+    const QString destino = QDir::temp().filePath("detalle-k25.txt");
+    QFile::remove(destino);
+    user().answer("C", "SI").file(destino);
+    MostrarDetalle("<p>uno</p>\r\n<p>dos</p>", "Informe", "Interprete=HTML");
+    RutasInstalacion().DirectorioTemporal = temporal;
+    ASSERT_FALSE(user().messages.empty());
+    EXPECT_EQ(s(user().messages.back().text),
+              "Esta información excede la capacidad de visualización. ¿Desea guardar esta información en un archivo? ");
+    EXPECT_EQ(s(user().messages.back().defaultValue), "NO");
+    EXPECT_EQ(s(ReadTextFile(destino)), "<p>uno</p>\r\n<p>dos</p>\r\n");
+    QFile::remove(destino);
     user().dialog([&](QDialog& d) {
         EXPECT_EQ(s(hijo<QPlainTextEdit>(d, "MemoDetalle")->toPlainText()), "línea 1\nlínea 2");
         return int(QDialog::Accepted);
@@ -178,6 +209,214 @@ TEST_P(ToolsTest, TheGeneralSearchKeepsItsSettingsPerUserAndTable)
     BuscarDatos("BONOPRB");
     delete fGENEBUSG;
     fGENEBUSG = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// The option dialog answers the groups of a test.
+class OpcionesElegidas : public VentanasDialogos {
+public:
+    QList<int> elegidas;
+    QStringList ofrecidas;
+    QList<int> iniciales;
+    int EditarTexto(TDialogoTexto& d) override
+    {
+        textoRecibido = d.Texto;
+        d.Texto = "uno\r\ndos";
+        return mrOkDialogo;
+    }
+    QString textoRecibido;
+    int SeleccionOpciones(TDialogoOpciones& d) override
+    {
+        ofrecidas = d.Opciones;
+        iniciales = d.Seleccionadas;
+        d.Seleccionadas = elegidas;
+        return mrOkDialogo;
+    }
+};
+
+// The programmable listing as the search windows call it.
+class ListadoVisto : public ServicioListadoProgramable {
+public:
+    void ListadoProgramableDataSet(TDataSet* DataSet, const QString& NombreTablaAlt, const QString& TituloListado) override
+    {
+        filas = DataSet->RecordCount();
+        nombre = NombreTablaAlt;
+        titulo = TituloListado;
+    }
+    int filas = -1;
+    QString nombre, titulo;
+};
+
+TEST_P(ToolsTest, TheGeneralSearchLayoutLimitedFieldColoursAndListing)
+{
+    run("DELETE FROM USUARIO WHERE Codigo = 'ana'", "DatabaseGeneral");
+    run("INSERT INTO USUARIO (Codigo) VALUES ('ana')", "DatabaseGeneral");
+    form().CodigoUsuarioActual = "ana";
+    OpcionesElegidas opciones;
+    ScopedSeam<VentanasDialogos> dialogos(opciones);
+    ListadoVisto listado;
+    ScopedSeam<ServicioListadoProgramable> listados(listado);
+    fGENEBUSG = new TfGENEBUSG;
+    auto columnas = [](TfGENEBUSG& b) {
+        QStringList r;
+        for (int i = 0; i < b.DBGrid1->columnCount(); ++i)
+            r << b.DBGrid1->horizontalHeaderItem(b.DBGrid1->horizontalHeader()->logicalIndex(i))->text();
+        return r.join(' ');
+    };
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        b.pbImprimirClick();  // nothing to list yet
+        // F2 on a table without a second index: the user picks the field.
+        opciones.elegidas = {2};
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QCoreApplication::sendEvent(b.TextoABuscar, &f2);
+        EXPECT_EQ(opciones.ofrecidas, QStringList({"NumeroBono", "CodigoOperario", "Observaciones"}));
+        EXPECT_EQ(s(b.TextoABuscar->text()), "Buscar en Observaciones>> ");
+        EXPECT_EQ(s(b.lbTipoBusqueda->text()), "Búsqueda Limitada");
+        b.TextoABuscar->setText("Buscar en Observaciones>> pér");
+        b.pbBuscarClick();
+        EXPECT_EQ(b.DBGrid1->rowCount(), 1);
+        const TColor fucsia = ColorToRGB(TColor(form().GetBetterColor(clFuchsia)));  // the theme's
+        EXPECT_EQ(b.DBGrid1->item(0, 2)->foreground().color(),
+                  QColor(fucsia & 0xFF, (fucsia >> 8) & 0xFF, (fucsia >> 16) & 0xFF));  // the field searched
+        EXPECT_FALSE(b.DBGrid1->item(0, 0)->data(Qt::ForegroundRole).isValid());
+        b.TextoABuscar->setText("lóp,7");
+        b.pbBuscarClick();
+        EXPECT_EQ(b.DBGrid1->rowCount(), 3);
+        for (int r = 0; r < 3; ++r) {
+            const int f = b.DBGrid1->item(r, 0)->data(Qt::UserRole).toInt();
+            const bool lopez = b.DBGrid1->item(r, 2)->text() == "López";
+            EXPECT_EQ(b.DBGrid1->item(r, 2)->data(Qt::ForegroundRole).isValid(), lopez) << f;
+        }
+        b.pbImprimirClick();
+        // The user moves the last column first.
+        b.DBGrid1->horizontalHeader()->moveSection(2, 0);
+        b.DBGrid1->setColumnWidth(2, 90);
+        EXPECT_EQ(s(columnas(b)), "Observaciones N.Bono C.Operario");
+        return int(QDialog::Rejected);
+    });
+    user().answer("C", "SI").answer("I", "");
+    BuscarDatos("BONOPRB");
+    EXPECT_EQ(listado.filas, 3);
+    EXPECT_EQ(s(listado.nombre), "L.Tabla");
+    EXPECT_EQ(s(listado.titulo), "Listado de la tabla BONOPRB");
+    QStringList avisos;
+    for (const MessageRequest& m : user().messages)
+        avisos << m.kind + ": " + m.text;
+    EXPECT_EQ(avisos, QStringList({"I: Debe hacer efectiva la búsqueda previamente",
+                                   "C: Ha cambiado el orden de las columnas de la rejilla. ¿Desea que las búsquedas en la "
+                                   "tabla actual mantengan estos cambios?",
+                                   "I: Si desea volver al formato original, cambie el Formato de Rejilla al modo Auto en "
+                                   "la configuración de la búsqueda"}));
+    const QString guardado = m().LeerConfiguracionUsuario("ana", "DatosBusquedaG");
+    EXPECT_TRUE(guardado.contains(":Observaciones 90;NumeroBono ")) << s(guardado);
+
+    // The next search of the table shows the columns as the user left them,
+    // and the limited field is remembered with the mode.
+    user().messages.clear();
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        EXPECT_EQ(s(b.FormatoRejilla), "Personalizado");
+        b.TextoABuscar->setText("7");
+        b.pbBuscarClick();
+        EXPECT_EQ(s(columnas(b)), "Observaciones N.Bono C.Operario");
+        EXPECT_EQ(b.DBGrid1->columnWidth(2), 90);
+        b.ConmutarATipoBusqueda("L>>Observaciones");
+        return int(QDialog::Rejected);
+    });
+    BuscarDatos("BONOPRB");
+    EXPECT_TRUE(user().messages.empty());  // a custom layout asks nothing
+    EXPECT_TRUE(m().LeerConfiguracionUsuario("ana", "DatosBusquedaG").contains(":Auto>>Limitada>>Observaciones)"))
+        << s(m().LeerConfiguracionUsuario("ana", "DatosBusquedaG"));
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        EXPECT_EQ(s(b.TextoABuscar->text()), "Buscar en Observaciones>> ");
+        return int(QDialog::Rejected);
+    });
+    BuscarDatos("BONOPRB");
+    delete fGENEBUSG;
+    fGENEBUSG = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(ToolsTest, TheClassicSearchWindowsKeysFiltersAndSmallFont)
+{
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (4, 9, 'It''s')");
+    StartupSettings().BusquedaClasicaActivada = true;
+    ListadoVisto listado;
+    ScopedSeam<ServicioListadoProgramable> listados(listado);
+    fGENEBUSQ = new TfGENEBUSQ;
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSQ&>(d);
+        auto tecla = [&](int key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+            QKeyEvent e(QEvent::KeyPress, key, mod);
+            QCoreApplication::sendEvent(b.DatoABuscar, &e);
+        };
+        tecla(Qt::Key_3, Qt::ControlModifier);
+        EXPECT_EQ(s(b.ListaCamposBusqueda->currentText()), "Observaciones");
+        EXPECT_EQ(s(b.StatusBar1->SimpleText()), "Búsqueda Aproximada por Observaciones");
+        tecla(Qt::Key_9, Qt::ControlModifier);  // no ninth item: nothing
+        EXPECT_EQ(s(b.ListaCamposBusqueda->currentText()), "Observaciones");
+        tecla(Qt::Key_F2);
+        EXPECT_EQ(s(b.ListaCamposBusqueda->currentText()), "CodigoOperario");
+        EXPECT_TRUE(b.BusquedaFonetica->isChecked());
+        EXPECT_FALSE(b.ResultadosOrdenados->isChecked());
+        tecla(Qt::Key_F3);
+        EXPECT_TRUE(b.BusquedaParcial->isChecked());
+        tecla(Qt::Key_F3);
+        EXPECT_TRUE(b.BusquedaAproximada->isChecked());
+        tecla(Qt::Key_F3);
+        EXPECT_TRUE(b.BusquedaFonetica->isChecked());
+        EXPECT_TRUE(b.PanelPersonalizarBusqueda->isHidden());
+        tecla(Qt::Key_F4);
+        EXPECT_FALSE(b.PanelPersonalizarBusqueda->isHidden());
+
+        b.ListaCamposBusqueda->setCurrentText("NumeroBono");
+        b.BusquedaAproximada->setChecked(true);
+        b.DatoABuscar->clear();
+        b.pbBuscarClick();
+        EXPECT_EQ(b.DBGrid1->rowCount(), 4);
+        // Filters of the pop-up menu on the current column, a quote in the value.
+        b.DBGrid1->setCurrentCell(0, 2);
+        user().answer("P", "It's");
+        b.FiltrarRegistrosporValorClick("=");
+        EXPECT_EQ(b.DBGrid1->rowCount(), 1);
+        EXPECT_EQ(s(b.FiltroManual), "(Observaciones = 'It''s')");
+        b.CancelarFiltrosClick();
+        EXPECT_EQ(b.DBGrid1->rowCount(), 4);
+        b.DBGrid1->setCurrentCell(0, 0);
+        user().answer("P", "2").answer("P", "3");
+        b.FiltrarRegistrosporValoresDesdeHastaClick();
+        EXPECT_EQ(s(b.FiltroManual), "(NumeroBono >= '2') AND (NumeroBono <= '3')");
+        EXPECT_EQ(b.DBGrid1->rowCount(), 2);
+        b.ListadoProgramableClick();
+        EXPECT_EQ(listado.filas, 2);
+        EXPECT_EQ(s(listado.titulo), "Listado de la tabla BONOPRB");
+        user().answer("P", "");  // an empty answer changes nothing
+        b.FiltrarRegistrosporValorClick("<=");
+        EXPECT_EQ(b.DBGrid1->rowCount(), 2);
+
+        // The small font halves the columns and doubling brings them back.
+        b.DBGrid1->setColumnWidth(0, 81);
+        const int tamano = b.DBGrid1->font().pointSize();
+        b.LetraPequena->trigger();
+        EXPECT_TRUE(b.LetraPequena->isChecked());
+        EXPECT_EQ(b.DBGrid1->columnWidth(0), 41);
+        EXPECT_LT(b.DBGrid1->font().pointSize(), tamano);
+        b.LetraPequena->trigger();
+        EXPECT_EQ(b.DBGrid1->columnWidth(0), 82);
+        EXPECT_EQ(b.DBGrid1->font().pointSize(), tamano);
+
+        b.DBGrid1->setCurrentCell(1, 0);
+        b.pbConformeClick();
+        return d.result();
+    });
+    const QVariant r = BuscarDatos("BONOPRB");
+    StartupSettings().BusquedaClasicaActivada = false;
+    EXPECT_EQ(r.toList(), QVariantList({"3"}));
+    EXPECT_FALSE(fGENEBUSQ->Query1->Active());  // the rows go with the window
+    delete fGENEBUSQ;
+    fGENEBUSQ = nullptr;
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
@@ -360,27 +599,6 @@ TEST_P(ToolsTest, MultipleDeletionOfAQuery)
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
-// The option dialog answers the groups of a test.
-class OpcionesElegidas : public VentanasDialogos {
-public:
-    QList<int> elegidas;
-    QStringList ofrecidas;
-    QList<int> iniciales;
-    int EditarTexto(TDialogoTexto& d) override
-    {
-        textoRecibido = d.Texto;
-        d.Texto = "uno\r\ndos";
-        return mrOkDialogo;
-    }
-    QString textoRecibido;
-    int SeleccionOpciones(TDialogoOpciones& d) override
-    {
-        ofrecidas = d.Opciones;
-        iniciales = d.Seleccionadas;
-        d.Seleccionadas = elegidas;
-        return mrOkDialogo;
-    }
-};
 
 TEST_P(ToolsTest, AnalysisGroups)
 {
