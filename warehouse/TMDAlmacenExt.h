@@ -35,6 +35,9 @@ public:
     }
     bool InsertarMovimientosMontaje(int NumeroMovimiento) { return true; }
     bool EliminarMovimientosMontaje(int NumeroMovimiento) { return true; }
+    double Disponible(const QString& CodigoArticulo, const QString& ComposicionDisponible) { return 0; }
+    double CantidadRecibidaPedido(int NumeroPedido, int Linea) { return 0; }
+    void VerDetalleCantidadPendienteRecibir(const QString& CodigoArticulo) {}
 
 public slots:
     void ModuloDatosCreate(QObject* Sender);
