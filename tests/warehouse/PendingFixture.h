@@ -28,6 +28,7 @@ protected:
             run("UPDATE PARAGENE SET " + asignaciones);
         m().ParamGenerales->Close();
         m().ParamGenerales->Open();
+        m().ParamGeneralesAfterPost(m().ParamGenerales);
     }
     void inserta(const QString& tabla, const QString& columnas, const QString& valores)
     {
