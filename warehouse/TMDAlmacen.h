@@ -163,6 +163,11 @@ public:
     double Disponible(const QString& CodigoArticulo, const QString& ComposicionDisponible);
     double DisponibleAlmacen(const QString& CodigoArticulo, const QString& CodigoAlmacen,
                              const QString& ComposicionDisponible);
+    // The quantities with their units, the order unit first where orders
+    // keep another unit ("5 CAJ / 60 UD").
+    QString TextoDisponible(const QString& CodigoArticulo, const QString& Modo);
+    QString TextoPteEnviar(const QString& CodigoArticulo);
+    QString TextoPteRecibir(const QString& CodigoArticulo);
 
     // ------------------------------------------------------------- offers
     double CantidadAceptadaOferta(int NumeroOferta, int Linea);

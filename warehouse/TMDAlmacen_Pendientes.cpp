@@ -3,6 +3,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/NumberTemplates.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/db/SqlTranslator.h"
 #include "warehouse/AlmacenComun.h"
@@ -660,4 +661,49 @@ double TMDAlmacen::DisponibleAlmacen(const QString& CodigoArticulo, const QStrin
     } catch (const std::exception&) {
     }
     return resultado;
+}
+
+// ------------------------------------------------------------ quantity texts
+
+namespace {
+// The quantity format: the first display template, zero as "0 ", every
+// number followed by a blank.
+QString Q(double v) { return FormatFloat(PlantillaNumerica(1) + QStringLiteral(" ;;0 "), v); }
+}  // namespace
+
+QString TMDAlmacen::TextoDisponible(const QString& CodigoArticulo, const QString& Modo)
+{
+    const double d = Disponible(CodigoArticulo, QString());
+    const UnidadesArticulo u = LeerUnidades(CodigoArticulo);
+    const QString medida = Q(d) + QLatin1Char(' ') + u.unidadMedida;
+    if (Modo == QLatin1String("Compra"))
+        return UnidadAlternativaEnUso(u, Modo)
+                   ? Q(Convertir(u, d, QStringLiteral("MedidaACompra"))) + QLatin1Char(' ') + u.unidadCompra + QStringLiteral(" / ") + medida
+                   : medida;
+    if (Modo == QLatin1String("Venta"))
+        return UnidadAlternativaEnUso(u, Modo)
+                   ? Q(Convertir(u, d, QStringLiteral("MedidaAVenta"))) + QLatin1Char(' ') + u.unidadVenta + QStringLiteral(" / ") + medida
+                   : medida;
+    return QString();
+}
+
+QString TMDAlmacen::TextoPteEnviar(const QString& CodigoArticulo)
+{
+    const double p = CantidadPteEnviar(CodigoArticulo, QString());
+    const UnidadesArticulo u = LeerUnidades(CodigoArticulo);
+    if (UnidadAlternativaEnUso(u, QStringLiteral("Venta")) &&
+        ParametroGeneral(QStringLiteral("UdAltVentaEnPedido")) == QLatin1String("SI"))
+        return Q(p) + QLatin1Char(' ') + u.unidadVenta + QStringLiteral(" / ") + Q(Convertir(u, p, QStringLiteral("VentaAMedida"))) +
+               QLatin1Char(' ') + u.unidadMedida;
+    return Q(p) + QLatin1Char(' ') + u.unidadMedida;
+}
+
+QString TMDAlmacen::TextoPteRecibir(const QString& CodigoArticulo)
+{
+    const double r = CantidadPteRecibir(CodigoArticulo, QString(), QString());
+    const UnidadesArticulo u = LeerUnidades(CodigoArticulo);
+    if (UnidadAlternativaEnUso(u, QStringLiteral("Compra")))
+        return Q(r) + QLatin1Char(' ') + u.unidadCompra + QStringLiteral(" / ") + Q(Convertir(u, r, QStringLiteral("CompraAMedida"))) +
+               QLatin1Char(' ') + u.unidadMedida;
+    return Q(r) + QLatin1Char(' ') + u.unidadMedida;
 }

@@ -1,5 +1,6 @@
 // Pending quantities of articles and order lines, the database functions of
 // order lines, receipt dates and availability.
+#include "genew/datamodule/helpers/NumberTemplates.h"
 #include "platform/core/Numbers.h"
 #include "tests/warehouse/PendingFixture.h"
 
@@ -289,6 +290,27 @@ TEST_P(PendingQuantitiesTest, AvailabilityByComposition)
     EXPECT_DOUBLE_EQ(alm->DisponibleAlmacen("A", "01", "Stock"), 100);
     EXPECT_DOUBLE_EQ(alm->DisponibleAlmacen("A", "CONS", "Stock"), 0);
     EXPECT_DOUBLE_EQ(alm->DisponibleAlmacen("A", "", "Stock"), 0);
+}
+
+TEST_P(PendingQuantitiesTest, QuantityTextsWithTheirUnits)
+{
+    articulo("A", ", UnidadMedida, UnidadAlternativaCompra, FactorConversionCompra, UnidadAlternativaVenta, FactorConversionVenta",
+             ", 'UD', 'CAJ', 12, 'PAQ', 10");
+    pedidoCompra(1, 1, "A", 5);
+    pedido(1, 1, "A", 3);
+    Mov m;
+    m.cantidad = 120;
+    post(m);
+    const QString q0 = FormatFloat(PlantillaNumerica(1) + " ;;0 ", 5);
+    EXPECT_EQ(s(alm->TextoPteRecibir("A")), s(q0 + " UD"));  // purchase units not kept: the stock unit only
+    EXPECT_EQ(s(alm->TextoDisponible("A", "Otro")), "");
+    generales("CantidadUdAltCompra = 'SI', CantidadUdAltVenta = 'SI', UdAltVentaEnPedido = 'SI'");
+    auto q = [](double v) { return FormatFloat(PlantillaNumerica(1) + " ;;0 ", v); };
+    EXPECT_EQ(s(alm->TextoPteRecibir("A")), s(q(5) + " CAJ / " + q(60) + " UD"));
+    EXPECT_EQ(s(alm->TextoPteEnviar("A")), s(q(3) + " PAQ / " + q(30) + " UD"));
+    EXPECT_EQ(s(alm->TextoDisponible("A", "Compra")), s(q(10) + " CAJ / " + q(120) + " UD"));
+    EXPECT_EQ(s(alm->TextoDisponible("A", "Venta")), s(q(12) + " PAQ / " + q(120) + " UD"));
+    EXPECT_EQ(s(q(0)), "0 ");
 }
 
 VOSKELT_DATAMODULE_BACKENDS(PendingQuantitiesTest);
