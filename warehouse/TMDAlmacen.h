@@ -180,6 +180,20 @@ public:
     double ImporteAceptadoMOriginalOfertaProveedor(int NumeroOferta, int Linea);
     double CantidadOfertadaSolicitud(int NumeroSolicitud, int Linea);
 
+    // ------------------------------------------------------ specifications
+    // One element per requested field (";"-list), Null when the article is unknown.
+    QVariant MirarEspecificacionProveedor(int CodigoProveedor, const QString& CodigoArticulo, const QString& Campos,
+                                          double Cambio);
+    // Price and three discounts for a date and a quantity.
+    QVariant MirarEspecificacionRangoProveedor(int CodigoProveedor, const QString& CodigoArticulo, TDateTime Fecha,
+                                               double Cantidad, double Cambio);
+
+    // ----------------------------------------------------------- inventory
+    // A stock-count document of "article|…|quantity" lines ("·" or CR/LF
+    // between them), header and lines all or nothing; its code, or the
+    // empty text when it could not be written.
+    QString GenerarInventario(const QString& DatosArticulo, const QString& Descripcion, const QString& Opciones);
+
     // ------------------------------------------------------- detail lists
     // Read-only lists in the framework's list dialog.
     void VerDetalleCantidadPendienteEnviar(const QString& CodigoArticulo);

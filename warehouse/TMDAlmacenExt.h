@@ -38,6 +38,10 @@ public:
     double Disponible(const QString& CodigoArticulo, const QString& ComposicionDisponible) { return 0; }
     double CantidadRecibidaPedido(int NumeroPedido, int Linea) { return 0; }
     void VerDetalleCantidadPendienteRecibir(const QString& CodigoArticulo) {}
+    QString GenerarInventario(const QString& DatosArticulo, const QString& Descripcion, const QString& Opciones)
+    {
+        return QString();
+    }
 
 public slots:
     void ModuloDatosCreate(QObject* Sender);
