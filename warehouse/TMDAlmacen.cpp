@@ -10,6 +10,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "warehouse/AlmacenSQL.h"
+#include "warehouse/TFuncionesSQL.h"
 #include "warehouse/TMDAlmacenExt.h"
 
 #include <QRandomGenerator>
@@ -42,11 +43,20 @@ TMDAlmacen::TMDAlmacen(QObject* parent) : QObject(parent)
     Componente = NuevaTabla(this, "Componente", "COMPONEN");
     Operacion = NuevaTabla(this, "Operacion", "OPERCION");
     ParametrosProduccion = NuevaTabla(this, "ParametrosProduccion", "PARAPROD");
+    CompPedido = NuevaTabla(this, "CompPedido", "COMPOPED");
+    COrden = NuevaTabla(this, "COrden", "CORDEN");
+    OOrden = NuevaTabla(this, "OOrden", "OORDEN");
+    Cliente = NuevaTabla(this, "Cliente", "CLIENTE");
+    LEntrada = NuevaTabla(this, "LEntrada", "LENTRADA");
+    Entrada = NuevaTabla(this, "Entrada", "ENTRADA");
+    RegistrarFuncionesPedido();
+    m_funcionesSQL = new TFuncionesSQL(fGENEINIC ? fGENEINIC->ADOConnection : nullptr);
     ModuloDatosCreate(nullptr);
 }
 
 TMDAlmacen::~TMDAlmacen()
 {
+    delete m_funcionesSQL;
     if (MDAlmacen == this)
         MDAlmacen = nullptr;
 }

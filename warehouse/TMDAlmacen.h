@@ -14,6 +14,10 @@
 #include <functional>
 
 class TQZLTable;
+class TOutline;
+class TFuncionesSQL;
+class QTreeWidget;
+class QTreeWidgetItem;
 namespace db {
 class Connection;
 }
@@ -126,6 +130,116 @@ public:
     double StockArticulo(const QString& CodigoArticulo, const QString& CodigoAlmacen, const QString& Version,
                          const QString& NumeroLote, const QString& Ubicacion);
 
+    // ------------------------------------------------- pending quantities
+    // Reads only. The list forms clear Lista and give one "key;quantity"
+    // line (CR/LF) per document line that makes up the figure.
+    double PendienteFabricacion(const QString& CodigoArticulo);
+    double PendienteFabricacionYLista(const QString& CodigoArticulo, QString& Lista);
+    double PendienteFabricacionYListaSQL(const QString& CodigoArticulo, QString& Lista);
+    double ReservadoFabricacion(const QString& CodigoArticulo);
+    double ListaReservadoFabricacion(const QString& CodigoArticulo, QString& ListaOrdenes, QString& ListaSecuencias);
+    double ListaReservadoFabricacionSQL(const QString& CodigoArticulo, QString& ListaOrdenes, QString& ListaSecuencias);
+    double CantidadPteEnviar(const QString& CodigoArticulo, const QString& Filtro);
+    double CantidadPteEnviarYLista(const QString& CodigoArticulo, const QString& Filtro, QString& Lista);
+    double CantidadPreEnviarYLista(const QString& CodigoArticulo, const QString& Filtro, QString& Lista);
+    double CantidadPteRecibir(const QString& CodigoArticulo, const QString& Filtro, const QString& Opciones);
+    double CantidadPteRecibirYLista(const QString& CodigoArticulo, const QString& Filtro, QString& Lista,
+                                    const QString& Opciones);
+    double CantidadEnviadaPedido(int NumeroRegistro, int Linea);
+    double CantidadPteEnviarPedido(int NumeroRegistro, int Linea);
+    double ImportePteEnviarPedido(int NumeroRegistro, int Linea, const QString& TipoCalculo);
+    double ImportePteEnviarMOriginalPedido(int NumeroRegistro, int Linea);
+    double CantidadAPlanificarPedido(int NumeroRegistro, int Linea, const QString& Opciones);
+    double CantidadRecibidaPedido(int NumeroPedido, int Linea);
+    double CantidadPteRecibirPedido(int NumeroPedido, int Linea);
+    double ImportePteRecibirPedido(int NumeroPedido, int Linea);
+    double ImportePteRecibirMOriginalPedido(int NumeroPedido, int Linea);
+    TDateTime FechaRecepcionPedido(int NumeroPedido, int Linea, const QString& UltimaPrimeraMedia);
+    bool TieneRedondeo(int CodigoMoneda);
+    // The database functions of order lines, one process-wide registration.
+    static void RegistrarFuncionesPedido();
+
+    // -------------------------------------------------------- availability
+    double Disponible(const QString& CodigoArticulo, const QString& ComposicionDisponible);
+    double DisponibleAlmacen(const QString& CodigoArticulo, const QString& CodigoAlmacen,
+                             const QString& ComposicionDisponible);
+    // The quantities with their units, the order unit first where orders
+    // keep another unit ("5 CAJ / 60 UD").
+    QString TextoDisponible(const QString& CodigoArticulo, const QString& Modo);
+    QString TextoPteEnviar(const QString& CodigoArticulo);
+    QString TextoPteRecibir(const QString& CodigoArticulo);
+
+    // ------------------------------------------------------------- offers
+    double CantidadAceptadaOferta(int NumeroOferta, int Linea);
+    double CantidadPteAceptarOferta(int NumeroOferta, int Linea);
+    double ImporteAceptadoOferta(int NumeroOferta, int Linea);
+    double ImporteAceptadoMOriginalOferta(int NumeroOferta, int Linea);
+    double CantidadAceptadaOfertaProveedor(int NumeroOferta, int Linea);
+    double CantidadPteAceptarOfertaProveedor(int NumeroOferta, int Linea);
+    double ImporteAceptadoOfertaProveedor(int NumeroOferta, int Linea);
+    double ImporteAceptadoMOriginalOfertaProveedor(int NumeroOferta, int Linea);
+    double CantidadOfertadaSolicitud(int NumeroSolicitud, int Linea);
+
+    // ------------------------------------------------------ specifications
+    // One element per requested field (";"-list), Null when the article is unknown.
+    QVariant MirarEspecificacionProveedor(int CodigoProveedor, const QString& CodigoArticulo, const QString& Campos,
+                                          double Cambio);
+    // Price and three discounts for a date and a quantity.
+    QVariant MirarEspecificacionRangoProveedor(int CodigoProveedor, const QString& CodigoArticulo, TDateTime Fecha,
+                                               double Cantidad, double Cambio);
+
+    // ----------------------------------------------------------- inventory
+    // A stock-count document of "article|…|quantity" lines ("·" or CR/LF
+    // between them), header and lines all or nothing; its code, or the
+    // empty text when it could not be written.
+    QString GenerarInventario(const QString& DatosArticulo, const QString& Descripcion, const QString& Opciones);
+
+    // ------------------------------------------------------- detail lists
+    // Read-only lists in the framework's list dialog.
+    void VerDetalleCantidadPendienteEnviar(const QString& CodigoArticulo);
+    void VerDetalleCantidadPrevistoEnviar(const QString& CodigoArticulo);
+    void VerDetalleCantidadPendienteRecibir(const QString& CodigoArticulo);
+    void VerDetalleCantidadPendienteFabricar(const QString& CodigoArticulo);
+    void VerDetalleCantidadReservadaFabricacion(const QString& CodigoArticulo);
+    void VerDetalleOfertasPendientesCliente(int CodigoCliente);
+    void VerDetallePedidosPendientesCliente(int CodigoCliente);
+    void VerDetalleAlbaranesPendientesCliente(int CodigoCliente);
+    void VerDetalleFacturasCliente(int CodigoCliente);
+    void VerDetalleOfertasPendientesProveedor(int CodigoProveedor);
+    void VerDetallePedidosPendientesProveedor(int CodigoProveedor);
+    void VerDetalleRecepcionesPendientesProveedor(int CodigoProveedor);
+    void VerDetalleFacturasProveedor(int CodigoProveedor);
+    void VerDetalleMovimientosDocumento(const QString& NumeroDocumento, const QString& TiposMovimiento);
+    QString OrigenOF(int NumeroOrden);
+
+    // --------------------------------------------- structures and outlines
+    void CreaOutlineArticulo(const QString& CodigoArticulo, const QString& CodigoRuta, const QString& Modo,
+                             TOutline* Outline1);
+    void CreaOutlineArticuloOF(int NumeroOrden, TOutline* Outline1);
+    void CreaOutlineOF(int NumeroOrden, TOutline* Outline1);
+    void ConstruyeEstructuraComponentes(const QString& CodigoArticulo, const QString& CodigoRuta,
+                                        const QString& NumeroPedido, const QString& Modo,
+                                        bool IncluirEstructurasVariables, TOutline* Outline,
+                                        QStringList& ListaDatos);
+    bool HayMaterialesDisponibles(const QString& CodigoArticulo, const QString& CodigoRuta,
+                                  const QString& CodigoAlmacen, double Cantidad, QString& ListaMateriales);
+    void GetTreeViewArticulo(const QString& ListaArticulos, QTreeWidget* TreeView1, const QString& Opciones);
+    bool FillTreeViewUd(const QString& ListaArticulos, QTreeWidget* TreeView1, const QString& Opciones);
+    bool EsNodoArticulo(QTreeWidgetItem* Nodo) const;
+    bool EsNodoRuta(QTreeWidgetItem* Nodo) const;
+    bool EsNodoVersion(QTreeWidgetItem* Nodo) const;
+    bool EsNodoDeHijosDeArticulo(QTreeWidgetItem* Nodo) const;
+    bool EsNodoArticuloConHijos(QTreeWidgetItem* Nodo) const;
+    int ColorGradoAvance(const QString& GradoAvance) const;
+
+    TQZLTable* CompPedido = nullptr;  // COMPOPED
+    TQZLTable* COrden = nullptr;      // CORDEN
+    TQZLTable* OOrden = nullptr;      // OORDEN
+    TQZLTable* Cliente = nullptr;     // CLIENTE
+    TQZLTable* LEntrada = nullptr;    // LENTRADA
+    TQZLTable* Entrada = nullptr;     // ENTRADA
+    TFuncionesSQL* FuncionesSQL() const { return m_funcionesSQL; }
+
 public slots:
     void ModuloDatosCreate(QObject* Sender);
 
@@ -168,6 +282,16 @@ private:
     bool EsUltimoMovimiento(const QString& Indice, const QString& CodigoArticulo, const QString& Valor,
                             const QString& CodigoAlmacen, int NumeroMovimiento, TDateTime Fecha);
     bool m_tablasAseguradas = false;
+    TFuncionesSQL* m_funcionesSQL = nullptr;
+    // Pending and stock terms of the module (empty article: 0).
+    double PendienteEnviarOPrevisto(const QString& CodigoArticulo, const QString& Filtro, QString& Lista,
+                                    const QString& Estado);
+    double TerminoStock(const QString& CodigoArticulo, const QString& CodigoAlmacen);
+    void MostrarLista(const QString& Parametros, const QString& Datos);
+    void VerDetalleArticuloPedido(const QString& CodigoArticulo, const QString& Estado, const QString& Titulo);
+    void VerDetallePartner(const QString& Sentencia, const QString& Columnas, const QString& TituloOrden,
+                           const QString& PrefijoFecha, const QString& Parametros,
+                           const std::function<QString(const QStringList&)>& Fila);
 };
 
 extern TMDAlmacen* MDAlmacen;

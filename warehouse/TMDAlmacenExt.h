@@ -35,6 +35,13 @@ public:
     }
     bool InsertarMovimientosMontaje(int NumeroMovimiento) { return true; }
     bool EliminarMovimientosMontaje(int NumeroMovimiento) { return true; }
+    double Disponible(const QString& CodigoArticulo, const QString& ComposicionDisponible) { return 0; }
+    double CantidadRecibidaPedido(int NumeroPedido, int Linea) { return 0; }
+    void VerDetalleCantidadPendienteRecibir(const QString& CodigoArticulo) {}
+    QString GenerarInventario(const QString& DatosArticulo, const QString& Descripcion, const QString& Opciones)
+    {
+        return QString();
+    }
 
 public slots:
     void ModuloDatosCreate(QObject* Sender);

@@ -1,0 +1,25 @@
+#pragma once
+// Calls of the company database's scalar functions through a plain ADO
+// query on the connection given (not owned). Errors are kept in UltimoError.
+#include <QString>
+
+class TADOConnection;
+
+class TFuncionesSQL {
+public:
+    explicit TFuncionesSQL(TADOConnection* Conexion = nullptr) : ConexionADO(Conexion) {}
+    TADOConnection* ConexionADO;
+    QString UltimoError;
+    double CantidadEnviadaPedido(int NumeroRegistro, int Linea);
+    // An empty text clears the errors; another is added on a line of its own.
+    void AnadirError(const QString& Texto);
+};
+
+// The list and choice dialogs of the warehouse's detail lists; the plain
+// form is the service form's run-time dialogs.
+class TDialogosAlmacen {
+public:
+    virtual ~TDialogosAlmacen() = default;
+    virtual QString MantenimientoLista(const QString& Parametros, const QString& Datos);
+    virtual QString SeleccionOpciones(const QString& Parametros, const QString& Datos);
+};

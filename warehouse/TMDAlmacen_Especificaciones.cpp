@@ -1,0 +1,281 @@
+// What the warehouse knows of an article as one supplier sees it, and the
+// stock-count documents priced from it.
+#include "components/QZLDatabase.h"
+#include "components/QZLQuery.h"
+#include "components/Transaccion.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Documents.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Variant.h"
+#include "warehouse/AlmacenComun.h"
+#include "warehouse/AlmacenSQL.h"
+#include "warehouse/TMDAlmacen.h"
+#include "warehouse/TMDAlmacenExt.h"
+
+#include <QTime>
+#include <cmath>
+#include <memory>
+
+using namespace almacen;
+
+namespace {
+
+// A read of one source: its first row, when the statement ran and found one.
+class Fuente {
+public:
+    explicit Fuente(const QString& sql)
+    {
+        m_q.reset(new TQZLQuery(ModuloDatos));
+        if (fGENEINIC && fGENEINIC->Database)
+            m_q->SetDatabaseName(fGENEINIC->Database->DatabaseName());
+        m_q->SQL.SetText(sql);
+        m_existe = TModuloDatos::EjecutarQuery(m_q.get(), QStringLiteral("Silencio")) && !m_q->IsEmpty();
+    }
+    bool existe() const { return m_existe; }
+    // Raises the database error for a column the source lacks.
+    TField* campo(const QString& nombre) const { return m_q->FieldByName(nombre); }
+    TField* buscar(const QString& nombre) const { return m_existe ? m_q->FindField(nombre) : nullptr; }
+    QString texto(const QString& nombre) const
+    {
+        TField* f = buscar(nombre);
+        return f ? f->AsString() : QString();
+    }
+    double numero(const QString& nombre) const
+    {
+        TField* f = buscar(nombre);
+        return f && !f->IsNull() ? f->AsFloat() : 0.0;
+    }
+
+private:
+    std::unique_ptr<TQZLQuery> m_q;
+    bool m_existe = false;
+};
+
+// InsertSQL quotes the values itself.
+QString SinComillas(const QString& literal)
+{
+    return literal.startsWith(QLatin1Char('\'')) && literal.endsWith(QLatin1Char('\'')) ? literal.mid(1, literal.size() - 2) : literal;
+}
+
+bool EsTexto(TField* f)
+{
+    switch (f->DataType()) {
+    case ftInteger:
+    case ftSmallint:
+    case ftFloat:
+    case ftBCD:
+    case ftDateTime:
+        return false;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QString& CodigoArticulo, const QString& Campos,
+                                                  double Cambio)
+{
+    if (CodigoArticulo.isEmpty())
+        return Null();
+    const bool plano = EsDocumentoSinPrefijo(CodigoArticulo);
+    const bool of = CodigoArticulo.contains(QLatin1String("OF:"));
+    const bool uc = CodigoArticulo.contains(QLatin1String("UC:"));
+    const bool ue = CodigoArticulo.contains(QLatin1String("UE:"));
+    std::unique_ptr<Fuente> articulo;
+    if (plano) {
+        articulo = std::make_unique<Fuente>(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo));
+        if (!articulo->existe())
+            return Null();
+    }
+    const Fuente proveedor(QStringLiteral("SELECT * FROM PROVEEDR WHERE Codigo = ") + Entero(CodigoProveedor));
+    const Fuente traduccion(QStringLiteral("SELECT * FROM DESARTIC WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
+                            QStringLiteral(" AND Idioma = ") + Texto(proveedor.texto(QStringLiteral("Idioma"))));
+    const Fuente provArti(QStringLiteral("SELECT * FROM PROVARTI WHERE CodigoProveedor = ") + Entero(CodigoProveedor) +
+                          QStringLiteral(" AND CodigoArticulo = ") + Texto(CodigoArticulo));
+    std::unique_ptr<Fuente> referencia;
+    if (of)
+        referencia = std::make_unique<Fuente>(
+            QStringLiteral("SELECT * FROM OORDEN WHERE NumeroOrden = ") + Entero(TextoAEntero(ParteDocumento(QStringLiteral("OF"), CodigoArticulo))) +
+            QStringLiteral(" AND NumeroSecuencia = ") + Entero(TextoAEntero(ParteDocumento(QStringLiteral("SEC"), CodigoArticulo))));
+    else if (uc || ue)
+        referencia = std::make_unique<Fuente>(
+            QStringLiteral("SELECT * FROM ") + (uc ? QStringLiteral("UDADCOM") : QStringLiteral("UDADEXT")) +
+            QStringLiteral(" WHERE NumeroOrden = ") + Entero(TextoAEntero(ParteDocumento(QStringLiteral("OT"), CodigoArticulo))) +
+            QStringLiteral(" AND Unidad = ") +
+            Entero(TextoAEntero(ParteDocumento(uc ? QStringLiteral("UC") : QStringLiteral("UE"), CodigoArticulo))));
+    const double cambio = Cambio == 0 ? 1.0 : Cambio;
+
+    // line discounts by the company's priority
+    auto dtos = [](const Fuente* f) {
+        return std::array<double, 3>{f ? f->numero(QStringLiteral("DtoLinea1")) : 0.0, f ? f->numero(QStringLiteral("DtoLinea2")) : 0.0,
+                                     f ? f->numero(QStringLiteral("DtoLinea3")) : 0.0};
+    };
+    auto alguno = [](const std::array<double, 3>& d) { return d[0] != 0 || d[1] != 0 || d[2] != 0; };
+    const std::array<double, 3> deProveedor = dtos(proveedor.existe() ? &proveedor : nullptr);
+    const std::array<double, 3> deArticulo = dtos(articulo.get());
+    std::array<double, 3> descuentos;
+    if (ParametroGeneral(QStringLiteral("PrioridadDtosLineaCompra")) == QLatin1String("Proveedor"))
+        descuentos = proveedor.existe() && alguno(deProveedor) ? deProveedor : deArticulo;
+    else
+        descuentos = alguno(deArticulo) ? deArticulo : deProveedor;
+
+    QStringList nombres;
+    for (const QString& n : Campos.split(QLatin1Char(';'))) {
+        if (n.isEmpty())
+            break;
+        nombres << n;
+    }
+    QVariantList r;
+    for (const QString& n : nombres) {
+        QString v;
+        try {
+            if (n == QLatin1String("DtoLinea1") || n == QLatin1String("DtoLinea2") || n == QLatin1String("DtoLinea3")) {
+                v = Txt(descuentos[size_t(n.right(1).toInt() - 1)]);
+            } else if (n != QLatin1String("PrecioCompra") && n != QLatin1String("Descuento") && n != QLatin1String("Descripcion") &&
+                       n != QLatin1String("DescripcionAmpliada")) {
+                v = articulo ? articulo->texto(n) : QString();
+            } else if (of) {
+                if (referencia->existe() && referencia->texto(QStringLiteral("TipoOperacion")) == QLatin1String("Externa")) {
+                    if (n == QLatin1String("PrecioCompra")) {
+                        v = Txt(referencia->numero(QStringLiteral("Tarifa")) / cambio);
+                    } else if (n == QLatin1String("DescripcionAmpliada")) {
+                        const QString comp = referencia->texto(QStringLiteral("CodigoComponente"));
+                        v = QStringLiteral("Artículo: ") + comp + QStringLiteral(" - ") +
+                            QuitarCRLFFinal(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ") + Texto(comp))) +
+                            CRLF + referencia->texto(QStringLiteral("DescripcionAmpliada"));
+                    } else {
+                        v = referencia->campo(n)->AsString();
+                    }
+                }
+            } else if (uc || ue) {
+                if (referencia->existe())
+                    v = n == QLatin1String("PrecioCompra")
+                            ? referencia->campo(uc ? QStringLiteral("Precio") : QStringLiteral("PrecioTrabajos"))->AsString()
+                            : referencia->campo(n)->AsString();
+            } else if (n == QLatin1String("Descripcion") || n == QLatin1String("DescripcionAmpliada")) {
+                v = proveedor.existe() && traduccion.existe() ? traduccion.texto(n) : articulo->texto(n);
+            } else if (n == QLatin1String("PrecioCompra")) {
+                v = provArti.existe() ? Txt(provArti.numero(QStringLiteral("PrecioCompra"))) : QStringLiteral("0");
+                // without an agreed price the last gross purchase price would
+                // come here; the purchase history is not kept by this program
+            }
+        } catch (const std::exception&) {
+            v.clear();
+        }
+        r << v;
+    }
+    if (provArti.existe()) {
+        const bool conValores = provArti.numero(QStringLiteral("DtoLinea1")) != 0 || provArti.numero(QStringLiteral("DtoLinea2")) != 0 ||
+                                provArti.numero(QStringLiteral("DtoLinea3")) != 0 || provArti.numero(QStringLiteral("PrecioCompra")) != 0;
+        for (int i = 0; i < nombres.size(); ++i) {
+            const QString& n = nombres[i];
+            if (n == QLatin1String("UnidadAlternativaCompra"))
+                continue;
+            TField* f = provArti.campo(n);  // a name the row lacks is the caller's error
+            if (n.contains(QLatin1String("DtoLinea")) && conValores) {
+                r[i] = f->IsNull() ? 0.0 : f->AsFloat();
+            } else if (EsTexto(f)) {
+                const QString t = f->AsString();
+                if (n == QLatin1String("DescripcionAmpliada") && t.startsWith(QLatin1Char('+')))
+                    r[i] = r[i].toString() + CRLF + t.mid(1);
+                else if (!t.isEmpty())
+                    r[i] = t;
+            } else if (!f->IsNull() && std::fabs(f->AsFloat()) > 0.00001) {
+                r[i] = f->AsString();
+            }
+        }
+    }
+    return VarArrayOf(r);
+}
+
+QVariant TMDAlmacen::MirarEspecificacionRangoProveedor(int CodigoProveedor, const QString& CodigoArticulo, TDateTime Fecha,
+                                                       double Cantidad, double Cambio)
+{
+    const QList<QStringList> rangos =
+        Filas(QStringLiteral("SELECT DesdeFecha, HastaFecha, DesdeCantidad, HastaCantidad, PrecioCompra, DtoLinea1, DtoLinea2, "
+                             "DtoLinea3 FROM PROVARTR WHERE CodigoProveedor = ") +
+              Entero(CodigoProveedor) + QStringLiteral(" AND CodigoArticulo = ") + Texto(CodigoArticulo) +
+              QStringLiteral(" ORDER BY Linea"));
+    const QVariant espec = MirarEspecificacionProveedor(CodigoProveedor, CodigoArticulo,
+                                                        QStringLiteral("PrecioCompra;DtoLinea1;DtoLinea2;DtoLinea3"), Cambio);
+    if (VarIsNull(espec))
+        return espec;
+    QVariantList r;
+    for (const QVariant& v : espec.toList())
+        r << Num(v.toString());
+    for (int i = rangos.size() - 1; i >= 0; --i) {
+        const QStringList& f = rangos[i];
+        const double d = almacen::LeerFecha(f.value(0)).value(), h = almacen::LeerFecha(f.value(1)).value();
+        if (d <= Fecha.value() && Fecha.value() <= h && Num(f.value(2)) <= Cantidad && Cantidad <= Num(f.value(3))) {
+            if (Num(f.value(4)) != 0)
+                r[0] = Num(f.value(4));
+            for (int k = 1; k <= 3; ++k)
+                if (Num(f.value(4 + k)) != 0)
+                    r[k] = Num(f.value(4 + k));
+            break;
+        }
+    }
+    const QString numero = ParametroGeneral(QStringLiteral("NumeroDtosLineaCompra"));
+    if (numero == QLatin1String("1"))
+        r[2] = r[3] = 0.0;
+    else if (numero == QLatin1String("2"))
+        r[3] = 0.0;
+    return VarArrayOf(r);
+}
+
+QString TMDAlmacen::GenerarInventario(const QString& DatosArticulo, const QString& Descripcion, const QString& Opciones)
+{
+    if (EsMetodoExtendido(QStringLiteral("GenerarInventario")) && MDAlmacenExt)
+        return MDAlmacenExt->GenerarInventario(DatosArticulo, Descripcion, Opciones);
+    try {
+        TTransaccion t(Conexion());
+        const QString codigo = QString::number(
+            TextoAEntero(QuitarCRLFFinal(TModuloDatos::EjecutarSentenciaSQL(
+                QStringLiteral("SELECT MAX(CAST(INVENT.Codigo AS INTEGER))  FROM INVENT WITH(NOLOCK)   WHERE ISNUMERIC(INVENT.Codigo) = 1"),
+                QString(), QStringLiteral("Silenciosa")))) + 1);
+        const QString ahora = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+        if (!TModuloDatos::InsertSQL(QStringLiteral("INVENT\r\nCodigo=") + codigo + CRLF + QStringLiteral("Descripcion=") + Descripcion +
+                                     CRLF + QStringLiteral("Fecha=") + SinComillas(Fecha(TDateTime::fromQDate(QDate::currentDate()))) + CRLF +
+                                     QStringLiteral("Hora=") + SinComillas(Fecha(TDateTime(QTime(0, 0).secsTo(QTime::fromString(ahora, QStringLiteral("HH:mm:ss"))) / 86400.0)))))
+            return QString();
+        QString datos = DatosArticulo;
+        datos.replace(QStringLiteral("·"), CRLF);
+        for (const QString& linea : datos.split(CRLF, Qt::SkipEmptyParts)) {
+            const QString articulo = ExtraerToken(0, linea, QStringLiteral("|"));
+            const double cantidad = Num(ExtraerToken(2, linea, QStringLiteral("|")));
+            double precio = PrecioMedio(articulo);
+            if (precio == 0) {
+                // an article without supplier has no supplier price: 0
+                const QString proveedor = QuitarCRLFFinal(
+                    TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT CodigoProveedor FROM ARTICULO WHERE Codigo=") + Texto(articulo)));
+                int codigoProveedor = 0;
+                codigoProveedor = TextoAEntero(proveedor.trimmed());
+                if (codigoProveedor != 0) {
+                    try {
+                        const QVariant espec = MirarEspecificacionRangoProveedor(codigoProveedor, articulo,
+                                                                                 TDateTime::fromQDate(QDate::currentDate()), cantidad, 1);
+                        if (VarIsArray(espec))
+                            precio = espec.toList().value(0).toDouble();
+                    } catch (const std::exception&) {
+                        precio = 0;
+                    }
+                    const double factor = Valor(QStringLiteral("SELECT FactorConversionCompra FROM ARTICULO   WHERE Codigo=") + Texto(articulo));
+                    if (factor != 0)
+                        precio = RedondearDecimales(precio / factor, 2);
+                }
+            }
+            if (!TModuloDatos::InsertSQL(QStringLiteral("LINVENT\r\nCodigo=") + codigo + CRLF + QStringLiteral("CodigoArticulo=") + articulo +
+                                         CRLF + QStringLiteral("CodigoAlmacen=") + CRLF + QStringLiteral("Version=") + CRLF +
+                                         QStringLiteral("NumeroLote=") + CRLF + QStringLiteral("Ubicacion=") + CRLF +
+                                         QStringLiteral("Cantidad=") + Numero(cantidad) + CRLF + QStringLiteral("Precio=") +
+                                         Numero(precio) + CRLF + QStringLiteral("Importe=") + Numero(precio * cantidad)))
+                return QString();
+        }
+        if (!t.Commit())
+            return QString();
+        return codigo;
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
