@@ -279,9 +279,11 @@ void BM_FindKeyRaw(benchmark::State& st)
 }
 BENCHMARK(BM_FindKeyRaw)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 10,000 key searches of keys spread over the table (each one the exact-key
-// statement and the two probes of the rows around it).
-void BM_FindKey(benchmark::State& st)
+// 10,000 key searches of keys spread over the table: the exact-key statement
+// only, the table having no grid; with the edges asked after each search
+// (Bof, and whether rows follow), the two probes of the rows around the key
+// run as well, as every search ran them before they waited to be asked.
+void findKeys(benchmark::State& st, bool edges)
 {
     Fixture* f = fixture(st);
     if (!f)
@@ -290,11 +292,16 @@ void BM_FindKey(benchmark::State& st)
     TQZLTable& t = *table.t;
     const QStringList keys = searchKeys();
     int found = 0;
+    int bof = 0;
     for (auto _ : st) {
         found = 0;
-        for (const QString& k : keys)
+        for (const QString& k : keys) {
             found += t.FindKey({k}) ? 1 : 0;
+            if (edges)
+                bof += (t.Bof() ? 1 : 0) + (t.CanFetchMore() ? 0 : 1);
+        }
     }
+    benchmark::DoNotOptimize(bof);
     if (found != kSearches)
         st.SkipWithError("a key was not found");
     st.SetItemsProcessed(st.iterations() * kSearches);
@@ -303,7 +310,10 @@ void BM_FindKey(benchmark::State& st)
                                                       benchmark::Counter::kIs1000);
     label(st);
 }
+void BM_FindKey(benchmark::State& st) { findKeys(st, false); }
+void BM_FindKeyThenEdges(benchmark::State& st) { findKeys(st, true); }
 BENCHMARK(BM_FindKey)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindKeyThenEdges)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -622,8 +622,9 @@ void TQZLTable::InternalOpen()
 void TQZLTable::CargarFilas(TRecordSetPtr rows, const QString& sql, int recNo)
 {
     m_rowsStatement = sql;
-    m_sinFilasAntes = false;
-    m_sinMasFilas = false;
+    m_sondas = {};
+    FijarSinFilasAntes(false);
+    FijarSinMasFilas(false);
     if (TDataSet::Active()) {
         ReplaceRecords(std::move(rows), recNo);
         return;
@@ -716,7 +717,7 @@ void TQZLTable::CursorOpened()
 {
     TADOQuery::CursorOpened();
     RestaurarPropiedadesCampos();
-    m_sinFilasAntes = true;
+    FijarSinFilasAntes(true);
     MarcarFinSiIncompleto();
 }
 
@@ -726,8 +727,9 @@ bool TQZLTable::PrepareClose()
         return false;
     GuardarPropiedadesCampos();
     SQL.Clear();
-    m_sinFilasAntes = false;
-    m_sinMasFilas = false;
+    m_sondas = {};
+    FijarSinFilasAntes(false);
+    FijarSinMasFilas(false);
     return TADOQuery::PrepareClose();
 }
 
@@ -736,7 +738,7 @@ void TQZLTable::MarcarFinSiIncompleto()
     // A read from the beginning that brought fewer rows than it asked for holds the end too.
     bool esNumero = false;
     const int bloque = NumRegistrosBloque.toInt(&esNumero);
-    m_sinMasFilas = WholeResult() || (esNumero && ViewCount() < bloque);
+    FijarSinMasFilas(WholeResult() || (esNumero && ViewCount() < bloque));
 }
 
 // ====================================================================== moving
@@ -779,7 +781,7 @@ bool TQZLTable::LeerPrimerBloque()
     SQL.SetText(sql);
     CargarFilas(LeerFilas(sql), sql, 1);
     RestaurarPropiedadesCampos();
-    m_sinFilasAntes = true;
+    FijarSinFilasAntes(true);
     MarcarFinSiIncompleto();
     return true;
 }
@@ -800,7 +802,7 @@ bool TQZLTable::LeerUltimoBloque()
     });
     EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("last")));
     Last();
-    m_sinMasFilas = true;
+    FijarSinMasFilas(true);
     return true;
 }
 
@@ -811,9 +813,9 @@ bool TQZLTable::LeerBloqueSiguiente()
     // the block starts a page earlier, so that the grid keeps its page.
     if (WholeResult())
         return false;
-    const bool desdeElPrincipio = m_sinFilasAntes;
+    const bool desdeElPrincipio = SinFilasAntes();
     if (EsUltimoRegistro()) {
-        m_sinMasFilas = true;
+        FijarSinMasFilas(true);
         return false;
     }
     const bool conGrid = GridVisible();
@@ -834,9 +836,9 @@ bool TQZLTable::LeerBloqueAnterior()
 {
     if (WholeResult())
         return false;
-    const bool hastaElFinal = m_sinMasFilas;
+    const bool hastaElFinal = SinMasFilas();
     if (EsPrimerRegistro()) {
-        m_sinFilasAntes = true;
+        FijarSinFilasAntes(true);
         return false;
     }
     const bool conGrid = GridVisible();
@@ -856,7 +858,7 @@ bool TQZLTable::LeerBloqueAnterior()
 
 bool TQZLTable::CanFetchRows() const
 {
-    return !m_sinMasFilas && !WholeResult() && !NombresCamposIndice.isEmpty() && !Eliminando &&
+    return !SinMasFilas() && !WholeResult() && !NombresCamposIndice.isEmpty() && !Eliminando &&
            !TextoSentencia(SQL).isEmpty();
 }
 
@@ -865,7 +867,7 @@ bool TQZLTable::LeerMasFilas()
     // The rows after the last one held, added to them: the key of the last
     // row is read without moving the cursor.
     if (IsEmpty()) {
-        m_sinMasFilas = true;
+        FijarSinMasFilas(true);
         return false;
     }
     Sentencia st;
@@ -877,12 +879,74 @@ bool TQZLTable::LeerMasFilas()
     bool esNumero = false;
     const int bloque = st.bloque.toInt(&esNumero);
     if (filas->rows.empty() || !esNumero || int(filas->rows.size()) < bloque)
-        m_sinMasFilas = true;
+        FijarSinMasFilas(true);
     AppendRecords(*filas);
     return !filas->rows.empty();
 }
 
 // ====================================================================== probes
+
+void TQZLTable::FijarSinFilasAntes(bool valor)
+{
+    m_sinFilasAntes = valor;
+    m_sondas.antes = false;
+}
+
+void TQZLTable::FijarSinMasFilas(bool valor)
+{
+    m_sinMasFilas = valor;
+    m_sondas.despues = false;
+}
+
+bool TQZLTable::PrimeroDeLaBusqueda()
+{
+    // The row found is the first one held until the rows are replaced, which
+    // forgets the pending probes.
+    if (!m_sondas.primero) {
+        ActiveRecordScope hallada(this, 0);
+        m_sondas.primero = EsPrimerRegistro();
+    }
+    return *m_sondas.primero;
+}
+
+bool TQZLTable::SinFilasAntes()
+{
+    if (m_sondas.antes) {
+        m_sinFilasAntes = PrimeroDeLaBusqueda();
+        m_sondas.antes = false;
+    }
+    return m_sinFilasAntes;
+}
+
+bool TQZLTable::SinMasFilas() const
+{
+    if (m_sondas.despues) {
+        // Asked from const callers (whether rows can follow): the probe is
+        // the one the search would have run itself.
+        auto* self = const_cast<TQZLTable*>(this);
+        ActiveRecordScope hallada(this, 0);
+        self->m_sinMasFilas = self->EsUltimoRegistro();
+        m_sondas.despues = false;
+    }
+    return m_sinMasFilas;
+}
+
+bool TQZLTable::ResolveBof() { return PrimeroDeLaBusqueda(); }
+
+void TQZLTable::ResolverSondas()
+{
+    // Before the rows held change, the probes still pending run from the
+    // rows they were left for.
+    Bof();
+    SinFilasAntes();
+    SinMasFilas();
+}
+
+void TQZLTable::PrepareModify()
+{
+    ResolverSondas();
+    TADOQuery::PrepareModify();
+}
 
 bool TQZLTable::EsPrimerRegistro()
 {

@@ -24,6 +24,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <optional>
 
 class TQZLDataSource;
 class TDBGrid;
@@ -176,6 +177,8 @@ protected:
     bool CanFetchRows() const override;
     void EndEditBeforeMove() override;
     void ReadOnlyChanged() override;
+    void PrepareModify() override;
+    bool ResolveBof() override;
     QList<TField*> BookmarkKeyFields() const override;
     bool GotoKeyNotHeld(const QList<TField*>& keys, const QVariantList& values) override;
 
@@ -217,7 +220,13 @@ private:
     QString Literal(int i, const QString& texto) const;
     QString CampoIndice(int i) const { return NombresCamposIndice.value(i); }
     bool FindKeyTextos(const QStringList& textos);
-    void BordesTrasBusqueda(bool primero, bool ultimo);
+    bool BordesTrasBusqueda(bool inmediato);
+    bool PrimeroDeLaBusqueda();
+    bool SinFilasAntes();
+    bool SinMasFilas() const;
+    void FijarSinFilasAntes(bool valor);
+    void FijarSinMasFilas(bool valor);
+    void ResolverSondas();
     bool ConflictoDeEdicion();
     QList<QPair<TQZLTable*, QStringList>> ListaTablasDetalle() const;
     static void RestaurarTablasDetalle(const QList<QPair<TQZLTable*, QStringList>>& detalles);
@@ -256,4 +265,13 @@ private:
     // reads tell; every install of rows forgets it until a read tells again.
     bool m_sinFilasAntes = false;
     bool m_sinMasFilas = false;
+    // A key search on a table without a grid leaves its probes of the rows
+    // around the row found (the first record held) until their answer is
+    // wanted: most searches only read the row.
+    struct SondasPendientes {
+        bool antes = false;          // m_sinFilasAntes awaits the probe before
+        bool despues = false;        // m_sinMasFilas awaits the probe after
+        std::optional<bool> primero; // the probe before, once run
+    };
+    mutable SondasPendientes m_sondas;
 };

@@ -123,7 +123,7 @@ void TQZLTable::SetRange(const QVariantList& startValues, const QVariantList& en
         if (!Range.isEmpty()) {
             ControlesEnPausa pausa(this, GridVisible());
             EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("range")));
-            m_sinFilasAntes = true;
+            FijarSinFilasAntes(true);
             MarcarFinSiIncompleto();
         } else {
             CancelRange();
@@ -142,14 +142,36 @@ void TQZLTable::CancelRange()
 
 // ====================================================================== key search
 
-void TQZLTable::BordesTrasBusqueda(bool primero, bool ultimo)
+bool TQZLTable::BordesTrasBusqueda(bool inmediato)
 {
     // The found row stands first among the rows held: it is the table's
     // beginning when no row lies before it; the end is known only when it is
-    // also the last row held.
-    SetBofEof(primero && Bof(), Eof());
-    m_sinFilasAntes = primero && RecNo() == 1;
-    m_sinMasFilas = ultimo && RecNo() == RecordCount();
+    // also the last row held. Without `inmediato` the probes wait until the
+    // answer is wanted (Bof, a move beyond the rows held, an edit); the
+    // result is then meaningless.
+    m_sondas = {};
+    const bool alPrincipio = RecNo() == 1;
+    const bool alFinal = RecNo() == RecordCount();
+    if (inmediato) {
+        const bool primero = EsPrimerRegistro();
+        const bool ultimo = alFinal && EsUltimoRegistro();
+        SetBofEof(primero && Bof(), Eof());
+        FijarSinFilasAntes(primero && alPrincipio);
+        FijarSinMasFilas(ultimo);
+        return primero;
+    }
+    if (alPrincipio) {
+        if (Bof())
+            DeferBof();
+        m_sondas.antes = true;
+    } else {
+        FijarSinFilasAntes(false);
+    }
+    if (alFinal)
+        m_sondas.despues = true;
+    else
+        FijarSinMasFilas(false);
+    return false;
 }
 
 bool TQZLTable::FindKey(const QVariantList& keyValues)
@@ -215,11 +237,11 @@ bool TQZLTable::FindKey(const QVariantList& keyValues)
         return false;
 
     CargarDesdeConsultaAux(filas, sql, 1);
-    const bool primero = EsPrimerRegistro();
-    // Whether rows follow those held matters only when the found row is also
-    // the last one held: the probe runs only then.
-    BordesTrasBusqueda(primero, RecNo() == RecordCount() && EsUltimoRegistro());
-    if (Grid() && encontradas < NumRegistrosBloqueInicial.toInt() && !primero) {
+    // Only a grid's block needs to know at once whether rows lie before the
+    // row found.
+    const bool conGrid = Grid() != nullptr;
+    const bool primero = BordesTrasBusqueda(conGrid);
+    if (conGrid && encontradas < NumRegistrosBloqueInicial.toInt() && !primero) {
         if (EnPrimerBloque())
             First();
         else if (EnUltimoBloque())
@@ -244,9 +266,9 @@ void TQZLTable::FindNearest(const QVariantList& keyValues)
     TRecordSetPtr filas = LeerFilas(sql);
     if (!filas->rows.empty()) {
         CargarDesdeConsultaAux(filas, sql, 1);
-        const bool primero = EsPrimerRegistro();
-        BordesTrasBusqueda(primero, RecNo() == RecordCount() && EsUltimoRegistro());
-        if (Grid()) {
+        const bool conGrid = Grid() != nullptr;
+        BordesTrasBusqueda(conGrid);
+        if (conGrid) {
             const QVariantList clave = ValoresClaveActual();
             if (EnPrimerBloque()) {
                 if (Bof())

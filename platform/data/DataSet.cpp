@@ -186,6 +186,7 @@ void TDataSet::Open()
     }
     m_cur = ViewCount() > 0 ? 0 : -1;
     m_bof = true;
+    m_bofDeferred = false;
     m_eof = m_cur < 0;
     CursorOpened();
     setState(dsBrowse);
@@ -249,6 +250,7 @@ void TDataSet::closeCursor()
     m_useView = false;
     m_cur = -1;
     m_bof = m_eof = true;
+    m_bofDeferred = false;
     m_editBuf.clear();
     m_origBuf.clear();
     m_editCalc.clear();
@@ -408,6 +410,7 @@ void TDataSet::RefreshView()
     const int at = id ? findRowById(id) : -1;
     SetCursorIndex(at >= 0 ? at : m_cur);
     m_bof = m_cur <= 0;
+    m_bofDeferred = false;
     m_eof = ViewCount() == 0;
     DataEvent(deDataSetChange);
 }
@@ -450,13 +453,33 @@ void TDataSet::ReplaceRecords(TRecordSetPtr rows, int recNo)
     const int n = ViewCount();
     m_cur = n == 0 ? -1 : std::clamp(recNo - 1, 0, n - 1);
     m_bof = m_cur <= 0;
+    m_bofDeferred = false;
     m_eof = n == 0;
     DataEvent(deDataSetChange);
+}
+
+void TDataSet::DeferBof()
+{
+    if (m_state != dsInactive)
+        m_bofDeferred = true;
+}
+
+void TDataSet::resolveBof() const
+{
+    auto* self = const_cast<TDataSet*>(this);
+    self->m_bofDeferred = false;
+    try {
+        self->m_bof = self->ResolveBof();
+    } catch (...) {
+        self->m_bofDeferred = true;
+        throw;
+    }
 }
 
 void TDataSet::SetBofEof(bool bof, bool eof)
 {
     m_bof = bof;
+    m_bofDeferred = false;
     m_eof = eof;
 }
 
@@ -759,6 +782,7 @@ void TDataSet::doScroll(int newIndex, bool bof, bool eof)
     const bool moved = newIndex != m_cur;
     m_cur = newIndex;
     m_bof = bof;
+    m_bofDeferred = false;
     m_eof = eof;
     if (moved)
         DataEvent(deDataSetScroll);
@@ -878,7 +902,8 @@ int TDataSet::MoveBy(int distance)
         return 0;
     // Asked only when the move itself reached the edge: a dataset standing
     // at its end (begin) already knows there is nothing more.
-    const bool wasBof = m_bof, wasEof = m_eof;
+    // A beginning the subclass left unknown is settled before a move back.
+    const bool wasBof = distance < 0 ? Bof() : m_bof, wasEof = m_eof;
     const int moved = moveInsideRows(distance);
     if (m_fetching || ViewCount() == 0)
         return moved;
@@ -1018,6 +1043,7 @@ void TDataSet::beginInsertAppend(bool append)
     m_origBuf = QVariantList(m_nData);
     m_assigned.assign(size_t(m_nData), false);
     m_bof = m_eof = false;
+    m_bofDeferred = false;
     m_editCalc = QVariantList(m_nCalc);
 }
 
@@ -1142,6 +1168,7 @@ void TDataSet::Post()
     commitEdit();
     DataEvent(deUpdateState);
     m_bof = m_eof = ViewCount() == 0;
+    m_bofDeferred = false;
     DataEvent(deDataSetChange);
     if (AfterPost)
         AfterPost(this);
@@ -1171,6 +1198,7 @@ void TDataSet::Cancel()
     m_editCalc.clear();
     m_modified = false;
     m_bof = m_eof = ViewCount() == 0;
+    m_bofDeferred = false;
     setState(dsBrowse);
     DataEvent(deDataSetChange);
     if (AfterCancel)
@@ -1201,6 +1229,7 @@ void TDataSet::Delete()
     removeRowAtView(m_cur);
     SetCursorIndex(m_cur);
     m_bof = m_eof = ViewCount() == 0;
+    m_bofDeferred = false;
     setState(dsBrowse);
     DataEvent(deDataSetChange);
     if (AfterDelete)
@@ -1297,6 +1326,7 @@ void TDataSet::Refresh()
             GotoBookmark(bm);
     }
     m_bof = m_cur <= 0;
+    m_bofDeferred = false;
     m_eof = ViewCount() == 0;
     DataEvent(deDataSetChange);
     if (AfterRefresh)

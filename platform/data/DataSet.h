@@ -65,7 +65,12 @@ public:
     void Prior() { MoveBy(-1); }
     int MoveBy(int distance);
     bool Eof() const { return m_eof; }
-    bool Bof() const { return m_bof; }
+    bool Bof() const
+    {
+        if (m_bofDeferred)
+            resolveBof();
+        return m_bof;
+    }
     // 1-based position of the current record among the records shown; 0 when none.
     int RecNo() const;
     void SetRecNo(int recNo);
@@ -271,6 +276,13 @@ protected:
     // No open, close or scroll event runs.
     void ReplaceRecords(TRecordSetPtr rows, int recNo = 1);
     void SetBofEof(bool bof, bool eof);
+    // Whether rows lie before the first one held costs the subclass a
+    // statement to find out: Bof is left unknown and asked of ResolveBof the
+    // first time it is read (or a move back needs it), unless a move or an
+    // install of rows sets it first. Only while the cursor stands on the
+    // first record shown.
+    void DeferBof();
+    virtual bool ResolveBof() { return m_bof; }
 
     const QVariantList& EditValues() const { return m_editBuf; }
     QVariantList& MutableEditValues() { return m_editBuf; }
@@ -304,6 +316,7 @@ private:
     };
 
     void checkActive() const;
+    void resolveBof() const;
     void checkInactive() const;
     void checkCanModify() const;
     void checkRequiredFields();
@@ -342,6 +355,7 @@ private:
     std::vector<int> m_view;
     int m_cur = -1;  // index among the records shown
     bool m_bof = true;
+    bool m_bofDeferred = false;
     bool m_eof = true;
     bool m_readOnly = false;
     bool m_modified = false;

@@ -105,6 +105,78 @@ TEST_P(TableSearch, FindKeyFirstOnTheLoadedRowsThenOnTheServer)
     EXPECT_FALSE(t->FindKey({10}));
 }
 
+// Without a grid a key search reads only the row it looks for; whether rows
+// lie before or after it is probed when that is wanted, from the row found.
+TEST_P(TableSearch, FindKeyProbesTheRowsAroundOnlyWhenAsked)
+{
+    struct Case {
+        QVariantList key;
+        bool bof;            // no row lies before the key
+        const char* prior;   // the key Prior stands on
+        const char* next;    // the key Next stands on
+        bool eofAfterNext;
+    };
+    const Case cases[] = {
+        {{5, "b"}, false, "5a", "5c", false},
+        {{1, "a"}, true, "1a", "1b", false},
+        {{9, "c"}, false, "9b", "9c", true},
+    };
+    TQZLTable* t = table("dbo.T2");
+    t->NumRegistrosBloqueInicial = "5";
+    t->Open();
+    // Each search goes to the server: the rows held are a block away from its key.
+    auto away = [&](const Case& c) {
+        t->Close();
+        t->Open();
+        if (c.key.value(0).toInt() < 3)
+            t->Last();
+    };
+    auto search = [&](const Case& c) {
+        away(c);
+        return t->FindKey(c.key);
+    };
+    for (const Case& c : cases) {
+        const std::string at = s(c.key.value(0).toString() + c.key.value(1).toString());
+        {
+            away(c);
+            StatementLog log;
+            ASSERT_TRUE(t->FindKey(c.key)) << at;
+            EXPECT_EQ(log.of("dbo.T2").size(), 1) << at;
+            EXPECT_EQ(s(keys(t)), at);
+            t->Prior();
+            EXPECT_EQ(s(key(t)), c.prior) << at;
+        }
+        {
+            ASSERT_TRUE(search(c)) << at;
+            StatementLog log;
+            EXPECT_EQ(t->Bof(), c.bof) << at;
+            EXPECT_EQ(t->Bof(), c.bof) << at;
+            EXPECT_EQ(log.of("dbo.T2").size(), 1) << at << ": the probe runs once";
+        }
+        ASSERT_TRUE(search(c)) << at;
+        t->Next();
+        EXPECT_EQ(s(key(t)), c.next) << at;
+        EXPECT_EQ(t->Eof(), c.eofAfterNext) << at;
+        // A grid asking whether rows follow the single row found.
+        ASSERT_TRUE(search(c)) << at;
+        EXPECT_EQ(t->CanFetchMore(), !c.eofAfterNext) << at;
+    }
+
+    // An edit runs the probes left pending first, from the row as it was read.
+    ASSERT_TRUE(search(cases[2]));
+    t->Edit();
+    t->FieldByName("Nombre")->SetAsString("cambiado");
+    t->Post();
+    EXPECT_FALSE(t->CanFetchMore());
+    EXPECT_EQ(s(t->FieldByName("Nombre")->AsString()), "cambiado");
+
+    // A search that fails leaves the rows and their edges as they were.
+    ASSERT_TRUE(search(cases[0]));
+    EXPECT_FALSE(t->FindKey({5, "z"}));
+    EXPECT_FALSE(t->Bof());
+    EXPECT_EQ(s(key(t)), "5b");
+}
+
 TEST_P(TableSearch, FindNearestStandsOnTheNextKeyOrTheLastRow)
 {
     TQZLTable* t = table("dbo.T2");
