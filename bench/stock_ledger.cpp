@@ -32,7 +32,9 @@ using benchsupport::havePg;
 using benchsupport::Program;
 
 
-constexpr int kPostings = 10000;
+// 10,000 by default; VOSKELT_BENCH_POSTINGS asks for another size (100,000 is the target's).
+const int kPostings = qEnvironmentVariableIsSet("VOSKELT_BENCH_POSTINGS") ? qEnvironmentVariableIntValue("VOSKELT_BENCH_POSTINGS")
+                                                                           : 10000;
 constexpr int kArticles = 50;
 
 struct Ledger {

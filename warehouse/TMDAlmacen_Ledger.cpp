@@ -85,6 +85,26 @@ QString SentenciaActualizar(const Fila& f)
            Entero(f.numero);
 }
 
+// The row's own values enter the balances as they will be written: a walk
+// that starts further on reads them back rounded, and must reach the same
+// numbers as one that passed over the row.
+void RedondearEntrada(Fila& f)
+{
+    f.cantidad = R6(f.cantidad);
+    f.precio = R6(f.precio);
+    f.importe = RImporte(f.importe);
+}
+// What a row hands on is what it stores, for the same reason.
+void RedondearSalida(Fila& f)
+{
+    f.stock = R6(f.stock);
+    f.precioMedio = R6(f.precioMedio);
+    f.stockAlmacen = R6(f.stockAlmacen);
+    f.stockLote = R6(f.stockLote);
+    f.stockVersion = R6(f.stockVersion);
+    f.stockUbicacion = R6(f.stockUbicacion);
+}
+
 enum class Regla { Entrada, EntradaMedia, Defectuosas, Exterior, DevolucionCompra, SalidaMedia, Inventario, Otra };
 
 Regla ReglaDe(const QString& t)
@@ -491,6 +511,7 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
     double pInventario = 0;
     for (int i = desde; i < int(filas.rows.size()); ++i) {
         Fila f = LeerFila(filas, i);
+        RedondearEntrada(f);
         double* columnas[4] = {&f.stockLote, &f.stockUbicacion, &f.stockVersion, &f.stockAlmacen};
         const QString* valores[4] = {&f.lote, &f.ubicacion, &f.version, &f.almacen};
         bool pertenece[4];
@@ -507,6 +528,8 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
             };
             if (soloAlmacen) {
                 if (controlAlmacen) {
+                    // a count without warehouse replaces no warehouse's share
+                    pInventario = 0;
                     if (!f.almacen.isEmpty()) {
                         const db::Result cuenta = c.exec(
                             QStringLiteral("SELECT COUNT(*) FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
@@ -517,13 +540,15 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
                         if (!cuenta.rows.isEmpty() && cuenta.rows[0].value(0).toInt() > 0) {
                             pInventario = 0;
                         } else {
+                            // the warehouse's stock just before the count in ledger order: an exit
+                            // at the same instant and before it is part of what the count replaces
                             const db::Result p = c.exec(
                                 QStringLiteral("SELECT TOP 1 StockAlmacen FROM MOVIMTO   WHERE CodigoArticulo = ") +
                                 articulo + QStringLiteral("    AND CodigoAlmacen = ") + Texto(f.almacen) +
-                                QStringLiteral("    AND Numero <> ") + Entero(f.numero) + QStringLiteral("    AND (Fecha < ") +
-                                almacen::Fecha(f.fecha) + QStringLiteral(" OR (Fecha = ") + almacen::Fecha(f.fecha) +
-                                QStringLiteral(" AND Hora < ") + HoraDesplazada(f.hora, -1) + QStringLiteral("))") +
-                                kOrdenLibro);
+                                QStringLiteral("    AND (Fecha < ") + almacen::Fecha(f.fecha) + QStringLiteral(" OR (Fecha = ") +
+                                almacen::Fecha(f.fecha) + QStringLiteral(" AND (Hora < ") + almacen::Fecha(f.hora) +
+                                QStringLiteral(" OR (Hora = ") + almacen::Fecha(f.hora) + QStringLiteral(" AND Numero < ") +
+                                Entero(f.numero) + QStringLiteral("))))") + kOrdenLibro);
                             pInventario = p.rows.isEmpty() ? 0.0 : LeerNumero(p.rows[0].value(0));
                         }
                         f.stockAlmacen = suma(filaArticulo + QStringLiteral("    AND CodigoAlmacen = ") + Texto(f.almacen) +
@@ -559,11 +584,13 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
         } else {
             AplicarRegla(f, s, a, d);
             for (int k = 0; k < 4; ++k)
-                if (pertenece[k]) {
-                    dims[k].corriente += d;
-                    *columnas[k] = dims[k].corriente;
-                }
+                if (pertenece[k])
+                    *columnas[k] = dims[k].corriente + d;
         }
+        RedondearSalida(f);
+        for (int k = 0; k < 4; ++k)
+            if (pertenece[k])
+                dims[k].corriente = *columnas[k];
         try {
             c.exec(SentenciaActualizar(f));
         } catch (const db::DbError& e) {
@@ -612,13 +639,15 @@ QString TMDAlmacen::RegeneraMovimientos(const QString& Datos, const QString& Opc
     for (const QString& articulo : orden) {
         const TDateTime fecha(fechas.value(articulo));
         try {
+            // An article posted while warehouse control was off may have no
+            // master row: its rows are regenerated all the same.
             const db::Result lista = Conexion().exec(
                 QStringLiteral("SELECT Lista.CodigoArticulo, Lista.CodigoAlmacen, Lista.Version, Lista.NumeroLote, "
                                "Lista.Ubicacion  FROM (SELECT DISTINCT CodigoArticulo, CodigoAlmacen, Version, NumeroLote, "
                                "Ubicacion        FROM MOVIMTO M        WHERE CodigoArticulo = ") +
                 Texto(articulo) + QStringLiteral("          AND Fecha >= ") + almacen::Fecha(fecha) +
                 QStringLiteral("          AND (TipoMovimiento <> 'I'               OR ((TipoMovimiento = 'I') AND "
-                               "(Cantidad <> 0)) )       ) Lista  INNER JOIN ARTICULO A ON A.Codigo = "
+                               "(Cantidad <> 0)) )       ) Lista  LEFT JOIN ARTICULO A ON A.Codigo = "
                                "Lista.CodigoArticulo  WHERE (A.Comportamiento <> 'Sin Movimientos'         AND "
                                "A.Comportamiento <> 'Sin Stock')      OR A.Comportamiento IS NULL   ORDER BY "
                                "Lista.CodigoArticulo, Lista.CodigoAlmacen"));
@@ -698,6 +727,7 @@ bool TMDAlmacen::RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateT
     for (int i = 0; i < int(filas.rows.size()); ++i) {
         const Fila original = LeerFila(filas, i);
         Fila f = original;
+        RedondearEntrada(f);
         double* cols[4] = {&f.stockLote, &f.stockUbicacion, &f.stockVersion, &f.stockAlmacen};
         const QString* vals[4] = {&f.lote, &f.ubicacion, &f.version, &f.almacen};
         bool pertenece[4];
@@ -719,6 +749,7 @@ bool TMDAlmacen::RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateT
             };
             if (soloAlmacen) {
                 if (control[3]) {
+                    pInventario = 0;
                     if (!f.almacen.isEmpty()) {
                         bool anterior = false;
                         for (const Fila& h : hechas)
@@ -730,8 +761,7 @@ bool TMDAlmacen::RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateT
                         } else {
                             bool hallada = false;
                             for (auto h = hechas.rbegin(); h != hechas.rend(); ++h)
-                                if (h->almacen == f.almacen &&
-                                    (Segundos(h->fecha) < dia || (Segundos(h->fecha) == dia && Segundos(h->hora) < hora - 1))) {
+                                if (h->almacen == f.almacen) {
                                     pInventario = h->stockAlmacen;
                                     hallada = true;
                                     break;
@@ -768,12 +798,13 @@ bool TMDAlmacen::RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateT
             double d = 0;
             AplicarRegla(f, s, a, d);
             for (int k = 0; k < 4; ++k)
-                if (pertenece[k]) {
-                    double& r = corriente[k][*vals[k]];
-                    r += d;
-                    *cols[k] = r;
-                }
+                if (pertenece[k])
+                    *cols[k] = corriente[k][*vals[k]] + d;
         }
+        RedondearSalida(f);
+        for (int k = 0; k < 4; ++k)
+            if (pertenece[k])
+                corriente[k][*vals[k]] = *cols[k];
         const bool igual = R6(f.cantidad) == R6(original.cantidad) && R6(f.precio) == R6(original.precio) &&
                            RImporte(f.importe) == RImporte(original.importe) &&
                            R6(f.precioMedio) == R6(original.precioMedio) && R6(f.stock) == R6(original.stock) &&

@@ -4,6 +4,7 @@
 #include "platform/db/SqlTokenizer.h"
 #include "platform/db/SqlValues.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -31,9 +32,29 @@ bool hasReservedCharacter(const QString& s)
     return false;
 }
 
+// A date-time already in the stored form ("yyyy-mm-dd hh:nn:ss"), as the
+// program writes every date it builds a statement with. Such a literal is
+// taken out of the shape: a rule that canonicalizes it writes it unchanged.
+// The first statement of such a shape is also translated by full text, and
+// the shape serves only when both translations agree.
+bool isStoredDateTime(const QString& v)
+{
+    if (v.size() != 19)
+        return false;
+    for (qsizetype i = 0; i < 19; ++i) {
+        const QChar c = v[i];
+        const bool ok = i == 4 || i == 7 ? c == u'-' : i == 10 ? c == u' ' : i == 13 || i == 16 ? c == u':' : c.isDigit();
+        if (!ok)
+            return false;
+    }
+    return ParseSqlDateTime(v, SqlDateOrder::YMD).has_value();
+}
+
 // A text literal whose value a translation rule reads stays in the shape.
 bool textStaysInShape(const QString& v)
 {
+    if (isStoredDateTime(v))
+        return false;
     if (v.isEmpty())                   // compared with a number or a date it becomes 0 or the empty date
         return true;
     if (v.contains(u'['))              // a LIKE pattern with a set becomes a regular expression
@@ -415,6 +436,20 @@ std::shared_ptr<const Translation> TranslationCache::get(const QString& tsql, co
         } catch (const DbError&) {
             // the full text gives the statement's own error, or succeeds
         }
+    }
+    if (tmpl && std::any_of(seen->literals.begin(), seen->literals.end(), isStoredDateTime)) {
+        // a rule may read a date's value without touching the literal (the type
+        // of an operand): the shape serves only if it writes what the text gives
+        const std::shared_ptr<const Translation> viaShape = filled(*tmpl, seen->literals);
+        const std::shared_ptr<const Translation> full = byFullText(tsql, ctx, translated);
+        bool same = viaShape->statements.size() == full->statements.size();
+        for (qsizetype i = 0; same && i < qsizetype(full->statements.size()); ++i) {
+            const TranslatedStatement& a = viaShape->statements[i];
+            const TranslatedStatement& b = full->statements[i];
+            same = a.sql == b.sql && a.conditionSql == b.conditionSql && a.after == b.after;
+        }
+        m_byShape.insert(seen->key, same ? tmpl : nullptr);
+        return full;
     }
     m_byShape.insert(seen->key, tmpl);
     return tmpl ? filled(*tmpl, seen->literals) : byFullText(tsql, ctx, translated);

@@ -2,6 +2,9 @@
 // serial numbers, all-or-nothing postings, changes and assembly movements.
 #include "components/Transaccion.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/datamodule/helpers/Values.h"
+#include "genew/framework/Hooks.h"
+#include "platform/core/Seam.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/core/Text.h"
 #include "tests/warehouse/LedgerFixture.h"
@@ -641,7 +644,9 @@ TEST_P(StockLedgerTest, AssemblyCostAndProductionEntryPrice)
 // ------------------------------------------------------- the differential test
 
 // A plain model of the rules: every balance of every row recomputed from the
-// first row of the article.
+// first row of the article. A row's own values enter as they are written and
+// every running value is carried as it is stored, so the answer does not
+// depend on where a walk started.
 struct Modelo {
     struct Fila {
         int numero;
@@ -652,8 +657,10 @@ struct Modelo {
     struct Esperado {
         double stock, medio, precio, importe, dims[4];
     };
-    static std::map<int, Esperado> calcular(std::vector<Fila> filas, const bool control[4])
+    static std::map<int, Esperado> calcular(std::vector<Fila> filas, const bool control[4], int decimales)
     {
+        auto r6 = [](double v) { return RedondearDecimales(v, 6); };
+        auto ri = [&](double v) { return RedondearDecimales(v, decimales); };
         std::sort(filas.begin(), filas.end(), [](const Fila& a, const Fila& b) {
             return std::tie(a.fecha, a.hora, a.numero) < std::tie(b.fecha, b.hora, b.numero);
         });
@@ -662,28 +669,47 @@ struct Modelo {
         std::map<QString, double> run[4];
         const bool soloDims = control[0] || control[1] || control[2];
         for (size_t i = 0; i < filas.size(); ++i) {
-            const Fila& f = filas[i];
+            Fila f = filas[i];
+            f.q = r6(f.q);
+            f.precio = r6(f.precio);
+            f.importe = ri(f.importe);
             Esperado e{s, a, f.precio, f.importe, {0, 0, 0, 0}};
             const QString& t = f.tipo;
             double d = 0;
+            auto contar = [&](auto mismo) {
+                double total = 0;
+                for (size_t j = 0; j <= i; ++j)
+                    if (filas[j].tipo == "I" && mismo(filas[j]))
+                        total += r6(filas[j].q);
+                return total;
+            };
             if (t == "I") {
                 e.medio = f.precio;
-                if (!soloDims) {
-                    e.stock = f.q;  // warehouse control stays off in the model's runs with counts
+                if (!soloDims && control[3]) {
+                    // the count replaces its warehouse's share: what the warehouse held
+                    // just before it, or nothing after another count of the same instant
+                    double p = 0;
+                    const QString& w = f.dims[3];
+                    if (!w.isEmpty()) {
+                        bool otra = false;
+                        for (size_t j = 0; j < i; ++j)
+                            otra = otra || (filas[j].tipo == "I" && filas[j].dims[3] == w && filas[j].fecha == f.fecha &&
+                                            filas[j].hora == f.hora);
+                        p = otra ? 0 : run[3][w];
+                        run[3][w] = r6(contar([&](const Fila& g) {
+                            return g.dims[3] == w && g.fecha == f.fecha && g.hora == f.hora;
+                        }));
+                    }
+                    e.stock = s - p + f.q;
+                } else if (!soloDims) {
+                    e.stock = f.q;
                 } else {
-                    double total = 0;
-                    for (size_t j = 0; j <= i; ++j)
-                        if (filas[j].tipo == "I" && filas[j].fecha == f.fecha)
-                            total += filas[j].q;
-                    e.stock = total;
+                    e.stock = contar([&](const Fila& g) { return g.fecha == f.fecha; });
                     for (int k = 0; k < 4; ++k)
-                        if (control[k] && !f.dims[k].isEmpty()) {
-                            double sub = 0;
-                            for (size_t j = 0; j <= i; ++j)
-                                if (filas[j].tipo == "I" && filas[j].fecha == f.fecha && filas[j].dims[k] == f.dims[k])
-                                    sub += filas[j].q;
-                            run[k][f.dims[k]] = sub;
-                        }
+                        if (control[k] && !f.dims[k].isEmpty())
+                            run[k][f.dims[k]] = r6(contar([&](const Fila& g) {
+                                return g.fecha == f.fecha && g.dims[k] == f.dims[k];
+                            }));
                 }
             } else {
                 if (t == "EC" || t == "EI" || t == "EOF" || t == "R") {
@@ -704,8 +730,12 @@ struct Modelo {
                 e.stock = s + d;
                 for (int k = 0; k < 4; ++k)
                     if (control[k] && !f.dims[k].isEmpty())
-                        run[k][f.dims[k]] += d;
+                        run[k][f.dims[k]] = r6(run[k][f.dims[k]] + d);
             }
+            e.stock = r6(e.stock);
+            e.medio = r6(e.medio);
+            e.precio = r6(e.precio);
+            e.importe = ri(e.importe);
             for (int k = 0; k < 4; ++k)
                 e.dims[k] = control[k] && !f.dims[k].isEmpty() ? run[k][f.dims[k]] : 0;
             s = e.stock;
@@ -716,15 +746,22 @@ struct Modelo {
     }
 };
 
+// Random postings, changes (of type in place, of date) and deletions, with
+// amounts finer than a cent, rows sharing an instant, counts without a
+// warehouse left from before warehouse control and an article without master
+// row; after each step the ledger equals the model's recomputation, and so
+// does the batch regeneration at every change of the switches.
 TEST_P(StockLedgerTest, RandomMovementsKeepBalancesEqualToARecomputation)
 {
     articulo("A");
     articulo("B");
+    const int decimales = Seam<ServiciosModuloDatos>::get().DecimalesMonedaBase();
     QRandomGenerator rnd(20261213);
     const char* tipos[] = {"EC", "EDE", "EDF", "EDV", "EEX", "EI", "EOF", "ET", "I", "R", "SDC", "SDF", "SEX", "SI", "SOF", "ST", "SV"};
     const char* dims[4][3] = {{"L1", "L2", ""}, {"U1", "", "U2"}, {"V1", "V2", ""}, {"W1", "W2", "W3"}};
+    const QString articulos[] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     auto comprobar = [&](const bool control[4], const char* fase) {
-        for (const QString& art : {QStringLiteral("A"), QStringLiteral("B")}) {
+        for (const QString& art : articulos) {
             const db::Result r = con().exec(
                 "SELECT Numero, Fecha, Hora, TipoMovimiento, NumeroLote, Ubicacion, Version, CodigoAlmacen, Cantidad, "
                 "Precio, Importe, StockArticulo, PrecioMedio, StockLote, StockUbicacion, StockVersion, StockAlmacen "
@@ -737,12 +774,15 @@ TEST_P(StockLedgerTest, RandomMovementsKeepBalancesEqualToARecomputation)
                 filas.push_back(f);
             }
             // prices are the stored ones of the own-priced types: the model takes them as given
-            const auto esperado = Modelo::calcular(filas, control);
+            const auto esperado = Modelo::calcular(filas, control, decimales);
             for (const QVariantList& v : r.rows) {
                 const auto& e = esperado.at(v[0].toInt());
-                const std::string donde = std::string(fase) + " row " + v[0].toString().toStdString() + " " + s(v[3].toString());
+                const std::string donde = std::string(fase) + " " + s(art) + " row " + v[0].toString().toStdString() +
+                                          " " + s(v[3].toString());
                 ASSERT_NEAR(v[11].toDouble(), e.stock, 1e-6) << donde;
                 ASSERT_NEAR(v[12].toDouble(), e.medio, 1e-6) << donde;
+                ASSERT_NEAR(v[9].toDouble(), e.precio, 1e-6) << donde;
+                ASSERT_NEAR(v[10].toDouble(), e.importe, 1e-6) << donde;
                 for (int k = 0; k < 4; ++k) {
                     if (control[k] && !v[4 + k].toString().isEmpty()) {
                         ASSERT_NEAR(v[13 + k].toDouble(), e.dims[k], 1e-6) << donde << " dim " << k;
@@ -751,27 +791,50 @@ TEST_P(StockLedgerTest, RandomMovementsKeepBalancesEqualToARecomputation)
             }
         }
     };
-    for (int fase = 0; fase < 2; ++fase) {
-        const bool on = fase == 0;
-        parametros(on ? QStringList{"ControlNumeroLote=SI", "ControlUbicaciones=SI", "ControlVersion=SI", "ControlAlmacenes=SI"}
-                      : QStringList{});
-        const bool control[4] = {on, on, on, on};
-        std::vector<int> vivos;
+    // the batch overload rebuilds the same rows from spoiled balances
+    auto lote = [&](const bool control[4], const char* fase) {
+        run("UPDATE MOVIMTO SET StockArticulo = 0, PrecioMedio = 0, StockLote = 0, StockAlmacen = 0, StockVersion = 0, "
+            "StockUbicacion = 0");
+        EXPECT_EQ(s(alm->RegeneraMovimientos("A|01/03/2026\r\nB|01/03/2026\r\nC|02/03/2026\r\nA|05/03/2026\r\nC|01/03/2026", "")), "");
+        comprobar(control, fase);
+    };
+    struct Fase {
+        const char* nombre;
+        QStringList parametros;
+        bool control[4];
+    };
+    const Fase fases[] = {
+        {"off", {}, {false, false, false, false}},
+        {"warehouses", {"ControlAlmacenes=SI"}, {false, false, false, true}},
+        {"on", {"ControlNumeroLote=SI", "ControlUbicaciones=SI", "ControlVersion=SI", "ControlAlmacenes=SI"}, {true, true, true, true}},
+    };
+    std::vector<int> vivos;
+    for (const Fase& fase : fases) {
+        parametros(fase.parametros);
+        const bool* control = fase.control;
+        const bool almacenes = control[3];
+        lote(control, fase.nombre);
+        if (HasFatalFailure())
+            return;
+        auto importe = [&](double q, double precio) { return q * precio + int(rnd.bounded(10)) * 0.001; };
         for (int paso = 0; paso < 40; ++paso) {
             const int accion = vivos.empty() ? 0 : int(rnd.bounded(10));
             if (accion < 6) {
                 Mov m;
-                m.articulo = rnd.bounded(3) ? "A" : "B";
+                // the article without master row only moves while no warehouse row would make one
+                m.articulo = articulos[rnd.bounded(almacenes ? 2 : 3)];
                 m.fecha = Dia(1 + int(rnd.bounded(6)));
                 m.hora = Hora(8 + int(rnd.bounded(2)));
-                m.tipo = QString::fromLatin1(tipos[rnd.bounded(17)]);
+                m.tipo = rnd.bounded(6) == 0 ? QStringLiteral("I") : QString::fromLatin1(tipos[rnd.bounded(17)]);
                 m.cantidad = 1 + int(rnd.bounded(9));
-                m.precio = 1 + int(rnd.bounded(9));
-                m.importe = m.cantidad * m.precio;
+                m.precio = 1 + int(rnd.bounded(9)) + int(rnd.bounded(7)) / 7.0;
+                m.importe = importe(m.cantidad, m.precio);
                 m.lote = QString::fromLatin1(dims[0][rnd.bounded(3)]);
                 m.ubicacion = QString::fromLatin1(dims[1][rnd.bounded(3)]);
                 m.version = QString::fromLatin1(dims[2][rnd.bounded(3)]);
                 m.almacen = QString::fromLatin1(dims[3][rnd.bounded(3)]);
+                if (!almacenes && rnd.bounded(3) == 0)
+                    m.almacen.clear();
                 const int n = post(m);
                 if (n > 0)
                     vivos.push_back(n);
@@ -787,25 +850,24 @@ TEST_P(StockLedgerTest, RandomMovementsKeepBalancesEqualToARecomputation)
                 ASSERT_EQ(r.rows.size(), 1);
                 const QVariantList v = r.rows[0];
                 const double q = 1 + int(rnd.bounded(9));
+                const double precio = 1 + int(rnd.bounded(9)) + int(rnd.bounded(3)) / 3.0;
                 int nuevo = 0;
                 const TDateTime fecha = rnd.bounded(2) ? VarToDateTime(v[1]) : Dia(1 + int(rnd.bounded(6)));
-                EXPECT_TRUE(alm->ModificarMovimiento(vivos[i], v[0].toString(), fecha, VarToDateTime(v[2]), v[3].toString(),
-                                                     0, v[4].toString(), q, 3, 3 * q, 0, 0, v[5].toString(), TDateTime(0.0),
-                                                     v[6].toString(), "", v[7].toString(), nuevo, QString()));
+                // in place a change of type, an entry turned defective among them
+                const QString tipo = rnd.bounded(2) ? v[3].toString() : QString::fromLatin1(tipos[rnd.bounded(17)]);
+                const QString almacen = almacenes && v[4].toString().isEmpty() ? QStringLiteral("W1") : v[4].toString();
+                EXPECT_TRUE(alm->ModificarMovimiento(vivos[i], v[0].toString(), fecha, VarToDateTime(v[2]), tipo, 0,
+                                                     almacen, q, precio, importe(q, precio), 0, 0, v[5].toString(),
+                                                     TDateTime(0.0), v[6].toString(), "", v[7].toString(), nuevo,
+                                                     QString()));
                 vivos[i] = nuevo;
             }
-            comprobar(control, on ? "on" : "off");
+            comprobar(control, fase.nombre);
             if (HasFatalFailure())
                 return;
         }
-        // the batch overload rebuilds the same rows from spoiled balances
-        run("UPDATE MOVIMTO SET StockArticulo = 0, PrecioMedio = 0, StockLote = 0, StockAlmacen = 0, StockVersion = 0, "
-            "StockUbicacion = 0");
-        EXPECT_EQ(s(alm->RegeneraMovimientos("A|01/03/2026\r\nB|01/03/2026\r\nA|05/03/2026", "")), "");
-        comprobar(control, "batch");
-        if (HasFatalFailure())
-            return;
     }
+    lote(fases[2].control, "batch");
 }
 
 VOSKELT_DATAMODULE_BACKENDS(StockLedgerTest);

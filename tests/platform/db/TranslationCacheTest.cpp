@@ -60,6 +60,14 @@ const ShapeCase kShapeCases[] = {
      false},
     {"convert date literal in a style", "SELECT Id FROM dbo.T WHERE Fecha = CONVERT(DATETIME, '12/01/2026', 103)",
      "SELECT Id FROM dbo.T WHERE Fecha = CONVERT(DATETIME, '12/01/2026', 101)", false},
+    {"stored dates compared", "SELECT Id FROM dbo.T WHERE Fecha < '2026-01-05 00:00:00' OR (Fecha = '2026-01-05 00:00:00' AND Id > 3)",
+     "SELECT Id FROM dbo.T WHERE Fecha < '1899-12-29 23:59:59' OR (Fecha = '2026-03-01 10:00:00' AND Id > 4)", true},
+    {"stored date in an insert", "INSERT INTO T (Id, Fecha) VALUES (1, '2026-01-05 00:00:00')",
+     "INSERT INTO T (Id, Fecha) VALUES (2, '1899-12-30 10:00:00')", true},
+    {"stored date read by a function", "SELECT DATEADD(day, 1, '2026-01-05 00:00:00') FROM dbo.T",
+     "SELECT DATEADD(day, 1, '2026-02-28 23:00:00') FROM dbo.T", false},
+    {"stored date as a text", "SELECT Id FROM dbo.T WHERE Nombre = '2026-01-05 00:00:00' OR Nombre + '2026-01-05 00:00:00' = 'x'",
+     "SELECT Id FROM dbo.T WHERE Nombre = '2026-13-45 00:00:00' OR Nombre + '2026-02-05 00:00:00' = 'x'", false},
     {"format markers in a text", "SELECT Id FROM dbo.T WHERE Nombre = CONVERT(VARCHAR(10), 'a', 103)",
      "SELECT Id FROM dbo.T WHERE Nombre = CONVERT(VARCHAR(10), '%1%2', 103)", false},
 };
@@ -174,6 +182,34 @@ TEST_P(ShapedStatementsTest, ReadTheirOwnRowsAndLogTheirOwnLiterals)
     ASSERT_EQ(log[2].translated.size(), 1);
     EXPECT_TRUE(log[2].translated[0].contains(QStringLiteral("'O''N'"))) << log[2].translated[0].toStdString();
     EXPECT_EQ(log[2].translated, m_db->translate(log[2].statement));
+}
+
+// Dates in the stored form are literals of the shape: one translation each
+// for the insert and the read, every row written and found by its own date.
+TEST_P(ShapedStatementsTest, StoredDatesShareTheirStatementsShape)
+{
+    createOperario();
+    const db::TranslationStats before = ProcessTranslationStats();
+    const char* fechas[] = {"2026-01-05 00:00:00", "1899-12-30 10:00:00", "2026-03-01 23:59:59"};
+    for (int i = 0; i < 3; ++i)
+        m_db->exec(QStringLiteral("INSERT INTO OPERARIO (CodigoOperario, FechaAlta) VALUES ('%1', '%2')")
+                       .arg(i)
+                       .arg(QLatin1String(fechas[i])));
+    auto antes = [&](const char* fecha) {
+        return m_db->exec(QStringLiteral("SELECT COUNT(*) FROM OPERARIO WHERE FechaAlta < '%1'").arg(QLatin1String(fecha)))
+            .rows.value(0)
+            .value(0)
+            .toInt();
+    };
+    EXPECT_EQ(antes("2026-03-01 23:59:59"), 2);
+    EXPECT_EQ(antes("2026-01-05 00:00:01"), 2);
+    EXPECT_EQ(antes("2026-01-05 00:00:00"), 1);
+    EXPECT_EQ(antes("1899-12-30 09:59:59"), 0);
+    EXPECT_EQ(ProcessTranslationStats().translated - before.translated, 2);
+    const db::Result r = m_db->exec(QStringLiteral("SELECT FechaAlta FROM OPERARIO ORDER BY FechaAlta"));
+    ASSERT_EQ(r.rows.size(), 3);
+    EXPECT_EQ(r.rows[2].value(0).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(),
+              "2026-03-01 23:59:59");
 }
 
 VOSKELT_DB_BACKENDS(ShapedStatementsTest);
