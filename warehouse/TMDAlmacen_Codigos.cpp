@@ -21,6 +21,9 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
+// A document number that names one: 0 is the number of none.
+bool Numerado(const QString& v) { return !v.isEmpty() && v != QLatin1String("0"); }
+
 QString Celda(const db::Result& r, int columna)
 {
     return r.rows.isEmpty() ? QString() : r.rows[0].value(columna).toString();
@@ -145,7 +148,7 @@ QString TMDAlmacen::TrazabilidadMovimiento(int NumeroMovimiento)
              l);
         if (!Celda(l, 0).isEmpty())
             texto = QStringLiteral("Destino:") + Celda(l, 0);
-        if (!Celda(l, 1).isEmpty())
+        if (Numerado(Celda(l, 1)))
             anadir(QStringLiteral("N.Ped:") + Celda(l, 1) + QLatin1Char('/') + Celda(l, 2));
         anadir(QStringLiteral("N.Alb:") + Celda(l, 3));
     } else if (tipo == QLatin1String("SV") || tipo == QLatin1String("EDV")) {
@@ -154,16 +157,16 @@ QString TMDAlmacen::TrazabilidadMovimiento(int NumeroMovimiento)
                             "LA.NumeroAlbaran = ") +
                  documento + QStringLiteral("AND LA.Linea = ") + linea,
              l);
-        if (!Celda(l, 0).isEmpty())
+        if (Numerado(Celda(l, 0)))
             texto = QStringLiteral("Fra:") + Celda(l, 0);
-        if (!Celda(l, 1).isEmpty())
+        if (Numerado(Celda(l, 1)))
             anadir(QStringLiteral("Reg.Ped:") + Celda(l, 1) + QLatin1Char('/') + Celda(l, 2));
     } else if (tipo == QLatin1String("EOF") || tipo == QLatin1String("EDF") || tipo == QLatin1String("SOF") ||
                tipo == QLatin1String("EDE")) {
         QString pedido = Valor(QStringLiteral("SELECT O.NumeroPedido FROM ORDEN O WHERE O.Numero = ") + documento).toString();
-        if (pedido.isEmpty())
+        if (!Numerado(pedido))
             pedido = Valor(QStringLiteral("SELECT F.NumeroPedido FROM ORDENF F WHERE F.NumeroOrden = ") + documento).toString();
-        if (!pedido.isEmpty())
+        if (Numerado(pedido))
             texto = QStringLiteral("Reg.Ped:") + pedido;
     }
     return texto;

@@ -230,7 +230,8 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString& CodigoArticulo)
         datos += QString::number(t.numero) + QLatin1Char('|') + FloatToStr(coste) + QLatin1Char('|') +
                  FloatToStr(descuento) + QLatin1Char('|') + FloatToStr(t.precio) + QLatin1Char('|') + FloatToStr(v) +
                  QLatin1Char('|') + FloatToStr(t.margen) + QLatin1Char('|') + FloatToStr(nuevo) + QLatin1Char('|') + CRLF;
-        redondeo = FloatToStr(t.redondeo);
+        // in the field definitions "," parts the items: the step is written with "."
+        redondeo = QString::number(t.redondeo, 'g', 15);
     }
     if (!fGENEINIC)
         return;
@@ -475,7 +476,7 @@ double TMDAlmacen::GetInventarioArticulo(const QString& CodigoAlmacen, const QSt
                                        : StockAlmacenFecha(CodigoArticulo, CodigoAlmacen, FechaInventario);
     const QString articulo = Texto(CodigoArticulo);
     auto numero = [&](const QString& sql) {
-        return TextoANumeroPuntoDecimal(ValorSQL(Valor(sql)), QString());
+        return LeerNumero(Valor(sql));
     };
     if (TipoValoracion == QLatin1String("PrecioStandard")) {
         Precio = numero(QStringLiteral("SELECT PrecioStandard FROM ARTICULO   WHERE Codigo = ") + articulo);

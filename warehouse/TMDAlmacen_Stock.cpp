@@ -104,6 +104,11 @@ bool TMDAlmacen::EsSinStock(const QString& CodigoArticulo)
 double TMDAlmacen::FuncionStock(const QString& Funcion, const QStringList& Argumentos)
 {
     RegistrarFuncionesStock();
+    try {
+        AsegurarTablas();
+    } catch (const std::exception&) {
+        return 0;
+    }
     QStringList literales;
     for (const QString& a : Argumentos)
         literales << Texto(a);
