@@ -333,8 +333,9 @@ double TMDAlmacen::EscanearLibro(const QString& CodigoArticulo, const QString& C
 {
     // The inventory that counts is the last one on or before the date asked:
     // today's would leave an earlier date with no rows at all.
-    const TDateTime fechaInventario =
-        FechaUltimoInventario(CodigoArticulo, Fecha.value() != 0 ? Fecha : Hoy());
+    const TDateTime fechaInventario = Interruptor(QStringLiteral("ControlNumeroLote"))
+                                          ? FechaUltimoInventario(CodigoArticulo, Fecha.value() != 0 ? Fecha : Hoy())
+                                          : TDateTime(0.0);
     const TDateTime horaInventario =
         fechaInventario.value() != 0 ? HoraInventario(CodigoArticulo, fechaInventario) : TDateTime(0.0);
     const QString lote = LoteEnBlanco ? QString() : NumeroLote;
