@@ -46,6 +46,15 @@ inline TDateTime LeerFecha(const QVariant& v)
 {
     if (v.isNull())
         return TDateTime(0.0);
+    // An aggregate of a date column can come back as the stored ISO text.
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString();
+        for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
+            const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
+            if (d.isValid())
+                return TDateTime::fromQDateTime(d);
+        }
+    }
     try {
         return VarToDateTime(v);
     } catch (...) {

@@ -125,7 +125,10 @@ void TMDAlmacen::AsegurarTablas()
 {
     if (m_tablasAseguradas)
         return;
-    for (const char* t : {"MOVIMTO", "ARTICULO", "ALMACEN", "NALMACEN", "ORDEN", "COMPONEN", "OPERCION", "PROCESO", "PARAPROD"})
+    for (const char* t : {"MOVIMTO", "ARTICULO", "ALMACEN", "NALMACEN", "ORDEN", "COMPONEN", "OPERCION", "PROCESO", "PARAPROD",
+                          "TARIFA", "ENTRADA", "LENTRADA", "LALBARAN", "LALBACOP", "CLIENTE", "PROVEEDR", "CLIEARTI",
+                          "PROVARTI", "PROVOPE", "RUTA", "ORDENF", "OORDEN", "COMPOAUX", "OPERAUX", "RUTAAUX",
+                          "MARGNAUX"})
         if (!Conexion().tableExists(QString::fromLatin1(t)))
             TModuloDatos::CreacionTablasSentenciaSQL(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t),
                                                      QString());
@@ -279,40 +282,6 @@ TDateTime TMDAlmacen::HoraInventario(const QString& CodigoArticulo, TDateTime Fe
         return TDateTime(double(Segundos(TDateTime(t.value() - std::floor(t.value())))) / 86400.0);
     } catch (const std::exception&) {
         return TDateTime(0.0);
-    }
-}
-
-double TMDAlmacen::StockArticulo(const QString& CodigoArticulo, const QString& CodigoAlmacen, const QString& Version,
-                                 const QString& NumeroLote, const QString& Ubicacion)
-{
-    // The balance of the narrowest dimension asked for, on its latest row.
-    QString columna = QStringLiteral("StockArticulo");
-    QString condicion;
-    if (!CodigoAlmacen.isEmpty()) {
-        columna = QStringLiteral("StockAlmacen");
-        condicion += QStringLiteral(" AND CodigoAlmacen = ") + Texto(CodigoAlmacen);
-    }
-    if (!Version.isEmpty()) {
-        columna = QStringLiteral("StockVersion");
-        condicion += QStringLiteral(" AND Version = ") + Texto(Version);
-    }
-    if (!Ubicacion.isEmpty()) {
-        columna = QStringLiteral("StockUbicacion");
-        condicion += QStringLiteral(" AND Ubicacion = ") + Texto(Ubicacion);
-    }
-    if (!NumeroLote.isEmpty()) {
-        columna = QStringLiteral("StockLote");
-        condicion += QStringLiteral(" AND NumeroLote = ") + Texto(NumeroLote);
-    }
-    try {
-        AsegurarTablas();
-        const db::Result r = Conexion().exec(QStringLiteral("SELECT TOP 1 ") + columna +
-                                             QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ") +
-                                             Texto(CodigoArticulo) + condicion +
-                                             QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"));
-        return r.rows.isEmpty() ? 0.0 : LeerNumero(r.rows[0].value(0));
-    } catch (const std::exception&) {
-        return 0;
     }
 }
 

@@ -18,8 +18,10 @@ class TOutline;
 class TFuncionesSQL;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TQZLQuery;
 namespace db {
 class Connection;
+struct Result;
 }
 
 // The movement-type vocabulary: codes from the users' descriptions, and the
@@ -125,10 +127,114 @@ public:
     double PrecioMedioFecha(const QString& CodigoArticulo, TDateTime Fecha);
     TDateTime FechaUltimoInventario(const QString& CodigoArticulo, TDateTime FechaActual);
     TDateTime HoraInventario(const QString& CodigoArticulo, TDateTime FechaInventario);
-    // The article's balance after its latest row of the warehouse, version,
-    // lot and location given (each empty: all).
+
+    // ------------------------------------------------------- stock queries
+    // Present stock through the company database's functions; the other
+    // forms read the ledger's running balances or scan it (combinations).
+    double StockArticulo(const QString& CodigoArticulo);
     double StockArticulo(const QString& CodigoArticulo, const QString& CodigoAlmacen, const QString& Version,
                          const QString& NumeroLote, const QString& Ubicacion);
+    double StockArticuloFecha(const QString& CodigoArticulo, const QString& CodigoAlmacen, const QString& Version,
+                              const QString& NumeroLote, const QString& Ubicacion, TDateTime Fecha);
+    double StockArticuloFecha(const QString& CodigoArticulo, TDateTime Fecha);
+    double StockAlmacen(const QString& CodigoArticulo, const QString& CodigoAlmacen);
+    double StockAlmacenFecha(const QString& CodigoArticulo, const QString& CodigoAlmacen, TDateTime Fecha);
+    double StockLote(const QString& CodigoArticulo, const QString& NumeroLote);
+    // Raises a silent abort when the ledger cannot be read.
+    double StockLote(const QString& CodigoArticulo, const QString& NumeroLote, int& NumeroMovimiento);
+    double StockLoteFecha(const QString& CodigoArticulo, const QString& NumeroLote, TDateTime Fecha);
+    double StockLoteFecha(const QString& CodigoArticulo, const QString& NumeroLote, TDateTime Fecha,
+                          int& NumeroMovimiento);
+    double StockVersion(const QString& CodigoArticulo, const QString& Version);
+    double StockVersionFecha(const QString& CodigoArticulo, const QString& Version, TDateTime Fecha);
+    double StockVersionFecha(const QString& CodigoArticulo, const QString& Version, TDateTime Fecha,
+                             int& NumeroMovimiento);
+    double StockUbicacion(const QString& CodigoArticulo, const QString& Ubicacion);
+    double StockUbicacionFecha(const QString& CodigoArticulo, const QString& Ubicacion, TDateTime Fecha);
+    double StockUbicacionFecha(const QString& CodigoArticulo, const QString& Ubicacion, TDateTime Fecha,
+                               int& NumeroMovimiento);
+    double StockConsignacion(const QString& CodigoArticulo, const QString& Version);
+    bool ElLoteEstaACero(double Cantidad) const { return Cantidad >= -0.0001 && Cantidad <= 0.0001; }
+    QString UbicacionLote(const QString& CodigoArticulo, const QString& NumeroLote, int& NumeroMovimiento);
+    TDateTime FechaUltimoMovimiento(const QString& CodigoArticulo);
+    TDateTime FechaUltimoMovimientoAlmacen(const QString& CodigoArticulo, const QString& CodigoAlmacen);
+    TDateTime FechaCaducidadLote(const QString& CodigoArticulo, const QString& NumeroLote);
+    QString VersionLote(const QString& CodigoArticulo, const QString& NumeroLote);
+
+    // ----------------------------------------------------- prices and costs
+    double UltimoPrecioCompra(const QString& CodigoArticulo, const QString& Opciones);
+    double UltimoPrecioCompra(const QString& CodigoArticulo, TDateTime Fecha, const QString& Opciones);
+    double UltimoPrecioCompra(const QString& CodigoArticulo, TDateTime Fecha, int CodigoProveedor,
+                              const QString& Opciones);
+    int UltimoDocumentoEntrada(const QString& CodigoArticulo);
+    double PrecioCostoUnitario(const QString& NumeroDocumento, double Cantidad, double& PrecioMateriales,
+                               double& PrecioOperacionesInt, double& PrecioOperacionesExt);
+    void RecalculaTarifaAuto(const QString& CodigoArticulo);
+
+    // ------------------------------------------------ tax and commission rates
+    double PorcentajeIVAVenta(int CodigoCliente, const QString& CodigoArticulo, const QString& ModalidadIVASerie);
+    double PorcentajeRgoVenta(int CodigoCliente, const QString& CodigoArticulo, const QString& ModalidadIVASerie);
+    double PorcentajeIVAPortes(int CodigoCliente, const QString& ModalidadIVASerie);
+    double PorcentajeRgoPortes(int CodigoCliente, const QString& ModalidadIVASerie);
+    double PorcentajeIVACompra(int CodigoProveedor, const QString& CodigoArticulo, const QString& ModalidadIVASerie);
+    double PorcentajeRgoCompra(int CodigoProveedor, const QString& CodigoArticulo, const QString& ModalidadIVASerie);
+    QString TipoComisionVenta(const QString& CodigoArticulo);
+    double CalculaImporteLinea(double Cantidad, double Precio, double Dto1, double Dto2, double Dto3,
+                               int CodigoMoneda);
+
+    // ----------------------------------------------------- lots and versions
+    QString ListaNumerosLote(const QString& CodigoAlmacen, const QString& CodigoArticulo,
+                             const QString& NumerosLotePorDefecto, double Cantidad, const QString& TipoUnidad);
+    QString ListaNumerosLote(const QString& CodigoAlmacen, const QString& CodigoArticulo,
+                             const QString& NumerosLotePorDefecto, double Cantidad, const QString& TipoUnidad,
+                             const QString& Version);
+    bool EsLoteReservado(const QString& CodigoArticulo, const QString& NumeroLote);
+    bool ExisteNumeroLote(const QString& CodigoArticulo, const QString& NumeroLote);
+    QString ListaNumerosLoteOF(int NumeroOrden);
+    void CargarDatosMovLote(TQZLQuery* MovLote, const QString& CodigoArticulo, const QString& Parametros);
+    QString SentenciaSQLMovLote(const QString& CodigoArticulo, const QString& CodigoAlmacen);
+    QString ListaVersiones(const QString& CodigoArticulo);
+    bool ExisteVersion(const QString& CodigoArticulo, const QString& Version);
+    QString VersionActual(const QString& CodigoArticulo);
+    QString VersionARuta(const QString& CodigoArticulo, const QString& Version, const QString& Opciones);
+    QString RutaAVersion(const QString& CodigoArticulo, const QString& CodigoRuta);
+    double CalcularLoteOptimo(double LoteMinimo, double LoteOptimo, double Cantidad);
+
+    // ---------------------------------------------------------------- units
+    double ConvertirCantidad(double Cantidad, const QString& CodigoArticulo, const QString& Modo);
+    void TextosUnidades(const QString& CodigoArticulo, QString& UnidadMedida, QString& UnidadCompra,
+                        QString& UnidadVenta);
+    bool TieneUnidadAlternativa(const QString& CodigoArticulo, const QString& Modo);
+    bool TieneTarifasEnUnidadAlternativa(const QString& CodigoArticulo, const QString& Modo);
+    QString TextoCantidad(const QString& CodigoArticulo, double Cantidad, const QString& Modo);
+
+    // ------------------------------------------------------------ inventory
+    TDateTime FechaPrimerInventario(const QString& CodigoArticulo, TDateTime FechaActual);
+    double GetInventarioArticulo(const QString& CodigoAlmacen, const QString& CodigoArticulo,
+                                 TDateTime FechaInventario, const QString& TipoValoracion, double& Cantidad,
+                                 double& Precio, double& Importe);
+
+    // ------------------------------------- article codes and traceability
+    bool ExisteCodigoArticulo(const QString& CualquierCodigo, QString& CodigoArticulo);
+    bool ExisteCodigoClienteArticulo(int CodigoCliente, const QString& CualquierCodigo, QString& CodigoArticulo);
+    bool ExisteCodigoProveedorArticulo(int CodigoProveedor, const QString& CualquierCodigo,
+                                       QString& CodigoArticulo);
+    bool CodigoEAN(const QString& CodigoAntiguo, QString& CodigoNuevo);
+    QString TrazabilidadMovimiento(int NumeroMovimiento);
+    QString TrazabilidadArticulo(const QString& CodigoArticulo, const QString& Version, const QString& NumeroLote);
+    QString NombreCuentaMovimiento(int NumeroMovimiento);
+
+    // ------------------------------------------ warehouse and location defaults
+    QString CodigoAlmacenSalida(int CodigoCliente, const QString& CodigoArticulo);
+    QString UbicacionEntrada(const QString& CodigoAlmacen);
+    QString UbicacionSalida(int NumeroOrden);
+    QString UbicacionEntradaAlmacen(const QString& CodigoAlmacen);
+    QString UbicacionSalidaAlmacen(const QString& CodigoAlmacen);
+    QString UbicacionEntradaProceso(const QString& CodigoProceso);
+    QString UbicacionSalidaProceso(const QString& CodigoProceso);
+    QString UbicacionSalidaOF(const QString& NumeroOrden);
+    QString UbicacionSalidaOT(const QString& NumeroOrden);
+    QString CalculaUbicacionesArticulo(const QString& CodigoArticulo, const QString& Parametros);
 
     // ------------------------------------------------- pending quantities
     // Reads only. The list forms clear Lista and give one "key;quantity"
@@ -292,6 +398,19 @@ private:
     void VerDetallePartner(const QString& Sentencia, const QString& Columnas, const QString& TituloOrden,
                            const QString& PrefijoFecha, const QString& Parametros,
                            const std::function<QString(const QStringList&)>& Fila);
+    // A query of the company database; false (and no rows) when it fails.
+    bool Leer(const QString& Sentencia, db::Result& Filas);
+    // The first column of the first row; null when none or on failure.
+    QVariant Valor(const QString& Sentencia);
+    double LatestBalance(const QString& Columna, const QString& Filtro, TDateTime Fecha, bool Normalizar,
+                         int* NumeroMovimiento, bool* Fallo = nullptr);
+    double EscanearLibro(const QString& CodigoArticulo, const QString& CodigoAlmacen, const QString& Version,
+                         const QString& NumeroLote, const QString& Ubicacion, TDateTime Fecha, bool TodosLotes,
+                         bool TodasUbicaciones, bool LoteEnBlanco);
+    double FuncionStock(const QString& Funcion, const QStringList& Argumentos);
+    bool EsSinStock(const QString& CodigoArticulo);
+    bool ExisteCodigoCuentaArticulo(const char* Tabla, const char* TablaCodigos, const char* Campo, int Codigo,
+                                    const QString& CualquierCodigo, QString& CodigoArticulo);
 };
 
 extern TMDAlmacen* MDAlmacen;

@@ -42,6 +42,39 @@ public:
     {
         return QString();
     }
+    double ConvertirCantidad(double Cantidad, const QString& CodigoArticulo, const QString& Modo) { return 0; }
+    double PrecioCostoUnitario(const QString& NumeroDocumento, double Cantidad, double& PrecioMateriales,
+                               double& PrecioOperacionesInt, double& PrecioOperacionesExt)
+    {
+        return 0;
+    }
+    double UltimoPrecioCompra(const QString& CodigoArticulo, TDateTime Fecha, int CodigoProveedor,
+                              const QString& Opciones)
+    {
+        return 0;
+    }
+    double CalculaImporteLinea(double Cantidad, double Precio, double Dto1, double Dto2, double Dto3,
+                               int CodigoMoneda)
+    {
+        return 0;
+    }
+    bool ExisteCodigoClienteArticulo(int CodigoCliente, const QString& CualquierCodigo, QString& CodigoArticulo)
+    {
+        return true;
+    }
+    bool ExisteCodigoProveedorArticulo(int CodigoProveedor, const QString& CualquierCodigo, QString& CodigoArticulo)
+    {
+        return true;
+    }
+    QString ListaNumerosLote(const QString& CodigoAlmacen, const QString& CodigoArticulo,
+                             const QString& NumerosLotePorDefecto, double Cantidad, const QString& TipoUnidad,
+                             const QString& Version)
+    {
+        return QString();
+    }
+    bool EsLoteReservado(const QString& CodigoArticulo, const QString& NumeroLote) { return true; }
+    bool ExisteVersion(const QString& CodigoArticulo, const QString& Version) { return true; }
+    QString ListaVersiones(const QString& CodigoArticulo) { return QString(); }
 
 public slots:
     void ModuloDatosCreate(QObject* Sender);

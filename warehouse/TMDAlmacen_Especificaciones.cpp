@@ -260,7 +260,7 @@ QString TMDAlmacen::GenerarInventario(const QString& DatosArticulo, const QStrin
                     } catch (const std::exception&) {
                         precio = 0;
                     }
-                    const double factor = Valor(QStringLiteral("SELECT FactorConversionCompra FROM ARTICULO   WHERE Codigo=") + Texto(articulo));
+                    const double factor = almacen::Valor(QStringLiteral("SELECT FactorConversionCompra FROM ARTICULO   WHERE Codigo=") + Texto(articulo));
                     if (factor != 0)
                         precio = RedondearDecimales(precio / factor, 2);
                 }

@@ -214,9 +214,9 @@ double TMDAlmacen::PendienteFabricacionYListaSQL(const QString& CodigoArticulo, 
             ordenes.removeAt(i);
     }
     for (const QStringList& o : ordenes) {
-        const double prevista = Valor(QStringLiteral("SELECT Cantidad FROM OORDEN   WHERE NumeroOrden = ") + o.value(0) +
+        const double prevista = almacen::Valor(QStringLiteral("SELECT Cantidad FROM OORDEN   WHERE NumeroOrden = ") + o.value(0) +
                                       QStringLiteral("  AND NumeroSecuencia = ") + o.value(1));
-        const double entrada = Valor(QStringLiteral("SELECT SUM(Cantidad) FROM MOVIMTO   WHERE NumeroDocumento = ") + o.value(0) +
+        const double entrada = almacen::Valor(QStringLiteral("SELECT SUM(Cantidad) FROM MOVIMTO   WHERE NumeroDocumento = ") + o.value(0) +
                                      QStringLiteral("  AND LineaDocumento = ") + o.value(1) +
                                      QStringLiteral("  AND CodigoArticulo = ") + Texto(CodigoArticulo) +
                                      QStringLiteral("  AND TipoMovimiento = ") + Texto(QStringLiteral("EOF")));
@@ -434,7 +434,7 @@ double TMDAlmacen::CantidadAPlanificarPedido(int NumeroRegistro, int Linea, cons
     const double cantidad = Num(f[0].value(1));
     const QString columna = ColumnaEnviada(f[0].value(2));
     if (estado == QLatin1String("Pendiente")) {
-        const double enviada = Valor(QStringLiteral("SELECT SUM(") + columna + QStringLiteral(") FROM LALBARAN ") +
+        const double enviada = almacen::Valor(QStringLiteral("SELECT SUM(") + columna + QStringLiteral(") FROM LALBARAN ") +
                                      QStringLiteral("  WHERE NumeroRegistro = ") + Entero(NumeroRegistro) +
                                      QStringLiteral("    AND LineaRegistro = ") + Entero(Linea));
         return cantidad - enviada > 0 ? cantidad - enviada : 0;
@@ -442,7 +442,7 @@ double TMDAlmacen::CantidadAPlanificarPedido(int NumeroRegistro, int Linea, cons
     if (estado == QLatin1String("Previsto")) {
         if (Opciones.contains(QLatin1String("EquipararPrevistosAPendientes")))
             return cantidad;
-        const double otras = Valor(QStringLiteral("SELECT SUM(Cantidad) FROM LPEDIDO   WHERE NumeroRegistro = ") +
+        const double otras = almacen::Valor(QStringLiteral("SELECT SUM(Cantidad) FROM LPEDIDO   WHERE NumeroRegistro = ") +
                                    Entero(NumeroRegistro) + QStringLiteral("    AND Linea <> ") + Entero(Linea));
         return cantidad - otras > 0 ? cantidad - otras : 0;
     }

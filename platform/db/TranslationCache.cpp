@@ -375,6 +375,9 @@ QString withBoundLiterals(const QString& s, const QStringList& literals, QVarian
             out += u'?';
             values << bound;
             last = quoted ? close + 2 : close + 1;
+            // a literal may touch the next word ('5'AND): the placeholder may not
+            if (last < s.size() && (s[last].isLetterOrNumber() || s[last] == u'_'))
+                out += u' ';
             any = true;
         } else {
             out += QStringView(s).mid(last, i - last);

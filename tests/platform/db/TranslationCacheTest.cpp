@@ -131,6 +131,12 @@ TEST(TranslationCacheTest, AStatementOfAKnownShapeBindsItsComparedLiterals)
         cache.get(equal.arg("'a'"), ctx);
         const auto e = cache.get(equal.arg("'b '"), ctx);
         EXPECT_EQ(e->statements.value(0).boundValues, QVariantList({QStringLiteral("b ")}));
+        // a literal that touches the next word leaves the placeholder apart from it
+        const QString touching = QStringLiteral("SELECT Id FROM dbo.T WHERE Id = %1AND Nombre = 'z'");
+        cache.get(touching.arg("'5'"), ctx);
+        const auto j = cache.get(touching.arg("'6'"), ctx);
+        EXPECT_TRUE(j->statements.value(0).boundSql.contains(QLatin1String("? AND")))
+            << j->statements.value(0).boundSql.toStdString();
     }
 }
 
