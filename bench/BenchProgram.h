@@ -12,9 +12,12 @@
 #include "genew/framework/Application.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Interaction.h"
+#include "platform/core/Seam.h"
 #include "platform/db/Connection.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -71,5 +74,26 @@ struct Program {
     Program& operator=(const Program&) = delete;
     db::Connection* c() { return fGENEINIC->Database->Handle(); }
 };
+
+// The main of a benchmark program that starts the program: a headless
+// application whose questions are answered by a script, and no message
+// that ends the measured process.
+inline int RunProgramBenchmarks(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ScriptedInteraction user;
+    SetInteraction(&user);
+    struct SinFin : ServiciosAplicacion {
+        void Terminar() override {}
+    } sinFin;
+    ScopedSeam<ServiciosAplicacion> usarSinFin(sinFin);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SetInteraction(nullptr);
+    return 0;
+}
 
 }  // namespace benchsupport

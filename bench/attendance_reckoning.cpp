@@ -153,19 +153,4 @@ BENCHMARK(BM_IncidenceStatistics)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ScriptedInteraction user;
-    SetInteraction(&user);
-    struct SinFin : ServiciosAplicacion {
-        void Terminar() override {}
-    } sinFin;
-    ScopedSeam<ServiciosAplicacion> usarSinFin(sinFin);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunProgramBenchmarks(argc, argv); }

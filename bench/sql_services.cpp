@@ -103,20 +103,4 @@ BENCHMARK(BM_MirarRegistroSinTabla_PostgreSQL)->Iterations(10000)->Unit(benchmar
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ScriptedInteraction user;
-    SetInteraction(&user);
-    // No message ends the measured process.
-    struct SinFin : ServiciosAplicacion {
-        void Terminar() override {}
-    } sinFin;
-    ScopedSeam<ServiciosAplicacion> usarSinFin(sinFin);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunProgramBenchmarks(argc, argv); }
