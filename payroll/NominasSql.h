@@ -2,6 +2,7 @@
 // What the footer steps share to read and write the payslip tables: statements
 // that fail raise (a footer is all or nothing, so a failed statement must not
 // read as 0), numbers read from statement results, and the payslip condition.
+#include "components/QZLQuery.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/Values.h"
@@ -9,6 +10,8 @@
 #include "platform/core/Variant.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
+
+#include <memory>
 
 namespace nominas {
 
@@ -34,6 +37,17 @@ inline double Numero(const QString& Resultado)
 }
 
 inline double SqlNumero(const QString& Sentencia) { return Numero(Sql(Sentencia)); }
+
+// A query of the company database, opened (its owner gives it the
+// connection); a failure raises naming the statement.
+inline std::unique_ptr<TQZLQuery> Consulta(QObject* owner, const QString& sentencia)
+{
+    auto q = std::make_unique<TQZLQuery>(owner);
+    q->SQL.SetText(sentencia);
+    if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
+        throw EDatabaseError(QStringLiteral("No se ha podido leer: ") + sentencia);
+    return q;
+}
 
 inline double Campo(const TDataSet* t, const QString& nombre)
 {

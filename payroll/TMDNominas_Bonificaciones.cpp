@@ -21,19 +21,10 @@ using namespace nominas;
 namespace {
 const QString kTipoERE = QStringLiteral("28-Bonificaciones por Exped.Regulacion Empleo");
 
-std::unique_ptr<TQZLQuery> Consulta(QObject* owner, const QString& sentencia)
-{
-    auto q = std::make_unique<TQZLQuery>(owner);
-    q->SQL.SetText(sentencia);
-    if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
-        throw EDatabaseError(QStringLiteral("No se ha podido leer: ") + sentencia);
-    return q;
-}
-
 // The payslip header as the bonus steps read it.
 std::unique_ptr<TQZLQuery> Cabecera(QObject* owner, int c, int a, int m, const QString& t)
 {
-    return Consulta(owner, QStringLiteral("SELECT * FROM NOMINA  WHERE ") + ClaveNomina(c, a, m, t));
+    return nominas::Consulta(owner, QStringLiteral("SELECT * FROM NOMINA  WHERE ") + ClaveNomina(c, a, m, t));
 }
 
 void Releer(TQZLTable* t)
@@ -305,7 +296,7 @@ void TMDNominas::BonificacionERE(int CodigoOperario, int AnoActual, int MesActua
                           QStringLiteral("  AND Tipo = ") + ValorASQL(kTipoERE);
     const double p = SqlNumero(QStringLiteral("SELECT TOP 1 Porcentaje FROM HBONIFIC") + donde);
     if (p != 0) {
-        auto q = Consulta(this, QStringLiteral("SELECT TOP 1 FechaFin FROM HBONIFIC") + donde);
+        auto q = nominas::Consulta(this, QStringLiteral("SELECT TOP 1 FechaFin FROM HBONIFIC") + donde);
         const TDateTime fin = Fecha(q.get(), QStringLiteral("FechaFin"));
         const TDateTime ultimo = EncodeDate(AnoActual, MesActual, DaysInAMonth(AnoActual, MesActual));
         if (!(fin.value() == 0 || DateOf(fin).value() >= ultimo.value()))
@@ -325,7 +316,7 @@ void TMDNominas::ComprobarMaximoBonificaciones(int CodigoOperario, int AnoActual
 {
     if (!ModuloDatos->AbrirEIniciarTablaOK(NominaAux))
         return;
-    auto tipos = Consulta(this, QStringLiteral("SELECT TipoNomina FROM NOMINA WHERE CodigoOperario = ") +
+    auto tipos = nominas::Consulta(this, QStringLiteral("SELECT TipoNomina FROM NOMINA WHERE CodigoOperario = ") +
                                     QString::number(CodigoOperario) + QStringLiteral("  AND Ano = ") +
                                     QString::number(AnoActual) + QStringLiteral("  AND Mes = ") + QString::number(MesActual) +
                                     QStringLiteral(" ORDER BY TipoNomina"));
@@ -431,7 +422,7 @@ void TMDNominas::CalculaBonificacionesNuevo(int CodigoOperario, int AnoActual, i
     Sql(QStringLiteral("DELETE FROM LBONIFIC ") + QStringLiteral("  WHERE ") +
         ClaveNomina(CodigoOperario, AnoActual, MesActual, TipoNomina));
     const QString c = QString::number(CodigoOperario), n = QString::number(NumeroContrato);
-    auto q = Consulta(this, QStringLiteral("SELECT * FROM HBONIFIC WHERE ") +
+    auto q = nominas::Consulta(this, QStringLiteral("SELECT * FROM HBONIFIC WHERE ") +
                                 CondicionRangoSQL(QStringLiteral("CodigoOperario"), c, c, QStringLiteral("ftInteger")) +
                                 QStringLiteral(" AND ") +
                                 CondicionRangoSQL(QStringLiteral("NumeroContrato"), n, n, QStringLiteral("ftInteger")) +
@@ -537,7 +528,7 @@ void TMDNominas::ModificaBonificacion(TQZLTable* Tabla)
     if (maternidadDias != 0)
         dias = maternidadDias;
 
-    const QString clase = Texto(Consulta(this, QStringLiteral("SELECT TipoContrato FROM CONTRATO WHERE Codigo = ") +
+    const QString clase = Texto(nominas::Consulta(this, QStringLiteral("SELECT TipoContrato FROM CONTRATO WHERE Codigo = ") +
                                                    QString::number(int(v("CodigoContrato"))))
                                     .get(),
                                 QStringLiteral("TipoContrato"));

@@ -36,15 +36,6 @@ QString DivisorMensual(const QString& t)
     return QString();
 }
 
-std::unique_ptr<TQZLQuery> Consulta(QObject* owner, const QString& sentencia)
-{
-    auto q = std::make_unique<TQZLQuery>(owner);
-    q->SQL.SetText(sentencia);
-    if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
-        throw EDatabaseError(QStringLiteral("No se ha podido leer: ") + sentencia);
-    return q;
-}
-
 void Releer(TQZLTable* t)
 {
     if (!t->Active())
@@ -79,7 +70,7 @@ void TMDNominas::PorcentajeAntiguedad(int CodigoOperario, int AnoActual, int Mes
 {
     PorcentajeAntiguedad = 0;
     ImporteAntiguedad = 0;
-    auto q = Consulta(this, QStringLiteral("SELECT P.FechaAntiguedad, A.* FROM PERSONAL P JOIN ANTIGUED A ON A.Codigo = "
+    auto q = nominas::Consulta(this, QStringLiteral("SELECT P.FechaAntiguedad, A.* FROM PERSONAL P JOIN ANTIGUED A ON A.Codigo = "
                                            "P.CodigoTablaAntiguedad WHERE P.CodigoOperario = ") +
                                 ValorASQL(CodigoOperario));
     if (q->IsEmpty())
@@ -138,7 +129,7 @@ void TMDNominas::CalcularBasePagas(int CodigoOperario, int AnoActual, int MesAct
     Releer(Conccate);
     Releer(Concoper);
     const QString a = QString::number(AnoActual), m = QString::number(MesActual);
-    auto q = Consulta(this, QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
+    auto q = nominas::Consulta(this, QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
                                 QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Ano"), a, a, QStringLiteral("ftInteger")) +
                                 QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Mes"), m, m, QStringLiteral("ftInteger")) +
                                 QStringLiteral(" AND ") +
@@ -255,7 +246,7 @@ double TMDNominas::CalcularPagaAutomatica(int CodigoOperario, int AnoActual, int
         return 0;
     int categoria = 0;
     {
-        auto q = Consulta(this, QStringLiteral("SELECT CodigoCategoria FROM PERSONAL WHERE CodigoOperario = ") +
+        auto q = nominas::Consulta(this, QStringLiteral("SELECT CodigoCategoria FROM PERSONAL WHERE CodigoOperario = ") +
                                     QString::number(CodigoOperario));
         categoria = int(Campo(q.get(), QStringLiteral("CodigoCategoria")));
     }
@@ -265,7 +256,7 @@ double TMDNominas::CalcularPagaAutomatica(int CodigoOperario, int AnoActual, int
     for (const QString& sentencia :
          {QStringLiteral("SELECT * FROM CONCCATE WHERE CodigoCategoria = ") + QString::number(categoria),
           QStringLiteral("SELECT * FROM CONCOPER WHERE CodigoOperario = ") + QString::number(CodigoOperario)}) {
-        auto q = Consulta(this, sentencia);
+        auto q = nominas::Consulta(this, sentencia);
         for (q->First(); !q->Eof(); q->Next()) {
             double c = 0, ca = 0;
             CalcularBasePagasConcepto(Texto(q.get(), QStringLiteral("TipoConcepto")), Campo(q.get(), QStringLiteral("Importe")),
@@ -287,7 +278,7 @@ void TMDNominas::CalcularProrrataPagaExtra(int CodigoOperario, int AnoActual, in
 {
     if (!LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
         return;
-    auto per = Consulta(this, QStringLiteral("SELECT * FROM PERSONAL WHERE CodigoOperario = ") +
+    auto per = nominas::Consulta(this, QStringLiteral("SELECT * FROM PERSONAL WHERE CodigoOperario = ") +
                                   QString::number(CodigoOperario));
     int n = int(Campo(per.get(), QStringLiteral("PagasAutomaticas")));
     if (n > 5) {
@@ -346,7 +337,7 @@ void TMDNominas::CalcularProrrataPagaExtra(int CodigoOperario, int AnoActual, in
 double TMDNominas::CalculoProrrateada(int CodigoOperario, int DesdeMes, int DesdeAno, int HastaMes, int HastaAno,
                                       TDateTime FechaInicioContrato)
 {
-    auto q = Consulta(this, QStringLiteral("SELECT Ano, Mes, TipoNomina, FechaInicioContrato, ProrrataPE FROM NOMINA "
+    auto q = nominas::Consulta(this, QStringLiteral("SELECT Ano, Mes, TipoNomina, FechaInicioContrato, ProrrataPE FROM NOMINA "
                                            "WHERE CodigoOperario = ") +
                                 QString::number(CodigoOperario) + QStringLiteral(" ORDER BY Ano, Mes, TipoNomina"));
     const int desde = DesdeAno * 100 + DesdeMes, hasta = HastaAno * 100 + HastaMes;
