@@ -10,6 +10,8 @@
 #include "genew/records/Busqueda.h"
 #include "genew/records/EditorRegistroINI.h"
 #include "genew/records/FiltroRegistros.h"
+#include "genew/records/Visores.h"
+#include "platform/core/TDateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Interaction.h"
 #include "platform/data/ADODB.h"
@@ -39,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TfGENEFILT* fGENEFILT = nullptr;
@@ -330,6 +333,36 @@ QVariant TfGENECOPI::SeleccionarEmpresasAConsolidar()
 
 // ------------------------------------------------------------ general search
 
+namespace {
+
+bool EsCampoMemo(const TField* f)
+{
+    return f->DataType() == ftMemo || f->DataType() == ftWideMemo || f->DataType() == ftFmtMemo;
+}
+
+bool EsCampoDecimal(const TField* f)
+{
+    return f->DataType() == ftFloat || f->DataType() == ftCurrency || f->DataType() == ftBCD;
+}
+
+// The text of a general-search cell: decimals by the template of their
+// name, times of "Hora" fields as hh:nn:ss, long memos cut.
+QString TextoCeldaBusqueda(const TField* f)
+{
+    if (f->IsNull())
+        return QString();
+    if (EsCampoDecimal(f))
+        return FormatFloat(TfGENEINIC::ReasignaPlantilla(f->FieldName()), f->AsFloat());
+    if ((f->DataType() == ftDateTime || f->DataType() == ftTime) && f->FieldName().contains(QLatin1String("Hora")))
+        return FormatDateTime(QStringLiteral("hh:nn:ss"), f->AsDateTime());
+    QString v = f->AsString();
+    if (EsCampoMemo(f) && v.size() >= 100)
+        v = v.left(99) + QStringLiteral("...");
+    return v;
+}
+
+}  // namespace
+
 TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fGENEBUSG"));
@@ -384,6 +417,7 @@ TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
     connect(aceptar, &QPushButton::clicked, this, [this] { done(DBGrid1->rowCount() > 0 ? Accepted : Rejected); });
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { accept(); });
+    connect(DBGrid1, &QTableWidget::currentCellChanged, this, &TfGENEBUSG::MostrarBotonMemo);
     connect(pb_ConmutarBusqueda, &QPushButton::clicked, this, [this] {
         const QString l = pb_ConmutarBusqueda->text();
         ConmutarATipoBusqueda(l == QLatin1String("D")   ? QStringLiteral("C")
@@ -410,6 +444,11 @@ bool TfGENEBUSG::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (o == DBGrid1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            accept();
+            return true;
+        }
         if (FormKeyDown(k->key(), k->modifiers()))
             return true;
     }
@@ -624,6 +663,9 @@ void TfGENEBUSG::pbBuscarClick()
     }
     m_columnas.clear();
     m_filas.clear();
+    m_memo.clear();
+    m_decimal.clear();
+    QList<QStringList> vistas;
     ClientDataSet1->Close();
     TADOQuery q(this);
     if (EsTablaBDGeneral(NombreTabla))
@@ -632,13 +674,19 @@ void TfGENEBUSG::pbBuscarClick()
     if (TModuloDatos::EjecutarQuery(&q, QStringLiteral("Open,TimeOut=") + QString::number(busqueda::SegundosEspera(TiempoEspera)))) {
         try {
             ClientDataSet1->CopyFromDataSet(&q);
-            for (int c = 0; c < q.FieldCount(); ++c)
+            for (int c = 0; c < q.FieldCount(); ++c) {
                 m_columnas << q.Fields(c)->FieldName();
+                m_memo << EsCampoMemo(q.Fields(c));
+                m_decimal << EsCampoDecimal(q.Fields(c));
+            }
             for (q.First(); !q.Eof(); q.Next()) {
-                QStringList fila;
-                for (int c = 0; c < q.FieldCount(); ++c)
+                QStringList fila, vista;
+                for (int c = 0; c < q.FieldCount(); ++c) {
                     fila << q.Fields(c)->AsString();
+                    vista << TextoCeldaBusqueda(q.Fields(c));
+                }
                 m_filas << fila;
+                vistas << vista;
             }
         } catch (const std::exception& e) {
             ClientDataSet1->Close();
@@ -656,24 +704,60 @@ void TfGENEBUSG::pbBuscarClick()
     DBGrid1->setRowCount(m_filas.size());
     for (int f = 0; f < m_filas.size(); ++f)
         for (int c = 0; c < m_columnas.size(); ++c) {
-            QString v = m_filas[f][c];
-            if (v.size() >= 100)
-                v = v.left(99) + QStringLiteral("...");
-            auto* item = new QTableWidgetItem(v);
+            auto* item = new QTableWidgetItem(vistas.value(f).value(c));
             item->setData(Qt::UserRole, f);
+            if (m_decimal[c])
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             DBGrid1->setItem(f, c, item);
         }
     for (int c = 0; c < m_columnas.size(); ++c)
-        for (const QString& l : ListaCampos)
-            if (l.section(QLatin1Char(','), 0, 0).compare(m_columnas[c], Qt::CaseInsensitive) == 0
-                && l.section(QLatin1Char(','), 1, 1) == QLatin1String("ftMemo"))
-                DBGrid1->setColumnWidth(c, fGENEINIC ? fGENEINIC->ScaleValue(250) : 250);
+        if (m_memo[c])
+            DBGrid1->setColumnWidth(c, fGENEINIC ? fGENEINIC->ScaleValue(250) : 250);
     AplicarDisposicion();
     DBGrid1->setSortingEnabled(true);
     Colorear();
     if (!m_filas.isEmpty())
         DBGrid1->selectRow(0);
+    MostrarBotonMemo();
     QApplication::restoreOverrideCursor();
+}
+
+void TfGENEBUSG::MostrarBotonMemo()
+{
+    // The button lives in the cell's index widget, which the grid deletes
+    // with its rows; only a current memo cell gets one.
+    if (m_botonMemo) {
+        for (int f = 0; f < DBGrid1->rowCount(); ++f)
+            for (int c = 0; c < DBGrid1->columnCount(); ++c)
+                if (DBGrid1->indexWidget(DBGrid1->model()->index(f, c)))
+                    DBGrid1->setIndexWidget(DBGrid1->model()->index(f, c), nullptr);
+        m_botonMemo = nullptr;
+    }
+    const int f = DBGrid1->currentRow(), c = DBGrid1->currentColumn();
+    if (f < 0 || c < 0 || !m_memo.value(c))
+        return;
+    auto* celda = new QWidget;
+    auto* h = new QHBoxLayout(celda);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addStretch();
+    m_botonMemo = new QToolButton(celda);
+    m_botonMemo->setObjectName(QStringLiteral("BotonMemo"));
+    m_botonMemo->setText(QStringLiteral("..."));
+    m_botonMemo->setFocusPolicy(Qt::NoFocus);
+    h->addWidget(m_botonMemo);
+    connect(m_botonMemo, &QToolButton::clicked, this, &TfGENEBUSG::DBGrid1EditButtonClick);
+    DBGrid1->setIndexWidget(DBGrid1->model()->index(f, c), celda);
+}
+
+void TfGENEBUSG::DBGrid1EditButtonClick()
+{
+    const int f = DBGrid1->currentRow(), c = DBGrid1->currentColumn();
+    if (f < 0 || c < 0 || !m_memo.value(c) || !ClientDataSet1->Active() || !DBGrid1->item(f, c))
+        return;
+    // Rows may be sorted in the grid: the item knows the dataset's row.
+    ClientDataSet1->First();
+    ClientDataSet1->MoveBy(DBGrid1->item(f, c)->data(Qt::UserRole).toInt());
+    VisualizarCampoTexto(ClientDataSet1, QStringLiteral("Búsqueda General; Campo ") + m_columnas[c], m_columnas[c]);
 }
 
 void TfGENEBUSG::pbFiltrarClick()
@@ -880,11 +964,20 @@ QString TfGENEBUSG::BusquedaGeneral(const QString& Tabla, const QString& Filtro,
     DBGrid1->clear();
     DBGrid1->setRowCount(0);
     m_filas.clear();
-    if (!Filtro.isEmpty() || MostrarResultadosSiempre == QLatin1String("SI"))
+    bool buscada = false;
+    if (!Filtro.isEmpty() || MostrarResultadosSiempre == QLatin1String("SI")) {
         pbBuscarClick();
-    else if (ModalidadPorDefecto == QLatin1String("Filtrado"))
+        buscada = true;
+    } else if (ModalidadPorDefecto == QLatin1String("Filtrado")) {
         pbFiltrarClick();
-    TextoABuscar->setFocus();
+    }
+    // A short result is picked from the grid at once; a long one is narrowed first.
+    if (buscada && ClientDataSet1->Active() && ClientDataSet1->RecordCount() <= 10)
+        DBGrid1->setFocus();
+    else {
+        TextoABuscar->setFocus();
+        TextoABuscar->end(false);
+    }
     const int resultado = Interaction().execDialog(*this);
     // Closing keeps the settings, the mode last used among them.
     if (ModalidadPorDefecto == QLatin1String("Auto"))
@@ -1013,7 +1106,8 @@ TfGENEBUSQ::TfGENEBUSQ(QWidget* parent) : QDialog(parent)
     accion("CancelarFiltros1", QStringLiteral("Cancelar Filtros"), [this] { CancelarFiltrosClick(); });
     accion("ListadoProgramable1", QStringLiteral("Listado &Programable..."), [this] { ListadoProgramableClick(); });
     auto* botones = new QHBoxLayout;
-    QPushButton* conforme = Boton(this, "pbConforme", QStringLiteral("&Conforme"), QStringLiteral("Aceptar el dato indicado"));
+    pbConforme = Boton(this, "pbConforme", QStringLiteral("&Conforme"), QStringLiteral("Aceptar el dato indicado"));
+    QPushButton* conforme = pbConforme;
     QPushButton* cancelar = Boton(this, "pbCancelar", QStringLiteral("C&ancelar"));
     botones->addStretch();
     botones->addWidget(conforme);
@@ -1028,10 +1122,9 @@ TfGENEBUSQ::TfGENEBUSQ(QWidget* parent) : QDialog(parent)
     connect(conforme, &QPushButton::clicked, this, &TfGENEBUSQ::pbConformeClick);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, &TfGENEBUSQ::pbConformeClick);
-    connect(pbConfigurar_PersonalizarBusqueda, &QPushButton::toggled, this, [this](bool on) {
-        PanelPersonalizarBusqueda->setVisible(on);
-        ActualizarStatusBar();
-    });
+    connect(pbConfigurar_PersonalizarBusqueda, &QPushButton::toggled, this,
+            &TfGENEBUSQ::pbConfigurar_PersonalizarBusquedaClick);
+    connect(MostrarCamposMemo, &QCheckBox::clicked, this, &TfGENEBUSQ::MostrarCamposMemoClick);
     for (QRadioButton* r : {BusquedaAproximada, BusquedaParcial, BusquedaFonetica})
         connect(r, &QRadioButton::toggled, this, [this, r](bool on) {
             if (!on)
@@ -1054,6 +1147,20 @@ bool TfGENEBUSQ::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (o == DBGrid1 && k->key() == Qt::Key_Tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            pbConforme->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (o == DBGrid1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && DBGrid1->rowCount() > 0) {
+            pbConformeClick();
+            return true;
+        }
+        // The keypad's decimal key gives the decimal comma of the data.
+        if (o == DatoABuscar && k->key() == Qt::Key_Period && (k->modifiers() & Qt::KeypadModifier)
+            && !(fGENEINIC && fGENEINIC->DesactivarPuntoPorComaDecimal)) {
+            DatoABuscar->insert(QStringLiteral(","));
+            return true;
+        }
         if (FormKeyDown(k->key(), k->modifiers()))
             return true;
     }
@@ -1106,6 +1213,57 @@ bool TfGENEBUSQ::FormKeyDown(int Key, Qt::KeyboardModifiers Modificadores)
     }
 }
 
+void TfGENEBUSQ::pbConfigurar_PersonalizarBusquedaClick()
+{
+    PanelPersonalizarBusqueda->setVisible(pbConfigurar_PersonalizarBusqueda->isChecked());
+    if (ListaCamposBusqueda->count() == 0) {
+        m_inicializando = true;
+        // The search fields: the primary key, each further index, then every column.
+        QStringList items;
+        QString clave = TModuloDatos::NombreCamposIndice(NombreTabla, QString());
+        for (int i = 2; !clave.isEmpty(); ++i) {
+            if (clave.endsWith(QLatin1Char(';')))
+                clave.chop(1);
+            if (!items.contains(clave))
+                items << clave;
+            clave = TModuloDatos::NombreCamposIndice(NombreTabla, QStringLiteral("Clave") + QString::number(i));
+        }
+        for (const QString& c : TModuloDatos::NombreCamposTabla(NombreTabla).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!items.contains(c))
+                items << c;
+        ListaCamposBusqueda->addItems(items);
+        if (ModuloDatos) {
+            QString campos;
+            busqueda::ModoClasico modo;
+            bool ordenados = true, memos = false;
+            const QString preferencia = busqueda::EntradaConfiguracion(
+                ModuloDatos->LeerConfiguracionUsuario(fGENEINIC->CodigoUsuarioActual, QStringLiteral("DatosBusqueda")),
+                NombreTabla);
+            if (!preferencia.isEmpty()) {
+                busqueda::LeerPreferenciaClasica(preferencia, campos, modo, ordenados, memos);
+                (modo == busqueda::ModoClasico::Fonetica  ? BusquedaFonetica
+                 : modo == busqueda::ModoClasico::Parcial ? BusquedaParcial
+                                                          : BusquedaAproximada)
+                    ->setChecked(true);
+                ResultadosOrdenados->setChecked(ordenados);
+                MostrarCamposMemo->setChecked(memos);
+                if (!campos.isEmpty())
+                    ListaCamposBusqueda->setCurrentText(campos);
+            }
+        }
+        m_inicializando = false;
+    }
+    ActualizarStatusBar();
+}
+
+void TfGENEBUSQ::MostrarCamposMemoClick()
+{
+    if (m_inicializando)
+        return;
+    ActualizarStatusBar();
+    MensajeInformacion(QStringLiteral("Para hacer efectiva esta opción debe escoger algún registro y volver a realizar la búsqueda"));
+}
+
 void TfGENEBUSQ::ActualizarStatusBar()
 {
     const QString modo = BusquedaFonetica->isChecked()  ? QStringLiteral("Fonética")
@@ -1156,6 +1314,7 @@ void TfGENEBUSQ::pbBuscarClick()
     Query1->SQL.SetText(UltimaSentencia);
     if (!TModuloDatos::EjecutarQuery(Query1, QStringLiteral("Open,Silencio")))
         Query1->Close();
+    PrepararCampos();
     LlenarRejilla();
     QApplication::restoreOverrideCursor();
     if (m_filas.isEmpty()) {
@@ -1172,6 +1331,27 @@ void TfGENEBUSQ::pbBuscarClick()
     }
 }
 
+void TfGENEBUSQ::PrepararCampos()
+{
+    if (!Query1->Active())
+        return;
+    for (int c = 0; c < Query1->FieldCount(); ++c) {
+        TField* f = Query1->Fields(c);
+        if (auto* n = qobject_cast<TFloatField*>(f))
+            n->DisplayFormat = TfGENEINIC::ReasignaPlantilla(f->FieldName());
+        else if (auto* d = qobject_cast<TDateTimeField*>(f)) {
+            if (f->FieldName().contains(QLatin1String("HORA"), Qt::CaseInsensitive)) {
+                d->EditMask.clear();
+                d->DisplayFormat = QStringLiteral("HH:MM:SS");
+                d->OnGetText = [](TField* s, QString& t, bool v) { TModuloDatos::GetTextHora(s, t, v); };
+            } else {
+                d->OnGetText = [](TField* s, QString& t, bool v) { TModuloDatos::GetTextFecha(s, t, v); };
+            }
+            d->SetDisplayWidth(10);
+        }
+    }
+}
+
 void TfGENEBUSQ::LlenarRejilla()
 {
     m_columnas.clear();
@@ -1182,8 +1362,10 @@ void TfGENEBUSQ::LlenarRejilla()
                 m_columnas << Query1->Fields(c)->FieldName();
             for (Query1->First(); !Query1->Eof(); Query1->Next()) {
                 QStringList fila;
-                for (int c = 0; c < Query1->FieldCount(); ++c)
-                    fila << Query1->Fields(c)->AsString().replace(CRLF, QStringLiteral(" "));
+                for (int c = 0; c < Query1->FieldCount(); ++c) {
+                    const TField* f = Query1->Fields(c);
+                    fila << (EsCampoMemo(f) ? f->AsString().replace(CRLF, QStringLiteral(" ")) : f->DisplayText());
+                }
                 m_filas << fila;
             }
             Query1->First();
@@ -1202,8 +1384,15 @@ void TfGENEBUSQ::LlenarRejilla()
     DBGrid1->setHorizontalHeaderLabels(titulos);
     DBGrid1->setRowCount(m_filas.size());
     for (int f = 0; f < m_filas.size(); ++f)
-        for (int c = 0; c < m_columnas.size(); ++c)
-            DBGrid1->setItem(f, c, new QTableWidgetItem(m_filas[f][c]));
+        for (int c = 0; c < m_columnas.size(); ++c) {
+            auto* item = new QTableWidgetItem(m_filas[f][c]);
+            if (EsCampoDecimal(Query1->Fields(c)))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            DBGrid1->setItem(f, c, item);
+        }
+    for (int c = 0; c < m_columnas.size() && !pequena; ++c)
+        if (EsCampoMemo(Query1->Fields(c)))
+            DBGrid1->setColumnWidth(c, 200);
     // The rows of a filter keep the columns' widths (halved by the small font).
     if (pequena && anchos.size() == m_columnas.size())
         for (int c = 0; c < anchos.size(); ++c)
@@ -1339,41 +1528,9 @@ QString TfGENEBUSQ::Buscar(const QString& Tabla, const QString& FiltroLlamador, 
     NombreTabla = TModuloDatos::NombreTablaOriginal(Tabla);
     Filtro = FiltroLlamador;
     setWindowTitle(TModuloDatos::GetMsgIdioma(QStringLiteral("Buscar en la tabla")) + QLatin1Char(' ') + NombreTabla);
-    // The search fields: the primary key, each further index, then every column.
     ListaCamposBusqueda->clear();
-    QStringList items;
-    QString clave = TModuloDatos::NombreCamposIndice(NombreTabla, QString());
-    for (int i = 2; !clave.isEmpty(); ++i) {
-        if (clave.endsWith(QLatin1Char(';')))
-            clave.chop(1);
-        if (!items.contains(clave))
-            items << clave;
-        clave = TModuloDatos::NombreCamposIndice(NombreTabla, QStringLiteral("Clave") + QString::number(i));
-    }
-    for (const QString& c : TModuloDatos::NombreCamposTabla(NombreTabla).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (!items.contains(c))
-            items << c;
-    ListaCamposBusqueda->addItems(items);
     NumeroMaximoRegistros->setCurrentText(QStringLiteral("100"));
-    if (ModuloDatos) {
-        QString campos;
-        busqueda::ModoClasico modo;
-        bool ordenados = true, memos = false;
-        const QString preferencia = busqueda::EntradaConfiguracion(
-            ModuloDatos->LeerConfiguracionUsuario(fGENEINIC->CodigoUsuarioActual, QStringLiteral("DatosBusqueda")), NombreTabla);
-        if (!preferencia.isEmpty()) {
-            busqueda::LeerPreferenciaClasica(preferencia, campos, modo, ordenados, memos);
-            (modo == busqueda::ModoClasico::Fonetica  ? BusquedaFonetica
-             : modo == busqueda::ModoClasico::Parcial ? BusquedaParcial
-                                                      : BusquedaAproximada)
-                ->setChecked(true);
-            ResultadosOrdenados->setChecked(ordenados);
-            MostrarCamposMemo->setChecked(memos);
-            if (!campos.isEmpty())
-                ListaCamposBusqueda->setCurrentText(campos);
-        }
-    }
-    ActualizarStatusBar();
+    pbConfigurar_PersonalizarBusquedaClick();
     DatoABuscar->setText(PosicionActual);
     DBGrid1->clear();
     DBGrid1->setRowCount(0);

@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QToolButton;
 class QAction;
 class TADOQuery;
 class TClientDataSet;
@@ -140,14 +141,23 @@ public:
     TClientDataSet* ClientDataSet1;
     QPushButton* pbImprimir;
     QPushButton* pbAyuda_BusquedaGeneral;
+    // The ellipsis of the current memo cell: the text viewer, read-only, on
+    // the row and field of that cell.
+    void DBGrid1EditButtonClick();
+    // The ellipsis button shown on the current cell while it is a memo cell.
+    QToolButton* BotonMemo() const { return m_botonMemo; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void AplicarDisposicion();
+    void MostrarBotonMemo();
     QStringList m_columnas;
     QList<QStringList> m_filas;
+    QList<bool> m_memo;  // per column: a memo field
+    QList<bool> m_decimal;
+    QToolButton* m_botonMemo = nullptr;
     QString m_tipoObjeto;
 };
 
@@ -175,8 +185,13 @@ public:
     void LetraPequenaClick();
     void ListadoProgramableClick();
     void ActualizarStatusBar();
+    // Shows or hides the options by the button; the first time (no search
+    // fields yet) it fills them from the table and the user's preference.
+    void pbConfigurar_PersonalizarBusquedaClick();
+    void MostrarCamposMemoClick();
 
     QLineEdit* DatoABuscar;
+    QPushButton* pbConforme;
     QPushButton* pbConfigurar_PersonalizarBusqueda;
     QWidget* PanelPersonalizarBusqueda;
     TStatusBar* StatusBar1;
@@ -199,7 +214,9 @@ protected:
 
 private:
     void LlenarRejilla();
+    void PrepararCampos();
     void Filtrar(const QString& Condicion);
+    bool m_inicializando = false;
     QStringList m_columnas;
     QList<QStringList> m_filas;
     int m_tamanoFuenteNormal = 0;  // the grid's size before the small font

@@ -30,6 +30,10 @@
 
 #include "genew/datamodule/helpers/Files.h"
 #include "platform/core/StringList.h"
+#include "genew/datamodule/helpers/NumberTemplates.h"
+#include "genew/datamodule/helpers/Letters.h"
+#include <functional>
+#include "genew/framework/TfGENEINIC.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -44,6 +48,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QToolButton>
 
 namespace {
 
@@ -771,6 +776,157 @@ TEST_P(ToolsTest, TheDetailGridTotals)
     v.CamposTotalizadores = "Importe";
     v.CalcularTotales();
     EXPECT_FALSE(v.PanelTotales->isHidden());
+}
+
+// Rows of LINEAPRB with a decimal, an hour and a memo of two lines.
+void LineasFormateadas(const std::function<void(const QString&)>& run, int filas)
+{
+    for (int i = 1; i <= filas; ++i)
+        run(QString("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion, Notas, Importe, HoraInicio) "
+                    "VALUES (1, %1, 'Línea %1', 'primera\r\nsegunda', 1234.5, '1899-12-30 08:05:09')")
+                .arg(i));
+}
+
+TEST_P(ToolsTest, TheGeneralSearchGridFormatsFocusEnterAndMemoButton)
+{
+    SetPlantillaNumerica(3, "#,##0.00");
+    LineasFormateadas([this](const QString& q) { run(q); }, 11);
+    fGENEBUSG = new TfGENEBUSG;
+    // The search at the opening: a short result goes straight to the grid.
+    struct Case {
+        const char* filtro;
+        int filas;
+        bool rejilla;
+    };
+    for (const Case& c : {Case{"NumeroLinea <= 10", 10, true}, Case{"NumeroLinea >= 1", 11, false}}) {
+        user().dialog([&](QDialog& d) {
+            auto& b = static_cast<TfGENEBUSG&>(d);
+            EXPECT_EQ(b.DBGrid1->rowCount(), c.filas) << c.filtro;
+            EXPECT_EQ(d.focusWidget(), c.rejilla ? static_cast<QWidget*>(b.DBGrid1) : b.TextoABuscar) << c.filtro;
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(BuscarDatos("LINEAPRB", QString(), c.filtro).isNull());
+    }
+
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        auto columna = [&](const char* campo) {
+            for (int c = 0; c < b.DBGrid1->columnCount(); ++c)
+                if (b.DBGrid1->horizontalHeaderItem(c)->text() == AbreviarTexto(campo, 1))
+                    return c;
+            ADD_FAILURE() << campo;
+            return 0;
+        };
+        const int importe = columna("Importe"), hora = columna("HoraInicio"), notas = columna("Notas");
+        EXPECT_EQ(s(b.DBGrid1->item(0, importe)->text()), "1.234,50");
+        EXPECT_TRUE(b.DBGrid1->item(0, importe)->textAlignment() & Qt::AlignRight);
+        EXPECT_EQ(s(b.DBGrid1->item(0, hora)->text()), "08:05:09");
+
+        // Only a current memo cell has the ellipsis; it shows that row's text read-only.
+        b.DBGrid1->setCurrentCell(1, importe);
+        EXPECT_EQ(b.BotonMemo(), nullptr);
+        b.DBGrid1->setCurrentCell(1, notas);
+        if (!b.BotonMemo()) {
+            ADD_FAILURE() << "no ellipsis on a memo cell";
+            return int(QDialog::Rejected);
+        }
+        QString visto, titulo;
+        bool soloLectura = false;
+        user().dialog([&](QDialog& v) {
+            auto& m = static_cast<TfGENEVMEM&>(v);
+            titulo = v.windowTitle();
+            visto = m.DBMemo->toPlainText();
+            soloLectura = m.DBMemo->isReadOnly();
+            return int(QDialog::Accepted);
+        });
+        b.BotonMemo()->click();
+        EXPECT_EQ(s(titulo), "Búsqueda General; Campo Notas");
+        EXPECT_EQ(s(visto), "primera\nsegunda");
+        EXPECT_TRUE(soloLectura);
+
+        // Enter in the grid takes its current row.
+        const int linea = columna("NumeroLinea");
+        for (int f = 0; f < b.DBGrid1->rowCount(); ++f)
+            if (b.DBGrid1->item(f, linea)->text() == "2")
+                b.DBGrid1->setCurrentCell(f, 0);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(b.DBGrid1, &enter);
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
+        return d.result();
+    });
+    const QVariant r = BuscarDatos("LINEAPRB", QString(), "NumeroLinea <= 3");
+    RestablecerPlantillasNumericas();
+    EXPECT_EQ(r.toList(), QVariantList({"1", "2"}));
+    delete fGENEBUSG;
+    fGENEBUSG = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(ToolsTest, TheClassicSearchWindowsFormatsAndKeys)
+{
+    SetPlantillaNumerica(3, "#,##0.00");
+    LineasFormateadas([this](const QString& q) { run(q); }, 2);
+    StartupSettings().BusquedaClasicaActivada = true;
+    fGENEBUSQ = new TfGENEBUSQ;
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSQ&>(d);
+        // The options are there before the panel is first shown.
+        EXPECT_TRUE(b.PanelPersonalizarBusqueda->isHidden());
+        EXPECT_EQ(s(b.ListaCamposBusqueda->itemText(0)), "NumeroOrden;NumeroLinea");
+        b.pbConfigurar_PersonalizarBusqueda->click();
+        EXPECT_FALSE(b.PanelPersonalizarBusqueda->isHidden());
+        EXPECT_EQ(s(b.ListaCamposBusqueda->itemText(0)), "NumeroOrden;NumeroLinea");
+        EXPECT_EQ(s(b.StatusBar1->SimpleText()), "Búsqueda Aproximada por NumeroOrden;NumeroLinea");
+
+        // The keypad's decimal key gives a comma unless the user turned that off.
+        for (bool desactivado : {false, true}) {
+            fGENEINIC->DesactivarPuntoPorComaDecimal = desactivado;
+            b.DatoABuscar->setText("1");
+            QKeyEvent punto(QEvent::KeyPress, Qt::Key_Period, Qt::KeypadModifier, ".");
+            QCoreApplication::sendEvent(b.DatoABuscar, &punto);
+            EXPECT_EQ(s(b.DatoABuscar->text()), desactivado ? "1." : "1,");
+        }
+        fGENEINIC->DesactivarPuntoPorComaDecimal = false;
+
+        const size_t antes = user().messages.size();
+        b.MostrarCamposMemo->click();
+        EXPECT_EQ(user().messages.size(), antes + 1);
+        EXPECT_EQ(s(user().messages.back().text),
+                  "Para hacer efectiva esta opción debe escoger algún registro y volver a realizar la búsqueda");
+
+        b.NumeroMaximoRegistros->setCurrentText("Ilimitado");
+        b.DatoABuscar->clear();
+        b.pbBuscarClick();
+        EXPECT_EQ(b.DBGrid1->rowCount(), 2);
+        const QStringList columnas = b.Query1->GetFieldNames();
+        const int importe = columnas.indexOf("Importe"), hora = columnas.indexOf("HoraInicio"),
+                  notas = columnas.indexOf("Notas");
+        if (notas < 0 || importe < 0 || hora < 0 || b.DBGrid1->rowCount() < 1) {
+            ADD_FAILURE() << s(columnas.join(","));  // the memo was asked for
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(s(b.DBGrid1->item(0, importe)->text()), "1.234,50");
+        EXPECT_EQ(s(b.DBGrid1->item(0, hora)->text()), "08:05:09");
+        EXPECT_EQ(s(b.DBGrid1->item(0, notas)->text()), "primera segunda");
+        EXPECT_EQ(b.DBGrid1->columnWidth(notas), 200);
+
+        // Tab leaves the grid for "&Conforme"; Enter in it chooses the row.
+        b.DBGrid1->setFocus();
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(b.DBGrid1, &tab);
+        EXPECT_EQ(d.focusWidget(), static_cast<QWidget*>(b.pbConforme));
+        b.DBGrid1->setCurrentCell(1, 0);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(b.DBGrid1, &enter);
+        return d.result();
+    });
+    const QVariant r = BuscarDatos("LINEAPRB");
+    StartupSettings().BusquedaClasicaActivada = false;
+    RestablecerPlantillasNumericas();
+    EXPECT_EQ(r.toList(), QVariantList({"1", "2"}));
+    delete fGENEBUSQ;
+    fGENEBUSQ = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ToolsTest);
