@@ -783,7 +783,7 @@ void LineasFormateadas(const std::function<void(const QString&)>& run, int filas
 {
     for (int i = 1; i <= filas; ++i)
         run(QString("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion, Notas, Importe, HoraInicio) "
-                    "VALUES (1, %1, 'Línea %1', 'primera\r\nsegunda', 1234.5, '1899-12-30 08:05:09')")
+                    "VALUES (1, %1, 'Línea %1', 'primera %1\r\nsegunda', 1234.5, '1899-12-30 08:05:09')")
                 .arg(i));
 }
 
@@ -823,9 +823,14 @@ TEST_P(ToolsTest, TheGeneralSearchGridFormatsFocusEnterAndMemoButton)
         EXPECT_EQ(s(b.DBGrid1->item(0, hora)->text()), "08:05:09");
 
         // Only a current memo cell has the ellipsis; it shows that row's text read-only.
-        b.DBGrid1->setCurrentCell(1, importe);
+        const int linea = columna("NumeroLinea");
+        int segunda = 0;
+        for (int f = 0; f < b.DBGrid1->rowCount(); ++f)
+            if (b.DBGrid1->item(f, linea)->text() == "2")
+                segunda = f;
+        b.DBGrid1->setCurrentCell(segunda, importe);
         EXPECT_EQ(b.BotonMemo(), nullptr);
-        b.DBGrid1->setCurrentCell(1, notas);
+        b.DBGrid1->setCurrentCell(segunda, notas);
         if (!b.BotonMemo()) {
             ADD_FAILURE() << "no ellipsis on a memo cell";
             return int(QDialog::Rejected);
@@ -841,14 +846,11 @@ TEST_P(ToolsTest, TheGeneralSearchGridFormatsFocusEnterAndMemoButton)
         });
         b.BotonMemo()->click();
         EXPECT_EQ(s(titulo), "Búsqueda General; Campo Notas");
-        EXPECT_EQ(s(visto), "primera\nsegunda");
+        EXPECT_EQ(s(visto), "primera 2\nsegunda");
         EXPECT_TRUE(soloLectura);
 
         // Enter in the grid takes its current row.
-        const int linea = columna("NumeroLinea");
-        for (int f = 0; f < b.DBGrid1->rowCount(); ++f)
-            if (b.DBGrid1->item(f, linea)->text() == "2")
-                b.DBGrid1->setCurrentCell(f, 0);
+        b.DBGrid1->setCurrentCell(segunda, 0);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(b.DBGrid1, &enter);
         EXPECT_EQ(d.result(), int(QDialog::Accepted));
@@ -907,7 +909,7 @@ TEST_P(ToolsTest, TheClassicSearchWindowsFormatsAndKeys)
         }
         EXPECT_EQ(s(b.DBGrid1->item(0, importe)->text()), "1.234,50");
         EXPECT_EQ(s(b.DBGrid1->item(0, hora)->text()), "08:05:09");
-        EXPECT_EQ(s(b.DBGrid1->item(0, notas)->text()), "primera segunda");
+        EXPECT_EQ(s(b.DBGrid1->item(0, notas)->text()), "primera 1 segunda");
         EXPECT_EQ(b.DBGrid1->columnWidth(notas), 200);
 
         // Tab leaves the grid for "&Conforme"; Enter in it chooses the row.
