@@ -1390,9 +1390,14 @@ void TfGENEBUSQ::LlenarRejilla()
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             DBGrid1->setItem(f, c, item);
         }
-    for (int c = 0; c < m_columnas.size() && !pequena; ++c)
-        if (EsCampoMemo(Query1->Fields(c)))
+    for (int c = 0; c < m_columnas.size() && !pequena; ++c) {
+        const TField* f = Query1->Fields(c);
+        if (EsCampoMemo(f))
             DBGrid1->setColumnWidth(c, 200);
+        else if (qobject_cast<const TDateTimeField*>(f))
+            // The display width counts characters, as the grid's did.
+            DBGrid1->setColumnWidth(c, DBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * f->DisplayWidth() + 8);
+    }
     // The rows of a filter keep the columns' widths (halved by the small font).
     if (pequena && anchos.size() == m_columnas.size())
         for (int c = 0; c < anchos.size(); ++c)

@@ -911,6 +911,7 @@ TEST_P(ToolsTest, TheClassicSearchWindowsFormatsAndKeys)
         EXPECT_EQ(s(b.DBGrid1->item(0, hora)->text()), "08:05:09");
         EXPECT_EQ(s(b.DBGrid1->item(0, notas)->text()), "primera 1 segunda");
         EXPECT_EQ(b.DBGrid1->columnWidth(notas), 200);
+        EXPECT_EQ(b.DBGrid1->columnWidth(hora), b.DBGrid1->fontMetrics().horizontalAdvance('0') * 10 + 8);
 
         // Tab leaves the grid for "&Conforme"; Enter in it chooses the row.
         b.DBGrid1->setFocus();
