@@ -1136,6 +1136,9 @@ TfGENEBUSQ::TfGENEBUSQ(QWidget* parent) : QDialog(parent)
         });
     connect(ListaCamposBusqueda, &QComboBox::currentIndexChanged, this, &TfGENEBUSQ::ActualizarStatusBar);
     connect(NumeroMaximoRegistros, &QComboBox::currentTextChanged, this, &TfGENEBUSQ::ActualizarStatusBar);
+    // A choice made in either combo sends the user back to the value to search.
+    for (QComboBox* c : {ListaCamposBusqueda, NumeroMaximoRegistros})
+        connect(c, &QComboBox::activated, this, [this] { DatoABuscar->setFocus(); });
     // The window's keys reach it from whichever control has the focus.
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -1155,6 +1158,12 @@ bool TfGENEBUSQ::eventFilter(QObject* o, QEvent* e)
             pbConformeClick();
             return true;
         }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            for (QComboBox* c : {ListaCamposBusqueda, NumeroMaximoRegistros})
+                if (o == c || (c->lineEdit() && o == c->lineEdit())) {
+                    DatoABuscar->setFocus();
+                    return true;
+                }
         // The keypad's decimal key gives the decimal comma of the data.
         if (o == DatoABuscar && k->key() == Qt::Key_Period && (k->modifiers() & Qt::KeypadModifier)
             && !(fGENEINIC && fGENEINIC->DesactivarPuntoPorComaDecimal)) {

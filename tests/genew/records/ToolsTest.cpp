@@ -918,6 +918,19 @@ TEST_P(ToolsTest, TheClassicSearchWindowsFormatsAndKeys)
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(b.DBGrid1, &tab);
         EXPECT_EQ(d.focusWidget(), static_cast<QWidget*>(b.pbConforme));
+        // Enter in either combo, or a choice in it, goes back to the value to search.
+        for (QWidget* combo : {static_cast<QWidget*>(b.ListaCamposBusqueda), static_cast<QWidget*>(b.NumeroMaximoRegistros)}) {
+            b.DBGrid1->setFocus();
+            QKeyEvent intro(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QWidget* destino = combo;
+            if (auto* editable = qobject_cast<QComboBox*>(combo)->lineEdit())
+                destino = editable;
+            QCoreApplication::sendEvent(destino, &intro);
+            EXPECT_EQ(d.focusWidget(), static_cast<QWidget*>(b.DatoABuscar)) << s(combo->objectName());
+        }
+        b.DBGrid1->setFocus();
+        emit b.NumeroMaximoRegistros->activated(0);
+        EXPECT_EQ(d.focusWidget(), static_cast<QWidget*>(b.DatoABuscar));
         b.DBGrid1->setCurrentCell(1, 0);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(b.DBGrid1, &enter);
