@@ -287,6 +287,14 @@ public:
     double CantidadOfertadaSolicitud(int NumeroSolicitud, int Linea);
 
     // ------------------------------------------------------ specifications
+    // One element per requested field (";"-list, "Campo:Clave" for one line
+    // of a name=value text), Null when the article is unknown.
+    QVariant MirarEspecificacionCliente(int CodigoCliente, const QString& CodigoArticulo, const QString& Campos);
+    // Price, three discounts and commission for a date and a quantity.
+    QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString& CodigoArticulo, TDateTime Fecha,
+                                             double Cantidad, double Cambio);
+    double ComisionVenta(int CodigoCliente, int CodigoAgente, const QString& CodigoArticulo, double Cantidad,
+                         TDateTime Fecha);
     // One element per requested field (";"-list), Null when the article is unknown.
     QVariant MirarEspecificacionProveedor(int CodigoProveedor, const QString& CodigoArticulo, const QString& Campos,
                                           double Cambio);
