@@ -296,6 +296,185 @@ double TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QStr
     return comision;
 }
 
+QVariant TMDAlmacen::MirarEspecificacionOperacion(int CodigoProveedor, const QString& CodigoArticulo, const QString& CodigoRuta,
+                                                  int NumeroOperacion, int NumeroOrden, int NumeroSecuencia, const QString& Campos,
+                                                  int LineaOperacionAlt)
+{
+    QString lista = Campos + QStringLiteral(";TieneEspecificacion");
+    lista.replace(QStringLiteral(";;"), QStringLiteral(";"));
+    const QStringList nombres = lista.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QVariantList r;
+    for (int i = 0; i < nombres.size(); ++i)
+        r << QString();
+    auto descripcionArticulo = [](const QString& codigo) {
+        return QuitarCRLFFinal(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ") + Texto(codigo),
+                                                                  QString(), QStringLiteral("Silenciosa")));
+    };
+    // what the operation itself says; a column it lacks is no value
+    auto propias = [&](const Fuente& f, const QString& precio) {
+        for (int i = 0; i < nombres.size(); ++i) {
+            const QString& n = nombres[i];
+            if (n == QLatin1String("Precio"))
+                r[i] = f.numero(precio);
+            else if (n == QLatin1String("TieneEspecificacion"))
+                r[i] = QStringLiteral("NO");
+            else if (!f.texto(n).isEmpty())
+                r[i] = f.texto(n);
+        }
+    };
+
+    std::unique_ptr<Fuente> operacion;
+    if (NumeroOrden != 0) {
+        try {
+            const Fuente orden(QStringLiteral("SELECT * FROM ORDEN WHERE Numero = ") + Entero(NumeroOrden));
+            operacion = std::make_unique<Fuente>(
+                LineaOperacionAlt != 0
+                    ? QStringLiteral("SELECT * FROM OORDALT WHERE NumeroOrden = ") + Entero(NumeroOrden) + QStringLiteral(" AND NumeroSecuencia = ") +
+                          Entero(NumeroSecuencia) + QStringLiteral(" AND Linea = ") + Entero(LineaOperacionAlt)
+                    : QStringLiteral("SELECT * FROM OORDEN WHERE NumeroOrden = ") + Entero(NumeroOrden) + QStringLiteral(" AND NumeroSecuencia = ") +
+                          Entero(NumeroSecuencia));
+            if (operacion->existe()) {
+                propias(*operacion, QStringLiteral("Tarifa"));
+                const int i = nombres.indexOf(QStringLiteral("DescripcionAmpliada"));
+                if (i >= 0) {
+                    const QString componente = operacion->texto(QStringLiteral("CodigoComponente"));
+                    const QVariantList art = ModuloDatos->MirarRegistroSinTabla(QStringLiteral("ARTICULO"), componente,
+                                                                                QStringLiteral("Descripcion;DescripcionAmpliada"))
+                                                 .toList();
+                    QString t = QStringLiteral("Artículo: ") + componente + QStringLiteral(" - ") + art.value(0).toString();
+                    const QString version = orden.texto(QStringLiteral("Version")), lote = orden.texto(QStringLiteral("NumeroLote"));
+                    if (!version.isEmpty())
+                        t += QStringLiteral(", Ver: ") + version;
+                    if (!lote.isEmpty() && lote != QLatin1String("Auto"))
+                        t += QStringLiteral(", Lote: ") + lote;
+                    r[i] = t + CRLF + art.value(1).toString() + CRLF + operacion->texto(QStringLiteral("DescripcionAmpliada"));
+                }
+            }
+        } catch (const std::exception&) {
+        }
+    } else {
+        try {
+            const QString clave = QStringLiteral(" WHERE CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") +
+                                  Texto(CodigoRuta) + QStringLiteral(" AND NumeroOperacion = ") + Entero(NumeroOperacion);
+            operacion = std::make_unique<Fuente>(LineaOperacionAlt != 0 ? QStringLiteral("SELECT * FROM OPERALT") + clave +
+                                                                               QStringLiteral(" AND Linea = ") + Entero(LineaOperacionAlt)
+                                                                         : QStringLiteral("SELECT * FROM OPERCION") + clave);
+            if (operacion->existe())
+                propias(*operacion, QStringLiteral("Precio"));
+        } catch (const std::exception&) {
+        }
+    }
+
+    try {
+        const Fuente provOpe(QStringLiteral("SELECT * FROM PROVOPE   WHERE CodigoProveedor = ") + Entero(CodigoProveedor) +
+                             QStringLiteral("    AND CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral("    AND CodigoRuta = ") +
+                             Texto(CodigoRuta) + QStringLiteral("    AND NumeroOperacion = ") + Entero(NumeroOperacion));
+        if (provOpe.existe()) {
+            for (int i = 0; i < nombres.size(); ++i) {
+                const QString& n = nombres[i];
+                if (n == QLatin1String("TieneEspecificacion")) {
+                    r[i] = Campos.contains(QLatin1String("Precio")) && !provOpe.texto(QStringLiteral("Precio")).isEmpty() ? QStringLiteral("SI")
+                                                                                                                          : QStringLiteral("NO");
+                    continue;
+                }
+                const QString valor = provOpe.campo(n)->AsString();  // a column the row lacks ends this step
+                if (valor.isEmpty())
+                    continue;
+                if (n != QLatin1String("DescripcionAmpliada")) {
+                    r[i] = valor;
+                    continue;
+                }
+                const Fuente* op = operacion && operacion->existe() ? operacion.get() : nullptr;
+                QString articulo, texto;
+                if (NumeroOrden != 0) {
+                    articulo = op ? op->texto(QStringLiteral("CodigoComponente")) : QString();
+                    texto = valor.startsWith(QLatin1Char('+'))
+                                ? (op ? op->texto(QStringLiteral("DescripcionAmpliada")) : QString()) + CRLF + valor.mid(1)
+                                : valor;
+                } else {
+                    articulo = op ? op->texto(QStringLiteral("CodigoArticulo")) : QString();
+                    texto = op ? op->texto(QStringLiteral("DescripcionAmpliada")) : QString();
+                }
+                r[i] = QStringLiteral("Artículo: ") + articulo + QStringLiteral(" - ") + descripcionArticulo(articulo) + CRLF + texto;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return VarArrayOf(r);
+}
+
+QVariant TMDAlmacen::MirarEspecificacionRangoOperacion(int CodigoProveedor, const QString& CodigoArticulo, const QString& CodigoRuta,
+                                                       int NumeroOperacion, int NumeroOrden, int NumeroSecuencia, TDateTime Fecha,
+                                                       double Cantidad, double Cambio, int LineaOpAlternativa)
+{
+    QVariantList r{0.0, QStringLiteral("NO"), 0.0, 0.0};
+    try {
+        const QString sql =
+            NumeroOrden != 0
+                ? (LineaOpAlternativa != 0 ? QStringLiteral("SELECT * FROM OORDALT WHERE NumeroOrden = ") + Entero(NumeroOrden) +
+                                                 QStringLiteral(" AND NumeroSecuencia = ") + Entero(NumeroSecuencia) +
+                                                 QStringLiteral(" AND Linea = ") + Entero(LineaOpAlternativa)
+                                           : QStringLiteral("SELECT * FROM OORDEN WHERE NumeroOrden = ") + Entero(NumeroOrden) +
+                                                 QStringLiteral(" AND NumeroSecuencia = ") + Entero(NumeroSecuencia))
+                : (LineaOpAlternativa != 0 ? QStringLiteral("SELECT * FROM OPERALT") : QStringLiteral("SELECT * FROM OPERCION")) +
+                      QStringLiteral(" WHERE CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") +
+                      Texto(CodigoRuta) + QStringLiteral(" AND NumeroOperacion = ") + Entero(NumeroOperacion) +
+                      (LineaOpAlternativa != 0 ? QStringLiteral(" AND Linea = ") + Entero(LineaOpAlternativa) : QString());
+        const Fuente op(sql);
+        if (op.existe()) {
+            r[0] = op.numero(NumeroOrden != 0 ? QStringLiteral("Tarifa") : QStringLiteral("Precio"));
+            r[2] = op.numero(QStringLiteral("TiempoPreparacionPrev"));
+            r[3] = op.numero(QStringLiteral("TiempoEjecucionPrev"));
+        }
+    } catch (const std::exception&) {
+    }
+
+    const QVariantList espec = MirarEspecificacionOperacion(CodigoProveedor, CodigoArticulo, CodigoRuta, NumeroOperacion, NumeroOrden,
+                                                            NumeroSecuencia, QStringLiteral("Precio;TiempoPreparacionPrev;TiempoEjecucionPrev"),
+                                                            LineaOpAlternativa)
+                                   .toList();
+    r[0] = VariantANumero(espec.value(0));
+    const double preparacion = VariantANumero(espec.value(1)), ejecucion = VariantANumero(espec.value(2));
+    if (preparacion != 0 || ejecucion != 0) {
+        r[2] = preparacion;
+        r[3] = ejecucion;
+    }
+
+    // rates such as 1.085 are kept whole: never read as a whole number
+    double cambio = Cambio;
+    if (cambio == 0)
+        cambio = almacen::Valor(QStringLiteral("SELECT M.Cambio FROM PROVEEDR P JOIN MONEDA M ON P.CodigoMoneda = M.Codigo WHERE P.Codigo = ") +
+                                Entero(CodigoProveedor));
+    if (cambio == 0)
+        cambio = 1;
+    // the supplier's own prices are already in its currency
+    if (!ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("PROVOPE"), Entero(CodigoProveedor) + QLatin1Char(';') + CodigoArticulo +
+                                                                            QLatin1Char(';') + CodigoRuta + QLatin1Char(';') +
+                                                                            Entero(NumeroOperacion)))
+        r[0] = ValorFinito(r[0].toDouble() / cambio, 0);
+
+    try {
+        const Fuente rango(QStringLiteral("SELECT * FROM PROVOPER WHERE CodigoProveedor = ") + Entero(CodigoProveedor) +
+                           QStringLiteral(" AND CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral(" AND CodigoRuta     = ") +
+                           Texto(CodigoRuta) + QStringLiteral(" AND NumeroOperacion = ") + Entero(NumeroOperacion) +
+                           QStringLiteral(" AND DesdeFecha <= ") + almacen::Fecha(Fecha) + QStringLiteral(" AND HastaFecha >= ") +
+                           almacen::Fecha(Fecha) + QStringLiteral(" AND DesdeCantidad <= ") + Numero(Cantidad) +
+                           QStringLiteral(" AND HastaCantidad >= ") + Numero(Cantidad) + QStringLiteral(" ORDER BY Linea DESC"));
+        const double precio = rango.numero(QStringLiteral("Precio"));
+        if (rango.existe() && precio != 0) {
+            r[0] = precio;
+            r[1] = QStringLiteral("SI");
+            const double p = rango.numero(QStringLiteral("TiempoPreparacionPrev")), e = rango.numero(QStringLiteral("TiempoEjecucionPrev"));
+            if (p != 0 || e != 0) {
+                r[2] = p;
+                r[3] = e;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return VarArrayOf(r);
+}
+
 QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QString& CodigoArticulo, const QString& Campos,
                                                   double Cambio)
 {

@@ -176,6 +176,73 @@ TEST_P(SpecificationTest, SupplierPriceFallsBackToLastPurchase)
     EXPECT_DOUBLE_EQ(alm->MirarEspecificacionProveedor(1, "A", "PrecioCompra", 0).toList().value(0).toString().toDouble(), 24);
 }
 
+TEST_P(SpecificationTest, OperationSpecifications)
+{
+    articulo("C", ", Descripcion, DescripcionAmpliada", ", 'Chapa', 'Chapa fina'");
+    articulo("A", ", Descripcion", ", 'Armario'");
+    inserta("MONEDA", "Codigo, Cambio", "7, 1.085");
+    inserta("PROVEEDR", "Codigo, CodigoMoneda", "1, 7");
+    inserta("ORDEN", "Numero, Version, NumeroLote", "10, 'V2', 'Auto'");
+    inserta("OORDEN", "NumeroOrden, NumeroSecuencia, CodigoComponente, Tarifa, DescripcionAmpliada, TiempoPreparacionPrev, TiempoEjecucionPrev",
+            "10, 1, 'C', 40, 'Pintar', 1, 2");
+    inserta("OPERCION", "CodigoArticulo, CodigoRuta, NumeroSecuencia, NumeroOperacion, Precio, DescripcionAmpliada, TiempoPreparacionPrev, "
+            "TiempoEjecucionPrev", "'A', 'R', 1, 20, 12, 'Cortar', 0.5, 3");
+
+    QVariantList v = alm->MirarEspecificacionOperacion(1, "A", "R", 20, 10, 1, "Precio;;DescripcionAmpliada", 0).toList();
+    ASSERT_EQ(v.size(), 3);
+    EXPECT_DOUBLE_EQ(v[0].toDouble(), 40);
+    EXPECT_EQ(s(v[1].toString()), "Artículo: C - Chapa, Ver: V2\r\nChapa fina\r\nPintar");
+    EXPECT_EQ(s(v[2].toString()), "NO");
+    v = alm->MirarEspecificacionOperacion(1, "A", "R", 20, 0, 0, "Precio;DescripcionAmpliada", 0).toList();
+    EXPECT_DOUBLE_EQ(v[0].toDouble(), 12);
+    EXPECT_EQ(s(v[1].toString()), "Cortar");
+
+    struct Case {
+        const char* nombre;
+        int orden;
+        double cambio;
+        QVariantList esperado;
+    };
+    const Case sinProveedor[] = {
+        {"order, supplier currency 1.085", 10, 0, {40 / 1.085, "NO", 1.0, 2.0}},
+        {"route, rate 2", 0, 2, {6.0, "NO", 0.5, 3.0}},
+    };
+    for (const Case& c : sinProveedor) {
+        SCOPED_TRACE(c.nombre);
+        const QVariantList r = alm->MirarEspecificacionRangoOperacion(1, "A", "R", 20, c.orden, 1, Dia(10), 5, c.cambio, 0).toList();
+        ASSERT_EQ(r.size(), 4);
+        EXPECT_NEAR(r[0].toDouble(), c.esperado[0].toDouble(), 1e-9);
+        EXPECT_EQ(s(r[1].toString()), s(c.esperado[1].toString()));
+        EXPECT_DOUBLE_EQ(r[2].toDouble(), c.esperado[2].toDouble());
+        EXPECT_DOUBLE_EQ(r[3].toDouble(), c.esperado[3].toDouble());
+    }
+
+    // the supplier's own row: its price is already in its currency, a "+" text is added to the operation's
+    inserta("PROVOPE", "CodigoProveedor, CodigoArticulo, CodigoRuta, NumeroOperacion, Precio, DescripcionAmpliada",
+            "1, 'A', 'R', 20, 35, '+Con imprimación'");
+    v = alm->MirarEspecificacionOperacion(1, "A", "R", 20, 10, 1, "Precio;DescripcionAmpliada", 0).toList();
+    EXPECT_EQ(s(v[0].toString()), s(FloatToStr(35)));
+    EXPECT_EQ(s(v[1].toString()), "Artículo: C - Chapa\r\nPintar\r\nCon imprimación");
+    EXPECT_EQ(s(v[2].toString()), "SI");
+    EXPECT_EQ(s(alm->MirarEspecificacionOperacion(1, "A", "R", 20, 10, 1, "DescripcionAmpliada", 0).toList().value(1).toString()), "NO");
+    QVariantList r = alm->MirarEspecificacionRangoOperacion(1, "A", "R", 20, 10, 1, Dia(10), 5, 0, 0).toList();
+    EXPECT_DOUBLE_EQ(r[0].toDouble(), 35);
+    EXPECT_EQ(s(r[1].toString()), "NO");
+
+    // a range of the date and quantity: the higher line, with its times
+    for (const auto& [linea, precio] : {std::pair{1, 30}, std::pair{2, 28}})
+        inserta("PROVOPER", "CodigoProveedor, CodigoArticulo, CodigoRuta, NumeroOperacion, Linea, DesdeFecha, HastaFecha, DesdeCantidad, "
+                "HastaCantidad, Precio, TiempoPreparacionPrev, TiempoEjecucionPrev",
+                QString("1, 'A', 'R', 20, %1, ").arg(linea) + almacen::Fecha(Dia(1)) + ", " + almacen::Fecha(Dia(31)) +
+                    QString(", 0, 10, %1, 3, 4").arg(precio));
+    r = alm->MirarEspecificacionRangoOperacion(1, "A", "R", 20, 10, 1, Dia(10), 5, 0, 0).toList();
+    EXPECT_DOUBLE_EQ(r[0].toDouble(), 28);
+    EXPECT_EQ(s(r[1].toString()), "SI");
+    EXPECT_DOUBLE_EQ(r[2].toDouble(), 3);
+    EXPECT_DOUBLE_EQ(r[3].toDouble(), 4);
+    EXPECT_EQ(s(alm->MirarEspecificacionRangoOperacion(1, "A", "R", 20, 10, 1, Dia(10), 50, 0, 0).toList().value(1).toString()), "NO");
+}
+
 VOSKELT_DATAMODULE_BACKENDS(SpecificationTest);
 
 }  // namespace
