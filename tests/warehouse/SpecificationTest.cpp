@@ -134,6 +134,26 @@ TEST_P(SpecificationTest, CustomerRangesByDateAndQuantity)
     EXPECT_FALSE(std::any_of(reg.sentencias.begin(), reg.sentencias.end(), [](const QString& t) { return t.contains("CLIEARTR"); }));
 }
 
+TEST_P(SpecificationTest, AnalysisGroupAgreements)
+{
+    articulo("A", ", DtoLinea1, DtoLinea2", ", 10, 10");
+    inserta("CLIENTE", "Codigo, Tarifa", "1, 1");
+    inserta("TARIFA", "CodigoArticulo, NumeroTarifa, Precio", "'A', 1, 100");
+    generales("PerfilesCategoriasGA = 'Cliente=Zona\r\nArticulo=Familia'");
+    inserta("GRANALIS", "Codigo, CategoriaGrupo", "'NORTE', 'Zona'");
+    inserta("GRANALIS", "Codigo, CategoriaGrupo", "'TORN', 'Familia'");
+    inserta("GRANTAB", "NombreTabla, ClaveTabla, GrupoAnalisis", "'CLIENTE', '1', 'NORTE'");
+    inserta("GRANTAB", "NombreTabla, ClaveTabla, GrupoAnalisis", "'ARTICULO', 'A', 'TORN'");
+    // the group's price comes with its own discounts, even none
+    inserta("GACLIART", "GrupoAnalisisCliente, GrupoAnalisisArticulo, PrecioVenta, DtoLinea2", "'NORTE', 'TORN', 70, 2");
+    EXPECT_EQ(numeros(alm->MirarEspecificacionCliente(1, "A", "PrecioVenta;DtoLinea1;DtoLinea2")), (QList<double>{70, 0, 2}));
+    // without the price asked for, a discount of 0 does not replace the article's
+    EXPECT_EQ(numeros(alm->MirarEspecificacionCliente(1, "A", "DtoLinea1;DtoLinea2")), (QList<double>{10, 2}));
+    // a group range with a price and no discounts leaves none
+    run(rango("GACLIARR", "'NORTE', 'TORN'", 1, 0, 100, ", PrecioVenta, Comision", ", 65, 4"));
+    EXPECT_EQ(numeros(alm->MirarEspecificacionRangoCliente(1, "A", Dia(10), 5, 1)), (QList<double>{65, 0, 0, 0, 4}));
+}
+
 TEST_P(SpecificationTest, SalesCommission)
 {
     articulo("A");
