@@ -48,6 +48,11 @@ public:
     {
         return QVariant();
     }
+    QVariant MirarEspecificacionProveedor(int CodigoProveedor, const QString& CodigoArticulo, const QString& Campos,
+                                          double Cambio)
+    {
+        return QVariant();
+    }
     QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString& CodigoArticulo, TDateTime Fecha,
                                              double Cantidad, double Cambio)
     {

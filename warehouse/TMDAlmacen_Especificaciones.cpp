@@ -478,6 +478,8 @@ QVariant TMDAlmacen::MirarEspecificacionRangoOperacion(int CodigoProveedor, cons
 QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QString& CodigoArticulo, const QString& Campos,
                                                   double Cambio)
 {
+    if (EsMetodoExtendido(QStringLiteral("MirarEspecificacionProveedor")) && MDAlmacenExt)
+        return MDAlmacenExt->MirarEspecificacionProveedor(CodigoProveedor, CodigoArticulo, Campos, Cambio);
     if (CodigoArticulo.isEmpty())
         return Null();
     const bool plano = EsDocumentoSinPrefijo(CodigoArticulo);

@@ -154,6 +154,18 @@ TEST_P(SpecificationTest, AnalysisGroupAgreements)
     EXPECT_EQ(numeros(alm->MirarEspecificacionRangoCliente(1, "A", Dia(10), 5, 1)), (QList<double>{65, 0, 0, 0, 4}));
 }
 
+TEST_P(SpecificationTest, ExtendedModuleAnswersWhenAsked)
+{
+    articulo("A");
+    alm->ListaMetodosExtendidos = ":MirarEspecificacionCliente:MirarEspecificacionRangoCliente:MirarEspecificacionProveedor:";
+    EXPECT_FALSE(VarIsArray(alm->MirarEspecificacionCliente(1, "A", "Descripcion")));
+    EXPECT_FALSE(VarIsArray(alm->MirarEspecificacionRangoCliente(1, "A", Dia(1), 1, 1)));
+    EXPECT_FALSE(VarIsArray(alm->MirarEspecificacionProveedor(1, "A", "Descripcion", 1)));
+    alm->ListaMetodosExtendidos.clear();
+    EXPECT_TRUE(VarIsArray(alm->MirarEspecificacionCliente(1, "A", "Descripcion")));
+    EXPECT_TRUE(VarIsArray(alm->MirarEspecificacionProveedor(1, "A", "Descripcion", 1)));
+}
+
 TEST_P(SpecificationTest, SalesCommission)
 {
     articulo("A");
