@@ -287,6 +287,24 @@ public:
     double CantidadOfertadaSolicitud(int NumeroSolicitud, int Linea);
 
     // ------------------------------------------------------ specifications
+    // One element per requested field (";"-list, "Campo:Clave" for one line
+    // of a name=value text), Null when the article is unknown.
+    QVariant MirarEspecificacionCliente(int CodigoCliente, const QString& CodigoArticulo, const QString& Campos);
+    // Price, three discounts and commission for a date and a quantity.
+    QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString& CodigoArticulo, TDateTime Fecha,
+                                             double Cantidad, double Cambio);
+    double ComisionVenta(int CodigoCliente, int CodigoAgente, const QString& CodigoArticulo, double Cantidad,
+                         TDateTime Fecha);
+    // A subcontracted operation of an order (NumeroOrden not 0) or of a route;
+    // one element per requested field, the last telling whether the supplier
+    // has a price for it.
+    QVariant MirarEspecificacionOperacion(int CodigoProveedor, const QString& CodigoArticulo, const QString& CodigoRuta,
+                                          int NumeroOperacion, int NumeroOrden, int NumeroSecuencia, const QString& Campos,
+                                          int LineaOperacionAlt);
+    // Price, "SI"/"NO" (a supplier range applied), preparation and execution time.
+    QVariant MirarEspecificacionRangoOperacion(int CodigoProveedor, const QString& CodigoArticulo, const QString& CodigoRuta,
+                                               int NumeroOperacion, int NumeroOrden, int NumeroSecuencia, TDateTime Fecha,
+                                               double Cantidad, double Cambio, int LineaOpAlternativa);
     // One element per requested field (";"-list), Null when the article is unknown.
     QVariant MirarEspecificacionProveedor(int CodigoProveedor, const QString& CodigoArticulo, const QString& Campos,
                                           double Cambio);

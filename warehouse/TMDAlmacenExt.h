@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 class TQZLTable;
 
@@ -43,6 +44,20 @@ public:
         return QString();
     }
     double ConvertirCantidad(double Cantidad, const QString& CodigoArticulo, const QString& Modo) { return 0; }
+    QVariant MirarEspecificacionCliente(int CodigoCliente, const QString& CodigoArticulo, const QString& Campos)
+    {
+        return QVariant();
+    }
+    QVariant MirarEspecificacionProveedor(int CodigoProveedor, const QString& CodigoArticulo, const QString& Campos,
+                                          double Cambio)
+    {
+        return QVariant();
+    }
+    QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString& CodigoArticulo, TDateTime Fecha,
+                                             double Cantidad, double Cambio)
+    {
+        return QVariant();
+    }
     double PrecioCostoUnitario(const QString& NumeroDocumento, double Cantidad, double& PrecioMateriales,
                                double& PrecioOperacionesInt, double& PrecioOperacionesExt)
     {

@@ -5,7 +5,10 @@
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Documents.h"
+#include "genew/datamodule/helpers/Text.h"
+#include "genew/datamodule/helpers/Values.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/records/GruposAnalisis.h"
 #include "platform/core/Variant.h"
 #include "warehouse/AlmacenComun.h"
 #include "warehouse/AlmacenSQL.h"
@@ -13,6 +16,9 @@
 #include "warehouse/TMDAlmacenExt.h"
 
 #include <QTime>
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <cmath>
 #include <memory>
 
@@ -71,11 +77,409 @@ bool EsTexto(TField* f)
     }
 }
 
+// An element read back as a number, whether it came as one or as text.
+double ComoNumero(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        return v.toDouble();
+    return Num(v.toString());
+}
+
+// "Campo" or "Campo:Clave" of a requested list.
+struct Pedido {
+    QString campo, clave;
+    bool conClave = false;
+};
+
+QList<Pedido> Pedidos(const QString& Campos)
+{
+    QList<Pedido> r;
+    for (const QString& n : Campos.split(QLatin1Char(';'))) {
+        if (n.isEmpty())
+            break;
+        const int dos = n.indexOf(QLatin1Char(':'));
+        r << (dos < 0 ? Pedido{n, QString(), false} : Pedido{n.left(dos), n.mid(dos + 1), true});
+    }
+    return r;
+}
+
+bool EsDescuento(const QString& n) { return n.contains(QLatin1String("DtoLinea")); }
+
 }  // namespace
+
+QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString& CodigoArticulo, const QString& Campos)
+{
+    if (EsMetodoExtendido(QStringLiteral("MirarEspecificacionCliente")) && MDAlmacenExt)
+        return MDAlmacenExt->MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, Campos);
+    const Fuente articulo(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo));
+    if (!articulo.existe())
+        return Null();
+    const Fuente cliente(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ") + Texto(QString::number(CodigoCliente)));
+    const Fuente traduccion(QStringLiteral("SELECT * FROM DESARTIC WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
+                            QStringLiteral(" AND Idioma = ") + Texto(cliente.texto(QStringLiteral("Idioma"))));
+
+    auto dtos = [](const Fuente& f) {
+        return std::array<double, 3>{f.numero(QStringLiteral("DtoLinea1")), f.numero(QStringLiteral("DtoLinea2")),
+                                     f.numero(QStringLiteral("DtoLinea3"))};
+    };
+    auto alguno = [](const std::array<double, 3>& d) { return d[0] != 0 || d[1] != 0 || d[2] != 0; };
+    const std::array<double, 3> deCliente = dtos(cliente), deArticulo = dtos(articulo);
+    std::array<double, 3> descuentos;
+    if (ParametroGeneral(QStringLiteral("PrioridadDtosLineaVenta")) == QLatin1String("Cliente"))
+        descuentos = cliente.existe() && alguno(deCliente) ? deCliente : deArticulo;
+    else
+        descuentos = alguno(deArticulo) || !cliente.existe() ? deArticulo : deCliente;
+
+    const QList<Pedido> pedidos = Pedidos(Campos);
+    QVariantList r;
+    for (const Pedido& p : pedidos) {
+        const QString& n = p.campo;
+        QVariant v;
+        if (n == QLatin1String("PrecioVenta")) {
+            const Fuente tarifa(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
+                                QStringLiteral(" AND NumeroTarifa = ") +
+                                (cliente.existe() ? Entero(qint64(cliente.numero(QStringLiteral("Tarifa")))) : QStringLiteral("1")));
+            v = tarifa.numero(QStringLiteral("Precio"));
+        } else if (n == QLatin1String("Tarifa")) {
+            v = int(cliente.numero(QStringLiteral("Tarifa")));
+        } else if (n == QLatin1String("DtoLinea1") || n == QLatin1String("DtoLinea2") || n == QLatin1String("DtoLinea3")) {
+            v = descuentos[size_t(n.right(1).toInt() - 1)];
+        } else if (n == QLatin1String("Descripcion") || n == QLatin1String("DescripcionAmpliada")) {
+            v = cliente.existe() && traduccion.existe() ? traduccion.texto(n) : articulo.texto(n);
+        } else {
+            const QString t = articulo.texto(n);
+            v = p.conClave ? GetValorTexto(p.clave, t) : t;
+        }
+        r << v;
+    }
+
+    // Each later source replaces what the earlier ones gave; a column the
+    // source lacks ends its pass and keeps what was set.
+    auto sobrescribir = [&](const Fuente& f, const std::function<bool(int, TField*)>& excepcion) {
+        if (!f.existe())
+            return;
+        try {
+            for (int i = 0; i < pedidos.size(); ++i) {
+                const Pedido& p = pedidos[i];
+                if (p.campo == QLatin1String("CodigoEAN"))
+                    continue;
+                TField* c = f.campo(p.campo);
+                if (excepcion(i, c))
+                    continue;
+                if (EsTexto(c)) {
+                    const QString t = p.conClave ? GetValorTexto(p.clave, c->AsString()) : c->AsString();
+                    if (!t.isEmpty())
+                        r[i] = t;
+                } else if (!c->IsNull() && !EsCero(c->AsFloat())) {
+                    r[i] = c->AsFloat();
+                }
+            }
+        } catch (const std::exception&) {
+        }
+    };
+
+    const QString grupoCliente = QuitarCRLFFinal(gruposanalisis::GrupoAnalisisDelDato(
+        QStringLiteral("CLIENTE"), gruposanalisis::CategoriaGrupoPorDefecto(QStringLiteral("Cliente")), QString::number(CodigoCliente)));
+    const QString grupoArticulo = QuitarCRLFFinal(gruposanalisis::GrupoAnalisisDelDato(
+        QStringLiteral("ARTICULO"), gruposanalisis::CategoriaGrupoPorDefecto(QStringLiteral("Articulo")), CodigoArticulo));
+    const Fuente grupo(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ") + Texto(grupoCliente) +
+                       QStringLiteral("AND GrupoAnalisisArticulo = ") + Texto(grupoArticulo));
+    const bool pidePrecio = std::any_of(pedidos.begin(), pedidos.end(), [](const Pedido& p) { return p.campo == QLatin1String("PrecioVenta"); });
+    sobrescribir(grupo, [&](int i, TField* c) {
+        // an agreed price comes with its own discounts, none included
+        if (EsDescuento(pedidos[i].campo) && pidePrecio && grupo.numero(QStringLiteral("PrecioVenta")) != 0) {
+            r[i] = c->IsNull() ? 0.0 : c->AsFloat();
+            return true;
+        }
+        return false;
+    });
+
+    const Fuente clieArti(QStringLiteral("SELECT * FROM CLIEARTI   WHERE CodigoCliente = ") + Entero(CodigoCliente) +
+                          QStringLiteral("    AND CodigoArticulo = ") + Texto(CodigoArticulo));
+    const bool conValores = clieArti.numero(QStringLiteral("DtoLinea1")) != 0 || clieArti.numero(QStringLiteral("DtoLinea2")) != 0 ||
+                            clieArti.numero(QStringLiteral("DtoLinea3")) != 0 || clieArti.numero(QStringLiteral("PrecioVenta")) != 0;
+    sobrescribir(clieArti, [&](int i, TField* c) {
+        if (EsDescuento(pedidos[i].campo) && conValores) {
+            // a net price carries no discount
+            r[i] = clieArti.texto(QStringLiteral("EsPrecioNeto")) == QLatin1String("SI") ? 0.0 : (c->IsNull() ? 0.0 : c->AsFloat());
+            return true;
+        }
+        return false;
+    });
+    return VarArrayOf(r);
+}
+
+QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QString& CodigoArticulo, TDateTime Fecha,
+                                                     double Cantidad, double Cambio)
+{
+    if (EsMetodoExtendido(QStringLiteral("MirarEspecificacionRangoCliente")) && MDAlmacenExt)
+        return MDAlmacenExt->MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, Cambio);
+    const QVariant espec =
+        MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, QStringLiteral("PrecioVenta;DtoLinea1;DtoLinea2;DtoLinea3;Comision"));
+    if (VarIsNull(espec))
+        return espec;
+    QVariantList r;
+    for (const QVariant& v : espec.toList())
+        r << ComoNumero(v);
+
+    // rates such as 1.085 are kept whole: never read as a whole number
+    double cambio = Cambio;
+    if (cambio == 0)
+        cambio = almacen::Valor(QStringLiteral("SELECT M.Cambio   FROM CLIENTE C   LEFT JOIN MONEDA M     ON C.CodigoMoneda = M.Codigo   WHERE C.Codigo = ") +
+                       Entero(CodigoCliente));
+    if (cambio == 0)
+        cambio = 1;
+
+    const QString neto = QuitarCRLFFinal(TModuloDatos::EjecutarSentenciaSQL(
+        QStringLiteral("SELECT EsPrecioNeto   FROM CLIEARTI   WHERE CodigoCliente = ") + Entero(CodigoCliente) +
+            QStringLiteral("    AND CodigoArticulo = ") + Texto(CodigoArticulo),
+        QString(), QStringLiteral("Silenciosa")));
+    if (neto != QLatin1String("SI")) {
+        const QString fechas = QStringLiteral("    AND DesdeFecha <= ") + almacen::Fecha(Fecha) + QStringLiteral("    AND HastaFecha >= ") + almacen::Fecha(Fecha);
+        const double tarifa = almacen::Valor(QStringLiteral("SELECT TOP 1 Precio   FROM TARIFA   WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
+                                    fechas + QStringLiteral("  ORDER BY NumeroTarifa"));
+        if (tarifa != 0)
+            r[0] = tarifa;
+        const QString condiciones = fechas + QStringLiteral("    AND DesdeCantidad <= ") + Numero(Cantidad) +
+                                    QStringLiteral("    AND HastaCantidad >= ") + Numero(Cantidad) + QStringLiteral("  ORDER BY Linea DESC");
+        auto aplicar = [&](const Fuente& f) {
+            if (!f.existe())
+                return;
+            const double precio = f.numero(QStringLiteral("PrecioVenta"));
+            if (precio != 0) {
+                r[0] = precio;
+                r[1] = r[2] = r[3] = 0.0;
+            }
+            for (int k = 1; k <= 3; ++k) {
+                const double d = f.numero(QStringLiteral("DtoLinea") + QString::number(k));
+                if (d != 0)
+                    r[k] = d;
+            }
+            const double comision = f.numero(QStringLiteral("Comision"));
+            if (comision != 0)
+                r[4] = comision;
+        };
+        const QString grupoCliente = QuitarCRLFFinal(gruposanalisis::GrupoAnalisisDelDato(
+            QStringLiteral("CLIENTE"), gruposanalisis::CategoriaGrupoPorDefecto(QStringLiteral("Cliente")), QString::number(CodigoCliente)));
+        const QString grupoArticulo = QuitarCRLFFinal(gruposanalisis::GrupoAnalisisDelDato(
+            QStringLiteral("ARTICULO"), gruposanalisis::CategoriaGrupoPorDefecto(QStringLiteral("Articulo")), CodigoArticulo));
+        aplicar(Fuente(QStringLiteral("SELECT * FROM GACLIARR   WHERE GrupoAnalisisCliente = ") + Texto(grupoCliente) +
+                       QStringLiteral("    AND GrupoAnalisisArticulo = ") + Texto(grupoArticulo) + condiciones));
+        aplicar(Fuente(QStringLiteral("SELECT * FROM CLIEARTR   WHERE CodigoCliente = ") + Entero(CodigoCliente) +
+                       QStringLiteral("    AND CodigoArticulo = ") + Texto(CodigoArticulo) + condiciones));
+        const QString numero = ParametroGeneral(QStringLiteral("NumeroDtosLineaVenta"));
+        if (numero == QLatin1String("1"))
+            r[2] = r[3] = 0.0;
+        else if (numero == QLatin1String("2"))
+            r[3] = 0.0;
+    }
+    if (ParametroGeneral(QStringLiteral("TarifaEnMonedaOriginal")) != QLatin1String("SI"))
+        r[0] = ValorFinito(r[0].toDouble() / cambio, 0);
+    return VarArrayOf(r);
+}
+
+double TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QString& CodigoArticulo, double Cantidad, TDateTime Fecha)
+{
+    double comision = almacen::Valor(QStringLiteral("SELECT co.Comision FROM COMISION co      JOIN AGENTE a ON co.CodigoAgente=a.Codigo AND "
+                                           "                      co.CodigoAgente = ") +
+                            Entero(CodigoAgente) + QStringLiteral("     JOIN CLIENTE cli ON co.NumeroComision = cli.Tarifa AND ") +
+                            QStringLiteral("                      cli.Codigo = ") + Entero(CodigoCliente));
+    try {
+        const QVariant espec = MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, 1);
+        if (VarIsArray(espec)) {
+            const double deEspecificacion = ComoNumero(espec.toList().value(4));
+            if (deEspecificacion != 0)
+                comision = deEspecificacion;
+        }
+    } catch (const std::exception&) {
+    }
+    return comision;
+}
+
+QVariant TMDAlmacen::MirarEspecificacionOperacion(int CodigoProveedor, const QString& CodigoArticulo, const QString& CodigoRuta,
+                                                  int NumeroOperacion, int NumeroOrden, int NumeroSecuencia, const QString& Campos,
+                                                  int LineaOperacionAlt)
+{
+    QString lista = Campos + QStringLiteral(";TieneEspecificacion");
+    lista.replace(QStringLiteral(";;"), QStringLiteral(";"));
+    const QStringList nombres = lista.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QVariantList r;
+    for (int i = 0; i < nombres.size(); ++i)
+        r << QString();
+    auto descripcionArticulo = [](const QString& codigo) {
+        return QuitarCRLFFinal(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ") + Texto(codigo),
+                                                                  QString(), QStringLiteral("Silenciosa")));
+    };
+    // what the operation itself says; a column it lacks is no value
+    auto propias = [&](const Fuente& f, const QString& precio) {
+        for (int i = 0; i < nombres.size(); ++i) {
+            const QString& n = nombres[i];
+            if (n == QLatin1String("Precio"))
+                r[i] = f.numero(precio);
+            else if (n == QLatin1String("TieneEspecificacion"))
+                r[i] = QStringLiteral("NO");
+            else if (!f.texto(n).isEmpty())
+                r[i] = f.texto(n);
+        }
+    };
+
+    std::unique_ptr<Fuente> operacion;
+    if (NumeroOrden != 0) {
+        try {
+            const Fuente orden(QStringLiteral("SELECT * FROM ORDEN WHERE Numero = ") + Entero(NumeroOrden));
+            operacion = std::make_unique<Fuente>(
+                LineaOperacionAlt != 0
+                    ? QStringLiteral("SELECT * FROM OORDALT WHERE NumeroOrden = ") + Entero(NumeroOrden) + QStringLiteral(" AND NumeroSecuencia = ") +
+                          Entero(NumeroSecuencia) + QStringLiteral(" AND Linea = ") + Entero(LineaOperacionAlt)
+                    : QStringLiteral("SELECT * FROM OORDEN WHERE NumeroOrden = ") + Entero(NumeroOrden) + QStringLiteral(" AND NumeroSecuencia = ") +
+                          Entero(NumeroSecuencia));
+            if (operacion->existe()) {
+                propias(*operacion, QStringLiteral("Tarifa"));
+                const int i = nombres.indexOf(QStringLiteral("DescripcionAmpliada"));
+                if (i >= 0) {
+                    const QString componente = operacion->texto(QStringLiteral("CodigoComponente"));
+                    const QVariantList art = ModuloDatos->MirarRegistroSinTabla(QStringLiteral("ARTICULO"), componente,
+                                                                                QStringLiteral("Descripcion;DescripcionAmpliada"))
+                                                 .toList();
+                    QString t = QStringLiteral("Artículo: ") + componente + QStringLiteral(" - ") + art.value(0).toString();
+                    const QString version = orden.texto(QStringLiteral("Version")), lote = orden.texto(QStringLiteral("NumeroLote"));
+                    if (!version.isEmpty())
+                        t += QStringLiteral(", Ver: ") + version;
+                    if (!lote.isEmpty() && lote != QLatin1String("Auto"))
+                        t += QStringLiteral(", Lote: ") + lote;
+                    r[i] = t + CRLF + art.value(1).toString() + CRLF + operacion->texto(QStringLiteral("DescripcionAmpliada"));
+                }
+            }
+        } catch (const std::exception&) {
+        }
+    } else {
+        try {
+            const QString clave = QStringLiteral(" WHERE CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") +
+                                  Texto(CodigoRuta) + QStringLiteral(" AND NumeroOperacion = ") + Entero(NumeroOperacion);
+            operacion = std::make_unique<Fuente>(LineaOperacionAlt != 0 ? QStringLiteral("SELECT * FROM OPERALT") + clave +
+                                                                               QStringLiteral(" AND Linea = ") + Entero(LineaOperacionAlt)
+                                                                         : QStringLiteral("SELECT * FROM OPERCION") + clave);
+            if (operacion->existe())
+                propias(*operacion, QStringLiteral("Precio"));
+        } catch (const std::exception&) {
+        }
+    }
+
+    try {
+        const Fuente provOpe(QStringLiteral("SELECT * FROM PROVOPE   WHERE CodigoProveedor = ") + Entero(CodigoProveedor) +
+                             QStringLiteral("    AND CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral("    AND CodigoRuta = ") +
+                             Texto(CodigoRuta) + QStringLiteral("    AND NumeroOperacion = ") + Entero(NumeroOperacion));
+        if (provOpe.existe()) {
+            for (int i = 0; i < nombres.size(); ++i) {
+                const QString& n = nombres[i];
+                if (n == QLatin1String("TieneEspecificacion")) {
+                    r[i] = Campos.contains(QLatin1String("Precio")) && !provOpe.texto(QStringLiteral("Precio")).isEmpty() ? QStringLiteral("SI")
+                                                                                                                          : QStringLiteral("NO");
+                    continue;
+                }
+                const QString valor = provOpe.campo(n)->AsString();  // a column the row lacks ends this step
+                if (valor.isEmpty())
+                    continue;
+                if (n != QLatin1String("DescripcionAmpliada")) {
+                    r[i] = valor;
+                    continue;
+                }
+                const Fuente* op = operacion && operacion->existe() ? operacion.get() : nullptr;
+                QString articulo, texto;
+                if (NumeroOrden != 0) {
+                    articulo = op ? op->texto(QStringLiteral("CodigoComponente")) : QString();
+                    texto = valor.startsWith(QLatin1Char('+'))
+                                ? (op ? op->texto(QStringLiteral("DescripcionAmpliada")) : QString()) + CRLF + valor.mid(1)
+                                : valor;
+                } else {
+                    articulo = op ? op->texto(QStringLiteral("CodigoArticulo")) : QString();
+                    texto = op ? op->texto(QStringLiteral("DescripcionAmpliada")) : QString();
+                }
+                r[i] = QStringLiteral("Artículo: ") + articulo + QStringLiteral(" - ") + descripcionArticulo(articulo) + CRLF + texto;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return VarArrayOf(r);
+}
+
+QVariant TMDAlmacen::MirarEspecificacionRangoOperacion(int CodigoProveedor, const QString& CodigoArticulo, const QString& CodigoRuta,
+                                                       int NumeroOperacion, int NumeroOrden, int NumeroSecuencia, TDateTime Fecha,
+                                                       double Cantidad, double Cambio, int LineaOpAlternativa)
+{
+    QVariantList r{0.0, QStringLiteral("NO"), 0.0, 0.0};
+    try {
+        const QString sql =
+            NumeroOrden != 0
+                ? (LineaOpAlternativa != 0 ? QStringLiteral("SELECT * FROM OORDALT WHERE NumeroOrden = ") + Entero(NumeroOrden) +
+                                                 QStringLiteral(" AND NumeroSecuencia = ") + Entero(NumeroSecuencia) +
+                                                 QStringLiteral(" AND Linea = ") + Entero(LineaOpAlternativa)
+                                           : QStringLiteral("SELECT * FROM OORDEN WHERE NumeroOrden = ") + Entero(NumeroOrden) +
+                                                 QStringLiteral(" AND NumeroSecuencia = ") + Entero(NumeroSecuencia))
+                : (LineaOpAlternativa != 0 ? QStringLiteral("SELECT * FROM OPERALT") : QStringLiteral("SELECT * FROM OPERCION")) +
+                      QStringLiteral(" WHERE CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") +
+                      Texto(CodigoRuta) + QStringLiteral(" AND NumeroOperacion = ") + Entero(NumeroOperacion) +
+                      (LineaOpAlternativa != 0 ? QStringLiteral(" AND Linea = ") + Entero(LineaOpAlternativa) : QString());
+        const Fuente op(sql);
+        if (op.existe()) {
+            r[0] = op.numero(NumeroOrden != 0 ? QStringLiteral("Tarifa") : QStringLiteral("Precio"));
+            r[2] = op.numero(QStringLiteral("TiempoPreparacionPrev"));
+            r[3] = op.numero(QStringLiteral("TiempoEjecucionPrev"));
+        }
+    } catch (const std::exception&) {
+    }
+
+    const QVariantList espec = MirarEspecificacionOperacion(CodigoProveedor, CodigoArticulo, CodigoRuta, NumeroOperacion, NumeroOrden,
+                                                            NumeroSecuencia, QStringLiteral("Precio;TiempoPreparacionPrev;TiempoEjecucionPrev"),
+                                                            LineaOpAlternativa)
+                                   .toList();
+    r[0] = VariantANumero(espec.value(0));
+    const double preparacion = VariantANumero(espec.value(1)), ejecucion = VariantANumero(espec.value(2));
+    if (preparacion != 0 || ejecucion != 0) {
+        r[2] = preparacion;
+        r[3] = ejecucion;
+    }
+
+    // rates such as 1.085 are kept whole: never read as a whole number
+    double cambio = Cambio;
+    if (cambio == 0)
+        cambio = almacen::Valor(QStringLiteral("SELECT M.Cambio FROM PROVEEDR P JOIN MONEDA M ON P.CodigoMoneda = M.Codigo WHERE P.Codigo = ") +
+                                Entero(CodigoProveedor));
+    if (cambio == 0)
+        cambio = 1;
+    // the supplier's own prices are already in its currency
+    if (!ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("PROVOPE"), Entero(CodigoProveedor) + QLatin1Char(';') + CodigoArticulo +
+                                                                            QLatin1Char(';') + CodigoRuta + QLatin1Char(';') +
+                                                                            Entero(NumeroOperacion)))
+        r[0] = ValorFinito(r[0].toDouble() / cambio, 0);
+
+    try {
+        const Fuente rango(QStringLiteral("SELECT * FROM PROVOPER WHERE CodigoProveedor = ") + Entero(CodigoProveedor) +
+                           QStringLiteral(" AND CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral(" AND CodigoRuta     = ") +
+                           Texto(CodigoRuta) + QStringLiteral(" AND NumeroOperacion = ") + Entero(NumeroOperacion) +
+                           QStringLiteral(" AND DesdeFecha <= ") + almacen::Fecha(Fecha) + QStringLiteral(" AND HastaFecha >= ") +
+                           almacen::Fecha(Fecha) + QStringLiteral(" AND DesdeCantidad <= ") + Numero(Cantidad) +
+                           QStringLiteral(" AND HastaCantidad >= ") + Numero(Cantidad) + QStringLiteral(" ORDER BY Linea DESC"));
+        const double precio = rango.numero(QStringLiteral("Precio"));
+        if (rango.existe() && precio != 0) {
+            r[0] = precio;
+            r[1] = QStringLiteral("SI");
+            const double p = rango.numero(QStringLiteral("TiempoPreparacionPrev")), e = rango.numero(QStringLiteral("TiempoEjecucionPrev"));
+            if (p != 0 || e != 0) {
+                r[2] = p;
+                r[3] = e;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return VarArrayOf(r);
+}
 
 QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QString& CodigoArticulo, const QString& Campos,
                                                   double Cambio)
 {
+    if (EsMetodoExtendido(QStringLiteral("MirarEspecificacionProveedor")) && MDAlmacenExt)
+        return MDAlmacenExt->MirarEspecificacionProveedor(CodigoProveedor, CodigoArticulo, Campos, Cambio);
     if (CodigoArticulo.isEmpty())
         return Null();
     const bool plano = EsDocumentoSinPrefijo(CodigoArticulo);
@@ -157,8 +561,15 @@ QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QSt
                 v = proveedor.existe() && traduccion.existe() ? traduccion.texto(n) : articulo->texto(n);
             } else if (n == QLatin1String("PrecioCompra")) {
                 v = provArti.existe() ? Txt(provArti.numero(QStringLiteral("PrecioCompra"))) : QStringLiteral("0");
-                // without an agreed price the last gross purchase price would
-                // come here; the purchase history is not kept by this program
+                if (v == QLatin1String("0")) {
+                    // no agreed price: what this supplier charged last time,
+                    // in the purchase unit when the article is bought in one
+                    double precio = UltimoPrecioCompra(CodigoArticulo, TDateTime(0.0), CodigoProveedor, QStringLiteral("PrecioBruto")) / cambio;
+                    const double factor = articulo->numero(QStringLiteral("FactorConversionCompra"));
+                    if (factor != 0 && TieneUnidadAlternativa(CodigoArticulo, QStringLiteral("Compra")))
+                        precio = RedondearDecimales(precio * factor, 2);
+                    v = Txt(precio);
+                }
             }
         } catch (const std::exception&) {
             v.clear();
