@@ -12,6 +12,7 @@
 #include "platform/data/Fields.h"
 
 #include <memory>
+#include <optional>
 
 namespace nominas {
 
@@ -37,6 +38,27 @@ inline double Numero(const QString& Resultado)
 }
 
 inline double SqlNumero(const QString& Sentencia) { return Numero(Sql(Sentencia)); }
+
+// The base table's unemployment rate columns of a contract class (permanent
+// and the three fixed-term kinds); none for any other class.
+struct ColumnasDesempleo {
+    const char* empresa;
+    const char* operario;
+};
+inline std::optional<ColumnasDesempleo> ColumnasDesempleoContrato(const QString& TipoContrato)
+{
+    static const struct {
+        const char* clase;
+        ColumnasDesempleo columnas;
+    } tabla[] = {{"Indefinido", {"DesempleoEmpresa", "DesempleoOperario"}},
+                 {"Duracion Determinada a Tiempo Completo", {"DesempleoEmpresa2", "DesempleoOperario2"}},
+                 {"Duracion Determinada a Tiempo Parcial", {"DesempleoEmpresa3", "DesempleoOperario3"}},
+                 {"ETTs", {"DesempleoEmpresa4", "DesempleoOperario4"}}};
+    for (const auto& f : tabla)
+        if (TipoContrato == QLatin1String(f.clase))
+            return f.columnas;
+    return std::nullopt;
+}
 
 // A query of the company database, opened (its owner gives it the
 // connection); a failure raises naming the statement.

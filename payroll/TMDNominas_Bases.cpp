@@ -1,6 +1,7 @@
 // The BASE row in force, base limits, payroll rounding, normalisation,
 // the additional solidarity tranches, the accident premium and net pay.
 #include "payroll/TMDNominas.h"
+#include "payroll/NominasSql.h"
 
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
@@ -897,18 +898,9 @@ void TMDNominas::CalculoCuotaDFP(int Ejercicio, int Mes, const QString& CodigoCo
             continue;
         }
         const QString clase = Texto(Contrato, QStringLiteral("TipoContrato"));
-        if (clase == QLatin1String("Duracion Determinada a Tiempo Completo")) {
-            e = b("DesempleoEmpresa2");
-            o = b("DesempleoOperario2");
-        } else if (clase == QLatin1String("Duracion Determinada a Tiempo Parcial")) {
-            e = b("DesempleoEmpresa3");
-            o = b("DesempleoOperario3");
-        } else if (clase == QLatin1String("ETTs")) {
-            e = b("DesempleoEmpresa4");
-            o = b("DesempleoOperario4");
-        } else if (clase == QLatin1String("Indefinido")) {
-            e = b("DesempleoEmpresa");
-            o = b("DesempleoOperario");
+        if (const auto c = nominas::ColumnasDesempleoContrato(clase)) {
+            e = b(c->empresa);
+            o = b(c->operario);
         }
         if (clase == QLatin1String("Parcial Reducido")) {
             e = b("FogasaParcialesEmpresa");

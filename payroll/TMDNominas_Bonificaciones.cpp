@@ -665,18 +665,9 @@ void TMDNominas::ModificaBonificacion(TQZLTable* Tabla)
               RedondeoNomina(RedondeoNomina(v("BaseRegulacionCC") * (b("CCEmpresa") - sur.Empresa) / 100) * porcentaje / 100));
     } else if (es({"25-Exención desempleo hijos < 30 años Autónomos"})) {
         double e = 0, o = 0;
-        if (clase == QLatin1String("Indefinido")) {
-            e = b("DesempleoEmpresa");
-            o = b("DesempleoOperario");
-        } else if (clase == QLatin1String("Duracion Determinada a Tiempo Completo")) {
-            e = b("DesempleoEmpresa2");
-            o = b("DesempleoOperario2");
-        } else if (clase == QLatin1String("Duracion Determinada a Tiempo Parcial")) {
-            e = b("DesempleoEmpresa3");
-            o = b("DesempleoOperario3");
-        } else if (clase == QLatin1String("ETTs")) {
-            e = b("DesempleoEmpresa4");
-            o = b("DesempleoOperario4");
+        if (const auto c = nominas::ColumnasDesempleoContrato(clase)) {
+            e = b(c->empresa);
+            o = b(c->operario);
         }
         poner("Importe", RedondeoNomina(v("BaseATEP") * (e + o) / 100));
     } else if (es({"34-Tarifa Reducida 500 primeros euros", "22-Bonificacion primeros 500 euros"})) {
