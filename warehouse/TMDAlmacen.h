@@ -286,7 +286,7 @@ public:
     double ImporteAceptadoMOriginalOfertaProveedor(int NumeroOferta, int Linea);
     double CantidadOfertadaSolicitud(int NumeroSolicitud, int Linea);
 
-    // ------------------------------------------------------ specifications
+    // ------------------------------------------ customer, supplier and operation terms
     // One element per requested field (";"-list, "Campo:Clave" for one line
     // of a name=value text), Null when the article is unknown.
     QVariant MirarEspecificacionCliente(int CodigoCliente, const QString& CodigoArticulo, const QString& Campos);

@@ -1,4 +1,4 @@
-// Supplier specifications and the stock-count documents priced from them.
+// Supplier terms and the stock-count documents priced from them.
 #include "genew/datamodule/helpers/Text.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Variant.h"
@@ -10,7 +10,7 @@ using namespace warehousetest;
 
 class InventoryTest : public PendingTest {};
 
-TEST_P(InventoryTest, SupplierSpecificationLayers)
+TEST_P(InventoryTest, SupplierTermsLayers)
 {
     articulo("A", ", Descripcion, DescripcionAmpliada, DtoLinea1, DtoLinea2", ", 'Tornillo', 'Acero', 10, 10");
     inserta("PROVEEDR", "Codigo, Idioma, DtoLinea1", "1, 'EN', 5");

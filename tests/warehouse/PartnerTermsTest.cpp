@@ -1,4 +1,4 @@
-// Customer specifications, their ranges by date and quantity, the sales
+// Customer terms, their ranges by date and quantity, the sales
 // commission built on them and the supplier's fallback to the last purchase.
 #include "platform/core/Numbers.h"
 #include "platform/core/Variant.h"
@@ -8,7 +8,7 @@ namespace {
 
 using namespace warehousetest;
 
-class SpecificationTest : public PendingTest {
+class PartnerTermsTest : public PendingTest {
 protected:
     QList<double> numeros(const QVariant& v)
     {
@@ -33,7 +33,7 @@ protected:
     }
 };
 
-TEST_P(SpecificationTest, CustomerSpecificationLayers)
+TEST_P(PartnerTermsTest, CustomerTermsLayers)
 {
     articulo("A", ", Descripcion, DescripcionAmpliada, DtoLinea1, DtoLinea2, TextoAviso",
              ", 'Tornillo', 'Acero', 10, 10, 'Color=Rojo\r\nCaja=12'");
@@ -83,7 +83,7 @@ TEST_P(SpecificationTest, CustomerSpecificationLayers)
     EXPECT_EQ(numeros(v), (QList<double>{80, 0, 10}));
 }
 
-TEST_P(SpecificationTest, CustomerRangesByDateAndQuantity)
+TEST_P(PartnerTermsTest, CustomerRangesByDateAndQuantity)
 {
     articulo("A", ", DtoLinea1, DtoLinea2, Comision", ", 10, 10, 2");
     inserta("MONEDA", "Codigo, Cambio", "7, 1.085");
@@ -134,7 +134,7 @@ TEST_P(SpecificationTest, CustomerRangesByDateAndQuantity)
     EXPECT_FALSE(std::any_of(reg.sentencias.begin(), reg.sentencias.end(), [](const QString& t) { return t.contains("CLIEARTR"); }));
 }
 
-TEST_P(SpecificationTest, AnalysisGroupAgreements)
+TEST_P(PartnerTermsTest, AnalysisGroupAgreements)
 {
     articulo("A", ", DtoLinea1, DtoLinea2", ", 10, 10");
     inserta("CLIENTE", "Codigo, Tarifa", "1, 1");
@@ -154,7 +154,7 @@ TEST_P(SpecificationTest, AnalysisGroupAgreements)
     EXPECT_EQ(numeros(alm->MirarEspecificacionRangoCliente(1, "A", Dia(10), 5, 1)), (QList<double>{65, 0, 0, 0, 4}));
 }
 
-TEST_P(SpecificationTest, ExtendedModuleAnswersWhenAsked)
+TEST_P(PartnerTermsTest, ExtendedModuleAnswersWhenAsked)
 {
     articulo("A");
     alm->ListaMetodosExtendidos = ":MirarEspecificacionCliente:MirarEspecificacionRangoCliente:MirarEspecificacionProveedor:";
@@ -166,7 +166,7 @@ TEST_P(SpecificationTest, ExtendedModuleAnswersWhenAsked)
     EXPECT_TRUE(VarIsArray(alm->MirarEspecificacionProveedor(1, "A", "Descripcion", 1)));
 }
 
-TEST_P(SpecificationTest, SalesCommission)
+TEST_P(PartnerTermsTest, SalesCommission)
 {
     articulo("A");
     inserta("CLIENTE", "Codigo, Tarifa", "1, 3");
@@ -181,7 +181,7 @@ TEST_P(SpecificationTest, SalesCommission)
     EXPECT_DOUBLE_EQ(alm->ComisionVenta(1, 4, "A", 200, Dia(10)), 2.5);
 }
 
-TEST_P(SpecificationTest, SupplierPriceFallsBackToLastPurchase)
+TEST_P(PartnerTermsTest, SupplierPriceFallsBackToLastPurchase)
 {
     inserta("PROVEEDR", "Codigo", "1");
     articulo("A", ", PrecioCompra, UnidadAlternativaCompra, FactorConversionCompra", ", 5, 'CAJ', 12");
@@ -208,7 +208,7 @@ TEST_P(SpecificationTest, SupplierPriceFallsBackToLastPurchase)
     EXPECT_DOUBLE_EQ(alm->MirarEspecificacionProveedor(1, "A", "PrecioCompra", 0).toList().value(0).toString().toDouble(), 24);
 }
 
-TEST_P(SpecificationTest, OperationSpecifications)
+TEST_P(PartnerTermsTest, OperationTerms)
 {
     articulo("C", ", Descripcion, DescripcionAmpliada", ", 'Chapa', 'Chapa fina'");
     articulo("A", ", Descripcion", ", 'Armario'");
@@ -275,6 +275,6 @@ TEST_P(SpecificationTest, OperationSpecifications)
     EXPECT_EQ(s(alm->MirarEspecificacionRangoOperacion(1, "A", "R", 20, 10, 1, Dia(10), 50, 0, 0).toList().value(1).toString()), "NO");
 }
 
-VOSKELT_DATAMODULE_BACKENDS(SpecificationTest);
+VOSKELT_DATAMODULE_BACKENDS(PartnerTermsTest);
 
 }  // namespace
