@@ -456,6 +456,44 @@ Tok punct(Tok::Kind k, const char* text)
 // Replaces the calls of inline functions (a name of two or three parts
 // followed by its arguments) by their expressions; the expressions may call
 // others, up to a depth that stops a function calling itself.
+// The arguments of a call whose opening bracket is toks[open], split at the
+// commas of their own level; `end` gets the index of the closing bracket. A
+// call without its closing bracket, or with another number of arguments than
+// the function takes, is refused as the server refuses it.
+std::vector<std::vector<Tok>> callArguments(const std::vector<Tok>& toks, size_t open, const QStringList& parts,
+                                            int parameters, size_t& end)
+{
+    std::vector<std::vector<Tok>> args(1);
+    int level = 0;
+    size_t k = open + 1;
+    for (; k < toks.size(); ++k) {
+        const Tok& t = toks[k];
+        if (t.is(Tok::RParen) && level == 0)
+            break;
+        if (t.is(Tok::LParen))
+            ++level;
+        else if (t.is(Tok::RParen))
+            --level;
+        if (t.is(Tok::Comma) && level == 0)
+            args.emplace_back();
+        else
+            args.back().push_back(t);
+    }
+    if (k >= toks.size())
+        throw DbError(DbError::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(parts.last()),
+                      QStringLiteral("the call of %1 has no closing bracket").arg(parts.join(u'.')));
+    if (args.size() == 1 && args[0].empty())
+        args.clear();
+    if (int(args.size()) != parameters)
+        throw DbError(DbError::Syntax,
+                      QStringLiteral("An insufficient number of arguments were supplied for the procedure or "
+                                     "function %1.")
+                          .arg(parts.join(u'.')),
+                      QStringLiteral("%1 takes %2 arguments").arg(parts.last()).arg(parameters));
+    end = k;
+    return args;
+}
+
 std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, int depth = 0)
 {
     bool expanded = false;
@@ -480,34 +518,8 @@ std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, int depth = 0)
             out.push_back(toks[i]);
             continue;
         }
-        // the arguments, split at the commas of their own level
-        std::vector<std::vector<Tok>> args(1);
-        int level = 0;
-        size_t k = j + 2;
-        for (; k < toks.size(); ++k) {
-            const Tok& t = toks[k];
-            if (t.is(Tok::RParen) && level == 0)
-                break;
-            if (t.is(Tok::LParen))
-                ++level;
-            else if (t.is(Tok::RParen))
-                --level;
-            if (t.is(Tok::Comma) && level == 0)
-                args.emplace_back();
-            else
-                args.back().push_back(t);
-        }
-        if (k >= toks.size())
-            throw DbError(DbError::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(parts.last()),
-                          QStringLiteral("the call of %1 has no closing bracket").arg(parts.join(u'.')));
-        if (args.size() == 1 && args[0].empty())
-            args.clear();
-        if (int(args.size()) != fn->parameters.size())
-            throw DbError(DbError::Syntax,
-                          QStringLiteral("An insufficient number of arguments were supplied for the procedure or "
-                                         "function %1.")
-                              .arg(parts.join(u'.')),
-                          QStringLiteral("%1 takes %2 arguments").arg(parts.last()).arg(fn->parameters.size()));
+        size_t k = 0;
+        const std::vector<std::vector<Tok>> args = callArguments(toks, j + 1, parts, int(fn->parameters.size()), k);
         Tok open = punct(Tok::LParen, "(");
         open.space = toks[i].space;
         out.push_back(open);
@@ -646,33 +658,8 @@ std::vector<Tok> expandTableFunctions(std::vector<Tok> toks)
         auto fn = findTableFunction(parts.last());
         if (!fn || i == 0 || !(toks[i - 1].isWord("FROM") || toks[i - 1].isWord("JOIN") || toks[i - 1].is(Tok::Comma)))
             continue;
-        std::vector<std::vector<Tok>> args(1);
-        int level = 0;
-        size_t k = j + 2;
-        for (; k < toks.size(); ++k) {
-            const Tok& t = toks[k];
-            if (t.is(Tok::RParen) && level == 0)
-                break;
-            if (t.is(Tok::LParen))
-                ++level;
-            else if (t.is(Tok::RParen))
-                --level;
-            if (t.is(Tok::Comma) && level == 0)
-                args.emplace_back();
-            else
-                args.back().push_back(t);
-        }
-        if (k >= toks.size())
-            throw DbError(DbError::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(parts.last()),
-                          QStringLiteral("the call of %1 has no closing bracket").arg(parts.join(u'.')));
-        if (args.size() == 1 && args[0].empty())
-            args.clear();
-        if (int(args.size()) != fn->parameters.size())
-            throw DbError(DbError::Syntax,
-                          QStringLiteral("An insufficient number of arguments were supplied for the procedure or "
-                                         "function %1.")
-                              .arg(parts.join(u'.')),
-                          QStringLiteral("%1 takes %2 arguments").arg(parts.last()).arg(fn->parameters.size()));
+        size_t k = 0;
+        const std::vector<std::vector<Tok>> args = callArguments(toks, j + 1, parts, int(fn->parameters.size()), k);
         const QString cte = QStringLiteral("vk_tf%1_%2").arg(++count).arg(fn->name);
         if (!ctes.empty())
             ctes.push_back(punct(Tok::Comma, ","));
