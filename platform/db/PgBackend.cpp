@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QProcess>
+#include <QSet>
+#include <cctype>
 #include <libpq-fe.h>
 #include <utility>
 #include <vector>
@@ -493,6 +495,11 @@ public:
     // in one text); the result of the last is dropped.
     void plain(const char* sql)
     {
+        QByteArray withBegin;
+        if (std::exchange(m_beginPending, false)) {
+            withBegin = QByteArray("BEGIN; ") + sql;
+            sql = withBegin.constData();
+        }
         PGresult* r = PQexec(m_conn, sql);
         const ExecStatusType s = PQresultStatus(r);
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
@@ -535,6 +542,17 @@ public:
                 forget(pl.preparedKey, pl.preparedName, guarded);
                 continue;
             }
+            // A text without values that the server will not prepare (or
+            // whose preparation fails): run as it is, once; a real fault
+            // then fails as the statement's own.
+            if (attempt == 0 && pl.preparedOnly && pl.prepareError) {
+                if (m_unpreparable.size() >= kMaxPrepared)
+                    m_unpreparable.clear();
+                m_unpreparable.insert(text.sql);
+                if (guarded)
+                    plain("ROLLBACK TO SAVEPOINT vk_statement; RELEASE SAVEPOINT vk_statement");
+                continue;
+            }
             fail(pl.releaseError(), guarded);
         }
     }
@@ -544,11 +562,14 @@ public:
         PGresult* statement = nullptr;  // the statement's result, when it ran
         PGresult* error = nullptr;      // the first failure
         bool statementError = false;    // the failure was the statement's own
+        bool preparedOnly = false;      // a text without values prepared because it came again
+        bool prepareError = false;      // the failure was its preparation's
         QByteArray preparedKey, preparedName;
         Pipeline() = default;
         Pipeline(Pipeline&& o) noexcept
             : statement(std::exchange(o.statement, nullptr)), error(std::exchange(o.error, nullptr)),
-              statementError(o.statementError), preparedKey(std::move(o.preparedKey)), preparedName(std::move(o.preparedName))
+              statementError(o.statementError), preparedOnly(o.preparedOnly), prepareError(o.prepareError),
+              preparedKey(std::move(o.preparedKey)), preparedName(std::move(o.preparedName))
         {
         }
         Pipeline(const Pipeline&) = delete;
@@ -568,7 +589,7 @@ public:
     Pipeline pipeline(const QByteArray& sql, const Params& p, bool guarded)
     {
         Pipeline out;
-        enum Step { Savepoint, Deallocate, Prepare, Statement, Release };
+        enum Step { Begin, Savepoint, Deallocate, Prepare, Statement, Release };
         std::vector<Step> steps;
         if (PQenterPipelineMode(m_conn) != 1)
             connectionLost();
@@ -576,12 +597,16 @@ public:
         auto send = [&](const char* sql) {
             sent = PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 && sent;
         };
+        if (std::exchange(m_beginPending, false)) {
+            send("BEGIN");
+            steps.push_back(Begin);
+        }
         if (guarded) {
             send("SAVEPOINT vk_statement");
             steps.push_back(Savepoint);
         }
         bool prepareSent = false;
-        if (p.count() > 0) {
+        if (p.count() > 0 || preparable(sql)) {
             // parameterised statements are prepared once per connection
             out.preparedKey = p.typeKey() + '\x1f' + sql;
             out.preparedName = m_prepared.value(out.preparedKey);
@@ -596,6 +621,7 @@ public:
                        sent;
                 steps.push_back(Prepare);
                 prepareSent = true;
+                out.preparedOnly = p.count() == 0;
             }
             sent = PQsendQueryPrepared(m_conn, out.preparedName.constData(), p.count(), p.values.data(), p.lengths.data(),
                                        p.formats.data(), 0) == 1 &&
@@ -630,6 +656,8 @@ public:
             const bool good = s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
             if (good && step == Prepare)
                 prepared = true;
+            if (!good && step == Prepare)
+                out.prepareError = true;
             if (good && step == Statement) {
                 out.statement = r;
                 continue;
@@ -671,6 +699,30 @@ public:
     }
 
     static constexpr qsizetype kMaxPrepared = 2000;
+
+    // A statement without values is prepared the second time its text comes
+    // (a posting's MAX of a table, a fixed look-up): the first may be the
+    // only one, as every INSERT with its values written is.
+    bool preparable(const QByteArray& sql)
+    {
+        if (m_prepared.contains(QByteArray('\x1f' + sql)))
+            return true;
+        if (m_unpreparable.contains(sql))
+            return false;
+        qsizetype i = 0;
+        while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i])))
+            ++i;
+        const QByteArray head = sql.mid(i, 7).toUpper();
+        if (!head.startsWith("SELECT ") && !head.startsWith("INSERT ") && !head.startsWith("UPDATE ") &&
+            !head.startsWith("DELETE "))
+            return false;
+        if (m_seenOnce.size() >= kMaxPrepared)
+            m_seenOnce.clear();
+        if (m_seenOnce.contains(sql))
+            return true;
+        m_seenOnce.insert(sql);
+        return false;
+    }
 
     // Drops a prepared statement that no longer fits its tables.
     void forget(const QByteArray& key, const QByteArray& name, bool guarded)
@@ -855,9 +907,19 @@ public:
         return qFromBigEndian<qint64>(h.constData());
     }
 
-    void rawBegin() override { plain("BEGIN"); }
-    void rawCommit() override { plain("COMMIT"); }
-    void rawRollback() override { PQclear(PQexec(m_conn, "ROLLBACK")); }
+    // A transaction's BEGIN travels with its first statement, saving a trip;
+    // one that ran no statement ends without a word to the server.
+    void rawBegin() override { m_beginPending = true; }
+    void rawCommit() override
+    {
+        if (!std::exchange(m_beginPending, false))
+            plain("COMMIT");
+    }
+    void rawRollback() override
+    {
+        if (!std::exchange(m_beginPending, false))
+            PQclear(PQexec(m_conn, "ROLLBACK"));
+    }
     // Plain statements: the savepoint of each statement (run()) must not wrap
     // these, or releasing it would release them too.
     void rawSavepoint(const QString& name) override { plain(QStringLiteral("SAVEPOINT ") + name); }
@@ -900,6 +962,8 @@ private:
     // The statements prepared on this connection: types of the values and
     // text -> name.
     QHash<QByteArray, QByteArray> m_prepared;
+    bool m_beginPending = false;  // BEGIN asked, not yet sent
+    QSet<QByteArray> m_seenOnce, m_unpreparable;  // texts without values, by what became of them
     qint64 m_lastPrepared = 0;
 };
 

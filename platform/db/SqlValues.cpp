@@ -122,31 +122,114 @@ QString CanonicalDateTime(const QDateTime& dt)
 
 QString CanonicalDateTime(TDateTime dt) { return CanonicalDateTime(dt.toQDateTime()); }
 
-std::optional<QDateTime> ParseCanonicalDateTime(QStringView s)
+namespace {
+
+// The parts of a date-time text; no QDateTime is made, so a check costs no
+// time-zone look-up.
+bool canonicalParts(QStringView s, QDate& date, QTime& t)
 {
     s = s.trimmed();
     qsizetype i = 0;
     int c;
     const int y = digits(s, i, 4, c);
     if (c != 4 || i >= s.size() || s[i] != u'-')
-        return std::nullopt;
+        return false;
     ++i;
     const int mo = digits(s, i, 2, c);
     if (c == 0 || i >= s.size() || s[i] != u'-')
-        return std::nullopt;
+        return false;
     ++i;
     const int d = digits(s, i, 2, c);
     if (c == 0)
-        return std::nullopt;
-    const QDate date(y, mo, d);
+        return false;
+    date = QDate(y, mo, d);
     if (!date.isValid())
-        return std::nullopt;
+        return false;
     if (i == s.size())
-        return QDateTime(date, QTime(0, 0));
+    {
+        t = QTime(0, 0);
+        return true;
+    }
     if (s[i] != u' ' && s[i] != u'T')
-        return std::nullopt;
-    QTime t;
+        return false;
     if (!parseTime(s, i + 1, t))
+        return false;
+    return true;
+}
+
+bool sqlParts(QStringView text, SqlDateOrder order, QDate& date, QTime& t)
+{
+    const QStringView s = text.trimmed();
+    if (s.isEmpty() || !s[0].isDigit())
+        return false;
+    if (canonicalParts(s, date, t))
+        return true;
+    // time alone
+    if (parseTime(s, 0, t)) {
+        date = QDate(1899, 12, 30);
+        return true;
+    }
+    qsizetype i = 0;
+    int c1, c2, c3;
+    const int a = digits(s, i, 8, c1);
+    if (c1 == 8 && (i == s.size() || s[i] == u' ')) {  // yyyymmdd
+        date = QDate(a / 10000, (a / 100) % 100, a % 100);
+        if (!date.isValid())
+            return false;
+        if (i == s.size()) {
+            t = QTime(0, 0);
+            return true;
+        }
+        return parseTime(s, i + 1, t);
+    }
+    if (c1 == 0 || c1 > 4 || i >= s.size())
+        return false;
+    const QChar sep = s[i];
+    if (sep != u'/' && sep != u'-' && sep != u'.')
+        return false;
+    ++i;
+    const int b = digits(s, i, 4, c2);
+    if (c2 == 0 || i >= s.size() || s[i] != sep)
+        return false;
+    ++i;
+    const int cc = digits(s, i, 4, c3);
+    if (c3 == 0)
+        return false;
+    int y, m, d;
+    if (c1 == 4) {
+        y = a; m = b; d = cc;
+    } else {
+        y = cc;
+        if (c3 <= 2)
+            y += y < 50 ? 2000 : 1900;
+        if (order == SqlDateOrder::DMY) {
+            d = a; m = b;
+        } else {
+            m = a; d = b;
+        }
+    }
+    date = QDate(y, m, d);
+    if (!date.isValid())
+        return false;
+    if (i == s.size()) {
+        t = QTime(0, 0);
+        return true;
+    }
+    if (s[i] != u' ' && s[i] != u'T')
+        return false;
+    qsizetype j = i;
+    while (j < s.size() && s[j] == u' ')
+        ++j;
+    return parseTime(s, j, t);
+}
+
+} // namespace
+
+std::optional<QDateTime> ParseCanonicalDateTime(QStringView s)
+{
+    QDate date;
+    QTime t;
+    if (!canonicalParts(s, date, t))
         return std::nullopt;
     return QDateTime(date, t);
 }
@@ -163,71 +246,18 @@ SqlDateOrder DateOrderOf(QStringView f)
 
 std::optional<QDateTime> ParseSqlDateTime(QStringView text, SqlDateOrder order)
 {
-    const QStringView s = text.trimmed();
-    if (s.isEmpty() || !s[0].isDigit())
-        return std::nullopt;
-    if (auto iso = ParseCanonicalDateTime(s))
-        return iso;
-    // time alone
-    {
-        QTime t;
-        if (parseTime(s, 0, t))
-            return QDateTime(QDate(1899, 12, 30), t);
-    }
-    qsizetype i = 0;
-    int c1, c2, c3;
-    const int a = digits(s, i, 8, c1);
-    if (c1 == 8 && (i == s.size() || s[i] == u' ')) {  // yyyymmdd
-        const QDate d(a / 10000, (a / 100) % 100, a % 100);
-        if (!d.isValid())
-            return std::nullopt;
-        if (i == s.size())
-            return QDateTime(d, QTime(0, 0));
-        QTime t;
-        if (!parseTime(s, i + 1, t))
-            return std::nullopt;
-        return QDateTime(d, t);
-    }
-    if (c1 == 0 || c1 > 4 || i >= s.size())
-        return std::nullopt;
-    const QChar sep = s[i];
-    if (sep != u'/' && sep != u'-' && sep != u'.')
-        return std::nullopt;
-    ++i;
-    const int b = digits(s, i, 4, c2);
-    if (c2 == 0 || i >= s.size() || s[i] != sep)
-        return std::nullopt;
-    ++i;
-    const int cc = digits(s, i, 4, c3);
-    if (c3 == 0)
-        return std::nullopt;
-    int y, m, d;
-    if (c1 == 4) {
-        y = a; m = b; d = cc;
-    } else {
-        y = cc;
-        if (c3 <= 2)
-            y += y < 50 ? 2000 : 1900;
-        if (order == SqlDateOrder::DMY) {
-            d = a; m = b;
-        } else {
-            m = a; d = b;
-        }
-    }
-    const QDate date(y, m, d);
-    if (!date.isValid())
-        return std::nullopt;
-    if (i == s.size())
-        return QDateTime(date, QTime(0, 0));
-    if (s[i] != u' ' && s[i] != u'T')
-        return std::nullopt;
-    qsizetype j = i;
-    while (j < s.size() && s[j] == u' ')
-        ++j;
+    QDate date;
     QTime t;
-    if (!parseTime(s, j, t))
+    if (!sqlParts(text, order, date, t))
         return std::nullopt;
     return QDateTime(date, t);
+}
+
+bool IsSqlDateTime(QStringView text, SqlDateOrder order)
+{
+    QDate date;
+    QTime t;
+    return sqlParts(text, order, date, t);
 }
 
 QString SqlDateTimeLiteral(TDateTime dt, QStringView sqlDateFormat)

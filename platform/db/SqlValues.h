@@ -32,6 +32,8 @@ SqlDateOrder DateOrderOf(QStringView sqlDateFormat);
 // an optional time "hh:nn[:ss[.zzz]]"; a time alone is a time on the zero
 // date (30/12/1899). nullopt when the text is not a date.
 std::optional<QDateTime> ParseSqlDateTime(QStringView text, SqlDateOrder order);
+// Whether ParseSqlDateTime would read the text, without making the date-time.
+bool IsSqlDateTime(QStringView text, SqlDateOrder order);
 
 // The literal the program writes: the date in the SQL date format, a blank and
 // hh:nn:ss, between quotes; the zero date as the settings' zero-date text.

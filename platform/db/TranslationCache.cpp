@@ -47,7 +47,7 @@ bool isStoredDateTime(const QString& v)
         if (!ok)
             return false;
     }
-    return ParseSqlDateTime(v, SqlDateOrder::YMD).has_value();
+    return IsSqlDateTime(v, SqlDateOrder::YMD);
 }
 
 // A text literal whose value a translation rule reads stays in the shape.
@@ -63,8 +63,8 @@ bool textStaysInShape(const QString& v)
         if (v[i] == u'%' && (v[i + 1].isDigit() || v[i + 1] == u'L'))
             return true;
     // a date next to a date-time column, CAST or CONVERT (in any style) becomes the stored form
-    return ParseSqlDateTime(v, SqlDateOrder::YMD) || ParseSqlDateTime(v, SqlDateOrder::DMY) ||
-           ParseSqlDateTime(v, SqlDateOrder::MDY);
+    return IsSqlDateTime(v, SqlDateOrder::YMD) || IsSqlDateTime(v, SqlDateOrder::DMY) ||
+           IsSqlDateTime(v, SqlDateOrder::MDY);
 }
 
 bool isNameStart(QChar c) { return c.isLetter() || c == u'_' || c == u'#'; }
