@@ -96,10 +96,10 @@ bool parseTime(QStringView s, qsizetype i, QTime& out)
 
 }  // namespace
 
-QString CanonicalDateTime(const QDateTime& dt)
+namespace {
+
+QString canonical(const QDate& d, const QTime& t)
 {
-    const QDate d = dt.date();
-    const QTime t = dt.time();
     QString out;
     out.reserve(23);
     appendPadded(out, d.year(), 4);
@@ -120,7 +120,13 @@ QString CanonicalDateTime(const QDateTime& dt)
     return out;
 }
 
-QString CanonicalDateTime(TDateTime dt) { return CanonicalDateTime(dt.toQDateTime()); }
+}  // namespace
+
+QString CanonicalDateTime(const QDateTime& dt) { return canonical(dt.date(), dt.time()); }
+
+// From the parts: a local QDateTime would cost a time-zone look-up and move
+// a time that falls in a clock change.
+QString CanonicalDateTime(TDateTime dt) { return canonical(dt.toQDate(), dt.toQTime()); }
 
 namespace {
 
@@ -145,16 +151,13 @@ bool canonicalParts(QStringView s, QDate& date, QTime& t)
     date = QDate(y, mo, d);
     if (!date.isValid())
         return false;
-    if (i == s.size())
-    {
+    if (i == s.size()) {
         t = QTime(0, 0);
         return true;
     }
     if (s[i] != u' ' && s[i] != u'T')
         return false;
-    if (!parseTime(s, i + 1, t))
-        return false;
-    return true;
+    return parseTime(s, i + 1, t);
 }
 
 bool sqlParts(QStringView text, SqlDateOrder order, QDate& date, QTime& t)
@@ -262,8 +265,8 @@ bool IsSqlDateTime(QStringView text, SqlDateOrder order)
 
 QString SqlDateTimeLiteral(TDateTime dt, QStringView sqlDateFormat)
 {
-    const QDateTime q = dt.toQDateTime();
-    const QDate d = q.date();
+    const QDate d = dt.toQDate();
+    const QTime t = dt.toQTime();
     QString out;
     auto two = [&](int v) { appendPadded(out, v, 2); };
     switch (DateOrderOf(sqlDateFormat)) {
@@ -278,7 +281,7 @@ QString SqlDateTimeLiteral(TDateTime dt, QStringView sqlDateFormat)
         break;
     }
     out += u' ';
-    two(q.time().hour()); out += u':'; two(q.time().minute()); out += u':'; two(q.time().second());
+    two(t.hour()); out += u':'; two(t.minute()); out += u':'; two(t.second());
     return QuoteSqlString(out);
 }
 

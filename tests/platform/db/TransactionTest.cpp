@@ -106,6 +106,55 @@ TEST_P(TransactionTest, RollingBackToASavepointEndsTheLaterOnesAndTakesBackTheir
     EXPECT_TRUE(log.contains("ROLLBACK TRANSACTION vk_tx1"));
 }
 
+// What a transaction's first statement does to it, whatever travels with it:
+// a first statement that fails undoes itself alone and the transaction goes
+// on; a savepoint first; nothing at all; another connection seeing the work
+// only after the commit.
+TEST_P(TransactionTest, TheFirstStatementOfATransactionStartsIt)
+{
+    m_db->beginTransaction();
+    m_db->commit();  // nothing ran
+    m_db->beginTransaction();
+    m_db->rollback();
+
+    bono(1);
+    m_db->beginTransaction();
+    EXPECT_THROW(bono(1), db::DbError);
+    bono(2);
+    EXPECT_EQ(other->exec("SELECT COUNT(*) FROM BONO").rows[0][0].toInt(), 2);  // one connection, one transaction
+    m_db->rollback();
+    EXPECT_EQ(bonos(), 1);
+
+    m_db->beginTransaction();
+    const int a = m_db->savepoint();
+    bono(3);
+    EXPECT_TRUE(m_db->rollbackToSavepoint(a));
+    bono(4);
+    m_db->commit();
+    EXPECT_EQ(m_db->exec("SELECT Numero FROM BONO ORDER BY Numero").rows, (QList<QVariantList>{{1}, {4}}));
+}
+
+// A statement without values that comes again runs as it did the first time,
+// also when it fails, inside a transaction or not, and after its table changed.
+TEST_P(TransactionTest, AStatementWithoutValuesGivesTheSameAnswersEveryTime)
+{
+    for (int round = 0; round < 3; ++round) {
+        bono(10 + round);
+        EXPECT_EQ(m_db->exec("SELECT MAX(Numero) FROM BONO").rows[0][0].toInt(), 10 + round);
+        EXPECT_THROW(m_db->exec("SELECT Numero FROM NOEXISTE"), db::DbError);
+    }
+    m_db->beginTransaction();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_THROW(m_db->exec("SELECT Numero FROM NOEXISTE"), db::DbError);
+        EXPECT_THROW(m_db->exec("INSERT INTO BONO (Numero) VALUES (10)"), db::DbError);
+        EXPECT_EQ(m_db->exec("SELECT MAX(Numero) FROM BONO").rows[0][0].toInt(), 12);
+    }
+    m_db->commit();
+    m_db->exec("ALTER TABLE BONO ADD Cantidad INTEGER DEFAULT 5");
+    EXPECT_EQ(m_db->exec("SELECT * FROM BONO WHERE Numero = 12").rows, (QList<QVariantList>{{12, 5}}));
+    EXPECT_EQ(m_db->exec("SELECT * FROM BONO WHERE Numero = 12").rows, (QList<QVariantList>{{12, 5}}));
+}
+
 // Two users' transactions that read and then write (the next number, then
 // the new row): the second waits for the first to end instead of failing at
 // its first write because the other wrote meanwhile.
