@@ -141,12 +141,20 @@ QStringList TAccionesBonos::ParadasDia(int CodigoOperario, TDateTime Dia)
         QList<MarcajeParadas> out;
         // In the order they were recorded: the walks pair each punch with the next.
         const db::Result r = m_conexion.exec(sql + QStringLiteral(" ORDER BY Fecha, Hora, Numero"));
+        const auto columna = [&](const char* nombre) {
+            for (int i = 0; i < r.columns.size(); ++i)
+                if (r.columns[i].name.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        const int fecha = columna("Fecha"), hora = columna("Hora"), tipo = columna("TipoMarcaje"),
+                  horario = columna("NumeroHorario");
         for (const QVariantList& f : r.rows)
-            out.append({FechaDe(f.value(0)), SegundosDe(f.value(1)), f.value(2).toString().trimmed(),
-                        int(EnteroDe(f.value(3)))});
+            out.append({FechaDe(f.value(fecha)), SegundosDe(f.value(hora)), f.value(tipo).toString().trimmed(),
+                        int(EnteroDe(f.value(horario)))});
         return out;
     };
-    const QString base = QStringLiteral("SELECT Fecha, Hora, TipoMarcaje, NumeroHorario FROM MARCAJE WHERE CodigoOperario = ") +
+    const QString base = QStringLiteral("SELECT * FROM MARCAJE WHERE CodigoOperario = ") +
                          QuotedStr(QString::number(CodigoOperario)) + QStringLiteral(" AND ");
     QList<MarcajeParadas> marcajes = leer(base + QStringLiteral(" Fecha = ") + FechaLit(Dia.value()));
     if (marcajes.isEmpty())

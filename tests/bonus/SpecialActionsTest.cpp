@@ -6,9 +6,11 @@
 #include "components/QZLDatabase.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/Connection.h"
 #include "tests/attendance/ReckoningFixture.h"
 
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -142,7 +144,13 @@ protected:
 TEST_P(SpecialActionsTest, StopsAreInsertedForTheGapsOfADay)
 {
     diaConHuecos(1, d);
+    QStringList log;
+    const int id = db::AddStatementListener([&](const db::StatementLogEntry& e) { log << e.statement; });
     acciones().DetectarParadas(rango(1));
+    db::RemoveStatementListener(id);
+    EXPECT_TRUE(log.contains("SELECT * FROM MARCAJE WHERE CodigoOperario = '1' AND  Fecha = " + Lit(d) +
+                             " ORDER BY Fecha, Hora, Numero"))
+        << s(log.join("\n"));
     const QStringList esperado{"0 08:00:00 Inicio Parada 6 1 NO", "0 08:29:59 Final Parada 6 1 NO",
                                "0 12:00:01 Inicio Parada 6 1 NO", "0 12:29:59 Final Parada 6 1 NO",
                                "0 17:30:01 Inicio Parada 6 1 NO", "0 18:00:00 Final Parada 6 1 NO"};
@@ -238,7 +246,12 @@ TEST_P(SpecialActionsTest, TheBonosOfOneOperationAreGroupedIntoTheEarliest)
     OpcionesAccionesBonos o = rango(1);
     o.DesdeFecha = d - 1;
     o.HastaOperario = 2;
+    QStringList log;
+    const int id = db::AddStatementListener([&](const db::StatementLogEntry& e) { log << e.statement; });
     acciones().AgruparBonosOperacion(o);
+    db::RemoveStatementListener(id);
+    EXPECT_EQ(log.filter(QRegularExpression("^SELECT DISTINCT CodigoOperario, NumeroOrden, NumeroSecuencia FROM PARTE WHERE ")).size(), 1)
+        << s(log.join("\n"));
     EXPECT_EQ(sql("SELECT NumeroBono, Cantidad, Tiempo, TipoTrabajo FROM BONO ORDER BY NumeroBono"),
               "12|11|4,5|A Prima\r\n14|1|1|A Prima\r\n15|1|1|A Prima");
     EXPECT_EQ(sql("SELECT COUNT(*) FROM BONO WHERE NumeroBono = 12 AND Fecha = " + Lit(d - 1) + " AND Hora = " + Lit(H(10)) +
