@@ -207,7 +207,7 @@ void TMDPresencia::TraspasarMarcajes(int CodigoOperario)
             const TDateTime hoy = Date();
             const TDateTime inicio = hoy - ParametroPresenciaNumero(QStringLiteral("DiasHorizonte"));
             const TDateTime final_ = hoy - ParametroPresenciaNumero(QStringLiteral("DiasHorizonteHasta"));
-            progreso(QStringLiteral("MENSAJE"), QString(),
+            progreso(QString(), QString(),
                      QStringLiteral("Traspasando Operario ") + QString::number(codigo) + QStringLiteral(" Desde:") +
                          DateTimeToStr(inicio) + QStringLiteral(" Hasta:") + DateTimeToStr(final_));
             TraspasaLecturasOperario(codigo, inicio, final_);
