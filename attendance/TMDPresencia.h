@@ -17,7 +17,12 @@
 class TQZLTable;
 class TQZLQuery;
 class TSerial;
+class TDataSet;
 struct MarcajeLeido;
+struct LecturaLeida;
+namespace db {
+class Connection;
+}
 
 // The counters of one operator's day: index n < 200 is counter n, 200 + n
 // the hours of incidence n.
@@ -120,6 +125,20 @@ public:
     // The statistics table's definition text.
     static QString DefinicionTemporalIncidencias();
 
+    // ------------------------------------------- readings into punches
+    // The pending readings of one operator, or of all with code 0.
+    void TraspasarMarcajes(int CodigoOperario);
+    void TraspasaLecturasOperario(int CodigoOperario, TDateTime DesdeFecha, TDateTime HastaFecha);
+    // Accepts only the presence readings ("Indefinido").
+    void LecturaFilterRecord(TDataSet* DataSet, bool& Accept);
+
+    // ------------------------------------------- punches into other modules
+    // Punches into work parts: only the override module does it in this
+    // program; otherwise it aborts with "¡Parte no registrado!. Motivo: ...".
+    void TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int NumeroMarcajeFinal, const QString& Parametros);
+    void TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMarcajeFinal);
+    void TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int NumeroMarcajeFinal, const QString& Parametros);
+
     // ------------------------------------------- counters
     QString VerListaContadores(int CodigoOperario, TDateTime Fecha, const QString& Opcion, TArrayContadores& Contadores);
     void CalculaContadores(int CodigoOperario, TDateTime Fecha, int Horario, TArrayContadores& Contadores);
@@ -151,6 +170,14 @@ public slots:
     void Serial1Error(QObject* Sender);
 
 private:
+    // One reading kind's transfer over the pending readings read in the
+    // order of LECTURA's "Clave3" index; Actual is the start reading.
+    void TraspasarLecturaProduccion(const std::vector<LecturaLeida>& Lecturas, size_t Actual, QSet<int>& Temporal);
+    void TraspasarLecturaFabricacion(const std::vector<LecturaLeida>& Lecturas, size_t Actual, QSet<int>& Temporal);
+    void TraspasarLecturaIncidencia(const std::vector<LecturaLeida>& Lecturas, size_t Actual, QSet<int>& Temporal);
+    // Writes the punches of a pair of readings and marks both, all or nothing.
+    void TraspasarParLecturas(const LecturaLeida& Inicio, const LecturaLeida& Final, bool ConSecuencia,
+                              QSet<int>& Temporal);
     // Steps 4 to 8 of the schedule of a day, shared by operators and calendars.
     int ResolverHorario(int Numero, double Primero, double Ultimo);
     template <class HorasDia, class HorarioDia>

@@ -10,6 +10,7 @@
 #include "bonus/TfPRESINCI.h"
 #include "bonus/TfPRIMBONO.h"
 #include "bonus/TfPRIMCPRI.h"
+#include "bonus/TfPRIMIPAR.h"
 #include "bonus/TfPRIMLDIA.h"
 #include "bonus/TfPRIMLPRI.h"
 #include "bonus/TfPRIMRPRI.h"
@@ -597,7 +598,11 @@ void TfPRIMMENU::BusquedaIrregularidadesGlobales1Click()
 {
     ProgramaNoDisponible(VOSKELT_ITEM("BusquedaIrregularidadesGlobales1"));
 }
-void TfPRIMMENU::AccionesEspecialesBonos1Click() { ProgramaNoDisponible(VOSKELT_ITEM("AccionesEspecialesBonos1")); }
+void TfPRIMMENU::AccionesEspecialesBonos1Click()
+{
+    QWidget* w = fPRIMIPAR;
+    AbrirPrograma(clase<TfPRIMIPAR>(), w, VOSKELT_ITEM("AccionesEspecialesBonos1"), QStringLiteral("fPRIMIPAR"));
+}
 void TfPRIMMENU::IntercambioCodigosOperarios1Click()
 {
     QWidget* w = fPRESIOPE;
