@@ -1,8 +1,16 @@
 // The affiliation file of the Sistema RED: whole files compared byte for byte
 // with records written out from the layouts, on both backends.
+#include "genew/datamodule/helpers/Dates.h"
+#include "genew/framework/RuntimeDialogs.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "payroll/FicheroAfiliacion.h"
+#include "payroll/TfNOMIMAFI.h"
 #include "platform/core/Cp1252.h"
 #include "tests/payroll/PayrollFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include <functional>
 
@@ -392,5 +400,241 @@ TEST_P(AffiliationFileTest, SavedWholeWithLineEnds)
 }
 
 VOSKELT_DATAMODULE_BACKENDS(AffiliationFileTest);
+
+// The option picker answered by a script: the option at Elegida, or cancelled.
+struct Selector : VentanasDialogos {
+    int Elegida = -1;
+    int SeleccionOpciones(TDialogoOpciones& d) override
+    {
+        if (Elegida < 0)
+            return mrCancelDialogo;
+        d.Seleccionadas = {Elegida};
+        return mrOkDialogo;
+    }
+};
+
+// The desktop editor, scripted.
+struct Editor : EditorArchivosTexto {
+    QStringList abiertos;
+    bool arranca = true;
+    bool Abrir(const QString& Ruta) override
+    {
+        abiertos << Ruta;
+        return arranca;
+    }
+};
+
+class AffiliationWindowTest : public AffiliationFileTest {
+protected:
+    void TearDown() override
+    {
+        v.reset();
+        TfNOMIMAFI::Preset = {};
+        AffiliationFileTest::TearDown();
+    }
+    TfNOMIMAFI& abrir(int desde = 0, int hasta = 0, const QString& palabra = QString())
+    {
+        v.reset();
+        TfNOMIMAFI::Preset.DesdeOperario = desde;
+        TfNOMIMAFI::Preset.HastaOperario = hasta;
+        TfNOMIMAFI::Preset.DesdeFecha = DateToStr(EncodeDate(2024, 3, 1));
+        TfNOMIMAFI::Preset.HastaFecha = DateToStr(EncodeDate(2024, 3, 31));
+        TfNOMIMAFI::Preset.Comunicacion = palabra;
+        v.reset(new TfNOMIMAFI);
+        v->setAttribute(Qt::WA_DeleteOnClose, false);
+        return *v;
+    }
+    static void pulsar(QRadioButton* r, void (TfNOMIMAFI::*h)(), TfNOMIMAFI& w)
+    {
+        r->setChecked(true);
+        (w.*h)();
+    }
+    static std::string t(const QComboBox* c) { return c->currentText().toStdString(); }
+    std::unique_ptr<TfNOMIMAFI> v;
+    Editor editor;
+    ScopedSeam<EditorArchivosTexto> seamEditor{editor};
+};
+
+TEST_P(AffiliationWindowTest, OptionHandlers)
+{
+    TfNOMIMAFI& w = abrir();
+    pulsar(w.rbHuelga, &TfNOMIMAFI::rbHuelgaClick, w);
+    EXPECT_EQ(t(w.EditAccion), "MIN-Mecanización de Inactividad");
+    EXPECT_EQ(t(w.EditTipoInactividad), "2 -Huelga total");
+    EXPECT_FALSE(w.PanelTotal->isHidden());
+    pulsar(w.rbParcial, &TfNOMIMAFI::rbParcialClick, w);
+    EXPECT_EQ(t(w.EditTipoInactividad), "3 -Huelga parcial");
+    EXPECT_FALSE(w.PanelPorcentaje->isHidden());
+    pulsar(w.rbFin, &TfNOMIMAFI::rbFinClick, w);
+    EXPECT_TRUE(w.PanelPorcentaje->isHidden());
+    pulsar(w.rbTotal, &TfNOMIMAFI::rbTotalClick, w);
+    EXPECT_EQ(t(w.EditTipoInactividad), "2 -Huelga total");
+    EXPECT_TRUE(w.PanelInicio->isHidden());
+
+    pulsar(w.rbERE, &TfNOMIMAFI::rbEREClick, w);
+    EXPECT_EQ(t(w.EditAccion), "MC -Cambio de contrato (tipo/coeficiente)");
+    EXPECT_EQ(t(w.EditSituacion), "69-Baja por suspensión temporal ERE");
+    pulsar(w.rbParcial, &TfNOMIMAFI::rbParcialClick, w);
+    EXPECT_EQ(t(w.EditTipoInactividad), "F -Suspensión parcial ERE");
+    pulsar(w.rbTotal, &TfNOMIMAFI::rbTotalClick, w);
+    EXPECT_EQ(t(w.EditTipoInactividad), "E -Suspensión total ERE");
+
+    pulsar(w.rbReduccionCuotas, &TfNOMIMAFI::rbReduccionCuotasClick, w);
+    EXPECT_EQ(t(w.EditAccion), "ASA-Anotación de periodos de situaciones adicionales de afiliación");
+    EXPECT_EQ(t(w.EditSituacion), "01-Alta");
+    EXPECT_EQ(t(w.EditTipoInactividad), " ");
+    EXPECT_EQ(t(w.EditSituacionAdicional), "439-Reducción Cuotas Contribuciones Empresariales. Ley 12/22");
+    EXPECT_FALSE(w.EditNumeroConcepto->isHidden());
+    EXPECT_TRUE(w.PanelTotal->isHidden());
+    pulsar(w.rbNinguna, &TfNOMIMAFI::rbNingunaClick, w);
+    for (const QComboBox* c : {w.EditAccion, w.EditSituacion, w.EditTipoInactividad, w.EditSituacionAdicional})
+        EXPECT_EQ(t(c), "") << c->objectName().toStdString();
+    EXPECT_TRUE(w.EditEntidadGestora->isHidden());
+
+    // The user's choice of action proposes a situation.
+    w.EditAccion->setCurrentIndex(1);
+    EXPECT_EQ(t(w.EditSituacion), "54-Baja no voluntaria");
+    w.EditAccion->setCurrentIndex(4);
+    EXPECT_EQ(t(w.EditSituacion), "");
+    w.EditAccion->setCurrentIndex(0);
+    EXPECT_EQ(t(w.EditSituacion), "01-Alta");
+    EXPECT_EQ(TfNOMIMAFI::TiposInactividad().size(), 97);
+    EXPECT_EQ(TfNOMIMAFI::TiposInactividad().last(), "M4-SUSPENSIÓN PARCIAL. ERTE LIMITACIONES ACTIVIDAD RDL18/21");
+}
+
+TEST_P(AffiliationWindowTest, OpeningPresets)
+{
+    struct Caso {
+        const char* palabra;
+        const char *accion, *situacion, *tipo, *adicional;
+        bool huelga, fin, reduccion;
+    };
+    const Caso casos[] = {
+        {"Inicio Contrato", "MA -Alta sucesiva", "01-Alta", " ", "", false, false, false},
+        {"Fin Contrato", "MB -Baja", "54-Baja no voluntaria Despido.", " ", "", false, false, false},
+        {"Inicio Huelga", "MIN-Mecanización de Inactividad", "", "3", "", true, false, false},
+        {"Fin Huelga", "MIN-Mecanización de Inactividad", "", " ", "", true, true, false},
+        {"Comunicacion Reduccion", "ASA-Anotación de periodos de situaciones adicionales de afiliación", "01-Alta", " ",
+         "439-Reducción Cuotas Contribuciones Empresariales. Ley 12/22", false, false, true},
+    };
+    run("UPDATE PERSONAL SET Instrucciones = 'x=1\r\n%Huelga=SI' WHERE CodigoOperario = 7");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.palabra);
+        TfNOMIMAFI& w = abrir(7, 7, c.palabra);
+        EXPECT_EQ(t(w.EditAccion), c.accion);
+        EXPECT_EQ(t(w.EditSituacion), c.situacion);
+        EXPECT_EQ(t(w.EditTipoInactividad), c.tipo);
+        EXPECT_EQ(t(w.EditSituacionAdicional), c.adicional);
+        EXPECT_EQ(w.rbHuelga->isChecked(), c.huelga);
+        EXPECT_EQ(w.rbFin->isChecked(), c.fin);
+        EXPECT_EQ(w.rbReduccionCuotas->isChecked(), c.reduccion);
+        EXPECT_EQ(w.EditNumeroConcepto->isHidden(), !c.reduccion);
+        EXPECT_EQ(t(w.IndicadorImpresion), "S-Impresión resolución");
+        EXPECT_TRUE(TfNOMIMAFI::Preset.Comunicacion.isEmpty());
+    }
+    TfNOMIMAFI& w = abrir(7, 7);
+    EXPECT_EQ(w.DesdeOperario->text(), "7");
+    EXPECT_EQ(w.HastaOperario->text(), "7");
+    EXPECT_EQ(w.DesdeFecha->text(), DateToStr(EncodeDate(2024, 3, 1)));
+    EXPECT_EQ(w.OperarioActual, 7);
+    TfNOMIMAFI& todos = abrir(0, 0);
+    EXPECT_EQ(todos.DesdeOperario->text(), "0");
+    EXPECT_EQ(todos.HastaOperario->text(), "9999");
+    EXPECT_EQ(todos.DesdeFecha->text(), DateToStr(PrimerDiaDelMes(Date())));
+}
+
+TEST_P(AffiliationWindowTest, SavesUnderTheAFIName)
+{
+    EXPECT_EQ(TfNOMIMAFI::NombreArchivoAFI("/a/PRUEBA.AFI"), "/a/PRUEBA.AFI");
+    EXPECT_EQ(TfNOMIMAFI::NombreArchivoAFI("/a/PRUEBA"), "/a/PRUEBA.AFI");
+    EXPECT_EQ(TfNOMIMAFI::NombreArchivoAFI("/a/prueba.afi"), "/a/prueba.afi.AFI");
+    EXPECT_EQ(TfNOMIMAFI::NombreArchivoAFI("/b.AFI/c"), "/b.AFI/c.AFI");
+
+    contrato(1, "2024-03-04");
+    TfNOMIMAFI& w = abrir(7, 7, "Inicio Contrato");
+    w.FechaPresentacion->setText(DateToStr(EncodeDate(2024, 3, 15)));
+    w.HoraPresentacion->setText("09:05");
+    const QString carpeta = QDir(dir.path()).filePath("red.AFI");
+    QDir().mkpath(carpeta);
+    user().file(carpeta + "/ENVIO").answer("C", "SI");
+    w.pbConformeClick();
+    const QString ruta = carpeta + "/ENVIO.AFI";
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s(warnings().join("\n"));
+    EXPECT_EQ(f.readAll(), TFicheroAfiliacion::Codificar(w.ListaFichero()));
+    EXPECT_EQ(w.ListaFichero().size(), 11);
+    EXPECT_EQ(w.ListaFichero().first().mid(41, 8), "ENVIO   ");
+    EXPECT_EQ(editor.abiertos, QStringList{ruta});
+    EXPECT_EQ(warnings().last(), "C: ¿Desea abrir el Fichero de afiliación AFI y visualizar su contenido?");
+    EXPECT_EQ(user().messages.back().defaultValue, "NO");
+
+    // The editor that cannot start.
+    editor.arranca = false;
+    user().file(carpeta + "/ENVIO.AFI").answer("C", "SI").answer("A", "");
+    w.pbConformeClick();
+    EXPECT_EQ(warnings().last(),
+              "A: ¡No se puede abrir el archivo con el Block de Notas!. Verifique que existe y que tiene instalado Notepad.");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(AffiliationWindowTest, FailuresSaveNothingAndAskNothing)
+{
+    contrato(1, "2024-03-04");
+    TfNOMIMAFI& w = abrir(7, 7, "Inicio Contrato");
+    // An invalid "Hasta Fecha" is the only thing reported.
+    w.HastaFecha->setText("31/13/x");
+    w.DesdeOperario->setText("x");
+    user().answer("A", "");
+    w.pbConformeClick();
+    EXPECT_EQ(warnings(), QStringList{"A: ¡La fecha de Hasta Fecha es incorrecta! Repita por favor."});
+    EXPECT_EQ(w.Fichero->Opciones.Accion, "MA ");
+
+    // A record the file cannot hold: the reason, no file and no question.
+    w.HastaFecha->setText(DateToStr(EncodeDate(2024, 3, 31)));
+    w.DesdeOperario->setText("7");
+    run("UPDATE PERSONAL SET CodigoPostal = '2'");
+    const QString ruta = QDir(dir.path()).filePath("MAL.AFI");
+    user().file(ruta).answer("A", "");
+    w.pbConformeClick();
+    ASSERT_FALSE(warnings().isEmpty());
+    EXPECT_TRUE(warnings().last().startsWith("A: ¡No existen datos para guardar!\r\nRegistro LDD del operario 7"))
+        << s(warnings().last());
+    EXPECT_FALSE(QFile::exists(ruta));
+    EXPECT_TRUE(editor.abiertos.isEmpty());
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+
+    // A cancelled dialog asks nothing either.
+    const int antes = warnings().size();
+    w.pbConformeClick();
+    EXPECT_EQ(warnings().size(), antes);
+}
+
+TEST_P(AffiliationWindowTest, PeculiarityChosenTwiceAndSilentRun)
+{
+    Selector sel;
+    ScopedSeam<VentanasDialogos> seam(sel);
+    TfNOMIMAFI& w = abrir(7, 7, "Inicio Contrato");
+    sel.Elegida = 0;
+    w.EditPeculiaridadesClick();
+    w.EditPeculiaridadesClick();
+    EXPECT_EQ(w.EditPeculiaridades->text(), "015,015");
+    sel.Elegida = -1;
+    w.EditPeculiaridadesClick();
+    EXPECT_EQ(w.EditPeculiaridades->text(), "015,015");
+
+    // A silent process takes "NO" for the question: the file is saved and
+    // nothing is opened.
+    contrato(1, "2024-03-04");
+    form().GradoSilencioProceso = "Silenciosa";
+    const QString ruta = QDir(dir.path()).filePath("CALLADO.AFI");
+    user().file(ruta);
+    w.pbConformeClick();
+    form().GradoSilencioProceso.clear();
+    EXPECT_TRUE(QFile::exists(ruta));
+    EXPECT_TRUE(editor.abiertos.isEmpty());
+    EXPECT_TRUE(w.ListaFichero().at(3).startsWith("PES1515" + QString(62, '0')));
+}
+
+VOSKELT_DATAMODULE_BACKENDS(AffiliationWindowTest);
 
 }  // namespace
