@@ -20,7 +20,7 @@ QString FechaSQL(const QDate& d) { return ValorASQL(VarFromDateTime(TDateTime::f
 
 std::unique_ptr<TQZLQuery> Leer(const QString& sentencia)
 {
-    auto q = std::make_unique<TQZLQuery>();
+    auto q = std::make_unique<TQZLQuery>(ModuloDatos);
     q->SQL.SetText(sentencia);
     if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
         throw EDatabaseError(QStringLiteral("No se ha podido leer: ") + sentencia);
