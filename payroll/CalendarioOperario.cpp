@@ -333,29 +333,6 @@ bool Generador::GeneraCalendarioOperario(int CodigoOperario, const QDate& Desde,
                     contrato = std::max(contrato, p.numero);
             if (contrato != 0) {
                 const QString clave = QStringLiteral(" WHERE CodigoOperario = ") + op + QStringLiteral(" AND Fecha = ") + FechaSQL(d);
-                if (!propios.contains(d)) {
-                    const calendario::Dia n = calendario::DiaNuevo(d, 0);
-                    Dia v{n.EsDiaTrabajado, n.EsDiaFestivo, n.EsDiaVacaciones, QStringLiteral("NO"), n.EsDiaPuente, QString(), 0};
-                    if (empresa.contains(d)) {
-                        const Dia& e = empresa[d];
-                        v.EsDiaTrabajado = e.EsDiaTrabajado;
-                        v.EsDiaFestivo = e.EsDiaFestivo;
-                        v.EsDiaVacaciones = e.EsDiaVacaciones;
-                        v.EsDiaPuente = e.EsDiaPuente;
-                    }
-                    const QString r = Ejecutar(
-                        QStringLiteral("INSERT INTO CALENOPE (CodigoOperario, Fecha, EsDiaTrabajado, EsDiaFestivo, "
-                                       "EsDiaVacaciones, EsDiaPermiso, EsDiaPuente) VALUES (") +
-                        op + QStringLiteral(", ") + FechaSQL(d) + QStringLiteral(", ") + ValorASQL(v.EsDiaTrabajado) +
-                        QStringLiteral(", ") + ValorASQL(v.EsDiaFestivo) + QStringLiteral(", ") + ValorASQL(v.EsDiaVacaciones) +
-                        QStringLiteral(", 'NO', ") + ValorASQL(v.EsDiaPuente) + QStringLiteral(")"));
-                    if (Fallo(r)) {
-                        fallo = r;
-                        existente = !Fallo(Ejecutar(QStringLiteral("SELECT COUNT(*) FROM CALENOPE") + clave)) &&
-                                    Ejecutar(QStringLiteral("SELECT COUNT(*) FROM CALENOPE") + clave).trimmed() != QLatin1String("0");
-                        break;
-                    }
-                }
                 QString situacion = Situacion;
                 const Periodo* baja = nullptr;
                 for (const Periodo& p : std::as_const(bajas))
@@ -371,10 +348,37 @@ bool Generador::GeneraCalendarioOperario(int CodigoOperario, const QDate& Desde,
                     if (Situacion == QLatin1String("Regulacion Empleo Parcial"))
                         situacion += QStringLiteral(" + REP");
                 }
-                const QString r = Ejecutar(QStringLiteral("UPDATE CALENOPE SET Situacion = ") + ValorASQL(situacion) + clave);
-                if (Fallo(r)) {
-                    fallo = r;
-                    break;
+                QString r;
+                if (!propios.contains(d)) {
+                    // A new day takes its types from the weekday, August and
+                    // the company calendar, and the situation in one go.
+                    const calendario::Dia n = calendario::DiaNuevo(d, 0);
+                    Dia v{n.EsDiaTrabajado, n.EsDiaFestivo, n.EsDiaVacaciones, QStringLiteral("NO"), n.EsDiaPuente, QString(), 0};
+                    if (empresa.contains(d)) {
+                        const Dia& e = empresa[d];
+                        v.EsDiaTrabajado = e.EsDiaTrabajado;
+                        v.EsDiaFestivo = e.EsDiaFestivo;
+                        v.EsDiaVacaciones = e.EsDiaVacaciones;
+                        v.EsDiaPuente = e.EsDiaPuente;
+                    }
+                    r = Ejecutar(QStringLiteral("INSERT INTO CALENOPE (CodigoOperario, Fecha, EsDiaTrabajado, EsDiaFestivo, "
+                                                "EsDiaVacaciones, EsDiaPermiso, EsDiaPuente, Situacion) VALUES (") +
+                                 op + QStringLiteral(", ") + FechaSQL(d) + QStringLiteral(", ") + ValorASQL(v.EsDiaTrabajado) +
+                                 QStringLiteral(", ") + ValorASQL(v.EsDiaFestivo) + QStringLiteral(", ") +
+                                 ValorASQL(v.EsDiaVacaciones) + QStringLiteral(", 'NO', ") + ValorASQL(v.EsDiaPuente) +
+                                 QStringLiteral(", ") + ValorASQL(situacion) + QStringLiteral(")"));
+                    if (Fallo(r)) {
+                        fallo = r;
+                        const QString n2 = Ejecutar(QStringLiteral("SELECT COUNT(*) FROM CALENOPE") + clave);
+                        existente = !Fallo(n2) && n2.trimmed() != QLatin1String("0");
+                        break;
+                    }
+                } else {
+                    r = Ejecutar(QStringLiteral("UPDATE CALENOPE SET Situacion = ") + ValorASQL(situacion) + clave);
+                    if (Fallo(r)) {
+                        fallo = r;
+                        break;
+                    }
                 }
             }
             if (Progreso)

@@ -345,10 +345,10 @@ TEST_P(OperatorCalendarTest, GenerationOfOwnDays)
 
     // A refused day undoes the employee's days and says why.
     programa.nombre = "DELVARIS.EXE";
-    rechazar("UPDATE", "CALENOPE");
+    rechazar("INSERT", "CALENOPE");
     user().answer("A", "");
     EXPECT_FALSE(g.GeneraCalendarioOperario(7, QDate(2024, 3, 4), QDate(2024, 3, 8), "Alta"));
-    admitir("UPDATE", "CALENOPE");
+    admitir("INSERT", "CALENOPE");
     EXPECT_EQ(sql("SELECT COUNT(*) FROM CALENOPE").trimmed(), "0");
     const QStringList m = mensajes();
     ASSERT_EQ(m.size(), 1);
