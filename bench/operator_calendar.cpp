@@ -31,9 +31,10 @@ struct Empresa {
     db::Connection* c;
     Empresa(bool pg, int existentes) : p(pg), c(fGENEINIC->Database->Handle())
     {
-        // Touching the table creates it.
-        TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM CALENOPE"), QStringLiteral("Database"),
-                                           QStringLiteral("Silenciosa"));
+        // Touching the tables creates them.
+        for (const char* t : {"CALENOPE", "CALENDAR", "HCONTRAT", "BAJA", "TSUBSDIO"})
+            TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(t),
+                                               QStringLiteral("Database"), QStringLiteral("Silenciosa"));
         const QString base = fGENEINIC->Database->DatabaseName();
         const QString n = QString::number(existentes);
         // Other operators (1001 on), 500 days each.
