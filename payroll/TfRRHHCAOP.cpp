@@ -286,7 +286,43 @@ TfRRHHCAOP::TfRRHHCAOP(QWidget* parent) : QWidget(parent)
         LabelHorario->setText(msg(QStringLiteral("Horario:")));
     if (cfg.HorarioBajoSituacion)
         PanelSuperior->setMinimumHeight(66);
-    DBGrid1->setProperty("ColumnaColorVisible", cfg.ColumnaColorVisible);
+    {
+        const struct {
+            const char *campo, *titulo;
+        } columnas[] = {{"Fecha", "Fecha"},
+                        {"Linea", "Lin"},
+                        {"GrupoAnalisis", "Gr.Análisis"},
+                        {"DescripcionGA", "Descripción G.A."},
+                        {"HoraInicio", "H.Inicio"},
+                        {"HoraFinal", "H.Final"},
+                        {"Tiempo", "Tiempo"},
+                        {"Descripcion", "Descripción"},
+                        {"DescripcionAmpliada", "..."},
+                        {"Color", "Color"}};
+        DBGrid1->Columns().Clear();
+        for (const auto& c : columnas) {
+            TColumn* col = DBGrid1->Columns().Add();
+            col->FieldName = QLatin1String(c.campo);
+            col->Title.Caption = QString::fromUtf8(c.titulo);
+            col->Visible = cfg.ColumnaColorVisible || QLatin1String(c.campo) != QLatin1String("Color");
+        }
+        DBGrid1->Columns().Changed();
+        // Leaving a column works out the time; a double click searches the
+        // analysis group, picks the colour or opens the extended text.
+        if (DBGrid1->selectionModel())
+            connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                    [this](const QModelIndex& actual, const QModelIndex& anterior) {
+                        if (anterior.isValid() && actual.column() != anterior.column())
+                            DBGrid1ColExit();
+                    });
+        connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
+            const TField* f = DBGrid1->SelectedField();
+            if (f && f->FieldName() == QLatin1String("DescripcionAmpliada"))
+                DBGrid1EditButtonClick();
+            else if (f)
+                BuscarDatosDBEdit(f->FieldName());
+        });
+    }
 
     pb_Trabajados->setChecked(true);
     pb_Laborables->setChecked(true);

@@ -1,5 +1,6 @@
 // The operator calendar: its month grid and modes, day editing, deletions,
 // incidences and the generation of an employee's own days, on both backends.
+#include "components/QZLDBGrid.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/helpers/Files.h"
 #include "genew/datamodule/helpers/Values.h"
@@ -106,14 +107,14 @@ TEST_P(OperatorCalendarTest, FiveModes)
 {
     struct Caso {
         const char* programa;
-        bool tipos, generar, generarActivo, afi, situacion, horario;
+        bool tipos, generar, generarActivo, afi, situacion, horario, color;
     };
     const Caso casos[] = {
-        {"C:\\SUITE\\BRAQUEN.EXE", true, true, true, true, true, false},
-        {"FENDOLT.EXE", true, false, true, false, false, true},
-        {"golmars.exe", false, true, false, false, false, true},
-        {"DELVARIS.EXE", true, true, true, true, true, true},
-        {"voskelt", true, true, true, false, true, true},
+        {"C:\\SUITE\\BRAQUEN.EXE", true, true, true, true, true, false, false},
+        {"FENDOLT.EXE", true, false, true, false, false, true, false},
+        {"golmars.exe", false, true, false, false, false, true, true},
+        {"DELVARIS.EXE", true, true, true, true, true, true, false},
+        {"voskelt", true, true, true, false, true, true, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.programa);
@@ -130,6 +131,9 @@ TEST_P(OperatorCalendarTest, FiveModes)
         EXPECT_TRUE(w.pb_Trabajados->isChecked() && w.pb_Laborables->isChecked() && !w.pb_Festivos->isChecked());
         EXPECT_FALSE(w.pbEditar->isChecked());
         EXPECT_TRUE(w.pbZoom->isChecked());
+        ASSERT_EQ(w.DBGrid1->Columns().Count(), 10);
+        EXPECT_EQ(w.DBGrid1->Columns().Items(9)->Visible, c.color);
+        EXPECT_EQ(w.DBGrid1->Columns().Items(1)->Title.Caption, "Lin");
     }
 }
 
