@@ -2,6 +2,7 @@
 
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -216,6 +217,10 @@ struct TListadoNominas::Cabecera {
         return K + QChar(1) + QString::number(Operario) + QChar(1) + QString::number(Ano) + QChar(1) +
                QString::number(Mes) + QChar(1) + Tipo;
     }
+};
+
+struct TListadoNominas::LineaTemporal {
+    QVariantList valores;  // in the columns' order
 };
 
 TListadoNominas::TListadoNominas(const FiltrosListadoNominas& Filtros, TQZLTable& Temporal, TQZLTable& LTemporal,
@@ -668,27 +673,13 @@ void TListadoNominas::AnadirLinea(const Cabecera& c, const QString& ConceptoSala
     const int linea = LineaLibre(c, ConceptoSalarial, Linea < 0 ? m_contador : Linea);
     if (Linea < 0)
         ++m_contador;
-    m_ltemporal.Append();
-    auto set = [this](const char* col, const QVariant& v) {
-        if (!v.isValid())
-            return;
-        m_ltemporal.FieldByName(QString::fromLatin1(col))->SetAsVariant(v);
-    };
-    set("CampoClasificacion", c.K);
-    set("CodigoOperario", c.Operario);
-    set("Ano", c.Ano);
-    set("Mes", c.Mes);
-    set("TipoNomina", c.Tipo);
-    set("ConceptoSalarial", ConceptoSalarial);
-    set("Linea", linea);
-    set("Descripcion", Descripcion.left(100));
-    set("Cantidad", Cantidad);
-    set("Precio", Precio);
-    set("Devengos", Devengos);
-    set("Deducciones", Deducciones);
-    set("Totales", Totales);
-    m_ltemporal.Post();
-    ++m_lineas;
+    LineaTemporal l;
+    l.valores = {c.K, c.Operario, c.Ano, c.Mes, c.Tipo, ConceptoSalarial, linea, Descripcion.left(100),
+                 Cantidad, Precio, Devengos, Deducciones, Totales};
+    const QString porDescripcion = c.clave() + QChar(1) + Descripcion.left(100);
+    if (!m_lineaPorDescripcion.contains(porDescripcion))
+        m_lineaPorDescripcion.insert(porDescripcion, int(m_lineasPendientes.size()));
+    m_lineasPendientes << l;
 }
 
 void TListadoNominas::LineaDeduccion(const Cabecera& c, const QString& Descripcion, double Importe, double& Suma,
@@ -811,15 +802,14 @@ void TListadoNominas::LlenarLineasAtrasos(const Nomina& n, Cabecera& c, bool Agr
         const bool deduccion = importe <= 0 && salarial != QLatin1String("SI");
         const QString descripcion = nominas::Texto(q.get(), QStringLiteral("Descripcion"));
         c.Devengado += importe;
-        if (Agrupadas &&
-            m_ltemporal.Locate(QStringLiteral("CampoClasificacion;CodigoOperario;Ano;Mes;TipoNomina;Descripcion"),
-                               QVariantList{c.K, c.Operario, c.Ano, c.Mes, c.Tipo, descripcion.left(100)})) {
-            m_ltemporal.Edit();
-            m_ltemporal.FieldByName(QStringLiteral("Cantidad"))->SetAsFloat(0);
-            m_ltemporal.FieldByName(QStringLiteral("Precio"))->SetAsFloat(0);
-            TField* destino = m_ltemporal.FieldByName(deduccion ? QStringLiteral("Deducciones") : QStringLiteral("Devengos"));
-            destino->SetAsFloat((destino->IsNull() ? 0 : destino->AsFloat()) + importe);
-            m_ltemporal.Post();
+        const int hallada = Agrupadas ? m_lineaPorDescripcion.value(c.clave() + QChar(1) + descripcion.left(100), -1)
+                                      : -1;
+        if (hallada >= 0) {
+            QVariantList& v = m_lineasPendientes[hallada].valores;
+            v[8] = 0.0;
+            v[9] = 0.0;
+            QVariant& destino = v[deduccion ? 11 : 10];
+            destino = (destino.isValid() && !destino.isNull() ? destino.toDouble() : 0.0) + importe;
             continue;
         }
         AnadirLinea(c, salarial == QLatin1String("SI") || salarial.isEmpty() ? QStringLiteral("1") : QStringLiteral("2"),
@@ -829,31 +819,68 @@ void TListadoNominas::LlenarLineasAtrasos(const Nomina& n, Cabecera& c, bool Agr
     }
 }
 
-void TListadoNominas::EscribirCabecera(Cabecera& c)
+namespace {
+
+QString Literal(const Columna& col, const QVariant& v)
 {
-    m_temporal.Append();
-    for (const Columna& col : kTemporal) {
-        const QString nombre = QString::fromLatin1(col.nombre);
-        const QVariant v = c.v.value(nombre);
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("NULL");
+    if (col.longitud > 0)
+        return ValorASQL(v.toString().left(col.longitud));
+    if (qstrcmp(col.tipo, "ftDateTime") == 0)
+        return ValorASQL(VarFromDateTime(VarToDateTime(v)));
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (qstrcmp(col.tipo, "ftFloat") == 0)
+        return ValorASQL(ok ? d : 0.0);
+    return QString::number(ok ? qint64(std::llround(d)) : 0);
+}
+
+QString Insercion(const QString& tabla, const Columna* columnas, int n, const std::function<QVariant(int)>& valor)
+{
+    QStringList nombres, valores;
+    for (int i = 0; i < n; ++i) {
+        const QVariant v = valor(i);
         if (!v.isValid() || v.isNull())
             continue;
-        try {
-            TField* f = m_temporal.FieldByName(nombre);
-            if (col.longitud > 0)
-                f->SetAsString(v.toString().left(col.longitud));
-            else if (qstrcmp(col.tipo, "ftDateTime") == 0)
-                f->SetAsDateTime(VarToDateTime(v));
-            else if (qstrcmp(col.tipo, "ftFloat") == 0)
-                f->SetAsFloat(Num(c.v, nombre));
-            else
-                f->SetAsInteger(int(Num(c.v, nombre)));
-        } catch (const std::exception&) {
-            // A value the column cannot take leaves it empty, as a lookup
-            // that found nothing would.
-        }
+        nombres << QString::fromLatin1(columnas[i].nombre);
+        valores << Literal(columnas[i], v);
     }
-    m_temporal.Post();
-    ++m_cabeceras;
+    return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + nombres.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + valores.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+}  // namespace
+
+void TListadoNominas::EscribirTablas()
+{
+    // All the rows of the run or none: a half-written listing is never printed.
+    TTransaccion transaccion;
+    auto ejecutar = [](const QString& sentencia, const QString& base) {
+        const QString r = TModuloDatos::EjecutarSentenciaSQL(sentencia, base, QStringLiteral("Silenciosa"));
+        if (r.startsWith(QLatin1String("Error.")))
+            throw EDatabaseError(r);
+    };
+    for (const auto& c : m_cabecerasPendientes) {
+        ejecutar(Insercion(m_temporal.TableName(), kTemporal, int(std::size(kTemporal)),
+                           [&](int i) { return c->v.value(QString::fromLatin1(kTemporal[i].nombre)); }),
+                 m_temporal.DatabaseName());
+        ++m_cabeceras;
+    }
+    for (const LineaTemporal& l : m_lineasPendientes) {
+        ejecutar(Insercion(m_ltemporal.TableName(), kLTemporal, int(std::size(kLTemporal)),
+                           [&](int i) { return l.valores.value(i); }),
+                 m_ltemporal.DatabaseName());
+        ++m_lineas;
+    }
+    transaccion.Commit();
+    m_cabecerasPendientes.clear();
+    m_lineasPendientes.clear();
+    m_lineaPorDescripcion.clear();
+    for (TQZLTable* t : {&m_temporal, &m_ltemporal}) {
+        t->Close();
+        t->Open();
+    }
 }
 
 // ------------------------------------------------------------------- fillers
@@ -904,9 +931,7 @@ void TListadoNominas::LlenarNominas()
         if (Progreso && Progreso(n.Operario))
             break;
     }
-    for (auto& c : m_cabecerasPendientes)
-        EscribirCabecera(*c);
-    m_cabecerasPendientes.clear();
+    EscribirTablas();
 }
 
 void TListadoNominas::LlenarNominasAtrasos()
@@ -982,7 +1007,5 @@ void TListadoNominas::LlenarNominasAtrasos()
         if (Progreso && Progreso(operario))
             break;
     }
-    for (auto& c : m_cabecerasPendientes)
-        EscribirCabecera(*c);
-    m_cabecerasPendientes.clear();
+    EscribirTablas();
 }

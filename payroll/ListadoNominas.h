@@ -73,13 +73,14 @@ public:
 private:
     struct Cabecera;
     struct Nomina;
+    struct LineaTemporal;
     bool IncluirNomina(int CodigoOperario, const QString& TipoEmision);
     QString Clasificacion() const;
     Cabecera& CabeceraNomina(const Nomina& n, int Ano, int Mes, const QString& TipoContrato, bool Atrasos);
     void AportacionesNomina(Cabecera& c, const Nomina& n, bool Atrasos);
     void LlenarLineasNomina(const Nomina& n, Cabecera& c);
     void LlenarLineasAtrasos(const Nomina& n, Cabecera& c, bool Agrupadas);
-    void EscribirCabecera(Cabecera& c);
+    void EscribirTablas();
     void AnadirLinea(const Cabecera& c, const QString& ConceptoSalarial, const QString& Descripcion,
                      const QVariant& Cantidad, const QVariant& Precio, const QVariant& Devengos,
                      const QVariant& Deducciones, const QVariant& Totales, int Linea = -1);
@@ -101,6 +102,10 @@ private:
     // The line numbers used under each header and salary group.
     QHash<QString, QSet<int>> m_lineasUsadas;
     QHash<QString, int> m_lineaMaxima;
+    // Lines are kept here too and written with the headers at the end of
+    // the run, in one transaction.
+    QList<LineaTemporal> m_lineasPendientes;
+    QHash<QString, int> m_lineaPorDescripcion;
     int m_incluidas = 0, m_cabeceras = 0, m_lineas = 0;
     int m_contador = 0;  // the running line number of the payslip in hand
 };
