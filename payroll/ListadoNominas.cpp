@@ -3,7 +3,9 @@
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
+#include "components/QZLDatabase.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/Values.h"
@@ -892,7 +894,10 @@ void TListadoNominas::Llenar()
     if (ModuloDatos)
         for (const char* nombre : {"SECCION", "ENTIDAD", "CATEGORI", "OCUPACION"}) {
             TQZLTable t;
-            t.SetTableName(TModuloDatos::NombreTablaReal(QString::fromLatin1(nombre)));
+            if (fGENEINIC && fGENEINIC->Database)
+                t.SetDatabaseName(fGENEINIC->Database->DatabaseName());
+            t.SetTableName(QString::fromLatin1(nombre));
+            t.Loaded();
             try {
                 ModuloDatos->AbrirEIniciarTablaOK(&t);
             } catch (const std::exception&) {
