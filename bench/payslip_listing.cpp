@@ -1,7 +1,8 @@
 // The payslip listing to a PDF file through a print form: ordinary payslips
 // and grouped arrears, at two sizes of the same company (the second twice the
 // first). The ratio of the two is the listing's growth with the payslips
-// listed, which should stay near 2 (linear). VOSKELT_BENCH_NOMINAS sets the
+// listed, which should stay near 2 (linear); the fill alone is timed too.
+// VOSKELT_BENCH_NOMINAS sets the
 // smaller size (1,000 by default).
 #include "bench/BenchProgram.h"
 #include "components/QZLDatabase.h"
@@ -9,6 +10,7 @@
 #include "genew/datamodule/PrintServices.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "payroll/ListadoNominas.h"
 #include "payroll/TMDNominas.h"
 #include "payroll/TfNOMILNOM.h"
 #include "platform/core/FormatSettings.h"
@@ -133,6 +135,41 @@ void listado(benchmark::State& st, bool pg, int factor, bool atrasos)
         st.ResumeTiming();
     }
 }
+
+// The fill alone (no print engine), to tell the filler's growth from the
+// engine's.
+void relleno(benchmark::State& st, int factor)
+{
+    const int n = Tamano() * factor;
+    ScopedFormatSettings spanish{TFormatSettings()};
+    for (auto _ : st) {
+        st.PauseTiming();
+        Empresa e(false, n);
+        QObject owner;
+        owner.setObjectName(QStringLiteral("fBENCH"));
+        auto* temporal = new TQZLTable(&owner);
+        auto* lineas = new TQZLTable(&owner);
+        fGENEINIC->CreacionTablaOK(temporal, TListadoNominas::DefinicionTemporal(), -1);
+        fGENEINIC->CreacionTablaOK(lineas, TListadoNominas::DefinicionTemporalLineas(), -1);
+        FiltrosListadoNominas f;
+        f.DesdeFecha = QStringLiteral("01/06/2024");
+        f.HastaFecha = QStringLiteral("30/06/2024");
+        f.FechaNomina = QStringLiteral("30/06/2024");
+        f.TiposNomina = {QStringLiteral("1")};
+        f.CodigoUsuario = fGENEINIC->CodigoUsuarioActual;
+        TListadoNominas l(f, *temporal, *lineas, &owner);
+        st.ResumeTiming();
+        l.Llenar();
+        st.PauseTiming();
+        st.counters["payslips"] = l.NominasIncluidas();
+        st.ResumeTiming();
+    }
+}
+
+void BM_Relleno_x1_SQLite(benchmark::State& st) { relleno(st, 1); }
+void BM_Relleno_x2_SQLite(benchmark::State& st) { relleno(st, 2); }
+BENCHMARK(BM_Relleno_x1_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Relleno_x2_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Ordinarias_x1_SQLite(benchmark::State& st) { listado(st, false, 1, false); }
 void BM_Ordinarias_x2_SQLite(benchmark::State& st) { listado(st, false, 2, false); }
