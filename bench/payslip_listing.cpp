@@ -2,8 +2,7 @@
 // and grouped arrears, at two sizes of the same company (the second twice the
 // first). The ratio of the two is the listing's growth with the payslips
 // listed, which should stay near 2 (linear); the fill alone is timed too.
-// VOSKELT_BENCH_NOMINAS sets the
-// smaller size (1,000 by default).
+// VOSKELT_BENCH_NOMINAS sets the smaller size (1,000 by default).
 #include "bench/BenchProgram.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
