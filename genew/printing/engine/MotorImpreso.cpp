@@ -86,10 +86,11 @@ void TMotorImpreso::SetTablas(TDataSet* temporal, TDataSet* ltemporal, const QSt
     m_master = masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     m_claves = indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (m_ltemporal && !m_master.isEmpty()) {
-        m_ltemporal->SetOnFilterRecord([this](TDataSet*, bool& accept) {
+        m_ltemporal->SetOnFilterRecord([this](TDataSet* lineas, bool& accept) {
             accept = true;
-            for (int k = 0; k < m_camposMaestro.size() && k < m_valoresMaestro.size(); ++k) {
-                TField* f = m_camposMaestro[k];
+            // By name: a keyed table that reopens makes its fields anew.
+            for (int k = 0; k < m_master.size() && k < m_valoresMaestro.size(); ++k) {
+                TField* f = lineas->FindField(m_master[k]);
                 if (!f || f->AsVariant() != m_valoresMaestro[k]) {
                     accept = false;
                     return;
@@ -114,6 +115,10 @@ void TMotorImpreso::FiltrarLineas()
         m_camposMaestro << m_ltemporal->FindField(c);
     }
     m_ltemporal->Refresh();
+    // The filter reads this document's values: a keyed table keeps the view
+    // of the previous document through a refresh, so it is built again.
+    m_ltemporal->SetFiltered(false);
+    m_ltemporal->SetFiltered(true);
     m_ltemporal->First();
 }
 
