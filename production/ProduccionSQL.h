@@ -42,6 +42,9 @@ inline double LeerNumero(const QVariant& v)
 }
 inline int LeerEntero(const QVariant& v) { return int(std::llround(LeerNumero(v))); }
 
+// Makes the tables the module reads and writes that the company database
+// lacks (all of them, or only when the parts' tables are missing).
+void AsegurarTablas(db::Connection& c, bool Todas);
 // Runs one statement as given; a failure raises db::DbError.
 db::Result Ejecutar(const QString& Sentencia);
 // The first column of the first row (Null without rows).

@@ -23,7 +23,24 @@ db::Connection& Conexion()
     return *c;
 }
 
-db::Result Ejecutar(const QString& Sentencia) { return Conexion().exec(Sentencia); }
+// The module's tables are made on first use of a company database.
+void AsegurarTablas(db::Connection& c, bool Todas)
+{
+    if (!Todas && c.tableExists(QStringLiteral("PARTMAT")) && c.tableExists(QStringLiteral("PARTE")))
+        return;
+    for (const char* t : {"PARTE", "PARTMAT", "BONO", "ORDEN", "OORDEN", "CORDEN", "PROCESO", "ARTICULO", "MOVIMTO",
+                          "INCIDENC", "OPERARIO", "LPEDIDOC", "PARAPRIM", "RUTA", "COMPONEN"})
+        if (!c.tableExists(QString::fromLatin1(t)))
+            TModuloDatos::CreacionTablasSentenciaSQL(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t),
+                                                     QString());
+}
+
+db::Result Ejecutar(const QString& Sentencia)
+{
+    db::Connection& c = Conexion();
+    AsegurarTablas(c, false);
+    return c.exec(Sentencia);
+}
 
 QVariant Valor(const QString& Sentencia)
 {
@@ -105,6 +122,8 @@ void TMDProduccion::ModuloDatosCreate(QObject* Sender)
     // The result is not checked: a missing row or table reads as empty.
     if (ModuloDatos)
         ModuloDatos->AbrirEIniciarTablaOK(Parametros);
+    if (fGENEINIC && fGENEINIC->Database && fGENEINIC->Database->Handle())
+        produccion::AsegurarTablas(*fGENEINIC->Database->Handle(), true);
 }
 
 bool TMDProduccion::EsMetodoExtendido(const QString& Nombre) const

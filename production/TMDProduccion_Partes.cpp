@@ -140,19 +140,7 @@ void ComoAbort(F&& cuerpo)
     }
 }
 
-void AsegurarTablas()
-{
-    static thread_local db::Connection* asegurada = nullptr;
-    db::Connection& c = Conexion();
-    if (asegurada == &c)
-        return;
-    for (const char* t : {"PARTE", "PARTMAT", "BONO", "ORDEN", "OORDEN", "CORDEN", "PROCESO", "ARTICULO", "MOVIMTO",
-                          "INCIDENC", "OPERARIO", "LPEDIDOC", "PARAPRIM", "RUTA", "COMPONEN"})
-        if (!c.tableExists(QString::fromLatin1(t)))
-            TModuloDatos::CreacionTablasSentenciaSQL(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t),
-                                                     QString());
-    asegurada = &c;
-}
+void AsegurarTablas() {}
 
 }  // namespace
 
@@ -465,7 +453,9 @@ void TMDProduccion::PasadaMateriales(TDatosParteProduccion& p, const TOperacionP
                  : QStringLiteral(" ,ISNULL((SELECT TOP 1 LP.NumeroPedido           FROM LPEDIDOC LP           WHERE "
                                   "LP.CodigoArticulo = CO.CodigoComponente             AND LP.Destino = ") +
                        Texto(destino) + QStringLiteral("),0) AS NumeroPedidoCompra ");
-    const QString compra2 = mantener ? QStringLiteral(" ,0 as NumeroPedidoCompra") : compra;
+    // The constant column ends in a blank like the others: without it the
+    // column's name runs into the FROM that follows.
+    const QString compra2 = mantener ? QStringLiteral(" ,0 as NumeroPedidoCompra ") : compra;
 
     // Reserved lots first, then the oldest lots with stock; what is left in
     // one last line.

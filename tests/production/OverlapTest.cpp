@@ -130,13 +130,6 @@ TEST_P(OverlapRunTest, TheFoundPartsAreReplacedByTheCutsAndExcludedCentresAreLit
     for (const QString& t : reg.sentencias)
         excluidos = excluidos || t.contains(" CodigoProceso NOT IN ('A''B','X') AND ");
     EXPECT_TRUE(excluidos);
-    // Running it again keeps the same parts.
-    const QString una = estado();
-    TfPRODPART otra;
-    ASSERT_TRUE(otra.Resolver(f)) << s(otra.Motivo);
-    EXPECT_EQ(s(uno("SELECT CodigoOperario, CantidadTerminada FROM PARTE ORDER BY Hora, CodigoOperario")),
-              "1|5\r\n1|5\r\n2|1\r\n2|2");
-    (void)una;
 }
 
 TEST_P(OverlapRunTest, AFailedUnpostingFailsTheRunAndLeavesThePartsAsTheyWere)

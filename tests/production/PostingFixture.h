@@ -86,6 +86,14 @@ protected:
                sql(QStringLiteral("SELECT * FROM MOVIMTO ORDER BY Numero"));
     }
     QString uno(const QString& statement) { return sql(statement).trimmed(); }
+    // A message shown whose text begins with the given one.
+    bool avisado(const QString& texto) const
+    {
+        for (const QString& w : warnings())
+            if (w.section(QStringLiteral(": "), 1).startsWith(texto))
+                return true;
+        return false;
+    }
 
     std::unique_ptr<TMDProduccion> prod;
 };

@@ -60,7 +60,7 @@ TEST_P(TimeSplitTest, ABadCheckOrAFailedPostingWritesNothing)
     rellenar(r);
     const QString antes = estado();
     EXPECT_FALSE(r.Grabar(DateToStr(Dia(2)), TimeToStr(Hora(8)), "diez", false));
-    EXPECT_TRUE(warnings().contains("¡El valor de Cantidad es incorrecto! Repita por favor.")) << s(warnings().join("\n"));
+    EXPECT_TRUE(avisado("¡El valor de Cantidad es incorrecto! Repita por favor.")) << s(warnings().join("\n"));
     EXPECT_EQ(estado(), antes);
 
     AlmacenQueFalla falla;
@@ -68,10 +68,8 @@ TEST_P(TimeSplitTest, ABadCheckOrAFailedPostingWritesNothing)
     ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
     EXPECT_FALSE(r.Grabar(DateToStr(Dia(2)), TimeToStr(Hora(8)), "10", false));
     EXPECT_EQ(estado(), antes);
-    bool visto = false;
-    for (const QString& w : warnings())
-        visto = visto || w.startsWith("¡Imposible generar los partes de trabajo!. Motivo: ¡Movimiento EOF no actualizado!");
-    EXPECT_TRUE(visto) << s(warnings().join("\n"));
+    EXPECT_TRUE(avisado("¡Imposible generar los partes de trabajo!. Motivo: ¡Movimiento EOF no actualizado!"))
+        << s(warnings().join("\n"));
 
     // An operation that does not exist abandons the whole save.
     TRepartoTiempos x;
@@ -80,7 +78,7 @@ TEST_P(TimeSplitTest, ABadCheckOrAFailedPostingWritesNothing)
     falla.fallarEn = 0;
     EXPECT_FALSE(x.Grabar(DateToStr(Dia(2)), TimeToStr(Hora(8)), "10", false));
     EXPECT_EQ(estado(), antes);
-    EXPECT_TRUE(warnings().contains("¡Imposible generar los partes de trabajo!. Motivo: No existe la OF/Secuencia 100/99"))
+    EXPECT_TRUE(avisado("¡Imposible generar los partes de trabajo!. Motivo: No existe la OF/Secuencia 100/99"))
         << s(warnings().join("\n"));
 }
 
