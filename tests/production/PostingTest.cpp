@@ -177,12 +177,12 @@ TEST_P(ProductionPostingTest, MaterialsAreTakenFromReservedLotsThenTheOldestAndU
     post(m);
     orden(100, "P", "C;A\r\nC;X");
     operacion(10, "P", 1);
-    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
-        "DescuentoManual) VALUES (100, 'P', 'C', 1, 2, 'Pieza', 'NO')");
-    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
-        "DescuentoManual) VALUES (100, 'P', 'W', 1, 0.5, 'Desperdicio', 'NO')");
-    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
-        "DescuentoManual) VALUES (100, 'P', 'H', 1, 1, 'Pieza', 'SI')");
+    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
+        "DescuentoManual) VALUES (100, 'P', 1, 'C', 1, 2, 'Pieza', 'NO')");
+    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
+        "DescuentoManual) VALUES (100, 'P', 2, 'W', 1, 0.5, 'Desperdicio', 'NO')");
+    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
+        "DescuentoManual) VALUES (100, 'P', 3, 'H', 1, 1, 'Pieza', 'SI')");
     parte(2, 1, 10, ", CantidadTerminada, CantidadDefectuosas, GradoAvance", ", 10, 1, '2'");
     const QString antes = estado();
     ASSERT_TRUE(actualizar(2, 1));
@@ -218,8 +218,8 @@ TEST_P(ProductionPostingTest, AFailureAtAnyWarehouseCallLeavesEverythingAsItWas)
     orden();
     operacion(10, "P", 1, ", OperacionPERT", ", 'Sig:3'");
     operacion(20, "P", 2);
-    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
-        "DescuentoManual) VALUES (100, 'P', 'C', 1, 1, 'Pieza', 'NO')");
+    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
+        "DescuentoManual) VALUES (100, 'P', 4, 'C', 1, 1, 'Pieza', 'NO')");
     parte(2, 1, 10, ", CantidadTerminada, CantidadDefectuosas, GradoAvance, TiempoEjecucion", ", 4, 1, '3', 1");
     AlmacenQueFalla falla;
     ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
