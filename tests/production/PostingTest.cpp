@@ -5,10 +5,12 @@
 
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "platform/core/Exceptions.h"
+#include "production/ProduccionSQL.h"
 
 namespace {
 
 using namespace productiontest;
+using produccion::LeerFecha;
 
 class ProductionPostingTest : public PostingTest {};
 
@@ -301,6 +303,62 @@ TEST_P(ProductionPostingTest, WithoutParametersEntriesTakeTheComputedUnitCost)
     run("UPDATE PARTE SET Tarifa = 20");
     ASSERT_TRUE(prod->RecalculaEntradas(100, "P"));
     EXPECT_EQ(s(uno("SELECT Precio, Importe, StockArticulo FROM MOVIMTO WHERE TipoMovimiento = 'EOF'")), "10|40|4");
+}
+
+TEST_P(ProductionPostingTest, RepricingOnceMatchesRepricingEntryByEntry)
+{
+    orden();
+    operacion(10, "P", 1);
+    operacion(20, "P", 2);
+    articulo("P");
+    parte(5, 1, 10, ", CodigoComponente, NumeroOperacion, CantidadTerminada, TiempoEjecucion, Tarifa, GradoAvance",
+          ", 'P', 1, 4, 2, 10, '3'");
+    parte(5, 2, 20, ", CodigoComponente, NumeroOperacion, CantidadTerminada, TiempoEjecucion, Tarifa, GradoAvance",
+          ", 'P', 2, 3, 1, 30, '3'", Hora(9));
+    const std::vector<Mov> movs = [] {
+        std::vector<Mov> v;
+        auto m = [&](int dia, int hora, const char* tipo, double q, double precio, int linea) {
+            Mov x;
+            x.articulo = "P";
+            x.fecha = Dia(dia);
+            x.hora = Hora(hora);
+            x.tipo = tipo;
+            x.cantidad = q;
+            x.precio = precio;
+            x.importe = q * precio;
+            x.documento = linea ? 100 : 0;
+            x.linea = linea;
+            v.push_back(x);
+        };
+        m(1, 8, "EC", 10, 2, 0);
+        m(2, 9, "EOF", 4, 0, 10);
+        m(3, 9, "SV", 5, 0, 0);
+        m(4, 9, "EOF", 3, 0, 20);
+        m(5, 9, "EOF", 2, 0, 10);
+        m(6, 9, "SV", 6, 0, 0);
+        return v;
+    }();
+    for (const Mov& m : movs)
+        post(m);
+    // Entry by entry: a price and a regeneration after each.
+    const db::Result e = con().exec("SELECT Numero, Fecha, Hora, CodigoArticulo, CodigoAlmacen, NumeroLote, Version, "
+                                    "Ubicacion, Cantidad, LineaDocumento FROM MOVIMTO WHERE TipoMovimiento = 'EOF' "
+                                    "ORDER BY Fecha, Hora");
+    for (const QVariantList& f : e.rows) {
+        const double precio = prod->CalculaPrecioCosteUnitario(100, f[9].toInt(), TDateTime(0.0));
+        run("UPDATE MOVIMTO SET Precio = " + ValorASQL(QVariant(precio)) + ", Importe = " +
+            ValorASQL(QVariant(f[8].toDouble() * precio)) + " WHERE Numero = " + f[0].toString());
+        ASSERT_TRUE(alm->RegeneraMovimientos("P", f[4].toString(), f[5].toString(), f[6].toString(), f[7].toString(),
+                                             LeerFecha(f[1]), LeerFecha(f[2]), f[0].toInt(), ""));
+    }
+    const QString unoAUno = sql("SELECT * FROM MOVIMTO ORDER BY Numero");
+    EXPECT_NE(s(uno("SELECT Precio FROM MOVIMTO WHERE LineaDocumento = 20")), "0");
+    // Back to unpriced entries, then once.
+    run("UPDATE MOVIMTO SET Precio = 0, Importe = 0 WHERE TipoMovimiento = 'EOF'");
+    ASSERT_TRUE(alm->RegeneraMovimientos("P", "", "", "", "", Dia(1), TDateTime(0.0), 0, ""));
+    ASSERT_NE(sql("SELECT * FROM MOVIMTO ORDER BY Numero"), unoAUno);
+    ASSERT_TRUE(prod->RecalculaEntradas(100, "P"));
+    EXPECT_EQ(s(sql("SELECT * FROM MOVIMTO ORDER BY Numero")), s(unoAUno));
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ProductionPostingTest);
