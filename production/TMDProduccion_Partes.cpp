@@ -140,7 +140,6 @@ void ComoAbort(F&& cuerpo)
     }
 }
 
-void AsegurarTablas() {}
 
 }  // namespace
 
@@ -151,7 +150,6 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, TDateTime Fecha, TDateTi
     if (EsMetodoExtendido(QStringLiteral("ActualizarParte")) && Extension)
         return Extension->ActualizarParte(CodigoOperario, Fecha, Hora, NumeroParte);
     ComoAbort([&] {
-        AsegurarTablas();
         TTransaccion guarda(Conexion());
         ActualizarParteSinGuarda(CodigoOperario, Fecha, Hora, NumeroParte);
         if (!guarda.Commit())
@@ -650,7 +648,6 @@ bool TMDProduccion::DesactualizarParte(int CodigoOperario, TDateTime Fecha, TDat
     if (EsMetodoExtendido(QStringLiteral("DesactualizarParte")) && Extension)
         return Extension->DesactualizarParte(CodigoOperario, Fecha, Hora, NumeroParte);
     try {
-        AsegurarTablas();
         TTransaccion guarda(Conexion());
         if (!DesactualizarParteSinGuarda(CodigoOperario, Fecha, Hora, NumeroParte))
             return false;
@@ -787,7 +784,6 @@ bool TMDProduccion::GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, 
     const bool estandar = Modo == QLatin1String("Finalizar Operacion con Datos Standard");
     const bool iniciar = Modo == QLatin1String("Iniciar Operacion");
     try {
-        AsegurarTablas();
         QVariantList situacion;
         if (estandar)
             situacion = SituacionOperacionVar(NumeroOrden, NumeroSecuencia,
