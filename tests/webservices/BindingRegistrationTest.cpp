@@ -15,6 +15,7 @@
 #include "webservices/SerDACHSEREtiqueta.h"
 #include "webservices/SerDACHSEREliminar.h"
 #include "webservices/SWEBSecurity.h"
+#include "webservices/SerDHLExpressRateBook.h"
 #include "webservices/SerMRW.h"
 #include "webservices/SerXPO.h"
 #include "webservices/WebServices.h"
@@ -38,6 +39,7 @@ TEST_P(BindingRegistrationTest, MakesTheCallsOfItsServiceInOrder)
 INSTANTIATE_TEST_SUITE_P(Units, BindingRegistrationTest,
                          ::testing::Values(Unit{"SerXPO", &SerXPO::RegisterTypes},
                                            Unit{"SerMRW", &SerMRW::RegisterTypes},
+                                           Unit{"SerDHLExpressRateBook", &SerDHLExpressRateBook::RegisterTypes},
                                            Unit{"SWEBSecurity", &SWEBSecurity::RegisterTypes},
                                            Unit{"SerTPVVirtualEntrada", &SerTPVVirtualEntrada::RegisterTypes},
                                            Unit{"SerTPVVirtualConsulta", &SerTPVVirtualConsulta::RegisterTypes},
