@@ -1,11 +1,12 @@
 // Registering the web-service bindings at start-up, measured against the
 // program's own start (the framework's start on a new SQLite installation),
-// and writing plus reading the largest carrier request: an MRW shipment with
-// labels-answer service data, 50 parcels and every text member set.
+// and writing plus reading the largest carrier request: a DHL shipment request
+// with every member set and three entries in every list.
 #include "bench/BenchProgram.h"
 #include "platform/soap/Converter.h"
 #include "webservices/SWEBSecurity.h"
 #include "webservices/SerASM.h"
+#include "webservices/SerDHLExpressRateBook.h"
 #include "webservices/SerDACHSEREliminar.h"
 #include "webservices/SerDACHSEREtiqueta.h"
 #include "webservices/SerDACHSERExpedicion.h"
@@ -38,6 +39,7 @@ void BM_RegisterEveryBinding(benchmark::State& state)
         SerDACHSEREtiqueta::RegisterTypes(inv, types);
         SerDACHSERExpedicion::RegisterTypes(inv, types);
         SerLANGARRI::RegisterTypes(inv, types);
+        SerDHLExpressRateBook::RegisterTypes(inv, types);
         SerMRW::RegisterTypes(inv, types);
         SerNACEX::RegisterTypes(inv, types);
         SerSENDING::RegisterTypes(inv, types);
@@ -62,52 +64,91 @@ void BM_ProgramStartUp(benchmark::State& state)
 }
 BENCHMARK(BM_ProgramStartUp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-std::unique_ptr<SerMRW::TransmitirEnvioEC> bigShipment()
+// Sets every member of an object, three items to every list and objects down
+// to a depth that covers the whole shipment request.
+void fillAll(TRemotable* o, int depth)
 {
-    using namespace SerMRW;
-    auto fill = [](TRemotable* o) {
-        for (const auto& m : o->ClassType().Members)
-            if (m.Type().Kind == soap::TTypeKind::String && m.IsOptional())
-                m.Set(o, QStringLiteral("Valor de %1: áéíóú ñ & <>").arg(m.Name));
-    };
-    auto call = std::make_unique<TransmitirEnvioEC>();
-    auto* r = new TransmitirEnvioECRequest;
-    fill(r);
-    auto* pickUp = new DatosRemitenteRequest;
-    fill(pickUp);
-    auto* address = new DireccionRequest;
-    fill(address);
-    pickUp->SetDireccion(address);
-    r->SetDatosRecogida(pickUp);
-    ArrayOfBultoRequest parcels;
-    for (int i = 0; i < 50; ++i) {
-        auto* b = new BultoRequest;
-        fill(b);
-        parcels.Append(b);
+    for (const soap::TTypeInfo* t = &o->ClassType(); t && t != &TRemotable::StaticType();
+         t = t->Parent ? &t->Parent() : nullptr) {
+        for (const auto& m : t->Members) {
+            const soap::TTypeInfo& type = m.Type();
+            switch (type.Kind) {
+            case soap::TTypeKind::String:
+            case soap::TTypeKind::WideString:
+                m.Set(o, QStringLiteral("Valor %1 áéí & <>").arg(m.Name));
+                break;
+            case soap::TTypeKind::Integer:
+            case soap::TTypeKind::SmallInt:
+            case soap::TTypeKind::Int64:
+                m.Set(o, qint64(1));
+                break;
+            case soap::TTypeKind::Enumeration:
+                m.Set(o, qint64(0));
+                break;
+            case soap::TTypeKind::Boolean:
+                m.Set(o, true);
+                break;
+            case soap::TTypeKind::Double:
+                m.Set(o, 1.5);
+                break;
+            case soap::TTypeKind::ByteArray:
+                m.Set(o, QByteArray(256, 'x'));
+                break;
+            case soap::TTypeKind::StringArray:
+                m.Set(o, QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+                break;
+            case soap::TTypeKind::Class:
+                if (depth > 0 && type.Create) {
+                    TRemotable* child = type.Create();
+                    if (auto* d = dynamic_cast<TXSDecimal*>(child))
+                        d->SetDecimalString(QStringLiteral("12.5"));
+                    else
+                        fillAll(child, depth - 1);
+                    m.Set(o, child);
+                }
+                break;
+            case soap::TTypeKind::ObjectArray:
+                if (depth > 0 && type.Element && type.Element().Create) {
+                    soap::TObjArray<TRemotable> items;
+                    for (int i = 0; i < 3; ++i) {
+                        TRemotable* item = type.Element().Create();
+                        fillAll(item, depth - 1);
+                        items.Append(item);
+                    }
+                    m.Set(o, static_cast<soap::TObjArrayBase>(items));
+                }
+                break;
+            default:
+                break;
+            }
+        }
     }
-    r->SetListaBultos(parcels);
-    auto* insurance = new SeguroOpcionalRequest;
-    fill(insurance);
-    r->SetSeguroOpcional(insurance);
-    call->Setrequest(r);
-    return call;
 }
 
-void BM_WriteAndReadLargestShipment(benchmark::State& state)
+void BM_WriteAndReadLargestDHLShipment(benchmark::State& state)
 {
     InitializeWebServiceBindings();
-    const auto call = bigShipment();
+    using namespace SerDHLExpressRateBook;
+    ShipmentRequest request;
+    fillAll(&request, 8);
+    const auto& method = *gblExpressRateBook::IntfInfo().FindMethod(QStringLiteral("createShipmentRequest"));
+    const TInvokableEntry entry = *InvRegistry().Entry(gblExpressRateBook::IntfInfo());
     soap::TSoapConverter conv;
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QByteArray text = conv.ObjectToXml(call.get(), QStringLiteral("TransmitirEnvioEC"), SerMRW::tns);
-        std::unique_ptr<TRemotable> back(conv.XmlToObject(text, SerMRW::TransmitirEnvioEC::StaticType()));
+        const QByteArray text = soap::MakeRequest(entry, method, {static_cast<TRemotable*>(&request)});
+        const soap::TEnvelope env = soap::ReadEnvelope(text);
+        soap::TDataContext context;
+        soap::TDataContext::Scope scope(context);
+        std::unique_ptr<TRemotable> back(conv.ReadObject(*env.Body->FirstElement(), ShipmentRequest::StaticType()));
+        context.DetachAll();
         bytes += text.size();
         benchmark::DoNotOptimize(back.get());
     }
     state.SetBytesProcessed(bytes);
+    state.counters["request_bytes"] = double(soap::MakeRequest(entry, method, {static_cast<TRemotable*>(&request)}).size());
 }
-BENCHMARK(BM_WriteAndReadLargestShipment)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteAndReadLargestDHLShipment)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
