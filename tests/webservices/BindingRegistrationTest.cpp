@@ -8,6 +8,7 @@
 #include "webservices/SerSEUR.h"
 #include "webservices/SerSEUR2.h"
 #include "webservices/SerSEURPrint.h"
+#include "webservices/SerTOURLINE.h"
 #include "webservices/SerNACEX.h"
 #include "webservices/SerASM.h"
 #include "webservices/SerLANGARRI.h"
@@ -40,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Units, BindingRegistrationTest,
                          ::testing::Values(Unit{"SerXPO", &SerXPO::RegisterTypes},
                                            Unit{"SerMRW", &SerMRW::RegisterTypes},
                                            Unit{"SerDHLExpressRateBook", &SerDHLExpressRateBook::RegisterTypes},
+                                           Unit{"SerTOURLINE", &SerTOURLINE::RegisterTypes},
                                            Unit{"SWEBSecurity", &SWEBSecurity::RegisterTypes},
                                            Unit{"SerTPVVirtualEntrada", &SerTPVVirtualEntrada::RegisterTypes},
                                            Unit{"SerTPVVirtualConsulta", &SerTPVVirtualConsulta::RegisterTypes},
