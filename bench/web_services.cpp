@@ -17,6 +17,7 @@
 #include "webservices/SerSEUR.h"
 #include "webservices/SerSEUR2.h"
 #include "webservices/SerSEURPrint.h"
+#include "webservices/SerTOURLINE.h"
 #include "webservices/SerTPVVirtualConsulta.h"
 #include "webservices/SerTPVVirtualEntrada.h"
 #include "webservices/SerXPO.h"
@@ -46,6 +47,7 @@ void BM_RegisterEveryBinding(benchmark::State& state)
         SerSEUR::RegisterTypes(inv, types);
         SerSEUR2::RegisterTypes(inv, types);
         SerSEURPrint::RegisterTypes(inv, types);
+        SerTOURLINE::RegisterTypes(inv, types);
         SerTPVVirtualConsulta::RegisterTypes(inv, types);
         SerTPVVirtualEntrada::RegisterTypes(inv, types);
         SerXPO::RegisterTypes(inv, types);
