@@ -59,7 +59,59 @@ TExternalNameAttrs ParseExternalName(const QString& text)
     return r;
 }
 
+void TRegistrationJournal::Add(const QString& line)
+{
+    QMutexLocker lock(&m_lock);
+    m_lines.append(line);
+}
+
+QStringList TRegistrationJournal::Lines() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_lines;
+}
+
+QString XMLFlagsText(int flags)
+{
+    static const QList<QPair<int, const char*>> names = {
+        {IS_OPTN, "IS_OPTN"}, {IS_UNBD, "IS_UNBD"}, {IS_NLBL, "IS_NLBL"}, {IS_UNQL, "IS_UNQL"},
+        {IS_ATTR, "IS_ATTR"}, {IS_TEXT, "IS_TEXT"}, {IS_REF, "IS_REF"},   {IS_QUAL, "IS_QUAL"}};
+    QStringList set;
+    for (const auto& [bit, name] : names)
+        if (flags != NoIndex && (flags & bit))
+            set.append(QString::fromLatin1(name));
+    return QLatin1Char('[') + set.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+namespace {
+
+const char* invokeOptionName(TIntfInvokeOption o)
+{
+    static const char* const names[] = {"ioDefault",          "ioDocument",           "ioLiteral",
+                                        "ioHasDefaultSOAPAction", "ioHasReturnParamNames", "ioHasNamespace",
+                                        "ioIsAppServerSOAP",  "ioHasUDDIInfo",        "ioHasAllSOAPActions",
+                                        "ioSOAP12"};
+    return names[int(o)];
+}
+
+QString serializationText(TSerializationOptions set)
+{
+    static const char* const names[] = {"xoHolderClass", "xoAttributeOnLastMember", "xoInlineArrays",
+                                        "xoLiteralParam", "xoSimpleTypeWrapper"};
+    QStringList items;
+    for (int i = 0; i < 32; ++i)
+        if (set.bits() & (quint32(1) << i))
+            items.append(i < 5 ? QString::fromLatin1(names[i]) : QStringLiteral("xoOption%1").arg(i));
+    return QLatin1Char('{') + items.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+}  // namespace
+
 }  // namespace soap
+
+using soap::quoted;
 
 // --- invoke registry ----------------------------------------------------------
 
@@ -99,6 +151,8 @@ void TInvokableClassRegistry::RegisterInterface(const soap::TIntfMetaData& Info,
                                                 const QString& WSDLEncoding, const QString& Doc,
                                                 const QString& ExtName)
 {
+    record(QStringLiteral("RegisterInterface %1 %2 %3 %4 %5")
+               .arg(Info.Name, quoted(Namespace), quoted(WSDLEncoding), quoted(Doc), quoted(ExtName)));
     QMutexLocker lock(&m_lock);
     if (find(Info))
         return;
@@ -113,6 +167,7 @@ void TInvokableClassRegistry::RegisterInterface(const soap::TIntfMetaData& Info,
 
 void TInvokableClassRegistry::RegisterDefaultSOAPAction(const soap::TIntfMetaData& Info, const QString& DefSOAPAction)
 {
+    record(QStringLiteral("RegisterDefaultSOAPAction %1 %2").arg(Info.Name, quoted(DefSOAPAction)));
     QMutexLocker lock(&m_lock);
     if (auto* e = find(Info)) {
         e->SOAPAction = DefSOAPAction;
@@ -122,6 +177,7 @@ void TInvokableClassRegistry::RegisterDefaultSOAPAction(const soap::TIntfMetaDat
 
 void TInvokableClassRegistry::RegisterAllSOAPActions(const soap::TIntfMetaData& Info, const QString& AllSOAPActions)
 {
+    record(QStringLiteral("RegisterAllSOAPActions %1 %2").arg(Info.Name, quoted(AllSOAPActions)));
     QMutexLocker lock(&m_lock);
     if (auto* e = find(Info)) {
         e->SOAPAction = AllSOAPActions;
@@ -131,6 +187,8 @@ void TInvokableClassRegistry::RegisterAllSOAPActions(const soap::TIntfMetaData& 
 
 void TInvokableClassRegistry::RegisterInvokeOptions(const soap::TIntfMetaData& Info, TIntfInvokeOption InvokeOption)
 {
+    record(QStringLiteral("RegisterInvokeOptions %1 %2")
+               .arg(Info.Name, QString::fromLatin1(soap::invokeOptionName(InvokeOption))));
     QMutexLocker lock(&m_lock);
     if (auto* e = find(Info))
         e->Options.include(InvokeOption);
@@ -140,6 +198,11 @@ void TInvokableClassRegistry::RegisterHeaderClass(const soap::TIntfMetaData& Inf
                                                   const QString& HeaderName, const QString& HeaderNamespace,
                                                   eHeaderMethodType DefaultMethodType, bool Required)
 {
+    static const char* const methodTypes[] = {"hmtAll", "hmtRequest", "hmtResponse"};
+    record(QStringLiteral("RegisterHeaderClass %1 %2 %3 %4 %5 %6")
+               .arg(Info.Name, AClass.Name, quoted(HeaderName), quoted(HeaderNamespace),
+                    QString::fromLatin1(methodTypes[DefaultMethodType]),
+                    Required ? QStringLiteral("required") : QStringLiteral("optional")));
     QMutexLocker lock(&m_lock);
     auto* e = find(Info);
     if (!e)
@@ -154,6 +217,9 @@ void TInvokableClassRegistry::RegisterMethodInfo(const soap::TIntfMetaData& Info
                                                  const QString& ExternalName, const QString& ReturnName,
                                                  int XMLOptions)
 {
+    record(QStringLiteral("RegisterMethodInfo %1 %2 %3 %4 %5")
+               .arg(Info.Name, InternalName, quoted(ExternalName), quoted(ReturnName),
+                    soap::XMLFlagsText(XMLOptions)));
     QMutexLocker lock(&m_lock);
     auto* e = find(Info);
     if (!e)
@@ -171,6 +237,9 @@ void TInvokableClassRegistry::RegisterParamInfo(const soap::TIntfMetaData& Info,
                                                 const QString& ExternalParamName, const QString& Namespace,
                                                 int XMLOptions)
 {
+    record(QStringLiteral("RegisterParamInfo %1 %2 %3 %4 %5 %6")
+               .arg(Info.Name, MethodName, InternalParamName, quoted(ExternalParamName), quoted(Namespace),
+                    soap::XMLFlagsText(XMLOptions)));
     QMutexLocker lock(&m_lock);
     auto* e = find(Info);
     if (!e)
@@ -283,6 +352,11 @@ void TRemotableTypeRegistry::add(const soap::TTypeInfo& info, const QString& uri
 void TRemotableTypeRegistry::RegisterXSClass(const soap::TTypeInfo& AClass, const QString& URI, const QString& Name,
                                              const QString& ExtName, bool IsScalar, TObjMultiOptions MultiRefOpt)
 {
+    static const char* const multiRef[] = {"ocDefault", "ocMultiRef", "ocNoMultiRef"};
+    record(QStringLiteral("RegisterXSClass %1 %2 %3 %4 %5 %6")
+               .arg(AClass.Name, quoted(URI), quoted(Name), quoted(ExtName),
+                    IsScalar ? QStringLiteral("scalar") : QStringLiteral("object"),
+                    QString::fromLatin1(multiRef[MultiRefOpt])));
     QMutexLocker lock(&m_lock);
     add(AClass, URI, Name, ExtName, IsScalar, MultiRefOpt);
 }
@@ -290,6 +364,7 @@ void TRemotableTypeRegistry::RegisterXSClass(const soap::TTypeInfo& AClass, cons
 void TRemotableTypeRegistry::RegisterXSInfo(const soap::TTypeInfo& Info, const QString& URI, const QString& Name,
                                             const QString& ExtName)
 {
+    record(QStringLiteral("RegisterXSInfo %1 %2 %3 %4").arg(Info.Name, quoted(URI), quoted(Name), quoted(ExtName)));
     QMutexLocker lock(&m_lock);
     add(Info, URI, Name, ExtName, false, ocDefault);
 }
@@ -297,6 +372,7 @@ void TRemotableTypeRegistry::RegisterXSInfo(const soap::TTypeInfo& Info, const Q
 void TRemotableTypeRegistry::RegisterExternalPropName(const soap::TTypeInfo& Info, const QString& InternalName,
                                                       const QString& ExternalName)
 {
+    record(QStringLiteral("RegisterExternalPropName %1 %2 %3").arg(Info.Name, InternalName, quoted(ExternalName)));
     QMutexLocker lock(&m_lock);
     for (auto& e : m_entries)
         if (e.Info == &Info) {
@@ -307,6 +383,7 @@ void TRemotableTypeRegistry::RegisterExternalPropName(const soap::TTypeInfo& Inf
 
 void TRemotableTypeRegistry::RegisterSerializeOptions(const soap::TTypeInfo& AClass, TSerializationOptions SerialOpt)
 {
+    record(QStringLiteral("RegisterSerializeOptions %1 %2").arg(AClass.Name, soap::serializationText(SerialOpt)));
     QMutexLocker lock(&m_lock);
     for (auto& e : m_entries)
         if (e.Info == &AClass) {
@@ -418,4 +495,30 @@ TRemotableTypeRegistry& RemTypeRegistry()
 {
     static TRemotableTypeRegistry registry;
     return registry;
+}
+
+void TInvokableClassRegistry::SetJournal(soap::TRegistrationJournal* journal)
+{
+    QMutexLocker lock(&m_lock);
+    m_journal = journal;
+}
+
+void TInvokableClassRegistry::record(const QString& line)
+{
+    QMutexLocker lock(&m_lock);
+    if (m_journal)
+        m_journal->Add(line);
+}
+
+void TRemotableTypeRegistry::SetJournal(soap::TRegistrationJournal* journal)
+{
+    QMutexLocker lock(&m_lock);
+    m_journal = journal;
+}
+
+void TRemotableTypeRegistry::record(const QString& line)
+{
+    QMutexLocker lock(&m_lock);
+    if (m_journal)
+        m_journal->Add(line);
 }

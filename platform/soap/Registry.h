@@ -51,6 +51,22 @@ struct TExternalNameAttrs {
 };
 TExternalNameAttrs ParseExternalName(const QString& text);
 
+// A record of the registration calls made into the registries it is given to,
+// one line per call with its arguments, in the order they were made. Used to
+// check a unit's initialization against what its service description asks.
+class TRegistrationJournal {
+public:
+    void Add(const QString& line);
+    QStringList Lines() const;
+
+private:
+    mutable QMutex m_lock;
+    QStringList m_lines;
+};
+
+QString XMLFlagsText(int flags);
+QString quoted(const QString& s);
+
 }  // namespace soap
 
 enum TIntfInvokeOption {
@@ -139,7 +155,12 @@ public:
     QString GetActionURIOfIndex(const soap::TIntfMetaData& Info, const QString& methodName, int index) const;
     static QString ActionOf(const TInvokableEntry& entry, const QString& methodName, int index);
 
+    // Every later call is also recorded in `journal` (nullptr: none).
+    void SetJournal(soap::TRegistrationJournal* journal);
+
 private:
+    void record(const QString& line);
+    soap::TRegistrationJournal* m_journal = nullptr;
     TInvokableEntry* find(const soap::TIntfMetaData& Info);
     const TInvokableEntry* find(const soap::TIntfMetaData& Info) const;
     mutable QMutex m_lock;
@@ -196,7 +217,12 @@ public:
     int EnumOrdinal(const soap::TTypeInfo& Info, const QString& text) const;
     TSerializationOptions SerializeOptions(const soap::TTypeInfo& AClass) const;
 
+    // Every later call is also recorded in `journal` (nullptr: none).
+    void SetJournal(soap::TRegistrationJournal* journal);
+
 private:
+    void record(const QString& line);
+    soap::TRegistrationJournal* m_journal = nullptr;
     void add(const soap::TTypeInfo& info, const QString& uri, const QString& name, const QString& ext,
              bool isScalar, TObjMultiOptions multiRef);
     const TRemRegEntry* firstOf(const soap::TTypeInfo& Info) const;

@@ -519,7 +519,8 @@ public:
               << "                                 const QString& name, const QString& uri) override;\n";
         for (const auto& m : c.members) {
             const std::string t = fieldType(m.type);
-            const std::string id = cppId(m.name);
+            // A getter of the class's own name would be its constructor.
+            const std::string id = m.name == c.name ? m.name + "_" : cppId(m.name);
             h << "    " << t << " " << id << "() const { return F" << m.name << "; }\n";
             if (m.required) {
                 h << "    void Set" << m.name << "(" << t << " const& AValue) { F" << m.name << " = AValue; }\n";
