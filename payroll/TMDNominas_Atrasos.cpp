@@ -108,7 +108,9 @@ void Insertar(const QString& tabla, const Fila& f)
 void Actualizar(const Fila& f, const QStringList& columnas)
 {
     QStringList asignaciones;
-    for (const QString& c : columnas) {
+    QStringList unicas = columnas;
+    unicas.removeDuplicates();
+    for (const QString& c : unicas) {
         const int i = f.indice(c);
         if (i >= 0)
             asignaciones << c + QStringLiteral(" = ") + Literal(f.valores[i], f.tipos[i]);
