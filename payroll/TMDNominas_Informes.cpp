@@ -15,6 +15,9 @@
 #include <QHash>
 
 #include <cmath>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 using namespace nominas;
 
@@ -158,6 +161,23 @@ struct SumaCampo {
         else if (f && EnLista(campo, identificadores))
             v = ValorCampo(f);
     }
+};
+
+// A value worked out the first time it is asked for.
+template <class F>
+class Perezoso {
+public:
+    explicit Perezoso(F f) : f_(std::move(f)) {}
+    auto operator()() const
+    {
+        if (!v_)
+            v_ = f_();
+        return *v_;
+    }
+
+private:
+    F f_;
+    mutable std::optional<std::invoke_result_t<F>> v_;
 };
 
 }  // namespace
@@ -333,23 +353,30 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
                           QStringLiteral(" AND ") + QStringLiteral("Mes = ") + QString::number(Mes) +
                           QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ") + ValorASQL(TipoNomina);
 
-    const QString reduccion = Sql(QStringLiteral("SELECT PorReduccionCCExceptoIT  FROM HCONTRAT WHERE CodigoOperario = ") +
-                                  c + QStringLiteral(" AND ") + QStringLiteral("NumeroContrato = ") +
-                                  QString::number(int(n("NumeroContrato"))))
-                                  .trimmed();
-    const bool reduccionTotal = !reduccion.isEmpty() && TextoANumero(reduccion) == 100;
+    // The context of the names, each part read the first time a name needs it.
+    const auto reduccionTotal = Perezoso([&] {
+        const QString r = Sql(QStringLiteral("SELECT PorReduccionCCExceptoIT  FROM HCONTRAT WHERE CodigoOperario = ") +
+                              c + QStringLiteral(" AND ") + QStringLiteral("NumeroContrato = ") +
+                              QString::number(int(n("NumeroContrato"))))
+                              .trimmed();
+        return !r.isEmpty() && TextoANumero(r) == 100;
+    });
     const int codigoContrato = int(n("CodigoContrato"));
-    const QString clase = TipoContrato(codigoContrato);
-    // TipoContrato moves the header table's neighbours, not its row; read
-    // the payslip's columns from here on as they are.
-    const auto desempleo = ColumnasDesempleoContrato(clase);
-    const double DE = b(desempleo ? desempleo->empresa : "DesempleoEmpresa");
-    const double DO = b(desempleo ? desempleo->operario : "DesempleoOperario");
-    const QString claveColectivo =
-        Sql(QStringLiteral("SELECT TOP 1 ClaveColectivo FROM LBONIFIC WHERE CodigoOperario = ") + clave +
-            QStringLiteral(" ORDER BY Linea ASC"))
+    const auto clase = Perezoso([&] { return TipoContrato(codigoContrato); });
+    const auto DE = [&] {
+        const auto d = ColumnasDesempleoContrato(clase());
+        return b(d ? d->empresa : "DesempleoEmpresa");
+    };
+    const auto DO = [&] {
+        const auto d = ColumnasDesempleoContrato(clase());
+        return b(d ? d->operario : "DesempleoOperario");
+    };
+    const auto claveColectivo = Perezoso([&] {
+        return Sql(QStringLiteral("SELECT TOP 1 ClaveColectivo FROM LBONIFIC WHERE CodigoOperario = ") + clave +
+                   QStringLiteral(" ORDER BY Linea ASC"))
             .section(QStringLiteral("\r\n"), 0, 0)
             .trimmed();
+    });
     const auto exoneracion = [&](const QString& colectivo) {
         const int p = TextoAEntero(Sql(QStringLiteral("SELECT Porcentaje FROM LBONIFIC WHERE CodigoOperario = ") + clave +
                                        QStringLiteral(" AND ") + QStringLiteral("Tipo = ") +
@@ -359,15 +386,16 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
                                        .trimmed());
         return (100.0 - p) / 100;
     };
-    const double FRE = exoneracion(QStringLiteral("RE")), FAlta = exoneracion(QStringLiteral("Alta"));
+    const auto FRE = Perezoso([&] { return exoneracion(QStringLiteral("RE")); });
+    const auto FAlta = Perezoso([&] { return exoneracion(QStringLiteral("Alta")); });
     const double M = RecargoEquidadAno(Ejercicio).Empresa;
-    const double RA = R(n("BaseRegulacionAT") * FRE);
+    const auto RA = [&] { return R(n("BaseRegulacionAT") * FRE()); };
     const double BD = ParametroTexto(QStringLiteral("RegimenSS")) == QLatin1String("0163") ? n("BaseTarifa") : n("BaseATEP");
-    const bool aprendiz = clase == QLatin1String("Aprendizaje") || clase == QLatin1String("Formacion");
+    const auto aprendiz = [&] { return clase() == QLatin1String("Aprendizaje") || clase() == QLatin1String("Formacion"); };
     const bool extra = TipoNomina == QLatin1String("Extra");
-    const bool parcialReducido = clase == QLatin1String("Parcial Reducido");
-    const double E = b("FPEmpresa") + b("FogasaEmpresa") + DE;
-    const double ccEmpresa = reduccionTotal ? b("CCEmpresa") - b("CCEmpresaExceptoIT") : b("CCEmpresa");
+    const auto parcialReducido = [&] { return clase() == QLatin1String("Parcial Reducido"); };
+    const auto E = [&] { return b("FPEmpresa") + b("FogasaEmpresa") + DE(); };
+    const auto ccEmpresa = [&] { return reduccionTotal() ? b("CCEmpresa") - b("CCEmpresaExceptoIT") : b("CCEmpresa"); };
     const auto lineasBonificacion = [&]() {
         return Consulta(this, QStringLiteral("SELECT * FROM LBONIFIC WHERE CodigoOperario = ") + clave);
     };
@@ -386,8 +414,8 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
     };
     const double B1 = n("BaseATEP") - n("BaseILTEnfermedad") - n("BaseILTAccidente") - n("BaseILTMaternidad") -
                       n("BaseILTMaternidadParcial");
-    const double B2 = n("BaseILTEnfermedad") + n("BaseILTMaternidad") + n("BaseILTMaternidadParcial") +
-                      n("BaseILTAccidente") + RA;
+    const auto B2 = [&] { return n("BaseILTEnfermedad") + n("BaseILTMaternidad") + n("BaseILTMaternidadParcial") +
+                      n("BaseILTAccidente") + RA(); };
     const bool conBajas = n("DiasILTEnfermedad") != 0 || n("DiasILTMaternidad") != 0 || n("DiasILTMaternidadParcial") != 0 ||
                           n("DiasILTAccidente") != 0 || n("BaseRegulacionAT") != 0;
     // The contract row a bonus needs; warns when the payslip names none.
@@ -409,7 +437,7 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
     double q = 0;
     const QString& nombre = NombreCampo;
     if (nombre == QLatin1String("CuotaCCOperarioForm")) {
-        if (aprendiz && !extra) {
+        if (aprendiz() && !extra) {
             q = b("CCOperarioAprendizaje");
             if (TextoAEntero(Sql(QStringLiteral("SELECT Porcentaje FROM LBONIFIC WHERE CodigoOperario = ") + clave +
                                  QStringLiteral(" ORDER BY Linea ASC"))
@@ -417,22 +445,22 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
                 q -= 1.26;
         }
     } else if (nombre == QLatin1String("CargoCCEmpresa")) {
-        if (!aprendiz && !parcialReducido)
-            q = R(n("BaseTarifa") * ccEmpresa / 100 * FAlta) + R(n("BaseRegulacionCC") * ccEmpresa / 100 * FRE) +
+        if (!aprendiz() && !parcialReducido())
+            q = R(n("BaseTarifa") * ccEmpresa() / 100 * FAlta()) + R(n("BaseRegulacionCC") * ccEmpresa() / 100 * FRE()) +
                 n("ImporteIncInferior7Dias");
-        else if (!aprendiz && parcialReducido)
+        else if (!aprendiz() && parcialReducido())
             q = R(n("BaseTarifa") * b("CCParcialesEmpresa") / 100);
         else if (!extra)
             q = b("CCEmpresaAprendizaje");
     } else if (nombre == QLatin1String("DedCCTrabSinReducciones")) {
-        if (!aprendiz)
-            q = reduccionTotal ? R(n("BaseTarifa") * b("CCOperario") / 100 * FAlta) : n("DeduccionCC");
+        if (!aprendiz())
+            q = reduccionTotal() ? R(n("BaseTarifa") * b("CCOperario") / 100 * FAlta()) : n("DeduccionCC");
         else if (!extra)
             q = b("CCOperarioAprendizaje");
     } else if (nombre == QLatin1String("CargoHEEEmpresa")) {
-        q = R(n("BaseHEE") * b("HEEEmpresa") / 100 * FAlta);
+        q = R(n("BaseHEE") * b("HEEEmpresa") / 100 * FAlta());
     } else if (nombre == QLatin1String("CargoHENEEmpresa")) {
-        q = R(n("BaseHENE") * b("HENEEmpresa") / 100 * FAlta);
+        q = R(n("BaseHENE") * b("HENEEmpresa") / 100 * FAlta());
     } else if (nombre == QLatin1String("CargoPSVEmpresa")) {
         if (n("DeduccionPSV") != 0)
             q = R(n("BasePSV") * b("PSVEmpresa") / 100);
@@ -440,54 +468,54 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
         if (n("DeduccionSolidaridad") != 0)
             q = R(n("BaseTarifa") * b("CuotaSolidaridadEmpresa") / 100);
     } else if (nombre == QLatin1String("CargoATEPEmpresa")) {
-        if (reduccionTotal)
+        if (reduccionTotal())
             q = 0;
-        else if (!aprendiz && !parcialReducido)
-            q = R(E / 100 * BD * FAlta) + R(E / 100 * n("BaseRegulacionAT") * FRE);
-        else if (!aprendiz)
+        else if (!aprendiz() && !parcialReducido())
+            q = R(E() / 100 * BD * FAlta()) + R(E() / 100 * n("BaseRegulacionAT") * FRE());
+        else if (!aprendiz())
             q = R(b("FogasaParcialesEmpresa") / 100 * BD);
-        else if (!extra && claveColectivo != QLatin1String("9928")) {
+        else if (!extra && claveColectivo() != QLatin1String("9928")) {
             q = b("FogasaEmpresaAprendizaje") + b("FPEmpresaAprendizaje");
-            if (claveColectivo == QLatin1String("4204") || claveColectivo == QLatin1String("4208"))
+            if (claveColectivo() == QLatin1String("4204") || claveColectivo() == QLatin1String("4208"))
                 q += b("DesempEmpresaAprendizaje");
         }
     } else if (nombre == QLatin1String("CuotaDFP")) {
         if (n("ImporReduccionCCExceptoIT") == 0) {
-            if (!aprendiz && !parcialReducido) {
-                if (!reduccionTotal) {
-                    const double O = b("FPOperario") + b("FogasaOperario") + DO;
+            if (!aprendiz() && !parcialReducido()) {
+                if (!reduccionTotal()) {
+                    const double O = b("FPOperario") + b("FogasaOperario") + DO();
                     const double B = n("BaseATEPOperario");
-                    q = R(B * E / 100);
+                    q = R(B * E() / 100);
                     if (BD == B)
-                        q = R(q * FAlta);
+                        q = R(q * FAlta());
                     if (texto("CotExclusivamenteEmpresa") != QLatin1String("SI"))
                         q += R(B * O / 100);
-                    q += R((BD - B) * E / 100 * FAlta) + R(n("BaseRegulacionAT") * E / 100 * FRE);
+                    q += R((BD - B) * E() / 100 * FAlta()) + R(n("BaseRegulacionAT") * E() / 100 * FRE());
                 }
-            } else if (!aprendiz) {
+            } else if (!aprendiz()) {
                 q = R((b("FogasaParcialesEmpresa") + b("FogasaParcialesOperario")) / 100 * BD);
-            } else if (!extra && claveColectivo != QLatin1String("9928")) {
+            } else if (!extra && claveColectivo() != QLatin1String("9928")) {
                 q = b("FogasaEmpresaAprendizaje") + b("FPEmpresaAprendizaje") + b("FogasaOperarioAprendizaje") +
                     b("FPOperarioAprendizaje");
-                if (claveColectivo == QLatin1String("4204") || claveColectivo == QLatin1String("4208"))
+                if (claveColectivo() == QLatin1String("4204") || claveColectivo() == QLatin1String("4208"))
                     q += b("DesempEmpresaAprendizaje") + b("DesempOperarioAprendizaje");
             }
         }
     } else if (nombre == QLatin1String("CuotaIT") || nombre == QLatin1String("CuotaIMS")) {
         const bool it = nombre == QLatin1String("CuotaIT");
-        if (aprendiz && !extra) {
+        if (aprendiz() && !extra) {
             q = b(it ? "ILTEmpresaAprendizaje" : "IMSEmpresaAprendizaje");
         } else {
             double cit = 0, cims = 0;
             itims(B1, false, cit, cims);
-            q = R((it ? cit : cims) * FAlta);
+            q = R((it ? cit : cims) * FAlta());
             if (conBajas) {
-                itims(B2, true, cit, cims);
+                itims(B2(), true, cit, cims);
                 q += it ? cit : cims;
             }
         }
     } else if (nombre == QLatin1String("BonificacionCCEmpresa")) {
-        if (conBonificacion && clase != QLatin1String("Formacion") &&
+        if (conBonificacion && clase() != QLatin1String("Formacion") &&
             !EnLista(claveNomina, {"4204", "4208", "9928"})) {
             bool existe = false;
             const bool cuota = contratoBonifica("IntervieneCC", existe);
@@ -516,15 +544,15 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
                          "33-Bonificación Tutorías", "22-Bonificacion primeros 500 euros"}))
                 q += sumaLinea(l.get());
     } else if (nombre == QLatin1String("BonificacionATEPEmpresa")) {
-        if (conBonificacion && clase != QLatin1String("Formacion") && claveNomina != QLatin1String("9928")) {
+        if (conBonificacion && clase() != QLatin1String("Formacion") && claveNomina != QLatin1String("9928")) {
             bool existe = false;
             const bool cuota = contratoBonifica("IntervieneCP", existe);
             if (existe && cuota) {
                 const double P = n("PorcentajeBonificacion");
                 double it1 = 0, ims1 = 0, it2 = 0, ims2 = 0;
                 itims(B1, false, it1, ims1);
-                itims(B2, true, it2, ims2);
-                q = R(P * (it1 + ims1) / 100) + R(P * (it2 + ims2) / 100) + P / 100 * R(E / 100 * (n("BaseATEP") + RA)) +
+                itims(B2(), true, it2, ims2);
+                q = R(P * (it1 + ims1) / 100) + R(P * (it2 + ims2) / 100) + P / 100 * R(E() / 100 * (n("BaseATEP") + RA())) +
                     R(n("BaseHEE") * b("HEEEmpresa") / 100 * P / 100) + R(n("BaseHENE") * b("HENEEmpresa") / 100 * P / 100);
             }
         }
@@ -562,7 +590,7 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
             ValorASQL(QStringLiteral("9928")) +
             (cuota ? QStringLiteral("  AND N.CodigoContrato <> ") + ValorASQL(QStringLiteral("0")) : QString()) +
             QStringLiteral("  AND N.BasePSV < N.BaseTarifa ") + QStringLiteral("  AND N.BasePSV <> 0"));
-        q = cuota ? importe * (ccEmpresa - M) / 100 : importe;
+        q = cuota ? importe * (ccEmpresa() - M) / 100 : importe;
     } else if (nombre == QLatin1String("CargoAdicionalSolidaridadEmp")) {
         q = CotizacionAdicionalSolidaridadEmpresa(CodigoOperario, Ejercicio, Mes, TipoNomina);
     } else if (nombre == QLatin1String("CuotaAdicionalSolidaridadTra")) {
