@@ -255,11 +255,14 @@ double TMDNominas::CalculaImporteDiario(int CodigoOperario, TDateTime Fecha, int
     const QString categoria = ExtraerToken(1, personal, QStringLiteral("|")).trimmed();
     if (calendario.isEmpty())
         return 0;
+    // Both codes are numbers: written as such, whatever the column holds.
+    const QString codigoCalendario = QString::number(TextoAEntero(calendario));
+    const QString codigoCategoria = QString::number(TextoAEntero(categoria));
 
     const QString dia = DateToStr(Fecha);
     auto cal = Consulta(this, QStringLiteral("SELECT EsDiaTrabajado, EsDiaFestivo, EsDiaVacaciones FROM CALENDAR  "
                                              "WHERE Codigo = ") +
-                                  calendario + QStringLiteral(" AND ") +
+                                  codigoCalendario + QStringLiteral(" AND ") +
                                   CondicionRangoSQL(QStringLiteral("Fecha"), dia, dia, QStringLiteral("ftDateTime")));
     const auto si = [&](const char* c) { return Texto(cal.get(), QString::fromLatin1(c)) == QLatin1String("SI"); };
     const bool trabajado = si("EsDiaTrabajado"), festivo = si("EsDiaFestivo"), vacaciones = si("EsDiaVacaciones");
@@ -271,7 +274,7 @@ double TMDNominas::CalculaImporteDiario(int CodigoOperario, TDateTime Fecha, int
     if (c->IsEmpty()) {
         if (categoria.isEmpty())
             return 0;
-        c = Consulta(this, columnas + QStringLiteral("FROM CONCCATE  WHERE CodigoCategoria = ") + categoria +
+        c = Consulta(this, columnas + QStringLiteral("FROM CONCCATE  WHERE CodigoCategoria = ") + codigoCategoria +
                                QStringLiteral(" AND NumeroConcepto = ") + QString::number(CodigoConcepto));
         if (c->IsEmpty())
             return 0;

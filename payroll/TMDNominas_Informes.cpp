@@ -294,9 +294,9 @@ double TMDNominas::CalculaValorDatosAgrupacionInforme2(int CodigoOperario, int E
                     const QString r = TModuloDatos::EjecutarSentenciaADOSQL(
                         (t.cantidad ? QStringLiteral("SELECT SUM(Cantidad) As Valor FROM LNOMINA ")
                                     : QStringLiteral("SELECT SUM(Importe) As Valor FROM LNOMINA ")) +
-                        QStringLiteral("WHERE CodigoOperario = ") + Texto(Nomina, QStringLiteral("CodigoOperario")) +
-                        QStringLiteral(" AND ") + QStringLiteral("Ano = ") + Texto(Nomina, QStringLiteral("Ano")) +
-                        QStringLiteral(" AND ") + QStringLiteral("Mes =") + Texto(Nomina, QStringLiteral("Mes")) +
+                        QStringLiteral("WHERE CodigoOperario = ") + QString::number(int(Campo(Nomina, QStringLiteral("CodigoOperario")))) +
+                        QStringLiteral(" AND ") + QStringLiteral("Ano = ") + QString::number(int(Campo(Nomina, QStringLiteral("Ano")))) +
+                        QStringLiteral(" AND ") + QStringLiteral("Mes =") + QString::number(int(Campo(Nomina, QStringLiteral("Mes")))) +
                         QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ") +
                         ValorASQL(Texto(Nomina, QStringLiteral("TipoNomina"))) + QStringLiteral(" AND ") +
                         QStringLiteral("NumeroConcepto = ") + QStringLiteral("'") + o + QStringLiteral("'"));
