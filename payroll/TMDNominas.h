@@ -216,6 +216,43 @@ public:
     void ComprobarMaximoBonificacionesNuevo(int CodigoOperario, int AnoActual, int MesActual,
                                             const QString& TipoNomina);
 
+    // ------------------------------------------------------------ leave
+    double BuscaBaseReguladoraSS(int CodigoOperario, TDateTime FechaInicio);
+    double BuscaBaseReguladoraAT(int CodigoOperario, TDateTime FechaInicio);
+    double MediaHE12MesesAnteriores(int CodigoOperario, TDateTime FechaInicio);
+    bool EsFechaPrimeraBaja(int CodigoOperario, int Ejercicio, TDateTime Fecha, int DesdeDias, int HastaDias,
+                            const QString& CodigoBaja);
+    void CalculaSubsidios(int CodigoOperario, int Ejercicio, int Mes, const QString& TipoNomina,
+                          double& DiasSubsidioEnfermedad, double& DiasSubsidioAccidente,
+                          double& DiasSubsidioMaternidad, double& SubsidioEnfermedad, double& SubsidioAccidente,
+                          double& SubsidioMaternidad);
+    double CalculaImporteDiario(int CodigoOperario, TDateTime Fecha, int CodigoConcepto, int DiasNaturalesMes,
+                                int DiasLaborablesMes, int DiasFestivosMes, int DiasTrabajadosMes,
+                                int DiasVacacionesMes, bool ConCalendario, double PorcentajeAntiguedad,
+                                double ImporteAntiguedad, double PorcentajeReduccionJornada);
+
+    // ---------------------------------------------------------- arrears
+    void CalcularBasesAtrasos(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    void CalcularBasesAtrasosAbreviado(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    double BuscaBaseReguladoraSSAtrasos(int CodigoOperario, TDateTime FechaInicio);
+    double BuscaBaseReguladoraATAtrasos(int CodigoOperario, TDateTime FechaInicio);
+    // Each computation is all or nothing: a failure leaves every payslip as
+    // it was and is reported. True when the result was kept.
+    bool CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                           bool RecalculoSubsidio, double PorcentajeAtrasos);
+    bool CalculoPieAtrasosAbreviado(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                                    bool RecalculoSubsidio, double PorcentajeAtrasos);
+
+    // ------------------------------------------------- report values
+    double ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes, const QString& TipoNomina,
+                             const QString& NombreCampo);
+    double CalculaValorDatosAgrupacionInforme(int CodigoOperario, const QString& TiposNomina,
+                                              const QString& DatosAgrupacion, TDataSet* Nomina,
+                                              const QList<double>& ValorLineasArray);
+    double CalculaValorDatosAgrupacionInforme2(int CodigoOperario, int Ejercicio, int DesdeMes, int HastaMes,
+                                               const QString& TiposNomina, const QString& DatosAgrupacion,
+                                               TDataSet* Nomina, const QList<double>& ValorLineasArray);
+
     // The selected base of the last selection.
     double BaseNormalizada = 0;
 
@@ -238,6 +275,9 @@ private:
     void Marcar(const QString& Campo, const QString& Aviso, int CodigoOperario, int Ejercicio, int Mes,
                 const QString& TipoNomina);
     QString Seleccionar(const QString& Titulo, int Ancho, const QStringList& Opciones);
+    // The last step of both arrears computations: rates, the PSV line, net pay.
+    void CalcularTiposEImportesYLiquidoAtrasos(int CodigoOperario, int AnoActual, int MesActual,
+                                               const QString& TipoNomina);
 };
 
 extern TMDNominas* MDNominas;
