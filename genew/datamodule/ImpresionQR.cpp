@@ -2,6 +2,8 @@
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Files.h"
+#include "genew/datamodule/helpers/Letters.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"
@@ -9,6 +11,10 @@
 #include "platform/report/QuickRep.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <cmath>
 #include <QDir>
 #include <QFileInfo>
@@ -311,4 +317,49 @@ void AplicarParametrosQuickReport(qr::TQuickRep& QuickReport)
                     c->Font.setFamily(letra);
             }
         }
+}
+
+QString TextoRestriccionesVentana(QWidget* Ventana)
+{
+    QString t;
+    if (!Ventana)
+        return t;
+    // The focus chain is the tab order.
+    QList<QWidget*> controles;
+    for (QWidget* w = Ventana->nextInFocusChain(); w && w != Ventana; w = w->nextInFocusChain()) {
+        if (controles.contains(w))
+            break;
+        if (Ventana->isAncestorOf(w))
+            controles << w;
+    }
+    for (QWidget* w : controles) {
+        if (w->objectName() == QLatin1String("VisualizacionPrevia") || !w->isEnabled())
+            continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (qobject_cast<QComboBox*>(e->parentWidget()))
+                continue;  // the edit of an editable combo box
+            t += SepararPalabras(w->objectName()) + QStringLiteral(": ") + e->text() + QStringLiteral(", ");
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            t += SepararPalabras(w->objectName()) + QStringLiteral(": ") + c->currentText() + QStringLiteral(", ");
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            auto* b = static_cast<QAbstractButton*>(w);
+            if (b->isChecked())
+                t += b->text().remove(QLatin1Char('&')) + QStringLiteral(", ");
+        }
+    }
+    t.remove(QStringLiteral("\r\n"));
+    t.remove(QStringLiteral("Edit"));
+    return t;
+}
+
+int ContextoAyudaVentana(const QString& Caption)
+{
+    return fGENEINIC ? fGENEINIC->ListaTELQARMAP.Values(Caption).toInt() : 0;
+}
+
+void MostrarAyudaVentana(const QString& Caption)
+{
+    EjecutarPrograma(QStringLiteral("HH.EXE -mapid ") + QString::number(ContextoAyudaVentana(Caption)) + QLatin1Char(' ') +
+                         RutaAyuda(),
+                     QString());
 }

@@ -7,6 +7,7 @@
 
 class QPrinter;
 class QTreeWidget;
+class QWidget;
 namespace qr {
 class TQuickRep;
 }
@@ -44,6 +45,25 @@ public:
     virtual ~DestinoImpresion() = default;
     virtual void Preparar(QPrinter& printer) {}
 };
+
+// What the listings print of the installation that lives above the general
+// units: the company logo's file (plain: none).
+class EntornoListados {
+public:
+    virtual ~EntornoListados() = default;
+    virtual QString PathLogoEmpresa() { return QString(); }
+};
+
+// The restrictions a window shows, as a listing's header prints them: its
+// enabled edit and combo boxes by name in words and their texts, its ticked
+// check boxes and radio buttons by caption, in tab order (the preview box
+// "VisualizacionPrevia" left out), without line breaks nor "Edit".
+QString TextoRestriccionesVentana(QWidget* Ventana);
+
+// The help topic of a window: the number the program map gives its caption
+// (0 when none), shown as the main window shows its help.
+int ContextoAyudaVentana(const QString& Caption);
+void MostrarAyudaVentana(const QString& Caption);
 
 // Prints a text on the printer as a text device, without a dialog:
 // "Margen=n" in Opciones gives n empty lines first and n blanks on either
