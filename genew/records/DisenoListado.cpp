@@ -544,9 +544,9 @@ QList<TField*> TDisenoListado::CamposEnOrdenRejilla(TDataSet* DataSet) const
     return r;
 }
 
-QString TDisenoListado::EstructuraClasificacion() const
+QString TDisenoListado::EstructuraClasificacion(TDataSet* DataSet) const
 {
-    const QList<TField*> campos = CamposEnOrdenRejilla(TablaOrigen);
+    const QList<TField*> campos = CamposEnOrdenRejilla(DataSet);
     QString e = QStringLiteral("Tabla Temporal") + CRLF;
     QStringList clave;
     int n = 1, ordenables = 0;
@@ -585,7 +585,7 @@ bool TDisenoListado::ClasificarTablaLogica()
     Temporal = std::make_unique<TQZLTable>(m_propietario);
     Temporal->setObjectName(QStringLiteral("Temporal"));
     Temporal->Mostrar100Percent = true;
-    if (!fGENEINIC->CreacionTablaOK(Temporal.get(), EstructuraClasificacion(), -1) || !Temporal->Active()) {
+    if (!fGENEINIC->CreacionTablaOK(Temporal.get(), EstructuraClasificacion(TablaOrigen), -1) || !Temporal->Active()) {
         DescartarTemporal();
         return false;
     }

@@ -64,8 +64,9 @@ public:
     // Logical mode: the ranges and filters become the caller table's filter
     // and calculated-field filter.
     bool AplicarFiltrosTablaLogica();
-    // Logical mode: the structure of the sorting copy, and the copy itself.
-    QString EstructuraClasificacion() const;
+    // Logical mode: the structure of the sorting copy of a dataset, and the
+    // copy of the caller's table itself.
+    QString EstructuraClasificacion(TDataSet* DataSet) const;
     bool ClasificarTablaLogica();
     // The fields of the grid's dataset in the grid's order: the chosen ones
     // in their chosen order, then the others in the dataset's order.

@@ -349,6 +349,9 @@ void TfGENECPRO::ListadoProgramable(TQZLTable* Tabla, const QString& NombreTabla
     if (!isVisible()) {
         Interaction().execDialog(*this);
         m_diseno.Cerrar();
+        // The caller's table may not outlive this call.
+        DBGrid1->SetDataSource(nullptr);
+        DSAjustar->SetDataSet(nullptr);
     }
 }
 
@@ -440,7 +443,10 @@ void TfGENECPRO::ListaARejilla()
         return;
     LeerControles();
     TDBGridColumns& columnas = DBGrid1->Columns();
+    // Clearing gives the grid its default columns again: ours come after
+    // them, and then they go.
     columnas.Clear();
+    const int porDefecto = columnas.Count();
     for (TField* f : m_diseno.CamposEnOrdenRejilla(ds)) {
         TColumn* c = columnas.Add();
         c->FieldName = f->FieldName();
@@ -448,6 +454,8 @@ void TfGENECPRO::ListaARejilla()
         c->Visible = m_diseno.Seleccionados.contains(f->FieldName()) &&
                      !(ModuloDatos && ModuloDatos->EsCampoNoVisibleUsuarioActual(f->FieldName()));
     }
+    for (int i = 0; i < porDefecto; ++i)
+        columnas.Delete(0);
     columnas.Changed();
 }
 

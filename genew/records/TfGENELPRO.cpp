@@ -833,9 +833,13 @@ void ListadoProgramableRegistros::ListadoProgramableDataSet(TDataSet* DataSet, c
         copia.tabla->Open();
     }
     QString titulo = TituloListado;
-    if (titulo.isEmpty())
+    if (titulo.isEmpty()) {
         if (auto* q = dynamic_cast<TADOQuery*>(DataSet))
             titulo = QStringLiteral("Listado programable de la tabla ") + TablaDeSentenciaSQL(q->SQL.Text());
+        else if (!NombreTablaAlt.isEmpty())
+            // Not the temporary copy's name, which means nothing to the user.
+            titulo = QStringLiteral("Listado programable de la tabla ") + NombreTablaAlt;
+    }
     // Field display widths of the original give the column proportions.
     for (TField* f : DataSet->FieldList())
         if (TField* g = copia.tabla->FindField(f->FieldName()))
