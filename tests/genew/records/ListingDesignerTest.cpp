@@ -7,6 +7,8 @@
 #include "genew/datamodule/ListadoProgramable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/framework/Hooks.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "genew/records/DisenoListado.h"
 #include "genew/records/TfGENECPRO.h"
 #include "genew/records/TfGENELPRO.h"
@@ -381,6 +383,78 @@ TEST_P(ListingDesignerTest, ATablesListingPrintsItsRestrictions)
     EXPECT_TRUE(impreso.contains("Desde NumeroBono: 2, Hasta NumeroBono: , ")) << s(impreso);
     EXPECT_TRUE(impreso.contains("dos")) << s(impreso);
     EXPECT_FALSE(impreso.contains("uno")) << s(impreso);
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// The AI window as the preview opens it: what it was given, and whether the
+// file was there.
+struct VentanaIA : ServiciosDialogos {
+    QString archivo, params;
+    bool existia = false;
+    QString AbrirVentanaIA(const QString& ArchivoAdjunto, const QString& Params, bool) override
+    {
+        archivo = ArchivoAdjunto;
+        params = Params;
+        existia = QFile::exists(ArchivoAdjunto);
+        return QString();
+    }
+};
+
+TEST_P(ListingDesignerTest, ThePreviewCancelsExportsDataAndAsksTheAI)
+{
+    TClientDataSet ds;
+    ds.MutableFieldDefs() << TFieldDef{"Codigo", ftInteger} << TFieldDef{"Nombre", ftString, 30};
+    ds.CreateDataSet();
+    ds.AppendRecord({1, "Uno"});
+    TfGENELPRO listado;
+    listado.SetDataSet(&ds);
+    listado.SetTitulo("Clientes: 1/2");
+    ASSERT_TRUE(listado.QuickReport->Prepare());
+    TfGENEPREV v;
+    v.SetReport(listado.QuickReport.get());
+
+    // Generated already: too late to cancel.
+    v.CancelarelListado1Click();
+    EXPECT_EQ(warnings().last(), "A: ¡No es posible cancelar el listado en este momento!");
+    // Before any progress, the user is asked; any answer but "SI" cancels.
+    v.ListadoNoCancelable = false;
+    form().CancelarProceso = false;
+    user().answer("C", "SI");
+    v.CancelarelListado1Click();
+    EXPECT_FALSE(form().CancelarProceso);
+    user().answer("C", "NO");
+    v.CancelarelListado1Click();
+    EXPECT_TRUE(form().CancelarProceso);
+    EXPECT_EQ(warnings().last(), "C: El listado será cancelado a continuación. ¿Desea continuar con el listado?");
+    // A listing of a table of the database is not cancelled from here.
+    std::unique_ptr<TQZLTable> t(tabla("BONOPRB"));
+    listado.QuickReport->DataSet = t.get();
+    const int preguntas = int(warnings().size());
+    v.CancelarelListado1Click();
+    EXPECT_EQ(warnings().size(), preguntas);
+    listado.QuickReport->DataSet = &ds;
+
+    // The data to a workbook, after the warning question, under the title.
+    QTemporaryDir dir;
+    user().answer("C", "NO");
+    v.pbExcel_ExportarClick();
+    user().answer("C", "SI");
+    user().file(dir.filePath("datos.xlsx"));
+    user().answer("C", "NO");
+    user().answer("C", "NO");
+    v.pbExcel_ExportarClick();
+    EXPECT_TRUE(QFile::exists(dir.filePath("datos.xlsx")));
+    EXPECT_EQ(s(v.NombreExportacion()), "Clientes  1-2");
+
+    // The AI gets the report as a PDF that is gone afterwards.
+    VentanaIA ia;
+    ScopedSeam<ServiciosDialogos> seam(ia);
+    form().NivelAccesoIA = "Total";
+    v.pbIAGClick();
+    EXPECT_EQ(s(ia.archivo), s(TfGENEPREV::ArchivoIA()));
+    EXPECT_EQ(s(ia.params), "Origen:TfGENEPREV");
+    EXPECT_TRUE(ia.existia);
+    EXPECT_FALSE(QFile::exists(TfGENEPREV::ArchivoIA()));
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
