@@ -22,8 +22,17 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QPixmap>
+#include <QTransform>
+#include <algorithm>
+#include <functional>
 #include <QFontDatabase>
 #include <QRegularExpression>
 #include "platform/core/Seam.h"
@@ -362,4 +371,148 @@ void MostrarAyudaVentana(const QString& Caption)
     EjecutarPrograma(QStringLiteral("HH.EXE -mapid ") + QString::number(ContextoAyudaVentana(Caption)) + QLatin1Char(' ') +
                          RutaAyuda(),
                      QString());
+}
+
+bool ImprimirPDF(const QString& NombreArchivo, const QString& NombreImpresora)
+{
+    const QString programa = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (programa.isEmpty()) {
+        MensajeAdvertencia(QStringLiteral("No es posible imprimir el archivo PDF: falta el programa pdftoppm "
+                                          "(paquete poppler-utils)."));
+        return false;
+    }
+    QPrinter elegida(QPrinter::HighResolution);
+    if (!NombreImpresora.isEmpty()) {
+        if (QPrinterInfo::availablePrinterNames().contains(NombreImpresora))
+            elegida.setPrinterName(NombreImpresora);
+    } else if (!Interaction().printSetup(elegida, QApplication::activeWindow())) {
+        return false;
+    }
+    // The pages as pictures at the printer's resolution (at most 600 dpi).
+    QTemporaryDir carpeta;
+    QProcess proceso;
+    const int dpi = std::clamp(elegida.resolution(), 72, 600);
+    proceso.start(programa, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), NombreArchivo,
+                             carpeta.filePath(QStringLiteral("p"))});
+    const bool hecho = proceso.waitForFinished(300000) && proceso.exitStatus() == QProcess::NormalExit &&
+                       proceso.exitCode() == 0;
+    QStringList paginas = QDir(carpeta.path()).entryList({QStringLiteral("p-*.png")}, QDir::Files, QDir::Name);
+    if (!hecho || paginas.isEmpty()) {
+        MensajeAdvertencia(QStringLiteral("No es posible imprimir el archivo PDF ") + NombreArchivo +
+                           QStringLiteral(". Motivo: ") + QString::fromLocal8Bit(proceso.readAllStandardError()).trimmed());
+        return false;
+    }
+    const QString nombre = elegida.printerName();
+    const int copias = elegida.copyCount();
+    for (const QString& pagina : paginas) {
+        QImage imagen(carpeta.filePath(pagina));
+        QPrinter printer(QPrinter::HighResolution);
+        if (!nombre.isEmpty())
+            printer.setPrinterName(nombre);
+        printer.setCopyCount(copias);
+        printer.setFullPage(true);
+        printer.setDocName(QFileInfo(NombreArchivo).fileName());
+        Seam<DestinoImpresion>::get().Preparar(printer);
+        QPainter p;
+        if (!p.begin(&printer)) {
+            MensajeAdvertencia(QStringLiteral("Error de impresión. Motivo: No se puede abrir la impresora"));
+            return false;
+        }
+        const QRectF area = printer.pageLayout().fullRectPixels(printer.resolution());
+        if (imagen.width() > imagen.height())
+            imagen = imagen.transformed(QTransform().rotate(90));
+        p.drawImage(area, imagen);
+        p.end();
+    }
+    return true;
+}
+
+QString TextoTreeView(QTreeWidget* TreeView)
+{
+    QString t;
+    std::function<void(QTreeWidgetItem*, int)> agregar = [&](QTreeWidgetItem* item, int nivel) {
+        if (nivel == 0)
+            t += QStringLiteral("\r\n");
+        t += QString(5 * nivel, QLatin1Char(' ')) + QStringLiteral(" - ") +
+             item->text(0).replace(QLatin1Char('|'), QStringLiteral(", ")) + QStringLiteral("\r\n");
+        for (int k = 0; k < item->childCount(); ++k)
+            agregar(item->child(k), nivel + 1);
+    };
+    if (TreeView)
+        for (int k = 0; k < TreeView->topLevelItemCount(); ++k)
+            agregar(TreeView->topLevelItem(k), 0);
+    return t;
+}
+
+void ImprimirTreeView(QTreeWidget* TreeView, const QString& Parametros)
+{
+    if (!TreeView)
+        return;
+    QString r;
+    MensajeConfirmacion(QStringLiteral("¿Desea imprimir solo el área visible?"), QStringLiteral("NO"), r);
+    QString titulo;
+    for (const QString& l : Parametros.split(QRegularExpression(QStringLiteral("\r\n|\n"))))
+        if (l.startsWith(QLatin1String("Titulo=")))
+            titulo = l.mid(7);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(titulo);
+    if (!Interaction().printSetup(printer, QApplication::activeWindow()))
+        return;
+    if (r == QLatin1String("SI")) {
+        const QPixmap visible = TreeView->grab();
+        Seam<DestinoImpresion>::get().Preparar(printer);
+        QPainter p;
+        if (!p.begin(&printer))
+            return;
+        const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
+        // The picture keeps its proportions across the page's width.
+        const double escala = std::min(area.width() / std::max(1, visible.width()),
+                                       area.height() / std::max(1, visible.height()));
+        p.drawPixmap(QRectF(0, 0, visible.width() * escala, visible.height() * escala), visible, visible.rect());
+        p.end();
+        return;
+    }
+    try {
+        EscribirLineas(printer, LineasImprimirTexto(TextoTreeView(TreeView), titulo, QStringLiteral("Margen=5")));
+    } catch (const ErrorImpresion&) {
+        MensajeAdvertencia(QStringLiteral("¡Error Imprimiendo el texto!"));
+    }
+}
+
+bool BuscarNodoTreeView(QTreeWidget* TW, const QString& Texto)
+{
+    if (!TW)
+        return false;
+    QList<QTreeWidgetItem*> nodos;
+    for (QTreeWidgetItemIterator it(TW); *it; ++it)
+        nodos << *it;
+    const std::function<bool(const QString&)> pasadas[] = {
+        [&](const QString& t) { return t.compare(Texto, Qt::CaseInsensitive) == 0; },
+        [&](const QString& t) { return t.startsWith(Texto, Qt::CaseInsensitive); },
+        [&](const QString& t) { return t.contains(Texto, Qt::CaseInsensitive); },
+    };
+    for (const auto& cumple : pasadas)
+        for (QTreeWidgetItem* n : nodos)
+            if (cumple(n->text(0))) {
+                TW->scrollToItem(n);
+                TW->setCurrentItem(n);
+                n->setSelected(true);
+                TW->setFocus();
+                return true;
+            }
+    return false;
+}
+
+void ImprimirWebBrowser(QTextBrowser* WebBrowser, const QString&)
+{
+    if (!WebBrowser) {
+        MensajeInformacion(QStringLiteral("El control TEdgeBrowser no está inicializado."));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(WebBrowser->documentTitle());
+    if (!Interaction().printSetup(printer, WebBrowser))
+        return;
+    Seam<DestinoImpresion>::get().Preparar(printer);
+    WebBrowser->document()->print(&printer);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QPrinter;
+class QTextBrowser;
 class QTreeWidget;
 class QWidget;
 namespace qr {
@@ -81,6 +82,26 @@ void ListarOutline(QTreeWidget* Outline, const QString& Titulo);
 bool ImprimirDocumentoRTF(const QString& FullPathDocumento, const QString& Opciones = QString());
 // Word documents are not printed from here.
 inline void ImprimirDocumentoMSWord(const QString&) {}
+// Prints every page of a PDF file, each page a print job of its own, drawn
+// over the printable area (turned when it is wider than high): on the
+// printer of that name (the default one when there is none of that name),
+// or after the printer dialog when no name is given. The pages are rendered
+// by pdftoppm (poppler-utils); without it, or for a file it cannot read, a
+// warning says so and nothing is printed. False when nothing was printed.
+bool ImprimirPDF(const QString& NombreArchivo, const QString& NombreImpresora);
+// The text a tree prints as text: every node in order, an empty line before
+// each top node, 5 blanks a level, " - " and the node's text ("|" as ", ").
+QString TextoTreeView(QTreeWidget* TreeView);
+// Prints a tree after the question "¿Desea imprimir solo el área visible?"
+// and the printer dialog: the visible picture of the tree on one page, or
+// the tree as text (title: "Titulo" of Parametros, margin 5).
+void ImprimirTreeView(QTreeWidget* TreeView, const QString& Parametros);
+// Finds a node by its text, ignoring case: equal, else beginning with it,
+// else containing it; the node found is shown, selected and focused.
+bool BuscarNodoTreeView(QTreeWidget* TW, const QString& Texto);
+// Prints the page a browser control shows, after the printer dialog; a
+// missing control is told.
+void ImprimirWebBrowser(QTextBrowser* WebBrowser, const QString& Opciones = QString());
 // The printing margins of a rich text: "Centimeters" or inches (any other
 // non-empty type); an empty type changes nothing. Always true.
 bool SetRichEditPageRect(QPrinter& printer, double RTLeftMargin, double RTRightMargin, double RTTopMargin,
