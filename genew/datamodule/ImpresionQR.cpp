@@ -388,10 +388,11 @@ bool ImprimirPDF(const QString& NombreArchivo, const QString& NombreImpresora)
     } else if (!Interaction().printSetup(elegida, QApplication::activeWindow())) {
         return false;
     }
-    // The pages as pictures at the printer's resolution (at most 600 dpi).
+    // The pages as pictures at the printer's resolution, at most 300 dpi (an A3
+    // page stays within what an image may hold).
     QTemporaryDir carpeta;
     QProcess proceso;
-    const int dpi = std::clamp(elegida.resolution(), 72, 600);
+    const int dpi = std::clamp(elegida.resolution(), 72, 300);
     proceso.start(programa, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), NombreArchivo,
                              carpeta.filePath(QStringLiteral("p"))});
     const bool hecho = proceso.waitForFinished(300000) && proceso.exitStatus() == QProcess::NormalExit &&
