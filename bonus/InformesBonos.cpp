@@ -58,39 +58,6 @@ void EnListado::Estado(const QString& t)
         barra->SetSimpleText(t);
 }
 
-QString TextoRestriccionesVentana(QWidget* ventana)
-{
-    QString t;
-    if (!ventana)
-        return t;
-    // The focus chain is the tab order.
-    QList<QWidget*> controles;
-    for (QWidget* w = ventana->nextInFocusChain(); w && w != ventana; w = w->nextInFocusChain()) {
-        if (controles.contains(w))
-            break;
-        if (ventana->isAncestorOf(w))
-            controles << w;
-    }
-    for (QWidget* w : controles) {
-        if (w->objectName() == QLatin1String("VisualizacionPrevia") || !w->isEnabled())
-            continue;
-        if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            if (qobject_cast<QComboBox*>(e->parentWidget()))
-                continue;  // the edit of an editable combo box
-            t += SepararPalabras(w->objectName()) + QStringLiteral(": ") + e->text() + QStringLiteral(", ");
-        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-            t += SepararPalabras(w->objectName()) + QStringLiteral(": ") + c->currentText() + QStringLiteral(", ");
-        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
-            auto* b = static_cast<QAbstractButton*>(w);
-            if (b->isChecked())
-                t += b->text().remove(QLatin1Char('&')) + QStringLiteral(", ");
-        }
-    }
-    t.remove(QStringLiteral("\r\n"));
-    t.remove(QStringLiteral("Edit"));
-    return t;
-}
-
 // ------------------------------------------------------------ report forms
 
 TInformeBonos::TInformeBonos(const QString& nombre)

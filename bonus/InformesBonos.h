@@ -4,6 +4,7 @@
 // standard set-up of their report forms (no print date when the INI asks,
 // the restrictions memo of the page header built from the selection window)
 // and the run (preview, printer or a PDF file).
+#include "genew/datamodule/ImpresionQR.h"
 #include "platform/core/TDateTime.h"
 
 #include <QString>
@@ -43,11 +44,8 @@ struct SeleccionInformeBonos {
     QString GruposAnalisis;
 };
 
-// The restrictions of a selection window: its controls in tab order, but
-// "VisualizacionPrevia": an enabled edit or combo box adds its name in words,
-// ": ", its text and ", "; an enabled and checked box its caption and ", ".
-// CR/LF and every "Edit" are taken out.
-QString TextoRestriccionesVentana(QWidget* ventana);
+// The restrictions of a selection window: TextoRestriccionesVentana of
+// genew/datamodule/ImpresionQR.h, shared with the programmable listing.
 
 // The base of the two report forms: the report, its page header with the
 // title, company name, logo and restrictions memo, and its page footer.

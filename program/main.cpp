@@ -1,5 +1,6 @@
 // The program entry.
 #include "bonus/TfPRIMMENU.h"
+#include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/ModuleServices.h"
 #include "genew/datamodule/PrintServices.h"
 #include "genew/datamodule/TModuloDatos.h"
@@ -12,10 +13,19 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/records/ServiciosRegistros.h"
 #include "genew/records/TfGENELPRO.h"
+#include "platform/core/Seam.h"
 #include "webservices/WebServices.h"
 
 #include <QTimer>
 #include <memory>
+
+namespace {
+// The listings print the company logo the main window shows.
+class EntornoListadosPrograma : public EntornoListados {
+public:
+    QString PathLogoEmpresa() override { return TfPRIMMENU::PathLogoEmpresa(); }
+};
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,6 +39,8 @@ int main(int argc, char** argv)
     InstalarVentanasDialogos();
     InstalarServiciosRegistros();
     InstalarListadoProgramable();
+    static EntornoListadosPrograma entornoListados;
+    Seam<EntornoListados>::install(&entornoListados);
     const bool automatizado = IniciarAutomatizacion();
     QApplication::setApplicationName(QStringLiteral("voskelt"));
 

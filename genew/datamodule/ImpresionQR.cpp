@@ -2,6 +2,8 @@
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Files.h"
+#include "genew/datamodule/helpers/Letters.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"
@@ -9,6 +11,10 @@
 #include "platform/report/QuickRep.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <cmath>
 #include <QDir>
 #include <QFileInfo>
@@ -16,8 +22,17 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QPixmap>
+#include <QTransform>
+#include <algorithm>
+#include <functional>
 #include <QFontDatabase>
 #include <QRegularExpression>
 #include "platform/core/Seam.h"
@@ -311,4 +326,194 @@ void AplicarParametrosQuickReport(qr::TQuickRep& QuickReport)
                     c->Font.setFamily(letra);
             }
         }
+}
+
+QString TextoRestriccionesVentana(QWidget* Ventana)
+{
+    QString t;
+    if (!Ventana)
+        return t;
+    // The focus chain is the tab order.
+    QList<QWidget*> controles;
+    for (QWidget* w = Ventana->nextInFocusChain(); w && w != Ventana; w = w->nextInFocusChain()) {
+        if (controles.contains(w))
+            break;
+        if (Ventana->isAncestorOf(w))
+            controles << w;
+    }
+    for (QWidget* w : controles) {
+        if (w->objectName() == QLatin1String("VisualizacionPrevia") || !w->isEnabled())
+            continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (qobject_cast<QComboBox*>(e->parentWidget()))
+                continue;  // the edit of an editable combo box
+            t += SepararPalabras(w->objectName()) + QStringLiteral(": ") + e->text() + QStringLiteral(", ");
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            t += SepararPalabras(w->objectName()) + QStringLiteral(": ") + c->currentText() + QStringLiteral(", ");
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            auto* b = static_cast<QAbstractButton*>(w);
+            if (b->isChecked())
+                t += b->text().remove(QLatin1Char('&')) + QStringLiteral(", ");
+        }
+    }
+    t.remove(QStringLiteral("\r\n"));
+    t.remove(QStringLiteral("Edit"));
+    return t;
+}
+
+int ContextoAyudaVentana(const QString& Caption)
+{
+    return fGENEINIC ? fGENEINIC->ListaTELQARMAP.Values(Caption).toInt() : 0;
+}
+
+void MostrarAyudaVentana(const QString& Caption)
+{
+    EjecutarPrograma(QStringLiteral("HH.EXE -mapid ") + QString::number(ContextoAyudaVentana(Caption)) + QLatin1Char(' ') +
+                         RutaAyuda(),
+                     QString());
+}
+
+bool ImprimirPDF(const QString& NombreArchivo, const QString& NombreImpresora)
+{
+    const QString programa = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (programa.isEmpty()) {
+        MensajeAdvertencia(QStringLiteral("No es posible imprimir el archivo PDF: falta el programa pdftoppm "
+                                          "(paquete poppler-utils)."));
+        return false;
+    }
+    QPrinter elegida(QPrinter::HighResolution);
+    if (!NombreImpresora.isEmpty()) {
+        if (QPrinterInfo::availablePrinterNames().contains(NombreImpresora))
+            elegida.setPrinterName(NombreImpresora);
+    } else if (!Interaction().printSetup(elegida, QApplication::activeWindow())) {
+        return false;
+    }
+    // The pages as pictures at the printer's resolution, at most 300 dpi (an A3
+    // page stays within what an image may hold).
+    QTemporaryDir carpeta;
+    QProcess proceso;
+    const int dpi = std::clamp(elegida.resolution(), 72, 300);
+    proceso.start(programa, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), NombreArchivo,
+                             carpeta.filePath(QStringLiteral("p"))});
+    const bool hecho = proceso.waitForFinished(300000) && proceso.exitStatus() == QProcess::NormalExit &&
+                       proceso.exitCode() == 0;
+    QStringList paginas = QDir(carpeta.path()).entryList({QStringLiteral("p-*.png")}, QDir::Files, QDir::Name);
+    if (!hecho || paginas.isEmpty()) {
+        MensajeAdvertencia(QStringLiteral("No es posible imprimir el archivo PDF ") + NombreArchivo +
+                           QStringLiteral(". Motivo: ") + QString::fromLocal8Bit(proceso.readAllStandardError()).trimmed());
+        return false;
+    }
+    const QString nombre = elegida.printerName();
+    const int copias = elegida.copyCount();
+    for (const QString& pagina : paginas) {
+        QImage imagen(carpeta.filePath(pagina));
+        QPrinter printer(QPrinter::HighResolution);
+        if (!nombre.isEmpty())
+            printer.setPrinterName(nombre);
+        printer.setCopyCount(copias);
+        printer.setFullPage(true);
+        printer.setDocName(QFileInfo(NombreArchivo).fileName());
+        Seam<DestinoImpresion>::get().Preparar(printer);
+        QPainter p;
+        if (!p.begin(&printer)) {
+            MensajeAdvertencia(QStringLiteral("Error de impresión. Motivo: No se puede abrir la impresora"));
+            return false;
+        }
+        const QRectF area = printer.pageLayout().fullRectPixels(printer.resolution());
+        if (imagen.width() > imagen.height())
+            imagen = imagen.transformed(QTransform().rotate(90));
+        p.drawImage(area, imagen);
+        p.end();
+    }
+    return true;
+}
+
+QString TextoTreeView(QTreeWidget* TreeView)
+{
+    QString t;
+    std::function<void(QTreeWidgetItem*, int)> agregar = [&](QTreeWidgetItem* item, int nivel) {
+        if (nivel == 0)
+            t += QStringLiteral("\r\n");
+        t += QString(5 * nivel, QLatin1Char(' ')) + QStringLiteral(" - ") +
+             item->text(0).replace(QLatin1Char('|'), QStringLiteral(", ")) + QStringLiteral("\r\n");
+        for (int k = 0; k < item->childCount(); ++k)
+            agregar(item->child(k), nivel + 1);
+    };
+    if (TreeView)
+        for (int k = 0; k < TreeView->topLevelItemCount(); ++k)
+            agregar(TreeView->topLevelItem(k), 0);
+    return t;
+}
+
+void ImprimirTreeView(QTreeWidget* TreeView, const QString& Parametros)
+{
+    if (!TreeView)
+        return;
+    QString r;
+    MensajeConfirmacion(QStringLiteral("¿Desea imprimir solo el área visible?"), QStringLiteral("NO"), r);
+    QString titulo;
+    for (const QString& l : Parametros.split(QRegularExpression(QStringLiteral("\r\n|\n"))))
+        if (l.startsWith(QLatin1String("Titulo=")))
+            titulo = l.mid(7);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(titulo);
+    if (!Interaction().printSetup(printer, QApplication::activeWindow()))
+        return;
+    if (r == QLatin1String("SI")) {
+        const QPixmap visible = TreeView->grab();
+        Seam<DestinoImpresion>::get().Preparar(printer);
+        QPainter p;
+        if (!p.begin(&printer))
+            return;
+        const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
+        // The picture keeps its proportions across the page's width.
+        const double escala = std::min(area.width() / std::max(1, visible.width()),
+                                       area.height() / std::max(1, visible.height()));
+        p.drawPixmap(QRectF(0, 0, visible.width() * escala, visible.height() * escala), visible, visible.rect());
+        p.end();
+        return;
+    }
+    try {
+        EscribirLineas(printer, LineasImprimirTexto(TextoTreeView(TreeView), titulo, QStringLiteral("Margen=5")));
+    } catch (const ErrorImpresion&) {
+        MensajeAdvertencia(QStringLiteral("¡Error Imprimiendo el texto!"));
+    }
+}
+
+bool BuscarNodoTreeView(QTreeWidget* TW, const QString& Texto)
+{
+    if (!TW)
+        return false;
+    QList<QTreeWidgetItem*> nodos;
+    for (QTreeWidgetItemIterator it(TW); *it; ++it)
+        nodos << *it;
+    const std::function<bool(const QString&)> pasadas[] = {
+        [&](const QString& t) { return t.compare(Texto, Qt::CaseInsensitive) == 0; },
+        [&](const QString& t) { return t.startsWith(Texto, Qt::CaseInsensitive); },
+        [&](const QString& t) { return t.contains(Texto, Qt::CaseInsensitive); },
+    };
+    for (const auto& cumple : pasadas)
+        for (QTreeWidgetItem* n : nodos)
+            if (cumple(n->text(0))) {
+                TW->scrollToItem(n);
+                TW->setCurrentItem(n);
+                n->setSelected(true);
+                TW->setFocus();
+                return true;
+            }
+    return false;
+}
+
+void ImprimirWebBrowser(QTextBrowser* WebBrowser, const QString&)
+{
+    if (!WebBrowser) {
+        MensajeInformacion(QStringLiteral("El control TEdgeBrowser no está inicializado."));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(WebBrowser->documentTitle());
+    if (!Interaction().printSetup(printer, WebBrowser))
+        return;
+    Seam<DestinoImpresion>::get().Preparar(printer);
+    WebBrowser->document()->print(&printer);
 }

@@ -6,7 +6,9 @@
 #include <QStringList>
 
 class QPrinter;
+class QTextBrowser;
 class QTreeWidget;
+class QWidget;
 namespace qr {
 class TQuickRep;
 }
@@ -45,6 +47,25 @@ public:
     virtual void Preparar(QPrinter& printer) {}
 };
 
+// What the listings print of the installation that lives above the general
+// units: the company logo's file (plain: none).
+class EntornoListados {
+public:
+    virtual ~EntornoListados() = default;
+    virtual QString PathLogoEmpresa() { return QString(); }
+};
+
+// The restrictions a window shows, as a listing's header prints them: its
+// enabled edit and combo boxes by name in words and their texts, its ticked
+// check boxes and radio buttons by caption, in tab order (the preview box
+// "VisualizacionPrevia" left out), without line breaks nor "Edit".
+QString TextoRestriccionesVentana(QWidget* Ventana);
+
+// The help topic of a window: the number the program map gives its caption
+// (0 when none), shown as the main window shows its help.
+int ContextoAyudaVentana(const QString& Caption);
+void MostrarAyudaVentana(const QString& Caption);
+
 // Prints a text on the printer as a text device, without a dialog:
 // "Margen=n" in Opciones gives n empty lines first and n blanks on either
 // side of the title (in capitals) and of every line. An output failure warns
@@ -61,6 +82,26 @@ void ListarOutline(QTreeWidget* Outline, const QString& Titulo);
 bool ImprimirDocumentoRTF(const QString& FullPathDocumento, const QString& Opciones = QString());
 // Word documents are not printed from here.
 inline void ImprimirDocumentoMSWord(const QString&) {}
+// Prints every page of a PDF file, each page a print job of its own, drawn
+// over the printable area (turned when it is wider than high): on the
+// printer of that name (the default one when there is none of that name),
+// or after the printer dialog when no name is given. The pages are rendered
+// by pdftoppm (poppler-utils); without it, or for a file it cannot read, a
+// warning says so and nothing is printed. False when nothing was printed.
+bool ImprimirPDF(const QString& NombreArchivo, const QString& NombreImpresora);
+// The text a tree prints as text: every node in order, an empty line before
+// each top node, 5 blanks a level, " - " and the node's text ("|" as ", ").
+QString TextoTreeView(QTreeWidget* TreeView);
+// Prints a tree after the question "¿Desea imprimir solo el área visible?"
+// and the printer dialog: the visible picture of the tree on one page, or
+// the tree as text (title: "Titulo" of Parametros, margin 5).
+void ImprimirTreeView(QTreeWidget* TreeView, const QString& Parametros);
+// Finds a node by its text, ignoring case: equal, else beginning with it,
+// else containing it; the node found is shown, selected and focused.
+bool BuscarNodoTreeView(QTreeWidget* TW, const QString& Texto);
+// Prints the page a browser control shows, after the printer dialog; a
+// missing control is told.
+void ImprimirWebBrowser(QTextBrowser* WebBrowser, const QString& Opciones = QString());
 // The printing margins of a rich text: "Centimeters" or inches (any other
 // non-empty type); an empty type changes nothing. Always true.
 bool SetRichEditPageRect(QPrinter& printer, double RTLeftMargin, double RTRightMargin, double RTTopMargin,

@@ -10,7 +10,12 @@
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/datamodule/helpers/Text.h"
+#include "genew/framework/Application.h"
+#include "genew/records/DisenoListado.h"
 #include "genew/records/Duplicacion.h"
+#include "genew/records/GruposAnalisis.h"
+#include "genew/records/TfGENECPRO.h"
 #include "genew/records/TfGENEPREV.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Numbers.h"
@@ -22,8 +27,11 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QObject>
 #include <QPainter>
+#include <QToolButton>
 #include <cmath>
 
 using namespace qr;
@@ -160,7 +168,100 @@ TfGENELPRO::TfGENELPRO() : QuickReport(std::make_unique<TQuickRep>())
                 if (auto* s = dynamic_cast<TQRSysData*>(c.get()); s && s->Text.startsWith(QLatin1String("Impreso el")))
                     s->Enabled = false;
 
+    // The restrictions of the window the listing was asked from.
+    QMdiArea* mdi = MainFormMdiArea();
+    QMdiSubWindow* activa = mdi ? mdi->activeSubWindow() : nullptr;
+    if (QWidget* ventana = activa ? activa->widget() : nullptr; ventana && ventana->objectName() != QLatin1String("fGENECPRO")) {
+        InstalarCabeceraRestricciones();
+        QString texto = TextoRestriccionesVentana(ventana);
+        if (ventana->findChild<QObject*>(QStringLiteral("pbRangoGruposAnalisis")))
+            texto += DescripcionRangos(gruposanalisis::UltimaSeleccionGruposAnalisis());
+        texto.remove(QStringLiteral("\r\n"));
+        texto.remove(QStringLiteral("Edit"));
+        m_memoRestricciones->Lines = QStringList{texto};
+    }
+
     r.BeforePrint = [this](TQuickRep&, bool&) { PrepararListado(); };
+}
+
+void TfGENELPRO::InstalarCabeceraRestricciones()
+{
+    // A run before may have left the header moved under its restrictions.
+    if (!m_posicionesCabecera.empty()) {
+        for (const auto& [nombre, top] : m_posicionesCabecera)
+            if (TQRPrintable* c = m_cabecera->FindControl(nombre))
+                c->Top = top;
+        m_cabecera->Height = m_alturaCabecera;
+    }
+    m_posicionesCabecera.clear();
+    for (const auto& c : m_cabecera->Controls())
+        if (dynamic_cast<TQRLabel*>(c.get()))
+            m_posicionesCabecera.emplace_back(c->Name, c->Top);
+    m_alturaCabecera = m_cabecera->Height;
+    MostrarRestriccionesListado() = true;
+    m_cabecera->BeforePrint = [this](TQRBand& b, bool&) { AntesCabecera(b); };
+    if (m_memoRestricciones)
+        return;
+    TQRPrintable* logo = m_cabecera->FindControl(QStringLiteral("TituloLogotipoEmpresa"));
+    m_memoRestricciones = m_cabecera->Add<TQRMemo>(QStringLiteral("MemoRestriccionesListado"));
+    m_memoRestricciones->Font = QFont(QStringLiteral("DejaVu Sans"));
+    m_memoRestricciones->Font.setPointSize(8);
+    m_memoRestricciones->FontColor = ColorTema(clMaroon);
+    m_memoRestricciones->WordWrap = true;
+    m_memoRestricciones->SetBounds(0, (logo ? logo->Height : 0) + 2, AnchoImprimible(), 15);
+}
+
+void TfGENELPRO::ConstruirRestricciones()
+{
+    InstalarCabeceraRestricciones();
+    QString texto = m_memoRestricciones->Lines.join(QString());
+    if (auto* q = dynamic_cast<TQZLQuery*>(m_dataset); q && q->objectName() != QLatin1String("QryConsultasSQL")) {
+        texto = QStringLiteral("Sentencia SQL: ") + q->SQL.Text();
+        if (!q->Filter().isEmpty())
+            texto += QStringLiteral(". Filtro: ") + q->Filter();
+    }
+    if (fGENECPRO) {
+        const TDisenoListado& d = fGENECPRO->Diseno();
+        for (int i = 0; i < d.ListaCampos.size(); ++i) {
+            const QString desde = d.Desde.value(i), hasta = d.Hasta.value(i);
+            if (desde.isEmpty() && hasta.isEmpty())
+                continue;
+            const QString campo = d.ListaCampos[i];
+            texto += QStringLiteral("Desde ") + campo + QStringLiteral(": ") + desde + QStringLiteral(", ") +
+                     QStringLiteral("Hasta ") + campo + QStringLiteral(": ") + hasta + QStringLiteral(", ");
+        }
+        if (!d.MemoFiltros.trimmed().isEmpty())
+            texto += QStringLiteral(" Filtros: ") + d.MemoFiltros;
+    }
+    texto.remove(QStringLiteral("\r\n"));
+    texto.remove(QStringLiteral("Edit"));
+    m_memoRestricciones->Lines = QStringList{texto};
+}
+
+void TfGENELPRO::AntesCabecera(TQRBand& b)
+{
+    static const QString encabezado = QStringLiteral("RESTRICCIONES Y OPCIONES DEL LISTADO: ");
+    QString t = m_memoRestricciones ? m_memoRestricciones->Lines.join(QString()) : QString();
+    if (!t.isEmpty() && !t.contains(encabezado))
+        m_memoRestricciones->Lines = QStringList{t = encabezado + t};
+    const bool apaisado = QuickReport->Orientation == TPrinterOrientation::poLandscape;
+    double alto = 15.0 * (t.size() / (apaisado ? 240 : 150) + 1);
+    if (alto <= 15)
+        alto = 30;
+    const bool mostrar = MostrarRestriccionesListado() && !t.isEmpty();
+    if (m_memoRestricciones) {
+        m_memoRestricciones->Height = alto;
+        m_memoRestricciones->Width = AnchoImprimible();
+        m_memoRestricciones->Enabled = mostrar;
+    }
+    b.Height = m_alturaCabecera + (mostrar ? alto : 0);
+    // The company name moves under the restrictions, and so does whatever
+    // the restrictions would cover (the column captions).
+    const double topMemo = m_memoRestricciones ? m_memoRestricciones->Top : 0;
+    for (const auto& [nombre, top] : m_posicionesCabecera)
+        if (TQRPrintable* c = b.FindControl(nombre))
+            c->Top = top + (mostrar && (nombre == QLatin1String("TituloNombreEmpresa") || top >= topMemo) ? alto : 0);
+    MostrarRestriccionesListado() = false;
 }
 
 TfGENELPRO::~TfGENELPRO() = default;
@@ -198,7 +299,17 @@ QList<TField*> TfGENELPRO::CamposListados() const
     r = m_dataset->FieldList();
     if (!r.isEmpty() && r.last()->FieldName() == kInstrucciones)
         r.removeLast();
-    return r;
+    if (OrdenCampos.isEmpty())
+        return r;
+    QList<TField*> ordenados;
+    for (const QString& n : OrdenCampos)
+        for (TField* f : r)
+            if (f->FieldName() == n && !ordenados.contains(f))
+                ordenados << f;
+    for (TField* f : r)
+        if (!ordenados.contains(f))
+            ordenados << f;
+    return ordenados;
 }
 
 void TfGENELPRO::AsignarTags()
@@ -307,8 +418,15 @@ void TfGENELPRO::PrepararListado()
         ConstruirFicha(W);
     else
         ConstruirColumnas(W);
+    if (ParametroGeneralListados(QStringLiteral("ListarRestricciones")) == QLatin1String("SI"))
+        ConstruirRestricciones();
     m_detalle->Enabled = !ListarSoloTotales;
     AplicarParametrosQuickReport(r);
+    // The company's logo; a picture that cannot be read leaves it empty.
+    if (auto* logo = dynamic_cast<TQRImage*>(m_cabecera->FindControl(QStringLiteral("TituloLogotipoEmpresa")))) {
+        const QString ruta = Seam<EntornoListados>::get().PathLogoEmpresa();
+        logo->Picture = ruta.isEmpty() ? QImage() : QImage(ruta);
+    }
 }
 
 void TfGENELPRO::ColocarCabeceraListado(double W)
@@ -615,7 +733,7 @@ QString ListadoProgramableRegistros::EstructuraCopia(TDataSet* DataSet)
 void ListadoProgramableRegistros::ListadoProgramableTabla(TDataSet* DataSet)
 {
     if (auto* t = dynamic_cast<TQZLTable*>(DataSet)) {
-        ListadoProgramableTablaLogica(t, QString());
+        VentanaListadoProgramable().ListadoProgramable(t, QString(), QString(), QString());
     } else if (dynamic_cast<TQZLQuery*>(DataSet)) {
         ListadoProgramableDataSet(DataSet, QString(), QString());
     }
@@ -623,12 +741,9 @@ void ListadoProgramableRegistros::ListadoProgramableTabla(TDataSet* DataSet)
 
 void ListadoProgramableRegistros::ListadoProgramableTablaLogica(TQZLTable* Tabla, const QString& NombreTablaAlt)
 {
-    if (!Tabla || !Tabla->Active()) {
-        MensajeInformacion(QStringLiteral("No hay registros para listar"));
-        return;
-    }
-    const QString nombre = NombreTablaAlt.isEmpty() ? TModuloDatos::NombreTablaOriginal(Tabla->TableName()) : NombreTablaAlt;
-    Listar(Tabla, QStringLiteral("Listado programable de la tabla ") + nombre);
+    TfGENECPRO& v = VentanaListadoProgramable();
+    v.pbDatabase_TablaLogica->setChecked(true);
+    v.ListadoProgramable(Tabla, NombreTablaAlt, QString(), QString());
 }
 
 namespace {
@@ -721,34 +836,34 @@ void ListadoProgramableRegistros::ListadoProgramableDataSet(TDataSet* DataSet, c
     if (titulo.isEmpty()) {
         if (auto* q = dynamic_cast<TADOQuery*>(DataSet))
             titulo = QStringLiteral("Listado programable de la tabla ") + TablaDeSentenciaSQL(q->SQL.Text());
-        else
+        else if (!NombreTablaAlt.isEmpty())
+            // Not the temporary copy's name, which means nothing to the user.
             titulo = QStringLiteral("Listado programable de la tabla ") + NombreTablaAlt;
     }
     // Field display widths of the original give the column proportions.
     for (TField* f : DataSet->FieldList())
         if (TField* g = copia.tabla->FindField(f->FieldName()))
             g->SetDisplayWidth(f->DisplayWidth());
-    copia.tabla->FieldByName(kLineaCopia)->Tag = kNoVisible;
-    Listar(copia.tabla, titulo);
-}
-
-void ListadoProgramableRegistros::Listar(TDataSet* DataSet, const QString& Titulo)
-{
-    TfGENELPRO listado;
-    listado.SetDataSet(DataSet);
-    listado.SetTitulo(Titulo);
-    listado.ColumnasConTotales = QStringLiteral("Todas");
-    listado.NumeroColumnasFicha = 1;
-    listado.NumeroLineasMemoFicha = 3;
-    listado.TamanioPagina = QStringLiteral("A4");
-    if (!listado.QuickReport->Prepare()) {
-        MensajeInformacion(QStringLiteral("No hay registros para listar"));
-        return;
-    }
-    if (!ArchivoPDF.isEmpty())
-        ExportarQR(*listado.QuickReport, ArchivoPDF);
-    else
-        MostrarPrevisualizacion(*listado.QuickReport);
+    TfGENECPRO& v = VentanaListadoProgramable();
+    // The copy is listed as it is: the designer may not switch to a table
+    // that exists only for this listing.
+    struct BotonLogico {
+        QToolButton* b;
+        explicit BotonLogico(QToolButton* boton) : b(boton)
+        {
+            b->setChecked(true);
+            b->setEnabled(false);
+        }
+        ~BotonLogico()
+        {
+            b->setEnabled(true);
+            b->setChecked(false);
+        }
+        BotonLogico(const BotonLogico&) = delete;
+        BotonLogico& operator=(const BotonLogico&) = delete;
+    } boton(v.pbDatabase_TablaLogica);
+    v.ListadoProgramable(copia.tabla, NombreTablaAlt, titulo, QStringLiteral("CamposOrdenadosOFF"));
+    v.Diseno().Cerrar();
 }
 
 void InstalarListadoProgramable()

@@ -23,6 +23,7 @@ namespace qr {
 class TQuickRep;
 class TQRBand;
 class TQRPrintable;
+class TQRMemo;
 }  // namespace qr
 
 class TfGENELPRO {
@@ -49,6 +50,7 @@ public:
     bool ListarSoloTotales = false;
     QString TamanioPagina;        // "A4" (also when empty) or "A3"
     QString CamposNoVisibles;     // a field whose name occurs in it is not shown
+    QStringList OrdenCampos;      // these fields first, in this order; the others follow in the dataset's order
 
     void SetDataSet(TDataSet* d);
     void SetTitulo(const QString& t);
@@ -68,6 +70,9 @@ public:
     qr::TQRPrintable* Totales(int n) const;
     bool TieneInstruccionesListado() const { return m_tieneInstrucciones; }
     qr::TQRBand* BandaDetalle() const { return m_detalle; }
+    // The line of the listing's restrictions in the page header (none until
+    // a window's restrictions or the general parameter ask for it).
+    qr::TQRMemo* MemoRestricciones() const { return m_memoRestricciones; }
 
     // What the group header paints for the current record: each hidden field
     // of the group expression as its caption and ":" and then its value.
@@ -99,6 +104,9 @@ private:
     void AntesSumas(qr::TQRBand& banda);
     void PintarCabeceraGrupo(qr::TQRBand& banda);
     QString Instruccion(const QString& campo) const;
+    void InstalarCabeceraRestricciones();
+    void ConstruirRestricciones();
+    void AntesCabecera(qr::TQRBand& banda);
 
     TDataSet* m_dataset = nullptr;
     qr::TQRBand* m_cabecera = nullptr;
@@ -111,25 +119,22 @@ private:
     bool m_tieneInstrucciones = false;
     QStringList m_listaColumnasConTotales;
     QStringList m_listaInstrucciones;
+    qr::TQRMemo* m_memoRestricciones = nullptr;
+    double m_alturaCabecera = 0;
+    std::vector<std::pair<QString, double>> m_posicionesCabecera;
 };
 
 // Installs the provider for the life of the process (the program's start).
 void InstalarListadoProgramable();
 
-// The provider of the service. A dataset is copied into a temporary keyed
-// table and the copy is listed; a keyed table is listed in its current range
-// and filter.
+// The provider of the service: the listing designer on a keyed table (as
+// it stands in logical mode), or on a temporary copy of any dataset.
 class ListadoProgramableRegistros : public ServicioListadoProgramable {
 public:
     void ListadoProgramableTabla(TDataSet* DataSet) override;
     void ListadoProgramableTablaLogica(TQZLTable* Tabla, const QString& NombreTablaAlt) override;
     void ListadoProgramableDataSet(TDataSet* DataSet, const QString& NombreTablaAlt,
                                    const QString& TituloListado) override;
-    // Where the listing goes: preview (default), or a PDF file when set.
-    QString ArchivoPDF;
     // The structure text of the temporary copy of a dataset.
     static QString EstructuraCopia(TDataSet* DataSet);
-
-private:
-    void Listar(TDataSet* DataSet, const QString& Titulo);
 };

@@ -1,12 +1,20 @@
 #include "genew/records/TfGENEPREV.h"
 
+#include "components/QZLTable.h"
+#include "genew/datamodule/ExportacionRegistros.h"
 #include "genew/datamodule/ImpresionQR.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/framework/FrameworkRoutines.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/printing/BotonHerramienta.h"
 #include "platform/core/Interaction.h"
 #include "platform/report/QRPreview.h"
 #include "platform/report/QuickRep.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageLayout>
@@ -44,8 +52,12 @@ TfGENEPREV::TfGENEPREV(QWidget* parent) : QDialog(parent)
         BotonHerramienta(this, barra, QStringLiteral("1"), QStringLiteral("Imprimir solo la página actual"));
     pbExportar = BotonHerramienta(this, barra, QStringLiteral("Exportar"),
                                   QStringLiteral("Exportar el informe a formato ASCII"));
+    pbExcel_Exportar = BotonHerramienta(this, barra, QStringLiteral("Excel"),
+                                        QStringLiteral("Exportar los datos de la tabla principal del informe a formato Excel"));
     pbPDF_Exportar = BotonHerramienta(this, barra, QStringLiteral("PDF"),
                                       QStringLiteral("Exportar los datos del informe a formato PDF"));
+    pbAyuda = BotonHerramienta(this, barra, QStringLiteral("?"), QStringLiteral("Acceso a la ayuda"));
+    pbIAG = BotonHerramienta(this, barra, QStringLiteral("IA"), QStringLiteral("Preguntar a la IA sobre este informe"));
     barra->addStretch();
     pbSalir = new QPushButton(QStringLiteral("&Salir"), this);
     barra->addWidget(pbSalir);
@@ -67,6 +79,16 @@ TfGENEPREV::TfGENEPREV(QWidget* parent) : QDialog(parent)
     connect(pbImprimir2_Pagina, &QToolButton::clicked, this, &TfGENEPREV::pbImprimir2_PaginaClick);
     connect(pbExportar, &QToolButton::clicked, this, &TfGENEPREV::pbExportarClick);
     connect(pbPDF_Exportar, &QToolButton::clicked, this, &TfGENEPREV::pbPDF_ExportarClick);
+    connect(pbExcel_Exportar, &QToolButton::clicked, this, &TfGENEPREV::pbExcel_ExportarClick);
+    connect(pbAyuda, &QToolButton::clicked, this, &TfGENEPREV::pbAyudaClick);
+    connect(pbIAG, &QToolButton::clicked, this, &TfGENEPREV::pbIAGClick);
+    // Esc asks to cancel the listing rather than closing the window.
+    auto* cancelar = new QAction(QStringLiteral("&Cancelar el Listado"), this);
+    cancelar->setObjectName(QStringLiteral("CancelarelListado1"));
+    cancelar->setShortcut(Qt::Key_Escape);
+    addAction(cancelar);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(cancelar, &QAction::triggered, this, &TfGENEPREV::CancelarelListado1Click);
     connect(pbSalir, &QPushButton::clicked, this, &QDialog::reject);
     connect(QRPreview1, &qr::TQRPreview::WheelOverPage, this, &TfGENEPREV::RuedaRaton);
 }
@@ -77,6 +99,8 @@ void TfGENEPREV::SetReport(qr::TQuickRep* report)
 {
     QuickReport = report;
     UltimaPagina = report ? report->PageCount() : 0;
+    // The pages come generated: the listing is past its cancelling point.
+    ListadoNoCancelable = UltimaPagina > 0;
     QRPreview1->SetReport(report);
     SpinEditPagina->setValue(1);
     // The first zoom follows the general parameter.
@@ -132,6 +156,7 @@ void TfGENEPREV::Imprimir(int desde, int hasta)
         MensajeAdvertencia(QStringLiteral("¡Debe esperar a que finalice el informe en curso!"));
         return;
     }
+    ListadoNoCancelable = false;
     ListadoDesdePrevisualizacion = true;
     MostrarRestriccionesListado() = true;
     QPrinter printer(QPrinter::HighResolution);
@@ -224,6 +249,71 @@ void TfGENEPREV::pbPDF_ExportarClick()
     if (elegido.isEmpty())
         return;
     ExportarQR(*QuickReport, elegido + QStringLiteral(".pdf"));
+}
+
+void TfGENEPREV::pbExcel_ExportarClick()
+{
+    if (!QuickReport)
+        return;
+    QString r;
+    MensajeConfirmacion(QStringLiteral("No se garantiza que la exportación a hoja Excel desde la previsualización muestre "
+                                       "todos los datos que espera. ¿Desea continuar en cualquier caso?"),
+                        QStringLiteral("NO"), r);
+    if (r == QLatin1String("NO"))
+        return;
+    ExportarRegistrosAExcel(QuickReport->DataSet, nullptr, NombreExportacion(), QString());
+}
+
+void TfGENEPREV::pbAyudaClick()
+{
+    MostrarAyudaVentana(windowTitle());
+}
+
+QString TfGENEPREV::ArchivoIA()
+{
+    // The Windows temporary folder's variable, else the system's folder.
+    QString carpeta = qEnvironmentVariable("TEMP");
+    if (carpeta.isEmpty())
+        carpeta = QDir::tempPath();
+    if (!carpeta.endsWith(QLatin1Char('/')))
+        carpeta += QLatin1Char('/');
+    return carpeta + QStringLiteral("fGENEPREV_IA.pdf");
+}
+
+void TfGENEPREV::pbIAGClick()
+{
+    if (!QuickReport)
+        return;
+    const QString archivo = ArchivoIA();
+    struct Borrado {
+        QString archivo;
+        ~Borrado() { QFile::remove(archivo); }
+    } borrado{archivo};
+    if (!ExportarQR(*QuickReport, archivo))
+        return;
+    QString respuesta;
+    AbrirConsultaIA(archivo, QStringLiteral("Origen:TfGENEPREV"), respuesta);
+}
+
+void TfGENEPREV::CancelarelListado1Click()
+{
+    auto* t = QuickReport ? dynamic_cast<TQZLTable*>(QuickReport->DataSet) : nullptr;
+    if (!ListadoNoCancelable && t && !EsTablaTemporal(t->TableName()))
+        return;
+    if (ListadoNoCancelable) {
+        MensajeAdvertencia(QStringLiteral("¡No es posible cancelar el listado en este momento!"));
+        return;
+    }
+    QString r;
+    MensajeConfirmacion(QStringLiteral("El listado será cancelado a continuación. ¿Desea continuar con el listado?"),
+                        QStringLiteral("NO"), r);
+    if (r == QLatin1String("SI") || !fGENEINIC)
+        return;
+    fGENEINIC->CancelarProceso = true;
+    if (ListadoDesdePrevisualizacion) {
+        SituacionImpresion = QStringLiteral("Finalizada");
+        reject();
+    }
 }
 
 void MostrarPrevisualizacion(qr::TQuickRep& report, QWidget* parent)

@@ -2,7 +2,8 @@
 // The preview of every banded report: the generated pages with paging and
 // zoom, printing all pages or the page shown, the text, CSV, HTML and XLS
 // exports and the PDF export. Report forms hand their report over and show
-// it modally (`MostrarPrevisualizacion`).
+// it modally (`MostrarPrevisualizacion`). Also the data export to a
+// workbook, help, a question to the AI assistant and cancelling the listing.
 #include <QDialog>
 
 class QPushButton;
@@ -23,6 +24,8 @@ public:
     int UltimaPagina = 0;
     QString SituacionImpresion;
     bool ListadoDesdePrevisualizacion = false;
+    // Generation has progressed: the listing can no longer be cancelled.
+    bool ListadoNoCancelable = false;
 
     QSpinBox* SpinEditPagina = nullptr;
     QSpinBox* SpinEditZoom = nullptr;
@@ -34,7 +37,10 @@ public:
     QToolButton* pbImprimir = nullptr;
     QToolButton* pbImprimir2_Pagina = nullptr;
     QToolButton* pbExportar = nullptr;
+    QToolButton* pbExcel_Exportar = nullptr;
     QToolButton* pbPDF_Exportar = nullptr;
+    QToolButton* pbAyuda = nullptr;
+    QToolButton* pbIAG = nullptr;
     QPushButton* pbSalir = nullptr;
     qr::TQRPreview* QRPreview1 = nullptr;
 
@@ -50,6 +56,15 @@ public:
     bool Exportar(const QString& archivo, int indiceFiltro);
     void pbExportarClick();
     void pbPDF_ExportarClick();
+    // The report's data into a workbook, after a warning question.
+    void pbExcel_ExportarClick();
+    void pbAyudaClick();
+    // The report as a PDF file handed to the AI assistant, then deleted.
+    void pbIAGClick();
+    // "Cancelar el Listado" (Esc).
+    void CancelarelListado1Click();
+    // The file the AI question attaches.
+    static QString ArchivoIA();
     // The report title (or the form's name) made fit for a file name.
     QString NombreExportacion() const;
 

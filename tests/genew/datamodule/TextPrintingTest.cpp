@@ -10,6 +10,8 @@
 #include "tests/platform/report/ReportTools.h"
 #include "tests/support/TestSupport.h"
 
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -86,6 +88,96 @@ TEST(TextPrinting, ATreePrintsItsItemsByLevelAfterTheDialog)
     ListarOutline(&arbol, "Menú");
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(s(user.messages[0].text), "Error de impresión. Motivo: No se puede abrir la impresora");
+}
+
+TEST(TextPrinting, TreeViewsPrintAsTextOrAsTheirPictureAndFindTheirNodes)
+{
+    QTreeWidget arbol;
+    auto* a = new QTreeWidgetItem(&arbol, QStringList{"Alfa contiene beta"});
+    new QTreeWidgetItem(a, QStringList{"Uno|dos"});
+    auto* b = new QTreeWidgetItem(&arbol, QStringList{"Betania"});
+    auto* c = new QTreeWidgetItem(&arbol, QStringList{"BETA"});
+    EXPECT_EQ(s(TextoTreeView(&arbol)),
+              "\r\n - Alfa contiene beta\r\n      - Uno, dos\r\n\r\n - Betania\r\n\r\n - BETA\r\n");
+    // Equal first, then beginning with, then containing.
+    struct Case {
+        const char* texto;
+        QTreeWidgetItem* nodo;
+    } cases[] = {{"beta", c}, {"bet", b}, {"ontien", a}, {"nada", nullptr}};
+    for (const Case& k : cases) {
+        arbol.setCurrentItem(nullptr);
+        EXPECT_EQ(BuscarNodoTreeView(&arbol, k.texto), k.nodo != nullptr) << k.texto;
+        EXPECT_EQ(arbol.currentItem(), k.nodo) << k.texto;
+    }
+
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    QTemporaryDir dir;
+    ImpresoraPDF pdf(dir.filePath("arbol.pdf"));
+    ScopedSeam<DestinoImpresion> destino(pdf);
+    ScriptedInteraction user;
+    user.answer("C", "NO").print(false).answer("C", "NO").print(true).answer("C", "SI").print(true);
+    ScopedInteraction guarda(user);
+    ImprimirTreeView(&arbol, "Otra=1\r\nTitulo=Árbol");
+    EXPECT_EQ(pdf.veces, 0) << "cancelled: nothing printed";
+    ImprimirTreeView(&arbol, "Otra=1\r\nTitulo=Árbol");
+    const QString texto = reporttools::pdfText(pdf.archivo);
+    EXPECT_TRUE(texto.contains("ÁRBOL")) << s(texto);
+    EXPECT_TRUE(texto.contains("- Uno, dos")) << s(texto);
+    pdf.archivo = dir.filePath("visible.pdf");
+    ImprimirTreeView(&arbol, QString());
+    EXPECT_TRUE(QFile::exists(pdf.archivo));
+    EXPECT_EQ(s(user.messages[0].text), "¿Desea imprimir solo el área visible?");
+    EXPECT_TRUE(user.unexpected.isEmpty()) << s(user.unexpected.join("\n"));
+
+    ImprimirWebBrowser(nullptr);
+    EXPECT_EQ(s(user.messages.back().text), "El control TEdgeBrowser no está inicializado.");
+}
+
+// Every print job of its own file.
+class ImpresorasPDF : public DestinoImpresion {
+public:
+    explicit ImpresorasPDF(const QString& carpeta) : carpeta(carpeta) {}
+    void Preparar(QPrinter& p) override
+    {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(carpeta + QString("/trabajo%1.pdf").arg(++trabajos));
+    }
+    QString carpeta;
+    int trabajos = 0;
+};
+
+TEST(TextPrinting, APdfFilePrintsEachPageAsAJob)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftoppm");
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath("tres.pdf");
+    {
+        QPdfWriter w(archivo);
+        QPainter p(&w);
+        for (int i = 1; i <= 3; ++i) {
+            if (i > 1)
+                w.newPage();
+            p.drawText(QPointF(500, 500), QString("Página %1").arg(i));
+        }
+    }
+    ImpresorasPDF destino(dir.path());
+    ScopedSeam<DestinoImpresion> seam(destino);
+    ScriptedInteraction user;
+    user.print(false);
+    ScopedInteraction guarda(user);
+    // No printer of that name: the default one.
+    EXPECT_TRUE(ImprimirPDF(archivo, "NoExisteEstaImpresora"));
+    EXPECT_EQ(destino.trabajos, 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(QFile::exists(dir.filePath(QString("trabajo%1.pdf").arg(i))));
+    // Without a name the dialog is asked; cancelled, nothing printed.
+    EXPECT_FALSE(ImprimirPDF(archivo, QString()));
+    EXPECT_EQ(destino.trabajos, 3);
+    // A file that is no PDF is told.
+    EXPECT_FALSE(ImprimirPDF(dir.filePath("no-existe.pdf"), "X"));
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_TRUE(user.messages[0].text.startsWith("No es posible imprimir el archivo PDF ")) << s(user.messages[0].text);
 }
 
 TEST(TextPrinting, RichTextFiles)

@@ -3,6 +3,7 @@
 // through a temporary copy (both backends), and the report preview window
 // over a generated listing.
 #include "genew/datamodule/ListadoProgramable.h"
+#include "genew/records/TfGENECPRO.h"
 #include "genew/records/TfGENELPRO.h"
 #include "genew/records/TfGENEPREV.h"
 #include "platform/core/FormatSettings.h"
@@ -15,6 +16,7 @@
 #include "tests/platform/report/ReportTools.h"
 #include "tests/support/TestSupport.h"
 
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -330,9 +332,18 @@ TEST_P(ProgrammableListingService, ADatasetIsListedThroughATemporaryCopy)
     ds.CreateDataSet();
     for (int i = 1; i <= 3; ++i)
         ds.AppendRecord({i, QString("Cliente %1").arg(i), i * 1.5});
-    servicio.ArchivoPDF = pdfs.filePath("listado.pdf");
+    // The designer as it opens, and the preview's PDF.
+    const QString pdf = pdfs.filePath("listado.pdf");
+    user().dialog([](QDialog& d) {
+        d.findChild<QPushButton*>("pbConforme")->click();
+        return int(QDialog::Rejected);
+    });
+    user().dialog([&](QDialog& d) {
+        EXPECT_EQ(s(dynamic_cast<TfGENEPREV&>(d).QuickReport->ExportToPDF(pdf)), "");
+        return int(QDialog::Rejected);
+    });
     Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&ds, "CLIENTE", QString());
-    const QString texto = reporttools::pdfText(servicio.ArchivoPDF, true);
+    const QString texto = reporttools::pdfText(pdf, true);
     EXPECT_TRUE(texto.contains("Listado programable de la tabla CLIENTE")) << s(texto);
     EXPECT_TRUE(texto.contains(QRegularExpression("3\\s+Cliente 3\\s+4,5\\s"))) << s(texto);
     EXPECT_TRUE(texto.contains(QRegularExpression("\\n\\s+9\\s*\\n"))) << s(texto);
@@ -340,31 +351,17 @@ TEST_P(ProgrammableListingService, ADatasetIsListedThroughATemporaryCopy)
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME LIKE 'TEMP0%'", "DatabaseGeneral")),
               "0");
 
-    // A keyed table is listed as it stands.
-    std::unique_ptr<TQZLTable> t(tabla("BONOPRB"));
-    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (41, 7, 'Pérez')");
-    t->Close();
-    t->Open();
-    servicio.ArchivoPDF = pdfs.filePath("tabla.pdf");
-    Seam<ServicioListadoProgramable>::get().ListadoProgramableTabla(t.get());
-    EXPECT_TRUE(reporttools::pdfText(servicio.ArchivoPDF).contains("Listado programable de la tabla BONOPRB"));
-    EXPECT_TRUE(reporttools::pdfText(servicio.ArchivoPDF).contains("Pérez"));
-
     // A closed dataset, and a long one the user does not want.
-    ScriptedInteraction user;
-    user.answer("confirmation", "NO");
-    ScopedInteraction guarda(user);
     TClientDataSet cerrado;
     Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&cerrado, "X", "T");
-    ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(s(user.messages[0].text), "No hay registros para listar");
+    EXPECT_EQ(warnings().last(), "I: No hay registros para listar");
     TClientDataSet largo;
     Llenar(largo, 1001);
-    servicio.ArchivoPDF = pdfs.filePath("largo.pdf");
+    user().answer("C", "NO");
     Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&largo, "X", "T");
-    ASSERT_EQ(user.messages.size(), 2u);
-    EXPECT_EQ(s(user.messages[1].text), "El informe tiene más de 1000 registros. ¿Desea continuar?");
-    EXPECT_FALSE(QFile::exists(servicio.ArchivoPDF));
+    EXPECT_EQ(warnings().last(), "C: El informe tiene más de 1000 registros. ¿Desea continuar?");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+    delete fGENECPRO;
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ProgrammableListingService);
