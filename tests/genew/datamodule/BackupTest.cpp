@@ -5,6 +5,7 @@
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -64,10 +65,11 @@ TEST_P(BackupTest, ADamagedBackupIsRefusedAndTheDatabaseStaysAsItWas)
 
 TEST_P(BackupTest, ACancelledChoiceDoesNothing)
 {
-    user().file("");
+    user().dialog([](QDialog&) { return int(QDialog::Rejected); });
     EXPECT_FALSE(form().DoBackupBaseDatos(QString(), QString()));
-    user().file("");
+    user().dialog([](QDialog&) { return int(QDialog::Rejected); });
     EXPECT_FALSE(form().DoRestoreBaseDatos(QString(), QString()));
+    EXPECT_EQ(user().pending(), 0u);
     EXPECT_TRUE(QDir(carpeta()).isEmpty());
 }
 
