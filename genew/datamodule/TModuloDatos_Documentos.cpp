@@ -50,6 +50,14 @@ QString ArchivoTemporalNuevo(const QString& Extension)
            (Extension.isEmpty() ? QString() : QLatin1Char('.') + Extension.toLower());
 }
 
+TBinaryField* CampoObjeto(TField* f)
+{
+    auto* b = dynamic_cast<TBinaryField*>(f);
+    if (!b)
+        throw EDatabaseError(QStringLiteral("BLOBTAB.Objeto no es un campo binario"));
+    return b;
+}
+
 // The live query of the module on one object of a record (closed at the end).
 class ConsultaObjeto {
 public:
@@ -104,7 +112,7 @@ bool TModuloDatos::SetArchivoEnBLOBTAB(const QString& NombreTabla, const QString
         q->FieldByName(QStringLiteral("FechaCreacion"))->SetAsDateTime(Date());
         q->FieldByName(QStringLiteral("HoraCreacion"))->SetAsDateTime(Now());
         q->FieldByName(QStringLiteral("Descripcion"))->SetAsString(Descripcion);
-        static_cast<TBinaryField*>(q->FieldByName(QStringLiteral("Objeto")))->SetAsBytes(datos);
+        CampoObjeto(q->FieldByName(QStringLiteral("Objeto")))->SetAsBytes(datos);
         q->Post();
     }
     const QString r = EjecutarSentenciaSQL(
@@ -137,7 +145,7 @@ QString TModuloDatos::GetArchivoEnBLOBTAB(const QString& NombreTabla, const QStr
     QFile f(ruta);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EInOutError(QStringLiteral("No se puede crear el archivo: ") + ruta);
-    const QByteArray datos = static_cast<TBinaryField*>(q->FieldByName(QStringLiteral("Objeto")))->AsBytes();
+    const QByteArray datos = CampoObjeto(q->FieldByName(QStringLiteral("Objeto")))->AsBytes();
     constexpr qsizetype kTrozo = 1048576;
     for (qsizetype i = 0; i < datos.size(); i += kTrozo)
         if (f.write(datos.constData() + i, std::min(kTrozo, datos.size() - i)) < 0)

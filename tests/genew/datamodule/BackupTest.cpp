@@ -3,6 +3,7 @@
 // refused with the database left as it was, and a cancelled choice.
 #include "genew/framework/TfGENEINIC.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -16,12 +17,24 @@ using namespace datamoduletest;
 
 class BackupTest : public DataModuleTest {
 protected:
+    // A folder the database server may write and read too (a PostgreSQL
+    // server runs as a user of its own).
     QString carpeta()
     {
-        const QString c = dir.filePath("copias");
-        QDir().mkpath(c);
-        return c;
+        if (m_carpeta.isEmpty()) {
+            m_carpeta = QDir::temp().filePath(testsupport::uniqueName("copias"));
+            QDir().mkpath(m_carpeta);
+            QFile::setPermissions(m_carpeta, QFileDevice::Permissions(0x7777));
+        }
+        return m_carpeta;
     }
+    void TearDown() override
+    {
+        if (!m_carpeta.isEmpty())
+            QDir(m_carpeta).removeRecursively();
+        DataModuleTest::TearDown();
+    }
+    QString m_carpeta;
     QString nombres() { return sql("SELECT Observaciones FROM BONOPRB ORDER BY NumeroBono"); }
 };
 
