@@ -66,7 +66,9 @@ public:
         m_q->SetDatabaseName(fGENEINIC->Database->DatabaseName());
         m_q->SetRequestLive(true);
         m_q->SQL.SetText(Sentencia);
-        m_q->Open();
+        // The query service creates BLOBTAB the first time it is needed.
+        if (!TModuloDatos::EjecutarQuery(m_q, QStringLiteral("Open")) || !m_q->Active())
+            throw EDatabaseError(QStringLiteral("No se puede abrir la tabla BLOBTAB"));
     }
     ~ConsultaObjeto()
     {

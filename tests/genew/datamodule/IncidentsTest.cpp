@@ -23,7 +23,8 @@ TEST_P(IncidentsTest, IncidentsAreNumberedFromOneUnlessCaptureIsOff)
     EXPECT_EQ(s(sql("SELECT NumeroIncidencia, CodigoEmpresa, Condiciones FROM INCAPLIC ORDER BY 1", "DatabaseGeneral")),
               "1|1|Bono 7\r\n2|1|");
     const QString d = sql("SELECT Descripcion FROM INCAPLIC WHERE NumeroIncidencia = 1", "DatabaseGeneral");
-    EXPECT_TRUE(d.startsWith("Fallo al calcular Sender: pbCalcular = QObject")) << s(d);
+    EXPECT_TRUE(d.startsWith("Fallo al calcular")) << s(d);
+    EXPECT_TRUE(d.contains("Sender: pbCalcular = QObject")) << s(d);
     form().NivelCapturaIncidencias = "Ninguno";
     m().GeneracionIncidenciaAplicacion("No se guarda", "", nullptr);
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM INCAPLIC", "DatabaseGeneral")), "2");

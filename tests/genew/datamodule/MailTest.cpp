@@ -147,7 +147,8 @@ TEST_P(MailTest, DocumentMailingSendsTheRenamedDocumentWithItsFormat)
     const QString pdf = archivo("tmp123.pdf", "%PDF-1.4 factura");
     const QString otro = archivo("condiciones.txt", "condiciones");
     QStringList sentencias;
-    const int id = db::AddStatementListener([&](const db::StatementLogEntry& e) { sentencias << e.statement; });
+    const int id =
+        db::AddStatementListener([&](const db::StatementLogEntry& e) { sentencias << e.statement.trimmed(); });
     QString error;
     const bool enviado = form().EnviarEMail(datos(pdf, otro), error, QString(), QString());
     db::RemoveStatementListener(id);
