@@ -6,6 +6,7 @@ TModuloDatos::TModuloDatos(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("ModuloDatos"));
     ModuloDatos = this;
+    m_serviciosCorreo = CrearServiciosCorreo(*this);
     CrearComponentes();
     ModuloDatosCreate();
 }

@@ -6,6 +6,7 @@
 // module exists. Each area lives in its own source file
 // (TModuloDatos_<area>.cpp); keep heavy includes out of this header.
 #include "genew/framework/Hooks.h"
+#include "genew/framework/Mail.h"
 #include "platform/core/StringList.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/DB.h"
@@ -16,7 +17,9 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
+class QImage;
 class QSslCertificate;
 class QWidget;
 class TADOConnection;
@@ -580,10 +583,72 @@ public:
     void SetValorInstruccionTabla(const QString& NombreTabla, const QString& ClaveTabla, const QString& NombreCampo,
                                   const QString& Valor);
 
+    // ------------------------------------------------ record documents
+    // Objects attached to any record in BLOBTAB (company database), keyed by
+    // the bare table name, the record's key text and the object's name
+    // ("Foto", "DocumentoWord", ...). Values go into the statements quoted.
+    // Stores a picture file as the record's "Foto" (kind "Imagen") and loads
+    // it into Foto; an empty path only deletes the stored one.
+    void SetFotoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla, QImage* Foto, const QString& Path);
+    // The stored picture loaded into Imagen (cleared when there is none).
+    void GetFotoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla, const QString& IdObjeto,
+                          QImage& Imagen);
+    // Stores a file as an object of the record, replacing one of that name.
+    // A file that cannot be read raises EInOutError and nothing is written.
+    bool SetArchivoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla, const QString& IdObjeto,
+                             const QString& TipoObjeto, const QString& PathArchivo, const QString& Nombre,
+                             const QString& Descripcion);
+    // Writes the object to PathArchivoPorDefecto (or a new file of the
+    // temporary folder, with TipoObjeto in lower case as its extension) and
+    // returns its path; empty when there is no such object. A table name
+    // "DB.dbo.TABLE" reads the BLOBTAB of that database.
+    QString GetArchivoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla, const QString& IdObjeto,
+                                const QString& PathArchivoPorDefecto = QString());
+    QString GetTipoObjetoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla, const QString& IdObjeto);
+    // Deletes one object of a record; true when it was there.
+    bool EliminarArchivoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla, const QString& IdObjeto);
+    // True when the record has electronic documents (DOCUTRON) or attached objects.
+    bool TieneDocumentacionElectronica(const QString& Tabla, const QString& Clave);
+    void DocumentacionElectronica(const QString& Tabla, const QString& Clave);
+    // The ";"-listed fields of the record's responsibility entry (RESPDOC)
+    // as an array from 0 ("Nombre...Por": the operator's name); Null when
+    // there is none.
+    QVariant MirarRegistroResponsabilidad(const QString& NombreTabla, const QString& ClaveTabla,
+                                          const QString& Campos);
+
+    // ------------------------------------ stored texts, incidents, dashboard
+    // The text stored under a code in TEXTO (the user picks one when there is
+    // none); a template ("Plantilla") is filled in a record dialog and comes
+    // back as "name: value" lines.
+    QString GetTextoFromTEXTO(const QString& Codigo);
+    // Records an incident in INCAPLIC (general database) unless the capture
+    // level is "Ninguno".
+    void GeneracionIncidenciaAplicacion(const QString& Descripcion, const QString& Condiciones, QObject* Sender);
+    // Starts the dashboard program with its hand-off file and waits for it.
+    void MostrarDashboardQB(const QString& Parametros, const QString& Configuracion);
+    // The hand-off file: user, scrambled access key, company and the
+    // configuration lines, readable only by the user. The caller removes it.
+    QString EscribirArchivoDashboardQB(const QString& Configuracion);
+
+    // ------------------------------------------------------ mail texts
+    // The ten mail settings of a user (eight with "Masivo"), name=value lines
+    // joined by CR LF: the user's own when any is set, else the company's.
+    QString GetCfgCorreoElectronico(const QString& CodUsuario, const QString& Opciones = QString());
+    QString GetAsuntoEMailEnvioDocs(const QString& Variables);
+    QString GetTextoEMailEnvioDocs(const QString& Variables);
+    QString GetFirmaAsuntoEMailPorDefecto();
+    QString GetFirmaTextoEMailPorDefecto();
+    // The desktop's handler of "mailto:" links and of web pages.
+    static void AbrirCorreoElectronico(const QString& Direccion);
+    static void AbrirPaginaWeb(const QString& Direccion);
+
 private:
     static bool CopiarEnTablaTemporal(TQZLQuery* Query);
     // users: the framework's services served by this module while it exists
     TServiciosModuloDatos m_serviciosFramework{*this};
+    // the mail services of the service form, served while the module exists
+    std::unique_ptr<ServiciosCorreo> m_serviciosCorreo;
+    static std::unique_ptr<ServiciosCorreo> CrearServiciosCorreo(TModuloDatos& Modulo);
     TStringList m_listaLogSQL;
 
     // creation and parameters

@@ -501,6 +501,80 @@ public:
     // "Cancelar".
     QString SeleccionarImpreso(const QString& TipoDocumento);
 
+    // --------------------------------------- XML, tree nodes, network names
+    // The records of the attributes and texts under a dotted tag path, one a
+    // line, fields apart by SeparadorCampo, name=value pairs by
+    // SeparadorAtributo (characters the XML does not hold, chosen here). The
+    // file is read when named, else the text; a missing file or bad XML is
+    // raised.
+    QString GetAtributosEtiquetaXML(const QString& NombreArchivoXML, const QString& TextoXML,
+                                    const QString& FullQualyfiedTagName, QString& SeparadorAtributo,
+                                    QString& SeparadorCampo, QString& SeparadorCRLF);
+    QString GetValorAtributoXML(const QString& NombreArchivoXML, const QString& TextoXML, const QString& Etiqueta,
+                                const QString& Atributo, const QString& MatchCampo, const QString& MatchAtributo,
+                                int MatchRegistro);
+    // The prefix a document gives to a namespace; empty for the default one
+    // or an undeclared one.
+    QString GetXMLNameSpace(const QString& Texto, const QString& UniversalLocation, const QString& Opciones);
+    // The texts from the root down to the node, joined by "\".
+    static QString DesarrolloCompletoNodo(const class QTreeWidgetItem* Nodo);
+    // The first node, each before its children, whose text is exactly Texto.
+    static class QTreeWidgetItem* GetNodoTreeView(class QTreeWidget* TreeView, const QString& Texto);
+    static QString GetUNCName(const QString& LocalPath);
+    // The first network adapter's address ("AA-BB-..."); "SinSeparadores"
+    // without the dashes ("000000000000" when there is none).
+    static QString GetMACAddress(const QString& Opciones);
+    // The file in Base64, lines of 76 characters apart by CR LF; a missing
+    // file raises "No se encuentra el archivo: " + its name.
+    static QString ImagenAStringBase64(const QString& NombreArchivo);
+
+    // ----------------------------------------------------- backup and restore
+    // A full backup of a database (empty: the company's) into a folder (the
+    // user chooses one when empty) as "dbb_<database>_<yyyymmddhhnnss>.bak";
+    // false when the choice is cancelled. Server errors are raised.
+    bool DoBackupBaseDatos(const QString& NombreBaseDatos, const QString& Carpeta);
+    // Replaces a database with a backup file (the user chooses it when
+    // empty); false when cancelled. A file that is no backup is refused by the
+    // server (raised) and the database stays as it was.
+    bool DoRestoreBaseDatos(const QString& NombreBaseDatos, const QString& NombreArchivoBackup);
+    QString UltimoArchivoBackup;  // the file of the last backup made
+
+    // ------------------------------------------------------------------ mail
+    // The mail dispatcher: "ClienteSMTP=Indy" sends by SMTP, "Outlook" and
+    // any other client hand a new mail to the desktop mail program. A
+    // configuration holding "(Masivo)" is a mass mailing. SMTP failures are
+    // raised (mail::ESmtpError); a hand-off that fails, or that the user
+    // cancels, is not sent (false, with ErrorEnvio for a failure).
+    bool EnviarEMail(const QString& ConfiguracionSMTP, const QString& EMailDestinatario, const QString& Asunto,
+                     const QString& Texto, const QString& ArchivoAdjunto, QString& ErrorEnvio,
+                     const QString& OtrosDatos, const QString& Opciones);
+    bool EnviarEMail(const QString& ConfiguracionSMTP, const QString& EMailDestinatario, const QString& Asunto,
+                     const QString& Texto, const QString& ArchivoAdjunto, const QString& OtrosDatos,
+                     const QString& Opciones);
+    // Addresses by ";", attachments by "|"; false without configuration or address.
+    bool EnviarEMailIndy(const QString& ConfiguracionSMTP, const QString& DireccionEMail, const QString& Asunto,
+                         const QString& Texto, const QString& ArchivosAdjuntos, const QString& EMailDestinatarioCC);
+    bool EnviarEMailOutlook(const QString& ConfiguracionSMTP, const QString& DireccionEMail, const QString& Asunto,
+                            const QString& Texto, const QString& ArchivosAdjuntos, const QString& EMailDestinatarioCC,
+                            bool EsMasivo);
+    bool EnviarEMailOutlook(const QString& ConfiguracionSMTP, const QString& DireccionEMail, const QString& Asunto,
+                            const QString& Texto, const QString& ArchivosAdjuntos, const QString& EMailDestinatarioCC,
+                            const QString& EMailDestinatarioBCC, bool EsMasivo);
+    // 0 when handed to the mail program, -1 when there is none.
+    int EnviarEMailMAPI(const QString& Asunto, const QString& Texto, const QString& ArchivosAdjuntos,
+                        const QString& NombreRemitente, const QString& EMailRemitente,
+                        const QString& NombreDestinatario, const QString& EMailDestinatario,
+                        const QString& NombreDestinatarioCC, const QString& EMailDestinatarioCC,
+                        const QString& Opciones);
+    // The document mailing: Datos holds Modo, Destinatario ("Cliente",
+    // "Proveedor", "Personal"), CodigoDestinatario, Documento, TipoDocumento,
+    // NumeroDocumento, FechaDocumento and ArchivoTemporal (files by "|").
+    bool EnviarEMail(const QString& Datos, QString& ErrorEnvio, const QString& OtrosDatos, const QString& Opciones);
+    bool EnviarEMail(const QString& Datos, const QString& OtrosDatos, const QString& Opciones);
+    // A new mail to the support address in the user's mail program.
+    void EnviarEMailASoporte(QObject* Sender);
+    QString DireccionSoporte = QStringLiteral("soporte@kessar.es");
+
     // ------------------------------------------------- record views
     void VisualizarCamposRegistro(class TDataSet* Tabla);
     void VisualizarCamposUsuarioRegistro(class TDataSet* Tabla);

@@ -1,0 +1,258 @@
+#include "platform/mail/Smtp.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUuid>
+
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace mail {
+
+namespace {
+
+bool EsAscii(const QString& t)
+{
+    for (QChar c : t)
+        if (c.unicode() > 126 || (c.unicode() < 32 && c != '\t'))
+            return false;
+    return true;
+}
+
+// A header text: as it is when plain ASCII, else an encoded word.
+QByteArray TextoCabecera(const QString& t)
+{
+    if (EsAscii(t))
+        return t.toLatin1();
+    return "=?UTF-8?B?" + t.toUtf8().toBase64() + "?=";
+}
+
+QByteArray Direccion(const QString& nombre, const QString& direccion)
+{
+    const QByteArray dir = "<" + direccion.trimmed().toUtf8() + ">";
+    if (nombre.trimmed().isEmpty())
+        return dir;
+    QString n = nombre.trimmed();
+    if (EsAscii(n)) {
+        n.replace('\\', "\\\\").replace('"', "\\\"");
+        return "\"" + n.toLatin1() + "\" " + dir;
+    }
+    return TextoCabecera(n) + " " + dir;
+}
+
+// Base64 in lines of 76 characters.
+QByteArray Base64Lineas(const QByteArray& datos)
+{
+    const QByteArray b = datos.toBase64();
+    QByteArray r;
+    r.reserve(b.size() + b.size() / 38 + 2);
+    for (qsizetype i = 0; i < b.size(); i += 76)
+        r += b.mid(i, 76) + "\r\n";
+    return r;
+}
+
+// A header line without line breaks (a subject typed with one would start a
+// header of its own).
+QString UnaLinea(QString t)
+{
+    t.replace('\r', ' ').replace('\n', ' ');
+    return t;
+}
+
+QByteArray ListaDirecciones(const QStringList& l)
+{
+    QByteArrayList r;
+    for (const QString& d : l)
+        r << d.trimmed().toUtf8();
+    return r.join(", ");
+}
+
+void InicializarCurl()
+{
+    static std::once_flag una;
+    std::call_once(una, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Lectura {
+    const QByteArray* datos;
+    qsizetype pos = 0;
+};
+
+size_t LeerDatos(char* destino, size_t tam, size_t n, void* usuario)
+{
+    auto* l = static_cast<Lectura*>(usuario);
+    const qsizetype quedan = l->datos->size() - l->pos;
+    const qsizetype cuantos = std::min<qsizetype>(quedan, qsizetype(tam * n));
+    if (cuantos <= 0)
+        return 0;
+    memcpy(destino, l->datos->constData() + l->pos, size_t(cuantos));
+    l->pos += cuantos;
+    return size_t(cuantos);
+}
+
+struct LiberarCurl {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct LiberarLista {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+}  // namespace
+
+QByteArray ComponerMensaje(const MensajeSmtp& m, const QString& Fecha, const QString& IdMensaje)
+{
+    const QString fecha = !Fecha.isEmpty() ? Fecha : QDateTime::currentDateTime().toString(Qt::RFC2822Date);
+    const QString dominio = m.Remitente.contains('@') ? m.Remitente.section('@', 1) : QStringLiteral("localhost");
+    const QString id = !IdMensaje.isEmpty() ? IdMensaje
+                                            : QUuid::createUuid().toString(QUuid::WithoutBraces) + "@" + dominio;
+    QByteArray r;
+    r += "Date: " + fecha.toLatin1() + "\r\n";
+    r += "From: " + Direccion(UnaLinea(m.NombreRemitente), UnaLinea(m.Remitente)) + "\r\n";
+    if (!m.Para.isEmpty())
+        r += "To: " + ListaDirecciones(m.Para) + "\r\n";
+    if (!m.Copia.isEmpty())
+        r += "Cc: " + ListaDirecciones(m.Copia) + "\r\n";
+    r += "Subject: " + TextoCabecera(UnaLinea(m.Asunto)) + "\r\n";
+    r += "Message-ID: <" + id.toLatin1() + ">\r\n";
+    if (m.ConfirmacionLectura)
+        r += "Disposition-Notification-To: <" + UnaLinea(m.Remitente).toUtf8() + ">\r\n";
+    r += "MIME-Version: 1.0\r\n";
+
+    QStringList adjuntos;
+    for (const QString& a : m.Adjuntos)
+        if (QFileInfo(a).isFile())
+            adjuntos << a;
+    const QByteArray texto = "Content-Type: text/plain; charset=UTF-8\r\n"
+                             "Content-Transfer-Encoding: base64\r\n\r\n" +
+                             Base64Lineas(m.Texto.toUtf8());
+    if (adjuntos.isEmpty())
+        return r + texto;
+    const QByteArray limite = "=_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    r += "Content-Type: multipart/mixed; boundary=\"" + limite + "\"\r\n\r\n";
+    r += "--" + limite + "\r\n" + texto;
+    for (const QString& a : adjuntos) {
+        QFile f(a);
+        if (!f.open(QIODevice::ReadOnly))
+            throw ESmtpError(QStringLiteral("No se puede leer el archivo adjunto: %1").arg(a));
+        QString nombre = QFileInfo(a).fileName();
+        nombre.replace('"', '_');
+        const QByteArray n = TextoCabecera(nombre);
+        r += "--" + limite + "\r\n";
+        r += "Content-Type: application/octet-stream; name=\"" + n + "\"\r\n";
+        r += "Content-Disposition: attachment; filename=\"" + n + "\"\r\n";
+        r += "Content-Transfer-Encoding: base64\r\n\r\n";
+        r += Base64Lineas(f.readAll());
+    }
+    r += "--" + limite + "--\r\n";
+    return r;
+}
+
+void EnvioSmtp::Enviar(const MensajeSmtp& m)
+{
+    if (m.Servidor.trimmed().isEmpty())
+        throw ESmtpError(QStringLiteral("No se ha indicado el servidor de correo (SMTP)."));
+    QStringList destinos;
+    for (const QStringList* l : {&m.Para, &m.Copia, &m.CopiaOculta})
+        for (const QString& d : *l)
+            if (!d.trimmed().isEmpty())
+                destinos << d.trimmed();
+    if (destinos.isEmpty())
+        throw ESmtpError(QStringLiteral("El correo no tiene destinatarios."));
+    const QByteArray mensaje = ComponerMensaje(m);
+
+    InicializarCurl();
+    std::unique_ptr<CURL, LiberarCurl> c(curl_easy_init());
+    if (!c)
+        throw ESmtpError(QStringLiteral("No se puede iniciar el cliente de correo (SMTP)."));
+    const bool tls = m.Seguridad == Cifrado::Tls;
+    const int puerto = m.Puerto > 0 ? m.Puerto : (tls ? 465 : 25);
+    QString host = m.Servidor.trimmed();
+    if (host.contains(':') && !host.startsWith('['))
+        host = "[" + host + "]";
+    const QByteArray url = QString("%1://%2:%3").arg(tls ? "smtps" : "smtp", host).arg(puerto).toUtf8();
+    const QByteArray remitente = "<" + m.Remitente.trimmed().toUtf8() + ">";
+    const QByteArray usuario = m.Usuario.toUtf8();
+    const QByteArray clave = m.Clave.toUtf8();
+    const QByteArray autoridades = QFile::encodeName(m_autoridades);
+    std::unique_ptr<curl_slist, LiberarLista> rcpt;
+    for (const QString& d : destinos) {
+        curl_slist* l = curl_slist_append(rcpt.get(), ("<" + d.toUtf8() + ">").constData());
+        rcpt.release();
+        rcpt.reset(l);
+    }
+    char error[CURL_ERROR_SIZE] = {};
+    Lectura lectura{&mensaje};
+    CURL* h = c.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(m_tiempoEspera));
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_tiempoEspera));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(m_tiempoEspera));
+    if (m.Seguridad != Cifrado::Ninguno) {
+        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        if (!autoridades.isEmpty())
+            curl_easy_setopt(h, CURLOPT_CAINFO, autoridades.constData());
+    }
+    if (!m.Usuario.isEmpty() || !m.Clave.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, usuario.constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, clave.constData());
+    }
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, remitente.constData());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &LeerDatos);
+    curl_easy_setopt(h, CURLOPT_READDATA, &lectura);
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    const CURLcode res = curl_easy_perform(h);
+    if (res == CURLE_OK)
+        return;
+    QString motivo = QString::fromUtf8(error).trimmed();
+    if (motivo.isEmpty())
+        motivo = QString::fromUtf8(curl_easy_strerror(res));
+    if (!clave.isEmpty())
+        motivo.replace(m.Clave, "****");
+    throw ESmtpError(QStringLiteral("Error en el envío (SMTP) a través de %1:%2: %3")
+                         .arg(m.Servidor.trimmed())
+                         .arg(puerto)
+                         .arg(motivo));
+}
+
+QString EnlaceMailto(const QStringList& Para, const QStringList& Copia, const QStringList& CopiaOculta,
+                     const QString& Asunto, const QString& Texto)
+{
+    auto lista = [](const QStringList& l) {
+        QStringList r;
+        for (const QString& d : l)
+            if (!d.trimmed().isEmpty())
+                r << QString::fromLatin1(QUrl::toPercentEncoding(d.trimmed(), "@"));
+        return r.join(',');
+    };
+    QStringList campos;
+    if (!lista(Copia).isEmpty())
+        campos << "cc=" + lista(Copia);
+    if (!lista(CopiaOculta).isEmpty())
+        campos << "bcc=" + lista(CopiaOculta);
+    if (!Asunto.isEmpty())
+        campos << "subject=" + QString::fromLatin1(QUrl::toPercentEncoding(Asunto));
+    if (!Texto.isEmpty()) {
+        QString t = Texto;
+        t.replace("\r\n", "\n").replace('\n', "\r\n");
+        campos << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(t));
+    }
+    return "mailto:" + lista(Para) + (campos.isEmpty() ? QString() : "?" + campos.join('&'));
+}
+
+bool ProgramaCorreo::NuevoCorreo(const QStringList& Para, const QStringList& Copia, const QStringList& CopiaOculta,
+                                 const QString& Asunto, const QString& Texto, const QStringList&)
+{
+    return QDesktopServices::openUrl(QUrl(EnlaceMailto(Para, Copia, CopiaOculta, Asunto, Texto), QUrl::TolerantMode));
+}
+
+}  // namespace mail

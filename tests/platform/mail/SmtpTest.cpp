@@ -1,0 +1,202 @@
+// The SMTP client against a server of the test on 127.0.0.1: plain and
+// encrypted connections, both ways of authenticating, recipients, the
+// message's text and attachments, and the failures.
+#include "platform/mail/Smtp.h"
+#include "tests/platform/mail/SmtpTestServer.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace smtptest;
+std::string s(const QString& t) { return t.toStdString(); }
+
+mail::MensajeSmtp Mensaje(quint16 puerto)
+{
+    mail::MensajeSmtp m;
+    m.Servidor = "127.0.0.1";
+    m.Puerto = puerto;
+    m.NombreRemitente = "Talleres Peña, S.L.";
+    m.Remitente = "envios@example.com";
+    m.Para = {"ana@example.com", "luis@example.com"};
+    m.CopiaOculta = {"copias@example.com"};
+    m.Asunto = "Nuestra Factura N.25 de Fecha 05/03/2026";
+    m.Texto = "Adjunto le remitimos la factura.\r\nAtentamente, Peña";
+    return m;
+}
+
+const Certificado& Cert()
+{
+    static Certificado c;
+    return c;
+}
+
+TEST(Smtp, PlainConnectionDeliversRecipientsTextAndAttachments)
+{
+    SmtpTestServer srv({});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("Factura_25.pdf");
+    QByteArray binario;
+    for (int i = 0; i < 3000; ++i)
+        binario += char(i * 7);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(binario);
+    f.close();
+    mail::MensajeSmtp m = Mensaje(srv.puerto());
+    m.Adjuntos = {pdf, dir.filePath("no-existe.txt")};
+    m.ConfirmacionLectura = true;
+    mail::EnvioSmtp envio(5);
+    envio.Enviar(m);
+    const auto r = srv.recibidos();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].remitente, "<envios@example.com>");
+    EXPECT_EQ(r[0].destinos,
+              (QList<QByteArray>{"<ana@example.com>", "<luis@example.com>", "<copias@example.com>"}));
+    EXPECT_FALSE(r[0].cifrado);
+    const Partes p = Desmontar(r[0].datos);
+    EXPECT_EQ(s(DecodificarCabecera(p.cabeceras.value("SUBJECT"))), "Nuestra Factura N.25 de Fecha 05/03/2026");
+    EXPECT_EQ(p.cabeceras.value("TO"), "ana@example.com, luis@example.com");
+    EXPECT_FALSE(p.cabeceras.contains("BCC"));  // blind copies are only envelope recipients
+    EXPECT_EQ(p.cabeceras.value("DISPOSITION-NOTIFICATION-TO"), "<envios@example.com>");
+    EXPECT_TRUE(p.cabeceras.value("FROM").endsWith("<envios@example.com>"));
+    EXPECT_EQ(s(p.texto), "Adjunto le remitimos la factura.\r\nAtentamente, Peña");
+    ASSERT_EQ(p.adjuntos.size(), 1);  // the missing file is skipped
+    EXPECT_EQ(s(p.adjuntos[0].first), "Factura_25.pdf");
+    EXPECT_EQ(p.adjuntos[0].second, binario);
+}
+
+TEST(Smtp, HeaderTextsCannotStartHeadersOfTheirOwn)
+{
+    mail::MensajeSmtp m = Mensaje(25);
+    m.Asunto = "Hola\r\nBcc: intruso@example.com";
+    const QByteArray t = mail::ComponerMensaje(m, "Thu, 05 Mar 2026 14:30:05 +0100", "1@example.com");
+    EXPECT_FALSE(t.contains("\r\nBcc:"));
+    EXPECT_TRUE(t.startsWith("Date: Thu, 05 Mar 2026 14:30:05 +0100\r\n"));
+}
+
+struct CasoAuth {
+    const char* nombre;
+    bool starttls;
+    bool implicito;
+    QByteArray mecanismos;
+    const char* mecanismoUsado;
+};
+
+class SmtpTls : public ::testing::TestWithParam<CasoAuth> {};
+
+TEST_P(SmtpTls, EncryptedAndAuthenticated)
+{
+    if (Cert().cert.isEmpty())
+        GTEST_SKIP() << "openssl is not installed: no test certificate for TLS";
+    const CasoAuth c = GetParam();
+    SmtpTestServer::Opciones o;
+    o.starttls = c.starttls;
+    o.tlsImplicito = c.implicito;
+    o.mecanismos = c.mecanismos;
+    o.cert = Cert().cert;
+    o.key = Cert().key;
+    SmtpTestServer srv(o);
+    mail::MensajeSmtp m = Mensaje(srv.puerto());
+    m.Seguridad = c.implicito ? mail::Cifrado::Tls : mail::Cifrado::StartTls;
+    m.Usuario = "envios@example.com";
+    m.Clave = "s3cr€to";
+    mail::EnvioSmtp envio(5, Cert().cert);
+    envio.Enviar(m);
+    const auto r = srv.recibidos();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_TRUE(r[0].cifrado);
+    EXPECT_EQ(r[0].mecanismo, c.mecanismoUsado);
+    EXPECT_EQ(r[0].usuario, "envios@example.com");
+    EXPECT_EQ(QString::fromUtf8(r[0].clave), "s3cr€to");
+}
+
+INSTANTIATE_TEST_SUITE_P(Smtp, SmtpTls,
+                         ::testing::Values(CasoAuth{"StartTlsPlain", true, false, "PLAIN LOGIN", "PLAIN"},
+                                           CasoAuth{"StartTlsLogin", true, false, "LOGIN", "LOGIN"},
+                                           CasoAuth{"ImplicitTls", false, true, "PLAIN", "PLAIN"}),
+                         [](const auto& i) { return std::string(i.param.nombre); });
+
+TEST(Smtp, EncryptionAskedOfAServerWithoutItFailsInsteadOfSendingPlain)
+{
+    SmtpTestServer srv({});  // offers no STARTTLS
+    mail::MensajeSmtp m = Mensaje(srv.puerto());
+    m.Seguridad = mail::Cifrado::StartTls;
+    m.Usuario = "u";
+    m.Clave = "clave-secreta";
+    mail::EnvioSmtp envio(5);
+    EXPECT_THROW(envio.Enviar(m), mail::ESmtpError);
+    EXPECT_TRUE(srv.recibidos().isEmpty());
+    for (const QByteArray& c : srv.comandos())
+        EXPECT_FALSE(c.startsWith("AUTH")) << c.constData();
+}
+
+TEST(Smtp, AnUntrustedCertificateIsRefused)
+{
+    if (Cert().cert.isEmpty())
+        GTEST_SKIP() << "openssl is not installed: no test certificate for TLS";
+    SmtpTestServer::Opciones o;
+    o.starttls = true;
+    o.cert = Cert().cert;
+    o.key = Cert().key;
+    SmtpTestServer srv(o);
+    mail::EnvioSmtp envio(5);  // the system's authorities do not know the test's certificate
+    mail::MensajeSmtp m = Mensaje(srv.puerto());
+    m.Seguridad = mail::Cifrado::StartTls;
+    EXPECT_THROW(envio.Enviar(m), mail::ESmtpError);
+    EXPECT_TRUE(srv.recibidos().isEmpty());
+}
+
+struct CasoFallo {
+    const char* nombre;
+    SmtpTestServer::Modo modo;
+};
+class SmtpFallo : public ::testing::TestWithParam<CasoFallo> {};
+
+TEST_P(SmtpFallo, RaisesTheReasonWithoutThePassword)
+{
+    SmtpTestServer::Opciones o;
+    o.modo = GetParam().modo;
+    SmtpTestServer srv(o);
+    mail::MensajeSmtp m = Mensaje(srv.puerto());
+    m.Usuario = "envios@example.com";
+    m.Clave = "clave-secreta";
+    mail::EnvioSmtp envio(2);
+    try {
+        envio.Enviar(m);
+        FAIL() << "sent";
+    } catch (const mail::ESmtpError& e) {
+        EXPECT_TRUE(e.Message.startsWith("Error en el envío (SMTP) a través de 127.0.0.1:")) << s(e.Message);
+        EXPECT_FALSE(e.Message.contains("clave-secreta"));
+    }
+    EXPECT_TRUE(srv.recibidos().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Smtp, SmtpFallo,
+                         ::testing::Values(CasoFallo{"Refused", SmtpTestServer::Modo::RechazaDestinos},
+                                           CasoFallo{"WrongPassword", SmtpTestServer::Modo::RechazaClave},
+                                           CasoFallo{"NeverAnswers", SmtpTestServer::Modo::Mudo}),
+                         [](const auto& i) { return std::string(i.param.nombre); });
+
+TEST(Smtp, NoServerNoRecipientsNoConnection)
+{
+    mail::EnvioSmtp envio(2);
+    mail::MensajeSmtp m = Mensaje(1);
+    m.Servidor.clear();
+    EXPECT_THROW(envio.Enviar(m), mail::ESmtpError);
+    m = Mensaje(1);
+    m.Para.clear();
+    m.CopiaOculta.clear();
+    EXPECT_THROW(envio.Enviar(m), mail::ESmtpError);
+}
+
+TEST(Smtp, MailtoLinkCarriesRecipientsSubjectAndText)
+{
+    EXPECT_EQ(s(mail::EnlaceMailto({"ana@example.com", " ", "luis@example.com"}, {"cc@example.com"},
+                                   {"bcc@example.com"}, "Factura 25 & más", "Línea 1\r\nLínea 2")),
+              "mailto:ana@example.com,luis@example.com?cc=cc@example.com&bcc=bcc@example.com"
+              "&subject=Factura%2025%20%26%20m%C3%A1s&body=L%C3%ADnea%201%0D%0AL%C3%ADnea%202");
+}
+
+}  // namespace
