@@ -1,10 +1,89 @@
 #include "production/TMDProduccion.h"
 
+#include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Seam.h"
 #include "platform/data/Fields.h"
+#include "production/ProduccionSQL.h"
+#include "warehouse/TMDAlmacen.h"
+
+#include <QDateTime>
 
 TMDProduccion* MDProduccion = nullptr;
+
+namespace produccion {
+
+db::Connection& Conexion()
+{
+    db::Connection* c = fGENEINIC && fGENEINIC->Database ? fGENEINIC->Database->Handle() : nullptr;
+    if (!c)
+        throw Exception(QStringLiteral("La conexión con la base de datos de la empresa no está abierta"));
+    return *c;
+}
+
+// The module's tables are made on first use of a company database.
+void AsegurarTablas(db::Connection& c, bool Todas)
+{
+    if (!Todas && c.tableExists(QStringLiteral("PARTMAT")) && c.tableExists(QStringLiteral("PARTE")))
+        return;
+    for (const char* t : {"PARTE", "PARTMAT", "BONO", "ORDEN", "OORDEN", "CORDEN", "PROCESO", "ARTICULO", "MOVIMTO",
+                          "INCIDENC", "OPERARIO", "LPEDIDOC", "PARAPRIM", "RUTA", "COMPONEN"})
+        if (!c.tableExists(QString::fromLatin1(t)))
+            TModuloDatos::CreacionTablasSentenciaSQL(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t),
+                                                     QString());
+}
+
+db::Result Ejecutar(const QString& Sentencia)
+{
+    db::Connection& c = Conexion();
+    AsegurarTablas(c, false);
+    return c.exec(Sentencia);
+}
+
+QVariant Valor(const QString& Sentencia)
+{
+    const db::Result r = Ejecutar(Sentencia);
+    return r.rows.isEmpty() || r.rows.first().isEmpty() ? QVariant() : r.rows.first().first();
+}
+
+TDateTime LeerFecha(const QVariant& v)
+{
+    if (v.isNull())
+        return TDateTime(0.0);
+    // An aggregate of a date column can come back as the stored ISO text.
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString();
+        for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
+            const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
+            if (d.isValid())
+                return TDateTime::fromQDateTime(d);
+        }
+    }
+    try {
+        return VarToDateTime(v);
+    } catch (...) {
+        return TDateTime(0.0);
+    }
+}
+
+}  // namespace produccion
+
+namespace {
+// The warehouse prices an order's entries with production's unit cost.
+class CosteProduccion : public TCosteProduccion {
+public:
+    explicit CosteProduccion(TMDProduccion& m) : m_modulo(m) {}
+    double CalculaPrecioCosteUnitario(int NumeroOrden, int NumeroSecuencia, TDateTime Fecha) override
+    {
+        return m_modulo.CalculaPrecioCosteUnitario(NumeroOrden, NumeroSecuencia, Fecha);
+    }
+
+private:
+    TMDProduccion& m_modulo;
+};
+}  // namespace
 
 TMDProduccionExt::TMDProduccionExt(QObject* parent) : QObject(parent)
 {
@@ -23,6 +102,8 @@ TMDProduccion::TMDProduccion(QObject* parent) : QObject(parent)
     };
     Parametros = tabla("Parametros", "PARAPROD");
     Bono = tabla("Bono", "BONO");
+    m_coste = new CosteProduccion(*this);
+    Seam<TCosteProduccion>::install(m_coste);
     ModuloDatosCreate(nullptr);
 }
 
@@ -30,6 +111,9 @@ TMDProduccion::~TMDProduccion()
 {
     if (MDProduccion == this)
         MDProduccion = nullptr;
+    if (Seam<TCosteProduccion>::installed() == m_coste)
+        Seam<TCosteProduccion>::install(nullptr);
+    delete m_coste;
 }
 
 void TMDProduccion::ModuloDatosCreate(QObject* Sender)
@@ -38,6 +122,8 @@ void TMDProduccion::ModuloDatosCreate(QObject* Sender)
     // The result is not checked: a missing row or table reads as empty.
     if (ModuloDatos)
         ModuloDatos->AbrirEIniciarTablaOK(Parametros);
+    if (fGENEINIC && fGENEINIC->Database && fGENEINIC->Database->Handle())
+        produccion::AsegurarTablas(*fGENEINIC->Database->Handle(), true);
 }
 
 bool TMDProduccion::EsMetodoExtendido(const QString& Nombre) const

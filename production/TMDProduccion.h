@@ -4,11 +4,18 @@
 // and the per-customer override hook that every overridable operation asks
 // first. The operations on orders and work parts are added to it as they
 // are built.
+#include "platform/core/TDateTime.h"
+
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 class TQZLTable;
 class TMDProduccionExt;
+class TCosteProduccion;
+struct TDatosParteProduccion;
+struct TOperacionParte;
 
 class TMDProduccion : public QObject {
     Q_OBJECT
@@ -35,8 +42,61 @@ public:
     QString ParametroTexto(const QString& Campo) const;
     double ParametroNumero(const QString& Campo) const;
 
+    // ------------------------------------------- operation state and progress
+    QString GradoAvanceOperacion(int NumeroOrden, int NumeroSecuencia);
+    // Sums over the operation's parts up to Fecha (0: no limit), one element
+    // per known name of Campos (";"-separated, up to the first empty item).
+    QVariant SituacionOperacionVar(int NumeroOrden, int NumeroSecuencia, const QString& Campos, TDateTime Fecha);
+    QVariant SituacionOperacionAnteriorVar(int NumeroOrden, int NumeroSecuencia, const QString& Campos);
+    QVariant SituacionOperacionSiguienteVar(int NumeroOrden, int NumeroSecuencia, const QString& Campos,
+                                            TDateTime Fecha);
+    bool EsUltimaOperacion(int NumeroOrden, int NumeroSecuencia);
+    bool EsPrimeraOperacion(int NumeroOrden, int NumeroSecuencia);
+    double CantidadRealizada(int NumeroOrden, const QString& CodigoComponente, TDateTime Fecha);
+    QString VersionComponenteOF(int NumeroOrden, const QString& CodigoComponente);
+    QString CodigoRutaPorDefecto(const QString& CodigoArticulo);
+    bool EsPieza(const QString& CodigoArticulo, const QString& CodigoRuta, const QString& CodigoComponente,
+                 const QString& CodigoRutaComponente);
+    // The order's warehouse: empty unless the warehouse keeps several.
+    QString CodigoAlmacenOF(int NumeroOrden);
+
+    // ------------------------------------------------------------- posting
+    // Each is all or nothing: it runs under a savepoint of the caller's
+    // transaction, or its own when none runs, and a failure leaves nothing
+    // of the call. ActualizarParte raises EAbort carrying the reason.
+    bool ActualizarParte(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte = 0);
+    bool DesactualizarParte(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte = 0);
+    bool GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, int NumeroSecuencia, TDateTime FechaInicio,
+                                TDateTime HoraInicio, TDateTime FechaFinal, TDateTime HoraFinal,
+                                const QString& Modo);
+    bool RecalculaEntradasPosteriores(int NumeroOrden, TDateTime Fecha, TDateTime Hora);
+
+    // --------------------------------------------------------------- costs
+    double CalculaPrecioCosteUnitario(int NumeroOrden, int NumeroSecuencia, TDateTime Fecha);
+    double CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int NumeroSecuencia, double& PrecioTrabajosInternos,
+                                                double& PrecioTrabajosExternos, double& PrecioMateriales,
+                                                TDateTime Fecha);
+    // Re-prices the order's finished and defective entries of the component:
+    // one price per sequence, each ledger regenerated once from its earliest
+    // entry re-priced.
+    bool RecalculaEntradas(int NumeroOrden, const QString& CodigoComponente);
+
+    // The most attempts a save makes with a fresh number or a later second.
+    static constexpr int kIntentosGrabar = 50;
+
 public slots:
     void ModuloDatosCreate(QObject* Sender);
+
+private:
+    bool ActualizarParteSinGuarda(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte);
+    void ActualizarParteInterno(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte, int Nivel);
+    bool DesactualizarParteSinGuarda(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte);
+    void GenerarBonoParte(const TDatosParteProduccion& Parte, const TOperacionParte* Op);
+    void PasadaMateriales(TDatosParteProduccion& Parte, const TOperacionParte& Op, const QString& Almacen,
+                          const QString& LotesReservados);
+    void GenerarParteMateriales(TDatosParteProduccion& Parte, const TOperacionParte& Op, const QString& Almacen,
+                                const QStringList& Lista);
+    TCosteProduccion* m_coste = nullptr;
 };
 
 // The override module: no components; one operation per overridable
@@ -47,10 +107,25 @@ class TMDProduccionExt : public QObject {
     Q_OBJECT
 public:
     explicit TMDProduccionExt(QObject* parent = nullptr);
-    bool ActualizarParte(int NumeroParte) { return false; }
-    bool DesactualizarParte(int NumeroParte) { return true; }
-    bool GenerarPartePorDefecto() { return false; }
-    bool RecalculaEntradas() { return true; }
+    bool ActualizarParte(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte) { return false; }
+    bool DesactualizarParte(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte) { return true; }
+    bool GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, int NumeroSecuencia, TDateTime FechaInicio,
+                                TDateTime HoraInicio, TDateTime FechaFinal, TDateTime HoraFinal,
+                                const QString& Modo)
+    {
+        return false;
+    }
+    bool RecalculaEntradas(int NumeroOrden, const QString& CodigoComponente) { return true; }
+    double CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int NumeroSecuencia, double& PrecioTrabajosInternos,
+                                                double& PrecioTrabajosExternos, double& PrecioMateriales,
+                                                TDateTime Fecha)
+    {
+        return 0;
+    }
+    void SituacionOperacionVar(int NumeroOrden, int NumeroSecuencia, const QString& Campos, TDateTime Fecha,
+                               QVariant& Resultado)
+    {
+    }
     double TiempoMaximoOperacion() { return 0; }
     bool CerrarOrden() { return true; }
     bool CerrarOperaciones() { return false; }

@@ -1,0 +1,56 @@
+#pragma once
+// The literals, reads and statement runs the production module's operations
+// are built with. Codes, dates and decimals reach a statement only through
+// ValorASQL; order, sequence and part numbers as decimal digits.
+#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/TDateTime.h"
+#include "platform/core/Variant.h"
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <QVariant>
+#include <cmath>
+
+namespace produccion {
+
+// The company connection ("Database"); Exception when no company is open.
+db::Connection& Conexion();
+
+inline QString Texto(const QString& t) { return ValorASQL(QVariant(t)); }
+inline QString Entero(qint64 v) { return QString::number(v); }
+inline QString Decimal(double v) { return ValorASQL(QVariant(v)); }
+inline QString Fecha(TDateTime t) { return ValorASQL(VarFromDateTime(t)); }
+
+// Instants are kept to the whole second: a value read back must give the
+// literal it was written with, and the key look-ups compare them exactly.
+inline qint64 Segundos(TDateTime t) { return qint64(std::llround(t.value() * 86400.0)); }
+inline TDateTime DeSegundos(qint64 s) { return TDateTime(double(s) / 86400.0); }
+inline TDateTime DiaDe(TDateTime t) { return TDateTime(std::floor(double(Segundos(t)) / 86400.0)); }
+inline TDateTime HoraDe(TDateTime t)
+{
+    const qint64 s = Segundos(t);
+    return DeSegundos(s - qint64(std::floor(double(s) / 86400.0)) * 86400);
+}
+
+TDateTime LeerFecha(const QVariant& v);
+inline double LeerNumero(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0.0;
+}
+inline int LeerEntero(const QVariant& v) { return int(std::llround(LeerNumero(v))); }
+
+// Makes the tables the module reads and writes that the company database
+// lacks (all of them, or only when the parts' tables are missing).
+void AsegurarTablas(db::Connection& c, bool Todas);
+// Runs one statement as given; a failure raises db::DbError.
+db::Result Ejecutar(const QString& Sentencia);
+// The first column of the first row (Null without rows).
+QVariant Valor(const QString& Sentencia);
+
+// The silent abort of an operation, carrying its message.
+[[noreturn]] inline void Abortar(const QString& Mensaje) { throw EAbort(Mensaje); }
+
+}  // namespace produccion

@@ -1,0 +1,98 @@
+#include "production/ServiciosAlmacen.h"
+
+#include "platform/core/Exceptions.h"
+#include "warehouse/TMDAlmacen.h"
+
+namespace {
+TMDAlmacen& Almacen()
+{
+    if (!MDAlmacen)
+        throw Exception(QStringLiteral("El módulo de almacén no está creado"));
+    return *MDAlmacen;
+}
+}  // namespace
+
+QString TServiciosAlmacenProduccion::Parametro(const QString& Campo)
+{
+    return MDAlmacen ? MDAlmacen->Parametro(Campo) : QString();
+}
+
+bool TServiciosAlmacenProduccion::InsertarMovimiento(const QString& CodigoArticulo, TDateTime Fecha, TDateTime Hora,
+                                                     const QString& TipoMovimiento, int CodigoCuenta,
+                                                     const QString& CodigoAlmacen, double Cantidad, double Precio,
+                                                     double Importe, int NumeroDocumento, int LineaDocumento,
+                                                     const QString& NumeroLote, TDateTime FechaCaducidad,
+                                                     const QString& Version, const QString& Observaciones,
+                                                     const QString& Ubicacion, int& NumeroMovimiento,
+                                                     QString& MensajeError)
+{
+    // The warehouse reports its own causes and hands back no text.
+    MensajeError.clear();
+    return Almacen().InsertarMovimiento(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen,
+                                        Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote,
+                                        FechaCaducidad, Version, Observaciones, Ubicacion, NumeroMovimiento,
+                                        MensajeError);
+}
+
+bool TServiciosAlmacenProduccion::ActualizarMovimiento(int NumeroMovimiento, const QString& CodigoArticulo,
+                                                       TDateTime Fecha, TDateTime Hora, const QString& TipoMovimiento,
+                                                       int CodigoCuenta, const QString& CodigoAlmacen, double Cantidad,
+                                                       double Precio, double Importe, int NumeroDocumento,
+                                                       int LineaDocumento, const QString& NumeroLote,
+                                                       TDateTime FechaCaducidad, const QString& Version,
+                                                       const QString& Observaciones, const QString& Ubicacion,
+                                                       int& NumeroMovimientoNuevo, QString& MensajeError)
+{
+    MensajeError.clear();
+    return Almacen().ActualizarMovimiento(NumeroMovimiento, CodigoArticulo, Fecha, Hora, TipoMovimiento,
+                                          CodigoCuenta, CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento,
+                                          LineaDocumento, NumeroLote, FechaCaducidad, Version, Observaciones,
+                                          Ubicacion, NumeroMovimientoNuevo, MensajeError);
+}
+
+bool TServiciosAlmacenProduccion::EliminarMovimiento(int NumeroMovimiento)
+{
+    return Almacen().EliminarMovimiento(NumeroMovimiento);
+}
+
+bool TServiciosAlmacenProduccion::RegeneraMovimientos(const QString& CodigoArticulo, const QString& CodigoAlmacen,
+                                                      const QString& NumeroLote, const QString& Version,
+                                                      const QString& Ubicacion, TDateTime Fecha, TDateTime Hora,
+                                                      int NumeroMovimientoActual)
+{
+    return Almacen().RegeneraMovimientos(CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora,
+                                         NumeroMovimientoActual, QString());
+}
+
+double TServiciosAlmacenProduccion::StockLote(const QString& CodigoArticulo, const QString& NumeroLote)
+{
+    return Almacen().StockLote(CodigoArticulo, NumeroLote);
+}
+
+TDateTime TServiciosAlmacenProduccion::FechaCaducidadLote(const QString& CodigoArticulo, const QString& NumeroLote)
+{
+    return Almacen().FechaCaducidadLote(CodigoArticulo, NumeroLote);
+}
+
+QString TServiciosAlmacenProduccion::SentenciaSQLMovLote(const QString& CodigoArticulo, const QString& CodigoAlmacen)
+{
+    return Almacen().SentenciaSQLMovLote(CodigoArticulo, CodigoAlmacen);
+}
+
+QString TServiciosAlmacenProduccion::UbicacionEntradaProceso(const QString& CodigoProceso)
+{
+    return Almacen().UbicacionEntradaProceso(CodigoProceso);
+}
+
+QString TServiciosAlmacenProduccion::UbicacionSalidaProceso(const QString& CodigoProceso)
+{
+    return Almacen().UbicacionSalidaProceso(CodigoProceso);
+}
+
+void TServiciosAlmacenProduccion::ComprobacionAlertaStockArticulo(const QString& CodigoArticulo,
+                                                                  const QString& CodigoAlmacen, const QString& Version,
+                                                                  const QString& NumeroLote, const QString& Ubicacion,
+                                                                  double Cantidad)
+{
+    Almacen().ComprobacionAlertaStockArticulo(CodigoArticulo, CodigoAlmacen, Version, NumeroLote, Ubicacion, Cantidad);
+}

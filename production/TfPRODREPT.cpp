@@ -1,0 +1,302 @@
+#include "production/TfPRODREPT.h"
+
+#include "components/Transaccion.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Text.h"
+#include "genew/datamodule/helpers/Values.h"
+#include "genew/framework/MessageWrappers.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Numbers.h"
+#include "platform/db/DbError.h"
+#include "production/ProduccionSQL.h"
+#include "production/TMDProduccion.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTime>
+
+using namespace produccion;
+
+QStringList TRepartoTiempos::Items(const QString& Lista)
+{
+    QStringList out;
+    for (int k = 0;; ++k) {
+        const QString item = ExtraerToken(k, Lista, QStringLiteral(","));
+        if (item.isEmpty())
+            return out;
+        out << item;
+    }
+}
+
+void TRepartoTiempos::Dimensionar(int Columnas, int Filas)
+{
+    m_columnas = Columnas;
+    m_filas = Filas;
+    m_celdas.resize(Filas);
+    for (QStringList& f : m_celdas) {
+        while (f.size() < Columnas)
+            f << QString();
+        while (f.size() > Columnas)
+            f.removeLast();
+    }
+}
+
+QString TRepartoTiempos::Celda(int Columna, int Fila) const
+{
+    if (Fila < 0 || Fila >= m_filas || Columna < 0 || Columna >= m_columnas)
+        return QString();
+    return m_celdas[Fila][Columna];
+}
+
+void TRepartoTiempos::SetCelda(int Columna, int Fila, const QString& Texto)
+{
+    if (Fila >= 0 && Fila < m_filas && Columna >= 0 && Columna < m_columnas)
+        m_celdas[Fila][Columna] = Texto;
+}
+
+void TRepartoTiempos::NuevoReparto()
+{
+    m_celdas.clear();
+    Dimensionar(5, 5);
+}
+
+void TRepartoTiempos::ConstruirRejilla(const QString& Operarios, const QString& Operaciones)
+{
+    m_celdas.clear();
+    Dimensionar(2, 2);
+    SetCelda(1, 0, QStringLiteral("TM"));
+    const QStringList operarios = Items(Operarios);
+    const QStringList operaciones = Items(Operaciones);
+    Dimensionar(operarios.size() + 2, std::max(2, int(operaciones.size()) + 1));
+    for (int k = 0; k < operarios.size(); ++k) {
+        const QString& codigo = operarios[k];
+        bool numero = false;
+        const int c = codigo.toInt(&numero);
+        const db::Result r = numero ? Ejecutar(QStringLiteral("SELECT Nombre FROM OPERARIO WHERE Codigo = ") + Entero(c))
+                                    : db::Result();
+        if (!r.rows.isEmpty()) {
+            SetCelda(k + 2, 0, codigo + QStringLiteral("-") + r.rows[0][0].toString());
+        } else {
+            MensajeAdvertencia(QStringLiteral("¡No existe el operario ") + codigo + QStringLiteral("!"));
+            SetCelda(k + 2, 0, codigo + QStringLiteral("-Indefinido"));
+        }
+    }
+    for (int k = 0; k < operaciones.size(); ++k) {
+        const QString& item = operaciones[k];
+        bool okO = false, okS = false;
+        const int orden = item.section(QLatin1Char('/'), 0, 0).toInt(&okO);
+        const int secuencia = item.section(QLatin1Char('/'), 1).toInt(&okS);
+        const db::Result r = okO && okS ? Ejecutar(QStringLiteral("SELECT Descripcion FROM OORDEN WHERE NumeroOrden = ") +
+                                                   Entero(orden) + QStringLiteral(" AND NumeroSecuencia = ") +
+                                                   Entero(secuencia))
+                                        : db::Result();
+        if (!r.rows.isEmpty()) {
+            SetCelda(0, k + 1, item + QStringLiteral("-") + r.rows[0][0].toString());
+        } else {
+            MensajeAdvertencia(QStringLiteral("¡No existe la operación ") + item + QStringLiteral("!"));
+            SetCelda(0, k + 1, item + QStringLiteral("-Indefinida"));
+        }
+    }
+}
+
+bool TRepartoTiempos::ValidacionDatosOK(const QString& Fecha, const QString& Hora, const QString& Cantidad)
+{
+    return ValidarFecha(Fecha, QStringLiteral("Fecha")) && ValidarHora(Hora, QStringLiteral("Hora")) &&
+           ValidarEntero(Cantidad, QStringLiteral("Cantidad"));
+}
+
+namespace {
+double Numero(const QString& t)
+{
+    double d = 0;
+    return TryStrToFloat(t.trimmed(), d) ? d : 0.0;
+}
+}  // namespace
+
+bool TRepartoTiempos::Grabar(const QString& FechaTexto, const QString& HoraTexto, const QString& CantidadTexto,
+                             bool OperacionesTerminadas)
+{
+    if (!ValidacionDatosOK(FechaTexto, HoraTexto, CantidadTexto))
+        return false;
+    QString motivo;
+    try {
+        TTransaccion guarda(Conexion());
+        const int N = m_filas - 1;
+        bool ok = false;
+        const int Q = CantidadTexto.trimmed().toInt(&ok);
+        const qint64 inicio = Segundos(DiaDe(StrToDate(FechaTexto))) + Segundos(HoraDe(StrToTime(HoraTexto)));
+        for (int i = 1; i <= N; ++i) {
+            const QString cab = Celda(0, i);
+            const QString orden = cab.section(QLatin1Char('/'), 0, 0);
+            const QString secuencia = cab.section(QLatin1Char('/'), 1).section(QLatin1Char('-'), 0, 0);
+            if (orden.isEmpty() && secuencia.isEmpty())
+                continue;
+            const int o = orden.toInt(), s = secuencia.toInt();
+            const db::Result op = Ejecutar(
+                QStringLiteral("SELECT CodigoProceso, Tarifa, CodigoComponente, NumeroOperacion FROM OORDEN WHERE "
+                               "NumeroOrden = ") +
+                Entero(o) + QStringLiteral(" AND NumeroSecuencia = ") + Entero(s));
+            if (op.rows.isEmpty() || orden.toInt(&ok) != o || !ok)
+                throw EAbort(QStringLiteral("No existe la OF/Secuencia ") + orden + QStringLiteral("/") + secuencia);
+            for (int j = 2; j < m_columnas; ++j) {
+                const QString codigo = Celda(j, 0).section(QLatin1Char('-'), 0, 0);
+                if (codigo.isEmpty())
+                    continue;
+                bool esNumero = false;
+                const int operario = codigo.toInt(&esNumero);
+                const db::Result opr =
+                    esNumero ? Ejecutar(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO WHERE Codigo = ") +
+                                        Entero(operario))
+                             : db::Result();
+                if (opr.rows.isEmpty())
+                    throw EAbort(QStringLiteral("No existe la Operario ") + codigo);
+                double cantidad = 0, ejecucion = 0;
+                if (j == 2) {
+                    cantidad = i < N ? Q / N : Q / N + Q % N;
+                    ejecucion = Numero(Celda(1, i));
+                }
+                qint64 t = inicio;
+                for (int intento = 1;; ++intento, ++t) {
+                    try {
+                        Ejecutar(QStringLiteral("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroOrden, "
+                                                "NumeroSecuencia, CodigoProceso, CodigoComponente, NumeroOperacion, "
+                                                "Tarifa, CantidadTerminada, TiempoEjecucion, TiempoOperario, "
+                                                "PiezasContables, TarifaOperario, GradoAvance) VALUES (") +
+                                 Entero(operario) + QStringLiteral(", ") + Fecha(DiaDe(DeSegundos(t))) +
+                                 QStringLiteral(", ") + Fecha(HoraDe(DeSegundos(t))) + QStringLiteral(", ") + Entero(o) +
+                                 QStringLiteral(", ") + Entero(s) + QStringLiteral(", ") + Texto(op.rows[0][0].toString()) +
+                                 QStringLiteral(", ") + Texto(op.rows[0][2].toString()) + QStringLiteral(", ") +
+                                 Entero(LeerEntero(op.rows[0][3])) + QStringLiteral(", ") +
+                                 Decimal(LeerNumero(op.rows[0][1])) + QStringLiteral(", ") + Decimal(cantidad) +
+                                 QStringLiteral(", ") + Decimal(ejecucion) + QStringLiteral(", ") +
+                                 Decimal(Numero(Celda(j, i))) + QStringLiteral(", 'SI', ") +
+                                 Decimal(LeerNumero(opr.rows[0][0])) + QStringLiteral(", ") +
+                                 Texto(OperacionesTerminadas ? QStringLiteral("3") : QStringLiteral("2")) +
+                                 QStringLiteral(")"));
+                        break;
+                    } catch (const db::DbError& e) {
+                        if (e.kind() != db::DbError::DuplicateKey)
+                            throw;
+                        if (intento >= kIntentosSegundo)
+                            throw EAbort(QStringLiteral("El operario ") + codigo +
+                                         QStringLiteral(" tiene partes en todos los segundos siguientes al inicio"));
+                    }
+                }
+                if (!MDProduccion)
+                    throw EAbort(QStringLiteral("No ha sido posible actualizar el parte de trabajo"));
+                if (!MDProduccion->ActualizarParte(operario, DiaDe(DeSegundos(t)), HoraDe(DeSegundos(t)), 0))
+                    throw EAbort(QStringLiteral("No ha sido posible actualizar el parte de trabajo"));
+            }
+        }
+        if (!guarda.Commit())
+            throw EAbort(QStringLiteral("No ha sido posible confirmar la transacción"));
+        NuevoReparto();
+        return true;
+    } catch (const Exception& e) {
+        motivo = e.Message;
+    } catch (const std::exception& e) {
+        motivo = QString::fromUtf8(e.what());
+    }
+    NuevoReparto();
+    MensajeAdvertencia(QStringLiteral("¡Imposible generar los partes de trabajo!. Motivo: ") + motivo);
+    return false;
+}
+
+// ================================================================= the window
+
+TfPRODREPT::TfPRODREPT(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fPRODREPT"));
+    setWindowTitle(QStringLiteral("Reparto de Tiempos por Operario/Operación"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* g = new QGridLayout(this);
+    auto edit = [&](const char* nombre, const char* etiqueta, int fila) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(nombre));
+        g->addWidget(new QLabel(QString::fromUtf8(etiqueta), this), fila, 0);
+        g->addWidget(e, fila, 1, 1, 3);
+        return e;
+    };
+    Operarios = edit("Operarios", "Operarios", 0);
+    Operaciones = edit("Operaciones", "Operaciones", 1);
+    Fecha = edit("Fecha", "Fecha", 2);
+    Hora = edit("Hora", "Hora", 3);
+    Cantidad = edit("Cantidad", "Cantidad", 4);
+    OperacionesTerminadas = new QCheckBox(QStringLiteral("Operaciones Terminadas"), this);
+    g->addWidget(OperacionesTerminadas, 5, 1);
+    StringGrid1 = new QTableWidget(this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    g->addWidget(StringGrid1, 6, 0, 1, 4);
+    pbGrabar = new QPushButton(QStringLiteral("&Grabar"), this);
+    pbGrabar->setToolTip(QStringLiteral("Grabar los partes de trabajo con el reparto de tiempos indicado"));
+    pbAgregar = new QPushButton(QStringLiteral("&Nuevo"), this);
+    pbAgregar->setToolTip(QStringLiteral("Iniciar un nuevo reparto de tiempos"));
+    pbSalir = new QPushButton(QStringLiteral("&Salir"), this);
+    pbSalir->setToolTip(QStringLiteral("Salir sin grabar los datos"));
+    g->addWidget(pbGrabar, 7, 1);
+    g->addWidget(pbAgregar, 7, 2);
+    g->addWidget(pbSalir, 7, 3);
+    connect(pbGrabar, &QPushButton::clicked, this, [this] { pbGrabarClick(); });
+    connect(pbAgregar, &QPushButton::clicked, this, [this] { pbAgregarClick(); });
+    connect(pbSalir, &QPushButton::clicked, this, &QDialog::reject);
+    Fecha->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    Hora->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    Reparto.NuevoReparto();
+    MostrarRejilla();
+}
+
+void TfPRODREPT::MostrarRejilla()
+{
+    StringGrid1->clear();
+    StringGrid1->setColumnCount(Reparto.Columnas());
+    StringGrid1->setRowCount(Reparto.Filas());
+    for (int f = 0; f < Reparto.Filas(); ++f)
+        for (int c = 0; c < Reparto.Columnas(); ++c)
+            StringGrid1->setItem(f, c, new QTableWidgetItem(Reparto.Celda(c, f)));
+    if (Reparto.Columnas() > 1) {
+        StringGrid1->setColumnWidth(0, 120);
+        StringGrid1->setColumnWidth(1, 40);
+    }
+}
+
+void TfPRODREPT::LeerRejilla()
+{
+    for (int f = 0; f < Reparto.Filas(); ++f)
+        for (int c = 0; c < Reparto.Columnas(); ++c)
+            if (QTableWidgetItem* i = StringGrid1->item(f, c))
+                Reparto.SetCelda(c, f, i->text());
+}
+
+void TfPRODREPT::StringGrid1Enter()
+{
+    if (!Operarios->isEnabled())
+        return;
+    Reparto.ConstruirRejilla(Operarios->text(), Operaciones->text());
+    MostrarRejilla();
+    Operarios->setEnabled(false);
+    Operaciones->setEnabled(false);
+}
+
+void TfPRODREPT::pbAgregarClick()
+{
+    Reparto.NuevoReparto();
+    MostrarRejilla();
+    Operarios->setEnabled(true);
+    Operaciones->setEnabled(true);
+    Operarios->setFocus();
+}
+
+void TfPRODREPT::pbGrabarClick()
+{
+    LeerRejilla();
+    if (!TRepartoTiempos::ValidacionDatosOK(Fecha->text(), Hora->text(), Cantidad->text()))
+        return;
+    Reparto.Grabar(Fecha->text(), Hora->text(), Cantidad->text(), OperacionesTerminadas->isChecked());
+    pbAgregarClick();
+}

@@ -1,0 +1,366 @@
+// Posting, unposting and default parts on both backends: the bono, the
+// entries, the materials by lots, the follow-up chain, and all or nothing
+// when the warehouse or a save refuses.
+#include "tests/production/PostingFixture.h"
+
+#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "platform/core/Exceptions.h"
+#include "production/ProduccionSQL.h"
+
+namespace {
+
+using namespace productiontest;
+using produccion::LeerFecha;
+
+class ProductionPostingTest : public PostingTest {};
+
+TEST_P(ProductionPostingTest, OperationStateSumsTheNamedFieldsUpToTheFirstEmptyOne)
+{
+    orden();
+    operacion(10, "P", 1);
+    EXPECT_EQ(s(prod->GradoAvanceOperacion(100, 10)), "0");
+    struct Case {
+        const char* campos;
+        int elementos;
+        bool primeroVacio;
+    };
+    const Case cases[] = {
+        {"CantidadTerminada;TiempoPreparacion", 2, false},
+        {"CantidadTerminada;;TiempoEjecucion", 1, false},
+        {"Xyz;TiempoEjecucion", 2, true},
+    };
+    for (const Case& c : cases) {
+        const QVariantList v = prod->SituacionOperacionVar(100, 10, c.campos, TDateTime(0.0)).toList();
+        ASSERT_EQ(v.size(), c.elementos) << c.campos;
+        EXPECT_EQ(v[0].isNull(), c.primeroVacio) << c.campos;
+        if (!c.primeroVacio) {
+            EXPECT_EQ(v[0].toDouble(), 0.0) << c.campos;
+        }
+    }
+    // Parts that do not count add time but no pieces.
+    parte(1, 1, 10, ", CantidadTerminada, TiempoEjecucion, GradoAvance", ", 5, 2, '2'");
+    run("UPDATE PARTE SET PiezasContables = 'NO'");
+    parte(2, 2, 10, ", CantidadTerminada, TiempoEjecucion, GradoAvance", ", 3, 1, '3'");
+    const QVariantList v =
+        prod->SituacionOperacionVar(100, 10, "CantidadTerminada;TiempoEjecucion;GradoAvance", TDateTime(0.0)).toList();
+    ASSERT_EQ(v.size(), 3);
+    EXPECT_EQ(v[0].toDouble(), 3.0);
+    EXPECT_EQ(v[1].toDouble(), 3.0);
+    EXPECT_EQ(s(v[2].toString()), "3");
+    EXPECT_EQ(s(prod->GradoAvanceOperacion(100, 10)), "3");
+}
+
+TEST_P(ProductionPostingTest, EntriesOfTheLastOperationAreValuedAtTheUnitCostAndUnpostingRemovesThem)
+{
+    produccion({"TipoCalculoCostes=A Precio Standard"});
+    articulo("P", ", PrecioStandard", ", 3.5");
+    orden();
+    operacion(10, "P", 1);
+    operacion(20, "P", 2);
+    parte(5, 1, 20, ", CantidadTerminada, CantidadDefectuosas, TiempoEjecucion, GradoAvance", ", 10, 2, 1.5, '2'");
+    parte(5, 2, 10, ", CantidadTerminada, CantidadDefectuosas, TiempoEjecucion, GradoAvance", ", 10, 2, 1.5, '2'",
+          Hora(7));
+    Registro reg;
+    ASSERT_TRUE(actualizar(5, 1));
+    EXPECT_EQ(s(uno("SELECT TipoMovimiento, Cantidad, Importe, CodigoCuenta FROM MOVIMTO WHERE NumeroDocumento = 100 "
+                    "AND LineaDocumento = 20 ORDER BY TipoMovimiento")),
+              "EDF|2|7|7\r\nEOF|10|35|7");
+    EXPECT_EQ(s(uno("SELECT TipoTrabajo, Tiempo, Cantidad, NumeroParte FROM BONO")), "A No Control|1,5|12|1");
+    EXPECT_NE(s(uno("SELECT NumeroMovimientoEntrada FROM PARTE WHERE NumeroParte = 1")), "0");
+    EXPECT_TRUE(reg.contiene("SELECT ModoTrabajo FROM PROCESO WHERE Codigo = 'CP'"));
+
+    // An earlier operation books only its defective pieces.
+    ASSERT_TRUE(actualizar(5, 2, Hora(7)));
+    EXPECT_EQ(s(uno("SELECT TipoMovimiento, Cantidad FROM MOVIMTO WHERE LineaDocumento = 10")), "EDF|2");
+
+    ASSERT_TRUE(prod->DesactualizarParte(5, Dia(2), Hora(8), 1));
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM MOVIMTO WHERE LineaDocumento = 20")), "0");
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO WHERE NumeroParte = 1")), "0");
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE")), "2");
+    EXPECT_TRUE(reg.contiene("DELETE FROM BONO   WHERE CodigoOperario = 5    AND Fecha = " +
+                             ValorASQL(VarFromDateTime(Dia(2))) + "    AND Hora = " +
+                             ValorASQL(VarFromDateTime(Hora(8))) + "    AND NumeroParte = 1"));
+}
+
+TEST_P(ProductionPostingTest, BonoAndExecutionTimeFollowThePartAndItsCentre)
+{
+    orden();
+    operacion(10, "P", 1, ", TiempoEjecucionPrev, UnidadTiempo, TiempoPreparacionPrev", ", 0.05, 'Horas', 2");
+    operacion(20, "P", 2, ", TiempoEjecucionPrev, UnidadTiempo", ", 120, 'P/Hora'");
+    run("INSERT INTO PROCESO (Codigo, ModoTrabajo) VALUES ('CP', 'VO-VOF-Prv')");
+    struct Case {
+        int numero, seq;
+        const char* extra;
+        const char* valores;
+        const char* bono;  // TipoTrabajo|UnidadTiempo|Tiempo, empty: none
+        const char* tiempo;
+    };
+    const Case cases[] = {
+        // the execution time is the standard of the pieces reported
+        {1, 10, ", CantidadTerminada, CantidadDefectuosas, GradoAvance", ", 10, 2, '2'", "A No Control|Horas|0,6", "0,6"},
+        {2, 20, ", CantidadTerminada, CantidadDefectuosas, GradoAvance", ", 10, 2, '2'", "A No Control|P/Hora|0,1", "0,1"},
+        // a bare start writes no bono; one with set-up time does
+        {3, 10, ", GradoAvance", ", '1'", "", "0"},
+        {4, 10, ", GradoAvance, TiempoPreparacion", ", '1', 0.5", "A No Control|Horas|0,5", "0"},
+    };
+    for (const Case& c : cases) {
+        parte(3, c.numero, c.seq, c.extra, c.valores, Hora(8, c.numero));
+        ASSERT_TRUE(actualizar(3, c.numero, Hora(8, c.numero)));
+        EXPECT_EQ(s(uno("SELECT TipoTrabajo, UnidadTiempo, Tiempo FROM BONO WHERE NumeroParte = " +
+                        QString::number(c.numero))),
+                  c.bono)
+            << c.numero;
+        EXPECT_EQ(s(uno("SELECT TiempoEjecucion FROM PARTE WHERE NumeroParte = " + QString::number(c.numero))),
+                  c.tiempo)
+            << c.numero;
+    }
+    // A part whose pieces do not count writes its bono and nothing else.
+    parte(3, 9, 20, ", CantidadTerminada, GradoAvance", ", 4, '2'", Hora(9));
+    run("UPDATE PARTE SET PiezasContables = 'NO' WHERE NumeroParte = 9");
+    const QString antes = uno("SELECT COUNT(*) FROM MOVIMTO");
+    ASSERT_TRUE(actualizar(3, 9, Hora(9)));
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO WHERE NumeroParte = 9")), "1");
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM MOVIMTO"), antes);
+    // A key that does not exist aborts with its reason and changes nothing.
+    const QString foto = estado();
+    try {
+        actualizar(3, 77);
+        ADD_FAILURE() << "no abort";
+    } catch (const EAbort& e) {
+        EXPECT_EQ(s(e.Message), "Registro no encontrado en la tabla PARTE");
+    }
+    EXPECT_EQ(estado(), foto);
+}
+
+TEST_P(ProductionPostingTest, ChainedOperationsMakeFollowUpPartsThatUnpostingUndoesWhole)
+{
+    produccion({"OperarioPorDefecto=9"});
+    orden();
+    operacion(10, "P", 1, ", OperacionPERT, TiempoEjecucionPrev, UnidadTiempo", ", 'Sig:3', 0.1, 'Horas'");
+    operacion(20, "P", 2, ", OperacionPERT, TiempoPreparacionPrev, TiempoEjecucionPrev, UnidadTiempo",
+              ", 'Sig:3', 1.5, 0.2, 'Horas'");
+    operacion(30, "P", 3, ", TiempoEjecucionPrev, UnidadTiempo", ", 0.3, 'Horas'");
+    // at grade "1" nothing follows
+    parte(4, 0, 10, ", GradoAvance, TiempoEjecucion", ", '1', 1");
+    ASSERT_TRUE(actualizar(4, 0));
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE")), "1");
+    // at grade "3" a part without number is followed one second later, twice
+    parte(4, 0, 10, ", GradoAvance, CantidadTerminada, TiempoEjecucion", ", '3', 10, 1", Hora(23, 59, 58));
+    ASSERT_TRUE(actualizar(4, 0, Hora(23, 59, 58)));
+    EXPECT_EQ(s(uno("SELECT CodigoOperario, NumeroSecuencia, CantidadTerminada, GradoAvance, TiempoPreparacion, "
+                    "TiempoEjecucion FROM PARTE WHERE NumeroSecuencia > 10 ORDER BY NumeroSecuencia")),
+              "9|20|10|3|1,5|2\r\n9|30|10|3|0|3");
+    // the second follow-up starts past midnight, on the next day
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE WHERE NumeroSecuencia = 30 AND Fecha = '" + fechaSQL(Dia(3)) + "'")),
+              "1");
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "4");
+    // a hand-entered part of the next operation with the same quantity stays
+    parte(9, 0, 20, ", GradoAvance, CantidadTerminada", ", '2', 10", Hora(23, 59, 50));
+    ASSERT_TRUE(prod->DesactualizarParte(4, Dia(2), Hora(23, 59, 58), 0));
+    EXPECT_EQ(s(uno("SELECT NumeroSecuencia, CodigoOperario FROM PARTE ORDER BY NumeroSecuencia, Hora")),
+              "10|4\r\n10|4\r\n20|9");
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "1");
+}
+
+TEST_P(ProductionPostingTest, MaterialsAreTakenFromReservedLotsThenTheOldestAndUnpostedWithTheirMovements)
+{
+    parametros({"ControlNumeroLote=SI"});
+    produccion({"MantenerStockEntradasComp=SI", "SolicitarDtoMateriales=NO"});
+    articulo("C");
+    articulo("W");
+    Mov m;
+    m.articulo = "C";
+    m.cantidad = 15;
+    m.lote = "A";
+    post(m);
+    m.cantidad = 30;
+    m.lote = "B";
+    m.hora = Hora(11);
+    post(m);
+    orden(100, "P", "C;A\r\nC;X");
+    operacion(10, "P", 1);
+    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
+        "DescuentoManual) VALUES (100, 'P', 1, 'C', 1, 2, 'Pieza', 'NO')");
+    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
+        "DescuentoManual) VALUES (100, 'P', 2, 'W', 1, 0.5, 'Desperdicio', 'NO')");
+    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
+        "DescuentoManual) VALUES (100, 'P', 3, 'H', 1, 1, 'Pieza', 'SI')");
+    parte(2, 1, 10, ", CantidadTerminada, CantidadDefectuosas, GradoAvance", ", 10, 1, '2'");
+    const QString antes = estado();
+    ASSERT_TRUE(actualizar(2, 1));
+    EXPECT_EQ(s(uno("SELECT CodigoMaterial, NumeroLote, Cantidad, Linea FROM PARTMAT ORDER BY Linea")),
+              "C|A|15|1\r\nC|B|7|2\r\nW||5,5|3");
+    EXPECT_EQ(s(uno("SELECT TipoMovimiento, NumeroLote, Cantidad FROM MOVIMTO WHERE NumeroDocumento = 100 "
+                    "ORDER BY Numero")),
+              "SOF|A|15\r\nSOF|B|7\r\nEDE||5,5\r\nEOF||10\r\nEDF||1");
+    // Posting again replaces the material lines and forgets the old numbers.
+    const QString salida = uno("SELECT NumeroMovimientoSalida FROM PARTE");
+    ASSERT_TRUE(actualizar(2, 1));
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTMAT")), "3");
+    EXPECT_NE(uno("SELECT NumeroMovimientoSalida FROM PARTE"), salida);
+    EXPECT_EQ(uno("SELECT NumeroMovimientoSalida FROM PARTE").count("\r\n") + 0, 2) << "the last line's CR/LF is trimmed";
+    ASSERT_TRUE(prod->DesactualizarParte(2, Dia(2), Hora(8), 1));
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTMAT")), "0");
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM MOVIMTO WHERE NumeroDocumento = 100")), "0");
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "0");
+    (void)antes;
+}
+
+TEST_P(ProductionPostingTest, AFailureAtAnyWarehouseCallLeavesEverythingAsItWas)
+{
+    parametros({"ControlNumeroLote=SI"});
+    produccion({"MantenerStockEntradasComp=SI", "SolicitarDtoMateriales=NO", "RecalculoCosteAutomatico=SI",
+                "OperarioPorDefecto=9"});
+    articulo("C");
+    Mov m;
+    m.articulo = "C";
+    m.cantidad = 50;
+    m.lote = "A";
+    post(m);
+    orden();
+    operacion(10, "P", 1, ", OperacionPERT", ", 'Sig:3'");
+    operacion(20, "P", 2);
+    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
+        "DescuentoManual) VALUES (100, 'P', 4, 'C', 1, 1, 'Pieza', 'NO')");
+    parte(2, 1, 10, ", CantidadTerminada, CantidadDefectuosas, GradoAvance, TiempoEjecucion", ", 4, 1, '3', 1");
+    AlmacenQueFalla falla;
+    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    // How many writing calls a whole posting makes.
+    const QString antes = estado();
+    ASSERT_TRUE(actualizar(2, 1));
+    const int llamadas = falla.llamadas;
+    ASSERT_GT(llamadas, 4);
+    const QString posteado = estado();
+    ASSERT_TRUE(prod->DesactualizarParte(2, Dia(2), Hora(8), 1));
+    const int llamadasDes = falla.llamadas - llamadas;
+    ASSERT_GT(llamadasDes, 2);
+    ASSERT_EQ(sql("SELECT COUNT(*) FROM MOVIMTO").trimmed(), "1");
+    run("UPDATE PARTE SET NumeroMovimientoEntrada = 0, NumeroMovimientoDefect = 0, NumeroMovimientoSalida = '' "
+        "WHERE NumeroParte = 1");
+    const QString limpio = estado();
+    for (int n = 1; n <= llamadas; ++n) {
+        falla.llamadas = 0;
+        falla.fallarEn = n;
+        EXPECT_THROW(actualizar(2, 1), EAbort) << n;
+        EXPECT_EQ(estado(), limpio) << "posting, call " << n;
+    }
+    falla.fallarEn = 0;
+    ASSERT_TRUE(actualizar(2, 1));
+    const QString otraVez = estado();
+    for (int n = 1; n <= llamadasDes; ++n) {
+        falla.llamadas = 0;
+        falla.fallarEn = n;
+        EXPECT_FALSE(prod->DesactualizarParte(2, Dia(2), Hora(8), 1)) << n;
+        EXPECT_EQ(estado(), otraVez) << "unposting, call " << n;
+    }
+    (void)antes;
+    (void)posteado;
+}
+
+TEST_P(ProductionPostingTest, DefaultPartsFinishWithTheStandardDataAndFailWhole)
+{
+    orden();
+    operacion(10, "P", 1, ", Cantidad, TiempoEjecucionPrev, UnidadTiempo, TiempoPreparacionPrev",
+              ", 100, 0.02, 'Horas', 2");
+    parte(6, 1, 10, ", CantidadTerminada, TiempoPreparacion, GradoAvance", ", 70, 1.5, '2'");
+    // a start on an operation already under way writes nothing
+    const QString antes = estado();
+    EXPECT_TRUE(prod->GenerarPartePorDefecto(6, 100, 10, Dia(3), Hora(8), Dia(3), Hora(9), "Iniciar Operacion"));
+    EXPECT_EQ(estado(), antes);
+    EXPECT_TRUE(prod->GenerarPartePorDefecto(6, 100, 10, Dia(3), TDateTime(Hora(8).value() + 0.4 / 86400), Dia(3),
+                                             Hora(9), "Finalizar Operacion con Datos Standard"));
+    EXPECT_EQ(s(uno("SELECT NumeroParte, CantidadTerminada, TiempoEjecucion, TiempoPreparacion, GradoAvance, "
+                    "PiezasContables FROM PARTE WHERE NumeroParte > 1")),
+              "2|30|0,6|0|3|SI");
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE WHERE Hora = '" + fechaSQL(Hora(8)) + "'")), "2");
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO WHERE NumeroParte = 2")), "1");
+    // an operation that does not exist is nothing to do
+    EXPECT_TRUE(prod->GenerarPartePorDefecto(6, 100, 99, Dia(3), Hora(8), Dia(3), Hora(9), "Finalizar Operacion"));
+    // a posting that fails leaves no part behind
+    const QString despues = estado();
+    AlmacenQueFalla falla;
+    falla.fallarEn = 1;
+    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    parte(6, 3, 10, ", CantidadDefectuosas, GradoAvance", ", 1, '2'", Hora(6));  // makes the operation's entries fail
+    run("DELETE FROM PARTE WHERE NumeroParte = 3");
+    run("UPDATE OORDEN SET Cantidad = 200");
+    EXPECT_FALSE(prod->GenerarPartePorDefecto(6, 100, 10, Dia(4), Hora(8), Dia(4), Hora(9),
+                                              "Finalizar Operacion con Datos Standard"));
+    EXPECT_EQ(estado(), despues);
+    EXPECT_TRUE(avisado("¡Generación incorrecta del parte de trabajo!")) << s(warnings().join("\n"));
+}
+
+TEST_P(ProductionPostingTest, WithoutParametersEntriesTakeTheComputedUnitCost)
+{
+    orden();
+    operacion(10, "P", 1);
+    parte(5, 1, 10, ", CantidadTerminada, TiempoEjecucion, Tarifa, GradoAvance", ", 4, 2, 10, '3'");
+    ASSERT_TRUE(actualizar(5, 1));
+    // 2 hours at 10 over 4 pieces
+    EXPECT_EQ(prod->CalculaPrecioCosteUnitario(100, 10, TDateTime(0.0)), 5.0);
+    EXPECT_EQ(s(uno("SELECT Precio, Importe FROM MOVIMTO WHERE TipoMovimiento = 'EOF'")), "5|20");
+    // re-pricing after the part's rate changed
+    run("UPDATE PARTE SET Tarifa = 20");
+    ASSERT_TRUE(prod->RecalculaEntradas(100, "P"));
+    EXPECT_EQ(s(uno("SELECT Precio, Importe, StockArticulo FROM MOVIMTO WHERE TipoMovimiento = 'EOF'")), "10|40|4");
+}
+
+TEST_P(ProductionPostingTest, RepricingOnceMatchesRepricingEntryByEntry)
+{
+    orden();
+    operacion(10, "P", 1);
+    operacion(20, "P", 2);
+    articulo("P");
+    parte(5, 1, 10, ", CodigoComponente, NumeroOperacion, CantidadTerminada, TiempoEjecucion, Tarifa, GradoAvance",
+          ", 'P', 1, 4, 2, 10, '3'");
+    parte(5, 2, 20, ", CodigoComponente, NumeroOperacion, CantidadTerminada, TiempoEjecucion, Tarifa, GradoAvance",
+          ", 'P', 2, 3, 1, 30, '3'", Hora(9));
+    const std::vector<Mov> movs = [] {
+        std::vector<Mov> v;
+        auto m = [&](int dia, int hora, const char* tipo, double q, double precio, int linea) {
+            Mov x;
+            x.articulo = "P";
+            x.fecha = Dia(dia);
+            x.hora = Hora(hora);
+            x.tipo = tipo;
+            x.cantidad = q;
+            x.precio = precio;
+            x.importe = q * precio;
+            x.documento = linea ? 100 : 0;
+            x.linea = linea;
+            v.push_back(x);
+        };
+        m(1, 8, "EC", 10, 2, 0);
+        m(2, 9, "EOF", 4, 0, 10);
+        m(3, 9, "SV", 5, 0, 0);
+        m(4, 9, "EOF", 3, 0, 20);
+        m(5, 9, "EOF", 2, 0, 10);
+        m(6, 9, "SV", 6, 0, 0);
+        return v;
+    }();
+    for (const Mov& m : movs)
+        post(m);
+    // Entry by entry: a price and a regeneration after each.
+    const db::Result e = con().exec("SELECT Numero, Fecha, Hora, CodigoArticulo, CodigoAlmacen, NumeroLote, Version, "
+                                    "Ubicacion, Cantidad, LineaDocumento FROM MOVIMTO WHERE TipoMovimiento = 'EOF' "
+                                    "ORDER BY Fecha, Hora");
+    for (const QVariantList& f : e.rows) {
+        const double precio = prod->CalculaPrecioCosteUnitario(100, f[9].toInt(), TDateTime(0.0));
+        run("UPDATE MOVIMTO SET Precio = " + ValorASQL(QVariant(precio)) + ", Importe = " +
+            ValorASQL(QVariant(f[8].toDouble() * precio)) + " WHERE Numero = " + f[0].toString());
+        ASSERT_TRUE(alm->RegeneraMovimientos("P", f[4].toString(), f[5].toString(), f[6].toString(), f[7].toString(),
+                                             LeerFecha(f[1]), LeerFecha(f[2]), f[0].toInt(), ""));
+    }
+    const QString unoAUno = sql("SELECT * FROM MOVIMTO ORDER BY Numero");
+    EXPECT_NE(s(uno("SELECT Precio FROM MOVIMTO WHERE LineaDocumento = 20")), "0");
+    // Back to unpriced entries, then once.
+    run("UPDATE MOVIMTO SET Precio = 0, Importe = 0 WHERE TipoMovimiento = 'EOF'");
+    ASSERT_TRUE(alm->RegeneraMovimientos("P", "", "", "", "", Dia(1), TDateTime(0.0), 0, ""));
+    ASSERT_NE(sql("SELECT * FROM MOVIMTO ORDER BY Numero"), unoAUno);
+    ASSERT_TRUE(prod->RecalculaEntradas(100, "P"));
+    EXPECT_EQ(s(sql("SELECT * FROM MOVIMTO ORDER BY Numero")), s(unoAUno));
+}
+
+VOSKELT_DATAMODULE_BACKENDS(ProductionPostingTest);
+
+}  // namespace
