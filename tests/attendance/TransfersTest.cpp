@@ -421,6 +421,16 @@ TEST_P(WorkPartsTest, DeclaredDefectsShareTheTimeAmongPartsOneSecondApart)
     EXPECT_EQ(partes("ROUND(TiempoEjecucion, 6)"), "2 0,6");
 }
 
+TEST_P(WorkPartsTest, AStopPairWithoutAnOrderBecomesAStopPart)
+{
+    // What the special actions hand over for each stop they store.
+    const int i = marcaje(1, d, H(12), "Inicio Parada", 1, 4);
+    const int f = marcaje(1, d, H(13), "Final Parada", 1, 4);
+    md->TraspasarMarcajeAProduccion(i, f, "");
+    EXPECT_EQ(partes("CodigoIncidencia, TiempoEjecucion, NumeroOrden, PiezasContables"), "4|1|0|SI");
+    EXPECT_EQ(traspasados(), "1|SI 2|SI");
+}
+
 TEST_P(WorkPartsTest, AStartPunchAloneOpensTheOperationAndStaysPending)
 {
     const int n = punch(H(8), "Inicio Trabajo");
