@@ -20,6 +20,10 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "production/TMDProduccion.h"
+
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -67,7 +71,7 @@ db::Connection& Conexion()
 void AsegurarTablas(db::Connection& c)
 {
     for (const char* t : {"LECTURA", "MARCAJE", "OPERARIO", "ORDEN", "OORDEN", "ORDENF", "UDADINT", "INCIDENC", "BONO",
-                          "PARAPRIM", "PARTEF", "PROCESO"})
+                          "PARAPRIM", "PARTEF", "PROCESO", "PARTE", "GCNTROL"})
         if (!c.tableExists(QString::fromLatin1(t)))
             TModuloDatos::CreacionTablasSentenciaSQL(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t), QString());
 }
@@ -146,6 +150,12 @@ std::optional<Punch> LeerPunch(db::Connection& c, int Numero)
     p.PiezasDefectuosas = NumeroDe(f.value(11));
     return p;
 }
+
+// One row of a query, read by column name.
+struct FilaLeida {
+    db::Result r;
+    QVariant v(const char* campo) const { return r.value(0, QString::fromLatin1(campo)); }
+};
 
 // Marks a punch transferred; false when no row took the mark.
 bool MarcarTraspasado(db::Connection& c, int Numero)
@@ -461,8 +471,241 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
 {
     if (TraspasarMarcajeAProduccionExtendido(NumeroMarcajeInicio, NumeroMarcajeFinal, Parametros))
         return;
-    throw EAbort(kParteNoRegistrado +
-                 QStringLiteral("el traspaso de marcajes a partes de trabajo no está disponible en este programa"));
+    if (!MDProduccion)
+        throw EAbort(kParteNoRegistrado + QStringLiteral("el módulo de producción no está creado"));
+    db::Connection& c = ConexionTablas();
+    const auto fila = [&](const QString& sql) -> std::optional<FilaLeida> {
+        db::Result r = c.exec(sql);
+        if (r.rows.isEmpty())
+            return std::nullopt;
+        return FilaLeida{std::move(r)};
+    };
+    const auto marcaje = [&](int numero) { return fila(QStringLiteral("SELECT * FROM MARCAJE WHERE Numero = ") + QString::number(numero)); };
+    const auto operacion = [&](const FilaLeida& m) {
+        return fila(QStringLiteral("SELECT * FROM OORDEN WHERE NumeroOrden = ") +
+                    QString::number(EnteroDe(m.v("NumeroOrden"))) + QStringLiteral(" AND NumeroSecuencia = ") +
+                    QString::number(EnteroDe(m.v("NumeroSecuencia"))));
+    };
+
+    int numeroInicio = NumeroMarcajeInicio;
+    if (NumeroMarcajeInicio == NumeroMarcajeFinal) {
+        if (const auto m = marcaje(NumeroMarcajeInicio)) {
+            if (operacion(*m)) {
+                MDProduccion->GenerarPartePorDefecto(
+                    int(EnteroDe(m->v("CodigoOperario"))), int(EnteroDe(m->v("NumeroOrden"))),
+                    int(EnteroDe(m->v("NumeroSecuencia"))), TDateTime(FechaDe(m->v("Fecha"))),
+                    TDateTime(HoraDe(m->v("Hora"))), TDateTime(FechaDe(m->v("Fecha"))),
+                    TDateTime(HoraDe(m->v("Hora"))), QStringLiteral("Iniciar Operacion"));
+                return;
+            }
+        }
+    }
+    const bool soloFinal = numeroInicio == 0 && NumeroMarcajeFinal != 0;
+    std::optional<FilaLeida> inicio;
+    if (!soloFinal) {
+        inicio = marcaje(numeroInicio);
+        if (!inicio)
+            return;
+    }
+    const std::optional<FilaLeida> final_ = marcaje(NumeroMarcajeFinal);
+    if (!final_)
+        return;
+    const int operario = int(EnteroDe(final_->v("CodigoOperario")));
+    const std::optional<FilaLeida> filaOperario =
+        fila(QStringLiteral("SELECT * FROM OPERARIO WHERE Codigo = ") + QString::number(operario));
+    if (!filaOperario)
+        return;
+
+    try {
+        TTransaccion t(c);
+        double tiempo = 0, tiempoPreparacion = 0;
+        if (soloFinal) {
+            tiempo = ParametroNumero(Parametros, QStringLiteral("Tiempo"), 0);
+            tiempoPreparacion = ParametroNumero(Parametros, QStringLiteral("TiempoPreparacion"), 0);
+        } else {
+            tiempo = CalculaTiempoSegunCalendario(operario, TDateTime(FechaDe(inicio->v("Fecha"))),
+                                                  TDateTime(HoraDe(inicio->v("Hora"))),
+                                                  TDateTime(FechaDe(final_->v("Fecha"))),
+                                                  TDateTime(HoraDe(final_->v("Hora"))));
+        }
+        tiempo = RedondearDecimales(tiempo, 2);
+        const std::optional<FilaLeida> op = operacion(*final_);
+        const db::Result partes = c.exec(QStringLiteral("SELECT * FROM PARTE WHERE CodigoOperario = -1"));
+
+        // The part lines: the main part, then one per declared defect.
+        const QString observaciones = TextoDe(final_->v("Observaciones"));
+        const double buenas = NumeroDe(final_->v("PiezasBuenas"));
+        const double defectuosas = NumeroDe(final_->v("PiezasDefectuosas"));
+        const bool conDefectos = observaciones.contains(QLatin1String("Def:"));
+        QStringList lineas;
+        double total = buenas;
+        if (conDefectos) {
+            QString lista = observaciones.section(QStringLiteral("Def:"), 1, 1);
+            lineas = lista.split(QLatin1Char(';'));
+            if (!lineas.isEmpty() && lineas.last().trimmed().isEmpty())
+                lineas.removeLast();
+            lineas.prepend(QStringLiteral("0"));
+            // The main part's own defectives share the time too, so that the
+            // parts' times add up to the whole.
+            total += defectuosas;
+        } else {
+            lineas << Num(defectuosas);
+        }
+        for (const QString& l : lineas)
+            total += TextoANumeroPuntoDecimal(l.section(QLatin1Char('/'), 0, 0).trimmed(), QString());
+
+        const QString proceso = !TextoDe(final_->v("CodigoProceso")).isEmpty() ? TextoDe(final_->v("CodigoProceso"))
+                                : op ? TextoDe(op->v("CodigoProceso"))
+                                     : QString();
+        const std::optional<FilaLeida> filaProceso =
+            fila(QStringLiteral("SELECT * FROM PROCESO WHERE Codigo = ") + Lit(proceso));
+        QString piezasContables = QStringLiteral("SI");
+        if (op) {
+            const db::Result gama = c.exec(
+                QStringLiteral("SELECT CodigoGama FROM OORDEN   WHERE NumeroOrden = ") +
+                QString::number(EnteroDe(final_->v("NumeroOrden"))) + QStringLiteral("    AND NumeroSecuencia = ") +
+                QString::number(EnteroDe(final_->v("NumeroSecuencia"))));
+            const QString codigos = gama.rows.isEmpty() ? QString() : TextoDe(gama.rows[0].value(0));
+            static const QRegularExpression separadores(QStringLiteral("[ \\r\\n]+"));
+            for (const QString& codigo : codigos.split(separadores, Qt::SkipEmptyParts)) {
+                const db::Result g =
+                    c.exec(QStringLiteral("SELECT PiezasContables FROM GCNTROL WHERE Codigo = ") + Lit(codigo));
+                if (!g.rows.isEmpty() && TextoDe(g.rows[0].value(0)) == QLatin1String("SI")) {
+                    piezasContables = QStringLiteral("NO");
+                    break;
+                }
+            }
+        }
+        const bool tiempoOperarioAuto =
+            MDProduccion->ParametroTexto(QStringLiteral("AsignarTiempoOperarioAuto")) == QLatin1String("SI");
+        const double fechaInicio = FechaDe((soloFinal ? final_ : inicio)->v("Fecha"));
+        const double horaInicio = HoraDe((soloFinal ? final_ : inicio)->v("Hora"));
+
+        for (int i = 0; i < lineas.size(); ++i) {
+            // Column name as PARTE declares it -> value.
+            QList<QPair<QString, QVariant>> valores;
+            const auto pon = [&](const QString& campo, const QVariant& v) {
+                for (auto& p : valores)
+                    if (p.first.compare(campo, Qt::CaseInsensitive) == 0) {
+                        p.second = v;
+                        return;
+                    }
+                valores.append({campo, v});
+            };
+            for (const db::Column& col : partes.columns) {
+                const int k = final_->r.columnIndex(col.name);
+                if (k >= 0)
+                    valores.append({col.name, final_->r.rows[0].value(k)});
+            }
+            pon(QStringLiteral("CodigoOperario"), operario);
+            pon(QStringLiteral("CodigoProceso"), proceso);
+            if (filaProceso)
+                pon(QStringLiteral("Tarifa"), NumeroDe(filaProceso->v("TarifaCTS")));
+            pon(QStringLiteral("TarifaOperario"), NumeroDe(filaOperario->v("TarifaHoraria")));
+            pon(QStringLiteral("GradoAvance"), final_->v("GradoAvance"));
+            pon(QStringLiteral("Fecha"), VarFromDateTime(TDateTime(fechaInicio)));
+            double hora = HoraRedondeada(horaInicio + i / kSegundosDia);
+            pon(QStringLiteral("FechaFinal"), VarFromDateTime(TDateTime(FechaDe(final_->v("Fecha")))));
+            pon(QStringLiteral("HoraFinal"), VarFromDateTime(TDateTime(HoraDe(final_->v("Hora")))));
+            if (EnteroDe(final_->v("NumeroOrden")) != 0) {
+                pon(QStringLiteral("NumeroOrden"), EnteroDe(final_->v("NumeroOrden")));
+                pon(QStringLiteral("NumeroSecuencia"), EnteroDe(final_->v("NumeroSecuencia")));
+            }
+            double terminada = 0, defectos = 0;
+            if (i == 0) {
+                terminada = buenas;
+                defectos = defectuosas;
+                pon(QStringLiteral("CodigoIncidencia"), final_->v("CodigoIncidencia"));
+                pon(QStringLiteral("CantidadTerminada"), terminada);
+                pon(QStringLiteral("CantidadDefectuosas"), defectos);
+                pon(QStringLiteral("CantidadRecuperable"), NumeroDe(final_->v("PiezasRecuperables")));
+            } else {
+                defectos = TextoANumeroPuntoDecimal(lineas[i].section(QLatin1Char('/'), 0, 0).trimmed(), QString());
+                bool ok = false;
+                const int tipo = lineas[i].section(QLatin1Char('/'), 1).trimmed().toInt(&ok);
+                pon(QStringLiteral("CantidadDefectuosas"), defectos);
+                pon(QStringLiteral("CodigoTipoDefectuosas"), ok ? tipo : 0);
+            }
+            pon(QStringLiteral("PiezasContables"), piezasContables);
+            if (op) {
+                pon(QStringLiteral("CodigoComponente"), op->v("CodigoComponente"));
+                pon(QStringLiteral("NumeroOperacion"), op->v("NumeroOperacion"));
+            }
+            const double parte = total != 0 ? tiempo * (terminada + defectos) / total : tiempo;
+            if (TextoDe(final_->v("TipoMarcaje")) == QLatin1String("Final Preparacion")) {
+                pon(QStringLiteral("TiempoPreparacion"), tiempo);
+            } else {
+                pon(QStringLiteral("TiempoPreparacion"), tiempoPreparacion);
+                pon(QStringLiteral("TiempoEjecucion"), parte);
+            }
+            if (tiempoOperarioAuto) {
+                const db::Result tarifa = c.exec(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO   WHERE Codigo = ") +
+                                                 QString::number(operario));
+                pon(QStringLiteral("TarifaOperario"),
+                    tarifa.rows.isEmpty() || tarifa.rows[0].value(0).isNull()
+                        ? 0.0
+                        : TextoANumeroPuntoDecimal(tarifa.rows[0].value(0).toString(), QStringLiteral("PuntoDecimal")));
+                pon(QStringLiteral("TiempoOperario"), parte);
+            }
+            if (conDefectos)
+                pon(QStringLiteral("Observaciones"), QString());
+            // Posting finds the part by its key: a part without a number is 0.
+            bool conNumero = false;
+            for (const auto& p : valores)
+                if (p.first.compare(QLatin1String("NumeroParte"), Qt::CaseInsensitive) == 0 && !p.second.isNull())
+                    conNumero = true;
+            if (!conNumero)
+                pon(QStringLiteral("NumeroParte"), 0);
+
+            // A taken key (operator, date, time, number) is tried once more a
+            // second later.
+            for (int intento = 1;; ++intento) {
+                pon(QStringLiteral("Hora"), VarFromDateTime(TDateTime(hora)));
+                QStringList campos, literales;
+                for (const auto& p : valores) {
+                    campos << p.first;
+                    literales << Lit(p.second);
+                }
+                try {
+                    TTransaccion fila_(c);
+                    c.exec(QStringLiteral("INSERT INTO PARTE (") + campos.join(QStringLiteral(", ")) +
+                           QStringLiteral(") VALUES (") + literales.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                    fila_.Commit();
+                    break;
+                } catch (const db::DbError& e) {
+                    if (intento == 1 && e.Message.contains(QLatin1String("PRIMARY KEY"))) {
+                        hora = HoraRedondeada(hora + 1 / kSegundosDia);
+                        continue;
+                    }
+                    throw EAbort(kParteNoRegistrado + e.Message);
+                }
+            }
+            int numeroParte = 0;
+            for (const auto& p : valores)
+                if (p.first.compare(QLatin1String("NumeroParte"), Qt::CaseInsensitive) == 0)
+                    numeroParte = int(EnteroDe(p.second));
+            if (!MDProduccion->ActualizarParte(operario, TDateTime(fechaInicio), TDateTime(hora), numeroParte))
+                throw EAbort(kParteNoRegistrado + QStringLiteral("el parte no ha podido actualizarse"));
+        }
+
+        if (soloFinal) {
+            if (c.exec(QStringLiteral("DELETE FROM MARCAJE WHERE Numero = ") + QString::number(NumeroMarcajeFinal))
+                    .rowsAffected == 0)
+                throw EAbort(kParteNoRegistrado + kNoEliminado);
+        } else if (!MarcarTraspasado(c, NumeroMarcajeFinal) || !MarcarTraspasado(c, numeroInicio)) {
+            throw EAbort(kParteNoRegistrado + kNoActualizado);
+        }
+        if (!t.Commit())
+            throw EAbort(kParteNoRegistrado + kNoActualizado);
+    } catch (const EAbort& e) {
+        if (e.Message.startsWith(kParteNoRegistrado))
+            throw;
+        throw EAbort(kParteNoRegistrado + e.Message);
+    } catch (const Exception& e) {
+        throw EAbort(kParteNoRegistrado + e.Message);
+    } catch (const std::exception& e) {
+        throw EAbort(kParteNoRegistrado + QString::fromUtf8(e.what()));
+    }
 }
 
 void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMarcajeFinal)

@@ -7,6 +7,10 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/Connection.h"
+#include "attendance/TMDPresenciaExt.h"
+#include "production/TMDProduccion.h"
+#include "warehouse/TMDAlmacen.h"
+#include "warehouse/TMDAlmacenExt.h"
 
 namespace {
 
@@ -315,17 +319,210 @@ TEST_P(PunchesToRecordsTest, APartRefusedEveryTimeLeavesThePunchesAsTheyWere)
     EXPECT_EQ(sql("SELECT COUNT(*) FROM MARCAJE"), "3");
 }
 
-TEST_P(PunchesToRecordsTest, TheTransferToWorkPartsSaysItIsNotAvailable)
-{
-    try {
-        md->TraspasarMarcajeAProduccion(1, 2, "");
-        FAIL() << "no abort";
-    } catch (const EAbort& e) {
-        EXPECT_TRUE(e.Message.startsWith("¡Parte no registrado!. Motivo: ")) << s(e.Message);
+// ------------------------------------------------------------ work parts
+
+class WorkPartsTest : public PunchesToRecordsTest {
+protected:
+    void SetUp() override
+    {
+        PunchesToRecordsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ext = std::make_unique<TMDAlmacenExt>();
+        alm = std::make_unique<TMDAlmacen>();
+        prod = std::make_unique<TMDProduccion>();
+        run("INSERT INTO ORDEN (Numero, CodigoArticulo, CodigoCliente) VALUES (100, 'P', 7)");
+        run("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, CodigoComponente, NumeroOperacion, CodigoProceso, TipoOperacion) "
+            "VALUES (100, 10, 'C', 3, 'CP', 'Interna')");
     }
+    void TearDown() override
+    {
+        prod.reset();
+        alm.reset();
+        ext.reset();
+        PunchesToRecordsTest::TearDown();
+    }
+    // A punch on order 100, sequence 10; extra is ", Col = value, ...".
+    int punch(TDateTime hora, const QString& tipo, const QString& extra = QString())
+    {
+        const int n = marcaje(1, d, hora, tipo);
+        run(QString("UPDATE MARCAJE SET NumeroOrden = 100, NumeroSecuencia = 10, TraspasadoProduccion = 'NO'%1 WHERE Numero = %2")
+                .arg(extra).arg(n));
+        return n;
+    }
+    QString partes(const QString& campos)
+    {
+        return sql("SELECT " + campos + " FROM PARTE ORDER BY Fecha, Hora").replace("\r\n", " ").trimmed();
+    }
+    int partesA(TDateTime hora) { return sql("SELECT COUNT(*) FROM PARTE WHERE Fecha = " + Lit(d) + " AND Hora = " + Lit(hora)).trimmed().toInt(); }
+    QString abortar(int inicio, int final_, const QString& parametros = QString())
+    {
+        try {
+            md->TraspasarMarcajeAProduccion(inicio, final_, parametros);
+        } catch (const EAbort& e) {
+            return e.Message;
+        }
+        return "no abort";
+    }
+    std::unique_ptr<TMDAlmacenExt> ext;
+    std::unique_ptr<TMDAlmacen> alm;
+    std::unique_ptr<TMDProduccion> prod;
+};
+
+TEST_P(WorkPartsTest, APairBecomesAPostedPartByItsKindAndPieces)
+{
+    const struct {
+        const char* tipo;
+        double buenas, defectuosas;
+        const char* esperado;  // TiempoPreparacion, TiempoEjecucion, CantidadTerminada, CantidadDefectuosas
+    } casos[] = {
+        {"Final Trabajo", 5, 1, "0|2,5|5|1"},
+        {"Final Trabajo", 0, 0, "0|2,5|0|0"},            // no pieces: the whole time
+        // All of it is set-up; posting writes the empty execution time as 0.
+        {"Final Preparacion", 5, 0, "2,5|0|5|0"},
+    };
+    for (const auto& c : casos) {
+        run("DELETE FROM PARTE");
+        run("DELETE FROM BONO");
+        const int i = punch(H(8), "Inicio Trabajo");
+        const int f = punch(H(10, 30), c.tipo, QString(", PiezasBuenas = %1, PiezasDefectuosas = %2").arg(c.buenas).arg(c.defectuosas));
+        RegistroSentencias log;
+        md->TraspasarMarcajeAProduccion(i, f, "");
+        EXPECT_EQ(partes("TiempoPreparacion, TiempoEjecucion, CantidadTerminada, CantidadDefectuosas"), c.esperado) << c.tipo;
+        EXPECT_EQ(sql("SELECT COUNT(*) FROM PARTE WHERE CodigoOperario = 1 AND NumeroParte = 0 AND Fecha = " + Lit(d) +
+                      " AND Hora = " + Lit(H(8)) + " AND FechaFinal = " + Lit(d) + " AND HoraFinal = " + Lit(H(10, 30)) +
+                      " AND NumeroOrden = 100 AND NumeroSecuencia = 10 AND CodigoComponente = 'C' AND NumeroOperacion = 3 "
+                      "AND CodigoProceso = 'CP' AND PiezasContables = 'SI'").trimmed(),
+                  "1");
+        EXPECT_EQ(sql("SELECT COUNT(*) FROM BONO").trimmed(), "1") << "posted";
+        EXPECT_EQ(sql(QString("SELECT TraspasadoProduccion FROM MARCAJE WHERE Numero IN (%1, %2)").arg(i).arg(f)).replace("\r\n", " ").trimmed(), "SI SI");
+        EXPECT_TRUE(log.Contiene("SELECT * FROM PARTE WHERE CodigoOperario = -1"));
+        EXPECT_TRUE(log.Contiene("SELECT CodigoGama FROM OORDEN   WHERE NumeroOrden = 100    AND NumeroSecuencia = 10"));
+    }
+}
+
+TEST_P(WorkPartsTest, DeclaredDefectsShareTheTimeAmongPartsOneSecondApart)
+{
+    const int i = punch(H(8), "Inicio Trabajo");
+    const int f = punch(H(10, 36), "Final Trabajo", ", PiezasBuenas = 10, PiezasDefectuosas = 0, Observaciones = 'Def:2/7;1/3'");
+    md->TraspasarMarcajeAProduccion(i, f, "");
+    EXPECT_EQ(partes("CantidadTerminada, CantidadDefectuosas, CodigoTipoDefectuosas, ROUND(TiempoEjecucion, 6), Observaciones"),
+              "10|0|0|2| 0|2|7|0,4| 0|1|3|0,2|")
+        << s(partes("CantidadTerminada, CantidadDefectuosas, CodigoTipoDefectuosas, ROUND(TiempoEjecucion, 6), Observaciones"));
+    EXPECT_EQ(partesA(H(8)) + partesA(H(8, 0, 1)) + partesA(H(8, 0, 2)), 3);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BONO").trimmed(), "3");
+
+    // With defectives of its own on the main part the shares still add up.
+    run("DELETE FROM PARTE");
+    run("DELETE FROM BONO");
+    const int i2 = punch(H(8), "Inicio Trabajo");
+    const int f2 = punch(H(10, 36), "Final Trabajo", ", PiezasBuenas = 9, PiezasDefectuosas = 1, Observaciones = 'Def:3/7'");
+    md->TraspasarMarcajeAProduccion(i2, f2, "");
+    EXPECT_EQ(partes("ROUND(TiempoEjecucion, 6)"), "2 0,6");
+}
+
+TEST_P(WorkPartsTest, AStopPairWithoutAnOrderBecomesAStopPart)
+{
+    // What the special actions hand over for each stop they store.
+    const int i = marcaje(1, d, H(12), "Inicio Parada", 1, 4);
+    const int f = marcaje(1, d, H(13), "Final Parada", 1, 4);
+    md->TraspasarMarcajeAProduccion(i, f, "");
+    EXPECT_EQ(partes("CodigoIncidencia, TiempoEjecucion, NumeroOrden, PiezasContables"), "4|1|0|SI");
+    EXPECT_EQ(traspasados(), "1|SI 2|SI");
+}
+
+TEST_P(WorkPartsTest, AStartPunchAloneOpensTheOperationAndStaysPending)
+{
+    const int n = punch(H(8), "Inicio Trabajo");
+    md->TraspasarMarcajeAProduccion(n, n, "");
+    EXPECT_EQ(partes("GradoAvance, NumeroOrden, NumeroSecuencia"), "1|100|10");
+    EXPECT_EQ(sql(QString("SELECT TraspasadoProduccion FROM MARCAJE WHERE Numero = %1").arg(n)).trimmed(), "NO");
+    // Numbers 0 and 0, and punches that do not exist: nothing at all.
+    run("DELETE FROM PARTE");
+    md->TraspasarMarcajeAProduccion(0, 0, "");
+    md->TraspasarMarcajeAProduccion(n, 77, "");
+    md->TraspasarMarcajeAProduccion(77, n, "");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM PARTE").trimmed(), "0");
+    EXPECT_TRUE(mensajes().isEmpty());
+}
+
+TEST_P(WorkPartsTest, AnEndPunchAloneTakesItsTimesFromTheParametersAndIsDeleted)
+{
+    const int f = punch(H(15), "Final Trabajo", ", PiezasBuenas = 4");
+    {
+        ScopedFormatSettings formato;
+        FormatSettings().DecimalSeparator = u',';
+        md->TraspasarMarcajeAProduccion(0, f, "Tiempo=1,5\r\nTiempoPreparacion=mal");
+    }
+    EXPECT_EQ(partes("TiempoPreparacion, TiempoEjecucion, CantidadTerminada"), "0|1,5|4");
+    EXPECT_EQ(partesA(H(15)), 1);
+    EXPECT_EQ(sql(QString("SELECT COUNT(*) FROM MARCAJE WHERE Numero = %1").arg(f)).trimmed(), "0");
+}
+
+TEST_P(WorkPartsTest, AControlRangeThatCountsPiecesTakesThemFromThePart)
+{
+    run("UPDATE OORDEN SET CodigoGama = 'G1 G2\r\nG3' WHERE NumeroOrden = 100");
+    run("INSERT INTO GCNTROL (Codigo, PiezasContables) VALUES ('G1', 'NO')");
+    run("INSERT INTO GCNTROL (Codigo, PiezasContables) VALUES ('G3', 'SI')");
+    const int i = punch(H(8), "Inicio Trabajo");
+    const int f = punch(H(9), "Final Trabajo", ", PiezasBuenas = 2");
+    md->TraspasarMarcajeAProduccion(i, f, "");
+    EXPECT_EQ(partes("PiezasContables"), "NO");
+}
+
+TEST_P(WorkPartsTest, ATakenKeyIsTriedOnceMoreASecondLater)
+{
+    run("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroParte) VALUES (1, " + Lit(d) + ", " + Lit(H(8)) + ", 0)");
+    const int i = punch(H(8), "Inicio Trabajo");
+    const int f = punch(H(9), "Final Trabajo", ", PiezasBuenas = 2");
+    md->TraspasarMarcajeAProduccion(i, f, "");
+    EXPECT_EQ(sql("SELECT CantidadTerminada FROM PARTE WHERE Hora = " + Lit(H(8, 0, 1))).trimmed(), "2");
+
+    // Both instants taken: nothing of the transfer stays.
+    const int i2 = punch(H(8), "Inicio Trabajo");
+    const int f2 = punch(H(9), "Final Trabajo", ", PiezasBuenas = 3");
+    EXPECT_TRUE(abortar(i2, f2).startsWith("¡Parte no registrado!. Motivo: "));
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM PARTE").trimmed(), "2");
+    EXPECT_EQ(sql(QString("SELECT TraspasadoProduccion FROM MARCAJE WHERE Numero IN (%1, %2)").arg(i2).arg(f2)).replace("\r\n", " ").trimmed(), "NO NO");
+}
+
+TEST_P(WorkPartsTest, TheOverrideModuleReplacesTheTransfer)
+{
+    TMDPresenciaExt x;
+    x.MetodosExtendidos = ":TraspasarMarcajeAProduccion:";
+    const int i = punch(H(8), "Inicio Trabajo");
+    const int f = punch(H(9), "Final Trabajo", ", PiezasBuenas = 2");
+    md->TraspasarMarcajeAProduccion(i, f, "");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM PARTE").trimmed(), "0");
+    EXPECT_EQ(sql(QString("SELECT TraspasadoProduccion FROM MARCAJE WHERE Numero = %1").arg(f)).trimmed(), "NO");
+}
+
+TEST_P(WorkPartsTest, APostingThatFailsUndoesTheWholeTransfer)
+{
+    // The second part's bono is refused, after the first part was posted.
+    const int i = punch(H(8), "Inicio Trabajo");
+    const int f = punch(H(10, 36), "Final Trabajo", ", PiezasBuenas = 10, Observaciones = 'Def:2/7;1/3'");
+    rechazarInsercion("BONO", "Cantidad", 2);
+    const QString motivo = abortar(i, f);
+    EXPECT_TRUE(motivo.startsWith("¡Parte no registrado!. Motivo: ")) << s(motivo);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM PARTE").trimmed(), "0");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BONO").trimmed(), "0");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM MOVIMTO").trimmed(), "0");
+    EXPECT_EQ(sql(QString("SELECT TraspasadoProduccion FROM MARCAJE WHERE Numero IN (%1, %2)").arg(i).arg(f)).replace("\r\n", " ").trimmed(), "NO NO");
+
+    // Inside a caller's transaction only the transfer's own work goes.
+    {
+        TTransaccion t(*form().Database->Handle());
+        run("INSERT INTO PROCESO (Codigo) VALUES ('X')");
+        EXPECT_TRUE(abortar(i, f).startsWith("¡Parte no registrado!. Motivo: "));
+        EXPECT_TRUE(t.Commit());
+    }
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM PROCESO WHERE Codigo = 'X'").trimmed(), "1");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM PARTE").trimmed(), "0");
 }
 
 VOSKELT_DATAMODULE_BACKENDS(TransfersTest);
 VOSKELT_DATAMODULE_BACKENDS(PunchesToRecordsTest);
+VOSKELT_DATAMODULE_BACKENDS(WorkPartsTest);
 
 }  // namespace
