@@ -839,11 +839,33 @@ public:
                           QString());
         plain("DEALLOCATE ALL");
         m_prepared.clear();
-        execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(BackendIdentifier(Dialect::PostgreSQL, database)), {});
-        execute(QStringLiteral("CREATE SCHEMA %1").arg(BackendIdentifier(Dialect::PostgreSQL, database)), {});
-        runTool(QStringLiteral("pg_restore"),
-                connectionArgs() + QStringList{QStringLiteral("--no-owner"), QStringLiteral("-n"), database.toLower(), file},
-                QStringLiteral("RESTORE DATABASE"));
+        m_seenOnce.clear();
+        // The database as it was waits under another name until the restore
+        // has run whole (in one transaction): a file that is no backup, or
+        // one cut short, leaves it as it was.
+        const QString schema = BackendIdentifier(Dialect::PostgreSQL, database);
+        const QString kept = BackendIdentifier(Dialect::PostgreSQL, database + QStringLiteral("_vkantes"));
+        auto c = query(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {database.toLower()});
+        const bool existed = c->next();
+        c.reset();
+        execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(kept), {});
+        if (existed)
+            execute(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(schema, kept), {});
+        execute(QStringLiteral("CREATE SCHEMA %1").arg(schema), {});
+        try {
+            runTool(QStringLiteral("pg_restore"),
+                    connectionArgs() + QStringList{QStringLiteral("--no-owner"), QStringLiteral("--single-transaction"),
+                                                   QStringLiteral("--exit-on-error"), QStringLiteral("-n"),
+                                                   database.toLower(), file},
+                    QStringLiteral("RESTORE DATABASE"));
+        } catch (...) {
+            execute(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema), {});
+            if (existed)
+                execute(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(kept, schema), {});
+            throw;
+        }
+        if (existed)
+            execute(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(kept), {});
         execute(QStringLiteral("INSERT INTO master.vk_databases (name, dbcollation, filename, crdate) VALUES (?, ?, ?, "
                                "LOCALTIMESTAMP(3)) ON CONFLICT DO NOTHING"),
                 {database, kReportedCollation.toString(), database.toLower()});

@@ -63,9 +63,6 @@ TEST_P(BackupTest, ARestoreBringsBackTheTableAsItWasBackedUp)
 
 TEST_P(BackupTest, ADamagedBackupIsRefusedAndTheDatabaseStaysAsItWas)
 {
-    if (GetParam().backend == Backend::PostgreSQL)
-        GTEST_SKIP() << "known fault of the database layer: a PostgreSQL restore from a file that is no backup "
-                        "empties the database before it fails";
     run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (1, 10, 'actual')");
     const QString base = form().DatabaseNameEmpresa(form().CodigoEmpresaActual);
     const QString danado = QDir(carpeta()).filePath("dbb_" + base + "_20260305143005.bak");
@@ -74,6 +71,22 @@ TEST_P(BackupTest, ADamagedBackupIsRefusedAndTheDatabaseStaysAsItWas)
     f.write(QByteArray("no es una copia de seguridad ") + QByteArray(5000, 'x'));
     f.close();
     EXPECT_ANY_THROW(form().DoRestoreBaseDatos(QString(), danado));
+    EXPECT_EQ(s(nombres()), "actual");
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (2, 10, 'sigue')");
+    EXPECT_EQ(s(nombres()), "actual\r\nsigue");
+}
+
+// A real backup cut short fails part-way through its restore.
+TEST_P(BackupTest, ABackupCutShortIsRefusedAndTheDatabaseStaysAsItWas)
+{
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (1, 10, 'copiado')");
+    ASSERT_TRUE(form().DoBackupBaseDatos(QString(), carpeta())) << s(warnings().join("\n"));
+    QFile f(form().UltimoArchivoBackup);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() * 2 / 3));
+    f.close();
+    run("UPDATE BONOPRB SET Observaciones = 'actual'");
+    EXPECT_ANY_THROW(form().DoRestoreBaseDatos(QString(), form().UltimoArchivoBackup));
     EXPECT_EQ(s(nombres()), "actual");
     run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (2, 10, 'sigue')");
     EXPECT_EQ(s(nombres()), "actual\r\nsigue");
