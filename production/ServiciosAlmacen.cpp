@@ -79,6 +79,12 @@ QString TServiciosAlmacenProduccion::SentenciaSQLMovLote(const QString& CodigoAr
     return Almacen().SentenciaSQLMovLote(CodigoArticulo, CodigoAlmacen);
 }
 
+bool TServiciosAlmacenProduccion::EsUltimoMovimientoLote(const QString& CodigoArticulo, const QString& CodigoAlmacen,
+                                                         const QString& NumeroLote, int NumeroMovimiento)
+{
+    return Almacen().EsUltimoMovimientoLote(CodigoArticulo, CodigoAlmacen, NumeroLote, NumeroMovimiento);
+}
+
 QString TServiciosAlmacenProduccion::UbicacionEntradaProceso(const QString& CodigoProceso)
 {
     return Almacen().UbicacionEntradaProceso(CodigoProceso);

@@ -33,6 +33,8 @@ public:
     virtual double StockLote(const QString& CodigoArticulo, const QString& NumeroLote);
     virtual TDateTime FechaCaducidadLote(const QString& CodigoArticulo, const QString& NumeroLote);
     virtual QString SentenciaSQLMovLote(const QString& CodigoArticulo, const QString& CodigoAlmacen);
+    virtual bool EsUltimoMovimientoLote(const QString& CodigoArticulo, const QString& CodigoAlmacen,
+                                        const QString& NumeroLote, int NumeroMovimiento);
     virtual QString UbicacionEntradaProceso(const QString& CodigoProceso);
     virtual QString UbicacionSalidaProceso(const QString& CodigoProceso);
     virtual void ComprobacionAlertaStockArticulo(const QString& CodigoArticulo, const QString& CodigoAlmacen,

@@ -1,12 +1,14 @@
 #include "production/TMDProduccion.h"
 
 #include "components/QZLDatabase.h"
+#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Seam.h"
 #include "platform/data/Fields.h"
 #include "production/ProduccionSQL.h"
+#include "production/ServiciosAlmacen.h"
 #include "warehouse/TMDAlmacen.h"
 
 #include <QDateTime>
@@ -102,6 +104,13 @@ TMDProduccion::TMDProduccion(QObject* parent) : QObject(parent)
     };
     Parametros = tabla("Parametros", "PARAPROD");
     Bono = tabla("Bono", "BONO");
+    Parte = tabla("Parte", "PARTE");
+    Partmat = tabla("Partmat", "PARTMAT");
+    LPedidoC = tabla("LPedidoC", "LPEDIDOC");
+    COrden2 = tabla("COrden2", "CORDEN");
+    MovLote = new TQZLQuery(this);
+    MovLote->setObjectName(QStringLiteral("MovLote"));
+    MovLote->SetOnFilterRecord([this](TDataSet* d, bool& a) { MovLoteFilterRecord(d, a); });
     m_coste = new CosteProduccion(*this);
     Seam<TCosteProduccion>::install(m_coste);
     ModuloDatosCreate(nullptr);
@@ -124,6 +133,29 @@ void TMDProduccion::ModuloDatosCreate(QObject* Sender)
         ModuloDatos->AbrirEIniciarTablaOK(Parametros);
     if (fGENEINIC && fGENEINIC->Database && fGENEINIC->Database->Handle())
         produccion::AsegurarTablas(*fGENEINIC->Database->Handle(), true);
+}
+
+bool TMDProduccion::AbrirMovLote(const QString& CodigoArticulo, const QString& CodigoAlmacen)
+{
+    MovLote->Close();
+    MovLote->SetFiltered(false);
+    MovLote->SQL.SetText(Seam<TServiciosAlmacenProduccion>::get().SentenciaSQLMovLote(CodigoArticulo, CodigoAlmacen));
+    return TModuloDatos::EjecutarQuery(MovLote, QStringLiteral("Silencio;Open"));
+}
+
+void TMDProduccion::MovLoteFilterRecord(TDataSet* DataSet, bool& Accept)
+{
+    // A row that cannot be tested keeps the answer it has so far.
+    try {
+        const TField* articulo = DataSet->FieldByName(QStringLiteral("CodigoArticulo"));
+        const TField* lote = DataSet->FieldByName(QStringLiteral("NumeroLote"));
+        const TField* numero = DataSet->FieldByName(QStringLiteral("Numero"));
+        const TField* stock = DataSet->FieldByName(QStringLiteral("StockLote"));
+        Accept = Seam<TServiciosAlmacenProduccion>::get().EsUltimoMovimientoLote(
+                     articulo->AsString(), QString(), lote->AsString(), numero->AsInteger())
+                 && stock->AsFloat() > 0;
+    } catch (const std::exception&) {
+    }
 }
 
 bool TMDProduccion::EsMetodoExtendido(const QString& Nombre) const

@@ -12,6 +12,8 @@
 #include <QVariant>
 
 class TQZLTable;
+class TQZLQuery;
+class TDataSet;
 class TMDProduccionExt;
 class TCosteProduccion;
 struct TDatosParteProduccion;
@@ -26,6 +28,18 @@ public:
     // The tables of the operations come with the operations that use them.
     TQZLTable* Parametros = nullptr;  // PARAPROD
     TQZLTable* Bono = nullptr;        // BONO
+    TQZLTable* Parte = nullptr;       // PARTE
+    TQZLTable* Partmat = nullptr;     // PARTMAT
+    TQZLTable* LPedidoC = nullptr;    // LPEDIDOC
+    TQZLTable* COrden2 = nullptr;     // CORDEN
+    // The lots of an article with stock, at their last movement (by lot,
+    // date and time); its record filter, while filtering is switched on,
+    // keeps only the rows that still are the last of their lot with stock.
+    TQZLQuery* MovLote = nullptr;
+    // Opens MovLote on an article in a warehouse (every warehouse when
+    // empty), unfiltered; false when the query cannot be opened.
+    bool AbrirMovLote(const QString& CodigoArticulo, const QString& CodigoAlmacen);
+    void MovLoteFilterRecord(TDataSet* DataSet, bool& Accept);
 
     // The names of the operations the override module replaces, each between
     // two colons (":ActualizarParte::CerrarOrden:"). Empty: none is replaced.

@@ -2,7 +2,10 @@
 
 #include "components/Transaccion.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Values.h"
 #include "genew/framework/MessageWrappers.h"
+#include "genew/framework/RecordWindows.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DbError.h"
 #include "production/ProduccionSQL.h"
@@ -289,11 +292,32 @@ void CalcularTiempos(const std::vector<DatosParte>& Partes, std::vector<Entrada>
 
 // ====================================================================== the run
 
+namespace {
+const QString kCRLF = QStringLiteral("\r\n");
+}
+
 bool TPedirFiltroPartes::Pedir(TFiltroSolapamientos& Filtro)
 {
-    // The name=value editor of the filter is not part of this program yet:
-    // a run without one is a cancelled filter.
-    return false;
+    const QString hoy = DateToStr(Date());
+    const QString lineas = QStringLiteral("Desde Fecha=") + hoy + kCRLF + QStringLiteral("Hasta Fecha=") + hoy + kCRLF +
+                           QStringLiteral("Desde Proceso=") + kCRLF + QStringLiteral("Hasta Proceso=zzz") + kCRLF +
+                           QStringLiteral("Centros de Proceso Excluidos=") + kCRLF;
+    const QString r = Seam<VentanasRegistro>::get().EditarRegistroINI(
+        lineas, lineas, QStringLiteral("Filtrar Partes de Trabajo"), QStringLiteral("Campo;Valor"), QString(),
+        QStringLiteral("Accion=CancelacionEfectiva"));
+    if (r.startsWith(QLatin1String("Cancelada")))
+        return false;
+    // The values by line position, whatever the names say.
+    const QStringList l = r.split(kCRLF);
+    auto valor = [&](int k) { return k < l.size() ? l[k].section(QLatin1Char('='), 1) : QString(); };
+    if (!ValidarFecha(valor(0), QStringLiteral("Desde Fecha")) || !ValidarFecha(valor(1), QStringLiteral("Hasta Fecha")))
+        return false;
+    Filtro.DesdeFecha = StrToDate(valor(0).trimmed());
+    Filtro.HastaFecha = StrToDate(valor(1).trimmed());
+    Filtro.DesdeProceso = valor(2);
+    Filtro.HastaProceso = valor(3);
+    Filtro.Excluidos = valor(4);
+    return true;
 }
 
 bool TfPRODPART::ResolverSolapamientosPartesTrabajo()
@@ -306,6 +330,29 @@ bool TfPRODPART::ResolverSolapamientosPartesTrabajo()
 }
 
 namespace {
+// The progress window of a step: switched on with its title and off when the
+// step ends, however it ends.
+class ProgresoPaso {
+public:
+    ProgresoPaso(const QString& Titulo, const QString& Mensaje = QString())
+    {
+        if (ModuloDatos)
+            ModuloDatos->MensajeProgreso(QStringLiteral("ON"), Titulo, Mensaje);
+    }
+    ~ProgresoPaso()
+    {
+        if (ModuloDatos)
+            ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    }
+    ProgresoPaso(const ProgresoPaso&) = delete;
+    ProgresoPaso& operator=(const ProgresoPaso&) = delete;
+    void Mensaje(const QString& Texto) const
+    {
+        if (ModuloDatos)
+            ModuloDatos->MensajeProgreso(QString(), QString(), Texto);
+    }
+};
+
 QString Identificador(int operario, TDateTime fecha, TDateTime hora, int numero)
 {
     return QString::number(operario) + QLatin1Char('|') + FormatDateTime(QStringLiteral("yyyymmdd"), fecha) +
@@ -323,6 +370,7 @@ bool TfPRODPART::Resolver(const TFiltroSolapamientos& Filtro)
         if (!CalcularIntervalosEstables(Filtro))
             return false;
         try {
+            ProgresoPaso progreso(QStringLiteral("Calculando Cortes..."), QStringLiteral("Procesando..."));
             m_entradas = solapes::CalcularCortes(m_partes);
         } catch (const std::exception&) {
             MensajeAdvertencia(QStringLiteral("Error en el cálculo de cortes."));
@@ -345,6 +393,7 @@ bool TfPRODPART::Resolver(const TFiltroSolapamientos& Filtro)
 
 bool TfPRODPART::CalcularIntervalosEstables(const TFiltroSolapamientos& Filtro)
 {
+    ProgresoPaso progreso(QStringLiteral("Calculando intervalos de tiempo estables..."), QStringLiteral("Conectando..."));
     const QString R = CondicionRangoSQL(QStringLiteral("CodigoProceso"), Filtro.DesdeProceso, Filtro.HastaProceso,
                                         QStringLiteral("ftString"));
     // Excluded centres reach the statement as literals, one each.
@@ -434,8 +483,10 @@ bool TfPRODPART::EliminarPartes()
             return m_partes[a].Inicio < m_partes[b].Inicio;
         return m_partes[a].Identificador.compare(m_partes[b].Identificador, Qt::CaseInsensitive) < 0;
     });
+    ProgresoPaso progreso(QStringLiteral("Eliminando Partes"));
     for (int i : orden) {
         const solapes::DatosParte& p = m_partes[i];
+        progreso.Mensaje(p.Identificador);
         const QStringList id = p.Identificador.split(QLatin1Char('|'));
         const TDateTime fecha = TDateTime::fromQDate(QDate::fromString(id[1], QStringLiteral("yyyyMMdd")));
         const QTime h = QTime::fromString(id[2], QStringLiteral("HHmmss"));
@@ -478,9 +529,15 @@ bool TfPRODPART::CrearPartes()
         }
         return it.value();
     };
-    solapes::CalcularTiempos(m_partes, m_entradas, estandar, [](const QString& t) { MensajeAdvertencia(t); });
+    {
+        ProgresoPaso tiempos(QStringLiteral("Calculando Tiempo Centro Proceso"));
+        solapes::CalcularTiempos(m_partes, m_entradas, estandar, [](const QString& t) { MensajeAdvertencia(t); });
+    }
+    ProgresoPaso progreso(QStringLiteral("Creando Partes"));
     for (const solapes::Entrada& E : m_entradas) {
         const solapes::DatosParte& p = m_partes[E.Parte];
+        progreso.Mensaje(QString::number(p.CodigoOperario) + QLatin1Char(',') + DateToStr(DiaDe(DeSegundos(E.Inicio))) +
+                         QLatin1Char(',') + TimeToStr(HoraDe(DeSegundos(E.Inicio))));
         double prep = 0, exec = 0;
         if (p.TiempoPreparacion != 0)
             prep = E.TiempoCentroProceso * 24;

@@ -4,7 +4,9 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/datamodule/helpers/Values.h"
+#include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
 #include "platform/db/DbError.h"
@@ -13,11 +15,15 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTime>
 
@@ -210,6 +216,73 @@ bool TRepartoTiempos::Grabar(const QString& FechaTexto, const QString& HoraTexto
 
 // ================================================================= the window
 
+namespace {
+
+QColor ColorQt(TColor c)
+{
+    c = ColorToRGB(c);
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+bool EsDecimalTeclado(const QKeyEvent* k)
+{
+    return (k->modifiers() & Qt::KeypadModifier) && (k->key() == Qt::Key_Period || k->key() == Qt::Key_Comma);
+}
+
+// The keypad's decimal key types "," wherever it is pressed in the window.
+void TeclearComa(QObject* Receptor)
+{
+    QKeyEvent coma(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, QStringLiteral(","));
+    QApplication::sendEvent(Receptor, &coma);
+}
+
+// The grid's cells: their text 2 pixels in from the left and top, in the
+// colour of ColorTextoCelda; Enter in a cell's editor moves to the next cell.
+class DibujoRejilla : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        p->save();
+        const bool marcada = o.state & QStyle::State_Selected;
+        p->fillRect(o.rect, marcada ? o.palette.highlight() : o.palette.base());
+        p->setPen(marcada ? o.palette.highlightedText().color() : ColorQt(TfPRODREPT::ColorTextoCelda(i.column(), i.row())));
+        p->drawText(o.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, i.data().toString());
+        p->restore();
+    }
+
+protected:
+    bool eventFilter(QObject* Editor, QEvent* Evento) override
+    {
+        if (Evento->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(Evento);
+            if (EsDecimalTeclado(k)) {
+                TeclearComa(Editor);
+                return true;
+            }
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+                auto* w = qobject_cast<QWidget*>(Editor);
+                emit commitData(w);
+                emit closeEditor(w, QAbstractItemDelegate::EditNextItem);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(Editor, Evento);
+    }
+};
+
+}  // namespace
+
+TColor TfPRODREPT::ColorTextoCelda(int Columna, int Fila)
+{
+    if (Fila == 0 || Columna == 0) {
+        // a style without its own navy answers black: the headings stay navy
+        const TColor c = fGENEINIC ? fGENEINIC->GetBetterColor(clNavy) : clNavy;
+        return c == clBlack ? clNavy : c;
+    }
+    return fGENEINIC ? fGENEINIC->GetStyleSystemColor(clWindowText) : clWindowText;
+}
+
 TfPRODREPT::TfPRODREPT(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fPRODREPT"));
@@ -242,6 +315,13 @@ TfPRODREPT::TfPRODREPT(QWidget* parent) : QDialog(parent)
     g->addWidget(pbGrabar, 7, 1);
     g->addWidget(pbAgregar, 7, 2);
     g->addWidget(pbSalir, 7, 3);
+    for (QPushButton* b : {pbGrabar, pbAgregar, pbSalir})
+        b->setAutoDefault(false);  // Enter moves between the controls
+    StringGrid1->setItemDelegate(new DibujoRejilla(StringGrid1));
+    for (QWidget* w : {static_cast<QWidget*>(Operarios), static_cast<QWidget*>(Operaciones),
+                       static_cast<QWidget*>(Fecha), static_cast<QWidget*>(Hora), static_cast<QWidget*>(Cantidad),
+                       static_cast<QWidget*>(OperacionesTerminadas), static_cast<QWidget*>(StringGrid1)})
+        w->installEventFilter(this);
     connect(pbGrabar, &QPushButton::clicked, this, [this] { pbGrabarClick(); });
     connect(pbAgregar, &QPushButton::clicked, this, [this] { pbAgregarClick(); });
     connect(pbSalir, &QPushButton::clicked, this, &QDialog::reject);
@@ -257,8 +337,12 @@ void TfPRODREPT::MostrarRejilla()
     StringGrid1->setColumnCount(Reparto.Columnas());
     StringGrid1->setRowCount(Reparto.Filas());
     for (int f = 0; f < Reparto.Filas(); ++f)
-        for (int c = 0; c < Reparto.Columnas(); ++c)
-            StringGrid1->setItem(f, c, new QTableWidgetItem(Reparto.Celda(c, f)));
+        for (int c = 0; c < Reparto.Columnas(); ++c) {
+            auto* i = new QTableWidgetItem(Reparto.Celda(c, f));
+            if (f == 0 || c == 0)
+                i->setFlags(i->flags() & ~Qt::ItemIsEditable);
+            StringGrid1->setItem(f, c, i);
+        }
     if (Reparto.Columnas() > 1) {
         StringGrid1->setColumnWidth(0, 120);
         StringGrid1->setColumnWidth(1, 40);
@@ -281,6 +365,8 @@ void TfPRODREPT::StringGrid1Enter()
     MostrarRejilla();
     Operarios->setEnabled(false);
     Operaciones->setEnabled(false);
+    if (StringGrid1->rowCount() > 1 && StringGrid1->columnCount() > 1)
+        StringGrid1->setCurrentCell(1, 1);
 }
 
 void TfPRODREPT::pbAgregarClick()
@@ -299,4 +385,70 @@ void TfPRODREPT::pbGrabarClick()
         return;
     Reparto.Grabar(Fecha->text(), Hora->text(), Cantidad->text(), OperacionesTerminadas->isChecked());
     pbAgregarClick();
+}
+
+void TfPRODREPT::BuscarDatosDBEdit(QLineEdit* Sender)
+{
+    if (Sender != Operarios && Sender != Operaciones)
+        return;
+    QVariant r;
+    Seam<ServiciosRegistros>::get().BuscarDatos(Sender == Operarios ? QStringLiteral("OPERARIO") : QStringLiteral("OORDEN"),
+                                                QString(), QString(), r);
+    const QVariantList claves = r.toList();
+    if (r.isNull() || claves.isEmpty())
+        return;
+    if (Sender == Operarios)
+        Sender->setText(Sender->text() + claves[0].toString() + QStringLiteral(","));
+    else if (claves.size() >= 2)
+        Sender->setText(Sender->text() + claves[0].toString() + QStringLiteral("/") + claves[1].toString() +
+                        QStringLiteral(","));
+}
+
+bool TfPRODREPT::eventFilter(QObject* Objeto, QEvent* Evento)
+{
+    if (Objeto == StringGrid1 && Evento->type() == QEvent::FocusIn)
+        StringGrid1Enter();
+    auto* edit = qobject_cast<QLineEdit*>(Objeto);
+    if (edit && Evento->type() == QEvent::MouseButtonDblClick) {
+        BuscarDatosDBEdit(edit);
+        return true;
+    }
+    if (Evento->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(Objeto, Evento);
+    auto* k = static_cast<QKeyEvent*>(Evento);
+    switch (k->key()) {
+    case Qt::Key_F2:
+        if (edit)
+            BuscarDatosDBEdit(edit);
+        return true;
+    case Qt::Key_F3:
+        pbGrabar->setFocus(Qt::OtherFocusReason);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (k->modifiers() & ~Qt::KeypadModifier)
+            break;
+        if (Objeto == StringGrid1) {
+            // the next cell, then the first of the next row
+            int f = StringGrid1->currentRow(), c = StringGrid1->currentColumn() + 1;
+            if (c >= StringGrid1->columnCount()) {
+                c = 1;
+                ++f;
+            }
+            if (f < StringGrid1->rowCount())
+                StringGrid1->setCurrentCell(f, c);
+            else
+                pbGrabar->setFocus(Qt::TabFocusReason);
+        } else if (auto* w = qobject_cast<QWidget*>(Objeto)) {
+            w->setFocus(Qt::OtherFocusReason);
+            focusNextChild();
+        }
+        return true;
+    default:
+        if (EsDecimalTeclado(k)) {
+            TeclearComa(Objeto);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Objeto, Evento);
 }

@@ -3,6 +3,8 @@
 // operation and operator, all starting at one instant, posted in one
 // transaction. TRepartoTiempos is the split without a window (the grid's
 // texts, the checks and the save); TfPRODREPT is its window.
+#include "platform/core/Graphics.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -64,6 +66,16 @@ public:
     void StringGrid1Enter();
     void pbAgregarClick();
     void pbGrabarClick();
+    // The general search of Operarios or Operaciones (F2 or a double click):
+    // the chosen operator ("code,") or operation ("order/sequence,") is
+    // appended to the list; other edits do not search.
+    void BuscarDatosDBEdit(QLineEdit* Sender);
+    // The colour a cell's text is drawn in: the headings navy, the rest the
+    // style's window-text colour.
+    static TColor ColorTextoCelda(int Columna, int Fila);
+
+protected:
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override;
 
 private:
     void MostrarRejilla();

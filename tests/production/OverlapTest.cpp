@@ -1,8 +1,11 @@
 // The overlap resolution: cuts and shares in memory, and a run over PARTE
 // that replaces the parts found.
+#include "genew/framework/Hooks.h"
+#include "genew/framework/RecordWindows.h"
 #include "production/TfPRODPART.h"
 #include "tests/production/PostingFixture.h"
 
+#include <QLineEdit>
 #include <random>
 
 namespace {
@@ -149,6 +152,86 @@ TEST_P(OverlapRunTest, AFailedUnpostingFailsTheRunAndLeavesThePartsAsTheyWere)
     TfPRODPART run;
     EXPECT_FALSE(run.Resolver(f));
     EXPECT_EQ(estado(), antes);
+}
+
+// The filter editor answers prepared lines and keeps what it was opened with.
+struct EditorFiltro : VentanasRegistro {
+    QString respuesta;
+    QStringList abierto;
+    QString EditarRegistroINI(const QString& PorDefecto, const QString& Lineas, const QString& Titulo,
+                              const QString& Columnas, const QString& Opciones, const QString& Parametros) override
+    {
+        abierto = {PorDefecto, Lineas, Titulo, Columnas, Opciones, Parametros};
+        return respuesta;
+    }
+};
+
+// A progress window that keeps every title and text it showed.
+struct ProgresoEspia : ServiciosDialogos {
+    QStringList vistos;
+    QWidget* CrearVentanaProgreso() override
+    {
+        auto* w = new QWidget;
+        w->setObjectName("fGENEPROGespia");
+        auto* e = new QLineEdit(w);
+        e->setObjectName("EditProgreso");
+        QObject::connect(w, &QWidget::windowTitleChanged, [this](const QString& t) { vistos << "[" + t + "]"; });
+        QObject::connect(e, &QLineEdit::textChanged, [this](const QString& t) { vistos << t; });
+        return w;
+    }
+};
+
+TEST_P(OverlapRunTest, TheFilterComesFromTheEditorAndEachStepShowsItsProgress)
+{
+    orden();
+    operacion(10, "P", 1, ", TiempoEjecucionPrev, UnidadTiempo", ", 0.1, 'Horas'");
+    parte(1, 5, 10, ", CantidadTerminada, TiempoEjecucion, GradoAvance", ", 10, 2, '2'", Hora(8));
+    run("UPDATE PARTE SET CodigoProceso = 'C1'");
+    ASSERT_TRUE(prod->ActualizarParte(1, Dia(2), Hora(8), 5));
+    const QString antes = estado();
+    EditorFiltro editor;
+    ScopedSeam<VentanasRegistro> usarEditor(editor);
+    ProgresoEspia progreso;
+    ScopedSeam<ServiciosDialogos> usarProgreso(progreso);
+    const QString hoy = DateToStr(Date());
+    const QString dia = DateToStr(Dia(2));
+    struct Case {
+        const char* respuesta;
+        bool resuelve;
+        const char* aviso;
+    } cases[] = {
+        {"Cancelada\r\n", false, nullptr},
+        {"Desde Fecha=31/02/2020\r\nHasta Fecha=@\r\nDesde Proceso=\r\nHasta Proceso=zzz\r\n"
+         "Centros de Proceso Excluidos=\r\n",
+         false, "¡La fecha de Desde Fecha es incorrecta! Repita por favor."},
+        {"Desde Fecha=@\r\nHasta Fecha=xx\r\n", false, "¡La fecha de Hasta Fecha es incorrecta! Repita por favor."},
+        {"Desde Fecha=@\r\nHasta Fecha=@\r\nDesde Proceso=C1\r\nHasta Proceso=C1\r\n"
+         "Centros de Proceso Excluidos=X\r\n",
+         true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.respuesta);
+        editor.respuesta = QString::fromUtf8(c.respuesta).replace("@", dia);
+        progreso.vistos.clear();
+        TfPRODPART run;
+        EXPECT_EQ(run.ResolverSolapamientosPartesTrabajo(), c.resuelve) << s(run.Motivo);
+        if (c.aviso) {
+            EXPECT_TRUE(avisado(c.aviso)) << s(warnings().join("\n"));
+        }
+        if (!c.resuelve) {
+            EXPECT_EQ(estado(), antes);
+        }
+    }
+    const QString lineas = "Desde Fecha=" + hoy + "\r\nHasta Fecha=" + hoy +
+                           "\r\nDesde Proceso=\r\nHasta Proceso=zzz\r\nCentros de Proceso Excluidos=\r\n";
+    EXPECT_EQ(s(editor.abierto.join("|")),
+              s(lineas + "|" + lineas + "|Filtrar Partes de Trabajo|Campo;Valor||Accion=CancelacionEfectiva"));
+    EXPECT_EQ(s(progreso.vistos.join("/")),
+              "[Calculando intervalos de tiempo estables...]/Conectando.../[Calculando Cortes...]/Procesando.../"
+              "[Eliminando Partes]/1|" +
+                  s(FormatDateTime("yyyymmdd", Dia(2))) + "|080000|5/[Calculando Tiempo Centro Proceso]/"
+                  "[Creando Partes]/1," + s(dia) + ",08:00:00");
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE WHERE NumeroParte = 5")), "0");
 }
 
 VOSKELT_DATAMODULE_BACKENDS(OverlapRunTest);

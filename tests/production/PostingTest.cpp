@@ -3,7 +3,9 @@
 // when the warehouse or a save refuses.
 #include "tests/production/PostingFixture.h"
 
+#include "components/QZLQuery.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
+#include "platform/data/Fields.h"
 #include "platform/core/Exceptions.h"
 #include "production/ProduccionSQL.h"
 
@@ -359,6 +361,44 @@ TEST_P(ProductionPostingTest, RepricingOnceMatchesRepricingEntryByEntry)
     ASSERT_NE(sql("SELECT * FROM MOVIMTO ORDER BY Numero"), unoAUno);
     ASSERT_TRUE(prod->RecalculaEntradas(100, "P"));
     EXPECT_EQ(s(sql("SELECT * FROM MOVIMTO ORDER BY Numero")), s(unoAUno));
+}
+
+TEST_P(ProductionPostingTest, MovLoteListsTheLotsWithStockAndItsFilterDropsLotsMovedSince)
+{
+    parametros({"ControlNumeroLote=SI"});
+    articulo("C");
+    Mov m;
+    m.articulo = "C";
+    m.cantidad = 15;
+    m.lote = "A";
+    post(m);
+    m.lote = "B";
+    m.hora = Hora(11);
+    post(m);
+    m.lote = "Z";
+    m.hora = Hora(12);
+    post(m);
+    m.tipo = "SC";  // lot Z spent
+    m.hora = Hora(13);
+    post(m);
+    auto lotes = [&] {
+        QStringList out;
+        for (prod->MovLote->First(); !prod->MovLote->Eof(); prod->MovLote->Next())
+            out << prod->MovLote->FieldByName("NumeroLote")->AsString();
+        return s(out.join(","));
+    };
+    ASSERT_TRUE(prod->AbrirMovLote("C", QString()));
+    EXPECT_EQ(lotes(), "A,B");
+    m.tipo = "EC";  // A moves again after the query was opened
+    m.lote = "A";
+    m.hora = Hora(14);
+    post(m);
+    EXPECT_EQ(lotes(), "A,B");  // opened unfiltered
+    prod->MovLote->SetFiltered(true);
+    EXPECT_EQ(lotes(), "B");
+    ASSERT_TRUE(prod->AbrirMovLote("C", QString()));
+    EXPECT_FALSE(prod->MovLote->Filtered());
+    EXPECT_EQ(lotes(), "A,B");
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ProductionPostingTest);
