@@ -3,8 +3,10 @@
 #include "bonus/TMDPrimas.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Files.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "payroll/TfRRHHCAOP.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
@@ -17,6 +19,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TfPRESOPER* fPRESOPER = nullptr;
@@ -48,6 +51,14 @@ TfPRESOPER::TfPRESOPER(QWidget* parent) : TfMantenimientoStd(parent)
     EditNumeroTarjeta = edit("EditNumeroTarjeta", "Número Tarjeta", "NumeroTarjeta");
     EditCodigoUsuario = edit("EditCodigoUsuario", "Código Usuario", "CodigoUsuario");
     EditCalendario = edit("EditCalendario", "Calendario", "CodigoCalendario");
+    pbCalendario_Operario = new QToolButton(ficha);
+    pbCalendario_Operario->setObjectName(QStringLiteral("pbCalendario_Operario"));
+    pbCalendario_Operario->setText(QStringLiteral("Acceso al Calendario del Operario"));
+    pbCalendario_Operario->setToolTip(QStringLiteral("Acceso al Calendario del Operario"));
+    connect(pbCalendario_Operario, &QToolButton::clicked, this, &TfPRESOPER::pbCalendario_OperarioClick);
+    formulario->addRow(QString(), pbCalendario_Operario);
+    // Only the program that keeps operator calendars opens them from here.
+    pbCalendario_Operario->setEnabled(EsEjecutableActual(QStringLiteral("GOLMARS.EXE")));
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, ficha, 1);
 
     CampoClave = QStringLiteral("Codigo");
@@ -170,4 +181,22 @@ void TfPRESOPER::GrabarDatos()
         }
         AgregarClick();
     }
+}
+
+void TfPRESOPER::pbCalendario_OperarioClick()
+{
+    if (!Table1->Active() || Table1->IsEmpty())
+        return;
+    const int calendario = Table1->FieldByName(QStringLiteral("CodigoCalendario"))->AsInteger();
+    if (calendario == 0) {
+        MensajeAdvertencia(QStringLiteral("¡El Operario no tiene Calendario asignado!"));
+        return;
+    }
+    const int codigo = Table1->FieldByName(QStringLiteral("Codigo"))->AsInteger();
+    const int operario = ModuloDatos ? ModuloDatos->CodigoOperarioCalendarios(codigo) : codigo;
+    const QDate hoy = QDate::currentDate();
+    TfRRHHCAOP::Preset = {operario, operario, hoy.year(), hoy.month(), calendario};
+    QWidget* w = nullptr;
+    TModuloDatos::LlamarPrograma([] { return static_cast<QWidget*>(new TfRRHHCAOP); }, w, QStringLiteral("fRRHHCAOP"),
+                                 QStringLiteral("Create"));
 }

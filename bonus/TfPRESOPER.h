@@ -5,6 +5,7 @@
 #include "bonus/TfMantenimientoStd.h"
 
 class QLineEdit;
+class QToolButton;
 class TDBEdit;
 
 class TfPRESOPER : public TfMantenimientoStd {
@@ -16,6 +17,7 @@ public:
     TDBEdit *EditCodigo = nullptr, *EditNombre = nullptr, *EditCategoria = nullptr, *EditTarifa = nullptr,
             *EditNumeroTarjeta = nullptr, *EditCodigoUsuario = nullptr, *EditCalendario = nullptr;
     QLineEdit* EditActividadMovil = nullptr;  // not stored: today's moving activity
+    QToolButton* pbCalendario_Operario = nullptr;
 
     // Leaving the key edit; false keeps the focus there.
     bool CampoClaveExit();
@@ -23,6 +25,7 @@ public:
 public slots:
     void AgregarClick() override;
     void GrabarDatos();
+    void pbCalendario_OperarioClick();
     void pbConformeClick() override { GrabarDatos(); }
 
 protected:

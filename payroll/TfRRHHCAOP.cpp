@@ -284,8 +284,18 @@ TfRRHHCAOP::TfRRHHCAOP(QWidget* parent) : QWidget(parent)
     EditNumeroHorario->setVisible(cfg.HorarioVisible);
     if (modo == Modo::Fendolt || modo == Modo::Golmars)
         LabelHorario->setText(msg(QStringLiteral("Horario:")));
-    if (cfg.HorarioBajoSituacion)
-        PanelSuperior->setMinimumHeight(66);
+    if (cfg.HorarioBajoSituacion) {
+        // The schedule goes under the situation list, as wide as it: the
+        // first row keeps the panel's top 36 pixels, the list follows it.
+        PanelSuperior->setFixedHeight(66);
+        arriba->removeWidget(LabelHorario);
+        arriba->removeWidget(EditNumeroHorario);
+        const QMargins m = arriba->contentsMargins();
+        arriba->setContentsMargins(m.left(), 2, m.right(), 66 - 36 + 2);
+        EditSituacion->installEventFilter(this);
+        LabelSituacion->installEventFilter(this);
+        ColocarHorario();
+    }
     {
         const struct {
             const char *campo, *titulo;
@@ -316,12 +326,15 @@ TfRRHHCAOP::TfRRHHCAOP(QWidget* parent) : QWidget(parent)
                             DBGrid1ColExit();
                     });
         connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
-            const TField* f = DBGrid1->SelectedField();
-            if (f && f->FieldName() == QLatin1String("DescripcionAmpliada"))
-                DBGrid1EditButtonClick();
-            else if (f)
+            if (const TField* f = DBGrid1->SelectedField())
                 BuscarDatosDBEdit(f->FieldName());
         });
+        DBGrid1->Columns().Items(8)->ButtonStyle = cbsEllipsis;
+        DBGrid1->OnEditButtonClick = [this](QObject*) { DBGrid1EditButtonClick(); };
+        DBGrid1->OnDrawColumnCell = [this](QObject*, QPainter& Canvas, const QRect& Rect, int DataCol, TColumn* Column,
+                                           const QVariant& Valor) {
+            DBGrid1DrawColumnCell(Canvas, Rect, DataCol, Column, Valor);
+        };
     }
 
     pb_Trabajados->setChecked(true);
@@ -599,6 +612,19 @@ void TfRRHHCAOP::IncidenciasCalendarioCalcFields(TDataSet* DataSet)
     ga->SetAsString(r.startsWith(QLatin1String("Error.")) ? QString() : r.section(QStringLiteral("\r\n"), 0, 0));
 }
 
+void TfRRHHCAOP::ColocarHorario()
+{
+    LabelHorario->setGeometry(LabelSituacion->x(), 36, LabelHorario->sizeHint().width(), EditNumeroHorario->sizeHint().height());
+    EditNumeroHorario->setGeometry(EditSituacion->x(), 36, EditSituacion->width(), EditNumeroHorario->sizeHint().height());
+}
+
+bool TfRRHHCAOP::eventFilter(QObject* o, QEvent* e)
+{
+    if ((o == EditSituacion || o == LabelSituacion) && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        ColocarHorario();
+    return QWidget::eventFilter(o, e);
+}
+
 double TfRRHHCAOP::TiempoIncidencia(TDateTime Inicio, TDateTime Final)
 {
     return HorasDecimales(Final) - HorasDecimales(Inicio);
@@ -633,6 +659,22 @@ void TfRRHHCAOP::DBGrid1EditButtonClick()
     t->Post();
 }
 
+void TfRRHHCAOP::DBGrid1DrawColumnCell(QPainter& Canvas, const QRect& Rect, int, TColumn* Column, const QVariant& Valor)
+{
+    if (!Column || Column->FieldName != QLatin1String("Color") || Valor.isNull())
+        return;
+    const int color = Valor.toInt();
+    Canvas.fillRect(Rect, ColorDeCampo(color));
+    Canvas.setPen(palette().color(QPalette::WindowText));
+    Canvas.drawText(Rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::number(color));
+}
+
+QColor TfRRHHCAOP::ColorDeCampo(int Color)
+{
+    // Stored as the class library keeps colours: red in the low byte.
+    return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+}
+
 void TfRRHHCAOP::BuscarDatosDBEdit(const QString& Campo)
 {
     TQZLTable* t = IncidenciasCalendario;
@@ -651,6 +693,7 @@ void TfRRHHCAOP::BuscarDatosDBEdit(const QString& Campo)
         if (t->State() == dsBrowse)
             t->Edit();
         t->FieldByName(QStringLiteral("Color"))->SetAsInteger(c.red() | (c.green() << 8) | (c.blue() << 16));
+        DBGrid1->viewport()->update();
     }
 }
 
@@ -678,8 +721,11 @@ void TfRRHHCAOP::pbTGSS_FicheroAFIClick()
     TfNOMIMAFI::Preset.HastaFecha = DateToStr(TDateTime::fromQDate(primero.addDays(primero.daysInMonth() - 1)));
     TfNOMIMAFI::Preset.DesdeOperario = op;
     TfNOMIMAFI::Preset.HastaOperario = op;
-    if (!TModuloDatos::FormActivado(QStringLiteral("fNOMIMAFI")) && !fNOMIMAFI)
-        (new TfNOMIMAFI)->show();
+    if (!TModuloDatos::FormActivado(QStringLiteral("fNOMIMAFI")) && !fNOMIMAFI) {
+        QWidget* w = nullptr;
+        TModuloDatos::LlamarPrograma([] { return static_cast<QWidget*>(new TfNOMIMAFI); }, w,
+                                     QStringLiteral("fNOMIMAFI"), QStringLiteral("Create"));
+    }
 }
 
 void TfRRHHCAOP::pbGenerar_CalendarioClick()

@@ -16,6 +16,7 @@ class QPushButton;
 class QStatusBar;
 class QTableWidget;
 class QToolButton;
+class TColumn;
 class TDataSet;
 class TDataSource;
 class TQZLDBGrid;
@@ -61,8 +62,13 @@ public:
     void IncidenciasCalendarioCalcFields(TDataSet* DataSet);
     void DBGrid1ColExit();
     void DBGrid1EditButtonClick();
+    void DBGrid1DrawColumnCell(QPainter& Canvas, const QRect& Rect, int DataCol, TColumn* Column, const QVariant& Valor);
+    static QColor ColorDeCampo(int Color);
     void BuscarDatosDBEdit(const QString& Campo);
     static double TiempoIncidencia(TDateTime Inicio, TDateTime Final);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 public slots:
     void SpinEjercicioDownClick();
@@ -83,6 +89,8 @@ public slots:
 private:
     bool TomarEdits();
     void Repintar();
+    // The schedule list's place under the situation list (DELVARIS layout).
+    void ColocarHorario();
     void AplicarRangoIncidencias();
     int filaSel = -1, columnaSel = -1;
 };

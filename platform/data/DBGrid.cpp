@@ -6,12 +6,66 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
 
 TField* TColumn::Field() const
 {
     TDataSet* ds = m_grid ? m_grid->DataSet() : nullptr;
     return ds ? ds->FindField(FieldName) : nullptr;
 }
+
+namespace {
+
+// Draws the grid's cells as a table view does, then the program's own
+// drawing and the ellipsis button; a click on that button runs the grid's
+// edit-button handler.
+class TDBGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TDBGridDelegate(TDBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        TColumn* c = m_grid->ColumnAtView(index.column());
+        if (m_grid->OnDrawColumnCell) {
+            p->save();
+            m_grid->OnDrawColumnCell(m_grid, *p, option.rect, index.column(), c, index.data(Qt::EditRole));
+            p->restore();
+        }
+        if (c && c->ButtonStyle == cbsEllipsis && index == m_grid->currentIndex()) {
+            QStyleOptionButton b;
+            b.rect = TDBGrid::EditButtonRect(option.rect);
+            b.text = QStringLiteral("...");
+            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            QWidget* w = m_grid->viewport();
+            w->style()->drawControl(QStyle::CE_PushButton, &b, p, w);
+        }
+    }
+
+    bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && index == m_grid->currentIndex()) {
+            TColumn* c = m_grid->ColumnAtView(index.column());
+            const auto* m = static_cast<QMouseEvent*>(e);
+            if (c && c->ButtonStyle == cbsEllipsis && m->button() == Qt::LeftButton &&
+                TDBGrid::EditButtonRect(option.rect).contains(m->position().toPoint())) {
+                m_grid->EditButtonClick();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(e, model, option, index);
+    }
+
+private:
+    TDBGrid* m_grid;
+};
+
+}  // namespace
 
 TDBGridColumns::~TDBGridColumns() { qDeleteAll(m_items); }
 
@@ -77,6 +131,7 @@ TDBGrid::TDBGrid(QWidget* parent)
                 dgConfirmDelete | dgCancelOnExit)
 {
     setModel(m_model);
+    setItemDelegate(new TDBGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     connect(m_model, &TDataSetModel::modelReset, this, [this] {
@@ -166,6 +221,18 @@ void TDBGrid::applyColumns()
         if (c && !c->Title.Caption.isEmpty())
             m_model->setHeaderData(i, Qt::Horizontal, c->Title.Caption);
     }
+}
+
+QRect TDBGrid::EditButtonRect(const QRect& Cell)
+{
+    const int w = std::min(Cell.width(), std::max(16, Cell.height()));
+    return QRect(Cell.right() - w + 1, Cell.top(), w, Cell.height());
+}
+
+void TDBGrid::EditButtonClick()
+{
+    if (OnEditButtonClick)
+        OnEditButtonClick(this);
 }
 
 int TDBGrid::SelectedIndex() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
@@ -264,6 +331,14 @@ void TDBGrid::keyPressEvent(QKeyEvent* e)
         ds->Cancel();
         e->accept();
         return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & Qt::ControlModifier)) {
+        TColumn* c = ColumnAtView(SelectedIndex());
+        if (c && c->ButtonStyle == cbsEllipsis) {
+            e->accept();
+            EditButtonClick();
+            return;
+        }
     }
     QTableView::keyPressEvent(e);
 }

@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <functional>
+
+class QPainter;
 class TDataSource;
 class TDataSet;
 class TDataSetModel;
@@ -32,6 +35,10 @@ enum TDBGridOption {
 };
 using TDBGridOptions = int;
 
+// cbsEllipsis: the column's current cell shows a small "..." button that runs
+// the grid's OnEditButtonClick (so does Ctrl+Enter on that cell).
+enum TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
+
 struct TColumnTitle {
     QString Caption;
     Qt::Alignment Alignment = Qt::AlignLeft;
@@ -47,6 +54,7 @@ public:
     bool ReadOnly = false;
     QStringList PickList;
     Qt::Alignment Alignment = Qt::AlignLeft;
+    TColumnButtonStyle ButtonStyle = cbsAuto;
     // The field of the grid's dataset, none when the dataset lacks it.
     TField* Field() const;
     TDBGrid* Grid() const { return m_grid; }
@@ -104,6 +112,17 @@ public:
     TDataSetModel* Model() const { return m_model; }
     // Visible columns' index in Columns() for a view column, and back.
     TColumn* ColumnAtView(int viewColumn) const;
+
+    // The ellipsis button of a cbsEllipsis column was pressed on the current cell.
+    std::function<void(QObject* Sender)> OnEditButtonClick;
+    // Drawing of a data cell after the default drawing. Painting does not move
+    // the dataset's cursor, so the handler gets the row's value of the column.
+    std::function<void(QObject* Sender, QPainter& Canvas, const QRect& Rect, int DataCol, TColumn* Column,
+                       const QVariant& Value)>
+        OnDrawColumnCell;
+    // Where a cell of rectangle Cell shows its ellipsis button.
+    static QRect EditButtonRect(const QRect& Cell);
+    void EditButtonClick();
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

@@ -1,11 +1,14 @@
 // The operator master: the key range, the category check before a save and
 // the moving activity shown read-only; on both backends.
 #include "bonus/TfPRESOPER.h"
+#include "genew/datamodule/helpers/Files.h"
+#include "payroll/TfRRHHCAOP.h"
 #include "platform/core/Numbers.h"
 #include "platform/data/DBControls.h"
 #include "tests/bonus/BonusFixture.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -29,6 +32,41 @@ protected:
     }
     static TField* f(TfPRESOPER& v, const char* campo) { return v.Table1->FieldByName(campo); }
 };
+
+class ProgramaSimulado : public ProgramaEnEjecucion {
+public:
+    QString NombreArchivo() override { return nombre; }
+    QString nombre;
+};
+
+TEST_P(OperatorMasterTest, OperatorCalendarOpensFromTheCalendarProgramOnly)
+{
+    {
+        TfPRESOPER v;
+        EXPECT_FALSE(v.pbCalendario_Operario->isEnabled());
+    }
+    ProgramaSimulado golmars;
+    golmars.nombre = "C:\\SUITE\\golmars.exe";
+    ScopedSeam<ProgramaEnEjecucion> seam{golmars};
+    TfPRESOPER v;
+    ASSERT_TRUE(v.pbCalendario_Operario->isEnabled());
+    v.pbCalendario_OperarioClick();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡El Operario no tiene Calendario asignado!"});
+    EXPECT_EQ(fRRHHCAOP, nullptr);
+
+    run("UPDATE OPERARIO SET CodigoCalendario = 2 WHERE Codigo = 5");
+    v.Table1->Refresh();
+    v.pbCalendario_OperarioClick();
+    ASSERT_NE(fRRHHCAOP, nullptr);
+    EXPECT_EQ(fRRHHCAOP->CodigoOperario, 5);
+    EXPECT_EQ(fRRHHCAOP->CodigoCalendario, 2);
+    EXPECT_EQ(fRRHHCAOP->AnoCalendario, QDate::currentDate().year());
+    EXPECT_EQ(fRRHHCAOP->MesCalendario, QDate::currentDate().month());
+    // The name comes from the operator master's own table.
+    EXPECT_EQ(s(fRRHHCAOP->EditNombreOperario->text()), "Cinco");
+    delete fRRHHCAOP;
+    TfRRHHCAOP::Preset = {};
+}
 
 TEST_P(OperatorMasterTest, KeysOutOfRangeAndUnknownCategoriesAreRefused)
 {

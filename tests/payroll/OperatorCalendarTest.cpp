@@ -11,10 +11,13 @@
 #include "platform/data/Fields.h"
 #include "tests/payroll/PayrollFixture.h"
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -283,6 +286,84 @@ TEST_P(OperatorCalendarTest, Incidences)
     EXPECT_EQ(sql("SELECT COUNT(*) FROM INCCALOP").trimmed(), "1") << s(warnings().join("\n"));
     EXPECT_DOUBLE_EQ(TextoANumero(sql("SELECT Tiempo FROM INCCALOP WHERE CodigoOperario = 7").trimmed()), 5.5);
     EXPECT_EQ(t->FieldByName("DescripcionGA")->AsString(), "Montaje");
+}
+
+TEST_P(OperatorCalendarTest, IncidenceGridButtonColourCellAndColourDialog)
+{
+    run("INSERT INTO INCCALOP (CodigoOperario, Fecha, Linea, Color) VALUES (7, '2024-03-05', 1, 255)");
+    TfRRHHCAOP& w = abrir(2024, 3);
+    w.resize(1600, 900);
+    w.show();
+    QCoreApplication::processEvents();
+    TQZLDBGrid* g = w.DBGrid1;
+    ASSERT_EQ(g->model()->rowCount(), 1);
+
+    // The colour cell is filled with its stored colour (red in the low byte).
+    const QModelIndex color = g->model()->index(0, 9);
+    g->scrollTo(color);
+    const QRect rc = g->visualRect(color);
+    const QImage img = g->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(rc.right() - 2, rc.bottom() - 2)), QColor(255, 0, 0));
+    const QRect rl = g->visualRect(g->model()->index(0, 8));
+    ASSERT_TRUE(img.rect().contains(QPoint(rl.right() - 2, rl.bottom() - 2)));
+    EXPECT_NE(QColor(img.pixel(rl.right() - 2, rl.bottom() - 2)), QColor(255, 0, 0));
+
+    // The ellipsis of the extended description shows on its current cell;
+    // a click on it opens the text viewer and stores what comes back.
+    const QModelIndex amp = g->model()->index(0, 8);
+    g->setCurrentIndex(amp);
+    g->scrollTo(amp);
+    QString titulo;
+    user().dialog([&](QDialog& d) {
+        titulo = d.windowTitle();
+        if (auto* memo = d.findChild<QPlainTextEdit*>())
+            memo->setPlainText("Revisar la máquina");
+        return int(QDialog::Accepted);
+    });
+    const QRect boton = TDBGrid::EditButtonRect(g->visualRect(amp));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, boton.center());
+    EXPECT_EQ(titulo, "Fecha " + DateToStr(EncodeDate(2024, 3, 5)) + " - Descripción Ampliada");
+    EXPECT_EQ(sql("SELECT DescripcionAmpliada FROM INCCALOP WHERE CodigoOperario = 7").trimmed(), "Revisar la máquina");
+    // A click elsewhere in the cell is no button press.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(amp).topLeft() + QPoint(3, 3));
+    EXPECT_EQ(user().pending(), 0u);
+
+    // The colour column picks its colour through the dialog.
+    user().dialog([](QDialog& d) {
+        auto& c = static_cast<QColorDialog&>(d);
+        c.setCurrentColor(QColor(0, 0, 255));
+        c.accept();
+        return int(QDialog::Accepted);
+    });
+    w.BuscarDatosDBEdit("Color");
+    w.IncidenciasCalendario->Post();
+    EXPECT_EQ(sql("SELECT Color FROM INCCALOP WHERE CodigoOperario = 7").trimmed(), "16711680");
+    // A cancelled dialog leaves the colour alone.
+    user().dialog([](QDialog&) { return int(QDialog::Rejected); });
+    w.BuscarDatosDBEdit("Color");
+    EXPECT_EQ(w.IncidenciasCalendario->State(), dsBrowse);
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(OperatorCalendarTest, DelvarisPutsTheScheduleUnderTheSituation)
+{
+    TfRRHHCAOP& w = abrir(2024, 3, "DELVARIS.EXE");
+    w.resize(1400, 800);
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.PanelSuperior->height(), 66);
+    EXPECT_EQ(w.EditNumeroHorario->parentWidget(), w.PanelSuperior);
+    EXPECT_EQ(w.EditNumeroHorario->y(), 36);
+    EXPECT_EQ(w.LabelHorario->y(), 36);
+    EXPECT_EQ(w.EditNumeroHorario->x(), w.EditSituacion->x());
+    EXPECT_EQ(w.EditNumeroHorario->width(), w.EditSituacion->width());
+    EXPECT_EQ(w.LabelHorario->x(), w.LabelSituacion->x());
+    EXPECT_LE(w.EditSituacion->geometry().bottom(), 36);
+    // The list follows the situation list when the window is resized.
+    w.resize(1000, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.EditNumeroHorario->x(), w.EditSituacion->x());
+    EXPECT_EQ(w.EditNumeroHorario->width(), w.EditSituacion->width());
 }
 
 struct CasoGeneracion {
