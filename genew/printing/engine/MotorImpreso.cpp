@@ -85,6 +85,7 @@ void TMotorImpreso::SetTablas(TDataSet* temporal, TDataSet* ltemporal, const QSt
     m_ltemporal = ltemporal;
     m_master = masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     m_claves = indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    m_filtroLineasLlamador = m_ltemporal ? m_ltemporal->Filter() : QString();
     if (m_ltemporal && !m_master.isEmpty()) {
         m_ltemporal->SetOnFilterRecord([this](TDataSet* lineas, bool& accept) {
             accept = true;
@@ -115,11 +116,55 @@ void TMotorImpreso::FiltrarLineas()
         m_camposMaestro << m_ltemporal->FindField(c);
     }
     m_ltemporal->Refresh();
-    // The filter reads this document's values: a keyed table keeps the view
-    // of the previous document through a refresh, so it is built again.
-    m_ltemporal->SetFiltered(false);
-    m_ltemporal->SetFiltered(true);
+    // The record filter alone would make a keyed table read every block from
+    // the first one up to this document's lines, so a long run would cost the
+    // square of its length. The same condition as filter text lets such a
+    // table ask its server for this document's lines only (an in-memory
+    // table evaluates it itself); the record filter still decides.
+    const QString condicion = CondicionLineas();
+    const QString texto = condicion.isEmpty() ? m_filtroLineasLlamador : condicion;
+    if (texto != m_ltemporal->Filter()) {
+        m_ltemporal->SetFilter(texto);
+    } else {
+        // The filter reads this document's values: a keyed table keeps the
+        // view of the previous document through a refresh, so it is built again.
+        m_ltemporal->SetFiltered(false);
+        m_ltemporal->SetFiltered(true);
+    }
     m_ltemporal->First();
+}
+
+QString TMotorImpreso::CondicionLineas() const
+{
+    QStringList partes;
+    if (!m_filtroLineasLlamador.isEmpty())
+        partes << QLatin1Char('(') + m_filtroLineasLlamador + QLatin1Char(')');
+    for (int k = 0; k < m_master.size() && k < m_valoresMaestro.size(); ++k) {
+        const QVariant& v = m_valoresMaestro[k];
+        // Only whole numbers and texts read the same to every backend and to
+        // the dataset's own filter; any other value keeps the record filter alone.
+        if (v.isNull() || !m_ltemporal->FindField(m_master[k]))
+            return QString();
+        QString literal;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            literal = v.toString();
+            break;
+        case QMetaType::QString:
+            literal = QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                      QLatin1Char('\'');
+            break;
+        default:
+            return QString();
+        }
+        partes << m_master[k] + QStringLiteral(" = ") + literal;
+    }
+    return partes.join(QStringLiteral(" AND "));
 }
 
 bool TMotorImpreso::CargarImpreso(const QString& codigo)

@@ -190,6 +190,9 @@ private:
     QStringList m_claves;
     QVariantList m_valoresMaestro;
     QList<TField*> m_camposMaestro;
+    QString m_filtroLineasLlamador;  // the caller's own filter text on LTemporal
+    // This document's lines as filter text ("" when the values do not allow it).
+    QString CondicionLineas() const;
     bool m_filasEscritas = false;
     bool m_soloMedir = false;  // memo splitting ahead of the lines
     std::unique_ptr<TPdfVectorialWriter> m_pdf;
