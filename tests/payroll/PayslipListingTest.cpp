@@ -771,8 +771,9 @@ TEST_P(PayslipMailTest, AFailedSendIsReportedAndLeavesNoFile)
         EXPECT_TRUE(mensajes().contains("Error en el envío (SMTP)")) << s(mensajes());
         EXPECT_FALSE(mensajes().contains(kClave));
         EXPECT_FALSE(loggedText().contains(kClave));
-        if (srv)
+        if (srv) {
             EXPECT_TRUE(srv->recibidos().isEmpty());
+        }
         EXPECT_EQ(restos(), QStringList());
     }
 }
