@@ -253,6 +253,14 @@ public:
                                                const QString& TiposNomina, const QString& DatosAgrupacion,
                                                TDataSet* Nomina, const QList<double>& ValorLineasArray);
 
+    // ------------------------------------------------ payslip by e-mail
+    // Mails one employee's payslip of one month as a PDF file (options
+    // "Masivo", "No Enviar", "CodigoImpreso=", "TipoDocumento="). True only
+    // when the file was made and, unless "No Enviar", the mail went out; the
+    // temporary files are gone on every way out.
+    bool EnviarNominaPorEMail(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                              const QString& Opciones);
+
     // The selected base of the last selection.
     double BaseNormalizada = 0;
 

@@ -15,8 +15,13 @@
 #include "platform/data/Fields.h"
 #include "tests/payroll/PayrollFixture.h"
 #include "tests/platform/report/ReportTools.h"
+#include "tests/platform/mail/SmtpTestServer.h"
+#include "genew/datamodule/helpers/Files.h"
+#include "genew/framework/StartupSettings.h"
+#include "platform/mail/Smtp.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -528,5 +533,286 @@ TEST_P(PayslipListingTest, AListingToPdfShowsEachEmployeesLinesAndNetPay)
 }
 
 VOSKELT_DATAMODULE_BACKENDS(PayslipListingTest);
+
+// ------------------------------------------------------------ payslip by e-mail
+
+const smtptest::Certificado& CertificadoPrueba()
+{
+    static smtptest::Certificado c;
+    return c;
+}
+
+// The desktop mail program of the tests: answers as told.
+struct ProgramaCorreoPrueba : mail::ProgramaCorreo {
+    bool NuevoCorreo(const QStringList& Para, const QStringList&, const QStringList&, const QString& Asunto,
+                     const QString&, const QStringList&) override
+    {
+        para = Para;
+        asunto = Asunto;
+        ++llamadas;
+        return respuesta;
+    }
+    QStringList para;
+    QString asunto;
+    int llamadas = 0;
+    bool respuesta = true;
+};
+
+const char* const kClave = "s3creta-Clave";
+
+class PayslipMailTest : public PayslipListingTest {
+protected:
+    void SetUp() override
+    {
+        PayslipListingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QStringList instrucciones = {
+            "[SISTEMA]", "InicioLineas=60", "AlturaLinea=5", "FinLineas=200", "[CABECERA]", "Font=DejaVu Sans;10",
+            "Text=20;20;0;NOMINA", "Camp=60;20;0;Nombre", "[LINEAS]", "Camp=20;0;0;Descripcion",
+            "Camp=120;0;0;Devengos;;0.00", "[PIE]", "Text=20;210;0;LIQUIDO", "Camp=120;210;0;Liquido;;0.00"};
+        const QStringList fila = {"IMPRESO", "Codigo=NOM", "Descripcion=Nómina", "TipoDocumento=Nomina",
+                                  "Modo=Grafico", "Formato=A4", "ImpresoraPorDefecto=Predeterminada",
+                                  "Instrucciones=" + instrucciones.join("·")};
+        tabla("IMPRESO")->Close();
+        ASSERT_TRUE(TModuloDatos::InsertSQL(fila.join("\r\n"), "Database", "SustituirCRLF,NoSustituirComillaDoble"));
+        run("UPDATE PERSONAL SET DirecCorreoElectronico = 'zoe@example.com', Instrucciones = "
+            "'FormatoEMailNomina=FN' WHERE CodigoOperario = 1");
+        run("INSERT INTO EMAILFMT (Codigo, Idioma, TipoDocumento, Modo, Formato, PrefijoDocumento, Asunto, Cuerpo) "
+            "VALUES ('FN', 'ES', 'Nomina', 'Normal', 'Texto', 'NOMINA', 'Su $TipoDocumento$ $NumeroDocumento$ | "
+            "$FechaDocumento$', 'Hola $PersonaContacto$, adjuntamos su $TipoDocumento$.')");
+        nomina(1, 2024, 2, "1");
+        lineas(1, 2024, 2, "1", {{"Salario base", 1400}});
+        anteriorTemporal = RutasInstalacion().DirectorioTemporal;
+        RutasInstalacion().DirectorioTemporal = temporal.path();
+        anteriorRetardo = StartupSettings().RetardoGrabacionPDF;
+        StartupSettings().RetardoGrabacionPDF = 1000;
+    }
+    void TearDown() override
+    {
+        RutasInstalacion().DirectorioTemporal = anteriorTemporal;
+        StartupSettings().RetardoGrabacionPDF = anteriorRetardo;
+        PayslipListingTest::TearDown();
+    }
+
+    // The company's mail settings; the module created again to read them.
+    void correo(const QString& cfg, const QString& paragene = QString())
+    {
+        run("UPDATE PARAGENE SET CfgCorreoElectronico = " + q(cfg) + paragene);
+        crear();
+        form().CodigoUsuarioActual = "ana";
+    }
+    QString smtp(quint16 puerto)
+    {
+        return "ClienteSMTP=Indy\r\nServidorSMTP=127.0.0.1\r\nPuertoSSL=" + QString::number(puerto) +
+               "\r\nNivelSeguridad=TLS\r\nCodigoUsuarioSMTP=envios@example.com\r\nClaveAccesoSMTP=" + kClave +
+               "\r\nCuentaFromSMTP=envios@example.com";
+    }
+    smtptest::SmtpTestServer::Opciones tls(smtptest::SmtpTestServer::Modo modo = smtptest::SmtpTestServer::Modo::Normal)
+    {
+        smtptest::SmtpTestServer::Opciones o;
+        o.modo = modo;
+        o.starttls = true;
+        o.cert = CertificadoPrueba().cert;
+        o.key = CertificadoPrueba().key;
+        return o;
+    }
+    QString q(const QString& t) { return "'" + QString(t).replace("'", "''") + "'"; }
+    // Files left in the installation's temporary folder.
+    QStringList restos() const { return QDir(temporal.path()).entryList(QDir::Files); }
+    // Every text the user was shown.
+    QString mensajes()
+    {
+        QStringList t;
+        for (const auto& m : user().messages)
+            t << m.text;
+        return t.join("\n");
+    }
+    bool enviar(int mes, const QString& tipo, const QString& opciones, int ano = 2024)
+    {
+        startLog();
+        const bool r = n().EnviarNominaPorEMail(1, ano, mes, tipo, opciones);
+        stopLog();
+        return r;
+    }
+
+    QTemporaryDir temporal;
+    QString anteriorTemporal;
+    int anteriorRetardo = 0;
+};
+
+TEST_P(PayslipMailTest, ThePayslipGoesOutAsAPdfOverStartTlsWithItsFormat)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    if (CertificadoPrueba().cert.isEmpty())
+        GTEST_SKIP() << "openssl is needed for the throw-away certificate";
+    smtptest::SmtpTestServer srv(tls());
+    mail::EnvioSmtp envio(5, CertificadoPrueba().cert);
+    ScopedSeam<mail::EnvioSmtp> usar(envio);
+    correo(smtp(srv.puerto()));
+    ASSERT_TRUE(enviar(2, "1", QString())) << s(mensajes());
+    EXPECT_TRUE(wasLogged("SELECT DirecCorreoElectronico FROM PERSONAL   WHERE CodigoOperario = 1"));
+    const auto r = srv.recibidos();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_TRUE(r[0].cifrado);
+    EXPECT_EQ(r[0].usuario, "envios@example.com");
+    EXPECT_EQ(r[0].destinos.value(0), "<zoe@example.com>");
+    const smtptest::Partes p = smtptest::Desmontar(r[0].datos);
+    // February 2024 ends on the 29th.
+    EXPECT_EQ(s(smtptest::DecodificarCabecera(p.cabeceras.value("SUBJECT"))),
+              "Su Nómina Ope.1_Mes.Febrero_Año.2024_1 | 29/2/2024");
+    EXPECT_EQ(s(p.texto), "Hola Zoe, adjuntamos su Nómina.");
+    ASSERT_EQ(p.adjuntos.size(), 1);
+    EXPECT_EQ(s(p.adjuntos[0].first), "NOMINA_Ope.1_Mes.Febrero_Año.2024_1.pdf");
+    QFile pdf(QDir(temporal.path()).filePath("recibido.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write(p.adjuntos[0].second);
+    pdf.close();
+    const QString texto = reporttools::pdfText(pdf.fileName(), true);
+    EXPECT_TRUE(texto.contains("Zoe")) << s(texto);
+    EXPECT_TRUE(texto.contains(QRegularExpression("Salario base\\s+1400,00"))) << s(texto);
+    QFile::remove(pdf.fileName());
+    EXPECT_EQ(restos(), QStringList());
+    // The listing was asked for that month and that employee only.
+    EXPECT_EQ(s(InicialDesdeFecha + " " + InicialHastaFecha + " " + InicialFechaNomina), "1/2/2024 1/2/2024 29/2/2024");
+    // The password reaches neither the statements nor the user.
+    EXPECT_FALSE(loggedText().contains(kClave));
+    EXPECT_FALSE(mensajes().contains(kClave));
+}
+
+TEST_P(PayslipMailTest, NoEnviarMakesAndStoresTheFileButSendsNothing)
+{
+    ProgramaCorreoPrueba programa;
+    ScopedSeam<mail::ProgramaCorreo> usar(programa);
+    correo("ClienteSMTP=Outlook\r\nClienteSMTP(Masivo)=Outlook");
+    parametros("GuardarNominaPDFEMailBD = 'SI'");
+    ASSERT_TRUE(enviar(2, "1", "Masivo,No Enviar")) << s(mensajes());
+    EXPECT_EQ(programa.llamadas, 0);
+    EXPECT_EQ(s(sql("SELECT TipoObjeto, Nombre FROM BLOBTAB WHERE NombreTabla = 'NOMINA' AND ClaveTabla = "
+                    "'1|2024|2|1' AND IdObjeto = 'PDFEMail'")),
+              "PDF|NOMINA_2024_2_1");
+    const QString guardado = m().GetArchivoEnBLOBTAB("NOMINA", "1|2024|2|1", "PDFEMail",
+                                                     QDir(temporal.path()).filePath("guardado.pdf"));
+    QFile f(guardado);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+    f.close();
+    QFile::remove(guardado);
+    EXPECT_EQ(restos(), QStringList());
+}
+
+TEST_P(PayslipMailTest, WhatTheDesktopProgramIsHandedAndWhatItAnswers)
+{
+    // Without an address and without the SMTP client nobody is asked: the
+    // mail goes to the program with the employee as recipient.
+    run("UPDATE PERSONAL SET DirecCorreoElectronico = '' WHERE CodigoOperario = 1");
+    nomina(1, 2025, 3, "Atrasos");
+    lineas(1, 2025, 3, "Atrasos", {{"Salario", 10}});
+    ProgramaCorreoPrueba programa;
+    ScopedSeam<mail::ProgramaCorreo> usar(programa);
+    correo("ClienteSMTP=Outlook");
+    const struct {
+        const char* nombre;
+        int ano, mes;
+        const char* tipo;
+        bool respuesta;
+        const char* asunto;
+        const char* fechas;
+    } casos[] = {
+        {"ordinary", 2024, 2, "1", true, "Su Nómina Ope.1_Mes.Febrero_Año.2024_1 | 29/2/2024", "1/2/2024 1/2/2024"},
+        {"arrears", 2025, 3, "Atrasos", true, "Su Nómina Ope.1_Atrasos_Año.2025_Atrasos | 31/3/2025",
+         "1/1/2025 31/12/2025"},
+        {"refused by the program", 2024, 2, "1", false, "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        programa.respuesta = c.respuesta;
+        programa.llamadas = 0;
+        EXPECT_EQ(enviar(c.mes, c.tipo, QString(), c.ano), c.respuesta) << s(mensajes());
+        EXPECT_EQ(programa.llamadas, 1);
+        if (c.respuesta) {
+            EXPECT_EQ(s(programa.asunto), c.asunto);
+            EXPECT_EQ(s(InicialDesdeFecha + " " + InicialHastaFecha), c.fechas);
+        }
+        EXPECT_EQ(restos(), QStringList());
+    }
+    for (const auto& msg : user().messages)
+        EXPECT_NE(msg.kind.toStdString(), "P") << s(msg.text);
+}
+
+TEST_P(PayslipMailTest, WithoutAnAddressTheSmtpClientAsksAndAnEmptyAnswerStops)
+{
+    run("UPDATE PERSONAL SET DirecCorreoElectronico = NULL WHERE CodigoOperario = 1");
+    correo("ClienteSMTP=Indy\r\nServidorSMTP=127.0.0.1");
+    user().answer("P", "");
+    EXPECT_FALSE(enviar(2, "1", QString()));
+    ASSERT_FALSE(user().messages.empty());
+    EXPECT_EQ(s(user().messages.back().text), "Introduzca la dirección de Correo Electrónico:");
+    EXPECT_FALSE(wasLogged("IMPRESO"));  // nothing listed
+    EXPECT_EQ(restos(), QStringList());
+}
+
+TEST_P(PayslipMailTest, AFailedSendIsReportedAndLeavesNoFile)
+{
+    if (CertificadoPrueba().cert.isEmpty())
+        GTEST_SKIP() << "openssl is needed for the throw-away certificate";
+    for (const bool parado : {false, true}) {
+        SCOPED_TRACE(parado ? "stopped server" : "refused login");
+        quint16 puerto = 0;
+        std::optional<smtptest::SmtpTestServer> srv(std::in_place, tls(smtptest::SmtpTestServer::Modo::RechazaClave));
+        puerto = srv->puerto();
+        if (parado)
+            srv.reset();
+        mail::EnvioSmtp envio(3, CertificadoPrueba().cert);
+        ScopedSeam<mail::EnvioSmtp> usar(envio);
+        correo(smtp(puerto));
+        user().messages.clear();
+        EXPECT_FALSE(enviar(2, "1", QString()));
+        EXPECT_TRUE(mensajes().contains("Error en el envío (SMTP)")) << s(mensajes());
+        EXPECT_FALSE(mensajes().contains(kClave));
+        EXPECT_FALSE(loggedText().contains(kClave));
+        if (srv) {
+            EXPECT_TRUE(srv->recibidos().isEmpty());
+        }
+        EXPECT_EQ(restos(), QStringList());
+    }
+}
+
+TEST_P(PayslipMailTest, OnlyPayslipsTheSigningListNamesAreSigned)
+{
+    ProgramaCorreoPrueba programa;
+    ScopedSeam<mail::ProgramaCorreo> usar(programa);
+    const struct {
+        const char* lista;
+        bool firmar;
+    } casos[] = {{"Factura,Albaran", false}, {"Factura,Nomina", true}, {"", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.lista);
+        correo("ClienteSMTP=Outlook", QString(", HuellaDigitalCertificado = 'AB12CD', ModoAplicHuellaDigital = ") +
+                                          q(c.lista));
+        programa.llamadas = 0;
+        user().messages.clear();
+        // Signing needs the suite's Windows library: a payslip that must be
+        // signed is refused with a message, never sent unsigned.
+        EXPECT_EQ(enviar(2, "1", QString()), !c.firmar) << s(mensajes());
+        EXPECT_EQ(programa.llamadas, c.firmar ? 0 : 1);
+        EXPECT_EQ(mensajes().contains("firma electrónica"), c.firmar) << s(mensajes());
+        EXPECT_EQ(restos(), QStringList());
+    }
+}
+
+TEST_P(PayslipMailTest, WithoutTheListingRightNothingIsMade)
+{
+    correo("ClienteSMTP=Outlook");
+    run("INSERT INTO USUARIO (Codigo, Nombre, ProgramasNoAccesibles) VALUES ('luis', 'Luis', "
+        "'Listado de Nóminas')",
+        "DatabaseGeneral");
+    form().CodigoUsuarioActual = "luis";
+    EXPECT_FALSE(enviar(2, "1", QString()));
+    EXPECT_FALSE(wasLogged("IMPRESO"));
+    EXPECT_EQ(restos(), QStringList());
+}
+
+VOSKELT_DATAMODULE_BACKENDS(PayslipMailTest);
 
 }  // namespace
