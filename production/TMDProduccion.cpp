@@ -9,6 +9,7 @@
 #include "platform/data/Fields.h"
 #include "production/ProduccionSQL.h"
 #include "production/ServiciosAlmacen.h"
+#include "warehouse/AlmacenSQL.h"
 #include "warehouse/TMDAlmacen.h"
 
 #include <QDateTime>
@@ -50,25 +51,7 @@ QVariant Valor(const QString& Sentencia)
     return r.rows.isEmpty() || r.rows.first().isEmpty() ? QVariant() : r.rows.first().first();
 }
 
-TDateTime LeerFecha(const QVariant& v)
-{
-    if (v.isNull())
-        return TDateTime(0.0);
-    // An aggregate of a date column can come back as the stored ISO text.
-    if (v.typeId() == QMetaType::QString) {
-        const QString t = v.toString();
-        for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
-            const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
-            if (d.isValid())
-                return TDateTime::fromQDateTime(d);
-        }
-    }
-    try {
-        return VarToDateTime(v);
-    } catch (...) {
-        return TDateTime(0.0);
-    }
-}
+TDateTime LeerFecha(const QVariant& v) { return almacen::LeerFecha(v); }
 
 }  // namespace produccion
 
