@@ -26,7 +26,7 @@ QString Entrada(int horario, int d1, const char* ini, int d2, const char* fin)
     return QString("%1;%2;%3;%4;%5").arg(horario).arg(DateToStr(Fec(10) + d1), ini, DateToStr(Fec(10) + d2), fin);
 }
 
-TEST(SpecialActionsGaps, TheGapsOfADayFollowTheScheduleRules)
+TEST(AccionesBonosGaps, TheGapsOfADayFollowTheScheduleRules)
 {
     const HorarioParadas partido{false, false, S(8), S(13), S(15), S(18)};
     const HorarioParadas simple{false, true, S(8), S(17), 0, 0};
@@ -85,7 +85,7 @@ public:
     int llamadas = 0, falla = 0;
 };
 
-class SpecialActionsTest : public ReckoningTest {
+class AccionesBonosTest : public ReckoningTest {
 protected:
     void SetUp() override
     {
@@ -141,7 +141,7 @@ protected:
     const TDateTime d = Fec(10);
 };
 
-TEST_P(SpecialActionsTest, StopsAreInsertedForTheGapsOfADay)
+TEST_P(AccionesBonosTest, StopsAreInsertedForTheGapsOfADay)
 {
     diaConHuecos(1, d);
     QStringList log;
@@ -161,7 +161,7 @@ TEST_P(SpecialActionsTest, StopsAreInsertedForTheGapsOfADay)
     EXPECT_TRUE(mensajes().isEmpty());
 }
 
-TEST_P(SpecialActionsTest, WithTheAutomaticTransferEachPairIsHandedToProduction)
+TEST_P(AccionesBonosTest, WithTheAutomaticTransferEachPairIsHandedToProduction)
 {
     param("TraspasoMarcajesAuto = 'SI'");
     diaConHuecos(1, d);
@@ -171,7 +171,7 @@ TEST_P(SpecialActionsTest, WithTheAutomaticTransferEachPairIsHandedToProduction)
     EXPECT_EQ(traspaso.pares, (QStringList{"7-8", "9-10", "11-12"}));
 }
 
-TEST_P(SpecialActionsTest, AFailureInTheMiddleOfADayLeavesThatDayAsItWas)
+TEST_P(AccionesBonosTest, AFailureInTheMiddleOfADayLeavesThatDayAsItWas)
 {
     param("TraspasoMarcajesAuto = 'SI'");
     diaConHuecos(1, d);
@@ -189,7 +189,7 @@ TEST_P(SpecialActionsTest, AFailureInTheMiddleOfADayLeavesThatDayAsItWas)
     EXPECT_TRUE(m[0].contains("¡Parte no registrado!. Motivo: prueba")) << s(m[0]);
 }
 
-TEST_P(SpecialActionsTest, ADayWithoutGapsOrPunchesGetsNoStop)
+TEST_P(AccionesBonosTest, ADayWithoutGapsOrPunchesGetsNoStop)
 {
     marcaje(1, d, H(8), "Entrada", 1);
     marcaje(1, d, H(8, 0, 1), "Inicio Trabajo", 1);
@@ -199,7 +199,7 @@ TEST_P(SpecialActionsTest, ADayWithoutGapsOrPunchesGetsNoStop)
     EXPECT_TRUE(paradas(1).isEmpty());
 }
 
-TEST_P(SpecialActionsTest, ANightShiftAcrossMidnight)
+TEST_P(AccionesBonosTest, ANightShiftAcrossMidnight)
 {
     marcaje(2, d, H(21, 30), "Entrada", 2);
     marcaje(2, d, H(22, 10), "Inicio Trabajo", 2);
@@ -214,7 +214,7 @@ TEST_P(SpecialActionsTest, ANightShiftAcrossMidnight)
                                        "1 05:00:01 Inicio Parada 6 2 NO", "1 06:00:00 Final Parada 6 2 NO"}));
 }
 
-TEST_P(SpecialActionsTest, TheBonosOfOneOperationAreGroupedIntoTheEarliest)
+TEST_P(AccionesBonosTest, TheBonosOfOneOperationAreGroupedIntoTheEarliest)
 {
     struct Parte {
         int numero, operario;
@@ -260,7 +260,7 @@ TEST_P(SpecialActionsTest, TheBonosOfOneOperationAreGroupedIntoTheEarliest)
     EXPECT_TRUE(mensajes().isEmpty());
 }
 
-TEST_P(SpecialActionsTest, TheWindowChecksItsRangesAndTheStopCode)
+TEST_P(AccionesBonosTest, TheWindowChecksItsRangesAndTheStopCode)
 {
     TfPRIMIPAR v;
     EXPECT_EQ(v.CodigoParadaSeleccionado(), 6);
@@ -289,6 +289,6 @@ TEST_P(SpecialActionsTest, TheWindowChecksItsRangesAndTheStopCode)
     EXPECT_EQ(paradas(1).size(), 6);
 }
 
-VOSKELT_DATAMODULE_BACKENDS(SpecialActionsTest);
+VOSKELT_DATAMODULE_BACKENDS(AccionesBonosTest);
 
 }  // namespace
