@@ -1,5 +1,7 @@
 #include "payroll/TfRRHHCAOP.h"
 
+#include "attendance/ControlesCalendario.h"
+
 #include "components/QZLDBGrid.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
@@ -42,16 +44,7 @@ namespace {
 
 QString msg(const QString& t) { return TModuloDatos::GetMsgIdioma(t); }
 
-QColor tema(const QColor& c)
-{
-    if (!fGENEINIC)
-        return c;
-    const int color = c.red() | (c.green() << 8) | (c.blue() << 16);
-    const int t = fGENEINIC->GetBetterColor(color);
-    if (t == 0 && color != 0)
-        return c;
-    return QColor(t & 0xFF, (t >> 8) & 0xFF, (t >> 16) & 0xFF);
-}
+QColor tema(const QColor& c) { return calendario::ColorTema(c); }
 
 class Dibujo : public QStyledItemDelegate {
 public:
@@ -69,22 +62,7 @@ private:
 
 QWidget* spin(QWidget* parent, const char* nombre, QObject* v, const char* abajo, const char* arriba)
 {
-    auto* w = new QWidget(parent);
-    w->setObjectName(QLatin1String(nombre));
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    auto* up = new QToolButton(w);
-    up->setObjectName(QStringLiteral("Up"));
-    up->setArrowType(Qt::UpArrow);
-    auto* down = new QToolButton(w);
-    down->setObjectName(QStringLiteral("Down"));
-    down->setArrowType(Qt::DownArrow);
-    l->addWidget(up);
-    l->addWidget(down);
-    QObject::connect(up, SIGNAL(clicked()), v, arriba);
-    QObject::connect(down, SIGNAL(clicked()), v, abajo);
-    return w;
+    return calendario::BotonesGiro(parent, nombre, v, abajo, arriba);
 }
 
 QToolButton* toggle(QWidget* parent, const char* nombre, const QString& caption, const QString& hint, const QColor& color)
