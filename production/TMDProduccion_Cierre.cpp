@@ -15,6 +15,7 @@
 #include "warehouse/TMDAlmacen.h"
 
 #include <QList>
+#include <cmath>
 
 using namespace produccion;
 
@@ -57,6 +58,9 @@ bool Avisar(const QString& Texto)
     MensajeAdvertencia(Texto);
     return false;
 }
+
+// A quantity as the digits of its shortest form, with a decimal point.
+QString Cifra(double v) { return QString::number(v, 'g', 15); }
 
 const QString kCostesDirectos = QStringLiteral(
     "CostoDirecto1, CostoDirecto2, CostoDirecto3, CostoDirecto4, CostoDirecto5, CostoDirecto6, CostoDirecto7");
@@ -238,15 +242,15 @@ bool TMDProduccion::ModificarCantidadLanzada(int NumeroOrden, double Cantidad)
     const QString orden = Entero(NumeroOrden);
     try {
         const double anterior = LeerNumero(Valor(QStringLiteral("SELECT Cantidad FROM ORDEN WHERE Numero = ") + orden));
-        if (Cantidad <= 0 || anterior <= 0)
+        if (!(Cantidad > 0) || anterior <= 0 || !std::isfinite(Cantidad))
             return false;
         TTransaccion guarda(Conexion());
-        if (!Cambiar(QStringLiteral("UPDATE ORDEN SET Cantidad = ") + Decimal(Cantidad) +
+        if (!Cambiar(QStringLiteral("UPDATE ORDEN SET Cantidad = ") + Cifra(Cantidad) +
                      QStringLiteral(" WHERE Numero = ") + orden))
             return false;
         // component quantities are per unit of their parent and stay
-        if (!Cambiar(QStringLiteral("UPDATE OORDEN SET Cantidad = (Cantidad * ") + Decimal(Cantidad) +
-                     QStringLiteral(") / ") + Decimal(anterior) + QStringLiteral(" WHERE NumeroOrden = ") + orden))
+        if (!Cambiar(QStringLiteral("UPDATE OORDEN SET Cantidad = (Cantidad * ") + Cifra(Cantidad) +
+                     QStringLiteral(") / ") + Cifra(anterior) + QStringLiteral(" WHERE NumeroOrden = ") + orden))
             return false;
         return guarda.Commit();
     } catch (const std::exception&) {
