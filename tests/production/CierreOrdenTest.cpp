@@ -308,6 +308,26 @@ TEST_P(CierreOrdenTest, TheQuantityLaunchedScalesThePlannedQuantities)
     EXPECT_EQ(todo(), antes);
 }
 
+TEST_P(CierreOrdenTest, TheOverrideModuleTakesTheOperationsItLists)
+{
+    ordenConSubconjunto();
+    const QString antes = todo();
+    TMDProduccionExt ext;
+    prod->Extension = &ext;
+    prod->MetodosExtendidos = ":CerrarOrden::CerrarOperaciones::CalculaCostesOF:";
+    // its answers, and nothing of the plain operations runs
+    EXPECT_TRUE(prod->CerrarOrden(555, 3, Dia(5), "Sin Preguntar"));
+    EXPECT_FALSE(prod->CerrarOperaciones(100, 3, Dia(5), "Finalizar Operacion"));
+    TCostesOF costes;
+    prod->CalculaCostesOF(100, costes, QString(), TDateTime(0.0));
+    EXPECT_EQ(todo(), antes);
+    EXPECT_EQ(mensajes(), 0);
+    // an operation not listed is the plain one
+    prod->MetodosExtendidos = ":CerrarOrdenX:";
+    EXPECT_FALSE(prod->CerrarOrden(555, 3, Dia(5), "Sin Preguntar"));
+    prod->Extension = nullptr;
+}
+
 VOSKELT_DATAMODULE_BACKENDS(CierreOrdenTest);
 
 }  // namespace
