@@ -64,8 +64,6 @@ void TMDProduccion::GenerarInformeNoConformidad(const QString& NumeroDocumento)
     const std::optional<qint64> informe = NumeroReferencia(ParteDocumento(QStringLiteral("II"), NumeroDocumento));
     if (!informe)
         return;
-    if (ModuloDatos)
-        ModuloDatos->AbrirEIniciarTablaOK(InformeNC);
 
     // What every report of this inspection shares: origin, article and account.
     QString referencia, origen, articulo;
