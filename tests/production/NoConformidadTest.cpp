@@ -90,6 +90,32 @@ TEST_P(NoConformidadTest, OneReportPerQuantityNumberedInARow)
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
+TEST_P(NoConformidadTest, AReportThatCannotBeWrittenLeavesTheOthers)
+{
+    // The database refuses the non-conformities of quantity 2.
+    sql("SELECT * FROM NOCONFM");
+    db::Connection& c = con();
+    const QString base = form().Database->DatabaseName();
+    if (GetParam().backend == Backend::SQLite) {
+        c.execNative("CREATE TRIGGER \"" + base + "\".rechazo BEFORE INSERT ON NOCONFM WHEN NEW.Cantidad = 2 BEGIN "
+                     "SELECT RAISE(ABORT, 'rechazado'); END");
+    } else {
+        const QString esquema = "\"" + base.toLower() + "\"";
+        c.execNative("CREATE FUNCTION " + esquema + ".rechazo() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
+                     "NEW.cantidad = 2 THEN RAISE EXCEPTION 'rechazado'; END IF; RETURN NEW; END $$");
+        c.execNative("CREATE TRIGGER rechazo BEFORE INSERT ON " + esquema + ".noconfm FOR EACH ROW EXECUTE FUNCTION " +
+                     esquema + ".rechazo()");
+    }
+    orden(100, "P");
+    operacion(10, "C10", 1);
+    inspeccion(5, "OF:100/10", 2, 0, 1);
+    user().answer("A", "");
+    prod->GenerarInformeNoConformidad("II:5");
+    EXPECT_EQ(s(informes()), "1|Recuperable|1|Op.Interna|II:5|No Resuelto|C10|7");
+    EXPECT_EQ(warnings().filter("¡No ha sido posible grabar el Informe de No Conformidad!").size(), 1)
+        << s(warnings().join("\n"));
+}
+
 TEST_P(NoConformidadTest, ATransferReplacesTheEarlierOne)
 {
     parametros({"ControlAlmacenes=SI", "AlmacenCalidad=CAL", "AlmacenSalida=SAL"});
