@@ -91,6 +91,7 @@ TMDProduccion::TMDProduccion(QObject* parent) : QObject(parent)
     Partmat = tabla("Partmat", "PARTMAT");
     LPedidoC = tabla("LPedidoC", "LPEDIDOC");
     COrden2 = tabla("COrden2", "CORDEN");
+    InformeNC = tabla("InformeNC", "NOCONFM");
     MovLote = new TQZLQuery(this);
     MovLote->setObjectName(QStringLiteral("MovLote"));
     MovLote->SetOnFilterRecord([this](TDataSet* d, bool& a) { MovLoteFilterRecord(d, a); });

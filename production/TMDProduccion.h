@@ -117,6 +117,21 @@ public:
     bool ReabrirOrden(int NumeroOrden);
     bool ModificarCantidadLanzada(int NumeroOrden, double Cantidad);
 
+    // ------------------------------------- non-conformities and inspected material
+    TQZLTable* InformeNC = nullptr;  // NOCONFM
+    // One open non-conformity report for each of the defective, retained and
+    // recoverable quantities of the inspection report "II:" + number; each
+    // is written on its own (a failure is warned and the next is tried).
+    void GenerarInformeNoConformidad(const QString& NumeroDocumento);
+    // Replaces the report's transfer of the receipt line's ("receipt/line")
+    // entry in the quality warehouse by an "ST"/"ET" pair of Cantidad into
+    // the exit warehouse (0: only removes it). All or nothing: false (warned)
+    // leaves the movements as they were; true also when there is nothing to
+    // transfer.
+    bool TraspasaMaterialInspeccionado(int NumeroInforme, const QString& NumeroDocumento, double Cantidad);
+    // Deletes the report's "ST"/"ET" movements of the article, all or none.
+    bool EliminaTraspasosMaterialInspeccionado(int NumeroInforme, const QString& CodigoArticulo);
+
     // The most attempts a save makes with a fresh number or a later second.
     static constexpr int kIntentosGrabar = 50;
 
