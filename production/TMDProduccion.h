@@ -95,6 +95,19 @@ public:
     // entry re-priced.
     bool RecalculaEntradas(int NumeroOrden, const QString& CodigoComponente);
 
+    // ------------------------------------------ detail views and calendars
+    // Each shows the general detail viewer modally over one aspect of an
+    // order; outside text reaches its statement only as quoted literals.
+    void VerDetalledePartesdeTrabajo(int NumeroOrden, int NumeroSecuencia);
+    void VerDetalledePartesdeMateriales(int NumeroOrden, const QString& CodigoComponente);
+    void VerDetalledePedidosaProveedorOrden(int NumeroOrden, int NumeroSecuencia);
+    void VerDetalledePedidosdeClienteOrden(int NumeroOrden);
+    void VerDetalledeComponentesOrden(int NumeroOrden, const QString& CodigoArticulo, int NumeroOperacion);
+    // The schedule of a process centre's day: its own day, else its
+    // calendar's day ("Exterior": the outside-work calendar); 0 for none.
+    int NumeroHorarioProceso(const QString& CodigoProceso, TDateTime Fecha);
+    bool HayCalendarioProceso(const QString& CodigoProceso, TDateTime Fecha);
+
     // The most attempts a save makes with a fresh number or a later second.
     static constexpr int kIntentosGrabar = 50;
 
