@@ -8,6 +8,7 @@
 #include "platform/data/DataSource.h"
 #include "tests/production/PostingFixture.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 namespace {
@@ -35,7 +36,12 @@ protected:
             for (int i = 0; i < v.DBGrid1->Columns().Count(); ++i) {
                 const TColumn* c = v.DBGrid1->Columns().Items(i);
                 r.columnas << c->Title.Caption + ',' + c->FieldName + ',' + QString::number(c->Width);
+                EXPECT_NE(c->Field(), nullptr) << s(c->FieldName);  // every column shows a field read
             }
+            // Shown and painted once with its columns and rows.
+            d.show();
+            QCoreApplication::processEvents();
+            d.hide();
             EXPECT_EQ(v.DBGrid1->DataSource(), v.DataSource1);
             EXPECT_EQ(v.DataSource1->DataSet(), v.QueryDetalle);
             TDataSet* q = v.QueryDetalle;
