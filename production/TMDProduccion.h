@@ -131,6 +131,18 @@ public:
     bool TraspasaMaterialInspeccionado(int NumeroInforme, const QString& NumeroDocumento, double Cantidad);
     // Deletes the report's "ST"/"ET" movements of the article, all or none.
     bool EliminaTraspasosMaterialInspeccionado(int NumeroInforme, const QString& CodigoArticulo);
+    // ------------------------------------------ detail views and calendars
+    // Each shows the general detail viewer modally over one aspect of an
+    // order; outside text reaches its statement only as quoted literals.
+    void VerDetalledePartesdeTrabajo(int NumeroOrden, int NumeroSecuencia);
+    void VerDetalledePartesdeMateriales(int NumeroOrden, const QString& CodigoComponente);
+    void VerDetalledePedidosaProveedorOrden(int NumeroOrden, int NumeroSecuencia);
+    void VerDetalledePedidosdeClienteOrden(int NumeroOrden);
+    void VerDetalledeComponentesOrden(int NumeroOrden, const QString& CodigoArticulo, int NumeroOperacion);
+    // The schedule of a process centre's day: its own day, else its
+    // calendar's day ("Exterior": the outside-work calendar); 0 for none.
+    int NumeroHorarioProceso(const QString& CodigoProceso, TDateTime Fecha);
+    bool HayCalendarioProceso(const QString& CodigoProceso, TDateTime Fecha);
 
     // The most attempts a save makes with a fresh number or a later second.
     static constexpr int kIntentosGrabar = 50;
