@@ -234,8 +234,9 @@ TfPRODTRAB::TfPRODTRAB(QWidget* parent) : QWidget(parent)
         fGENEINIC->SetFormDimensionStd(this, QString());
         fGENEINIC->AbrirTablasForm(this);
     }
-    Table1->SQL.SetText(QStringLiteral("SELECT * FROM ") + NombreTabla +
-                        QStringLiteral("  WHERE NOT EXISTS(SELECT * FROM PARAGENE)"));
+    // The grid opens empty whatever the parameter tables hold: a condition on
+    // PARAGENE would read every part of a company whose copy of it is empty.
+    Table1->SQL.SetText(QStringLiteral("SELECT * FROM ") + NombreTabla + QStringLiteral("  WHERE 1 = 0"));
     TModuloDatos::EjecutarQuery(Table1, QStringLiteral("Open"));
     ActivarModoEdicion(false);
     pbSalir->setFocus();

@@ -382,7 +382,8 @@ TEST_P(WorkPartWindowTest, TheDateChangeMovesThePartOrRefusesATakenInstantAndRea
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE WHERE Fecha = '" + fechaSQL(Dia(3)) + "'")), "1");
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO WHERE Fecha = '" + fechaSQL(Dia(3)) + "'")), "1");
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "2");
-    EXPECT_TRUE(reg.contiene("UPDATE PARTE SET Fecha = '" + fechaSQL(Dia(3)) + "'               , Hora = '" +
+    EXPECT_EQ(reg.sentencias.filter("UPDATE PARTE SET Fecha").size(), 1);
+    EXPECT_TRUE(reg.sentencias.filter("UPDATE PARTE SET Fecha").value(0).startsWith("UPDATE PARTE SET Fecha = '" + fechaSQL(Dia(3)) + "'               , Hora = '" +
                              fechaSQL(Hora(7)) +
                              "'               , NumeroMovimientoEntrada = 0               , NumeroMovimientoDefect = 0"
                              "               , NumeroMovimientoSalida = ''  WHERE CodigoOperario = 5   AND Fecha = '" +
