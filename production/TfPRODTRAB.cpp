@@ -1015,7 +1015,7 @@ bool TfPRODTRAB::ValidarParte(int Columna)
                     ModuloDatos->MostrarAviso(QStringLiteral("Aviso por Defecto:"), op[1].toString());
                 const QString proceso = op[2].toString();
                 f("CodigoProceso")->SetAsString(proceso);
-                const bool inspeccion = false; // MERGEQ1 MDCalidad && MDCalidad->HayInspeccionConPiezasContables(orden, secuencia);
+                const bool inspeccion = MDCalidad && MDCalidad->HayInspeccionConPiezasContables(orden, secuencia);
                 f("PiezasContables")->SetAsString(inspeccion ? QStringLiteral("NO") : QStringLiteral("SI"));
                 const db::Result p =
                     Ejecutar(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ") + Texto(proceso));

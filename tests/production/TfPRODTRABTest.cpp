@@ -7,6 +7,7 @@
 #include "genew/framework/WindowServices.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
+#include "production/TMDCalidad.h"
 #include "production/TfPRODTRAB.h"
 #include "production/TfPRODTRAB_Calendario.h"
 #include "tests/production/PostingFixture.h"
@@ -186,6 +187,12 @@ TEST_P(WorkPartWindowTest, LeavingAColumnChecksTheOperatorAndFillsTheOperation)
     run("UPDATE PARTE SET CantidadTerminada = 12");
     EXPECT_TRUE(salir(*w, "NumeroSecuencia"));
     EXPECT_EQ(campo(*w, "CantidadTerminada")->AsFloat(), 0.0);
+
+    // An inspection of the operation that counts the pieces makes this part's not count.
+    TMDCalidad calidad;
+    run("INSERT INTO INSPECC (NumeroInforme, NumeroDocumento, PiezasContables) VALUES (1, 'OF:100/10', 'SI')");
+    EXPECT_TRUE(salir(*w, "NumeroSecuencia"));
+    EXPECT_EQ(s(campo(*w, "PiezasContables")->AsString()), "NO");
 
     campo(*w, "NumeroSecuencia")->SetAsInteger(90);
     EXPECT_FALSE(salir(*w, "NumeroSecuencia"));
