@@ -3,6 +3,7 @@
 // plain query of the same rows in the same run. The counter "ratio" is the
 // window's time over the plain query's; the target is at most 2.
 #include "bench/BenchProgram.h"
+#include "components/QZLQuery.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "production/TMDProduccion.h"
 #include "production/TfPRODTRAB.h"
