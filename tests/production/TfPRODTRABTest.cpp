@@ -3,7 +3,9 @@
 // figures, and every save, delete and date change either posted whole or
 // left as the database held it, with no transaction left open.
 #include "components/QZLQuery.h"
+#include "components/QZLDatabase.h"
 #include "genew/framework/Hooks.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/WindowServices.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
@@ -13,6 +15,7 @@
 #include "tests/production/PostingFixture.h"
 
 #include <QAction>
+#include <QPointer>
 #include <algorithm>
 #include <QPushButton>
 #include <cmath>
@@ -425,6 +428,43 @@ TEST_P(WorkPartWindowTest, DeletingUnpostsThePartAndAnInspectionReportRefusesIt)
     EXPECT_FALSE(transaccion());
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE")), "1");
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "1");
+}
+
+TEST_P(WorkPartWindowTest, TheBonoButtonFindsThePartsBonoOrSaysThereIsNone)
+{
+    // The bono window as the program opens it: a window with its bonos in Table1.
+    struct VentanaBonos : Derechos {
+        QStringList abiertas;
+        QPointer<QWidget> ultima;
+        QWidget* LlamarPrograma(const QString& NombreForm, const QString&) override
+        {
+            abiertas << NombreForm;
+            auto* v = new QWidget;
+            auto* q = new TQZLQuery(v);
+            q->setObjectName("Table1");
+            q->SetDatabaseName(fGENEINIC->Database->DatabaseName());
+            q->SQL.SetText("SELECT * FROM BONO");
+            q->Open();
+            ultima = v;
+            return v;
+        }
+    } bonos;
+    ScopedSeam<ServiciosVentanas> usar(bonos);
+    auto w = ventana();
+    nuevo(*w, 8);
+    if (w->Table1->State() == dsInsert)
+        w->Table1->Cancel();
+    ASSERT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "1");
+    user().messages.clear();
+    w->pbAccederA_BonoPrimasClick();
+    EXPECT_EQ(s(bonos.abiertas.join(' ')), "fPRIMBONO");
+    EXPECT_FALSE(avisado("¡No existe el Bono relacionado!")) << s(warnings().join("\n"));
+    delete bonos.ultima.data();
+
+    run("DELETE FROM BONO");
+    w->pbAccederA_BonoPrimasClick();
+    EXPECT_TRUE(avisado("¡No existe el Bono relacionado!"));
+    delete bonos.ultima.data();
 }
 
 VOSKELT_DATAMODULE_BACKENDS(WorkPartWindowTest);
