@@ -6,11 +6,32 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/MessageWrappers.h"
 #include "platform/data/Fields.h"
+#include "production/TfPRODTRAB_Calendario.h"
 
 TMDPresencia* MDPresencia = nullptr;
 
+namespace {
+
+// The work-part window's time by calendar, reckoned by this module.
+class TiempoCalendarioPresencia : public TTiempoCalendarioProduccion {
+public:
+    double CalculaTiempoSegunCalendario(int CodigoOperario, TDateTime FechaInicio, TDateTime HoraInicio,
+                                        TDateTime FechaFinal, TDateTime HoraFinal) override
+    {
+        if (!MDPresencia)
+            return TTiempoCalendarioProduccion::CalculaTiempoSegunCalendario(CodigoOperario, FechaInicio, HoraInicio,
+                                                                             FechaFinal, HoraFinal);
+        return MDPresencia->CalculaTiempoSegunCalendario(CodigoOperario, FechaInicio, HoraInicio, FechaFinal,
+                                                         HoraFinal);
+    }
+};
+TiempoCalendarioPresencia g_tiempoCalendario;
+
+}  // namespace
+
 TMDPresencia::TMDPresencia(QObject* parent) : QObject(parent)
 {
+    Seam<TTiempoCalendarioProduccion>::install(&g_tiempoCalendario);
     setObjectName(QStringLiteral("MDPresencia"));
     MDPresencia = this;
     Parametros = new TQZLTable(this);
@@ -38,6 +59,8 @@ TMDPresencia::TMDPresencia(QObject* parent) : QObject(parent)
 
 TMDPresencia::~TMDPresencia()
 {
+    if (MDPresencia == this && Seam<TTiempoCalendarioProduccion>::installed() == &g_tiempoCalendario)
+        Seam<TTiempoCalendarioProduccion>::install(nullptr);
     MDPresenciaDestroy(this);
     if (MDPresencia == this)
         MDPresencia = nullptr;

@@ -27,12 +27,14 @@
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/WindowServices.h"
 #include "payroll/TMDNominas.h"
 #include "platform/core/Seam.h"
 #include "platform/core/StringList.h"
 #include "platform/core/Variant.h"
 #include "production/TMDCalidad.h"
 #include "production/TMDProduccion.h"
+#include "production/TfPRODTRAB.h"
 #include "warehouse/TMDAlmacen.h"
 #include "warehouse/TMDAlmacenExt.h"
 
@@ -104,6 +106,9 @@ TfPRIMMENU::TfPRIMMENU(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiAre
     Empresa->setObjectName(QStringLiteral("Empresa"));
 
     CrearMenu();
+    // Windows that other windows open by form name (the bono and its work part).
+    RegistrarClaseVentana(QStringLiteral("fPRIMBONO"), []() -> QWidget* { return new TfPRIMBONO; });
+    RegistrarClaseVentana(QStringLiteral("fPRODTRAB"), []() -> QWidget* { return new TfPRODTRAB; });
     resize(1024, 700);
     FormCreate();
 }

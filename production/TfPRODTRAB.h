@@ -1,0 +1,185 @@
+#pragma once
+// Work-part entry: the work parts (PARTE) of a preselection in a grid over a
+// live query, typed, corrected, posted and deleted. Every save, delete and
+// date change unposts the part, writes it and posts it again inside one
+// transaction that is rolled back when any step fails; the window also
+// reaches the part's bono, the time split and the overlap resolution.
+#include "platform/core/TDateTime.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBGrid.h"
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class TDataSet;
+class TDataSource;
+class TQZLQuery;
+class TTransaccion;
+
+// The grid of the window: it tells the window the column the user leaves
+// before the move goes on (a refusal puts the cell back) and lets the
+// window see its keys first.
+class TRejillaPartes : public TDBGrid {
+    Q_OBJECT
+public:
+    using TDBGrid::TDBGrid;
+    std::function<bool(int Columna)> OnColExit;      // false keeps the focus in the column
+    std::function<bool(QKeyEvent* Tecla)> OnKeyDown;  // true when the window consumed the key
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool m_volviendo = false;
+};
+
+// What a row shows of its operation: pieces per hour planned and real and the
+// performance; each quotient with a zero divisor is left empty (NaN here),
+// a non-finite one counts as 0.
+struct TRendimientoParte {
+    double PHoraPrevista, PHoraReal, Rendimiento;
+    static TRendimientoParte Calcular(const QString& UnidadTiempo, double TiempoEjecucionPrev,
+                                      double CantidadTerminada, double TiempoEjecucion);
+};
+
+class TfPRODTRAB : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfPRODTRAB(QWidget* parent = nullptr);
+    ~TfPRODTRAB() override;
+
+    // ------------------------------------------------------------ state
+    QString NombreTabla = QStringLiteral("PARTE");
+    QString CampoClaveP1 = QStringLiteral("CodigoOperario"), CampoClaveP2 = QStringLiteral("Fecha"),
+            CampoClave = QStringLiteral("Hora");
+    int IndiceBusqueda = 0;
+    QString IndiceMaestro;
+    QString ValoresPreseleccion;
+    QString RangoPreseleccionDatosWHERE, RangoOperariosWHERE, RangoFechasWHERE, RangoOrdenesWHERE;
+    QString ClausulaORDERBY;
+    QString UltimaFecha;
+    QString PosicionRegistroDuplicacion;
+    TDataSetState EstadoAnterior = dsInactive;
+    int CodigoOperarioAnt = 0, NumeroParteAnt = 0, NumeroOrdenAnt = 0;
+    TDateTime FechaAnt, HoraAnt;
+    QString CodigoComponenteAnt;
+
+    // ------------------------------------------------------------ parts
+    TQZLQuery* Table1 = nullptr;
+    TDataSource* DataSource1 = nullptr;
+    TRejillaPartes* DBGrid1 = nullptr;
+    QWidget* PanelControl = nullptr;
+    QPushButton *pbPrimero = nullptr, *pbAnterior = nullptr, *pbSiguiente = nullptr, *pbUltimo = nullptr,
+                *pbEliminar = nullptr, *pbAgregar = nullptr, *pbSalir = nullptr, *pbCancelar = nullptr,
+                *pbConforme = nullptr, *pbRefrescar = nullptr;
+    QPushButton *pbAccederA_BonoPrimas = nullptr, *pbAnclar_ArrastrarUltimaFecha = nullptr,
+                *pbCalcular_RepartirTiempos = nullptr, *pbConmutar_Clave = nullptr,
+                *pbAplicar_ResolverSolapamientos = nullptr, *pbPreseleccionDatos = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu *Ficha1 = nullptr, *PopupMenu1 = nullptr;
+    QAction *IralPaneldeControl1 = nullptr, *Agregar1 = nullptr, *Eliminar1 = nullptr,
+            *EliminacionMultiple1 = nullptr, *PreseleccionarDatos1 = nullptr, *Buscar1 = nullptr,
+            *FiltrarRegistros1 = nullptr, *CopiarRegistrosaOtrasEmpresas1 = nullptr, *CancelarEdicion1 = nullptr,
+            *ListadoProgramable1 = nullptr, *DocumentacionElectronica1 = nullptr, *Cerrar1 = nullptr;
+    QAction *FiltrarRegistros2 = nullptr, *FiltrarIgual1 = nullptr, *FiltrarDesde1 = nullptr,
+            *FiltrarHasta1 = nullptr, *RestringirAUnOperario1 = nullptr, *RestringirAUnaFecha1 = nullptr,
+            *RestringirAUnaOrden1 = nullptr, *EliminarRestricciones1 = nullptr, *ModificarFecha1 = nullptr;
+    // The information panel: one label per shown value, by field name.
+    QHash<QString, QLabel*> Informacion;
+
+    // ------------------------------------------------------------ operations
+    // The query text of the current fragments (and the ordering it fixes).
+    QString SentenciaRango();
+    void AplicarRango();
+    void pbPreseleccionDatosClick();
+    void RestringirAUnOperarioClick();
+    void RestringirAUnaFechaClick();
+    void RestringirAUnaOrdenClick();
+    void EliminarRestricciones1Click();
+    void pbConmutar_ClaveClick();
+    void AgregarClick();
+    void pbConformeClick();
+    void GrabarDatos();
+    void pbCancelarClick();
+    void Eliminar1Click();
+    void EliminacionMultiple1Click();
+    void ModificarFecha1Click();
+    void pbAccederA_BonoPrimasClick();
+    void pbCalcular_RepartirTiemposClick();
+    void pbAplicar_ResolverSolapamientosClick();
+    void pbRefrescarClick();
+    void Buscar1Click();
+    void FiltrarRegistros1Click();
+    void FiltrarPorValorClick(QObject* Sender);
+    void ListadoProgramable1Click();
+    void DocumentacionElectronica1Click();
+    void CopiarRegistrosaOtrasEmpresas1Click();
+    void Cerrar1Click();
+    void pbPrimeroClick();
+    void pbAnteriorClick();
+    void pbSiguienteClick();
+    void pbUltimoClick();
+
+    // Leaving a grid column (index into the grid's columns); false refuses.
+    bool DBGrid1ColExit(int Columna);
+    // The part's checks: Columna -1 (the whole part, at save) or the grid
+    // column just left.
+    bool ValidarParte(int Columna);
+    // A double click on a cell: the general search of the column's table.
+    void DBGrid1DblClick();
+    // Ctrl+Del and typing on the key; true when the key was consumed.
+    bool DBGrid1KeyDown(QKeyEvent* Tecla);
+    void ActivarModoEdicion(bool Edicion);
+    bool EnEdicion() const;
+    // True while a save, delete or date change holds its transaction.
+    bool TransaccionAbierta() const { return static_cast<bool>(m_transaccion); }
+    // The grid column of a field; -1 when the grid does not show it.
+    int ColumnaDe(const QString& Campo) const;
+    // The window's program title for rights ("Solo Lectura" refuses writes).
+    bool SoloLectura() const;
+
+    // Dataset handlers.
+    void Table1BeforeInsert(TDataSet* DataSet);
+    void Table1NewRecord(TDataSet* DataSet);
+    void Table1BeforeEdit(TDataSet* DataSet);
+    void Table1BeforePost(TDataSet* DataSet);
+    void Table1AfterPost(TDataSet* DataSet);
+    void Table1BeforeDelete(TDataSet* DataSet);
+    void Table1AfterDelete(TDataSet* DataSet);
+    void Table1CalcFields(TDataSet* DataSet);
+    void Table1AfterOpen(TDataSet* DataSet);
+    void MostrarInformacion();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void Construir();
+    void CrearCamposCalculados();
+    QString Clave() const;  // operator;date;time;part of the current row (field texts)
+    bool ValorEnPickList(const QString& Campo);
+    void IrAPrimeraColumna();
+    void AgregarSiguiente();
+    // Ends the transaction of a save, delete or date change: commits when Ok,
+    // else rolls back; false when the work was not kept.
+    bool TerminarTransaccion(bool Ok);
+    void Releer();
+    QString ValorSQL(const QString& Sentencia) const;
+    double CantidadHecha(int Orden, int Secuencia, int Elemento, const QString& Campos, bool& Leida) const;
+
+    std::unique_ptr<TTransaccion> m_transaccion;
+    bool m_eliminacionMultiple = false;
+    bool m_grabando = false;
+};
+
+extern TfPRODTRAB* fPRODTRAB;

@@ -1,0 +1,472 @@
+// The work-part window offscreen on both backends: the preselection and the
+// restrictions, the checks on leaving a column and at save, the row's
+// figures, and every save, delete and date change either posted whole or
+// left as the database held it, with no transaction left open.
+#include "components/QZLQuery.h"
+#include "components/QZLDatabase.h"
+#include "genew/framework/Hooks.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/WindowServices.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
+#include "production/TMDCalidad.h"
+#include "production/TfPRODTRAB.h"
+#include "production/TfPRODTRAB_Calendario.h"
+#include "tests/production/PostingFixture.h"
+
+#include <QAction>
+#include <QPointer>
+#include <algorithm>
+#include <QPushButton>
+#include <cmath>
+
+namespace {
+
+using namespace productiontest;
+
+// The preselection dialog: its answer lines are the values it was given
+// (nothing restricted) unless told otherwise.
+struct Preseleccion : ServiciosRegistros {
+    QString respuesta;
+    bool fija = false;
+    QString SeleccionDesdeHasta(const QString&, const QString& Valores) override { return fija ? respuesta : Valores; }
+};
+
+// The rights of the user: one access type for every program.
+struct Derechos : ServiciosVentanas {
+    QString tipo = QStringLiteral("Total");
+    QString TipoAccesoPrograma(const QString&, const QString&, const QString&) override { return tipo; }
+};
+
+class WorkPartWindowTest : public PostingTest {
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        orden();
+        operacion(10, "P", 1, ", Cantidad, TiempoPreparacionPrev, Descripcion", ", 10, 2, 'Corte'");
+        operacion(20, "P", 2, ", Cantidad, Descripcion", ", 10, 'Pulido'");
+        run("INSERT INTO OPERARIO (Codigo, Nombre, TarifaHoraria) VALUES (5, 'Ana', 20)");
+        run("INSERT INTO PROCESO (Codigo, Descripcion, TarifaCTS) VALUES ('CP', 'Centro', 30)");
+        articulo("P", ", Descripcion", ", 'Pieza'");
+    }
+
+    // The window with every part of operator > 0 shown.
+    std::unique_ptr<TfPRODTRAB> ventana()
+    {
+        auto w = std::make_unique<TfPRODTRAB>();
+        w->AplicarRango();
+        return w;
+    }
+    TField* campo(TfPRODTRAB& w, const char* nombre) { return w.Table1->FieldByName(nombre); }
+    void columna(TfPRODTRAB& w, const char* nombre) { w.DBGrid1->SetSelectedIndex(w.ColumnaDe(nombre)); }
+    bool salir(TfPRODTRAB& w, const char* nombre) { return w.DBGrid1ColExit(w.ColumnaDe(nombre)); }
+
+    // A new part of operator 5 on day 2 at the given hour, typed and saved.
+    void nuevo(TfPRODTRAB& w, int hora, int secuencia = 20, double cantidad = 4)
+    {
+        w.Table1->Append();
+        campo(w, "CodigoOperario")->SetAsInteger(5);
+        campo(w, "Fecha")->SetAsDateTime(Dia(2));
+        campo(w, "Hora")->SetAsDateTime(Hora(hora));
+        campo(w, "NumeroOrden")->SetAsInteger(100);
+        campo(w, "NumeroSecuencia")->SetAsInteger(secuencia);
+        campo(w, "CodigoProceso")->SetAsString("CP");
+        campo(w, "CantidadTerminada")->SetAsFloat(cantidad);
+        campo(w, "TiempoEjecucion")->SetAsFloat(2);
+        w.pbConformeClick();
+    }
+    bool transaccion() { return con().transactionRunning(); }
+};
+
+TEST_P(WorkPartWindowTest, OpensEmptyAndAPreselectionWithoutValuesAsksFirst)
+{
+    parte(5, 1, 10);
+    parte(0, 2, 10);  // a part of the exterior
+    Preseleccion dialogo;
+    ScopedSeam<ServiciosRegistros> usar(dialogo);
+    TfPRODTRAB w;
+    EXPECT_EQ(s(w.windowTitle()), "Introducción de Partes de Trabajo");
+    ASSERT_TRUE(w.Table1->Active());
+    EXPECT_TRUE(w.Table1->IsEmpty());
+    EXPECT_FALSE(w.pbPreseleccionDatos->isHidden());
+
+    user().answer("C", "NO");
+    w.PreseleccionarDatos1->trigger();
+    EXPECT_TRUE(w.Table1->IsEmpty());
+    EXPECT_FALSE(w.pbPreseleccionDatos->isHidden());
+    ASSERT_FALSE(user().messages.empty());
+    EXPECT_EQ(s(user().messages.back().text), "No ha realizado ninguna restricción de valores. ¿Desea continuar y "
+                                              "presentar todos los datos disponibles?");
+    EXPECT_EQ(s(user().messages.back().defaultValue), "NO");
+
+    user().answer("C", "SI");
+    w.pbPreseleccionDatosClick();
+    EXPECT_EQ(w.Table1->RecordCount(), 1);  // operator 0 never shows
+    EXPECT_TRUE(w.pbPreseleccionDatos->isHidden());
+    EXPECT_EQ(s(w.Table1->SQL.Text().trimmed()).find("WHERE (CodigoOperario > 0)  ORDER BY  CodigoOperario, Fecha, "
+                                                     "Hora") != std::string::npos,
+              true)
+        << s(w.Table1->SQL.Text());
+
+    dialogo.fija = true;
+    dialogo.respuesta = "Cancelar";
+    w.pbPreseleccionDatosClick();
+    EXPECT_EQ(w.Table1->RecordCount(), 1);
+}
+
+TEST_P(WorkPartWindowTest, TheRangeJoinsItsFragmentsAndTheOrderRestrictionTakesOnlyAWholeNumber)
+{
+    TfPRODTRAB w;
+    const QString campos = TModuloDatos::NombreCamposTabla("PARTE").replace(';', ',');
+    struct Case {
+        const char *pre, *op, *fechas, *ordenes, *where;
+    };
+    const Case cases[] = {
+        {"", "", "", "", " WHERE (CodigoOperario > 0)"},
+        {"X = 1", "", "", "", " WHERE  X = 1 AND (CodigoOperario > 0)"},
+        {"", "(CodigoOperario = 5)", "(Fecha = 1)", "", " WHERE  (CodigoOperario = 5) AND (Fecha = 1) AND (CodigoOperario > 0)"},
+        {"X = 1", "(CodigoOperario > 0)", "", "(NumeroOrden = 7)", " WHERE  X = 1 AND (CodigoOperario > 0) AND (NumeroOrden = 7)"},
+    };
+    for (const Case& c : cases) {
+        w.RangoPreseleccionDatosWHERE = c.pre;
+        w.RangoOperariosWHERE = c.op;
+        w.RangoFechasWHERE = c.fechas;
+        w.RangoOrdenesWHERE = c.ordenes;
+        w.ClausulaORDERBY.clear();
+        EXPECT_EQ(s(w.SentenciaRango()), s("SELECT " + campos + " FROM PARTE " + c.where + "  ORDER BY  CodigoOperario, Fecha, Hora"))
+            << c.where;
+    }
+    w.pbConmutar_Clave->click();
+    EXPECT_TRUE(w.RestringirAUnaOrden1->isVisible() || w.RestringirAUnaOrden1->isEnabled());
+    EXPECT_FALSE(w.RestringirAUnOperario1->isEnabled());
+    EXPECT_TRUE(w.SentenciaRango().endsWith(" ORDER BY NumeroOrden, Fecha, Hora, CodigoOperario"));
+
+    parte(5, 1, 10);
+    parte(5, 2, 10, "", "", Hora(9), 200);
+    w.RangoPreseleccionDatosWHERE.clear();
+    user().answer("P", "1 OR 1=1");
+    w.RestringirAUnaOrdenClick();
+    EXPECT_TRUE(avisado("¡El valor de Número de Orden es incorrecto! Repita por favor.")) << s(warnings().join("\n"));
+    EXPECT_TRUE(w.RangoOrdenesWHERE.isEmpty());
+    user().answer("P", "200");
+    w.RestringirAUnaOrdenClick();
+    EXPECT_EQ(s(w.RangoOrdenesWHERE), "(NumeroOrden = 200)");
+    EXPECT_EQ(w.Table1->RecordCount(), 1);
+    w.EliminarRestricciones1Click();
+    EXPECT_EQ(w.Table1->RecordCount(), 2);
+}
+
+TEST_P(WorkPartWindowTest, LeavingAColumnChecksTheOperatorAndFillsTheOperation)
+{
+    parte(7, 1, 10, ", CantidadTerminada", ", 7");
+    run("INSERT INTO OPERARIO (Codigo, Nombre, TarifaHoraria) VALUES (7, 'Luis', 25)");
+    auto w = ventana();
+    w->Table1->Append();
+    for (int op : {0, 10000}) {
+        campo(*w, "CodigoOperario")->SetAsInteger(op);
+        user().messages.clear();
+        EXPECT_FALSE(salir(*w, "CodigoOperario")) << op;
+        EXPECT_TRUE(avisado("¡ El valor debe estar entre 1 y 9999 !")) << op;
+    }
+    campo(*w, "CodigoOperario")->SetAsInteger(5);
+    EXPECT_TRUE(salir(*w, "CodigoOperario"));
+    EXPECT_EQ(campo(*w, "TarifaOperario")->AsFloat(), 20.0);
+
+    // A centre with an order and no sequence takes the first operation on it.
+    campo(*w, "NumeroOrden")->SetAsInteger(100);
+    campo(*w, "CodigoProceso")->SetAsString("CP");
+    EXPECT_TRUE(salir(*w, "CodigoProceso"));
+    EXPECT_EQ(campo(*w, "NumeroSecuencia")->AsInteger(), 10);
+    EXPECT_EQ(campo(*w, "Tarifa")->AsFloat(), 30.0);
+
+    // 7 of 10 done proposes 3 and the pending set-up time; 12 of 10, 0.
+    EXPECT_TRUE(salir(*w, "NumeroSecuencia"));
+    EXPECT_EQ(campo(*w, "CantidadTerminada")->AsFloat(), 3.0);
+    EXPECT_EQ(campo(*w, "TiempoPreparacion")->AsFloat(), 2.0);
+    EXPECT_EQ(s(campo(*w, "PiezasContables")->AsString()), "SI");
+    run("UPDATE PARTE SET CantidadTerminada = 12");
+    EXPECT_TRUE(salir(*w, "NumeroSecuencia"));
+    EXPECT_EQ(campo(*w, "CantidadTerminada")->AsFloat(), 0.0);
+
+    // An inspection of the operation that counts the pieces makes this part's not count.
+    TMDCalidad calidad;
+    run("INSERT INTO INSPECC (NumeroInforme, NumeroDocumento, PiezasContables) VALUES (1, 'OF:100/10', 'SI')");
+    EXPECT_TRUE(salir(*w, "NumeroSecuencia"));
+    EXPECT_EQ(s(campo(*w, "PiezasContables")->AsString()), "NO");
+
+    campo(*w, "NumeroSecuencia")->SetAsInteger(90);
+    EXPECT_FALSE(salir(*w, "NumeroSecuencia"));
+    EXPECT_TRUE(avisado("¡ No existe la Secuencia !"));
+    w->Table1->Cancel();
+}
+
+TEST_P(WorkPartWindowTest, TimesFollowTheUnitOfMeasureAndTheCalendar)
+{
+    struct Case {
+        const char* unidad;
+        double tecleado, esperado;
+    };
+    const Case cases[] = {{"Sexagesimal", 1.30, 1.5}, {"Minutos", 90, 1.5}, {"Centesimal", 1.3, 1.3}};
+    for (const Case& c : cases) {
+        produccion({QString("UnidadMedidaTiempo=") + c.unidad, "AsignarTiempoOperarioAuto=SI"});
+        auto w = ventana();
+        w->Table1->Append();
+        campo(*w, "CodigoOperario")->SetAsInteger(5);
+        campo(*w, "TiempoEjecucion")->SetAsFloat(c.tecleado);
+        EXPECT_TRUE(salir(*w, "TiempoEjecucion"));
+        EXPECT_NEAR(campo(*w, "TiempoEjecucion")->AsFloat(), c.esperado, 1e-9) << c.unidad;
+        // The operator's time is the one typed, before the unit is applied.
+        EXPECT_NEAR(campo(*w, "TiempoOperario")->AsFloat(), c.tecleado, 1e-9) << c.unidad;
+        w->Table1->Cancel();
+    }
+
+    struct Calendario : TTiempoCalendarioProduccion {
+        double CalculaTiempoSegunCalendario(int, TDateTime, TDateTime, TDateTime, TDateTime) override { return 6.25; }
+    } calendario;
+    auto w = ventana();
+    w->Table1->Append();
+    campo(*w, "CodigoOperario")->SetAsInteger(5);
+    campo(*w, "Fecha")->SetAsDateTime(Dia(2));
+    campo(*w, "Hora")->SetAsDateTime(Hora(8));
+    campo(*w, "FechaFinal")->SetAsDateTime(Dia(2));
+    campo(*w, "HoraFinal")->SetAsDateTime(Hora(10, 15));
+    EXPECT_TRUE(salir(*w, "HoraFinal")) << "plain: elapsed hours";
+    EXPECT_EQ(campo(*w, "TiempoEjecucion")->AsFloat(), 2.25);
+    ScopedSeam<TTiempoCalendarioProduccion> usar(calendario);
+    EXPECT_TRUE(salir(*w, "HoraFinal"));
+    EXPECT_EQ(campo(*w, "TiempoEjecucion")->AsFloat(), 6.25);
+    w->Table1->Cancel();
+}
+
+TEST_P(WorkPartWindowTest, TheRowShowsPiecesPerHourAndPerformance)
+{
+    struct Case {
+        const char* unidad;
+        double prevista, cantidad, tiempo;
+        double pPrevista, pReal, rendimiento;  // NaN: empty
+    };
+    const double nada = std::nan("");
+    const Case cases[] = {
+        {"P/Hora", 120, 30, 0.25, 120, 120, 100},
+        {"Horas", 0, 30, 0.25, nada, 120, nada},
+        {"Horas", 0.5, 30, 0, 2, nada, nada},
+        {"", 0.01, 1, 1, 100, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const TRendimientoParte r = TRendimientoParte::Calcular(c.unidad, c.prevista, c.cantidad, c.tiempo);
+        for (auto [obtenido, esperado] : {std::pair{r.PHoraPrevista, c.pPrevista}, std::pair{r.PHoraReal, c.pReal},
+                                          std::pair{r.Rendimiento, c.rendimiento}}) {
+            if (std::isnan(esperado))
+                EXPECT_TRUE(std::isnan(obtenido)) << c.unidad << " " << c.prevista;
+            else
+                EXPECT_NEAR(obtenido, esperado, 1e-9) << c.unidad << " " << c.prevista;
+        }
+    }
+    run("UPDATE OORDEN SET UnidadTiempo = 'P/Hora', TiempoEjecucionPrev = 120 WHERE NumeroSecuencia = 10");
+    parte(5, 1, 10, ", CantidadTerminada, TiempoEjecucion, CodigoComponente", ", 30, 0.25, 'P'");
+    auto w = ventana();
+    ASSERT_EQ(w->Table1->RecordCount(), 1);
+    EXPECT_EQ(campo(*w, "Rendimiento")->AsFloat(), 100.0);
+    EXPECT_EQ(s(campo(*w, "DescripcionOperacion")->AsString()), "Corte");
+    EXPECT_EQ(s(campo(*w, "DescripcionArticulo")->AsString()), "Pieza");
+    EXPECT_EQ(s(campo(*w, "NombreOperario")->AsString()), "Ana");
+    EXPECT_EQ(s(campo(*w, "DescripcionProceso")->AsString()), "Centro");
+    EXPECT_EQ(s(w->Informacion.value("NombreOperario")->text()), "Ana");
+}
+
+TEST_P(WorkPartWindowTest, AnEditedPartIsPostedAgainWithExactlyOneBono)
+{
+    auto w = ventana();
+    nuevo(*w, 8);
+    EXPECT_FALSE(transaccion());
+    ASSERT_EQ(s(uno("SELECT COUNT(*) FROM PARTE")), "1") << s(warnings().join("\n"));
+    EXPECT_EQ(s(uno("SELECT Cantidad FROM BONO WHERE CodigoOperario = 5")), "4");
+    EXPECT_NE(s(uno("SELECT FechaFinal FROM PARTE")), "");
+
+    if (w->Table1->State() == dsInsert)
+        w->Table1->Cancel();
+    ASSERT_TRUE(w->Table1->Locate("CodigoOperario", 5));
+    columna(*w, "CantidadTerminada");
+    w->Table1->Edit();
+    campo(*w, "CantidadTerminada")->SetAsFloat(6);
+    w->pbConformeClick();
+    EXPECT_FALSE(transaccion());
+    EXPECT_EQ(s(uno("SELECT COUNT(*), MAX(Cantidad) FROM BONO")), "1|6") << s(warnings().join("\n"));
+
+    // The key and a part with an inspection report cannot be edited.
+    columna(*w, "Hora");
+    EXPECT_THROW(w->Table1->Edit(), EAbort);
+    EXPECT_TRUE(avisado("¡ No se puede modificar la clave del registro !"));
+}
+
+TEST_P(WorkPartWindowTest, AFailedPostingOrAnExteriorPartLeavesTheDatabaseAsItWas)
+{
+    auto w = ventana();
+    nuevo(*w, 8);
+    if (w->Table1->State() == dsInsert)
+        w->Table1->Cancel();
+    const QString antes = estado();
+
+    // Operator 0 is refused at save.
+    w->Table1->Append();
+    campo(*w, "CodigoOperario")->SetAsInteger(0);
+    campo(*w, "Fecha")->SetAsDateTime(Dia(2));
+    w->pbConformeClick();
+    EXPECT_TRUE(avisado("¡No puede introducir un Parte del Exterior!. Utilice la Introducción de Partes del Exterior."));
+    EXPECT_FALSE(transaccion());
+    w->Table1->Cancel();
+
+    // The warehouse refuses while the edited part is posted again.
+    AlmacenQueFalla falla;
+    falla.fallarEn = 2;
+    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    ASSERT_TRUE(w->Table1->Locate("CodigoOperario", 5));
+    columna(*w, "CantidadTerminada");
+    w->Table1->Edit();
+    campo(*w, "CantidadTerminada")->SetAsFloat(9);
+    user().messages.clear();
+    w->pbConformeClick();
+    EXPECT_TRUE(avisado("¡No ha sido posible grabar el registro!") || avisado("¡Error en la desactualización del parte!"))
+        << s(warnings().join("\n"));
+    EXPECT_FALSE(transaccion());
+    EXPECT_EQ(estado(), antes);
+    EXPECT_EQ(campo(*w, "CantidadTerminada")->AsFloat(), 4.0);
+
+    // ... and while a new part is posted.
+    falla.llamadas = 0;
+    falla.fallarEn = 1;
+    nuevo(*w, 10);
+    EXPECT_FALSE(transaccion());
+    EXPECT_EQ(estado(), antes);
+}
+
+TEST_P(WorkPartWindowTest, TheDateChangeMovesThePartOrRefusesATakenInstantAndReadOnlyUsers)
+{
+    auto w = ventana();
+    nuevo(*w, 8);
+    nuevo(*w, 9);
+    if (w->Table1->State() == dsInsert)
+        w->Table1->Cancel();
+    w->Table1->First();
+    const QString antes = estado();
+
+    // A taken instant.
+    user().answer("C", "SI").answer("P", DateToStr(Dia(2))).answer("P", "09:00:00");
+    w->ModificarFecha1Click();
+    EXPECT_TRUE(avisado("¡Ya existe parte de trabajo para esa Fecha/Hora!")) << s(warnings().join("\n"));
+    EXPECT_EQ(estado(), antes);
+
+    // A read-only user may neither move parts nor resolve overlaps.
+    {
+        Derechos soloLectura;
+        soloLectura.tipo = "Solo Lectura";
+        ScopedSeam<ServiciosVentanas> usar(soloLectura);
+        user().messages.clear();
+        w->ModificarFecha1Click();
+        w->pbAplicar_ResolverSolapamientosClick();
+        EXPECT_EQ(std::count_if(user().messages.begin(), user().messages.end(),
+                                [](const MessageRequest& m) { return m.text.contains("Solo Lectura"); }),
+                  2);
+        EXPECT_EQ(estado(), antes);
+    }
+
+    // A posting that fails puts everything back.
+    {
+        AlmacenQueFalla falla;
+        falla.fallarEn = 1;
+        ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+        user().answer("C", "SI").answer("P", DateToStr(Dia(3))).answer("P", "07:00:00");
+        w->ModificarFecha1Click();
+        EXPECT_TRUE(avisado("¡No ha sido posible grabar el registro!"));
+        EXPECT_FALSE(transaccion());
+        EXPECT_EQ(estado(), antes);
+    }
+
+    Registro reg;
+    user().answer("C", "SI").answer("P", DateToStr(Dia(3))).answer("P", "07:00:00");
+    w->ModificarFecha1Click();
+    EXPECT_FALSE(transaccion());
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE WHERE Fecha = '" + fechaSQL(Dia(3)) + "'")), "1");
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO WHERE Fecha = '" + fechaSQL(Dia(3)) + "'")), "1");
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "2");
+    EXPECT_EQ(reg.sentencias.filter("UPDATE PARTE SET Fecha").size(), 1);
+    EXPECT_TRUE(reg.sentencias.filter("UPDATE PARTE SET Fecha").value(0).startsWith("UPDATE PARTE SET Fecha = '" + fechaSQL(Dia(3)) + "'               , Hora = '" +
+                             fechaSQL(Hora(7)) +
+                             "'               , NumeroMovimientoEntrada = 0               , NumeroMovimientoDefect = 0"
+                             "               , NumeroMovimientoSalida = ''  WHERE CodigoOperario = 5   AND Fecha = '" +
+                             fechaSQL(Dia(2)) + "'   AND Hora = '" + fechaSQL(Hora(8)) + "'   AND NumeroParte = 0"))
+        << s(reg.sentencias.filter("UPDATE PARTE SET Fecha").join("\n"));
+}
+
+TEST_P(WorkPartWindowTest, DeletingUnpostsThePartAndAnInspectionReportRefusesIt)
+{
+    auto w = ventana();
+    nuevo(*w, 8);
+    nuevo(*w, 9);
+    if (w->Table1->State() == dsInsert)
+        w->Table1->Cancel();
+    run("UPDATE PARTE SET NumeroInformeInspeccion = 4 WHERE Hora = '" + fechaSQL(Hora(9)) + "'");
+    w->pbRefrescarClick();
+    w->AplicarRango();
+    const QString antes = estado();
+    w->Table1->Last();
+    user().answer("C", "SI");
+    w->Eliminar1Click();
+    EXPECT_TRUE(avisado("¡ Previamente debe dar de baja el informe de inspección !"));
+    EXPECT_FALSE(transaccion());
+    EXPECT_EQ(estado(), antes);
+
+    w->Table1->First();
+    user().answer("C", "NO");
+    w->Eliminar1Click();
+    EXPECT_EQ(estado(), antes);
+    user().answer("C", "SI");
+    w->Eliminar1Click();
+    EXPECT_FALSE(transaccion());
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE")), "1");
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "1");
+}
+
+TEST_P(WorkPartWindowTest, TheBonoButtonFindsThePartsBonoOrSaysThereIsNone)
+{
+    // The bono window as the program opens it: a window with its bonos in Table1.
+    struct VentanaBonos : Derechos {
+        QStringList abiertas;
+        QPointer<QWidget> ultima;
+        QWidget* LlamarPrograma(const QString& NombreForm, const QString&) override
+        {
+            abiertas << NombreForm;
+            auto* v = new QWidget;
+            auto* q = new TQZLQuery(v);
+            q->setObjectName("Table1");
+            q->SetDatabaseName(fGENEINIC->Database->DatabaseName());
+            q->SQL.SetText("SELECT * FROM BONO");
+            q->Open();
+            ultima = v;
+            return v;
+        }
+    } bonos;
+    ScopedSeam<ServiciosVentanas> usar(bonos);
+    auto w = ventana();
+    nuevo(*w, 8);
+    if (w->Table1->State() == dsInsert)
+        w->Table1->Cancel();
+    ASSERT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "1");
+    user().messages.clear();
+    w->pbAccederA_BonoPrimasClick();
+    EXPECT_EQ(s(bonos.abiertas.join(' ')), "fPRIMBONO");
+    EXPECT_FALSE(avisado("¡No existe el Bono relacionado!")) << s(warnings().join("\n"));
+    delete bonos.ultima.data();
+
+    run("DELETE FROM BONO");
+    w->pbAccederA_BonoPrimasClick();
+    EXPECT_TRUE(avisado("¡No existe el Bono relacionado!"));
+    delete bonos.ultima.data();
+}
+
+VOSKELT_DATAMODULE_BACKENDS(WorkPartWindowTest);
+
+}  // namespace
