@@ -18,6 +18,7 @@ class TMDProduccionExt;
 class TCosteProduccion;
 struct TDatosParteProduccion;
 struct TOperacionParte;
+struct TCostesOF;
 
 class TMDProduccion : public QObject {
     Q_OBJECT
@@ -125,6 +126,27 @@ public:
     // fault is raised at its row, which is not logged.
     QString ExportarOrdenMES(int NumeroOrden);
 
+    // ------------------------------------------- theoretical and order costs
+    double CalculaPrecioCosteUnitarioTeorico(int NumeroOrden, int NumeroSecuencia);
+    double CalculaPrecioCosteUnitarioDesglosadoTeorico(int NumeroOrden, int NumeroSecuencia,
+                                                       double& PrecioTrabajosInternos,
+                                                       double& PrecioTrabajosExternos, double& PrecioMateriales);
+    // The theoretical and real costs of the order (of one component of it
+    // when CodigoComponente is not empty) up to Fecha (0: no limit).
+    void CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QString& CodigoComponente, TDateTime Fecha);
+    // Re-prices the entries of every assembly of the order, deepest first.
+    void RecalcularCosteOrden(int NumeroOrden);
+
+    // --------------------------------------------------- closing and reopening
+    // Each is all or nothing (a savepoint inside the caller's transaction):
+    // a failure warns, leaves the order as it was and answers false.
+    // Modo of CerrarOrden holds "Sin Preguntar" and/or "Imputar Costes Directos".
+    bool CerrarOrden(int NumeroOrden, int CodigoOperario, TDateTime FechaFinalizacion, const QString& Modo);
+    bool CerrarOperaciones(int NumeroOrden, int CodigoOperario, TDateTime FechaParte, const QString& Modo);
+    // True when the order is open afterwards (or was not closed).
+    bool ReabrirOrden(int NumeroOrden);
+    bool ModificarCantidadLanzada(int NumeroOrden, double Cantidad);
+
     // The most attempts a save makes with a fresh number or a later second.
     static constexpr int kIntentosGrabar = 50;
 
@@ -171,11 +193,36 @@ public:
     {
     }
     double TiempoMaximoOperacion(const QString& CodigoOperacion) { return 0; }
-    bool CerrarOrden() { return true; }
-    bool CerrarOperaciones() { return false; }
+    double CalculaPrecioCosteUnitarioDesglosadoTeorico(int NumeroOrden, int NumeroSecuencia,
+                                                       double& PrecioTrabajosInternos,
+                                                       double& PrecioTrabajosExternos, double& PrecioMateriales)
+    {
+        return 0;
+    }
+    void CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QString& CodigoComponente, TDateTime Fecha) {}
+    bool CerrarOrden(int NumeroOrden, int CodigoOperario, TDateTime FechaFinalizacion, const QString& Modo)
+    {
+        return true;
+    }
+    bool CerrarOperaciones(int NumeroOrden, int CodigoOperario, TDateTime FechaParte, const QString& Modo)
+    {
+        return false;
+    }
 
 public slots:
     void ModuloDatosCreate(QObject* Sender) {}
+};
+
+// The cost breakdown of an order: theoretical and real of each kind.
+struct TCostesOF {
+    double CosteTeoricoPreparacion = 0, CosteRealPreparacion = 0;
+    double CosteTeoricoEjecucion = 0, CosteRealEjecucion = 0;
+    double CosteTeoricoExterior = 0, CosteRealExterior = 0;
+    double CosteTeoricoMateriales = 0, CosteRealMateriales = 0;
+    double CosteTeoricoDefectuosas = 0, CosteRealDefectuosas = 0;
+    double CosteTeoricoDesperdicio = 0, CosteRealDesperdicio = 0;
+    double CosteTeoricoDirecto = 0, CosteRealDirecto = 0;
+    double CosteTeoricoOperario = 0, CosteRealOperario = 0;
 };
 
 extern TMDProduccion* MDProduccion;

@@ -1,0 +1,255 @@
+// Closing and reopening manufacturing orders and changing the quantity
+// launched. Each runs whole or not at all: an order left "Cerrada" with
+// unfinished operations, or reopened with its direct-cost entry still booked
+// (which the next closing would book again), is worse than a refusal.
+#include "components/Transaccion.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Values.h"
+#include "genew/framework/Hooks.h"
+#include "genew/framework/MessageWrappers.h"
+#include "platform/core/Seam.h"
+#include "platform/widgets/TOutline.h"
+#include "production/ProduccionSQL.h"
+#include "production/ServiciosAlmacen.h"
+#include "production/TMDProduccion.h"
+#include "warehouse/TMDAlmacen.h"
+
+#include <QList>
+
+using namespace produccion;
+
+namespace {
+
+class Progreso {
+public:
+    Progreso(const QString& Titulo, const QString& Mensaje)
+    {
+        if (ModuloDatos)
+            ModuloDatos->MensajeProgreso(QStringLiteral("ON"), Titulo, Mensaje);
+    }
+    ~Progreso()
+    {
+        if (ModuloDatos)
+            ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    }
+    Progreso(const Progreso&) = delete;
+    Progreso& operator=(const Progreso&) = delete;
+    void Mensaje(const QString& Texto) const
+    {
+        if (ModuloDatos)
+            ModuloDatos->MensajeProgreso(QString(), QString(), Texto);
+    }
+};
+
+// A change of rows; false when the database refused it.
+bool Cambiar(const QString& Sentencia)
+{
+    try {
+        Ejecutar(Sentencia);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool Avisar(const QString& Texto)
+{
+    MensajeAdvertencia(Texto);
+    return false;
+}
+
+const QString kCostesDirectos = QStringLiteral(
+    "CostoDirecto1, CostoDirecto2, CostoDirecto3, CostoDirecto4, CostoDirecto5, CostoDirecto6, CostoDirecto7");
+
+}  // namespace
+
+bool TMDProduccion::CerrarOrden(int NumeroOrden, int CodigoOperario, TDateTime FechaFinalizacion, const QString& Modo)
+{
+    if (EsMetodoExtendido(QStringLiteral("CerrarOrden")) && Extension)
+        return Extension->CerrarOrden(NumeroOrden, CodigoOperario, FechaFinalizacion, Modo);
+    const QString orden = Entero(NumeroOrden);
+    db::Result r;
+    try {
+        r = Ejecutar(QStringLiteral("SELECT Numero, Situacion, CodigoArticulo, Version, CodigoCliente, CodigoAlmacen, ") +
+                     kCostesDirectos + QStringLiteral(" FROM ORDEN WHERE Numero = ") + orden);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (r.rows.isEmpty())
+        return false;
+    const QVariantList o = r.rows[0];
+    if (o[1].toString() == QLatin1String("Cerrada"))
+        return true;
+    try {
+        if (!Modo.contains(QLatin1String("Sin Preguntar"))) {
+            const db::Result ops =
+                Ejecutar(QStringLiteral("SELECT NumeroSecuencia FROM OORDEN WHERE NumeroOrden = ") + orden +
+                         QStringLiteral(" ORDER BY CodigoComponente, NumeroOperacion"));
+            const int ultima = ops.rows.isEmpty() ? 0 : LeerEntero(ops.rows.last()[0]);
+            if (GradoAvanceOperacion(NumeroOrden, ultima) != QLatin1String("3")) {
+                QString respuesta;
+                MensajeConfirmacion(QStringLiteral("¡La última operación no está terminada!. ¿Desea cerrar la Orden "
+                                                   "en cualquier caso?"),
+                                    QStringLiteral("NO"), respuesta);
+                if (respuesta == QLatin1String("NO"))
+                    return true;
+            }
+        }
+        TDateTime fecha = FechaFinalizacion;
+        if (fecha.value() == 0) {
+            fecha = LeerFecha(Valor(QStringLiteral("SELECT MAX(Fecha) FROM PARTE WHERE NumeroOrden = ") + orden));
+            if (fecha.value() < EncodeDate(1990, 1, 1).value())
+                fecha = Date();
+        }
+        TTransaccion guarda(Conexion());
+        if (!CerrarOperaciones(NumeroOrden, CodigoOperario, fecha, QStringLiteral("Finalizar Operacion")))
+            return false;
+        Progreso progreso(QStringLiteral("Cierre de Orden de Fabricación"), QStringLiteral("Cerrando Orden ") + orden);
+        if (!Cambiar(QStringLiteral("UPDATE OORDEN SET SituacionOrden = 'Cerrada' WHERE NumeroOrden = ") + orden))
+            return Avisar(QStringLiteral("¡La operación de la OF no ha sido cerrada!"));
+        if (!Cambiar(QStringLiteral("UPDATE CORDEN SET SituacionOrden = 'Cerrada' WHERE NumeroOrden = ") + orden))
+            return Avisar(QStringLiteral("¡El componente de la OF no ha sido cerrado!"));
+        if (!Cambiar(QStringLiteral("UPDATE ORDEN SET Situacion = 'Cerrada', FechaFinal = ") +
+                     produccion::Fecha(fecha) + QStringLiteral(" WHERE Numero = ") + orden))
+            return Avisar(QStringLiteral("¡La OF no ha sido cerrada!"));
+        double directos = 0;
+        bool hayDirectos = false;
+        for (int i = 6; i <= 12; ++i) {
+            directos += LeerNumero(o[i]);
+            hayDirectos = hayDirectos || LeerNumero(o[i]) != 0;
+        }
+        if (Modo.contains(QLatin1String("Imputar Costes Directos")) && hayDirectos) {
+            const db::Result u = Ejecutar(
+                QStringLiteral("SELECT TOP 1 Fecha, Hora FROM MOVIMTO WHERE NumeroDocumento = ") + orden +
+                QStringLiteral(" AND TipoMovimiento = 'EOF' ORDER BY Fecha DESC, Hora DESC"));
+            // An order that booked no entry gets its costs on its closing
+            // date, not at the start of the ledger.
+            const TDateTime dia = u.rows.isEmpty() ? DiaDe(fecha) : LeerFecha(u.rows[0][0]);
+            const TDateTime hora = u.rows.isEmpty() ? TDateTime(0.0) : LeerFecha(u.rows[0][1]);
+            const double importe =
+                RedondearDecimales(directos, Seam<ServiciosModuloDatos>::get().DecimalesMonedaBase());
+            int movimiento = 0;
+            QString motivo;
+            if (!Seam<TServiciosAlmacenProduccion>::get().InsertarMovimiento(
+                    o[2].toString(), dia, hora + 1.0 / 86400.0, QStringLiteral("EOF"), LeerEntero(o[4]),
+                    o[5].toString(), 0, 0, importe, NumeroOrden, 0, QString(), TDateTime(0.0), o[3].toString(),
+                    QString(), QString(), movimiento, motivo))
+                return Avisar(QStringLiteral("¡Se ha producido un error asignando los costes directos! (OF: ") +
+                              orden + QStringLiteral("). Motivo: ") + motivo);
+        }
+        if (!guarda.Commit())
+            return Avisar(QStringLiteral("¡La OF no ha sido cerrada!"));
+        return true;
+    } catch (const std::exception&) {
+        return Avisar(QStringLiteral("¡La OF no ha sido cerrada!"));
+    }
+}
+
+bool TMDProduccion::CerrarOperaciones(int NumeroOrden, int CodigoOperario, TDateTime FechaParte, const QString& Modo)
+{
+    if (EsMetodoExtendido(QStringLiteral("CerrarOperaciones")) && Extension)
+        return Extension->CerrarOperaciones(NumeroOrden, CodigoOperario, FechaParte, Modo);
+    const QString orden = Entero(NumeroOrden);
+    try {
+        TTransaccion guarda(Conexion());
+        Progreso progreso(QStringLiteral("Cierre de Operaciones de Orden de Fabricación"),
+                          QStringLiteral("Cerrando Operaciones de la Orden ") + orden);
+        TOutline arbol;
+        if (MDAlmacen)
+            MDAlmacen->CreaOutlineArticuloOF(NumeroOrden, &arbol);
+        QList<int> lista;
+        for (int nivel = 1;; ++nivel) {
+            bool hubo = false;
+            for (int i = 1; i <= arbol.ItemCount(); ++i) {
+                if (arbol.Level(i) != nivel)
+                    continue;
+                hubo = true;
+                const db::Result r = Ejecutar(
+                    QStringLiteral("SELECT NumeroSecuencia, CodigoProceso, TipoOperacion FROM OORDEN WHERE "
+                                   "NumeroOrden = ") +
+                    orden + QStringLiteral(" AND CodigoComponente = ") + Texto(arbol.Text(i)) +
+                    QStringLiteral(" ORDER BY NumeroSecuencia DESC"));
+                for (const QVariantList& f : r.rows)
+                    lista.append(LeerEntero(f[0]));
+            }
+            if (!hubo)
+                break;
+        }
+        // deepest components first, each one's operations in ascending order
+        for (qsizetype k = lista.size() - 1; k >= 0; --k) {
+            const int secuencia = lista[k];
+            progreso.Mensaje(QStringLiteral("Cerrando Operaciones de la Orden ") + orden + QStringLiteral("/") +
+                             Entero(secuencia));
+            if (GradoAvanceOperacion(NumeroOrden, secuencia) == QLatin1String("3"))
+                continue;
+            const TDateTime ahora = Time();
+            if (!GenerarPartePorDefecto(CodigoOperario, NumeroOrden, secuencia, FechaParte, ahora, FechaParte, ahora,
+                                        Modo))
+                return false;
+        }
+        return guarda.Commit();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TMDProduccion::ReabrirOrden(int NumeroOrden)
+{
+    const QString orden = Entero(NumeroOrden);
+    db::Result r;
+    try {
+        r = Ejecutar(QStringLiteral("SELECT Numero, Situacion, ") + kCostesDirectos +
+                     QStringLiteral(" FROM ORDEN WHERE Numero = ") + orden);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (r.rows.isEmpty() || r.rows[0][1].toString() != QLatin1String("Cerrada"))
+        return true;
+    bool hayDirectos = false;
+    for (int i = 2; i <= 8; ++i)
+        hayDirectos = hayDirectos || LeerNumero(r.rows[0][i]) != 0;
+    const QString noReabierta = QStringLiteral("¡La OF no ha sido reabierta!");
+    try {
+        TTransaccion guarda(Conexion());
+        Progreso progreso(QStringLiteral("Reapertura de Orden de Fabricación"), QStringLiteral("Reabriendo Orden ") + orden);
+        if (!Cambiar(QStringLiteral("UPDATE OORDEN SET SituacionOrden = 'Abierta' WHERE NumeroOrden = ") + orden) ||
+            !Cambiar(QStringLiteral("UPDATE CORDEN SET SituacionOrden = 'Abierta' WHERE NumeroOrden = ") + orden) ||
+            !Cambiar(QStringLiteral("UPDATE ORDEN SET Situacion = 'Abierta' WHERE Numero = ") + orden))
+            return Avisar(noReabierta);
+        if (hayDirectos) {
+            const db::Result m = Ejecutar(
+                QStringLiteral("SELECT Numero FROM MOVIMTO WHERE NumeroDocumento = ") + orden +
+                QStringLiteral(" AND TipoMovimiento = 'EOF' AND LineaDocumento = 0 ORDER BY Fecha DESC, Hora DESC"));
+            for (const QVariantList& f : m.rows)
+                if (!Seam<TServiciosAlmacenProduccion>::get().EliminarMovimiento(LeerEntero(f[0])))
+                    return Avisar(QStringLiteral("¡No han sido eliminados los costes directos de la OF ") + orden +
+                                  QStringLiteral("!"));
+        }
+        if (!guarda.Commit())
+            return Avisar(noReabierta);
+        return true;
+    } catch (const std::exception&) {
+        return Avisar(noReabierta);
+    }
+}
+
+bool TMDProduccion::ModificarCantidadLanzada(int NumeroOrden, double Cantidad)
+{
+    const QString orden = Entero(NumeroOrden);
+    try {
+        const double anterior = LeerNumero(Valor(QStringLiteral("SELECT Cantidad FROM ORDEN WHERE Numero = ") + orden));
+        if (Cantidad <= 0 || anterior <= 0)
+            return false;
+        TTransaccion guarda(Conexion());
+        if (!Cambiar(QStringLiteral("UPDATE ORDEN SET Cantidad = ") + Decimal(Cantidad) +
+                     QStringLiteral(" WHERE Numero = ") + orden))
+            return false;
+        // component quantities are per unit of their parent and stay
+        if (!Cambiar(QStringLiteral("UPDATE OORDEN SET Cantidad = (Cantidad * ") + Decimal(Cantidad) +
+                     QStringLiteral(") / ") + Decimal(anterior) + QStringLiteral(" WHERE NumeroOrden = ") + orden))
+            return false;
+        return guarda.Commit();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
