@@ -114,6 +114,11 @@ public:
     // first item that is not a whole number other than 0.
     void OptimizarComponentesOF(const QString& ListaOrdenes, const QString& ComposicionDisponible,
                                 bool MostrarMensajeProgreso);
+    // The value at a date of the article's pieces that passed an operation
+    // of an order and not yet the next one. Opciones: name=value lines
+    // "Situacion", "NumerosOF" (whole numbers only), "IncluirDefectuosas",
+    // "TipoValoracion" ("CosteReal", else the theoretical cost).
+    double GetInventarioPCArticulo(const QString& CodigoArticulo, TDateTime FechaInventario, const QString& Opciones);
     double TiempoMaximoOperacion(const QString& CodigoOperacion);
     double ActividadMaximaCosto(const QString& CodigoOperacion);
     double GetTiempoSegunActividad(double Tiempo, double Actividad);

@@ -339,6 +339,79 @@ void TMDProduccion::OptimizarComponentesOF(const QString& ListaOrdenes, const QS
     }
 }
 
+double TMDProduccion::GetInventarioPCArticulo(const QString& CodigoArticulo, TDateTime FechaInventario,
+                                              const QString& Opciones)
+{
+    const QString situacion = GetValorTexto(QStringLiteral("Situacion"), Opciones);
+    const bool defectuosas = GetValorTexto(QStringLiteral("IncluirDefectuosas"), Opciones) == QLatin1String("SI");
+    const bool costeReal = GetValorTexto(QStringLiteral("TipoValoracion"), Opciones) == QLatin1String("CosteReal");
+    QStringList estados;
+    for (const char* e : {"Abierta", "Cerrada"})
+        if (situacion.contains(QLatin1String(e)))
+            estados << Texto(QString::fromLatin1(e));
+    QString filtros;
+    if (!estados.isEmpty())
+        filtros += QStringLiteral(" AND (SituacionOrden IN (") + estados.join(QStringLiteral(", ")) +
+                   QStringLiteral(")) ");
+    const QString numeros = GetValorTexto(QStringLiteral("NumerosOF"), Opciones).trimmed();
+    if (!numeros.isEmpty()) {
+        // Only whole numbers: an empty list selects no order.
+        QStringList lista;
+        for (const QString& n : numeros.split(QLatin1Char(','))) {
+            qint64 v = 0;
+            if (EnteroDe(n, v))
+                lista << Entero(v);
+        }
+        filtros += QStringLiteral(" AND (NumeroOrden IN (") +
+                   (lista.isEmpty() ? QStringLiteral("NULL") : lista.join(QStringLiteral(","))) + QStringLiteral(")) ");
+    }
+    const db::Result ops = Ejecutar(
+        QStringLiteral("SELECT T1.NumeroOrden, T1.NumeroSecuencia, T1.CodigoComponente, T1.SituacionOrden, "
+                       "T1.NumeroOperacion, T2.FechaFinal FROM OORDEN T1 JOIN ORDEN T2 ON T1.NumeroOrden = T2.Numero "
+                       "WHERE CodigoComponente = ") +
+        Texto(CodigoArticulo) + filtros +
+        QStringLiteral(" ORDER BY CodigoComponente, SituacionOrden, NumeroOrden, NumeroSecuencia"));
+    const QString campos = QStringLiteral("GradoAvance;CantidadTerminada;CantidadDefectuosas");
+    auto cantidades = [&](int o, int s) {
+        const QVariantList v = SituacionOperacionVar(o, s, campos, FechaInventario).toList();
+        return std::pair<double, double>{VariantANumero(v.value(1)), VariantANumero(v.value(2))};
+    };
+    double valor = 0;
+    for (const QVariantList& f : ops.rows) {
+        const int o = LeerEntero(f.value(0));
+        const int s = LeerEntero(f.value(1));
+        const QString componente = f.value(2).toString();
+        const auto [terminada, defect] = cantidades(o, s);
+        (void)defect;
+        const db::Result orden = Ejecutar(
+            QStringLiteral("SELECT NumeroSecuencia, ") +
+            (defectuosas ? QStringLiteral("SUM(CantidadTerminada) + SUM(CantidadDefectuosas)")
+                         : QStringLiteral("SUM(CantidadTerminada)")) +
+            QStringLiteral(" AS Cantidad FROM PARTE WHERE NumeroOrden = ") + Entero(o) +
+            QStringLiteral(" AND CodigoComponente = ") + Texto(componente) + QStringLiteral(" AND Fecha <= ") +
+            Fecha(FechaInventario) +
+            QStringLiteral(" AND GradoAvance <> '0' AND PiezasContables <> 'NO' GROUP BY NumeroSecuencia ORDER BY 2 "
+                           "DESC, NumeroSecuencia"));
+        int siguiente = 0;
+        for (qsizetype i = 0; i + 1 < orden.rows.size(); ++i)
+            if (LeerEntero(orden.rows[i].value(0)) == s) {
+                siguiente = LeerEntero(orden.rows[i + 1].value(0));
+                break;
+            }
+        // Without a next operation nothing has gone on from this one yet.
+        double consumida = 0;
+        if (siguiente != 0) {
+            const auto [t, d] = cantidades(o, siguiente);
+            consumida = t + (defectuosas ? d : 0.0);
+        }
+        if (!EsUltimaOperacion(o, s) && terminada > consumida)
+            valor += (terminada - consumida) *
+                     (costeReal ? CalculaPrecioCosteUnitario(o, s, FechaInventario)
+                                : CalculaPrecioCosteUnitarioTeorico(o, s));
+    }
+    return valor;
+}
+
 double TMDProduccion::TiempoMaximoOperacion(const QString& CodigoOperacion)
 {
     AsegurarTablasNumeracion();

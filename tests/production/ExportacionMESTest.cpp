@@ -208,8 +208,18 @@ protected:
 TEST_P(MesExportTest, AnOrderSendsItsReferencesOrderAndPhasesInOrderAndLogsEachRow)
 {
     servicio.responder = [](const Peticion&) { return Acepta("ok"); };
+    Registro registro;
     EXPECT_EQ(prod->ExportarOrdenMES(100), "");
     ASSERT_EQ(servicio.peticiones.size(), 7);
+    for (const char* st :
+         {"SELECT O.Descripcion, O.CodigoArticulo, A.Descripcion, O.Cantidad FROM ORDEN O JOIN ARTICULO A ON "
+          "O.CodigoArticulo = A.Codigo WHERE Numero = 100",
+          "SELECT CodigoComponente, Descripcion FROM CORDEN WHERE NumeroOrden = 100",
+          "SELECT Descripcion, TiempoEjecucionPrev, CodigoProceso, NumeroSecuencia FROM OORDEN WHERE NumeroOrden = 100"})
+        // A query component's text ends with its line break.
+        EXPECT_TRUE(std::any_of(registro.sentencias.begin(), registro.sentencias.end(),
+                                [&](const QString& x) { return x.trimmed() == QLatin1String(st); }))
+            << st;
     EXPECT_EQ(tablas(), QStringList({"ManufacturingReference", "ManufacturingReference", "ManufacturingReference",
                                      "ManufacturingOrder", "ManufacturingPhase", "ManufacturingPhase",
                                      "ManufacturingPhase"}));

@@ -61,6 +61,11 @@ TEST_P(OrderNumberingTest, OrderNumbersArePlainOrTakenFromTheSeriesRange)
     };
     for (const Case& c : cases)
         EXPECT_EQ(prod->NuevoNumeroOF(c.serie), c.esperado) << c.serie;
+    Registro registro;
+    prod->NuevoNumeroOF(12);
+    EXPECT_TRUE(registro.contiene("SELECT NumeroDigitos FROM SERIE WHERE Codigo = 12"));
+    EXPECT_TRUE(registro.contiene(
+        "SELECT TOP 1 Numero FROM ORDEN WHERE (Numero >= 120000) AND (Numero <= 129999) ORDER BY Numero DESC"));
 }
 
 TEST_P(OrderNumberingTest, SerialRangesFollowTheNewestLotOfTheArticle)
@@ -181,6 +186,50 @@ TEST_P(OrderNumberingTest, SubAssembliesAreCoveredFromStockAndReserved)
     EXPECT_EQ(uno("SELECT NumeroSecuencia, Cantidad, CantidadReservada FROM OORDEN ORDER BY NumeroSecuencia")
                   .split("\r\n"),
               QStringList({"10|15|6", "20|0|5", "30|10|0"}));
+}
+
+TEST_P(OrderNumberingTest, WorkInProcessIsWhatPassedAnOperationAndNotTheNext)
+{
+    orden();
+    for (int seq : {10, 20, 30})
+        operacion(seq, "C", seq, ", SituacionOrden, Tarifa, TiempoEjecucionPrev, Cantidad", ", 'Abierta', 10, 1, 10");
+    const QString cols = ", CodigoComponente, GradoAvance, CantidadTerminada, CantidadDefectuosas";
+    parte(1, 1, 10, cols, ", 'C', '1', 8, 1");
+    parte(1, 2, 20, cols, ", 'C', '1', 5, 1");
+    parte(1, 3, 30, cols, ", 'C', '1', 2, 0");
+    const TDateTime fecha = Dia(5);
+    const double t10 = prod->CalculaPrecioCosteUnitarioTeorico(100, 10);
+    const double t20 = prod->CalculaPrecioCosteUnitarioTeorico(100, 20);
+    const double r10 = prod->CalculaPrecioCosteUnitario(100, 10, fecha);
+    const double r20 = prod->CalculaPrecioCosteUnitario(100, 20, fecha);
+    ASSERT_GT(t10, 0);
+    struct Case {
+        QString opciones;
+        double esperado;
+    } cases[] = {
+        // 8 passed 10 and 5 went on; 5 passed 20 and 2 went on; 30 is the last.
+        {"Situacion=Abierta", 3 * t10 + 3 * t20},
+        {"Situacion=Abierta,Cerrada\r\nTipoValoracion=CosteReal", 3 * r10 + 3 * r20},
+        {"IncluirDefectuosas=SI", 2 * t10 + 3 * t20},
+        {"Situacion=Cerrada", 0},
+        {"NumerosOF=100,200", 3 * t10 + 3 * t20},
+        {"NumerosOF=200", 0},
+        {"NumerosOF=1) OR (1=1", 0},
+    };
+    for (const Case& c : cases) {
+        Registro registro;
+        EXPECT_NEAR(prod->GetInventarioPCArticulo("C", fecha, c.opciones), c.esperado, 1e-9) << s(c.opciones);
+        for (const QString& st : registro.sentencias)
+            EXPECT_FALSE(st.contains("1=1")) << s(st);
+    }
+    Registro registro;
+    prod->GetInventarioPCArticulo("C", fecha, "Situacion=Abierta,Cerrada\r\nNumerosOF=100");
+    EXPECT_TRUE(registro.contiene(
+        "SELECT T1.NumeroOrden, T1.NumeroSecuencia, T1.CodigoComponente, T1.SituacionOrden, T1.NumeroOperacion, "
+        "T2.FechaFinal FROM OORDEN T1 JOIN ORDEN T2 ON T1.NumeroOrden = T2.Numero WHERE CodigoComponente = 'C' AND "
+        "(SituacionOrden IN ('Abierta', 'Cerrada'))  AND (NumeroOrden IN (100))  ORDER BY CodigoComponente, "
+        "SituacionOrden, NumeroOrden, NumeroSecuencia"))
+        << s(registro.sentencias.join("\n"));
 }
 
 TEST_P(OrderNumberingTest, TimesAndActivitiesOfOperationCodesAndCentres)
