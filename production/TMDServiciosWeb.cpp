@@ -44,6 +44,9 @@ public:
         if (m_m.RegistroSOAPActivo) {
             m_m.RegistroSOAP << QString::fromUtf8(m_m.ClienteWeb->LastRequest)
                              << QString::fromUtf8(m_m.ClienteWeb->LastResponse);
+            // Only the latest exchanges are kept, so a long export stays small.
+            while (m_m.RegistroSOAP.size() > TMDServiciosWeb::kLineasRegistroSOAP)
+                m_m.RegistroSOAP.removeFirst();
         }
         m_m.RegistroSOAPActivo = false;
     }

@@ -31,7 +31,7 @@ public:
 
     THTTPRIO* ClienteWeb = nullptr;
     // While on, each SOAP exchange (request and answer) is kept in
-    // RegistroSOAP, for diagnosis.
+    // RegistroSOAP, for diagnosis (the latest kLineasRegistroSOAP texts).
     bool RegistroSOAPActivo = false;
     QStringList RegistroSOAP;
 
@@ -54,6 +54,8 @@ public:
     LlamarServicioWebPOST(QObject* Owner, const QString& URL, const QString& BearerToken, const QJsonValue* Body,
                           const QString& Token);
 
+    // The most texts RegistroSOAP keeps (two a call).
+    static constexpr int kLineasRegistroSOAP = 200;
     // The longest a REST call waits, in milliseconds.
     static constexpr int kEsperaREST = 60000;
 };
