@@ -61,6 +61,8 @@ TEST_P(OrderNumberingTest, OrderNumbersArePlainOrTakenFromTheSeriesRange)
     };
     for (const Case& c : cases)
         EXPECT_EQ(prod->NuevoNumeroOF(c.serie), c.esperado) << c.serie;
+    run("DELETE FROM ORDEN WHERE Numero = 120005");
+    EXPECT_EQ(prod->NuevoNumeroOF(12), 120001);
     Registro registro;
     prod->NuevoNumeroOF(12);
     EXPECT_TRUE(registro.contiene("SELECT NumeroDigitos FROM SERIE WHERE Codigo = 12"));
