@@ -96,6 +96,41 @@ public:
     // entry re-priced.
     bool RecalculaEntradas(int NumeroOrden, const QString& CodigoComponente);
 
+    // -------------------------------------- order numbering, bills and routes
+    int SiguienteNumeroOF();
+    // -1 when the series has no digit count.
+    int NuevoNumeroOF(int CodigoSerie);
+    // "first-last", zero-padded; empty when the range would end at 0.
+    QString SiguienteRangoNumerosSeriePorOF(const QString& CodigoArticulo, double Cantidad);
+    // Warns every unmet precondition; stops at an operation key that names
+    // no operation of the component.
+    bool ValidacionPERTOK(int NumeroOrden, qint16 NumeroSecuencia, const QString& Opciones);
+    bool TieneImplosion(const QString& CodigoArticulo, const QString& CodigoRuta);
+    bool TieneExplosion(const QString& CodigoArticulo, const QString& CodigoRuta);
+    // Walks the sub-assembly routes below the route, each article and route
+    // once, so a bill that contains itself ends.
+    bool ExistenDiscontinuidadesEnRuta(const QString& CodigoArticulo, const QString& CodigoRuta);
+    // ListaOrdenes: order numbers separated by ","; the list ends at the
+    // first item that is not a whole number other than 0.
+    void OptimizarComponentesOF(const QString& ListaOrdenes, const QString& ComposicionDisponible,
+                                bool MostrarMensajeProgreso);
+    // The value at a date of the article's pieces that passed an operation
+    // of an order and not yet the next one. Opciones: name=value lines
+    // "Situacion", "NumerosOF" (whole numbers only), "IncluirDefectuosas",
+    // "TipoValoracion" ("CosteReal", else the theoretical cost).
+    double GetInventarioPCArticulo(const QString& CodigoArticulo, TDateTime FechaInventario, const QString& Opciones);
+    double TiempoMaximoOperacion(const QString& CodigoOperacion);
+    double ActividadMaximaCosto(const QString& CodigoOperacion);
+    double GetTiempoSegunActividad(double Tiempo, double Actividad);
+    double GetActividadCentro(const QString& CodigoProceso, const QString& CfgActividad, TDateTime Fecha);
+
+    // ------------------------------------------------------------ MES export
+    // Sends the order's article, components, the order and its operations to
+    // the MES one row at a time, logging each row sent in LOGMES; answers the
+    // result of the last row (empty: accepted). A transport error or SOAP
+    // fault is raised at its row, which is not logged.
+    QString ExportarOrdenMES(int NumeroOrden);
+
     // ------------------------------------------- theoretical and order costs
     double CalculaPrecioCosteUnitarioTeorico(int NumeroOrden, int NumeroSecuencia);
     double CalculaPrecioCosteUnitarioDesglosadoTeorico(int NumeroOrden, int NumeroSecuencia,
@@ -189,7 +224,7 @@ public:
                                QVariant& Resultado)
     {
     }
-    double TiempoMaximoOperacion() { return 0; }
+    double TiempoMaximoOperacion(const QString& CodigoOperacion) { return 0; }
     double CalculaPrecioCosteUnitarioDesglosadoTeorico(int NumeroOrden, int NumeroSecuencia,
                                                        double& PrecioTrabajosInternos,
                                                        double& PrecioTrabajosExternos, double& PrecioMateriales)
