@@ -649,31 +649,25 @@ void TQZLTable::EjecutarYCargar(const QString& sql, int recNo) { CargarDesdeCons
 
 void TQZLTable::GuardarPropiedadesCampos()
 {
+    PropiedadesTabla = fTableName;
     PropiedadesTFields.clear();
-    PropiedadesTFields << fTableName;
     for (const TField* f : FieldList())
-        PropiedadesTFields << f->FieldName() + QLatin1Char('=') + QString::number(f->Tag) + QLatin1Char(',') +
-                                  QString::number(f->DisplayWidth()) +
-                                  (f->ReadOnly() ? QStringLiteral(",ReadOnly") : QString());
+        PropiedadesTFields.append({f->FieldName(), f->Tag, f->DisplayWidth(), f->ReadOnly()});
 }
 
 void TQZLTable::RestaurarPropiedadesCampos()
 {
-    if (PropiedadesTFields.size() <= 1 || PropiedadesTFields.first() != fTableName)
+    if (PropiedadesTFields.isEmpty() || PropiedadesTabla != fTableName)
         return;
-    for (int i = 1; i < PropiedadesTFields.size(); ++i) {
-        const QString& linea = PropiedadesTFields[i];
-        const int eq = linea.indexOf(QLatin1Char('='));
-        TField* f = FindField(eq >= 0 ? linea.left(eq) : linea);
+    for (const PropiedadesCampo& p : std::as_const(PropiedadesTFields)) {
+        TField* f = FindField(p.nombre);
         if (!f)
             continue;
         try {
-            const QString valores = eq >= 0 ? linea.mid(eq + 1) : QString();
-            if (Item(valores, 2, QLatin1Char(',')) == QLatin1String("ReadOnly"))
+            if (p.soloLectura)
                 f->SetReadOnly(true);
-            f->Tag = Item(valores, 0, QLatin1Char(',')).toInt();
-            const int ancho = Item(valores, 1, QLatin1Char(',')).toInt();
-            if (f->DisplayWidth() != ancho) {
+            f->Tag = p.tag;
+            if (f->DisplayWidth() != p.ancho) {
                 TQZLDataSource* ds = MyDataSource;
                 if (ds)
                     ds->AsignandoDisplayWidth = true;
@@ -681,7 +675,7 @@ void TQZLTable::RestaurarPropiedadesCampos()
                     if (ds)
                         ds->AsignandoDisplayWidth = false;
                 });
-                f->SetDisplayWidth(ancho);
+                f->SetDisplayWidth(p.ancho);
             }
         } catch (const Exception&) {
         }

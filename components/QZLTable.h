@@ -250,7 +250,16 @@ private:
     QStringList NombresCamposIndice;
     QStringList TiposCamposIndice;
     QString NumRegistrosBloque;
-    QStringList PropiedadesTFields;
+    // Tag, display width and read-only mark of each field, kept across a
+    // change of rows, with the table they belong to.
+    struct PropiedadesCampo {
+        QString nombre;
+        int tag = 0;
+        int ancho = 0;
+        bool soloLectura = false;
+    };
+    QString PropiedadesTabla;
+    QList<PropiedadesCampo> PropiedadesTFields;
     bool EsIndiceUnico = false;
     bool SegundoIntentoFindKey = false;
     QStringList ListaCamposIndices;

@@ -127,10 +127,19 @@ QList<IndexInfo> Physical::loadIndexes(const QString& database, const QString& t
     return list;
 }
 
+void Physical::keepColumnNaming(const QString& sql, std::shared_ptr<const ColumnNaming> naming)
+{
+    // statements with their values written are each new: the map stays bounded
+    if (m_namings.size() >= 2000)
+        m_namings.clear();
+    m_namings.insert(sql, std::move(naming));
+}
+
 void Physical::schemaChanged()
 {
     m_tables.clear();
     m_indexes.clear();
+    m_namings.clear();
     for (auto& [key, c] : m_caches)
         c.clear();
     dropPreparedStatements();
@@ -380,14 +389,24 @@ QString substituteMarkers(QString sql, const Connection& c)
 // Gives the columns of a backend cursor the names and types SQL Server gives.
 class NamingCursor : public Cursor {
 public:
-    NamingCursor(std::unique_ptr<Cursor> inner, const TranslatedStatement& st, Physical& phys) : m_inner(std::move(inner))
+    NamingCursor(std::unique_ptr<Cursor> inner, const TranslatedStatement& st, Physical& phys, const QString& sql)
+        : m_inner(std::move(inner))
     {
-        m_cols = m_inner->columns();
+        const QList<Column>& backend = m_inner->columns();
+        const std::shared_ptr<const Physical::ColumnNaming> kept = phys.columnNaming(sql);
+        if (kept && sameColumns(kept->backend, backend) && kept->tables == st.tables && sameOutputs(kept->outputs, st.outputs)) {
+            m_cols = kept->named;
+            m_dates = kept->dates;
+            return;
+        }
+        m_cols = backend;
         nameColumns(st, phys);
         // which columns read as date-time, once rather than per value
         m_dates.resize(m_cols.size());
         for (int i = 0; i < m_cols.size(); ++i)
             m_dates[i] = m_cols[i].typeName == u"datetime";
+        phys.keepColumnNaming(sql, std::make_shared<const Physical::ColumnNaming>(
+                                       Physical::ColumnNaming{backend, st.tables, st.outputs, m_cols, m_dates}));
     }
     const QList<Column>& columns() const override { return m_cols; }
     bool next() override { return m_inner->next(); }
@@ -407,6 +426,27 @@ public:
     }
 
 private:
+    static bool sameColumns(const QList<Column>& a, const QList<Column>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i].name != b[i].name || a[i].typeName != b[i].typeName || a[i].size != b[i].size ||
+                a[i].precision != b[i].precision || a[i].scale != b[i].scale || a[i].nullable != b[i].nullable ||
+                a[i].identity != b[i].identity)
+                return false;
+        return true;
+    }
+    static bool sameOutputs(const QList<OutputName>& a, const QList<OutputName>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i].name != b[i].name || a[i].star != b[i].star || a[i].starTable != b[i].starTable)
+                return false;
+        return true;
+    }
+
     void nameColumns(const TranslatedStatement& st, Physical& phys)
     {
         const int n = int(m_cols.size());
@@ -600,7 +640,7 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
     for (const QVariant& v : params)
         bound.append(ToDatabaseValue(v));
     if (st.returnsRows()) {
-        auto inner = std::make_unique<NamingCursor>(p.query(sql, bound), st, p);
+        auto inner = std::make_unique<NamingCursor>(p.query(sql, bound), st, p, sql);
         if (cursor) {
             *cursor = std::move(inner);
             return;
@@ -717,10 +757,12 @@ Result Connection::execInto(const QString& tsql, const QVariantList& params, Row
     } catch (const DbError& e) {
         if (t && t->schemaChange)
             m_phys->schemaChanged();
-        notify(*this, tsql, t ? translatedTexts(*t) : QStringList(), params, -1, e.Message);
+        if (!listeners().empty())
+            notify(*this, tsql, t ? translatedTexts(*t) : QStringList(), params, -1, e.Message);
         throw;
     }
-    notify(*this, tsql, translatedTexts(*t), params, result.rowsAffected, QString());
+    if (!listeners().empty())
+        notify(*this, tsql, translatedTexts(*t), params, result.rowsAffected, QString());
     return result;
 }
 
@@ -734,10 +776,12 @@ std::unique_ptr<Cursor> Connection::query(const QString& tsql, const QVariantLis
             throw DbError(DbError::Syntax, QStringLiteral("The statement does not return rows."), QString());
         runStatement(t->statements[0], tsql, params, nullptr, &cursor);
     } catch (const DbError& e) {
-        notify(*this, tsql, t ? translatedTexts(*t) : QStringList(), params, -1, e.Message);
+        if (!listeners().empty())
+            notify(*this, tsql, t ? translatedTexts(*t) : QStringList(), params, -1, e.Message);
         throw;
     }
-    notify(*this, tsql, translatedTexts(*t), params, -1, QString());
+    if (!listeners().empty())
+        notify(*this, tsql, translatedTexts(*t), params, -1, QString());
     return cursor;
 }
 

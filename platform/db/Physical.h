@@ -106,6 +106,19 @@ public:
     // The tables of the statement running, as written (to name a missing one).
     QStringList writtenTables;
 
+    // The SQL Server names and types given to a backend statement's result
+    // columns, kept by its text until a schema change: naming them again on
+    // every key search cost more than the search.
+    struct ColumnNaming {
+        QList<Column> backend;  // the columns as the backend described them
+        QStringList tables;
+        QList<OutputName> outputs;
+        QList<Column> named;
+        QVector<bool> dates;
+    };
+    std::shared_ptr<const ColumnNaming> columnNaming(const QString& sql) const { return m_namings.value(sql); }
+    void keepColumnNaming(const QString& sql, std::shared_ptr<const ColumnNaming> naming);
+
 protected:
     // Statements the backend keeps prepared that a schema change may have
     // made stale (schemaChanged drops them).
@@ -128,6 +141,7 @@ private:
     QHash<QString, std::shared_ptr<const TableInfo>> m_tables;
     QHash<QString, QList<IndexInfo>> m_indexes;
     std::map<QString, TranslationCache> m_caches;
+    QHash<QString, std::shared_ptr<const ColumnNaming>> m_namings;
     Transaction m_transaction;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/db/SqlValues.h"
 
 #include <QDate>
+#include <QHash>
 #include <QTime>
 #include <QVariant>
 
@@ -228,13 +229,35 @@ bool sqlParts(QStringView text, SqlDateOrder order, QDate& date, QTime& t)
 
 } // namespace
 
+namespace {
+
+// A local date-time made from its parts. Making one asks the C library for
+// the zone's offset, which reads the zone file again each time: far more than
+// reading the row that holds it. The dates a program reads repeat (a day's
+// rows, the times of day), so the ones made last are kept per thread.
+QDateTime localDateTime(QDate date, QTime t)
+{
+    if (!date.isValid() || !t.isValid())
+        return QDateTime(date, t);
+    thread_local QHash<qint64, QDateTime> made;
+    const qint64 key = date.toJulianDay() * 86400000 + t.msecsSinceStartOfDay();
+    const auto it = made.constFind(key);
+    if (it != made.cend())
+        return *it;
+    if (made.size() >= 8192)
+        made.clear();
+    return *made.insert(key, QDateTime(date, t));
+}
+
+}  // namespace
+
 std::optional<QDateTime> ParseCanonicalDateTime(QStringView s)
 {
     QDate date;
     QTime t;
     if (!canonicalParts(s, date, t))
         return std::nullopt;
-    return QDateTime(date, t);
+    return localDateTime(date, t);
 }
 
 SqlDateOrder DateOrderOf(QStringView f)
@@ -253,7 +276,7 @@ std::optional<QDateTime> ParseSqlDateTime(QStringView text, SqlDateOrder order)
     QTime t;
     if (!sqlParts(text, order, date, t))
         return std::nullopt;
-    return QDateTime(date, t);
+    return localDateTime(date, t);
 }
 
 bool IsSqlDateTime(QStringView text, SqlDateOrder order)

@@ -358,11 +358,27 @@ void fnTypeInfo(sqlite3_context* ctx, int, sqlite3_value** a)
 
 class SqlitePhysical;
 
+// What a prepared statement's columns are, read once from its declared
+// types: a kept statement keeps it, since its columns stay as they were
+// prepared until the schema changes (which drops every kept statement).
+struct StatementColumns {
+    QList<Column> cols;
+    QVector<char> family;  // 'i' integer, 'f' float, 'd' date, 't' text, 'b' binary, '?' unknown
+    QVector<signed char> scale;  // of DECIMAL, NUMERIC and MONEY columns; -1 for others
+    int reprepared = 0;          // the statement's count of preparations anew when described
+};
+
+// A prepared statement and, once a cursor described it, its columns.
+struct KeptStatement {
+    sqlite3_stmt* stmt = nullptr;
+    std::shared_ptr<const StatementColumns> columns;
+};
+
 class SqliteCursor : public Cursor {
 public:
-    SqliteCursor(SqlitePhysical* owner, QString sql, sqlite3_stmt* stmt);
+    SqliteCursor(SqlitePhysical* owner, QString sql, KeptStatement kept);
     ~SqliteCursor() override;
-    const QList<Column>& columns() const override { return m_cols; }
+    const QList<Column>& columns() const override { return m_d->cols; }
     bool next() override;
     QVariant value(int i) const override;
     void read(int i, RowSink& sink) const override;
@@ -371,11 +387,11 @@ private:
     SqlitePhysical* m_owner;
     QString m_sql;
     sqlite3_stmt* m_stmt;
-    QList<Column> m_cols;
-    QVector<char> m_family;  // 'i' integer, 'f' float, 'd' date, 't' text, 'b' binary, '?' unknown
-    QVector<signed char> m_scale;  // of DECIMAL, NUMERIC and MONEY columns; -1 for others
+    std::shared_ptr<const StatementColumns> m_d;
     bool m_done = false;
     double floatValue(int i) const;
+    char family(int i) const { return i >= 0 && i < m_d->family.size() ? m_d->family[i] : '?'; }
+    int scale(int i) const { return i >= 0 && i < m_d->scale.size() ? m_d->scale[i] : -1; }
 };
 
 class SqlitePhysical : public Physical {
@@ -440,9 +456,7 @@ public:
     {
         for (int fd : std::as_const(m_lockFiles))
             ::close(fd);
-        for (sqlite3_stmt* s : std::as_const(m_stmts))
-            sqlite3_finalize(s);
-        m_stmts.clear();
+        finalizeKept();
         {
             QSqlDatabase q = QSqlDatabase::database(m_qtName, false);
             q.close();
@@ -456,9 +470,7 @@ public:
     // until its next step: after a change of the schema it is prepared anew.
     void dropPreparedStatements() override
     {
-        for (sqlite3_stmt* s : std::as_const(m_stmts))
-            sqlite3_finalize(s);
-        m_stmts.clear();
+        finalizeKept();
     }
 
     // A lock is an exclusive flock on a file of its own, "<database>.locks/"
@@ -495,37 +507,41 @@ public:
         }
     }
 
-    sqlite3_stmt* take(const QString& sql)
+    KeptStatement take(const QString& sql)
     {
         const auto it = m_stmts.find(sql);
         if (it != m_stmts.end()) {
-            sqlite3_stmt* s = it.value();
+            KeptStatement k = std::move(it.value());
             m_stmts.erase(it);
-            return s;
+            return k;
         }
-        sqlite3_stmt* s = nullptr;
-        const int rc = sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT, &s,
+        KeptStatement k;
+        const int rc = sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT, &k.stmt,
                                             nullptr);
         if (rc != SQLITE_OK) {
-            sqlite3_finalize(s);
+            sqlite3_finalize(k.stmt);
             throwSqlite(m_db, rc, writtenTables);
         }
-        return s;
+        return k;
     }
 
-    void giveBack(const QString& sql, sqlite3_stmt* s)
+    void giveBack(const QString& sql, KeptStatement k)
     {
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-        if (m_stmts.size() > 300) {
-            for (sqlite3_stmt* x : std::as_const(m_stmts))
-                sqlite3_finalize(x);
-            m_stmts.clear();
-        }
+        sqlite3_reset(k.stmt);
+        sqlite3_clear_bindings(k.stmt);
+        if (m_stmts.size() > 300)
+            finalizeKept();
         if (m_stmts.contains(sql))
-            sqlite3_finalize(s);
+            sqlite3_finalize(k.stmt);
         else
-            m_stmts.insert(sql, s);
+            m_stmts.insert(sql, std::move(k));
+    }
+
+    void finalizeKept()
+    {
+        for (const KeptStatement& k : std::as_const(m_stmts))
+            sqlite3_finalize(k.stmt);
+        m_stmts.clear();
     }
 
     void bind(sqlite3_stmt* s, const QVariantList& params)
@@ -567,32 +583,32 @@ public:
 
     std::unique_ptr<Cursor> query(const QString& sql, const QVariantList& params) override
     {
-        sqlite3_stmt* s = take(sql);
+        KeptStatement k = take(sql);
         try {
-            bind(s, params);
+            bind(k.stmt, params);
         } catch (...) {
-            giveBack(sql, s);
+            giveBack(sql, std::move(k));
             throw;
         }
-        return std::make_unique<SqliteCursor>(this, sql, s);
+        return std::make_unique<SqliteCursor>(this, sql, std::move(k));
     }
 
     qint64 execute(const QString& sql, const QVariantList& params) override
     {
-        sqlite3_stmt* s = take(sql);
+        KeptStatement k = take(sql);
         int rc;
         try {
-            bind(s, params);
+            bind(k.stmt, params);
             do {
-                rc = sqlite3_step(s);
+                rc = sqlite3_step(k.stmt);
             } while (rc == SQLITE_ROW);
             if (rc != SQLITE_DONE)
                 throwSqlite(m_db, rc, writtenTables);
         } catch (...) {
-            giveBack(sql, s);
+            giveBack(sql, std::move(k));
             throw;
         }
-        giveBack(sql, s);
+        giveBack(sql, std::move(k));
         return sqlite3_changes64(m_db);
     }
 
@@ -632,9 +648,7 @@ public:
             if (!victim.isEmpty())
                 detach(victim);
         }
-        for (sqlite3_stmt* x : std::as_const(m_stmts))
-            sqlite3_finalize(x);
-        m_stmts.clear();
+        finalizeKept();
         const QString s = BackendIdentifier(Dialect::SQLite, name);
         try {
             execute(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(QuoteSqlString(file), s), {});
@@ -658,9 +672,7 @@ public:
 
     void detach(const QString& lower)
     {
-        for (sqlite3_stmt* x : std::as_const(m_stmts))
-            sqlite3_finalize(x);
-        m_stmts.clear();
+        finalizeKept();
         execute(QStringLiteral("DETACH DATABASE %1").arg(BackendIdentifier(Dialect::SQLite, m_aliases.value(lower))), {});
         m_attached.remove(lower);
         m_aliases.remove(lower);
@@ -766,9 +778,7 @@ public:
             throw DbError(DbError::Other, QStringLiteral("RESTORE DATABASE is terminating abnormally."), QString());
         }
         const QByteArray schema = m_aliases.value(database.toLower(), database).toUtf8();
-        for (sqlite3_stmt* x : std::as_const(m_stmts))
-            sqlite3_finalize(x);
-        m_stmts.clear();
+        finalizeKept();
         sqlite3_backup* b = sqlite3_backup_init(m_db, schema.constData(), src, "main");
         if (!b) {
             const QString m = QString::fromUtf8(sqlite3_errmsg(m_db));
@@ -902,16 +912,18 @@ private:
     qint64 m_clock = 0;
     QHash<QString, qint64> m_attached;   // lower-case name -> last use
     QHash<QString, QString> m_aliases;   // lower-case name -> attachment name
-    QHash<QString, sqlite3_stmt*> m_stmts;
+    QHash<QString, KeptStatement> m_stmts;
 };
 
-SqliteCursor::SqliteCursor(SqlitePhysical* owner, QString sql, sqlite3_stmt* stmt)
-    : m_owner(owner), m_sql(std::move(sql)), m_stmt(stmt)
+namespace {
+
+std::shared_ptr<const StatementColumns> describeColumns(sqlite3* db, sqlite3_stmt* stmt)
 {
+    auto d = std::make_shared<StatementColumns>();
     const int n = sqlite3_column_count(stmt);
-    m_cols.reserve(n);
-    m_family.resize(n);
-    m_scale.fill(-1, n);
+    d->cols.reserve(n);
+    d->family.resize(n);
+    d->scale.fill(-1, n);
     for (int i = 0; i < n; ++i) {
         Column c;
         c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
@@ -934,9 +946,9 @@ SqliteCursor::SqliteCursor(SqlitePhysical* owner, QString sql, sqlite3_stmt* stm
                      t.name == u"money")
                 fam = 'f';
             if (t.name == u"decimal" || t.name == u"numeric")
-                m_scale[i] = static_cast<signed char>(qBound(0, t.scale, fn::kMaxDecimalScale));
+                d->scale[i] = static_cast<signed char>(qBound(0, t.scale, fn::kMaxDecimalScale));
             else if (t.name == u"money")
-                m_scale[i] = 4;
+                d->scale[i] = 4;
             else if (t.chars)
                 fam = 't';
             else if (t.name == u"image" || t.name == u"varbinary" || t.name == u"binary")
@@ -946,24 +958,37 @@ SqliteCursor::SqliteCursor(SqlitePhysical* owner, QString sql, sqlite3_stmt* stm
             const char* org = sqlite3_column_origin_name(stmt, i);
             if (dbn && tbl && org) {
                 int notNull = 0, pk = 0, autoinc = 0;
-                if (sqlite3_table_column_metadata(owner->handle(), dbn, tbl, org, nullptr, nullptr, &notNull, &pk,
-                                                  &autoinc) == SQLITE_OK)
+                if (sqlite3_table_column_metadata(db, dbn, tbl, org, nullptr, nullptr, &notNull, &pk, &autoinc) ==
+                    SQLITE_OK)
                     c.nullable = !notNull && !pk;
             }
         }
-        m_family[i] = fam;
-        m_cols.append(c);
+        d->family[i] = fam;
+        d->cols.append(c);
     }
+    d->reprepared = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    return d;
 }
 
-SqliteCursor::~SqliteCursor() { m_owner->giveBack(m_sql, m_stmt); }
+}  // namespace
+
+SqliteCursor::SqliteCursor(SqlitePhysical* owner, QString sql, KeptStatement kept)
+    : m_owner(owner), m_sql(std::move(sql)), m_stmt(kept.stmt), m_d(std::move(kept.columns))
+{
+    // Described again when SQLite prepared the statement anew behind us (a
+    // schema changed by another process).
+    if (!m_d || m_d->reprepared != sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0))
+        m_d = describeColumns(owner->handle(), m_stmt);
+}
+
+SqliteCursor::~SqliteCursor() { m_owner->giveBack(m_sql, KeptStatement{m_stmt, std::move(m_d)}); }
 
 double SqliteCursor::floatValue(int i) const
 {
     // A decimal column's double (written by an older version, or by a
     // computation) reads as the value of the column's scale.
     const double v = sqlite3_column_double(m_stmt, i);
-    const int scale = m_scale.value(i, -1);
+    const int scale = this->scale(i);
     if (scale < 0)
         return v;
     static constexpr double kPow[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
@@ -976,7 +1001,7 @@ double SqliteCursor::floatValue(int i) const
 
 void SqliteCursor::read(int i, RowSink& sink) const
 {
-    const char fam = m_family.value(i, '?');
+    const char fam = family(i);
     switch (sqlite3_column_type(m_stmt, i)) {
     case SQLITE_INTEGER: {
         if (fam == 'f' || fam == 't')
@@ -993,7 +1018,7 @@ void SqliteCursor::read(int i, RowSink& sink) const
         return;
     case SQLITE_TEXT:
         // dates and decimals kept as text read as what they stand for
-        if (fam == 'd' || m_scale.value(i, -1) >= 0)
+        if (fam == 'd' || scale(i) >= 0)
             break;
         sink.utf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
         return;
@@ -1018,7 +1043,7 @@ bool SqliteCursor::next()
 
 QVariant SqliteCursor::value(int i) const
 {
-    const char fam = m_family.value(i, '?');
+    const char fam = family(i);
     switch (sqlite3_column_type(m_stmt, i)) {
     case SQLITE_NULL:
         switch (fam) {
@@ -1053,7 +1078,7 @@ QVariant SqliteCursor::value(int i) const
                 return *dt;
         }
         // a decimal kept as text reads as the number it writes
-        if (const int scale = m_scale.value(i, -1); scale >= 0)
+        if (const int scale = this->scale(i); scale >= 0)
             if (const auto d = fn::DecimalOfText(s))
                 return fn::DecimalToDouble(fn::RescaleDecimal(*d, scale));
         return s;

@@ -352,14 +352,99 @@ QVariant integerValue(const QString& v)
     return n <= std::numeric_limits<int>::max() ? QVariant(int(n)) : QVariant(n);
 }
 
-// The shape's backend text with the literals that follow a comparison as ?
-// parameters (texts as texts, integers as integers) and the rest written as
-// withLiterals writes them; empty when no literal is bound.
+// Where the items of an INSERT's one list of VALUES start that are a
+// placeholder alone: there a parameter takes the target column's type, as the
+// literal does. Empty for any other statement, and for several rows of
+// values, which the server types together.
+QList<qsizetype> insertValueItems(const QString& s)
+{
+    QList<qsizetype> items;
+    const QStringView lead = QStringView(s).trimmed();
+    if (!startsWithWord(lead, QLatin1StringView("INSERT")))
+        return items;
+    qsizetype open = -1;
+    int depth = 0;
+    for (qsizetype i = 0; i < s.size() && open < 0; ++i) {
+        const QChar c = s[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = s.indexOf(c, i + 1);
+            if (end < 0)
+                return items;
+            i = end;  // a doubled quote reads as two quoted runs
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (depth == 0 && (c == u'V' || c == u'v') && (i == 0 || !isNameChar(s[i - 1])) &&
+                   startsWithWord(QStringView(s).mid(i), QLatin1StringView("VALUES"))) {
+            qsizetype j = i + 6;
+            while (j < s.size() && s[j].isSpace())
+                ++j;
+            if (j >= s.size() || s[j] != u'(')
+                return items;
+            open = j;
+        }
+    }
+    if (open < 0)
+        return items;
+    QList<std::pair<qsizetype, qsizetype>> spans;  // top-level items of the list
+    qsizetype from = open + 1, close = -1;
+    depth = 0;
+    for (qsizetype i = open + 1; i < s.size() && close < 0; ++i) {
+        const QChar c = s[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = s.indexOf(c, i + 1);
+            if (end < 0)
+                return items;
+            i = end;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && depth > 0) {
+            --depth;
+        } else if (depth == 0 && (c == u',' || c == u')')) {
+            spans.append({from, i});
+            from = i + 1;
+            if (c == u')')
+                close = i;
+        }
+    }
+    if (close < 0)
+        return items;
+    // one row only: whatever follows is no further list of values
+    qsizetype k = close + 1;
+    while (k < s.size() && s[k].isSpace())
+        ++k;
+    if (k < s.size() && s[k] == u',')
+        return items;
+    for (auto [a, b] : spans) {
+        while (a < b && s[a].isSpace())
+            ++a;
+        while (b > a && s[b - 1].isSpace())
+            --b;
+        const bool quoted = b - a >= 2 && s[a] == u'\'' && s[b - 1] == u'\'';
+        const qsizetype m = quoted ? a + 1 : a;
+        const qsizetype e = quoted ? b - 1 : b;
+        if (e - m < 3 || !isMark(s[m]) || s[e - 1] != s[m])
+            continue;
+        bool digits = true;
+        for (qsizetype x = m + 1; x < e - 1; ++x)
+            digits = digits && s[x].isDigit();
+        if (digits && (s[m] == QChar(kTextMark)) == quoted)
+            items.append(a);
+    }
+    return items;
+}
+
+// The shape's backend text with the literals that follow a comparison (or
+// stand alone as an INSERT's value) as ? parameters (texts as texts,
+// integers as integers) and the rest written as withLiterals writes them;
+// empty when no literal is bound.
 QString withBoundLiterals(const QString& s, const QStringList& literals, QVariantList& values)
 {
     QString out;
     qsizetype last = 0;
     bool any = false;
+    const QList<qsizetype> items = insertValueItems(s);
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (!isMark(s[i]))
             continue;
@@ -368,7 +453,8 @@ QString withBoundLiterals(const QString& s, const QStringList& literals, QVarian
         const bool quoted = i > 0 && s[i - 1] == u'\'' && close + 1 < s.size() && s[close + 1] == u'\'';
         const qsizetype start = quoted ? i - 1 : i;
         QVariant bound;
-        if (afterComparison(s, start) || (quoted && trimmedAfterComparison(s, start, close + 2)))
+        if (afterComparison(s, start) || (quoted && trimmedAfterComparison(s, start, close + 2)) ||
+            items.contains(start))
             bound = quoted ? QVariant(value) : (s[i] == QChar(kNumberMark) ? integerValue(value) : QVariant());
         if (bound.isValid()) {
             out += QStringView(s).mid(last, start - last);

@@ -140,6 +140,39 @@ TEST(TranslationCacheTest, AStatementOfAKnownShapeBindsItsComparedLiterals)
     }
 }
 
+// An INSERT's values that stand alone in its one row are bound too (the
+// server types them by their column); values inside an expression, and the
+// values of several rows, stay written.
+TEST(TranslationCacheTest, AnInsertOfOneRowBindsItsValues)
+{
+    FakeSchema schema;
+    for (const Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
+        SCOPED_TRACE(dialect == Dialect::SQLite ? "SQLite" : "PostgreSQL");
+        TranslateContext ctx;
+        ctx.dialect = dialect;
+        ctx.database = QStringLiteral("KDAT1");
+        ctx.schema = &schema;
+        TranslationCache cache;
+        const QString one = QStringLiteral("INSERT INTO dbo.T (Id, Nombre, Fecha) VALUES (%1, %2, NULL)");
+        cache.get(one.arg("1", "'a'"), ctx);
+        const auto t = cache.get(one.arg("7", "'it''s (x), y'"), ctx);
+        ASSERT_EQ(t->statements.size(), 1);
+        const TranslatedStatement& st = t->statements[0];
+        EXPECT_EQ(st.boundValues, QVariantList({7, QStringLiteral("it's (x), y")})) << st.boundSql.toStdString();
+        EXPECT_EQ(st.boundSql.count(u'?'), 2) << st.boundSql.toStdString();
+        EXPECT_TRUE(st.sql.contains(QLatin1String("'it''s (x), y'"))) << st.sql.toStdString();
+        const QString expression = QStringLiteral("INSERT INTO dbo.T (Id, Nombre) VALUES (%1 + 1, %2)");
+        cache.get(expression.arg("1", "'a'"), ctx);
+        const auto x = cache.get(expression.arg("2", "'b'"), ctx);
+        EXPECT_EQ(x->statements.value(0).boundValues, QVariantList({QStringLiteral("b")}))
+            << x->statements.value(0).boundSql.toStdString();
+        const QString two = QStringLiteral("INSERT INTO dbo.T (Id, Nombre) VALUES (%1, %2), (%1, 'b')");
+        cache.get(two.arg("1", "'a'"), ctx);
+        const auto m = cache.get(two.arg("2", "'c'"), ctx);
+        EXPECT_TRUE(m->statements.value(0).boundSql.isEmpty()) << m->statements.value(0).boundSql.toStdString();
+    }
+}
+
 TEST(TranslationCacheTest, KeepsARecentlyUsedEntryPastItsCapacity)
 {
     TranslateContext ctx;
