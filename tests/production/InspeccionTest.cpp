@@ -301,6 +301,44 @@ TEST_P(InspeccionTest, AReportIsWrittenWithAllItsLinesOrNotAtAll)
     EXPECT_TRUE(avisado("¡Informe de Inspección no registrado!"));
 }
 
+TEST_P(InspeccionTest, AnInspectionExemptByItsFrequencyIsBornFinishedAndAFrequencyOfZeroMakesNone)
+{
+    operario(3);
+    run("INSERT INTO ORDENF (NumeroOrden, CodigoArticulo, CodigoCliente, Cantidad, FechaInicio) VALUES (5, 'P', 7, 4, '" +
+        fechaSQL(Dia(9)) + "')");
+    run("INSERT INTO UDADEXT (NumeroOrden, Unidad, Cantidad, CodigoGama, CodigoProveedor) VALUES (5, 2, 8, 'GM', 44)");
+    gama("GM", "");
+    run("INSERT INTO NIVINSP (CodigoProveedor, CodigoArticulo, CodigoGama, InspeccionesIniciales) VALUES (44, 'P', 'GM', 0)");
+    run("INSERT INTO LNIVINSP (CodigoProveedor, CodigoArticulo, CodigoGama, Linea, NumInspeccionesMin, "
+        "FrecuenciaInspeccion) VALUES (44, 'P', 'GM', 1, 2, 5)");
+    for (int i = 1; i <= 3; ++i)
+        run("INSERT INTO INSPECC (NumeroInforme, Fecha, NumeroDocumento, CodigoGama, Estado, CodigoCuenta, "
+            "CodigoArticulo, CantidadDefectuosas, CodigoOperario, GradoAvance) VALUES (" + QString::number(i) + ", '" +
+            fechaSQL(Dia(i)) + "', 'UE:5/1', 'GM', 'Terminado', 44, 'P', 0, 3, '3')");
+    // Three clean inspections: the fourth is skipped, so completed at birth.
+    user().answer("P", "3");
+    EXPECT_EQ(prod->GenerarInformeInspeccion("UE:5/2", "Generar Cumplimentar por Frecuencia"), 4);
+    EXPECT_EQ(s(uno("SELECT Estado, CodigoOperario FROM INSPECC WHERE NumeroInforme = 4")), "Terminado|3");
+    EXPECT_EQ(s(lineas(4)), "1|1||Aceptado\r\n2|2||Aceptado");
+    // Four: the fifth is made.
+    EXPECT_EQ(prod->GenerarInformeInspeccion("UE:5/2", "Generar Cumplimentar por Frecuencia"), 5);
+    EXPECT_EQ(s(uno("SELECT Estado FROM INSPECC WHERE NumeroInforme = 5")), "Pendiente");
+    EXPECT_EQ(s(lineas(5)), "1|1||Pendiente\r\n2|2||Pendiente");
+
+    // A frequency of 0: that range gets no report, quietly for a unit and
+    // for an article's only range, raised when the article has several.
+    run("UPDATE LNIVINSP SET FrecuenciaInspeccion = 0");
+    EXPECT_EQ(prod->GenerarInformeInspeccion("UE:5/2", "Generar Cumplimentar por Frecuencia"), 0);
+    run("INSERT INTO ENTRADA (NumeroRegistro, CodigoProveedor, Fecha) VALUES (50, 44, '" + fechaSQL(Dia(6)) + "')");
+    run("INSERT INTO LENTRADA (NumeroRegistro, Linea, CodigoArticulo, Cantidad) VALUES (50, 1, 'P', 3)");
+    articulo("P", ", CodigoGama", ", 'GM'");
+    EXPECT_EQ(prod->GenerarInformeInspeccion("50/1", "Generar Cumplimentar por Frecuencia"), 0);
+    run("UPDATE ARTICULO SET CodigoGama = 'GM\r\nGM' WHERE Codigo = 'P'");
+    EXPECT_THROW(prod->GenerarInformeInspeccion("50/1", "Generar Cumplimentar por Frecuencia"), ENivelInspeccion);
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM INSPECC")), "5");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
 // =================================================================== posting
 
 TEST_P(InspeccionTest, PostingAnOperationReportAsksTheOperatorAndTheProgressAndPostsThePart)
@@ -453,6 +491,43 @@ TEST_P(InspeccionTest, AcceptedPiecesOfMaterialReceivedForAnOperationReplaceTheR
     EXPECT_EQ(l[2].stock, 5.0);
 }
 
+TEST_P(InspeccionTest, AcceptedMaterialReceivedForStockLeavesTheQualityWarehouseWhole)
+{
+    operario(3);
+    parametros({"ControlAlmacenes=SI", "AlmacenCalidad=CAL", "AlmacenSalida=SAL"});
+    articulo("A");
+    run("INSERT INTO ENTRADA (NumeroRegistro, CodigoProveedor, Fecha) VALUES (30, 9, '" + fechaSQL(Dia(1)) + "')");
+    Mov m;
+    m.cantidad = 10;
+    m.almacen = "CAL";
+    m.documento = 30;
+    m.linea = 2;
+    const int ec = post(m);
+    run("INSERT INTO LENTRADA (NumeroRegistro, Linea, CodigoArticulo, Cantidad, NumeroMovimiento) VALUES (30, 2, 'A', "
+        "10, " + QString::number(ec) + ")");
+    // Not counting pieces: only the operator and the progress are recorded.
+    informe(1, "30/2", ", Cantidad, PiezasContables, GradoAvance", ", 8, 'NO', '3'");
+    const QString antes = estado();
+    user().answer("P", "3");
+    ASSERT_TRUE(prod->ActualizaInspeccion(1));
+    EXPECT_EQ(estado(), antes);
+    EXPECT_EQ(s(uno("SELECT CodigoOperario, GradoAvance FROM INSPECC")), "3|3");
+
+    informe(2, "30/2", ", Cantidad, PiezasContables, CodigoOperario, GradoAvance", ", 8, 'SI', 3, '3'");
+    AlmacenQueFalla falla;
+    falla.fallarEn = 2;
+    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    const QString todoAntes = todo();
+    EXPECT_FALSE(prod->ActualizaInspeccion(2));
+    EXPECT_EQ(todo(), todoAntes);
+    falla.fallarEn = 0;
+    ASSERT_TRUE(prod->ActualizaInspeccion(2));
+    EXPECT_EQ(s(uno("SELECT TipoMovimiento, CodigoAlmacen, Cantidad, NumeroDocumento FROM MOVIMTO WHERE TipoMovimiento "
+                    "IN ('ST', 'ET') ORDER BY Numero")),
+              "ST|CAL|8|2\r\nET|SAL|8|2");
+    EXPECT_EQ(s(uno("SELECT Cantidad FROM LENTRADA")), "10");
+}
+
 TEST_P(InspeccionTest, TheStateOfAReportFollowsItsLines)
 {
     struct Case {
@@ -523,6 +598,19 @@ TEST_P(InspeccionTest, UndoingAPostingUnpostsAndDeletesEveryPartOfTheReport)
         ASSERT_TRUE(actualizar(3, n, Hora(7 + n)));
     run("UPDATE INSPECC SET Fecha = '" + fechaSQL(Dia(2)) + "'");
     ASSERT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "3");
+    // A part that cannot be unposted leaves every part of the report posted.
+    {
+        AlmacenQueFalla falla;
+        falla.fallarEn = 2;
+        ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+        const QString antes = todo();
+        EXPECT_FALSE(prod->DesactualizaInspeccion(7, QString()));
+        EXPECT_EQ(todo(), antes);
+        EXPECT_TRUE(avisado("¡Error desactualizando el Parte!"));
+    }
+    // The operator and date the report had when it was posted.
+    EXPECT_TRUE(prod->DesactualizaInspeccion(7, "CodigoOperario=4\r\nFecha=01/03/2026"));
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE")), "3");
     EXPECT_TRUE(prod->DesactualizaInspeccion(7, QString()));
     EXPECT_EQ(s(uno("SELECT NumeroParte FROM PARTE")), "3");
     EXPECT_EQ(s(uno("SELECT NumeroParte FROM BONO")), "3");
