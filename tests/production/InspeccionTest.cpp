@@ -119,6 +119,32 @@ protected:
                           {});
         }
     }
+    // A trigger that makes the database refuse every change of a table's rows
+    // while it lives; none leaves it.
+    void rechazarCambios(const QString& tabla, bool rechazar)
+    {
+        db::Connection* c = form().Database->Handle();
+        const QString base = form().Database->DatabaseName();
+        const QString nombre = "cambio_" + tabla.toLower();
+        if (GetParam().backend == Backend::SQLite) {
+            c->execNative(rechazar ? "CREATE TRIGGER \"" + base + "\"." + nombre + " BEFORE UPDATE ON " + tabla +
+                                         " BEGIN SELECT RAISE(ABORT, 'rechazado'); END"
+                                   : "DROP TRIGGER \"" + base + "\"." + nombre,
+                          {});
+        } else {
+            const QString esquema = "\"" + base.toLower() + "\"";
+            if (rechazar) {
+                c->execNative("CREATE OR REPLACE FUNCTION " + esquema + ".cambio() RETURNS trigger LANGUAGE plpgsql AS "
+                                  "$$ BEGIN RAISE EXCEPTION 'rechazado'; END $$",
+                              {});
+                c->execNative("CREATE TRIGGER " + nombre + " BEFORE UPDATE ON " + esquema + "." + tabla.toLower() +
+                                  " FOR EACH ROW EXECUTE FUNCTION " + esquema + ".cambio()",
+                              {});
+            } else {
+                c->execNative("DROP TRIGGER " + nombre + " ON " + esquema + "." + tabla.toLower(), {});
+            }
+        }
+    }
     static QString fecha(TDateTime t) { return ValorASQL(VarFromDateTime(t)); }
 
     std::unique_ptr<TMDCalidad> cal;
@@ -480,6 +506,28 @@ TEST_P(InspeccionTest, AcceptedPiecesOfMaterialReceivedForAnOperationReplaceTheR
     }
     EXPECT_TRUE(avisado("¡Ha sido imposible editar el Movimiento "));
     falla.fallarEn = 0;
+    // Each row the posting changes, refused by the database in turn.
+    struct Case {
+        const char* tabla;
+        const char* aviso;
+    };
+    const Case cases[] = {
+        {"LENTRADA", "¡Ha sido imposible editar la Línea de Entrada 50/1!"},
+        {"MOVIMTO", "¡Ha sido imposible editar el Movimiento "},
+        {"PARTMAT", "¡Ha sido imposible editar el Parte de Materiales 100/P/1!"},
+        {"INSPECC", "¡Error grabando la cabecera de la Inspección!"},
+    };
+    run("UPDATE INSPECC SET CodigoOperario = 0");
+    const QString sinOperario = todo();
+    user().answer("P", "3").answer("P", "3").answer("P", "3").answer("P", "3");
+    for (const Case& c : cases) {
+        rechazarCambios(c.tabla, true);
+        EXPECT_FALSE(prod->ActualizaInspeccion(1)) << c.tabla;
+        rechazarCambios(c.tabla, false);
+        EXPECT_EQ(s(todo()), s(sinOperario)) << c.tabla;
+        EXPECT_TRUE(avisado(c.aviso)) << c.tabla;
+    }
+    run("UPDATE INSPECC SET CodigoOperario = 3");
     ASSERT_TRUE(prod->ActualizaInspeccion(1));
     EXPECT_EQ(s(uno("SELECT Cantidad FROM LENTRADA")), "8");
     EXPECT_EQ(s(uno("SELECT Cantidad FROM PARTMAT")), "8");
