@@ -383,7 +383,11 @@ TEST_P(InspeccionTest, PostingAnOperationReportAsksTheOperatorAndTheProgressAndP
         informe(n, "OF:100/10", ", Cantidad, CantidadDefectuosas, CantidadRecuperable, Tiempo, PiezasContables",
                 ", 9, 1, 2, 1.5, 'SI'");
         user().answer("P", "77").answer("P", "3").answer("C", c.respuesta);
+        Registro reg;
         ASSERT_TRUE(prod->ActualizaInspeccion(n)) << c.respuesta;
+        EXPECT_TRUE(reg.contiene("SELECT CodigoComponente, NumeroOperacion, TipoOperacion, CodigoProceso FROM OORDEN "
+                                 "WHERE NumeroOrden = 100   AND NumeroSecuencia = 10"));
+        EXPECT_TRUE(reg.contiene("SELECT TarifaHoraria FROM OPERARIO  WHERE Codigo = 3"));
         EXPECT_TRUE(avisado("¡No existe el operario!"));
         EXPECT_EQ(s(uno("SELECT CodigoOperario, TarifaOperario, TiempoOperario, CantidadTerminada, "
                         "CantidadDefectuosas, CantidadRecuperable, PiezasContables, GradoAvance, NumeroOrden, "
@@ -528,7 +532,17 @@ TEST_P(InspeccionTest, AcceptedPiecesOfMaterialReceivedForAnOperationReplaceTheR
         EXPECT_TRUE(avisado(c.aviso)) << c.tabla;
     }
     run("UPDATE INSPECC SET CodigoOperario = 3");
+    Registro reg;
     ASSERT_TRUE(prod->ActualizaInspeccion(1));
+    for (const QString& t :
+         {QString("SELECT NumeroRegistro, Fecha FROM ENTRADA WHERE NumeroRegistro = 50"),
+          QString("SELECT CodigoArticulo, Cantidad, Destino, NumeroMovimiento FROM LENTRADA WHERE NumeroRegistro = 50   "
+                  "AND Linea = 1"),
+          QString("SELECT NumeroOperacion FROM OORDEN WHERE NumeroOrden = 100   AND NumeroSecuencia =10"),
+          "UPDATE LENTRADA SET Cantidad = " + ValorASQL(QVariant(8.0)) + " WHERE NumeroRegistro = 50   AND Linea = 1",
+          "SELECT * FROM MOVIMTO WHERE Numero = " + QString::number(ec),
+          QString("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = 'M'")})
+        EXPECT_TRUE(reg.contiene(t)) << s(t);
     EXPECT_EQ(s(uno("SELECT Cantidad FROM LENTRADA")), "8");
     EXPECT_EQ(s(uno("SELECT Cantidad FROM PARTMAT")), "8");
     EXPECT_EQ(s(uno("SELECT Numero, Cantidad FROM MOVIMTO ORDER BY Numero")),
