@@ -179,6 +179,26 @@ public:
     int NumeroHorarioProceso(const QString& CodigoProceso, TDateTime Fecha);
     bool HayCalendarioProceso(const QString& CodigoProceso, TDateTime Fecha);
 
+    // ------------------------------------------------- inspection reports
+    // Makes (and with "Cumplimentar" completes) the reports of a document
+    // from the control ranges that apply to it; the number of the last
+    // report made or completed, 0 when none. Each report is written whole
+    // with its lines, or not at all.
+    int GenerarInformeInspeccion(const QString& NumeroDocumento, const QString& Modo);
+    // Posts a finished report into production or the warehouse, all or
+    // nothing; false when it was refused or failed (nothing written then).
+    bool ActualizaInspeccion(int NumeroInforme);
+    // Undoes the work parts that posting an order-operation report wrote,
+    // all or nothing; false when one could not be undone.
+    bool DesactualizaInspeccion(int NumeroInforme, const QString& DatosAnteriores);
+    bool AsignaEstadoInspeccion(int NumeroInforme);
+    void CumplimentaInspeccion(int NumeroInforme, const QString& Estado);
+    bool EliminarInformeInspeccion(const QString& NumeroDocumento);
+    // Switches the counting of the operation's ordinary work parts to the
+    // opposite of the inspections'; each part is switched whole or left as
+    // it was. False when some part could not be switched.
+    bool AjustaPiezasContablesPartes(int NumeroOrden, int NumeroSecuencia);
+
     // The most attempts a save makes with a fresh number or a later second.
     static constexpr int kIntentosGrabar = 50;
 
