@@ -58,10 +58,12 @@ void MostrarTextoEnWebBrowser(const QString& Texto, QTextBrowser* WebBrowser)
     if (!f.open(QIODevice::WriteOnly) || f.write(Texto.toUtf8()) < 0)
         throw EInOutError(QStringLiteral("No se puede crear el archivo: ") + ruta);
     f.close();
-    // The control reads the file again: the same name shows the new text.
-    WebBrowser->clearHistory();
-    WebBrowser->setSource(QUrl());
-    WebBrowser->setSource(QUrl::fromLocalFile(ruta));
+    // The same file name again must show the new text: read it again.
+    const QUrl direccion = QUrl::fromLocalFile(ruta);
+    if (WebBrowser->source() == direccion)
+        WebBrowser->reload();
+    else
+        WebBrowser->setSource(direccion);
 }
 
 void NavegarAPaginaEnBlanco(QTextBrowser* WebBrowser)
