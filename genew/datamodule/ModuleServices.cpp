@@ -56,4 +56,5 @@ void InstalarServiciosModuloDatos()
     static TServiciosSQLModuloDatos servicios;
     Seam<TServiciosSQL>::install(&servicios);
     InstalarServiciosVentanas();
+    InstalarDocumentosWord();
 }

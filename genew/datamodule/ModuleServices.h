@@ -8,3 +8,6 @@ void InstalarServiciosModuloDatos();
 // user configuration, stored formats, windows by form name); installed with
 // the SQL services.
 void InstalarServiciosVentanas();
+// Word documents filled and read in-process (.docx, .odt) for the document
+// program's stand-in; installed with the SQL services.
+void InstalarDocumentosWord();

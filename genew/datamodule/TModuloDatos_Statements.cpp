@@ -329,7 +329,7 @@ bool TModuloDatos::CreacionTablasSentenciaSQL(const QString& SentenciaSQL, const
     const QStringList piezas = copia.split(separador);
     bool resultado = true;
     for (int k = 1; k < piezas.size(); ++k) {
-        const QString nombre = nombreTablaEscrito(piezas[k].section(QLatin1Char(' '), 0, 0));
+        const QString nombre = nombreTablaEscrito(piezas[k].trimmed().section(QLatin1Char(' '), 0, 0));
         if (nombre.isEmpty())
             break;
         // A name qualified with its database is created in that database.

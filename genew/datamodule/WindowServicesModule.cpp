@@ -6,6 +6,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/PrintServices.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/WindowServices.h"
 
 namespace {
@@ -74,6 +75,8 @@ public:
         if (ModuloDatos)
             ModuloDatos->PegarRegistroDelBuffer(DataSet, Opciones);
     }
+    // Ctrl+M: the internal messaging program, without parameters.
+    void AccesoMensajeriaInterna() override { ::AccesoMensajeriaInterna(QString()); }
     QString ConfiguracionIA() override
     {
         if (!ModuloDatos || !ModuloDatos->ParamGenerales || !ModuloDatos->ParamGenerales->Active())

@@ -1,0 +1,174 @@
+// The web-browser window and browser controls, the release notes, the suite's
+// outside programs, the command line for a restart, component registration
+// and the installation diagnosis.
+#include "genew/datamodule/helpers/Files.h"
+#include "genew/datamodule/helpers/Scrambler.h"
+#include "genew/datamodule/helpers/System.h"
+#include "genew/framework/DocumentosExternos.h"
+#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/SqlServices.h"
+#include "genew/framework/StartupSettings.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
+#include "genew/framework/TfGENEWEBB.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Interaction.h"
+#include "platform/core/StringList.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// One argument of a command line: quoted when it holds blanks.
+QString Argumento(const QString& Texto)
+{
+    return Texto.contains(QLatin1Char(' ')) ? QLatin1Char('"') + Texto + QLatin1Char('"') : Texto;
+}
+
+}  // namespace
+
+void ShowWebBrowser(const QString& URL, const QString& Opciones)
+{
+    TfGENEWEBB ventana;
+    ventana.PanelControl->setVisible(Opciones.contains(QLatin1String("Interactivo")));
+    ventana.URL->setText(URL);
+    ventana.Navegar(URL);
+    Interaction().execDialog(ventana);
+}
+
+void MostrarTextoEnWebBrowser(const QString& Texto, QTextBrowser* WebBrowser)
+{
+    if (!WebBrowser)
+        return;
+    const QString nombre = Seam<TServiciosSQL>::isInstalled() ? ServiciosSQL().NombreTablaTemporal(fGENEINIC, 0)
+                                                               : QStringLiteral("TEMP") + NuevoGUIDTexto().left(8);
+    const QString carpeta = CarpetaTemporalInstalacion();
+    QDir().mkpath(carpeta);
+    const QString ruta = carpeta + nombre + QStringLiteral(".html");
+    QFile::remove(ruta);
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(Texto.toUtf8()) < 0)
+        throw EInOutError(QStringLiteral("No se puede crear el archivo: ") + ruta);
+    f.close();
+    // The same file name again must show the new text: read it again.
+    const QUrl direccion = QUrl::fromLocalFile(ruta);
+    if (WebBrowser->source() == direccion)
+        WebBrowser->reload();
+    else
+        WebBrowser->setSource(direccion);
+}
+
+void NavegarAPaginaEnBlanco(QTextBrowser* WebBrowser)
+{
+    MostrarTextoEnWebBrowser(QString(), WebBrowser);
+    EsperarMilisegundos(100);
+}
+
+void OnImagenQZLClick(QObject*)
+{
+    const QString pista = fGENEINIC ? fGENEINIC->ThemeHintText : QString();
+    const int p = pista.indexOf(QLatin1String("URL="));
+    if (p < 0)
+        return;
+    const QString resto = pista.mid(p + 4);
+    const int fin = resto.indexOf(QStringLiteral("·"));
+    const QString url = fin < 0 ? resto : resto.left(fin);
+    if (url.trimmed().isEmpty())
+        return;
+    ShowWebBrowser(url.trimmed(), QString());
+}
+
+void VerLoNuevoDe(const QString&)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(CarpetaPrograma() + QStringLiteral("Lo Nuevo de Kessar ") +
+                                                  (fGENEINIC ? fGENEINIC->PalabraProducto() : QStringLiteral("ERP")) +
+                                                  QLatin1Char(' ') + EtiquetaVersionPrograma() +
+                                                  QStringLiteral(".pdf")));
+}
+
+void AccesoMensajeriaInterna(const QString& Parametros)
+{
+    const TStartupSettings& s = StartupSettings();
+    if (!s.MensajeriaInternaActivada)
+        return;
+    QString linea = Argumento(CarpetaPrograma() + QStringLiteral("LORKAST.EXE")) + QLatin1Char(' ') +
+                    Argumento(s.CodigoUsuario);
+    if (!Parametros.isEmpty())
+        linea += QLatin1Char(' ') + Parametros;
+    EjecutarPrograma(linea, QString());
+}
+
+void AccesoSoporteRemotoClick(QObject*)
+{
+    const QString cliente = CarpetaPrograma() + ArchivoSoporteRemoto;
+    if (QFileInfo::exists(cliente))
+        EjecutarPrograma(Argumento(cliente), QString());
+    else
+        QDesktopServices::openUrl(QUrl(URLDescargaSoporteRemoto));
+}
+
+bool ExecuteWindowsProgram(const QString& Programa, const QString& Modo)
+{
+    return EjecutarPrograma(Programa, Modo);
+}
+
+QString GetParametrosEntrada()
+{
+    const TStartupSettings& s = StartupSettings();
+    return QStringLiteral(" U=") + s.CodigoUsuario + QStringLiteral(" I=") + s.NombreArchivoINI +
+           QStringLiteral(" T=") + s.CodigoIdioma + QStringLiteral(" P=") + EncriptarTextoQZL(QString());
+}
+
+void RegistrarLibreriaCAPICOM()
+{
+    MensajeInformacion(QStringLiteral("En este sistema no hay que registrar la librería CAPICOM: las firmas "
+                                      "electrónicas se verifican sin ella."));
+}
+
+void RegistrarLibreriaKessarERPnet()
+{
+    MensajeInformacion(QStringLiteral("En este sistema no hay que registrar la librería KessarERPnet") +
+                       EtiquetaVersionPrograma().replace(QLatin1Char('.'), QLatin1Char('_')) +
+                       QStringLiteral(".dll ni Microsoft .NET Framework: sus funciones forman parte del programa."));
+}
+
+bool DiagnosticoInstalacionOK(const QString& Opciones)
+{
+    const TStartupSettings& s = StartupSettings();
+    TStringList claves;
+    claves.SetText(s.OpcionesDiagnostico);
+    auto activa = [&claves](const char* clave) { return claves.Values(QLatin1String(clave)) == QLatin1String("SI"); };
+    QStringList anomalias;
+    if (Opciones == QLatin1String("Configuracion") && activa("DiagnosticoConfiguracionRegistro")) {
+        // The settings of this workstation the program relies on.
+        const QString temporal = CarpetaTemporalInstalacion();
+        const QFileInfo fi(temporal);
+        if (!fi.isDir() || !fi.isWritable())
+            anomalias << QStringLiteral("La carpeta temporal ") + temporal +
+                             QStringLiteral(" no existe o no se puede escribir en ella.");
+    } else if (Opciones == QLatin1String("RegistroDLL") && activa("DiagnosticoComprobacionDLLs")) {
+        // In place of registered libraries: the outside programs used for documents.
+        if (documentos::RutaLibreOffice().isEmpty())
+            anomalias << QStringLiteral("LibreOffice (programa soffice) no está instalado: los documentos Word no se "
+                                        "podrán leer, rellenar ni imprimir.");
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfsig")).isEmpty())
+            anomalias << QStringLiteral("El verificador de firmas pdfsig (paquete poppler-utils) no está instalado: "
+                                        "no se podrán verificar firmas electrónicas.");
+    } else if (Opciones == QLatin1String("MotorBaseDatos") && activa("DiagnosticoPswMSSQL")) {
+        // An embedded database file has no login; a server's must have a password.
+        if (s.ProviderMSSQL.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0 && s.ClaveUsuarioSQL.isEmpty())
+            anomalias << QStringLiteral("El usuario ") + s.CodigoUsuarioSQL +
+                             QStringLiteral(" del servidor de base de datos no tiene contraseña.");
+    }
+    if (!anomalias.isEmpty())
+        MensajeAdvertencia(QStringLiteral("Diagnóstico de la instalación:") + CRLF + CRLF + anomalias.join(CRLF));
+    return true;
+}
