@@ -95,6 +95,13 @@ QString TServiciosAlmacenProduccion::UbicacionSalidaProceso(const QString& Codig
     return Almacen().UbicacionSalidaProceso(CodigoProceso);
 }
 
+double TServiciosAlmacenProduccion::CantidadPteRecibir(const QString& CodigoArticulo, const QString& Filtro,
+                                                       const QString& Opciones)
+{
+    // A status read: without the warehouse nothing is on order.
+    return MDAlmacen ? MDAlmacen->CantidadPteRecibir(CodigoArticulo, Filtro, Opciones) : 0.0;
+}
+
 void TServiciosAlmacenProduccion::ComprobacionAlertaStockArticulo(const QString& CodigoArticulo,
                                                                   const QString& CodigoAlmacen, const QString& Version,
                                                                   const QString& NumeroLote, const QString& Ubicacion,

@@ -37,6 +37,9 @@ public:
                                         const QString& NumeroLote, int NumeroMovimiento);
     virtual QString UbicacionEntradaProceso(const QString& CodigoProceso);
     virtual QString UbicacionSalidaProceso(const QString& CodigoProceso);
+    // The quantity still to receive on pending purchase-order lines of an
+    // article (production passes "OF:order/sequence"); 0 without the module.
+    virtual double CantidadPteRecibir(const QString& CodigoArticulo, const QString& Filtro, const QString& Opciones);
     virtual void ComprobacionAlertaStockArticulo(const QString& CodigoArticulo, const QString& CodigoAlmacen,
                                                  const QString& Version, const QString& NumeroLote,
                                                  const QString& Ubicacion, double Cantidad);

@@ -117,9 +117,13 @@ QVariant TMDProduccion::SituacionOperacionVar(int NumeroOrden, int NumeroSecuenc
             leidas = false;
         }
     }
-    // The quantity still to be received from suppliers is not kept by
-    // order operation in this installation's warehouse: it reads 0.
-    const double pendiente = 0;
+    // What suppliers still owe for the operation (outside work ordered for
+    // it) is kept by the warehouse under the order's reference.
+    double pendiente = 0;
+    if (Campos.contains(QLatin1String("CantidadPendienteRecibir")))
+        pendiente = Seam<TServiciosAlmacenProduccion>::get().CantidadPteRecibir(
+            QStringLiteral("OF:") + Entero(NumeroOrden) + QLatin1Char('/') + Entero(NumeroSecuencia), QString(),
+            QString());
     for (int i = 0; i < nombres.size(); ++i) {
         const CampoSituacion* c = Campo(nombres[i]);
         const bool pteRecibir = nombres[i] == QLatin1String("CantidadPendienteRecibir");

@@ -24,7 +24,8 @@ using namespace almacen;
 namespace {
 
 const QString kOrdenLibro = QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Numero DESC");
-constexpr int kIntentosNumero = 20;
+// A ceiling only: each refused number is another writer's committed movement.
+constexpr int kIntentosNumero = 1000;
 
 double R6(double v) { return RedondearDecimales(v, 6); }
 double RImporte(double v) { return RedondearDecimales(v, Seam<ServiciosModuloDatos>::get().DecimalesMonedaBase()); }
@@ -274,10 +275,17 @@ bool TMDAlmacen::InsertarFila(const QString& CodigoArticulo, TDateTime Fecha, TD
                             QStringLiteral(", ") + Texto(Observaciones) + QStringLiteral(", ") + Texto(Ubicacion) +
                             QStringLiteral(", 'SI')");
     // Another process may take the same number between the read and the
-    // insert: its key then refuses ours and a fresh number is tried.
+    // insert: its key then refuses ours and a fresh number is tried. A writer
+    // that keeps losing that race to a busy one is not beaten by a count of
+    // tries: it goes on while the ledger grows (the refusal came from a
+    // movement committed meanwhile). A refusal that leaves the highest number
+    // below ours is some other clash, and trying again would meet it again.
     for (int intento = 0; intento < kIntentosNumero; ++intento) {
         const db::Result m = Conexion().exec(QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO"));
-        Numero = (m.rows.isEmpty() ? 0 : m.rows[0].value(0).toInt()) + 1;
+        const int maximo = m.rows.isEmpty() ? 0 : m.rows[0].value(0).toInt();
+        if (intento > 0 && maximo < Numero)
+            return false;
+        Numero = maximo + 1;
         try {
             Conexion().exec(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, "
                                            "CodigoCuenta, CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, "
