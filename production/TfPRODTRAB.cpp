@@ -207,6 +207,10 @@ TRendimientoParte TRendimientoParte::Calcular(const QString& UnidadTiempo, doubl
     return r;
 }
 
+// The key of a part: a duplicated row takes everything else.
+const QStringList kClaveParte = {QStringLiteral("CodigoOperario"), QStringLiteral("Fecha"), QStringLiteral("Hora"),
+                                 QStringLiteral("NumeroParte")};
+
 // ---------------------------------------------------------------- window
 
 TfPRODTRAB::TfPRODTRAB(QWidget* parent) : QWidget(parent)
@@ -246,6 +250,8 @@ TfPRODTRAB::TfPRODTRAB(QWidget* parent) : QWidget(parent)
         ModuloDatos->RefrescarTabla(MDProduccion->Parametros);
     pbAccederA_BonoPrimas->setEnabled(true);
     UltimaFecha = DateToStr(Date());
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
 }
 
 TfPRODTRAB::~TfPRODTRAB()
@@ -289,7 +295,14 @@ void TfPRODTRAB::Construir()
     IralPaneldeControl1 = item(Ficha1, "IralPaneldeControl1", QStringLiteral("&Ir al Panel de Control"), Qt::Key_F3,
                                [this] { PanelControl->setFocus(); });
     Ficha1->addSeparator();
-    Agregar1 = item(Ficha1, "Agregar1", QStringLiteral("&Agregar"), Qt::Key_F5, [this] { AgregarClick(); });
+    // Named "Agregar": Ctrl+F5 finds the item by that name to switch it to
+    // add-with-duplication and back.
+    Agregar1 = item(Ficha1, "Agregar", QStringLiteral("&Agregar"), Qt::Key_F5, [this] {
+        // Choosing the item adds; only Ctrl+F5 switches its check mark.
+        if (Agregar1->isCheckable())
+            Agregar1->setChecked(Agregar1->text() == QStringLiteral("&Agregar con Duplicación"));
+        AgregarClick();
+    });
     Eliminar1 = item(Ficha1, "Eliminar1", QStringLiteral("&Eliminar"), Qt::Key_F6, [this] { Eliminar1Click(); });
     EliminacionMultiple1 = item(Ficha1, "EliminacionMultiple1", QStringLiteral("Eliminación &Múltiple..."),
                                 QKeySequence(), [this] { EliminacionMultiple1Click(); });
@@ -558,6 +571,49 @@ void TfPRODTRAB::Table1AfterOpen(TDataSet* DataSet)
     MostrarInformacion();
 }
 
+bool TfPRODTRAB::eventFilter(QObject* Objeto, QEvent* Evento)
+{
+    if (Evento->type() != QEvent::KeyPress || !Objeto->isWidgetType() || !fGENEINIC)
+        return QWidget::eventFilter(Objeto, Evento);
+    auto* receptor = static_cast<QWidget*>(Objeto);
+    if (receptor != this && !isAncestorOf(receptor))
+        return false;
+    // The event goes on to the parents of the control it was sent to: only
+    // its first delivery is the window's (a new event may reuse the address
+    // of the last one, but it starts again at a control, not at a parent).
+    if (Evento == m_teclaVista && m_receptorTecla && receptor != m_receptorTecla
+        && receptor->isAncestorOf(m_receptorTecla))
+        return false;
+    m_teclaVista = Evento;
+    m_receptorTecla = receptor;
+
+    auto* tecla = static_cast<QKeyEvent*>(Evento);
+    int key = tecla->key();
+    fGENEINIC->FormKeyDownStandard(this, key, tecla->modifiers());
+    if (key == 0)
+        return true;
+    if (key == Qt::Key_Tab && tecla->key() != Qt::Key_Tab) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(receptor, &tab);
+        return true;
+    }
+    if (tecla->text().size() == 1) {
+        QChar c = tecla->text().at(0);
+        const QChar antes = c;
+        fGENEINIC->FormKeyPressStandard(this, c, tecla->modifiers() & Qt::KeypadModifier);
+        if (c.isNull())
+            return true;
+        if (c != antes) {
+            const int codigo = c == QLatin1Char('\t') ? Qt::Key_Tab : c == QLatin1Char(',') ? Qt::Key_Comma : Qt::Key_Colon;
+            QKeyEvent otra(QEvent::KeyPress, codigo, tecla->modifiers() & ~Qt::KeypadModifier,
+                           c == QLatin1Char('\t') ? QString() : QString(c));
+            QCoreApplication::sendEvent(receptor, &otra);
+            return true;
+        }
+    }
+    return false;
+}
+
 void TfPRODTRAB::closeEvent(QCloseEvent* e)
 {
     if (EnEdicion()) {
@@ -781,6 +837,14 @@ void TfPRODTRAB::AgregarClick()
     if (!Table1->Active())
         return;
     PosicionRegistroDuplicacion = Table1->IsEmpty() ? QString() : Clave();
+    // The row to duplicate is the one shown: its values are taken before the
+    // new row leaves it (a search by the key's texts would depend on how the
+    // backend reads a date written as text).
+    m_duplicado.clear();
+    if (Agregar1->text() == QStringLiteral("&Agregar con Duplicación") && !PosicionRegistroDuplicacion.isEmpty())
+        for (TField* f : Table1->FieldList())
+            if (!f->Calculated() && !kClaveParte.contains(f->FieldName(), Qt::CaseInsensitive))
+                m_duplicado.insert(f->FieldName(), f->Value());
     IrAPrimeraColumna();
     try {
         Table1->Append();
@@ -806,8 +870,11 @@ void TfPRODTRAB::Table1NewRecord(TDataSet* DataSet)
     DataSet->FieldByName(QStringLiteral("GradoAvance"))->SetAsString(QStringLiteral("2"));
     DataSet->FieldByName(QStringLiteral("Fecha"))->SetAsDateTime(DiaDe(Date()));
     DataSet->FieldByName(QStringLiteral("Hora"))->SetAsDateTime(HoraDe(Time()));
-    if (Agregar1->text() == QLatin1String("&Agregar con Duplicación") && !PosicionRegistroDuplicacion.isEmpty())
-        duplicacion::AgregarConDuplicacion(Table1, PosicionRegistroDuplicacion);
+    if (Agregar1->text() == QStringLiteral("&Agregar con Duplicación") && !PosicionRegistroDuplicacion.isEmpty())
+        for (auto it = m_duplicado.cbegin(); it != m_duplicado.cend(); ++it)
+            if (TField* f = DataSet->FindField(it.key()))
+                f->SetValue(it.value());
+    m_duplicado.clear();
     DataSet->FieldByName(QStringLiteral("NumeroMovimientoEntrada"))->Clear();
     DataSet->FieldByName(QStringLiteral("NumeroMovimientoDefect"))->Clear();
     DataSet->FieldByName(QStringLiteral("NumeroMovimientoSalida"))->Clear();

@@ -9,6 +9,7 @@
 #include "platform/data/DBGrid.h"
 
 #include <QHash>
+#include <QVariantMap>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -97,6 +98,10 @@ public:
     QHash<QString, QLabel*> Informacion;
 
     // ------------------------------------------------------------ operations
+    // The standard keys run the handlers below by name (F5 AgregarClick, F6
+    // Eliminar1Click, F11 Buscar1Click, F12 FiltrarRegistros1Click, Esc
+    // pbCancelarClick, Ctrl+D DocumentacionElectronica1Click): they are
+    // published for that.
     // The query text of the current fragments (and the ordering it fixes).
     QString SentenciaRango();
     void AplicarRango();
@@ -106,22 +111,22 @@ public:
     void RestringirAUnaOrdenClick();
     void EliminarRestricciones1Click();
     void pbConmutar_ClaveClick();
-    void AgregarClick();
+    Q_INVOKABLE void AgregarClick();
     void pbConformeClick();
     void GrabarDatos();
-    void pbCancelarClick();
-    void Eliminar1Click();
+    Q_INVOKABLE void pbCancelarClick();
+    Q_INVOKABLE void Eliminar1Click();
     void EliminacionMultiple1Click();
     void ModificarFecha1Click();
     void pbAccederA_BonoPrimasClick();
     void pbCalcular_RepartirTiemposClick();
     void pbAplicar_ResolverSolapamientosClick();
     void pbRefrescarClick();
-    void Buscar1Click();
-    void FiltrarRegistros1Click();
+    Q_INVOKABLE void Buscar1Click();
+    Q_INVOKABLE void FiltrarRegistros1Click();
     void FiltrarPorValorClick(QObject* Sender);
     void ListadoProgramable1Click();
-    void DocumentacionElectronica1Click();
+    Q_INVOKABLE void DocumentacionElectronica1Click();
     void CopiarRegistrosaOtrasEmpresas1Click();
     void Cerrar1Click();
     void pbPrimeroClick();
@@ -160,6 +165,10 @@ public:
     void MostrarInformacion();
 
 protected:
+    // The window sees every key before the control that has the focus: the
+    // suite's standard keys (Ctrl+F5 add-with-duplication, Enter moves on,
+    // the function keys, the record tools).
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -180,6 +189,11 @@ private:
     std::unique_ptr<TTransaccion> m_transaccion;
     bool m_eliminacionMultiple = false;
     bool m_grabando = false;
+    QVariantMap m_duplicado;  // the row add-with-duplication copies
+    // The key event last seen and where it started: it travels up the
+    // parents of that control and is handled once.
+    const QEvent* m_teclaVista = nullptr;
+    QWidget* m_receptorTecla = nullptr;
 };
 
 extern TfPRODTRAB* fPRODTRAB;

@@ -15,6 +15,8 @@
 #include "tests/production/PostingFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QPointer>
 #include <algorithm>
 #include <QPushButton>
@@ -465,6 +467,75 @@ TEST_P(WorkPartWindowTest, TheBonoButtonFindsThePartsBonoOrSaysThereIsNone)
     w->pbAccederA_BonoPrimasClick();
     EXPECT_TRUE(avisado("¡No existe el Bono relacionado!"));
     delete bonos.ultima.data();
+}
+
+// The window's keys go through the suite's standard keyboard: Ctrl+F5 turns
+// "&Agregar" into add-with-duplication and back, Enter moves to the next
+// column, the record tools open on the grid's dataset, Esc cancels.
+TEST_P(WorkPartWindowTest, TheStandardKeysReachTheWindow)
+{
+    struct Herramientas : ServiciosVentanas {
+        QStringList llamadas;
+        void VisualizarCamposRegistro(TDataSet* d) override { llamadas << "campos " + d->objectName(); }
+        void VisualizarHistorialRegistroAccesos(TDataSet* d) override { llamadas << "accesos " + d->objectName(); }
+    } herramientas;
+    ScopedSeam<ServiciosVentanas> usar(herramientas);
+    parte(5, 1, 10, ", Observaciones", ", 'Primera'");
+    auto w = ventana();
+    ASSERT_EQ(w->Table1->RecordCount(), 1);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->DBGrid1->setFocus();
+    columna(*w, "Observaciones");
+    auto pulsar = [&](int tecla, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
+        QTest::keyClick(foco, static_cast<Qt::Key>(tecla), m);
+        QCoreApplication::processEvents();
+    };
+
+    // Add with duplication copies the row that was current; plain add does not.
+    pulsar(Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(s(w->Agregar1->text()), "&Agregar con Duplicación");
+    pulsar(Qt::Key_F5);
+    ASSERT_EQ(w->Table1->State(), dsInsert);
+    EXPECT_EQ(s(campo(*w, "Observaciones")->AsString()), "Primera");
+    EXPECT_EQ(campo(*w, "NumeroSecuencia")->AsInteger(), 10);
+    EXPECT_EQ(w->DBGrid1->SelectedIndex(), 0);
+    pulsar(Qt::Key_Escape);
+    ASSERT_EQ(w->Table1->State(), dsBrowse);
+    EXPECT_EQ(w->Table1->RecordCount(), 1);
+    pulsar(Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(s(w->Agregar1->text()), "&Agregar");
+    // The shift state must match exactly.
+    pulsar(Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(s(w->Agregar1->text()), "&Agregar");
+    pulsar(Qt::Key_F5);
+    ASSERT_EQ(w->Table1->State(), dsInsert);
+    EXPECT_EQ(s(campo(*w, "Observaciones")->AsString()), "");
+    EXPECT_EQ(campo(*w, "NumeroSecuencia")->AsInteger(), 0);
+
+    // Enter moves to the next column (leaving it runs its checks).
+    campo(*w, "CodigoOperario")->SetAsInteger(5);
+    pulsar(Qt::Key_Return);
+    EXPECT_EQ(w->DBGrid1->SelectedIndex(), 1);
+    w->Table1->Cancel();
+    ASSERT_EQ(w->Table1->State(), dsBrowse);
+    columna(*w, "CodigoOperario");
+    pulsar(Qt::Key_Return);
+    EXPECT_EQ(w->DBGrid1->SelectedIndex(), 1);
+
+    // The record tools open on the grid's dataset.
+    pulsar(Qt::Key_Z, Qt::ControlModifier);
+    pulsar(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(s(herramientas.llamadas.join(", ")), "campos Table1, accesos Table1");
+
+    // Esc stops long work.
+    fGENEINIC->CancelarProceso = false;
+    pulsar(Qt::Key_Escape);
+    EXPECT_TRUE(fGENEINIC->CancelarProceso);
+    fGENEINIC->CancelarProceso = false;
+    EXPECT_FALSE(transaccion());
 }
 
 VOSKELT_DATAMODULE_BACKENDS(WorkPartWindowTest);
