@@ -5,6 +5,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/Hooks.h"
+#include "genew/framework/StartupSettings.h"
 #include "platform/core/Seam.h"
 #include "tests/genew/framework/StartupFixture.h"
 
@@ -92,6 +93,46 @@ TEST_P(MainWindowTest, TheAdministratorStartsOnTheFirstCompanyWithEveryDataModul
     menu.reset();
     EXPECT_TRUE(modulos().isEmpty());
     EXPECT_EQ(ModuloDatos, nullptr);
+}
+
+// The user's setting runs the database diagnosis when the main window
+// starts: the embedded database has no login to find fault with; a server
+// login without a password is one warning. The INI key switches it off.
+TEST_P(MainWindowTest, TheUsersSettingRunsTheDatabaseDiagnosis)
+{
+    struct Case {
+        const char* activado;
+        bool desactivado;
+        bool aviso;  // on a server
+    };
+    const Case cases[] = {
+        {"NO", false, false},
+        {"SI", false, true},
+        {"SI", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.activado) + (c.desactivado ? " desactivado" : ""));
+        {
+            TModuloDatos md;
+            md.GrabarConfiguracionUsuario("ADMIN", "DiagnosticoBaseDatosActivado", c.activado);
+        }
+        StartupSettings().DesactivarDiagnostico = c.desactivado;
+        // The login's password, already used to connect, as if it had none.
+        StartupSettings().ClaveUsuarioSQL.clear();
+        fx->user.messages.clear();
+        arrancar();
+        EXPECT_EQ(fx->terminaciones, 0) << s(warnings().join("\n"));
+        QStringList avisos;
+        for (const MessageRequest& m : user().messages)
+            if (m.kind == "A")
+                avisos << m.text;
+        const bool esperado = c.aviso && GetParam().backend == Backend::PostgreSQL;
+        ASSERT_EQ(avisos.size(), esperado ? 1 : 0) << s(warnings().join("\n"));
+        if (esperado)
+            EXPECT_TRUE(avisos[0].startsWith("Diagnóstico de la instalación:")) << s(avisos[0]);
+        menu.reset();
+        SetMainForm(nullptr);
+    }
 }
 
 TEST_P(MainWindowTest, EveryRefusedStepEndsTheProgram)
