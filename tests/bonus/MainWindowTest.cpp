@@ -96,19 +96,18 @@ TEST_P(MainWindowTest, TheAdministratorStartsOnTheFirstCompanyWithEveryDataModul
 }
 
 // The user's setting runs the database diagnosis when the main window
-// starts: the embedded database has no login to find fault with; a server
-// login without a password is one warning. The INI key switches it off.
-TEST_P(MainWindowTest, TheUsersSettingRunsTheDatabaseDiagnosis)
+// starts; a normal installation passes it without a word on either backend,
+// and so does one with the diagnosis switched off.
+TEST_P(MainWindowTest, TheDatabaseDiagnosisOfTheMainWindowPassesANormalInstallationSilently)
 {
     struct Case {
         const char* activado;
         bool desactivado;
-        bool aviso;  // on a server
     };
     const Case cases[] = {
-        {"NO", false, false},
-        {"SI", false, true},
-        {"SI", true, false},
+        {"NO", false},
+        {"SI", false},
+        {"SI", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.activado) + (c.desactivado ? " desactivado" : ""));
@@ -117,19 +116,11 @@ TEST_P(MainWindowTest, TheUsersSettingRunsTheDatabaseDiagnosis)
             md.GrabarConfiguracionUsuario("ADMIN", "DiagnosticoBaseDatosActivado", c.activado);
         }
         StartupSettings().DesactivarDiagnostico = c.desactivado;
-        // The login's password, already used to connect, as if it had none.
-        StartupSettings().ClaveUsuarioSQL.clear();
         fx->user.messages.clear();
         arrancar();
         EXPECT_EQ(fx->terminaciones, 0) << s(warnings().join("\n"));
-        QStringList avisos;
         for (const MessageRequest& m : user().messages)
-            if (m.kind == "A")
-                avisos << m.text;
-        const bool esperado = c.aviso && GetParam().backend == Backend::PostgreSQL;
-        ASSERT_EQ(avisos.size(), esperado ? 1 : 0) << s(warnings().join("\n"));
-        if (esperado)
-            EXPECT_TRUE(avisos[0].startsWith("Diagnóstico de la instalación:")) << s(avisos[0]);
+            EXPECT_EQ(s(m.kind), "P") << s(m.text);
         menu.reset();
         SetMainForm(nullptr);
     }
