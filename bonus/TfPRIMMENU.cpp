@@ -26,8 +26,10 @@
 #include "genew/framework/Automation.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
+#include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/WindowServices.h"
+#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "payroll/TMDNominas.h"
 #include "platform/core/Seam.h"
 #include "platform/core/StringList.h"
@@ -309,6 +311,12 @@ void TfPRIMMENU::FormShow()
     }
     if (TerminarSi(fGENEINIC->CodigoEmpresaActual == 0, QStringLiteral("¡Ud. no tiene acceso a ninguna empresa!")))
         return;
+
+    if (!StartupSettings().DesactivarDiagnostico
+        && ModuloDatos->LeerConfiguracionUsuario(codigo, QStringLiteral("DiagnosticoBaseDatosActivado"),
+                                                 QStringLiteral("NO"))
+               == QLatin1String("SI"))
+        DiagnosticoInstalacionOK(QStringLiteral("MotorBaseDatos"));
 
     ModuloDatos->RegistrarAccesoAPrograma(this, QStringLiteral("Start,Show"));
     ModuloDatos->LimpiarHistorialRegistroAccesos();

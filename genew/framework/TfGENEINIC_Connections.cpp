@@ -13,6 +13,7 @@
 #include "genew/framework/Application.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/NamedLock.h"
@@ -236,6 +237,10 @@ void TfGENEINIC::FormCreate()
 
     try {
         NumeroSesion = 0;
+        if (!st.DesactivarDiagnostico) {
+            DiagnosticoInstalacionOK(QStringLiteral("Configuracion"));
+            DiagnosticoInstalacionOK(QStringLiteral("RegistroDLL"));
+        }
         if (st.AutenticacionWindows) {
             st.CodigoUsuarioSQL.clear();
             st.ClaveUsuarioSQL.clear();
@@ -280,6 +285,8 @@ void TfGENEINIC::FormCreate()
     else if (URLAccesoMenuWeb == QLatin1String("Ninguna"))
         URLAccesoMenuWeb.clear();
     CargarClavesForaneas();
+    if (!st.DesactivarDiagnostico)
+        DiagnosticoInstalacionOK(QStringLiteral("MotorBaseDatos"));
     bool ok = false;
     const int sesion = ServiciosSQL().EjecutarSentenciaSQL(QStringLiteral("SELECT @@spid"),
                                                           QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"))

@@ -155,16 +155,24 @@ bool DiagnosticoInstalacionOK(const QString& Opciones)
             anomalias << QStringLiteral("La carpeta temporal ") + temporal +
                              QStringLiteral(" no existe o no se puede escribir en ella.");
     } else if (Opciones == QLatin1String("RegistroDLL") && activa("DiagnosticoComprobacionDLLs")) {
-        // In place of registered libraries: the outside programs used for documents.
-        if (documentos::RutaLibreOffice().isEmpty())
-            anomalias << QStringLiteral("LibreOffice (programa soffice) no está instalado: los documentos Word no se "
-                                        "podrán leer, rellenar ni imprimir.");
-        if (QStandardPaths::findExecutable(QStringLiteral("pdfsig")).isEmpty())
-            anomalias << QStringLiteral("El verificador de firmas pdfsig (paquete poppler-utils) no está instalado: "
-                                        "no se podrán verificar firmas electrónicas.");
+        // Nothing is registered on this system. The outside programs for
+        // documents are optional and their own calls explain what is missing,
+        // so a machine without them is noted in the log and not warned about
+        // at every start (nor more than once a run).
+        static bool anotado = false;
+        if (!anotado) {
+            anotado = true;
+            if (documentos::RutaLibreOffice().isEmpty())
+                qInfo("Diagnóstico: LibreOffice (programa soffice) no está instalado; los documentos Word no se "
+                      "podrán leer, rellenar ni imprimir.");
+            if (QStandardPaths::findExecutable(QStringLiteral("pdfsig")).isEmpty())
+                qInfo("Diagnóstico: el verificador de firmas pdfsig (paquete poppler-utils) no está instalado.");
+        }
     } else if (Opciones == QLatin1String("MotorBaseDatos") && activa("DiagnosticoPswMSSQL")) {
-        // An embedded database file has no login; a server's must have a password.
-        if (s.ProviderMSSQL.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0 && s.ClaveUsuarioSQL.isEmpty())
+        // An embedded database file has no login, nor does a connection with
+        // the system's authentication; a server login must have a password.
+        if (s.ProviderMSSQL.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0 && !s.AutenticacionWindows
+            && s.ClaveUsuarioSQL.isEmpty())
             anomalias << QStringLiteral("El usuario ") + s.CodigoUsuarioSQL +
                              QStringLiteral(" del servidor de base de datos no tiene contraseña.");
     }

@@ -5,6 +5,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/Hooks.h"
+#include "genew/framework/StartupSettings.h"
 #include "platform/core/Seam.h"
 #include "tests/genew/framework/StartupFixture.h"
 
@@ -92,6 +93,37 @@ TEST_P(MainWindowTest, TheAdministratorStartsOnTheFirstCompanyWithEveryDataModul
     menu.reset();
     EXPECT_TRUE(modulos().isEmpty());
     EXPECT_EQ(ModuloDatos, nullptr);
+}
+
+// The user's setting runs the database diagnosis when the main window
+// starts; a normal installation passes it without a word on either backend,
+// and so does one with the diagnosis switched off.
+TEST_P(MainWindowTest, TheDatabaseDiagnosisOfTheMainWindowPassesANormalInstallationSilently)
+{
+    struct Case {
+        const char* activado;
+        bool desactivado;
+    };
+    const Case cases[] = {
+        {"NO", false},
+        {"SI", false},
+        {"SI", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.activado) + (c.desactivado ? " desactivado" : ""));
+        {
+            TModuloDatos md;
+            md.GrabarConfiguracionUsuario("ADMIN", "DiagnosticoBaseDatosActivado", c.activado);
+        }
+        StartupSettings().DesactivarDiagnostico = c.desactivado;
+        fx->user.messages.clear();
+        arrancar();
+        EXPECT_EQ(fx->terminaciones, 0) << s(warnings().join("\n"));
+        for (const MessageRequest& m : user().messages)
+            EXPECT_EQ(s(m.kind), "P") << s(m.text);
+        menu.reset();
+        SetMainForm(nullptr);
+    }
 }
 
 TEST_P(MainWindowTest, EveryRefusedStepEndsTheProgram)

@@ -167,6 +167,39 @@ TEST_P(ConnectionsTest, ConnectionStringForms)
                 "Data=Optional;DataTypeCompatibility=80;MARS Connection=True"));
 }
 
+
+// The installation diagnosis at start: a normal installation passes it
+// silently; a fault found is one warning, and the INI key switches it off.
+TEST_P(ConnectionsTest, TheInstallationDiagnosisWarnsOnceUnlessSwitchedOff)
+{
+    struct Case {
+        const char* extra;
+        int avisos;
+    };
+    const QString sinCarpeta = "DirectorioTemporalWindows=" + dir.filePath("no-existe") + "\r\n";
+    const Case cases[] = {
+        {"", 0},
+        {"DesactivarDiagnostico=NO\r\n", 0},
+        {"@", 1},
+        {"@DesactivarDiagnostico=SI\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        QString extra = c.extra;
+        extra.replace("@", sinCarpeta);
+        SCOPED_TRACE(s(extra));
+        writeIni(extra);
+        start({"U=ana"});
+        EXPECT_TRUE(form().InicioCorrecto) << s(warnings().join("\n"));
+        ASSERT_EQ(int(user().messages.size()), c.avisos) << s(warnings().join("\n"));
+        if (c.avisos) {
+            EXPECT_EQ(s(user().messages[0].kind), "A");
+            EXPECT_TRUE(user().messages[0].text.startsWith("Diagnóstico de la instalación:"));
+            EXPECT_TRUE(user().messages[0].text.contains("La carpeta temporal " + dir.filePath("no-existe")))
+                << s(user().messages[0].text);
+        }
+        stop();
+    }
+}
 VOSKELT_STARTUP_BACKENDS(ConnectionsTest);
 
 // The SQL password: asked when the server refuses the stored one.

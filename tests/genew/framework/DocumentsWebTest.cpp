@@ -553,7 +553,8 @@ TEST_F(WebTest, TheDiagnosisReportsWhatItsKeysAskFor)
         const char* claves;
         const char* anomalia;  // empty: no message
     } casos[] = {
-        {"RegistroDLL", "DiagnosticoComprobacionDLLs=SI", "LibreOffice (programa soffice) no está instalado"},
+        // Nothing to register here; missing document programs are only logged.
+        {"RegistroDLL", "DiagnosticoComprobacionDLLs=SI", ""},
         {"RegistroDLL", "DiagnosticoComprobacionDLLs=NO", ""},
         {"Configuracion", "DiagnosticoConfiguracionRegistro=SI", "La carpeta temporal /no/tmp/"},
         {"Configuracion", "DiagnosticoConfiguracionRegistro=NO", ""},
@@ -583,6 +584,12 @@ TEST_F(WebTest, TheDiagnosisReportsWhatItsKeysAskFor)
     st.OpcionesDiagnostico = "DiagnosticoPswMSSQL=SI";
     DiagnosticoInstalacionOK("MotorBaseDatos");
     EXPECT_TRUE(fx.user.messages.empty());
+    // Nor does a connection with the system's authentication.
+    st.ProviderMSSQL = "PostgreSQL";
+    st.AutenticacionWindows = true;
+    DiagnosticoInstalacionOK("MotorBaseDatos");
+    EXPECT_TRUE(fx.user.messages.empty());
+    st.AutenticacionWindows = false;
 }
 
 }  // namespace
