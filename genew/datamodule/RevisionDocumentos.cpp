@@ -26,7 +26,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+
+#include <memory>
 
 namespace {
 
@@ -203,6 +206,7 @@ void CreacionRevisionDocumentoWord(TQZLTable* TablaCabecera, TQZLTable* TablaLin
     const QString clave = TablaCabecera->Fields(0)->AsString();
     QString documento = ModuloDatos->GetArchivoEnBLOBTAB(tabla, clave, QStringLiteral("DocumentoWord"));
     QString valores;
+    std::unique_ptr<QTemporaryDir> carpeta;
     if (documento.isEmpty()) {
         QString respuesta;
         MensajeConfirmacion(QStringLiteral("No existe un documento Word adjunto. ¿Desea adjuntar uno nuevo ahora a "
@@ -221,8 +225,13 @@ void CreacionRevisionDocumentoWord(TQZLTable* TablaCabecera, TQZLTable* TablaLin
                                       ? QStringLiteral(".DOCX")
                                       : QStringLiteral(".DOC");
         QDir().mkpath(CarpetaTemporalInstalacion());
-        documento = CarpetaTemporalInstalacion() + TModuloDatos::NombreTablaTemporal(ModuloDatos, 0) + extension;
-        QFile::remove(documento);
+        // The name is the session's temporary name, which another program of
+        // this workstation can hold too: each copy gets a folder of its own.
+        carpeta = std::make_unique<QTemporaryDir>(CarpetaTemporalInstalacion() + QStringLiteral("DOC_XXXXXX"));
+        if (!carpeta->isValid())
+            throw EInOutError(QStringLiteral("No se puede crear una carpeta temporal en ") +
+                              CarpetaTemporalInstalacion());
+        documento = QDir(carpeta->path()).filePath(TModuloDatos::NombreTablaTemporal(ModuloDatos, 0) + extension);
         if (!QFile::copy(plantilla, documento))
             throw EInOutError(QStringLiteral("No se puede copiar la plantilla ") + plantilla +
                               QStringLiteral(" a ") + documento);
