@@ -9,6 +9,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
+#include "production/Progreso.h"
 #include "warehouse/AlmacenComun.h"
 #include "warehouse/AlmacenSQL.h"
 
@@ -45,23 +46,6 @@ qint64 Entero(const QString& t)
     return ok ? v : 0;
 }
 double Numero(const QString& t) { return EsError(t) ? 0.0 : TextoANumeroPuntoDecimal(t.trimmed(), QString()); }
-
-// The progress window of a check, closed however the check ends.
-class Progreso {
-public:
-    Progreso(const QString& Titulo, const QString& Mensaje)
-    {
-        if (ModuloDatos)
-            ModuloDatos->MensajeProgreso(QStringLiteral("ON"), Titulo, Mensaje);
-    }
-    ~Progreso()
-    {
-        if (ModuloDatos)
-            ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
-    }
-    Progreso(const Progreso&) = delete;
-    Progreso& operator=(const Progreso&) = delete;
-};
 
 }  // namespace
 
@@ -174,7 +158,7 @@ bool TMDCalidad::TieneInspeccionesPendientes(const QString& CodigoArticulo, cons
         return false;
     QString r;
     {
-        Progreso progreso(QStringLiteral("Comprobando Inspecciones Pendientes"), QStringLiteral("Procesando..."));
+        produccion::Progreso progreso(QStringLiteral("Comprobando Inspecciones Pendientes"), QStringLiteral("Procesando..."));
         // The movement's number is named with its table: both tables have one.
         r = Sql(QStringLiteral("SELECT M.NumeroDocumento FROM MOVIMTO M   JOIN INSPECC I ON I.NumeroDocumento LIKE ") +
                 Texto(QStringLiteral("OF:")) + QStringLiteral("+CAST(M.NumeroDocumento AS VARCHAR(20))+") +

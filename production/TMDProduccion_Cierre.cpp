@@ -10,6 +10,7 @@
 #include "platform/core/Seam.h"
 #include "platform/widgets/TOutline.h"
 #include "production/ProduccionSQL.h"
+#include "production/Progreso.h"
 #include "production/ServiciosAlmacen.h"
 #include "production/TMDProduccion.h"
 #include "warehouse/TMDAlmacen.h"
@@ -20,27 +21,6 @@
 using namespace produccion;
 
 namespace {
-
-class Progreso {
-public:
-    Progreso(const QString& Titulo, const QString& Mensaje)
-    {
-        if (ModuloDatos)
-            ModuloDatos->MensajeProgreso(QStringLiteral("ON"), Titulo, Mensaje);
-    }
-    ~Progreso()
-    {
-        if (ModuloDatos)
-            ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
-    }
-    Progreso(const Progreso&) = delete;
-    Progreso& operator=(const Progreso&) = delete;
-    void Mensaje(const QString& Texto) const
-    {
-        if (ModuloDatos)
-            ModuloDatos->MensajeProgreso(QString(), QString(), Texto);
-    }
-};
 
 // A change of rows; false when the database refused it.
 bool Cambiar(const QString& Sentencia)

@@ -5,6 +5,7 @@
 #include "platform/core/StringList.h"
 #include "platform/widgets/TOutline.h"
 #include "production/ProduccionSQL.h"
+#include "production/Progreso.h"
 #include "production/TMDProduccion.h"
 #include "warehouse/TMDAlmacen.h"
 
@@ -15,28 +16,6 @@ using namespace produccion;
 namespace {
 
 const QString kEstandar = QStringLiteral("A Precio Standard");
-
-// The progress window, switched off however the work ends.
-class Progreso {
-public:
-    Progreso(const QString& Titulo, const QString& Mensaje)
-    {
-        if (ModuloDatos)
-            ModuloDatos->MensajeProgreso(QStringLiteral("ON"), Titulo, Mensaje);
-    }
-    ~Progreso()
-    {
-        if (ModuloDatos)
-            ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
-    }
-    Progreso(const Progreso&) = delete;
-    Progreso& operator=(const Progreso&) = delete;
-    void Mensaje(const QString& Texto) const
-    {
-        if (ModuloDatos)
-            ModuloDatos->MensajeProgreso(QString(), QString(), Texto);
-    }
-};
 
 // A quotient that is no number (a zero rate of pieces per hour) counts 0.
 double Cociente(double a, double b)
