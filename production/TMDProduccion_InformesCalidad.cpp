@@ -15,7 +15,7 @@
 #include "platform/core/Seam.h"
 #include "production/TMDCalidad.h"
 #include "production/TMDProduccion.h"
-#include "production/TMDProduccion_Inspeccion.h"
+#include "production/TMDProduccion_InformesCalidad.h"
 
 #include <QHash>
 

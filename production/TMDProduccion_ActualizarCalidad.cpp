@@ -19,7 +19,7 @@
 #include "production/ServiciosAlmacen.h"
 #include "production/TMDCalidad.h"
 #include "production/TMDProduccion.h"
-#include "production/TMDProduccion_Inspeccion.h"
+#include "production/TMDProduccion_InformesCalidad.h"
 
 #include <QRegularExpression>
 #include <QTime>
