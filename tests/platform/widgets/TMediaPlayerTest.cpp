@@ -184,7 +184,7 @@ TEST(TMediaPlayerTest, SavingWithoutARecordingWritesTheOpenFile)
     EXPECT_EQ(s(p.ErrorMessage()), s("No se puede guardar el archivo de audio: " + dir.filePath("falta/d.wav")));
 }
 
-TEST(TMediaPlayerTest, ARecordingIsSavedWholeAndPlayedBack)
+TEST(TMediaPlayerTest, ARecordingIsSavedWholeAndDroppedOnClose)
 {
     Microfono mic;
     ScopedSeam<media::AudioInputs> usar(mic);
