@@ -31,6 +31,7 @@ class TQZLQuery;
 class TQZLTable;
 class TQZLDBGrid;
 class TDBGrid;
+class TMediaPlayer;
 class TModuloDatos;
 
 // The framework's services served by the module while it exists: installed
@@ -641,6 +642,20 @@ public:
     // The desktop's handler of "mailto:" links and of web pages.
     static void AbrirCorreoElectronico(const QString& Direccion);
     static void AbrirPaginaWeb(const QString& Direccion);
+
+    // ------------------------------------------------------ audio recorder
+    // The player bar of a recorder (play, pause, stop and record; only record
+    // enabled) or, with "PlayOnly" in the options, of a player (play and
+    // pause, enabled by the player itself).
+    void SetAudioRecorder(TMediaPlayer* MediaPlayer, const QString& Opciones);
+    // A fresh in-progress file (RecordTemp_<user>.wav of the temporary
+    // folder) opened on the player; only stop stays enabled.
+    void StartAudioRecorder(TMediaPlayer* MediaPlayer);
+    // Saves the recording under NombreArchivo, deletes the in-progress file
+    // and enables play, pause and record again.
+    void EndAudioRecorder(TMediaPlayer* MediaPlayer, const QString& NombreArchivo);
+    // The in-progress file of the current user.
+    static QString ArchivoGrabacionTemporal();
 
 private:
     static bool CopiarEnTablaTemporal(TQZLQuery* Query);
