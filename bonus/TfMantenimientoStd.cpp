@@ -22,36 +22,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-// ------------------------------------------------------------------ grid
-
-void TRejillaMantenimiento::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    const bool columnaDejada =
-        !m_volviendo && OnColExit && previous.isValid() && current.isValid() && previous.column() != current.column();
-    TDBGrid::currentChanged(current, previous);
-    if (!columnaDejada)
-        return;
-    int columna = -1;
-    if (TColumn* c = ColumnAtView(previous.column()))
-        for (int i = 0; i < Columns().Count(); ++i)
-            if (Columns().Items(i) == c)
-                columna = i;
-    if (columna >= 0 && !OnColExit(columna)) {
-        m_volviendo = true;
-        const int fila = currentIndex().isValid() ? currentIndex().row() : previous.row();
-        if (model() && fila < model()->rowCount())
-            setCurrentIndex(model()->index(fila, previous.column()));
-        m_volviendo = false;
-    }
-}
-
-void TRejillaMantenimiento::keyPressEvent(QKeyEvent* e)
-{
-    if (OnKeyDown && OnKeyDown(e))
-        return;
-    TDBGrid::keyPressEvent(e);
-}
-
 // ---------------------------------------------------------------- window
 
 namespace {

@@ -3,6 +3,7 @@
 // table with the navigator panel, the "&Ficha" menu of record tools and one
 // set of rules for keys, posting and deleting. Each master derives from it
 // and states its table, its columns and where it differs.
+#include "genew/framework/RejillaMantenimiento.h"
 #include "platform/data/DB.h"
 #include "platform/data/DBGrid.h"
 
@@ -19,26 +20,6 @@ class TColumn;
 class TDataSet;
 class TDataSource;
 class TQZLTable;
-
-// The grid of the maintenance windows: it tells the window which column the
-// user leaves before the move goes on (a refusal puts the cell back) and
-// lets the window see its keys first.
-class TRejillaMantenimiento : public TDBGrid {
-    Q_OBJECT
-public:
-    using TDBGrid::TDBGrid;
-    // The column left; false keeps the focus in it.
-    std::function<bool(int Columna)> OnColExit;
-    // True when the window consumed the key.
-    std::function<bool(QKeyEvent* Tecla)> OnKeyDown;
-
-protected:
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    bool m_volviendo = false;
-};
 
 class TfMantenimientoStd : public QWidget {
     Q_OBJECT

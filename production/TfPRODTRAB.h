@@ -4,6 +4,7 @@
 // date change unposts the part, writes it and posts it again inside one
 // transaction that is rolled back when any step fails; the window also
 // reaches the part's bono, the time split and the overlap resolution.
+#include "genew/framework/RejillaMantenimiento.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/DB.h"
 #include "platform/data/DBGrid.h"
@@ -28,20 +29,7 @@ class TTransaccion;
 // The grid of the window: it tells the window the column the user leaves
 // before the move goes on (a refusal puts the cell back) and lets the
 // window see its keys first.
-class TRejillaPartes : public TDBGrid {
-    Q_OBJECT
-public:
-    using TDBGrid::TDBGrid;
-    std::function<bool(int Columna)> OnColExit;      // false keeps the focus in the column
-    std::function<bool(QKeyEvent* Tecla)> OnKeyDown;  // true when the window consumed the key
-
-protected:
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    bool m_volviendo = false;
-};
+using TRejillaPartes = TRejillaMantenimiento;
 
 // What a row shows of its operation: pieces per hour planned and real and the
 // performance; each quotient with a zero divisor is left empty (NaN here),

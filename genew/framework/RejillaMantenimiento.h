@@ -1,0 +1,25 @@
+#pragma once
+// The grid of the maintenance and entry windows: a column left can be
+// refused (the focus stays in it), and the window sees each key first.
+#include "platform/data/DBGrid.h"
+
+#include <functional>
+
+class QKeyEvent;
+
+class TRejillaMantenimiento : public TDBGrid {
+    Q_OBJECT
+public:
+    using TDBGrid::TDBGrid;
+    // The column left; false keeps the focus in it.
+    std::function<bool(int Columna)> OnColExit;
+    // True when the window consumed the key.
+    std::function<bool(QKeyEvent* Tecla)> OnKeyDown;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool m_volviendo = false;
+};
