@@ -468,18 +468,35 @@ public:
             PQfinish(m_conn);
     }
 
+    // A failing read (no layer yet) counts as not current; inside a
+    // transaction it runs under a savepoint so the transaction goes on.
+    bool bootstrapIsCurrent()
+    {
+        const bool inTx = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+        if (inTx)
+            PQclear(PQexec(m_conn, "SAVEPOINT vk_bootstrap"));
+        PGresult* r = PQexec(m_conn, "SELECT value FROM master.vk_meta WHERE key = 'version'");
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        const bool current = ok && PQntuples(r) > 0 && QByteArray(PQgetvalue(r, 0, 0)).toInt() == kPgBootstrapVersion;
+        PQclear(r);
+        if (inTx)
+            PQclear(PQexec(m_conn, ok ? "RELEASE SAVEPOINT vk_bootstrap" : "ROLLBACK TO SAVEPOINT vk_bootstrap"));
+        return current;
+    }
+
     void bootstrap()
     {
-        if (PGresult* r = PQexec(m_conn, "SELECT value FROM master.vk_meta WHERE key = 'version'")) {
-            const bool current = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 &&
-                                 QByteArray(PQgetvalue(r, 0, 0)).toInt() == kPgBootstrapVersion;
-            PQclear(r);
-            if (current)
-                return;
-        }
+        if (bootstrapIsCurrent())
+            return;
         rawBegin();
         try {
             execute(QStringLiteral("SELECT pg_advisory_xact_lock(727001)"), {});
+            // Another session may have laid the layer down while this one
+            // waited; doing it again would drop functions in use elsewhere.
+            if (bootstrapIsCurrent()) {
+                rawCommit();
+                return;
+            }
             plain(kPgBootstrap);
             execute(QStringLiteral("INSERT INTO master.vk_meta VALUES ('version', ?) ON CONFLICT (key) DO UPDATE SET "
                                    "value = excluded.value"),
