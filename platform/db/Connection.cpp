@@ -721,10 +721,22 @@ Result Connection::exec(const QString& tsql, const QVariantList& params, RowSink
 
 Result Connection::execInto(const QString& tsql, const QVariantList& params, RowSink* sink)
 {
-    Result result;
     std::shared_ptr<const Translation> t;
     try {
         t = translation(tsql);
+    } catch (const DbError& e) {
+        if (!listeners().empty())
+            notify(*this, tsql, QStringList(), params, -1, e.Message);
+        throw;
+    }
+    return execTranslated(tsql, params, sink, std::move(t));
+}
+
+Result Connection::execTranslated(const QString& tsql, const QVariantList& params, RowSink* sink,
+                                  std::shared_ptr<const Translation> t)
+{
+    Result result;
+    try {
         int used = 0;
         for (const auto& st : t->statements) {
             const int count = int(st.paramNames.size());
@@ -755,15 +767,205 @@ Result Connection::execInto(const QString& tsql, const QVariantList& params, Row
         if (t->schemaChange)
             m_phys->schemaChanged();
     } catch (const DbError& e) {
-        if (t && t->schemaChange)
+        if (t->schemaChange)
             m_phys->schemaChanged();
         if (!listeners().empty())
-            notify(*this, tsql, t ? translatedTexts(*t) : QStringList(), params, -1, e.Message);
+            notify(*this, tsql, translatedTexts(*t), params, -1, e.Message);
         throw;
     }
     if (!listeners().empty())
         notify(*this, tsql, translatedTexts(*t), params, result.rowsAffected, QString());
     return result;
+}
+
+namespace {
+
+bool isTransactionStatement(const Translation& t)
+{
+    for (const TranslatedStatement& st : t.statements)
+        if (st.kind == StatementKind::Begin || st.kind == StatementKind::Commit || st.kind == StatementKind::Rollback)
+            return true;
+    return false;
+}
+
+// A statement that can be sent with others: one query or change of rows,
+// with nothing to run before or after it and no value known only when it
+// runs (@@IDENTITY of the statement before it, say).
+bool travelsTogether(const Translation& t)
+{
+    if (t.schemaChange || t.statements.size() != 1)
+        return false;
+    const TranslatedStatement& st = t.statements[0];
+    const bool rowsOrChanges = st.kind == StatementKind::Select || st.kind == StatementKind::Insert ||
+                               st.kind == StatementKind::Update || st.kind == StatementKind::Delete;
+    return rowsOrChanges && !st.sql.isEmpty() && st.after.isEmpty() && st.conditionSql.isEmpty() && !st.runtimeValues;
+}
+
+[[noreturn]] void refuseTransactionStatement()
+{
+    throw DbError(DbError::Other,
+                  QStringLiteral("BEGIN, COMMIT and ROLLBACK TRANSACTION cannot run inside a batch of statements."),
+                  QString());
+}
+
+}  // namespace
+
+QList<Result> Connection::execBatch(const QList<BatchStatement>& statements)
+{
+    checkThread();
+    QList<Result> results;
+    if (statements.isEmpty())
+        return results;
+    // Translated ahead while each can travel with the others: such statements
+    // change neither the database in use nor the schema the next ones are
+    // translated against. The first that cannot (or does not translate) sends
+    // the batch one statement at a time.
+    QList<std::shared_ptr<const Translation>> translations;
+    translations.reserve(statements.size());
+    bool together = true;
+    for (const BatchStatement& s : statements) {
+        std::shared_ptr<const Translation> t;
+        try {
+            t = translation(s.tsql);
+        } catch (const DbError&) {
+            together = false;
+            break;
+        }
+        if (isTransactionStatement(*t)) {
+            if (!listeners().empty())
+                notify(*this, s.tsql, translatedTexts(*t), s.params, -1,
+                       QStringLiteral("BEGIN, COMMIT and ROLLBACK TRANSACTION cannot run inside a batch of statements."));
+            refuseTransactionStatement();
+        }
+        translations.append(t);
+        if (!travelsTogether(*t)) {
+            together = false;
+            break;
+        }
+    }
+    if (together && execBatchTogether(statements, translations, results))
+        return results;
+
+    // One by one, under a savepoint of the running transaction or in a
+    // transaction of the batch's own.
+    results.clear();
+    Physical& p = *m_phys;
+    const bool own = !p.transaction().running();
+    int savepointId = 0;
+    if (own)
+        p.begin(this);
+    else
+        savepointId = p.savepoint();
+    auto undo = [&] {
+        try {
+            if (own)
+                p.rollback();
+            else
+                p.rollbackToSavepoint(savepointId);
+        } catch (...) {
+            // the statement's own error is the one to report
+        }
+    };
+    try {
+        for (qsizetype i = 0; i < statements.size(); ++i) {
+            const BatchStatement& s = statements[i];
+            std::shared_ptr<const Translation> t;
+            if (i < translations.size()) {
+                t = translations[i];
+            } else {
+                try {
+                    t = translation(s.tsql);
+                } catch (const DbError& e) {
+                    if (!listeners().empty())
+                        notify(*this, s.tsql, QStringList(), s.params, -1, e.Message);
+                    throw;
+                }
+                if (isTransactionStatement(*t)) {
+                    if (!listeners().empty())
+                        notify(*this, s.tsql, translatedTexts(*t), s.params, -1,
+                               QStringLiteral("BEGIN, COMMIT and ROLLBACK TRANSACTION cannot run inside a batch of "
+                                              "statements."));
+                    refuseTransactionStatement();
+                }
+            }
+            results.append(execTranslated(s.tsql, s.params, nullptr, std::move(t)));
+        }
+        if (own)
+            p.commit(this);
+        else
+            p.releaseSavepoint(savepointId);
+    } catch (...) {
+        undo();
+        throw;
+    }
+    return results;
+}
+
+bool Connection::execBatchTogether(const QList<BatchStatement>& statements,
+                                   const QList<std::shared_ptr<const Translation>>& translations, QList<Result>& results)
+{
+    Physical& p = *m_phys;
+    std::vector<Physical::BatchItem> items;
+    items.reserve(size_t(statements.size()));
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const TranslatedStatement& st = translations[i]->statements[0];
+        const QVariantList& params = statements[i].params;
+        Physical::BatchItem item;
+        // as exec runs it: a statement of a known shape with its compared literals bound
+        const bool shaped = params.isEmpty() && !st.boundSql.isEmpty();
+        item.sql = shaped ? st.boundSql : st.sql;
+        if (shaped)
+            item.params = st.boundValues;
+        item.params.reserve(item.params.size() + params.size());
+        for (const QVariant& v : params)
+            item.params.append(ToDatabaseValue(v));
+        item.rows = st.returnsRows();
+        if (st.kind == StatementKind::Insert && !st.object.isEmpty())
+            if (auto ti = p.tableInfo(st.database, st.object))
+                for (const ColumnInfo& c : ti->columns)
+                    item.identity = item.identity || c.identity;
+        item.writtenTables = &st.writtenTables;
+        items.push_back(std::move(item));
+    }
+    std::vector<Physical::BatchAnswer> answers;
+    int failedAt = -1;
+    try {
+        if (!p.executeBatch(items, answers, failedAt))
+            return false;
+    } catch (const DbError& e) {
+        // what ran before the failure is logged as it ran (and was undone)
+        if (!listeners().empty())
+            for (int i = 0; i <= failedAt && i < statements.size(); ++i) {
+                const TranslatedStatement& st = translations[i]->statements[0];
+                const bool counts = !items[size_t(i)].rows && size_t(i) < answers.size();
+                notify(*this, statements[i].tsql, translatedTexts(*translations[i]), statements[i].params,
+                       i < failedAt && counts && st.kind != StatementKind::Select ? answers[size_t(i)].changed : -1,
+                       i == failedAt ? e.Message : QString());
+            }
+        throw;
+    }
+    results.reserve(statements.size());
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const TranslatedStatement& st = translations[i]->statements[0];
+        Physical::BatchAnswer& a = answers[size_t(i)];
+        Result r;
+        if (items[size_t(i)].rows) {
+            NamingCursor rows(std::move(a.rows), st, p, items[size_t(i)].sql);
+            r.hasRows = true;
+            r.columns = rows.columns();
+            while (rows.next())
+                r.rows.append(rows.row());
+        } else {
+            r.rowsAffected = a.changed;
+        }
+        if (items[size_t(i)].identity && a.changed > 0)
+            m_state->lastIdentity = a.identity;
+        if (!listeners().empty())
+            notify(*this, statements[i].tsql, translatedTexts(*translations[i]), statements[i].params, r.rowsAffected,
+                   QString());
+        results.append(std::move(r));
+    }
+    return true;
 }
 
 std::unique_ptr<Cursor> Connection::query(const QString& tsql, const QVariantList& params)

@@ -132,6 +132,12 @@ struct TranslationStats {
 };
 TranslationStats& ProcessTranslationStats();
 
+// One statement of Connection::execBatch.
+struct BatchStatement {
+    QString tsql;
+    QVariantList params;
+};
+
 class Connection {
 public:
     // Opens a connection; throws DbError (CannotConnect, LoginFailed,
@@ -164,6 +170,16 @@ public:
     // The same, with the rows of the result handed to `rows` as they are read
     // (the Result answers the columns, not the rows).
     Result exec(const QString& tsql, const QVariantList& params, RowSink& rows);
+    // Runs the statements in order and answers one Result per statement. On
+    // PostgreSQL they travel in one round trip (libpq pipeline mode); on SQLite
+    // they simply run one after the other. All-or-nothing: when one fails, what
+    // the batch already did is undone (a savepoint when a transaction runs, else
+    // the batch's own implicit transaction), the statements after it do not run,
+    // and the failing statement's DbError is thrown. Each statement is logged as
+    // given and as run, like exec(). Transaction statements (BEGIN, COMMIT,
+    // ROLLBACK TRANSACTION) have no place in a batch and are refused before
+    // anything runs.
+    QList<Result> execBatch(const QList<BatchStatement>& statements);
     // A query read one row at a time.
     std::unique_ptr<Cursor> query(const QString& tsql, const QVariantList& params = {});
     // The last identity value given by an INSERT on this connection (@@IDENTITY); null when none.
@@ -238,6 +254,11 @@ private:
     void runStatement(const TranslatedStatement& st, const QString& tsql, const QVariantList& params, Result* result,
                       std::unique_ptr<Cursor>* cursor, RowSink* sink = nullptr);
     Result execInto(const QString& tsql, const QVariantList& params, RowSink* sink);
+    Result execTranslated(const QString& tsql, const QVariantList& params, RowSink* sink,
+                          std::shared_ptr<const Translation> t);
+    bool execBatchTogether(const QList<BatchStatement>& statements,
+                           const QList<std::shared_ptr<const Translation>>& translations, QList<Result>& results);
+
     std::shared_ptr<const Translation> translation(const QString& tsql);
 
     std::shared_ptr<Physical> m_phys;

@@ -696,6 +696,211 @@ public:
         return out;
     }
 
+    // A batch in one trip: its statements (each prepared by its shape as
+    // run() prepares it) between one savepoint and its release when a
+    // transaction runs, else in the implicit transaction of one Sync, which
+    // the server rolls back whole when a statement fails. An INSERT into a
+    // table with an identity column is followed by lastval(); one that never
+    // had a value in this session would fail, so until one has, such a batch
+    // goes one statement at a time.
+    bool executeBatch(const std::vector<BatchItem>& items, std::vector<BatchAnswer>& answers, int& failedAt) override
+    {
+        std::vector<ServerText> texts;
+        texts.reserve(items.size());
+        for (const BatchItem& item : items) {
+            texts.push_back(serverText(item.sql));
+            if (texts.back().several || (item.identity && !m_lastvalDefined))
+                return false;
+        }
+        std::vector<Params> params;
+        params.reserve(items.size());
+        for (const BatchItem& item : items)
+            params.emplace_back(item.params);
+        const bool guarded = transaction().running();
+        for (int attempt = 0;; ++attempt) {
+            BatchTrip trip = batchTrip(items, texts, params, guarded);
+            if (trip.failedStep < 0) {
+                answers.clear();
+                answers.reserve(items.size());
+                for (size_t i = 0; i < items.size(); ++i) {
+                    BatchAnswer a;
+                    PGresult* r = std::exchange(trip.results[i], nullptr);
+                    if (items[i].rows) {
+                        a.rows = std::make_unique<PgCursor>(r);
+                    } else {
+                        a.changed = changedRows(r);
+                        PQclear(r);
+                    }
+                    if (trip.identities[i]) {
+                        if (PQntuples(trip.identities[i]) > 0 && !PQgetisnull(trip.identities[i], 0, 0))
+                            a.identity = QVariant(qlonglong(std::strtoll(PQgetvalue(trip.identities[i], 0, 0), nullptr, 10)));
+                    }
+                    answers.push_back(std::move(a));
+                }
+                return true;
+            }
+            // the batch is undone: back to its savepoint (the server rolled
+            // back the implicit transaction itself)
+            const BatchStep failed = trip.steps[size_t(trip.failedStep)];
+            const PgError e = errorOf(m_conn, trip.error);
+            if (guarded && !e.connectionLost)
+                PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT vk_batch; RELEASE SAVEPOINT vk_batch"));
+            if (!e.connectionLost && attempt < int(items.size()) + 1 && failed.item >= 0) {
+                const QByteArray& sql = texts[size_t(failed.item)].sql;
+                // a text without values the server will not prepare: run as it is
+                if (failed.kind == BatchStep::Prepare && params[size_t(failed.item)].count() == 0) {
+                    if (m_unpreparable.size() >= kMaxPrepared)
+                        m_unpreparable.clear();
+                    m_unpreparable.insert(sql);
+                    continue;
+                }
+                // a prepared statement whose tables changed shape: prepared again
+                if (failed.kind == BatchStep::Statement && e.code == u"0A000" && !failed.preparedName.isEmpty() &&
+                    !failed.prepared) {
+                    m_prepared.remove(failed.preparedKey);
+                    PQclear(PQexec(m_conn, QByteArray("DEALLOCATE " + failed.preparedName).constData()));
+                    continue;
+                }
+            }
+            answers.clear();
+            for (int i = 0; i < failed.item; ++i) {
+                BatchAnswer a;
+                if (!items[size_t(i)].rows && trip.results[size_t(i)])
+                    a.changed = changedRows(trip.results[size_t(i)]);
+                answers.push_back(std::move(a));
+            }
+            failedAt = failed.item;
+            if (failed.item >= 0 && items[size_t(failed.item)].writtenTables)
+                writtenTables = *items[size_t(failed.item)].writtenTables;
+            throwPg(e, writtenTables);
+        }
+    }
+
+    struct BatchStep {
+        enum Kind { Begin, Savepoint, Deallocate, Prepare, Statement, Identity, Release } kind;
+        int item = -1;
+        QByteArray preparedKey, preparedName;  // of a Prepare or a prepared Statement
+        bool prepared = false;                 // a Statement prepared in this trip
+    };
+
+    // The answers of one trip of a batch, freed with it.
+    struct BatchTrip {
+        std::vector<BatchStep> steps;
+        std::vector<PGresult*> results, identities;  // per item
+        PGresult* error = nullptr;
+        int failedStep = -1;
+        BatchTrip() = default;
+        BatchTrip(const BatchTrip&) = delete;
+        BatchTrip& operator=(const BatchTrip&) = delete;
+        BatchTrip(BatchTrip&& o) noexcept
+            : steps(std::move(o.steps)), results(std::move(o.results)), identities(std::move(o.identities)),
+              error(std::exchange(o.error, nullptr)), failedStep(o.failedStep)
+        {
+            o.results.clear();
+            o.identities.clear();
+        }
+        BatchTrip& operator=(BatchTrip&&) = delete;
+        ~BatchTrip()
+        {
+            for (PGresult* r : results)
+                PQclear(r);
+            for (PGresult* r : identities)
+                PQclear(r);
+            PQclear(error);
+        }
+    };
+
+    BatchTrip batchTrip(const std::vector<BatchItem>& items, const std::vector<ServerText>& texts,
+                        const std::vector<Params>& params, bool guarded)
+    {
+        BatchTrip trip;
+        trip.results.assign(items.size(), nullptr);
+        trip.identities.assign(items.size(), nullptr);
+        if (PQenterPipelineMode(m_conn) != 1)
+            connectionLost();
+        bool sent = true;
+        auto send = [&](const char* sql, BatchStep::Kind kind, int item) {
+            sent = PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 && sent;
+            trip.steps.push_back(BatchStep{kind, item, {}, {}, false});
+        };
+        if (std::exchange(m_beginPending, false))
+            send("BEGIN", BatchStep::Begin, -1);
+        if (guarded)
+            send("SAVEPOINT vk_batch", BatchStep::Savepoint, -1);
+        if (m_prepared.size() + qsizetype(items.size()) > kMaxPrepared) {
+            send("DEALLOCATE ALL", BatchStep::Deallocate, -1);
+            m_prepared.clear();
+        }
+        QHash<QByteArray, QByteArray> preparedHere;  // shapes first prepared in this trip
+        for (size_t i = 0; i < items.size(); ++i) {
+            const QByteArray& sql = texts[i].sql;
+            const Params& p = params[i];
+            const int item = int(i);
+            if (p.count() > 0 || preparable(sql)) {
+                const QByteArray key = p.typeKey() + '\x1f' + sql;
+                QByteArray name = m_prepared.value(key);
+                bool fresh = false;
+                if (name.isEmpty())
+                    name = preparedHere.value(key);
+                if (name.isEmpty()) {
+                    name = "vk_" + QByteArray::number(++m_lastPrepared);
+                    sent = PQsendPrepare(m_conn, name.constData(), sql.constData(), p.count(), p.types.data()) == 1 &&
+                           sent;
+                    trip.steps.push_back(BatchStep{BatchStep::Prepare, item, key, name, false});
+                    preparedHere.insert(key, name);
+                    fresh = true;
+                }
+                sent = PQsendQueryPrepared(m_conn, name.constData(), p.count(), p.values.data(), p.lengths.data(),
+                                           p.formats.data(), 0) == 1 &&
+                       sent;
+                trip.steps.push_back(BatchStep{BatchStep::Statement, item, key, name, fresh});
+            } else {
+                send(sql.constData(), BatchStep::Statement, item);
+            }
+            if (items[i].identity)
+                send("SELECT lastval()", BatchStep::Identity, item);
+        }
+        if (guarded)
+            send("RELEASE SAVEPOINT vk_batch", BatchStep::Release, -1);
+        if (!sent || PQpipelineSync(m_conn) != 1) {
+            // refused before it left (a broken connection, too many values):
+            // what was queued runs harmlessly, its answers are dropped
+            const PgError e = errorOf(m_conn, nullptr);
+            if (PQstatus(m_conn) == CONNECTION_OK && PQpipelineSync(m_conn) == 1)
+                endPipeline();
+            PQexitPipelineMode(m_conn);
+            throwPg(e, writtenTables);
+        }
+        for (size_t s = 0; s < trip.steps.size(); ++s) {
+            const BatchStep& step = trip.steps[s];
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) {
+                PQexitPipelineMode(m_conn);
+                connectionLost();  // the connection broke: nothing more comes
+            }
+            while (PGresult* extra = PQgetResult(m_conn))  // up to the end of this step's results
+                PQclear(extra);
+            const ExecStatusType st = PQresultStatus(r);
+            const bool good = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+            if (good && step.kind == BatchStep::Prepare) {
+                m_prepared.insert(step.preparedKey, step.preparedName);
+            } else if (good && step.kind == BatchStep::Statement) {
+                trip.results[size_t(step.item)] = r;
+                continue;
+            } else if (good && step.kind == BatchStep::Identity) {
+                trip.identities[size_t(step.item)] = r;
+                continue;
+            } else if (!good && st != PGRES_PIPELINE_ABORTED && trip.failedStep < 0) {
+                trip.error = r;
+                trip.failedStep = int(s);
+                continue;
+            }
+            PQclear(r);
+        }
+        endPipeline();
+        return trip;
+    }
+
     // Reads up to the pipeline's sync, dropping what comes, and leaves
     // pipeline mode.
     void endPipeline()
@@ -903,7 +1108,10 @@ public:
     QVariant identityAfterInsert(const QString&, const QString&) override
     {
         auto c = query(QStringLiteral("SELECT lastval()"), {});
-        return c->next() ? c->value(0) : QVariant();
+        if (!c->next())
+            return QVariant();
+        m_lastvalDefined = true;
+        return c->value(0);
     }
 
     int registerSession(const QString& database, const QString& program, const QString& user) override
@@ -1004,6 +1212,7 @@ private:
     bool m_beginPending = false;  // BEGIN asked, not yet sent
     QSet<QByteArray> m_seenOnce, m_unpreparable;  // texts without values, by what became of them
     qint64 m_lastPrepared = 0;
+    bool m_lastvalDefined = false;  // lastval() has a value in this session (it fails until then)
 };
 
 }  // namespace

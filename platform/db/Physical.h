@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <map>
+#include <vector>
 #include <QVector>
 
 namespace db {
@@ -24,6 +25,29 @@ public:
     // number of changed rows.
     virtual std::unique_ptr<Cursor> query(const QString& sql, const QVariantList& params) = 0;
     virtual qint64 execute(const QString& sql, const QVariantList& params) = 0;
+
+    // Backend statements sent together (Connection::execBatch), all or
+    // nothing: inside a transaction under one savepoint, outside one in a
+    // transaction of their own. A backend that cannot send them together
+    // answers false before running any, and the caller runs them one by one.
+    // On a failure what the batch did is undone, failedAt names the item and
+    // its error is thrown.
+    struct BatchItem {
+        QString sql;
+        QVariantList params;
+        bool rows = false;       // a query: its rows are answered
+        bool identity = false;   // an INSERT into a table with an identity column
+        const QStringList* writtenTables = nullptr;
+    };
+    struct BatchAnswer {
+        std::unique_ptr<Cursor> rows;
+        qint64 changed = 0;
+        QVariant identity;       // the identity after the item (when asked and rows were inserted)
+    };
+    virtual bool executeBatch(const std::vector<BatchItem>& items, std::vector<BatchAnswer>& answers, int& failedAt)
+    {
+        return false;
+    }
 
     virtual bool databaseExists(const QString& name) = 0;
     // Makes a database reachable by its name (SQLite: attaches its file).

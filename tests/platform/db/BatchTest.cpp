@@ -1,0 +1,264 @@
+// Statements sent together (Connection::execBatch): answers per statement,
+// all or nothing inside and outside a caller's transaction, the error exec
+// gives, and the statement log.
+#include "tests/platform/db/DbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dbtest::DbTest;
+
+// Collects the statement log for the life of the object.
+class LogRecorder {
+public:
+    LogRecorder() : m_id(db::AddStatementListener([this](const db::StatementLogEntry& e) { entries.append(e); })) {}
+    ~LogRecorder() { db::RemoveStatementListener(m_id); }
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+    QList<db::StatementLogEntry> entries;
+
+private:
+    int m_id;
+};
+
+class BatchTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        createOperario();
+        m_db->exec("CREATE TABLE dbo.BONO (Numero INTEGER DEFAULT 0, Texto VARCHAR(40) DEFAULT '' NULL, "
+                   "CONSTRAINT BONO_Clave1 PRIMARY KEY (Numero))");
+    }
+    int count(const QString& table) { return m_db->exec("SELECT COUNT(*) FROM " + table).rows[0][0].toInt(); }
+    QStringList numbers()
+    {
+        QStringList out;
+        for (const QVariantList& r : m_db->exec("SELECT Numero FROM BONO ORDER BY Numero").rows)
+            out << r[0].toString();
+        return out;
+    }
+};
+
+TEST_P(BatchTest, EachStatementAnswersItsOwnResult)
+{
+    m_db->exec("INSERT INTO BONO (Numero, Texto) VALUES (1, 'uno')");
+    m_db->exec("INSERT INTO BONO (Numero, Texto) VALUES (2, 'dos')");
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "inside a transaction" : "outside a transaction");
+        if (inTransaction)
+            m_db->beginTransaction();
+        const QString code = inTransaction ? "T2" : "T1";
+        // twice: a session's first identity may go another way than the next ones
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const QString op = code + QString::number(round);
+            const QList<db::Result> r = m_db->execBatch({
+                {"INSERT INTO OPERARIO (CodigoOperario, Nombre) VALUES (?, ?)", {op, QStringLiteral("O'Brien Ñandú")}},
+                {"UPDATE BONO SET Texto = 'D''Árbol' WHERE Numero >= 1", {}},
+                {"SELECT CodigoOperario, Nombre, Id FROM OPERARIO WHERE CodigoOperario = '" + op + "'", {}},
+                {"DELETE FROM BONO WHERE Numero = 99", {}},
+                {"SELECT Texto FROM BONO WHERE Numero = 2", {}},
+            });
+            ASSERT_EQ(r.size(), 5);
+            EXPECT_EQ(r[0].rowsAffected, 1);
+            EXPECT_FALSE(r[0].hasRows);
+            EXPECT_EQ(r[1].rowsAffected, 2);
+            ASSERT_TRUE(r[2].hasRows);
+            ASSERT_EQ(r[2].rows.size(), 1);
+            EXPECT_EQ(r[2].value(0, u"Nombre").toString(), QStringLiteral("O'Brien Ñandú"));
+            EXPECT_EQ(r[2].columns[2].name, "Id");
+            EXPECT_EQ(r[3].rowsAffected, 0);
+            ASSERT_EQ(r[4].rows.size(), 1);
+            EXPECT_EQ(r[4].rows[0][0].toString(), QStringLiteral("D'Árbol"));
+            // the identity of the batch's INSERT, as exec would leave it
+            EXPECT_EQ(m_db->lastIdentity().toLongLong(), r[2].value(0, u"Id").toLongLong());
+        }
+        if (inTransaction)
+            m_db->commit();
+    }
+    EXPECT_EQ(count("OPERARIO"), 4);
+    EXPECT_EQ(m_db->exec("SELECT Texto FROM BONO WHERE Numero = 1").rows[0][0].toString(), QStringLiteral("D'Árbol"));
+}
+
+TEST_P(BatchTest, AFailureUndoesTheBatchAloneAndThrowsWhatExecThrows)
+{
+    struct Case {
+        const char* name;
+        bool callerTransaction;
+        bool markedFailed;
+        QString failing;
+    };
+    const QList<Case> cases = {
+        {"duplicate key, no transaction", false, false, "INSERT INTO BONO (Numero) VALUES (1)"},
+        {"duplicate key, caller's transaction", true, false, "INSERT INTO BONO (Numero) VALUES (1)"},
+        {"missing table, caller's transaction", true, false, "UPDATE NOHAY SET Numero = 1 WHERE Numero = 2"},
+        {"missing table, no transaction", false, false, "SELECT Numero FROM NOHAY WHERE Numero = 3"},
+        {"transaction marked failed", true, true, "INSERT INTO BONO (Numero) VALUES (1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_db->exec("DELETE FROM BONO");
+        m_db->exec("DELETE FROM OPERARIO");
+        m_db->exec("INSERT INTO BONO (Numero) VALUES (1)");
+        QString execMessage;
+        db::DbError::Kind execKind = db::DbError::Other;
+        try {
+            m_db->exec(c.failing);
+            ADD_FAILURE() << "the failing statement ran";
+        } catch (const db::DbError& e) {
+            execMessage = e.Message;
+            execKind = e.kind();
+        }
+        if (c.callerTransaction) {
+            m_db->beginTransaction();
+            m_db->exec("INSERT INTO BONO (Numero) VALUES (5)");  // the caller's work before the batch
+            if (c.markedFailed)
+                m_db->markTransactionFailed();
+        }
+        const int depth = m_db->savepointDepth();
+        {
+            LogRecorder log;
+            try {
+                m_db->execBatch({
+                    {"INSERT INTO BONO (Numero, Texto) VALUES (2, 'antes')", {}},
+                    {"UPDATE BONO SET Texto = 'cambiado' WHERE Numero = 1", {}},
+                    {"INSERT INTO OPERARIO (CodigoOperario) VALUES (?)", {"OP1"}},
+                    {c.failing, {}},
+                    {"INSERT INTO BONO (Numero) VALUES (3)", {}},
+                });
+                ADD_FAILURE() << "the batch did not fail";
+            } catch (const db::DbError& e) {
+                EXPECT_EQ(e.kind(), execKind);
+                EXPECT_EQ(e.Message, execMessage);
+            }
+            // logged up to the failing statement, which carries the error; the one after it never ran
+            ASSERT_EQ(log.entries.size(), 4);
+            EXPECT_EQ(log.entries[3].statement, c.failing);
+            EXPECT_EQ(log.entries[3].error, execMessage);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(log.entries[i].error.isEmpty()) << i;
+        }
+        EXPECT_EQ(m_db->inTransaction(), c.callerTransaction);
+        EXPECT_EQ(m_db->savepointDepth(), depth);
+        EXPECT_EQ(m_db->transactionFailed(), c.markedFailed);
+        // the caller's transaction goes on
+        if (c.callerTransaction) {
+            m_db->exec("INSERT INTO BONO (Numero) VALUES (6)");
+            m_db->commit();
+        }
+        EXPECT_EQ(numbers(), c.callerTransaction ? QStringList({"1", "5", "6"}) : QStringList({"1"}));
+        EXPECT_EQ(m_db->exec("SELECT Texto FROM BONO WHERE Numero = 1").rows[0][0].toString(), QString());
+        EXPECT_EQ(count("OPERARIO"), 0);
+    }
+}
+
+// A statement that cannot travel with others (a table made, a database
+// changed) sends the batch one statement at a time, still all or nothing.
+TEST_P(BatchTest, ABatchWithATableMadeInItIsStillAllOrNothing)
+{
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "failing" : "succeeding");
+        QList<db::BatchStatement> batch = {
+            {"INSERT INTO BONO (Numero) VALUES (10)", {}},
+            {"CREATE TABLE dbo.NUEVA (Codigo VARCHAR(10) DEFAULT '', CONSTRAINT NUEVA_Clave1 PRIMARY KEY (Codigo))", {}},
+            {"INSERT INTO NUEVA (Codigo) VALUES (?)", {QStringLiteral("Ñ'1")}},
+            {"SELECT Codigo FROM NUEVA", {}},
+        };
+        if (fails)
+            batch.append(db::BatchStatement{"INSERT INTO BONO (Numero) VALUES (10)", {}});
+        if (fails) {
+            EXPECT_THROW(m_db->execBatch(batch), db::DbError);
+            EXPECT_FALSE(m_db->tableExists("NUEVA"));
+            EXPECT_EQ(count("BONO"), 0);
+        } else {
+            const QList<db::Result> r = m_db->execBatch(batch);
+            ASSERT_EQ(r.size(), 4);
+            EXPECT_EQ(r[2].rowsAffected, 1);
+            ASSERT_EQ(r[3].rows.size(), 1);
+            EXPECT_EQ(r[3].rows[0][0].toString(), QStringLiteral("Ñ'1"));
+            EXPECT_EQ(count("NUEVA"), 1);
+        }
+        EXPECT_FALSE(m_db->transactionRunning());
+    }
+}
+
+TEST_P(BatchTest, EmptyAndSingleBatchesAndRefusedTransactionStatements)
+{
+    LogRecorder log;
+    EXPECT_TRUE(m_db->execBatch({}).isEmpty());
+    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_FALSE(m_db->transactionRunning());
+
+    const QList<db::Result> one = m_db->execBatch({{"INSERT INTO BONO (Numero, Texto) VALUES (?, ?)", {7, "siete"}}});
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0].rowsAffected, 1);
+    EXPECT_EQ(count("BONO"), 1);
+
+    // the batch decides its own transaction: BEGIN/COMMIT inside it are refused and nothing runs
+    for (const QString& tx : {QStringLiteral("COMMIT TRANSACTION"), QStringLiteral("BEGIN TRANSACTION")}) {
+        SCOPED_TRACE(tx.toStdString());
+        EXPECT_THROW(m_db->execBatch({{"INSERT INTO BONO (Numero) VALUES (8)", {}}, {tx, {}}}), db::DbError);
+        EXPECT_EQ(count("BONO"), 1);
+        EXPECT_FALSE(m_db->transactionRunning());
+    }
+}
+
+TEST_P(BatchTest, TheLogShowsEachStatementAsGivenAndAsRun)
+{
+    const QList<db::BatchStatement> batch = {
+        {"INSERT INTO BONO (Numero, Texto) VALUES (?, ?)", {4, QStringLiteral("cuatro")}},
+        {"UPDATE BONO SET Texto = 'x' WHERE Numero = 4", {}},
+        {"SELECT TOP 1 Numero FROM BONO", {}},
+    };
+    QList<db::StatementLogEntry> byExec;
+    {
+        LogRecorder log;
+        for (const db::BatchStatement& s : batch)
+            m_db->exec(s.tsql, s.params);
+        byExec = log.entries;
+    }
+    m_db->exec("DELETE FROM BONO");
+    LogRecorder log;
+    m_db->execBatch(batch);
+    ASSERT_EQ(log.entries.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(log.entries[i].connection, "Database");
+        EXPECT_EQ(log.entries[i].statement, batch[i].tsql);
+        EXPECT_EQ(log.entries[i].translated, byExec[i].translated);
+        EXPECT_FALSE(log.entries[i].translated.isEmpty());
+        EXPECT_EQ(log.entries[i].params, batch[i].params);
+        EXPECT_EQ(log.entries[i].rowsAffected, byExec[i].rowsAffected);
+        EXPECT_TRUE(log.entries[i].error.isEmpty());
+    }
+}
+
+// A statement kept prepared from an earlier batch whose table changed shape
+// since gives the table's new columns.
+TEST_P(BatchTest, AStatementPreparedBeforeATableChangedAnswersItsNewShape)
+{
+    m_db->exec("INSERT INTO BONO (Numero, Texto) VALUES (1, 'uno')");
+    const QList<db::BatchStatement> batch = {{"UPDATE BONO SET Texto = 'a' WHERE Numero = 1", {}},
+                                             {"SELECT * FROM BONO WHERE Numero = 1", {}}};
+    for (int i = 0; i < 2; ++i)  // the second time by prepared statements
+        EXPECT_EQ(m_db->execBatch(batch)[1].columns.size(), 2);
+    m_db->exec("ALTER TABLE BONO ADD Importe DECIMAL(28,8) DEFAULT 0 NULL");
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction);
+        if (inTransaction)
+            m_db->beginTransaction();
+        const QList<db::Result> r = m_db->execBatch(batch);
+        ASSERT_EQ(r[1].columns.size(), 3);
+        EXPECT_EQ(r[0].rowsAffected, 1);
+        if (inTransaction)
+            m_db->commit();
+    }
+}
+
+VOSKELT_DB_BACKENDS(BatchTest);
+
+}  // namespace
