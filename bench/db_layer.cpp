@@ -2,8 +2,8 @@
 // translation (uncached, and cached over the program's real mix of statement
 // texts) and single-row UPDATEs of distinct rows by key, autocommit and in one
 // transaction, through the layer (parameters, and key values written into the
-// text as the program writes them), raw Qt, libpq (prepared; pipelined in one
-// transaction) and sqlite3's C API.
+// text as the program writes them; one at a time and in batches of 1,000),
+// raw Qt, libpq (prepared; pipelined in one transaction) and sqlite3's C API.
 //
 // VOSKELT_BENCH_UPDATES sets the number of UPDATEs (and rows), 100,000 by
 // default. SQLite in autocommit runs a fiftieth of them: each commit waits for
@@ -198,6 +198,42 @@ void layerUpdates(benchmark::State& st, bool literals)
 void BM_UpdateLayer(benchmark::State& st) { layerUpdates(st, false); }
 void BM_UpdateLayerLiterals(benchmark::State& st) { layerUpdates(st, true); }
 
+// Through the layer's batches of 1,000 statements (Connection::execBatch): in
+// autocommit each batch is its own transaction.
+void layerBatchUpdates(benchmark::State& st, bool literals)
+{
+    const bool pg = st.range(0) != 0, transaction = st.range(1) == Transaction;
+    if (skipped(st, pg))
+        return;
+    Fixture f(pg);
+    constexpr int kBatch = 1000;
+    qint64 changed = 0;
+    QList<db::BatchStatement> batch;
+    batch.reserve(kBatch);
+    for (auto _ : st) {
+        if (transaction)
+            f.c->beginTransaction();
+        const int n = updates(st);
+        for (int i = 0; i < n; ++i) {
+            if (literals)
+                batch.append({QStringLiteral("UPDATE OPERARIO SET Importe = %1.5 WHERE CodigoOperario = %2").arg(i).arg(i),
+                              {}});
+            else
+                batch.append({QStringLiteral("UPDATE OPERARIO SET Importe = ? WHERE CodigoOperario = ?"), {i + 0.5, i}});
+            if (batch.size() == kBatch || i + 1 == n) {
+                for (const db::Result& r : f.c->execBatch(batch))
+                    changed += r.rowsAffected;
+                batch.clear();
+            }
+        }
+        if (transaction)
+            f.c->commit();
+    }
+    finish(st, pg, transaction, changed);
+}
+void BM_UpdateLayerBatch(benchmark::State& st) { layerBatchUpdates(st, false); }
+void BM_UpdateLayerBatchLiterals(benchmark::State& st) { layerBatchUpdates(st, true); }
+
 void BM_UpdateRawQt(benchmark::State& st)
 {
     const bool pg = st.range(0) != 0, transaction = st.range(1) == Transaction;
@@ -342,6 +378,8 @@ void bothBackends(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_UpdateLayer)->Apply(bothBackends);
 BENCHMARK(BM_UpdateLayerLiterals)->Apply(bothBackends);
+BENCHMARK(BM_UpdateLayerBatch)->Apply(bothBackends);
+BENCHMARK(BM_UpdateLayerBatchLiterals)->Apply(bothBackends);
 BENCHMARK(BM_UpdateRawQt)->Apply(bothBackends);
 BENCHMARK(BM_UpdateRawSqlite)->ArgNames({"pg", "tx"})->Args({0, 0})->Args({0, 1})->Iterations(1)->Unit(
     benchmark::kMillisecond)->UseRealTime();
