@@ -259,6 +259,24 @@ TEST_P(BatchTest, AStatementPreparedBeforeATableChangedAnswersItsNewShape)
     }
 }
 
+// Many statements with many answers: more than the connection's buffers hold
+// both ways, so sending must not wait for a server that waits to answer.
+TEST_P(BatchTest, ALargeBatchWithLargeAnswersCompletes)
+{
+    QList<db::BatchStatement> batch;
+    for (int i = 0; i < 20; ++i)
+        batch.append(db::BatchStatement{"INSERT INTO BONO (Numero, Texto) VALUES (?, ?)", {i, QString(40, u'x')}});
+    m_db->execBatch(batch);
+    batch.clear();
+    const QString long_(2000, u'y');  // 20 MB sent, 10 MB answered
+    for (int i = 0; i < 10000; ++i)
+        batch.append(db::BatchStatement{"SELECT Numero, Texto FROM BONO WHERE Numero >= ? AND Texto <> ?", {i % 20, long_}});
+    const QList<db::Result> r = m_db->execBatch(batch);
+    ASSERT_EQ(r.size(), 10000);
+    EXPECT_EQ(r[0].rows.size(), 20);
+    EXPECT_EQ(r[9999].rows.size(), 20 - 9999 % 20);
+}
+
 VOSKELT_DB_BACKENDS(BatchTest);
 
 }  // namespace
