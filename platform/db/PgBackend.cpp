@@ -273,7 +273,10 @@ struct Params {
             const QVariant& v = params[qsizetype(i)];
             Oid t = 0;
             bool isNull = v.isNull() || !v.isValid();
-            if (!isNull)
+            if (!isNull && v.metaType() == QMetaType::fromType<NumericText>()) {
+                t = kNumeric;
+                data[i] = v.value<NumericText>().text.toLatin1();
+            } else if (!isNull)
                 switch (v.typeId()) {
                 case QMetaType::Int:
                 case QMetaType::Short:

@@ -39,6 +39,14 @@ bool IsSqlDateTime(QStringView text, SqlDateOrder order);
 // hh:nn:ss, between quotes; the zero date as the settings' zero-date text.
 QString SqlDateTimeLiteral(TDateTime dt, QStringView sqlDateFormat);
 
+// A decimal literal bound as a parameter on PostgreSQL: its text as written,
+// which the server types numeric as it types the written literal (a double
+// would lose digits and the scale of "2.50").
+struct NumericText {
+    QString text;
+    bool operator==(const NumericText&) const = default;
+};
+
 // QVariant as it goes to the database: date-times become the canonical text,
 // TDateTime-like doubles are left alone, everything else unchanged.
 QVariant ToDatabaseValue(const QVariant& v);

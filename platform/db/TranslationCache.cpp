@@ -352,6 +352,23 @@ QVariant integerValue(const QString& v)
     return n <= std::numeric_limits<int>::max() ? QVariant(int(n)) : QVariant(n);
 }
 
+// Digits with one decimal point among them ("2.50", "0.5"), no exponent.
+bool isPlainDecimal(const QString& v)
+{
+    if (v.size() > 40)
+        return false;
+    int points = 0, digits = 0;
+    for (QChar c : v) {
+        if (c == u'.')
+            ++points;
+        else if (c >= u'0' && c <= u'9')
+            ++digits;
+        else
+            return false;
+    }
+    return points == 1 && digits > 0;
+}
+
 // Where the items of an INSERT's one list of VALUES start that are a
 // placeholder alone: there a parameter takes the target column's type, as the
 // literal does. Empty for any other statement, and for several rows of
@@ -439,7 +456,7 @@ QList<qsizetype> insertValueItems(const QString& s)
 // stand alone as an INSERT's value) as ? parameters (texts as texts,
 // integers as integers) and the rest written as withLiterals writes them;
 // empty when no literal is bound.
-QString withBoundLiterals(const QString& s, const QStringList& literals, QVariantList& values)
+QString withBoundLiterals(const QString& s, const QStringList& literals, QVariantList& values, bool numericText)
 {
     QString out;
     qsizetype last = 0;
@@ -456,6 +473,8 @@ QString withBoundLiterals(const QString& s, const QStringList& literals, QVarian
         if (afterComparison(s, start) || (quoted && trimmedAfterComparison(s, start, close + 2)) ||
             items.contains(start))
             bound = quoted ? QVariant(value) : (s[i] == QChar(kNumberMark) ? integerValue(value) : QVariant());
+        if (!bound.isValid() && numericText && !quoted && s[i] == QChar(kNumberMark) && isPlainDecimal(value))
+            bound = QVariant::fromValue(NumericText{value});
         if (bound.isValid()) {
             out += QStringView(s).mid(last, start - last);
             out += u'?';
@@ -483,13 +502,14 @@ QString withBoundLiterals(const QString& s, const QStringList& literals, QVarian
     return out;
 }
 
-std::shared_ptr<const Translation> filled(const Translation& shape, const QStringList& literals)
+// numericText: decimals are bound too, as their written text (PostgreSQL).
+std::shared_ptr<const Translation> filled(const Translation& shape, const QStringList& literals, bool numericText)
 {
     auto t = std::make_shared<Translation>(shape);
     for (TranslatedStatement& st : t->statements) {
         // statements with parameters of their own keep their literals written
         if (st.paramNames.isEmpty())
-            st.boundSql = withBoundLiterals(st.sql, literals, st.boundValues);
+            st.boundSql = withBoundLiterals(st.sql, literals, st.boundValues, numericText);
         st.sql = withLiterals(st.sql, literals);
         st.conditionSql = withLiterals(st.conditionSql, literals);
         for (QString& a : st.after)
@@ -511,7 +531,7 @@ std::shared_ptr<const Translation> TranslationCache::get(const QString& tsql, co
     if (!seen)
         return byFullText(tsql, ctx, translated);
     if (const auto* hit = m_byShape.find(seen->key))
-        return *hit ? filled(**hit, seen->literals) : byFullText(tsql, ctx, translated);
+        return *hit ? filled(**hit, seen->literals, ctx.dialect == Dialect::PostgreSQL) : byFullText(tsql, ctx, translated);
     if (translated)
         *translated = true;
     std::shared_ptr<const Translation> tmpl;
@@ -529,7 +549,7 @@ std::shared_ptr<const Translation> TranslationCache::get(const QString& tsql, co
     if (tmpl && std::any_of(seen->literals.begin(), seen->literals.end(), isStoredDateTime)) {
         // a rule may read a date's value without touching the literal (the type
         // of an operand): the shape serves only if it writes what the text gives
-        const std::shared_ptr<const Translation> viaShape = filled(*tmpl, seen->literals);
+        const std::shared_ptr<const Translation> viaShape = filled(*tmpl, seen->literals, ctx.dialect == Dialect::PostgreSQL);
         const std::shared_ptr<const Translation> full = byFullText(tsql, ctx, translated);
         bool same = viaShape->statements.size() == full->statements.size();
         for (qsizetype i = 0; same && i < qsizetype(full->statements.size()); ++i) {
@@ -541,7 +561,7 @@ std::shared_ptr<const Translation> TranslationCache::get(const QString& tsql, co
         return full;
     }
     m_byShape.insert(seen->key, tmpl);
-    return tmpl ? filled(*tmpl, seen->literals) : byFullText(tsql, ctx, translated);
+    return tmpl ? filled(*tmpl, seen->literals, ctx.dialect == Dialect::PostgreSQL) : byFullText(tsql, ctx, translated);
 }
 
 std::shared_ptr<const Translation> TranslationCache::byFullText(const QString& tsql, const TranslateContext& ctx,

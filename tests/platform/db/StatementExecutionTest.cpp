@@ -88,6 +88,10 @@ TEST_P(StatementExecutionTest, StatementsOfAKnownShapeSelectWhatTheirTextSays)
          "SELECT CodigoOperario FROM OPERARIO WHERE Importe < 3000000000 ORDER BY CodigoOperario", {"0050", "0051", "0052"}},
         {"SELECT CodigoOperario FROM OPERARIO WHERE Importe = 2", "SELECT CodigoOperario FROM OPERARIO WHERE Importe = 0.1",
          {"0050"}},
+        {"SELECT CodigoOperario FROM OPERARIO WHERE Horas > 1.5", "SELECT CodigoOperario FROM OPERARIO WHERE Horas > 39.5",
+         {"0050"}},
+        {"SELECT CodigoOperario FROM OPERARIO WHERE Importe > 0.10", "SELECT CodigoOperario FROM OPERARIO WHERE Importe >= 1234567.125000",
+         {"0051"}},
         // a column's position is no value
         {"SELECT CodigoOperario, Nombre FROM OPERARIO WHERE Horas >= 0 ORDER BY 1 DESC",
          "SELECT CodigoOperario, Nombre FROM OPERARIO WHERE Horas >= 0 ORDER BY 2 DESC", {"0052", "0050", "0051"}},
@@ -109,6 +113,11 @@ TEST_P(StatementExecutionTest, StatementsOfAKnownShapeSelectWhatTheirTextSays)
     EXPECT_EQ(m_db->exec("UPDATE OPERARIO SET Horas = 7 WHERE CodigoOperario = 'O''Neil'").rowsAffected, 0);
     EXPECT_EQ(m_db->exec("UPDATE OPERARIO SET Horas = 7 WHERE CodigoOperario = '0052'").rowsAffected, 1);
     EXPECT_EQ(codes("SELECT CodigoOperario FROM OPERARIO WHERE Horas = 7"), QStringList{"0052"});
+    // a decimal keeps the type and the scale its text gives it
+    m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre) VALUES ('0061', 1.25)");
+    m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre) VALUES ('0062', 2.50)");
+    EXPECT_EQ(codes("SELECT Nombre FROM OPERARIO WHERE CodigoOperario = '0062'"),
+              QStringList{GetParam().backend == db::Backend::PostgreSQL ? "2.50" : "2.5"});
 }
 
 TEST_P(StatementExecutionTest, BoundValuesComeBackAsTheyWent)

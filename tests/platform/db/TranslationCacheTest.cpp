@@ -103,7 +103,7 @@ TEST(TranslationCacheTest, AStatementOfAKnownShapeTranslatesAsItsFullText)
 
 // A statement of a known shape also comes with its compared literals as
 // parameters, typed as the backend types them written; literals anywhere else,
-// decimals and integers past int8 stay written.
+// integers past int8 and (on SQLite) decimals stay written.
 TEST(TranslationCacheTest, AStatementOfAKnownShapeBindsItsComparedLiterals)
 {
     FakeSchema schema;
@@ -120,11 +120,18 @@ TEST(TranslationCacheTest, AStatementOfAKnownShapeBindsItsComparedLiterals)
         const auto t = cache.get(shape.arg("'O''Brien'", "3000000000", "2.5", "99999999999999999999"), ctx);
         ASSERT_EQ(t->statements.size(), 1);
         const TranslatedStatement& st = t->statements[0];
-        EXPECT_EQ(st.boundSql.count(u'?'), 2) << st.boundSql.toStdString();
-        EXPECT_EQ(st.boundValues, QVariantList({QStringLiteral("O'Brien"), qlonglong(3000000000)}));
+        // PostgreSQL takes a decimal as its written text, typed numeric as the literal is
+        const bool pg = dialect == Dialect::PostgreSQL;
+        EXPECT_EQ(st.boundSql.count(u'?'), pg ? 3 : 2) << st.boundSql.toStdString();
+        QVariantList expected = {QStringLiteral("O'Brien"), qlonglong(3000000000)};
+        if (pg)
+            expected << QVariant::fromValue(db::NumericText{QStringLiteral("2.5")});
+        EXPECT_EQ(st.boundValues, expected);
         EXPECT_EQ(st.boundValues.value(1).typeId(), QMetaType::LongLong);
         for (const char* written : {"2.5", "99999999999999999999", "'a'", " 1", " 5"})
-            EXPECT_TRUE(st.boundSql.contains(QLatin1String(written))) << written << " in " << st.boundSql.toStdString();
+            if (!pg || QByteArray(written) != "2.5") {
+                EXPECT_TRUE(st.boundSql.contains(QLatin1String(written))) << written << " in " << st.boundSql.toStdString();
+            }
         EXPECT_FALSE(st.sql.contains(u'?'));
         // a text compared for equality, without its trailing blanks on PostgreSQL
         const QString equal = QStringLiteral("SELECT Id FROM dbo.T WHERE Nombre = %1");
