@@ -349,6 +349,22 @@ void emptyTextOperand(Node& n, Node::Ty other)
     n.tok.text = QStringLiteral("0");
 }
 
+// The column before seq[at] is the target of an UPDATE's SET list: the
+// nearest SET at this level comes before any clause that ends the list.
+bool assignmentTarget(const std::vector<Node>& seq, size_t at)
+{
+    if (at == 0 || !seq[at].isName() || !(seq[at - 1].isWord("SET") || seq[at - 1].is(Tok::Comma)))
+        return false;
+    for (size_t k = at; k-- > 0;) {
+        const Node& n = seq[k];
+        if (n.isWord("SET"))
+            return true;
+        if (n.isWord("WHERE") || n.isWord("FROM") || n.isWord("SELECT") || n.isWord("ON") || n.is(Tok::Semicolon))
+            return false;
+    }
+    return false;
+}
+
 void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc)
 {
     for (size_t i = 0; i < seq.size(); ++i) {
@@ -375,8 +391,9 @@ void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc)
                 textToNumber(seq, i + 1, operandEnd(seq, i + 1, sc), sc, !seq[ls].raw && seq[ls].isName());
                 continue;
             }
+            // (a text column assigned a number takes it as its text, as SQL Server does)
             if (rt == Node::TNumber && lt == Node::TText && operandEnd(seq, ls, sc) == i &&
-                !(ls + 1 == i && seq[ls].is(Tok::Number))) {
+                !(ls + 1 == i && seq[ls].is(Tok::Number)) && !(ls + 1 == i && seq[i].isOp(u"=") && assignmentTarget(seq, ls))) {
                 const size_t before = seq.size();
                 textToNumber(seq, ls, i, sc, !seq[i + 1].raw && seq[i + 1].isName());
                 i -= before - seq.size();

@@ -118,6 +118,9 @@ TEST_P(StatementExecutionTest, StatementsOfAKnownShapeSelectWhatTheirTextSays)
     m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre) VALUES ('0062', 2.50)");
     EXPECT_EQ(codes("SELECT Nombre FROM OPERARIO WHERE CodigoOperario = '0062'"),
               QStringList{GetParam().backend == db::Backend::PostgreSQL ? "2.50" : "2.5"});
+    // a text column assigned a number takes it as its text
+    EXPECT_EQ(m_db->exec("UPDATE OPERARIO SET Horas = 8, Nombre = 1.25 WHERE CodigoOperario = '0062'").rowsAffected, 1);
+    EXPECT_EQ(codes("SELECT Nombre FROM OPERARIO WHERE CodigoOperario = '0062'"), QStringList{"1.25"});
 }
 
 TEST_P(StatementExecutionTest, BoundValuesComeBackAsTheyWent)
