@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -81,6 +82,12 @@ void posting(benchmark::State& st, bool pg)
         db::ProcessTranslationStats() = {};
         st.ResumeTiming();
         for (int i = 0; i < kPostings; ++i) {
+            // VOSKELT_BENCH_TRACE lists the statements of the last posting, the steady state
+            const int traza = i == kPostings - 1 && qEnvironmentVariableIsSet("VOSKELT_BENCH_TRACE")
+                                  ? db::AddStatementListener([](const db::StatementLogEntry& e) {
+                                        fprintf(stderr, "  %s\n", qPrintable(e.statement.simplified().left(110)));
+                                    })
+                                  : 0;
             int n = 0;
             const bool entrada = i % 3 != 2;
             if (!l.alm.InsertarMovimiento(QStringLiteral("A%1").arg(i % kArticles), dia(i), hora(i),
@@ -90,6 +97,8 @@ void posting(benchmark::State& st, bool pg)
                 st.SkipWithError("a posting failed");
                 return;
             }
+            if (traza)
+                db::RemoveStatementListener(traza);
         }
     }
     st.counters["movements"] = kPostings;
