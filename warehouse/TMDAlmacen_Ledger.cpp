@@ -43,15 +43,34 @@ void RelanzarBloqueo(const db::DbError& e)
 // no trip grows without bound.
 constexpr int kSentenciasPorViaje = 256;
 
+// A server pays a round trip per statement, SQLite none: there a group runs
+// statement by statement, sparing the savepoint a group of its own costs.
+bool EnViajes(const db::Connection& c) { return c.backend() != db::Backend::SQLite; }
+
+// Statements that do not change the database (or whose partial work the
+// call's own guard undoes), in one trip where trips cost.
+QList<db::Result> Juntas(db::Connection& c, const QList<db::BatchStatement>& sentencias)
+{
+    if (EnViajes(c))
+        return c.execBatch(sentencias);
+    QList<db::Result> r;
+    r.reserve(sentencias.size());
+    for (const db::BatchStatement& s : sentencias)
+        r.append(c.exec(s.tsql, s.params));
+    return r;
+}
+
 // The writes of a walk, held until a read of the walk, its end or a full
 // slice sends them: a row written is only read again by the walk's own reads.
 class Escrituras {
 public:
-    explicit Escrituras(db::Connection& c) : m_c(c) {}
-    // False when the database refused one: nothing of the slice stays.
+    explicit Escrituras(db::Connection& c) : m_c(c), m_juntas(EnViajes(c)) {}
+    // False when the database refused one (the call's guard undoes the rest).
     bool Anadir(const QString& sql)
     {
         m_pendientes.append(db::BatchStatement{sql, {}});
+        if (!m_juntas)
+            return Enviar();
         return m_pendientes.size() < kSentenciasPorViaje || Enviar();
     }
     bool Enviar()
@@ -60,7 +79,7 @@ public:
             return true;
         const QList<db::BatchStatement> viaje = std::exchange(m_pendientes, {});
         try {
-            m_c.execBatch(viaje);
+            Juntas(m_c, viaje);
         } catch (const db::DbError& e) {
             RelanzarBloqueo(e);
             return false;
@@ -70,6 +89,7 @@ public:
 
 private:
     db::Connection& m_c;
+    const bool m_juntas;
     QList<db::BatchStatement> m_pendientes;
 };
 
@@ -358,7 +378,7 @@ bool TMDAlmacen::InsertarFila(const QString& CodigoArticulo, TDateTime Fecha, TD
                                                  "Ubicacion, Auto) VALUES (") +
                                   Entero(Numero) + valores;
         try {
-            if (LecturasRegeneracion) {
+            if (LecturasRegeneracion && EnViajes(Conexion())) {
                 // the regeneration's two reads go with the insert they follow
                 const QStringList l = LecturasInicioYFilas(CodigoArticulo, CodigoAlmacen, Lote, Version, Ubicacion, Fecha,
                                                            Hora, Numero);
@@ -415,7 +435,7 @@ bool TMDAlmacen::InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fech
         lecturas.append({LecturaArticuloAlmacen(CodigoArticulo, CodigoAlmacenDado), {}});
     if (leerMaximo)
         lecturas.append({kLecturaMaximoMovimiento, {}});
-    const QList<db::Result> leidas = Conexion().execBatch(lecturas);
+    const QList<db::Result> leidas = Juntas(Conexion(), lecturas);
     const QString comportamiento = leidas[0].rows.isEmpty() ? QString() : leidas[0].rows[0].value(0).toString();
     if (comportamiento == QLatin1String("Sin Movimientos")) {
         NumeroMovimiento = 0;
@@ -576,7 +596,7 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
         const QStringList lecturas = LecturasInicioYFilas(CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion,
                                                           Fecha, Hora, NumeroMovimientoActual);
         try {
-            const QList<db::Result> r = c.execBatch({{lecturas[0], {}}, {lecturas[1], {}}});
+            const QList<db::Result> r = Juntas(c, {{lecturas[0], {}}, {lecturas[1], {}}});
             inicioLeido = r[0];
             filasLeidas = r[1];
             inicio = &inicioLeido;
@@ -830,7 +850,7 @@ bool TMDAlmacen::RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateT
     lecturas.append({QStringLiteral("SELECT * FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
                          QStringLiteral("    AND Fecha >= ") + fecha + QStringLiteral("  ORDER BY Fecha, Hora, Numero"),
                      {}});
-    const QList<db::Result> leidas = c.execBatch(lecturas);
+    const QList<db::Result> leidas = Juntas(c, lecturas);
     const db::Result& inicio = leidas.front();
     if (!inicio.rows.isEmpty()) {
         s = LeerNumero(inicio.rows[0].value(0));
@@ -969,8 +989,7 @@ bool TMDAlmacen::EliminarSinGuarda(int NumeroMovimiento)
     db::Result r;
     try {
         // the row read and its delete travel together
-        r = Conexion()
-                .execBatch({{QStringLiteral("SELECT Numero, Fecha, Hora, TipoMovimiento, Cantidad,        CodigoArticulo, "
+        r = Juntas(Conexion(), {{QStringLiteral("SELECT Numero, Fecha, Hora, TipoMovimiento, Cantidad,        CodigoArticulo, "
                                             "CodigoAlmacen, NumeroLote, Version, Ubicacion,        NumeroDocumento, "
                                             "LineaDocumento FROM MOVIMTO   WHERE Numero = ") +
                                  Entero(NumeroMovimiento),
@@ -1025,7 +1044,7 @@ bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoA
         lecturas.append({LecturaArticuloAlmacen(CodigoArticulo, CodigoAlmacenDado), {}});
     QList<db::Result> leidas;
     try {
-        leidas = c.execBatch(lecturas);
+        leidas = Juntas(c, lecturas);
     } catch (const db::DbError& e) {
         RelanzarBloqueo(e);
         return false;
