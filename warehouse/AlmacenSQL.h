@@ -42,6 +42,18 @@ inline QString HoraDesplazada(TDateTime hora, qint64 segundos)
     return QuotedStr(t.date().toString(formato) + QStringLiteral(" ") + t.time().toString(QStringLiteral("HH:mm:ss")));
 }
 
+// The reads a posting makes before it writes (each is also made on its own).
+inline QString LecturaComportamiento(const QString& CodigoArticulo)
+{
+    return QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo);
+}
+inline QString LecturaArticuloAlmacen(const QString& CodigoArticulo, const QString& CodigoAlmacen)
+{
+    return QStringLiteral("SELECT CodigoArticulo FROM ALMACEN   WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
+           QStringLiteral("    AND CodigoAlmacen= ") + Texto(CodigoAlmacen);
+}
+inline const QString kLecturaMaximoMovimiento = QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO");
+
 inline TDateTime LeerFecha(const QVariant& v)
 {
     if (v.isNull())

@@ -137,8 +137,7 @@ void TMDAlmacen::AsegurarTablas()
 
 QString TMDAlmacen::Comportamiento(const QString& CodigoArticulo)
 {
-    const db::Result r =
-        Conexion().exec(QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo));
+    const db::Result r = Conexion().exec(LecturaComportamiento(CodigoArticulo));
     return r.rows.isEmpty() ? QString() : r.rows[0].value(0).toString();
 }
 

@@ -7,6 +7,7 @@
 // caller's transaction runs, and false means nothing of the call remains.
 #include "platform/core/TDateTime.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -377,7 +378,9 @@ private:
     bool AbrirTabla(TQZLTable* Tabla);
     void AsegurarTablas();
     QString Comportamiento(const QString& CodigoArticulo);
-    bool AsegurarAlmacen(const QString& CodigoArticulo, QString& CodigoAlmacen);
+    // Leida: the article-per-warehouse row already read with the call's other
+    // reads (null: read here).
+    bool AsegurarAlmacen(const QString& CodigoArticulo, QString& CodigoAlmacen, const db::Result* Leida = nullptr);
     bool InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fecha, TDateTime Hora,
                            const QString& TipoMovimiento, int CodigoCuenta, const QString& CodigoAlmacen,
                            double Cantidad, double Precio, double Importe, int NumeroDocumento, int LineaDocumento,
@@ -387,10 +390,14 @@ private:
     bool InsertarFila(const QString& CodigoArticulo, TDateTime Fecha, TDateTime Hora, const QString& Tipo,
                       int CodigoCuenta, const QString& CodigoAlmacen, double Cantidad, double Precio, double Importe,
                       int NumeroDocumento, int LineaDocumento, const QString& Lote, TDateTime FechaCaducidad,
-                      const QString& Version, const QString& Observaciones, const QString& Ubicacion, int& Numero);
+                      const QString& Version, const QString& Observaciones, const QString& Ubicacion, int& Numero,
+                      int MaximoLeido = -1, QList<db::Result>* LecturasRegeneracion = nullptr);
+    // Leidas: the start row and the rows of the walk, already read (null or
+    // empty: read here).
     bool RegenerarSinGuarda(const QString& CodigoArticulo, const QString& CodigoAlmacen, const QString& NumeroLote,
                             const QString& Version, const QString& Ubicacion, TDateTime Fecha, TDateTime Hora,
-                            int NumeroMovimientoActual, const QString& Opciones);
+                            int NumeroMovimientoActual, const QString& Opciones,
+                            const QList<db::Result>* Leidas = nullptr);
     bool RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateTime Fecha, const QStringList& Almacenes,
                                    const QStringList& Lotes, const QStringList& Versiones,
                                    const QStringList& Ubicaciones);

@@ -39,6 +39,90 @@ void RelanzarBloqueo(const db::DbError& e)
         throw e;
 }
 
+// A walk's writes travel together; a long walk sends them in slices, so that
+// no trip grows without bound.
+constexpr int kSentenciasPorViaje = 256;
+
+// A server pays a round trip per statement, SQLite none: there a group runs
+// statement by statement, sparing the savepoint a group of its own costs.
+bool EnViajes(const db::Connection& c) { return c.backend() != db::Backend::SQLite; }
+
+// Statements that do not change the database (or whose partial work the
+// call's own guard undoes), in one trip where trips cost.
+QList<db::Result> Juntas(db::Connection& c, const QList<db::BatchStatement>& sentencias)
+{
+    if (EnViajes(c))
+        return c.execBatch(sentencias);
+    QList<db::Result> r;
+    r.reserve(sentencias.size());
+    for (const db::BatchStatement& s : sentencias)
+        r.append(c.exec(s.tsql, s.params));
+    return r;
+}
+
+// The writes of a walk, held until a read of the walk, its end or a full
+// slice sends them: a row written is only read again by the walk's own reads.
+class Escrituras {
+public:
+    explicit Escrituras(db::Connection& c) : m_c(c), m_juntas(EnViajes(c)) {}
+    // False when the database refused one (the call's guard undoes the rest).
+    bool Anadir(const QString& sql)
+    {
+        m_pendientes.append(db::BatchStatement{sql, {}});
+        if (!m_juntas)
+            return Enviar();
+        return m_pendientes.size() < kSentenciasPorViaje || Enviar();
+    }
+    bool Enviar()
+    {
+        if (m_pendientes.isEmpty())
+            return true;
+        const QList<db::BatchStatement> viaje = std::exchange(m_pendientes, {});
+        try {
+            Juntas(m_c, viaje);
+        } catch (const db::DbError& e) {
+            RelanzarBloqueo(e);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    db::Connection& m_c;
+    const bool m_juntas;
+    QList<db::BatchStatement> m_pendientes;
+};
+
+// A walk's two reads: its start row (with the last balance of each dimension
+// given) and the rows from its date on.
+QStringList LecturasInicioYFilas(const QString& CodigoArticulo, const QString& CodigoAlmacen, const QString& NumeroLote,
+                                 const QString& Version, const QString& Ubicacion, TDateTime Fecha, TDateTime Hora,
+                                 int NumeroMovimientoActual)
+{
+    const QString articulo = Texto(CodigoArticulo);
+    const QString fecha = almacen::Fecha(Fecha);
+    const QString corte = HoraDesplazada(Hora, -1);
+    const QString antes = QStringLiteral("     AND Numero <> ") + Entero(NumeroMovimientoActual) +
+                          QStringLiteral("     AND (Fecha < ") + fecha + QStringLiteral("          OR (Fecha = ") + fecha +
+                          QStringLiteral("              AND Hora < ") + corte + QStringLiteral("))");
+    const std::pair<const char*, const char*> columnas[4] = {
+        {"StockLote", "NumeroLote"}, {"StockUbicacion", "Ubicacion"}, {"StockVersion", "Version"}, {"StockAlmacen", "CodigoAlmacen"}};
+    const QString* valores[4] = {&NumeroLote, &Ubicacion, &Version, &CodigoAlmacen};
+    QString inicio = QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero ");
+    for (int k = 0; k < 4; ++k) {
+        if (valores[k]->isEmpty())
+            continue;
+        inicio += QStringLiteral(", (SELECT TOP 1 ") + QLatin1String(columnas[k].first) +
+                  QStringLiteral("    FROM MOVIMTO    WHERE CodigoArticulo = ") + articulo + QStringLiteral("     AND ") +
+                  QLatin1String(columnas[k].second) + QStringLiteral(" = ") + Texto(*valores[k]) + antes +
+                  QStringLiteral("   ORDER BY Fecha DESC, Hora DESC, Numero DESC) as ") + QLatin1String(columnas[k].first) +
+                  QStringLiteral(" ");
+    }
+    inicio += QStringLiteral("  FROM MOVIMTO ") + QStringLiteral("  WHERE CodigoArticulo = ") + articulo + antes + kOrdenLibro;
+    return {inicio, QStringLiteral("SELECT * FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
+                        QStringLiteral("    AND Fecha >= ") + fecha + QStringLiteral("  ORDER BY Fecha, Hora, Numero")};
+}
+
 // One ledger row as the walks read and write it.
 struct Fila {
     int numero = 0;
@@ -222,7 +306,7 @@ bool TMDAlmacen::InsertarMovimiento(const QString& CodigoArticulo, TDateTime Fec
 
 // Steps 3 of posting and changing: the warehouse named and the article's
 // row in it. False when no warehouse is given.
-bool TMDAlmacen::AsegurarAlmacen(const QString& CodigoArticulo, QString& CodigoAlmacen)
+bool TMDAlmacen::AsegurarAlmacen(const QString& CodigoArticulo, QString& CodigoAlmacen, const db::Result* Leida)
 {
     if (!Interruptor(QStringLiteral("ControlAlmacenes")))
         return true;
@@ -243,9 +327,7 @@ bool TMDAlmacen::AsegurarAlmacen(const QString& CodigoArticulo, QString& CodigoA
                                     QString(), QStringLiteral("Silenciosa")))
             g.Commit();
     }
-    const db::Result r = Conexion().exec(QStringLiteral("SELECT CodigoArticulo FROM ALMACEN   WHERE CodigoArticulo = ") +
-                                         Texto(CodigoArticulo) + QStringLiteral("    AND CodigoAlmacen= ") +
-                                         Texto(CodigoAlmacen));
+    const db::Result r = Leida ? *Leida : Conexion().exec(LecturaArticuloAlmacen(CodigoArticulo, CodigoAlmacen));
     if (r.rows.isEmpty()) {
         TTransaccion g(Conexion());
         if (AltaArticuloAlmacen(CodigoArticulo, CodigoAlmacen))
@@ -262,7 +344,8 @@ bool TMDAlmacen::InsertarFila(const QString& CodigoArticulo, TDateTime Fecha, TD
                               int CodigoCuenta, const QString& CodigoAlmacen, double Cantidad, double Precio,
                               double Importe, int NumeroDocumento, int LineaDocumento, const QString& Lote,
                               TDateTime FechaCaducidad, const QString& Version, const QString& Observaciones,
-                              const QString& Ubicacion, int& Numero)
+                              const QString& Ubicacion, int& Numero, int MaximoLeido,
+                              QList<db::Result>* LecturasRegeneracion)
 {
     const QString valores = QStringLiteral(", ") + Texto(CodigoArticulo) + QStringLiteral(", ") + almacen::Fecha(Fecha) +
                             QStringLiteral(", ") + almacen::Fecha(Hora) + QStringLiteral(", ") + Texto(Tipo) +
@@ -281,17 +364,40 @@ bool TMDAlmacen::InsertarFila(const QString& CodigoArticulo, TDateTime Fecha, TD
     // movement committed meanwhile). A refusal that leaves the highest number
     // below ours is some other clash, and trying again would meet it again.
     for (int intento = 0; intento < kIntentosNumero; ++intento) {
-        const db::Result m = Conexion().exec(QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO"));
-        const int maximo = m.rows.isEmpty() ? 0 : m.rows[0].value(0).toInt();
+        int maximo = MaximoLeido;
+        if (intento > 0 || maximo < 0) {
+            const db::Result m = Conexion().exec(kLecturaMaximoMovimiento);
+            maximo = m.rows.isEmpty() ? 0 : m.rows[0].value(0).toInt();
+        }
         if (intento > 0 && maximo < Numero)
             return false;
         Numero = maximo + 1;
+        const QString insercion = QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, "
+                                                 "CodigoCuenta, CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, "
+                                                 "LineaDocumento, NumeroLote, Version, FechaCaducidad, Observaciones, "
+                                                 "Ubicacion, Auto) VALUES (") +
+                                  Entero(Numero) + valores;
         try {
-            Conexion().exec(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, "
-                                           "CodigoCuenta, CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, "
-                                           "LineaDocumento, NumeroLote, Version, FechaCaducidad, Observaciones, "
-                                           "Ubicacion, Auto) VALUES (") +
-                            Entero(Numero) + valores);
+            if (LecturasRegeneracion && EnViajes(Conexion())) {
+                // the regeneration's two reads go with the insert they follow
+                const QStringList l = LecturasInicioYFilas(CodigoArticulo, CodigoAlmacen, Lote, Version, Ubicacion, Fecha,
+                                                           Hora, Numero);
+                try {
+                    const QList<db::Result> r =
+                        Conexion().execBatch({{insercion, {}}, {l[0], {}}, {l[1], {}}});
+                    *LecturasRegeneracion = {r[1], r[2]};
+                    return true;
+                } catch (const db::DbError& e) {
+                    if (e.kind() == db::DbError::LockConflict || e.kind() == db::DbError::DuplicateKey)
+                        throw;
+                    // The failure may be the start read's, which is none of the
+                    // posting (the walk then starts from zero): nothing of the
+                    // trip stayed, so the insert goes alone and the walk reads
+                    // for itself.
+                    LecturasRegeneracion->clear();
+                }
+            }
+            Conexion().exec(insercion);
             return true;
         } catch (const db::DbError& e) {
             // a lock lost to another writer undoes the whole call, which runs again
@@ -315,18 +421,33 @@ bool TMDAlmacen::InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fech
         NumeroMovimiento = 0;
         return true;
     }
-    const QString comportamiento = Comportamiento(CodigoArticulo);
+    const int unidades = int(std::trunc(Cantidad));
+    const bool seriePosible = (TipoMovimiento == QLatin1String("EOF") || TipoMovimiento == QLatin1String("EDF")) &&
+                              Interruptor(QStringLiteral("ControlNumeroLote")) && unidades != 0;
+    // The reads that do not wait on each other travel together: the behaviour,
+    // the article's warehouse row and, when no lot is to be made on the way,
+    // the highest number (a stale one is refused by the key and read again).
+    const bool leerAlmacen = Interruptor(QStringLiteral("ControlAlmacenes")) && !CodigoAlmacenDado.isEmpty();
+    const bool leerMaximo = !seriePosible && NumeroLote != QLatin1String("AUTOMATICO") &&
+                            NumeroLote != QLatin1String("MANUAL");
+    QList<db::BatchStatement> lecturas{{LecturaComportamiento(CodigoArticulo), {}}};
+    if (leerAlmacen)
+        lecturas.append({LecturaArticuloAlmacen(CodigoArticulo, CodigoAlmacenDado), {}});
+    if (leerMaximo)
+        lecturas.append({kLecturaMaximoMovimiento, {}});
+    const QList<db::Result> leidas = Juntas(Conexion(), lecturas);
+    const QString comportamiento = leidas[0].rows.isEmpty() ? QString() : leidas[0].rows[0].value(0).toString();
     if (comportamiento == QLatin1String("Sin Movimientos")) {
         NumeroMovimiento = 0;
         return true;
     }
     QString CodigoAlmacen = CodigoAlmacenDado;
-    if (!AsegurarAlmacen(CodigoArticulo, CodigoAlmacen))
+    if (!AsegurarAlmacen(CodigoArticulo, CodigoAlmacen, leerAlmacen ? &leidas[1] : nullptr))
         return false;
-    const int unidades = int(std::trunc(Cantidad));
+    const int maximoLeido =
+        !leerMaximo ? -1 : leidas.back().rows.isEmpty() ? 0 : leidas.back().rows[0].value(0).toInt();
     bool serie = false;
-    if ((TipoMovimiento == QLatin1String("EOF") || TipoMovimiento == QLatin1String("EDF")) &&
-        Interruptor(QStringLiteral("ControlNumeroLote")) && unidades != 0) {
+    if (seriePosible) {
         const db::Result r = Conexion().exec(QStringLiteral("SELECT ControlNumerosSerie FROM ARTICULO   WHERE Codigo = ") +
                                              Texto(CodigoArticulo));
         serie = !r.rows.isEmpty() && r.rows[0].value(0).toString() == QLatin1String("SI");
@@ -404,14 +525,15 @@ bool TMDAlmacen::InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fech
     for (int i = 0; i < filas; ++i) {
         const QString l = serie ? series[i] : lote;
         int numero = 0;
+        QList<db::Result> lecturasRegeneracion;
         if (!InsertarFila(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, cantidad, Precio,
                           importe, NumeroDocumento, LineaDocumento, l, FechaCaducidad, Version, Observaciones,
-                          Ubicacion, numero))
+                          Ubicacion, numero, i == 0 ? maximoLeido : -1, regenerar ? &lecturasRegeneracion : nullptr))
             return false;
         if (i == 0)
             NumeroMovimiento = numero;
         if (regenerar && !RegenerarSinGuarda(CodigoArticulo, CodigoAlmacen, l, Version, Ubicacion, Fecha, Hora, numero,
-                                             QString()))
+                                             QString(), &lecturasRegeneracion))
             return false;
     }
     return true;
@@ -436,7 +558,7 @@ bool TMDAlmacen::RegeneraMovimientos(const QString& CodigoArticulo, const QStrin
 bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString& CodigoAlmacen,
                                     const QString& NumeroLote, const QString& Version, const QString& Ubicacion,
                                     TDateTime Fecha, TDateTime Hora, int NumeroMovimientoActual,
-                                    const QString& Opciones)
+                                    const QString& Opciones, const QList<db::Result>* Leidas)
 {
     if (CodigoArticulo.isEmpty())
         return true;
@@ -446,67 +568,70 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
     }
     db::Connection& c = Conexion();
     const QString articulo = Texto(CodigoArticulo);
-    const QString fecha = almacen::Fecha(Fecha);
-    const QString corte = HoraDesplazada(Hora, -1);
-    const QString numero = Entero(NumeroMovimientoActual);
-    const QString antes = QStringLiteral("     AND Numero <> ") + numero + QStringLiteral("     AND (Fecha < ") + fecha +
-                          QStringLiteral("          OR (Fecha = ") + fecha + QStringLiteral("              AND Hora < ") +
-                          corte + QStringLiteral("))");
     struct Dimension {
-        const char* columna;
         const char* campo;
         const char* interruptor;
         QString valor;
         bool activa = false;
         double corriente = 0;
     };
-    Dimension dims[4] = {{"StockLote", "NumeroLote", "ControlNumeroLote", NumeroLote},
-                         {"StockUbicacion", "Ubicacion", "ControlUbicaciones", Ubicacion},
-                         {"StockVersion", "Version", "ControlVersion", Version},
-                         {"StockAlmacen", "CodigoAlmacen", "ControlAlmacenes", CodigoAlmacen}};
+    Dimension dims[4] = {{"NumeroLote", "ControlNumeroLote", NumeroLote},
+                         {"Ubicacion", "ControlUbicaciones", Ubicacion},
+                         {"Version", "ControlVersion", Version},
+                         {"CodigoAlmacen", "ControlAlmacenes", CodigoAlmacen}};
     const bool controlLote = Interruptor(QStringLiteral("ControlNumeroLote"));
     const bool controlVersion = Interruptor(QStringLiteral("ControlVersion"));
     const bool controlUbicacion = Interruptor(QStringLiteral("ControlUbicaciones"));
     const bool controlAlmacen = Interruptor(QStringLiteral("ControlAlmacenes"));
-    QString inicio = QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero ");
-    for (Dimension& d : dims) {
+    for (Dimension& d : dims)
         d.activa = !d.valor.isEmpty() && Interruptor(QString::fromLatin1(d.interruptor));
-        if (d.valor.isEmpty())
-            continue;
-        inicio += QStringLiteral(", (SELECT TOP 1 ") + QLatin1String(d.columna) +
-                  QStringLiteral("    FROM MOVIMTO    WHERE CodigoArticulo = ") + articulo + QStringLiteral("     AND ") +
-                  QLatin1String(d.campo) + QStringLiteral(" = ") + Texto(d.valor) + antes +
-                  QStringLiteral("   ORDER BY Fecha DESC, Hora DESC, Numero DESC) as ") + QLatin1String(d.columna) +
-                  QStringLiteral(" ");
+    // the start row and the rows, read together unless the caller read them already
+    db::Result inicioLeido, filasLeidas;
+    const db::Result* inicio = nullptr;
+    const db::Result* filasP = &filasLeidas;
+    if (Leidas && Leidas->size() == 2) {
+        inicio = &(*Leidas)[0];
+        filasP = &(*Leidas)[1];
+    } else {
+        const QStringList lecturas = LecturasInicioYFilas(CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion,
+                                                          Fecha, Hora, NumeroMovimientoActual);
+        try {
+            const QList<db::Result> r = Juntas(c, {{lecturas[0], {}}, {lecturas[1], {}}});
+            inicioLeido = r[0];
+            filasLeidas = r[1];
+            inicio = &inicioLeido;
+        } catch (const db::DbError& e) {
+            RelanzarBloqueo(e);
+            // apart: a start read that fails only means the walk starts from zero balances
+            try {
+                inicioLeido = c.exec(lecturas[0]);
+                inicio = &inicioLeido;
+            } catch (const db::DbError&) {
+            }
+            try {
+                filasLeidas = c.exec(lecturas[1]);
+            } catch (const db::DbError& e2) {
+                RelanzarBloqueo(e2);
+                return false;
+            }
+        }
     }
-    inicio += QStringLiteral("  FROM MOVIMTO ") + QStringLiteral("  WHERE CodigoArticulo = ") + articulo + antes + kOrdenLibro;
+    const db::Result& filas = *filasP;
     double s = 0, a = 0;
     int numeroInicio = 0;
     TDateTime fechaInicio(0.0);
     bool hayInicio = false;
-    try {
-        const db::Result r = c.exec(inicio);
-        if (!r.rows.isEmpty()) {
-            hayInicio = true;
-            s = LeerNumero(r.rows[0].value(0));
-            a = R6(LeerNumero(r.rows[0].value(1)));
-            fechaInicio = LeerFecha(r.rows[0].value(2));
-            numeroInicio = r.rows[0].value(3).toInt();
-            int col = 4;
-            for (Dimension& d : dims)
-                if (!d.valor.isEmpty())
-                    d.corriente = LeerNumero(r.rows[0].value(col++));
-        }
-    } catch (const db::DbError&) {
-        // the walk then starts from zero balances
-    }
-    db::Result filas;
-    try {
-        filas = c.exec(QStringLiteral("SELECT * FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
-                       QStringLiteral("    AND Fecha >= ") + fecha + QStringLiteral("  ORDER BY Fecha, Hora, Numero"));
-    } catch (const db::DbError& e) {
-        RelanzarBloqueo(e);
-        return false;
+    if (inicio && !inicio->rows.isEmpty()) {
+        const QVariantList& r = inicio->rows[0];
+        hayInicio = true;
+        s = LeerNumero(r.value(0));
+        a = R6(LeerNumero(r.value(1)));
+        fechaInicio = LeerFecha(r.value(2));
+        numeroInicio = r.value(3).toInt();
+        int col = 4;
+        for (Dimension& d : dims)
+            if (!d.valor.isEmpty())
+                d.corriente = LeerNumero(r.value(col++));
     }
     int desde = 0;
     if (hayInicio && almacen::Segundos(fechaInicio) == almacen::Segundos(Fecha))
@@ -517,6 +642,7 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
             }
     const bool soloAlmacen = !controlLote && !controlVersion && !controlUbicacion;
     double pInventario = 0;
+    Escrituras escrituras(c);
     for (int i = desde; i < int(filas.rows.size()); ++i) {
         Fila f = LeerFila(filas, i);
         RedondearEntrada(f);
@@ -528,6 +654,9 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
         double d = 0;
         const Regla regla = ReglaDe(f.tipo);
         if (regla == Regla::Inventario) {
+            // its reads see the rows written so far
+            if (!escrituras.Enviar())
+                return false;
             f.precioMedio = f.precio;
             const QString filaArticulo = QStringLiteral("SELECT SUM(Cantidad) FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo;
             auto suma = [&](const QString& sql) {
@@ -599,18 +728,14 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
         for (int k = 0; k < 4; ++k)
             if (pertenece[k])
                 dims[k].corriente = *columnas[k];
-        try {
-            c.exec(SentenciaActualizar(f));
-        } catch (const db::DbError& e) {
-            RelanzarBloqueo(e);
+        if (!escrituras.Anadir(SentenciaActualizar(f)))
             return false;
-        }
         s = f.stock;
         a = f.precioMedio;
         if (f.numero == NumeroMovimientoActual && f.tipo == QLatin1String("EDF"))
             break;
     }
-    return true;
+    return escrituras.Enviar();
 }
 
 QString TMDAlmacen::RegeneraMovimientos(const QString& Datos, const QString& Opciones)
@@ -705,33 +830,49 @@ bool TMDAlmacen::RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateT
     const QStringList* valores[4] = {&Lotes, &Ubicaciones, &Versiones, &Almacenes};
     QHash<QString, double> corriente[4];
     double s = 0, a = 0;
-    const db::Result inicio = c.exec(QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio FROM MOVIMTO WHERE CodigoArticulo = ") +
-                                     articulo + QStringLiteral(" AND Fecha < ") + fecha + kOrdenLibro);
+    // The start row, each balance's last row before the date and the rows of
+    // the walk travel together: with no start row there is no balance row
+    // either, so each balance then reads 0 as it would alone.
+    QList<db::BatchStatement> lecturas{
+        {QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio FROM MOVIMTO WHERE CodigoArticulo = ") + articulo +
+             QStringLiteral(" AND Fecha < ") + fecha + kOrdenLibro,
+         {}}};
+    for (int k = 0; k < 4; ++k) {
+        if (!control[k])
+            continue;
+        for (const QString& v : *valores[k])
+            lecturas.append({QStringLiteral("SELECT TOP 1 ") + QLatin1String(columnas[k]) +
+                                 QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ") + articulo + QStringLiteral(" AND ") +
+                                 QLatin1String(campos[k]) + QStringLiteral(" = ") + Texto(v) +
+                                 QStringLiteral(" AND Fecha < ") + fecha + kOrdenLibro,
+                             {}});
+    }
+    lecturas.append({QStringLiteral("SELECT * FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
+                         QStringLiteral("    AND Fecha >= ") + fecha + QStringLiteral("  ORDER BY Fecha, Hora, Numero"),
+                     {}});
+    const QList<db::Result> leidas = Juntas(c, lecturas);
+    const db::Result& inicio = leidas.front();
     if (!inicio.rows.isEmpty()) {
         s = LeerNumero(inicio.rows[0].value(0));
         a = R6(LeerNumero(inicio.rows[0].value(1)));
-        for (int k = 0; k < 4; ++k) {
-            if (!control[k])
-                continue;
-            for (const QString& v : *valores[k]) {
-                const db::Result r = c.exec(QStringLiteral("SELECT TOP 1 ") + QLatin1String(columnas[k]) +
-                                            QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ") + articulo +
-                                            QStringLiteral(" AND ") + QLatin1String(campos[k]) + QStringLiteral(" = ") +
-                                            Texto(v) + QStringLiteral(" AND Fecha < ") + fecha + kOrdenLibro);
-                corriente[k].insert(v, r.rows.isEmpty() ? 0.0 : LeerNumero(r.rows[0].value(0)));
-            }
-        }
-    } else {
-        for (int k = 0; k < 4; ++k)
-            for (const QString& v : *valores[k])
-                corriente[k].insert(v, 0.0);
     }
-    const db::Result filas = c.exec(QStringLiteral("SELECT * FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
-                                    QStringLiteral("    AND Fecha >= ") + fecha + QStringLiteral("  ORDER BY Fecha, Hora, Numero"));
+    int siguiente = 1;
+    for (int k = 0; k < 4; ++k) {
+        for (const QString& v : *valores[k]) {
+            double valor = 0;
+            if (control[k]) {
+                const db::Result& r = leidas[siguiente++];
+                valor = r.rows.isEmpty() ? 0.0 : LeerNumero(r.rows[0].value(0));
+            }
+            corriente[k].insert(v, valor);
+        }
+    }
+    const db::Result& filas = leidas.back();
     std::vector<Fila> hechas;
     hechas.reserve(size_t(filas.rows.size()));
     const bool soloAlmacen = !control[0] && !control[1] && !control[2];
     double pInventario = 0;
+    Escrituras escrituras(c);
     for (int i = 0; i < int(filas.rows.size()); ++i) {
         const Fila original = LeerFila(filas, i);
         Fila f = original;
@@ -775,6 +916,7 @@ bool TMDAlmacen::RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateT
                                     break;
                                 }
                             if (!hallada) {
+                                // a row before the date: none of the walk's writes
                                 const db::Result p = c.exec(
                                     QStringLiteral("SELECT TOP 1 StockAlmacen FROM MOVIMTO WHERE CodigoArticulo = ") + articulo +
                                     QStringLiteral(" AND CodigoAlmacen = ") + Texto(f.almacen) + QStringLiteral(" AND Fecha < ") +
@@ -820,13 +962,13 @@ bool TMDAlmacen::RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateT
                            R6(f.stockVersion) == R6(original.stockVersion) &&
                            R6(f.stockUbicacion) == R6(original.stockUbicacion) &&
                            R6(f.stockLote) == R6(original.stockLote);
-        if (!igual)
-            c.exec(SentenciaActualizar(f));
+        if (!igual && !escrituras.Anadir(SentenciaActualizar(f)))
+            return false;
         s = f.stock;
         a = f.precioMedio;
         hechas.push_back(f);
     }
-    return true;
+    return escrituras.Enviar();
 }
 
 // -------------------------------------------------------- deleting, changing
@@ -846,11 +988,14 @@ bool TMDAlmacen::EliminarSinGuarda(int NumeroMovimiento)
         return true;
     db::Result r;
     try {
-        r = Conexion().exec(QStringLiteral("SELECT Numero, Fecha, Hora, TipoMovimiento, Cantidad,        CodigoArticulo, "
-                                           "CodigoAlmacen, NumeroLote, Version, Ubicacion,        NumeroDocumento, "
-                                           "LineaDocumento FROM MOVIMTO   WHERE Numero = ") +
-                            Entero(NumeroMovimiento));
-        Conexion().exec(QStringLiteral("DELETE FROM MOVIMTO WHERE Numero = ") + Entero(NumeroMovimiento));
+        // the row read and its delete travel together
+        r = Juntas(Conexion(), {{QStringLiteral("SELECT Numero, Fecha, Hora, TipoMovimiento, Cantidad,        CodigoArticulo, "
+                                            "CodigoAlmacen, NumeroLote, Version, Ubicacion,        NumeroDocumento, "
+                                            "LineaDocumento FROM MOVIMTO   WHERE Numero = ") +
+                                 Entero(NumeroMovimiento),
+                             {}},
+                            {QStringLiteral("DELETE FROM MOVIMTO WHERE Numero = ") + Entero(NumeroMovimiento), {}}})
+                .front();
     } catch (const db::DbError& e) {
         RelanzarBloqueo(e);
         return false;
@@ -885,18 +1030,27 @@ bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoA
                                     const QString& Ubicacion, int& NumeroMovimientoNuevo)
 {
     db::Connection& c = Conexion();
-    const QString comportamiento = Comportamiento(CodigoArticulo);
-    db::Result r;
+    // the behaviour, the row and the article's warehouse row are read in one trip
+    const bool leerAlmacen = Interruptor(QStringLiteral("ControlAlmacenes")) && !CodigoAlmacenDado.isEmpty();
+    QList<db::BatchStatement> lecturas{
+        {LecturaComportamiento(CodigoArticulo), {}},
+        {QStringLiteral("SELECT Numero, Fecha, Hora, TipoMovimiento, Cantidad,        Precio, Importe, "
+                        "CodigoCuenta, FechaCaducidad,        CodigoArticulo, CodigoAlmacen, NumeroLote, Version, "
+                        "       NumeroDocumento, LineaDocumento, Observaciones, Ubicacion   FROM MOVIMTO   "
+                        "WHERE Numero = ") +
+             Entero(NumeroMovimiento),
+         {}}};
+    if (leerAlmacen)
+        lecturas.append({LecturaArticuloAlmacen(CodigoArticulo, CodigoAlmacenDado), {}});
+    QList<db::Result> leidas;
     try {
-        r = c.exec(QStringLiteral("SELECT Numero, Fecha, Hora, TipoMovimiento, Cantidad,        Precio, Importe, "
-                                  "CodigoCuenta, FechaCaducidad,        CodigoArticulo, CodigoAlmacen, NumeroLote, Version, "
-                                  "       NumeroDocumento, LineaDocumento, Observaciones, Ubicacion   FROM MOVIMTO   "
-                                  "WHERE Numero = ") +
-                   Entero(NumeroMovimiento));
+        leidas = Juntas(c, lecturas);
     } catch (const db::DbError& e) {
         RelanzarBloqueo(e);
         return false;
     }
+    const QString comportamiento = leidas[0].rows.isEmpty() ? QString() : leidas[0].rows[0].value(0).toString();
+    const db::Result& r = leidas[1];
     // a number that does not exist changes nothing, and says so
     if (r.rows.isEmpty())
         return false;
@@ -906,7 +1060,7 @@ bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoA
         return EliminarSinGuarda(NumeroMovimiento);
     }
     QString CodigoAlmacen = CodigoAlmacenDado;
-    if (!AsegurarAlmacen(CodigoArticulo, CodigoAlmacen))
+    if (!AsegurarAlmacen(CodigoArticulo, CodigoAlmacen, leerAlmacen ? &leidas[2] : nullptr))
         return false;
     NumeroMovimientoNuevo = NumeroMovimiento;
     auto v = [&](const char* col) { return r.value(0, QString::fromLatin1(col)); };
