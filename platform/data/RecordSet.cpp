@@ -18,7 +18,9 @@ enum Tag : quint8 {
     kText,      // cell: the arena entry of a (non-null) QString
     kBytes,     // cell: the arena entry of a (non-null) QByteArray
     kBox,       // cell: the index of the QVariant among the boxed values
+    kDateTime,  // cell: the index of the QDateTime among the date-times
 };
+
 
 // An arena entry: a 32-bit header (length << 2 | kind) and the data, 4-aligned.
 enum EntryKind : quint32 { kLatin1 = 0, kUtf16 = 1, kRaw = 2 };
@@ -136,6 +138,7 @@ void TRecordRows::clear()
     m_cells.clear();
     m_tags.clear();
     m_boxes.clear();
+    m_dateTimes.clear();
     m_slots = 0;
     // texts of the rows gone stay with the copies that may still read them
     m_arena.reset();
@@ -201,6 +204,7 @@ QVariant TRecordRows::value(size_t row, int column) const
         return QByteArray(e + sizeof(quint32), qsizetype(headerOf(e) >> 2));
     }
     case kBox: return m_boxes[size_t(cell)];
+    case kDateTime: return QVariant(m_dateTimes[size_t(cell)]);
     default: return QVariant();
     }
 }
@@ -250,6 +254,19 @@ void TRecordRows::encode(quint64& cell, quint8& tag, const QVariant& v)
             return;
         cell = arenaOf(m_arena).addText(*s);
         tag = kText;
+        return;
+    }
+    case QMetaType::QDateTime: {
+        // kept as made: one made again from its parts would cost a look-up
+        // of the zone's offset on every read
+        const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
+        if (tag == kDateTime) {
+            m_dateTimes[size_t(cell)] = dt;
+            return;
+        }
+        cell = m_dateTimes.size();
+        tag = kDateTime;
+        m_dateTimes.push_back(dt);
         return;
     }
     case QMetaType::QByteArray: {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <ctime>
 
 namespace {
 
@@ -26,6 +27,15 @@ QVariantList sampleValues()
             QVariant(QByteArray()),
             QVariant(QByteArray("\0a\xff", 3)),
             QVariant(QDateTime(QDate(2024, 3, 31), QTime(2, 30))),
+            QVariant(QDateTime()),
+            QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0))),
+            QVariant(QDateTime(QDate(1899, 12, 30), QTime(7, 30, 15))),
+            QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999))),
+            QVariant(QDateTime(QDate(1, 1, 1), QTime(0, 0, 0, 1))),
+            QVariant(QDateTime(QDate(-4714, 11, 23), QTime(12, 0))),
+            QVariant(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))),
+            QVariant(QDateTime(QDate(2024, 3, 15), QTime(8, 0), Qt::UTC)),
+            QVariant(QDateTime(QDate(2024, 3, 15), QTime(8, 0), Qt::OffsetFromUTC, 3600)),
             QVariant(QDate(1899, 12, 30)),
             QVariant(QStringList{"a", "b"})};
 }
@@ -39,7 +49,36 @@ void expectSame(const QVariant& got, const QVariant& want, int at)
     if (want.typeId() == QMetaType::QString) {
         EXPECT_EQ(got.toString().isNull(), want.toString().isNull()) << at;
     }
+    if (want.typeId() == QMetaType::QDateTime && !want.isNull()) {
+        const QDateTime g = got.toDateTime(), w = want.toDateTime();
+        EXPECT_EQ(g.timeSpec(), w.timeSpec()) << at;
+        EXPECT_EQ(g.offsetFromUtc(), w.offsetFromUtc()) << at;
+        EXPECT_EQ(g.date(), w.date()) << at;
+        EXPECT_EQ(g.time(), w.time()) << at;
+    }
 }
+
+// The process's local zone for a while.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
 
 }  // namespace
 
@@ -58,6 +97,30 @@ TEST(RecordRows, EveryValueReadsBackAsItWasStored)
             expectSame(rows.value(r, c), values[c], c);
     EXPECT_FALSE(rows.value(0, int(values.size())).isValid());
     EXPECT_EQ(rows.id(1), 2u);
+}
+
+// Both half past two of the night the clocks go back read back as the
+// instant they were, and so do the days around a change.
+TEST(RecordRows, LocalDateTimesKeepTheirInstantAcrossClockChanges)
+{
+    LocalZone madrid("Europe/Madrid");
+    // dates of their own: the date-times the layer made are kept per thread with their zone
+    const qint64 first = QDateTime(QDate(2031, 10, 26), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch();
+    const QVariantList values = {QDateTime::fromMSecsSinceEpoch(first),
+                                 QDateTime::fromMSecsSinceEpoch(first + 3600 * 1000),
+                                 QDateTime(QDate(2031, 10, 26), QTime(12, 0)),
+                                 QDateTime(QDate(2031, 3, 30), QTime(3, 0)),
+                                 QDateTime(QDate(2031, 7, 1), QTime(8, 0))};
+    ASSERT_EQ(values[0].toDateTime().time(), values[1].toDateTime().time());
+    TRecordRows rows;
+    rows.setColumns(int(values.size()));
+    rows.startRow(1);
+    for (const QVariant& v : values)
+        rows.put(v);
+    for (int c = 0; c < values.size(); ++c) {
+        expectSame(rows.value(0, c), values[c], c);
+        EXPECT_EQ(rows.value(0, c).toDateTime().toMSecsSinceEpoch(), values[c].toDateTime().toMSecsSinceEpoch()) << c;
+    }
 }
 
 TEST(RecordRows, TypedPutsReadAsTheLayerWouldGiveThem)
