@@ -100,11 +100,10 @@ TEST(RecordRows, EveryValueReadsBackAsItWasStored)
 }
 
 // Both half past two of the night the clocks go back read back as the
-// instant they were, and so do the days around a change.
+// instant they were, and so do the days around a change, stored or edited.
 TEST(RecordRows, LocalDateTimesKeepTheirInstantAcrossClockChanges)
 {
     LocalZone madrid("Europe/Madrid");
-    // dates of their own: the date-times the layer made are kept per thread with their zone
     const qint64 first = QDateTime(QDate(2031, 10, 26), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch();
     const QVariantList values = {QDateTime::fromMSecsSinceEpoch(first),
                                  QDateTime::fromMSecsSinceEpoch(first + 3600 * 1000),
@@ -120,6 +119,15 @@ TEST(RecordRows, LocalDateTimesKeepTheirInstantAcrossClockChanges)
     for (int c = 0; c < values.size(); ++c) {
         expectSame(rows.value(0, c), values[c], c);
         EXPECT_EQ(rows.value(0, c).toDateTime().toMSecsSinceEpoch(), values[c].toDateTime().toMSecsSinceEpoch()) << c;
+    }
+    // edited in place, a copy keeping the values it had
+    const TRecordRows before = rows;
+    QVariantList edited(values.rbegin(), values.rend());
+    edited[1] = QVariant(QMetaType(QMetaType::QDateTime));
+    rows.setValues(0, edited);
+    for (int c = 0; c < values.size(); ++c) {
+        expectSame(rows.value(0, c), edited[c], c);
+        expectSame(before.value(0, c), values[c], c);
     }
 }
 
