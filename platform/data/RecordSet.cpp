@@ -135,8 +135,7 @@ TRecordRows::~TRecordRows() = default;
 void TRecordRows::clear()
 {
     m_rows.clear();
-    m_cells.clear();
-    m_tags.clear();
+    m_blocks.clear();
     m_boxes.clear();
     m_dateTimes.clear();
     m_slots = 0;
@@ -144,38 +143,38 @@ void TRecordRows::clear()
     m_arena.reset();
 }
 
-void TRecordRows::reserve(size_t rows)
-{
-    m_rows.reserve(rows);
-    m_cells.reserve(rows * size_t(m_columns));
-    m_tags.reserve(rows * size_t(m_columns));
-}
+void TRecordRows::reserve(size_t rows) { m_rows.reserve(rows); }
 
 void TRecordRows::setColumns(int columns)
 {
     if (columns == m_columns)
         return;
-    if (m_slots == 0) {
-        m_columns = columns;
-        return;
-    }
-    std::vector<quint64> cells(size_t(m_slots) * size_t(columns), 0);
-    std::vector<quint8> tags(size_t(m_slots) * size_t(columns), kNull);
     const int keep = std::min(columns, m_columns);
-    for (size_t s = 0; s < m_slots; ++s)
-        for (int c = 0; c < keep; ++c) {
-            cells[s * size_t(columns) + size_t(c)] = m_cells[s * size_t(m_columns) + size_t(c)];
-            tags[s * size_t(columns) + size_t(c)] = m_tags[s * size_t(m_columns) + size_t(c)];
-        }
-    m_cells = std::move(cells);
-    m_tags = std::move(tags);
+    constexpr size_t kPerBlock = size_t(kBlockMask) + 1;
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        Block& b = m_blocks[i];
+        const size_t held = std::min(kPerBlock, m_slots - i * kPerBlock);
+        Block n;
+        n.cells.resize(held * size_t(columns));
+        n.tags.resize(held * size_t(columns));
+        for (size_t s = 0; s < held; ++s)
+            for (int c = 0; c < keep; ++c) {
+                n.cells[s * size_t(columns) + size_t(c)] = b.cells[s * size_t(m_columns) + size_t(c)];
+                n.tags[s * size_t(columns) + size_t(c)] = b.tags[s * size_t(m_columns) + size_t(c)];
+            }
+        b = std::move(n);
+    }
     m_columns = columns;
 }
 
 quint32 TRecordRows::newSlot()
 {
-    m_cells.resize(m_cells.size() + size_t(m_columns), 0);
-    m_tags.resize(m_tags.size() + size_t(m_columns), kNull);
+    if ((m_slots & kBlockMask) == 0)
+        m_blocks.emplace_back();
+    // a new slot's cells are zero: untyped nulls
+    Block& b = m_blocks.back();
+    b.cells.resize(b.cells.size() + size_t(m_columns));
+    b.tags.resize(b.tags.size() + size_t(m_columns));
     return quint32(m_slots++);
 }
 
@@ -183,9 +182,11 @@ QVariant TRecordRows::value(size_t row, int column) const
 {
     if (row >= m_rows.size() || column < 0 || column >= m_columns)
         return QVariant();
-    const size_t at = size_t(m_rows[row].slot) * size_t(m_columns) + size_t(column);
-    const quint64 cell = m_cells[at];
-    switch (m_tags[at]) {
+    const quint32 slot = m_rows[row].slot;
+    const Block& b = m_blocks[slot >> kBlockShift];
+    const size_t at = size_t(slot & kBlockMask) * size_t(m_columns) + size_t(column);
+    const quint64 cell = b.cells[at];
+    switch (b.tags[at]) {
     case kNull: return cell ? QVariant(QMetaType(int(cell))) : QVariant();
     case kInt: return QVariant(int(qint64(cell)));
     case kLongLong: return QVariant(qlonglong(cell));

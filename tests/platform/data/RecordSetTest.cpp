@@ -177,3 +177,35 @@ TEST(RecordRows, CopiesAreIndependentAndRowsMoveWithTheirIds)
     EXPECT_TRUE(rows.empty());
     EXPECT_EQ(copy.value(0, 1), QVariant(QString("cambiada")));
 }
+
+// A large record set (its cells spread over several blocks) reads every row
+// back, also after its columns change and in a copy; rows held before any
+// column existed read Null in the columns added.
+TEST(RecordRows, ManyRowsReadBackAcrossColumnChanges)
+{
+    constexpr int kMany = 5000;
+    TRecordRows rows;
+    rows.setColumns(2);
+    for (int i = 0; i < kMany; ++i) {
+        rows.startRow(quint64(i));
+        rows.putInt(i);
+        rows.putUtf8("x", 1);
+    }
+    const TRecordRows copy = rows;
+    rows.setColumns(3);
+    rows.setValues(4999, {-1, QString("y"), 2.5});
+    for (int i : {0, 2047, 2048, 4095, 4096, kMany - 2})
+        EXPECT_EQ(rows.values(size_t(i)), (QVariantList{i, QString("x"), QVariant()})) << i;
+    EXPECT_EQ(rows.values(4999), (QVariantList{-1, QString("y"), 2.5}));
+    rows.setColumns(1);
+    EXPECT_EQ(rows.values(4999), (QVariantList{-1}));
+    EXPECT_EQ(copy.values(4999), (QVariantList{4999, QString("x")}));
+
+    TRecordRows bare;
+    for (int i = 0; i < 3000; ++i)
+        bare.startRow(quint64(i));
+    bare.setColumns(2);
+    EXPECT_EQ(bare.values(2999), (QVariantList{QVariant(), QVariant()}));
+    bare.setValues(2999, {1, 2});
+    EXPECT_EQ(bare.values(2999), (QVariantList{1, 2}));
+}
