@@ -6,8 +6,9 @@
 // The walks report the share of their time spent translating statements
 // (translation_pct, target: 5 % at most), the statements asked for and those
 // the translator actually rewrote (the rest came from the shape cache).
-// Raw baselines beside them: the plain query stepped with libpq / sqlite3's C
-// API, and the key search as one prepared SELECT run raw. The plain queries
+// Raw baselines beside them: the plain query stepped with libpq (whole, and
+// row by row as it arrives) / sqlite3's C API, and the key search as one
+// prepared SELECT run raw. The plain queries
 // report the memory per row they hold and at their peak.
 #include "components/QZLTable.h"
 #include "platform/data/ADODB.h"
@@ -218,6 +219,43 @@ void BM_PlainQueryRaw(benchmark::State& st)
     label(st);
 }
 BENCHMARK(BM_PlainQueryRaw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// PostgreSQL's other raw way: the rows taken one at a time as they arrive
+// (libpq's single-row mode), which never holds the whole result.
+void BM_PlainQueryRawRowByRow(benchmark::State& st)
+{
+    Fixture* f = fixture(st);
+    if (!f)
+        return;
+    benchsupport::MemoryProbe mem;
+    qint64 sum = 0;
+    benchsupport::RawPg raw;
+    const QByteArray sql =
+        QStringLiteral("SELECT codigooperario, nombre, horas, importe FROM %1.operario ORDER BY codigooperario")
+            .arg(f->name.toLower())
+            .toUtf8();
+    for (auto _ : st) {
+        mem.start();
+        if (PQsendQueryParams(raw.conn(), sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1 ||
+            PQsetSingleRowMode(raw.conn()) != 1) {
+            st.SkipWithError("single-row mode refused");
+            return;
+        }
+        while (PGresult* r = PQgetResult(raw.conn())) {
+            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE)
+                sum += qstrlen(PQgetvalue(r, 0, 0)) + qstrlen(PQgetvalue(r, 0, 1)) + atoi(PQgetvalue(r, 0, 2)) +
+                       qint64(atof(PQgetvalue(r, 0, 3)));
+            else
+                benchsupport::RawPg::check(r);
+            PQclear(r);
+        }
+    }
+    mem.report(st, kRows);
+    benchmark::DoNotOptimize(sum);
+    st.SetItemsProcessed(st.iterations() * kRows);
+    label(st);
+}
+BENCHMARK(BM_PlainQueryRawRowByRow)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 QStringList searchKeys()
 {

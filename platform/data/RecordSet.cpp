@@ -18,7 +18,9 @@ enum Tag : quint8 {
     kText,      // cell: the arena entry of a (non-null) QString
     kBytes,     // cell: the arena entry of a (non-null) QByteArray
     kBox,       // cell: the index of the QVariant among the boxed values
+    kDateTime,  // cell: the index of the QDateTime among the date-times
 };
+
 
 // An arena entry: a 32-bit header (length << 2 | kind) and the data, 4-aligned.
 enum EntryKind : quint32 { kLatin1 = 0, kUtf16 = 1, kRaw = 2 };
@@ -133,46 +135,46 @@ TRecordRows::~TRecordRows() = default;
 void TRecordRows::clear()
 {
     m_rows.clear();
-    m_cells.clear();
-    m_tags.clear();
+    m_blocks.clear();
     m_boxes.clear();
+    m_dateTimes.clear();
     m_slots = 0;
     // texts of the rows gone stay with the copies that may still read them
     m_arena.reset();
 }
 
-void TRecordRows::reserve(size_t rows)
-{
-    m_rows.reserve(rows);
-    m_cells.reserve(rows * size_t(m_columns));
-    m_tags.reserve(rows * size_t(m_columns));
-}
+void TRecordRows::reserve(size_t rows) { m_rows.reserve(rows); }
 
 void TRecordRows::setColumns(int columns)
 {
     if (columns == m_columns)
         return;
-    if (m_slots == 0) {
-        m_columns = columns;
-        return;
-    }
-    std::vector<quint64> cells(size_t(m_slots) * size_t(columns), 0);
-    std::vector<quint8> tags(size_t(m_slots) * size_t(columns), kNull);
     const int keep = std::min(columns, m_columns);
-    for (size_t s = 0; s < m_slots; ++s)
-        for (int c = 0; c < keep; ++c) {
-            cells[s * size_t(columns) + size_t(c)] = m_cells[s * size_t(m_columns) + size_t(c)];
-            tags[s * size_t(columns) + size_t(c)] = m_tags[s * size_t(m_columns) + size_t(c)];
-        }
-    m_cells = std::move(cells);
-    m_tags = std::move(tags);
+    constexpr size_t kPerBlock = size_t(kBlockMask) + 1;
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        Block& b = m_blocks[i];
+        const size_t held = std::min(kPerBlock, m_slots - i * kPerBlock);
+        Block n;
+        n.cells.resize(held * size_t(columns));
+        n.tags.resize(held * size_t(columns));
+        for (size_t s = 0; s < held; ++s)
+            for (int c = 0; c < keep; ++c) {
+                n.cells[s * size_t(columns) + size_t(c)] = b.cells[s * size_t(m_columns) + size_t(c)];
+                n.tags[s * size_t(columns) + size_t(c)] = b.tags[s * size_t(m_columns) + size_t(c)];
+            }
+        b = std::move(n);
+    }
     m_columns = columns;
 }
 
 quint32 TRecordRows::newSlot()
 {
-    m_cells.resize(m_cells.size() + size_t(m_columns), 0);
-    m_tags.resize(m_tags.size() + size_t(m_columns), kNull);
+    if ((m_slots & kBlockMask) == 0)
+        m_blocks.emplace_back();
+    // a new slot's cells are zero: untyped nulls
+    Block& b = m_blocks.back();
+    b.cells.resize(b.cells.size() + size_t(m_columns));
+    b.tags.resize(b.tags.size() + size_t(m_columns));
     return quint32(m_slots++);
 }
 
@@ -180,9 +182,11 @@ QVariant TRecordRows::value(size_t row, int column) const
 {
     if (row >= m_rows.size() || column < 0 || column >= m_columns)
         return QVariant();
-    const size_t at = size_t(m_rows[row].slot) * size_t(m_columns) + size_t(column);
-    const quint64 cell = m_cells[at];
-    switch (m_tags[at]) {
+    const quint32 slot = m_rows[row].slot;
+    const Block& b = m_blocks[slot >> kBlockShift];
+    const size_t at = size_t(slot & kBlockMask) * size_t(m_columns) + size_t(column);
+    const quint64 cell = b.cells[at];
+    switch (b.tags[at]) {
     case kNull: return cell ? QVariant(QMetaType(int(cell))) : QVariant();
     case kInt: return QVariant(int(qint64(cell)));
     case kLongLong: return QVariant(qlonglong(cell));
@@ -201,6 +205,7 @@ QVariant TRecordRows::value(size_t row, int column) const
         return QByteArray(e + sizeof(quint32), qsizetype(headerOf(e) >> 2));
     }
     case kBox: return m_boxes[size_t(cell)];
+    case kDateTime: return QVariant(m_dateTimes[size_t(cell)]);
     default: return QVariant();
     }
 }
@@ -250,6 +255,19 @@ void TRecordRows::encode(quint64& cell, quint8& tag, const QVariant& v)
             return;
         cell = arenaOf(m_arena).addText(*s);
         tag = kText;
+        return;
+    }
+    case QMetaType::QDateTime: {
+        // kept as made: one made again from its parts would cost a look-up
+        // of the zone's offset on every read
+        const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
+        if (tag == kDateTime) {
+            m_dateTimes[size_t(cell)] = dt;
+            return;
+        }
+        cell = m_dateTimes.size();
+        tag = kDateTime;
+        m_dateTimes.push_back(dt);
         return;
     }
     case QMetaType::QByteArray: {

@@ -1,9 +1,10 @@
 #pragma once
 // The rows a dataset holds, kept compactly: a query of a million rows must
 // not cost a QVariant and a list per value. Every value is a cell of 8 bytes
-// and a tag byte (integers, doubles, booleans and local date-times in the
-// cell itself, texts and binaries as a pointer into an arena of the record
-// set, other values boxed as QVariant); a row is a handle (its id and the
+// and a tag byte (integers, doubles and booleans in the cell itself, texts
+// and binaries as a pointer into an arena of the record set, date-times as
+// the index of a QDateTime of 8 bytes kept as it was made, other values
+// boxed as QVariant); a row is a handle (its id and the
 // slot of its cells), so inserting, deleting and sorting move 16 bytes a row.
 // A value becomes a QVariant only when it is read.
 //
@@ -12,6 +13,7 @@
 // it; nothing written there ever moves or changes).
 #include "platform/data/Fields.h"
 
+#include <QDateTime>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -69,15 +71,29 @@ private:
     void encode(quint64& cell, quint8& tag, const QVariant& v);
     void setBox(quint64& cell, quint8& tag, const QVariant& v);
     quint32 newSlot();
-    quint64& cellOf(quint32 slot, int column) { return m_cells[size_t(slot) * size_t(m_columns) + size_t(column)]; }
-    quint8& tagOf(quint32 slot, int column) { return m_tags[size_t(slot) * size_t(m_columns) + size_t(column)]; }
+    // The cells of kBlockMask + 1 slots a block: a growing record set never
+    // copies the cells it holds (nor holds them twice while it grows).
+    static constexpr unsigned kBlockShift = 11;
+    static constexpr quint32 kBlockMask = (quint32(1) << kBlockShift) - 1;
+    struct Block {
+        std::vector<quint64> cells;
+        std::vector<quint8> tags;
+    };
+    quint64& cellOf(quint32 slot, int column)
+    {
+        return m_blocks[slot >> kBlockShift].cells[size_t(slot & kBlockMask) * size_t(m_columns) + size_t(column)];
+    }
+    quint8& tagOf(quint32 slot, int column)
+    {
+        return m_blocks[slot >> kBlockShift].tags[size_t(slot & kBlockMask) * size_t(m_columns) + size_t(column)];
+    }
 
     int m_columns = 0;
     size_t m_slots = 0;
     std::vector<Handle> m_rows;
-    std::vector<quint64> m_cells;
-    std::vector<quint8> m_tags;
+    std::vector<Block> m_blocks;
     std::vector<QVariant> m_boxes;
+    std::vector<QDateTime> m_dateTimes;  // 8 bytes each, against a QVariant's 32
     std::shared_ptr<Arena> m_arena;
     // Where the next put of an appended row goes.
     quint32 m_putSlot = 0;

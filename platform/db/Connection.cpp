@@ -640,11 +640,16 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
     for (const QVariant& v : params)
         bound.append(ToDatabaseValue(v));
     if (st.returnsRows()) {
-        auto inner = std::make_unique<NamingCursor>(p.query(sql, bound), st, p, sql);
         if (cursor) {
-            *cursor = std::move(inner);
+            *cursor = std::make_unique<NamingCursor>(p.query(sql, bound), st, p, sql);
             return;
         }
+        // Naming the columns may read the catalogue: done before the rows
+        // begin to arrive, which then come straight through to the end.
+        if (!p.columnNaming(sql))
+            for (const QString& t : st.tables)
+                p.tableInfo(t.section(u'\t', 0, 0), t.section(u'\t', 1));
+        auto inner = std::make_unique<NamingCursor>(p.queryReadThrough(sql, bound), st, p, sql);
         if (result) {
             result->hasRows = true;
             result->columns = inner->columns();

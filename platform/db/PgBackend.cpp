@@ -6,8 +6,12 @@
 // text and the types of their values) and then only executed, and inside a
 // transaction the savepoint that lets a failing statement undo only itself,
 // the statement and the release of the savepoint go together in libpq's
-// pipeline mode. Results are read whole (a half-read result would block the
-// next statement) and turned into values as they are asked for.
+// pipeline mode. A result a caller reads through to its end (a dataset's
+// rows, a whole Result) comes one row at a time as the server sends it
+// (libpq's single-row mode), so a million rows are never held twice; one read
+// by a Cursor the program keeps open is read whole (a half-read result would
+// block the next statement). Values are turned into the program's as they
+// are asked for.
 #include "platform/db/Physical.h"
 #include "platform/db/SqlCatalog.h"
 #include "platform/db/SqlValues.h"
@@ -20,6 +24,8 @@
 #include <QProcess>
 #include <QSet>
 #include <cctype>
+#include <deque>
+#include <exception>
 #include <libpq-fe.h>
 #include <utility>
 #include <vector>
@@ -341,9 +347,22 @@ struct Params {
     }
 };
 
-// A whole result, its values converted as they are read.
+// Where a cursor whose rows arrive one by one gets the next.
+class RowStream {
+public:
+    virtual ~RowStream() = default;
+    // The next row (a result of one row), or null after the last; throws the
+    // statement's error when it fails part way.
+    virtual PGresult* nextRow() = 0;
+    // The cursor goes before its last row: the rest is read and dropped.
+    virtual void abandon(const Cursor* cursor) = 0;
+};
+
+// A result, its values converted as they are read: a whole one, or one whose
+// rows arrive one by one from a stream (each a result of one row).
 class PgCursor : public Cursor {
 public:
+    PgCursor(PGresult* firstRow, RowStream* stream) : PgCursor(firstRow) { m_stream = stream; }
     explicit PgCursor(PGresult* r) : m_r(r)
     {
         const int n = r ? PQnfields(r) : 0;
@@ -358,16 +377,56 @@ public:
         }
         m_rows = r ? PQntuples(r) : 0;
     }
-    ~PgCursor() override { PQclear(m_r); }
+    ~PgCursor() override
+    {
+        PQclear(m_r);
+        for (PGresult* r : m_buffered)
+            PQclear(r);
+        if (m_stream)
+            m_stream->abandon(this);
+    }
     const QList<Column>& columns() const override { return m_cols; }
     bool next() override
     {
-        if (m_row + 1 >= m_rows) {
+        if (m_row + 1 < m_rows) {
+            ++m_row;
+            return true;
+        }
+        PGresult* r = nullptr;
+        if (!m_buffered.empty()) {
+            r = m_buffered.front();
+            m_buffered.pop_front();
+        } else if (m_stream) {
+            // a failure ends the stream as much as its last row does
+            RowStream* stream = std::exchange(m_stream, nullptr);
+            r = stream->nextRow();
+            if (r)
+                m_stream = stream;
+        } else if (m_error) {
+            std::rethrow_exception(std::exchange(m_error, nullptr));
+        }
+        if (!r) {
             m_row = m_rows;
             return false;
         }
-        ++m_row;
+        PQclear(m_r);
+        m_r = r;
+        m_rows = 1;
+        m_row = 0;
         return true;
+    }
+    // The connection is wanted for another statement before this cursor read
+    // its last row: the rest of its rows are read now and kept (and a failure
+    // among them waits for the read that reaches it).
+    void takeRest()
+    {
+        try {
+            while (PGresult* r = m_stream->nextRow())
+                m_buffered.push_back(r);
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+        m_stream = nullptr;
     }
     QVariant value(int i) const override
     {
@@ -409,6 +468,9 @@ private:
     QVector<Family> m_families;
     int m_rows = 0;
     int m_row = -1;
+    RowStream* m_stream = nullptr;  // while rows are still arriving
+    std::deque<PGresult*> m_buffered;
+    std::exception_ptr m_error;
 };
 
 // The changed rows a command reports (0 for commands that report none).
@@ -416,7 +478,7 @@ qint64 changedRows(const PGresult* r) { return QByteArray(PQcmdTuples(const_cast
 
 void ignoreNotice(void*, const char*) {}
 
-class PgPhysical : public Physical {
+class PgPhysical : public Physical, public RowStream {
 public:
     explicit PgPhysical(const ConnectionString& cs) : Physical(Dialect::PostgreSQL)
     {
@@ -515,6 +577,7 @@ public:
     // in one text); the result of the last is dropped.
     void plain(const char* sql)
     {
+        settle();
         QByteArray withBegin;
         if (std::exchange(m_beginPending, false)) {
             withBegin = QByteArray("BEGIN; ") + sql;
@@ -535,8 +598,11 @@ public:
     // PostgreSQL would abort the whole transaction. Inside a transaction each
     // statement therefore runs after a savepoint, to which a failure returns;
     // the savepoint, the statement and the release travel in one pipeline.
-    PGresult* run(const QString& sql, const QVariantList& params)
+    // With `stream`, a statement whose rows begin to arrive hands the first
+    // alone (`streaming` set) and the rows that follow come by nextRow().
+    PGresult* run(const QString& sql, const QVariantList& params, bool stream = false, bool* streaming = nullptr)
     {
+        settle();
         const ServerText text = serverText(sql);
         const bool guarded = transaction().running();
         if (text.several) {
@@ -553,9 +619,14 @@ public:
         }
         const Params p(params);
         for (int attempt = 0;; ++attempt) {
-            Pipeline pl = pipeline(text.sql, p, guarded);
-            if (pl.ok())
+            Pipeline pl = pipeline(text.sql, p, guarded, stream);
+            if (pl.ok()) {
+                if (pl.streaming) {
+                    m_streamGuarded = guarded;
+                    *streaming = true;
+                }
                 return pl.take();
+            }
             // A prepared statement whose tables changed shape since it was
             // prepared: prepared again, once.
             if (attempt == 0 && pl.statementError && pl.errorCode() == u"0A000" && !pl.preparedName.isEmpty()) {
@@ -584,12 +655,13 @@ public:
         bool statementError = false;    // the failure was the statement's own
         bool preparedOnly = false;      // a text without values prepared because it came again
         bool prepareError = false;      // the failure was its preparation's
+        bool streaming = false;         // `statement` is the first row; the rest of the trip is still to read
         QByteArray preparedKey, preparedName;
         Pipeline() = default;
         Pipeline(Pipeline&& o) noexcept
             : statement(std::exchange(o.statement, nullptr)), error(std::exchange(o.error, nullptr)),
               statementError(o.statementError), preparedOnly(o.preparedOnly), prepareError(o.prepareError),
-              preparedKey(std::move(o.preparedKey)), preparedName(std::move(o.preparedName))
+              streaming(o.streaming), preparedKey(std::move(o.preparedKey)), preparedName(std::move(o.preparedName))
         {
         }
         Pipeline(const Pipeline&) = delete;
@@ -606,7 +678,7 @@ public:
         QString errorCode() const { return QString::fromLatin1(PQresultErrorField(error, PG_DIAG_SQLSTATE)); }
     };
 
-    Pipeline pipeline(const QByteArray& sql, const Params& p, bool guarded)
+    Pipeline pipeline(const QByteArray& sql, const Params& p, bool guarded, bool stream)
     {
         Pipeline out;
         enum Step { Begin, Savepoint, Deallocate, Prepare, Statement, Release };
@@ -665,10 +737,20 @@ public:
         }
         bool prepared = false;
         for (Step step : steps) {
+            if (step == Statement && stream)
+                PQsetSingleRowMode(m_conn);  // refused (0) leaves the result whole
             PGresult* r = PQgetResult(m_conn);
             if (!r) {
                 PQexitPipelineMode(m_conn);
                 connectionLost();  // the connection broke: nothing more comes
+            }
+            if (step == Statement && PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+                // the rows have begun: the cursor reads them, then the rest of the trip
+                if (prepareSent && prepared)
+                    m_prepared.insert(out.preparedKey, out.preparedName);
+                out.statement = r;
+                out.streaming = true;
+                return out;
             }
             while (PGresult* extra = PQgetResult(m_conn))  // up to the end of this step's results
                 PQclear(extra);
@@ -981,6 +1063,75 @@ public:
         return std::make_unique<PgCursor>(run(sql, params));
     }
 
+    std::unique_ptr<Cursor> queryReadThrough(const QString& sql, const QVariantList& params) override
+    {
+        bool streaming = false;
+        PGresult* r = run(sql, params, true, &streaming);
+        if (!streaming)
+            return std::make_unique<PgCursor>(r);
+        auto c = std::make_unique<PgCursor>(r, this);
+        m_streaming = c.get();
+        return c;
+    }
+
+    // The rows of the streaming statement after its first; at their end the
+    // rest of its trip (the savepoint's release, the sync) is read, and a
+    // failure then is the statement's.
+    PGresult* nextRow() override
+    {
+        PGresult* r = PQgetResult(m_conn);
+        if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE)
+            return r;
+        m_streaming = nullptr;
+        PGresult* failure = nullptr;
+        if (r && PQresultStatus(r) != PGRES_TUPLES_OK)
+            failure = r;
+        else
+            PQclear(r);
+        for (;;) {
+            PGresult* x = PQgetResult(m_conn);
+            if (!x) {
+                if (PQstatus(m_conn) == CONNECTION_BAD)
+                    break;
+                continue;
+            }
+            const ExecStatusType s = PQresultStatus(x);
+            if (s == PGRES_PIPELINE_SYNC) {
+                PQclear(x);
+                break;
+            }
+            if (!failure && s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK && s != PGRES_PIPELINE_ABORTED)
+                failure = x;
+            else
+                PQclear(x);
+        }
+        PQexitPipelineMode(m_conn);
+        if (failure)
+            fail(failure, m_streamGuarded);
+        if (PQstatus(m_conn) == CONNECTION_BAD)
+            connectionLost();
+        return nullptr;
+    }
+
+    void abandon(const Cursor* cursor) override
+    {
+        if (m_streaming != cursor)
+            return;
+        try {
+            while (PGresult* r = nextRow())
+                PQclear(r);
+        } catch (const DbError&) {
+            // the statement failed after its reader gave up: already undone, nobody to tell
+        }
+    }
+
+    // Another statement needs the connection while a result still streams in.
+    void settle()
+    {
+        if (m_streaming)
+            m_streaming->takeRest();
+    }
+
     qint64 execute(const QString& sql, const QVariantList& params) override
     {
         PGresult* r = run(sql, params);
@@ -1167,6 +1318,7 @@ public:
     }
     void rawRollback() override
     {
+        settle();
         if (!std::exchange(m_beginPending, false))
             PQclear(PQexec(m_conn, "ROLLBACK"));
     }
@@ -1213,6 +1365,8 @@ private:
     // text -> name.
     QHash<QByteArray, QByteArray> m_prepared;
     bool m_beginPending = false;  // BEGIN asked, not yet sent
+    PgCursor* m_streaming = nullptr;  // the cursor whose rows are still arriving
+    bool m_streamGuarded = false;     // its statement runs under the statement's savepoint
     QSet<QByteArray> m_seenOnce, m_unpreparable;  // texts without values, by what became of them
     qint64 m_lastPrepared = 0;
     bool m_lastvalDefined = false;  // lastval() has a value in this session (it fails until then)

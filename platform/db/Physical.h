@@ -24,6 +24,13 @@ public:
     // A backend statement: rows through a cursor when wantRows, else the
     // number of changed rows.
     virtual std::unique_ptr<Cursor> query(const QString& sql, const QVariantList& params) = 0;
+    // The same for a caller that reads every row before the connection runs
+    // anything else: the backend may hand the rows over as they arrive rather
+    // than holding the whole result first.
+    virtual std::unique_ptr<Cursor> queryReadThrough(const QString& sql, const QVariantList& params)
+    {
+        return query(sql, params);
+    }
     virtual qint64 execute(const QString& sql, const QVariantList& params) = 0;
 
     // Backend statements sent together (Connection::execBatch), all or

@@ -67,13 +67,16 @@ protected:
 
 // The dataset keeps its rows in its own compact form: every value reads back
 // as the layer gives it, of the same type (nulls typed alike), texts beyond
-// Latin-1, empty texts, binaries and computed columns included.
+// Latin-1, empty texts, binaries, date-times (null, times of day on the zero
+// date, milliseconds, far dates) and computed columns included.
 TEST_P(ADODataSet, HoldsEveryValueAsTheLayerReadsIt)
 {
-    m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre, Categoria, Horas, Importe, Notas, Foto) VALUES "
-               "('0004', 'Zoë Ñandú €', NULL, -2147483647, -0.00000001, '', ?)",
-               {QByteArray("\0\1bin", 5)});
-    m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre, Notas) VALUES ('0005', '', 'línea\r\nsegunda')");
+    m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre, Categoria, Horas, Importe, Notas, Foto, FechaAlta, "
+               "HoraEntrada) VALUES ('0004', 'Zoë Ñandú €', NULL, -2147483647, -0.00000001, '', ?, ?, NULL)",
+               {QByteArray("\0\1bin", 5), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 125))});
+    m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre, Notas, FechaAlta, HoraEntrada) VALUES ('0005', '', "
+               "'línea\r\nsegunda', ?, ?)",
+               {QDateTime(QDate(1753, 1, 1), QTime(0, 0, 0, 7)), QDateTime(QDate(1899, 12, 30), QTime(23, 59, 59, 999))});
     const QString sql = "SELECT *, CAST(Horas AS BIGINT) * 3000000000 AS Grande, Horas * 0.5 AS Mitad, "
                         "Nombre + '·' AS Marcado FROM OPERARIO ORDER BY CodigoOperario";
     const db::Result expected = m_db->exec(sql);
@@ -87,6 +90,10 @@ TEST_P(ADODataSet, HoldsEveryValueAsTheLayerReadsIt)
             EXPECT_EQ(got.typeId(), want.typeId()) << r << " " << s(expected.columns[c].name);
             EXPECT_EQ(got.isNull(), want.isNull()) << r << " " << s(expected.columns[c].name);
             EXPECT_EQ(got, want) << r << " " << s(expected.columns[c].name);
+            if (want.typeId() == QMetaType::QDateTime) {
+                EXPECT_EQ(got.toDateTime().timeSpec(), want.toDateTime().timeSpec());
+                EXPECT_EQ(got.toDateTime().time(), want.toDateTime().time()) << r << " " << s(expected.columns[c].name);
+            }
         }
     // an edit posted and read back keeps the other values as they were
     ASSERT_TRUE(q->Locate("CodigoOperario", "0004"));

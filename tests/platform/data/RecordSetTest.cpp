@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <ctime>
 
 namespace {
 
@@ -26,6 +27,15 @@ QVariantList sampleValues()
             QVariant(QByteArray()),
             QVariant(QByteArray("\0a\xff", 3)),
             QVariant(QDateTime(QDate(2024, 3, 31), QTime(2, 30))),
+            QVariant(QDateTime()),
+            QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0))),
+            QVariant(QDateTime(QDate(1899, 12, 30), QTime(7, 30, 15))),
+            QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999))),
+            QVariant(QDateTime(QDate(1, 1, 1), QTime(0, 0, 0, 1))),
+            QVariant(QDateTime(QDate(-4714, 11, 23), QTime(12, 0))),
+            QVariant(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))),
+            QVariant(QDateTime(QDate(2024, 3, 15), QTime(8, 0), Qt::UTC)),
+            QVariant(QDateTime(QDate(2024, 3, 15), QTime(8, 0), Qt::OffsetFromUTC, 3600)),
             QVariant(QDate(1899, 12, 30)),
             QVariant(QStringList{"a", "b"})};
 }
@@ -39,7 +49,36 @@ void expectSame(const QVariant& got, const QVariant& want, int at)
     if (want.typeId() == QMetaType::QString) {
         EXPECT_EQ(got.toString().isNull(), want.toString().isNull()) << at;
     }
+    if (want.typeId() == QMetaType::QDateTime && !want.isNull()) {
+        const QDateTime g = got.toDateTime(), w = want.toDateTime();
+        EXPECT_EQ(g.timeSpec(), w.timeSpec()) << at;
+        EXPECT_EQ(g.offsetFromUtc(), w.offsetFromUtc()) << at;
+        EXPECT_EQ(g.date(), w.date()) << at;
+        EXPECT_EQ(g.time(), w.time()) << at;
+    }
 }
+
+// The process's local zone for a while.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
 
 }  // namespace
 
@@ -58,6 +97,38 @@ TEST(RecordRows, EveryValueReadsBackAsItWasStored)
             expectSame(rows.value(r, c), values[c], c);
     EXPECT_FALSE(rows.value(0, int(values.size())).isValid());
     EXPECT_EQ(rows.id(1), 2u);
+}
+
+// Both half past two of the night the clocks go back read back as the
+// instant they were, and so do the days around a change, stored or edited.
+TEST(RecordRows, LocalDateTimesKeepTheirInstantAcrossClockChanges)
+{
+    LocalZone madrid("Europe/Madrid");
+    const qint64 first = QDateTime(QDate(2031, 10, 26), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch();
+    const QVariantList values = {QDateTime::fromMSecsSinceEpoch(first),
+                                 QDateTime::fromMSecsSinceEpoch(first + 3600 * 1000),
+                                 QDateTime(QDate(2031, 10, 26), QTime(12, 0)),
+                                 QDateTime(QDate(2031, 3, 30), QTime(3, 0)),
+                                 QDateTime(QDate(2031, 7, 1), QTime(8, 0))};
+    ASSERT_EQ(values[0].toDateTime().time(), values[1].toDateTime().time());
+    TRecordRows rows;
+    rows.setColumns(int(values.size()));
+    rows.startRow(1);
+    for (const QVariant& v : values)
+        rows.put(v);
+    for (int c = 0; c < values.size(); ++c) {
+        expectSame(rows.value(0, c), values[c], c);
+        EXPECT_EQ(rows.value(0, c).toDateTime().toMSecsSinceEpoch(), values[c].toDateTime().toMSecsSinceEpoch()) << c;
+    }
+    // edited in place, a copy keeping the values it had
+    const TRecordRows before = rows;
+    QVariantList edited(values.rbegin(), values.rend());
+    edited[1] = QVariant(QMetaType(QMetaType::QDateTime));
+    rows.setValues(0, edited);
+    for (int c = 0; c < values.size(); ++c) {
+        expectSame(rows.value(0, c), edited[c], c);
+        expectSame(before.value(0, c), values[c], c);
+    }
 }
 
 TEST(RecordRows, TypedPutsReadAsTheLayerWouldGiveThem)
@@ -105,4 +176,36 @@ TEST(RecordRows, CopiesAreIndependentAndRowsMoveWithTheirIds)
     rows.clear();
     EXPECT_TRUE(rows.empty());
     EXPECT_EQ(copy.value(0, 1), QVariant(QString("cambiada")));
+}
+
+// A large record set (its cells spread over several blocks) reads every row
+// back, also after its columns change and in a copy; rows held before any
+// column existed read Null in the columns added.
+TEST(RecordRows, ManyRowsReadBackAcrossColumnChanges)
+{
+    constexpr int kMany = 5000;
+    TRecordRows rows;
+    rows.setColumns(2);
+    for (int i = 0; i < kMany; ++i) {
+        rows.startRow(quint64(i));
+        rows.putInt(i);
+        rows.putUtf8("x", 1);
+    }
+    const TRecordRows copy = rows;
+    rows.setColumns(3);
+    rows.setValues(4999, {-1, QString("y"), 2.5});
+    for (int i : {0, 2047, 2048, 4095, 4096, kMany - 2})
+        EXPECT_EQ(rows.values(size_t(i)), (QVariantList{i, QString("x"), QVariant()})) << i;
+    EXPECT_EQ(rows.values(4999), (QVariantList{-1, QString("y"), 2.5}));
+    rows.setColumns(1);
+    EXPECT_EQ(rows.values(4999), (QVariantList{-1}));
+    EXPECT_EQ(copy.values(4999), (QVariantList{4999, QString("x")}));
+
+    TRecordRows bare;
+    for (int i = 0; i < 3000; ++i)
+        bare.startRow(quint64(i));
+    bare.setColumns(2);
+    EXPECT_EQ(bare.values(2999), (QVariantList{QVariant(), QVariant()}));
+    bare.setValues(2999, {1, 2});
+    EXPECT_EQ(bare.values(2999), (QVariantList{1, 2}));
 }

@@ -1,10 +1,13 @@
 // How a translated statement is sent, bound and read: bound values behave as
 // the same values written into the text, a prepared statement follows its
-// table when the table changes, and inside a transaction a failing statement
-// (parameterised or not, one statement or several) undoes only itself.
+// table when the table changes, inside a transaction a failing statement
+// (parameterised or not, one statement or several) undoes only itself, and
+// rows read through to a sink all arrive whatever runs meanwhile.
 #include "tests/platform/db/DbTestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -188,6 +191,95 @@ TEST_P(StatementExecutionTest, AFailingStatementInATransactionUndoesOnlyItself)
     EXPECT_EQ(r.rows[0][1].toInt(), 1);
     EXPECT_EQ(r.rows[1][1].toInt(), 0);
     EXPECT_EQ(r.rows[2][0].toString(), QStringLiteral("0052"));
+}
+
+// A sink that keeps the codes it is handed and, at a row chosen, runs
+// another statement on the same connection or gives up.
+class CodeSink : public db::RowSink {
+public:
+    std::function<void(int row)> onRow;
+    QStringList codes;
+    void start(const QList<db::Column>&) override { codes.clear(); }
+    void startRow() override
+    {
+        m_column = 0;
+        if (onRow)
+            onRow(int(codes.size()));
+    }
+    void null(int) override { next(QString()); }
+    void integer(int v) override { next(QString::number(v)); }
+    void longInteger(qint64 v) override { next(QString::number(v)); }
+    void real(double v) override { next(QString::number(v)); }
+    void utf8(const char* text, qsizetype length) override { next(QString::fromUtf8(text, length)); }
+    void variant(const QVariant& v) override { next(v.toString()); }
+
+private:
+    void next(const QString& v)
+    {
+        if (m_column++ == 0)
+            codes << v;
+    }
+    int m_column = 0;
+};
+
+// Rows handed to a sink as they are read: all of them arrive even when the
+// sink runs another statement part way (the connection is needed before the
+// rows ended); a sink that gives up leaves the connection and the running
+// transaction as they were; a statement that fails after its first rows
+// undoes only itself.
+TEST_P(StatementExecutionTest, RowsReadThroughToTheEndWhateverHappensMeanwhile)
+{
+    m_db->beginTransaction();
+    for (int i = 0; i < 200; ++i)
+        m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Horas) VALUES (?, ?)",
+                   {QStringLiteral("1%1").arg(i, 3, 10, QLatin1Char('0')), 1 + i % 7});
+    m_db->exec("UPDATE OPERARIO SET Horas = ? WHERE CodigoOperario = ?", {5, QStringLiteral("0051")});
+    const QString select = QStringLiteral("SELECT CodigoOperario, Horas FROM OPERARIO ORDER BY CodigoOperario");
+    for (bool inTransaction : {true, false}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "autocommit");
+        CodeSink sink;
+        QString other;
+        sink.onRow = [&](int row) {
+            if (row == 3)
+                other = m_db->exec("SELECT Horas FROM OPERARIO WHERE CodigoOperario = ?", {QStringLiteral("0051")})
+                            .rows.value(0)
+                            .value(0)
+                            .toString();
+        };
+        m_db->exec(select, {}, sink);
+        EXPECT_EQ(other, QStringLiteral("5"));
+        ASSERT_EQ(sink.codes.size(), 202);
+        EXPECT_EQ(sink.codes.first(), QStringLiteral("0050"));
+        EXPECT_EQ(sink.codes.last(), QStringLiteral("1199"));
+
+        sink.onRow = [](int row) {
+            if (row == 10)
+                throw std::runtime_error("enough");
+        };
+        EXPECT_THROW(m_db->exec(select, {}, sink), std::runtime_error);
+        EXPECT_EQ(sink.codes.size(), 10);
+        EXPECT_EQ(m_db->exec(select).rows.size(), 202);
+
+        // 10 / Horas, worked out as the rows leave: the row with no hours
+        // (the last) fails after the rows before it were sent
+        const QString failing = QStringLiteral("SELECT CodigoOperario, 10 / Horas FROM (SELECT TOP 1000 "
+                                               "CodigoOperario, Horas FROM OPERARIO WHERE Horas IS NOT NULL ORDER BY "
+                                               "Horas DESC, CodigoOperario) T");
+        m_db->exec("UPDATE OPERARIO SET Horas = ? WHERE CodigoOperario = ?", {0, QStringLiteral("1100")});
+        if (GetParam().backend == db::Backend::PostgreSQL) {
+            sink.onRow = nullptr;
+            EXPECT_THROW(m_db->exec(failing, {}, sink), db::DbError);
+            EXPECT_THROW(m_db->exec(failing), db::DbError);
+        }
+        m_db->exec("UPDATE OPERARIO SET Horas = ? WHERE CodigoOperario = ?", {6, QStringLiteral("1100")});
+        if (inTransaction)
+            m_db->commit();
+    }
+    const db::Result r = m_db->exec("SELECT Horas FROM OPERARIO WHERE CodigoOperario IN ('0051', '1100') ORDER BY "
+                                    "CodigoOperario");
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(r.rows[0][0].toInt(), 5);
+    EXPECT_EQ(r.rows[1][0].toInt(), 6);
 }
 
 VOSKELT_DB_BACKENDS(StatementExecutionTest);
