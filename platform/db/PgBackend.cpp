@@ -790,6 +790,7 @@ public:
     // goes one statement at a time.
     bool executeBatch(const std::vector<BatchItem>& items, std::vector<BatchAnswer>& answers, int& failedAt) override
     {
+        settle();
         std::vector<ServerText> texts;
         texts.reserve(items.size());
         for (const BatchItem& item : items) {
