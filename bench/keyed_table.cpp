@@ -175,6 +175,14 @@ void BM_WalkLastToFirst(benchmark::State& st) { walk(st, true); }
 BENCHMARK(BM_WalkFirstToLast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WalkLastToFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The plain query as libpq is given it, straight on the fixture's schema.
+QByteArray rawPlainQuery(const Fixture& f)
+{
+    return QStringLiteral("SELECT codigooperario, nombre, horas, importe FROM %1.operario ORDER BY codigooperario")
+        .arg(f.name.toLower())
+        .toUtf8();
+}
+
 // The raw yardsticks of the same work: the plain query stepped through with
 // the backend's own API (four values read a row, nothing kept), and one
 // prepared SELECT by key per search.
@@ -188,10 +196,7 @@ void BM_PlainQueryRaw(benchmark::State& st)
     qint64 sum = 0;
     if (pg) {
         benchsupport::RawPg raw;
-        const QByteArray sql =
-            QStringLiteral("SELECT codigooperario, nombre, horas, importe FROM %1.operario ORDER BY codigooperario")
-                .arg(f->name.toLower())
-                .toUtf8();
+        const QByteArray sql = rawPlainQuery(*f);
         for (auto _ : st) {
             mem.start();
             PGresult* r = PQexec(raw.conn(), sql.constData());
@@ -230,10 +235,7 @@ void BM_PlainQueryRawRowByRow(benchmark::State& st)
     benchsupport::MemoryProbe mem;
     qint64 sum = 0;
     benchsupport::RawPg raw;
-    const QByteArray sql =
-        QStringLiteral("SELECT codigooperario, nombre, horas, importe FROM %1.operario ORDER BY codigooperario")
-            .arg(f->name.toLower())
-            .toUtf8();
+    const QByteArray sql = rawPlainQuery(*f);
     for (auto _ : st) {
         mem.start();
         if (PQsendQueryParams(raw.conn(), sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1 ||

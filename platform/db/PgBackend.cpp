@@ -678,6 +678,17 @@ public:
         QString errorCode() const { return QString::fromLatin1(PQresultErrorField(error, PG_DIAG_SQLSTATE)); }
     };
 
+    // A pipeline refused before it left (a broken connection, too many
+    // values): what was queued runs harmlessly, its answers are dropped.
+    [[noreturn]] void refusedBeforeLeaving(const QStringList& writtenTables)
+    {
+        const PgError e = errorOf(m_conn, nullptr);
+        if (PQstatus(m_conn) == CONNECTION_OK && PQpipelineSync(m_conn) == 1)
+            endPipeline();
+        PQexitPipelineMode(m_conn);
+        throwPg(e, writtenTables);
+    }
+
     Pipeline pipeline(const QByteArray& sql, const Params& p, bool guarded, bool stream)
     {
         Pipeline out;
@@ -726,15 +737,8 @@ public:
             send("RELEASE SAVEPOINT vk_statement");
             steps.push_back(Release);
         }
-        if (!sent || PQpipelineSync(m_conn) != 1) {
-            // refused before it left (a broken connection, too many values):
-            // what was queued runs harmlessly, its answers are dropped
-            const PgError e = errorOf(m_conn, nullptr);
-            if (PQstatus(m_conn) == CONNECTION_OK && PQpipelineSync(m_conn) == 1)
-                endPipeline();
-            PQexitPipelineMode(m_conn);
-            throwPg(e, writtenTables);
-        }
+        if (!sent || PQpipelineSync(m_conn) != 1)
+            refusedBeforeLeaving(writtenTables);
         bool prepared = false;
         for (Step step : steps) {
             if (step == Statement && stream)
@@ -948,15 +952,8 @@ public:
         }
         if (guarded)
             send("RELEASE SAVEPOINT vk_batch", BatchStep::Release, -1);
-        if (!sent || PQpipelineSync(m_conn) != 1) {
-            // refused before it left (a broken connection, too many values):
-            // what was queued runs harmlessly, its answers are dropped
-            const PgError e = errorOf(m_conn, nullptr);
-            if (PQstatus(m_conn) == CONNECTION_OK && PQpipelineSync(m_conn) == 1)
-                endPipeline();
-            PQexitPipelineMode(m_conn);
-            throwPg(e, writtenTables);
-        }
+        if (!sent || PQpipelineSync(m_conn) != 1)
+            refusedBeforeLeaving(writtenTables);
         for (size_t s = 0; s < trip.steps.size(); ++s) {
             const BatchStep& step = trip.steps[s];
             PGresult* r = PQgetResult(m_conn);
