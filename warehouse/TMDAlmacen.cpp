@@ -8,7 +8,9 @@
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Seam.h"
+#include "platform/db/DbError.h"
 #include "warehouse/AlmacenSQL.h"
 #include "warehouse/TFuncionesSQL.h"
 #include "warehouse/TMDAlmacenExt.h"
@@ -292,9 +294,30 @@ bool TMDAlmacen::AltaArticulo(const QString& CodigoArticulo)
     MensajeConfirmacion(QStringLiteral("No existe el Artículo. ¿Desea crearlo ahora?"), QStringLiteral("NO"), respuesta);
     if (respuesta != QLatin1String("SI"))
         return false;
-    // The record dialog of the article master is not part of this program.
-    MensajeAdvertencia(QStringLiteral("¡Ud. no tiene autorización para dar de alta artículos!"));
-    return false;
+    const QString usuario = fGENEINIC ? fGENEINIC->CodigoUsuarioActual : QString();
+    if (!ModuloDatos ||
+        ModuloDatos->TipoAccesoPrograma(usuario, QStringLiteral("Maestro de Artículos")) != QLatin1String("Total")) {
+        MensajeAdvertencia(QStringLiteral("¡Ud. no tiene autorización para dar de alta artículos!"));
+        return false;
+    }
+    QStringList defecto{QString(), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    try {
+        const db::Result a = Conexion().exec(
+            QStringLiteral("SELECT Descripcion, TipoIVA, StockMinimo, StockMaximo, PuntoPedido FROM ARTICULO WHERE Codigo = ") +
+            Texto(CodigoArticulo));
+        if (!a.rows.isEmpty()) {
+            const QVariantList f = a.rows[0];
+            defecto[0] = f.value(0).toString();
+            defecto[1] = QString::number(f.value(1).toInt());
+            for (int k = 2; k < 5; ++k)
+                defecto[k] = FloatToStr(LeerNumero(f.value(k)));
+        }
+    } catch (const db::DbError&) {
+        // an unreadable row leaves the plain defaults, as a new article has
+    }
+    return ModuloDatos->MantenerRegistroSinTabla(QStringLiteral("ARTICULO"), CodigoArticulo,
+                                                 QStringLiteral("Descripcion;TipoIVA;StockMinimo;StockMaximo;PuntoPedido"),
+                                                 defecto.join(QLatin1Char(';')), QStringLiteral("Insertar"), QString());
 }
 
 bool TMDAlmacen::AltaArticuloAlmacen(const QString& CodigoArticulo, const QString& CodigoAlmacen)

@@ -4,6 +4,8 @@
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/Values.h"
 #include "genew/framework/Hooks.h"
+#include "genew/framework/RecordWindows.h"
+#include "genew/framework/RuntimeDialogs.h"
 #include "platform/core/Seam.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/core/Text.h"
@@ -868,6 +870,57 @@ TEST_P(StockLedgerTest, RandomMovementsKeepBalancesEqualToARecomputation)
         }
     }
     lote(fases[2].control, "batch");
+}
+
+// A missing article is created through the record viewer, only when the user
+// says so and may use the article master.
+TEST_P(StockLedgerTest, AnArticleIsCreatedThroughTheRecordViewer)
+{
+    struct Visor : VentanasRegistro {
+        TVisorCampos visto;
+        int veces = 0;
+        int VisorCampos(TVisorCampos& v) override
+        {
+            visto = v;
+            ++veces;
+            for (QStringList& f : v.Filas)
+                if (f.value(0) == QLatin1String("Descripcion"))
+                    f[1] = QStringLiteral("Tuerca 'M8' añeja");
+            return int(mrOkDialogo);
+        }
+    } visor;
+    ScopedSeam<VentanasRegistro> usar(visor);
+    const QString codigo = QStringLiteral("B'7 ñ");
+    const QString leer = QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = 'B''7 ñ'");
+
+    user().answer("C", "NO");
+    EXPECT_FALSE(alm->AltaArticulo(codigo));
+    EXPECT_EQ(visor.veces, 0);
+
+    form().CodigoUsuarioActual = QStringLiteral("ana");
+    run("DELETE FROM USUARIO WHERE Codigo = 'ana'", "DatabaseGeneral");
+    run("INSERT INTO USUARIO (Codigo, Nombre, Categoria, ProgramasNoAccesibles) VALUES ('ana', 'Ana', 'Normal', "
+        "'Maestro de Artículos')",
+        "DatabaseGeneral");
+    user().answer("C", "SI");
+    EXPECT_FALSE(alm->AltaArticulo(codigo));
+    ASSERT_FALSE(user().messages.empty());
+    EXPECT_EQ(s(user().messages.back().text), "¡Ud. no tiene autorización para dar de alta artículos!");
+    EXPECT_EQ(visor.veces, 0);
+    EXPECT_EQ(s(sql(leer)), "");
+
+    run("UPDATE USUARIO SET ProgramasNoAccesibles = '' WHERE Codigo = 'ana'", "DatabaseGeneral");
+    user().answer("C", "SI");
+    EXPECT_TRUE(alm->AltaArticulo(codigo));
+    EXPECT_EQ(visor.veces, 1);
+    EXPECT_EQ(s(visor.visto.Modo), "VisorAgregarDatos");
+    QStringList filas;
+    for (const QStringList& f : visor.visto.Filas)
+        filas << f.join('=');
+    EXPECT_EQ(s(filas.join('|')),
+              "Campo=Valor|Codigo=B'7 ñ|Descripcion=|TipoIVA=1|StockMinimo=0|StockMaximo=0|PuntoPedido=0");
+    EXPECT_EQ(s(sql(leer)), "Tuerca 'M8' añeja");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("; "));
 }
 
 VOSKELT_DATAMODULE_BACKENDS(StockLedgerTest);
