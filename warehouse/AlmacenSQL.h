@@ -21,11 +21,13 @@ inline QString Entero(qint64 v) { return QString::number(v); }
 // was written with.
 inline qint64 Segundos(TDateTime t) { return qint64(std::llround(t.value() * 86400.0)); }
 
+// As ValorASQL writes a date-time, formatted from the value itself: a local
+// QDateTime made on the way would ask the C library for the zone's offset,
+// which reads the zone file each time (most of what a literal cost).
 inline QString Fecha(TDateTime t)
 {
-    if (t.value() == 0)
-        return ValorASQL(VarFromDateTime(t));
-    return ValorASQL(VarFromDateTime(t));
+    return QuotedStr(t.value() == 0 ? AjustesSQL().TextoFechaCero()
+                                    : FormatDateTime(AjustesSQL().FormatoFechaSQL + QStringLiteral(" hh:nn:ss"), t));
 }
 
 // A time of day moved by whole seconds; before midnight it is the day before
@@ -33,10 +35,9 @@ inline QString Fecha(TDateTime t)
 inline QString HoraDesplazada(TDateTime hora, qint64 segundos)
 {
     const qint64 s = Segundos(hora) + segundos;
-    const QDateTime cero(QDate(1899, 12, 30), QTime(0, 0));
-    const QDateTime t = cero.addSecs(s);
     if (s >= 0)
         return Fecha(TDateTime(double(s) / 86400.0));
+    const QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(s);
     QString formato = AjustesSQL().FormatoFechaSQL;
     formato.replace(QLatin1String("mm"), QLatin1String("MM"));
     return QuotedStr(t.date().toString(formato) + QStringLiteral(" ") + t.time().toString(QStringLiteral("HH:mm:ss")));
