@@ -7,14 +7,29 @@
 #include "platform/db/Connection.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
+#include <bit>
 #include <cmath>
 
 namespace almacen {
 
 inline QString Texto(const QString& t) { return QuotedStr(t); }
-inline QString Numero(double v) { return ValorASQL(QVariant(v)); }
+// A number as ValorASQL writes it. A ledger writes the same few values over
+// and over (quantities, prices, running balances), and formatting one costs
+// more than finding it again.
+inline QString Numero(double v)
+{
+    thread_local QHash<quint64, QString> escritos;
+    const quint64 clave = std::bit_cast<quint64>(v);
+    const auto hallado = escritos.constFind(clave);
+    if (hallado != escritos.cend())
+        return *hallado;
+    if (escritos.size() >= 4096)
+        escritos.clear();
+    return *escritos.insert(clave, ValorASQL(QVariant(v)));
+}
 inline QString Entero(qint64 v) { return QString::number(v); }
 
 // Hours are kept in whole seconds: a value read back must give the literal it
