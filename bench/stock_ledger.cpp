@@ -4,7 +4,8 @@
 // regeneration per combination (the walk each combination repeats) and
 // against raw autocommit UPDATEs of the same rows; the batch regeneration of
 // the postings' whole ledger against raw autocommit UPDATEs of its rows;
-// both backends. VOSKELT_BENCH_POSTINGS sets the postings and ledger rows.
+// both backends; the postings also inside one transaction of their caller.
+// VOSKELT_BENCH_POSTINGS sets the postings and ledger rows.
 #include "bench/BenchProgram.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
@@ -75,7 +76,9 @@ bool skipPg(benchmark::State& st, bool pg)
     return false;
 }
 
-void posting(benchmark::State& st, bool pg)
+// callerTransaction: every posting inside one transaction of its caller (a
+// savepoint each), as production posts.
+void posting(benchmark::State& st, bool pg, bool callerTransaction = false)
 {
     if (skipPg(st, pg))
         return;
@@ -84,6 +87,8 @@ void posting(benchmark::State& st, bool pg)
         Ledger l(pg);
         db::ProcessTranslationStats() = {};
         st.ResumeTiming();
+        if (callerTransaction)
+            l.c->beginTransaction();
         for (int i = 0; i < kPostings; ++i) {
             // VOSKELT_BENCH_TRACE lists the statements of the last posting, the steady state
             const int traza = i == kPostings - 1 && qEnvironmentVariableIsSet("VOSKELT_BENCH_TRACE")
@@ -103,6 +108,8 @@ void posting(benchmark::State& st, bool pg)
             if (traza)
                 db::RemoveStatementListener(traza);
         }
+        if (callerTransaction)
+            l.c->commit();
     }
     st.counters["movements"] = kPostings;
     // the ledger's texts carry their dates as literals: how many needed the translator
@@ -272,6 +279,8 @@ void rawUpdatesLedger(benchmark::State& st, bool pg)
 
 void BM_Posting_SQLite(benchmark::State& st) { posting(st, false); }
 void BM_Posting_PostgreSQL(benchmark::State& st) { posting(st, true); }
+void BM_PostingInCallerTransaction_SQLite(benchmark::State& st) { posting(st, false, true); }
+void BM_PostingInCallerTransaction_PostgreSQL(benchmark::State& st) { posting(st, true, true); }
 void BM_RawInserts_SQLite(benchmark::State& st) { rawInserts(st, false); }
 void BM_RawInserts_PostgreSQL(benchmark::State& st) { rawInserts(st, true); }
 void BM_BatchRegeneration_SQLite(benchmark::State& st) { batch(st, false); }
@@ -288,6 +297,8 @@ BENCHMARK(BM_Posting_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawInserts_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Posting_PostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawInserts_PostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostingInCallerTransaction_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostingInCallerTransaction_PostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchRegeneration_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegenerationPerCombination_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawUpdates_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);

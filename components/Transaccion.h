@@ -46,8 +46,9 @@ public:
     TTransaccion(const TTransaccion&) = delete;
     TTransaccion& operator=(const TTransaccion&) = delete;
 
-    // True when the work is kept. A failed physical commit throws db::DbError
-    // and leaves the guard open (its destructor rolls back).
+    // True when the work is kept. A failed physical commit, or a write held
+    // for the commit or the release (db::Connection::holdWrites) refused,
+    // throws db::DbError and leaves the guard open (its destructor rolls back).
     bool Commit();
     // Undoes the work now (what leaving the scope does); no error leaves it.
     void Rollback() noexcept;

@@ -7,25 +7,42 @@
 #include "platform/db/Connection.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
+#include <bit>
 #include <cmath>
 
 namespace almacen {
 
 inline QString Texto(const QString& t) { return QuotedStr(t); }
-inline QString Numero(double v) { return ValorASQL(QVariant(v)); }
+// A number as ValorASQL writes it. A ledger writes the same few values over
+// and over (quantities, prices, running balances), and formatting one costs
+// more than finding it again.
+inline QString Numero(double v)
+{
+    thread_local QHash<quint64, QString> escritos;
+    const quint64 clave = std::bit_cast<quint64>(v);
+    const auto hallado = escritos.constFind(clave);
+    if (hallado != escritos.cend())
+        return *hallado;
+    if (escritos.size() >= 4096)
+        escritos.clear();
+    return *escritos.insert(clave, ValorASQL(QVariant(v)));
+}
 inline QString Entero(qint64 v) { return QString::number(v); }
 
 // Hours are kept in whole seconds: a value read back must give the literal it
 // was written with.
 inline qint64 Segundos(TDateTime t) { return qint64(std::llround(t.value() * 86400.0)); }
 
+// As ValorASQL writes a date-time, formatted from the value itself: a local
+// QDateTime made on the way would ask the C library for the zone's offset,
+// which reads the zone file each time (most of what a literal cost).
 inline QString Fecha(TDateTime t)
 {
-    if (t.value() == 0)
-        return ValorASQL(VarFromDateTime(t));
-    return ValorASQL(VarFromDateTime(t));
+    return QuotedStr(t.value() == 0 ? AjustesSQL().TextoFechaCero()
+                                    : FormatDateTime(AjustesSQL().FormatoFechaSQL + QStringLiteral(" hh:nn:ss"), t));
 }
 
 // A time of day moved by whole seconds; before midnight it is the day before
@@ -33,10 +50,9 @@ inline QString Fecha(TDateTime t)
 inline QString HoraDesplazada(TDateTime hora, qint64 segundos)
 {
     const qint64 s = Segundos(hora) + segundos;
-    const QDateTime cero(QDate(1899, 12, 30), QTime(0, 0));
-    const QDateTime t = cero.addSecs(s);
     if (s >= 0)
         return Fecha(TDateTime(double(s) / 86400.0));
+    const QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(s);
     QString formato = AjustesSQL().FormatoFechaSQL;
     formato.replace(QLatin1String("mm"), QLatin1String("MM"));
     return QuotedStr(t.date().toString(formato) + QStringLiteral(" ") + t.time().toString(QStringLiteral("HH:mm:ss")));

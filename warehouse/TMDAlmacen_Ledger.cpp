@@ -86,6 +86,21 @@ public:
         }
         return true;
     }
+    // The walk's end: its last writes travel with what the call does next
+    // (on a server, with its commit or the release of its savepoint); a
+    // refusal then fails the call as it would here.
+    bool Terminar()
+    {
+        if (!m_juntas || m_pendientes.isEmpty())
+            return Enviar();
+        try {
+            m_c.holdWrites(std::exchange(m_pendientes, {}));
+        } catch (const db::DbError& e) {
+            RelanzarBloqueo(e);
+            return false;
+        }
+        return true;
+    }
 
 private:
     db::Connection& m_c;
@@ -735,7 +750,7 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
         if (f.numero == NumeroMovimientoActual && f.tipo == QLatin1String("EDF"))
             break;
     }
-    return escrituras.Enviar();
+    return escrituras.Terminar();
 }
 
 QString TMDAlmacen::RegeneraMovimientos(const QString& Datos, const QString& Opciones)
@@ -968,7 +983,7 @@ bool TMDAlmacen::RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateT
         a = f.precioMedio;
         hechas.push_back(f);
     }
-    return escrituras.Enviar();
+    return escrituras.Terminar();
 }
 
 // -------------------------------------------------------- deleting, changing

@@ -241,6 +241,12 @@ Connection::~Connection()
     if (!m_phys)
         return;
     try {
+        if (m_phys->held.owner == this)
+            sendHeld();
+    } catch (...) {
+        // refused: the transaction is marked failed, and its owner rolls it back
+    }
+    try {
         if (inTransaction())
             rollback();
     } catch (...) {
@@ -726,6 +732,7 @@ Result Connection::exec(const QString& tsql, const QVariantList& params, RowSink
 
 Result Connection::execInto(const QString& tsql, const QVariantList& params, RowSink* sink)
 {
+    sendHeld();
     std::shared_ptr<const Translation> t;
     try {
         t = translation(tsql);
@@ -818,6 +825,7 @@ bool travelsTogether(const Translation& t)
 QList<Result> Connection::execBatch(const QList<BatchStatement>& statements)
 {
     checkThread();
+    sendHeld();
     QList<Result> results;
     if (statements.isEmpty())
         return results;
@@ -906,17 +914,19 @@ QList<Result> Connection::execBatch(const QList<BatchStatement>& statements)
     return results;
 }
 
-bool Connection::execBatchTogether(const QList<BatchStatement>& statements,
-                                   const QList<std::shared_ptr<const Translation>>& translations, QList<Result>& results)
+namespace {
+
+// The statements of a batch as the backend sends them: as exec runs each, a
+// statement of a known shape with its compared literals bound.
+std::vector<Physical::BatchItem> batchItems(Physical& p, const QList<BatchStatement>& statements,
+                                            const QList<std::shared_ptr<const Translation>>& translations)
 {
-    Physical& p = *m_phys;
     std::vector<Physical::BatchItem> items;
     items.reserve(size_t(statements.size()));
     for (qsizetype i = 0; i < statements.size(); ++i) {
         const TranslatedStatement& st = translations[i]->statements[0];
         const QVariantList& params = statements[i].params;
         Physical::BatchItem item;
-        // as exec runs it: a statement of a known shape with its compared literals bound
         const bool shaped = params.isEmpty() && !st.boundSql.isEmpty();
         item.sql = shaped ? st.boundSql : st.sql;
         if (shaped)
@@ -932,21 +942,43 @@ bool Connection::execBatchTogether(const QList<BatchStatement>& statements,
         item.writtenTables = &st.writtenTables;
         items.push_back(std::move(item));
     }
+    return items;
+}
+
+// A refused batch in the log: what ran before the failure as it ran (and was
+// undone), the refused statement with its error, nothing after it. failedAt
+// -1 (what followed the statements failed) logs them all as they ran.
+void logRefusedBatch(const Connection& c, const QList<BatchStatement>& statements,
+                     const QList<std::shared_ptr<const Translation>>& translations,
+                     const std::vector<Physical::BatchItem>& items, const std::vector<Physical::BatchAnswer>& answers,
+                     int failedAt, const DbError& e)
+{
+    if (listeners().empty())
+        return;
+    const int last = failedAt < 0 ? int(statements.size()) - 1 : failedAt;
+    for (int i = 0; i <= last && i < statements.size(); ++i) {
+        const TranslatedStatement& st = translations[i]->statements[0];
+        const bool counts = !items[size_t(i)].rows && size_t(i) < answers.size();
+        notify(c, statements[i].tsql, translatedTexts(*translations[i]), statements[i].params,
+               i != failedAt && counts && st.kind != StatementKind::Select ? answers[size_t(i)].changed : -1,
+               i == failedAt ? e.Message : QString());
+    }
+}
+
+}  // namespace
+
+bool Connection::execBatchTogether(const QList<BatchStatement>& statements,
+                                   const QList<std::shared_ptr<const Translation>>& translations, QList<Result>& results)
+{
+    Physical& p = *m_phys;
+    const std::vector<Physical::BatchItem> items = batchItems(p, statements, translations);
     std::vector<Physical::BatchAnswer> answers;
     int failedAt = -1;
     try {
         if (!p.executeBatch(items, answers, failedAt))
             return false;
     } catch (const DbError& e) {
-        // what ran before the failure is logged as it ran (and was undone)
-        if (!listeners().empty())
-            for (int i = 0; i <= failedAt && i < statements.size(); ++i) {
-                const TranslatedStatement& st = translations[i]->statements[0];
-                const bool counts = !items[size_t(i)].rows && size_t(i) < answers.size();
-                notify(*this, statements[i].tsql, translatedTexts(*translations[i]), statements[i].params,
-                       i < failedAt && counts && st.kind != StatementKind::Select ? answers[size_t(i)].changed : -1,
-                       i == failedAt ? e.Message : QString());
-            }
+        logRefusedBatch(*this, statements, translations, items, answers, failedAt, e);
         throw;
     }
     results.reserve(statements.size());
@@ -975,6 +1007,7 @@ bool Connection::execBatchTogether(const QList<BatchStatement>& statements,
 
 std::unique_ptr<Cursor> Connection::query(const QString& tsql, const QVariantList& params)
 {
+    sendHeld();
     std::shared_ptr<const Translation> t;
     std::unique_ptr<Cursor> cursor;
     try {
@@ -1006,7 +1039,8 @@ void Connection::commit()
     checkThread();
     if (!inTransaction())
         return;
-    m_phys->commit(this);
+    if (!endWithHeld(0))
+        m_phys->commit(this);
     notify(*this, QStringLiteral("COMMIT TRANSACTION"), {}, {}, -1, QString());
 }
 
@@ -1026,6 +1060,7 @@ bool Connection::transactionRunning() const { return m_phys->transaction().runni
 int Connection::savepoint()
 {
     checkThread();
+    sendHeld();
     const int id = m_phys->savepoint();
     notify(*this, QStringLiteral("SAVE TRANSACTION ") + Physical::savepointName(id), {}, {}, -1, QString());
     return id;
@@ -1034,7 +1069,116 @@ int Connection::savepoint()
 bool Connection::releaseSavepoint(int id)
 {
     checkThread();
-    return m_phys->releaseSavepoint(id);
+    if (!m_phys->transaction().hasSavepoint(id))
+        return false;
+    return endWithHeld(id) || m_phys->releaseSavepoint(id);
+}
+
+void Connection::holdWrites(const QList<BatchStatement>& statements)
+{
+    checkThread();
+    if (statements.isEmpty())
+        return;
+    Physical& p = *m_phys;
+    if (!p.transaction().running()) {
+        execBatch(statements);
+        return;
+    }
+    // another connection's writes go first: theirs are translated in their context
+    if (p.held.owner && p.held.owner != this)
+        sendHeld();
+    QList<std::shared_ptr<const Translation>> translations;
+    translations.reserve(statements.size());
+    for (const BatchStatement& s : statements) {
+        std::shared_ptr<const Translation> t;
+        try {
+            t = translation(s.tsql);
+        } catch (const DbError&) {
+            t.reset();
+        }
+        // what cannot travel together runs now, with the rest, as execBatch runs it
+        if (!t || !travelsTogether(*t) || isTransactionStatement(*t)) {
+            execBatch(statements);
+            return;
+        }
+        translations.append(std::move(t));
+    }
+    p.held.owner = this;
+    p.held.statements += statements;
+    p.held.translations += translations;
+}
+
+void Connection::sendHeld()
+{
+    Physical& p = *m_phys;
+    if (p.held.statements.isEmpty())
+        return;
+    checkThread();
+    Physical::HeldWrites w = std::exchange(p.held, Physical::HeldWrites{});
+    // the owner is this connection or one alive on its physical connection
+    // (a connection that ends sends or drops its own)
+    Connection& owner = *const_cast<Connection*>(static_cast<const Connection*>(w.owner));
+    try {
+        QList<Result> results;
+        if (!owner.execBatchTogether(w.statements, w.translations, results))
+            owner.execBatch(w.statements);
+    } catch (const DbError&) {
+        // the work that held them is not to be kept without them
+        p.markFailed();
+        throw;
+    }
+}
+
+bool Connection::endWithHeld(int savepointId)
+{
+    Physical& p = *m_phys;
+    if (p.held.statements.isEmpty())
+        return false;
+    if (p.held.owner != this || (savepointId == 0 && p.transaction().participants() != 1)) {
+        sendHeld();
+        return false;
+    }
+    Physical::HeldWrites w = std::exchange(p.held, Physical::HeldWrites{});
+    const std::vector<Physical::BatchItem> items = batchItems(p, w.statements, w.translations);
+    std::vector<Physical::BatchAnswer> answers;
+    int failedAt = -1;
+    bool together = true;  // sent with the end, rather than before it
+    bool sent = false;
+    try {
+        sent = savepointId ? p.releaseSavepointWith(savepointId, items, answers, failedAt)
+                           : p.commitWith(this, items, answers, failedAt);
+        together = sent;
+        if (!sent) {
+            // the backend sends them apart: first, as a batch, and then the end
+            QList<Result> results;
+            if (!execBatchTogether(w.statements, w.translations, results))
+                execBatch(w.statements);
+        }
+    } catch (const DbError& e) {
+        if (together)
+            logRefusedBatch(*this, w.statements, w.translations, items, answers, failedAt, e);
+        // nothing of the work can be kept without the refused write
+        try {
+            if (savepointId)
+                rollbackToSavepoint(savepointId);
+            else
+                rollback();
+        } catch (...) {
+            // the write's own error is the one to report
+        }
+        throw;
+    }
+    if (!sent)
+        return false;
+    for (qsizetype i = 0; i < w.statements.size(); ++i) {
+        const Physical::BatchAnswer& a = answers[size_t(i)];
+        if (items[size_t(i)].identity && a.changed > 0)
+            m_state->lastIdentity = a.identity;
+        if (!listeners().empty())
+            notify(*this, w.statements[i].tsql, translatedTexts(*w.translations[i]), w.statements[i].params,
+                   items[size_t(i)].rows ? -1 : a.changed, QString());
+    }
+    return true;
 }
 
 bool Connection::rollbackToSavepoint(int id)
@@ -1076,6 +1220,7 @@ QList<IndexInfo> Connection::indexes(const QString& table)
 qint64 Connection::execNative(const QString& sql, const QVariantList& params)
 {
     checkThread();
+    sendHeld();
     qint64 n = -1;
     try {
         n = m_phys->execute(sql, params);
@@ -1140,6 +1285,7 @@ bool Connection::tableExists(const QString& table)
 void Connection::backupDatabase(const QString& database, const QString& file)
 {
     checkThread();
+    sendHeld();
     m_phys->backup(database, file);
 }
 

@@ -180,6 +180,16 @@ public:
     // ROLLBACK TRANSACTION) have no place in a batch and are refused before
     // anything runs.
     QList<Result> execBatch(const QList<BatchStatement>& statements);
+    // Writes whose answers nobody waits for, handed over to travel with what
+    // the transaction does next: its commit, or the release of a savepoint
+    // (on PostgreSQL in the same round trip), else they run, as one
+    // execBatch, just before any other statement, savepoint or commit. A
+    // roll-back (to a savepoint) drops them. Outside a transaction they run
+    // at once as execBatch runs them. Each is logged as it runs. A refused one throws its DbError from the
+    // call that sent it: at the commit the transaction is rolled back, at a
+    // release the work since the savepoint is rolled back (the transaction
+    // goes on), before anything else the transaction is marked failed.
+    void holdWrites(const QList<BatchStatement>& statements);
     // A query read one row at a time.
     std::unique_ptr<Cursor> query(const QString& tsql, const QVariantList& params = {});
     // The last identity value given by an INSERT on this connection (@@IDENTITY); null when none.
@@ -258,6 +268,11 @@ private:
                           std::shared_ptr<const Translation> t);
     bool execBatchTogether(const QList<BatchStatement>& statements,
                            const QList<std::shared_ptr<const Translation>>& translations, QList<Result>& results);
+    // The held writes (holdWrites): sent now, or with the commit (savepoint 0)
+    // or the release of a savepoint; the latter answers false when they did
+    // not end it (they then ran before it, or there were none).
+    void sendHeld();
+    bool endWithHeld(int savepointId);
 
     std::shared_ptr<const Translation> translation(const QString& tsql);
 

@@ -578,9 +578,10 @@ public:
     void plain(const char* sql)
     {
         settle();
+        const QByteArray ahead = pendingAhead();
         QByteArray withBegin;
-        if (std::exchange(m_beginPending, false)) {
-            withBegin = QByteArray("BEGIN; ") + sql;
+        if (!ahead.isEmpty()) {
+            withBegin = ahead + sql;
             sql = withBegin.constData();
         }
         PGresult* r = PQexec(m_conn, sql);
@@ -703,6 +704,10 @@ public:
         if (std::exchange(m_beginPending, false)) {
             send("BEGIN");
             steps.push_back(Begin);
+        }
+        for (const QByteArray& sp : std::exchange(m_savepointsPending, {})) {
+            send(sp.constData());
+            steps.push_back(Savepoint);
         }
         if (guarded) {
             send("SAVEPOINT vk_statement");
@@ -866,8 +871,55 @@ public:
         }
     }
 
+    // Writes with the commit or a savepoint's release, in one trip: no
+    // savepoint of their own (the end keeps or the caller undoes them all).
+    // A failure leaves the transaction as the server left it (aborted, the
+    // end not run); the caller rolls back. Failing the end itself, failedAt
+    // is -1.
+    bool executeWithEnd(const std::vector<BatchItem>& items, const QString& savepoint,
+                        std::vector<BatchAnswer>& answers, int& failedAt) override
+    {
+        settle();
+        std::vector<ServerText> texts;
+        texts.reserve(items.size());
+        for (const BatchItem& item : items) {
+            texts.push_back(serverText(item.sql));
+            if (texts.back().several || item.identity || item.rows)
+                return false;
+        }
+        std::vector<Params> params;
+        params.reserve(items.size());
+        for (const BatchItem& item : items)
+            params.emplace_back(item.params);
+        QByteArray end;
+        if (savepoint.isEmpty()) {
+            // a transaction that sent nothing yet: its BEGIN goes with the writes
+            end = "COMMIT";
+        } else {
+            const QByteArray name = savepoint.toUtf8();
+            end = "RELEASE SAVEPOINT " + name;
+        }
+        BatchTrip trip = batchTrip(items, texts, params, false, end);
+        answers.clear();
+        answers.reserve(items.size());
+        const int failedItem = trip.failedStep < 0 ? int(items.size()) : trip.steps[size_t(trip.failedStep)].item;
+        for (size_t i = 0; i < items.size() && (failedItem < 0 || int(i) < failedItem); ++i) {
+            BatchAnswer a;
+            if (trip.results[i])
+                a.changed = changedRows(trip.results[i]);
+            answers.push_back(std::move(a));
+        }
+        if (trip.failedStep < 0)
+            return true;
+        failedAt = failedItem;
+        if (failedItem >= 0 && items[size_t(failedItem)].writtenTables)
+            writtenTables = *items[size_t(failedItem)].writtenTables;
+        const PgError e = errorOf(m_conn, trip.error);
+        throwPg(e, writtenTables);
+    }
+
     struct BatchStep {
-        enum Kind { Begin, Savepoint, Deallocate, Prepare, Statement, Identity, Release } kind;
+        enum Kind { Begin, Savepoint, Deallocate, Prepare, Statement, Identity, Release, End } kind;
         int item = -1;
         QByteArray preparedKey, preparedName;  // of a Prepare or a prepared Statement
         bool prepared = false;                 // a Statement prepared in this trip
@@ -901,7 +953,7 @@ public:
     };
 
     BatchTrip batchTrip(const std::vector<BatchItem>& items, const std::vector<ServerText>& texts,
-                        const std::vector<Params>& params, bool guarded)
+                        const std::vector<Params>& params, bool guarded, const QByteArray& end = QByteArray())
     {
         BatchTrip trip;
         trip.results.assign(items.size(), nullptr);
@@ -915,6 +967,8 @@ public:
         };
         if (std::exchange(m_beginPending, false))
             send("BEGIN", BatchStep::Begin, -1);
+        for (const QByteArray& sp : std::exchange(m_savepointsPending, {}))
+            send(sp.constData(), BatchStep::Savepoint, -1);
         if (guarded)
             send("SAVEPOINT vk_batch", BatchStep::Savepoint, -1);
         if (m_prepared.size() + qsizetype(items.size()) > kMaxPrepared) {
@@ -952,6 +1006,8 @@ public:
         }
         if (guarded)
             send("RELEASE SAVEPOINT vk_batch", BatchStep::Release, -1);
+        if (!end.isEmpty())
+            send(end.constData(), BatchStep::End, -1);
         if (!sent || PQpipelineSync(m_conn) != 1)
             refusedBeforeLeaving(writtenTables);
         for (size_t s = 0; s < trip.steps.size(); ++s) {
@@ -1311,22 +1367,51 @@ public:
     void rawBegin() override { m_beginPending = true; }
     void rawCommit() override
     {
+        m_savepointsPending.clear();
         if (!std::exchange(m_beginPending, false))
             plain("COMMIT");
     }
     void rawRollback() override
     {
         settle();
+        m_savepointsPending.clear();
         if (!std::exchange(m_beginPending, false))
             PQclear(PQexec(m_conn, "ROLLBACK"));
     }
     // Plain statements: the savepoint of each statement (run()) must not wrap
     // these, or releasing it would release them too.
-    void rawSavepoint(const QString& name) override { plain(QStringLiteral("SAVEPOINT ") + name); }
-    void rawReleaseSavepoint(const QString& name) override { plain(QStringLiteral("RELEASE SAVEPOINT ") + name); }
+    // A savepoint, like BEGIN, travels with the next statement; one that saw
+    // none is released or rolled back to without a word to the server.
+    void rawSavepoint(const QString& name) override { m_savepointsPending.append("SAVEPOINT " + name.toUtf8()); }
+    void rawReleaseSavepoint(const QString& name) override
+    {
+        if (!dropPendingSavepoint(name))
+            plain(QStringLiteral("RELEASE SAVEPOINT ") + name);
+    }
     void rawRollbackToSavepoint(const QString& name) override
     {
-        plain(QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(name));
+        if (!dropPendingSavepoint(name))
+            plain(QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(name));
+    }
+    // A savepoint not yet sent ends here, with those set after it.
+    bool dropPendingSavepoint(const QString& name)
+    {
+        const qsizetype at = m_savepointsPending.indexOf("SAVEPOINT " + name.toUtf8());
+        if (at < 0)
+            return false;
+        m_savepointsPending.resize(at);
+        return true;
+    }
+    // What a transaction asked for and has not sent yet (BEGIN, savepoints),
+    // as the head of a simple-protocol text.
+    QByteArray pendingAhead()
+    {
+        QByteArray ahead;
+        if (std::exchange(m_beginPending, false))
+            ahead = "BEGIN; ";
+        for (const QByteArray& sp : std::exchange(m_savepointsPending, {}))
+            ahead += sp + "; ";
+        return ahead;
     }
 
 protected:
@@ -1363,6 +1448,7 @@ private:
     // text -> name.
     QHash<QByteArray, QByteArray> m_prepared;
     bool m_beginPending = false;  // BEGIN asked, not yet sent
+    QList<QByteArray> m_savepointsPending;  // SAVEPOINT statements asked, not yet sent (in order)
     PgCursor* m_streaming = nullptr;  // the cursor whose rows are still arriving
     bool m_streamGuarded = false;     // its statement runs under the statement's savepoint
     QSet<QByteArray> m_seenOnce, m_unpreparable;  // texts without values, by what became of them

@@ -56,6 +56,18 @@ public:
         return false;
     }
 
+    // Writes of the running transaction sent in one trip with its end: the
+    // commit (savepoint empty) or the release of a savepoint. A backend that
+    // cannot answers false before running any. On a failure failedAt names
+    // the refused item (-1: the end itself) and its error is thrown; what
+    // the failure left is for the caller to undo. Only the bookkeeping
+    // methods below call it.
+    virtual bool executeWithEnd(const std::vector<BatchItem>& items, const QString& savepoint,
+                                std::vector<BatchAnswer>& answers, int& failedAt)
+    {
+        return false;
+    }
+
     virtual bool databaseExists(const QString& name) = 0;
     // Makes a database reachable by its name (SQLite: attaches its file).
     virtual void useDatabase(const QString& name) = 0;
@@ -91,6 +103,14 @@ public:
         bool joined(const void* who) const { return m_participants.contains(who); }
         bool failed() const { return m_failed; }
         int savepoints() const { return int(m_savepoints.size()); }
+        int participants() const { return int(m_participants.size()); }
+        bool hasSavepoint(int id) const
+        {
+            for (const Savepoint& s : m_savepoints)
+                if (s.id == id)
+                    return true;
+            return false;
+        }
 
     private:
         friend class Physical;
@@ -120,6 +140,24 @@ public:
     bool rollbackToSavepoint(int id);
     void markFailed();
     static QString savepointName(int id);
+    // The commit of the last participant, or the release of a savepoint, with
+    // writes that travel with it (executeWithEnd). False when the backend
+    // cannot send them together (nothing ran) or, for the commit, when `who`
+    // is not the last participant.
+    bool commitWith(const void* who, const std::vector<BatchItem>& items, std::vector<BatchAnswer>& answers,
+                    int& failedAt);
+    bool releaseSavepointWith(int id, const std::vector<BatchItem>& items, std::vector<BatchAnswer>& answers,
+                              int& failedAt);
+
+    // Writes a Connection handed over to travel with the transaction's next
+    // end (Connection::holdWrites): translated, not yet sent. A roll-back
+    // drops them.
+    struct HeldWrites {
+        const Connection* owner = nullptr;
+        QList<BatchStatement> statements;
+        QList<std::shared_ptr<const Translation>> translations;
+    };
+    HeldWrites held;
 
     // Maps a backend error of the last operation to DbError (throws).
     // writtenTables helps name a missing table as the statement wrote it.

@@ -33,6 +33,7 @@ void Physical::rollback()
     // The state goes whatever the backend answers: a transaction that could
     // not be rolled back is no longer one anybody can use.
     m_transaction = Transaction{};
+    held = HeldWrites{};
     rawRollback();
     schemaChanged();
 }
@@ -67,10 +68,38 @@ bool Physical::rollbackToSavepoint(int id)
     for (qsizetype i = 0; i < sps.size(); ++i) {
         if (sps[i].id != id)
             continue;
+        // held writes came after the innermost savepoint (setting one sends them)
+        held = HeldWrites{};
         rawRollbackToSavepoint(savepointName(id));
         m_transaction.m_failed = sps[i].failedBefore;
         sps.resize(i);
         schemaChanged();
+        return true;
+    }
+    return false;
+}
+
+bool Physical::commitWith(const void* who, const std::vector<BatchItem>& items, std::vector<BatchAnswer>& answers,
+                          int& failedAt)
+{
+    if (!m_transaction.joined(who) || m_transaction.m_participants.size() != 1)
+        return false;
+    if (!executeWithEnd(items, QString(), answers, failedAt))
+        return false;
+    m_transaction = Transaction{};
+    return true;
+}
+
+bool Physical::releaseSavepointWith(int id, const std::vector<BatchItem>& items, std::vector<BatchAnswer>& answers,
+                                    int& failedAt)
+{
+    auto& sps = m_transaction.m_savepoints;
+    for (qsizetype i = 0; i < sps.size(); ++i) {
+        if (sps[i].id != id)
+            continue;
+        if (!executeWithEnd(items, savepointName(id), answers, failedAt))
+            return false;
+        sps.resize(i);
         return true;
     }
     return false;

@@ -67,8 +67,23 @@ bool textStaysInShape(const QString& v)
            IsSqlDateTime(v, SqlDateOrder::MDY);
 }
 
-bool isNameStart(QChar c) { return c.isLetter() || c == u'_' || c == u'#'; }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$'; }
+// ASCII first: a statement's text is nearly all of it, and the Unicode
+// tables cost more than the test
+bool isNameStart(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_' || u == u'#';
+    return c.isLetter();
+}
+bool isNameChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' ||
+               u == u'#' || u == u'$';
+    return c.isLetterOrNumber();
+}
 
 bool startsWithWord(QStringView s, QLatin1StringView w)
 {

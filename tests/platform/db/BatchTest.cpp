@@ -277,6 +277,109 @@ TEST_P(BatchTest, ALargeBatchWithLargeAnswersCompletes)
     EXPECT_EQ(r[9999].rows.size(), 20 - 9999 % 20);
 }
 
+// Writes held to travel with the transaction's end (on a server, in its trip):
+// kept by the commit or a savepoint's release, run before any other statement,
+// dropped by a roll-back; a refused one undoes the work that held it, never the
+// caller's.
+TEST_P(BatchTest, HeldWritesTravelWithTheEndOrUndoTheWorkThatHeldThem)
+{
+    const QList<db::BatchStatement> writes = {{"UPDATE BONO SET Texto = 'h1' WHERE Numero = 1", {}},
+                                              {"INSERT INTO BONO (Numero, Texto) VALUES (2, 'h2')", {}}};
+    const QList<db::BatchStatement> refused = {{"UPDATE BONO SET Texto = 'h1' WHERE Numero = 1", {}},
+                                               {"INSERT INTO BONO (Numero) VALUES (1)", {}},
+                                               {"INSERT INTO BONO (Numero) VALUES (3)", {}}};
+    QString duplicate;
+    try {
+        m_db->exec("INSERT INTO BONO (Numero) VALUES (1)");
+        m_db->exec("INSERT INTO BONO (Numero) VALUES (1)");
+    } catch (const db::DbError& e) {
+        duplicate = e.Message;
+    }
+    ASSERT_FALSE(duplicate.isEmpty());
+    enum class End { Commit, Release, NextStatement, Rollback, RollbackToSavepoint };
+    struct Case {
+        const char* name;
+        End end;
+        bool refuse;
+        QStringList kept;  // BONO's numbers and texts afterwards
+    };
+    const QList<Case> cases = {
+        {"with the commit", End::Commit, false, {"1 h1", "2 h2", "5 ", "7 "}},
+        {"with the release", End::Release, false, {"1 h1", "2 h2", "5 ", "7 "}},
+        {"before the next statement", End::NextStatement, false, {"1 h1", "2 h2", "5 ", "7 "}},
+        {"dropped by the roll-back", End::Rollback, false, {"1 ", "7 "}},
+        {"dropped by the roll-back to the savepoint", End::RollbackToSavepoint, false, {"1 ", "5 ", "7 "}},
+        {"refused at the commit", End::Commit, true, {"1 ", "7 "}},
+        {"refused at the release", End::Release, true, {"1 ", "5 ", "7 "}},
+        {"refused before the next statement", End::NextStatement, true, {"1 ", "7 "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_db->exec("DELETE FROM BONO");
+        m_db->exec("INSERT INTO BONO (Numero) VALUES (1)");
+        m_db->exec("INSERT INTO BONO (Numero) VALUES (7)");
+        m_db->beginTransaction();
+        m_db->exec("INSERT INTO BONO (Numero) VALUES (5)");  // the caller's work
+        const bool nested = c.end == End::Release || c.end == End::RollbackToSavepoint;
+        const int depth = m_db->savepointDepth();
+        const int sp = nested ? m_db->savepoint() : 0;
+        if (nested)
+            m_db->exec("UPDATE BONO SET Texto = '' WHERE Numero = 7");  // the work under the savepoint
+        LogRecorder log;
+        QString error;
+        try {
+            m_db->holdWrites(c.refuse ? refused : writes);
+            switch (c.end) {
+            case End::Commit: m_db->commit(); break;
+            case End::Release: EXPECT_TRUE(m_db->releaseSavepoint(sp)); break;
+            case End::NextStatement: {
+                const db::Result r = m_db->exec("SELECT COUNT(*) FROM BONO WHERE Texto = 'h1'");
+                EXPECT_EQ(r.rows[0][0].toInt(), 1);  // the read sees them
+                break;
+            }
+            case End::Rollback: m_db->rollback(); break;
+            case End::RollbackToSavepoint: EXPECT_TRUE(m_db->rollbackToSavepoint(sp)); break;
+            }
+        } catch (const db::DbError& e) {
+            error = e.Message;
+        }
+        EXPECT_EQ(error, c.refuse ? duplicate : QString());
+        if (c.refuse) {
+            // logged up to the refused write, which carries the error
+            QStringList logged;
+            for (const db::StatementLogEntry& e : log.entries)
+                if (!e.statement.startsWith("ROLLBACK"))
+                    logged << e.statement + (e.error.isEmpty() ? "" : " !");
+            EXPECT_EQ(logged, QStringList({refused[0].tsql, refused[1].tsql + " !"}));
+        } else if (c.end == End::Commit || c.end == End::Release) {
+            ASSERT_GE(log.entries.size(), 2);
+            EXPECT_EQ(log.entries[0].statement, writes[0].tsql);
+            EXPECT_EQ(log.entries[0].rowsAffected, 1);
+            EXPECT_EQ(log.entries[1].statement, writes[1].tsql);
+        }
+        // the savepoint is ended either way; the caller's transaction goes on after a release
+        EXPECT_EQ(m_db->savepointDepth(), depth);
+        if (c.end == End::NextStatement) {
+            EXPECT_EQ(m_db->transactionFailed(), c.refuse);
+        }
+        if (nested || c.end == End::NextStatement) {
+            EXPECT_TRUE(m_db->inTransaction());
+            if (m_db->transactionFailed())
+                m_db->rollback();
+            else
+                m_db->commit();
+        }
+        EXPECT_FALSE(m_db->transactionRunning());
+        QStringList rows;
+        for (const QVariantList& r : m_db->exec("SELECT Numero, Texto FROM BONO ORDER BY Numero").rows)
+            rows << r[0].toString() + " " + r[1].toString();
+        EXPECT_EQ(rows, c.kept);
+    }
+    // outside a transaction they run at once
+    m_db->holdWrites({{"UPDATE BONO SET Texto = 'ya' WHERE Numero = 1", {}}});
+    EXPECT_EQ(m_db->exec("SELECT Texto FROM BONO WHERE Numero = 1").rows[0][0].toString(), "ya");
+}
+
 VOSKELT_DB_BACKENDS(BatchTest);
 
 }  // namespace
