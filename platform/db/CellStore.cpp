@@ -163,12 +163,23 @@ void CellStore::setColumns(int columns)
 
 quint32 CellStore::newSlot()
 {
-    if ((m_slots & kBlockMask) == 0)
+    constexpr size_t kPerBlock = size_t(kBlockMask) + 1;
+    if ((m_slots & kBlockMask) == 0) {
         m_blocks.emplace_back();
+        // past the first block the store is a large one: the block's room
+        // at once rather than grown (and copied) row by row
+        if (m_blocks.size() > 1) {
+            m_blocks.back().cells.resize(kPerBlock * size_t(m_columns));
+            m_blocks.back().tags.resize(kPerBlock * size_t(m_columns));
+        }
+    }
     // a new slot's cells are zero: untyped nulls
     Block& b = m_blocks.back();
-    b.cells.resize(b.cells.size() + size_t(m_columns));
-    b.tags.resize(b.tags.size() + size_t(m_columns));
+    const size_t end = (size_t(m_slots & kBlockMask) + 1) * size_t(m_columns);
+    if (b.cells.size() < end) {
+        b.cells.resize(end);
+        b.tags.resize(end);
+    }
     return quint32(m_slots++);
 }
 

@@ -180,6 +180,28 @@ TEST(ResultRows, HandBuiltRowsCopiesAndKeptRows)
     EXPECT_TRUE(rows.isEmpty());
 }
 
+TEST(ResultRows, RowsAcrossBlocksKeepTheirValuesWhenWidened)
+{
+    // blocks of 2,048 rows: the first grows row by row, the next ones are made whole
+    db::Rows rows;
+    constexpr int kRows = 5000;
+    for (int i = 0; i < kRows; ++i)
+        rows.append({i, QStringLiteral("fila %1").arg(i)});
+    rows.append({kRows, QString(), 2.5});  // widens every row held
+    ASSERT_EQ(rows.size(), kRows + 1);
+    for (int i : {0, 2047, 2048, 2049, 4095, 4096, 4999}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].size(), 3);
+        EXPECT_EQ(rows[i][0], QVariant(i));
+        EXPECT_EQ(rows[i][1].toString(), QStringLiteral("fila %1").arg(i));
+        EXPECT_FALSE(rows[i][2].isValid());
+    }
+    EXPECT_EQ(rows[kRows][2].toDouble(), 2.5);
+    rows.append({-1, QStringLiteral("última")});
+    EXPECT_EQ(rows.last()[1].toString(), QStringLiteral("última"));
+    EXPECT_FALSE(rows.last()[2].isValid());
+}
+
 VOSKELT_DB_BACKENDS(ResultRowsTest);
 
 }  // namespace
