@@ -1,17 +1,12 @@
 #pragma once
 // The rows a dataset holds, kept compactly: a query of a million rows must
-// not cost a QVariant and a list per value. Every value is a cell of 8 bytes
-// and a tag byte (integers, doubles and booleans in the cell itself, texts
-// and binaries as a pointer into an arena of the record set, date-times as
-// the index of a QDateTime of 8 bytes kept as it was made, other values
-// boxed as QVariant); a row is a handle (its id and the
-// slot of its cells), so inserting, deleting and sorting move 16 bytes a row.
-// A value becomes a QVariant only when it is read.
-//
-// The arena only grows: a text replaced by an edit stays in it until the
-// record set goes. Copies of a record set share the arena (each appends to
-// it; nothing written there ever moves or changes).
+// not cost a QVariant and a list per value. The values are cells of the
+// database layer's compact store (db::CellStore: 8 bytes and a tag byte a
+// value, texts in an arena shared by copies); a row is a handle (its id and
+// the slot of its cells), so inserting, deleting and sorting move 16 bytes a
+// row. A value becomes a QVariant only when it is read.
 #include "platform/data/Fields.h"
+#include "platform/db/CellStore.h"
 
 #include <QDateTime>
 #include <QVariant>
@@ -20,13 +15,6 @@
 
 class TRecordRows {
 public:
-    TRecordRows();
-    TRecordRows(const TRecordRows& other);
-    TRecordRows& operator=(const TRecordRows& other);
-    TRecordRows(TRecordRows&&) noexcept = default;
-    TRecordRows& operator=(TRecordRows&&) noexcept = default;
-    ~TRecordRows();
-
     size_t size() const { return m_rows.size(); }
     bool empty() const { return m_rows.empty(); }
     void clear();
@@ -48,56 +36,26 @@ public:
 
     // Appends rows value by value (what a fetch hands over): startRow, then
     // one put per column.
-    void startRow(quint64 id);
-    void putNull(int metaType);
-    void putInt(int v);
-    void putLongLong(qint64 v);
-    void putDouble(double v);
-    void putUtf8(const char* text, qsizetype length);
-    void put(const QVariant& v);
+    void startRow(quint64 id) { m_rows.push_back(Handle{id, m_cells.startSlot()}); }
+    void putNull(int metaType) { m_cells.putNull(metaType); }
+    void putInt(int v) { m_cells.putInt(v); }
+    void putLongLong(qint64 v) { m_cells.putLongLong(v); }
+    void putDouble(double v) { m_cells.putDouble(v); }
+    void putUtf8(const char* text, qsizetype length) { m_cells.putUtf8(text, length); }
+    void put(const QVariant& v) { m_cells.put(v); }
 
-    int columns() const { return m_columns; }
+    int columns() const { return m_cells.columns(); }
     // Sets the number of columns of every row (values past it are dropped,
     // new ones are Null).
     void setColumns(int columns);
-
-    struct Arena;
 
 private:
     struct Handle {
         quint64 id;
         quint32 slot;
     };
-    void encode(quint64& cell, quint8& tag, const QVariant& v);
-    void setBox(quint64& cell, quint8& tag, const QVariant& v);
-    quint32 newSlot();
-    // The cells of kBlockMask + 1 slots a block: a growing record set never
-    // copies the cells it holds (nor holds them twice while it grows).
-    static constexpr unsigned kBlockShift = 11;
-    static constexpr quint32 kBlockMask = (quint32(1) << kBlockShift) - 1;
-    struct Block {
-        std::vector<quint64> cells;
-        std::vector<quint8> tags;
-    };
-    quint64& cellOf(quint32 slot, int column)
-    {
-        return m_blocks[slot >> kBlockShift].cells[size_t(slot & kBlockMask) * size_t(m_columns) + size_t(column)];
-    }
-    quint8& tagOf(quint32 slot, int column)
-    {
-        return m_blocks[slot >> kBlockShift].tags[size_t(slot & kBlockMask) * size_t(m_columns) + size_t(column)];
-    }
-
-    int m_columns = 0;
-    size_t m_slots = 0;
     std::vector<Handle> m_rows;
-    std::vector<Block> m_blocks;
-    std::vector<QVariant> m_boxes;
-    std::vector<QDateTime> m_dateTimes;  // 8 bytes each, against a QVariant's 32
-    std::shared_ptr<Arena> m_arena;
-    // Where the next put of an appended row goes.
-    quint32 m_putSlot = 0;
-    int m_putColumn = 0;
+    db::CellStore m_cells;
 };
 
 class TRecordSet {

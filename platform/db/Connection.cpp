@@ -527,6 +527,36 @@ private:
     QVector<bool> m_dates;
 };
 
+// Keeps the rows of a result as the backend reads them, without a QVariant
+// a value for the common types.
+class ResultRows : public RowSink {
+public:
+    explicit ResultRows(Rows& rows) : m_rows(rows) {}
+    void start(const QList<Column>& columns) override { m_rows.reset(int(columns.size())); }
+    void startRow() override { m_rows.startRow(); }
+    void null(int metaType) override { m_rows.putNull(metaType); }
+    void integer(int v) override { m_rows.putInt(v); }
+    void longInteger(qint64 v) override { m_rows.putLongLong(v); }
+    void real(double v) override { m_rows.putDouble(v); }
+    void utf8(const char* text, qsizetype length) override { m_rows.putUtf8(text, length); }
+    void variant(const QVariant& v) override { m_rows.put(v); }
+
+private:
+    Rows& m_rows;
+};
+
+// Hands every row of a cursor to a sink.
+void readRows(Cursor& rows, RowSink& sink)
+{
+    sink.start(rows.columns());
+    const int n = int(rows.columns().size());
+    while (rows.next()) {
+        sink.startRow();
+        for (int i = 0; i < n; ++i)
+            rows.read(i, sink);
+    }
+}
+
 }  // namespace
 
 void Connection::runStatement(const TranslatedStatement& st, const QString& tsql, const QVariantList& params,
@@ -659,20 +689,11 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
         if (result) {
             result->hasRows = true;
             result->columns = inner->columns();
-            if (sink) {
-                sink->start(result->columns);
-                const int n = int(result->columns.size());
-                while (inner->next()) {
-                    sink->startRow();
-                    for (int i = 0; i < n; ++i)
-                        inner->read(i, *sink);
-                }
-                // the rows went to the sink: nothing for the caller to pass on
+            ResultRows own(result->rows);
+            readRows(*inner, sink ? *sink : own);
+            // the rows went to the sink: nothing for the caller to pass on
+            if (sink)
                 result->rowsAffected = -2;
-                return;
-            }
-            while (inner->next())
-                result->rows.append(inner->row());
         }
         return;
     }
@@ -990,8 +1011,8 @@ bool Connection::execBatchTogether(const QList<BatchStatement>& statements,
             NamingCursor rows(std::move(a.rows), st, p, items[size_t(i)].sql);
             r.hasRows = true;
             r.columns = rows.columns();
-            while (rows.next())
-                r.rows.append(rows.row());
+            ResultRows own(r.rows);
+            readRows(rows, own);
         } else {
             r.rowsAffected = a.changed;
         }

@@ -23,6 +23,7 @@
 // std::logic_error. Connections opened on different threads never share a
 // physical connection.
 #include "platform/db/DbError.h"
+#include "platform/db/Rows.h"
 #include "platform/db/SqlTranslator.h"
 
 #include <QList>
@@ -49,12 +50,12 @@ struct Column {
     bool identity = false;
 };
 
-// Rows read whole. Values are QVariant: NULL is a null QVariant (VarIsNull),
-// datetime columns give QDateTime, integers int or qlonglong, decimal and
-// float double, texts QString, binaries QByteArray.
+// Rows read whole, kept compactly (Rows.h) and read as QVariant: NULL is a
+// null QVariant (VarIsNull), datetime columns give QDateTime, integers int or
+// qlonglong, decimal and float double, texts QString, binaries QByteArray.
 struct Result {
     QList<Column> columns;
-    QList<QVariantList> rows;
+    Rows rows;
     qint64 rowsAffected = -1;    // INSERT, UPDATE, DELETE; -1 otherwise
     bool hasRows = false;        // the statement was a query (even with no row)
 
