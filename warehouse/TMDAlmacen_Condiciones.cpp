@@ -679,8 +679,8 @@ QString TMDAlmacen::GenerarInventario(const QString& DatosArticulo, const QStrin
             if (!TModuloDatos::InsertSQL(QStringLiteral("LINVENT\r\nCodigo=") + codigo + CRLF + QStringLiteral("CodigoArticulo=") + articulo +
                                          CRLF + QStringLiteral("CodigoAlmacen=") + CRLF + QStringLiteral("Version=") + CRLF +
                                          QStringLiteral("NumeroLote=") + CRLF + QStringLiteral("Ubicacion=") + CRLF +
-                                         QStringLiteral("Cantidad=") + Numero(cantidad) + CRLF + QStringLiteral("Precio=") +
-                                         Numero(precio) + CRLF + QStringLiteral("Importe=") + Numero(precio * cantidad)))
+                                         QStringLiteral("Cantidad=") + SinComillas(Numero(cantidad)) + CRLF + QStringLiteral("Precio=") +
+                                         SinComillas(Numero(precio)) + CRLF + QStringLiteral("Importe=") + SinComillas(Numero(precio * cantidad))))
                 return QString();
         }
         if (!t.Commit())

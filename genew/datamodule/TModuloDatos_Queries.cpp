@@ -29,9 +29,9 @@ QString TModuloDatos::SentenciaInsertSQL(const QString& ListaParametros, const Q
         if (igual < 0)
             continue;
         const QString columna = lineas[i].left(igual);
+        // Apostrophes are kept whatever the options say ("O'Brien" is a
+        // name, not a fault of the value): the literal doubles them.
         QString valor = lineas[i].mid(igual + 1);
-        if (!Opciones.contains(QLatin1String("NoSustituirComillaSimple")))
-            valor.remove(QLatin1Char('\''));
         if (!Opciones.contains(QLatin1String("NoSustituirComillaDoble")))
             valor.replace(QLatin1Char('"'), QLatin1String("''"));
         if (columna.isEmpty() || valor.isEmpty())

@@ -3,6 +3,7 @@
 #include "components/ConnectionRegistry.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "platform/core/Exceptions.h"
 #include "genew/framework/MessageWrappers.h"
@@ -174,6 +175,8 @@ QString TModuloDatos::EjecutarSentenciaSQL(const QString& SentenciaSQL, const QS
             if (!silenciosa) {
                 MensajeAdvertencia(resultado);
                 fGENEINIC->ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + sql);
+            } else {
+                bd::RegistrarFallo(sql, motivo);
             }
             return resultado;
         }
@@ -187,6 +190,8 @@ QString TModuloDatos::EjecutarSentenciaSQL(const QString& SentenciaSQL, const QS
             if (!silenciosa) {
                 fGENEINIC->ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF + SentenciaSQL);
                 MensajeError(resultado);
+            } else {
+                bd::RegistrarFallo(SentenciaSQL, e2);
             }
             return resultado;
         }
@@ -272,6 +277,8 @@ QString TModuloDatos::EjecutarSentenciaADOSQL(TADOConnection* ADOConnectionLocal
         if (!silenciosa) {
             MensajeAdvertencia(resultado);
             fGENEINIC->ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + sql);
+        } else {
+            bd::RegistrarFallo(sql, e);
         }
         return resultado;
     }

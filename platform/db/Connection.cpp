@@ -716,7 +716,7 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
 
 namespace {
 void notify(const Connection& c, const QString& tsql, const QStringList& translated, const QVariantList& params,
-            qint64 rows, const QString& error)
+            qint64 rows, const QString& error, DbError::Kind kind = DbError::Other)
 {
     if (listeners().empty())
         return;
@@ -728,6 +728,7 @@ void notify(const Connection& c, const QString& tsql, const QStringList& transla
     e.params = params;
     e.rowsAffected = rows;
     e.error = error;
+    e.errorKind = kind;
     for (const auto& [id, l] : listeners())
         l(e);
 }
@@ -759,7 +760,7 @@ Result Connection::execInto(const QString& tsql, const QVariantList& params, Row
         t = translation(tsql);
     } catch (const DbError& e) {
         if (!listeners().empty())
-            notify(*this, tsql, QStringList(), params, -1, e.Message);
+            notify(*this, tsql, QStringList(), params, -1, e.Message, e.kind());
         throw;
     }
     return execTranslated(tsql, params, sink, std::move(t));
@@ -803,7 +804,7 @@ Result Connection::execTranslated(const QString& tsql, const QVariantList& param
         if (t->schemaChange)
             m_phys->schemaChanged();
         if (!listeners().empty())
-            notify(*this, tsql, translatedTexts(*t), params, -1, e.Message);
+            notify(*this, tsql, translatedTexts(*t), params, -1, e.Message, e.kind());
         throw;
     }
     if (!listeners().empty())
@@ -911,7 +912,7 @@ QList<Result> Connection::execBatch(const QList<BatchStatement>& statements)
                     t = translation(s.tsql);
                 } catch (const DbError& e) {
                     if (!listeners().empty())
-                        notify(*this, s.tsql, QStringList(), s.params, -1, e.Message);
+                        notify(*this, s.tsql, QStringList(), s.params, -1, e.Message, e.kind());
                     throw;
                 }
                 if (isTransactionStatement(*t)) {
@@ -982,7 +983,7 @@ void logRefusedBatch(const Connection& c, const QList<BatchStatement>& statement
         const bool counts = !items[size_t(i)].rows && size_t(i) < answers.size();
         notify(c, statements[i].tsql, translatedTexts(*translations[i]), statements[i].params,
                i != failedAt && counts && st.kind != StatementKind::Select ? answers[size_t(i)].changed : -1,
-               i == failedAt ? e.Message : QString());
+               i == failedAt ? e.Message : QString(), e.kind());
     }
 }
 
@@ -1038,7 +1039,7 @@ std::unique_ptr<Cursor> Connection::query(const QString& tsql, const QVariantLis
         runStatement(t->statements[0], tsql, params, nullptr, &cursor);
     } catch (const DbError& e) {
         if (!listeners().empty())
-            notify(*this, tsql, t ? translatedTexts(*t) : QStringList(), params, -1, e.Message);
+            notify(*this, tsql, t ? translatedTexts(*t) : QStringList(), params, -1, e.Message, e.kind());
         throw;
     }
     if (!listeners().empty())
@@ -1246,7 +1247,7 @@ qint64 Connection::execNative(const QString& sql, const QVariantList& params)
     try {
         n = m_phys->execute(sql, params);
     } catch (const DbError& e) {
-        notify(*this, sql, {sql}, params, -1, e.Message);
+        notify(*this, sql, {sql}, params, -1, e.Message, e.kind());
         throw;
     }
     notify(*this, sql, {sql}, params, n, QString());

@@ -106,6 +106,7 @@ struct StatementLogEntry {
     QVariantList params;
     qint64 rowsAffected = -1;
     QString error;        // empty on success
+    DbError::Kind errorKind = DbError::Other;  // of the error, when there is one
 };
 using StatementListener = std::function<void(const StatementLogEntry&)>;
 // Process-wide listeners; the id removes one.

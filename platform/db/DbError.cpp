@@ -30,6 +30,7 @@ const char* DbErrorKindName(DbError::Kind k)
     case DbError::CannotConnect: return "CannotConnect";
     case DbError::LockConflict: return "LockConflict";
     case DbError::Syntax: return "Syntax";
+    case DbError::Incompatible: return "Incompatible";
     case DbError::ProviderNotAvailable: return "ProviderNotAvailable";
     case DbError::Other: return "Other";
     }

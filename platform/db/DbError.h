@@ -20,6 +20,11 @@ public:
         CannotConnect,     // server or data folder unreachable, network down
         LockConflict,      // deadlock, lock time-out, busy database
         Syntax,            // the statement cannot be parsed or translated
+        // The backend refused what SQL Server runs for a correct statement: a
+        // function or operator it does not know, operands of types it will
+        // not compare or combine, a literal it will not convert. A fault of
+        // the translation, not of the data.
+        Incompatible,
         ProviderNotAvailable,
         Other,
     };

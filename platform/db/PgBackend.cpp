@@ -182,6 +182,27 @@ PgError errorOf(PGconn* conn, const PGresult* r)
     if (code == u"42703")
         throw DbError(DbError::Other, QStringLiteral("El nombre de columna '%1' no es válido.").arg(msg.section(u'"', 1, 1)),
                       msg);
+    // What SQL Server would run: an unknown function or operator, operands
+    // the server will not combine.
+    static const char16_t* const incompatible[] = {u"42883", u"42725", u"42804", u"42846", u"42P18", u"42P08"};
+    for (const char16_t* c : incompatible)
+        if (code == QStringView(c))
+            throw DbError(DbError::Incompatible, msg, QString());
+    // A literal the server will not convert where SQL Server would: an empty
+    // text as a number (SQL Server reads 0), a date in a day order the
+    // server was not told about. Text that is no number or no date at all
+    // is refused by SQL Server too.
+    if (code == u"22P02" || code == u"22007" || code == u"22008") {
+        const QString first = msg.section(u'\n', 0, 0);
+        const qsizetype open = first.indexOf(QStringLiteral(": \""));
+        const QString value = open < 0 ? QString() : first.mid(open + 3).section(u'"', 0, -2);
+        const bool converts =
+            code == u"22P02" ? open >= 0 && value.trimmed().isEmpty()
+                             : IsSqlDateTime(value, SqlDateOrder::DMY) || IsSqlDateTime(value, SqlDateOrder::MDY) ||
+                                   IsSqlDateTime(value, SqlDateOrder::YMD);
+        if (converts)
+            throw DbError(DbError::Incompatible, msg, QString());
+    }
     if (code == u"3F000")
         throw DbError(DbError::DatabaseNotFound, QStringLiteral("Cannot open database. The login failed."), msg);
     if (code.startsWith(u"08") || e.connectionLost)

@@ -7,6 +7,67 @@
 
 namespace db {
 
+namespace {
+
+QString LiteralOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return v.toString();
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(v.toDouble(), 'f', 6);
+    case QMetaType::QDateTime: return QuoteSqlString(CanonicalDateTime(v.toDateTime()));
+    case QMetaType::QDate: return QuoteSqlString(CanonicalDateTime(v.toDate().startOfDay()));
+    case QMetaType::QByteArray: return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex());
+    default: break;
+    }
+    if (v.canConvert<NumericText>())
+        return v.value<NumericText>().text;
+    return QuoteSqlString(v.toString());
+}
+
+}  // namespace
+
+QString StatementWithValues(QStringView tsql, const QVariantList& values)
+{
+    QString out;
+    out.reserve(tsql.size() + 16 * values.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < tsql.size(); ++i) {
+        const QChar c = tsql[i];
+        auto copyUntil = [&](QStringView end) {
+            const qsizetype e = tsql.indexOf(end, i + 1);
+            const qsizetype stop = e < 0 ? tsql.size() : e + end.size();
+            out += tsql.mid(i, stop - i);
+            i = stop - 1;
+        };
+        if (c == u'\'' || c == u'"') {
+            // a doubled quote inside a literal closes and opens it again
+            copyUntil(QStringView(&c, 1));
+        } else if (c == u'[') {
+            copyUntil(u"]");
+        } else if (c == u'-' && i + 1 < tsql.size() && tsql[i + 1] == u'-') {
+            copyUntil(u"\n");
+        } else if (c == u'/' && i + 1 < tsql.size() && tsql[i + 1] == u'*') {
+            copyUntil(u"*/");
+        } else if (c == u'?' && next < values.size()) {
+            out += LiteralOf(values[next++]);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString QuoteSqlString(QStringView text)
 {
     QString out;

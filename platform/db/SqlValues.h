@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <QVariantList>
 #include <optional>
 
 namespace db {
@@ -46,6 +47,13 @@ struct NumericText {
     QString text;
     bool operator==(const NumericText&) const = default;
 };
+
+// The statement as it reads with its values written in: every ? marker
+// outside quotes, brackets and comments becomes the literal of the next value
+// (texts quoted, integers in digits, other numbers with "." and six decimals
+// as the program writes them, date-times in the canonical form, NULL). For
+// logs and for comparing a statement with its written form; never run.
+QString StatementWithValues(QStringView tsql, const QVariantList& values);
 
 // QVariant as it goes to the database: date-times become the canonical text,
 // TDateTime-like doubles are left alone, everything else unchanged.

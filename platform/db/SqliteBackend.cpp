@@ -344,6 +344,9 @@ void fnTypeInfo(sqlite3_context* ctx, int, sqlite3_value** a)
                       msg);
     if (msg.contains(u"syntax error") || msg.startsWith(u"incomplete input"))
         throw DbError(DbError::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(msg.section(u'"', 1, 1)), msg);
+    if (msg.startsWith(u"no such function: ") || msg.startsWith(u"wrong number of arguments to function ") ||
+        (rc & 0xff) == SQLITE_MISMATCH)
+        throw DbError(DbError::Incompatible, msg, QString());
     if (msg.startsWith(u"no such column: "))
         throw DbError(DbError::Other,
                       QStringLiteral("El nombre de columna '%1' no es válido.").arg(msg.mid(16).section(u'.', -1)), msg);

@@ -15,12 +15,18 @@ class UnexpectedQuestionCheck : public ::testing::EmptyTestEventListener {
         user.unexpected.clear();
         user.messages.clear();
         user.log.clear();
+        testsupport::clearStatementFailures();
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         auto& user = testsupport::defaultUser();
         if (!user.unexpected.isEmpty())
             ADD_FAILURE() << "questions no test answered: " << user.unexpected.join(QStringLiteral(" | ")).toStdString();
+        const QStringList failed = testsupport::unexpectedStatementFailures();
+        if (!failed.isEmpty())
+            ADD_FAILURE() << "statements SQL Server would have run failed here (a test that means it says so with "
+                             "testsupport::ExpectStatementFailures):\n"
+                          << failed.join(QStringLiteral("\n")).toStdString();
     }
 };
 
@@ -33,6 +39,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     SetInteraction(&testsupport::defaultUser());
+    testsupport::watchStatementFailures();
     ::testing::UnitTest::GetInstance()->listeners().Append(new UnexpectedQuestionCheck);
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,12 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/SqlValues.h"
+
 #include <QCoreApplication>
 #include <QTcpSocket>
 #include <atomic>
+#include <mutex>
 
 namespace testsupport {
 
@@ -41,6 +45,65 @@ QString uniqueName(const QString& prefix)
         .arg(prefix.toLower())
         .arg(QCoreApplication::applicationPid())
         .arg(++counter);
+}
+
+namespace {
+
+struct StatementFailures {
+    std::mutex lock;
+    int expected = 0;
+    QStringList met;
+};
+
+StatementFailures& statementFailures()
+{
+    static StatementFailures f;
+    return f;
+}
+
+}  // namespace
+
+ExpectStatementFailures::ExpectStatementFailures()
+{
+    std::lock_guard g(statementFailures().lock);
+    ++statementFailures().expected;
+}
+
+ExpectStatementFailures::~ExpectStatementFailures()
+{
+    std::lock_guard g(statementFailures().lock);
+    --statementFailures().expected;
+}
+
+QStringList unexpectedStatementFailures()
+{
+    std::lock_guard g(statementFailures().lock);
+    return statementFailures().met;
+}
+
+void clearStatementFailures()
+{
+    std::lock_guard g(statementFailures().lock);
+    statementFailures().met.clear();
+}
+
+void watchStatementFailures()
+{
+    static const bool once = [] {
+        db::AddStatementListener([](const db::StatementLogEntry& e) {
+            if (e.error.isEmpty() || (e.errorKind != db::DbError::Syntax && e.errorKind != db::DbError::Incompatible))
+                return;
+            StatementFailures& f = statementFailures();
+            std::lock_guard g(f.lock);
+            if (f.expected > 0)
+                return;
+            f.met << QStringLiteral("%1: %2 in: %3 (run as: %4)")
+                         .arg(QString::fromLatin1(db::DbErrorKindName(e.errorKind)), e.error,
+                              db::StatementWithValues(e.statement, e.params), e.translated.join(QStringLiteral(" ; ")));
+        });
+        return true;
+    }();
+    Q_UNUSED(once);
 }
 
 ScriptedInteraction& defaultUser()

@@ -28,6 +28,25 @@ bool runningInCi();  // CI=true: a missing server is a failure, not a skip
 // process id and a counter, in lower case.
 QString uniqueName(const QString& prefix);
 
+// Statements that fail as only a translation fault makes them fail (a
+// syntax the backend refuses, a function it lacks, operands or a literal it
+// will not take: DbError Syntax and Incompatible) fail the running test, for
+// SQL Server would have run them. A test that means to send such a statement
+// says so with one of these alive while it runs.
+class ExpectStatementFailures {
+public:
+    ExpectStatementFailures();
+    ~ExpectStatementFailures();
+    ExpectStatementFailures(const ExpectStatementFailures&) = delete;
+    ExpectStatementFailures& operator=(const ExpectStatementFailures&) = delete;
+};
+// The failures of that kind the running test met so far, each as
+// "<error kind>: <message> in: <statement>"; cleared when a test starts.
+QStringList unexpectedStatementFailures();
+void clearStatementFailures();
+// Begins listening to every statement of the process (the test main does).
+void watchStatementFailures();
+
 // The scripted user every test starts with: messages are logged, and a
 // question no test scripted is reported as a failure of the running test.
 ScriptedInteraction& defaultUser();

@@ -58,7 +58,7 @@ TEST_P(InventoryTest, InventoryDocumentsAllOrNothing)
     articulo("C", ", CodigoProveedor", ", 1");
     inserta("PROVARTI", "CodigoProveedor, CodigoArticulo, PrecioCompra", "1, 'A', 24");
     EXPECT_EQ(s(alm->GenerarInventario("A|x|5·B|x|2", "Recuento de O'Brien", "")), "1");
-    EXPECT_EQ(s(QuitarCRLFFinal(sql("SELECT Descripcion FROM INVENT WHERE Codigo = '1'"))), "Recuento de OBrien");
+    EXPECT_EQ(s(QuitarCRLFFinal(sql("SELECT Descripcion FROM INVENT WHERE Codigo = '1'"))), "Recuento de O'Brien");
     EXPECT_EQ(s(QuitarCRLFFinal(sql("SELECT CodigoArticulo, Cantidad, Precio, Importe FROM LINVENT ORDER BY CodigoArticulo"))),
               s(QString("A|%1|%2|%3\r\nB|%4|0|0").arg(FloatToStr(5), FloatToStr(2), FloatToStr(10), FloatToStr(2))));
     // codes that are no number are not counted

@@ -3,6 +3,7 @@
 #include "genew/datamodule/helpers/Letters.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringList.h"
+#include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 
 #include <QCollator>
@@ -161,7 +162,7 @@ QString Espacios(int N) { return N <= 0 ? QString() : QString(N, QLatin1Char(' '
 
 QString RepetirCaracter(QChar Caracter, int N) { return N <= 0 ? QString() : QString(N, Caracter); }
 
-QString Entrecomillar(const QString& Texto) { return QLatin1Char('\'') + Texto + QLatin1Char('\''); }
+QString Entrecomillar(const QString& Texto) { return QuotedStr(Texto); }
 
 QString ListaSQLEntrecomillada(const QString& Texto)
 {
@@ -174,10 +175,9 @@ QString ListaSQLEntrecomillada(const QString& Texto)
     for (QString item : t.split(QLatin1Char(','))) {
         if (item.isEmpty() || item == QLatin1String("\"\""))
             continue;
-        // Inner quotes are doubled so the item stays one literal whatever the
-        // user typed; double quotes inside a literal are left alone by the
-        // statement runner, so they stay single.
-        item.replace(QLatin1Char('\''), QLatin1String("''"));
+        // Entrecomillar doubles inner quotes, so the item stays one literal
+        // whatever the user typed; double quotes inside a literal are left
+        // alone by the statement runner, so they stay single.
         literals << Entrecomillar(item);
     }
     return literals.join(QLatin1Char(','));

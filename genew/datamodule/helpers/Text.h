@@ -41,9 +41,8 @@ int ContarCaracter(QChar Caracter, const QString& Texto);
 // ------------------------------------------------------------ small tools
 QString Espacios(int N);
 QString RepetirCaracter(QChar Caracter, int N);
-// "'" + Texto + "'"; inner quotes are not doubled (callers join lists with
-// "','" and quote the whole). Outside values that become SQL go through the
-// SQL literal helpers, not through this.
+// The text as an SQL text literal: "'" + Texto + "'", inner quotes doubled
+// (QuotedStr), so that whatever the text holds it stays one value.
 QString Entrecomillar(const QString& Texto);
 // A typed comma list as a list of SQL text literals: "a, b,c," gives
 // 'a','b','c'. Empty items and items of two double quotes are dropped; quotes

@@ -28,12 +28,12 @@ protected:
     }
 };
 
-TEST_P(QueriesTest, InsertsKeepQuotesOnlyWhenAsked)
+TEST_P(QueriesTest, InsertsKeepQuotes)
 {
     EXPECT_TRUE(TModuloDatos::InsertSQL("TEXTO\r\nCodigo=A1\r\nDescripcion=O'Brien\r\nTexto=uno·dos", "Database",
                                         "SustituirCRLF"));
     EXPECT_TRUE(TModuloDatos::InsertSQL("TEXTO\r\nCodigo=A2\r\nDescripcion=O'Brien", "Database", "NoSustituirComillaSimple"));
-    EXPECT_EQ(s(sql("SELECT Codigo, Descripcion FROM TEXTO ORDER BY Codigo")), "A1|OBrien\r\nA2|O'Brien");
+    EXPECT_EQ(s(sql("SELECT Codigo, Descripcion FROM TEXTO ORDER BY Codigo")), "A1|O'Brien\r\nA2|O'Brien");
     EXPECT_EQ(s(sql("SELECT Texto FROM TEXTO WHERE Codigo = 'A1'")), "uno\r\ndos");
     EXPECT_FALSE(TModuloDatos::InsertSQL("TEXTO\r\nCodigo=A1", "Database", "Silenciosa"));
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));

@@ -35,14 +35,15 @@ TEST(SqlServicesText, MainTableOfAStatement)
 TEST(SqlServicesText, InsertStatements)
 {
     const QString list = "QMANAGER\r\nId=7\r\nComando=O'Brien \"dice\"\r\n=sin nombre\r\nVacio=\r\nParametros=a;b·c";
+    // Apostrophes stay whatever the options say, doubled inside the literal.
     EXPECT_EQ(s(TModuloDatos::SentenciaInsertSQL(list, "")),
-              "INSERT INTO QMANAGER (Id, Comando, Parametros)  VALUES ('7', 'OBrien ''''dice''''', 'a;b·c') ");
+              "INSERT INTO QMANAGER (Id, Comando, Parametros)  VALUES ('7', 'O''Brien ''''dice''''', 'a;b·c') ");
     EXPECT_EQ(s(TModuloDatos::SentenciaInsertSQL(list, "NoSustituirComillaSimple,NoSustituirComillaDoble")),
               "INSERT INTO QMANAGER (Id, Comando, Parametros)  VALUES ('7', 'O''Brien \"dice\"', 'a;b·c') ");
     EXPECT_EQ(s(TModuloDatos::SentenciaInsertSQL(list, "SustituirCRLF,SustituirSubCRLF")),
-              "INSERT INTO QMANAGER (Id, Comando, Parametros)  VALUES ('7', 'OBrien ''''dice''''', 'a·b\r\nc') ");
-    // A value that only held quotes is left out like an empty one.
-    EXPECT_EQ(s(TModuloDatos::SentenciaInsertSQL("T\r\nA='\r\nB=1", "")), "INSERT INTO T (B)  VALUES ('1') ");
+              "INSERT INTO QMANAGER (Id, Comando, Parametros)  VALUES ('7', 'O''Brien ''''dice''''', 'a·b\r\nc') ");
+    EXPECT_EQ(s(TModuloDatos::SentenciaInsertSQL("T\r\nA='\r\nB=1\r\nC=", "")),
+              "INSERT INTO T (A, B)  VALUES ('''', '1') ");
 }
 
 TEST(SqlServicesText, StoredStatementParameters)

@@ -117,6 +117,7 @@ TEST_P(SqlServerBehaviourTest, InlineFunctionsAreExpandedBeforeTranslation)
     // Not a call: names, texts and comments stay as written.
     EXPECT_EQ(s(value("SELECT 'dbo.fnPrueba_Serie(1, 2)' /* dbo.fnPrueba_Serie( */")), "dbo.fnPrueba_Serie(1, 2)");
     try {
+        testsupport::ExpectStatementFailures refused;
         m_db->exec("SELECT dbo.fnPrueba_Serie(7012)");
         FAIL() << "a call with one argument missing was run";
     } catch (const db::DbError& e) {

@@ -3,6 +3,7 @@
 // table when the table changes, inside a transaction a failing statement
 // (parameterised or not, one statement or several) undoes only itself, and
 // rows read through to a sink all arrive whatever runs meanwhile.
+#include "platform/db/SqlValues.h"
 #include "tests/platform/db/DbTestSupport.h"
 
 #include <functional>
@@ -191,6 +192,55 @@ TEST_P(StatementExecutionTest, AFailingStatementInATransactionUndoesOnlyItself)
     EXPECT_EQ(r.rows[0][1].toInt(), 1);
     EXPECT_EQ(r.rows[1][1].toInt(), 0);
     EXPECT_EQ(r.rows[2][0].toString(), QStringLiteral("0052"));
+}
+
+// What a refusal says about the statement: a translation fault
+// (Incompatible: SQL Server would have run it) or a fault of the statement
+// or its data (SQL Server refuses it too).
+TEST_P(StatementExecutionTest, RefusalsTellTranslationFaultsFromBadData)
+{
+    testsupport::ExpectStatementFailures meant;
+    const bool pg = GetParam().backend == db::Backend::PostgreSQL;
+    const QString table = pg ? m_dbName.toLower() + QStringLiteral(".operario") : m_dbName + QStringLiteral(".OPERARIO");
+    struct Caso {
+        const char* nombre;
+        bool soloPg;
+        QString native;  // run as written
+        db::DbError::Kind kind;
+    };
+    const Caso casos[] = {
+        {"unknown function", false, QStringLiteral("SELECT nohayfuncion(1)"), db::DbError::Incompatible},
+        {"operands of two types", true, QStringLiteral("SELECT 1 WHERE 1 = 'a'::text"), db::DbError::Incompatible},
+        {"an empty text as a number", true, QStringLiteral("UPDATE %1 SET horas = ''").arg(table), db::DbError::Incompatible},
+        {"a text that is no number", true, QStringLiteral("UPDATE %1 SET horas = 'x'").arg(table), db::DbError::Other},
+        {"a day-first date", true, QStringLiteral("SELECT '13/02/2024'::timestamp"), db::DbError::Incompatible},
+        {"no date in any order", true, QStringLiteral("SELECT '31/02/2024'::timestamp"), db::DbError::Other},
+        {"syntax", false, QStringLiteral("SELEC 1"), db::DbError::Syntax},
+    };
+    // (the server reads dates month first: the connection sets it so)
+    for (const Caso& c : casos) {
+        if (c.soloPg && !pg)
+            continue;
+        try {
+            m_db->execNative(c.native);
+            ADD_FAILURE() << c.nombre << ": ran";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(db::DbErrorKindName(e.kind()), std::string(db::DbErrorKindName(c.kind)))
+                << c.nombre << ": " << e.Message.toStdString();
+        }
+    }
+}
+
+TEST(StatementWithValues, WritesEachMarkerOutsideTextsWithItsValue)
+{
+    EXPECT_EQ(db::StatementWithValues(
+                  u"SELECT '?', [a?] FROM T WHERE A = ? AND B = ? -- ?\n AND C = ? AND D IN (?, ?) /* ? */ AND E = ?",
+                  {QStringLiteral("O'Brien"), 7, 1.5, QDateTime(QDate(2024, 3, 5), QTime(10, 0)), QVariant(), true})
+                  .toStdString(),
+              "SELECT '?', [a?] FROM T WHERE A = 'O''Brien' AND B = 7 -- ?\n AND C = 1.500000 AND D IN "
+              "('2024-03-05 10:00:00', NULL) /* ? */ AND E = 1");
+    // more markers than values: the rest stay
+    EXPECT_EQ(db::StatementWithValues(u"A = ? AND B = ?", {1}).toStdString(), "A = 1 AND B = ?");
 }
 
 // A sink that keeps the codes it is handed and, at a row chosen, runs

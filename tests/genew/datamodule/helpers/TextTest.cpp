@@ -80,7 +80,7 @@ TEST(Text, SmallTools)
     EXPECT_EQ(s(Espacios(3)), "   ");
     EXPECT_EQ(s(Espacios(-2)), "");
     EXPECT_EQ(s(RepetirCaracter(u'-', 4)), "----");
-    EXPECT_EQ(s(Entrecomillar("O'Neil")), "'O'Neil'");
+    EXPECT_EQ(s(Entrecomillar("O'Neil")), "'O''Neil'");
     EXPECT_EQ(s(QuitarCRLFFinal("a\r\n\r\n")), "a\r\n");
     EXPECT_EQ(s(QuitarCRLFFinal("a\n")), "a\n");
     EXPECT_EQ(s(QuitarSufijo("Campos,", ",")), "Campos");

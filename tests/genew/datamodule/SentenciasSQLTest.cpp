@@ -1,0 +1,127 @@
+// Statements with bound values and typed rows, on a started program, both
+// backends: values that would break a text answer come back whole, failures
+// raise (or, where the program takes them as "no value", reach the log).
+#include "genew/datamodule/SentenciasSQL.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "tests/genew/framework/StartupFixture.h"
+
+#include <QLoggingCategory>
+#include <mutex>
+
+namespace {
+
+using namespace startuptest;
+std::string s(const QString& t) { return t.toStdString(); }
+
+// The program's log while it lives.
+class LogCapturado {
+public:
+    LogCapturado() { anterior = qInstallMessageHandler(&LogCapturado::handler); }
+    ~LogCapturado() { qInstallMessageHandler(anterior); }
+    static QStringList& lineas()
+    {
+        static QStringList l;
+        return l;
+    }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext& c, const QString& m)
+    {
+        lineas() << QString::fromLatin1(c.category ? c.category : "") + QStringLiteral(": ") + m;
+    }
+    QtMessageHandler anterior = nullptr;
+};
+
+class SentenciasSQLTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        if (IsSkipped())
+            return;
+        startInstalled({"U=ana"});
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(form().InicioCorrecto) << s(warnings().join("\n"));
+        LogCapturado::lineas().clear();
+    }
+};
+
+TEST_P(SentenciasSQLTest, ValuesThatWouldBreakATextAnswerComeBackWhole)
+{
+    const QStringList textos = {"A|B|C", "uno\r\ndos", "O'Brien \"el Rubio\"", "Ñandú áéíóú €", "fin|\r\n"};
+    // TEXTO does not exist yet: the first statement makes it and runs again.
+    for (int i = 0; i < textos.size(); ++i)
+        EXPECT_EQ(bd::Ejecutar("INSERT INTO TEXTO (Codigo, Descripcion, Texto) VALUES (?, ?, ?)",
+                               {QStringLiteral("T%1").arg(i), textos[i], textos[i] + textos[i]}),
+                  1);
+    const db::Result r = bd::Filas("SELECT Codigo, Descripcion, Texto FROM TEXTO WHERE Codigo >= ? ORDER BY Codigo",
+                                   {QStringLiteral("T")});
+    ASSERT_EQ(r.rows.size(), textos.size());
+    for (int i = 0; i < textos.size(); ++i) {
+        EXPECT_EQ(s(bd::TextoDe(r.rows[i][0])), s(QStringLiteral("T%1").arg(i)));
+        EXPECT_EQ(s(bd::TextoDe(r.rows[i][1])), s(textos[i]));
+        EXPECT_EQ(s(bd::TextoDe(r.value(i, u"Texto"))), s(textos[i] + textos[i]));
+    }
+    // A value is a value, whatever it says.
+    EXPECT_FALSE(bd::Existe("SELECT Codigo FROM TEXTO WHERE Codigo = ?", {QStringLiteral("x' OR '1'='1")}));
+    EXPECT_EQ(s(bd::Texto("SELECT Descripcion FROM TEXTO WHERE Codigo = ?", {QStringLiteral("T2")})),
+              "O'Brien \"el Rubio\"");
+}
+
+TEST_P(SentenciasSQLTest, AnEmptyTextValueAlsoFindsNull)
+{
+    bd::Ejecutar("INSERT INTO TEXTO (Codigo, Descripcion) VALUES (?, NULL)", {QStringLiteral("N")});
+    bd::Ejecutar("INSERT INTO TEXTO (Codigo, Descripcion) VALUES (?, ?)", {QStringLiteral("V"), QString("")});
+    bd::Ejecutar("INSERT INTO TEXTO (Codigo, Descripcion) VALUES (?, ?)", {QStringLiteral("X"), QStringLiteral("x")});
+    EXPECT_EQ(bd::Numero("SELECT COUNT(*) FROM TEXTO WHERE Descripcion = ?", {QString("")}), 2);
+    EXPECT_EQ(bd::Numero("SELECT COUNT(*) FROM TEXTO WHERE Descripcion <> ?", {QString("")}), 1);
+    // a null value is no empty text
+    EXPECT_EQ(bd::Numero("SELECT COUNT(*) FROM TEXTO WHERE Codigo = ? OR Descripcion = ?", {QStringLiteral("X"), QVariant()}), 1);
+}
+
+TEST_P(SentenciasSQLTest, AFailureRaisesAndOnlyTheToleratedReadGoesToTheLog)
+{
+    bd::Ejecutar("INSERT INTO TEXTO (Codigo) VALUES (?)", {QStringLiteral("A")});
+    EXPECT_THROW(bd::Filas("SELECT NoHay FROM TEXTO"), db::DbError);
+    EXPECT_THROW(bd::Numero("SELECT Codigo FROM NOEXISTE_NUNCA"), db::DbError);
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+
+    LogCapturado log;
+    ASSERT_TRUE(form().IniciarTransaccion());
+    EXPECT_FALSE(bd::IntentarFilas("SELECT NoHay FROM TEXTO WHERE Codigo = ?", {QStringLiteral("secreto")}));
+    EXPECT_TRUE(form().TransaccionFallida());
+    EXPECT_TRUE(form().FinalizarTransaccionSinCambiosSinConfirmar());
+    ASSERT_EQ(LogCapturado::lineas().size(), 1) << s(LogCapturado::lineas().join("\n"));
+    const QString linea = LogCapturado::lineas().first();
+    EXPECT_TRUE(linea.startsWith("voskelt.sql: No es posible ejecutar la sentencia SQL. Motivo: ")) << s(linea);
+    EXPECT_TRUE(linea.endsWith("Sentencia SQL: SELECT NoHay FROM TEXTO WHERE Codigo = ?")) << s(linea);
+    EXPECT_FALSE(linea.contains("secreto"));
+    EXPECT_TRUE(bd::IntentarFilas("SELECT Codigo FROM TEXTO").has_value());
+
+    // The text service's silent failures are logged too.
+    LogCapturado::lineas().clear();
+    EXPECT_TRUE(TModuloDatos::EjecutarSentenciaSQL("SELECT NoHay FROM TEXTO", "Database", "Silenciosa").startsWith("Error."));
+    ASSERT_EQ(LogCapturado::lineas().size(), 1);
+    EXPECT_TRUE(LogCapturado::lineas().first().endsWith("Sentencia SQL: SELECT NoHay FROM TEXTO"));
+}
+
+TEST_P(SentenciasSQLTest, ConnectionsByNameAndTypedValues)
+{
+    EXPECT_EQ(bd::Numero("SELECT COUNT(*) FROM EMPRESA WHERE Codigo = ?", {1}, "DatabaseGeneral"), 1);
+    bd::Ejecutar("INSERT INTO MONEDA (Codigo, Abreviatura, Cambio) VALUES (?, ?, 1.5)", {7, QStringLiteral("E|R")});
+    EXPECT_EQ(bd::Numero("SELECT Cambio FROM MONEDA WHERE Codigo = ?", {7}), 1.5);
+    EXPECT_EQ(bd::Numero("SELECT Cambio FROM MONEDA WHERE Codigo = ?", {8}), 0);
+    EXPECT_TRUE(bd::Valor("SELECT Cambio FROM MONEDA WHERE Codigo = ?", {8}).isNull());
+    EXPECT_EQ(bd::Fecha("SELECT MAX(Fecha) FROM QMANAGER").value(), 0);
+
+    EXPECT_EQ(bd::NumeroDe(QVariant()), 0);
+    EXPECT_EQ(bd::NumeroDe(QStringLiteral("no")), 0);
+    EXPECT_EQ(bd::EnteroDe(2.6), 3);
+    EXPECT_EQ(bd::FechaDe(QStringLiteral("2024-03-05 10:30:00")).value(),
+              TDateTime::fromQDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 30))).value());
+}
+
+VOSKELT_STARTUP_BACKENDS(SentenciasSQLTest);
+
+}  // namespace
