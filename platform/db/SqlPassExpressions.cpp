@@ -613,7 +613,13 @@ void literalAs(std::vector<Node>& seq, size_t a, Node::Ty ty, const Scope& sc)
             emptyTextOperand(n, Node::TDate);
             canonicalizeDate(n, sc);
         } else if (ty == Node::TNumber) {
-            textToNumber(seq, a, a + 1, sc);
+            // PostgreSQL converts the untyped literal to the other operand's
+            // type itself (and fails where SQL Server fails); the same
+            // translation whatever text the cache puts back
+            if (n.tok.text.isEmpty())
+                emptyTextOperand(n, Node::TNumber);
+            else if (sc.sqlite())
+                n = rawNode(QStringLiteral("vk_num(%1)").arg(QuoteSqlString(n.tok.text)), n.tok.space, Node::TNumber);
         }
     }
 }
