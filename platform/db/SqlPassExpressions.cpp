@@ -130,6 +130,20 @@ void trailingBlanks(Node& n, const Scope& sc)
 
 bool equality(const Node& n) { return n.isOp(u"=") || n.isOp(u"<>") || n.isOp(u"!="); }
 
+// Raw clauses the earlier passes leave among the operands.
+bool clauseNode(const Node& n)
+{
+    if (!n.raw)
+        return false;
+    const QString& t = n.tok.text;
+    return t == u"||" || t.startsWith(u"LIMIT") || t.startsWith(u"COLLATE ") || t.startsWith(u"AS ") ||
+           t.startsWith(u"NULLS ");
+}
+
+bool additive(const Node& n) { return n.isOp(u"+") || n.isOp(u"-"); }
+bool multiplicative(const Node& n) { return n.isOp(u"*") || n.isOp(u"/") || n.isOp(u"%"); }
+bool operandWord(const Node& n) { return n.isName() && !(n.is(Tok::Word) && isKeyword(n)); }
+
 }  // namespace
 
 // Type of the operand that starts at i; end is set after it.
@@ -165,13 +179,22 @@ Node::Ty typeOfSeq(const std::vector<Node>& seq, const Scope& sc)
             return Node::TText;
     if (seq.empty())
         return Node::TUnknown;
+    size_t first = 0;
     if (seq[0].isWord("SELECT")) {
         // scalar subquery: the type of its first select item
-        size_t end;
-        return seq.size() > 1 ? operandType(seq, 1, end, sc) : Node::TUnknown;
+        first = 1;
+        if (first < seq.size() && (seq[first].isWord("DISTINCT") || seq[first].isWord("ALL")))
+            ++first;
+        if (first >= seq.size())
+            return Node::TUnknown;
     }
+    // an expression: the whole of a select item, or of the group
+    const size_t e = expressionEnd(seq, first);
+    if (e > first && (first > 0 || e == seq.size()))
+        if (const Node::Ty t = typeOfExpression(seq, first, e, sc); t != Node::TUnknown)
+            return t;
     size_t end;
-    return operandType(seq, 0, end, sc);
+    return operandType(seq, first, end, sc);
 }
 
 // The operand that ends just before i (start index), walking back over a dotted name.
@@ -183,6 +206,234 @@ size_t operandStartBefore(const std::vector<Node>& seq, size_t i)
     while (s >= 2 && seq[s - 1].is(Tok::Dot) && seq[s - 2].isName())
         s -= 2;
     return s;
+}
+
+// ------------------------------------------------ expressions and their types
+//
+// A comparison, BETWEEN, IN, ISNULL and COALESCE see the whole expression on
+// their side (FechaProxima - DiasAntelacion, a CASE, a date plus days), not
+// just the operand next to them: its type decides how a literal beside it
+// reads, as SQL Server types the expression.
+
+size_t caseEnd(const std::vector<Node>& seq, size_t i)
+{
+    int depth = 0;
+    for (size_t k = i; k < seq.size(); ++k) {
+        if (seq[k].isWord("CASE"))
+            ++depth;
+        else if (seq[k].isWord("END") && --depth == 0)
+            return k;
+    }
+    return seq.size();
+}
+
+namespace {
+
+// The CASE whose END is seq[e] (its index); e when there is none.
+size_t caseStart(const std::vector<Node>& seq, size_t e)
+{
+    int depth = 0;
+    for (size_t k = e + 1; k-- > 0;) {
+        if (seq[k].isWord("END"))
+            ++depth;
+        else if (seq[k].isWord("CASE") && --depth == 0)
+            return k;
+    }
+    return e;
+}
+
+bool valueToken(const Node& n)
+{
+    return n.is(Tok::String) || n.is(Tok::Number) || n.is(Tok::Variable) || n.is(Tok::Param);
+}
+
+// End of the operand that starts at i: a name with the arguments of a call,
+// a bracketed group, a literal, a CASE ... END, a rewritten call (dbo.fn
+// leaves its name as a raw node before the arguments); i when none starts there.
+size_t operandAfter(const std::vector<Node>& seq, size_t i)
+{
+    if (i >= seq.size())
+        return i;
+    const Node& n = seq[i];
+    if (n.isWord("CASE")) {
+        const size_t e = caseEnd(seq, i);
+        return e < seq.size() ? e + 1 : i;
+    }
+    if (n.group || valueToken(n))
+        return i + 1;
+    if (n.raw) {
+        if (clauseNode(n))
+            return i;
+        return i + 1 < seq.size() && seq[i + 1].group ? i + 2 : i + 1;
+    }
+    if (!operandWord(n))
+        return i;
+    QStringList parts;
+    size_t end;
+    if (!readName(seq, i, parts, end))
+        return i;
+    return end < seq.size() && seq[end].group ? end + 1 : end;
+}
+
+// Start of the operand that ends just before e; e when none ends there.
+size_t operandBefore(const std::vector<Node>& seq, size_t e)
+{
+    if (e == 0)
+        return e;
+    const Node& n = seq[e - 1];
+    if (n.isWord("END")) {
+        const size_t s = caseStart(seq, e - 1);
+        return s == e - 1 ? e : s;
+    }
+    if (n.group) {
+        const size_t s = e - 1;
+        if (s > 0 && seq[s - 1].raw && !clauseNode(seq[s - 1]))
+            return s - 1;
+        if (s > 0 && operandWord(seq[s - 1]))
+            return operandStartBefore(seq, s);
+        return s;
+    }
+    if (n.raw)
+        return clauseNode(n) ? e : e - 1;
+    if (valueToken(n))
+        return e - 1;
+    if (operandWord(n))
+        return operandStartBefore(seq, e);
+    return e;
+}
+
+Node::Ty caseType(const std::vector<Node>& seq, size_t c, size_t end, const Scope& sc);
+
+// Type of the operand at k (end set after it); a call the translator kept as
+// written has none.
+Node::Ty operandTypeAt(const std::vector<Node>& seq, size_t k, size_t& e, const Scope& sc)
+{
+    e = operandAfter(seq, k);
+    if (e == k)
+        return Node::TUnknown;
+    if (seq[k].isWord("CASE"))
+        return caseType(seq, k, e - 1, sc);
+    if (e - 1 > k && seq[e - 1].group)
+        return Node::TUnknown;
+    size_t x;
+    return operandType(seq, k, x, sc);
+}
+
+// a + b and a - b as SQL Server types them (a date minus a date is the days
+// between them here, as the translator computes it)
+Node::Ty sumType(Node::Ty l, Node::Ty r, bool minus)
+{
+    if (l == Node::TDate && r == Node::TNumber)
+        return Node::TDate;
+    if (!minus && l == Node::TNumber && r == Node::TDate)
+        return Node::TDate;
+    if (minus && l == Node::TDate && r == Node::TDate)
+        return Node::TNumber;
+    if (l == Node::TText && r == Node::TText)
+        return minus ? Node::TUnknown : Node::TText;
+    if ((l == Node::TNumber || l == Node::TText) && (r == Node::TNumber || r == Node::TText))
+        return Node::TNumber;
+    return Node::TUnknown;
+}
+
+// The results of the CASE at seq[c] (THEN and ELSE branches) as ranges.
+template <class F>
+void forEachCaseResult(const std::vector<Node>& seq, size_t c, size_t end, F f)
+{
+    size_t from = 0;
+    bool result = false;
+    for (size_t k = c + 1; k <= end && k < seq.size(); ++k) {
+        const Node& n = seq[k];
+        if (n.isWord("CASE")) {
+            k = caseEnd(seq, k);
+            continue;
+        }
+        if (n.isWord("WHEN") || n.isWord("THEN") || n.isWord("ELSE") || n.isWord("END")) {
+            if (result)
+                f(from, k);
+            result = n.isWord("THEN") || n.isWord("ELSE");
+            from = k + 1;
+        }
+    }
+}
+
+Node::Ty caseType(const std::vector<Node>& seq, size_t c, size_t end, const Scope& sc)
+{
+    Node::Ty t = Node::TUnknown;
+    forEachCaseResult(seq, c, end, [&](size_t a, size_t b) { t = higherType(t, typeOfExpression(seq, a, b, sc)); });
+    return t;
+}
+
+}  // namespace
+
+Node::Ty higherType(Node::Ty a, Node::Ty b)
+{
+    for (const Node::Ty t : {Node::TDate, Node::TNumber, Node::TText})
+        if (a == t || b == t)
+            return t;
+    return Node::TUnknown;
+}
+
+size_t expressionStartBefore(const std::vector<Node>& seq, size_t i)
+{
+    size_t s = operandBefore(seq, i);
+    while (s < i && s > 0 && (additive(seq[s - 1]) || multiplicative(seq[s - 1]))) {
+        const size_t p = operandBefore(seq, s - 1);
+        if (p == s - 1) {
+            if (additive(seq[s - 1]))
+                --s;  // a sign
+            break;
+        }
+        s = p;
+    }
+    return s;
+}
+
+size_t expressionEnd(const std::vector<Node>& seq, size_t i)
+{
+    const size_t k = i < seq.size() && additive(seq[i]) ? i + 1 : i;  // a sign
+    size_t e = operandAfter(seq, k);
+    if (e == k)
+        return i;
+    while (e + 1 < seq.size() && (additive(seq[e]) || multiplicative(seq[e]))) {
+        const size_t next = additive(seq[e + 1]) ? e + 2 : e + 1;
+        const size_t f = operandAfter(seq, next);
+        if (f == next)
+            break;
+        e = f;
+    }
+    return e;
+}
+
+Node::Ty typeOfExpression(const std::vector<Node>& seq, size_t a, size_t b, const Scope& sc)
+{
+    Node::Ty acc = Node::TUnknown;
+    bool first = true, minus = false;
+    size_t k = a < b && additive(seq[a]) ? a + 1 : a;
+    while (k < b) {
+        size_t e;
+        Node::Ty t = operandTypeAt(seq, k, e, sc);
+        if (e == k || e > b)
+            return Node::TUnknown;
+        while (e < b && multiplicative(seq[e])) {
+            const size_t next = e + 1 < b && additive(seq[e + 1]) ? e + 2 : e + 1;
+            size_t f;
+            const Node::Ty u = operandTypeAt(seq, next, f, sc);
+            if (f == next || f > b)
+                return Node::TUnknown;
+            t = t == Node::TNumber && u == Node::TNumber ? Node::TNumber : Node::TUnknown;
+            e = f;
+        }
+        acc = first ? t : sumType(acc, t, minus);
+        first = false;
+        if (e == b)
+            return acc;
+        if (!additive(seq[e]))
+            return Node::TUnknown;
+        minus = seq[e].isOp(u"-");
+        k = e + 1 < b && additive(seq[e + 1]) ? e + 2 : e + 1;
+    }
+    return Node::TUnknown;
 }
 
 QString fold(const Scope& sc, const QString& x)
@@ -349,6 +600,59 @@ void emptyTextOperand(Node& n, Node::Ty other)
     n.tok.text = QStringLiteral("0");
 }
 
+void literalAs(std::vector<Node>& seq, size_t a, Node::Ty ty, const Scope& sc)
+{
+    Node& n = seq[a];
+    if (n.is(Tok::Number)) {
+        if (ty == Node::TDate)
+            n = rawNode(numberAsDate(n.tok.text, sc), n.tok.space, Node::TDate);
+        else if (ty == Node::TText)
+            n.tok.kind = Tok::String;
+    } else if (n.is(Tok::String)) {
+        if (ty == Node::TDate) {
+            emptyTextOperand(n, Node::TDate);
+            canonicalizeDate(n, sc);
+        } else if (ty == Node::TNumber) {
+            // PostgreSQL converts the untyped literal to the other operand's
+            // type itself (and fails where SQL Server fails); the same
+            // translation whatever text the cache puts back
+            if (n.tok.text.isEmpty())
+                emptyTextOperand(n, Node::TNumber);
+            else if (sc.sqlite())
+                n = rawNode(QStringLiteral("vk_num(%1)").arg(QuoteSqlString(n.tok.text)), n.tok.space, Node::TNumber);
+        }
+    }
+}
+
+namespace {
+
+// The results of a CASE of dates that are a lone number or text are dates
+// (CASE WHEN ... THEN 0 ELSE Fecha END): SQL Server gives the CASE the type
+// of its highest result.
+void caseOfDates(std::vector<Node>& seq, size_t c, Scope& sc)
+{
+    const size_t end = caseEnd(seq, c);
+    if (end == seq.size() || caseType(seq, c, end, sc) != Node::TDate)
+        return;
+    forEachCaseResult(seq, c, end, [&](size_t a, size_t b) {
+        if (b == a + 1)
+            literalAs(seq, a, Node::TDate, sc);
+    });
+}
+
+// The type of one side of a comparison: the operand next to the operator,
+// unless the side is a longer expression whose type is known and a date is
+// either (F - D against a date text is a date; F - G the days between them).
+Node::Ty sideType(Node::Ty operand, bool whole, const std::vector<Node>& seq, size_t a, size_t b, const Scope& sc)
+{
+    if (whole || a >= b)
+        return operand;
+    const Node::Ty t = typeOfExpression(seq, a, b, sc);
+    return t != Node::TUnknown && (t == Node::TDate || operand == Node::TDate) ? t : operand;
+}
+
+}  // namespace
+
 // The column before seq[at] is the target of an UPDATE's SET list: the
 // nearest SET at this level comes before any clause that ends the list.
 bool assignmentTarget(const std::vector<Node>& seq, size_t at)
@@ -368,11 +672,28 @@ bool assignmentTarget(const std::vector<Node>& seq, size_t at)
 void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc)
 {
     for (size_t i = 0; i < seq.size(); ++i) {
+        if (seq[i].isWord("CASE")) {
+            caseOfDates(seq, i, sc);
+            continue;
+        }
         if (isComparison(seq[i]) && i > 0 && i + 1 < seq.size()) {
             size_t ls = operandStartBefore(seq, i), le;
             const Node::Ty lt = operandType(seq, ls, le, sc);
             size_t re;
             const Node::Ty rt = operandType(seq, i + 1, re, sc);
+            // whole expressions on either side (date arithmetic, a CASE, ...)
+            const size_t xs = expressionStartBefore(seq, i), xe = expressionEnd(seq, i + 1);
+            const Node::Ty xl = sideType(lt, xs == ls && le == i, seq, xs, i, sc);
+            const Node::Ty xr = sideType(rt, xe == re, seq, i + 1, xe, sc);
+            if (xl != lt || xr != rt) {
+                // a lone literal on the other side reads as the expression's
+                // type (a date, or the days between two dates)
+                if (xe == i + 2)
+                    literalAs(seq, i + 1, xl, sc);
+                if (xs + 1 == i)
+                    literalAs(seq, xs, xr, sc);
+                continue;
+            }
             if (re == i + 2 && le == i) {
                 emptyTextOperand(seq[i + 1], lt);
                 emptyTextOperand(seq[ls], rt);
@@ -416,11 +737,17 @@ void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc)
             continue;
         }
         if (seq[i].isWord("BETWEEN") && i > 0 && i + 3 < seq.size()) {
-            size_t ls = operandStartBefore(seq, i), le;
-            if (operandType(seq, ls, le, sc) == Node::TDate) {
-                canonicalizeDate(seq[i + 1], sc);
-                if (seq[i + 2].isWord("AND"))
-                    canonicalizeDate(seq[i + 3], sc);
+            size_t k = i - 1;
+            if (seq[k].isWord("NOT") && k > 0)
+                --k;
+            size_t ls = operandStartBefore(seq, k + 1), le;
+            const size_t xs = expressionStartBefore(seq, k + 1);
+            const Node::Ty lt = sideType(operandType(seq, ls, le, sc), xs == ls && le == k + 1, seq, xs, k + 1, sc);
+            if (lt == Node::TDate && seq[i + 2].isWord("AND")) {
+                // the bounds that are a lone literal
+                literalAs(seq, i + 1, Node::TDate, sc);
+                if (expressionEnd(seq, i + 3) == i + 4)
+                    literalAs(seq, i + 3, Node::TDate, sc);
             }
             continue;
         }
@@ -429,13 +756,18 @@ void dateLiteralsAndComparisons(std::vector<Node>& seq, Scope& sc)
             if (seq[k].isWord("NOT") && k > 0)
                 --k;
             size_t ls = operandStartBefore(seq, k + 1), le;
-            const Node::Ty lt = operandType(seq, ls, le, sc);
+            Node::Ty lt = operandType(seq, ls, le, sc);
+            const size_t xs = expressionStartBefore(seq, k + 1);
+            if (sideType(lt, xs == ls && le == k + 1, seq, xs, k + 1, sc) == Node::TDate)
+                lt = Node::TDate;
             std::vector<Node>& list = seq[i + 1].kids;
             if (!list.empty() && list[0].isWord("SELECT"))
                 continue;
             if (lt == Node::TDate)
-                for (Node& x : list)
-                    canonicalizeDate(x, sc);
+                for (size_t j = 0; j < list.size(); ++j) {
+                    if ((j == 0 || list[j - 1].is(Tok::Comma)) && (j + 1 == list.size() || list[j + 1].is(Tok::Comma)))
+                        literalAs(list, j, Node::TDate, sc);  // an item that is a lone literal
+                }
             if (lt == Node::TNumber)
                 for (Node& x : list)
                     if (x.is(Tok::String) && (x.tok.text.trimmed().isEmpty() || plainNumber(x.tok.text))) {
@@ -568,16 +900,6 @@ void collateClauses(std::vector<Node>& seq, Scope& sc)
 
 namespace {
 
-// Raw clauses the earlier passes leave among the operands.
-bool clauseNode(const Node& n)
-{
-    if (!n.raw)
-        return false;
-    const QString& t = n.tok.text;
-    return t == u"||" || t.startsWith(u"LIMIT") || t.startsWith(u"COLLATE ") || t.startsWith(u"AS ") ||
-           t.startsWith(u"NULLS ");
-}
-
 // Whether an operand may hold a DECIMAL value: a decimal column, a number
 // with a fraction (or one the translation cache took out), an exact result.
 bool mayBeDecimal(const std::vector<Node>& seq, const Scope& sc)
@@ -641,8 +963,10 @@ void arithmetic(std::vector<Node>& seq, Scope& sc)
             continue;
         }
         size_t ls = operandStartBefore(seq, i);
-        if (seq[ls].group && ls > 0 && seq[ls - 1].isName())
-            ls = operandStartBefore(seq, ls);
+        if (seq[ls].group && ls > 0 && operandWord(seq[ls - 1]))
+            ls = operandStartBefore(seq, ls);  // a call (a subquery after WHERE is none)
+        else if (seq[ls].group && ls > 0 && seq[ls - 1].raw && !clauseNode(seq[ls - 1]))
+            --ls;  // the call of a database function (dbo.fn), of unknown type
         Node::Ty lt = Node::TUnknown;
         if (operandEnd(seq, ls, sc, &lt) != i)
             continue;

@@ -127,6 +127,14 @@ QString dateAsText(const QString& x, int len, const Scope& sc, const QString& st
     return f + u' ' + QLatin1String(textCollation(sc));
 }
 
+// A number type of SQL Server (not binary, GUID ... which the type families
+// count with the numbers).
+bool numericType(const QString& t)
+{
+    return t == u"int" || t == u"integer" || t == u"smallint" || t == u"tinyint" || t == u"bigint" || t == u"bit" ||
+           isDecimalType(t) || t == u"smallmoney" || t == u"float" || t == u"real";
+}
+
 Node::Ty familyType(SqlValueFamily f)
 {
     switch (f) {
@@ -151,36 +159,62 @@ bool rewriteFunction(const QString& nameUpper, std::vector<std::vector<Node>>& a
     };
     if (nameUpper == u"ISNULL" && args.size() == 2) {
         // the result has the type of the first argument: ISNULL(<varchar(1)>,
-        // 'XYZ') is 'X', ISNULL(<int>, 1.7) is 1, ISNULL(<datetime>, 0) a date
-        if (const auto c = columnOf(args[0], sc)) {
+        // 'XYZ') is 'X', ISNULL(<int>, 1.7) is 1, ISNULL(<datetime>, 0) a
+        // date, and so for any first argument whose type is known (a scalar
+        // subquery, date arithmetic ...): a literal second argument becomes
+        // a value of that type
+        const auto c = columnOf(args[0], sc);
+        ty = c ? (c->isText() ? Node::TText : c->isDateTime() ? Node::TDate : Node::TNumber)
+               : typeOfExpression(args[0], 0, args[0].size(), sc);
+        if (ty != Node::TUnknown) {
+            const QString t = c ? c->type : QString();
+            const bool integer = t == u"int" || t == u"integer" || t == u"smallint" || t == u"tinyint" ||
+                                 t == u"bigint" || t == u"bit";
+            // (a column of another kind, binary say, takes the literal as written)
+            if (args[1].size() == 1 && !integer && (!c || c->isText() || c->isDateTime() || numericType(t)))
+                literalAs(args[1], 0, ty, sc);
             const QString x = a(0), y = a(1);
-            const bool number = args[1].size() == 1 && args[1][0].is(Tok::Number);
-            const QString t = c->type;
-            if (c->isDateTime()) {
-                ty = Node::TDate;
-                if (number) {
-                    out = QStringLiteral("COALESCE(%1, %2)").arg(x, numberAsDate(args[1][0].tok.text, sc));
-                    return true;
-                }
-            } else if (c->isText()) {
-                ty = Node::TText;
-                if (c->length > 0 && t != u"text" && t != u"ntext") {
-                    out = lite ? QStringLiteral("COALESCE(%1, substr(%2, 1, %3))").arg(x, y).arg(c->length)
-                               : QStringLiteral("COALESCE(%1, substr(CAST(%2 AS text), 1, %3))").arg(x, y).arg(c->length);
-                    return true;
-                }
-            } else if (t == u"int" || t == u"integer" || t == u"smallint" || t == u"tinyint" || t == u"bigint" ||
-                       t == u"bit") {
-                ty = Node::TNumber;
+            if (c && c->isText() && c->length > 0 && t != u"text" && t != u"ntext") {
+                out = lite ? QStringLiteral("COALESCE(%1, substr(%2, 1, %3))").arg(x, y).arg(c->length)
+                           : QStringLiteral("COALESCE(%1, substr(CAST(%2 AS text), 1, %3))").arg(x, y).arg(c->length);
+            } else if (integer) {
                 out = lite ? QStringLiteral("COALESCE(%1, CAST(%2 AS INTEGER))").arg(x, y)
                            : QStringLiteral("COALESCE(%1, vk_int(CAST(%2 AS text)))").arg(x, y);
-                return true;
             } else {
-                ty = Node::TNumber;
+                out = QStringLiteral("COALESCE(%1, %2)").arg(x, y);
             }
-            out = QStringLiteral("COALESCE(%1, %2)").arg(x, y);
             return true;
         }
+    }
+    if (nameUpper == u"COALESCE" && args.size() >= 2) {
+        // SQL Server gives COALESCE the type of highest precedence among its
+        // arguments (a date over a number over a text): the literals become
+        // values of it, and a text among numbers a number
+        // (only when every argument's type is known: an unknown one might be
+        // of a higher type)
+        std::vector<Node::Ty> types;
+        for (const auto& x : args) {
+            types.push_back(x.empty() ? Node::TUnknown : typeOfExpression(x, 0, x.size(), sc));
+            if (types.back() == Node::TUnknown && !(x.size() == 1 && x[0].isWord("NULL")))
+                return false;
+            if (const auto c = columnOf(x, sc); c && !c->isText() && !c->isDateTime() && !numericType(c->type))
+                return false;
+            ty = higherType(ty, types.back());
+        }
+        if (ty == Node::TUnknown)
+            return false;
+        QStringList rendered;
+        for (size_t k = 0; k < args.size(); ++k) {
+            const bool literal = args[k].size() == 1 && (args[k][0].is(Tok::String) || args[k][0].is(Tok::Number));
+            if (literal)
+                literalAs(args[k], 0, ty, sc);
+            QString x = a(k);
+            if (ty == Node::TNumber && types[k] == Node::TText && !literal)
+                x = lite ? QStringLiteral("vk_num(%1)").arg(x) : QStringLiteral("vk_num(CAST(%1 AS text))").arg(x);
+            rendered << x;
+        }
+        out = QStringLiteral("COALESCE(%1)").arg(rendered.join(QStringLiteral(", ")));
+        return true;
     }
     if (const FunctionRewrite* f = SqlDialect::of(sc.ctx.dialect).function(nameUpper)) {
         const char* form = SqlDialect::of(sc.ctx.dialect).form(*f);

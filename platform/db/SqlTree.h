@@ -117,6 +117,23 @@ void arithmetic(std::vector<Node>& seq, Scope& sc);
 void exactDecimals(std::vector<Node>& seq, Scope& sc);
 void nullOrder(std::vector<Node>& seq, Scope& sc);
 Node::Ty typeOfSeq(const std::vector<Node>& seq, const Scope& sc);
+// The expression (operands joined by + - * /, a CASE ... END counting as one
+// operand) that ends just before i: its start (i when none ends there); the
+// one that starts at i: its end (i when none starts there).
+size_t expressionStartBefore(const std::vector<Node>& seq, size_t i);
+size_t expressionEnd(const std::vector<Node>& seq, size_t i);
+// Type of the expression seq[a, b) as SQL Server types it (a date plus days is
+// a date, a CASE has the highest type of its results); TUnknown when unsure.
+Node::Ty typeOfExpression(const std::vector<Node>& seq, size_t a, size_t b, const Scope& sc);
+// The type of higher precedence of the two (date, number, text), as SQL
+// Server types a CASE or COALESCE.
+Node::Ty higherType(Node::Ty a, Node::Ty b);
+// The END of the CASE at seq[i] (its index); seq.size() when it has none.
+size_t caseEnd(const std::vector<Node>& seq, size_t i);
+// The literal seq[a] where a value of type ty stands (the other argument of
+// ISNULL, a branch of a CASE): converted as SQL Server converts it (a number
+// or a date text to a date, a text to a number, a number to a text).
+void literalAs(std::vector<Node>& seq, size_t a, Node::Ty ty, const Scope& sc);
 Node::Ty operandType(const std::vector<Node>& seq, size_t i, size_t& end, const Scope& sc);
 size_t operandStartBefore(const std::vector<Node>& seq, size_t i);
 QString fold(const Scope& sc, const QString& x);

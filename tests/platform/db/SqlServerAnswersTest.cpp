@@ -111,6 +111,124 @@ const Case kCases[] = {
     {"fnKessar_GetSerie, none", "SELECT dbo.fnKessar_GetSerie(8012, 'Factura')", "0"},
 };
 
+// Date expressions (date arithmetic, ISNULL, CASE, a scalar subquery)
+// against literals, with the connection's SQL date format the literals are
+// written in. The program's date 0 is 30/12/1899: ISNULL(<date>, 0) and a
+// date compared with a number count days from there.
+struct DateCase {
+    const char* what;
+    const char* dateFormat;
+    const char* sql;
+    const char* sqlServer;
+};
+
+const char* const kMdy = "mm/dd/yyyy";
+const char* const kDmy = "dd/mm/yyyy";
+const char* const kYmd = "yyyy-mm-dd";
+
+const DateCase kDateCases[] = {
+    // ISNULL and COALESCE take the type of a typed first argument
+    {"ISNULL of a date subquery with 0, rows found", kYmd,
+     "SELECT ISNULL((SELECT MAX(Fecha) FROM UBICA WHERE Ubicacion = 'U1' AND TipoMovimiento = 'I'), 0)",
+     "2024-03-01 00:00:00"},
+    {"ISNULL of a date subquery with 0, none found", kYmd,
+     "SELECT ISNULL((SELECT MAX(Fecha) FROM UBICA WHERE Ubicacion = 'U2' AND TipoMovimiento = 'I'), 0)",
+     "1899-12-30 00:00:00"},
+    {"the lot's location: movements since the location's last inventory", kYmd,
+     "SELECT Numero FROM UBICA M WHERE Fecha >= ISNULL((SELECT MAX(Fecha) FROM UBICA M1 "
+     "WHERE M1.Ubicacion = M.Ubicacion AND TipoMovimiento = 'I'), 0) ORDER BY Numero",
+     "1,2,3"},
+    {"ISNULL of a date column with 0", kYmd,
+     "SELECT ISNULL(FechaBaja, 0) FROM EQUIPO WHERE CodigoEquipo IN ('E1', 'E3') ORDER BY CodigoEquipo",
+     "1899-12-30 00:00:00,2024-03-01 00:00:00"},
+    {"ISNULL of a date expression with 0", kYmd,
+     "SELECT ISNULL(FechaProximaCalibracion - DiasAntelacion, 0) FROM EQUIPO WHERE CodigoEquipo IN ('E1', 'E4') "
+     "ORDER BY CodigoEquipo",
+     "2024-03-10 00:00:00,1899-12-30 00:00:00"},
+    {"ISNULL of a date subquery with a date text", kMdy,
+     "SELECT ISNULL((SELECT MAX(Fecha) FROM UBICA WHERE Numero = 9), '12/31/2099')", "2099-12-31 00:00:00"},
+    {"ISNULL of a date subquery with an empty text", kYmd,
+     "SELECT ISNULL((SELECT MAX(Fecha) FROM UBICA WHERE Numero = 9), '')", "1899-12-30 00:00:00"},
+    {"ISNULL of a number expression with a text", kYmd,
+     "SELECT ISNULL(DiasAntelacion * 2, '7') + 1 FROM EQUIPO WHERE CodigoEquipo = 'E4'", "8"},
+    {"ISNULL of a text subquery with a number is a text", kYmd,
+     "SELECT ISNULL((SELECT MAX(Ubicacion) FROM UBICA WHERE Numero = 9), 5) + 'x'", "5x"},
+    {"COALESCE of a date subquery with 0", kYmd, "SELECT COALESCE((SELECT MAX(Fecha) FROM UBICA WHERE Numero = 9), 0)",
+     "1899-12-30 00:00:00"},
+    {"COALESCE of a date expression with 1", kYmd,
+     "SELECT COALESCE(FechaProximaCalibracion + DiasAntelacion, 1) FROM EQUIPO WHERE CodigoEquipo = 'E4'",
+     "1899-12-31 00:00:00"},
+    // a date expression compared with a date text in the connection's format
+    {"date minus days against a date, month first", kMdy,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - DiasAntelacion <= '03/15/2024 00:00:00' "
+     "ORDER BY CodigoEquipo",
+     "E1,E2"},
+    {"date minus days against a date, day first", kDmy,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - DiasAntelacion <= '15/03/2024 00:00:00' "
+     "ORDER BY CodigoEquipo",
+     "E1,E2"},
+    {"date minus days against a stored date", kYmd,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - DiasAntelacion <= '2024-03-15 00:00:00' "
+     "ORDER BY CodigoEquipo",
+     "E1,E2"},
+    {"date minus days against an ISO date without a time", kDmy,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - DiasAntelacion < '2024-03-15' "
+     "ORDER BY CodigoEquipo",
+     "E1"},
+    {"a date on the left of date minus days", kMdy,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE '03/15/2024' >= FechaProximaCalibracion - DiasAntelacion "
+     "ORDER BY CodigoEquipo",
+     "E1,E2"},
+    {"date plus a number against a date", kDmy,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion + 5 > '25/03/2024' ORDER BY CodigoEquipo",
+     "E3,E5"},
+    {"date minus days between two dates", kMdy,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - DiasAntelacion BETWEEN '03/10/2024' AND "
+     "'03/20/2024' ORDER BY CodigoEquipo",
+     "E1,E2,E3"},
+    {"date minus days in a list of dates", kMdy,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - DiasAntelacion IN ('03/10/2024', "
+     "'03/20/2024') ORDER BY CodigoEquipo",
+     "E1,E3"},
+    {"date minus days against a number of days", kYmd,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - DiasAntelacion >= 45366 ORDER BY CodigoEquipo",
+     "E2,E3,E5"},
+    {"the days between two dates against a number", kYmd,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - FechaBaja > 20", "E3"},
+    {"a date subquery minus a day against a date", kDmy,
+     "SELECT DISTINCT Ubicacion FROM UBICA M WHERE (SELECT MAX(Fecha) FROM UBICA M1 WHERE M1.Ubicacion = "
+     "M.Ubicacion) - 1 >= '04/03/2024'",
+     "U1"},
+    {"a CASE of dates against a date", kMdy,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE CASE WHEN FechaBaja IS NULL THEN FechaProximaCalibracion ELSE FechaBaja "
+     "END <= '03/15/2024' ORDER BY CodigoEquipo",
+     "E2,E3"},
+    {"a date against a CASE of dates", kDmy,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE '15/03/2024' >= CASE WHEN FechaBaja IS NULL THEN "
+     "FechaProximaCalibracion ELSE FechaBaja END ORDER BY CodigoEquipo",
+     "E2,E3"},
+    {"a CASE of a date and 0 against a date", kMdy,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE CASE WHEN FechaBaja IS NULL THEN 0 ELSE FechaBaja END < '03/15/2024' "
+     "ORDER BY CodigoEquipo",
+     "E1,E2,E3,E4,E5"},
+    {"a date subquery against a date", kMdy,
+     "SELECT DISTINCT Ubicacion FROM UBICA M WHERE (SELECT MAX(Fecha) FROM UBICA M1 WHERE M1.Ubicacion = "
+     "M.Ubicacion) > '02/15/2024'",
+     "U1"},
+    {"a date against a date subquery", kDmy,
+     "SELECT DISTINCT Ubicacion FROM UBICA M WHERE '15/02/2024' > (SELECT MAX(Fecha) FROM UBICA M1 WHERE "
+     "M1.Ubicacion = M.Ubicacion)",
+     "U2"},
+    {"ISNULL of a date with a date text against a date", kMdy,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE ISNULL(FechaBaja, '12/31/2099') > '03/15/2024' ORDER BY CodigoEquipo",
+     "E1,E2,E4,E5"},
+    {"ISNULL of a date with 0 against a date", kDmy,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE ISNULL(FechaBaja, 0) < '01/02/2024' ORDER BY CodigoEquipo",
+     "E1,E2,E4,E5"},
+    {"ISNULL of a date with 0 against an empty text", kYmd,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE ISNULL(FechaBaja, 0) = '' ORDER BY CodigoEquipo", "E1,E2,E4,E5"},
+};
+
 class SqlServerAnswersTest : public DbTest {
 protected:
     void SetUp() override
@@ -149,12 +267,26 @@ protected:
                  "CREATE TABLE SERIE (Codigo INT NOT NULL PRIMARY KEY, NumeroDigitos INT NULL, Funcion VARCHAR(20) NULL)",
                  "INSERT INTO SERIE VALUES (7, 4, 'Factura')",
                  "INSERT INTO SERIE VALUES (70, 4, 'Factura')",
+                 "CREATE TABLE EQUIPO (CodigoEquipo VARCHAR(10) NOT NULL PRIMARY KEY, FechaProximaCalibracion DATETIME NULL, "
+                 "DiasAntelacion INT NULL, FechaBaja DATETIME NULL)",
+                 "INSERT INTO EQUIPO VALUES ('E1', '2024-03-20', 10, NULL)",
+                 "INSERT INTO EQUIPO VALUES ('E2', '2024-03-15', 0, NULL)",
+                 "INSERT INTO EQUIPO VALUES ('E3', '2024-03-25', 5, '2024-03-01')",
+                 "INSERT INTO EQUIPO VALUES ('E4', NULL, NULL, NULL)",
+                 "INSERT INTO EQUIPO VALUES ('E5', '2024-04-30 12:00', 30, NULL)",
+                 "CREATE TABLE UBICA (Numero INT NOT NULL PRIMARY KEY, Ubicacion VARCHAR(10) NOT NULL, "
+                 "TipoMovimiento VARCHAR(3) NOT NULL, Fecha DATETIME NULL)",
+                 "INSERT INTO UBICA VALUES (1, 'U1', 'I', '2024-03-01')",
+                 "INSERT INTO UBICA VALUES (2, 'U1', 'EC', '2024-03-05')",
+                 "INSERT INTO UBICA VALUES (3, 'U2', 'EC', '2024-02-01')",
+                 "INSERT INTO UBICA VALUES (4, 'U1', 'EC', '2024-02-20')",
              })
             m_db->exec(QString::fromUtf8(sql));
     }
 
     QString answer(const QString& sql)
     {
+        m_lastError.clear();
         try {
             QStringList out;
             for (const auto& row : m_db->exec(sql).rows)
@@ -172,6 +304,55 @@ TEST_P(SqlServerAnswersTest, StatementsAnswerAsSqlServer)
 {
     for (const Case& c : kCases)
         EXPECT_EQ(s(answer(QString::fromUtf8(c.sql))), c.sqlServer) << c.what << ": " << c.sql << " " << s(m_lastError);
+}
+
+TEST_P(SqlServerAnswersTest, DateExpressionsAnswerAsSqlServer)
+{
+    for (const DateCase& c : kDateCases) {
+        m_db->setDateFormat(QString::fromLatin1(c.dateFormat));
+        EXPECT_EQ(s(answer(QString::fromUtf8(c.sql))), c.sqlServer) << c.what << ": " << c.sql << " " << s(m_lastError);
+    }
+}
+
+// The date rules read the literals' values: a statement of one shape with
+// other dates, in each written form, answers for its own dates.
+TEST_P(SqlServerAnswersTest, DateRulesHoldForTheLiteralsOfACachedShape)
+{
+    const QString due = QStringLiteral(
+        "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - DiasAntelacion <= '%1' ORDER BY CodigoEquipo");
+    const QString cased = QStringLiteral("SELECT CodigoEquipo FROM EQUIPO WHERE CASE WHEN FechaBaja IS NULL THEN "
+                                         "FechaProximaCalibracion ELSE FechaBaja END > '%1' ORDER BY CodigoEquipo");
+    const QString orBaja =
+        QStringLiteral("SELECT CodigoEquipo FROM EQUIPO WHERE ISNULL(FechaBaja, '%1') > '%2' ORDER BY CodigoEquipo");
+    const QString inventario = QStringLiteral(
+        "SELECT ISNULL((SELECT MAX(Fecha) FROM UBICA WHERE Ubicacion = '%1' AND TipoMovimiento = 'I'), %2)");
+    struct Run {
+        const char* dateFormat;
+        QString sql;
+        const char* sqlServer;
+    };
+    const Run runs[] = {
+        {kMdy, due.arg("03/15/2024 00:00:00"), "E1,E2"},
+        {kMdy, due.arg("03/10/2024 00:00:00"), "E1"},
+        {kDmy, due.arg("15/03/2024 00:00:00"), "E1,E2"},
+        {kDmy, due.arg("31/03/2024 12:00:00"), "E1,E2,E3,E5"},
+        {kYmd, due.arg("2024-03-15 00:00:00"), "E1,E2"},
+        {kYmd, due.arg("2024-03-10 00:00:00"), "E1"},
+        {kYmd, due.arg("2024-03-31 11:59:59"), "E1,E2,E3"},
+        {kYmd, cased.arg("2024-03-15 00:00:00"), "E1,E5"},
+        {kYmd, cased.arg("2024-02-01 00:00:00"), "E1,E2,E3,E5"},
+        {kYmd, orBaja.arg("2099-12-31 00:00:00", "2024-03-15 00:00:00"), "E1,E2,E4,E5"},
+        {kYmd, orBaja.arg("2024-01-01 00:00:00", "2024-03-15 00:00:00"), ""},
+        {kMdy, orBaja.arg("12/31/2099", "03/15/2024"), "E1,E2,E4,E5"},
+        {kMdy, orBaja.arg("01/01/2024", "03/15/2024"), ""},
+        {kYmd, inventario.arg("U2", "0"), "1899-12-30 00:00:00"},
+        {kYmd, inventario.arg("U2", "1"), "1899-12-31 00:00:00"},
+        {kYmd, inventario.arg("U1", "1"), "2024-03-01 00:00:00"},
+    };
+    for (const Run& r : runs) {
+        m_db->setDateFormat(QString::fromLatin1(r.dateFormat));
+        EXPECT_EQ(s(answer(r.sql)), r.sqlServer) << s(r.sql) << " " << s(m_lastError);
+    }
 }
 
 // The same statement shape with other literals reuses a cached translation:
