@@ -206,8 +206,6 @@ TEST_P(StockQueriesTest, StatementsRunAsBuilt)
     EXPECT_TRUE(dicho(r, "SELECT dbo.fnKessar_StockConsignacion('A','Todas')"));
 
     // UbicacionLote: a lot still in a named location, else the last entry that left the lot positive
-    // TEMPORARY: PostgreSQL refuses ISNULL of a date subquery with 0 until the translator takes its type.
-    testsupport::ExpectStatementFailures hastaQueSeTraduzca;
     post(mov("EC", 4, 1, "N", "", "U3"));
     int n = 0;
     EXPECT_EQ(s(alm->UbicacionLote("A", "N", n)), "U3");
