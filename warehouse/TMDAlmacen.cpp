@@ -485,9 +485,8 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
                        ? ParametrosProduccion->FindField(QStringLiteral("TipoCalculoCostes"))
                        : nullptr;
     if (tipo && tipo->AsString() == QLatin1String("A Precio Standard")) {
-        const QString p = TModuloDatos::EjecutarSentenciaSQL(
-            QStringLiteral("SELECT PrecioStandard   FROM ARTICULO  WHERE Codigo = ") + Texto(articulo));
-        precio = LeerNumero(p.trimmed());
+        precio = bd::Numero(QStringLiteral("SELECT PrecioStandard   FROM ARTICULO  WHERE Codigo = ?"), {articulo},
+                            QStringLiteral("Database"));
     } else {
         precio = Seam<TCosteProduccion>::get().CalculaPrecioCosteUnitario(valor("NumeroDocumento").toInt(),
                                                                           valor("LineaDocumento").toInt(), TDateTime(0.0));
@@ -495,8 +494,8 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
     if (precio == 0)
         precio = PrecioCosteMontaje(articulo, QString());
     const double cantidad = LeerNumero(valor("Cantidad"));
-    TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("UPDATE MOVIMTO   SET Precio = ") + Numero(precio) +
-                                       QStringLiteral(", ") + QStringLiteral("      Importe = ") +
-                                       Numero(cantidad * precio) + QStringLiteral("  WHERE Numero = ") +
-                                       Entero(NumeroMovimiento));
+    bd::Ejecutar(QStringLiteral("UPDATE MOVIMTO   SET Precio = ") + Numero(precio) + QStringLiteral(", ") +
+                     QStringLiteral("      Importe = ") + Numero(cantidad * precio) + QStringLiteral("  WHERE Numero = ") +
+                     Entero(NumeroMovimiento),
+                 {}, QStringLiteral("Database"));
 }
