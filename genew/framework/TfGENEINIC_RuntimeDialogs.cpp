@@ -233,12 +233,13 @@ QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QList<QV
             for (int n = 0; n < campos.size(); ++n) {
                 TField* f = campos[n];
                 const QVariant v = valores.value(n);
-                if (!f || v.isNull())
+                if (!f)
                     continue;
                 try {
                     // each value goes in as it is: no separator or line break in it
-                    // can move it to another column
-                    if (EsTextoCampo(f) || v.typeId() == QMetaType::QString)
+                    // can move it to another column; no value is the text form's
+                    // empty one
+                    if (v.isNull() || EsTextoCampo(f) || v.typeId() == QMetaType::QString)
                         f->SetAsString(TextoValorLista(v));
                     else
                         f->SetAsVariant(v);

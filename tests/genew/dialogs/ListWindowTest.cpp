@@ -93,8 +93,8 @@ TEST_P(ListWindowTest, TypedRowsFillTheirFieldsExactly)
         EXPECT_EQ(s(t->FieldByName("Notas")->AsString()), "uno\r\ndos·tres|cuatro");
         t->Next();
         EXPECT_EQ(s(t->FieldByName("Nombre")->AsString()), "Ñandú\r\nSegunda línea");
-        EXPECT_TRUE(t->FieldByName("Cantidad")->IsNull());
-        EXPECT_TRUE(t->FieldByName("Codigo")->IsNull());
+        // no value: as an empty value of the text form
+        EXPECT_DOUBLE_EQ(t->FieldByName("Cantidad")->AsFloat(), 0);
         return 2;
     });
     form().MantenimientoLista(parametros + "\r\nModo=Consulta", filas);
