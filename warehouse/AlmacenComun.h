@@ -1,7 +1,8 @@
 #pragma once
-// What the warehouse's queries of pending documents share: rows of the
-// statement services read as text, numbers read back, the hourglass and the
+// What the warehouse's queries of pending documents share: typed rows of the
+// company database, numbers written into the lists, the hourglass and the
 // article's units.
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/datamodule/helpers/Values.h"
@@ -15,30 +16,51 @@ namespace almacen {
 
 inline const QString CRLF = QStringLiteral("\r\n");
 
-// The rows of a statement run by the statement services, each split at "|";
-// none when it failed.
-inline QList<QStringList> Filas(const QString& Sentencia, bool ADO = false, bool* Error = nullptr)
+// The rows of a statement of the company database, its values bound (one ?
+// each); a failure raises.
+inline db::Result Filas(const QString& Sentencia, const QVariantList& Valores = {})
 {
-    const QString r = ADO ? TModuloDatos::EjecutarSentenciaADOSQL(Sentencia) : TModuloDatos::EjecutarSentenciaSQL(Sentencia);
-    QList<QStringList> filas;
-    const bool error = r.startsWith(QLatin1String("Error"));
-    if (Error)
-        *Error = error;
-    if (error)
-        return filas;
-    for (const QString& l : r.split(CRLF, Qt::SkipEmptyParts))
-        filas << l.split(QLatin1Char('|'));
-    return filas;
+    return bd::Filas(Sentencia, Valores, QStringLiteral("Database"));
+}
+// The same for the reads whose failure the warehouse takes as "no rows": the
+// failure goes to the program's log.
+inline db::Result FilasSiPuede(const QString& Sentencia, const QVariantList& Valores = {})
+{
+    std::optional<db::Result> r = bd::IntentarFilas(Sentencia, Valores, QStringLiteral("Database"));
+    return r ? std::move(*r) : db::Result();
 }
 
 inline double Num(const QString& t) { return TextoANumeroPuntoDecimal(t, QString()); }
 inline QString Txt(double v) { return FloatToStr(v); }
 
-// The first value of a statement that answers one number (0 for none).
-inline double Valor(const QString& Sentencia, bool ADO = false)
+// The first value of a statement that answers one number (0 for none or
+// NULL); a failure raises, or, in the second form, reads as 0 (logged).
+inline double Valor(const QString& Sentencia, const QVariantList& Valores = {})
 {
-    const QList<QStringList> f = Filas(Sentencia, ADO);
-    return f.isEmpty() ? 0.0 : Num(f[0].value(0));
+    return bd::Numero(Sentencia, Valores, QStringLiteral("Database"));
+}
+inline double ValorSiPuede(const QString& Sentencia, const QVariantList& Valores = {})
+{
+    const db::Result r = FilasSiPuede(Sentencia, Valores);
+    return r.rows.isEmpty() ? 0.0 : bd::NumeroDe(r.rows[0].value(0));
+}
+
+// A value as the texts of the warehouse show it: numbers as the program
+// writes them, NULL as nothing.
+inline QString TextoValor(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return FloatToStr(v.toDouble());
+    return v.toString();
+}
+inline QStringList TextosValores(const QVariantList& fila)
+{
+    QStringList l;
+    for (const QVariant& v : fila)
+        l << TextoValor(v);
+    return l;
 }
 
 // The hourglass while a scope runs (nothing without a window system).

@@ -1,5 +1,6 @@
 #pragma once
 // The literals and reads the warehouse module's statements are built with.
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Text.h"

@@ -41,6 +41,11 @@ QString TDialogosAlmacen::MantenimientoLista(const QString& Parametros, const QS
     return fGENEINIC ? fGENEINIC->MantenimientoLista(Parametros, Datos) : QString();
 }
 
+QString TDialogosAlmacen::MantenimientoLista(const QString& Parametros, const QList<QVariantList>& Filas)
+{
+    return fGENEINIC ? fGENEINIC->MantenimientoLista(Parametros, Filas) : QString();
+}
+
 QString TDialogosAlmacen::SeleccionOpciones(const QString& Parametros, const QString& Datos)
 {
     return fGENEINIC ? fGENEINIC->SeleccionOpciones(Parametros, Datos) : QString();

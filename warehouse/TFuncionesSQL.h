@@ -1,7 +1,9 @@
 #pragma once
 // Calls of the company database's scalar functions through a plain ADO
 // query on the connection given (not owned). Errors are kept in UltimoError.
+#include <QList>
 #include <QString>
+#include <QVariantList>
 
 class TADOConnection;
 
@@ -21,5 +23,7 @@ class TDialogosAlmacen {
 public:
     virtual ~TDialogosAlmacen() = default;
     virtual QString MantenimientoLista(const QString& Parametros, const QString& Datos);
+    // The list of typed rows: each value reaches its column as it is.
+    virtual QString MantenimientoLista(const QString& Parametros, const QList<QVariantList>& Filas);
     virtual QString SeleccionOpciones(const QString& Parametros, const QString& Datos);
 };

@@ -224,66 +224,47 @@ double TMDAlmacen::PrecioMedio(const QString& CodigoArticulo)
 {
     if (CodigoArticulo.isEmpty())
         return 0;
-    try {
-        AsegurarTablas();
-        const db::Result r = Conexion().exec(
-            QStringLiteral("SELECT TOP 1 PrecioMedio, Fecha, Hora, Numero FROM MOVIMTO WHERE CodigoArticulo = ") +
-            Texto(CodigoArticulo) + QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"));
-        return r.rows.isEmpty() ? 0.0 : LeerNumero(r.rows[0].value(0));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    // a price that cannot be read is none (logged)
+    return LeerNumero(ValorSiPuede(QStringLiteral("SELECT TOP 1 PrecioMedio, Fecha, Hora, Numero FROM MOVIMTO WHERE "
+                                                  "CodigoArticulo = ? ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
+                                   {CodigoArticulo}));
 }
 
 double TMDAlmacen::PrecioMedioFecha(const QString& CodigoArticulo, TDateTime Fecha)
 {
-    double precio = 0;
-    try {
-        AsegurarTablas();
-        const db::Result r = Conexion().exec(
-            QStringLiteral("SELECT TOP 1 PrecioMedio, Fecha, Hora, Numero FROM MOVIMTO WHERE CodigoArticulo = ") +
-            Texto(CodigoArticulo) + QStringLiteral(" AND Fecha <= ") + almacen::Fecha(Fecha) +
-            QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"));
-        precio = r.rows.isEmpty() ? 0.0 : LeerNumero(r.rows[0].value(0));
-        if (precio == 0) {
-            const db::Result a = Conexion().exec(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ") +
-                                                 Texto(CodigoArticulo));
-            precio = a.rows.isEmpty() ? 0.0 : LeerNumero(a.rows[0].value(0));
-        }
-    } catch (const std::exception&) {
-    }
-    return precio;
+    // a price that cannot be read is none (logged)
+    db::Result r;
+    if (!LeerSiPuede(QStringLiteral("SELECT TOP 1 PrecioMedio, Fecha, Hora, Numero FROM MOVIMTO WHERE CodigoArticulo = ?") +
+                         QStringLiteral(" AND Fecha <= ") + almacen::Fecha(Fecha) +
+                         QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
+                     {CodigoArticulo}, r))
+        return 0;
+    const double precio = r.rows.isEmpty() ? 0.0 : LeerNumero(r.rows[0].value(0));
+    if (precio != 0)
+        return precio;
+    return LeerNumero(ValorSiPuede(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}));
 }
 
 TDateTime TMDAlmacen::FechaUltimoInventario(const QString& CodigoArticulo, TDateTime FechaActual)
 {
-    try {
-        AsegurarTablas();
-        const db::Result r = Conexion().exec(QStringLiteral("SELECT MAX(Fecha) FROM MOVIMTO   WHERE CodigoArticulo = ") +
-                                             Texto(CodigoArticulo) + QStringLiteral("        AND TipoMovimiento = ") +
-                                             Texto(QStringLiteral("I")) + QStringLiteral("        AND Fecha <= ") +
-                                             almacen::Fecha(FechaActual));
-        return r.rows.isEmpty() ? TDateTime(0.0) : LeerFecha(r.rows[0].value(0));
-    } catch (const std::exception&) {
-        return TDateTime(0.0);
-    }
+    // a date that cannot be read is none (logged)
+    return LeerFecha(ValorSiPuede(QStringLiteral("SELECT MAX(Fecha) FROM MOVIMTO   WHERE CodigoArticulo = ?") +
+                                      QStringLiteral("        AND TipoMovimiento = ") + Texto(QStringLiteral("I")) +
+                                      QStringLiteral("        AND Fecha <= ") + almacen::Fecha(FechaActual),
+                                  {CodigoArticulo}));
 }
 
 TDateTime TMDAlmacen::HoraInventario(const QString& CodigoArticulo, TDateTime FechaInventario)
 {
-    try {
-        AsegurarTablas();
-        const db::Result r = Conexion().exec(QStringLiteral("SELECT MIN(Hora) FROM MOVIMTO  WHERE CodigoArticulo = ") +
-                                             Texto(CodigoArticulo) + QStringLiteral("   AND Fecha = ") +
-                                             almacen::Fecha(FechaInventario) + QStringLiteral("   AND TipoMovimiento = ") +
-                                             Texto(QStringLiteral("I")));
-        if (r.rows.isEmpty())
-            return TDateTime(0.0);
-        const TDateTime t = LeerFecha(r.rows[0].value(0));
-        return TDateTime(double(Segundos(TDateTime(t.value() - std::floor(t.value())))) / 86400.0);
-    } catch (const std::exception&) {
+    // a time that cannot be read is none (logged)
+    const QVariant v = ValorSiPuede(QStringLiteral("SELECT MIN(Hora) FROM MOVIMTO  WHERE CodigoArticulo = ?") +
+                                        QStringLiteral("   AND Fecha = ") + almacen::Fecha(FechaInventario) +
+                                        QStringLiteral("   AND TipoMovimiento = ") + Texto(QStringLiteral("I")),
+                                    {CodigoArticulo});
+    if (v.isNull())
         return TDateTime(0.0);
-    }
+    const TDateTime t = LeerFecha(v);
+    return TDateTime(double(Segundos(TDateTime(t.value() - std::floor(t.value())))) / 86400.0);
 }
 
 // ------------------------------------------------------------ master rows
@@ -374,27 +355,23 @@ void TMDAlmacen::ComprobacionAlertaStockArticulo(const QString& CodigoArticulo, 
     if (CodigoArticulo.isEmpty() || modo.isEmpty() || modo == QLatin1String("Ninguna"))
         return;
     double minimo = 0, puntoPedido = 0;
-    try {
-        AsegurarTablas();
-        const db::Result a = Conexion().exec(
-            QStringLiteral("SELECT Comportamiento, StockMinimo, PuntoPedido FROM ARTICULO WHERE Codigo = ") +
-            Texto(CodigoArticulo));
-        if (a.rows.isEmpty())
-            return;
-        const QString c = a.rows[0].value(0).toString();
-        if (c == QLatin1String("Sin Stock") || c == QLatin1String("Sin Movimientos"))
-            return;
-        minimo = LeerNumero(a.rows[0].value(1));
-        puntoPedido = LeerNumero(a.rows[0].value(2));
-        if (Interruptor(QStringLiteral("ControlAlmacenes")) && !CodigoAlmacen.isEmpty()) {
-            const db::Result r = Conexion().exec(QStringLiteral("SELECT CodigoArticulo FROM ALMACEN   WHERE CodigoArticulo = ") +
-                                                 Texto(CodigoArticulo) + QStringLiteral("    AND CodigoAlmacen= ") +
-                                                 Texto(CodigoAlmacen));
-            if (r.rows.isEmpty())
-                return;
-        }
-    } catch (const std::exception&) {
+    // an article or warehouse row that cannot be read gives no alert (logged)
+    db::Result a;
+    if (!LeerSiPuede(QStringLiteral("SELECT Comportamiento, StockMinimo, PuntoPedido FROM ARTICULO WHERE Codigo = ?"),
+                     {CodigoArticulo}, a) ||
+        a.rows.isEmpty())
         return;
+    const QString c = a.rows[0].value(0).toString();
+    if (c == QLatin1String("Sin Stock") || c == QLatin1String("Sin Movimientos"))
+        return;
+    minimo = LeerNumero(a.rows[0].value(1));
+    puntoPedido = LeerNumero(a.rows[0].value(2));
+    if (Interruptor(QStringLiteral("ControlAlmacenes")) && !CodigoAlmacen.isEmpty()) {
+        db::Result r;
+        if (!LeerSiPuede(QStringLiteral("SELECT CodigoArticulo FROM ALMACEN   WHERE CodigoArticulo = ?    AND CodigoAlmacen= ?"),
+                         {CodigoArticulo, CodigoAlmacen}, r) ||
+            r.rows.isEmpty())
+            return;
     }
     if (modo == QLatin1String("Sin Stock")) {
         if (StockArticulo(CodigoArticulo, CodigoAlmacen, Version, NumeroLote, Ubicacion) - Cantidad < 0)
@@ -464,15 +441,9 @@ QString TMDAlmacen::AsignaNumeroLoteAutomatico(const QString& TipoMovimiento, in
 
 void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
 {
-    db::Result fila;
-    try {
-        AsegurarTablas();
-        fila = Conexion().exec(QStringLiteral("SELECT CodigoArticulo, TipoMovimiento, NumeroDocumento, LineaDocumento, "
-                                              "Cantidad   FROM MOVIMTO   WHERE Numero = ") +
-                               Entero(NumeroMovimiento));
-    } catch (const std::exception&) {
-        return;
-    }
+    const db::Result fila = Leer(QStringLiteral("SELECT CodigoArticulo, TipoMovimiento, NumeroDocumento, LineaDocumento, "
+                                                "Cantidad   FROM MOVIMTO   WHERE Numero = ") +
+                                 Entero(NumeroMovimiento));
     if (fila.rows.isEmpty())
         return;
     auto valor = [&](const char* campo) { return fila.value(0, QString::fromLatin1(campo)).toString(); };
@@ -485,9 +456,8 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
                        ? ParametrosProduccion->FindField(QStringLiteral("TipoCalculoCostes"))
                        : nullptr;
     if (tipo && tipo->AsString() == QLatin1String("A Precio Standard")) {
-        const QString p = TModuloDatos::EjecutarSentenciaSQL(
-            QStringLiteral("SELECT PrecioStandard   FROM ARTICULO  WHERE Codigo = ") + Texto(articulo));
-        precio = LeerNumero(p.trimmed());
+        precio = bd::Numero(QStringLiteral("SELECT PrecioStandard   FROM ARTICULO  WHERE Codigo = ?"), {articulo},
+                            QStringLiteral("Database"));
     } else {
         precio = Seam<TCosteProduccion>::get().CalculaPrecioCosteUnitario(valor("NumeroDocumento").toInt(),
                                                                           valor("LineaDocumento").toInt(), TDateTime(0.0));
@@ -495,8 +465,8 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
     if (precio == 0)
         precio = PrecioCosteMontaje(articulo, QString());
     const double cantidad = LeerNumero(valor("Cantidad"));
-    TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("UPDATE MOVIMTO   SET Precio = ") + Numero(precio) +
-                                       QStringLiteral(", ") + QStringLiteral("      Importe = ") +
-                                       Numero(cantidad * precio) + QStringLiteral("  WHERE Numero = ") +
-                                       Entero(NumeroMovimiento));
+    bd::Ejecutar(QStringLiteral("UPDATE MOVIMTO   SET Precio = ") + Numero(precio) + QStringLiteral(", ") +
+                     QStringLiteral("      Importe = ") + Numero(cantidad * precio) + QStringLiteral("  WHERE Numero = ") +
+                     Entero(NumeroMovimiento),
+                 {}, QStringLiteral("Database"));
 }

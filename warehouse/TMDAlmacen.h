@@ -418,17 +418,24 @@ private:
     double PendienteEnviarOPrevisto(const QString& CodigoArticulo, const QString& Filtro, QString& Lista,
                                     const QString& Estado);
     double TerminoStock(const QString& CodigoArticulo, const QString& CodigoAlmacen);
-    void MostrarLista(const QString& Parametros, const QString& Datos);
+    void MostrarLista(const QString& Parametros, const QList<QVariantList>& Filas);
     void VerDetalleArticuloPedido(const QString& CodigoArticulo, const QString& Estado, const QString& Titulo);
     void VerDetallePartner(const QString& Sentencia, const QString& Columnas, const QString& TituloOrden,
                            const QString& PrefijoFecha, const QString& Parametros,
-                           const std::function<QString(const QStringList&)>& Fila);
-    // A query of the company database; false (and no rows) when it fails.
-    bool Leer(const QString& Sentencia, db::Result& Filas);
-    // The first column of the first row; null when none or on failure.
-    QVariant Valor(const QString& Sentencia);
-    double LatestBalance(const QString& Columna, const QString& Filtro, TDateTime Fecha, bool Normalizar,
-                         int* NumeroMovimiento, bool* Fallo = nullptr);
+                           const std::function<QVariantList(const QVariantList&)>& Fila);
+    // A query of the company database with its values bound; a failure
+    // raises. Normalizar widens its comparisons with the empty text to NULL
+    // (an empty text value counts as written).
+    db::Result Leer(const QString& Sentencia, const QVariantList& Valores = {}, bool Normalizar = false);
+    // For the reads whose failure the warehouse takes as "no value": false
+    // (and no rows) when it fails, the failure written to the program's log.
+    bool LeerSiPuede(const QString& Sentencia, const QVariantList& Valores, db::Result& Filas, bool Normalizar = false);
+    // The first column of the first row, null when none: raising, and the
+    // form whose failure reads as null (logged).
+    QVariant Valor(const QString& Sentencia, const QVariantList& Valores = {}, bool Normalizar = false);
+    QVariant ValorSiPuede(const QString& Sentencia, const QVariantList& Valores = {}, bool Normalizar = false);
+    double LatestBalance(const QString& Columna, const QString& Filtro, const QVariantList& Valores, TDateTime Fecha,
+                         bool Normalizar, int* NumeroMovimiento, bool* Fallo = nullptr);
     double EscanearLibro(const QString& CodigoArticulo, const QString& CodigoAlmacen, const QString& Version,
                          const QString& NumeroLote, const QString& Ubicacion, TDateTime Fecha, bool TodosLotes,
                          bool TodasUbicaciones, bool LoteEnBlanco);

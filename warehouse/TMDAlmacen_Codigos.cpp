@@ -55,12 +55,13 @@ bool TMDAlmacen::ExisteCodigoArticulo(const QString& CualquierCodigo, QString& C
     CodigoArticulo.clear();
     if (CualquierCodigo.isEmpty())
         return false;
-    const QString c = Texto(CualquierCodigo);
-    CodigoArticulo = Valor(QStringLiteral("SELECT Codigo FROM ARTICULO  WHERE Codigo = ") + c).toString();
+    const QString& c = CualquierCodigo;
+    CodigoArticulo = bd::TextoDe(Valor(QStringLiteral("SELECT Codigo FROM ARTICULO  WHERE Codigo = ?"), {c}));
     if (CodigoArticulo.isEmpty())
-        CodigoArticulo = Valor(QStringLiteral("SELECT TOP 1 Codigo FROM ARTICULO  WHERE CodigoAlternativo = ") + c +
-                               QStringLiteral("     OR CodigoEAN = ") + c + QStringLiteral("     OR NumeroPlano = ") + c)
-                             .toString();
+        CodigoArticulo =
+            bd::TextoDe(Valor(QStringLiteral("SELECT TOP 1 Codigo FROM ARTICULO  WHERE CodigoAlternativo = ?") +
+                                  QStringLiteral("     OR CodigoEAN = ?") + QStringLiteral("     OR NumeroPlano = ?"),
+                              {c, c, c}));
     return !CodigoArticulo.isEmpty();
 }
 
@@ -84,11 +85,11 @@ bool TMDAlmacen::ExisteCodigoCuentaArticulo(const char* Tabla, const char* Tabla
     }
     {
         CursorOcupado cursor;
-        const QString c = Texto(CualquierCodigo);
-        CodigoArticulo = Valor(QStringLiteral("SELECT CodigoArticulo FROM ") + codigos + QStringLiteral("  WHERE ") + campo +
-                               QStringLiteral(" = ") + Entero(Codigo) + QStringLiteral("  AND (CodigoArticulo = ") + c +
-                               QStringLiteral("       OR CodigoAlternativo = ") + c + QStringLiteral(")"))
-                             .toString();
+        CodigoArticulo =
+            bd::TextoDe(Valor(QStringLiteral("SELECT CodigoArticulo FROM ") + codigos + QStringLiteral("  WHERE ") + campo +
+                                  QStringLiteral(" = ") + Entero(Codigo) + QStringLiteral("  AND (CodigoArticulo = ?") +
+                                  QStringLiteral("       OR CodigoAlternativo = ?") + QStringLiteral(")"),
+                              {CualquierCodigo, CualquierCodigo}));
     }
     if (!CodigoArticulo.isEmpty())
         return true;
@@ -131,41 +132,42 @@ bool TMDAlmacen::CodigoEAN(const QString& CodigoAntiguo, QString& CodigoNuevo)
 
 QString TMDAlmacen::TrazabilidadMovimiento(int NumeroMovimiento)
 {
-    db::Result m;
-    if (!Leer(QStringLiteral("SELECT TipoMovimiento, NumeroDocumento, LineaDocumento FROM MOVIMTO WHERE Numero = ") +
-                  Entero(NumeroMovimiento),
-              m) ||
-        m.rows.isEmpty())
+    const db::Result m =
+        Leer(QStringLiteral("SELECT TipoMovimiento, NumeroDocumento, LineaDocumento FROM MOVIMTO WHERE Numero = ") +
+             Entero(NumeroMovimiento));
+    if (m.rows.isEmpty())
         return QString();
-    const QString tipo = Celda(m, 0), documento = Texto(Celda(m, 1)), linea = Texto(Celda(m, 2));
+    const QString tipo = Celda(m, 0);
+    // the document and its line are the row's whole numbers, written quoted as
+    // the statements give them
+    const QString documento = Texto(Entero(bd::NumeroDe(m.rows[0].value(1)))),
+                  linea = Texto(Entero(bd::NumeroDe(m.rows[0].value(2))));
     QString texto;
     auto anadir = [&](const QString& parte) { texto += (texto.isEmpty() ? QString() : QStringLiteral(", ")) + parte; };
     if (tipo == QLatin1String("EC") || tipo == QLatin1String("SDC")) {
-        db::Result l;
-        Leer(QStringLiteral("SELECT LE.Destino, LE.NumeroPedido, LE.LineaPedido, EN.NumeroAlbaran FROM LENTRADA LE JOIN "
-                            "ENTRADA EN ON LE.NumeroRegistro = EN.NumeroRegistro WHERE LE.NumeroRegistro = ") +
-                 documento + QStringLiteral("AND LE.Linea = ") + linea,
-             l);
+        const db::Result l =
+            Leer(QStringLiteral("SELECT LE.Destino, LE.NumeroPedido, LE.LineaPedido, EN.NumeroAlbaran FROM LENTRADA LE "
+                                "JOIN ENTRADA EN ON LE.NumeroRegistro = EN.NumeroRegistro WHERE LE.NumeroRegistro = ") +
+                 documento + QStringLiteral("AND LE.Linea = ") + linea);
         if (!Celda(l, 0).isEmpty())
             texto = QStringLiteral("Destino:") + Celda(l, 0);
         if (Numerado(Celda(l, 1)))
             anadir(QStringLiteral("N.Ped:") + Celda(l, 1) + QLatin1Char('/') + Celda(l, 2));
         anadir(QStringLiteral("N.Alb:") + Celda(l, 3));
     } else if (tipo == QLatin1String("SV") || tipo == QLatin1String("EDV")) {
-        db::Result l;
-        Leer(QStringLiteral("SELECT LA.NumeroFactura, LA.NumeroRegistro, LA.LineaRegistro FROM LALBARAN LA WHERE "
-                            "LA.NumeroAlbaran = ") +
-                 documento + QStringLiteral("AND LA.Linea = ") + linea,
-             l);
+        const db::Result l = Leer(QStringLiteral("SELECT LA.NumeroFactura, LA.NumeroRegistro, LA.LineaRegistro FROM LALBARAN LA "
+                                                 "WHERE LA.NumeroAlbaran = ") +
+                                  documento + QStringLiteral("AND LA.Linea = ") + linea);
         if (Numerado(Celda(l, 0)))
             texto = QStringLiteral("Fra:") + Celda(l, 0);
         if (Numerado(Celda(l, 1)))
             anadir(QStringLiteral("Reg.Ped:") + Celda(l, 1) + QLatin1Char('/') + Celda(l, 2));
     } else if (tipo == QLatin1String("EOF") || tipo == QLatin1String("EDF") || tipo == QLatin1String("SOF") ||
                tipo == QLatin1String("EDE")) {
-        QString pedido = Valor(QStringLiteral("SELECT O.NumeroPedido FROM ORDEN O WHERE O.Numero = ") + documento).toString();
+        QString pedido = bd::TextoDe(Valor(QStringLiteral("SELECT O.NumeroPedido FROM ORDEN O WHERE O.Numero = ") + documento));
         if (!Numerado(pedido))
-            pedido = Valor(QStringLiteral("SELECT F.NumeroPedido FROM ORDENF F WHERE F.NumeroOrden = ") + documento).toString();
+            pedido =
+                bd::TextoDe(Valor(QStringLiteral("SELECT F.NumeroPedido FROM ORDENF F WHERE F.NumeroOrden = ") + documento));
         if (Numerado(pedido))
             texto = QStringLiteral("Reg.Ped:") + pedido;
     }
@@ -174,12 +176,13 @@ QString TMDAlmacen::TrazabilidadMovimiento(int NumeroMovimiento)
 
 QString TMDAlmacen::TrazabilidadArticulo(const QString& CodigoArticulo, const QString& Version, const QString& NumeroLote)
 {
-    db::Result r;
-    Leer(QStringLiteral("SELECT DISTINCT TipoMovimiento, NumeroDocumento, LineaDocumento FROM MOVIMTO   WHERE CodigoArticulo = ") +
-             Texto(CodigoArticulo) + QStringLiteral("  AND ") +
-             CondicionRangoSQL(QStringLiteral("Version"), Version, Version, QStringLiteral("ftString")) +
-             QStringLiteral("  AND NumeroLote = ") + Texto(NumeroLote),
-         r);
+    // the range condition writes its bounds (an empty version is empty or NULL)
+    const db::Result r =
+        Leer(QStringLiteral("SELECT DISTINCT TipoMovimiento, NumeroDocumento, LineaDocumento FROM MOVIMTO   WHERE "
+                            "CodigoArticulo = ?  AND ") +
+                 CondicionRangoSQL(QStringLiteral("Version"), Version, Version, QStringLiteral("ftString")) +
+                 QStringLiteral("  AND NumeroLote = ?"),
+             {CodigoArticulo, NumeroLote});
     QString texto;
     for (const QVariantList& f : r.rows) {
         const QString tipo = f.value(0).toString(), documento = f.value(1).toString(), linea = f.value(2).toString();
@@ -195,11 +198,10 @@ QString TMDAlmacen::TrazabilidadArticulo(const QString& CodigoArticulo, const QS
 
 QString TMDAlmacen::NombreCuentaMovimiento(int NumeroMovimiento)
 {
-    db::Result m;
-    if (!Leer(QStringLiteral("SELECT TipoMovimiento, CodigoCuenta, NumeroDocumento, LineaDocumento FROM MOVIMTO WHERE Numero = ") +
-                  Entero(NumeroMovimiento),
-              m) ||
-        m.rows.isEmpty())
+    const db::Result m =
+        Leer(QStringLiteral("SELECT TipoMovimiento, CodigoCuenta, NumeroDocumento, LineaDocumento FROM MOVIMTO WHERE Numero = ") +
+             Entero(NumeroMovimiento));
+    if (m.rows.isEmpty())
         return QString();
     const QString tipo = Celda(m, 0), cuenta = Celda(m, 1);
     bool proveedor = false;
@@ -208,22 +210,19 @@ QString TMDAlmacen::NombreCuentaMovimiento(int NumeroMovimiento)
     } else if (EsTipoMovimientoProveedor(tipo)) {
         proveedor = true;
     } else if (tipo == QLatin1String("ET") || tipo == QLatin1String("ST")) {
-        const QString copia = Valor(QStringLiteral("SELECT CodigoProveedor FROM LALBACOP WHERE NumeroDocumento = ") +
-                                    Entero(Celda(m, 2).toLongLong()) + QStringLiteral(" AND Linea = ") +
-                                    Entero(Celda(m, 3).toLongLong()))
-                                  .toString();
+        const QString copia = bd::TextoDe(Valor(QStringLiteral("SELECT CodigoProveedor FROM LALBACOP WHERE NumeroDocumento = ") +
+                                                Entero(Celda(m, 2).toLongLong()) + QStringLiteral(" AND Linea = ") +
+                                                Entero(Celda(m, 3).toLongLong())));
         proveedor = !copia.isEmpty() && copia == cuenta;
         if (!proveedor)
-            proveedor = Valor(QStringLiteral("SELECT CodigoProveedor FROM ENTRADA WHERE NumeroRegistro = ") +
-                              Texto(Celda(m, 2)))
-                            .toString() == cuenta;
+            proveedor = bd::TextoDe(Valor(QStringLiteral("SELECT CodigoProveedor FROM ENTRADA WHERE NumeroRegistro = ?"),
+                                          {m.rows[0].value(2)})) == cuenta;
     } else {
         return QString();
     }
-    return Valor((proveedor ? QStringLiteral("SELECT Nombre FROM PROVEEDR WHERE Codigo = ")
-                            : QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ")) +
-                 Texto(cuenta))
-        .toString();
+    return bd::TextoDe(Valor((proveedor ? QStringLiteral("SELECT Nombre FROM PROVEEDR WHERE Codigo = ?")
+                                        : QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?")),
+                             {m.rows[0].value(1)}));
 }
 
 // ------------------------------------------------- warehouses and locations
@@ -233,13 +232,13 @@ QString TMDAlmacen::CodigoAlmacenSalida(int CodigoCliente, const QString& Codigo
     if (!Interruptor(QStringLiteral("ControlAlmacenes")))
         return QString();
     const QString almacen =
-        Valor(QStringLiteral("SELECT CodigoAlmacen FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo)).toString();
+        bd::TextoDe(Valor(QStringLiteral("SELECT CodigoAlmacen FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}));
     return almacen.isEmpty() ? Parametro(QStringLiteral("AlmacenSalida")) : almacen;
 }
 
 QString TMDAlmacen::UbicacionEntrada(const QString& CodigoAlmacen)
 {
-    return Valor(QStringLiteral("SELECT UbicacionEntrada FROM NALMACEN WHERE Codigo = ") + Texto(CodigoAlmacen)).toString();
+    return bd::TextoDe(Valor(QStringLiteral("SELECT UbicacionEntrada FROM NALMACEN WHERE Codigo = ?"), {CodigoAlmacen}));
 }
 
 QString TMDAlmacen::UbicacionSalida(int NumeroOrden) { return QString(); }
@@ -250,7 +249,7 @@ QString TMDAlmacen::UbicacionEntradaAlmacen(const QString& CodigoAlmacen)
         return QString();
     if (!Interruptor(QStringLiteral("ControlAlmacenes")))
         return Parametro(QStringLiteral("UbicacionEntrada"));
-    return Valor(QStringLiteral("SELECT UbicacionEntrada FROM NALMACEN WHERE Codigo = ") + Texto(CodigoAlmacen)).toString();
+    return bd::TextoDe(Valor(QStringLiteral("SELECT UbicacionEntrada FROM NALMACEN WHERE Codigo = ?"), {CodigoAlmacen}));
 }
 
 QString TMDAlmacen::UbicacionSalidaAlmacen(const QString& CodigoAlmacen)
@@ -259,35 +258,33 @@ QString TMDAlmacen::UbicacionSalidaAlmacen(const QString& CodigoAlmacen)
         return QString();
     if (!Interruptor(QStringLiteral("ControlAlmacenes")))
         return Parametro(QStringLiteral("UbicacionSalida"));
-    return Valor(QStringLiteral("SELECT UbicacionSalida FROM NALMACEN WHERE Codigo = ") + Texto(CodigoAlmacen)).toString();
+    return bd::TextoDe(Valor(QStringLiteral("SELECT UbicacionSalida FROM NALMACEN WHERE Codigo = ?"), {CodigoAlmacen}));
 }
 
 QString TMDAlmacen::UbicacionEntradaProceso(const QString& CodigoProceso)
 {
     QString u;
     if (Interruptor(QStringLiteral("ControlUbicaciones")))
-        u = Valor(QStringLiteral("SELECT UbicacionEntrada FROM PROCESO WHERE Codigo = ") + Texto(CodigoProceso)).toString();
+        u = bd::TextoDe(Valor(QStringLiteral("SELECT UbicacionEntrada FROM PROCESO WHERE Codigo = ?"), {CodigoProceso}));
     if (!u.isEmpty())
         return u;
     if (!Interruptor(QStringLiteral("ControlAlmacenes")))
         return Parametro(QStringLiteral("UbicacionEntrada"));
-    return Valor(QStringLiteral("SELECT UbicacionEntrada FROM NALMACEN WHERE Codigo = ") +
-                 Texto(Parametro(QStringLiteral("AlmacenProduccion"))))
-        .toString();
+    return bd::TextoDe(Valor(QStringLiteral("SELECT UbicacionEntrada FROM NALMACEN WHERE Codigo = ?"),
+                             {Parametro(QStringLiteral("AlmacenProduccion"))}));
 }
 
 QString TMDAlmacen::UbicacionSalidaProceso(const QString& CodigoProceso)
 {
     QString u;
     if (Interruptor(QStringLiteral("ControlUbicaciones")))
-        u = Valor(QStringLiteral("SELECT UbicacionSalida FROM PROCESO WHERE Codigo = ") + Texto(CodigoProceso)).toString();
+        u = bd::TextoDe(Valor(QStringLiteral("SELECT UbicacionSalida FROM PROCESO WHERE Codigo = ?"), {CodigoProceso}));
     if (!u.isEmpty())
         return u;
     if (!Interruptor(QStringLiteral("ControlAlmacenes")))
         return Parametro(QStringLiteral("UbicacionSalida"));
-    return Valor(QStringLiteral("SELECT UbicacionSalida FROM NALMACEN WHERE Codigo = ") +
-                 Texto(Parametro(QStringLiteral("AlmacenProduccion"))))
-        .toString();
+    return bd::TextoDe(Valor(QStringLiteral("SELECT UbicacionSalida FROM NALMACEN WHERE Codigo = ?"),
+                             {Parametro(QStringLiteral("AlmacenProduccion"))}));
 }
 
 QString TMDAlmacen::UbicacionSalidaOF(const QString& NumeroOrden)
@@ -296,10 +293,14 @@ QString TMDAlmacen::UbicacionSalidaOF(const QString& NumeroOrden)
         return QString();
     if (!Interruptor(QStringLiteral("ControlAlmacenes")))
         return Parametro(QStringLiteral("UbicacionSalida"));
-    QString almacen = Valor(QStringLiteral("SELECT CodigoAlmacen FROM ORDEN WHERE Numero = ") + Texto(NumeroOrden)).toString();
+    // the order number is compared as the whole number it is
+    bool numerico = false;
+    const qlonglong orden = NumeroOrden.trimmed().toLongLong(&numerico);
+    QString almacen = bd::TextoDe(Valor(QStringLiteral("SELECT CodigoAlmacen FROM ORDEN WHERE Numero = ?"),
+                                        {numerico ? QVariant(orden) : QVariant(NumeroOrden)}));
     if (almacen.isEmpty())
         almacen = Parametro(QStringLiteral("AlmacenProduccion"));
-    return Valor(QStringLiteral("SELECT UbicacionSalida FROM NALMACEN WHERE Codigo = ") + Texto(almacen)).toString();
+    return bd::TextoDe(Valor(QStringLiteral("SELECT UbicacionSalida FROM NALMACEN WHERE Codigo = ?"), {almacen}));
 }
 
 QString TMDAlmacen::UbicacionSalidaOT(const QString& NumeroOrden)
@@ -308,9 +309,8 @@ QString TMDAlmacen::UbicacionSalidaOT(const QString& NumeroOrden)
         return QString();
     if (!Interruptor(QStringLiteral("ControlAlmacenes")))
         return Parametro(QStringLiteral("UbicacionSalida"));
-    return Valor(QStringLiteral("SELECT UbicacionSalida FROM NALMACEN WHERE Codigo = ") +
-                 Texto(Parametro(QStringLiteral("AlmacenFabricacion"))))
-        .toString();
+    return bd::TextoDe(Valor(QStringLiteral("SELECT UbicacionSalida FROM NALMACEN WHERE Codigo = ?"),
+                             {Parametro(QStringLiteral("AlmacenFabricacion"))}));
 }
 
 QString TMDAlmacen::CalculaUbicacionesArticulo(const QString& CodigoArticulo, const QString& Parametros)
@@ -330,11 +330,10 @@ QString TMDAlmacen::CalculaUbicacionesArticulo(const QString& CodigoArticulo, co
         QStringList lista;
         if (controlado) {
             const QString c = QString::fromLatin1(campo);
-            db::Result r;
-            Leer(QStringLiteral("SELECT DISTINCT ") + c + QStringLiteral(" FROM MOVIMTO   WHERE CodigoArticulo = ") +
-                     Texto(CodigoArticulo) + QStringLiteral("  AND ") + c + QStringLiteral(" <> ") + Texto(QString()) +
-                     QStringLiteral("  AND ") + c + QStringLiteral(" IS NOT NULL ") + QStringLiteral("  AND ") + ventana,
-                 r);
+            const db::Result r =
+                Leer(QStringLiteral("SELECT DISTINCT ") + c + QStringLiteral(" FROM MOVIMTO   WHERE CodigoArticulo = ?  AND ") +
+                         c + QStringLiteral(" <> ''  AND ") + c + QStringLiteral(" IS NOT NULL   AND ") + ventana,
+                     {CodigoArticulo});
             for (const QVariantList& f : r.rows)
                 lista << f.value(0).toString();
             lista.sort();

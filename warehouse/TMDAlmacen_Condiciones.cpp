@@ -57,6 +57,13 @@ private:
     bool m_existe = false;
 };
 
+// An article's description; one that cannot be read is none (logged).
+QString TextoDescripcion(const QString& CodigoArticulo)
+{
+    const db::Result d = FilasSiPuede(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+    return d.rows.isEmpty() ? QString() : bd::TextoDe(d.rows[0].value(0));
+}
+
 // InsertSQL quotes the values itself.
 QString SinComillas(const QString& literal)
 {
@@ -225,19 +232,23 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     // rates such as 1.085 are kept whole: never read as a whole number
     double cambio = Cambio;
     if (cambio == 0)
-        cambio = almacen::Valor(QStringLiteral("SELECT M.Cambio   FROM CLIENTE C   LEFT JOIN MONEDA M     ON C.CodigoMoneda = M.Codigo   WHERE C.Codigo = ") +
-                       Entero(CodigoCliente));
+        cambio =
+            almacen::ValorSiPuede(QStringLiteral("SELECT M.Cambio   FROM CLIENTE C   LEFT JOIN MONEDA M     ON C.CodigoMoneda = "
+                                                 "M.Codigo   WHERE C.Codigo = ") +
+                                  Entero(CodigoCliente));
     if (cambio == 0)
         cambio = 1;
 
-    const QString neto = QuitarCRLFFinal(TModuloDatos::EjecutarSentenciaSQL(
-        QStringLiteral("SELECT EsPrecioNeto   FROM CLIEARTI   WHERE CodigoCliente = ") + Entero(CodigoCliente) +
-            QStringLiteral("    AND CodigoArticulo = ") + Texto(CodigoArticulo),
-        QString(), QStringLiteral("Silenciosa")));
+    const db::Result esNeto = FilasSiPuede(QStringLiteral("SELECT EsPrecioNeto   FROM CLIEARTI   WHERE CodigoCliente = ") +
+                                               Entero(CodigoCliente) + QStringLiteral("    AND CodigoArticulo = ?"),
+                                           {CodigoArticulo});
+    const QString neto = esNeto.rows.isEmpty() ? QString() : bd::TextoDe(esNeto.rows[0].value(0));
     if (neto != QLatin1String("SI")) {
         const QString fechas = QStringLiteral("    AND DesdeFecha <= ") + almacen::Fecha(Fecha) + QStringLiteral("    AND HastaFecha >= ") + almacen::Fecha(Fecha);
-        const double tarifa = almacen::Valor(QStringLiteral("SELECT TOP 1 Precio   FROM TARIFA   WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-                                    fechas + QStringLiteral("  ORDER BY NumeroTarifa"));
+        const double tarifa =
+            almacen::ValorSiPuede(QStringLiteral("SELECT TOP 1 Precio   FROM TARIFA   WHERE CodigoArticulo = ?") + fechas +
+                                      QStringLiteral("  ORDER BY NumeroTarifa"),
+                                  {CodigoArticulo});
         if (tarifa != 0)
             r[0] = tarifa;
         const QString condiciones = fechas + QStringLiteral("    AND DesdeCantidad <= ") + Numero(Cantidad) +
@@ -280,10 +291,11 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
 
 double TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QString& CodigoArticulo, double Cantidad, TDateTime Fecha)
 {
-    double comision = almacen::Valor(QStringLiteral("SELECT co.Comision FROM COMISION co      JOIN AGENTE a ON co.CodigoAgente=a.Codigo AND "
-                                           "                      co.CodigoAgente = ") +
-                            Entero(CodigoAgente) + QStringLiteral("     JOIN CLIENTE cli ON co.NumeroComision = cli.Tarifa AND ") +
-                            QStringLiteral("                      cli.Codigo = ") + Entero(CodigoCliente));
+    double comision = almacen::ValorSiPuede(
+        QStringLiteral("SELECT co.Comision FROM COMISION co      JOIN AGENTE a ON co.CodigoAgente=a.Codigo AND "
+                       "                      co.CodigoAgente = ") +
+        Entero(CodigoAgente) + QStringLiteral("     JOIN CLIENTE cli ON co.NumeroComision = cli.Tarifa AND ") +
+        QStringLiteral("                      cli.Codigo = ") + Entero(CodigoCliente));
     try {
         const QVariant espec = MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, 1);
         if (VarIsArray(espec)) {
@@ -306,10 +318,7 @@ QVariant TMDAlmacen::MirarEspecificacionOperacion(int CodigoProveedor, const QSt
     QVariantList r;
     for (int i = 0; i < nombres.size(); ++i)
         r << QString();
-    auto descripcionArticulo = [](const QString& codigo) {
-        return QuitarCRLFFinal(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ") + Texto(codigo),
-                                                                  QString(), QStringLiteral("Silenciosa")));
-    };
+    auto descripcionArticulo = [](const QString& codigo) { return TextoDescripcion(codigo); };
     // what the operation itself says; a column it lacks is no value
     auto propias = [&](const Fuente& f, const QString& precio) {
         for (int i = 0; i < nombres.size(); ++i) {
@@ -443,8 +452,9 @@ QVariant TMDAlmacen::MirarEspecificacionRangoOperacion(int CodigoProveedor, cons
     // rates such as 1.085 are kept whole: never read as a whole number
     double cambio = Cambio;
     if (cambio == 0)
-        cambio = almacen::Valor(QStringLiteral("SELECT M.Cambio FROM PROVEEDR P JOIN MONEDA M ON P.CodigoMoneda = M.Codigo WHERE P.Codigo = ") +
-                                Entero(CodigoProveedor));
+        cambio = almacen::ValorSiPuede(
+            QStringLiteral("SELECT M.Cambio FROM PROVEEDR P JOIN MONEDA M ON P.CodigoMoneda = M.Codigo WHERE P.Codigo = ") +
+            Entero(CodigoProveedor));
     if (cambio == 0)
         cambio = 1;
     // the supplier's own prices are already in its currency
@@ -545,9 +555,8 @@ QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QSt
                         v = Txt(referencia->numero(QStringLiteral("Tarifa")) / cambio);
                     } else if (n == QLatin1String("DescripcionAmpliada")) {
                         const QString comp = referencia->texto(QStringLiteral("CodigoComponente"));
-                        v = QStringLiteral("Artículo: ") + comp + QStringLiteral(" - ") +
-                            QuitarCRLFFinal(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ") + Texto(comp))) +
-                            CRLF + referencia->texto(QStringLiteral("DescripcionAmpliada"));
+                        v = QStringLiteral("Artículo: ") + comp + QStringLiteral(" - ") + TextoDescripcion(comp) + CRLF +
+                            referencia->texto(QStringLiteral("DescripcionAmpliada"));
                     } else {
                         v = referencia->campo(n)->AsString();
                     }
@@ -603,11 +612,11 @@ QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QSt
 QVariant TMDAlmacen::MirarEspecificacionRangoProveedor(int CodigoProveedor, const QString& CodigoArticulo, TDateTime Fecha,
                                                        double Cantidad, double Cambio)
 {
-    const QList<QStringList> rangos =
-        Filas(QStringLiteral("SELECT DesdeFecha, HastaFecha, DesdeCantidad, HastaCantidad, PrecioCompra, DtoLinea1, DtoLinea2, "
-                             "DtoLinea3 FROM PROVARTR WHERE CodigoProveedor = ") +
-              Entero(CodigoProveedor) + QStringLiteral(" AND CodigoArticulo = ") + Texto(CodigoArticulo) +
-              QStringLiteral(" ORDER BY Linea"));
+    const db::Result rangos = FilasSiPuede(
+        QStringLiteral("SELECT DesdeFecha, HastaFecha, DesdeCantidad, HastaCantidad, PrecioCompra, DtoLinea1, DtoLinea2, "
+                       "DtoLinea3 FROM PROVARTR WHERE CodigoProveedor = ") +
+            Entero(CodigoProveedor) + QStringLiteral(" AND CodigoArticulo = ?") + QStringLiteral(" ORDER BY Linea"),
+        {CodigoArticulo});
     const QVariant espec = MirarEspecificacionProveedor(CodigoProveedor, CodigoArticulo,
                                                         QStringLiteral("PrecioCompra;DtoLinea1;DtoLinea2;DtoLinea3"), Cambio);
     if (VarIsNull(espec))
@@ -615,15 +624,16 @@ QVariant TMDAlmacen::MirarEspecificacionRangoProveedor(int CodigoProveedor, cons
     QVariantList r;
     for (const QVariant& v : espec.toList())
         r << Num(v.toString());
-    for (int i = rangos.size() - 1; i >= 0; --i) {
-        const QStringList& f = rangos[i];
+    for (int i = rangos.rows.size() - 1; i >= 0; --i) {
+        const QVariantList& f = rangos.rows[i];
         const double d = almacen::LeerFecha(f.value(0)).value(), h = almacen::LeerFecha(f.value(1)).value();
-        if (d <= Fecha.value() && Fecha.value() <= h && Num(f.value(2)) <= Cantidad && Cantidad <= Num(f.value(3))) {
-            if (Num(f.value(4)) != 0)
-                r[0] = Num(f.value(4));
+        if (d <= Fecha.value() && Fecha.value() <= h && bd::NumeroDe(f.value(2)) <= Cantidad &&
+            Cantidad <= bd::NumeroDe(f.value(3))) {
+            if (bd::NumeroDe(f.value(4)) != 0)
+                r[0] = bd::NumeroDe(f.value(4));
             for (int k = 1; k <= 3; ++k)
-                if (Num(f.value(4 + k)) != 0)
-                    r[k] = Num(f.value(4 + k));
+                if (bd::NumeroDe(f.value(4 + k)) != 0)
+                    r[k] = bd::NumeroDe(f.value(4 + k));
             break;
         }
     }
@@ -641,10 +651,10 @@ QString TMDAlmacen::GenerarInventario(const QString& DatosArticulo, const QStrin
         return MDAlmacenExt->GenerarInventario(DatosArticulo, Descripcion, Opciones);
     try {
         TTransaccion t(Conexion());
-        const QString codigo = QString::number(
-            TextoAEntero(QuitarCRLFFinal(TModuloDatos::EjecutarSentenciaSQL(
-                QStringLiteral("SELECT MAX(CAST(INVENT.Codigo AS INTEGER))  FROM INVENT WITH(NOLOCK)   WHERE ISNUMERIC(INVENT.Codigo) = 1"),
-                QString(), QStringLiteral("Silenciosa")))) + 1);
+        const QString codigo = QString::number(bd::EnteroDe(almacen::Valor(QStringLiteral(
+                                                   "SELECT MAX(CAST(INVENT.Codigo AS INTEGER))  FROM INVENT WITH(NOLOCK)   WHERE "
+                                                   "ISNUMERIC(INVENT.Codigo) = 1"))) +
+                                               1);
         const QString ahora = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
         if (!TModuloDatos::InsertSQL(QStringLiteral("INVENT\r\nCodigo=") + codigo + CRLF + QStringLiteral("Descripcion=") + Descripcion +
                                      CRLF + QStringLiteral("Fecha=") + SinComillas(Fecha(TDateTime::fromQDate(QDate::currentDate()))) + CRLF +
@@ -658,10 +668,8 @@ QString TMDAlmacen::GenerarInventario(const QString& DatosArticulo, const QStrin
             double precio = PrecioMedio(articulo);
             if (precio == 0) {
                 // an article without supplier has no supplier price: 0
-                const QString proveedor = QuitarCRLFFinal(
-                    TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT CodigoProveedor FROM ARTICULO WHERE Codigo=") + Texto(articulo)));
-                int codigoProveedor = 0;
-                codigoProveedor = TextoAEntero(proveedor.trimmed());
+                const int codigoProveedor = bd::EnteroDe(
+                    almacen::Valor(QStringLiteral("SELECT CodigoProveedor FROM ARTICULO WHERE Codigo=?"), {articulo}));
                 if (codigoProveedor != 0) {
                     try {
                         const QVariant espec = MirarEspecificacionRangoProveedor(codigoProveedor, articulo,
@@ -671,7 +679,8 @@ QString TMDAlmacen::GenerarInventario(const QString& DatosArticulo, const QStrin
                     } catch (const std::exception&) {
                         precio = 0;
                     }
-                    const double factor = almacen::Valor(QStringLiteral("SELECT FactorConversionCompra FROM ARTICULO   WHERE Codigo=") + Texto(articulo));
+                    const double factor = almacen::Valor(
+                        QStringLiteral("SELECT FactorConversionCompra FROM ARTICULO   WHERE Codigo=?"), {articulo});
                     if (factor != 0)
                         precio = RedondearDecimales(precio / factor, 2);
                 }

@@ -31,13 +31,40 @@ QString OpcionesLista(const QString& Titulo, const QString& Formato, const QStri
 const QString kSinRedimensionar = QStringLiteral("Opciones=NoRedimensionarGrid");
 const QString kFormato = QStringLiteral("0,0,600,0;");
 
-QString Dato(const QStringList& f, int i) { return f.value(i); }
+// The pieces of a line of the pending lists ("order/line;quantity[;kind]"),
+// which the module writes itself from numbers.
+struct LineaLista {
+    QString documento, resto;
+    double cantidad = 0;
+};
+LineaLista LeerLinea(const QString& l)
+{
+    LineaLista r;
+    r.documento = l.section(QLatin1Char(';'), 0, 0);
+    if (!TryStrToFloat(l.section(QLatin1Char(';'), 1, 1), r.cantidad))
+        r.cantidad = 0;
+    r.resto = l.section(QLatin1Char(';'), 2, 2);
+    return r;
+}
+QStringList LineasLista(const QString& lista) { return lista.split(CRLF, Qt::SkipEmptyParts); }
+
+// An integer from the order part of a list line (0 when none).
+qint64 Numero(const QString& t) { return t.trimmed().toLongLong(); }
+
+// The values of a row read, padded with nulls to a width.
+QVariantList Valores(const db::Result& r, int ancho)
+{
+    QVariantList v = r.rows.isEmpty() ? QVariantList() : r.rows[0];
+    while (v.size() < ancho)
+        v << QVariant();
+    return v;
+}
 
 }  // namespace
 
-void TMDAlmacen::MostrarLista(const QString& Parametros, const QString& Datos)
+void TMDAlmacen::MostrarLista(const QString& Parametros, const QList<QVariantList>& Filas)
 {
-    Seam<TDialogosAlmacen>::get().MantenimientoLista(Parametros, Datos);
+    Seam<TDialogosAlmacen>::get().MantenimientoLista(Parametros, Filas);
 }
 
 // ---------------------------------------------------------------- articles
@@ -49,32 +76,29 @@ void TMDAlmacen::VerDetalleArticuloPedido(const QString& CodigoArticulo, const Q
     QString lista;
     PendienteEnviarOPrevisto(CodigoArticulo, QString(), lista, Estado);
     const UnidadesArticulo u = LeerUnidades(CodigoArticulo);
-    QStringList filas;
+    QList<QVariantList> filas;
     {
         CursorEspera cursor;
-        for (const QString& l : lista.split(CRLF, Qt::SkipEmptyParts)) {
-            const QString pedido = l.section(QLatin1Char('/'), 0, 0), linea = l.section(QLatin1Char('/'), 1).section(QLatin1Char(';'), 0, 0);
-            double cantidad = 0;
-            if (!TryStrToFloat(l.section(QLatin1Char(';'), 1), cantidad))
-                cantidad = 0;
-            cantidad = Convertir(u, cantidad, QStringLiteral("VentaAMedida"));
-            const QString fecha = QuitarCRLFFinal(TModuloDatos::EjecutarSentenciaADOSQL(
-                QStringLiteral("SELECT FechaEntrega FROM LPEDIDO WHERE NumeroRegistro = ") + pedido +
-                QStringLiteral(" AND Linea = ") + linea));
-            QString fila = (fecha.startsWith(QLatin1String("Error")) ? QString() : fecha) + QLatin1Char(';') + Txt(cantidad) +
-                           QLatin1Char(';') + pedido + QLatin1Char('/') + linea;
-            const QList<QStringList> cliente =
-                Filas(QStringLiteral("SELECT CodigoCliente, Nombre FROM PEDIDO WHERE NumeroRegistro = ") + pedido, true);
-            fila += cliente.isEmpty() ? QStringLiteral(";;") : QLatin1Char(';') + Dato(cliente[0], 0) + QLatin1Char(';') + Dato(cliente[0], 1);
-            filas << fila.replace(QLatin1Char(';'), QLatin1Char('|'));
+        for (const QString& l : LineasLista(lista)) {
+            const LineaLista p = LeerLinea(l);
+            const qint64 pedido = Numero(p.documento.section(QLatin1Char('/'), 0, 0));
+            const qint64 linea = Numero(p.documento.section(QLatin1Char('/'), 1));
+            const double cantidad = Convertir(u, p.cantidad, QStringLiteral("VentaAMedida"));
+            const QVariant fecha = Valores(Filas(QStringLiteral("SELECT FechaEntrega FROM LPEDIDO WHERE NumeroRegistro = ") +
+                                                 Entero(pedido) + QStringLiteral(" AND Linea = ") + Entero(linea)),
+                                           1)
+                                       .value(0);
+            const QVariantList cliente = Valores(
+                Filas(QStringLiteral("SELECT CodigoCliente, Nombre FROM PEDIDO WHERE NumeroRegistro = ") + Entero(pedido)), 2);
+            filas << QVariantList {fecha, cantidad, p.documento, cliente[0], cliente[1]};
         }
     }
     MostrarLista(OpcionesLista(Titulo + CodigoArticulo, kFormato,
-                            {QStringLiteral("FechaEntrega,ftDateTime,0"), QStringLiteral("Cantidad,ftFloat,0"),
-                             QStringLiteral("NumeroRegistro,ftString,15"), QStringLiteral("CodigoCliente,ftInteger,0"),
-                             QStringLiteral("Nombre,ftString,40")},
-                            kSinRedimensionar),
-                 filas.join(CRLF));
+                               {QStringLiteral("FechaEntrega,ftDateTime,0"), QStringLiteral("Cantidad,ftFloat,0"),
+                                QStringLiteral("NumeroRegistro,ftString,15"), QStringLiteral("CodigoCliente,ftInteger,0"),
+                                QStringLiteral("Nombre,ftString,40")},
+                               kSinRedimensionar),
+                 filas);
 }
 
 void TMDAlmacen::VerDetalleCantidadPendienteEnviar(const QString& CodigoArticulo)
@@ -100,34 +124,34 @@ void TMDAlmacen::VerDetalleCantidadPendienteRecibir(const QString& CodigoArticul
     QString lista;
     CantidadPteRecibirYLista(CodigoArticulo, QString(), lista, QString());
     const UnidadesArticulo u = LeerUnidades(CodigoArticulo);
-    QStringList filas;
+    QList<QVariantList> filas;
     {
         CursorEspera cursor;
-        for (const QString& l : lista.split(CRLF, Qt::SkipEmptyParts)) {
-            const QString pedido = l.section(QLatin1Char('/'), 0, 0), linea = l.section(QLatin1Char('/'), 1).section(QLatin1Char(';'), 0, 0);
-            double cantidad = 0;
-            if (!TryStrToFloat(l.section(QLatin1Char(';'), 1), cantidad))
-                cantidad = 0;
-            cantidad = Convertir(u, cantidad, QStringLiteral("CompraAMedida"));
-            const QList<QStringList> f = Filas(
+        for (const QString& l : LineasLista(lista)) {
+            const LineaLista p = LeerLinea(l);
+            const qint64 pedido = Numero(p.documento.section(QLatin1Char('/'), 0, 0));
+            const qint64 linea = Numero(p.documento.section(QLatin1Char('/'), 1));
+            const double cantidad = Convertir(u, p.cantidad, QStringLiteral("CompraAMedida"));
+            const db::Result f = Filas(
                 QStringLiteral("SELECT L.FechaEntrega, L.Destino, P.CodigoProveedor, P.Nombre  FROM LPEDIDOC L LEFT OUTER JOIN "
                                "PEDIDOC P ON L.NumeroPedido = P.NumeroPedido  WHERE L.NumeroPedido = ") +
-                    pedido + QStringLiteral(" AND L.Linea = ") + linea,
-                true);
-            QString fila = f.isEmpty() ? QStringLiteral(";;;;;")
-                                       : Dato(f[0], 0) + QLatin1Char(';') + Txt(cantidad) + QLatin1Char(';') + pedido +
-                                             QLatin1Char('/') + linea + QLatin1Char(';') + Dato(f[0], 2) + QLatin1Char(';') +
-                                             Dato(f[0], 3) + QLatin1Char(';') + Dato(f[0], 1);
-            filas << fila.replace(QLatin1Char(';'), QLatin1Char('|'));
+                Entero(pedido) + QStringLiteral(" AND L.Linea = ") + Entero(linea));
+            // a line that is not found leaves the whole row empty
+            if (f.rows.isEmpty()) {
+                filas << QVariantList {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
+                continue;
+            }
+            const QVariantList v = Valores(f, 4);
+            filas << QVariantList {v[0], cantidad, p.documento, v[2], v[3], v[1]};
         }
     }
     MostrarLista(OpcionesLista(QStringLiteral("Titulo=Detalle de Cantidad Pendiente de Recibir del Artículo: ") + CodigoArticulo,
-                            kFormato,
-                            {QStringLiteral("FechaEntrega,ftDateTime,0"), QStringLiteral("Cantidad,ftFloat,0"),
-                             QStringLiteral("NumeroPedido,ftString,15"), QStringLiteral("CodigoProveedor,ftInteger,0"),
-                             QStringLiteral("Nombre,ftString,40"), QStringLiteral("Destino,ftString,20")},
-                            kSinRedimensionar),
-                 filas.join(CRLF));
+                               kFormato,
+                               {QStringLiteral("FechaEntrega,ftDateTime,0"), QStringLiteral("Cantidad,ftFloat,0"),
+                                QStringLiteral("NumeroPedido,ftString,15"), QStringLiteral("CodigoProveedor,ftInteger,0"),
+                                QStringLiteral("Nombre,ftString,40"), QStringLiteral("Destino,ftString,20")},
+                               kSinRedimensionar),
+                 filas);
 }
 
 namespace {
@@ -145,40 +169,39 @@ void TMDAlmacen::VerDetalleCantidadPendienteFabricar(const QString& CodigoArticu
         return;
     QString lista;
     PendienteFabricacionYLista(CodigoArticulo, lista);
-    QStringList filas;
+    QList<QVariantList> filas;
     {
         CursorEspera cursor;
         Orden->CancelRange();
-        for (const QString& l : lista.split(CRLF, Qt::SkipEmptyParts)) {
-            const QStringList c = l.split(QLatin1Char(';'));
-            QString fila;
-            if (c.value(2) == QLatin1String("OT")) {
-                const QList<QStringList> f = Filas(
-                    QStringLiteral("SELECT OT.FechaInicio, OT.CodigoCliente, C.Nombre   FROM ORDENF OT   LEFT OUTER JOIN CLIENTE C "
-                                   "ON C.Codigo = OT.CodigoCliente   WHERE NumeroOrden = ") +
-                    c.value(0));
-                fila = f.isEmpty() ? QLatin1Char(';') + c.value(1) + QLatin1Char(';') + c.value(0) + QStringLiteral(";;")
-                                   : Dato(f[0], 0) + QLatin1Char(';') + c.value(1) + QLatin1Char(';') + c.value(0) +
-                                         QLatin1Char(';') + Dato(f[0], 1) + QLatin1Char(';') + Dato(f[0], 2);
-            } else if (Orden->FindKey({c.value(0).toInt()})) {
-                const QString cliente = Orden->FieldByName(QStringLiteral("CodigoCliente"))->AsString();
-                const QString nombre = Cliente->FindKey({cliente.toInt()}) ? Cliente->FieldByName(QStringLiteral("Nombre"))->AsString()
-                                                                           : QString();
-                fila = Orden->FieldByName(QStringLiteral("FechaEntrega"))->AsString() + QLatin1Char(';') + c.value(1) +
-                       QLatin1Char(';') + c.value(0) + QLatin1Char(';') + cliente + QLatin1Char(';') + nombre;
+        for (const QString& l : LineasLista(lista)) {
+            const LineaLista c = LeerLinea(l);
+            const qint64 orden = Numero(c.documento);
+            if (c.resto == QLatin1String("OT")) {
+                const QVariantList f = Valores(
+                    Filas(QStringLiteral("SELECT OT.FechaInicio, OT.CodigoCliente, C.Nombre   FROM ORDENF OT   LEFT OUTER JOIN "
+                                         "CLIENTE C ON C.Codigo = OT.CodigoCliente   WHERE NumeroOrden = ") +
+                          Entero(orden)),
+                    3);
+                filas << QVariantList {f[0], c.cantidad, c.documento, f[1], f[2]};
+            } else if (Orden->FindKey({int(orden)})) {
+                TField* cliente = Orden->FieldByName(QStringLiteral("CodigoCliente"));
+                const QVariant nombre = !cliente->IsNull() && Cliente->FindKey({cliente->AsInteger()})
+                    ? Cliente->FieldByName(QStringLiteral("Nombre"))->AsVariant()
+                    : QVariant();
+                filas << QVariantList {Orden->FieldByName(QStringLiteral("FechaEntrega"))->AsVariant(), c.cantidad, c.documento,
+                                       cliente->AsVariant(), nombre};
             } else {
-                fila = QLatin1Char(';') + c.value(1) + QLatin1Char(';') + c.value(0) + QStringLiteral(";;");
+                filas << QVariantList {QVariant(), c.cantidad, c.documento, QVariant(), QVariant()};
             }
-            filas << fila.replace(QLatin1Char(';'), QLatin1Char('|'));
         }
     }
     MostrarLista(OpcionesLista(QStringLiteral("Titulo=Detalle de Cantidad Pendiente de Fabricar del Artículo: ") + CodigoArticulo,
-                            kFormato,
-                            {QStringLiteral("FechaEntrega,ftDateTime,0"), QStringLiteral("Cantidad,ftFloat,0"),
-                             QStringLiteral("NumeroOrden,ftString,15"), QStringLiteral("CodigoCliente,ftInteger,0"),
-                             QStringLiteral("Nombre,ftString,40")},
-                            kSinRedimensionar),
-                 filas.join(CRLF));
+                               kFormato,
+                               {QStringLiteral("FechaEntrega,ftDateTime,0"), QStringLiteral("Cantidad,ftFloat,0"),
+                                QStringLiteral("NumeroOrden,ftString,15"), QStringLiteral("CodigoCliente,ftInteger,0"),
+                                QStringLiteral("Nombre,ftString,40")},
+                               kSinRedimensionar),
+                 filas);
 }
 
 void TMDAlmacen::VerDetalleCantidadReservadaFabricacion(const QString& CodigoArticulo)
@@ -187,62 +210,58 @@ void TMDAlmacen::VerDetalleCantidadReservadaFabricacion(const QString& CodigoArt
         return;
     QString ordenes, secuencias;
     ListaReservadoFabricacion(CodigoArticulo, ordenes, secuencias);
-    QStringList filas;
+    QList<QVariantList> filas;
     {
         CursorEspera cursor;
         Orden->CancelRange();
-        for (const QString& l : secuencias.split(CRLF, Qt::SkipEmptyParts)) {
-            const QStringList c = l.split(QLatin1Char(';'));
-            QString fila;
-            if (c.value(2) == QLatin1String("OT")) {
-                const QList<QStringList> f = Filas(
-                    QStringLiteral("SELECT OT.FechaInicio, OT.CodigoCliente, C.Nombre, OT.CodigoArticulo, A.Descripcion   FROM ORDENF "
-                                   "OT   LEFT OUTER JOIN CLIENTE C ON C.Codigo = OT.CodigoCliente   LEFT OUTER JOIN ARTICULO A ON "
-                                   "A.Codigo = OT.CodigoArticulo   WHERE NumeroOrden = ") +
-                    c.value(0));
-                fila = f.isEmpty() ? QLatin1Char(';') + c.value(1) + QLatin1Char(';') + c.value(0) + QStringLiteral(";;;;")
-                                   : Dato(f[0], 0) + QLatin1Char(';') + c.value(1) + QLatin1Char(';') + c.value(0) + QLatin1Char(';') +
-                                         Dato(f[0], 1) + QLatin1Char(';') + Dato(f[0], 2) + QLatin1Char(';') + Dato(f[0], 3) +
-                                         QLatin1Char(';') + Dato(f[0], 4);
+        for (const QString& l : LineasLista(secuencias)) {
+            const LineaLista c = LeerLinea(l);
+            if (c.resto == QLatin1String("OT")) {
+                const QVariantList f = Valores(
+                    Filas(QStringLiteral(
+                              "SELECT OT.FechaInicio, OT.CodigoCliente, C.Nombre, OT.CodigoArticulo, A.Descripcion   FROM "
+                              "ORDENF OT   LEFT OUTER JOIN CLIENTE C ON C.Codigo = OT.CodigoCliente   LEFT OUTER JOIN "
+                              "ARTICULO A ON A.Codigo = OT.CodigoArticulo   WHERE NumeroOrden = ") +
+                          Entero(Numero(c.documento))),
+                    5);
+                filas << QVariantList {f[0], c.cantidad, c.documento, f[1], f[2], f[3], f[4]};
             } else {
-                const int orden = c.value(0).section(QLatin1Char('/'), 0, 0).toInt();
-                const int secuencia = c.value(0).section(QLatin1Char('/'), 1, 1).toInt();
+                const int orden = int(Numero(c.documento.section(QLatin1Char('/'), 0, 0)));
+                const int secuencia = int(Numero(c.documento.section(QLatin1Char('/'), 1, 1)));
+                QVariantList fila {QVariant(), c.cantidad, c.documento, QVariant(), QVariant(), QVariant(), QVariant()};
                 if (Orden->FindKey({orden})) {
-                    const QString cliente = Orden->FieldByName(QStringLiteral("CodigoCliente"))->AsString();
-                    const QString nombre = Cliente->FindKey({cliente.toInt()})
-                                               ? Cliente->FieldByName(QStringLiteral("Nombre"))->AsString()
-                                               : QString();
-                    fila = Orden->FieldByName(QStringLiteral("FechaEntrega"))->AsString() + QLatin1Char(';') + c.value(1) +
-                           QLatin1Char(';') + c.value(0) + QLatin1Char(';') + cliente + QLatin1Char(';') + nombre;
-                } else {
-                    fila = QLatin1Char(';') + c.value(1) + QLatin1Char(';') + c.value(0) + QStringLiteral(";;");
+                    TField* cliente = Orden->FieldByName(QStringLiteral("CodigoCliente"));
+                    fila[0] = Orden->FieldByName(QStringLiteral("FechaEntrega"))->AsVariant();
+                    fila[3] = cliente->AsVariant();
+                    if (!cliente->IsNull() && Cliente->FindKey({cliente->AsInteger()}))
+                        fila[4] = Cliente->FieldByName(QStringLiteral("Nombre"))->AsVariant();
                 }
                 if (OOrden->FindKey({orden, secuencia})) {
                     const QString art = OOrden->FieldByName(QStringLiteral("CodigoComponente"))->AsString();
-                    fila += QLatin1Char(';') + art + QLatin1Char(';') +
-                            (Articulo->FindKey({art}) ? Articulo->FieldByName(QStringLiteral("Descripcion"))->AsString() : QString());
-                } else {
-                    fila += QStringLiteral(";;");
+                    fila[5] = art;
+                    if (Articulo->FindKey({art}))
+                        fila[6] = Articulo->FieldByName(QStringLiteral("Descripcion"))->AsVariant();
                 }
+                filas << fila;
             }
-            filas << fila.replace(QLatin1Char(';'), QLatin1Char('|'));
         }
     }
-    MostrarLista(OpcionesLista(QStringLiteral("Titulo=Detalle de Cantidad Reservada en Fabricación del Artículo: ") + CodigoArticulo,
-                            kFormato,
-                            {QStringLiteral("FechaEntrega,ftDateTime,0"), QStringLiteral("Cantidad,ftFloat,0"),
-                             QStringLiteral("NumeroOrden,ftString,15"), QStringLiteral("CodigoCliente,ftInteger,0"),
-                             QStringLiteral("Nombre,ftString,40"), QStringLiteral("CodigoArticulo,ftString,30"),
-                             QStringLiteral("Descripcion,ftString,40")},
-                            kSinRedimensionar),
-                 filas.join(CRLF));
+    MostrarLista(
+        OpcionesLista(QStringLiteral("Titulo=Detalle de Cantidad Reservada en Fabricación del Artículo: ") + CodigoArticulo,
+                      kFormato,
+                      {QStringLiteral("FechaEntrega,ftDateTime,0"), QStringLiteral("Cantidad,ftFloat,0"),
+                       QStringLiteral("NumeroOrden,ftString,15"), QStringLiteral("CodigoCliente,ftInteger,0"),
+                       QStringLiteral("Nombre,ftString,40"), QStringLiteral("CodigoArticulo,ftString,30"),
+                       QStringLiteral("Descripcion,ftString,40")},
+                      kSinRedimensionar),
+        filas);
 }
 
 // ---------------------------------------------------------------- partners
 
 void TMDAlmacen::VerDetallePartner(const QString& Sentencia, const QString& Columnas, const QString& TituloOrden,
                                    const QString& PrefijoFecha, const QString& ParametrosLista,
-                                   const std::function<QString(const QStringList&)>& Fila)
+                                   const std::function<QVariantList(const QVariantList&)>& Fila)
 {
     QString sql = Sentencia;
     const QString eleccion = Seam<TDialogosAlmacen>::get().SeleccionOpciones(
@@ -254,10 +273,10 @@ void TMDAlmacen::VerDetallePartner(const QString& Sentencia, const QString& Colu
             prefijo = PrefijoFecha == QLatin1String("F.") || columna.contains(QLatin1String("Fecha")) ? PrefijoFecha : prefijo;
         sql += QStringLiteral("  ORDER BY ") + prefijo + columna;
     }
-    QStringList filas;
-    for (const QStringList& f : Filas(sql))
-        filas << (Fila ? Fila(f) : f.join(QLatin1Char('|')));
-    MostrarLista(ParametrosLista, filas.join(CRLF));
+    QList<QVariantList> filas;
+    for (const QVariantList& f : Filas(sql).rows)
+        filas << (Fila ? Fila(f) : f);
+    MostrarLista(ParametrosLista, filas);
 }
 
 namespace {
@@ -282,11 +301,11 @@ const QStringList kCamposAlbaranes{QStringLiteral("NumeroRegistro,ftInteger,0"),
 const QStringList kCamposFacturas{QStringLiteral("NumeroFactura,ftInteger,0"), QStringLiteral("Fecha,ftDateTime,0"),
                                   QStringLiteral("Importe,ftFloat,0")};
 // A row with a value inserted at a position (0-based).
-QString ConInsertado(const QStringList& f, int Posicion, double Valor)
+QVariantList ConInsertado(const QVariantList& f, int Posicion, double Valor)
 {
-    QStringList g = f;
-    g.insert(std::min(Posicion, int(g.size())), Txt(Valor));
-    return g.join(QLatin1Char('|'));
+    QVariantList g = f;
+    g.insert(std::min(Posicion, int(g.size())), Valor);
+    return g;
 }
 }  // namespace
 
@@ -300,11 +319,14 @@ void TMDAlmacen::VerDetalleOfertasPendientesCliente(int CodigoCliente)
                        "O.NumeroOferta = L.NumeroOferta  WHERE L.Estado IN (") +
             Texto(QStringLiteral("Solicitada")) + QLatin1Char(',') + Texto(QStringLiteral("Ofertada")) +
             QStringLiteral(")   AND L.CodigoCliente=") + Entero(CodigoCliente),
-        Columnas({"NumeroOferta", "Linea", "FechaOferta", "CodigoArticulo", "Descripcion", "Cantidad", "FechaEntrega", "Importe", "Estado"}),
+        Columnas({"NumeroOferta", "Linea", "FechaOferta", "CodigoArticulo", "Descripcion", "Cantidad", "FechaEntrega", "Importe",
+                  "Estado"}),
         kOrdenOfertas, QString(),
-        OpcionesLista(QStringLiteral("Titulo=Detalle de Ofertas Pendientes de Aceptar del Cliente: ") + Entero(CodigoCliente), kFormato,
-                   kCamposOfertas, kSinRedimensionar, QStringLiteral("Importe")),
-        [this](const QStringList& f) { return ConInsertado(f, 6, CantidadPteAceptarOferta(f.value(0).toInt(), f.value(1).toInt())); });
+        OpcionesLista(QStringLiteral("Titulo=Detalle de Ofertas Pendientes de Aceptar del Cliente: ") + Entero(CodigoCliente),
+                      kFormato, kCamposOfertas, kSinRedimensionar, QStringLiteral("Importe")),
+        [this](const QVariantList& f) {
+            return ConInsertado(f, 6, CantidadPteAceptarOferta(bd::EnteroDe(f.value(0)), bd::EnteroDe(f.value(1))));
+        });
 }
 
 void TMDAlmacen::VerDetallePedidosPendientesCliente(int CodigoCliente)
@@ -317,20 +339,21 @@ void TMDAlmacen::VerDetallePedidosPendientesCliente(int CodigoCliente)
                        "P.NumeroRegistro = L.NumeroRegistro  WHERE L.Estado IN (") +
             Texto(QStringLiteral("Previsto")) + QLatin1Char(',') + Texto(QStringLiteral("Pendiente")) +
             QStringLiteral(")   AND L.CodigoCliente=") + Entero(CodigoCliente),
-        Columnas({"NumeroRegistro", "Linea", "Fecha", "CodigoArticulo", "Descripcion", "Cantidad", "FechaEntrega", "Importe", "Estado"}),
+        Columnas({"NumeroRegistro", "Linea", "Fecha", "CodigoArticulo", "Descripcion", "Cantidad", "FechaEntrega", "Importe",
+                  "Estado"}),
         kOrden, QString(),
-        OpcionesLista(QStringLiteral("Titulo=Detalle de Pedidos Pendientes de Enviar del Cliente: ") + Entero(CodigoCliente), kFormato,
-                   {QStringLiteral("NumeroRegistro,ftInteger,0"), QStringLiteral("Linea,ftSmallint,0"),
-                    QStringLiteral("Fecha,ftDateTime,0"), QStringLiteral("CodigoArticulo,ftString,30"),
-                    QStringLiteral("Descripcion,ftString,40"), QStringLiteral("Cantidad,ftFloat,0"),
-                    QStringLiteral("CantidadPendiente,ftFloat,0"), QStringLiteral("FechaEntrega,ftDateTime,0"),
-                    QStringLiteral("Importe,ftFloat,0"), QStringLiteral("ImportePendiente,ftFloat,0"),
-                    QStringLiteral("Estado,ftString,10")},
-                   kSinRedimensionar, QStringLiteral("ImportePendiente")),
-        [this](const QStringList& f) {
-            const int n = f.value(0).toInt(), l = f.value(1).toInt();
-            const QStringList con = ConInsertado(f, 6, CantidadPteEnviarPedido(n, l)).split(QLatin1Char('|'));
-            return ConInsertado(con, 9, ImportePteEnviarPedido(n, l, QString()));
+        OpcionesLista(QStringLiteral("Titulo=Detalle de Pedidos Pendientes de Enviar del Cliente: ") + Entero(CodigoCliente),
+                      kFormato,
+                      {QStringLiteral("NumeroRegistro,ftInteger,0"), QStringLiteral("Linea,ftSmallint,0"),
+                       QStringLiteral("Fecha,ftDateTime,0"), QStringLiteral("CodigoArticulo,ftString,30"),
+                       QStringLiteral("Descripcion,ftString,40"), QStringLiteral("Cantidad,ftFloat,0"),
+                       QStringLiteral("CantidadPendiente,ftFloat,0"), QStringLiteral("FechaEntrega,ftDateTime,0"),
+                       QStringLiteral("Importe,ftFloat,0"), QStringLiteral("ImportePendiente,ftFloat,0"),
+                       QStringLiteral("Estado,ftString,10")},
+                      kSinRedimensionar, QStringLiteral("ImportePendiente")),
+        [this](const QVariantList& f) {
+            const int n = bd::EnteroDe(f.value(0)), l = bd::EnteroDe(f.value(1));
+            return ConInsertado(ConInsertado(f, 6, CantidadPteEnviarPedido(n, l)), 9, ImportePteEnviarPedido(n, l, QString()));
         });
 }
 
@@ -372,12 +395,13 @@ void TMDAlmacen::VerDetalleOfertasPendientesProveedor(int CodigoProveedor)
                        "L.FechaEntrega, (L.Importe*O.Cambio) AS Importe, L.Estado  FROM OFERTAP O JOIN LOFERTAP L ON "
                        "O.NumeroOferta = L.NumeroOferta  WHERE L.Estado = ") +
             Texto(QStringLiteral("Pendiente")) + QStringLiteral("   AND L.CodigoProveedor=") + Entero(CodigoProveedor),
-        Columnas({"NumeroOferta", "Linea", "FechaOferta", "CodigoArticulo", "Descripcion", "Cantidad", "FechaEntrega", "Importe", "Estado"}),
+        Columnas({"NumeroOferta", "Linea", "FechaOferta", "CodigoArticulo", "Descripcion", "Cantidad", "FechaEntrega", "Importe",
+                  "Estado"}),
         kOrdenOfertas, QString(),
         OpcionesLista(QStringLiteral("Titulo=Detalle de Ofertas Pendientes de Aceptar del Proveedor: ") + Entero(CodigoProveedor),
-                   kFormato, kCamposOfertas, kSinRedimensionar, QStringLiteral("Importe")),
-        [this](const QStringList& f) {
-            return ConInsertado(f, 6, CantidadPteAceptarOfertaProveedor(f.value(0).toInt(), f.value(1).toInt()));
+                      kFormato, kCamposOfertas, kSinRedimensionar, QStringLiteral("Importe")),
+        [this](const QVariantList& f) {
+            return ConInsertado(f, 6, CantidadPteAceptarOfertaProveedor(bd::EnteroDe(f.value(0)), bd::EnteroDe(f.value(1))));
         });
 }
 
@@ -391,17 +415,20 @@ void TMDAlmacen::VerDetallePedidosPendientesProveedor(int CodigoProveedor)
                        "P.NumeroPedido = L.NumeroPedido  WHERE L.Estado IN (") +
             Texto(QStringLiteral("Previsto")) + QLatin1Char(',') + Texto(QStringLiteral("Pendiente")) +
             QStringLiteral(")   AND L.CodigoProveedor=") + Entero(CodigoProveedor),
-        Columnas({"NumeroPedido", "Linea", "Fecha", "CodigoArticulo", "Descripcion", "Cantidad", "FechaEntrega", "Importe", "Estado"}),
+        Columnas(
+            {"NumeroPedido", "Linea", "Fecha", "CodigoArticulo", "Descripcion", "Cantidad", "FechaEntrega", "Importe", "Estado"}),
         kOrden, QString(),
         OpcionesLista(QStringLiteral("Titulo=Detalle de Pedidos Pendientes de Enviar del Proveedor: ") + Entero(CodigoProveedor),
-                   kFormato,
-                   {QStringLiteral("NumeroRegistro,ftInteger,0"), QStringLiteral("Linea,ftSmallint,0"),
-                    QStringLiteral("Fecha,ftDateTime,0"), QStringLiteral("CodigoArticulo,ftString,30"),
-                    QStringLiteral("Descripcion,ftString,40"), QStringLiteral("Cantidad,ftFloat,0"),
-                    QStringLiteral("CantidadPendiente,ftFloat,0"), QStringLiteral("FechaEntrega,ftDateTime,0"),
-                    QStringLiteral("Importe,ftFloat,0"), QStringLiteral("Estado,ftString,10")},
-                   kSinRedimensionar, QStringLiteral("Importe")),
-        [this](const QStringList& f) { return ConInsertado(f, 6, CantidadPteRecibirPedido(f.value(0).toInt(), f.value(1).toInt())); });
+                      kFormato,
+                      {QStringLiteral("NumeroRegistro,ftInteger,0"), QStringLiteral("Linea,ftSmallint,0"),
+                       QStringLiteral("Fecha,ftDateTime,0"), QStringLiteral("CodigoArticulo,ftString,30"),
+                       QStringLiteral("Descripcion,ftString,40"), QStringLiteral("Cantidad,ftFloat,0"),
+                       QStringLiteral("CantidadPendiente,ftFloat,0"), QStringLiteral("FechaEntrega,ftDateTime,0"),
+                       QStringLiteral("Importe,ftFloat,0"), QStringLiteral("Estado,ftString,10")},
+                      kSinRedimensionar, QStringLiteral("Importe")),
+        [this](const QVariantList& f) {
+            return ConInsertado(f, 6, CantidadPteRecibirPedido(bd::EnteroDe(f.value(0)), bd::EnteroDe(f.value(1))));
+        });
 }
 
 void TMDAlmacen::VerDetalleRecepcionesPendientesProveedor(int CodigoProveedor)
@@ -454,33 +481,35 @@ void TMDAlmacen::VerDetalleMovimientosDocumento(const QString& NumeroDocumento, 
     sql += QStringLiteral(" WHERE M.NumeroDocumento = ") + Entero(numero);
     if (!textoLinea.isEmpty())
         sql += QStringLiteral(" AND M.LineaDocumento = ") + Entero(linea);
+    QVariantList tipos;
     if (!TiposMovimiento.isEmpty()) {
-        QStringList tipos;
-        for (const QString& t : TiposMovimiento.split(QLatin1Char(',')))
-            tipos << Texto(t);
-        sql += QStringLiteral(" AND M.TipoMovimiento IN (") + tipos.join(QLatin1Char(',')) + QStringLiteral(")");
+        QStringList marcas;
+        for (const QString& t : TiposMovimiento.split(QLatin1Char(','))) {
+            marcas << QStringLiteral("?");
+            tipos << t;
+        }
+        sql += QStringLiteral(" AND M.TipoMovimiento IN (") + marcas.join(QLatin1Char(',')) + QStringLiteral(")");
     }
     sql += QStringLiteral(" ORDER BY M.Fecha");
-    QStringList filas;
+    QList<QVariantList> filas;
     {
         CursorEspera cursor;
-        bool error = false;
-        const QList<QStringList> f = Filas(sql, false, &error);
-        if (error) {
+        // a query that cannot run is told to the user (and logged)
+        const std::optional<db::Result> f = bd::IntentarFilas(sql, tipos, QStringLiteral("Database"));
+        if (!f) {
             MensajeAdvertencia(QStringLiteral("¡Error al intentar ver detalle de movimientos!"));
             return;
         }
-        for (const QStringList& r : f)
-            filas << r.join(QLatin1Char('|')) + QLatin1Char('|');
+        filas = f->rows.toList();
     }
     MostrarLista(OpcionesLista(QStringLiteral("Titulo=Detalle de Movimientos del Documento: ") + NumeroDocumento, kFormato,
-                            {QStringLiteral("CodigoArticulo,ftString,30"), QStringLiteral("Descripcion,ftString,40"),
-                             QStringLiteral("Fecha,ftDateTime,0"), QStringLiteral("TipoMovimiento,ftString,5"),
-                             QStringLiteral("CodigoCuenta,ftInteger,0"), QStringLiteral("CodigoAlmacen,ftString,8"),
-                             QStringLiteral("Cantidad,ftFloat,0"), QStringLiteral("Version,ftString,6"),
-                             QStringLiteral("NumeroLote,ftString,20")},
-                            kSinRedimensionar),
-                 filas.join(CRLF));
+                               {QStringLiteral("CodigoArticulo,ftString,30"), QStringLiteral("Descripcion,ftString,40"),
+                                QStringLiteral("Fecha,ftDateTime,0"), QStringLiteral("TipoMovimiento,ftString,5"),
+                                QStringLiteral("CodigoCuenta,ftInteger,0"), QStringLiteral("CodigoAlmacen,ftString,8"),
+                                QStringLiteral("Cantidad,ftFloat,0"), QStringLiteral("Version,ftString,6"),
+                                QStringLiteral("NumeroLote,ftString,20")},
+                               kSinRedimensionar),
+                 filas);
 }
 
 QString TMDAlmacen::OrigenOF(int NumeroOrden)

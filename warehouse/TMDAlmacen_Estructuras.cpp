@@ -91,11 +91,11 @@ private:
 // The versions of an article: the current one and the others, sorted, once each.
 QStringList VersionesArticulo(const QString& CodigoArticulo)
 {
-    const QList<QStringList> f =
-        Filas(QStringLiteral("SELECT Version, OtrasVersiones FROM ARTICULO   WHERE Codigo = ") + Texto(CodigoArticulo));
-    if (f.isEmpty())
+    const db::Result f =
+        Filas(QStringLiteral("SELECT Version, OtrasVersiones FROM ARTICULO   WHERE Codigo = ?"), {CodigoArticulo});
+    if (f.rows.isEmpty())
         return {};
-    QString todas = f[0].value(0) + QLatin1Char('\n') + f[0].value(1);
+    QString todas = bd::TextoDe(f.rows[0].value(0)) + QLatin1Char('\n') + bd::TextoDe(f.rows[0].value(1));
     todas.replace(QLatin1Char(' '), QLatin1Char('\n'));
     todas.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     todas.replace(QStringLiteral("·"), QStringLiteral("\n"));
@@ -125,12 +125,12 @@ void TMDAlmacen::CreaOutlineArticulo(const QString& CodigoArticulo, const QStrin
     };
     c.expandir = [nivel1](TOutline* o, int i) {
         const QString t = o->Text(i);
-        const QList<QStringList> filas =
+        const db::Result filas =
             Filas(QStringLiteral("SELECT CodigoComponente, CodigoRutaComponente, NumeroSecuencia, Cantidad, Tipo    FROM "
-                                 "COMPONEN   WHERE CodigoArticulo = ") +
-                  Texto(Campo(t, 0)) + QStringLiteral("  AND CodigoRuta = ") + Texto(Campo(t, 1)));
-        for (const QStringList& f : filas)
-            o->AddChild(i, f.join(QLatin1Char(';')));
+                                 "COMPONEN   WHERE CodigoArticulo = ?  AND CodigoRuta = ?"),
+                  {Campo(t, 0), Campo(t, 1)});
+        for (const QVariantList& f : filas.rows)
+            o->AddChild(i, TextosValores(f).join(QLatin1Char(';')));
         return nivel1;
     };
     c.ejecutar(Outline1);
@@ -228,11 +228,12 @@ void TMDAlmacen::ConstruyeEstructuraComponentes(const QString& CodigoArticulo, c
                 } else if (conjunto) {
                     Outline->DeleteChildren(i);
                     Outline->SetText(i, c.value(0) + QLatin1Char(';') + c.value(1));
-                    const QList<QStringList> filas = Filas(
-                        QStringLiteral("SELECT CodigoComponente, CodigoRutaComponente   FROM COMPONEN   WHERE CodigoArticulo = ") +
-                        Texto(c.value(0)) + QStringLiteral("  AND CodigoRuta = ") + Texto(c.value(1)));
-                    for (const QStringList& f : filas)
-                        Outline->AddChild(i, f.value(0) + QLatin1Char(';') + f.value(1));
+                    const db::Result filas = Filas(
+                        QStringLiteral("SELECT CodigoComponente, CodigoRutaComponente   FROM COMPONEN   WHERE CodigoArticulo = ?"
+                                       "  AND CodigoRuta = ?"),
+                        {c.value(0), c.value(1)});
+                    for (const QVariantList& f : filas.rows)
+                        Outline->AddChild(i, bd::TextoDe(f.value(0)) + QLatin1Char(';') + bd::TextoDe(f.value(1)));
                     cambiado = true;
                 }
             }
@@ -250,12 +251,14 @@ void TMDAlmacen::ConstruyeEstructuraComponentes(const QString& CodigoArticulo, c
         auto it = filasDe.find(clave);
         if (it == filasDe.end()) {
             QList<FilaComponente> l;
-            for (const QStringList& f :
-                 Filas(QStringLiteral("SELECT NumeroSecuencia, Cantidad, Tipo, NumeroOperacion FROM COMPONEN   WHERE "
-                                      "CodigoArticulo = ") +
-                       Texto(Campo(padre, 0)) + QStringLiteral("  AND CodigoRuta = ") + Texto(Campo(padre, 1)) +
-                       QStringLiteral("  ORDER BY NumeroSecuencia, CodigoComponente, CodigoRutaComponente")))
-                l << FilaComponente{f.value(0), f.value(2), f.value(3), Num(f.value(1))};
+            const db::Result filas =
+                Filas(QStringLiteral("SELECT NumeroSecuencia, Cantidad, Tipo, NumeroOperacion FROM COMPONEN   WHERE "
+                                     "CodigoArticulo = ?  AND CodigoRuta = ?"
+                                     "  ORDER BY NumeroSecuencia, CodigoComponente, CodigoRutaComponente"),
+                      {Campo(padre, 0), Campo(padre, 1)});
+            for (const QVariantList& f : filas.rows)
+                l << FilaComponente {TextoValor(f.value(0)), bd::TextoDe(f.value(2)), TextoValor(f.value(3)),
+                                     bd::NumeroDe(f.value(1))};
             it = filasDe.insert(clave, l);
         }
         if (secuencia.isEmpty())
@@ -389,14 +392,15 @@ bool TMDAlmacen::FillTreeViewUd(const QString& ListaArticulos, QTreeWidget* Tree
         }
         if (Opciones.contains(QLatin1String("ConRutas"))) {
             QStringList rutas;
-            if (!Filas(QStringLiteral("SELECT CodigoArticulo FROM RUTA   WHERE CodigoArticulo = ") + Texto(codigo) +
-                       QStringLiteral("    AND CodigoRuta = ") + Texto(QString()))
-                     .isEmpty())
+            if (!Filas(QStringLiteral("SELECT CodigoArticulo FROM RUTA   WHERE CodigoArticulo = ?    AND CodigoRuta = ''"),
+                       {codigo})
+                     .rows.isEmpty())
                 rutas << QString();
-            for (const QStringList& f : Filas(QStringLiteral("SELECT DISTINCT CodigoRuta FROM RUTA   WHERE CodigoArticulo = ") +
-                                              Texto(codigo) + QStringLiteral("    AND CodigoRuta <> ") + Texto(QString()) +
-                                              QStringLiteral("  ORDER BY CodigoRuta")))
-                rutas << f.value(0);
+            const db::Result otras = Filas(QStringLiteral("SELECT DISTINCT CodigoRuta FROM RUTA   WHERE CodigoArticulo = ?"
+                                                          "    AND CodigoRuta <> ''  ORDER BY CodigoRuta"),
+                                           {codigo});
+            for (const QVariantList& f : otras.rows)
+                rutas << bd::TextoDe(f.value(0));
             for (int i = 0; i < rutas.size(); ++i)
                 nodo->insertChild(i, new QTreeWidgetItem(QStringList{QStringLiteral("Ruta: ") + rutas[i]}));
             anadido = anadido || !rutas.isEmpty();

@@ -50,11 +50,12 @@ bool TMDAlmacen::EsLoteReservado(const QString& CodigoArticulo, const QString& N
     if (CodigoArticulo.isEmpty())
         return false;
     db::Result r;
-    return Leer(QStringLiteral("SELECT Numero FROM ORDEN WHERE Situacion <> ") + Texto(QStringLiteral("Cerrada")) +
-                    QStringLiteral(" AND NumerosLoteReservados LIKE ") +
-                    Texto(QStringLiteral("%") + CodigoArticulo + QStringLiteral(";") + NumeroLote + QStringLiteral("%")),
-                r) &&
-           !r.rows.isEmpty();
+    // the pattern stays written: the translator rewrites LIKE patterns (a
+    // bound one is refused on PostgreSQL)
+    return LeerSiPuede(QStringLiteral("SELECT Numero FROM ORDEN WHERE Situacion <> ? AND NumerosLoteReservados LIKE ") +
+                           Texto(QStringLiteral("%") + CodigoArticulo + QStringLiteral(";") + NumeroLote + QStringLiteral("%")),
+                       {QStringLiteral("Cerrada")}, r) &&
+        !r.rows.isEmpty();
 }
 
 QString TMDAlmacen::ListaNumerosLote(const QString& CodigoAlmacen, const QString& CodigoArticulo,
@@ -71,9 +72,8 @@ QString TMDAlmacen::ListaNumerosLote(const QString& CodigoAlmacen, const QString
         return MDAlmacenExt->ListaNumerosLote(CodigoAlmacen, CodigoArticulo, NumerosLotePorDefecto, Cantidad,
                                               TipoUnidad, Version);
     db::Result art;
-    if (!Leer(QStringLiteral("SELECT UnidadAlternativaCompra, UnidadAlternativaVenta FROM ARTICULO WHERE Codigo = ") +
-                  Texto(CodigoArticulo),
-              art) ||
+    if (!LeerSiPuede(QStringLiteral("SELECT UnidadAlternativaCompra, UnidadAlternativaVenta FROM ARTICULO WHERE Codigo = ?"),
+                     {CodigoArticulo}, art) ||
         art.rows.isEmpty())
         return QString();
     const bool saltarReservados = TipoUnidad != QLatin1String("Venta");
@@ -109,16 +109,18 @@ QString TMDAlmacen::ListaNumerosLote(const QString& CodigoAlmacen, const QString
     }
     const TDateTime inventario =
         Interruptor(QStringLiteral("ControlNumeroLote")) ? FechaUltimoInventario(CodigoArticulo, Hoy()) : TDateTime(0.0);
-    QString sql = QStringLiteral("SELECT NumeroLote, MAX(FechaCaducidad) FROM MOVIMTO   WHERE CodigoArticulo = ") +
-                  Texto(CodigoArticulo);
+    QString sql = QStringLiteral("SELECT NumeroLote, MAX(FechaCaducidad) FROM MOVIMTO   WHERE CodigoArticulo = ?");
+    QVariantList valores {CodigoArticulo};
     if (inventario.value() != 0)
         sql += QStringLiteral("    AND Fecha >= ") + almacen::Fecha(inventario);
     sql += QStringLiteral("    AND StockLote > 0");
-    if (!CodigoAlmacen.isEmpty())
-        sql += QStringLiteral(" AND CodigoAlmacen = ") + Texto(CodigoAlmacen);
+    if (!CodigoAlmacen.isEmpty()) {
+        sql += QStringLiteral(" AND CodigoAlmacen = ?");
+        valores << CodigoAlmacen;
+    }
     sql += QStringLiteral("  GROUP BY NumeroLote") + QStringLiteral("  ORDER BY MAX(FechaCaducidad) ASC, NumeroLote");
     db::Result lotes;
-    Leer(sql, lotes);
+    LeerSiPuede(sql, valores, lotes);
     if (lotes.rows.isEmpty())
         lotes.rows.append(QVariantList{QString(), QVariant()});
     for (const QVariantList& fila : lotes.rows) {
@@ -154,9 +156,9 @@ bool TMDAlmacen::ExisteNumeroLote(const QString& CodigoArticulo, const QString& 
 {
     if (CodigoArticulo.isEmpty())
         return false;
-    const TDateTime ultima = LeerFecha(Valor(QStringLiteral("SELECT MAX(Fecha) FROM MOVIMTO   WHERE CodigoArticulo = ") +
-                                             Texto(CodigoArticulo) + QStringLiteral("        AND NumeroLote = ") +
-                                             Texto(NumeroLote)));
+    const TDateTime ultima = LeerFecha(
+        ValorSiPuede(QStringLiteral("SELECT MAX(Fecha) FROM MOVIMTO   WHERE CodigoArticulo = ?        AND NumeroLote = ?"),
+                     {CodigoArticulo, NumeroLote}));
     const TDateTime inventario =
         Interruptor(QStringLiteral("ControlNumeroLote")) ? FechaUltimoInventario(CodigoArticulo, Hoy()) : TDateTime(0.0);
     return ultima.value() != 0 && ultima.value() >= inventario.value();
@@ -167,9 +169,9 @@ QString TMDAlmacen::ListaNumerosLoteOF(int NumeroOrden)
     if (NumeroOrden == 0)
         return QString();
     db::Result r;
-    Leer(QStringLiteral("SELECT TipoMovimiento, NumeroLote FROM MOVIMTO WHERE NumeroDocumento = ") + Entero(NumeroOrden) +
-             QStringLiteral(" ORDER BY NumeroDocumento, LineaDocumento, Numero"),
-         r);
+    LeerSiPuede(QStringLiteral("SELECT TipoMovimiento, NumeroLote FROM MOVIMTO WHERE NumeroDocumento = ") + Entero(NumeroOrden) +
+                    QStringLiteral(" ORDER BY NumeroDocumento, LineaDocumento, Numero"),
+                {}, r);
     QStringList lotes;
     for (const QVariantList& f : r.rows)
         if (f.value(0).toString() == QLatin1String("EOF"))
@@ -191,11 +193,10 @@ void TMDAlmacen::CargarDatosMovLote(TQZLQuery* MovLote, const QString& CodigoArt
     if (!Parametros.contains(QLatin1String("DesdeStock=")) && !Parametros.contains(QLatin1String("HastaStock=")))
         minimo = 0.000001;
     db::Result lotes;
-    Leer(QStringLiteral("SELECT DISTINCT NumeroLote   FROM MOVIMTO   WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-             QStringLiteral("        AND NOT(NumeroLote IS NULL) AND NumeroLote <> ") + Texto(QString()) + QStringLiteral(" ") +
-             QStringLiteral("        AND Fecha >= ") + almacen::Fecha(desde) + QStringLiteral("        AND Fecha <= ") +
-             almacen::Fecha(hasta),
-         lotes);
+    LeerSiPuede(QStringLiteral("SELECT DISTINCT NumeroLote   FROM MOVIMTO   WHERE CodigoArticulo = ?        AND NOT(NumeroLote "
+                               "IS NULL) AND NumeroLote <> ''         AND Fecha >= ") +
+                    almacen::Fecha(desde) + QStringLiteral("        AND Fecha <= ") + almacen::Fecha(hasta),
+                {CodigoArticulo}, lotes);
     QStringList numeros;
     for (const QVariantList& f : lotes.rows) {
         int n = 0;
@@ -246,7 +247,7 @@ QString TMDAlmacen::ListaVersiones(const QString& CodigoArticulo)
     if (EsMetodoExtendido(QStringLiteral("ListaVersiones")) && MDAlmacenExt)
         return MDAlmacenExt->ListaVersiones(CodigoArticulo);
     db::Result r;
-    if (!Leer(QStringLiteral("SELECT Version, OtrasVersiones FROM ARTICULO   WHERE Codigo = ") + Texto(CodigoArticulo), r) ||
+    if (!LeerSiPuede(QStringLiteral("SELECT Version, OtrasVersiones FROM ARTICULO   WHERE Codigo = ?"), {CodigoArticulo}, r) ||
         r.rows.isEmpty())
         return QString();
     QString otras = r.rows[0].value(1).toString();
@@ -282,7 +283,7 @@ bool TMDAlmacen::ExisteVersion(const QString& CodigoArticulo, const QString& Ver
 
 QString TMDAlmacen::VersionActual(const QString& CodigoArticulo)
 {
-    return Valor(QStringLiteral("SELECT Version FROM ARTICULO   WHERE Codigo = ") + Texto(CodigoArticulo)).toString();
+    return ValorSiPuede(QStringLiteral("SELECT Version FROM ARTICULO   WHERE Codigo = ?"), {CodigoArticulo}).toString();
 }
 
 QString TMDAlmacen::VersionARuta(const QString& CodigoArticulo, const QString& Version, const QString& Opciones)
@@ -291,24 +292,25 @@ QString TMDAlmacen::VersionARuta(const QString& CodigoArticulo, const QString& V
     if (!Opciones.contains(QLatin1String("IncluirDisconinuadas")))
         condicion = QStringLiteral(" AND (Situacion = ") + Texto(QStringLiteral("En Vigor")) +
                     QStringLiteral("       OR Situacion = ") + Texto(QString()) + QStringLiteral(")");
-    const QString articulo = QStringLiteral("   WHERE CodigoArticulo = ") + Texto(CodigoArticulo) + condicion;
-    const QString version = QStringLiteral("  AND Version = ") + Texto(Version);
-    QString ruta =
-        Valor(NormalizarVaciosSQL(QStringLiteral("SELECT MIN(CodigoRuta) FROM RUTA") + articulo + version)).toString();
+    const QString articulo = QStringLiteral("   WHERE CodigoArticulo = ?") + condicion;
+    const QString version = QStringLiteral("  AND Version = ?");
+    QString ruta = bd::TextoDe(
+        ValorSiPuede(QStringLiteral("SELECT MIN(CodigoRuta) FROM RUTA") + articulo + version, {CodigoArticulo, Version}, true));
     if (!ruta.isEmpty())
         return ruta;
     // A version whose route has the empty code keeps it.
-    if (Valor(NormalizarVaciosSQL(QStringLiteral("SELECT COUNT(CodigoRuta) FROM RUTA") + articulo + version)).toInt() > 0)
+    if (bd::EnteroDe(ValorSiPuede(QStringLiteral("SELECT COUNT(CodigoRuta) FROM RUTA") + articulo + version,
+                                  {CodigoArticulo, Version}, true)) > 0)
         return QString();
     if (Opciones.contains(QLatin1String("GetRutaNula")))
         return QStringLiteral("null");
-    return Valor(NormalizarVaciosSQL(QStringLiteral("SELECT MIN(CodigoRuta) FROM RUTA") + articulo)).toString();
+    return bd::TextoDe(ValorSiPuede(QStringLiteral("SELECT MIN(CodigoRuta) FROM RUTA") + articulo, {CodigoArticulo}, true));
 }
 
 QString TMDAlmacen::RutaAVersion(const QString& CodigoArticulo, const QString& CodigoRuta)
 {
-    return Valor(QStringLiteral("SELECT MAX(Version) FROM RUTA   WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-                 QStringLiteral("  AND CodigoRuta = ") + Texto(CodigoRuta))
+    return ValorSiPuede(QStringLiteral("SELECT MAX(Version) FROM RUTA   WHERE CodigoArticulo = ?  AND CodigoRuta = ?"),
+                        {CodigoArticulo, CodigoRuta})
         .toString();
 }
 
@@ -350,9 +352,9 @@ double TMDAlmacen::ConvertirCantidad(double Cantidad, const QString& CodigoArtic
     const OperacionOF o = OperacionDeReferencia(CodigoArticulo);
     if (o.valida) {
         db::Result op;
-        if (Leer(QStringLiteral("SELECT FactorConversionCompra FROM OORDEN WHERE NumeroOrden = ") + Entero(o.orden) +
-                     QStringLiteral(" AND NumeroSecuencia = ") + Entero(o.secuencia),
-                 op) &&
+        if (LeerSiPuede(QStringLiteral("SELECT FactorConversionCompra FROM OORDEN WHERE NumeroOrden = ") + Entero(o.orden) +
+                            QStringLiteral(" AND NumeroSecuencia = ") + Entero(o.secuencia),
+                        {}, op) &&
             !op.rows.isEmpty()) {
             const double f = LeerNumero(op.rows[0].value(0));
             if (Modo == QLatin1String("MedidaACompra"))
@@ -362,11 +364,9 @@ double TMDAlmacen::ConvertirCantidad(double Cantidad, const QString& CodigoArtic
             return Cantidad;
         }
     }
-    db::Result r;
-    if (!Leer(QStringLiteral("SELECT FactorConversionVenta, FactorConversionCompra FROM ARTICULO WHERE Codigo = ") +
-                  Texto(CodigoArticulo),
-              r) ||
-        r.rows.isEmpty())
+    const db::Result r = Leer(
+        QStringLiteral("SELECT FactorConversionVenta, FactorConversionCompra FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+    if (r.rows.isEmpty())
         return Cantidad;
     const double venta = LeerNumero(r.rows[0].value(0)), compra = LeerNumero(r.rows[0].value(1));
     if (Modo == QLatin1String("MedidaACompra") && compra != 0)
@@ -383,10 +383,9 @@ double TMDAlmacen::ConvertirCantidad(double Cantidad, const QString& CodigoArtic
 void TMDAlmacen::TextosUnidades(const QString& CodigoArticulo, QString& UnidadMedida, QString& UnidadCompra,
                                 QString& UnidadVenta)
 {
-    db::Result r;
-    Leer(QStringLiteral("SELECT UnidadMedida, UnidadAlternativaCompra, UnidadAlternativaVenta FROM ARTICULO WHERE Codigo = ") +
-             Texto(CodigoArticulo),
-         r);
+    const db::Result r = Leer(
+        QStringLiteral("SELECT UnidadMedida, UnidadAlternativaCompra, UnidadAlternativaVenta FROM ARTICULO WHERE Codigo = ?"),
+        {CodigoArticulo});
     const QVariantList v = r.rows.isEmpty() ? QVariantList() : r.rows[0];
     UnidadMedida = v.value(0).toString();
     UnidadCompra = v.value(1).toString();
@@ -397,10 +396,8 @@ bool TMDAlmacen::TieneUnidadAlternativa(const QString& CodigoArticulo, const QSt
 {
     const OperacionOF o = OperacionDeReferencia(CodigoArticulo);
     if (o.valida) {
-        db::Result op;
-        Leer(QStringLiteral("SELECT FactorConversionCompra FROM OORDEN WHERE NumeroOrden = ") + Entero(o.orden) +
-                 QStringLiteral(" AND NumeroSecuencia = ") + Entero(o.secuencia),
-             op);
+        const db::Result op = Leer(QStringLiteral("SELECT FactorConversionCompra FROM OORDEN WHERE NumeroOrden = ") +
+                                   Entero(o.orden) + QStringLiteral(" AND NumeroSecuencia = ") + Entero(o.secuencia));
         if (!op.rows.isEmpty() && !op.rows[0].value(0).isNull() && LeerNumero(op.rows[0].value(0)) != 0)
             return true;
     }
@@ -417,8 +414,8 @@ bool TMDAlmacen::TieneTarifasEnUnidadAlternativa(const QString& CodigoArticulo, 
 {
     if (Modo != QLatin1String("Venta"))
         return true;
-    return Valor(QStringLiteral("SELECT TarifasUdAltVenta FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo)).toString() !=
-           QLatin1String("NO");
+    return bd::TextoDe(Valor(QStringLiteral("SELECT TarifasUdAltVenta FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})) !=
+        QLatin1String("NO");
 }
 
 QString TMDAlmacen::TextoCantidad(const QString& CodigoArticulo, double Cantidad, const QString& Modo)
@@ -428,19 +425,17 @@ QString TMDAlmacen::TextoCantidad(const QString& CodigoArticulo, double Cantidad
         const int proveedor = StrToInt(Modo.section(QLatin1Char(';'), 1, 1));
         const int orden = StrToInt(ParteDocumento(QStringLiteral("OF"), CodigoArticulo));
         const int secuencia = StrToInt(ParteDocumento(QStringLiteral("SEC"), CodigoArticulo));
-        db::Result op;
-        if (!Leer(QStringLiteral("SELECT O.CodigoRuta, OO.CodigoComponente, OO.NumeroOperacion FROM ORDEN O JOIN OORDEN OO "
-                                 "ON OO.NumeroOrden = O.Numero WHERE O.Numero = ") +
-                      Entero(orden) + QStringLiteral(" AND OO.NumeroSecuencia = ") + Entero(secuencia),
-                  op) ||
-            op.rows.isEmpty())
+        const db::Result op =
+            Leer(QStringLiteral("SELECT O.CodigoRuta, OO.CodigoComponente, OO.NumeroOperacion FROM ORDEN O JOIN "
+                                "OORDEN OO ON OO.NumeroOrden = O.Numero WHERE O.Numero = ") +
+                 Entero(orden) + QStringLiteral(" AND OO.NumeroSecuencia = ") + Entero(secuencia));
+        if (op.rows.isEmpty())
             return q;
         const QString unidad =
-            Valor(QStringLiteral("SELECT UnidadMedida FROM PROVOPE WHERE CodigoProveedor = ") + Entero(proveedor) +
-                  QStringLiteral(" AND CodigoArticulo = ") + Texto(op.rows[0].value(1).toString()) +
-                  QStringLiteral(" AND CodigoRuta = ") + Texto(op.rows[0].value(0).toString()) +
-                  QStringLiteral(" AND NumeroOperacion = ") + Entero(op.rows[0].value(2).toInt()))
-                .toString();
+            bd::TextoDe(Valor(QStringLiteral("SELECT UnidadMedida FROM PROVOPE WHERE CodigoProveedor = ") + Entero(proveedor) +
+                                  QStringLiteral(" AND CodigoArticulo = ? AND CodigoRuta = ? AND NumeroOperacion = ") +
+                                  Entero(op.rows[0].value(2).toInt()),
+                              {bd::TextoDe(op.rows[0].value(1)), bd::TextoDe(op.rows[0].value(0))}));
         return unidad.isEmpty() ? q : q + QLatin1Char(' ') + unidad;
     }
     QString medida, compra, venta;

@@ -34,15 +34,12 @@ double PteAceptar(const Familia& f, int NumeroOferta, int Linea)
 {
     if (NumeroOferta == 0)
         return 0;
-    const QList<QStringList> r = Filas(QStringLiteral("SELECT NumeroOferta, Estado, Cantidad FROM ") + L(f.lineasOferta) +
-                                           QStringLiteral(" WHERE NumeroOferta = ") + ValorASQL(NumeroOferta) +
-                                           QStringLiteral(" AND ") + QStringLiteral("      Linea = ") + ValorASQL(Linea),
-                                       true);
-    if (r.isEmpty() || r[0].value(1) == L(f.cerrada))
+    const db::Result r = Filas(QStringLiteral("SELECT NumeroOferta, Estado, Cantidad FROM ") + L(f.lineasOferta) +
+                               QStringLiteral(" WHERE NumeroOferta = ") + ValorASQL(NumeroOferta) + QStringLiteral(" AND ") +
+                               QStringLiteral("      Linea = ") + ValorASQL(Linea));
+    if (r.rows.isEmpty() || bd::TextoDe(r.rows[0].value(1)) == L(f.cerrada))
         return 0;
-    double cantidad = 0;
-    if (!TryStrToFloat(r[0].value(2), cantidad))
-        cantidad = 0;
+    const double cantidad = bd::NumeroDe(r.rows[0].value(2));
     const double resto = cantidad - Aceptada(f, NumeroOferta, Linea);
     return resto > 0 ? resto : 0;
 }
@@ -51,28 +48,27 @@ double Importe(const Familia& f, int NumeroOferta, int Linea, bool AlCambio)
 {
     const QString columnas = AlCambio ? QStringLiteral("SELECT LO.Precio, LO.Dto1, LO.Dto2, LO.Dto3, O.CodigoMoneda, O.Cambio FROM ")
                                       : QStringLiteral("SELECT LO.Precio, LO.Dto1, LO.Dto2, LO.Dto3, O.CodigoMoneda FROM ");
-    const QList<QStringList> r =
+    const db::Result r =
         Filas(columnas + L(f.lineasOferta) + QStringLiteral(" LO JOIN ") + L(f.ofertas) +
-                  QStringLiteral(" O ON LO.NumeroOferta = O.NumeroOferta WHERE LO.NumeroOferta = ") + ValorASQL(NumeroOferta) +
-                  QStringLiteral(" AND ") + QStringLiteral("      LO.Linea = ") + ValorASQL(Linea),
-              true);
-    if (r.isEmpty())
+              QStringLiteral(" O ON LO.NumeroOferta = O.NumeroOferta WHERE LO.NumeroOferta = ") + ValorASQL(NumeroOferta) +
+              QStringLiteral(" AND ") + QStringLiteral("      LO.Linea = ") + ValorASQL(Linea));
+    if (r.rows.isEmpty())
         return 0;
-    const QStringList& v = r[0];
-    int moneda = TextoAEntero(v.value(4));
+    const QVariantList& v = r.rows[0];
+    int moneda = bd::EnteroDe(v.value(4));
     if (moneda == 0)
         moneda = 1;
-    double cambio = AlCambio ? Num(v.value(5)) : 1.0;
+    double cambio = AlCambio ? bd::NumeroDe(v.value(5)) : 1.0;
     if (cambio == 0)
         cambio = 1;
     double importe = 0;
     try {
         const int decimales = ModuloDatos->DecimalesMoneda(moneda);
-        const double bruto = Aceptada(f, NumeroOferta, Linea) * Num(v.value(0));
+        const double bruto = Aceptada(f, NumeroOferta, Linea) * bd::NumeroDe(v.value(0));
         importe = RedondearDecimales(AlCambio ? ModuloDatos->ValorAlCambio(bruto, cambio) : bruto,
                                      decimales);
         for (int i = 1; i <= 3; ++i)
-            importe = RedondearDecimales(importe * (1 - Num(v.value(i)) / 100), decimales);
+            importe = RedondearDecimales(importe * (1 - bd::NumeroDe(v.value(i)) / 100), decimales);
     } catch (const std::exception&) {
         // the amount reached stands
     }

@@ -29,18 +29,18 @@ QString ParametroGeneral(const QString& Campo)
 UnidadesArticulo LeerUnidades(const QString& CodigoArticulo)
 {
     UnidadesArticulo u;
-    const QList<QStringList> f =
-        Filas(QStringLiteral("SELECT UnidadMedida, UnidadAlternativaCompra, FactorConversionCompra, "
-                             "UnidadAlternativaVenta, FactorConversionVenta FROM ARTICULO WHERE Codigo = ") +
-              Texto(CodigoArticulo));
-    if (f.isEmpty())
+    const db::Result f = Filas(QStringLiteral("SELECT UnidadMedida, UnidadAlternativaCompra, FactorConversionCompra, "
+                                              "UnidadAlternativaVenta, FactorConversionVenta FROM ARTICULO WHERE Codigo = ?"),
+                               {CodigoArticulo});
+    if (f.rows.isEmpty())
         return u;
+    const QVariantList& v = f.rows[0];
     u.existe = true;
-    u.unidadMedida = f[0].value(0);
-    u.unidadCompra = f[0].value(1);
-    u.factorCompra = Num(f[0].value(2));
-    u.unidadVenta = f[0].value(3);
-    u.factorVenta = Num(f[0].value(4));
+    u.unidadMedida = bd::TextoDe(v.value(0));
+    u.unidadCompra = bd::TextoDe(v.value(1));
+    u.factorCompra = bd::NumeroDe(v.value(2));
+    u.unidadVenta = bd::TextoDe(v.value(3));
+    u.factorVenta = bd::NumeroDe(v.value(4));
     return u;
 }
 
@@ -202,41 +202,48 @@ double TMDAlmacen::PendienteFabricacionYListaSQL(const QString& CodigoArticulo, 
 {
     Lista.clear();
     double total = 0;
-    QList<QStringList> ordenes =
-        Filas(QStringLiteral("SELECT NumeroOrden, MAX(NumeroSecuencia) FROM OORDEN   WHERE CodigoComponente = ") +
-              Texto(CodigoArticulo) + QStringLiteral("  AND SituacionOrden = ") + Texto(QStringLiteral("Abierta")) +
-              QStringLiteral("  GROUP BY NumeroOrden, CodigoComponente"));
+    QList<QVariantList> ordenes =
+        Filas(QStringLiteral("SELECT NumeroOrden, MAX(NumeroSecuencia) FROM OORDEN   WHERE CodigoComponente = ?") +
+                  QStringLiteral("  AND SituacionOrden = ") + Texto(QStringLiteral("Abierta")) +
+                  QStringLiteral("  GROUP BY NumeroOrden, CodigoComponente"),
+              {CodigoArticulo})
+            .rows.toList();
+    // order numbers and sequences are whole numbers, written as such
+    auto entero = [](const QVariant& v) { return Entero(qint64(bd::NumeroDe(v))); };
     for (int i = ordenes.size() - 1; i >= 0; --i) {
-        const QString grado = TModuloDatos::EjecutarSentenciaSQL(
-            QStringLiteral("SELECT MAX(GradoAvance) FROM PARTE   WHERE NumeroOrden = ") + ordenes[i].value(0) +
-            QStringLiteral("  AND NumeroSecuencia = ") + ordenes[i].value(1));
-        if (QuitarCRLFFinal(grado).trimmed() == QLatin1String("3"))
+        const QVariant grado =
+            bd::Valor(QStringLiteral("SELECT MAX(GradoAvance) FROM PARTE   WHERE NumeroOrden = ") + entero(ordenes[i].value(0)) +
+                          QStringLiteral("  AND NumeroSecuencia = ") + entero(ordenes[i].value(1)),
+                      {}, QStringLiteral("Database"));
+        if (bd::TextoDe(grado).trimmed() == QLatin1String("3"))
             ordenes.removeAt(i);
     }
-    for (const QStringList& o : ordenes) {
-        const double prevista = almacen::Valor(QStringLiteral("SELECT Cantidad FROM OORDEN   WHERE NumeroOrden = ") + o.value(0) +
-                                      QStringLiteral("  AND NumeroSecuencia = ") + o.value(1));
-        const double entrada = almacen::Valor(QStringLiteral("SELECT SUM(Cantidad) FROM MOVIMTO   WHERE NumeroDocumento = ") + o.value(0) +
-                                     QStringLiteral("  AND LineaDocumento = ") + o.value(1) +
-                                     QStringLiteral("  AND CodigoArticulo = ") + Texto(CodigoArticulo) +
-                                     QStringLiteral("  AND TipoMovimiento = ") + Texto(QStringLiteral("EOF")));
+    for (const QVariantList& o : ordenes) {
+        const QString numero = entero(o.value(0)), secuencia = entero(o.value(1));
+        const double prevista = almacen::Valor(QStringLiteral("SELECT Cantidad FROM OORDEN   WHERE NumeroOrden = ") + numero +
+                                               QStringLiteral("  AND NumeroSecuencia = ") + secuencia);
+        const double entrada = almacen::Valor(QStringLiteral("SELECT SUM(Cantidad) FROM MOVIMTO   WHERE NumeroDocumento = ") +
+                                                  numero + QStringLiteral("  AND LineaDocumento = ") + secuencia +
+                                                  QStringLiteral("  AND CodigoArticulo = ?") +
+                                                  QStringLiteral("  AND TipoMovimiento = ") + Texto(QStringLiteral("EOF")),
+                                              {CodigoArticulo});
         if (entrada > prevista)
             continue;
         total += prevista - entrada;
-        Lista += o.value(0) + QLatin1Char(';') + Txt(prevista - entrada) + CRLF;
+        Lista += numero + QLatin1Char(';') + Txt(prevista - entrada) + CRLF;
     }
-    const QList<QStringList> trabajos = Filas(
+    const db::Result trabajos = Filas(
         QStringLiteral("SELECT DISTINCT NumeroOrden, Cantidad FROM (SELECT OT.NumeroOrden, OT.Cantidad, UI.Unidad, "
                        "MAX(ISNULL(P.GradoAvance, '')) AS GA  FROM ORDENF OT   LEFT OUTER JOIN UDADINT UI ON UI.NumeroOrden = "
                        "OT.NumeroOrden   LEFT OUTER JOIN PARTEF P ON P.NumeroOrden = UI.NumeroOrden AND P.Unidad = UI.Unidad "
-                       "  WHERE OT.CodigoArticulo = ") +
-        Texto(CodigoArticulo) +
-        QStringLiteral("    AND OT.Situacion = 'Abierta'  GROUP BY OT.NumeroOrden, OT.Cantidad, UI.Unidad) AS OTS "
-                       " WHERE GA <> '3' ORDER BY NumeroOrden"));
-    for (const QStringList& t : trabajos) {
-        const double c = Num(t.value(1));
+                       "  WHERE OT.CodigoArticulo = ?") +
+            QStringLiteral("    AND OT.Situacion = 'Abierta'  GROUP BY OT.NumeroOrden, OT.Cantidad, UI.Unidad) AS OTS "
+                           " WHERE GA <> '3' ORDER BY NumeroOrden"),
+        {CodigoArticulo});
+    for (const QVariantList& t : trabajos.rows) {
+        const double c = bd::NumeroDe(t.value(1));
         total += c;
-        Lista += t.value(0) + QLatin1Char(';') + Txt(c) + QStringLiteral(";OT") + CRLF;
+        Lista += entero(t.value(0)) + QLatin1Char(';') + Txt(c) + QStringLiteral(";OT") + CRLF;
     }
     return total;
 }
@@ -263,53 +270,55 @@ double TMDAlmacen::ListaReservadoFabricacionSQL(const QString& CodigoArticulo, Q
 {
     ListaOrdenes.clear();
     ListaSecuencias.clear();
-    const QString articulo = Texto(CodigoArticulo);
+    auto entero = [](const QVariant& v) { return Entero(qint64(bd::NumeroDe(v))); };
     double total = 0;
-    const QList<QStringList> filas = Filas(
-        QStringLiteral("SELECT C.NumeroOrden, O.NumeroSecuencia, C.Cantidad * O.Cantidad AS Necesaria, "
-                       "  (SELECT SUM(M.Cantidad) FROM MOVIMTO M    WHERE M.NumeroDocumento = C.NumeroOrden "
-                       "     AND M.LineaDocumento = O.NumeroSecuencia     AND M.CodigoArticulo = C.CodigoComponente "
-                       "     AND M.TipoMovimiento = 'SOF') AS Salida "
-                       "  FROM CORDEN C   JOIN OORDEN O ON O.NumeroOrden = C.NumeroOrden "
-                       "   AND O.CodigoComponente = C.CodigoArticulo    AND O.NumeroOperacion = C.NumeroOperacion "
-                       " WHERE C.CodigoComponente = ") +
-        articulo +
-        QStringLiteral("   AND C.SituacionOrden = 'Abierta'   AND NOT EXISTS (SELECT P.NumeroOrden FROM PARTE P "
-                       "  WHERE P.NumeroOrden = C.NumeroOrden AND P.NumeroSecuencia = O.NumeroSecuencia "
-                       "    AND P.GradoAvance = '3')  ORDER BY C.NumeroOrden, O.NumeroSecuencia"));
+    const db::Result filas =
+        Filas(QStringLiteral("SELECT C.NumeroOrden, O.NumeroSecuencia, C.Cantidad * O.Cantidad AS Necesaria, "
+                             "  (SELECT SUM(M.Cantidad) FROM MOVIMTO M    WHERE M.NumeroDocumento = C.NumeroOrden "
+                             "     AND M.LineaDocumento = O.NumeroSecuencia     AND M.CodigoArticulo = C.CodigoComponente "
+                             "     AND M.TipoMovimiento = 'SOF') AS Salida "
+                             "  FROM CORDEN C   JOIN OORDEN O ON O.NumeroOrden = C.NumeroOrden "
+                             "   AND O.CodigoComponente = C.CodigoArticulo    AND O.NumeroOperacion = C.NumeroOperacion "
+                             " WHERE C.CodigoComponente = ?") +
+                  QStringLiteral("   AND C.SituacionOrden = 'Abierta'   AND NOT EXISTS (SELECT P.NumeroOrden FROM PARTE P "
+                                 "  WHERE P.NumeroOrden = C.NumeroOrden AND P.NumeroSecuencia = O.NumeroSecuencia "
+                                 "    AND P.GradoAvance = '3')  ORDER BY C.NumeroOrden, O.NumeroSecuencia"),
+              {CodigoArticulo});
     QString orden;
     double sumaOrden = 0;
-    for (const QStringList& f : filas) {
-        if (!orden.isEmpty() && f.value(0) != orden) {
+    for (const QVariantList& f : filas.rows) {
+        if (!orden.isEmpty() && entero(f.value(0)) != orden) {
             ListaOrdenes += orden + QLatin1Char(';') + Txt(RedondearDecimales(sumaOrden, 6)) + CRLF;
             sumaOrden = 0;
         }
-        orden = f.value(0);
-        const double necesaria = Num(f.value(2)), salida = Num(f.value(3));
+        orden = entero(f.value(0));
+        const double necesaria = bd::NumeroDe(f.value(2)), salida = bd::NumeroDe(f.value(3));
         if (salida > necesaria)
             continue;
         const double reservada = RedondearDecimales(necesaria - salida, 6);
         total += reservada;
         sumaOrden += reservada;
-        ListaSecuencias += f.value(0) + QLatin1Char('/') + f.value(1) + QLatin1Char(';') + Txt(reservada) + CRLF;
+        ListaSecuencias += orden + QLatin1Char('/') + entero(f.value(1)) + QLatin1Char(';') + Txt(reservada) + CRLF;
     }
     if (!orden.isEmpty())
         ListaOrdenes += orden + QLatin1Char(';') + Txt(RedondearDecimales(sumaOrden, 6)) + CRLF;
 
-    const QList<QStringList> trabajos = Filas(
-        QStringLiteral("SELECT UC.NumeroOrden, SUM(UC.Cantidad),   (SELECT SUM(M.Cantidad) FROM MOVIMTO M "
-                       "    WHERE M.NumeroDocumento = UC.NumeroOrden      AND M.CodigoArticulo = UC.CodigoArticulo "
-                       "     AND M.TipoMovimiento = 'SOF') AS Salida ") +
-        QStringLiteral("  FROM UDADCOM UC ") + QStringLiteral("  LEFT OUTER JOIN ORDENF OT ON OT.NumeroOrden = UC.NumeroOrden ") +
-        QStringLiteral(" WHERE OT.Situacion = 'Abierta'   AND UC.CodigoArticulo = ") + articulo +
-        QStringLiteral("  GROUP BY UC.NumeroOrden, UC.CodigoArticulo  ORDER BY UC.NumeroOrden"));
-    for (const QStringList& t : trabajos) {
-        const double comprada = Num(t.value(1)), salida = Num(t.value(2));
+    const db::Result trabajos =
+        Filas(QStringLiteral("SELECT UC.NumeroOrden, SUM(UC.Cantidad),   (SELECT SUM(M.Cantidad) FROM MOVIMTO M "
+                             "    WHERE M.NumeroDocumento = UC.NumeroOrden      AND M.CodigoArticulo = UC.CodigoArticulo "
+                             "     AND M.TipoMovimiento = 'SOF') AS Salida ") +
+                  QStringLiteral("  FROM UDADCOM UC ") +
+                  QStringLiteral("  LEFT OUTER JOIN ORDENF OT ON OT.NumeroOrden = UC.NumeroOrden ") +
+                  QStringLiteral(" WHERE OT.Situacion = 'Abierta'   AND UC.CodigoArticulo = ?") +
+                  QStringLiteral("  GROUP BY UC.NumeroOrden, UC.CodigoArticulo  ORDER BY UC.NumeroOrden"),
+              {CodigoArticulo});
+    for (const QVariantList& t : trabajos.rows) {
+        const double comprada = bd::NumeroDe(t.value(1)), salida = bd::NumeroDe(t.value(2));
         if (comprada <= salida)
             continue;
         const double reservada = RedondearDecimales(comprada - salida, 6);
         total += reservada;
-        const QString linea = t.value(0) + QLatin1Char(';') + Txt(reservada) + QStringLiteral(";OT") + CRLF;
+        const QString linea = entero(t.value(0)) + QLatin1Char(';') + Txt(reservada) + QStringLiteral(";OT") + CRLF;
         ListaOrdenes += linea;
         ListaSecuencias += linea;
     }
@@ -354,22 +363,23 @@ double TMDAlmacen::PendienteEnviarOPrevisto(const QString& CodigoArticulo, const
         return 0;
     CursorEspera cursor;
     const QString columna = ColumnaEnviada(CodigoArticulo);
-    QString sql = QStringLiteral("SELECT NumeroRegistro, Linea, Cantidad FROM LPEDIDO   WHERE CodigoArticulo = ") +
-                  Texto(CodigoArticulo) + QStringLiteral("        AND Estado = ") + Texto(Estado);
+    QString sql = QStringLiteral("SELECT NumeroRegistro, Linea, Cantidad FROM LPEDIDO   WHERE CodigoArticulo = ?") +
+        QStringLiteral("        AND Estado = ?");
     if (!Filtro.isEmpty())
         sql += QStringLiteral(" AND (") + Filtro + QStringLiteral(")");
     sql += QStringLiteral("  ORDER BY FechaEntrega");
-    bool error = false;
-    const QList<QStringList> lineas = Filas(sql, false, &error);
+    // a query that cannot run reads as nothing pending (logged)
+    const db::Result lineas = FilasSiPuede(sql, {CodigoArticulo, Estado});
     double total = 0;
-    for (const QStringList& l : lineas) {
-        const double enviada = ModuloDatos->SumaColumnaTablaSinTabla(
-            QStringLiteral("LALBARAN"), QStringLiteral("NumeroRegistro;LineaRegistro"),
-            l.value(0) + QLatin1Char(';') + l.value(1), columna);
-        const double cantidad = Num(l.value(2));
+    for (const QVariantList& l : lineas.rows) {
+        const QString numero = Entero(qint64(bd::NumeroDe(l.value(0)))), linea = Entero(qint64(bd::NumeroDe(l.value(1))));
+        const double enviada =
+            ModuloDatos->SumaColumnaTablaSinTabla(QStringLiteral("LALBARAN"), QStringLiteral("NumeroRegistro;LineaRegistro"),
+                                                  numero + QLatin1Char(';') + linea, columna);
+        const double cantidad = bd::NumeroDe(l.value(2));
         if (cantidad > enviada) {
             total += cantidad - enviada;
-            Lista += l.value(0) + QLatin1Char('/') + l.value(1) + QLatin1Char(';') + Txt(cantidad - enviada) + CRLF;
+            Lista += numero + QLatin1Char('/') + linea + QLatin1Char(';') + Txt(cantidad - enviada) + CRLF;
         }
     }
     return total;
@@ -388,12 +398,12 @@ double TMDAlmacen::CantidadPteRecibirYLista(const QString& CodigoArticulo, const
     if (CodigoArticulo.isEmpty())
         return 0;
     CursorEspera cursor;
-    QString sql = QStringLiteral("SELECT NumeroPedido, Linea, Cantidad FROM LPEDIDOC   WHERE CodigoArticulo = ") +
-                  Texto(CodigoArticulo) + QStringLiteral("        AND Estado = ") + Texto(QStringLiteral("Pendiente"));
+    QString sql = QStringLiteral("SELECT NumeroPedido, Linea, Cantidad FROM LPEDIDOC   WHERE CodigoArticulo = ?") +
+        QStringLiteral("        AND Estado = ") + Texto(QStringLiteral("Pendiente"));
     if (!Filtro.isEmpty())
         sql += QStringLiteral(" AND (") + Filtro + QStringLiteral(")");
     sql += QStringLiteral("  ORDER BY FechaEntrega");
-    const QList<QStringList> lineas = Filas(sql);
+    const db::Result lineas = FilasSiPuede(sql, {CodigoArticulo});
     const bool medida = Opciones.contains(QLatin1String("UnidadMedida"));
     UnidadesArticulo u;
     bool convertir = false;
@@ -402,10 +412,12 @@ double TMDAlmacen::CantidadPteRecibirYLista(const QString& CodigoArticulo, const
         convertir = UnidadAlternativaEnUso(u, QStringLiteral("Compra"));
     }
     double total = 0;
-    for (const QStringList& l : lineas) {
-        double recibida = ModuloDatos->SumaColumnaTablaSinTabla(QStringLiteral("LENTRADA"), QStringLiteral("NumeroPedido;LineaPedido"),
-                                                                l.value(0) + QLatin1Char(';') + l.value(1), QStringLiteral("Cantidad"));
-        double cantidad = Num(l.value(2));
+    for (const QVariantList& l : lineas.rows) {
+        const QString numero = Entero(qint64(bd::NumeroDe(l.value(0)))), linea = Entero(qint64(bd::NumeroDe(l.value(1))));
+        double recibida =
+            ModuloDatos->SumaColumnaTablaSinTabla(QStringLiteral("LENTRADA"), QStringLiteral("NumeroPedido;LineaPedido"),
+                                                  numero + QLatin1Char(';') + linea, QStringLiteral("Cantidad"));
+        double cantidad = bd::NumeroDe(l.value(2));
         if (cantidad <= recibida)
             continue;
         // both quantities in the stock unit, or both as ordered
@@ -414,7 +426,7 @@ double TMDAlmacen::CantidadPteRecibirYLista(const QString& CodigoArticulo, const
             recibida = Convertir(u, recibida, QStringLiteral("CompraAMedida"));
         }
         total += cantidad - recibida;
-        Lista += l.value(0) + QLatin1Char('/') + l.value(1) + QLatin1Char(';') + Txt(cantidad - recibida) + CRLF;
+        Lista += numero + QLatin1Char('/') + linea + QLatin1Char(';') + Txt(cantidad - recibida) + CRLF;
     }
     return total;
 }
@@ -425,14 +437,13 @@ double TMDAlmacen::CantidadAPlanificarPedido(int NumeroRegistro, int Linea, cons
 {
     if (NumeroRegistro == 0)
         return 0;
-    const QList<QStringList> f =
-        Filas(QStringLiteral("SELECT Estado, Cantidad, CodigoArticulo FROM LPEDIDO   WHERE NumeroRegistro = ") +
-              Entero(NumeroRegistro) + QStringLiteral("    AND Linea = ") + Entero(Linea));
-    if (f.isEmpty())
+    const db::Result f = Filas(QStringLiteral("SELECT Estado, Cantidad, CodigoArticulo FROM LPEDIDO   WHERE NumeroRegistro = ") +
+                               Entero(NumeroRegistro) + QStringLiteral("    AND Linea = ") + Entero(Linea));
+    if (f.rows.isEmpty())
         return 0;
-    const QString estado = f[0].value(0);
-    const double cantidad = Num(f[0].value(1));
-    const QString columna = ColumnaEnviada(f[0].value(2));
+    const QString estado = bd::TextoDe(f.rows[0].value(0));
+    const double cantidad = bd::NumeroDe(f.rows[0].value(1));
+    const QString columna = ColumnaEnviada(bd::TextoDe(f.rows[0].value(2)));
     if (estado == QLatin1String("Pendiente")) {
         const double enviada = almacen::Valor(QStringLiteral("SELECT SUM(") + columna + QStringLiteral(") FROM LALBARAN ") +
                                      QStringLiteral("  WHERE NumeroRegistro = ") + Entero(NumeroRegistro) +
@@ -457,13 +468,12 @@ double TMDAlmacen::CantidadEnviadaPedido(int NumeroRegistro, int Linea)
 }
 
 namespace {
-double Funcion(const QString& nombre, const QString& argumentos, bool ADO)
+// A function's answer that cannot be had reads as 0 (the failure is logged).
+double Funcion(const QString& nombre, const QString& argumentos, bool ADO, const QVariantList& valores = {})
 {
+    Q_UNUSED(ADO);
     const QString sql = QStringLiteral("SELECT dbo.") + nombre + QLatin1Char('(') + argumentos + QStringLiteral(") ");
-    const QString r = QuitarCRLFFinal(ADO ? TModuloDatos::EjecutarSentenciaADOSQL(sql, QStringLiteral("Database"))
-                                          : TModuloDatos::EjecutarSentenciaSQL(sql, QStringLiteral("Database")));
-    double v = 0;
-    return TryStrToFloat(r, v) ? v : 0.0;
+    return ValorSiPuede(sql, valores);
 }
 QString Args(int a, int b) { return QString::number(a) + QStringLiteral(", ") + QString::number(b); }
 }  // namespace
@@ -477,6 +487,7 @@ double TMDAlmacen::ImportePteEnviarPedido(int NumeroRegistro, int Linea, const Q
 {
     if (NumeroRegistro == 0)
         return 0;
+    // the kind is compared with a written word inside the function: it goes as written
     return Funcion(QStringLiteral("fnKessar_ImportePteEnviarPedido"),
                    Args(NumeroRegistro, Linea) + QStringLiteral(", ") + Texto(TipoCalculo), false);
 }
@@ -507,16 +518,15 @@ double TMDAlmacen::ImportePteRecibirMOriginalPedido(int NumeroPedido, int Linea)
 {
     if (NumeroPedido == 0)
         return 0;
-    const QList<QStringList> f = Filas(
+    const db::Result f = FilasSiPuede(
         QStringLiteral("SELECT lp.Estado, lp.Cantidad, lp.Precio, lp.Dto1, lp.Dto2, lp.Dto3,        p.Cambio, p.CodigoMoneda "
                        "FROM LPEDIDOC lp      JOIN PEDIDOC p ON lp.NumeroPedido=p.NumeroPedido AND") +
-            QStringLiteral("      lp.NumeroPedido = ") + ValorASQL(NumeroPedido) + QStringLiteral(" AND lp.Linea = ") +
-            ValorASQL(Linea),
-        true);
-    if (f.isEmpty())
+        QStringLiteral("      lp.NumeroPedido = ") + ValorASQL(NumeroPedido) + QStringLiteral(" AND lp.Linea = ") +
+        ValorASQL(Linea));
+    if (f.rows.isEmpty())
         return 0;
-    const QStringList& r = f[0];
-    const QString estado = r.value(0);
+    const QVariantList& r = f.rows[0];
+    const QString estado = bd::TextoDe(r.value(0));
     if (estado == QLatin1String("Terminado"))
         return 0;
     const double recibida =
@@ -525,12 +535,12 @@ double TMDAlmacen::ImportePteRecibirMOriginalPedido(int NumeroPedido, int Linea)
                                                     Entero(NumeroPedido) + QLatin1Char(';') + Entero(Linea), QStringLiteral("Cantidad"))
             : ModuloDatos->SumaColumnaTablaSinTabla(QStringLiteral("LENTRADA"), QStringLiteral("NumeroPedido"),
                                                     Entero(NumeroPedido), QStringLiteral("Cantidad"));
-    const double cantidad = Num(r.value(1));
+    const double cantidad = bd::NumeroDe(r.value(1));
     const double pendiente = cantidad - recibida > 0 ? cantidad - recibida : 0;
-    const int decimales = ModuloDatos->DecimalesMoneda(TextoAEntero(r.value(7)));
-    double importe = RedondearDecimales(pendiente * Num(r.value(2)), decimales);
+    const int decimales = ModuloDatos->DecimalesMoneda(bd::EnteroDe(r.value(7)));
+    double importe = RedondearDecimales(pendiente * bd::NumeroDe(r.value(2)), decimales);
     for (int i = 3; i <= 5; ++i)
-        importe = RedondearDecimales(importe * (1 - Num(r.value(i)) / 100), decimales);
+        importe = RedondearDecimales(importe * (1 - bd::NumeroDe(r.value(i)) / 100), decimales);
     return importe;
 }
 
@@ -567,9 +577,8 @@ TDateTime TMDAlmacen::FechaRecepcionPedido(int NumeroPedido, int Linea, const QS
 
 bool TMDAlmacen::TieneRedondeo(int CodigoMoneda)
 {
-    const QString r = QuitarCRLFFinal(
-        TModuloDatos::EjecutarSentenciaADOSQL(QStringLiteral("SELECT Decimales FROM MONEDA WHERE Codigo = ") + Entero(CodigoMoneda)));
-    return TextoAEntero(r.trimmed()) == 0;
+    return bd::EnteroDe(bd::Valor(QStringLiteral("SELECT Decimales FROM MONEDA WHERE Codigo = ") + Entero(CodigoMoneda), {},
+                                  QStringLiteral("Database"))) == 0;
 }
 
 // --------------------------------------------------------------- availability
@@ -580,11 +589,11 @@ double TMDAlmacen::TerminoStock(const QString& CodigoArticulo, const QString& Co
         return StockArticulo(CodigoArticulo, CodigoAlmacen, QString(), QString(), QString());
     // the article's stock less what lies in the suppliers' consignment warehouses
     double stock = StockArticulo(CodigoArticulo, QString(), QString(), QString(), QString());
-    const QList<QStringList> consigna = Filas(
+    const db::Result consigna = FilasSiPuede(
         QStringLiteral("SELECT DISTINCT CodigoAlmacenConsignacion FROM PROVEEDR WHERE CodigoAlmacenConsignacion <> ''"));
-    for (const QStringList& a : consigna)
-        if (!a.value(0).isEmpty())
-            stock -= StockArticulo(CodigoArticulo, a.value(0), QString(), QString(), QString());
+    for (const QVariantList& a : consigna.rows)
+        if (!bd::TextoDe(a.value(0)).isEmpty())
+            stock -= StockArticulo(CodigoArticulo, bd::TextoDe(a.value(0)), QString(), QString(), QString());
     return stock;
 }
 
@@ -605,24 +614,27 @@ double TMDAlmacen::Disponible(const QString& CodigoArticulo, const QString& Comp
         return MDAlmacenExt->Disponible(CodigoArticulo, ComposicionDisponible);
     double resultado = 0;
     const QString composicion = Composicion(ComposicionDisponible, Parametro(QStringLiteral("ComposicionDisponible")));
-    const QList<QStringList> f =
-        Filas(QStringLiteral("SELECT UnidadAlternativaCompra, FactorConversionCompra, UnidadAlternativaVenta, "
-                             "FactorConversionVenta FROM ARTICULO  WHERE Codigo = ") +
-              Texto(CodigoArticulo));
-    if (f.isEmpty())
+    const db::Result filas =
+        FilasSiPuede(QStringLiteral("SELECT UnidadAlternativaCompra, FactorConversionCompra, "
+                                    "UnidadAlternativaVenta, FactorConversionVenta FROM ARTICULO  WHERE Codigo = ?"),
+                     {CodigoArticulo});
+    if (filas.rows.isEmpty())
         return 0;
+    const QStringList unidad {bd::TextoDe(filas.rows[0].value(0)), QString(), bd::TextoDe(filas.rows[0].value(2))};
+    const double factorCompra = bd::NumeroDe(filas.rows[0].value(1)), factorVenta = bd::NumeroDe(filas.rows[0].value(3));
     try {
-        const bool compra = ParametroGeneral(QStringLiteral("CantidadUdAltCompra")) == QLatin1String("SI") && !f[0].value(0).isEmpty();
+        const bool compra =
+            ParametroGeneral(QStringLiteral("CantidadUdAltCompra")) == QLatin1String("SI") && !unidad.value(0).isEmpty();
         const bool venta = ParametroGeneral(QStringLiteral("CantidadUdAltVenta")) == QLatin1String("SI") &&
-                           ParametroGeneral(QStringLiteral("UdAltVentaEnPedido")) == QLatin1String("SI") && !f[0].value(2).isEmpty();
+            ParametroGeneral(QStringLiteral("UdAltVentaEnPedido")) == QLatin1String("SI") && !unidad.value(2).isEmpty();
         if (composicion.contains(QLatin1String("Stock")))
             resultado = TerminoStock(CodigoArticulo, QString());
         if (composicion.contains(QLatin1String("Pte.Fabricar")))
             resultado += PendienteFabricacion(CodigoArticulo);
         if (composicion.contains(QLatin1String("Pte.Recibir")))
-            resultado += CantidadPteRecibir(CodigoArticulo, QString(), QString()) * (compra ? Num(f[0].value(1)) : 1.0);
+            resultado += CantidadPteRecibir(CodigoArticulo, QString(), QString()) * (compra ? factorCompra : 1.0);
         if (composicion.contains(QLatin1String("Pte.Enviar")))
-            resultado -= CantidadPteEnviar(CodigoArticulo, QString()) * (venta ? Num(f[0].value(3)) : 1.0);
+            resultado -= CantidadPteEnviar(CodigoArticulo, QString()) * (venta ? factorVenta : 1.0);
         if (composicion.contains(QLatin1String("Res.Fabricar")))
             resultado -= ReservadoFabricacion(CodigoArticulo);
     } catch (const std::exception&) {
@@ -638,24 +650,28 @@ double TMDAlmacen::DisponibleAlmacen(const QString& CodigoArticulo, const QStrin
         return 0;
     double resultado = 0;
     const QString composicion = Composicion(ComposicionDisponible, Parametro(QStringLiteral("ComposicionDisponible")));
-    const QList<QStringList> f = Filas(
+    const db::Result filas = FilasSiPuede(
         QStringLiteral("SELECT AR.UnidadAlternativaCompra, AR.FactorConversionCompra, AR.UnidadAlternativaVenta, "
                        "AR.FactorConversionVenta  FROM ALMACEN AL INNER JOIN ARTICULO AR ON AL.CodigoArticulo = AR.Codigo "
-                       "WHERE AL.CodigoArticulo = ") +
-        Texto(CodigoArticulo) + QStringLiteral(" AND AL.CodigoAlmacen = ") + Texto(CodigoAlmacen));
-    if (f.isEmpty())
+                       "WHERE AL.CodigoArticulo = ? AND AL.CodigoAlmacen = ?"),
+        {CodigoArticulo, CodigoAlmacen});
+    if (filas.rows.isEmpty())
         return 0;
+    const QStringList unidad {bd::TextoDe(filas.rows[0].value(0)), QString(), bd::TextoDe(filas.rows[0].value(2))};
+    const double factorCompra = bd::NumeroDe(filas.rows[0].value(1)), factorVenta = bd::NumeroDe(filas.rows[0].value(3));
     try {
-        const bool compra = ParametroGeneral(QStringLiteral("CantidadUdAltCompra")) == QLatin1String("SI") && !f[0].value(0).isEmpty();
-        const bool venta = ParametroGeneral(QStringLiteral("CantidadUdAltVenta")) == QLatin1String("SI") && !f[0].value(2).isEmpty();
+        const bool compra =
+            ParametroGeneral(QStringLiteral("CantidadUdAltCompra")) == QLatin1String("SI") && !unidad.value(0).isEmpty();
+        const bool venta =
+            ParametroGeneral(QStringLiteral("CantidadUdAltVenta")) == QLatin1String("SI") && !unidad.value(2).isEmpty();
         if (composicion.contains(QLatin1String("Stock")))
             resultado = TerminoStock(CodigoArticulo, CodigoAlmacen);
         if (composicion.contains(QLatin1String("Pte.Fabricar")))
             resultado += PendienteFabricacion(CodigoArticulo);
         if (composicion.contains(QLatin1String("Pte.Recibir")))
-            resultado += CantidadPteRecibir(CodigoArticulo, QString(), QString()) * (compra ? Num(f[0].value(1)) : 1.0);
+            resultado += CantidadPteRecibir(CodigoArticulo, QString(), QString()) * (compra ? factorCompra : 1.0);
         if (composicion.contains(QLatin1String("Pte.Enviar")))
-            resultado -= CantidadPteEnviar(CodigoArticulo, QString()) * (venta ? Num(f[0].value(3)) : 1.0);
+            resultado -= CantidadPteEnviar(CodigoArticulo, QString()) * (venta ? factorVenta : 1.0);
         if (composicion.contains(QLatin1String("Res.Fabricar")))
             resultado -= ReservadoFabricacion(CodigoArticulo);
     } catch (const std::exception&) {

@@ -48,23 +48,22 @@ double TMDAlmacen::UltimoPrecioCompra(const QString& CodigoArticulo, TDateTime F
     if (Fecha.value() == 0)
         Fecha = TDateTime::fromQDate(QDate(9940, 12, 31));
     QString sql = QStringLiteral("SELECT TOP 1 TipoMovimiento, Precio, Fecha, Hora, Numero, NumeroDocumento, "
-                                 "LineaDocumento FROM MOVIMTO WHERE CodigoArticulo = ") +
-                  Texto(CodigoArticulo) + QStringLiteral(" AND TipoMovimiento = ") + Texto(QStringLiteral("EC")) +
-                  QStringLiteral(" AND Fecha <= ") + almacen::Fecha(Fecha);
+                                 "LineaDocumento FROM MOVIMTO WHERE CodigoArticulo = ? AND TipoMovimiento = ?") +
+        QStringLiteral(" AND Fecha <= ") + almacen::Fecha(Fecha);
     if (CodigoProveedor != 0)
         sql += QStringLiteral(" AND CodigoCuenta = ") + Entero(CodigoProveedor);
     sql += QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC");
     db::Result mov;
-    if (Leer(sql, mov) && !mov.rows.isEmpty()) {
+    if (LeerSiPuede(sql, {CodigoArticulo, QStringLiteral("EC")}, mov) && !mov.rows.isEmpty()) {
         const QVariantList& m = mov.rows[0];
         const double precioMovimiento = LeerNumero(m.value(1));
         double precio = precioMovimiento;
         db::Result linea;
-        Leer(QStringLiteral("SELECT L.NumeroRegistro, L.Cantidad, L.Cantidad2, L.Precio, L.Dto1, L.Dto2, L.Dto3, "
-                            "E.Cambio  FROM LENTRADA L JOIN ENTRADA E ON L.NumeroRegistro = E.NumeroRegistro "
-                            "WHERE L.NumeroRegistro = ") +
-                 Texto(ValorSQL(m.value(5))) + QStringLiteral(" AND L.Linea = ") + Texto(ValorSQL(m.value(6))),
-             linea);
+        LeerSiPuede(
+            QStringLiteral(
+                "SELECT L.NumeroRegistro, L.Cantidad, L.Cantidad2, L.Precio, L.Dto1, L.Dto2, L.Dto3, E.Cambio  FROM LENTRADA L "
+                "JOIN ENTRADA E ON L.NumeroRegistro = E.NumeroRegistro WHERE L.NumeroRegistro = ? AND L.Linea = ?"),
+            {m.value(5), m.value(6)}, linea);
         if (!linea.rows.isEmpty()) {
             const QVariantList& l = linea.rows[0];
             const double cantidad = LeerNumero(l.value(1)), cantidad2 = LeerNumero(l.value(2));
@@ -82,7 +81,7 @@ double TMDAlmacen::UltimoPrecioCompra(const QString& CodigoArticulo, TDateTime F
         }
         return precio;
     }
-    return LeerNumero(Valor(QStringLiteral("SELECT PrecioCompra FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo)));
+    return LeerNumero(ValorSiPuede(QStringLiteral("SELECT PrecioCompra FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}));
 }
 
 int TMDAlmacen::UltimoDocumentoEntrada(const QString& CodigoArticulo)
@@ -90,11 +89,10 @@ int TMDAlmacen::UltimoDocumentoEntrada(const QString& CodigoArticulo)
     if (CodigoArticulo.isEmpty())
         return 0;
     db::Result r;
-    Leer(QStringLiteral("SELECT TOP 1 ") + QStringLiteral("TipoMovimiento, NumeroDocumento, Fecha, Hora, Numero FROM MOVIMTO ") +
-             QStringLiteral("WHERE CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral(" AND NumeroDocumento <> 0") +
-             QStringLiteral(" AND TipoMovimiento = ") + Texto(QStringLiteral("EC")) +
-             QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
-         r);
+    LeerSiPuede(
+        QStringLiteral("SELECT TOP 1 TipoMovimiento, NumeroDocumento, Fecha, Hora, Numero FROM MOVIMTO WHERE CodigoArticulo = ? "
+                       "AND NumeroDocumento <> 0 AND TipoMovimiento = ? ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
+        {CodigoArticulo, QStringLiteral("EC")}, r);
     return r.rows.isEmpty() ? 0 : r.rows[0].value(1).toInt();
 }
 
@@ -107,19 +105,19 @@ double TMDAlmacen::PrecioCostoUnitario(const QString& NumeroDocumento, double Ca
         return MDAlmacenExt->PrecioCostoUnitario(NumeroDocumento, Cantidad, PrecioMateriales, PrecioOperacionesInt,
                                                  PrecioOperacionesExt);
     PrecioMateriales = PrecioOperacionesInt = PrecioOperacionesExt = 0;
-    PrecioMateriales =
-        LeerNumero(Valor(QStringLiteral("SELECT SUM(Importe) FROM COMPOAUX  WHERE NumeroDocumento = ") + Texto(NumeroDocumento)));
+    PrecioMateriales = LeerNumero(
+        ValorSiPuede(QStringLiteral("SELECT SUM(Importe) FROM COMPOAUX  WHERE NumeroDocumento = ?"), {NumeroDocumento}));
     db::Result ops;
-    Leer(QStringLiteral("SELECT *  FROM OPERAUX  WHERE NumeroDocumento = ") + Texto(NumeroDocumento) +
-             QStringLiteral(" ORDER BY NumeroDocumento, CodigoArticulo, CodigoRuta"),
-         ops);
+    LeerSiPuede(
+        QStringLiteral("SELECT *  FROM OPERAUX  WHERE NumeroDocumento = ? ORDER BY NumeroDocumento, CodigoArticulo, CodigoRuta"),
+        {NumeroDocumento}, ops);
     try {
         for (int i = 0; i < ops.rows.size(); ++i) {
             auto v = [&](const char* c) { return ops.value(i, QString::fromLatin1(c)); };
             const double precio = LeerNumero(v("Precio"));
             const double p = (LeerNumero(v("PorcentajeMargen")) / 100 + 1) * precio;
-            double lote = LeerNumero(Valor(QStringLiteral("SELECT CantidadLote FROM RUTAAUX WHERE NumeroDocumento = ") +
-                                           Texto(NumeroDocumento)));
+            double lote = LeerNumero(
+                ValorSiPuede(QStringLiteral("SELECT CantidadLote FROM RUTAAUX WHERE NumeroDocumento = ?"), {NumeroDocumento}));
             if (lote == 0)
                 lote = 1;
             const double preparacion = LeerNumero(v("TiempoPreparacionPrev")) * ValorFinito(p / lote, 0);
@@ -139,8 +137,8 @@ double TMDAlmacen::PrecioCostoUnitario(const QString& NumeroDocumento, double Ca
     } catch (const std::exception&) {
         // what was summed stands
     }
-    const double margenes =
-        LeerNumero(Valor(QStringLiteral("SELECT SUM(Resultado) FROM MARGNAUX  WHERE NumeroDocumento = ") + Texto(NumeroDocumento)));
+    const double margenes = LeerNumero(
+        ValorSiPuede(QStringLiteral("SELECT SUM(Resultado) FROM MARGNAUX  WHERE NumeroDocumento = ?"), {NumeroDocumento}));
     return PrecioMateriales + PrecioOperacionesInt + PrecioOperacionesExt + margenes;
 }
 
@@ -151,7 +149,7 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString& CodigoArticulo)
     if (Parametro(QStringLiteral("RecalculoTarifaAuto")) != QLatin1String("SI"))
         return;
     db::Result art;
-    if (!Leer(QStringLiteral("SELECT PrecioStandard, TipoIVA FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo), art) ||
+    if (!LeerSiPuede(QStringLiteral("SELECT PrecioStandard, TipoIVA FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}, art) ||
         art.rows.isEmpty())
         return;
     const QString base = Parametro(QStringLiteral("TipoPrecioRecalculoTarifa"));
@@ -167,10 +165,9 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString& CodigoArticulo)
     const int tipoIVA = art.rows[0].value(1).toInt();
     const double margenDefecto = TextoANumeroPuntoDecimal(Parametro(QStringLiteral("PorcentajeMargenTarifa")), QString());
     db::Result tarifas;
-    if (!Leer(QStringLiteral("SELECT NumeroTarifa, Precio, PorcentajeMargen, AplicarIVA, RecalculoTarifaAuto, RedondeoA "
-                             "FROM TARIFA WHERE CodigoArticulo = ") +
-                  Texto(CodigoArticulo) + QStringLiteral(" ORDER BY NumeroTarifa"),
-              tarifas))
+    if (!LeerSiPuede(QStringLiteral("SELECT NumeroTarifa, Precio, PorcentajeMargen, AplicarIVA, RecalculoTarifaAuto, RedondeoA "
+                                    "FROM TARIFA WHERE CodigoArticulo = ? ORDER BY NumeroTarifa"),
+                     {CodigoArticulo}, tarifas))
         return;
     struct Tarifa {
         int numero;
@@ -186,11 +183,11 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString& CodigoArticulo)
     auto ivaDe = [&](const Tarifa& t) { return t.iva ? PorcentajeTipo(tipoIVA, false, CodigoArticulo) : 0.0; };
     auto grabar = [&](int numero, double precio, const double* margen) {
         try {
-            const db::Result r = Conexion().exec(
-                QStringLiteral("UPDATE TARIFA SET Precio = ") + Numero(precio) +
-                (margen ? QStringLiteral(", PorcentajeMargen = ") + Numero(*margen) : QString()) +
-                QStringLiteral(" WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-                QStringLiteral(" AND NumeroTarifa = ") + Entero(numero));
+            const db::Result r =
+                Conexion().exec(QStringLiteral("UPDATE TARIFA SET Precio = ") + Numero(precio) +
+                                    (margen ? QStringLiteral(", PorcentajeMargen = ") + Numero(*margen) : QString()) +
+                                    QStringLiteral(" WHERE CodigoArticulo = ? AND NumeroTarifa = ") + Entero(numero),
+                                {CodigoArticulo});
             return r.rowsAffected != 0;
         } catch (const std::exception&) {
             return false;
@@ -212,9 +209,9 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString& CodigoArticulo)
     const int entrada = UltimoDocumentoEntrada(CodigoArticulo);
     if (base == QLatin1String("Precio Compra")) {
         db::Result l;
-        Leer(QStringLiteral("SELECT Precio, Dto1 FROM LENTRADA WHERE NumeroRegistro = ") + Entero(entrada) +
-                 QStringLiteral(" AND CodigoArticulo = ") + Texto(CodigoArticulo),
-             l);
+        LeerSiPuede(QStringLiteral("SELECT Precio, Dto1 FROM LENTRADA WHERE NumeroRegistro = ") + Entero(entrada) +
+                        QStringLiteral(" AND CodigoArticulo = ?"),
+                    {CodigoArticulo}, l);
         if (!l.rows.isEmpty()) {
             coste = LeerNumero(l.rows[0].value(0));
             descuento = LeerNumero(l.rows[0].value(1));
@@ -300,9 +297,10 @@ TMDAlmacen_Tipos TiposArticulo(const db::Result& r)
 double TMDAlmacen::PorcentajeIVAVenta(int CodigoCliente, const QString& CodigoArticulo, const QString& ModalidadIVASerie)
 {
     db::Result a;
-    Leer(QStringLiteral("SELECT Count(*), TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo) +
-             QStringLiteral(" GROUP BY TipoIVA, TipoIVAAlternativo"),
-         a);
+    LeerSiPuede(
+        QStringLiteral(
+            "SELECT Count(*), TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ? GROUP BY TipoIVA, TipoIVAAlternativo"),
+        {CodigoArticulo}, a);
     const TMDAlmacen_Tipos t = TiposArticulo(a);
     QString modalidad = ModalidadIVASerie;
     if (SerieEnVigor(ModalidadIVASerie)) {
@@ -310,9 +308,9 @@ double TMDAlmacen::PorcentajeIVAVenta(int CodigoCliente, const QString& CodigoAr
             return PorcentajeTipo(t.normal, false, CodigoArticulo);
     } else {
         db::Result c;
-        Leer(QStringLiteral("SELECT Count(*), ModalidadIVA FROM CLIENTE WHERE Codigo = ") + Entero(CodigoCliente) +
-                 QStringLiteral(" GROUP BY ModalidadIVA"),
-             c);
+        LeerSiPuede(QStringLiteral("SELECT Count(*), ModalidadIVA FROM CLIENTE WHERE Codigo = ") + Entero(CodigoCliente) +
+                        QStringLiteral(" GROUP BY ModalidadIVA"),
+                    {}, c);
         if (c.rows.isEmpty() || c.rows[0].value(0).toString().isEmpty())
             return 0;
         modalidad = c.rows[0].value(1).toString();
@@ -327,16 +325,17 @@ double TMDAlmacen::PorcentajeIVAVenta(int CodigoCliente, const QString& CodigoAr
 double TMDAlmacen::PorcentajeRgoVenta(int CodigoCliente, const QString& CodigoArticulo, const QString& ModalidadIVASerie)
 {
     db::Result a;
-    Leer(QStringLiteral("SELECT Count(*), TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo) +
-             QStringLiteral(" GROUP BY TipoIVA, TipoIVAAlternativo"),
-         a);
+    LeerSiPuede(
+        QStringLiteral(
+            "SELECT Count(*), TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ? GROUP BY TipoIVA, TipoIVAAlternativo"),
+        {CodigoArticulo}, a);
     const TMDAlmacen_Tipos t = TiposArticulo(a);
     QString modalidad = ModalidadIVASerie;
     if (!SerieEnVigor(ModalidadIVASerie)) {
         db::Result c;
-        Leer(QStringLiteral("SELECT Count(*), ModalidadIVA FROM CLIENTE WHERE Codigo = ") + Entero(CodigoCliente) +
-                 QStringLiteral(" GROUP BY ModalidadIVA"),
-             c);
+        LeerSiPuede(QStringLiteral("SELECT Count(*), ModalidadIVA FROM CLIENTE WHERE Codigo = ") + Entero(CodigoCliente) +
+                        QStringLiteral(" GROUP BY ModalidadIVA"),
+                    {}, c);
         if (c.rows.isEmpty() || c.rows[0].value(0).toString().isEmpty())
             return 0;
         modalidad = c.rows[0].value(1).toString();
@@ -356,7 +355,8 @@ double TMDAlmacen::PorcentajeIVAPortes(int CodigoCliente, const QString& Modalid
         if (modalidad == QLatin1String("IVA Incluido"))
             return PorcentajeTipo(tipo, false, QString());
     } else {
-        modalidad = Valor(QStringLiteral("SELECT ModalidadIVA FROM CLIENTE WHERE Codigo = ") + Entero(CodigoCliente)).toString();
+        modalidad =
+            ValorSiPuede(QStringLiteral("SELECT ModalidadIVA FROM CLIENTE WHERE Codigo = ") + Entero(CodigoCliente)).toString();
     }
     return EsNormal(modalidad) || EsAlternativo(modalidad) ? PorcentajeTipo(tipo, false, QString()) : 0.0;
 }
@@ -366,7 +366,8 @@ double TMDAlmacen::PorcentajeRgoPortes(int CodigoCliente, const QString& Modalid
     const int tipo = TextoAEntero(ParametroGeneral(QStringLiteral("TipoIVAPortesVenta")));
     QString modalidad = ModalidadIVASerie;
     if (!SerieEnVigor(ModalidadIVASerie))
-        modalidad = Valor(QStringLiteral("SELECT ModalidadIVA FROM CLIENTE WHERE Codigo = ") + Entero(CodigoCliente)).toString();
+        modalidad =
+            ValorSiPuede(QStringLiteral("SELECT ModalidadIVA FROM CLIENTE WHERE Codigo = ") + Entero(CodigoCliente)).toString();
     return modalidad == QLatin1String("Normal+Rgo") || modalidad == QLatin1String("Alternativo+Rgo")
                ? PorcentajeTipo(tipo, true, QString())
                : 0.0;
@@ -377,18 +378,18 @@ double TMDAlmacen::PorcentajeIVACompra(int CodigoProveedor, const QString& Codig
     TMDAlmacen_Tipos t;
     if (!EsReferenciaCompra(CodigoArticulo)) {
         db::Result a;
-        Leer(QStringLiteral("SELECT Count(*), TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ") +
-                 Texto(CodigoArticulo) + QStringLiteral(" GROUP BY TipoIVA, TipoIVAAlternativo"),
-             a);
+        LeerSiPuede(QStringLiteral("SELECT Count(*), TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ? GROUP BY "
+                                   "TipoIVA, TipoIVAAlternativo"),
+                    {CodigoArticulo}, a);
         t = TiposArticulo(a);
     }
     QString modalidad = ModalidadIVASerie;
     const bool serie = SerieEnVigor(ModalidadIVASerie);
     if (!serie) {
         db::Result p;
-        Leer(QStringLiteral("SELECT Count(*), ModalidadIVA FROM PROVEEDR WHERE Codigo = ") + Entero(CodigoProveedor) +
-                 QStringLiteral(" GROUP BY ModalidadIVA"),
-             p);
+        LeerSiPuede(QStringLiteral("SELECT Count(*), ModalidadIVA FROM PROVEEDR WHERE Codigo = ") + Entero(CodigoProveedor) +
+                        QStringLiteral(" GROUP BY ModalidadIVA"),
+                    {}, p);
         const bool existe = !p.rows.isEmpty() && !p.rows[0].value(0).toString().isEmpty();
         if (!existe)
             return 0;
@@ -412,11 +413,11 @@ double TMDAlmacen::PorcentajeRgoCompra(int CodigoProveedor, const QString& Codig
         return ModalidadIVASerie == QLatin1String("Alternativo+Rgo") ? PorcentajeTipo(2, true, CodigoArticulo) : 0.0;
     }
     const QString modalidad =
-        Valor(QStringLiteral("SELECT ModalidadIVA FROM PROVEEDR   WHERE Codigo = ") + Entero(CodigoProveedor)).toString();
+        ValorSiPuede(QStringLiteral("SELECT ModalidadIVA FROM PROVEEDR   WHERE Codigo = ") + Entero(CodigoProveedor)).toString();
     TMDAlmacen_Tipos t;
     if (!EsReferenciaCompra(CodigoArticulo)) {
         db::Result a;
-        Leer(QStringLiteral("SELECT TipoIVA, TipoIVAAlternativo FROM ARTICULO   WHERE Codigo = ") + Texto(CodigoArticulo), a);
+        LeerSiPuede(QStringLiteral("SELECT TipoIVA, TipoIVAAlternativo FROM ARTICULO   WHERE Codigo = ?"), {CodigoArticulo}, a);
         if (!a.rows.isEmpty()) {
             t.existe = true;
             t.normal = TextoAEntero(a.rows[0].value(0).toString());
@@ -434,7 +435,8 @@ double TMDAlmacen::PorcentajeRgoCompra(int CodigoProveedor, const QString& Codig
 
 QString TMDAlmacen::TipoComisionVenta(const QString& CodigoArticulo)
 {
-    QString tipo = Valor(QStringLiteral("SELECT TipoComision FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo)).toString();
+    QString tipo =
+        ValorSiPuede(QStringLiteral("SELECT TipoComision FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}).toString();
     if (tipo.isEmpty())
         tipo = ParametroGeneral(QStringLiteral("TipoComision"));
     return tipo.isEmpty() ? QStringLiteral("Porcentaje") : tipo;
@@ -462,9 +464,10 @@ TDateTime TMDAlmacen::FechaPrimerInventario(const QString& CodigoArticulo, TDate
 {
     if (!Interruptor(QStringLiteral("ControlNumeroLote")) || CodigoArticulo.isEmpty())
         return TDateTime(0.0);
-    return LeerFecha(Valor(QStringLiteral("SELECT TOP 1 Fecha FROM MOVIMTO  WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-                           QStringLiteral(" AND TipoMovimiento = ") + Texto(QStringLiteral("I")) +
-                           QStringLiteral(" AND Fecha >= ") + almacen::Fecha(FechaActual) + QStringLiteral(" ORDER BY Fecha")));
+    return LeerFecha(ValorSiPuede(
+        QStringLiteral("SELECT TOP 1 Fecha FROM MOVIMTO  WHERE CodigoArticulo = ? AND TipoMovimiento = ? AND Fecha >= ") +
+            almacen::Fecha(FechaActual) + QStringLiteral(" ORDER BY Fecha"),
+        {CodigoArticulo, QStringLiteral("I")}));
 }
 
 double TMDAlmacen::GetInventarioArticulo(const QString& CodigoAlmacen, const QString& CodigoArticulo,
@@ -474,16 +477,13 @@ double TMDAlmacen::GetInventarioArticulo(const QString& CodigoAlmacen, const QSt
     Cantidad = Precio = Importe = 0;
     Cantidad = CodigoAlmacen.isEmpty() ? StockArticuloFecha(CodigoArticulo, FechaInventario)
                                        : StockAlmacenFecha(CodigoArticulo, CodigoAlmacen, FechaInventario);
-    const QString articulo = Texto(CodigoArticulo);
-    auto numero = [&](const QString& sql) {
-        return LeerNumero(Valor(sql));
-    };
+    auto numero = [&](const QString& sql) { return LeerNumero(ValorSiPuede(sql, {CodigoArticulo})); };
     if (TipoValoracion == QLatin1String("PrecioStandard")) {
-        Precio = numero(QStringLiteral("SELECT PrecioStandard FROM ARTICULO   WHERE Codigo = ") + articulo);
+        Precio = numero(QStringLiteral("SELECT PrecioStandard FROM ARTICULO   WHERE Codigo = ?"));
     } else if (TipoValoracion == QLatin1String("PrecioMedio")) {
         Precio = PrecioMedioFecha(CodigoArticulo, FechaInventario);
     } else if (TipoValoracion == QLatin1String("PrecioCompra")) {
-        Precio = numero(QStringLiteral("SELECT PrecioCompra FROM ARTICULO   WHERE Codigo = ") + articulo);
+        Precio = numero(QStringLiteral("SELECT PrecioCompra FROM ARTICULO   WHERE Codigo = ?"));
         if (Precio == 0)
             Precio = UltimoPrecioCompra(CodigoArticulo, QString());
     } else if (TipoValoracion == QLatin1String("UltPrecioCompra")) {
@@ -492,7 +492,7 @@ double TMDAlmacen::GetInventarioArticulo(const QString& CodigoAlmacen, const QSt
         // The tariff number enters the statement only as a whole number.
         int tarifa = 0;
         if (TryStrToInt(TipoValoracion.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(1), tarifa))
-            Precio = numero(QStringLiteral("SELECT Precio FROM TARIFA   WHERE CodigoArticulo = ") + articulo +
+            Precio = numero(QStringLiteral("SELECT Precio FROM TARIFA   WHERE CodigoArticulo = ?") +
                             QStringLiteral("    AND NumeroTarifa = ") + Entero(tarifa));
     }
     Importe = Cantidad * Precio;

@@ -75,60 +75,74 @@ TDateTime Hoy() { return TDateTime(std::floor(Now().value())); }
 
 // ------------------------------------------------------------------- helpers
 
-bool TMDAlmacen::Leer(const QString& Sentencia, db::Result& Filas)
+db::Result TMDAlmacen::Leer(const QString& Sentencia, const QVariantList& Valores, bool Normalizar)
+{
+    AsegurarTablas();
+    // the widening needs the empty values written in, as the statement
+    // services write them
+    if (Normalizar)
+        return bd::Filas(Sentencia, Valores, QStringLiteral("Database"));
+    return Conexion().exec(Sentencia, Valores);
+}
+
+bool TMDAlmacen::LeerSiPuede(const QString& Sentencia, const QVariantList& Valores, db::Result& Filas, bool Normalizar)
 {
     try {
-        AsegurarTablas();
-        Filas = Conexion().exec(Sentencia);
+        Filas = Leer(Sentencia, Valores, Normalizar);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        bd::RegistrarFallo(Sentencia, e);
+        if (fGENEINIC)
+            fGENEINIC->MarcarTransaccionFallida();
         Filas = db::Result();
         return false;
     }
 }
 
-QVariant TMDAlmacen::Valor(const QString& Sentencia)
+QVariant TMDAlmacen::Valor(const QString& Sentencia, const QVariantList& Valores, bool Normalizar)
+{
+    const db::Result r = Leer(Sentencia, Valores, Normalizar);
+    return r.rows.isEmpty() || r.rows[0].isEmpty() ? QVariant() : r.rows[0].value(0);
+}
+
+QVariant TMDAlmacen::ValorSiPuede(const QString& Sentencia, const QVariantList& Valores, bool Normalizar)
 {
     db::Result r;
-    if (!Leer(Sentencia, r) || r.rows.isEmpty() || r.rows[0].isEmpty())
+    if (!LeerSiPuede(Sentencia, Valores, r, Normalizar) || r.rows.isEmpty() || r.rows[0].isEmpty())
         return QVariant();
     return r.rows[0].value(0);
 }
 
 bool TMDAlmacen::EsSinStock(const QString& CodigoArticulo)
 {
-    return Valor(QStringLiteral("SELECT Comportamiento FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo)).toString() ==
-           QLatin1String("Sin Stock");
+    return ValorSiPuede(QStringLiteral("SELECT Comportamiento FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}).toString() ==
+        QLatin1String("Sin Stock");
 }
 
 double TMDAlmacen::FuncionStock(const QString& Funcion, const QStringList& Argumentos)
 {
     RegistrarFuncionesStock();
-    try {
-        AsegurarTablas();
-    } catch (const std::exception&) {
-        return 0;
+    QStringList marcas;
+    QVariantList valores;
+    for (const QString& a : Argumentos) {
+        marcas << QStringLiteral("?");
+        valores << a;
     }
-    QStringList literales;
-    for (const QString& a : Argumentos)
-        literales << Texto(a);
-    const QString r = TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT dbo.") + Funcion + QLatin1Char('(') +
-                                                             literales.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                                         QStringLiteral("Database"));
-    return r.startsWith(QLatin1String("Error")) ? 0.0 : TextoANumeroPuntoDecimal(r, QString());
+    const std::optional<db::Result> r = bd::IntentarFilas(QStringLiteral("SELECT dbo.") + Funcion + QLatin1Char('(') +
+                                                              marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                                          valores, QStringLiteral("Database"));
+    return r && !r->rows.isEmpty() ? bd::NumeroDe(r->rows[0].value(0)) : 0.0;
 }
 
-double TMDAlmacen::LatestBalance(const QString& Columna, const QString& Filtro, TDateTime Fecha, bool Normalizar,
-                                 int* NumeroMovimiento, bool* Fallo)
+double TMDAlmacen::LatestBalance(const QString& Columna, const QString& Filtro, const QVariantList& Valores, TDateTime Fecha,
+                                 bool Normalizar, int* NumeroMovimiento, bool* Fallo)
 {
     QString sql = QStringLiteral("SELECT TOP 1 ") + Columna + QStringLiteral(", Fecha, Hora, Numero FROM MOVIMTO ") + Filtro;
     if (Fecha.value() != 0)
         sql += QStringLiteral(" AND Fecha <= ") + almacen::Fecha(Fecha);
     sql += kOrdenUltimo;
-    if (Normalizar)
-        sql = NormalizarVaciosSQL(sql);
     db::Result r;
-    const bool ok = Leer(sql, r);
+    const bool ok = LeerSiPuede(sql, Valores, r, Normalizar);
     if (Fallo)
         *Fallo = !ok;
     if (NumeroMovimiento)
@@ -169,18 +183,16 @@ double TMDAlmacen::StockArticuloFecha(const QString& CodigoArticulo, TDateTime F
 {
     if (CodigoArticulo.isEmpty() || EsSinStock(CodigoArticulo))
         return 0;
-    return LatestBalance(QStringLiteral("StockArticulo"), QStringLiteral("WHERE CodigoArticulo = ") + Texto(CodigoArticulo),
-                         Fecha, false, nullptr);
+    return LatestBalance(QStringLiteral("StockArticulo"), QStringLiteral("WHERE CodigoArticulo = ?"), {CodigoArticulo}, Fecha,
+                         false, nullptr);
 }
 
 double TMDAlmacen::StockAlmacenFecha(const QString& CodigoArticulo, const QString& CodigoAlmacen, TDateTime Fecha)
 {
     if (CodigoArticulo.isEmpty() || CodigoAlmacen.isEmpty() || EsSinStock(CodigoArticulo))
         return 0;
-    return LatestBalance(QStringLiteral("StockAlmacen"),
-                         QStringLiteral("WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-                             QStringLiteral(" AND CodigoAlmacen = ") + Texto(CodigoAlmacen),
-                         Fecha, false, nullptr);
+    return LatestBalance(QStringLiteral("StockAlmacen"), QStringLiteral("WHERE CodigoArticulo = ? AND CodigoAlmacen = ?"),
+                         {CodigoArticulo, CodigoAlmacen}, Fecha, false, nullptr);
 }
 
 double TMDAlmacen::StockLote(const QString& CodigoArticulo, const QString& NumeroLote, int& NumeroMovimiento)
@@ -189,10 +201,8 @@ double TMDAlmacen::StockLote(const QString& CodigoArticulo, const QString& Numer
     if (CodigoArticulo.isEmpty() || EsSinStock(CodigoArticulo))
         return 0;
     bool fallo = false;
-    double stock = LatestBalance(QStringLiteral("StockLote"),
-                                 QStringLiteral("WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-                                     QStringLiteral(" AND NumeroLote = ") + Texto(NumeroLote),
-                                 TDateTime(0.0), true, &NumeroMovimiento, &fallo);
+    double stock = LatestBalance(QStringLiteral("StockLote"), QStringLiteral("WHERE CodigoArticulo = ? AND NumeroLote = ?"),
+                                 {CodigoArticulo, NumeroLote}, TDateTime(0.0), true, &NumeroMovimiento, &fallo);
     if (fallo)
         throw EAbort(QStringLiteral("Error localizando el stock del artículo ") + CodigoArticulo);
     if (ElLoteEstaACero(stock))
@@ -214,10 +224,8 @@ double TMDAlmacen::StockLoteFecha(const QString& CodigoArticulo, const QString& 
     NumeroMovimiento = 0;
     if (CodigoArticulo.isEmpty() || EsSinStock(CodigoArticulo))
         return 0;
-    double stock = LatestBalance(QStringLiteral("StockLote"),
-                                 QStringLiteral("WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-                                     QStringLiteral(" AND NumeroLote = ") + Texto(NumeroLote),
-                                 Fecha, true, &NumeroMovimiento);
+    double stock = LatestBalance(QStringLiteral("StockLote"), QStringLiteral("WHERE CodigoArticulo = ? AND NumeroLote = ?"),
+                                 {CodigoArticulo, NumeroLote}, Fecha, true, &NumeroMovimiento);
     if (ElLoteEstaACero(stock)) {
         stock = 0;
         NumeroMovimiento = 0;
@@ -237,22 +245,20 @@ double TMDAlmacen::StockVersionFecha(const QString& CodigoArticulo, const QStrin
     NumeroMovimiento = 0;
     if (CodigoArticulo.isEmpty() || EsSinStock(CodigoArticulo))
         return 0;
-    return LatestBalance(QStringLiteral("StockVersion"),
-                         QStringLiteral("WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-                             QStringLiteral(" AND Version = ") + Texto(Version),
-                         Fecha, true, &NumeroMovimiento);
+    return LatestBalance(QStringLiteral("StockVersion"), QStringLiteral("WHERE CodigoArticulo = ? AND Version = ?"),
+                         {CodigoArticulo, Version}, Fecha, true, &NumeroMovimiento);
 }
 
 double TMDAlmacen::StockUbicacion(const QString& CodigoArticulo, const QString& Ubicacion)
 {
     if (CodigoArticulo.isEmpty() || EsSinStock(CodigoArticulo))
         return 0;
-    const QString sql = NormalizarVaciosSQL(
-        QStringLiteral("SELECT TOP 1 ") + QStringLiteral("  StockUbicacion, Fecha, Hora, Numero FROM MOVIMTO ") +
-        QStringLiteral("  WHERE CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral("    AND ") +
+    // the range condition writes its bounds (an empty location is empty or NULL)
+    const QString sql = QStringLiteral("SELECT TOP 1 ") + QStringLiteral("  StockUbicacion, Fecha, Hora, Numero FROM MOVIMTO ") +
+        QStringLiteral("  WHERE CodigoArticulo = ?") + QStringLiteral("    AND ") +
         CondicionRangoSQL(QStringLiteral("Ubicacion"), Ubicacion, Ubicacion, QStringLiteral("ftString")) +
-        QStringLiteral("    ORDER BY Fecha DESC, Hora DESC, Numero DESC"));
-    return LeerNumero(Valor(sql));
+        QStringLiteral("    ORDER BY Fecha DESC, Hora DESC, Numero DESC");
+    return bd::NumeroDe(ValorSiPuede(sql, {CodigoArticulo}, true));
 }
 
 double TMDAlmacen::StockUbicacionFecha(const QString& CodigoArticulo, const QString& Ubicacion, TDateTime Fecha)
@@ -267,10 +273,8 @@ double TMDAlmacen::StockUbicacionFecha(const QString& CodigoArticulo, const QStr
     NumeroMovimiento = 0;
     if (CodigoArticulo.isEmpty() || EsSinStock(CodigoArticulo))
         return 0;
-    return LatestBalance(QStringLiteral("StockUbicacion"),
-                         QStringLiteral("WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-                             QStringLiteral(" AND Ubicacion = ") + Texto(Ubicacion),
-                         Fecha, true, &NumeroMovimiento);
+    return LatestBalance(QStringLiteral("StockUbicacion"), QStringLiteral("WHERE CodigoArticulo = ? AND Ubicacion = ?"),
+                         {CodigoArticulo, Ubicacion}, Fecha, true, &NumeroMovimiento);
 }
 
 // ------------------------------------------------------ the combined query
@@ -339,16 +343,24 @@ double TMDAlmacen::EscanearLibro(const QString& CodigoArticulo, const QString& C
     const TDateTime horaInventario =
         fechaInventario.value() != 0 ? HoraInventario(CodigoArticulo, fechaInventario) : TDateTime(0.0);
     const QString lote = LoteEnBlanco ? QString() : NumeroLote;
-    QString sql = QStringLiteral("SELECT TipoMovimiento, Fecha, Hora, Cantidad FROM MOVIMTO   WHERE CodigoArticulo = ") +
-                  Texto(CodigoArticulo);
-    if (Interruptor(QStringLiteral("ControlNumeroLote")) && !TodosLotes)
-        sql += QStringLiteral("  AND NumeroLote = ") + Texto(lote);
-    if (Interruptor(QStringLiteral("ControlUbicaciones")) && !TodasUbicaciones)
-        sql += QStringLiteral("  AND Ubicacion = ") + Texto(Ubicacion);
-    if (Interruptor(QStringLiteral("ControlVersion")) && !Version.isEmpty())
-        sql += QStringLiteral("  AND Version = ") + Texto(Version);
-    if (Interruptor(QStringLiteral("ControlAlmacenes")) && !CodigoAlmacen.isEmpty())
-        sql += QStringLiteral("  AND CodigoAlmacen = ") + Texto(CodigoAlmacen);
+    QString sql = QStringLiteral("SELECT TipoMovimiento, Fecha, Hora, Cantidad FROM MOVIMTO   WHERE CodigoArticulo = ?");
+    QVariantList valores {CodigoArticulo};
+    if (Interruptor(QStringLiteral("ControlNumeroLote")) && !TodosLotes) {
+        sql += QStringLiteral("  AND NumeroLote = ?");
+        valores << lote;
+    }
+    if (Interruptor(QStringLiteral("ControlUbicaciones")) && !TodasUbicaciones) {
+        sql += QStringLiteral("  AND Ubicacion = ?");
+        valores << Ubicacion;
+    }
+    if (Interruptor(QStringLiteral("ControlVersion")) && !Version.isEmpty()) {
+        sql += QStringLiteral("  AND Version = ?");
+        valores << Version;
+    }
+    if (Interruptor(QStringLiteral("ControlAlmacenes")) && !CodigoAlmacen.isEmpty()) {
+        sql += QStringLiteral("  AND CodigoAlmacen = ?");
+        valores << CodigoAlmacen;
+    }
     if (Fecha.value() != 0)
         sql += QStringLiteral("  AND (Fecha <= ") + almacen::Fecha(Fecha) + QStringLiteral(")");
     if (fechaInventario.value() != 0) {
@@ -361,7 +373,7 @@ double TMDAlmacen::EscanearLibro(const QString& CodigoArticulo, const QString& C
     }
     sql += QStringLiteral("  ORDER BY Fecha, Hora");
     db::Result r;
-    if (!Leer(NormalizarVaciosSQL(sql), r))
+    if (!LeerSiPuede(sql, valores, r, true))
         return 0;
     double stock = 0;
     bool reiniciar = true;
@@ -403,43 +415,44 @@ QString TMDAlmacen::UbicacionLote(const QString& CodigoArticulo, const QString& 
     NumeroMovimiento = 0;
     if (CodigoArticulo.isEmpty() || NumeroLote.isEmpty())
         return QString();
-    const QString articulo = Texto(CodigoArticulo), lote = Texto(NumeroLote);
     QString tipos = QStringLiteral("    AND (TipoMovimiento = ") + Texto(QStringLiteral("I"));
     for (const char* t : {"EC", "EOF", "EI", "ET", "EDF"})
         tipos += QStringLiteral("         OR TipoMovimiento = ") + Texto(QString::fromLatin1(t));
     tipos += QStringLiteral(")");
-    const QString primera = NormalizarVaciosSQL(
-        QStringLiteral("SELECT TOP 1 Numero FROM MOVIMTO M   WHERE CodigoArticulo = ") + articulo +
-        QStringLiteral("    AND NumeroLote = ") + lote + tipos + QStringLiteral("    AND Ubicacion <> ") + Texto(QString()) +
-        QStringLiteral("    AND Fecha >= ISNULL((SELECT MAX(Fecha) ") + QStringLiteral("                         FROM MOVIMTO M1 ") +
-        QStringLiteral("                         WHERE CodigoArticulo = ") + articulo + QStringLiteral(" AND NumeroLote = ") +
-        lote + QStringLiteral("                           AND M1.Ubicacion = M.Ubicacion AND TipoMovimiento = 'I'),0) ") +
+    const QString primera = QStringLiteral("SELECT TOP 1 Numero FROM MOVIMTO M   WHERE CodigoArticulo = ?") +
+        QStringLiteral("    AND NumeroLote = ?") + tipos + QStringLiteral("    AND Ubicacion <> ") + Texto(QString()) +
+        QStringLiteral("    AND Fecha >= ISNULL((SELECT MAX(Fecha) ") +
+        QStringLiteral("                         FROM MOVIMTO M1 ") +
+        QStringLiteral("                         WHERE CodigoArticulo = ?") + QStringLiteral(" AND NumeroLote = ?") +
+        QStringLiteral("                           AND M1.Ubicacion = M.Ubicacion AND TipoMovimiento = 'I'),0) ") +
         QStringLiteral("    AND StockLote > 0 AND StockUbicacion > 0 ") +
-        QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Numero DESC"));
-    NumeroMovimiento = TextoAEntero(Valor(primera).toString());
+        QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Numero DESC");
+    const QVariantList valores {CodigoArticulo, NumeroLote, CodigoArticulo, NumeroLote};
+    NumeroMovimiento = bd::EnteroDe(ValorSiPuede(primera, valores, true));
     QString ubicacion;
     if (NumeroMovimiento != 0)
-        ubicacion = Valor(QStringLiteral("SELECT Ubicacion FROM MOVIMTO   WHERE Numero = ") + Entero(NumeroMovimiento)).toString();
+        ubicacion = bd::TextoDe(
+            ValorSiPuede(QStringLiteral("SELECT Ubicacion FROM MOVIMTO   WHERE Numero = ") + Entero(NumeroMovimiento)));
     if (!ubicacion.isEmpty())
         return ubicacion;
-    const QString segunda = NormalizarVaciosSQL(
-        QStringLiteral("SELECT TOP 1 Numero FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
-        QStringLiteral("    AND NumeroLote = ") + lote + tipos + QStringLiteral("    AND StockLote > 0 ") +
-        QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Numero DESC"));
-    NumeroMovimiento = TextoAEntero(Valor(segunda).toString());
+    const QString segunda = QStringLiteral("SELECT TOP 1 Numero FROM MOVIMTO   WHERE CodigoArticulo = ?") +
+        QStringLiteral("    AND NumeroLote = ?") + tipos + QStringLiteral("    AND StockLote > 0 ") +
+        QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Numero DESC");
+    NumeroMovimiento = bd::EnteroDe(ValorSiPuede(segunda, {CodigoArticulo, NumeroLote}, true));
     if (NumeroMovimiento == 0)
         return QString();
-    return Valor(QStringLiteral("SELECT Ubicacion FROM MOVIMTO   WHERE Numero = ") + Entero(NumeroMovimiento)).toString();
+    return bd::TextoDe(
+        ValorSiPuede(QStringLiteral("SELECT Ubicacion FROM MOVIMTO   WHERE Numero = ") + Entero(NumeroMovimiento)));
 }
 
 namespace {
 
-QString SentenciaUltimoMovimiento(const QString& CodigoArticulo, const QString* CodigoAlmacen)
+QString SentenciaUltimoMovimiento(bool ConAlmacen)
 {
     QString sql = QStringLiteral("SELECT TOP 1 ") + QStringLiteral("Fecha, Hora, Numero FROM MOVIMTO ") +
-                  QStringLiteral("WHERE CodigoArticulo = ") + Texto(CodigoArticulo);
-    if (CodigoAlmacen)
-        sql += QStringLiteral("  AND CodigoAlmacen = ") + Texto(*CodigoAlmacen);
+        QStringLiteral("WHERE CodigoArticulo = ?");
+    if (ConAlmacen)
+        sql += QStringLiteral("  AND CodigoAlmacen = ?");
     return sql + QStringLiteral("  AND TipoMovimiento <> ") + Texto(QStringLiteral("I")) +
            QStringLiteral("  AND TipoMovimiento <> ") + Texto(QStringLiteral("R")) +
            QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Numero DESC");
@@ -449,31 +462,32 @@ QString SentenciaUltimoMovimiento(const QString& CodigoArticulo, const QString* 
 
 TDateTime TMDAlmacen::FechaUltimoMovimiento(const QString& CodigoArticulo)
 {
-    return LeerFecha(Valor(SentenciaUltimoMovimiento(CodigoArticulo, nullptr)));
+    return LeerFecha(ValorSiPuede(SentenciaUltimoMovimiento(false), {CodigoArticulo}));
 }
 
 TDateTime TMDAlmacen::FechaUltimoMovimientoAlmacen(const QString& CodigoArticulo, const QString& CodigoAlmacen)
 {
-    return LeerFecha(Valor(SentenciaUltimoMovimiento(CodigoArticulo, &CodigoAlmacen)));
+    return LeerFecha(ValorSiPuede(SentenciaUltimoMovimiento(true), {CodigoArticulo, CodigoAlmacen}));
 }
 
 TDateTime TMDAlmacen::FechaCaducidadLote(const QString& CodigoArticulo, const QString& NumeroLote)
 {
     if (CodigoArticulo.isEmpty() || NumeroLote.isEmpty())
         return TDateTime(0.0);
-    return LeerFecha(Valor(QStringLiteral("SELECT TOP 1 ") + QStringLiteral("FechaCaducidad FROM MOVIMTO ") +
-                           QStringLiteral("WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-                           QStringLiteral(" AND NumeroLote = ") + Texto(NumeroLote) +
-                           QStringLiteral(" AND FechaCaducidad IS NOT NULL ") + QStringLiteral(" AND FechaCaducidad <> ") +
-                           Texto(AjustesSQL().TextoFechaCero()) + QStringLiteral(" ORDER BY Fecha DESC")));
+    return LeerFecha(ValorSiPuede(QStringLiteral("SELECT TOP 1 ") + QStringLiteral("FechaCaducidad FROM MOVIMTO ") +
+                                      QStringLiteral("WHERE CodigoArticulo = ?") + QStringLiteral(" AND NumeroLote = ?") +
+                                      QStringLiteral(" AND FechaCaducidad IS NOT NULL ") +
+                                      QStringLiteral(" AND FechaCaducidad <> ") + Texto(AjustesSQL().TextoFechaCero()) +
+                                      QStringLiteral(" ORDER BY Fecha DESC"),
+                                  {CodigoArticulo, NumeroLote}));
 }
 
 QString TMDAlmacen::VersionLote(const QString& CodigoArticulo, const QString& NumeroLote)
 {
     if (CodigoArticulo.isEmpty() || NumeroLote.isEmpty())
         return QString();
-    return Valor(QStringLiteral("SELECT TOP 1 ") + QStringLiteral("Version FROM MOVIMTO ") +
-                 QStringLiteral("WHERE CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral("  AND NumeroLote = ") +
-                 Texto(NumeroLote) + QStringLiteral("  ORDER BY Version DESC"))
-        .toString();
+    return bd::TextoDe(ValorSiPuede(QStringLiteral("SELECT TOP 1 ") + QStringLiteral("Version FROM MOVIMTO ") +
+                                        QStringLiteral("WHERE CodigoArticulo = ?") + QStringLiteral("  AND NumeroLote = ?") +
+                                        QStringLiteral("  ORDER BY Version DESC"),
+                                    {CodigoArticulo, NumeroLote}));
 }

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -470,6 +472,10 @@ public:
     // A list of rows ("|" between values, one row a line) edited, chosen
     // from or only looked at in the list window over a temporary table.
     QString MantenimientoLista(const QString& Parametros, const QString& Datos);
+    // The same list given as typed rows, one value per field in the order of
+    // the field definitions: each value reaches its field as it is, whatever
+    // separators or line breaks its text holds. The answer is the text form's.
+    QString MantenimientoLista(const QString& Parametros, const QList<QVariantList>& Filas);
     // From/to values per field: one "from|to|low|high" line per field;
     // cancelled: "Cancelar" and the incoming lines.
     QString SeleccionDesdeHasta(const QString& Parametros, const QString& Datos);
@@ -586,6 +592,11 @@ public:
     void OnDblClick(QObject* Sender);
 
 private:
+    // The list window over rows loaded by Cargar (row index, the fields in
+    // the order of the definitions, null where the table has none); Datos is
+    // the answer that gives the incoming rows back.
+    QString MantenimientoListaCargada(const QString& Parametros, const QString& Datos, int NumeroFilas,
+                                      const std::function<void(int, const QList<TField*>&)>& Cargar);
     // start-up and connections
     void CrearComponentesConexion();
     void PrepararConexion(TQZLDatabase* Conexion, const QString& NombreBaseDatos);

@@ -12,6 +12,7 @@
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/Variant.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
@@ -171,7 +172,86 @@ void TGeometriaDialogo::ActualizarTamano(const QString& Formato)
 
 // ------------------------------------------------------------------ list window
 
+namespace {
+
+// A value of a typed row as the list's text answers write it.
+QString TextoValorLista(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return FloatToStr(v.toDouble());
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return DateTimeToStr(VarToDateTime(v));
+    return v.toString();
+}
+
+bool EsTextoCampo(const TField* f)
+{
+    return qobject_cast<const TStringField*>(f) != nullptr || EsMemo(f);
+}
+
+}  // namespace
+
 QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QString& Datos)
+{
+    const QStringList filas = Lineas(Datos);
+    return MantenimientoListaCargada(Parametros, Datos, int(filas.size()),
+                                     [&](int i, const QList<TField*>& campos) {
+                                         const QStringList valores = filas[i].split(QLatin1Char('|'));
+                                         for (int n = 0; n < campos.size(); ++n) {
+                                             TField* f = campos[n];
+                                             if (!f)
+                                                 continue;
+                                             QString v = valores.value(n);
+                                             if (EsMemo(f))
+                                                 v.replace(QStringLiteral("·"), CRLF);
+                                             try {
+                                                 f->SetAsString(v);
+                                             } catch (const std::exception&) {
+                                                 // a value that does not fit its field is left out
+                                             }
+                                         }
+                                     });
+}
+
+QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QList<QVariantList>& Filas)
+{
+    // the rows as the text form would have had them, for the answers that
+    // give the incoming data back
+    QStringList lineas;
+    for (const QVariantList& fila : Filas) {
+        QStringList valores;
+        for (const QVariant& v : fila)
+            valores << TextoValorLista(v);
+        lineas << valores.join(QLatin1Char('|'));
+    }
+    return MantenimientoListaCargada(
+        Parametros, lineas.isEmpty() ? QString() : lineas.join(CRLF) + CRLF, int(Filas.size()),
+        [&](int i, const QList<TField*>& campos) {
+            const QVariantList& valores = Filas[i];
+            for (int n = 0; n < campos.size(); ++n) {
+                TField* f = campos[n];
+                const QVariant v = valores.value(n);
+                if (!f)
+                    continue;
+                try {
+                    // each value goes in as it is: no separator or line break in it
+                    // can move it to another column; no value is the text form's
+                    // empty one
+                    if (v.isNull() || EsTextoCampo(f) || v.typeId() == QMetaType::QString)
+                        f->SetAsString(TextoValorLista(v));
+                    else
+                        f->SetAsVariant(v);
+                } catch (const std::exception&) {
+                    // a value that does not fit its field is left out
+                }
+            }
+        });
+}
+
+QString TfGENEINIC::MantenimientoListaCargada(const QString& Parametros, const QString& Datos, int NumeroFilas,
+                                              const std::function<void(int, const QList<TField*>&)>& Cargar)
 {
     const QString modo = ValorOpcionDialogo(Parametros, QStringLiteral("Modo"));
     const bool consulta = modo.contains(QLatin1String("Consulta"));
@@ -221,25 +301,14 @@ QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QString&
     {
         CursorEspera espera;
         MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Carga de datos"), QStringLiteral("Cargando..."));
-        const QStringList filas = Lineas(Datos);
-        for (int i = 0; i < filas.size(); ++i) {
-            MensajeProgreso(QString(), QString(), QStringLiteral("Cargando...%1/%2").arg(i + 1).arg(filas.size()));
-            const QStringList valores = filas[i].split(QLatin1Char('|'));
+        QList<TField*> campos;
+        for (const QStringList& def : definiciones)
+            campos << t->FindField(def.value(0).trimmed());
+        for (int i = 0; i < NumeroFilas; ++i) {
+            MensajeProgreso(QString(), QString(), QStringLiteral("Cargando...%1/%2").arg(i + 1).arg(NumeroFilas));
             t->Append();
             t->FieldByName(QStringLiteral("GENEMLISLinea"))->SetAsInteger(i + 1);
-            for (int n = 0; n < definiciones.size(); ++n) {
-                TField* f = t->FindField(definiciones[n].value(0).trimmed());
-                if (!f)
-                    continue;
-                QString v = valores.value(n);
-                if (EsMemo(f))
-                    v.replace(QStringLiteral("·"), CRLF);
-                try {
-                    f->SetAsString(v);
-                } catch (const std::exception&) {
-                    // a value that does not fit its field is left out
-                }
-            }
+            Cargar(i, campos);
             t->Post();
         }
         MensajeProgreso(QStringLiteral("OFF"), QString(), QString());

@@ -70,6 +70,13 @@ TEST_P(InventoryTest, InventoryDocumentsAllOrNothing)
     user().answer("E", "").answer("E", "");
     EXPECT_EQ(s(alm->GenerarInventario("C|x|1\r\nC|x|1", "", "")), "");
     EXPECT_EQ(s(sql("SELECT Codigo FROM INVENT ORDER BY Codigo") + sql("SELECT COUNT(*) FROM LINVENT")), s(antes));
+    // nor does a read of its own that fails (the article's purchase factor),
+    // which used to read as no factor
+    run("DROP TABLE ARTICULO");
+    run("CREATE TABLE ARTICULO (Codigo VARCHAR(20), CodigoProveedor INT)");
+    run("INSERT INTO ARTICULO (Codigo, CodigoProveedor) VALUES ('C', 1)");
+    EXPECT_EQ(s(alm->GenerarInventario("C|x|1", "", "")), "");
+    EXPECT_EQ(s(sql("SELECT Codigo FROM INVENT ORDER BY Codigo") + sql("SELECT COUNT(*) FROM LINVENT")), s(antes));
 }
 
 VOSKELT_DATAMODULE_BACKENDS(InventoryTest);

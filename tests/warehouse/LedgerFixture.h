@@ -3,6 +3,7 @@
 // backends, and the helpers the ledger tests post and read with.
 #include "components/QZLTable.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqlValues.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 #include "warehouse/TMDAlmacen.h"
 #include "warehouse/TMDAlmacenExt.h"
@@ -113,7 +114,9 @@ class Registro {
 public:
     Registro()
     {
-        m_id = db::AddStatementListener([this](const db::StatementLogEntry& e) { sentencias << e.statement; });
+        // a statement with its bound values written in, as specified
+        m_id = db::AddStatementListener(
+            [this](const db::StatementLogEntry& e) { sentencias << db::StatementWithValues(e.statement, e.params); });
     }
     ~Registro() { db::RemoveStatementListener(m_id); }
     QStringList sentencias;

@@ -1,6 +1,7 @@
 #pragma once
 // Orders, deliveries, receipts, offers and structures for the warehouse's
 // queries of pending documents, on both backends.
+#include "platform/core/Numbers.h"
 #include "tests/warehouse/LedgerFixture.h"
 #include "warehouse/AlmacenSQL.h"
 #include "warehouse/TFuncionesSQL.h"
@@ -75,8 +76,26 @@ public:
     {
         listas << Parametros;
         datos << Datos;
+        filas << QList<QVariantList>();
         return QString();
     }
+    // the typed rows as they arrive; datos keeps a readable form of them
+    // ("|" between values, one row a line) for the checks of plain values
+    QString MantenimientoLista(const QString& Parametros, const QList<QVariantList>& Filas) override
+    {
+        listas << Parametros;
+        filas << Filas;
+        QStringList lineas;
+        for (const QVariantList& f : Filas) {
+            QStringList v;
+            for (const QVariant& x : f)
+                v << (x.isNull() ? QString() : x.typeId() == QMetaType::Double ? FloatToStr(x.toDouble()) : x.toString());
+            lineas << v.join('|');
+        }
+        datos << lineas.join("\r\n");
+        return QString();
+    }
+    QList<QList<QVariantList>> filas;
     QString SeleccionOpciones(const QString& Parametros, const QString& Datos) override
     {
         opciones << Parametros + "\n--\n" + Datos;

@@ -72,6 +72,35 @@ TEST_P(ListWindowTest, AnEditedListComesBackWithItsRulesAndTotals)
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
+// Typed rows reach their fields as they are: a "|", a line break or a "·" in
+// a text is part of it, numbers and dates keep their value.
+TEST_P(ListWindowTest, TypedRowsFillTheirFieldsExactly)
+{
+    const QString parametros = "Titulo=Tipada\r\nNumeroCampos=5\r\n"
+                               "DefinicionCampos=Nombre,ftString,40;Cantidad,ftFloat,0;Codigo,ftInteger,0;"
+                               "Fecha,ftDateTime,0;Notas,ftMemo,0";
+    const QDateTime fecha(QDate(2026, 3, 5), QTime(0, 0));
+    const QList<QVariantList> filas{{"O'Hara | Hijos", 2.5, 40, fecha, "uno\r\ndos·tres|cuatro"},
+                                    {"Ñandú\r\nSegunda línea", QVariant(), QVariant(), QVariant(), QVariant()}};
+    user().dialog([&](QDialog& d) {
+        TQZLTable* t = temporal(d);
+        EXPECT_EQ(t->RecordCount(), 2);
+        t->First();
+        EXPECT_EQ(s(t->FieldByName("Nombre")->AsString()), "O'Hara | Hijos");
+        EXPECT_DOUBLE_EQ(t->FieldByName("Cantidad")->AsFloat(), 2.5);
+        EXPECT_EQ(t->FieldByName("Codigo")->AsInteger(), 40);
+        EXPECT_EQ(t->FieldByName("Fecha")->AsDateTime().value(), TDateTime::fromQDate(QDate(2026, 3, 5)).value());
+        EXPECT_EQ(s(t->FieldByName("Notas")->AsString()), "uno\r\ndos·tres|cuatro");
+        t->Next();
+        EXPECT_EQ(s(t->FieldByName("Nombre")->AsString()), "Ñandú\r\nSegunda línea");
+        // no value: as an empty value of the text form
+        EXPECT_DOUBLE_EQ(t->FieldByName("Cantidad")->AsFloat(), 0);
+        return 2;
+    });
+    form().MantenimientoLista(parametros + "\r\nModo=Consulta", filas);
+    EXPECT_EQ(user().pending(), 0u);
+}
+
 TEST_P(ListWindowTest, QueriesReturnTheChosenOrRemainingRows)
 {
     const QString defs = "NumeroCampos=2\r\nDefinicionCampos=Codigo,ftString,10;Nombre,ftString,20\r\n";
