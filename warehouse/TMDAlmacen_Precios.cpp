@@ -22,8 +22,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString ValorSQL(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-
 }  // namespace
 
 // ------------------------------------------------------------ purchase price

@@ -715,6 +715,22 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
 }
 
 namespace {
+// The values a translated statement's ?s take, in their order, from the
+// caller's values of the whole text.
+QVariantList valuesOf(const TranslatedStatement& st, const QVariantList& params)
+{
+    QVariantList out;
+    out.reserve(st.paramOrder.size());
+    for (int k : st.paramOrder) {
+        if (k < 0 || k >= params.size())
+            throw DbError(DbError::Syntax,
+                          QStringLiteral("The statement has more parameters than the %1 values given.").arg(params.size()),
+                          QString());
+        out.append(params[k]);
+    }
+    return out;
+}
+
 void notify(const Connection& c, const QString& tsql, const QStringList& translated, const QVariantList& params,
             qint64 rows, const QString& error, DbError::Kind kind = DbError::Other)
 {
@@ -771,13 +787,9 @@ Result Connection::execTranslated(const QString& tsql, const QVariantList& param
 {
     Result result;
     try {
-        int used = 0;
         for (const auto& st : t->statements) {
-            const int count = int(st.paramNames.size());
-            const QVariantList mine = count == 0 ? QVariantList() : params.mid(used, count);
-            used += count;
             Result r;
-            runStatement(st, tsql, mine, &r, nullptr, sink);
+            runStatement(st, tsql, valuesOf(st, params), &r, nullptr, sink);
             if (sink && r.hasRows) {
                 if (r.rowsAffected == -2) {
                     r.rowsAffected = -1;
@@ -947,7 +959,7 @@ std::vector<Physical::BatchItem> batchItems(Physical& p, const QList<BatchStatem
     items.reserve(size_t(statements.size()));
     for (qsizetype i = 0; i < statements.size(); ++i) {
         const TranslatedStatement& st = translations[i]->statements[0];
-        const QVariantList& params = statements[i].params;
+        const QVariantList params = valuesOf(st, statements[i].params);
         Physical::BatchItem item;
         const bool shaped = params.isEmpty() && !st.boundSql.isEmpty();
         item.sql = shaped ? st.boundSql : st.sql;
@@ -1036,7 +1048,7 @@ std::unique_ptr<Cursor> Connection::query(const QString& tsql, const QVariantLis
         t = translation(tsql);
         if (t->statements.size() != 1 || !t->statements[0].returnsRows())
             throw DbError(DbError::Syntax, QStringLiteral("The statement does not return rows."), QString());
-        runStatement(t->statements[0], tsql, params, nullptr, &cursor);
+        runStatement(t->statements[0], tsql, valuesOf(t->statements[0], params), nullptr, &cursor);
     } catch (const DbError& e) {
         if (!listeners().empty())
             notify(*this, tsql, t ? translatedTexts(*t) : QStringList(), params, -1, e.Message, e.kind());

@@ -73,9 +73,12 @@ std::vector<SqlToken> TokenizeSql(const QString& sql)
     const QChar* s = sql.constData();
     qsizetype i = 0;
     QString space;
+    int parameters = 0;
     auto push = [&](SqlToken::Kind k, QString text) {
         SqlToken t;
         t.kind = k;
+        if (k == SqlToken::Param)
+            t.ordinal = parameters++;
         t.text = std::move(text);
         t.space = std::move(space);
         space.clear();

@@ -31,6 +31,7 @@ struct SqlToken {
     QString text;
     QString space;      // blanks (and former comments) before the token
     bool national = false;  // N'...'
+    int ordinal = -1;       // a parameter's place among the text's parameters (from 0)
 
     bool is(Kind k) const { return kind == k; }
     // A bare word equal to kw, without regard to case.

@@ -353,6 +353,53 @@ void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const T
     st.sql = renderSeq(seq, sc);
 }
 
+namespace {
+
+// The parameters' marks become ?s, in the order they stand in the text, each
+// noting the value it takes.
+QString placedParameters(const QString& sql, QList<int>* order, QStringList* names, const QHash<int, QString>& written)
+{
+    if (!sql.contains(kParamMark))
+        return sql;
+    QString out;
+    out.reserve(sql.size());
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        const qsizetype open = sql.indexOf(kParamMark, i);
+        if (open < 0)
+            break;
+        const qsizetype close = sql.indexOf(kParamMark, open + 1);
+        if (close < 0)
+            break;
+        out += QStringView(sql).mid(i, open - i);
+        out += u'?';
+        const int ordinal = QStringView(sql).mid(open + 1, close - open - 1).toInt();
+        if (order)
+            order->append(ordinal);
+        if (names)
+            names->append(written.value(ordinal, QStringLiteral("?")));
+        i = close + 1;
+    }
+    out += QStringView(sql).mid(i);
+    return out;
+}
+
+void placeParameters(TranslatedStatement& st, const std::vector<Tok>& toks)
+{
+    QHash<int, QString> written;
+    for (const Tok& t : toks)
+        if (t.is(Tok::Param) && t.ordinal >= 0)
+            written.insert(t.ordinal, t.text);
+    if (written.isEmpty())
+        return;
+    st.sql = placedParameters(st.sql, &st.paramOrder, &st.paramNames, written);
+    st.conditionSql = placedParameters(st.conditionSql, nullptr, nullptr, written);
+    for (QString& a : st.after)
+        a = placedParameters(a, nullptr, nullptr, written);
+}
+
+}  // namespace
+
 void translateOne(std::vector<Tok> toks, const TranslateContext& ctx, Translation& tr, QString& currentDb)
 {
     size_t p = 0;
@@ -364,6 +411,7 @@ void translateOne(std::vector<Tok> toks, const TranslateContext& ctx, Translatio
     c.database = currentDb;
     TranslatedStatement st;
     translateStatement(seq, st, c, tr, currentDb);
+    placeParameters(st, toks);
     tr.statements.append(std::move(st));
 }
 

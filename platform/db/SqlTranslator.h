@@ -98,6 +98,10 @@ struct TranslatedStatement {
     QString database;         // see StatementKind; target database of INSERT
     QString object;           // see StatementKind; target table of INSERT
     QStringList paramNames;   // :name parameters in order of appearance ("?" for positional)
+    // The caller's value each ? of sql takes, in the order of the ?s: its
+    // place among the parameters of the whole text (a rewrite may write one
+    // twice, a batch's statements share one list of values).
+    QList<int> paramOrder;
     QList<OutputName> outputs;
     QStringList tables;       // tables named, as "database\ttable" (database resolved)
     QStringList writtenTables;  // the same, as the statement wrote them
@@ -118,6 +122,8 @@ struct Translation {
 
 // Markers of values known only when the statement runs.
 inline constexpr QStringView kSpidMarker = u"\x01SPID\x01";
+// A parameter while a statement is rewritten: the mark, its place, the mark.
+inline constexpr QChar kParamMark = u'\x02';
 inline constexpr QStringView kIdentityMarker = u"\x01IDENTITY\x01";
 inline constexpr QStringView kVersionMarker = u"\x01VERSION\x01";
 

@@ -180,8 +180,16 @@ void renderNode(const Node& n, QString& out, const Scope& sc, bool first)
         out += n.tok.text;
         break;
     case Tok::Param:
-        sc.st.paramNames.append(n.tok.text);
-        out += u'?';
+        // its place, so that a rewrite that writes an operand twice still
+        // binds the one value to both (the statement's ?s are placed last)
+        if (n.tok.ordinal >= 0) {
+            out += kParamMark;
+            out += QString::number(n.tok.ordinal);
+            out += kParamMark;
+        } else {
+            sc.st.paramNames.append(n.tok.text);
+            out += u'?';
+        }
         break;
     default:
         out += n.tok.text;

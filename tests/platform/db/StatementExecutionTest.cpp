@@ -58,6 +58,8 @@ TEST_P(StatementExecutionTest, BoundValuesSelectWhatTheLiteralTextSelects)
         {"Nombre = ?", QVariant(), "Nombre = NULL", {}},
         {"Nombre <> 'x?y' AND Nombre = ?", QStringLiteral("a?b"), "Nombre <> 'x?y' AND Nombre = 'a?b'", {"0050"}},
         {"Horas + ? > 40", 1, "Horas + 1 > 40", {"0050"}},
+        {"Nombre LIKE ?", QStringLiteral("A%"), "Nombre LIKE 'A%'", {"0050"}},
+        {"Nombre NOT LIKE ?", QStringLiteral("A%"), "Nombre NOT LIKE 'A%'", {"0051"}},
     };
     for (const Case& c : cases) {
         const QString select = QStringLiteral("SELECT CodigoOperario FROM OPERARIO WHERE %1 ORDER BY CodigoOperario");
@@ -67,6 +69,27 @@ TEST_P(StatementExecutionTest, BoundValuesSelectWhatTheLiteralTextSelects)
         // the statement again, now prepared
         EXPECT_EQ(codes(select.arg(QLatin1String(c.bound)), {c.value}), c.expected);
     }
+}
+
+// A rewrite may write an operand twice (LIKE, ignoring the value's trailing
+// blanks, does on PostgreSQL): each value still goes to every place its
+// marker went, and the statements of one text take their values in turn.
+TEST_P(StatementExecutionTest, EachValueFollowsItsMarkerWhereverTheRewriteWritesIt)
+{
+    EXPECT_EQ(codes("SELECT CodigoOperario FROM OPERARIO WHERE Categoria <> ? AND Nombre LIKE ? AND Horas >= ?",
+                    {9, QStringLiteral("a%"), 40}),
+              QStringList{"0050"});
+    EXPECT_EQ(codes("SELECT CodigoOperario FROM OPERARIO WHERE ? LIKE Nombre AND Categoria = ?", {QStringLiteral("A?B"), 3}),
+              QStringList{"0050"});
+    const db::Result r = m_db->exec("UPDATE OPERARIO SET Horas = ? WHERE CodigoOperario = ?; "
+                                    "SELECT CodigoOperario, Horas FROM OPERARIO WHERE Nombre LIKE ? AND Horas = ?",
+                                    {41, QStringLiteral("0050"), QStringLiteral("a%"), 41});
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toString(), QStringLiteral("0050"));
+    // more markers than values: refused before anything runs
+    testsupport::ExpectStatementFailures meant;
+    EXPECT_THROW(m_db->exec("SELECT CodigoOperario FROM OPERARIO WHERE Nombre LIKE ? AND Horas = ?", {QStringLiteral("a%")}),
+                 db::DbError);
 }
 
 // Statements of one shape run with their compared literals bound: the second
