@@ -306,6 +306,11 @@ TEST_P(CalidadTest, EquipmentDueForCalibration)
         leidos << bd::TextoDe(f.at(1)) + "=" + bd::TextoDe(f.at(2));
     EXPECT_EQ(s(leidos.join("/")),
               s("E6=Equipo E6/E|7=Calibre | 0,01\r\n\"digital\" ñ/E2=Equipo E2/E1=Equipo E1"));
+    // Another day: the same statement with another date gives that day's list.
+    QStringList delDia10;
+    for (const auto& f : cal->EquiposSinCalibrar(dia(10)).rows)
+        delDia10 << bd::TextoDe(f.at(1));
+    EXPECT_EQ(s(delDia10.join(",")), "E6,E1");
 }
 
 TEST_P(CalidadTest, CodesAndTextsWithSeparatorsQuotesAndAccentsAreReadWhole)
