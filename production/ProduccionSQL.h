@@ -1,7 +1,9 @@
 #pragma once
 // The literals, reads and statement runs the production module's operations
-// are built with. Codes, dates and decimals reach a statement only through
-// ValorASQL; order, sequence and part numbers as decimal digits.
+// are built with. Dates and decimals the program formats itself reach a
+// statement through ValorASQL, order, sequence and part numbers as decimal
+// digits; codes, descriptions, lots and other outside texts travel as bound
+// values (a ? each), where a statement has been moved to them.
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
@@ -10,7 +12,10 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <cmath>
+#include <exception>
+#include <optional>
 
 namespace produccion {
 
@@ -45,10 +50,18 @@ inline int LeerEntero(const QVariant& v) { return int(std::llround(LeerNumero(v)
 // Makes the tables the module reads and writes that the company database
 // lacks (all of them, or only when the parts' tables are missing).
 void AsegurarTablas(db::Connection& c, bool Todas);
-// Runs one statement as given; a failure raises db::DbError.
-db::Result Ejecutar(const QString& Sentencia);
+// Runs one statement as given, with its ? values bound in order; a failure
+// raises db::DbError.
+db::Result Ejecutar(const QString& Sentencia, const QVariantList& Valores = {});
 // The first column of the first row (Null without rows).
-QVariant Valor(const QString& Sentencia);
+QVariant Valor(const QString& Sentencia, const QVariantList& Valores = {});
+// For the reads an operation takes as giving nothing when they fail: the
+// failure goes to the program's log and marks a running transaction of the
+// framework failed, as the text statement service does; nullopt then.
+std::optional<db::Result> IntentarEjecutar(const QString& Sentencia, const QVariantList& Valores = {});
+// The same for a step of several statements that an operation passes over
+// when one of them fails; Paso names the step in the log.
+void RegistrarFalloTolerado(const QString& Paso, const std::exception& Error);
 
 // The silent abort of an operation, carrying its message.
 [[noreturn]] inline void Abortar(const QString& Mensaje) { throw EAbort(Mensaje); }

@@ -1,17 +1,16 @@
 #include "production/TMDCalidad.h"
 
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/Dates.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/MessageWrappers.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
 #include "production/Progreso.h"
 #include "warehouse/AlmacenComun.h"
-#include "warehouse/AlmacenSQL.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -20,32 +19,31 @@ TMDCalidad* MDCalidad = nullptr;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString kDatabase = QStringLiteral("Database");
-const QString kSilenciosa = QStringLiteral("Silenciosa");
 
-QString Sql(const QString& Sentencia, const QString& Opciones = QString())
-{
-    return TModuloDatos::EjecutarSentenciaSQL(Sentencia, kDatabase, Opciones);
-}
-bool EsError(const QString& Resultado) { return Resultado.startsWith(QLatin1String("Error")); }
-// The rows of a result text; none when the statement failed.
-QStringList Filas(const QString& Resultado)
-{
-    if (EsError(Resultado))
-        return {};
-    return Resultado.split(CRLF, Qt::SkipEmptyParts);
-}
-QString Texto(const QString& t) { return ValorASQL(QVariant(t)); }
+// Receipt references and dates are the program's own texts: they stay
+// written. Codes and names travel as bound values.
+QString Literal(const QString& t) { return ValorASQL(QVariant(t)); }
 QString Fecha(TDateTime t) { return ValorASQL(VarFromDateTime(t)); }
-// A whole number read from a result; anything else is 0.
-qint64 Entero(const QString& t)
+
+db::Result Filas(const QString& Sentencia, const QVariantList& Valores = {})
 {
-    bool ok = false;
-    const qint64 v = t.trimmed().toLongLong(&ok);
-    return ok ? v : 0;
+    return bd::Filas(Sentencia, Valores, kDatabase);
 }
-double Numero(const QString& t) { return EsError(t) ? 0.0 : TextoANumeroPuntoDecimal(t.trimmed(), QString()); }
+
+// The rows of a read the supplier's category takes as none when it fails
+// (the failure goes to the program's log).
+db::Result FilasOVacio(const QString& Sentencia)
+{
+    std::optional<db::Result> r = bd::IntentarFilas(Sentencia, {}, kDatabase);
+    return r ? std::move(*r) : db::Result();
+}
+// A count of the same kind: 0 when it fails.
+qint64 CuentaOCero(const QString& Sentencia)
+{
+    const db::Result r = FilasOVacio(Sentencia);
+    return r.rows.isEmpty() || r.rows.first().isEmpty() ? 0 : qint64(bd::NumeroDe(r.rows.first().first()));
+}
 
 }  // namespace
 
@@ -77,53 +75,46 @@ QString TMDCalidad::CategoriaProveedor(int CodigoProveedor, TDateTime DesdeFecha
 {
     almacen::CursorEspera cursor;
     std::array<qint64, 101> contador{};
-    auto anotar = [&contador](const QString& puntos) {
-        const qint64 p = Entero(puntos);
+    auto anotar = [&contador](const QVariant& puntos) {
+        const qint64 p = qint64(bd::NumeroDe(puntos));
         ++contador[size_t(p < 0 ? 0 : p > 100 ? 100 : p)];
     };
 
-    const QStringList entradas = Filas(Sql(QStringLiteral("SELECT NumeroRegistro FROM ENTRADA  WHERE CodigoProveedor = ") +
-                                           QString::number(CodigoProveedor) + QStringLiteral(" AND Fecha >= ") +
-                                           Fecha(DesdeFecha) + QStringLiteral(" AND Fecha <= ") + Fecha(HastaFecha) +
-                                           QStringLiteral(" ORDER BY NumeroRegistro"),
-                                       kSilenciosa));
-    for (const QString& e : entradas) {
-        bool ok = false;
-        const qint64 registro = e.trimmed().toLongLong(&ok);
-        if (!ok)
+    const db::Result entradas =
+        FilasOVacio(QStringLiteral("SELECT NumeroRegistro FROM ENTRADA  WHERE CodigoProveedor = ") +
+                    QString::number(CodigoProveedor) + QStringLiteral(" AND Fecha >= ") + Fecha(DesdeFecha) +
+                    QStringLiteral(" AND Fecha <= ") + Fecha(HastaFecha) + QStringLiteral(" ORDER BY NumeroRegistro"));
+    for (const auto& e : entradas.rows) {
+        if (e.at(0).isNull())
             continue;
-        const QString numero = QString::number(registro);
-        const qint64 informesLinea = Entero(Sql(QStringLiteral("SELECT COUNT(*) FROM INSPECC  WHERE NumeroDocumento >= ") +
-                                                    Texto(numero + QStringLiteral("/")) +
-                                                    QStringLiteral(" AND NumeroDocumento <= ") +
-                                                    Texto(numero + QStringLiteral("/9999")),
-                                                kSilenciosa));
+        const QString numero = QString::number(qint64(bd::NumeroDe(e.at(0))));
+        const qint64 informesLinea =
+            CuentaOCero(QStringLiteral("SELECT COUNT(*) FROM INSPECC  WHERE NumeroDocumento >= ") +
+                        Literal(numero + QStringLiteral("/")) + QStringLiteral(" AND NumeroDocumento <= ") +
+                        Literal(numero + QStringLiteral("/9999")));
         if (informesLinea != 0) {
-            const QStringList lineas = Filas(Sql(QStringLiteral("SELECT NumeroRegistro, Linea FROM LENTRADA  WHERE NumeroRegistro = ") +
-                                                     numero + QStringLiteral(" AND Cantidad > 0"),
-                                                 kSilenciosa));
-            for (const QString& l : lineas) {
-                bool okLinea = false;
-                const qint64 linea = l.section(QLatin1Char('|'), 1, 1).trimmed().toLongLong(&okLinea);
-                if (!okLinea)
+            const db::Result lineas =
+                FilasOVacio(QStringLiteral("SELECT NumeroRegistro, Linea FROM LENTRADA  WHERE NumeroRegistro = ") +
+                            numero + QStringLiteral(" AND Cantidad > 0"));
+            for (const auto& l : lineas.rows) {
+                if (l.at(1).isNull())
                     continue;
-                const QStringList puntos = Filas(Sql(QStringLiteral("SELECT PuntosDemerito FROM INSPECC  WHERE NumeroDocumento = ") +
-                                                         Texto(numero + QStringLiteral("/") + QString::number(linea)),
-                                                     kSilenciosa));
-                if (puntos.isEmpty())
+                const db::Result puntos =
+                    FilasOVacio(QStringLiteral("SELECT PuntosDemerito FROM INSPECC  WHERE NumeroDocumento = ") +
+                                Literal(numero + QStringLiteral("/") + QString::number(qint64(bd::NumeroDe(l.at(1))))));
+                if (puntos.rows.isEmpty())
                     ++contador[0];
-                for (const QString& p : puntos)
-                    anotar(p);
+                for (const auto& p : puntos.rows)
+                    anotar(p.at(0));
             }
         } else {
-            const QStringList puntos = Filas(
-                Sql(QStringLiteral("SELECT PuntosDemerito FROM INSPECC  WHERE NumeroDocumento = ") + Texto(numero), kSilenciosa));
-            for (const QString& p : puntos)
-                anotar(p);
-            if (puntos.isEmpty())
-                contador[0] += Entero(Sql(QStringLiteral("SELECT COUNT(*) FROM LENTRADA  WHERE NumeroRegistro = ") + numero +
-                                              QStringLiteral(" AND Cantidad > 0"),
-                                          kSilenciosa));
+            const db::Result puntos = FilasOVacio(
+                QStringLiteral("SELECT PuntosDemerito FROM INSPECC  WHERE NumeroDocumento = ") + Literal(numero));
+            for (const auto& p : puntos.rows)
+                anotar(p.at(0));
+            if (puntos.rows.isEmpty())
+                contador[0] += CuentaOCero(QStringLiteral("SELECT COUNT(*) FROM LENTRADA  WHERE NumeroRegistro = ") +
+                                           numero + QStringLiteral(" AND Cantidad > 0"));
         }
     }
 
@@ -156,38 +147,41 @@ bool TMDCalidad::TieneInspeccionesPendientes(const QString& CodigoArticulo, cons
 {
     if (CodigoArticulo.isEmpty() || NumeroLote.isEmpty())
         return false;
-    QString r;
-    {
-        produccion::Progreso progreso(QStringLiteral("Comprobando Inspecciones Pendientes"), QStringLiteral("Procesando..."));
-        // The movement's number is named with its table: both tables have one.
-        r = Sql(QStringLiteral("SELECT M.NumeroDocumento FROM MOVIMTO M   JOIN INSPECC I ON I.NumeroDocumento LIKE ") +
-                Texto(QStringLiteral("OF:")) + QStringLiteral("+CAST(M.NumeroDocumento AS VARCHAR(20))+") +
-                Texto(QStringLiteral("/%")) + QStringLiteral("  WHERE M.CodigoArticulo = ") + Texto(CodigoArticulo) +
-                QStringLiteral("  AND M.NumeroLote = ") + Texto(NumeroLote) + QStringLiteral("  AND M.TipoMovimiento = ") +
-                Texto(QStringLiteral("EOF")) + QStringLiteral("  AND I.Estado = ") + Texto(QStringLiteral("Pendiente")));
-    }
-    return !EsError(r) && !r.isEmpty();
+    produccion::Progreso progreso(QStringLiteral("Comprobando Inspecciones Pendientes"),
+                                  QStringLiteral("Procesando..."));
+    // The movement's number is named with its table: both tables have one.
+    // A lot whose check cannot run has none pending (the failure is logged).
+    const std::optional<db::Result> r = bd::IntentarFilas(
+        QStringLiteral("SELECT M.NumeroDocumento FROM MOVIMTO M   JOIN INSPECC I ON I.NumeroDocumento LIKE ") +
+            Literal(QStringLiteral("OF:")) + QStringLiteral("+CAST(M.NumeroDocumento AS VARCHAR(20))+") +
+            Literal(QStringLiteral("/%")) + QStringLiteral("  WHERE M.CodigoArticulo = ?  AND M.NumeroLote = ?") +
+            QStringLiteral("  AND M.TipoMovimiento = ") + Literal(QStringLiteral("EOF")) +
+            QStringLiteral("  AND I.Estado = ") + Literal(QStringLiteral("Pendiente")),
+        {CodigoArticulo, NumeroLote}, kDatabase);
+    return r && !r->rows.isEmpty();
 }
 
 bool TMDCalidad::EsInspeccionExenta(int CodigoProveedor, const QString& CodigoArticulo, const QString& CodigoGama)
 {
     const QString donde = QStringLiteral(" WHERE CodigoProveedor = ") + QString::number(CodigoProveedor) +
-                          QStringLiteral(" AND CodigoArticulo = ") + Texto(CodigoArticulo) +
-                          QStringLiteral(" AND CodigoGama = ") + Texto(CodigoGama);
-    if (Entero(Sql(QStringLiteral("SELECT COUNT(*) FROM NIVINSP") + donde, kSilenciosa)) == 0)
+                          QStringLiteral(" AND CodigoArticulo = ? AND CodigoGama = ?");
+    const QVariantList claves{CodigoArticulo, CodigoGama};
+    const db::Result nivel = Filas(QStringLiteral("SELECT InspeccionesIniciales FROM NIVINSP") + donde, claves);
+    if (nivel.rows.isEmpty())
         return false;
-    const qint64 iniciales = Entero(Sql(QStringLiteral("SELECT InspeccionesIniciales FROM NIVINSP") + donde));
+    const qint64 iniciales = qint64(bd::NumeroDe(nivel.rows.first().at(0)));
     qint64 c = iniciales;
 
-    const QStringList informes = Filas(Sql(
-        QStringLiteral("SELECT NumeroInforme, Estado, CantidadDefectuosas FROM INSPECC  WHERE CodigoCuenta = ") +
-        QString::number(CodigoProveedor) + QStringLiteral(" AND CodigoArticulo = ") + Texto(CodigoArticulo) +
-        QStringLiteral(" AND CodigoGama = ") + Texto(CodigoGama) +
-        QStringLiteral(" ORDER BY CodigoCuenta, CodigoArticulo, CodigoGama, Fecha, NumeroInforme")));
-    for (auto it = informes.crbegin(); it != informes.crend(); ++it) {
-        if (it->section(QLatin1Char('|'), 1, 1) != QLatin1String("Terminado"))
+    const db::Result informes =
+        Filas(QStringLiteral("SELECT NumeroInforme, Estado, CantidadDefectuosas FROM INSPECC  WHERE CodigoCuenta = ") +
+                  QString::number(CodigoProveedor) + QStringLiteral(" AND CodigoArticulo = ? AND CodigoGama = ?") +
+                  QStringLiteral(" ORDER BY CodigoCuenta, CodigoArticulo, CodigoGama, Fecha, NumeroInforme"),
+              claves);
+    for (qsizetype i = informes.rows.size() - 1; i >= 0; --i) {
+        const auto f = informes.rows[i];
+        if (bd::TextoDe(f.at(1)) != QLatin1String("Terminado"))
             continue;
-        if (Numero(it->section(QLatin1Char('|'), 2, 2)) == 0) {
+        if (bd::NumeroDe(f.at(2)) == 0) {
             ++c;
         } else {
             c -= iniciales;
@@ -195,16 +189,17 @@ bool TMDCalidad::EsInspeccionExenta(int CodigoProveedor, const QString& CodigoAr
         }
     }
 
-    const QStringList pasos = Filas(Sql(
-        QStringLiteral("SELECT CodigoProveedor, CodigoArticulo, CodigoGama, NumInspeccionesMin, FrecuenciaInspeccion "
-                       "FROM LNIVINSP ") +
-        donde + QStringLiteral(" ORDER BY CodigoProveedor, CodigoArticulo, CodigoGama, Linea")));
-    for (auto it = pasos.crbegin(); it != pasos.crend(); ++it) {
-        // Codes may hold "|": the numbers are the last two columns.
-        const qint64 minimo = Entero(it->section(QLatin1Char('|'), -2, -2));
+    const db::Result pasos = Filas(QStringLiteral("SELECT CodigoProveedor, CodigoArticulo, CodigoGama, "
+                                                  "NumInspeccionesMin, FrecuenciaInspeccion FROM LNIVINSP ") +
+                                       donde +
+                                       QStringLiteral(" ORDER BY CodigoProveedor, CodigoArticulo, CodigoGama, Linea"),
+                                   claves);
+    for (qsizetype i = pasos.rows.size() - 1; i >= 0; --i) {
+        const auto f = pasos.rows[i];
+        const qint64 minimo = qint64(bd::NumeroDe(f.at(3)));
         if (!(minimo < c))
             continue;
-        const qint64 frecuencia = Entero(it->section(QLatin1Char('|'), -1, -1));
+        const qint64 frecuencia = qint64(bd::NumeroDe(f.at(4)));
         if (frecuencia == 0)
             throw ENivelInspeccion(QStringLiteral("¡La frecuencia de inspección del nivel del proveedor ") +
                                    QString::number(CodigoProveedor) + QStringLiteral(", artículo ") + CodigoArticulo +
@@ -216,28 +211,32 @@ bool TMDCalidad::EsInspeccionExenta(int CodigoProveedor, const QString& CodigoAr
 
 TDateTime TMDCalidad::FechaUltimaCalibracion(const QString& CodigoEquipo)
 {
-    const QString r =
-        Sql(QStringLiteral("SELECT MAX(Fecha) FROM CALIBRAC   WHERE CodigoEquipo = ") + Texto(CodigoEquipo)).trimmed();
-    if (r.isEmpty() || EsError(r))
+    // Any failure reads as no calibration (and is logged): the next date is
+    // then asked for.
+    const std::optional<db::Result> r = bd::IntentarFilas(
+        QStringLiteral("SELECT MAX(Fecha) FROM CALIBRAC   WHERE CodigoEquipo = ?"), {CodigoEquipo}, kDatabase);
+    if (!r || r->rows.isEmpty())
         return TDateTime(0);
     // A maximum of a date column can come back as the stored text.
-    return almacen::LeerFecha(QVariant(r));
+    return bd::FechaDe(r->rows.first().at(0));
 }
 
 void TMDCalidad::AjustaFechaProximaCalibracion(const QString& CodigoEquipo)
 {
     const TDateTime ultima = FechaUltimaCalibracion(CodigoEquipo);
-    const QString donde = QStringLiteral(" WHERE CodigoEquipo = ") + Texto(CodigoEquipo);
-    if (Entero(Sql(QStringLiteral("SELECT COUNT(*) FROM EQUIPO") + donde, kSilenciosa)) == 0)
+    const QString donde = QStringLiteral(" WHERE CodigoEquipo = ?");
+    const QVariantList clave{CodigoEquipo};
+    if (bd::Numero(QStringLiteral("SELECT COUNT(*) FROM EQUIPO") + donde, clave, kDatabase) == 0)
         return;
-    if (TModuloDatos::EjecutarSentenciaADOSQL(QStringLiteral("SELECT FechaProxCalBloqueada FROM EQUIPO") + donde, kDatabase)
-            .trimmed() == QLatin1String("SI"))
+    if (bd::Texto(QStringLiteral("SELECT FechaProxCalBloqueada FROM EQUIPO") + donde, clave, kDatabase).trimmed() ==
+        QLatin1String("SI"))
         return;
 
     TDateTime proxima;
     if (ultima.value() != 0) {
-        const qint64 meses = Entero(Sql(QStringLiteral("SELECT IntervaloCalibracion FROM EQUIPO") + donde));
-        proxima = IncrementarMeses(ultima, int(meses));
+        const int meses =
+            bd::EnteroDe(bd::Valor(QStringLiteral("SELECT IntervaloCalibracion FROM EQUIPO") + donde, clave, kDatabase));
+        proxima = IncrementarMeses(ultima, meses);
     } else {
         for (;;) {
             QString respuesta;
@@ -251,9 +250,9 @@ void TMDCalidad::AjustaFechaProximaCalibracion(const QString& CodigoEquipo)
             }
         }
     }
-    TModuloDatos::EjecutarSentenciaADOSQL(QStringLiteral("UPDATE EQUIPO SET FechaProximaCalibracion = ") +
-                                              Texto(FormatDateTime(AjustesSQL().FormatoFechaSQL, proxima)) + donde,
-                                          kDatabase);
+    bd::Ejecutar(QStringLiteral("UPDATE EQUIPO SET FechaProximaCalibracion = ") +
+                     Literal(FormatDateTime(AjustesSQL().FormatoFechaSQL, proxima)) + donde,
+                 clave, kDatabase);
 }
 
 bool TMDCalidad::HayInspeccionConPiezasContables(int NumeroOrden, int NumeroSecuencia)
@@ -262,29 +261,53 @@ bool TMDCalidad::HayInspeccionConPiezasContables(int NumeroOrden, int NumeroSecu
         return false;
     const QString orden = QString::number(NumeroOrden), secuencia = QString::number(NumeroSecuencia);
     const QString contables =
-        Sql(QStringLiteral("SELECT MAX(PiezasContables) FROM INSPECC   WHERE NumeroDocumento = ") +
-            Texto(QStringLiteral("OF:") + orden + QStringLiteral("/") + secuencia));
+        bd::Texto(QStringLiteral("SELECT MAX(PiezasContables) FROM INSPECC   WHERE NumeroDocumento = ") +
+                      Literal(QStringLiteral("OF:") + orden + QStringLiteral("/") + secuencia),
+                  {}, kDatabase);
     if (contables.trimmed() == QLatin1String("SI"))
         return true;
-    const QString gamas = Sql(QStringLiteral("SELECT CodigoGama FROM OORDEN   WHERE NumeroOrden = ") + orden +
-                              QStringLiteral("  AND NumeroSecuencia = ") + secuencia);
-    if (gamas.isEmpty() || EsError(gamas))
+    const db::Result gamas = Filas(QStringLiteral("SELECT CodigoGama FROM OORDEN   WHERE NumeroOrden = ") + orden +
+                                   QStringLiteral("  AND NumeroSecuencia = ") + secuencia);
+    // The operation's ranges are the lines of its memo, each one value.
+    QVariantList codigos;
+    for (const auto& f : gamas.rows) {
+        const QString memo = bd::TextoDe(f.at(0));
+        if (memo.isEmpty())
+            continue;
+        for (const QString& g : memo.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
+            codigos << g;
+    }
+    if (codigos.isEmpty())
         return false;
-    // Each code goes in as a literal of its own: a quote in a code stays a
-    // character of that code.
-    QStringList lista;
-    for (const QString& g : gamas.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
-        lista << Texto(g);
-    return Entero(Sql(QStringLiteral("SELECT COUNT(*) FROM GCNTROL   WHERE Codigo IN (") + lista.join(QLatin1Char(',')) +
-                      QStringLiteral(")") + QStringLiteral("  AND PiezasContables = ") + Texto(QStringLiteral("SI")))) != 0;
+    QStringList marcas;
+    for (qsizetype i = 0; i < codigos.size(); ++i)
+        marcas << QStringLiteral("?");
+    return bd::Numero(QStringLiteral("SELECT COUNT(*) FROM GCNTROL   WHERE Codigo IN (") +
+                          marcas.join(QLatin1Char(',')) + QStringLiteral(")") +
+                          QStringLiteral("  AND PiezasContables = ") + Literal(QStringLiteral("SI")),
+                      codigos, kDatabase) != 0;
+}
+
+db::Result TMDCalidad::EquiposSinCalibrar(TDateTime DesdeFecha)
+{
+    return Filas(QStringLiteral("SELECT FechaProximaCalibracion, CodigoEquipo, Descripcion FROM EQUIPO   WHERE "
+                                "(FechaProximaCalibracion > 0 AND FechaProximaCalibracion IS NOT NULL)     AND "
+                                "FechaProximaCalibracion - DiasAntelacion <= ") +
+                 Fecha(DesdeFecha) + QStringLiteral("     AND (FechaBaja < 1 OR FechaBaja IS NULL)") +
+                 QStringLiteral("  ORDER BY FechaProximaCalibracion"));
 }
 
 QString TMDCalidad::GetEquiposSinCalibrar(TDateTime DesdeFecha)
 {
-    return Sql(QStringLiteral("SELECT FechaProximaCalibracion, CodigoEquipo, Descripcion FROM EQUIPO   WHERE "
-                              "(FechaProximaCalibracion > 0 AND FechaProximaCalibracion IS NOT NULL)     AND "
-                              "FechaProximaCalibracion - DiasAntelacion <= ") +
-               Fecha(DesdeFecha) +
-               QStringLiteral("     AND (FechaBaja < 1 OR FechaBaja IS NULL)") +
-               QStringLiteral("  ORDER BY FechaProximaCalibracion"));
+    // The text of rows the callers of this list read; a code or description
+    // holding "|" or a line break cannot be told apart in it (the rows of
+    // EquiposSinCalibrar can).
+    const db::Result r = EquiposSinCalibrar(DesdeFecha);
+    QStringList filas;
+    for (const auto& f : r.rows) {
+        const QVariant fecha = f.at(0);
+        filas << (fecha.isNull() ? QString() : DateTimeToStr(bd::FechaDe(fecha))) + QLatin1Char('|') +
+                     bd::TextoDe(f.at(1)) + QLatin1Char('|') + bd::TextoDe(f.at(2));
+    }
+    return filas.join(QStringLiteral("\r\n"));
 }

@@ -7,6 +7,7 @@
 // dates of measuring equipment. It keeps no state between calls.
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
+#include "platform/db/Connection.h"
 
 #include <QObject>
 #include <QString>
@@ -25,23 +26,28 @@ public:
     TQZLTable* Parametros = nullptr;  // PARACALI, one row that the module never writes
 
     // "A" to "D" by the supplier's quality index over the period (IQS, 1 to
-    // 100; -1 without inspections), "?" below every level.
+    // 100; -1 without inspections), "?" below every level. A read that fails
+    // counts as no rows (logged).
     QString CategoriaProveedor(int CodigoProveedor, TDateTime DesdeFecha, TDateTime HastaFecha, double& IQS);
     // A lot with an entry from a manufacturing order that still has a
-    // pending inspection report.
+    // pending inspection report; false when the check cannot run (logged).
     bool TieneInspeccionesPendientes(const QString& CodigoArticulo, const QString& NumeroLote);
     // The inspection may be skipped by the frequency level of the supplier,
     // article and range. A level step with frequency 0 is a data error:
     // ENivelInspeccion naming the level, so the caller makes no report for it.
     bool EsInspeccionExenta(int CodigoProveedor, const QString& CodigoArticulo, const QString& CodigoGama);
-    // 0 when the equipment has no calibration or it cannot be read.
+    // 0 when the equipment has no calibration or it cannot be read (the
+    // failure goes to the program's log).
     TDateTime FechaUltimaCalibracion(const QString& CodigoEquipo);
     void AjustaFechaProximaCalibracion(const QString& CodigoEquipo);
     // The order operation's good pieces are counted by an inspection (its
     // work parts then count none).
     bool HayInspeccionConPiezasContables(int NumeroOrden, int NumeroSecuencia);
-    // Rows by CR/LF, columns by "|": due date, code and description of the
-    // equipment in service due on or before DesdeFecha, earliest first.
+    // The equipment in service due on or before DesdeFecha, earliest first:
+    // due date, code and description.
+    db::Result EquiposSinCalibrar(TDateTime DesdeFecha);
+    // The same rows as text, rows by CR/LF and columns by "|" (the due date
+    // as the program writes a date-time).
     QString GetEquiposSinCalibrar(TDateTime DesdeFecha);
 
 public slots:

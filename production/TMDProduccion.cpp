@@ -3,6 +3,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Seam.h"
@@ -38,17 +39,34 @@ void AsegurarTablas(db::Connection& c, bool Todas)
                                                      QString());
 }
 
-db::Result Ejecutar(const QString& Sentencia)
+db::Result Ejecutar(const QString& Sentencia, const QVariantList& Valores)
 {
     db::Connection& c = Conexion();
     AsegurarTablas(c, false);
-    return c.exec(Sentencia);
+    return c.exec(Sentencia, Valores);
 }
 
-QVariant Valor(const QString& Sentencia)
+QVariant Valor(const QString& Sentencia, const QVariantList& Valores)
 {
-    const db::Result r = Ejecutar(Sentencia);
+    const db::Result r = Ejecutar(Sentencia, Valores);
     return r.rows.isEmpty() || r.rows.first().isEmpty() ? QVariant() : r.rows.first().first();
+}
+
+std::optional<db::Result> IntentarEjecutar(const QString& Sentencia, const QVariantList& Valores)
+{
+    try {
+        return Ejecutar(Sentencia, Valores);
+    } catch (const std::exception& e) {
+        RegistrarFalloTolerado(Sentencia, e);
+        return std::nullopt;
+    }
+}
+
+void RegistrarFalloTolerado(const QString& Paso, const std::exception& Error)
+{
+    bd::RegistrarFallo(Paso, Error);
+    if (fGENEINIC)
+        fGENEINIC->MarcarTransaccionFallida();
 }
 
 TDateTime LeerFecha(const QVariant& v) { return almacen::LeerFecha(v); }

@@ -18,6 +18,7 @@ class TMDProduccionExt;
 class TCosteProduccion;
 struct TDatosParteProduccion;
 struct TOperacionParte;
+struct TLineaMaterial;
 struct TCostesOF;
 
 class TMDProduccion : public QObject {
@@ -213,7 +214,7 @@ private:
     void PasadaMateriales(TDatosParteProduccion& Parte, const TOperacionParte& Op, const QString& Almacen,
                           const QString& LotesReservados);
     void GenerarParteMateriales(TDatosParteProduccion& Parte, const TOperacionParte& Op, const QString& Almacen,
-                                const QStringList& Lista);
+                                const QList<TLineaMaterial>& Lista);
     TCosteProduccion* m_coste = nullptr;
 };
 

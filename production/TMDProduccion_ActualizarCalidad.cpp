@@ -56,9 +56,9 @@ bool AsegurarTablas()
     }
 }
 
-Fila PrimeraFila(const QString& Sentencia)
+Fila PrimeraFila(const QString& Sentencia, const QVariantList& Valores)
 {
-    const db::Result r = Ejecutar(Sentencia);
+    const db::Result r = Ejecutar(Sentencia, Valores);
     Fila f;
     if (r.rows.isEmpty())
         return f;
@@ -67,38 +67,44 @@ Fila PrimeraFila(const QString& Sentencia)
     return f;
 }
 
-QString Literal(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return QStringLiteral("NULL");
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-    case QMetaType::QDate:
-        return produccion::Fecha(LeerFecha(v));
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return Entero(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Decimal(v.toDouble());
-    default:
-        return Texto(v.toString());
-    }
-}
-
 void Insertar(const QString& Tabla, const Fila& Valores)
 {
+    // Numbers and dates go in written as the program writes them (what is
+    // stored is what was written); texts travel as bound values.
     QStringList cols, vals;
+    QVariantList textos;
     for (auto it = Valores.cbegin(); it != Valores.cend(); ++it) {
         cols << it.key();
-        vals << Literal(it.value());
+        const QVariant& v = it.value();
+        if (v.isNull() || !v.isValid()) {
+            vals << QStringLiteral("NULL");
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QDateTime:
+        case QMetaType::QDate:
+            vals << produccion::Fecha(LeerFecha(v));
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            vals << Entero(v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            vals << Decimal(v.toDouble());
+            break;
+        default:
+            vals << QStringLiteral("?");
+            textos << v.toString();
+        }
     }
     Ejecutar(QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
-             QStringLiteral(") VALUES (") + vals.join(QStringLiteral(", ")) + QStringLiteral(")"));
+                 QStringLiteral(") VALUES (") + vals.join(QStringLiteral(", ")) + QStringLiteral(")"),
+             textos);
 }
 
 QStringList Columnas(const QString& Tabla)

@@ -47,8 +47,9 @@ double TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int 
         const int n = LeerEntero(f[0]);
         double externo = 0, interno = 0;
         cantidad = 0;
-        try {
-            const db::Result s = Ejecutar(
+        {
+            // A sum that cannot be read leaves the operation at 0 (logged).
+            const std::optional<db::Result> sumas = IntentarEjecutar(
                 QStringLiteral("SELECT SUM(CASE WHEN CodigoOperario = 0 THEN Importe ELSE 0 END) AS "
                                "CosteTrabajosExternos, SUM(CASE WHEN CodigoOperario > 0 THEN (CASE WHEN "
                                "NumeroInformeInspeccion = 0 THEN (Tarifa * (TiempoPreparacion + TiempoEjecucion)) + "
@@ -58,13 +59,11 @@ double TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int 
                                "WHERE NumeroOrden = ") +
                 Entero(NumeroOrden) + QStringLiteral(" AND CodigoComponente = ") + Texto(componente) +
                 QStringLiteral(" AND NumeroOperacion = ") + Entero(n) + limite);
-            if (!s.rows.isEmpty()) {
-                externo = LeerNumero(s.rows[0][0]);
-                interno = LeerNumero(s.rows[0][1]);
-                cantidad = LeerNumero(s.rows[0][2]);
+            if (sumas && !sumas->rows.isEmpty()) {
+                externo = LeerNumero(sumas->rows[0][0]);
+                interno = LeerNumero(sumas->rows[0][1]);
+                cantidad = LeerNumero(sumas->rows[0][2]);
             }
-        } catch (const std::exception&) {
-            externo = interno = cantidad = 0;
         }
         if (interno != 0) {
             if (cantidad != 0)
@@ -111,7 +110,12 @@ double TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int 
                     PrecioMateriales += material / cantidad;
                 totalMateriales += material;
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The operation's materials are passed over; the log keeps why.
+            RegistrarFalloTolerado(QStringLiteral("CalculaPrecioCosteUnitario: materiales de la OF ") +
+                                       Entero(NumeroOrden) + QStringLiteral(", componente ") + componente +
+                                       QStringLiteral(", operación ") + Entero(n),
+                                   e);
         }
     }
     if (ParametroTexto(QStringLiteral("CalculoCosteUnGlobal")) == QLatin1String("SI")) {

@@ -113,7 +113,10 @@ double TMDProduccion::CalculaPrecioCosteUnitarioDesglosadoTeorico(int NumeroOrde
             if (material != 0 && q != 0)
                 PrecioMateriales += material;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        RegistrarFalloTolerado(QStringLiteral("CalculaPrecioCosteUnitarioDesglosadoTeorico de la OF ") +
+                                   Entero(NumeroOrden),
+                               e);
         // what could be read counts; the rest is 0
     }
     return PrecioTrabajosInternos + PrecioTrabajosExternos + PrecioMateriales;
@@ -137,7 +140,8 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QS
                                         "CostoDirecto4, CostoDirecto5, CostoDirecto6, CostoDirecto7 FROM ORDEN WHERE "
                                         "Numero = ") +
                          Entero(NumeroOrden));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        RegistrarFalloTolerado(QStringLiteral("CalculaCostesOF: la OF ") + Entero(NumeroOrden), e);
         return;
     }
     if (orden.rows.isEmpty())
@@ -172,7 +176,8 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QS
                 Costes.CosteTeoricoExterior += tarifa * cantidad * factor;
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        RegistrarFalloTolerado(QStringLiteral("CalculaCostesOF: trabajo teórico de la OF ") + Entero(NumeroOrden), e);
     }
 
     // real work
@@ -198,7 +203,8 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QS
                 Costes.CosteRealEjecucion += importe;
             Costes.CosteRealOperario += LeerNumero(f[3]) * LeerNumero(f[5]);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        RegistrarFalloTolerado(QStringLiteral("CalculaCostesOF: trabajo real de la OF ") + Entero(NumeroOrden), e);
     }
 
     // real materials
@@ -226,7 +232,10 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QS
             else if (tipo == QLatin1String("Desperdicio"))
                 Costes.CosteRealDesperdicio += valor;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        RegistrarFalloTolerado(QStringLiteral("CalculaCostesOF: materiales reales de la OF ") +
+                                   Entero(NumeroOrden),
+                               e);
     }
 
     // real defective pieces
@@ -238,7 +247,8 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QS
                            "WHERE NumeroOrden = ") +
             orden_ + (restringido ? QStringLiteral(" AND CodigoComponente = ") + Texto(CodigoComponente) : QString()) +
             QStringLiteral(")")));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        RegistrarFalloTolerado(QStringLiteral("CalculaCostesOF: defectuosas de la OF ") + Entero(NumeroOrden), e);
     }
 
     // theoretical materials
@@ -262,7 +272,10 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QS
                 padre = LeerNumero(Valor(QStringLiteral("SELECT MAX(Cantidad) FROM OORDEN WHERE NumeroOrden = '") +
                                          orden_ + QStringLiteral("' AND CodigoComponente = ") +
                                          Texto(v("CodigoArticulo").toString())));
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                RegistrarFalloTolerado(QStringLiteral("CalculaCostesOF: cantidad del padre en la OF ") +
+                                           Entero(NumeroOrden),
+                                       e);
             }
             const QString componente = v("CodigoComponente").toString();
             double precio;
@@ -278,7 +291,10 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QS
             else
                 Costes.CosteTeoricoMateriales += valor;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        RegistrarFalloTolerado(QStringLiteral("CalculaCostesOF: materiales teóricos de la OF ") +
+                                   Entero(NumeroOrden),
+                               e);
     }
 
     // direct costs belong to the order's own article
@@ -312,7 +328,10 @@ void TMDProduccion::RecalcularCosteOrden(int NumeroOrden)
                     QStringLiteral(" ORDER BY NumeroSecuencia DESC"));
                 for (const QVariantList& f : r.rows)
                     lista.append({LeerEntero(f[0]), f[1].toString()});
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                RegistrarFalloTolerado(QStringLiteral("RecalcularCosteOrden: operaciones de la OF ") +
+                                           Entero(NumeroOrden),
+                                       e);
             }
         }
         if (!hubo)

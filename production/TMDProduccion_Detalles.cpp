@@ -57,13 +57,22 @@ void Mostrar(TfGENEVDET& v)
 QString BaseDatosEmpresa() { return fGENEINIC && fGENEINIC->Database ? fGENEINIC->Database->DatabaseName() : QString(); }
 
 // The calendar tables may not exist yet in a company that never used them.
-QVariant LeerCalendario(const QString& Sentencia)
+void AsegurarCalendarios()
 {
     db::Connection& c = Conexion();
     for (const char* t : {"PROCESO", "CALENPRO", "CALENDAR"})
         if (!c.tableExists(QString::fromLatin1(t)))
             TModuloDatos::CreacionTablasSentenciaSQL(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t), QString());
+}
+QVariant LeerCalendario(const QString& Sentencia)
+{
+    AsegurarCalendarios();
     return Valor(Sentencia);
+}
+bool HayDiaCalendario(const QString& Sentencia, const QVariantList& Valores = {})
+{
+    AsegurarCalendarios();
+    return !Ejecutar(Sentencia, Valores).rows.isEmpty();
 }
 
 int HorarioDe(const QVariant& v) { return v.isNull() ? 0 : int(qint16(LeerEntero(v))); }
@@ -246,19 +255,20 @@ int TMDProduccion::NumeroHorarioProceso(const QString& CodigoProceso, TDateTime 
 
 bool TMDProduccion::HayCalendarioProceso(const QString& CodigoProceso, TDateTime Fecha)
 {
-    if (!ModuloDatos)
-        return false;
-    // The day goes into the key as the SQL date format writes it: the
-    // application's date format need not be one the database reads.
-    const QString dia = ValorASQL(VarFromDateTime(Fecha), QStringLiteral("Desentrecomillar"));
+    // The key values go in one by one (the code bound), never as one text
+    // joined by ";": a code holding ";" is still one code.
+    const QString dia = produccion::Fecha(Fecha);
     if (EsExterior(CodigoProceso))
-        return ModuloDatos->ExisteRegistroSinTabla(
-            QStringLiteral("CALENDAR"),
-            Entero(LeerEntero(ParametroNumero(QStringLiteral("CodigoCalendarioPExternos")))) + QLatin1Char(';') + dia);
+        return HayDiaCalendario(QStringLiteral("SELECT TOP 1 Codigo FROM CALENDAR WHERE Codigo = ") +
+                                Entero(LeerEntero(ParametroNumero(QStringLiteral("CodigoCalendarioPExternos")))) +
+                                QStringLiteral(" AND Fecha = ") + dia);
     int calendario = 0;
     if (!CalendarioProceso(CodigoProceso, calendario))
         return false;
-    return ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("CALENPRO"), CodigoProceso + QLatin1Char(';') +
-                                                                              Entero(calendario) + QLatin1Char(';') + dia) ||
-           ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("CALENDAR"), Entero(calendario) + QLatin1Char(';') + dia);
+    return HayDiaCalendario(QStringLiteral("SELECT TOP 1 CodigoProceso FROM CALENPRO WHERE CodigoProceso = ? AND "
+                                           "CodigoCalendario = ") +
+                                Entero(calendario) + QStringLiteral(" AND Fecha = ") + dia,
+                            {CodigoProceso}) ||
+           HayDiaCalendario(QStringLiteral("SELECT TOP 1 Codigo FROM CALENDAR WHERE Codigo = ") + Entero(calendario) +
+                            QStringLiteral(" AND Fecha = ") + dia);
 }

@@ -110,11 +110,11 @@ QVariant TMDProduccion::SituacionOperacionVar(int NumeroOrden, int NumeroSecuenc
                QStringLiteral(" AND NumeroSecuencia = ") + Entero(NumeroSecuencia);
         if (Fecha.value() > 0)
             sql += QStringLiteral(" AND Fecha <= ") + produccion::Fecha(Fecha);
-        try {
-            filas = Ejecutar(sql);
+        // Columns that cannot be read leave their elements empty; the failure
+        // reaches the program's log.
+        if (std::optional<db::Result> r = IntentarEjecutar(sql)) {
+            filas = std::move(*r);
             leidas = !filas.rows.isEmpty();
-        } catch (const std::exception&) {
-            leidas = false;
         }
     }
     // What suppliers still owe for the operation (outside work ordered for

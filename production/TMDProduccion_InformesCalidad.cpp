@@ -6,6 +6,7 @@
 // all: a report missing a characteristic could end "Terminado" without that
 // characteristic ever being inspected.
 #include "components/Transaccion.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/helpers/Documents.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/framework/Hooks.h"
@@ -86,13 +87,14 @@ struct Unidad {
 };
 bool LeerUnidad(const QString& Tipo, int NumeroOrden, const QString& Unidad_, Unidad& u)
 {
-    QString clave;
+    QString clave = QStringLiteral("?");
+    QVariantList valores;
     QString tabla;
     if (Tipo == QLatin1String("UI")) {
         tabla = QStringLiteral("UDADINT");
         if (Unidad_.isEmpty())
             return false;
-        clave = Texto(Unidad_);
+        valores << Unidad_;
     } else {
         tabla = Tipo == QLatin1String("UE") ? QStringLiteral("UDADEXT") : QStringLiteral("UDADCOM");
         int n = 0;
@@ -104,7 +106,8 @@ bool LeerUnidad(const QString& Tipo, int NumeroOrden, const QString& Unidad_, Un
     if (u.orden.isEmpty())
         return false;
     u.unidad = PrimeraFila(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE NumeroOrden = ") +
-                           Entero(NumeroOrden) + QStringLiteral(" AND Unidad = ") + clave);
+                               Entero(NumeroOrden) + QStringLiteral(" AND Unidad = ") + clave,
+                           valores);
     return !u.unidad.isEmpty();
 }
 
@@ -169,7 +172,7 @@ bool Generador::Operacion(const QString& Referencia, Fila& Orden, Fila& Oorden, 
 Resultado Generador::Informe(const Origen& o, const QString& Gama)
 {
     // 1. The range, unless the kind makes no report of its modality.
-    const Fila gama = PrimeraFila(QStringLiteral("SELECT * FROM GCNTROL WHERE Codigo = ") + Texto(Gama));
+    const Fila gama = PrimeraFila(QStringLiteral("SELECT * FROM GCNTROL WHERE Codigo = ?"), {Gama});
     if (gama.isEmpty())
         return Resultado::SinInforme;
     const QString modalidad = TextoDe(gama, "Modalidad");
@@ -214,8 +217,7 @@ Resultado Generador::Informe(const Origen& o, const QString& Gama)
         // 7-8. The lines, one per characteristic of the range.
         const QStringList columnas = Columnas(QStringLiteral("LINSPECC"));
         const db::Result lineas =
-            Ejecutar(QStringLiteral("SELECT * FROM LGCNTROL WHERE Codigo = ") + Texto(Gama) +
-                     QStringLiteral(" ORDER BY Codigo, Linea"));
+            Ejecutar(QStringLiteral("SELECT * FROM LGCNTROL WHERE Codigo = ? ORDER BY Codigo, Linea"), {Gama});
         for (int i = 0; i < lineas.rows.size(); ++i) {
             Fila lg;
             for (int c = 0; c < lineas.columns.size(); ++c)
@@ -263,7 +265,8 @@ void Generador::Generar()
     }
     const QString unidad = TipoUnidad(ref);
     if (EsDocumentoOT(ref) || !unidad.isEmpty()) {
-        // Any unexpected error here ends the run quietly; reports written stay.
+        // Any unexpected error here ends the run without a word to the user
+        // (a failed statement goes to the program's log); reports written stay.
         try {
             int numeroOrden = 0;
             if (!Numero(ParteDocumento(QStringLiteral("OT"), ref), numeroOrden))
@@ -299,6 +302,8 @@ void Generador::Generar()
             }
             if (!gama.isEmpty())
                 Informe(o, gama);
+        } catch (const db::DbError& e) {
+            bd::RegistrarFallo(QStringLiteral("GenerarInformeInspeccion ") + ref, e);
         } catch (const std::exception&) {
         }
         return;
@@ -404,7 +409,7 @@ void Generador::DesdeLineaOrigen(const QString& A, double Q, TDateTime D, int S,
 
     // A plain article: its ranges; the first that makes no report ends the run.
     const db::Result art =
-        Ejecutar(QStringLiteral("SELECT CodigoGama FROM ARTICULO WHERE Codigo = ") + Texto(A));
+        Ejecutar(QStringLiteral("SELECT CodigoGama FROM ARTICULO WHERE Codigo = ?"), {A});
     if (art.rows.isEmpty())
         return;
     QStringList gamas = Gamas(art.rows.first().value(0).toString());
@@ -420,9 +425,12 @@ void Generador::DesdeLineaOrigen(const QString& A, double Q, TDateTime D, int S,
     o.proveedor = S;
     o.excluyeAuto = false;
     if (gamas.size() == 1) {
-        // An unexpected error on the single range ends the run quietly.
+        // An unexpected error on the single range ends the run without a
+        // word to the user; a failed statement goes to the program's log.
         try {
             Informe(o, gamas.first());
+        } catch (const db::DbError& e) {
+            bd::RegistrarFallo(QStringLiteral("GenerarInformeInspeccion ") + m_referencia, e);
         } catch (const std::exception&) {
         }
         return;
@@ -458,22 +466,24 @@ int TMDProduccion::GenerarInformeInspeccion(const QString& NumeroDocumento, cons
     // Completion of the pending automatic reports already made.
     int resultado = 0;
     const db::Result informes =
-        Ejecutar(QStringLiteral("SELECT NumeroInforme, CodigoGama, Estado FROM INSPECC WHERE NumeroDocumento = ") +
-                 Texto(NumeroDocumento) + QStringLiteral(" ORDER BY NumeroDocumento, NumeroInforme"));
+        Ejecutar(QStringLiteral("SELECT NumeroInforme, CodigoGama, Estado FROM INSPECC WHERE NumeroDocumento = ? "
+                                "ORDER BY NumeroDocumento, NumeroInforme"),
+                 {NumeroDocumento});
     for (const QVariantList& f : informes.rows) {
         if (f.value(2).toString() != kPendiente)
             continue;
         const int numero = LeerEntero(f.value(0));
         const QString gama = f.value(1).toString();
         const QString modalidad =
-            Valor(QStringLiteral("SELECT Modalidad FROM GCNTROL WHERE Codigo = ") + Texto(gama)).toString();
+            Valor(QStringLiteral("SELECT Modalidad FROM GCNTROL WHERE Codigo = ?"), {gama}).toString();
         if (modalidad != kAuto && modalidad != kSemiAuto)
             continue;
         resultado = numero;
         // The lines accepted, the state and the posting of one report go
         // together: a report made "Terminado" whose posting was refused is
-        // left pending as it was.
-        try {
+        // left pending as it was. A statement that fails raises to the
+        // caller, with the report's work undone.
+        {
             TTransaccion guarda(Conexion());
             const db::Result lineas = Ejecutar(QStringLiteral("SELECT Linea, Estado FROM LINSPECC WHERE NumeroInforme = ") +
                                                Entero(numero) + QStringLiteral(" ORDER BY Linea"));
@@ -483,19 +493,23 @@ int TMDProduccion::GenerarInformeInspeccion(const QString& NumeroDocumento, cons
                 const int linea = LeerEntero(l.value(0));
                 bool aceptar = modalidad == kAuto;
                 if (!aceptar)
-                    aceptar = Valor(QStringLiteral("SELECT Modalidad FROM LGCNTROL WHERE Codigo = ") + Texto(gama) +
-                                    QStringLiteral(" AND Linea = ") + Entero(linea))
+                    aceptar = Valor(QStringLiteral("SELECT Modalidad FROM LGCNTROL WHERE Codigo = ? AND Linea = ") +
+                                        Entero(linea),
+                                    {gama})
                                   .toString() == kAuto;
                 if (!aceptar)
                     continue;
-                // A line that cannot be saved is left as it was.
+                // A line that cannot be saved is left as it was; the user is
+                // not told, the program's log is.
+                const QString aceptarLinea = QStringLiteral("UPDATE LINSPECC SET Estado = ") + Texto(kAceptado) +
+                                             QStringLiteral(" WHERE NumeroInforme = ") + Entero(numero) +
+                                             QStringLiteral(" AND Linea = ") + Entero(linea);
                 try {
                     TTransaccion g(Conexion());
-                    Ejecutar(QStringLiteral("UPDATE LINSPECC SET Estado = ") + Texto(kAceptado) +
-                             QStringLiteral(" WHERE NumeroInforme = ") + Entero(numero) +
-                             QStringLiteral(" AND Linea = ") + Entero(linea));
+                    Ejecutar(aceptarLinea);
                     g.Commit();
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                    bd::RegistrarFallo(aceptarLinea, e);
                 }
             }
             if (!AsignaEstadoInspeccion(numero))
@@ -505,7 +519,6 @@ int TMDProduccion::GenerarInformeInspeccion(const QString& NumeroDocumento, cons
             if (estado == kTerminado && !ActualizaInspeccion(numero))
                 continue;
             guarda.Commit();
-        } catch (const std::exception&) {
         }
     }
     return resultado;

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 namespace inspeccion {
 
@@ -19,15 +20,14 @@ bool Numero(const QString& Texto, int& Valor);
 // false when one cannot be made.
 bool AsegurarTablas();
 
-// The first row of a query by column name; empty without rows.
+// The first row of a query (with its ? values bound in order) by column
+// name; empty without rows.
 using Fila = QMap<QString, QVariant>;
-Fila PrimeraFila(const QString& Sentencia);
+Fila PrimeraFila(const QString& Sentencia, const QVariantList& Valores = {});
 inline QString TextoDe(const Fila& f, const char* c) { return f.value(QString::fromLatin1(c)).toString(); }
 inline double NumeroDe(const Fila& f, const char* c) { return produccion::LeerNumero(f.value(QString::fromLatin1(c))); }
 inline int EnteroDe(const Fila& f, const char* c) { return produccion::LeerEntero(f.value(QString::fromLatin1(c))); }
 
-// A value as the literal of a statement (NULL for a null value).
-QString Literal(const QVariant& v);
 // Inserts a row of the named columns; a failure raises db::DbError.
 void Insertar(const QString& Tabla, const Fila& Valores);
 // The columns a table has (as the table declares them).

@@ -2,11 +2,13 @@
 // components as manufacturing references, the order, and its operations as
 // manufacturing phases, each row sent through the web-services module and
 // logged in LOGMES.
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/datamodule/helpers/Values.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/records/GruposAnalisis.h"
+#include "platform/core/Numbers.h"
 #include "production/ProduccionSQL.h"
 #include "production/TMDProduccion.h"
 #include "production/TMDServiciosWeb.h"
@@ -18,43 +20,43 @@ using namespace produccion;
 
 namespace {
 
-// The rows of a result text: rows by line breaks, columns by "|".
-QList<QStringList> Filas(const QString& Texto)
+const QString kDatabase = QStringLiteral("Database");
+
+// A value as the MES receives it: numbers as the program writes them, texts
+// whole (a "|" or a line break in a description is part of it).
+QString TextoMES(const QVariant& v)
 {
-    QList<QStringList> filas;
-    if (Texto.startsWith(QLatin1String("Error")))
-        return filas;
-    for (const QString& linea : Texto.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-        QStringList columnas;
-        for (int i = 0;; ++i) {
-            // ExtraerToken answers empty past the last item; count the items.
-            if (i > linea.count(QLatin1Char('|')))
-                break;
-            columnas << ExtraerToken(i, linea, QStringLiteral("|"));
-        }
-        filas << columnas;
+    if (v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FloatToStr(v.toDouble());
+    default:
+        return v.toString();
     }
-    return filas;
 }
 
-// The log row of one row sent; the answer goes in as a literal, whatever it holds.
+// The log row of one row sent; the answer is a value of its own, whatever it holds.
 void RegistrarEnvio(const QString& Tipo, const QString& Id, const QString& Respuesta)
 {
     const int numero = ModuloDatos ? ModuloDatos->ContadorLinea(QStringLiteral("LOGMES"), 1)
                                    : LeerEntero(Valor(QStringLiteral("SELECT MAX(Id) FROM LOGMES"))) + 1;
     const TDateTime ahora = TDateTime::fromQDateTime(QDateTime::currentDateTime());
     QString campos = QStringLiteral("Id, TipoRegistro, IdRegistro, Situacion, Fecha, Hora");
-    QString valores = Entero(numero) + QStringLiteral(", ") + Texto(Tipo) + QStringLiteral(", ") + Texto(Id) +
-                      QStringLiteral(", ") +
+    QString valores = Entero(numero) + QStringLiteral(", ?, ?, ") +
                       Texto(Respuesta.isEmpty() ? QStringLiteral("Correcta") : QStringLiteral("Incorrecta")) +
                       QStringLiteral(", ") + Fecha(DiaDe(ahora)) + QStringLiteral(", ") + Fecha(ahora);
+    QVariantList enlazados{Tipo, Id};
     // An accepted row leaves its answer out, as an empty value is.
     if (!Respuesta.isEmpty()) {
         campos += QStringLiteral(", Respuesta");
-        valores += QStringLiteral(", ") + Texto(Respuesta);
+        valores += QStringLiteral(", ?");
+        enlazados << Respuesta;
     }
     Ejecutar(QStringLiteral("INSERT INTO LOGMES (") + campos + QStringLiteral(") VALUES (") + valores +
-             QStringLiteral(")"));
+                 QStringLiteral(")"),
+             enlazados);
 }
 
 }  // namespace
@@ -73,17 +75,22 @@ QString TMDProduccion::ExportarOrdenMES(int NumeroOrden)
     const QString cfg = ParametroTexto(QStringLiteral("CfgMES"));
     const QString secuencia = GetValorTexto(QStringLiteral("SecuenciaAExportar"), cfg).trimmed();
 
-    const QList<QStringList> orden = Filas(TModuloDatos::EjecutarSentenciaSQL(
+    // A statement that fails raises: an order read as missing because its
+    // read failed would be told to the user as an order that does not exist.
+    const db::Result orden = bd::Filas(
         QStringLiteral("SELECT O.Descripcion, O.CodigoArticulo, A.Descripcion, O.Cantidad FROM ORDEN O JOIN "
                        "ARTICULO A ON O.CodigoArticulo = A.Codigo WHERE Numero = ") +
-        Entero(NumeroOrden)));
-    if (orden.isEmpty()) {
+            Entero(NumeroOrden),
+        {}, kDatabase);
+    if (orden.rows.isEmpty()) {
         const QString aviso = QStringLiteral("¡No existe la Orden de Fabricación ") + QString::number(NumeroOrden) +
                               QStringLiteral("!");
         MensajeAdvertencia(aviso);
         return aviso;
     }
-    const QStringList O = orden.first();
+    const auto O = orden.rows.first();
+    const QString descripcionOrden = TextoMES(O.at(0)), articulo = TextoMES(O.at(1)),
+                  descripcionArticulo = TextoMES(O.at(2)), cantidad = TextoMES(O.at(3));
     const QString numero = QString::number(NumeroOrden);
 
     QString resultado;
@@ -94,22 +101,25 @@ QString TMDProduccion::ExportarOrdenMES(int NumeroOrden)
     auto linea = [](const char* nombre, const QString& valor) { return QString::fromLatin1(nombre) + '=' + valor; };
 
     enviar(QStringLiteral("ManufacturingReference"),
-           {linea("manufacturingReference", O.value(1)), linea("manufacturingReferenceName", O.value(2)),
+           {linea("manufacturingReference", articulo), linea("manufacturingReferenceName", descripcionArticulo),
             linea("recordState", QStringLiteral("OP"))},
-           QStringLiteral("Articulo"), O.value(1));
+           QStringLiteral("Articulo"), articulo);
 
-    const QList<QStringList> componentes = Filas(TModuloDatos::EjecutarSentenciaSQL(
-        QStringLiteral("SELECT CodigoComponente, Descripcion FROM CORDEN WHERE NumeroOrden = ") + numero));
-    for (const QStringList& C : componentes)
+    const db::Result componentes =
+        bd::Filas(QStringLiteral("SELECT CodigoComponente, Descripcion FROM CORDEN WHERE NumeroOrden = ") + numero, {},
+                  kDatabase);
+    for (const auto& C : componentes.rows) {
+        const QString codigo = TextoMES(C.at(0));
         enviar(QStringLiteral("ManufacturingReference"),
-               {linea("manufacturingReference", C.value(0)), linea("manufacturingReferenceName", C.value(1)),
+               {linea("manufacturingReference", codigo), linea("manufacturingReferenceName", TextoMES(C.at(1))),
                 linea("recordState", QStringLiteral("OP"))},
-               QStringLiteral("Articulo"), C.value(0));
+               QStringLiteral("Articulo"), codigo);
+    }
 
     enviar(QStringLiteral("ManufacturingOrder"),
-           {linea("manufacturingOrder", numero), linea("manufacturingOrderName", O.value(2)),
-            linea("manufacturingOrderDescription", O.value(0)), linea("manufacturingReference", O.value(1)),
-            linea("standardProdDuration", QStringLiteral("0")), linea("plannedQuantity", O.value(3)),
+           {linea("manufacturingOrder", numero), linea("manufacturingOrderName", descripcionArticulo),
+            linea("manufacturingOrderDescription", descripcionOrden), linea("manufacturingReference", articulo),
+            linea("standardProdDuration", QStringLiteral("0")), linea("plannedQuantity", cantidad),
             linea("manufacturingState", QStringLiteral("Abierta")), linea("recordState", QStringLiteral("OP"))},
            QStringLiteral("Orden"), numero);
 
@@ -118,40 +128,32 @@ QString TMDProduccion::ExportarOrdenMES(int NumeroOrden)
     QString sql = QStringLiteral("SELECT Descripcion, TiempoEjecucionPrev, CodigoProceso, NumeroSecuencia FROM OORDEN "
                                  "WHERE NumeroOrden = ") +
                   numero;
-    bool enviarFases = true;
     if (!secuencia.isEmpty()) {
         bool ok = false;
         const int s = secuencia.toInt(&ok);
-        if (ok)
-            sql += QStringLiteral(" AND NumeroSecuencia = ") + Entero(s);
-        else
-            enviarFases = false;
+        if (!ok)
+            return resultado;
+        sql += QStringLiteral(" AND NumeroSecuencia = ") + Entero(s);
     }
-    if (!enviarFases)
-        return resultado;
     const QString categoria = gruposanalisis::CategoriaGrupoPorDefecto(QStringLiteral("Proceso"));
-    const QList<QStringList> fases = Filas(TModuloDatos::EjecutarSentenciaSQL(sql));
-    for (const QStringList& P : fases) {
-        QString grupo = ExtraerToken(
-            0,
-            TModuloDatos::EjecutarSentenciaSQL(
-                QStringLiteral("SELECT Codigo FROM GRANALIS WHERE CategoriaGrupo = ") + Texto(categoria) +
-                QStringLiteral(" AND Codigo = (SELECT GrupoAnalisis FROM GRANTAB WHERE NombreTabla = 'PROCESO' AND "
-                               "ClaveTabla = ") +
-                Texto(P.value(2)) + QStringLiteral(")")),
-            QStringLiteral("|"));
-        if (grupo.startsWith(QLatin1String("Error")))
-            grupo.clear();
+    const db::Result fases = bd::Filas(sql, {}, kDatabase);
+    for (const auto& P : fases.rows) {
+        const db::Result grupos =
+            bd::Filas(QStringLiteral("SELECT Codigo FROM GRANALIS WHERE CategoriaGrupo = ? AND Codigo = (SELECT "
+                                     "GrupoAnalisis FROM GRANTAB WHERE NombreTabla = 'PROCESO' AND ClaveTabla = ?)"),
+                      {categoria, bd::TextoDe(P.at(2))}, kDatabase);
+        const QString grupo = grupos.rows.isEmpty() ? QString() : TextoMES(grupos.rows.first().at(0));
         // A planned time of 0 or none has no rate to give: its duration is 0.
-        const double tiempo = TextoANumeroPuntoDecimal(P.value(1), QString());
+        const double tiempo = bd::NumeroDe(P.at(1));
         const double d = tiempo != 0 ? std::trunc(3600.0 / tiempo) : 0.0;
         const QString duracion = QString::number(qint64(std::isfinite(d) ? d : 0.0));
         enviar(QStringLiteral("ManufacturingPhase"),
-               {linea("manufacturingOrder", numero), linea("manufacturingPhase", P.value(3)),
-                linea("manufacturingPhaseName", O.value(2)), linea("manufacturingPhaseDescription", P.value(0)),
-                linea("workplaceGroup", QuitarCRLFFinal(grupo)), linea("standardProdDuration", duracion),
-                linea("standardProdRate", P.value(1)), linea("plannedQuantity", O.value(3)),
-                linea("manufacturingState", QStringLiteral("Abierta")), linea("recordState", QStringLiteral("OP"))},
+               {linea("manufacturingOrder", numero), linea("manufacturingPhase", TextoMES(P.at(3))),
+                linea("manufacturingPhaseName", descripcionArticulo),
+                linea("manufacturingPhaseDescription", TextoMES(P.at(0))), linea("workplaceGroup", grupo),
+                linea("standardProdDuration", duracion), linea("standardProdRate", TextoMES(P.at(1))),
+                linea("plannedQuantity", cantidad), linea("manufacturingState", QStringLiteral("Abierta")),
+                linea("recordState", QStringLiteral("OP"))},
                QStringLiteral("Operaciones"), numero);
     }
     return resultado;

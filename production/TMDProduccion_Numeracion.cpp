@@ -417,21 +417,18 @@ double TMDProduccion::TiempoMaximoOperacion(const QString& CodigoOperacion)
     AsegurarTablasNumeracion();
     if (EsMetodoExtendido(QStringLiteral("TiempoMaximoOperacion")) && Extension)
         return Extension->TiempoMaximoOperacion(CodigoOperacion);
-    try {
-        const db::Result r =
-            Ejecutar(QStringLiteral("SELECT UnidadTiempo, TiempoBase, ActividadMaxima FROM CODIGOOP WHERE Codigo = ") +
-                     Texto(CodigoOperacion));
-        if (r.rows.isEmpty())
-            return 0;
-        const QString unidad = r.rows[0].value(0).toString();
-        const double base = LeerNumero(r.rows[0].value(1));
-        const double maxima = LeerNumero(r.rows[0].value(2));
-        const double estandar = ParametroNumero(QStringLiteral("ActividadStandard"));
-        const double t = unidad == QLatin1String("P/Hora") ? base * maxima / estandar : base * estandar / maxima;
-        return RedondearDecimales(ValorFinito(t, 0), 2);
-    } catch (const std::exception&) {
+    // Any failure gives 0; a failed read also reaches the program's log.
+    const std::optional<db::Result> r = IntentarEjecutar(
+        QStringLiteral("SELECT UnidadTiempo, TiempoBase, ActividadMaxima FROM CODIGOOP WHERE Codigo = ") +
+        Texto(CodigoOperacion));
+    if (!r || r->rows.isEmpty())
         return 0;
-    }
+    const QString unidad = r->rows[0].value(0).toString();
+    const double base = LeerNumero(r->rows[0].value(1));
+    const double maxima = LeerNumero(r->rows[0].value(2));
+    const double estandar = ParametroNumero(QStringLiteral("ActividadStandard"));
+    const double t = unidad == QLatin1String("P/Hora") ? base * maxima / estandar : base * estandar / maxima;
+    return RedondearDecimales(ValorFinito(t, 0), 2);
 }
 
 double TMDProduccion::ActividadMaximaCosto(const QString& CodigoOperacion)

@@ -47,6 +47,14 @@ struct TOperacionParte {
     QString NumerosLoteReservados;
 };
 
+// One consumed quantity of the material list of a posting.
+struct TLineaMaterial {
+    QString Codigo, Descripcion, Tipo;
+    double Cantidad = 0, Precio = 0;
+    QString Version, Lote;
+    TDateTime Caducidad;
+};
+
 namespace {
 
 const QString kSI = QStringLiteral("SI");
@@ -114,14 +122,54 @@ double NumeroTexto(const QString& t)
     return TryStrToFloat(t, d) ? d : 0.0;
 }
 
-// One line of the material list: eight fields, each followed by "|".
-QString LineaMaterial(const QString& codigo, const QString& descripcion, const QString& tipo, double cantidad,
-                      double precio, const QString& version, const QString& lote, TDateTime caducidad)
+// The dialog's data text of the material list: one line per consumed
+// quantity, eight fields each followed by "|" (numbers and the expiry date in
+// the current formats).
+QString TextoLineaMaterial(const TLineaMaterial& l)
 {
-    const QString fecha = caducidad.value() == 0 ? QString() : DateToStr(caducidad);
-    return codigo + QLatin1Char('|') + descripcion + QLatin1Char('|') + tipo + QLatin1Char('|') + TextoNumero(cantidad) +
-           QLatin1Char('|') + TextoNumero(precio) + QLatin1Char('|') + version + QLatin1Char('|') + lote +
-           QLatin1Char('|') + fecha + QLatin1Char('|');
+    const QString fecha = l.Caducidad.value() == 0 ? QString() : DateToStr(l.Caducidad);
+    return l.Codigo + QLatin1Char('|') + l.Descripcion + QLatin1Char('|') + l.Tipo + QLatin1Char('|') +
+           TextoNumero(l.Cantidad) + QLatin1Char('|') + TextoNumero(l.Precio) + QLatin1Char('|') + l.Version +
+           QLatin1Char('|') + l.Lote + QLatin1Char('|') + fecha + QLatin1Char('|');
+}
+
+// A line of that text as the dialog hands it back.
+TLineaMaterial LineaMaterialDeTexto(const QString& linea)
+{
+    const QString separador = QStringLiteral("|");
+    TLineaMaterial l;
+    l.Codigo = ExtraerToken(0, linea, separador);
+    l.Descripcion = ExtraerToken(1, linea, separador);
+    l.Tipo = ExtraerToken(2, linea, separador);
+    l.Cantidad = NumeroTexto(ExtraerToken(3, linea, separador));
+    l.Precio = NumeroTexto(ExtraerToken(4, linea, separador));
+    l.Version = ExtraerToken(5, linea, separador);
+    l.Lote = ExtraerToken(6, linea, separador);
+    return l;
+}
+
+// The lines the user kept in the proposal dialog. A line handed back as it
+// was shown is the proposed line itself, so its texts stay whole whatever
+// they hold; only a line the user changed is read from the dialog's text.
+QList<TLineaMaterial> LineasDevueltas(const QList<TLineaMaterial>& Propuestas, const QString& Mostrado,
+                                      const QString& Devuelto)
+{
+    if (Devuelto == Mostrado)
+        return Propuestas;
+    QMultiHash<QString, qsizetype> sinTocar;
+    for (qsizetype i = Propuestas.size() - 1; i >= 0; --i)
+        sinTocar.insert(TextoLineaMaterial(Propuestas[i]), i);
+    QList<TLineaMaterial> lineas;
+    for (const QString& t : Devuelto.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const auto it = sinTocar.find(t);
+        if (it != sinTocar.end()) {
+            lineas << Propuestas[it.value()];
+            sinTocar.erase(it);
+        } else {
+            lineas << LineaMaterialDeTexto(t);
+        }
+    }
+    return lineas;
 }
 
 // Runs a posting step's body under its own guard and turns whatever stops it
@@ -459,7 +507,7 @@ void TMDProduccion::PasadaMateriales(TDatosParteProduccion& p, const TOperacionP
     // one last line.
     auto repartir = [&](const QString& codigo, const QString& descripcion, const QString& tipo, double t,
                         double precio, const QString& version, bool porLotes, bool preguntar,
-                        const QString& errorLotes, QStringList& lista) {
+                        const QString& errorLotes, QList<TLineaMaterial>& lista) {
         if (porLotes && !lineasR.isEmpty() && t > 0) {
             for (const QString& l : lineasR) {
                 if (t <= 0)
@@ -471,8 +519,8 @@ void TMDProduccion::PasadaMateriales(TDatosParteProduccion& p, const TOperacionP
                 if (stock == 0)
                     continue;
                 const double x = std::min(stock, t);
-                lista << LineaMaterial(codigo, descripcion, tipo, x, precio, version, lote,
-                                       alm.FechaCaducidadLote(codigo, lote));
+                lista << TLineaMaterial{codigo, descripcion, tipo, x, precio, version, lote,
+                                        alm.FechaCaducidadLote(codigo, lote)};
                 t -= x;
             }
         }
@@ -490,8 +538,8 @@ void TMDProduccion::PasadaMateriales(TDatosParteProduccion& p, const TOperacionP
                 if (stock <= 0 || lineasR.contains(codigo + QLatin1Char(';') + lote))
                     continue;
                 const double x = std::min(stock, t);
-                lista << LineaMaterial(codigo, descripcion, tipo, x, precio, version, lote,
-                                       alm.FechaCaducidadLote(codigo, lote));
+                lista << TLineaMaterial{codigo, descripcion, tipo, x, precio, version, lote,
+                                        alm.FechaCaducidadLote(codigo, lote)};
                 t -= x;
             }
         }
@@ -502,12 +550,12 @@ void TMDProduccion::PasadaMateriales(TDatosParteProduccion& p, const TOperacionP
                                     QStringLiteral(" no lleva número de lote!. ") +
                                     QStringLiteral("Introduzca ahora el Número de Lote si lo desea: "),
                                 lote);
-            lista << LineaMaterial(codigo, descripcion, tipo, t, precio, version, lote, TDateTime(0.0));
+            lista << TLineaMaterial{codigo, descripcion, tipo, t, precio, version, lote, TDateTime(0.0)};
         }
     };
 
     // First pass: components booked directly.
-    QStringList lista;
+    QList<TLineaMaterial> lista;
     const db::Result directos = Ejecutar(
         QStringLiteral("SELECT CO.CodigoComponente, CO.Descripcion, CO.Cantidad, CO.Tipo, CO.Precio ") + compra +
         QStringLiteral("FROM CORDEN CO ") + QStringLiteral("WHERE CO.NumeroOrden = ") + Texto(Entero(p.NumeroOrden)) +
@@ -564,14 +612,20 @@ void TMDProduccion::PasadaMateriales(TDatosParteProduccion& p, const TOperacionP
         (controlLote ? QStringLiteral("NumeroLote,ftString,20;FechaCaducidad,ftDateTime,0;")
                      : QStringLiteral("NumeroLote,ftString,-1;FechaCaducidad,ftDateTime,-1;")) +
         QStringLiteral("\r\n");
-    QString devuelto = lista.join(QStringLiteral("\r\n"));
-    if (fGENEINIC)
-        devuelto = fGENEINIC->MantenimientoLista(parametros, devuelto);
-    GenerarParteMateriales(p, op, almacen, devuelto.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    if (!fGENEINIC) {
+        GenerarParteMateriales(p, op, almacen, lista);
+        return;
+    }
+    QStringList texto;
+    for (const TLineaMaterial& l : std::as_const(lista))
+        texto << TextoLineaMaterial(l);
+    const QString mostrado = texto.join(QStringLiteral("\r\n"));
+    GenerarParteMateriales(p, op, almacen,
+                           LineasDevueltas(lista, mostrado, fGENEINIC->MantenimientoLista(parametros, mostrado)));
 }
 
 void TMDProduccion::GenerarParteMateriales(TDatosParteProduccion& p, const TOperacionParte& op,
-                                           const QString& almacen, const QStringList& Lista)
+                                           const QString& almacen, const QList<TLineaMaterial>& Lista)
 {
     if (Lista.isEmpty())
         return;
@@ -579,19 +633,18 @@ void TMDProduccion::GenerarParteMateriales(TDatosParteProduccion& p, const TOper
     const bool controlLote = alm.Parametro(QStringLiteral("ControlNumeroLote")) == kSI;
     const bool controlVersion = alm.Parametro(QStringLiteral("ControlVersion")) == kSI;
     const QString c = op.CodigoComponente;
-    for (const QString& linea : Lista) {
-        const QString codigo = ExtraerToken(0, linea, QStringLiteral("|"));
-        const QString descripcion = ExtraerToken(1, linea, QStringLiteral("|"));
-        const QString tipo = ExtraerToken(2, linea, QStringLiteral("|"));
-        const double cantidad = NumeroTexto(ExtraerToken(3, linea, QStringLiteral("|")));
-        const double precio = NumeroTexto(ExtraerToken(4, linea, QStringLiteral("|")));
+    for (const TLineaMaterial& linea : Lista) {
+        const QString& codigo = linea.Codigo;
+        const QString& tipo = linea.Tipo;
+        const double cantidad = linea.Cantidad;
+        const double precio = linea.Precio;
         QString version;
         if (controlVersion) {
-            version = ExtraerToken(5, linea, QStringLiteral("|"));
+            version = linea.Version;
             if (version.isEmpty())
                 version = VersionComponenteOF(p.NumeroOrden, codigo);
         }
-        const QString lote = controlLote ? ExtraerToken(6, linea, QStringLiteral("|")) : QString();
+        const QString lote = controlLote ? linea.Lote : QString();
         const QString tipoMov = tipo == QLatin1String("Desperdicio") ? QStringLiteral("EDE") : QStringLiteral("SOF");
         const QString ubicacion = alm.UbicacionEntradaProceso(op.CodigoProceso);
         alm.ComprobacionAlertaStockArticulo(codigo, almacen, VersionComponenteOF(p.NumeroOrden, codigo), lote,
@@ -602,10 +655,10 @@ void TMDProduccion::GenerarParteMateriales(TDatosParteProduccion& p, const TOper
                                     p.NumeroSecuencia, lote, TDateTime(0.0), version, QString(), ubicacion, movimiento,
                                     error))
             Abortar(QStringLiteral("¡Error insertando movimiento!. Motivo: ") + error);
-        QString desc = descripcion;
+        QString desc = linea.Descripcion;
         double precioLinea = 0, importe = 0;
         if (!codigo.isEmpty())
-            desc = Valor(QStringLiteral("SELECT Descripcion FROM ARTICULO   WHERE Codigo = ") + Texto(codigo)).toString();
+            desc = Valor(QStringLiteral("SELECT Descripcion FROM ARTICULO   WHERE Codigo = ?"), {codigo}).toString();
         else {
             precioLinea = precio;
             importe = cantidad * precio;
@@ -613,19 +666,19 @@ void TMDProduccion::GenerarParteMateriales(TDatosParteProduccion& p, const TOper
         for (int intento = 1;; ++intento) {
             const int numeroLinea =
                 LeerEntero(Valor(QStringLiteral("SELECT MAX(Linea) FROM PARTMAT   WHERE NumeroOrden = ") +
-                                 Entero(p.NumeroOrden) + QStringLiteral("    AND CodigoComponente = ") + Texto(c))) +
+                                     Entero(p.NumeroOrden) + QStringLiteral("    AND CodigoComponente = ?"),
+                                 {c})) +
                 1;
             try {
                 Ejecutar(QStringLiteral("INSERT INTO PARTMAT (NumeroOrden, CodigoComponente, Linea, NumeroOperacion, "
                                         "CodigoMaterial, NumeroLote, Version, Cantidad, Descripcion, Precio, Importe, "
                                         "Fecha, NumeroMovimiento) VALUES (") +
-                         Entero(p.NumeroOrden) + QStringLiteral(", ") + Texto(c) + QStringLiteral(", ") +
-                         Entero(numeroLinea) + QStringLiteral(", ") + Entero(op.NumeroOperacion) + QStringLiteral(", ") +
-                         Texto(codigo) + QStringLiteral(", ") + Texto(lote) + QStringLiteral(", ") + Texto(version) +
-                         QStringLiteral(", ") + Decimal(cantidad) + QStringLiteral(", ") + Texto(desc) +
-                         QStringLiteral(", ") + Decimal(precioLinea) + QStringLiteral(", ") + Decimal(importe) +
-                         QStringLiteral(", ") + Fecha(p.Fecha) + QStringLiteral(", ") + Entero(movimiento) +
-                         QStringLiteral(")"));
+                             Entero(p.NumeroOrden) + QStringLiteral(", ?, ") + Entero(numeroLinea) +
+                             QStringLiteral(", ") + Entero(op.NumeroOperacion) + QStringLiteral(", ?, ?, ?, ") +
+                             Decimal(cantidad) + QStringLiteral(", ?, ") + Decimal(precioLinea) +
+                             QStringLiteral(", ") + Decimal(importe) + QStringLiteral(", ") + Fecha(p.Fecha) +
+                             QStringLiteral(", ") + Entero(movimiento) + QStringLiteral(")"),
+                         {c, codigo, lote, version, desc});
                 break;
             } catch (const db::DbError& e) {
                 if (e.kind() != db::DbError::DuplicateKey)

@@ -1,7 +1,6 @@
 #include "production/TMDServiciosWeb.h"
 
 #include "genew/datamodule/helpers/Text.h"
-#include "platform/core/StringList.h"
 #include "platform/soap/HTTPRIO.h"
 #include "production/SerCAPTOR.h"
 
@@ -60,14 +59,22 @@ void TMDServiciosWeb::GuardarFilaTablaMES(const QString& CfgMES, const QString& 
                                           const QStringList& Columnas)
 {
     Resultado.clear();
-    TStringList lista;
-    lista.SetText(Columnas.join(QStringLiteral("\r\n")));
+    // The value of a name is read from its own line of the list, so a value
+    // holding a line break (a description written on two lines) goes whole.
+    auto valor = [&Columnas](const QString& nombre) {
+        for (const QString& linea : Columnas) {
+            const qsizetype igual = linea.indexOf(QLatin1Char('='));
+            if (igual >= 0 && QStringView(linea).left(igual).compare(nombre, Qt::CaseInsensitive) == 0)
+                return linea.mid(igual + 1);
+        }
+        return QString();
+    };
     SerCAPTOR::ArrayOfColumn columnas;
     for (const QString& linea : Columnas) {
         const QString nombre = linea.section(QLatin1Char('='), 0, 0);
         auto* c = new SerCAPTOR::Column;
         c->Setname_(nombre);
-        c->Setvalue(GetValorLista(nombre, lista));
+        c->Setvalue(valor(nombre));
         columnas.Append(c);
     }
     // The columns are the call's; freed however it ends.

@@ -396,22 +396,26 @@ bool TfPRODPART::CalcularIntervalosEstables(const TFiltroSolapamientos& Filtro)
     ProgresoPaso progreso(QStringLiteral("Calculando intervalos de tiempo estables..."), QStringLiteral("Conectando..."));
     const QString R = CondicionRangoSQL(QStringLiteral("CodigoProceso"), Filtro.DesdeProceso, Filtro.HastaProceso,
                                         QStringLiteral("ftString"));
-    // Excluded centres reach the statement as literals, one each.
+    // Excluded centres reach the statement as bound values, one each.
     QString X;
-    const QStringList excluidos = Filtro.Excluidos.split(QLatin1Char(','));
+    QVariantList excluidos;
     if (!Filtro.Excluidos.isEmpty()) {
-        QStringList literales;
-        for (const QString& c : excluidos)
-            literales << Texto(c);
-        X = QStringLiteral(" CodigoProceso NOT IN (") + literales.join(QLatin1Char(',')) + QStringLiteral(") AND ");
+        QStringList marcas;
+        for (const QString& c : Filtro.Excluidos.split(QLatin1Char(','))) {
+            excluidos << c;
+            marcas << QStringLiteral("?");
+        }
+        X = QStringLiteral(" CodigoProceso NOT IN (") + marcas.join(QLatin1Char(',')) + QStringLiteral(") AND ");
     }
     const QString D1 = Fecha(Filtro.DesdeFecha), D2 = Fecha(Filtro.HastaFecha);
     const db::Result r = Ejecutar(
         QStringLiteral("SELECT * FROM PARTE WHERE CodigoIncidencia = 0 AND       GradoAvance <> '1' AND       "
                        "CodigoOperario <> 0 AND       (TiempoPreparacion > 0 OR TiempoEjecucion > 0) AND ") +
-        R + QStringLiteral(" AND ") + X + QStringLiteral("      (((Fecha >= ") + D1 + QStringLiteral(") AND (Fecha <= ") +
-        D2 + QStringLiteral(")) OR ") + QStringLiteral("       ((FechaFinal >= ") + D1 +
-        QStringLiteral(") AND (FechaFinal <= ") + D2 + QStringLiteral("))) ") + QStringLiteral("ORDER BY Fecha, Hora"));
+            R + QStringLiteral(" AND ") + X + QStringLiteral("      (((Fecha >= ") + D1 +
+            QStringLiteral(") AND (Fecha <= ") + D2 + QStringLiteral(")) OR ") +
+            QStringLiteral("       ((FechaFinal >= ") + D1 + QStringLiteral(") AND (FechaFinal <= ") + D2 +
+            QStringLiteral("))) ") + QStringLiteral("ORDER BY Fecha, Hora"),
+        excluidos);
     QSet<QString> vistos;
     for (int i = 0; i < r.rows.size(); ++i) {
         auto v = [&](const char* c) { return r.value(i, QString::fromLatin1(c)); };
@@ -419,6 +423,8 @@ bool TfPRODPART::CalcularIntervalosEstables(const TFiltroSolapamientos& Filtro)
         p.CodigoOperario = LeerEntero(v("CodigoOperario"));
         const TDateTime fecha = DiaDe(LeerFecha(v("Fecha"))), hora = HoraDe(LeerFecha(v("Hora")));
         p.NumeroParte = LeerEntero(v("NumeroParte"));
+        p.Fecha = fecha;
+        p.Hora = hora;
         p.Identificador = Identificador(p.CodigoOperario, fecha, hora, p.NumeroParte);
         if (vistos.contains(p.Identificador))
             continue;
@@ -487,10 +493,7 @@ bool TfPRODPART::EliminarPartes()
     for (int i : orden) {
         const solapes::DatosParte& p = m_partes[i];
         progreso.Mensaje(p.Identificador);
-        const QStringList id = p.Identificador.split(QLatin1Char('|'));
-        const TDateTime fecha = TDateTime::fromQDate(QDate::fromString(id[1], QStringLiteral("yyyyMMdd")));
-        const QTime h = QTime::fromString(id[2], QStringLiteral("HHmmss"));
-        const TDateTime hora((h.hour() * 3600 + h.minute() * 60 + h.second()) / 86400.0);
+        const TDateTime fecha = p.Fecha, hora = p.Hora;
         const QString clave = QStringLiteral("DELETE FROM PARTE WHERE CodigoOperario=") + Entero(p.CodigoOperario) +
                               QStringLiteral(" AND ") + QStringLiteral("      Fecha = ") + Fecha(fecha) +
                               QStringLiteral(" AND ") + QStringLiteral("      Hora = ") + Fecha(hora) +
@@ -554,13 +557,13 @@ bool TfPRODPART::CrearPartes()
                 ValorASQL(VarFromDateTime(HoraDe(DeSegundos(E.Fin)))),
                 ValorASQL(QVariant(p.CodigoOF)),
                 ValorASQL(QVariant(p.NumeroSecuencia)),
-                ValorASQL(QVariant(E.CodigoProceso)),
+                QStringLiteral("?"),
                 ValorASQL(QVariant(E.Cant.Cantidad)),
                 ValorASQL(QVariant(prep)),
                 ValorASQL(QVariant(exec)),
                 ValorASQL(QVariant(op)),
-                ValorASQL(QVariant(p.GradoAvance)),
-                ValorASQL(QVariant(p.Observaciones)),
+                QStringLiteral("?"),
+                QStringLiteral("?"),
                 ValorASQL(QVariant(E.Cant.Defectuosas)),
                 ValorASQL(QVariant(p.Tarifa)),
                 ValorASQL(QVariant(p.TarifaOperario)),
@@ -569,10 +572,10 @@ bool TfPRODPART::CrearPartes()
                 ValorASQL(QVariant(0)),
                 ValorASQL(QVariant(QString())),
                 ValorASQL(QVariant(0)),
-                ValorASQL(QVariant(p.CodigoComponente)),
+                QStringLiteral("?"),
                 ValorASQL(QVariant(p.NumeroOperacion)),
                 ValorASQL(QVariant(E.Cant.Recuperables)),
-                ValorASQL(QVariant(p.PiezasContables)),
+                QStringLiteral("?"),
                 ValorASQL(QVariant(p.NumeroInformeInspeccion)),
                 ValorASQL(QVariant(p.CodigoTipoDefectuosas)),
             };
@@ -584,7 +587,8 @@ bool TfPRODPART::CrearPartes()
                                         "NumeroMovimientoEntrada, NumeroMovimientoSalida,NumeroMovimientoDefect,"
                                         "CodigoComponente,NumeroOperacion,CantidadRecuperable, PiezasContables,"
                                         "NumeroInformeInspeccion,CodigoTipoDefectuosas) VALUES (") +
-                         valores.join(QLatin1Char(',')) + QStringLiteral(")"));
+                             valores.join(QLatin1Char(',')) + QStringLiteral(")"),
+                         {E.CodigoProceso, p.GradoAvance, p.Observaciones, p.CodigoComponente, p.PiezasContables});
                 break;
             } catch (const db::DbError& e) {
                 if (e.kind() != db::DbError::DuplicateKey)

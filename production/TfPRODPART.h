@@ -24,6 +24,7 @@ struct Cantidades {
 // One work part as read from PARTE; instants in whole seconds from day 0.
 struct DatosParte {
     QString Identificador;  // operator|yyyymmdd|hhnnss|NumeroParte of the stored start
+    TDateTime Fecha, Hora;  // the stored start, as the part's key holds it
     QString CodigoProceso;
     int CodigoOF = 0, NumeroSecuencia = 0, CodigoOperario = 0, NumeroParte = 0;
     qint64 Inicio = 0, Fin = 0;  // effective start, stored end

@@ -4,6 +4,7 @@
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/ListadoProgramable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
@@ -974,12 +975,9 @@ bool TfPRODTRAB::ValorEnPickList(const QString& Campo)
     return c->PickList.isEmpty() || c->PickList.contains(Table1->FieldByName(Campo)->AsString());
 }
 
-QString TfPRODTRAB::ValorSQL(const QString& Sentencia) const
+QString TfPRODTRAB::ValorSQL(const QString& Sentencia, const QVariantList& Valores) const
 {
-    QString r = TModuloDatos::EjecutarSentenciaSQL(Sentencia, QStringLiteral("Database"));
-    while (r.endsWith(QLatin1Char('\n')) || r.endsWith(QLatin1Char('\r')))
-        r.chop(1);
-    return r.contains(QLatin1String("Error.")) ? QString() : r;
+    return bd::Texto(Sentencia, Valores, QStringLiteral("Database"));
 }
 
 double TfPRODTRAB::CantidadHecha(int Orden, int Secuencia, int Elemento, const QString& Campos, bool& Leida) const
@@ -1384,7 +1382,7 @@ void TfPRODTRAB::Table1CalcFields(TDataSet* DataSet)
     const int orden = f("NumeroOrden")->AsInteger();
     const int secuencia = f("NumeroSecuencia")->AsInteger();
     auto descripcionArticulo = [&](const QString& codigo) {
-        const db::Result a = Ejecutar(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ") + Texto(codigo));
+        const db::Result a = Ejecutar(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {codigo});
         if (!a.rows.isEmpty())
             f("DescripcionArticulo")->SetAsString(a.rows[0][0].toString());
         return !a.rows.isEmpty();
@@ -1395,43 +1393,42 @@ void TfPRODTRAB::Table1CalcFields(TDataSet* DataSet)
         else
             f(c)->SetAsFloat(v);
     };
-    try {
-        if (secuencia != 0) {
-            const db::Result o = Ejecutar(
-                QStringLiteral("SELECT CodigoComponente, Descripcion, OperacionPERT, UnidadTiempo, TiempoEjecucionPrev "
-                               "FROM OORDEN WHERE NumeroOrden = ") +
-                Entero(orden) + QStringLiteral(" AND NumeroSecuencia = ") + Entero(secuencia));
-            if (!o.rows.isEmpty()) {
-                const QVariantList& op = o.rows[0];
-                f("CodigoArticulo")->SetAsString(op[0].toString());
-                f("DescripcionOperacion")->SetAsString(op[1].toString());
-                f("OperacionPERT")->SetAsString(op[2].toString());
-                descripcionArticulo(op[0].toString());
-                const TRendimientoParte r =
-                    TRendimientoParte::Calcular(op[3].toString().trimmed(), LeerNumero(op[4]),
-                                                f("CantidadTerminada")->AsFloat(), f("TiempoEjecucion")->AsFloat());
-                numero("PHoraPrevista", r.PHoraPrevista);
-                numero("PHoraReal", r.PHoraReal);
-                numero("Rendimiento", r.Rendimiento);
-            }
-        } else {
-            const db::Result o =
-                Ejecutar(QStringLiteral("SELECT CodigoArticulo FROM ORDEN WHERE Numero = ") + Entero(orden));
-            if (!o.rows.isEmpty()) {
-                f("CodigoArticulo")->SetAsString(o.rows[0][0].toString());
-                descripcionArticulo(o.rows[0][0].toString());
-            }
+    // A lookup that fails raises: the row would otherwise show as one of an
+    // order or operation that does not exist.
+    if (secuencia != 0) {
+        const db::Result o = Ejecutar(
+            QStringLiteral("SELECT CodigoComponente, Descripcion, OperacionPERT, UnidadTiempo, TiempoEjecucionPrev "
+                           "FROM OORDEN WHERE NumeroOrden = ") +
+            Entero(orden) + QStringLiteral(" AND NumeroSecuencia = ") + Entero(secuencia));
+        if (!o.rows.isEmpty()) {
+            const QVariantList& op = o.rows[0];
+            f("CodigoArticulo")->SetAsString(op[0].toString());
+            f("DescripcionOperacion")->SetAsString(op[1].toString());
+            f("OperacionPERT")->SetAsString(op[2].toString());
+            descripcionArticulo(op[0].toString());
+            const TRendimientoParte r =
+                TRendimientoParte::Calcular(op[3].toString().trimmed(), LeerNumero(op[4]),
+                                            f("CantidadTerminada")->AsFloat(), f("TiempoEjecucion")->AsFloat());
+            numero("PHoraPrevista", r.PHoraPrevista);
+            numero("PHoraReal", r.PHoraReal);
+            numero("Rendimiento", r.Rendimiento);
         }
-        if (f("CodigoArticulo")->AsString().isEmpty()) {
-            const QString componente = f("CodigoComponente")->AsString();
-            if (!componente.isEmpty() && descripcionArticulo(componente))
-                f("CodigoArticulo")->SetAsString(componente);
+    } else {
+        const db::Result o =
+            Ejecutar(QStringLiteral("SELECT CodigoArticulo FROM ORDEN WHERE Numero = ") + Entero(orden));
+        if (!o.rows.isEmpty()) {
+            f("CodigoArticulo")->SetAsString(o.rows[0][0].toString());
+            descripcionArticulo(o.rows[0][0].toString());
         }
-    } catch (const std::exception&) {
-        // A row whose lookups fail shows its own fields only.
     }
-    f("DescripcionProceso")->SetAsString(ValorSQL(QStringLiteral("SELECT Descripcion FROM PROCESO WHERE Codigo = ") +
-                                                  Texto(f("CodigoProceso")->AsString())));
+    if (f("CodigoArticulo")->AsString().isEmpty()) {
+        const QString componente = f("CodigoComponente")->AsString();
+        if (!componente.isEmpty() && descripcionArticulo(componente))
+            f("CodigoArticulo")->SetAsString(componente);
+    }
+    f("DescripcionProceso")
+        ->SetAsString(ValorSQL(QStringLiteral("SELECT Descripcion FROM PROCESO WHERE Codigo = ?"),
+                               {f("CodigoProceso")->AsString()}));
     f("DescripcionTipoDefectuosas")
         ->SetAsString(ValorSQL(QStringLiteral("SELECT Descripcion FROM TIPDEFCT   WHERE Codigo = ") +
                                Entero(f("CodigoTipoDefectuosas")->AsInteger())));
@@ -1483,16 +1480,16 @@ void TfPRODTRAB::ModificarFecha1Click()
         m_transaccion = std::make_unique<TTransaccion>(Conexion());
         ok = MDProduccion && MDProduccion->DesactualizarParte(operario, fechaVieja, horaVieja, numero);
         if (ok) {
-            const QString r = TModuloDatos::EjecutarSentenciaSQL(
-                QStringLiteral("UPDATE PARTE SET Fecha = ") + Fecha(fecha) + QStringLiteral("               , Hora = ") +
-                    Fecha(hora) + QStringLiteral("               , NumeroMovimientoEntrada = 0") +
-                    QStringLiteral("               , NumeroMovimientoDefect = 0") +
-                    QStringLiteral("               , NumeroMovimientoSalida = '' ") +
-                    QStringLiteral(" WHERE CodigoOperario = ") + Entero(operario) + QStringLiteral("   AND Fecha = ") +
-                    Fecha(fechaVieja) + QStringLiteral("   AND Hora = ") + Fecha(horaVieja) +
-                    QStringLiteral("   AND NumeroParte = ") + Entero(numero),
-                QStringLiteral("Database"));
-            ok = r.isEmpty();
+            // A failure raises, and the change is rolled back below.
+            bd::Ejecutar(QStringLiteral("UPDATE PARTE SET Fecha = ") + Fecha(fecha) +
+                             QStringLiteral("               , Hora = ") + Fecha(hora) +
+                             QStringLiteral("               , NumeroMovimientoEntrada = 0") +
+                             QStringLiteral("               , NumeroMovimientoDefect = 0") +
+                             QStringLiteral("               , NumeroMovimientoSalida = '' ") +
+                             QStringLiteral(" WHERE CodigoOperario = ") + Entero(operario) +
+                             QStringLiteral("   AND Fecha = ") + Fecha(fechaVieja) + QStringLiteral("   AND Hora = ") +
+                             Fecha(horaVieja) + QStringLiteral("   AND NumeroParte = ") + Entero(numero),
+                         {}, QStringLiteral("Database"));
         }
         ok = ok && MDProduccion->ActualizarParte(operario, fecha, hora, numero);
     } catch (const std::exception&) {

@@ -171,7 +171,8 @@ private:
     // else rolls back; false when the work was not kept.
     bool TerminarTransaccion(bool Ok);
     void Releer();
-    QString ValorSQL(const QString& Sentencia) const;
+    // The one value of a lookup as text; a failure raises.
+    QString ValorSQL(const QString& Sentencia, const QVariantList& Valores = {}) const;
     double CantidadHecha(int Orden, int Secuencia, int Elemento, const QString& Campos, bool& Leida) const;
 
     std::unique_ptr<TTransaccion> m_transaccion;

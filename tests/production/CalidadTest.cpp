@@ -1,6 +1,8 @@
 // The quality data module's calculations on both backends.
+#include "genew/datamodule/SentenciasSQL.h"
 #include "production/TMDCalidad.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
+#include "tests/production/VigilanciaSentencias.h"
 #include "warehouse/AlmacenSQL.h"
 
 #include <QDate>
@@ -10,19 +12,7 @@ namespace {
 
 using namespace datamoduletest;
 
-// Collects the statements as the program gave them while it lives.
-class Registro {
-public:
-    Registro()
-    {
-        m_id = db::AddStatementListener([this](const db::StatementLogEntry& e) { sentencias << e.statement.trimmed(); });
-    }
-    ~Registro() { db::RemoveStatementListener(m_id); }
-    QStringList sentencias;
-
-private:
-    int m_id;
-};
+using Registro = productiontest::SentenciasEnviadas;
 
 class CalidadTest : public CreatedModuleTest {
 protected:
@@ -304,6 +294,111 @@ TEST_P(CalidadTest, EquipmentDueForCalibration)
     for (const QString& f : filas)
         codigos << f.section('|', 1, 1);
     EXPECT_EQ(s(codigos.join(",")), "E6,E2,E1") << s(filas.join("\n"));
+    EXPECT_EQ(s(filas.value(1)), s(DateTimeToStr(dia(12)) + "|E2|Equipo E2"));
+
+    // The rows themselves keep a code or description that the text cannot.
+    bd::Ejecutar("INSERT INTO EQUIPO (CodigoEquipo, Descripcion, FechaProximaCalibracion, DiasAntelacion) VALUES "
+                 "(?, ?, '" + fecha(dia(11)) + "', 0)",
+                 {QStringLiteral("E|7"), QStringLiteral("Calibre | 0,01\r\n\"digital\" ñ")});
+    const db::Result r = cal->EquiposSinCalibrar(dia(12));
+    QStringList leidos;
+    for (const auto& f : r.rows)
+        leidos << bd::TextoDe(f.at(1)) + "=" + bd::TextoDe(f.at(2));
+    EXPECT_EQ(s(leidos.join("/")),
+              s("E6=Equipo E6/E|7=Calibre | 0,01\r\n\"digital\" ñ/E2=Equipo E2/E1=Equipo E1"));
+    // Another day: the same statement with another date gives that day's list.
+    QStringList delDia10;
+    for (const auto& f : cal->EquiposSinCalibrar(dia(10)).rows)
+        delDia10 << bd::TextoDe(f.at(1));
+    EXPECT_EQ(s(delDia10.join(",")), "E6,E1");
+}
+
+TEST_P(CalidadTest, CodesAndTextsWithSeparatorsQuotesAndAccentsAreReadWhole)
+{
+    const QStringList textos = {"A|B|C", "1\r\n2", "O'B \"x\"", "Ñandú €", "|\r\n'"};
+    for (int i = 0; i < textos.size(); ++i) {
+        const QString t = textos[i];
+        SCOPED_TRACE(s(t));
+        const int proveedor = 300 + i;
+        // exemption: three clean finished reports, a step from 2 at one in 5
+        bd::Ejecutar("INSERT INTO NIVINSP (CodigoProveedor, CodigoArticulo, CodigoGama, InspeccionesIniciales) VALUES "
+                     "(?, ?, ?, 0)",
+                     {proveedor, t, t});
+        bd::Ejecutar("INSERT INTO LNIVINSP (CodigoProveedor, CodigoArticulo, CodigoGama, Linea, NumInspeccionesMin, "
+                     "FrecuenciaInspeccion) VALUES (?, ?, ?, 1, 2, 5)",
+                     {proveedor, t, t});
+        for (int k = 0; k < 3; ++k)
+            bd::Ejecutar("INSERT INTO INSPECC (NumeroInforme, NumeroDocumento, Fecha, CodigoCuenta, CodigoArticulo, "
+                         "CodigoGama, Estado, CantidadDefectuosas) VALUES (?, '1/1', '" + fecha(dia(1 + k)) +
+                             "', ?, ?, ?, 'Terminado', 0)",
+                         {proveedor * 10 + k, proveedor, t, t});
+        EXPECT_TRUE(cal->EsInspeccionExenta(proveedor, t, t));
+        EXPECT_FALSE(cal->EsInspeccionExenta(proveedor, t, "G"));
+
+        // a lot with an order's entry whose report is pending
+        bd::Ejecutar("INSERT INTO MOVIMTO (Numero, CodigoArticulo, TipoMovimiento, NumeroDocumento, NumeroLote) VALUES "
+                     "(?, ?, 'EOF', ?, ?)",
+                     {100 + i, t, 500 + i, t + "L"});
+        bd::Ejecutar("INSERT INTO INSPECC (NumeroInforme, NumeroDocumento, Estado) VALUES (?, ?, 'Pendiente')",
+                     {9000 + i, QString("OF:%1/10").arg(500 + i)});
+        EXPECT_TRUE(cal->TieneInspeccionesPendientes(t, t + "L"));
+        EXPECT_FALSE(cal->TieneInspeccionesPendientes(t, t));
+
+        // calibrations of the equipment
+        bd::Ejecutar("INSERT INTO EQUIPO (CodigoEquipo, IntervaloCalibracion) VALUES (?, 1)", {t});
+        bd::Ejecutar("INSERT INTO CALIBRAC (CodigoEquipo, Fecha) VALUES (?, '" + fecha(dia(31, 1)) + "')", {t});
+        EXPECT_EQ(cal->FechaUltimaCalibracion(t).value(), dia(31, 1).value());
+        cal->AjustaFechaProximaCalibracion(t);
+        EXPECT_EQ(bd::Fecha("SELECT FechaProximaCalibracion FROM EQUIPO WHERE CodigoEquipo = ?", {t}).value(),
+                  dia(28, 2).value());
+
+        // a range of the operation's memo (one code a line) that counts pieces
+        if (!t.contains('\n')) {
+            bd::Ejecutar("INSERT INTO GCNTROL (Codigo, PiezasContables) VALUES (?, 'SI')", {t});
+            bd::Ejecutar("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, CodigoGama) VALUES (?, 10, ?)",
+                         {700 + i, "X\r\n" + t});
+            EXPECT_TRUE(cal->HayInspeccionConPiezasContables(700 + i, 10));
+        }
+    }
+    // Nothing of another case was taken for this one's.
+    EXPECT_EQ(bd::Numero("SELECT COUNT(*) FROM EQUIPO WHERE FechaProximaCalibracion IS NOT NULL"), textos.size());
+}
+
+TEST_P(CalidadTest, AReadThatFailsRaisesUnlessTheProgramTakesItAsNoneAndThenTheLogHasIt)
+{
+    db::Connection& c = *form().Database->Handle();
+    testsupport::ExpectStatementFailures esperadas;
+    run("INSERT INTO NIVINSP (CodigoProveedor, CodigoArticulo, CodigoGama, InspeccionesIniciales) VALUES (5, 'A', 'G', 0)");
+    run("INSERT INTO EQUIPO (CodigoEquipo, IntervaloCalibracion) VALUES ('E1', 1)");
+    run("INSERT INTO CALIBRAC (CodigoEquipo, Fecha) VALUES ('E1', '" + fecha(dia(31, 1)) + "')");
+    entrada(10, 5, dia(3), {4, 2});
+    run("INSERT INTO INSPECC (NumeroInforme, NumeroDocumento, PuntosDemerito) VALUES (1, '10', 80)");
+    run("INSERT INTO MOVIMTO (Numero, CodigoArticulo, TipoMovimiento, NumeroDocumento, NumeroLote) VALUES (1, 'P', 'EOF', 12, 'L1')");
+
+    // An inspection level or an interval that cannot be read is no level
+    // and no interval: the caller hears of it, nothing is written.
+    productiontest::RenombrarColumna(c, "NIVINSP", "InspeccionesIniciales", "Iniciales");
+    EXPECT_THROW(cal->EsInspeccionExenta(5, "A", "G"), db::DbError);
+    productiontest::RenombrarColumna(c, "EQUIPO", "IntervaloCalibracion", "Intervalo");
+    const QString equipo = sql("SELECT * FROM EQUIPO");
+    EXPECT_THROW(cal->AjustaFechaProximaCalibracion("E1"), db::DbError);
+    EXPECT_EQ(sql("SELECT * FROM EQUIPO"), equipo);
+
+    // The supplier's category, the last calibration and the pending check
+    // take a failed read as none, and the program's log keeps each failure.
+    productiontest::LogPrograma log;
+    productiontest::RenombrarColumna(c, "INSPECC", "PuntosDemerito", "Puntos");
+    double iqs = 0;
+    cal->CategoriaProveedor(5, dia(1), dia(31), iqs);
+    EXPECT_DOUBLE_EQ(iqs, 100);  // the report unread, the receipt's two lines count as clean
+    productiontest::RenombrarColumna(c, "CALIBRAC", "Fecha", "Dia");
+    EXPECT_EQ(cal->FechaUltimaCalibracion("E1").value(), 0);
+    productiontest::RenombrarColumna(c, "MOVIMTO", "NumeroLote", "Lote");
+    EXPECT_FALSE(cal->TieneInspeccionesPendientes("P", "L1"));
+    const QStringList fallos = productiontest::LogPrograma::fallos();
+    ASSERT_EQ(fallos.size(), 3) << s(productiontest::LogPrograma::lineas().join("\n"));
+    EXPECT_TRUE(fallos[0].endsWith("SELECT PuntosDemerito FROM INSPECC  WHERE NumeroDocumento = '10'")) << s(fallos[0]);
+    EXPECT_TRUE(fallos[1].endsWith("SELECT MAX(Fecha) FROM CALIBRAC   WHERE CodigoEquipo = ?")) << s(fallos[1]);
 }
 
 VOSKELT_DATAMODULE_BACKENDS(CalidadTest);

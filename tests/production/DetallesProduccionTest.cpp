@@ -312,6 +312,8 @@ TEST_P(DetallesProduccionTest, ScheduleAndCalendarOfAProcessCentre)
     propio("CP", 3, 2, 8);  // of another calendar: not the centre's
     propio("CP", 2, 4, 6);  // a day only the centre has
     propio("Exterior", 5, 2, 1);
+    run("INSERT INTO PROCESO (Codigo, CodigoCalendario) VALUES ('C;P', 3)");  // a code holding the key separator
+    propio("C;P", 3, 5, 2);
 
     struct Case {
         const char* proceso;
@@ -324,6 +326,7 @@ TEST_P(DetallesProduccionTest, ScheduleAndCalendarOfAProcessCentre)
         {"CP", 1, 9, true},        {"CP", 2, 4, true},         // the centre's own day, else its calendar's
         {"CP", 4, 6, true},        {"CP", 3, 0, false},
         {"SC", 1, 0, false},       {"XX", 1, 0, false},        // no calendar, no centre
+        {"C;P", 5, 2, true},       {"C;P", 2, 0, false},       // a code holding ";" is one code
     };
     for (const Case& c : cases) {
         EXPECT_EQ(prod->NumeroHorarioProceso(c.proceso, Dia(c.dia)), c.horario) << c.proceso << " " << c.dia;

@@ -2,7 +2,9 @@
 // service on 127.0.0.1 that records each request and answers as told, on
 // both backends; and the generic REST call.
 #include "tests/production/PostingFixture.h"
+#include "tests/production/VigilanciaSentencias.h"
 
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/records/GruposAnalisis.h"
 #include "platform/soap/XmlNode.h"
 #include "production/SerCAPTOR.h"
@@ -324,6 +326,61 @@ TEST_P(MesExportTest, AFaultOrAnHttpErrorStopsTheExportAtItsRowUnlogged)
         EXPECT_EQ(servicio.peticiones.size(), c.fallaEn);
         EXPECT_EQ(log().size(), c.fallaEn - 1);
     }
+}
+
+TEST_P(MesExportTest, DescriptionsAndCodesWithSeparatorsQuotesAndAccentsTravelWhole)
+{
+    // Each text goes into a description of the order, of its article, of a
+    // component and of an operation, and into the component's code.
+    const QStringList textos = {"A|B|C", "uno\r\ndos", "O'Brien \"el Rubio\"", "Ñandú áé €", "fin|\r\n'"};
+    servicio.responder = [](const Peticion&) { return Acepta("OK"); };
+    for (const QString& t : textos) {
+        SCOPED_TRACE(s(t));
+        servicio.peticiones.clear();
+        bd::Ejecutar("UPDATE ORDEN SET Descripcion = ? WHERE Numero = 100", {t + "1"});
+        bd::Ejecutar("UPDATE ARTICULO SET Descripcion = ? WHERE Codigo = 'P'", {t + "2"});
+        bd::Ejecutar("UPDATE CORDEN SET CodigoComponente = ?, Descripcion = ? WHERE Linea = 1", {t, t + "3"});
+        bd::Ejecutar("UPDATE OORDEN SET Descripcion = ? WHERE NumeroSecuencia = 10", {t + "4"});
+        EXPECT_EQ(prod->ExportarOrdenMES(100), "");
+        ASSERT_EQ(servicio.peticiones.size(), 7);
+        // XML reads a written CR LF as LF: both sides are compared as XML
+        // gives them. Rows of a table come in the database's order.
+        auto xml = [](QString v) { return v.replace("\r\n", "\n"); };
+        QStringList filas;
+        for (const Peticion& p : servicio.peticiones)
+            filas << xml(LeerFila(p.cuerpo).columnas.join("#"));
+        auto enviada = [&](const QString& fila) { return filas.contains(xml(fila)); };
+        EXPECT_TRUE(enviada("manufacturingReference=P#manufacturingReferenceName=" + t + "2#recordState=OP"))
+            << s(filas.join("\n"));
+        EXPECT_TRUE(enviada("manufacturingReference=" + t + "#manufacturingReferenceName=" + t + "3#recordState=OP"))
+            << s(filas.join("\n"));
+        EXPECT_TRUE(enviada("manufacturingOrder=100#manufacturingOrderName=" + t + "2#manufacturingOrderDescription=" +
+                            t + "1#manufacturingReference=P#standardProdDuration=0#plannedQuantity=10#"
+                            "manufacturingState=Abierta#recordState=OP"))
+            << s(filas.join("\n"));
+        EXPECT_TRUE(enviada("manufacturingOrder=100#manufacturingPhase=10#manufacturingPhaseName=" + t +
+                            "2#manufacturingPhaseDescription=" + t + "4#workplaceGroup=G1#standardProdDuration=514#"
+                            "standardProdRate=7#plannedQuantity=10#manufacturingState=Abierta#recordState=OP"))
+            << s(filas.join("\n"));
+        EXPECT_EQ(bd::Numero("SELECT COUNT(*) FROM LOGMES WHERE IdRegistro = ?", {t}), 1);
+    }
+    // A refusal's answer is logged as received, whatever it holds.
+    run("DELETE FROM LOGMES");
+    const QString respuesta = "Error | 'P' \"no\"\nexiste ñ";
+    servicio.responder = [&](const Peticion&) { return Acepta(respuesta); };
+    EXPECT_EQ(s(prod->ExportarOrdenMES(100)), s(respuesta));
+    EXPECT_EQ(s(bd::Texto("SELECT Respuesta FROM LOGMES WHERE Id = 1")), s(respuesta));
+}
+
+TEST_P(MesExportTest, AnOrderThatCannotBeReadIsAFailureNotAMissingOrder)
+{
+    servicio.responder = [](const Peticion&) { return Acepta("OK"); };
+    testsupport::ExpectStatementFailures esperadas;
+    RenombrarColumna(con(), "ARTICULO", "Descripcion", "Nombre");
+    EXPECT_THROW(prod->ExportarOrdenMES(100), db::DbError);
+    EXPECT_TRUE(servicio.peticiones.isEmpty());
+    EXPECT_FALSE(avisado("¡No existe la Orden de Fabricación")) << s(warnings().join("\n"));
+    EXPECT_TRUE(log().isEmpty());
 }
 
 TEST_P(MesExportTest, TheLogSwitchKeepsTheExchangeOfEachCall)

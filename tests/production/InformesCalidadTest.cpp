@@ -2,6 +2,7 @@
 // warehouse, undoing it, their state, judgement and deletion, and the
 // counting of an operation's ordinary parts, on both backends; every
 // writing operation all or nothing.
+#include "genew/datamodule/SentenciasSQL.h"
 #include "tests/production/PostingFixture.h"
 
 #include "genew/framework/Hooks.h"
@@ -250,6 +251,37 @@ TEST_P(InspeccionTest, ReceiptsGiveTheirArticlesRangesOrTheOperationBoughtUnderI
     EXPECT_EQ(s(uno("SELECT Fecha FROM INSPECC WHERE NumeroInforme = 3")), s(sql("SELECT Fecha FROM ENTRADA").trimmed()));
     EXPECT_EQ(s(lineas(3)), "1|1|Z|Pendiente");
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM INSPECC")), "3");
+}
+
+TEST_P(InspeccionTest, CodesDescriptionsAndLotsWithSeparatorsQuotesAndAccentsAreCopiedWhole)
+{
+    run("INSERT INTO ENTRADA (NumeroRegistro, CodigoProveedor, Fecha) VALUES (50, 9, '" + fechaSQL(Dia(6)) + "')");
+    const QStringList textos = {"A|B|C", "uno\r\ndos", "O'B \"x\"", "Ñandú €", "|\r\n'"};
+    for (int i = 0; i < textos.size(); ++i) {
+        const QString& t = textos[i];
+        SCOPED_TRACE(s(t));
+        // A range is one item of the article's ranges, which a line break or
+        // a "|" ends.
+        const QString gama = t.contains('\n') || t.contains('|') ? QString("G%1").arg(i) : t;
+        bd::Ejecutar("INSERT INTO LENTRADA (NumeroRegistro, Linea, CodigoArticulo, Cantidad, NumeroLote) VALUES "
+                     "(50, ?, ?, 3, ?)",
+                     {i + 1, t, "L" + t});
+        bd::Ejecutar("INSERT INTO ARTICULO (Codigo, CodigoGama) VALUES (?, ?)", {t, gama});
+        bd::Ejecutar("INSERT INTO GCNTROL (Codigo, Modalidad, Descripcion, Observaciones) VALUES (?, '', ?, ?)",
+                     {gama, "Gama " + t, "Nota\r\n" + t});
+        bd::Ejecutar("INSERT INTO LGCNTROL (Codigo, Linea, Modalidad) VALUES (?, 1, '')", {gama});
+        const int n = prod->GenerarInformeInspeccion(QString("50/%1").arg(i + 1), "Generar");
+        ASSERT_GT(n, 0);
+        const db::Result r = bd::Filas("SELECT NumeroDocumento, CodigoGama, CodigoArticulo, Descripcion, Observaciones, "
+                                       "CodigoCuenta FROM INSPECC WHERE NumeroInforme = ?",
+                                       {n});
+        ASSERT_EQ(r.rows.size(), 1);
+        QStringList leidos;
+        for (int c = 0; c < 6; ++c)
+            leidos << bd::TextoDe(r.rows[0][c]);
+        EXPECT_EQ(s(leidos.join("#")), s(QString("50/%1#").arg(i + 1) + gama + "#" + t + "#Gama " + t + "#Nota\r\n" + t + "#9"));
+        EXPECT_EQ(s(bd::Texto("SELECT NumeroLote FROM LINSPECC WHERE NumeroInforme = ?", {n})), s("L" + t));
+    }
 }
 
 TEST_P(InspeccionTest, APlainArticlesFirstExcludedRangeEndsTheRunAndOptionalLetsTheUserChoose)

@@ -3,7 +3,9 @@
 #include "genew/framework/Hooks.h"
 #include "genew/framework/RecordWindows.h"
 #include "production/TfPRODPART.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "tests/production/PostingFixture.h"
+#include "tests/production/VigilanciaSentencias.h"
 
 #include <QLineEdit>
 #include <random>
@@ -103,7 +105,7 @@ TEST(OverlapCuts, TheSweepGivesTheListsOfTheAllPairsWalk)
 
 class OverlapRunTest : public PostingTest {};
 
-TEST_P(OverlapRunTest, TheFoundPartsAreReplacedByTheCutsAndExcludedCentresAreLiterals)
+TEST_P(OverlapRunTest, TheFoundPartsAreReplacedByTheCutsAndExcludedCentresAreValues)
 {
     orden();
     operacion(10, "P", 1, ", TiempoEjecucionPrev, UnidadTiempo", ", 0.1, 'Horas'");
@@ -117,11 +119,14 @@ TEST_P(OverlapRunTest, TheFoundPartsAreReplacedByTheCutsAndExcludedCentresAreLit
         "' WHERE NumeroParte = 5");
     ASSERT_TRUE(prod->ActualizarParte(1, Dia(2), Hora(8), 5));
     ASSERT_TRUE(prod->ActualizarParte(2, Dia(2), Hora(9), 6));
-    Registro reg;
+    // The notes typed on a part go to each part cut from it as they were.
+    const QString notas = "Obs | 'uno'\r\n\"dos\" ñ";
+    bd::Ejecutar("UPDATE PARTE SET Observaciones = ? WHERE NumeroParte = 5", {notas});
+    SentenciasEnviadas reg;
     TFiltroSolapamientos f;
     f.DesdeFecha = Dia(2);
     f.HastaFecha = Dia(2);
-    f.Excluidos = "A'B,X";
+    f.Excluidos = "A'B,X|Y";
     TfPRODPART run;
     ASSERT_TRUE(run.Resolver(f)) << s(run.Motivo);
     EXPECT_EQ(s(uno("SELECT CodigoOperario, NumeroSecuencia, CantidadTerminada, NumeroParte, NumeroMovimientoSalida "
@@ -131,8 +136,12 @@ TEST_P(OverlapRunTest, TheFoundPartsAreReplacedByTheCutsAndExcludedCentresAreLit
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "4");
     bool excluidos = false;
     for (const QString& t : reg.sentencias)
-        excluidos = excluidos || t.contains(" CodigoProceso NOT IN ('A''B','X') AND ");
+        excluidos = excluidos || t.contains(" CodigoProceso NOT IN ('A''B','X|Y') AND ");
     EXPECT_TRUE(excluidos);
+    const db::Result obs = bd::Filas("SELECT Observaciones FROM PARTE WHERE CodigoOperario = 1");
+    ASSERT_EQ(obs.rows.size(), 2);
+    for (const auto& o : obs.rows)
+        EXPECT_EQ(s(bd::TextoDe(o.at(0))), s(notas));
 }
 
 TEST_P(OverlapRunTest, AFailedUnpostingFailsTheRunAndLeavesThePartsAsTheyWere)

@@ -4,6 +4,7 @@
 #include "tests/production/PostingFixture.h"
 
 #include "components/QZLQuery.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "platform/data/Fields.h"
 #include "platform/core/Exceptions.h"
@@ -206,6 +207,114 @@ TEST_P(ProductionPostingTest, MaterialsAreTakenFromReservedLotsThenTheOldestAndU
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM MOVIMTO WHERE NumeroDocumento = 100")), "0");
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "0");
     (void)antes;
+}
+
+// A warehouse of the test: lots and their stock from rows of the test, the
+// movements asked for kept in memory as they were asked for.
+class AlmacenAnotado : public TServiciosAlmacenProduccion {
+public:
+    QStringList movimientos;  // type, article, quantity, lot, version
+    QString Parametro(const QString& Campo) override
+    {
+        return Campo == QLatin1String("ControlNumeroLote") || Campo == QLatin1String("ControlVersion") ? "SI" : "";
+    }
+    bool InsertarMovimiento(const QString& a, TDateTime, TDateTime, const QString& t, int, const QString&, double q,
+                            double, double, int, int, const QString& lo, TDateTime, const QString& v, const QString&,
+                            const QString&, int& n, QString&) override
+    {
+        movimientos << t + "/" + a + "/" + QString::number(q) + "/" + lo + "/" + v;
+        n = ++m_ultimo;
+        return true;
+    }
+    bool ActualizarMovimiento(int, const QString&, TDateTime, TDateTime, const QString&, int, const QString&, double,
+                              double, double, int, int, const QString&, TDateTime, const QString&, const QString&,
+                              const QString&, int& n, QString&) override
+    {
+        n = ++m_ultimo;
+        return true;
+    }
+    bool EliminarMovimiento(int) override { return true; }
+    bool RegeneraMovimientos(const QString&, const QString&, const QString&, const QString&, const QString&,
+                             TDateTime, TDateTime, int) override
+    {
+        return true;
+    }
+    double StockLote(const QString&, const QString&) override { return 0; }
+    TDateTime FechaCaducidadLote(const QString&, const QString&) override { return TDateTime(0.0); }
+    // The lots with stock are the test's MOVIMTO rows of type "LT".
+    QString SentenciaSQLMovLote(const QString& a, const QString&) override
+    {
+        return "SELECT NumeroLote, StockLote FROM MOVIMTO WHERE CodigoArticulo = " + ValorASQL(a) +
+               " AND TipoMovimiento = 'LT' ORDER BY NumeroLote";
+    }
+    bool EsUltimoMovimientoLote(const QString&, const QString&, const QString&, int) override { return true; }
+    QString UbicacionEntradaProceso(const QString&) override { return QString(); }
+    QString UbicacionSalidaProceso(const QString&) override { return QString(); }
+    double CantidadPteRecibir(const QString&, const QString&, const QString&) override { return 0; }
+    void ComprobacionAlertaStockArticulo(const QString&, const QString&, const QString&, const QString&,
+                                         const QString&, double) override
+    {
+    }
+
+private:
+    int m_ultimo = 1000;
+};
+
+TEST_P(ProductionPostingTest, MaterialCodesDescriptionsLotsAndVersionsWithSeparatorsQuotesAndAccentsArePostedWhole)
+{
+    produccion({"MantenerStockEntradasComp=SI"});
+    AlmacenAnotado almacen;
+    ScopedSeam<TServiciosAlmacenProduccion> usar(almacen);
+    orden();
+    operacion(10, "P", 1);
+    // Each text is a component's code, its lot, its version and its article's
+    // description; the last component is deducted by hand and goes through
+    // the proposal dialog.
+    const QStringList textos = {"A|B|C", "uno\r\ndos", "O'B \"x\"", "Ñandú €", "|\r\n'"};
+    for (int i = 0; i < textos.size(); ++i) {
+        const QString& t = textos[i];
+        bd::Ejecutar("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES (?, ?)", {t, "Artículo " + t});
+        bd::Ejecutar("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, "
+                     "Cantidad, Tipo, Version, DescuentoManual) VALUES (100, 'P', ?, ?, 1, 1, 'Pieza', ?, ?)",
+                     {i + 1, t, "V" + t, i + 1 == textos.size() ? "SI" : "NO"});
+        bd::Ejecutar("INSERT INTO MOVIMTO (Numero, CodigoArticulo, TipoMovimiento, NumeroLote, StockLote) VALUES "
+                     "(?, ?, 'LT', ?, 50)",
+                     {i + 1, t, "L" + t});
+    }
+    // A material without an article: its own description and price, and the
+    // lot the user gives it.
+    bd::Ejecutar("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, "
+                 "Tipo, Descripcion, Precio, DescuentoManual) VALUES (100, 'P', 9, '', 1, 1, 'Pieza', ?, 2.5, 'NO')",
+                 {QStringLiteral("Pintura | \"roja\"\r\nñ")});
+    user().answer("P", "Lote | 'a'");
+    parte(2, 1, 10, ", CantidadTerminada, GradoAvance", ", 2, '2'");
+    ASSERT_TRUE(actualizar(2, 1));
+
+    const db::Result r = bd::Filas("SELECT CodigoMaterial, NumeroLote, Version, Descripcion, Cantidad, Precio "
+                                   "FROM PARTMAT ORDER BY Linea");
+    QStringList filas;
+    for (const auto& f : r.rows)
+        filas << bd::TextoDe(f.at(0)) + "#" + bd::TextoDe(f.at(1)) + "#" + bd::TextoDe(f.at(2)) + "#" +
+                     bd::TextoDe(f.at(3)) + "#" + QString::number(bd::NumeroDe(f.at(4))) + "#" +
+                     QString::number(bd::NumeroDe(f.at(5)));
+    QStringList esperadas, movimientos;
+    for (const QString& t : textos.mid(0, textos.size() - 1)) {
+        esperadas << t + "#L" + t + "#V" + t + "#Artículo " + t + "#2#0";
+        movimientos << "SOF/" + t + "/2/L" + t + "/V" + t;
+    }
+    esperadas << "#Lote | 'a'##Pintura | \"roja\"\r\nñ#2#2.5";
+    movimientos << "SOF//2/Lote | 'a'/";
+    const QString& manual = textos.last();
+    esperadas << manual + "#L" + manual + "#V" + manual + "#Artículo " + manual + "#2#0";
+    movimientos << "SOF/" + manual + "/2/L" + manual + "/V" + manual;
+    // The components come in the database's order.
+    for (QStringList* l : {&filas, &esperadas, &movimientos, &almacen.movimientos})
+        l->sort();
+    EXPECT_EQ(s(filas.join("\n")), s(esperadas.join("\n")));
+    EXPECT_EQ(s(almacen.movimientos.join("\n")), s(movimientos.join("\n")));
+
+    ASSERT_TRUE(prod->DesactualizarParte(2, Dia(2), Hora(8), 1));
+    EXPECT_EQ(bd::Numero("SELECT COUNT(*) FROM PARTMAT"), 0);
 }
 
 TEST_P(ProductionPostingTest, AFailureAtAnyWarehouseCallLeavesEverythingAsItWas)

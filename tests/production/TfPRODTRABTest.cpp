@@ -4,6 +4,7 @@
 // left as the database held it, with no transaction left open.
 #include "components/QZLQuery.h"
 #include "components/QZLDatabase.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/WindowServices.h"
@@ -13,6 +14,7 @@
 #include "production/TfPRODTRAB.h"
 #include "production/TfPRODTRAB_Calendario.h"
 #include "tests/production/PostingFixture.h"
+#include "tests/production/VigilanciaSentencias.h"
 
 #include <QAction>
 #include <QApplication>
@@ -277,6 +279,26 @@ TEST_P(WorkPartWindowTest, TheRowShowsPiecesPerHourAndPerformance)
     EXPECT_EQ(s(campo(*w, "NombreOperario")->AsString()), "Ana");
     EXPECT_EQ(s(campo(*w, "DescripcionProceso")->AsString()), "Centro");
     EXPECT_EQ(s(w->Informacion.value("NombreOperario")->text()), "Ana");
+}
+
+TEST_P(WorkPartWindowTest, TheRowsLookupsReadTextsWholeAndOneThatFailsIsToldNotLeftEmpty)
+{
+    const QString codigo = "C|'1", descripcion = "Centro | \"A\"\r\nñ", nombre = "Eva | 'B'\r\n\"ñ\"";
+    bd::Ejecutar("INSERT INTO PROCESO (Codigo, Descripcion) VALUES (?, ?)", {codigo, descripcion});
+    bd::Ejecutar("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (6, ?)", {nombre});
+    parte(6, 1, 10, ", CantidadTerminada", ", 1");
+    bd::Ejecutar("UPDATE PARTE SET CodigoProceso = ?", {codigo});
+    auto w = ventana();
+    ASSERT_EQ(w->Table1->RecordCount(), 1);
+    EXPECT_EQ(s(campo(*w, "DescripcionProceso")->AsString()), s(descripcion));
+    EXPECT_EQ(s(campo(*w, "NombreOperario")->AsString()), s(nombre));
+
+    // A lookup that fails is told, not shown as a row whose article has no
+    // description.
+    testsupport::ExpectStatementFailures esperadas;
+    RenombrarColumna(con(), "ARTICULO", "Descripcion", "Nombre");
+    w->AplicarRango();
+    EXPECT_TRUE(avisado("¡No es posible ejecutar la sentencia SQL")) << s(warnings().join("\n"));
 }
 
 TEST_P(WorkPartWindowTest, AnEditedPartIsPostedAgainWithExactlyOneBono)

@@ -1,0 +1,83 @@
+#pragma once
+// What the production tests watch of the statements: the statements sent
+// (as they read with their bound values written in, to compare with the
+// texts the program is specified with), the program's log, and a column
+// taken from under a table so that every statement naming it fails as a
+// real failure does, on both backends.
+#include "platform/db/Connection.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/SqlValues.h"
+
+#include <QLoggingCategory>
+#include <QStringList>
+
+namespace productiontest {
+
+class SentenciasEnviadas {
+public:
+    SentenciasEnviadas()
+    {
+        m_id = db::AddStatementListener([this](const db::StatementLogEntry& e) {
+            sentencias << db::StatementWithValues(e.statement, e.params).trimmed();
+        });
+    }
+    ~SentenciasEnviadas() { db::RemoveStatementListener(m_id); }
+    SentenciasEnviadas(const SentenciasEnviadas&) = delete;
+    SentenciasEnviadas& operator=(const SentenciasEnviadas&) = delete;
+    QStringList sentencias;
+    bool contiene(const QString& s) const { return sentencias.contains(s); }
+
+private:
+    int m_id;
+};
+
+// The program's log ("voskelt.sql" and the rest) while it lives.
+class LogPrograma {
+public:
+    LogPrograma()
+    {
+        lineas().clear();
+        m_anterior = qInstallMessageHandler(&LogPrograma::handler);
+    }
+    ~LogPrograma() { qInstallMessageHandler(m_anterior); }
+    LogPrograma(const LogPrograma&) = delete;
+    LogPrograma& operator=(const LogPrograma&) = delete;
+    static QStringList& lineas()
+    {
+        static QStringList l;
+        return l;
+    }
+    // The failed statements the log holds.
+    static QStringList fallos()
+    {
+        QStringList f;
+        for (const QString& l : lineas())
+            if (l.startsWith(QLatin1String("voskelt.sql: No es posible ejecutar la sentencia SQL")))
+                f << l;
+        return f;
+    }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext& c, const QString& m)
+    {
+        lineas() << QString::fromLatin1(c.category ? c.category : "") + QStringLiteral(": ") + m;
+    }
+    QtMessageHandler m_anterior = nullptr;
+};
+
+// Renames a column of a table of the connection's database behind the
+// program's back: statements that name the old column then fail.
+inline void RenombrarColumna(db::Connection& c, const QString& Tabla, const QString& Columna, const QString& Nueva)
+{
+    const bool pg = c.backend() == db::Backend::PostgreSQL;
+    const QString esquema = db::BackendSchemaName(pg ? db::Dialect::PostgreSQL : db::Dialect::SQLite, c.database());
+    if (pg)
+        c.execNative(QStringLiteral("ALTER TABLE %1.%2 RENAME COLUMN %3 TO %4")
+                         .arg(esquema, Tabla.toLower(), Columna.toLower(), Nueva.toLower()));
+    else
+        c.execNative(QStringLiteral("ALTER TABLE \"%1\".\"%2\" RENAME COLUMN \"%3\" TO \"%4\"")
+                         .arg(esquema, Tabla, Columna, Nueva));
+    c.refreshSchema();
+}
+
+}  // namespace productiontest
