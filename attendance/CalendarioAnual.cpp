@@ -1,8 +1,10 @@
 #include "attendance/CalendarioAnual.h"
 
 #include "components/Transaccion.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"
@@ -16,17 +18,7 @@ QString limitesAnio(int Anio)
     return QStringLiteral("    AND Fecha >= ") + fechaSQL(QDate(Anio, 1, 1)) + QStringLiteral("    AND Fecha <= ")
            + fechaSQL(QDate(Anio, 12, 31));
 }
-bool fallo(const QString& r) { return r.contains(QLatin1String("Error")); }
-double numero(const QString& r)
-{
-    double v = 0;
-    // The answer comes in the program's number format or with a point.
-    if (TryStrToFloat(r.trimmed(), v))
-        return v;
-    bool ok = false;
-    v = r.trimmed().toDouble(&ok);
-    return ok ? v : 0;
-}
+const QString kBase = QStringLiteral("Database");
 }  // namespace
 
 QStringList DisposicionMes(int Anio, int Mes)
@@ -96,19 +88,17 @@ QString SentenciaBorradoRango(int Desde, int Hasta, int Anio)
 
 double LeerHorasCalendario(int Codigo, int Anio)
 {
-    return numero(TModuloDatos::EjecutarSentenciaSQL(
-        QStringLiteral("SELECT SUM(H.NumeroHoras) FROM CALENDAR C     JOIN HORARIO H ON H.Numero = C.NumeroHorario "
-                       "WHERE C.Codigo = ")
-            + QString::number(Codigo) + QStringLiteral("  AND YEAR(C.Fecha) = ") + QString::number(Anio),
-        QStringLiteral("Database")));
+    return bd::Numero(QStringLiteral("SELECT SUM(H.NumeroHoras) FROM CALENDAR C     JOIN HORARIO H ON H.Numero = C.NumeroHorario "
+                                     "WHERE C.Codigo = ")
+                          + QString::number(Codigo) + QStringLiteral("  AND YEAR(C.Fecha) = ") + QString::number(Anio),
+                      {}, kBase);
 }
 
 double LeerHorasVacaciones(int Codigo, int Anio)
 {
-    return numero(TModuloDatos::EjecutarSentenciaSQL(
-        QStringLiteral("SELECT HorasVacaciones FROM CALEANIO WHERE CodigoCalendario = ") + QString::number(Codigo)
-            + QStringLiteral("  AND Ejercicio = ") + QString::number(Anio),
-        QStringLiteral("Database")));
+    return bd::Numero(QStringLiteral("SELECT HorasVacaciones FROM CALEANIO WHERE CodigoCalendario = ") + QString::number(Codigo)
+                          + QStringLiteral("  AND Ejercicio = ") + QString::number(Anio),
+                      {}, kBase);
 }
 
 bool GrabarHorasVacaciones(const QString& Calendario, const QString& Anio, const QString& Texto)
@@ -119,11 +109,12 @@ bool GrabarHorasVacaciones(const QString& Calendario, const QString& Anio, const
     // The number goes as a number on both paths: a text such as "40,5" is
     // no number for the database.
     const QString valor = ValorASQL(horas, QStringLiteral("Desentrecomillar"));
-    if (ModuloDatos && ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("CALEANIO"), Calendario + ';' + Anio + ';'))
-        return !fallo(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("UPDATE CALEANIO SET HorasVacaciones=") + valor
-                                                             + QStringLiteral(" WHERE CodigoCalendario=") + Calendario
-                                                             + QStringLiteral("  AND Ejercicio=") + Anio,
-                                                         QStringLiteral("Database")));
+    if (ModuloDatos && ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("CALEANIO"), Calendario + ';' + Anio + ';')) {
+        bd::Ejecutar(QStringLiteral("UPDATE CALEANIO SET HorasVacaciones=") + valor + QStringLiteral(" WHERE CodigoCalendario=")
+                         + Calendario + QStringLiteral("  AND Ejercicio=") + Anio,
+                     {}, kBase);
+        return true;
+    }
     return TModuloDatos::InsertSQL(QStringLiteral("CALEANIO\r\nCodigoCalendario=") + Calendario
                                        + QStringLiteral("\r\nEjercicio=") + Anio + QStringLiteral("\r\nHorasVacaciones=")
                                        + valor,
@@ -132,26 +123,28 @@ bool GrabarHorasVacaciones(const QString& Calendario, const QString& Anio, const
 
 bool DuplicarAnio(int Origen, int Anio, const QList<int>& Destinos, QString* Error)
 {
-    TTransaccion t(QStringLiteral("Database"));
-    for (int destino : Destinos) {
-        QString r = TModuloDatos::EjecutarSentenciaSQL(SentenciaBorrado(QString::number(destino), Anio),
-                                                       QStringLiteral("Database"));
-        if (!fallo(r))
-            r = TModuloDatos::EjecutarSentenciaSQL(
-                QStringLiteral("INSERT INTO CALENDAR (Codigo, Fecha, EsDiaTrabajado, EsDiaFestivo, EsDiaVacaciones, "
-                               "EsDiaPuente, NumeroHorario) SELECT ")
-                    + QString::number(destino)
-                    + QStringLiteral(", Fecha, EsDiaTrabajado, EsDiaFestivo, EsDiaVacaciones, EsDiaPuente, NumeroHorario "
-                                     "FROM CALENDAR WHERE Codigo = ")
-                    + QString::number(Origen) + limitesAnio(Anio),
-                QStringLiteral("Database"));
-        if (fallo(r)) {
-            if (Error)
-                *Error = r;
-            return false;  // the guard rolls every target back
+    try {
+        TTransaccion t(kBase);
+        for (int destino : Destinos) {
+            bd::Ejecutar(SentenciaBorrado(QString::number(destino), Anio), {}, kBase);
+            bd::Ejecutar(QStringLiteral("INSERT INTO CALENDAR (Codigo, Fecha, EsDiaTrabajado, EsDiaFestivo, EsDiaVacaciones, "
+                                        "EsDiaPuente, NumeroHorario) SELECT ")
+                             + QString::number(destino)
+                             + QStringLiteral(", Fecha, EsDiaTrabajado, EsDiaFestivo, EsDiaVacaciones, EsDiaPuente, "
+                                              "NumeroHorario FROM CALENDAR WHERE Codigo = ")
+                             + QString::number(Origen) + limitesAnio(Anio),
+                         {}, kBase);
         }
+        if (t.Commit())
+            return true;
+        if (Error)
+            *Error = QStringLiteral("La transacción no ha podido confirmarse.");
+    } catch (const std::exception& e) {
+        // The guard has rolled every target back.
+        if (Error)
+            *Error = ExceptionMessage(e);
     }
-    return t.Commit();
+    return false;
 }
 
 }  // namespace calendario

@@ -47,13 +47,13 @@ QString SentenciaBorrado(const QString& Codigo, int Anio);
 QString SentenciaBorradoRango(int Desde, int Hasta, int Anio);
 
 // Hours of the scheduled days of a calendar's year, and its holiday hours
-// (0 when there is none or the answer is no number).
+// (0 when there is none); a statement that fails raises.
 double LeerHorasCalendario(int Codigo, int Anio);
 double LeerHorasVacaciones(int Codigo, int Anio);
 
 // Stores the holiday hours typed in the current number format (Texto must
 // have passed ValidarNumero): the row is updated or inserted with the value
-// as a number. True when it was written.
+// as a number. True when it was written; a failing update raises.
 bool GrabarHorasVacaciones(const QString& Calendario, const QString& Anio, const QString& Texto);
 
 // Copies the year of Origen onto each target (its year deleted first), all

@@ -2,9 +2,12 @@
 
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Exceptions.h"
 
 #include <QRegularExpression>
 
@@ -12,7 +15,9 @@ namespace intercambio {
 
 namespace {
 const QString kBase = QStringLiteral("Database");
-bool fallo(const QString& r) { return r.contains(QLatin1String("Error")); }
+// Operator codes are written as quoted texts: the same statement compares
+// them with number columns and with the text keys of DOCUTRON and the like.
+// They are whole numbers the program writes, never a user's text.
 QString literal(int codigo) { return ValorASQL(QString::number(codigo)); }
 bool entero(const QString& t, int* v)
 {
@@ -96,17 +101,28 @@ Resultado TIntercambio::SustituirDato(const QString& Tabla, const QString& Campo
     // One statement for every row: either all of them take the new code or
     // none does and the pair fails.
     TTransaccion t(kBase);
-    const QString cuenta = TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM ") + Tabla + donde, kBase);
-    if (fallo(cuenta)) {
-        Incidencias << QStringLiteral("La tabla ") + Tabla + QStringLiteral(" no se puede procesar. Motivo: ") + cuenta;
+    double cuenta = 0;
+    try {
+        cuenta = bd::Numero(QStringLiteral("SELECT COUNT(*) FROM ") + Tabla + donde, {}, kBase);
+    } catch (const std::exception& e) {
+        // The query's own report, then the incident.
+        const QString motivo = ExceptionMessage(e);
+        MensajeAdvertencia(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + motivo);
+        Incidencias << QStringLiteral("La tabla ") + Tabla + QStringLiteral(" no se puede procesar. Motivo: ") + motivo;
         return Resultado::NoProcesable;
     }
-    if (cuenta.trimmed().toInt() == 0)
+    if (cuenta == 0)
         return t.Commit() ? Resultado::Hecho : Resultado::NoProcesable;
-    const QString r = TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + Campo
-                                                             + QStringLiteral(" = ") + literal(Nuevo) + donde,
-                                                         kBase);
-    if (fallo(r) || !t.Commit()) {
+    bool grabado = false;
+    try {
+        bd::Ejecutar(QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + Campo + QStringLiteral(" = ")
+                         + literal(Nuevo) + donde,
+                     {}, kBase);
+        grabado = t.Commit();
+    } catch (const std::exception& e) {
+        bd::RegistrarFallo(QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + Campo, e);
+    }
+    if (!grabado) {
         Incidencias << QStringLiteral("¡Error grabando el dato ") + QString::number(Viejo) + QStringLiteral(" en la tabla ")
                            + Tabla + QStringLiteral("!");
         return Resultado::FilaNoGrabada;
@@ -118,10 +134,17 @@ bool TIntercambio::EliminarDato(const QString& Tabla, const QString& Campo, int 
 {
     Estado(Campo, Viejo, Tabla);
     TTransaccion t(kBase);
-    const QString r = TModuloDatos::EjecutarSentenciaSQL(
-        QStringLiteral("DELETE FROM ") + Tabla + QStringLiteral(" WHERE ") + Campo + QStringLiteral(" = ") + literal(Viejo), kBase,
-        QStringLiteral("Silencio"));
-    if (fallo(r) || !t.Commit()) {
+    const QString sentencia =
+        QStringLiteral("DELETE FROM ") + Tabla + QStringLiteral(" WHERE ") + Campo + QStringLiteral(" = ") + literal(Viejo);
+    bool hecho = false;
+    try {
+        bd::Ejecutar(sentencia, {}, kBase);
+        hecho = t.Commit();
+    } catch (const std::exception& e) {
+        // No message of its own: the incident tells it, the log keeps why.
+        bd::RegistrarFallo(sentencia, e);
+    }
+    if (!hecho) {
         Incidencias << QStringLiteral("¡Error eliminando el dato ") + QString::number(Viejo) + QStringLiteral(" en la tabla ")
                            + Tabla + QStringLiteral("!");
         return false;
@@ -136,11 +159,10 @@ bool TIntercambio::ProcesarEquivalencia(int Origen, int Destino)
     for (const Columna& c : ColumnasOperario(m_estructura))
         if (SustituirDato(c.Tabla, c.Campo, Origen, Destino) == Resultado::FilaNoGrabada)
             return false;
-    const QString existe = TModuloDatos::EjecutarSentenciaSQL(
-        QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Codigo = ") + literal(Destino), kBase);
-    bool ok = !existe.trimmed().isEmpty() && !fallo(existe)
-                  ? EliminarDato(QStringLiteral("OPERARIO"), QStringLiteral("Codigo"), Origen)
-                  : SustituirDato(QStringLiteral("OPERARIO"), QStringLiteral("Codigo"), Origen, Destino) == Resultado::Hecho;
+    // A statement that fails here fails the pair: the caller rolls it back.
+    const bool existe = bd::Existe(QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Codigo = ") + literal(Destino), {}, kBase);
+    bool ok = existe ? EliminarDato(QStringLiteral("OPERARIO"), QStringLiteral("Codigo"), Origen)
+                     : SustituirDato(QStringLiteral("OPERARIO"), QStringLiteral("Codigo"), Origen, Destino) == Resultado::Hecho;
     const struct {
         const char *tabla, *campo, *condicion;
     } fijas[] = {

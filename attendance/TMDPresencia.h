@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 #include <memory>
 
@@ -160,7 +161,8 @@ public:
 
     // A schedule row by number; false when there is none.
     bool LeerHorario(int Numero, FilaHorario& Fila);
-    // A PARAPRES field as text (empty without the row), read at each call.
+    // A PARAPRES field as text (empty without the row) or as a number (0),
+    // read at each call outside a reckoning.
     QString ParametroPresencia(const QString& Campo) const;
     double ParametroPresenciaNumero(const QString& Campo) const;
 
@@ -186,6 +188,10 @@ private:
     // The yearly maximum still free for an incidence of the day.
     bool AcumuladoIncidencia(int CodigoOperario, int CodigoIncidencia, TDateTime Fecha, double MultiploIncidencia,
                              double& Anterior, double& Posterior, bool& Guardar);
+    // The presence inside a band of the day, its bounds as times of day.
+    double HorasPresenciaFranja(TDateTime DesdeHora, TDateTime HastaHora, int CodigoOperario, TDateTime Fecha);
+    // A PARAPRES field as the database gives it (null without the row).
+    QVariant ValorParametroPresencia(const QString& Campo) const;
     // The incidence hours over punches already read (in time order).
     double HorasIncidencia(int CodigoOperario, const std::vector<MarcajeLeido>& Todos, int CodigoIncidencia,
                            double MultiploIncidencias);
@@ -193,7 +199,7 @@ private:
     int m_nivelCache = 0;
     QHash<int, FilaHorario> m_horarios;
     QSet<int> m_sinHorario;
-    mutable QHash<QString, QString> m_parametros;
+    mutable QHash<QString, QVariant> m_parametros;
 };
 
 extern TMDPresencia* MDPresencia;

@@ -2,8 +2,7 @@
 #include "attendance/FormulasContadores.h"
 #include "attendance/TMDPresencia.h"
 
-#include "components/QZLQuery.h"
-#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/helpers/Values.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
@@ -18,19 +17,16 @@ namespace {
 const QString kDatabase = QStringLiteral("Database");
 const QString kCRLF = QStringLiteral("\r\n");
 
-// The lines of an answer, none for no row or a failure.
-QStringList Filas(const QString& Sentencia)
-{
-    const QString r = TModuloDatos::EjecutarSentenciaADOSQL(Sentencia, kDatabase, QStringLiteral("Silenciosa"));
-    if (r.isEmpty() || r.startsWith(QLatin1String("Error.")))
-        return {};
-    return r.split(kCRLF);
-}
-
 bool HorarioAplicable(const QString& HorariosAplicables, int Horario)
 {
     // Items compare as whole texts: a blank after a comma belongs to the item.
     return HorariosAplicables.isEmpty() || HorariosAplicables.split(QLatin1Char(',')).contains(QString::number(Horario));
+}
+
+// A counter number as the database gives it, read as the lists' own text is.
+int Contador(const QVariant& Valor, const QString& Origen)
+{
+    return formulas::IndiceContador(bd::TextoDe(Valor), Origen);
 }
 
 }  // namespace
@@ -51,29 +47,29 @@ void TMDPresencia::CalculaContadores(int CodigoOperario, TDateTime Fecha, int Ho
     if (Horario == 0)
         Horario = CalculaNumeroHorario(CodigoOperario, Fecha, TDateTime(0), TDateTime(0));
     // Presence in the schedule's time bands, fed to the counters of the band's block.
-    for (const QString& franja : Filas(QStringLiteral("SELECT DesdeHora, HastaHora, NumeroBloque FROM FRANJAHO  WHERE NumeroHorario = ")
-                                       + QString::number(Horario))) {
-        const QStringList campos = franja.split(QLatin1Char('|'));
-        const double P = HorasPresencia(campos.value(0), campos.value(1), CodigoOperario, Fecha);
-        int bloque = 0;
-        if (!TryStrToInt(campos.value(2).trimmed(), bloque) || bloque == 0)
+    const db::Result franjas = bd::Filas(
+        QStringLiteral("SELECT DesdeHora, HastaHora, NumeroBloque FROM FRANJAHO  WHERE NumeroHorario = ") + QString::number(Horario),
+        {}, kDatabase);
+    for (const QVariantList& franja : franjas.rows) {
+        const double P = HorasPresenciaFranja(bd::FechaDe(franja.value(0)), bd::FechaDe(franja.value(1)), CodigoOperario, Fecha);
+        const int bloque = bd::EnteroDe(franja.value(2));
+        if (bloque == 0)
             continue;
-        for (const QString& linea : Filas(QStringLiteral("SELECT ContadorPresencia FROM LBLOQUE WHERE CodigoBloque = ")
-                                          + QString::number(bloque)))
-            Contadores[formulas::IndiceContador(linea.section(QLatin1Char('|'), 0, 0), QStringLiteral("LBLOQUE.ContadorPresencia"))] += P;
+        const db::Result lineas = bd::Filas(
+            QStringLiteral("SELECT ContadorPresencia FROM LBLOQUE WHERE CodigoBloque = ") + QString::number(bloque), {}, kDatabase);
+        for (const QVariantList& linea : lineas.rows)
+            Contadores[Contador(linea.value(0), QStringLiteral("LBLOQUE.ContadorPresencia"))] += P;
     }
-    // The definitions are read field by field: a formula may hold any text.
+    // The definitions in the order of the answer; a formula may hold any text.
     auto definiciones = [&](const QString& Tipo, auto&& Aplicar) {
-        auto q = std::make_unique<TQZLQuery>(this);
-        q->SQL.SetText(QStringLiteral("SELECT Codigo, Formula, HorariosAplicables, TiempoMinimo FROM CONTADOR WHERE Tipo = ")
-                       + QuotedStr(Tipo));
-        if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
-            return;
-        for (q->First(); !q->Eof(); q->Next()) {
-            const int codigo = formulas::IndiceContador(q->Fields(0)->AsString(), QStringLiteral("CONTADOR.Codigo"));
-            if (!HorarioAplicable(q->Fields(2)->AsString(), Horario))
+        const db::Result r = bd::Filas(
+            QStringLiteral("SELECT Codigo, Formula, HorariosAplicables, TiempoMinimo FROM CONTADOR WHERE Tipo = ?"), {Tipo},
+            kDatabase);
+        for (const QVariantList& f : r.rows) {
+            const int codigo = Contador(f.value(0), QStringLiteral("CONTADOR.Codigo"));
+            if (!HorarioAplicable(bd::TextoDe(f.value(2)), Horario))
                 continue;
-            Aplicar(codigo, q->Fields(1)->AsString(), q->Fields(3)->IsNull() ? 0.0 : q->Fields(3)->AsFloat());
+            Aplicar(codigo, bd::TextoDe(f.value(1)), bd::NumeroDe(f.value(3)));
         }
     };
     definiciones(QStringLiteral("Calculado"), [&](int codigo, const QString& formula, double minimo) {
@@ -100,8 +96,8 @@ QString TMDPresencia::VerListaContadores(int CodigoOperario, TDateTime Fecha, co
             return resultado;
     } else if (Opcion.compare(QLatin1String("TODOS"), Qt::CaseInsensitive) == 0) {
         QStringList codigos;
-        for (const QString& fila : Filas(QStringLiteral("SELECT Codigo FROM CONTADOR")))
-            codigos << fila.section(QLatin1Char('|'), 0, 0);
+        for (const QVariantList& fila : bd::Filas(QStringLiteral("SELECT Codigo FROM CONTADOR"), {}, kDatabase).rows)
+            codigos << bd::TextoDe(fila.value(0));
         lista = codigos.join(QLatin1Char(','));
     } else {
         throw EConvertError(QStringLiteral("La opción '%1' no es válida para ver los contadores: debe estar vacía o ser \"TODOS\"").arg(Opcion));
@@ -132,7 +128,7 @@ QString TMDPresencia::VerListaContadores(int CodigoOperario, TDateTime Fecha, co
         const double h = TextoANumeroPuntoDecimal(campos.value(1), QString());
         Contadores[formulas::kBaseIncidencias + codigo] = h;
         const QString imputable =
-            Filas(QStringLiteral("SELECT Imputable FROM INCIDENC WHERE Codigo = ") + QString::number(codigo)).value(0);
+            bd::Texto(QStringLiteral("SELECT Imputable FROM INCIDENC WHERE Codigo = ") + QString::number(codigo), {}, kDatabase);
         Contadores[imputable == QLatin1String("SI") ? 102 : 103] += h;
     }
     Contadores[100] = turno;
@@ -142,7 +138,7 @@ QString TMDPresencia::VerListaContadores(int CodigoOperario, TDateTime Fecha, co
     CalculaContadores(CodigoOperario, Fecha, horario, Contadores);
     for (int n : std::as_const(mostrar)) {
         const QString etiqueta =
-            Filas(QStringLiteral("SELECT DescripcionAbreviada FROM CONTADOR WHERE  Codigo = ") + QString::number(n)).value(0);
+            bd::Texto(QStringLiteral("SELECT DescripcionAbreviada FROM CONTADOR WHERE  Codigo = ") + QString::number(n), {}, kDatabase);
         const double v = std::isfinite(Contadores[n]) ? Contadores[n] : 0.0;
         resultado += etiqueta + QStringLiteral(": ") + FormatFloat(QStringLiteral("0.00"), v) + kCRLF;
     }

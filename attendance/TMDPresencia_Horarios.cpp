@@ -2,8 +2,8 @@
 #include "attendance/TMDPresencia.h"
 #include "attendance/TiemposPresencia.h"
 
-#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -27,20 +27,12 @@ const QString kDatabase = QStringLiteral("Database");
 
 QString FechaSQL(TDateTime Fecha) { return ValorASQL(VarFromDateTime(TDateTime(Dia(Fecha.value())))); }
 
-// A one-value answer, empty for no row or a failure.
-QString Respuesta(const QString& Sentencia)
+// The first row of an answer, empty without one.
+QVariantList PrimeraFila(const QString& Sentencia)
 {
-    const QString r = TModuloDatos::EjecutarSentenciaADOSQL(Sentencia, kDatabase, QStringLiteral("Silenciosa"));
-    return r.startsWith(QLatin1String("Error.")) ? QString() : r;
+    db::Result r = bd::Filas(Sentencia, {}, kDatabase);
+    return r.rows.isEmpty() ? QVariantList() : std::move(r.rows.first());
 }
-
-int EnteroDe(const QString& Texto)
-{
-    int n = 0;
-    return TryStrToInt(Texto.trimmed(), n) ? n : 0;
-}
-
-double NumeroDe(const QString& Texto) { return TextoANumeroPuntoDecimal(Texto.trimmed(), QString()); }
 
 // Overlap of a member schedule with the punch interval P..U (times of day in
 // seconds): every row that holds sets it, so the last one wins.
@@ -139,22 +131,32 @@ TMDPresencia::CacheCalculo::~CacheCalculo()
     }
 }
 
-QString TMDPresencia::ParametroPresencia(const QString& Campo) const
+QVariant TMDPresencia::ValorParametroPresencia(const QString& Campo) const
 {
     if (m_nivelCache > 0) {
         auto it = m_parametros.constFind(Campo);
         if (it != m_parametros.constEnd())
             return *it;
     }
-    const QString r = TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT ") + Campo + QStringLiteral(" FROM PARAPRES"),
-                                                         kDatabase, QStringLiteral("Silenciosa"));
-    const QString valor = r.startsWith(QLatin1String("Error.")) ? QString() : r.section(QStringLiteral("\r\n"), 0, 0).trimmed();
+    const QVariant valor = bd::Valor(QStringLiteral("SELECT ") + Campo + QStringLiteral(" FROM PARAPRES"), {}, kDatabase);
     if (m_nivelCache > 0)
         m_parametros.insert(Campo, valor);
     return valor;
 }
 
-double TMDPresencia::ParametroPresenciaNumero(const QString& Campo) const { return NumeroDe(ParametroPresencia(Campo)); }
+QString TMDPresencia::ParametroPresencia(const QString& Campo) const
+{
+    return bd::TextoDe(ValorParametroPresencia(Campo)).trimmed();
+}
+
+double TMDPresencia::ParametroPresenciaNumero(const QString& Campo) const
+{
+    const QVariant v = ValorParametroPresencia(Campo);
+    // A number kept in a text field is read in the program's number format.
+    if (v.typeId() == QMetaType::QString)
+        return TextoANumeroPuntoDecimal(v.toString().trimmed(), QString());
+    return bd::NumeroDe(v);
+}
 
 bool TMDPresencia::LeerHorario(int Numero, FilaHorario& Fila)
 {
@@ -207,15 +209,17 @@ int TMDPresencia::CalculaNumeroHorario(int CodigoOperario, TDateTime Fecha, TDat
         && ParametroPresencia(QStringLiteral("ImputarNocturnasDiaSalida")) == QLatin1String("SI"))
         dia += 1;
     int numero = 0;
-    const QString operario =
-        Respuesta(QStringLiteral("SELECT Codigo, CodigoCalendario FROM OPERARIO WHERE Codigo = ") + QString::number(CodigoOperario));
+    const QVariantList operario =
+        PrimeraFila(QStringLiteral("SELECT Codigo, CodigoCalendario FROM OPERARIO WHERE Codigo = ") + QString::number(CodigoOperario));
     if (!operario.isEmpty()) {
-        numero = EnteroDe(Respuesta(QStringLiteral("SELECT NumeroHorario FROM CALENOPE WHERE CodigoOperario = ")
-                                    + QString::number(CodigoOperario) + QStringLiteral(" AND Fecha = ") + FechaSQL(dia)));
+        numero = bd::EnteroDe(bd::Valor(QStringLiteral("SELECT NumeroHorario FROM CALENOPE WHERE CodigoOperario = ")
+                                            + QString::number(CodigoOperario) + QStringLiteral(" AND Fecha = ") + FechaSQL(dia),
+                                        {}, kDatabase));
         if (numero == 0)
-            numero = EnteroDe(Respuesta(QStringLiteral("SELECT NumeroHorario FROM CALENDAR WHERE Codigo = ")
-                                        + QString::number(EnteroDe(ExtraerToken(1, operario, QStringLiteral("|"))))
-                                        + QStringLiteral(" AND Fecha = ") + FechaSQL(dia)));
+            numero = bd::EnteroDe(bd::Valor(QStringLiteral("SELECT NumeroHorario FROM CALENDAR WHERE Codigo = ")
+                                                + QString::number(bd::EnteroDe(operario.value(1)))
+                                                + QStringLiteral(" AND Fecha = ") + FechaSQL(dia),
+                                            {}, kDatabase));
     }
     return ResolverHorario(numero, HoraPrimerMarcaje, HoraUltimoMarcaje);
 }
@@ -280,19 +284,19 @@ void TMDPresencia::CalcularDatosHorario(int CodigoOperario, TDateTime Fecha, int
     if (!ModuloDatos || !ModuloDatos->AbrirEIniciarTablaOK(Horario))
         return;
     const QString dia = DateToStr(TDateTime(Dia(Fecha.value())));
-    auto q = std::make_unique<TQZLQuery>(this);
-    q->SQL.SetText(QStringLiteral("SELECT Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, NumeroHorario, CodigoIncidencia "
-                                  "FROM MARCAJE WHERE  CodigoOperario = ")
-                   + QString::number(CodigoOperario) + QStringLiteral(" AND ")
-                   + CondicionRangoSQL(QStringLiteral("Fecha"), dia, dia, QStringLiteral("ftDateTime"))
-                   + QStringLiteral(" ORDER BY Fecha, Hora, Numero "));
-    if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
-        return;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const QString tipo = q->FieldByName(QStringLiteral("TipoMarcaje"))->AsString();
+    const db::Result r = bd::Filas(
+        QStringLiteral("SELECT Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, NumeroHorario, CodigoIncidencia "
+                       "FROM MARCAJE WHERE  CodigoOperario = ")
+            + QString::number(CodigoOperario) + QStringLiteral(" AND ")
+            + CondicionRangoSQL(QStringLiteral("Fecha"), dia, dia, QStringLiteral("ftDateTime"))
+            + QStringLiteral(" ORDER BY Fecha, Hora, Numero "),
+        {}, kDatabase);
+    const int cTipo = r.columnIndex(QStringLiteral("TipoMarcaje")), cHorario = r.columnIndex(QStringLiteral("NumeroHorario"));
+    for (const QVariantList& m : r.rows) {
+        const QString tipo = bd::TextoDe(m.value(cTipo));
         if (tipo != QLatin1String("Entrada") && tipo != QLatin1String("Salida") && tipo != QLatin1String("Incidencia"))
             continue;
-        NumeroHorario = q->FieldByName(QStringLiteral("NumeroHorario"))->AsInteger();
+        NumeroHorario = bd::EnteroDe(m.value(cHorario));
         FilaHorario h;
         if (!LeerHorario(NumeroHorario, h))
             continue;
@@ -316,7 +320,7 @@ void TMDPresencia::CalcularDatosHorario(int CodigoOperario, TDateTime Fecha, int
 double TMDPresencia::HorasPorTurno(int CodigoOperario, TDateTime Fecha)
 {
     const QString dia = FechaSQL(Fecha);
-    const QString r = Respuesta(
+    const QVariantList f = PrimeraFila(
         QStringLiteral("SELECT H1.Numero, H1.NumeroHoras, H2.NumeroHoras FROM OPERARIO O "
                        "LEFT OUTER JOIN CALENOPE CO ON O.Codigo = CO.CodigoOperario AND CO.Fecha = ")
         + dia
@@ -325,9 +329,7 @@ double TMDPresencia::HorasPorTurno(int CodigoOperario, TDateTime Fecha)
         + dia
         + QStringLiteral(" LEFT OUTER JOIN HORARIO H2 ON C.NumeroHorario = H2.Numero WHERE O.Codigo = ")
         + QString::number(CodigoOperario));
-    const QString linea = r.section(QStringLiteral("\r\n"), 0, 0);
-    const QString h1 = linea.section(QLatin1Char('|'), 0, 0).trimmed();
-    return NumeroDe(linea.section(QLatin1Char('|'), h1.isEmpty() ? 2 : 1, h1.isEmpty() ? 2 : 1));
+    return bd::NumeroDe(f.value(f.value(0).isNull() ? 2 : 1));
 }
 
 double TMDPresencia::AplicarMultiplo(double Horas, double Multiplo, double Direccion)
@@ -348,14 +350,12 @@ double TMDPresencia::AplicarMultiplo(double Horas, double Multiplo, double Direc
 double TMDPresencia::AplicarToleranciaEntrada(int NumeroHorario, TDateTime HoraEntrada, double ToleranciaHorarioEntrada)
 {
     double resultado = HorasDecimales(HoraEntrada);
-    const QString r = Respuesta(QStringLiteral("SELECT TipoHorario, HoraInicio1, HoraFinal1, HoraInicio2, HoraFinal2 FROM HORARIO  WHERE Numero = ")
-                                + QString::number(NumeroHorario));
-    if (r.isEmpty() || ExtraerToken(0, r, QStringLiteral("|")) == QLatin1String("Variable"))
+    const QVariantList r = PrimeraFila(
+        QStringLiteral("SELECT TipoHorario, HoraInicio1, HoraFinal1, HoraInicio2, HoraFinal2 FROM HORARIO  WHERE Numero = ")
+        + QString::number(NumeroHorario));
+    if (r.isEmpty() || bd::TextoDe(r.value(0)) == QLatin1String("Variable"))
         return resultado;
-    auto hora = [&](int n) {
-        TDateTime t;
-        return TryStrToDateTime(ExtraerToken(n, r, QStringLiteral("|")).trimmed(), t) ? Segundos(t) : qint64(0);
-    };
+    auto hora = [&](int n) { return Segundos(bd::FechaDe(r.value(n))); };
     const qint64 I1 = hora(1), F1 = hora(2), I2 = hora(3), F2 = hora(4);
     if (I1 == 0 && F1 == 0 && I2 == 0 && F2 == 0)
         return resultado;
@@ -493,10 +493,10 @@ double TMDPresencia::CalculaTiempoCalendario(int CodigoCalendario, TDateTime Fec
 
 double TMDPresencia::HorasPorTurnoCalendario(int CodigoCalendario, TDateTime Fecha)
 {
-    return NumeroDe(Respuesta(QStringLiteral("SELECT H2.NumeroHoras FROM CALENDAR C LEFT OUTER JOIN HORARIO H2 ON "
-                                             "C.NumeroHorario = H2.Numero WHERE C.Fecha = ")
-                              + FechaSQL(Fecha) + QStringLiteral(" AND C.Codigo = ") + QString::number(CodigoCalendario))
-                        .section(QStringLiteral("\r\n"), 0, 0));
+    return bd::Numero(QStringLiteral("SELECT H2.NumeroHoras FROM CALENDAR C LEFT OUTER JOIN HORARIO H2 ON "
+                                     "C.NumeroHorario = H2.Numero WHERE C.Fecha = ")
+                          + FechaSQL(Fecha) + QStringLiteral(" AND C.Codigo = ") + QString::number(CodigoCalendario),
+                      {}, kDatabase);
 }
 
 int TMDPresencia::CalculaNumeroHorarioCalendario(int CodigoCalendario, TDateTime Fecha, TDateTime HoraPrimerMarcaje,
@@ -504,7 +504,9 @@ int TMDPresencia::CalculaNumeroHorarioCalendario(int CodigoCalendario, TDateTime
 {
     if (!ModuloDatos || !ModuloDatos->AbrirEIniciarTablaOK(Horario))
         return 0;
-    const int numero = EnteroDe(Respuesta(QStringLiteral("SELECT NumeroHorario FROM CALENDAR WHERE Codigo = ")
-                                          + ValorASQL(CodigoCalendario) + QStringLiteral(" AND Fecha = ") + FechaSQL(Fecha)));
+    const int numero = bd::EnteroDe(bd::Valor(QStringLiteral("SELECT NumeroHorario FROM CALENDAR WHERE Codigo = ")
+                                                  + ValorASQL(CodigoCalendario) + QStringLiteral(" AND Fecha = ")
+                                                  + FechaSQL(Fecha),
+                                              {}, kDatabase));
     return ResolverHorario(numero, HoraPrimerMarcaje, HoraUltimoMarcaje);
 }

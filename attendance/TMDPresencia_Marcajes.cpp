@@ -3,8 +3,8 @@
 #include "attendance/TMDPresencia.h"
 #include "attendance/TiemposPresencia.h"
 
-#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace presencia;
@@ -44,43 +45,37 @@ constexpr qint64 kMediodia = 43200;
 constexpr qint64 D2 = 86400;
 
 
-// The punches a statement answers, in its order; empty when it cannot run.
-std::vector<MarcajeLeido> LeerMarcajes(QObject* Propietario, const QString& Sentencia)
+// The punches a statement answers, in its order; the columns it does not
+// ask for stay at their defaults.
+std::vector<MarcajeLeido> LeerMarcajes(const QString& Sentencia)
 {
+    const db::Result r = bd::Filas(Sentencia, {}, kDatabase);
     std::vector<MarcajeLeido> out;
-    auto q = std::make_unique<TQZLQuery>(Propietario);
-    q->SQL.SetText(Sentencia);
-    try {
-        if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
-            return out;
-    } catch (const std::exception&) {
-        return out;
-    }
-    auto campo = [&](const char* n) { return q->FindField(QLatin1String(n)); };
-    TField* numero = campo("Numero");
-    TField* operario = campo("CodigoOperario");
-    TField* fecha = campo("Fecha");
-    TField* hora = campo("Hora");
-    TField* tipo = campo("TipoMarcaje");
-    TField* horario = campo("NumeroHorario");
-    TField* incidencia = campo("CodigoIncidencia");
-    for (q->First(); !q->Eof(); q->Next()) {
+    out.reserve(size_t(r.rows.size()));
+    const int numero = r.columnIndex(QStringLiteral("Numero"));
+    const int operario = r.columnIndex(QStringLiteral("CodigoOperario"));
+    const int fecha = r.columnIndex(QStringLiteral("Fecha"));
+    const int hora = r.columnIndex(QStringLiteral("Hora"));
+    const int tipo = r.columnIndex(QStringLiteral("TipoMarcaje"));
+    const int horario = r.columnIndex(QStringLiteral("NumeroHorario"));
+    const int incidencia = r.columnIndex(QStringLiteral("CodigoIncidencia"));
+    for (const QVariantList& f : r.rows) {
         MarcajeLeido p;
-        if (numero)
-            p.Numero = numero->AsInteger();
-        if (operario)
-            p.CodigoOperario = operario->AsInteger();
-        if (fecha)
-            p.Fecha = Dia(fecha->AsFloat());
-        if (hora)
-            p.Hora = HoraRedondeada(hora->AsFloat());
-        if (tipo)
-            p.TipoMarcaje = tipo->AsString();
-        if (horario && !horario->IsNull())
-            p.NumeroHorario = horario->AsInteger();
-        if (incidencia && !incidencia->IsNull())
-            p.CodigoIncidencia = incidencia->AsInteger();
-        out.push_back(p);
+        if (numero >= 0)
+            p.Numero = bd::EnteroDe(f.value(numero));
+        if (operario >= 0)
+            p.CodigoOperario = bd::EnteroDe(f.value(operario));
+        if (fecha >= 0)
+            p.Fecha = Dia(bd::FechaDe(f.value(fecha)).value());
+        if (hora >= 0)
+            p.Hora = HoraRedondeada(bd::FechaDe(f.value(hora)).value());
+        if (tipo >= 0)
+            p.TipoMarcaje = bd::TextoDe(f.value(tipo));
+        if (horario >= 0)
+            p.NumeroHorario = bd::EnteroDe(f.value(horario));
+        if (incidencia >= 0)
+            p.CodigoIncidencia = bd::EnteroDe(f.value(incidencia));
+        out.push_back(std::move(p));
     }
     return out;
 }
@@ -178,9 +173,9 @@ double TMDPresencia::CuantificarIncidencia(double Horas)
 
 namespace {
 // The operator's punches of a period in time order.
-std::vector<MarcajeLeido> MarcajesPeriodo(QObject* Propietario, int CodigoOperario, double Desde, double Hasta)
+std::vector<MarcajeLeido> MarcajesPeriodo(int CodigoOperario, double Desde, double Hasta)
 {
-    return LeerMarcajes(Propietario, QStringLiteral("SELECT Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, NumeroHorario, "
+    return LeerMarcajes(QStringLiteral("SELECT Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, NumeroHorario, "
                                                     "CodigoIncidencia FROM MARCAJE WHERE CodigoOperario = ")
                                          + QString::number(CodigoOperario) + QStringLiteral(" AND ") + RangoDia(Desde, Hasta)
                                          + QStringLiteral(" ORDER BY Fecha, Hora"));
@@ -192,7 +187,7 @@ double TMDPresencia::CalculaHorasIncidencia(int CodigoOperario, TDateTime DesdeF
 {
     CacheCalculo cache(*this);
     return HorasIncidencia(CodigoOperario,
-                           MarcajesPeriodo(this, CodigoOperario, Dia(DesdeFecha.value()), Dia(HastaFecha.value())),
+                           MarcajesPeriodo(CodigoOperario, Dia(DesdeFecha.value()), Dia(HastaFecha.value())),
                            CodigoIncidencia, MultiploIncidencias);
 }
 
@@ -301,16 +296,17 @@ void TMDPresencia::DesencadenaListaIncidencias(const QString& TextoIncidencia, i
         CodigoIncidencia = StrToInt(campos.value(0));
         Horas = TextoANumeroPuntoDecimal(campos.value(1), QString());
         TipoIncidencia = campos.value(2);
-        const QString r = TModuloDatos::EjecutarSentenciaADOSQL(
+        // A statement that fails ends here as any other error, in the log.
+        const std::optional<db::Result> r = bd::IntentarFilas(
             QStringLiteral("SELECT Imputable, HorasMaximoAno, Descripcion FROM INCIDENC WHERE  Codigo = ")
                 + QString::number(CodigoIncidencia),
-            kDatabase, QStringLiteral("Silenciosa"));
-        if (r.startsWith(QLatin1String("Error.")))
+            {}, kDatabase);
+        if (!r)
             return;
-        const QString linea = r.section(QStringLiteral("\r\n"), 0, 0);
-        Imputable = linea.section(QLatin1Char('|'), 0, 0) == QLatin1String("SI");
-        HorasMaximo = TextoANumeroPuntoDecimal(linea.section(QLatin1Char('|'), 1, 1), QString());
-        Descripcion = linea.section(QLatin1Char('|'), 2, 2);
+        const QVariantList fila = r->rows.isEmpty() ? QVariantList() : r->rows.first();
+        Imputable = bd::TextoDe(fila.value(0)) == QLatin1String("SI");
+        HorasMaximo = bd::NumeroDe(fila.value(1));
+        Descripcion = bd::TextoDe(fila.value(2));
     } catch (const std::exception&) {
         // What was read until the error stays.
     }
@@ -346,28 +342,24 @@ void TMDPresencia::InicializarCalculoEstadistico(int DesdeCodigoOperario, int Ha
         return;
     if (!TemporalIncidencias->Active())
         TemporalIncidencias->Open();
-    auto operarios = std::make_unique<TQZLQuery>(this);
-    operarios->SQL.SetText(QStringLiteral("SELECT Codigo FROM OPERARIO WHERE ")
-                           + CondicionRangoSQL(QStringLiteral("Codigo"), QString::number(DesdeCodigoOperario),
-                                               QString::number(HastaCodigoOperario), QStringLiteral("ftInteger")));
-    auto incidencias = std::make_unique<TQZLQuery>(this);
-    incidencias->SQL.SetText(QStringLiteral("SELECT Codigo, Imputable FROM INCIDENC"));
-    if (!TModuloDatos::EjecutarQuery(operarios.get(), QStringLiteral("Silencio"))
-        || !TModuloDatos::EjecutarQuery(incidencias.get(), QStringLiteral("Silencio")))
-        return;
+    const db::Result operarios = bd::Filas(QStringLiteral("SELECT Codigo FROM OPERARIO WHERE ")
+                                               + CondicionRangoSQL(QStringLiteral("Codigo"), QString::number(DesdeCodigoOperario),
+                                                                   QString::number(HastaCodigoOperario), QStringLiteral("ftInteger")),
+                                           {}, kDatabase);
+    const db::Result incidencias = bd::Filas(QStringLiteral("SELECT Codigo, Imputable FROM INCIDENC"), {}, kDatabase);
     CacheCalculo cache(*this);
     const double anterior = Dia(FechaInicial.value()) - 1;
-    for (operarios->First(); !operarios->Eof(); operarios->Next()) {
-        const int operario = operarios->Fields(0)->AsInteger();
+    for (const QVariantList& o : operarios.rows) {
+        const int operario = bd::EnteroDe(o.value(0));
         // The operator's year so far is read once for all the incidences.
-        const std::vector<MarcajeLeido> marcajes = MarcajesPeriodo(this, operario, Y.value(), anterior);
-        for (incidencias->First(); !incidencias->Eof(); incidencias->Next()) {
-            const int incidencia = incidencias->Fields(0)->AsInteger();
+        const std::vector<MarcajeLeido> marcajes = MarcajesPeriodo(operario, Y.value(), anterior);
+        for (const QVariantList& i : incidencias.rows) {
+            const int incidencia = bd::EnteroDe(i.value(0));
             TemporalIncidencias->Append();
             TemporalIncidencias->FieldByName(QStringLiteral("CodigoOperario"))->SetAsInteger(operario);
             TemporalIncidencias->FieldByName(QStringLiteral("CodigoIncidencia"))->SetAsInteger(incidencia);
             TemporalIncidencias->FieldByName(QStringLiteral("Imputable"))
-                ->SetAsString(incidencias->Fields(1)->AsString() == QLatin1String("SI") ? QStringLiteral("SI") : QStringLiteral("NO"));
+                ->SetAsString(bd::TextoDe(i.value(1)) == QLatin1String("SI") ? QStringLiteral("SI") : QStringLiteral("NO"));
             TemporalIncidencias->FieldByName(QStringLiteral("HorasAcumuladasAnt"))
                 ->SetAsFloat(HorasIncidencia(operario, marcajes, incidencia, MultiploIncidencias));
             TemporalIncidencias->FieldByName(QStringLiteral("HorasAcumuladasPost"))->SetAsFloat(0);
@@ -448,7 +440,7 @@ void TMDPresencia::CalculaHorasOperario(int CodigoOperario, TDateTime Fecha, dou
                         + mediodia + QStringLiteral("))");
         }
         const std::vector<MarcajeLeido> marcajes =
-            LeerMarcajes(this, QStringLiteral("SELECT CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia FROM MARCAJE "
+            LeerMarcajes(QStringLiteral("SELECT CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia FROM MARCAJE "
                                               "WHERE CodigoOperario = ")
                                    + QString::number(CodigoOperario) + QStringLiteral(" AND ") + condicion
                                    + QStringLiteral(" ORDER BY Fecha, Hora"));
@@ -544,7 +536,7 @@ double TMDPresencia::CalculaTiempoSegunMarcajes(int CodigoOperario, TDateTime Fe
         int NumeroHorario = 0;
     };
     std::vector<Item> items;
-    for (const MarcajeLeido& m : LeerMarcajes(this, QStringLiteral("SELECT Numero, Fecha, Hora, TipoMarcaje, NumeroHorario FROM MARCAJE "
+    for (const MarcajeLeido& m : LeerMarcajes(QStringLiteral("SELECT Numero, Fecha, Hora, TipoMarcaje, NumeroHorario FROM MARCAJE "
                                                             "WHERE CodigoOperario = ")
                                                  + QString::number(CodigoOperario)
                                                  + QStringLiteral(" AND TipoMarcaje IN ('Entrada', 'Salida') AND ")
@@ -630,7 +622,12 @@ double TMDPresencia::HorasPresencia(const QString& DesdeHora, const QString& Has
         desde = TDateTime(0);
     if (!TryStrToDateTime(HastaHora.trimmed(), hasta))
         hasta = TDateTime(0);
-    const qint64 Dh = Segundos(desde), Hh = Segundos(hasta);
+    return HorasPresenciaFranja(desde, hasta, CodigoOperario, Fecha);
+}
+
+double TMDPresencia::HorasPresenciaFranja(TDateTime DesdeHora, TDateTime HastaHora, int CodigoOperario, TDateTime Fecha)
+{
+    const qint64 Dh = Segundos(DesdeHora), Hh = Segundos(HastaHora);
     const double dia = Dia(Fecha.value());
     const QString operario = QString::number(CodigoOperario);
     const QString D = ValorASQL(VarFromDateTime(TDateTime(double(Dh) / kSegundosDia)));
@@ -642,14 +639,14 @@ double TMDPresencia::HorasPresencia(const QString& DesdeHora, const QString& Has
         condicion = QStringLiteral("((Fecha = ") + FechaSQL(dia) + QStringLiteral(" AND Hora >= ") + D + QStringLiteral(") OR (Fecha = ")
                     + FechaSQL(dia + 1) + QStringLiteral(" AND Hora <= ") + H + QStringLiteral("))");
     const std::vector<MarcajeLeido> marcajes = LeerMarcajes(
-        this, QStringLiteral("SELECT Numero, Fecha, Hora, TipoMarcaje FROM MARCAJE WHERE CodigoOperario = ") + operario
+        QStringLiteral("SELECT Numero, Fecha, Hora, TipoMarcaje FROM MARCAJE WHERE CodigoOperario = ") + operario
                   + QStringLiteral(" AND TipoMarcaje IN ('Entrada', 'Salida', 'Incidencia') AND ") + condicion
                   + QStringLiteral(" ORDER BY Fecha, Hora, Numero"));
     // A band across midnight ends on the next day.
     auto hasta24 = [](qint64 desde, qint64 hasta) { return hasta < desde ? hasta + D2 : hasta; };
     if (marcajes.empty()) {
         const std::vector<MarcajeLeido> ultimo = LeerMarcajes(
-            this, QStringLiteral("SELECT TOP 1 Hora, TipoMarcaje FROM MARCAJE WHERE  CodigoOPerario = ") + operario
+            QStringLiteral("SELECT TOP 1 Hora, TipoMarcaje FROM MARCAJE WHERE  CodigoOPerario = ") + operario
                       + QStringLiteral(" AND Fecha = ") + FechaSQL(dia) + QStringLiteral(" AND Hora < ") + D
                       + QStringLiteral(" ORDER BY Hora DESC"));
         if (!ultimo.empty() && ultimo.front().TipoMarcaje == kEntrada)
@@ -685,12 +682,10 @@ bool TMDPresencia::HayCopiaMarcaje(int CodigoOperario, TDateTime Fecha, TDateTim
     const QString D1 = FechaSQL(dia - dias), D2s = FechaSQL(dia + dias);
     const QString H1 = ValorASQL(VarFromDateTime(TDateTime(HoraRedondeada(Hora) - t)));
     const QString H2 = ValorASQL(VarFromDateTime(TDateTime(HoraRedondeada(Hora) + t)));
-    const QString r = TModuloDatos::EjecutarSentenciaSQL(
-        QStringLiteral("SELECT COUNT(*) FROM LECTURA WHERE CodigoOperario = ") + QString::number(CodigoOperario)
-            + QStringLiteral(" AND TipoMarcaje = ") + QuotedStr(TipoMarcaje) + QStringLiteral(" AND ((Fecha = ") + D1
-            + QStringLiteral(" AND Hora >= ") + H1 + QStringLiteral(") OR Fecha > ") + D1 + QStringLiteral(") AND ((Fecha = ") + D2s
-            + QStringLiteral(" AND Hora <= ") + H2 + QStringLiteral(") OR Fecha < ") + D2s + QStringLiteral(")"),
-        kDatabase, QStringLiteral("Silenciosa"));
-    int n = 0;
-    return TryStrToInt(r.trimmed(), n) && n > 0;
+    return bd::Numero(QStringLiteral("SELECT COUNT(*) FROM LECTURA   WHERE CodigoOperario = ") + QString::number(CodigoOperario)
+                          + QStringLiteral("  AND TipoMarcaje = ? AND ((Fecha = ") + D1 + QStringLiteral(" AND Hora >= ") + H1
+                          + QStringLiteral(") OR Fecha > ") + D1 + QStringLiteral(") AND ((Fecha = ") + D2s
+                          + QStringLiteral(" AND Hora <= ") + H2 + QStringLiteral(") OR Fecha < ") + D2s + QStringLiteral(")"),
+                      {TipoMarcaje}, kDatabase)
+           > 0;
 }

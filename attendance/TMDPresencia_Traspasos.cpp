@@ -7,6 +7,7 @@
 
 #include "components/QZLDatabase.h"
 #include "components/Transaccion.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Values.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -100,14 +101,27 @@ int SiguienteNumero(db::Connection& c, const QString& Tabla, const QString& Camp
     return r.rows.isEmpty() ? 1 : int(EnteroDe(r.rows[0].value(0))) + 1;
 }
 
-// The note of a refused reading; a failure to write it only loses the note.
+// The note of a refused reading; a failure to write it only loses the note
+// (and goes to the log).
 void AnotarLectura(db::Connection& c, int Numero, const QString& Nota)
 {
+    const QString sql = QStringLiteral("UPDATE LECTURA SET Observaciones = ? WHERE Numero = ") + QString::number(Numero);
     try {
-        c.exec(QStringLiteral("UPDATE LECTURA SET Observaciones = ") + Lit(Nota) + QStringLiteral(" WHERE Numero = ") +
-               QString::number(Numero));
-    } catch (const std::exception&) {
+        c.exec(sql, {Nota});
+    } catch (const std::exception& e) {
+        bd::RegistrarFallo(sql, e);
     }
+}
+
+// A text value of an INSERT goes bound; numbers and dates are written as the
+// program writes them (their written form is what gets stored).
+QString Valor(const QVariant& v, QVariantList& Valores)
+{
+    if (v.typeId() == QMetaType::QString) {
+        Valores << v;
+        return QStringLiteral("?");
+    }
+    return ValorASQL(v);
 }
 
 bool Existe(const QString& Tabla, const QString& Clave)
@@ -239,7 +253,10 @@ void TMDPresencia::TraspasarMarcajes(int CodigoOperario)
     db::Result r;
     try {
         r = c.exec(pendientes);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        // As a table that cannot be opened: the kinds' transfers wait for the
+        // next run.
+        bd::RegistrarFallo(pendientes, e);
         return;
     }
     std::vector<LecturaLeida> lecturas;
@@ -340,6 +357,7 @@ void TMDPresencia::TraspasarParLecturas(const LecturaLeida& Inicio, const Lectur
             actual = l;
             const bool inicio = l == &Inicio;
             QString campos = QStringLiteral("Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, NumeroOrden, ");
+            QVariantList params;
             QString valores = QString::number(SiguienteNumero(c, QStringLiteral("MARCAJE"), QStringLiteral("Numero"))) +
                               QStringLiteral(", ") + QString::number(l->CodigoOperario) + QStringLiteral(", ") +
                               FechaLit(l->Fecha) + QStringLiteral(", ") + FechaLit(l->Hora) + QStringLiteral(", ") +
@@ -350,15 +368,17 @@ void TMDPresencia::TraspasarParLecturas(const LecturaLeida& Inicio, const Lectur
                 valores += QString::number(l->NumeroSecuencia) + QStringLiteral(", ");
             } else {
                 campos += QStringLiteral("UnidadInterna, CodigoProceso, ");
-                valores += Lit(l->UnidadInterna) + QStringLiteral(", ") + Lit(l->CodigoProceso) + QStringLiteral(", ");
+                valores += QStringLiteral("?, ?, ");
+                params << l->UnidadInterna << l->CodigoProceso;
             }
             campos += QStringLiteral("PiezasBuenas, PiezasDefectuosas, PiezasRecuperables, NumeroLectura, GradoAvance, "
                                      "TraspasadoProduccion");
             valores += Num(l->PiezasBuenas) + QStringLiteral(", ") + Num(l->PiezasDefectuosas) + QStringLiteral(", ") +
                        Num(l->PiezasRecuperables) + QStringLiteral(", ") + QString::number(l->Numero) +
-                       QStringLiteral(", ") + Lit(l->GradoAvance) + QStringLiteral(", 'NO'");
+                       QStringLiteral(", ?, 'NO'");
+            params << l->GradoAvance;
             c.exec(QStringLiteral("INSERT INTO MARCAJE (") + campos + QStringLiteral(") VALUES (") + valores +
-                   QLatin1Char(')'));
+                   QLatin1Char(')'), params);
         }
         actual = &Inicio;
         MarcarLecturas(c, {Inicio.Numero, Final.Numero});
@@ -394,7 +414,10 @@ void TMDPresencia::TraspasarLecturaIncidencia(const std::vector<LecturaLeida>& L
         MarcarLecturas(c, {l.Numero});
         if (!t.Commit())
             return;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        bd::RegistrarFallo(QStringLiteral("INSERT INTO MARCAJE ... 'Incidencia' (lectura ") + QString::number(l.Numero) +
+                               QLatin1Char(')'),
+                           e);
         return;
     }
     Temporal.insert(l.Numero);
@@ -406,14 +429,17 @@ void TMDPresencia::TraspasaLecturasOperario(int CodigoOperario, TDateTime DesdeF
     const QString codigo = Lit(CodigoOperario);
     const QString desde = ValorASQL(VarFromDateTime(DesdeFecha));
     const QString hasta = ValorASQL(VarFromDateTime(HastaFecha));
+    const QString lecturas = QStringLiteral("SELECT Numero, Fecha, Hora FROM LECTURA WHERE CodigoOperario = ") + codigo +
+                             QStringLiteral("  AND MarcajeTraspasado = ") + Lit(QStringLiteral("NO")) +
+                             QStringLiteral("  AND TipoMarcaje = ") + Lit(QStringLiteral("Indefinido")) +
+                             QStringLiteral("  AND Fecha >= ") + desde + QStringLiteral("  AND Fecha <= ") + hasta +
+                             QStringLiteral(" ORDER BY CodigoOperario, Fecha, Hora, Numero ");
     db::Result r;
     try {
-        r = c.exec(QStringLiteral("SELECT Numero, Fecha, Hora FROM LECTURA WHERE CodigoOperario = ") + codigo +
-                   QStringLiteral("  AND MarcajeTraspasado = ") + Lit(QStringLiteral("NO")) +
-                   QStringLiteral("  AND TipoMarcaje = ") + Lit(QStringLiteral("Indefinido")) +
-                   QStringLiteral("  AND Fecha >= ") + desde + QStringLiteral("  AND Fecha <= ") + hasta +
-                   QStringLiteral(" ORDER BY CodigoOperario, Fecha, Hora, Numero "));
-    } catch (const db::DbError&) {
+        r = c.exec(lecturas);
+    } catch (const db::DbError& e) {
+        // As a table that cannot be opened: the operator's readings wait.
+        bd::RegistrarFallo(lecturas, e);
         return;
     }
     // An odd reading waits for the one that closes its pair.
@@ -474,8 +500,8 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
     if (!MDProduccion)
         throw EAbort(kParteNoRegistrado + QStringLiteral("el módulo de producción no está creado"));
     db::Connection& c = ConexionTablas();
-    const auto fila = [&](const QString& sql) -> std::optional<FilaLeida> {
-        db::Result r = c.exec(sql);
+    const auto fila = [&](const QString& sql, const QVariantList& params = {}) -> std::optional<FilaLeida> {
+        db::Result r = c.exec(sql, params);
         if (r.rows.isEmpty())
             return std::nullopt;
         return FilaLeida{std::move(r)};
@@ -558,7 +584,7 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
                                 : op ? TextoDe(op->v("CodigoProceso"))
                                      : QString();
         const std::optional<FilaLeida> filaProceso =
-            fila(QStringLiteral("SELECT * FROM PROCESO WHERE Codigo = ") + Lit(proceso));
+            fila(QStringLiteral("SELECT * FROM PROCESO WHERE Codigo = ?"), {proceso});
         QString piezasContables = QStringLiteral("SI");
         if (op) {
             const db::Result gama = c.exec(
@@ -569,7 +595,7 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
             static const QRegularExpression separadores(QStringLiteral("[ \\r\\n]+"));
             for (const QString& codigo : codigos.split(separadores, Qt::SkipEmptyParts)) {
                 const db::Result g =
-                    c.exec(QStringLiteral("SELECT PiezasContables FROM GCNTROL WHERE Codigo = ") + Lit(codigo));
+                    c.exec(QStringLiteral("SELECT PiezasContables FROM GCNTROL WHERE Codigo = ?"), {codigo});
                 if (!g.rows.isEmpty() && TextoDe(g.rows[0].value(0)) == QLatin1String("SI")) {
                     piezasContables = QStringLiteral("NO");
                     break;
@@ -662,14 +688,16 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
             for (int intento = 1;; ++intento) {
                 pon(QStringLiteral("Hora"), VarFromDateTime(TDateTime(hora)));
                 QStringList campos, literales;
+                QVariantList params;
                 for (const auto& p : valores) {
                     campos << p.first;
-                    literales << Lit(p.second);
+                    literales << Valor(p.second, params);
                 }
                 try {
                     TTransaccion fila_(c);
                     c.exec(QStringLiteral("INSERT INTO PARTE (") + campos.join(QStringLiteral(", ")) +
-                           QStringLiteral(") VALUES (") + literales.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                           QStringLiteral(") VALUES (") + literales.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                           params);
                     fila_.Commit();
                     break;
                 } catch (const db::DbError& e) {
@@ -719,7 +747,11 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
         final_ = LeerPunch(c, NumeroMarcajeFinal);
         if (!final_)
             return;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        // As a table that cannot be opened: nothing is written, no message.
+        bd::RegistrarFallo(QStringLiteral("SELECT ... FROM MARCAJE WHERE Numero = ") + QString::number(NumeroMarcajeInicio) +
+                               QStringLiteral(", ") + QString::number(NumeroMarcajeFinal),
+                           e);
         return;
     }
     try {
@@ -791,17 +823,27 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
         tarifaHoraria = t.isNull() ? 0 : t.toDouble(&ok);
         if (!ok)
             tarifaHoraria = 0;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        // As a table that cannot be opened: nothing is written, no message.
+        bd::RegistrarFallo(QStringLiteral("SELECT ... FROM MARCAJE, OPERARIO (marcajes ") +
+                               QString::number(NumeroMarcajeInicio) + QStringLiteral(", ") +
+                               QString::number(NumeroMarcajeFinal) + QLatin1Char(')'),
+                           e);
         return;
     }
 
     try {
         TTransaccion t(c);
         QString campos, valores;
+        QVariantList params;
         double horaInicio = 0;
         const auto campo = [&](const char* nombre, const QString& valor) {
             campos += (campos.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(nombre);
             valores += (valores.isEmpty() ? QString() : QStringLiteral(", ")) + valor;
+        };
+        const auto texto = [&](const char* nombre, const QString& valor) {
+            campo(nombre, QStringLiteral("?"));
+            params << valor;
         };
         try {
             const double factor = ParametroNumero(Parametros, QStringLiteral("FactorTiempo"), 1);
@@ -816,8 +858,8 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
             double tarifaUnidad = 0;
             const db::Result u = c.exec(QStringLiteral("SELECT CodigoOperacion, CodigoProceso, Tarifa FROM UDADINT "
                                                        "WHERE NumeroOrden = ") +
-                                        QString::number(final_->NumeroOrden) + QStringLiteral(" AND Unidad = ") +
-                                        Lit(final_->UnidadInterna));
+                                            QString::number(final_->NumeroOrden) + QStringLiteral(" AND Unidad = ?"),
+                                        {final_->UnidadInterna});
             if (!u.rows.isEmpty()) {
                 hayUnidad = true;
                 operacionUnidad = TextoDe(u.rows[0].value(0));
@@ -833,7 +875,7 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
                     tarifa = tarifaUnidad;
             } else {
                 const db::Result pr =
-                    c.exec(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ") + Lit(proceso));
+                    c.exec(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ?"), {proceso});
                 if (!pr.rows.isEmpty())
                     tarifa = NumeroDe(pr.rows[0].value(0));
                 tarifa += tarifaHoraria;
@@ -842,17 +884,17 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
             horaInicio = origen.Hora;
             campo("CodigoOperario", QString::number(final_->CodigoOperario));
             if (hayUnidad)
-                campo("CodigoOperacion", Lit(operacionUnidad));
-            campo("CodigoProceso", Lit(proceso));
+                texto("CodigoOperacion", operacionUnidad);
+            texto("CodigoProceso", proceso);
             campo("Tarifa", Num(tarifa));
-            campo("GradoAvance", Lit(final_->GradoAvance));
+            texto("GradoAvance", final_->GradoAvance);
             campo("Fecha", FechaLit(origen.Fecha));
             campo("FechaFinal", FechaLit(final_->Fecha));
             campo("HoraFinal", FechaLit(final_->Hora));
             if (final_->NumeroOrden != 0) {
                 campo("NumeroOrden", QString::number(final_->NumeroOrden));
                 if (!final_->UnidadInterna.isEmpty())
-                    campo("Unidad", Lit(final_->UnidadInterna));
+                    texto("Unidad", final_->UnidadInterna);
             }
             campo("CantidadRealizada", Num(final_->PiezasBuenas));
             campo("CantidadDefectuosas", Num(final_->PiezasDefectuosas));
@@ -870,7 +912,8 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
         for (int intento = 1; intento <= 100 && !grabado; ++intento) {
             try {
                 c.exec(QStringLiteral("INSERT INTO PARTEF (") + campos + QStringLiteral(", Hora) VALUES (") + valores +
-                       QStringLiteral(", ") + FechaLit(hora) + QLatin1Char(')'));
+                       QStringLiteral(", ") + FechaLit(hora) + QLatin1Char(')'),
+                       params);
                 grabado = true;
             } catch (const db::DbError& e) {
                 error = e.Message;

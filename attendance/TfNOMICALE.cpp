@@ -3,6 +3,7 @@
 #include "attendance/ControlesCalendario.h"
 
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/Files.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
@@ -513,12 +515,16 @@ void TfNOMICALE::pbEliminarClick()
     MensajeConfirmacion(QStringLiteral("¿ Realmente desea eliminar el calendario ?"), QStringLiteral("NO"), r);
     if (r == QLatin1String("NO"))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    TModuloDatos::EjecutarSentenciaSQL(calendario::SentenciaBorrado(EditCalendario->text(), EditEjercicio->text().toInt()),
-                                       QStringLiteral("Database"));
-    if (Calendario->Active())
-        Calendario->Refresh();
-    QApplication::restoreOverrideCursor();
+    {
+        // A deletion the database refuses reaches the framework's error
+        // report, with the pointer back to normal.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        bd::Ejecutar(calendario::SentenciaBorrado(EditCalendario->text(), EditEjercicio->text().toInt()), {},
+                     QStringLiteral("Database"));
+        if (Calendario->Active())
+            Calendario->Refresh();
+    }
     RellenarMes(CodigoCalendario, pbEliminar, QDate(AnoCalendario, MesCalendario, 1));
 }
 

@@ -358,13 +358,14 @@ void TfPRESIOPE::ExportarTexto()
 
 void TfPRESIOPE::IntercambiarOrigenDestino()
 {
-    QStringList lista;
+    // The pairs are carried as pairs: a code typed with a "," stays one code
+    // (and its check refuses it) instead of making up another pair.
+    QList<QPair<QString, QString>> pares;
     for (Temporal->First(); !Temporal->Eof(); Temporal->Next())
-        lista << Temporal->FieldByName(kDatoDestino)->AsString() + QLatin1Char(',')
-                     + Temporal->FieldByName(kDatoOrigen)->AsString();
+        pares.append({Temporal->FieldByName(kDatoDestino)->AsString(), Temporal->FieldByName(kDatoOrigen)->AsString()});
     InicializarTabla();
-    for (const QString& t : lista)
-        AgregarPar(ExtraerToken(0, t, QStringLiteral(",")), ExtraerToken(1, t, QStringLiteral(",")));
+    for (const auto& p : std::as_const(pares))
+        AgregarPar(p.first, p.second);
     Temporal->First();
 }
 

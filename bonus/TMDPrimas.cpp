@@ -2,6 +2,7 @@
 
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -87,7 +88,9 @@ double TMDPrimas::ActividadMovilOperario(int CodigoOperario, TDateTime Fecha)
         if (!TModuloDatos::EjecutarQuery(&q, QStringLiteral("Open")) || q.Eof())
             return 0;
         return q.FieldByName(QStringLiteral("ActividadMovil"))->AsFloat();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A query that cannot run yields 0; the log keeps why.
+        bd::RegistrarFallo(q.SQL.Text(), e);
         return 0;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "components/QZLQuery.h"
 #include "genew/datamodule/ImpresionQR.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/framework/MessageWrappers.h"
@@ -81,13 +82,13 @@ TfPMQRLDIA::TfPMQRLDIA() : TInformeBonos(QStringLiteral("fPMQRLDIA"))
     QRDescripcionGrupoPrefijo->SetBounds(62, 2, 400, 14);
     BandaCabeceraPrefijo->BeforePrint = [this](TQRBand&, bool&) {
         const QString codigo = Bono->FieldByName(QStringLiteral("CodigoOperario"))->AsString();
-        const QString nombre = TModuloDatos::EjecutarSentenciaSQL(
-            QStringLiteral("SELECT Nombre FROM OPERARIO WHERE Codigo = ") +
-                QString::number(Bono->FieldByName(QStringLiteral("CodigoOperario"))->AsInteger()),
-            QStringLiteral("Database"), QStringLiteral("Silenciosa"));
-        const bool existe = !nombre.isEmpty() && !nombre.startsWith(QLatin1String("Error."));
+        // The name as stored, line breaks and all; a failing statement stops
+        // the report with its error.
+        const db::Result r = bd::Filas(QStringLiteral("SELECT Nombre FROM OPERARIO WHERE Codigo = ") +
+                                           QString::number(Bono->FieldByName(QStringLiteral("CodigoOperario"))->AsInteger()),
+                                       {}, QStringLiteral("Database"));
         QRDescripcionGrupoPrefijo->Caption =
-            existe ? codigo + QStringLiteral(" - ") + nombre.section(QStringLiteral("\r\n"), 0, 0) : codigo;
+            r.rows.isEmpty() ? codigo : codigo + QStringLiteral(" - ") + bd::TextoDe(r.rows.first().value(0));
     };
 
     BandaCabecera = r.CreateBand(TQRBandType::rbGroupHeader, QStringLiteral("BandaCabecera"));

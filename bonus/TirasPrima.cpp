@@ -1,6 +1,7 @@
 #include "bonus/TirasPrima.h"
 
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "platform/data/DataSet.h"
@@ -112,7 +113,9 @@ ColumnasTipoTrabajo ColumnasDeTipo(const QString& TipoTrabajo)
 
 void VaciarTablaTemporal(TQZLTable& tabla)
 {
-    TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") + tabla.TableName(), tabla.DatabaseName());
+    // Rows left over from the last run would be printed again: a failure
+    // stops the run.
+    bd::Ejecutar(QStringLiteral("DELETE FROM ") + tabla.TableName(), {}, tabla.DatabaseName());
     if (tabla.Active())
         tabla.Refresh();
     else

@@ -285,6 +285,50 @@ TEST_P(PunchesToRecordsTest, AWorkPairBecomesAManufacturingPartWithItsRate)
     EXPECT_EQ(traspasados(), "1|SI 2|SI 3|SI 4|SI 5|SI 6|SI");
 }
 
+TEST_P(PunchesToRecordsTest, ReadingTextsReachThePunchesAndThePartWhole)
+{
+    // Units and processes as typed at a terminal; the grade is one quote.
+    const struct {
+        const char *unidad, *proceso;
+    } casos[] = {{"U | 1", "P|1"}, {"U\r\n2", "P\r\n2"}, {"O'Brien \"3\"", "P'\"3"}, {"Ñandú àè 4", "Pé 4"}};
+    db::Connection& c = *form().Database->Handle();
+    run("INSERT INTO ORDENF (NumeroOrden) VALUES (30)");
+    run("SELECT COUNT(*) FROM UDADINT");
+    run("SELECT COUNT(*) FROM LECTURA");
+    int n = 0;
+    for (const auto& k : casos) {
+        const QString unidad = QString::fromUtf8(k.unidad), proceso = QString::fromUtf8(k.proceso);
+        c.exec("INSERT INTO UDADINT (NumeroOrden, Unidad, CodigoOperacion) VALUES (30, ?, ?)", {unidad, proceso});
+        for (int extremo = 0; extremo < 2; ++extremo) {
+            ++n;
+            c.exec("INSERT INTO LECTURA (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, NumeroOrden, UnidadInterna, "
+                   "CodigoProceso, GradoAvance, MarcajeTraspasado) VALUES (?, 1, ?, ?, 'Fabricacion', 30, ?, ?, '''', 'NO')",
+                   {n, VarFromDateTime(d), VarFromDateTime(H(7 + n)), unidad, proceso});
+        }
+    }
+    md->TraspasarMarcajes(0);
+    EXPECT_EQ(pendientes(), "");
+    const db::Result marcajes =
+        c.exec("SELECT Numero, UnidadInterna, CodigoProceso, GradoAvance FROM MARCAJE ORDER BY NumeroLectura");
+    ASSERT_EQ(marcajes.rows.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(marcajes.rows[i].value(1).toString(), QString::fromUtf8(casos[i / 2].unidad)) << i;
+        EXPECT_EQ(marcajes.rows[i].value(2).toString(), QString::fromUtf8(casos[i / 2].proceso)) << i;
+        EXPECT_EQ(marcajes.rows[i].value(3).toString(), "'") << i;
+    }
+    for (int i = 0; i < 8; i += 2)
+        md->TraspasarMarcajeAFabricacion(marcajes.rows[i].value(0).toInt(), marcajes.rows[i + 1].value(0).toInt(), "");
+    EXPECT_TRUE(mensajes().isEmpty()) << s(mensajes().join("\n"));
+    const db::Result partes = c.exec("SELECT Unidad, CodigoProceso, CodigoOperacion, GradoAvance FROM PARTEF ORDER BY Hora");
+    ASSERT_EQ(partes.rows.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(partes.rows[i].value(0).toString(), QString::fromUtf8(casos[i].unidad)) << i;
+        EXPECT_EQ(partes.rows[i].value(1).toString(), QString::fromUtf8(casos[i].proceso)) << i;
+        EXPECT_EQ(partes.rows[i].value(2).toString(), QString::fromUtf8(casos[i].proceso)) << i;
+        EXPECT_EQ(partes.rows[i].value(3).toString(), "'") << i;
+    }
+}
+
 TEST_P(PunchesToRecordsTest, ATakenStartInstantMovesThePartOnAndTheEndPunchAloneIsDeleted)
 {
     const int i = marcaje(1, d, H(10), "Inicio Trabajo");

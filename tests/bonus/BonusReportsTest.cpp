@@ -8,9 +8,11 @@
 #include "bonus/TfPRIMRPRI.h"
 #include "bonus/TirasPrima.h"
 #include "components/QZLDatabase.h"
+#include "components/QZLQuery.h"
 #include "genew/datamodule/PrintServices.h"
 #include "genew/framework/StartupSettings.h"
 #include "platform/core/Seam.h"
+#include "platform/db/DbError.h"
 #include "platform/report/QuickRep.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/platform/report/ReportTools.h"
@@ -266,6 +268,33 @@ TEST_P(BonusReportsTest, TheBonosPerDayReportGroupsByOperatorAndDateWithItsRestr
     EXPECT_FALSE(w.UltimoListadoImpreso());
     EXPECT_EQ(mensajes(), QStringList{"I: No existen datos para listar"});
     EXPECT_FALSE(QFile::exists(pdf("ldia.pdf")));
+}
+
+TEST_P(BonusReportsTest, AnOperatorsGroupIsHeadedByItsWholeNameAndAFailingLookUpStopsTheReport)
+{
+    escenario();
+    TfPMQRLDIA informe;
+    informe.Bono->SetDatabaseName(QString());
+    informe.Bono->SQL.SetText("SELECT * FROM BONO WHERE CodigoOperario = 1");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(informe.Bono, "Open"));
+    bool imprimir = true;
+    const auto cabecera = [&] {
+        informe.BandaCabeceraPrefijo->BeforePrint(*informe.BandaCabeceraPrefijo, imprimir);
+        return informe.QRDescripcionGrupoPrefijo->Caption;
+    };
+    for (const char* nombre : {"Ana | Pérez", "Ana\r\nPérez", "O'Brien \"jefe\"", "Ñandú àèìòü ç", "|\r\n|"}) {
+        c().exec("UPDATE OPERARIO SET Nombre = ? WHERE Codigo = 1", {QString::fromUtf8(nombre)});
+        EXPECT_EQ(cabecera(), "1 - " + QString::fromUtf8(nombre));
+    }
+    run("DELETE FROM OPERARIO WHERE Codigo = 1");
+    EXPECT_EQ(cabecera(), "1") << "an operator missing from OPERARIO: the code alone";
+    // A look-up the database refuses is no missing operator.
+    const QString base = form().Database->DatabaseName();
+    if (GetParam().backend == Backend::SQLite)
+        c().execNative("ALTER TABLE \"" + base + "\".OPERARIO DROP COLUMN Nombre", {});
+    else
+        c().execNative("ALTER TABLE \"" + base.toLower() + "\".operario DROP COLUMN nombre", {});
+    EXPECT_THROW(cabecera(), db::DbError);
 }
 
 TEST_P(BonusReportsTest, TheSummaryReportSplitsTimeByWorkTypeAndTotalsTheActivityOnTheSums)
