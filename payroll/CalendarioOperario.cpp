@@ -1,7 +1,7 @@
 #include "payroll/CalendarioOperario.h"
 
-#include "components/QZLQuery.h"
 #include "components/Transaccion.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Files.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -11,6 +11,7 @@
 #include "platform/data/Fields.h"
 
 #include <memory>
+#include <optional>
 
 namespace calendarioop {
 
@@ -18,35 +19,41 @@ namespace {
 
 QString FechaSQL(const QDate& d) { return ValorASQL(VarFromDateTime(TDateTime::fromQDate(d))); }
 
-std::unique_ptr<TQZLQuery> Leer(const QString& sentencia)
+// The rows of a statement on the company database; a failure raises.
+db::Result Leer(const QString& sentencia) { return bd::Filas(sentencia); }
+
+QString Texto(const db::Result& r, int fila, const char* campo)
 {
-    auto q = std::make_unique<TQZLQuery>(ModuloDatos);
-    q->SQL.SetText(sentencia);
-    if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
-        throw EDatabaseError(QStringLiteral("No se ha podido leer: ") + sentencia);
-    return q;
+    return bd::TextoDe(r.value(fila, QString::fromLatin1(campo)));
 }
 
-QString Texto(const TDataSet* t, const char* campo)
+QDate Fecha(const db::Result& r, int fila, const char* campo)
 {
-    const TField* f = t->FindField(QLatin1String(campo));
-    return f && !f->IsNull() ? f->AsString() : QString();
-}
-
-QDate Fecha(const TDataSet* t, const char* campo)
-{
-    const TField* f = t->FindField(QLatin1String(campo));
-    if (!f || f->IsNull() || f->AsDateTime().value() == 0)
+    const QVariant v = r.value(fila, QString::fromLatin1(campo));
+    if (v.isNull() || bd::FechaDe(v).value() == 0)
         return QDate();
-    return f->AsDateTime().toQDate();
+    return bd::FechaDe(v).toQDate();
 }
 
-QString Ejecutar(const QString& sentencia)
+// Why a write failed: the database's reason, and whether the row was there
+// already.
+struct Fallo {
+    QString motivo;
+    bool duplicado = false;
+};
+
+// Runs a write; its failure, if any, goes to the program's log.
+std::optional<Fallo> Ejecutar(const QString& sentencia, const QVariantList& valores = {})
 {
-    return TModuloDatos::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"), QStringLiteral("Silenciosa"));
+    try {
+        bd::Ejecutar(sentencia, valores);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        bd::RegistrarFallo(sentencia, e);
+        const auto* d = dynamic_cast<const db::DbError*>(&e);
+        return Fallo{ExceptionMessage(e), d && d->kind() == db::DbError::DuplicateKey};
+    }
 }
-
-bool Fallo(const QString& r) { return r.startsWith(QLatin1String("Error.")); }
 
 QString SiNoDe(bool b) { return b ? QStringLiteral("SI") : QStringLiteral("NO"); }
 
@@ -111,21 +118,21 @@ QHash<QDate, Dia> LeerDias(const QString& Tabla, const QString& CampoCodigo, int
 {
     QHash<QDate, Dia> dias;
     const bool propio = Tabla == QLatin1String("CALENOPE");
-    auto q = Leer(QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" WHERE ") + CampoCodigo +
-                  QStringLiteral(" = ") + QString::number(Codigo) + QStringLiteral(" AND Fecha >= ") + FechaSQL(Desde) +
-                  QStringLiteral(" AND Fecha < ") + FechaSQL(Hasta.addDays(1)));
-    for (q->First(); !q->Eof(); q->Next()) {
+    const db::Result q = Leer(QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" WHERE ") + CampoCodigo +
+                              QStringLiteral(" = ") + QString::number(Codigo) + QStringLiteral(" AND Fecha >= ") +
+                              FechaSQL(Desde) + QStringLiteral(" AND Fecha < ") + FechaSQL(Hasta.addDays(1)));
+    for (int i = 0; i < q.rows.size(); ++i) {
         Dia d;
-        d.EsDiaTrabajado = Texto(q.get(), "EsDiaTrabajado");
-        d.EsDiaFestivo = Texto(q.get(), "EsDiaFestivo");
-        d.EsDiaVacaciones = Texto(q.get(), "EsDiaVacaciones");
-        d.EsDiaPuente = Texto(q.get(), "EsDiaPuente");
+        d.EsDiaTrabajado = Texto(q, i, "EsDiaTrabajado");
+        d.EsDiaFestivo = Texto(q, i, "EsDiaFestivo");
+        d.EsDiaVacaciones = Texto(q, i, "EsDiaVacaciones");
+        d.EsDiaPuente = Texto(q, i, "EsDiaPuente");
         if (propio) {
-            d.EsDiaPermiso = Texto(q.get(), "EsDiaPermiso");
-            d.Situacion = Texto(q.get(), "Situacion");
+            d.EsDiaPermiso = Texto(q, i, "EsDiaPermiso");
+            d.Situacion = Texto(q, i, "Situacion");
         }
-        d.NumeroHorario = Texto(q.get(), "NumeroHorario").toInt();
-        dias.insert(Fecha(q.get(), "Fecha"), d);
+        d.NumeroHorario = bd::EnteroDe(q.value(i, u"NumeroHorario"));
+        dias.insert(Fecha(q, i, "Fecha"), d);
     }
     return dias;
 }
@@ -206,7 +213,9 @@ QString EditarDia(Modo m, int CodigoOperario, int CodigoCalendario, const QDate&
     const QHash<QDate, Dia> propio = LeerDias(QStringLiteral("CALENOPE"), QStringLiteral("CodigoOperario"), CodigoOperario, Fecha, Fecha);
     const bool existe = propio.contains(Fecha);
     Dia d = propio.value(Fecha);
+    // The assignments of the day's row, the texts bound in their order.
     QStringList campos;
+    QVariantList valores;
     QString aviso;
     if (m == Modo::Braquen || m == Modo::Delvaris || m == Modo::Fendolt) {
         bool horario = false;
@@ -230,8 +239,10 @@ QString EditarDia(Modo m, int CodigoOperario, int CodigoCalendario, const QDate&
                << QStringLiteral("EsDiaPuente = ") + ValorASQL(SiNoDe(b.Pu))
                << QStringLiteral("EsDiaPermiso = ") + ValorASQL(SiNoDe(b.Pe));
     }
-    if (m == Modo::Braquen || m == Modo::Delvaris)
-        campos << QStringLiteral("Situacion = ") + ValorASQL(Situacion);
+    if (m == Modo::Braquen || m == Modo::Delvaris) {
+        campos << QStringLiteral("Situacion = ?");
+        valores << Situacion;
+    }
     if (m == Modo::Golmars) {
         if (d.EsDiaVacaciones == QLatin1String("SI") || d.EsDiaPuente == QLatin1String("SI") ||
             d.EsDiaFestivo == QLatin1String("SI")) {
@@ -245,13 +256,13 @@ QString EditarDia(Modo m, int CodigoOperario, int CodigoCalendario, const QDate&
                           QStringLiteral(" AND Fecha = ") + FechaSQL(Fecha);
     try {
         TTransaccion t;
-        if (!existe && Fallo(Ejecutar(QStringLiteral("INSERT INTO CALENOPE (CodigoOperario, Fecha) VALUES (") +
-                                      QString::number(CodigoOperario) + QStringLiteral(", ") + FechaSQL(Fecha) +
-                                      QStringLiteral(")"))))
+        if (!existe && Ejecutar(QStringLiteral("INSERT INTO CALENOPE (CodigoOperario, Fecha) VALUES (") +
+                                QString::number(CodigoOperario) + QStringLiteral(", ") + FechaSQL(Fecha) +
+                                QStringLiteral(")")))
             return QStringLiteral("¡ Calendario no actualizado !");
-        if (!campos.isEmpty() &&
-            Fallo(Ejecutar(QStringLiteral("UPDATE CALENOPE SET ") + campos.join(QStringLiteral(", ")) +
-                           QStringLiteral(" WHERE ") + clave)))
+        if (!campos.isEmpty() && Ejecutar(QStringLiteral("UPDATE CALENOPE SET ") + campos.join(QStringLiteral(", ")) +
+                                              QStringLiteral(" WHERE ") + clave,
+                                          valores))
             return QStringLiteral("¡ Calendario no actualizado !");
         if (!t.Commit())
             return QStringLiteral("¡ Calendario no actualizado !");
@@ -306,16 +317,17 @@ bool Generador::GeneraCalendarioOperario(int CodigoOperario, const QDate& Desde,
     // The contracts and leaves are read once: a day's search is then the
     // highest contract, and the first leave pair, that covers it.
     QList<Periodo> contratos, bajas;
-    auto c = Leer(QStringLiteral("SELECT NumeroContrato, FechaInicioContrato, FechaFinalContrato FROM HCONTRAT WHERE "
-                                 "CodigoOperario = ") + op);
-    for (c->First(); !c->Eof(); c->Next())
-        contratos << Periodo{Fecha(c.get(), "FechaInicioContrato"), Fecha(c.get(), "FechaFinalContrato"),
-                             Texto(c.get(), "NumeroContrato").toInt(), QString()};
-    auto b = Leer(QStringLiteral("SELECT DISTINCT TSUBSDIO.TipoBaja, BAJA.FechaInicio, BAJA.FechaFinal FROM BAJA INNER "
-                                 "JOIN TSUBSDIO ON BAJA.CodigoBaja = TSUBSDIO.Codigo WHERE BAJA.CodigoOperario = ") + op +
-                  QStringLiteral(" ORDER BY TSUBSDIO.TipoBaja, BAJA.FechaInicio"));
-    for (b->First(); !b->Eof(); b->Next())
-        bajas << Periodo{Fecha(b.get(), "FechaInicio"), Fecha(b.get(), "FechaFinal"), 0, Texto(b.get(), "TipoBaja")};
+    const db::Result c = Leer(QStringLiteral("SELECT NumeroContrato, FechaInicioContrato, FechaFinalContrato FROM HCONTRAT "
+                                             "WHERE CodigoOperario = ") + op);
+    for (int i = 0; i < c.rows.size(); ++i)
+        contratos << Periodo{Fecha(c, i, "FechaInicioContrato"), Fecha(c, i, "FechaFinalContrato"),
+                             bd::EnteroDe(c.value(i, u"NumeroContrato")), QString()};
+    const db::Result b = Leer(QStringLiteral("SELECT DISTINCT TSUBSDIO.TipoBaja, BAJA.FechaInicio, BAJA.FechaFinal FROM "
+                                             "BAJA INNER JOIN TSUBSDIO ON BAJA.CodigoBaja = TSUBSDIO.Codigo WHERE "
+                                             "BAJA.CodigoOperario = ") + op +
+                              QStringLiteral(" ORDER BY TSUBSDIO.TipoBaja, BAJA.FechaInicio"));
+    for (int i = 0; i < b.rows.size(); ++i)
+        bajas << Periodo{Fecha(b, i, "FechaInicio"), Fecha(b, i, "FechaFinal"), 0, Texto(b, i, "TipoBaja")};
     auto cubre = [](const Periodo& p, const QDate& d) {
         return p.inicio.isValid() && p.inicio <= d && (!p.final.isValid() || p.final >= d);
     };
@@ -348,7 +360,6 @@ bool Generador::GeneraCalendarioOperario(int CodigoOperario, const QDate& Desde,
                     if (Situacion == QLatin1String("Regulacion Empleo Parcial"))
                         situacion += QStringLiteral(" + REP");
                 }
-                QString r;
                 if (!propios.contains(d)) {
                     // A new day takes its types from the weekday, August and
                     // the company calendar, and the situation in one go.
@@ -361,24 +372,20 @@ bool Generador::GeneraCalendarioOperario(int CodigoOperario, const QDate& Desde,
                         v.EsDiaVacaciones = e.EsDiaVacaciones;
                         v.EsDiaPuente = e.EsDiaPuente;
                     }
-                    r = Ejecutar(QStringLiteral("INSERT INTO CALENOPE (CodigoOperario, Fecha, EsDiaTrabajado, EsDiaFestivo, "
-                                                "EsDiaVacaciones, EsDiaPermiso, EsDiaPuente, Situacion) VALUES (") +
-                                 op + QStringLiteral(", ") + FechaSQL(d) + QStringLiteral(", ") + ValorASQL(v.EsDiaTrabajado) +
-                                 QStringLiteral(", ") + ValorASQL(v.EsDiaFestivo) + QStringLiteral(", ") +
-                                 ValorASQL(v.EsDiaVacaciones) + QStringLiteral(", 'NO', ") + ValorASQL(v.EsDiaPuente) +
-                                 QStringLiteral(", ") + ValorASQL(situacion) + QStringLiteral(")"));
-                    if (Fallo(r)) {
-                        fallo = r;
-                        const QString n2 = Ejecutar(QStringLiteral("SELECT COUNT(*) FROM CALENOPE") + clave);
-                        existente = !Fallo(n2) && n2.trimmed() != QLatin1String("0");
+                    if (const auto f = Ejecutar(QStringLiteral("INSERT INTO CALENOPE (CodigoOperario, Fecha, EsDiaTrabajado, "
+                                                               "EsDiaFestivo, EsDiaVacaciones, EsDiaPermiso, EsDiaPuente, "
+                                                               "Situacion) VALUES (") +
+                                                    op + QStringLiteral(", ") + FechaSQL(d) +
+                                                    QStringLiteral(", ?, ?, ?, 'NO', ?, ?)"),
+                                                {v.EsDiaTrabajado, v.EsDiaFestivo, v.EsDiaVacaciones, v.EsDiaPuente,
+                                                 situacion})) {
+                        fallo = f->motivo;
+                        existente = f->duplicado;
                         break;
                     }
-                } else {
-                    r = Ejecutar(QStringLiteral("UPDATE CALENOPE SET Situacion = ") + ValorASQL(situacion) + clave);
-                    if (Fallo(r)) {
-                        fallo = r;
-                        break;
-                    }
+                } else if (const auto f = Ejecutar(QStringLiteral("UPDATE CALENOPE SET Situacion = ?") + clave, {situacion})) {
+                    fallo = f->motivo;
+                    break;
                 }
             }
             if (Progreso)

@@ -4,6 +4,7 @@
 // mailing. The temporary files never outlive the call.
 #include "payroll/TMDNominas.h"
 
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/Files.h"
@@ -28,13 +29,8 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString PrimeraFila(const QString& Sentencia)
-{
-    const QString r = TModuloDatos::EjecutarSentenciaSQL(Sentencia, QString(), QStringLiteral("Silenciosa"));
-    if (r.startsWith(QLatin1String("Error.")))
-        return QString();
-    return r.section(CRLF, 0, 0).trimmed();
-}
+// The first value of a statement's answer as text; a failure raises.
+QString PrimeraFila(const QString& Sentencia) { return bd::Texto(Sentencia).trimmed(); }
 
 // The value of a "Name=" option up to the next ",".
 QString ValorOpcion(const QString& Opciones, const QString& Nombre)

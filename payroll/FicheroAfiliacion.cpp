@@ -1,12 +1,11 @@
 #include "payroll/FicheroAfiliacion.h"
 
-#include "components/QZLQuery.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/datamodule/helpers/Values.h"
-#include "payroll/NominasSql.h"
 #include "platform/core/Cp1252.h"
 #include "platform/data/Fields.h"
 
@@ -19,41 +18,23 @@ namespace {
 
 const QString kCeros8 = QStringLiteral("00000000");
 
-// Rows of a query of the company database; a failed statement raises, since
-// an official file must not go out with values read as "no row".
-std::unique_ptr<TQZLQuery> Leer(QObject* owner, const QString& sentencia)
-{
-    auto q = std::make_unique<TQZLQuery>(owner);
-    q->SQL.SetText(sentencia);
-    if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
-        throw EFicheroAfiliacion(QStringLiteral("No se ha podido leer: ") + sentencia);
-    return q;
-}
+// The rows of a statement on the company database; a failed statement
+// raises, since an official file must not go out with values read as "no
+// row" (except for the two look-ups whose failure counts as no row, below).
+db::Result Leer(const QString& sentencia) { return bd::Filas(sentencia); }
 
-QString Sql(const QString& sentencia)
-{
-    const QString r = TModuloDatos::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"), QStringLiteral("Silenciosa"));
-    if (r.startsWith(QLatin1String("Error.")))
-        throw EFicheroAfiliacion(r + QStringLiteral("\r\n") + sentencia);
-    return r;
-}
+QString TextoCampo(const db::Result& r, int fila, QStringView nombre) { return bd::TextoDe(r.value(fila, nombre)); }
 
-QString TextoCampo(const TDataSet* t, const QString& nombre)
-{
-    const TField* f = t->FindField(nombre);
-    return f && !f->IsNull() ? f->AsString() : QString();
-}
+TDateTime FechaCampo(const db::Result& r, int fila, QStringView nombre) { return bd::FechaDe(r.value(fila, nombre)); }
 
-TDateTime FechaCampo(const TDataSet* t, const QString& nombre)
-{
-    const TField* f = t->FindField(nombre);
-    return f && !f->IsNull() ? f->AsDateTime() : TDateTime(0);
-}
+int EnteroCampo(const db::Result& r, int fila, QStringView nombre) { return qRound(bd::NumeroDe(r.value(fila, nombre))); }
 
-int EnteroCampo(const TDataSet* t, const QString& nombre)
+// The first value of a look-up whose failure counts as no row (the failure
+// goes to the log): 0 then, as for no row.
+double NumeroTolerado(const QString& sentencia)
 {
-    const TField* f = t->FindField(nombre);
-    return f && !f->IsNull() ? qRound(f->AsFloat()) : 0;
+    const auto r = bd::IntentarFilas(sentencia);
+    return r && !r->rows.isEmpty() ? bd::NumeroDe(r->rows[0].value(0)) : 0;
 }
 
 }  // namespace
@@ -100,7 +81,7 @@ QString TFicheroAfiliacion::PorcentajeTresCifras(const QString& Porcentaje)
 
 void TFicheroAfiliacion::Agregar(const char* registro, const QList<Campo>& campos)
 {
-    const QString quien = personal
+    const QString quien = filaPersonal >= 0
                               ? QStringLiteral(" del operario ") + QString::number(codigoOperario)
                               : QStringLiteral(" de la empresa");
     QString linea;
@@ -126,12 +107,12 @@ void TFicheroAfiliacion::Agregar(const char* registro, const QList<Campo>& campo
 
 QString TFicheroAfiliacion::CampoPersonal(const char* nombre) const
 {
-    return TextoCampo(personal.get(), QLatin1String(nombre));
+    return TextoCampo(personal, filaPersonal, QString::fromLatin1(nombre));
 }
 
 TDateTime TFicheroAfiliacion::FechaPersonal(const char* nombre) const
 {
-    return FechaCampo(personal.get(), QLatin1String(nombre));
+    return FechaCampo(personal, filaPersonal, QString::fromLatin1(nombre));
 }
 
 QString TFicheroAfiliacion::Instruccion(const char* nombre) const
@@ -223,10 +204,10 @@ void TFicheroAfiliacion::AgregarRegistroFAB(const QString& FechaMovimiento)
         o.Parcial && !o.PorcentajeActividad.isEmpty() && accion != QLatin1String("MB "))
         porcentaje = PorcentajeTresCifras(o.PorcentajeActividad);
 
-    garantiaJuvenil = nominas::Numero(Sql(QStringLiteral("SELECT COUNT(*) FROM HBONIFIC WHERE CodigoOperario = ") +
-                                          QString::number(codigoOperario) + QStringLiteral(" AND NumeroContrato = ") +
-                                          QString::number(contrato.NumeroContrato) + QStringLiteral(" AND Tipo = ") +
-                                          ValorASQL(QStringLiteral("32-Garantía juvenil")))) > 0
+    garantiaJuvenil = NumeroTolerado(QStringLiteral("SELECT COUNT(*) FROM HBONIFIC WHERE CodigoOperario = ") +
+                                     QString::number(codigoOperario) + QStringLiteral(" AND NumeroContrato = ") +
+                                     QString::number(contrato.NumeroContrato) + QStringLiteral(" AND Tipo = ") +
+                                     ValorASQL(QStringLiteral("32-Garantía juvenil"))) > 0
                           ? QStringLiteral("11")
                           : QStringLiteral("00");
 
@@ -346,17 +327,18 @@ void TFicheroAfiliacion::AgregarRegistroFCT(const QString& V, const QString& S, 
 void TFicheroAfiliacion::LeerContratos()
 {
     contratos.clear();
-    auto q = Leer(this, QStringLiteral("SELECT NumeroContrato, CodigoContrato, FechaInicioContrato, FechaFinalContrato, "
-                                       "ClaveColectivo, TarifaPlana FROM HCONTRAT WHERE CodigoOperario = ") +
-                            QString::number(codigoOperario) + QStringLiteral(" ORDER BY CodigoOperario, NumeroContrato"));
-    for (q->First(); !q->Eof(); q->Next()) {
+    const db::Result q =
+        Leer(QStringLiteral("SELECT NumeroContrato, CodigoContrato, FechaInicioContrato, FechaFinalContrato, "
+                            "ClaveColectivo, TarifaPlana FROM HCONTRAT WHERE CodigoOperario = ") +
+             QString::number(codigoOperario) + QStringLiteral(" ORDER BY CodigoOperario, NumeroContrato"));
+    for (int i = 0; i < q.rows.size(); ++i) {
         Contrato c;
-        c.NumeroContrato = EnteroCampo(q.get(), QStringLiteral("NumeroContrato"));
-        c.CodigoContrato = EnteroCampo(q.get(), QStringLiteral("CodigoContrato"));
-        c.Inicio = FechaCampo(q.get(), QStringLiteral("FechaInicioContrato"));
-        c.Final = FechaCampo(q.get(), QStringLiteral("FechaFinalContrato"));
-        c.ClaveColectivo = TextoCampo(q.get(), QStringLiteral("ClaveColectivo"));
-        c.TarifaPlana = TextoCampo(q.get(), QStringLiteral("TarifaPlana"));
+        c.NumeroContrato = EnteroCampo(q, i, u"NumeroContrato");
+        c.CodigoContrato = EnteroCampo(q, i, u"CodigoContrato");
+        c.Inicio = FechaCampo(q, i, u"FechaInicioContrato");
+        c.Final = FechaCampo(q, i, u"FechaFinalContrato");
+        c.ClaveColectivo = TextoCampo(q, i, u"ClaveColectivo");
+        c.TarifaPlana = TextoCampo(q, i, u"TarifaPlana");
         contratos << c;
     }
 }
@@ -366,29 +348,28 @@ void TFicheroAfiliacion::ElegirUltimoContrato() { contrato = contratos.isEmpty()
 void TFicheroAfiliacion::LeerBonificaciones()
 {
     bonificaciones.clear();
-    auto q = Leer(this, QStringLiteral("SELECT FechaInicio, FechaFin FROM HBONIFIC WHERE CodigoOperario = ") +
-                            QString::number(codigoOperario) +
-                            QStringLiteral(" ORDER BY CodigoOperario, NumeroContrato, Linea"));
-    for (q->First(); !q->Eof(); q->Next())
-        bonificaciones << Bonificacion{FechaCampo(q.get(), QStringLiteral("FechaInicio")),
-                                       FechaCampo(q.get(), QStringLiteral("FechaFin"))};
+    const db::Result q = Leer(QStringLiteral("SELECT FechaInicio, FechaFin FROM HBONIFIC WHERE CodigoOperario = ") +
+                              QString::number(codigoOperario) +
+                              QStringLiteral(" ORDER BY CodigoOperario, NumeroContrato, Linea"));
+    for (int i = 0; i < q.rows.size(); ++i)
+        bonificaciones << Bonificacion{FechaCampo(q, i, u"FechaInicio"), FechaCampo(q, i, u"FechaFin")};
 }
 
 // The contract's end plus the days of its settlement payslips.
 QString TFicheroAfiliacion::FechaVacaciones()
 {
-    auto q = Leer(this, QStringLiteral("SELECT TipoNomina, FechaInicioContrato, NominaFiniquitada, DiasDeAlta FROM NOMINA "
-                                       "WHERE CodigoOperario = ") +
-                            QString::number(codigoOperario) +
-                            QStringLiteral(" ORDER BY CodigoOperario, Ano, Mes, TipoNomina"));
+    const db::Result q =
+        Leer(QStringLiteral("SELECT TipoNomina, FechaInicioContrato, NominaFiniquitada, DiasDeAlta FROM NOMINA "
+                            "WHERE CodigoOperario = ") +
+             QString::number(codigoOperario) + QStringLiteral(" ORDER BY CodigoOperario, Ano, Mes, TipoNomina"));
     const QString anoFinal = AnoDeFechaTexto(contrato.Final);
     int dias = 0;
-    for (q->First(); !q->Eof(); q->Next()) {
-        if (!TextoCampo(q.get(), QStringLiteral("TipoNomina")).startsWith(QLatin1String("Finiquito")))
+    for (int i = 0; i < q.rows.size(); ++i) {
+        if (!TextoCampo(q, i, u"TipoNomina").startsWith(QLatin1String("Finiquito")))
             continue;
-        bool acepta = FechaCampo(q.get(), QStringLiteral("FechaInicioContrato")).value() == contrato.Inicio.value();
+        bool acepta = FechaCampo(q, i, u"FechaInicioContrato").value() == contrato.Inicio.value();
         if (!acepta) {
-            const QString finiquitada = TextoCampo(q.get(), QStringLiteral("NominaFiniquitada"));
+            const QString finiquitada = TextoCampo(q, i, u"NominaFiniquitada");
             const QString primero = ExtraerToken(0, finiquitada, QStringLiteral(";"));
             if (QString::compare(primero, anoFinal, Qt::CaseSensitive) > 0) {
                 const QString segundo = ExtraerToken(1, finiquitada, QStringLiteral(";"));
@@ -400,7 +381,7 @@ QString TFicheroAfiliacion::FechaVacaciones()
             }
         }
         if (acepta)
-            dias += EnteroCampo(q.get(), QStringLiteral("DiasDeAlta"));
+            dias += EnteroCampo(q, i, u"DiasDeAlta");
     }
     return dias == 0 ? kCeros8 : Fecha8(TDateTime(contrato.Final.value() + dias));
 }
@@ -481,14 +462,14 @@ void TFicheroAfiliacion::AgregarAccionASA()
         throw EFicheroAfiliacion(QStringLiteral("El número de concepto \"") + Opciones.NumeroConcepto +
                                  QStringLiteral("\" no es un número entero."));
     const TDateTime d = Opciones.DesdeFecha;
-    const double importe = nominas::Numero(Sql(
+    const double importe = NumeroTolerado(
         QStringLiteral("SELECT SUM(LNOMINA.Importe) FROM LNOMINA INNER JOIN NOMINA ON LNOMINA.CodigoOperario = "
                        "NOMINA.CodigoOperario AND LNOMINA.Ano = NOMINA.Ano AND LNOMINA.Mes = NOMINA.Mes AND "
                        "LNOMINA.TipoNomina = NOMINA.TipoNomina WHERE LNOMINA.CodigoOperario = ") +
         QString::number(codigoOperario) + QStringLiteral(" AND LNOMINA.NumeroConcepto = ") + QString::number(numero) +
         QStringLiteral(" AND NOMINA.BasePSV < NOMINA.BaseTarifa AND LNOMINA.Ano = ") + AnoDeFechaTexto(d) +
         QStringLiteral(" AND LNOMINA.Mes = ") + MesDeFechaTexto(d) +
-        QStringLiteral(" AND LNOMINA.TipoNomina NOT LIKE '%Finiquito%'")));
+        QStringLiteral(" AND LNOMINA.TipoNomina NOT LIKE '%Finiquito%'"));
     if (importe == 0)
         return;
     LeerContratos();
@@ -528,13 +509,14 @@ void TFicheroAfiliacion::GenerarFicheroAFI()
     ListaFichero.clear();
     contador = 0;
     codigoOperario = 0;
-    personal.reset();
+    personal = db::Result();
+    filaPersonal = -1;
     const OpcionesAfiliacion& o = Opciones;
 
-    auto parametros = Leer(this, QStringLiteral("SELECT * FROM PARANOMI"));
-    auto p = [&](const char* campo) { return TextoCampo(parametros.get(), QLatin1String(campo)); };
+    const db::Result parametros = Leer(QStringLiteral("SELECT * FROM PARANOMI"));
+    auto p = [&](const char* campo) { return TextoCampo(parametros, 0, QString::fromLatin1(campo)); };
     convenio = p("CodigoConvenioColectivo");
-    const QString razonSocial = Sql(QStringLiteral("SELECT RazonSocial FROM PARAGENE")).section(QStringLiteral("\r\n"), 0, 0);
+    const QString razonSocial = TextoCampo(Leer(QStringLiteral("SELECT RazonSocial FROM PARAGENE")), 0, u"RazonSocial");
 
     clave8 = Numero(TextoAEntero(p("ClaveAutorizacion")), 8);
     fecha8 = Fecha8(o.FechaPresentacion);
@@ -587,12 +569,12 @@ void TFicheroAfiliacion::GenerarFicheroAFI()
                         {"Blancos", QStringLiteral(" "), 1}});
     }
 
-    personal = Leer(this, QStringLiteral("SELECT * FROM PERSONAL WHERE CodigoOperario >= ") +
-                              QString::number(o.DesdeOperario) + QStringLiteral(" AND CodigoOperario <= ") +
-                              QString::number(o.HastaOperario) + QStringLiteral(" ORDER BY CodigoOperario"));
+    personal = Leer(QStringLiteral("SELECT * FROM PERSONAL WHERE CodigoOperario >= ") + QString::number(o.DesdeOperario) +
+                    QStringLiteral(" AND CodigoOperario <= ") + QString::number(o.HastaOperario) +
+                    QStringLiteral(" ORDER BY CodigoOperario"));
     const QString accion = o.Accion;
-    for (personal->First(); !personal->Eof(); personal->Next()) {
-        codigoOperario = EnteroCampo(personal.get(), QStringLiteral("CodigoOperario"));
+    for (filaPersonal = 0; filaPersonal < personal.rows.size(); ++filaPersonal) {
+        codigoOperario = EnteroCampo(personal, filaPersonal, u"CodigoOperario");
         contrato = Contrato();
         if (accion == QLatin1String("MA "))
             AgregarAccionMA();
@@ -615,7 +597,8 @@ void TFicheroAfiliacion::GenerarFicheroAFI()
         if (Progreso)
             Progreso(QStringLiteral("Calculando Operario ...") + QString::number(codigoOperario));
     }
-    personal.reset();
+    personal = db::Result();
+    filaPersonal = -1;
     codigoOperario = 0;
 
     Agregar("final", {{"Registro", QStringLiteral("ETFAFI92WS550"), 13},

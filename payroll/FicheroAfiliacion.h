@@ -5,6 +5,7 @@
 // the affiliation window (TfNOMIMAFI) fills the options and saves the lines.
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
+#include "platform/db/Connection.h"
 
 #include <QObject>
 #include <QString>
@@ -13,11 +14,9 @@
 #include <functional>
 #include <memory>
 
-class TDataSet;
-class TQZLQuery;
-
-// A file that must not be saved: a failed statement, a record that is not 70
-// characters of Windows-1252, an option out of range. The message says why.
+// A file that must not be saved: a record that is not 70 characters of
+// Windows-1252, an option out of range. The message says why. (A statement
+// that fails raises its own database error.)
 VOSKELT_EXCEPTION_CLASS(EFicheroAfiliacion, Exception)
 
 struct OpcionesAfiliacion {
@@ -126,7 +125,9 @@ private:
     int contador = 0;
     QString garantiaJuvenil = QStringLiteral("00");
     QString primerApellido, segundoApellido, nombrePila;
-    std::unique_ptr<TQZLQuery> personal;
+    // The employees of the run and the one in hand (-1: none).
+    db::Result personal;
+    int filaPersonal = -1;
     QList<Contrato> contratos;
     QList<Bonificacion> bonificaciones;
     Contrato contrato;  // the one FAB and DAM read

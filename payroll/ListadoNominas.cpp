@@ -1,9 +1,9 @@
 #include "payroll/ListadoNominas.h"
 
-#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
 #include "components/QZLDatabase.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/datamodule/helpers/Dates.h"
@@ -170,23 +170,20 @@ double Num(const QHash<QString, QVariant>& h, const QString& c)
 
 QString Txt(const QHash<QString, QVariant>& h, const QString& c) { return h.value(c).toString(); }
 
-// A statement result of one row and column that holds exactly 100.
-bool EsCien(const QString& r)
+// An answer of exactly one row and one column that holds 100.
+bool EsCien(const db::Result& r)
 {
-    const QString t = r.trimmed();
-    if (t.isEmpty() || t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('|')))
-        return false;
-    return nominas::Numero(t) == 100;
+    return r.rows.size() == 1 && r.columns.size() == 1 && !r.rows[0].value(0).isNull() &&
+           bd::NumeroDe(r.rows[0].value(0)) == 100;
 }
 
-// The rows of a query as column -> value.
-QHash<QString, QVariant> Fila(TDataSet& q)
+// A row of an answer as column -> value.
+QHash<QString, QVariant> Fila(const db::Result& r, int fila)
 {
     QHash<QString, QVariant> h;
-    for (int i = 0; i < q.FieldCount(); ++i) {
-        TField* f = q.Fields(i);
-        h.insert(f->FieldName(), f->IsNull() ? QVariant() : f->AsVariant());
-    }
+    h.reserve(r.columns.size());
+    for (int i = 0; i < r.columns.size(); ++i)
+        h.insert(r.columns[i].name, r.rows[fila].value(i));
     return h;
 }
 
@@ -255,13 +252,6 @@ QString TListadoNominas::CamposIndiceLineas()
 QString TListadoNominas::CamposMaestroLineas()
 {
     return QStringLiteral("CampoClasificacion;CodigoOperario;Ano;Mes;TipoNomina");
-}
-
-QString TListadoNominas::Sql(const QString& Sentencia) { return nominas::Sql(Sentencia); }
-
-std::unique_ptr<TQZLQuery> TListadoNominas::Consulta(const QString& Sentencia)
-{
-    return nominas::Consulta(m_owner, Sentencia);
 }
 
 // ----------------------------------------------------------------- selection
@@ -344,10 +334,11 @@ bool TListadoNominas::IncluirNomina(int CodigoOperario, const QString& TipoEmisi
     const bool email = TipoEmision == QLatin1String("E-Mail") || TipoEmision == QLatin1String("Ambas");
     if (!((f.EmisionNormal && normal) || (f.EmisionEMail && email)))
         return false;
-    auto q = Consulta(QStringLiteral("SELECT * FROM PERSONAL WHERE CodigoOperario = ") + QString::number(CodigoOperario));
-    if (q->IsEmpty())
+    const db::Result q =
+        bd::Filas(QStringLiteral("SELECT * FROM PERSONAL WHERE CodigoOperario = ") + QString::number(CodigoOperario));
+    if (q.rows.isEmpty())
         return false;
-    m_personal = Fila(*q);
+    m_personal = Fila(q, 0);
     const int centro = int(Num(m_personal, QStringLiteral("CentroTrabajo")));
     if (centro < TextoAEntero(f.DesdeCentroTrabajo) || centro > TextoAEntero(f.HastaCentroTrabajo))
         return false;
@@ -414,36 +405,28 @@ TListadoNominas::Cabecera& TListadoNominas::CabeceraNomina(const Nomina& n, int 
     c->set("CodigoEntidad", m_personal.value(QStringLiteral("CodigoBanco")));
     for (const char* col : {"CodigoSucursal", "DigitosControl", "NumeroCuenta"})
         c->set(col, m_personal.value(QString::fromLatin1(col)));
+    // The names of the section, the bank and the category: a look-up that
+    // finds nothing, or cannot be read (logged), leaves its columns unset.
     const QString seccion = Txt(m_personal, QStringLiteral("CodigoSeccion"));
-    try {
-        const QString r = Sql(QStringLiteral("SELECT Nombre FROM SECCION WHERE Codigo = ") + ValorASQL(seccion));
-        if (!r.isEmpty())
-            c->set("NombreSeccion", r.section(CRLF, 0, 0));
-    } catch (const std::exception&) {
-    }
-    try {
-        auto e = Consulta(QStringLiteral("SELECT NombreEntidad, NombreSucursal, Poblacion FROM ENTIDAD WHERE "
-                                         "CodigoEntidad = ") +
-                          ValorASQL(Txt(m_personal, QStringLiteral("CodigoBanco"))) +
-                          QStringLiteral(" AND CodigoSucursal = ") +
-                          ValorASQL(Txt(m_personal, QStringLiteral("CodigoSucursal"))));
-        if (!e->IsEmpty()) {
-            c->set("NombreEntidad", nominas::Texto(e.get(), QStringLiteral("NombreEntidad")));
-            c->set("NombreSucursal", nominas::Texto(e.get(), QStringLiteral("NombreSucursal")));
-            c->set("PoblacionSucursal", nominas::Texto(e.get(), QStringLiteral("Poblacion")));
-        }
-    } catch (const std::exception&) {
+    if (const auto r = bd::IntentarFilas(QStringLiteral("SELECT Nombre FROM SECCION WHERE Codigo = ?"), {seccion});
+        r && !r->rows.isEmpty())
+        c->set("NombreSeccion", bd::TextoDe(r->rows[0].value(0)));
+    if (const auto e = bd::IntentarFilas(QStringLiteral("SELECT NombreEntidad, NombreSucursal, Poblacion FROM ENTIDAD WHERE "
+                                                        "CodigoEntidad = ? AND CodigoSucursal = ?"),
+                                         {Txt(m_personal, QStringLiteral("CodigoBanco")),
+                                          Txt(m_personal, QStringLiteral("CodigoSucursal"))});
+        e && !e->rows.isEmpty()) {
+        c->set("NombreEntidad", nominas::Texto(*e, 0, u"NombreEntidad"));
+        c->set("NombreSucursal", nominas::Texto(*e, 0, u"NombreSucursal"));
+        c->set("PoblacionSucursal", nominas::Texto(*e, 0, u"Poblacion"));
     }
     for (const char* col : {"CodigoCategoria", "PuestoTrabajo", "NumeroMatricula", "GrupoCotizacion",
                             "PeriodoLiquidacion", "CodigoEpigrafe", "CodigoEpigrafeSecundario", "CodigoOcupacion"})
         c->set(col, n.v.value(QString::fromLatin1(col)));
-    try {
-        const QString r = Sql(QStringLiteral("SELECT Descripcion FROM CATEGORI WHERE Codigo = ") +
-                              QString::number(int(n.n("CodigoCategoria"))));
-        if (!r.isEmpty())
-            c->set("NombreCategoria", r.section(CRLF, 0, 0));
-    } catch (const std::exception&) {
-    }
+    if (const auto r = bd::IntentarFilas(QStringLiteral("SELECT Descripcion FROM CATEGORI WHERE Codigo = ") +
+                                         QString::number(int(n.n("CodigoCategoria"))));
+        r && !r->rows.isEmpty())
+        c->set("NombreCategoria", bd::TextoDe(r->rows[0].value(0)));
     const bool alta = MDNominas && MDNominas->ParametroTexto(QStringLiteral("FechaImpreso")) ==
                                        QLatin1String("Fecha de Alta");
     c->set("FechaAntiguedad", n.v.value(alta ? QStringLiteral("FechaInicioContrato") : QStringLiteral("FechaAntiguedad")));
@@ -453,14 +436,12 @@ TListadoNominas::Cabecera& TListadoNominas::CabeceraNomina(const Nomina& n, int 
     const TDateTime fecha = TextoAFechaHora(f.FechaNomina);
     c->set("FechaNomina", VarFromDateTime(fecha));
     c->set("FechaNominaEnLetras", FechaEnLetras(fecha));
-    try {
-        const QString r = Sql(QStringLiteral("SELECT PorcentajeReduccionJornad FROM HCONTRAT WHERE CodigoOperario = ") +
-                              QString::number(n.Operario) + QStringLiteral(" AND NumeroContrato = ") +
-                              QString::number(int(n.n("NumeroContrato"))));
-        if (!r.isEmpty())
-            c->set("PorcentajeReduccionJornada", nominas::Numero(r));
-    } catch (const std::exception&) {
-    }
+    // Left unset when the contract is not found or cannot be read (logged).
+    if (const auto r = bd::IntentarFilas(QStringLiteral("SELECT PorcentajeReduccionJornad FROM HCONTRAT WHERE CodigoOperario = ") +
+                                         QString::number(n.Operario) + QStringLiteral(" AND NumeroContrato = ") +
+                                         QString::number(int(n.n("NumeroContrato"))));
+        r && !r->rows.isEmpty())
+        c->set("PorcentajeReduccionJornada", bd::NumeroDe(r->rows[0].value(0)));
     for (const char* col : kCeros) {
         if (Atrasos && (qstrcmp(col, "PorcentajeITIMS") == 0 || qstrcmp(col, "AportacionITIMS") == 0 ||
                         qstrcmp(col, "IncContratoInferior7Dias") == 0 || qstrcmp(col, "ImporteIncInferior7Dias") == 0))
@@ -480,26 +461,32 @@ void TListadoNominas::AportacionesNomina(Cabecera& c, const Nomina& n, bool Atra
     auto b = [B](const char* col) { return nominas::Campo(B, QString::fromLatin1(col)); };
     auto R = [&md](double x) { return md.RedondeoNomina(x); };
     const QString T = c.TipoContrato;
+    // The payslip's condition; its type is bound.
     const QString W = QStringLiteral("CodigoOperario = ") + QString::number(n.Operario) + QStringLiteral(" AND ") +
                       QStringLiteral("Ano = ") + QString::number(n.Ano) + QStringLiteral(" AND ") +
                       QStringLiteral("Mes = ") + QString::number(n.Mes) + QStringLiteral(" AND ") +
-                      QStringLiteral("TipoNomina = ") + ValorASQL(n.Tipo);
+                      QStringLiteral("TipoNomina = ?");
+    const QVariantList valorTipo = {n.Tipo};
 
-    // Bonus facts of the payslip.
+    // Bonus facts of the payslip: the type of its one bonus line (none when
+    // it has several), and whether it has a full bonus.
     QString Q1;
     bool bonificacionTotal = false;
     QString intervieneCP;
     if (!Atrasos) {
-        Q1 = Sql(QStringLiteral("SELECT Tipo FROM LBONIFIC WHERE ") + W);
+        const db::Result tipos = bd::Filas(QStringLiteral("SELECT Tipo FROM LBONIFIC WHERE ") + W, valorTipo);
+        if (tipos.rows.size() == 1)
+            Q1 = bd::TextoDe(tipos.rows[0].value(0));
         const QVariant fi = n.v.value(QStringLiteral("FechaInicioContrato"));
         const double dias = fi.isNull() ? 0 : VarToDateTime(fi).value();
         if (dias >= EncodeDate(2010, 6, 18).value()) {
-            const QString Q2 = Sql(QStringLiteral("SELECT Porcentaje, IntervieneCC, IntervieneCP FROM LBONIFIC WHERE ") +
-                                   W + QStringLiteral(" AND ") + QStringLiteral("Porcentaje = 100"));
-            if (!Q2.isEmpty()) {
-                const QString fila = Q2.section(CRLF, 0, 0);
-                bonificacionTotal = int(nominas::Numero(fila.section(QLatin1Char('|'), 0, 0))) == 100;
-                intervieneCP = fila.section(QLatin1Char('|'), 2, 2);
+            const db::Result Q2 =
+                bd::Filas(QStringLiteral("SELECT Porcentaje, IntervieneCC, IntervieneCP FROM LBONIFIC WHERE ") + W +
+                              QStringLiteral(" AND ") + QStringLiteral("Porcentaje = 100"),
+                          valorTipo);
+            if (!Q2.rows.isEmpty()) {
+                bonificacionTotal = int(bd::NumeroDe(Q2.rows[0].value(0))) == 100;
+                intervieneCP = bd::TextoDe(Q2.rows[0].value(2));
             }
         }
     }
@@ -526,19 +513,16 @@ void TListadoNominas::AportacionesNomina(Cabecera& c, const Nomina& n, bool Atra
     if (n.n("BaseATEP") != 0) {
         // A missing occupation or parameter row gives no rates, as the
         // payslip's own calculation takes it.
+        // An error reading them adds 0 too (logged).
         double it = 0, ims = 0;
-        try {
-            const QString codigo = n.t("CodigoOcupacion");
-            const QString r =
-                codigo.trimmed().isEmpty()
-                    ? Sql(QStringLiteral("SELECT TipoIT, TipoIMS FROM PARANOMI WHERE IdRegistro = 1"))
-                    : Sql(QStringLiteral("SELECT TipoIT, TipoIMS FROM OCUPACION WHERE Codigo = ") + ValorASQL(codigo));
-            const QString fila = r.section(CRLF, 0, 0);
-            if (!fila.isEmpty()) {
-                it = nominas::Numero(fila.section(QLatin1Char('|'), 0, 0));
-                ims = nominas::Numero(fila.section(QLatin1Char('|'), 1, 1));
-            }
-        } catch (const std::exception&) {
+        const QString codigo = n.t("CodigoOcupacion");
+        const auto r = codigo.trimmed().isEmpty()
+                           ? bd::IntentarFilas(QStringLiteral("SELECT TipoIT, TipoIMS FROM PARANOMI WHERE IdRegistro = 1"))
+                           : bd::IntentarFilas(QStringLiteral("SELECT TipoIT, TipoIMS FROM OCUPACION WHERE Codigo = ?"),
+                                               {codigo});
+        if (r && !r->rows.isEmpty()) {
+            it = bd::NumeroDe(r->rows[0].value(0));
+            ims = bd::NumeroDe(r->rows[0].value(1));
         }
         c.set("PorcentajeITIMS", it + ims);
         if (Atrasos || !(bonificacionTotal && intervieneCP == QLatin1String("SI")))
@@ -558,15 +542,13 @@ void TListadoNominas::AportacionesNomina(Cabecera& c, const Nomina& n, bool Atra
     QString excluido;
     double reduccionCC = 0;
     if (!aprendiz && !parcial) {
-        try {
-            const QString r = Sql(QStringLiteral("SELECT ExcluidoDesempleo, PorReduccionCCExceptoIT FROM HCONTRAT "
-                                                 "WHERE CodigoOperario = ") +
-                                  QString::number(n.Operario) + QStringLiteral(" AND NumeroContrato = ") +
-                                  QString::number(int(n.n("NumeroContrato"))));
-            const QString fila = r.section(CRLF, 0, 0);
-            excluido = fila.section(QLatin1Char('|'), 0, 0).trimmed();
-            reduccionCC = nominas::Numero(fila.section(QLatin1Char('|'), 1, 1));
-        } catch (const std::exception&) {
+        const db::Result r = bd::Filas(QStringLiteral("SELECT ExcluidoDesempleo, PorReduccionCCExceptoIT FROM HCONTRAT "
+                                                      "WHERE CodigoOperario = ") +
+                                       QString::number(n.Operario) + QStringLiteral(" AND NumeroContrato = ") +
+                                       QString::number(int(n.n("NumeroContrato"))));
+        if (!r.rows.isEmpty()) {
+            excluido = bd::TextoDe(r.rows[0].value(0)).trimmed();
+            reduccionCC = bd::NumeroDe(r.rows[0].value(1));
         }
     }
     if (parcial) {
@@ -591,9 +573,10 @@ void TListadoNominas::AportacionesNomina(Cabecera& c, const Nomina& n, bool Atra
         ceroTodos();
     if (!Atrasos && aprendiz)
         ceroTodos();
-    if (!Atrasos && EsCien(Sql(QStringLiteral("SELECT Porcentaje ClaveColectivo FROM LBONIFIC WHERE ") + W +
-                               QStringLiteral(" AND ") + QStringLiteral("Tipo = ") +
-                               ValorASQL(QString::fromUtf8(kReduccion17)))))
+    if (!Atrasos && EsCien(bd::Filas(QStringLiteral("SELECT Porcentaje ClaveColectivo FROM LBONIFIC WHERE ") + W +
+                                         QStringLiteral(" AND ") + QStringLiteral("Tipo = ") +
+                                         ValorASQL(QString::fromUtf8(kReduccion17)),
+                                     valorTipo)))
         ceroTodos();
     c.set("PorcentajeDesempleoEmpresa", ue);
     c.set("PorcentajeDesempleoOperario", uo);
@@ -611,8 +594,9 @@ void TListadoNominas::AportacionesNomina(Cabecera& c, const Nomina& n, bool Atra
     // C5
     if (!Atrasos && (T == QLatin1String("Aprendizaje") ||
                      (T == QLatin1String("Formacion") && n.Tipo != QLatin1String("Extra")))) {
-        if (!EsCien(Sql(QStringLiteral("SELECT Porcentaje ClaveColectivo FROM LBONIFIC WHERE ") + W +
-                        QStringLiteral(" AND ") + QStringLiteral("Porcentaje = 100")))) {
+        if (!EsCien(bd::Filas(QStringLiteral("SELECT Porcentaje ClaveColectivo FROM LBONIFIC WHERE ") + W +
+                                  QStringLiteral(" AND ") + QStringLiteral("Porcentaje = 100"),
+                              valorTipo))) {
             c.set("PorcentajeCCEmpresa", 0.0);
             c.set("PorcentajeITIMS", 0.0);
             c.set("AportacionCCEmpresa", b("CCEmpresaAprendizaje"));
@@ -692,28 +676,32 @@ void TListadoNominas::LineaDeduccion(const Cabecera& c, const QString& Descripci
     Suma += Importe;
 }
 
+// The lines of a payslip in their order; its type is bound.
+db::Result TListadoNominas::LineasNomina(const Nomina& n)
+{
+    return bd::Filas(QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + QString::number(n.Operario) +
+                         QStringLiteral(" AND ") + QStringLiteral("Ano = ") + QString::number(n.Ano) +
+                         QStringLiteral(" AND ") + QStringLiteral("Mes = ") + QString::number(n.Mes) +
+                         QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ?") +
+                         QStringLiteral(" ORDER BY CodigoOperario, Ano, Mes, TipoNomina, Linea"),
+                     {n.Tipo});
+}
+
 void TListadoNominas::LlenarLineasNomina(const Nomina& n, Cabecera& c)
 {
     m_contador = n.Mes * 100 + 1;
-    auto q = Consulta(QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + QString::number(n.Operario) +
-                      QStringLiteral(" AND ") + QStringLiteral("Ano = ") + QString::number(n.Ano) +
-                      QStringLiteral(" AND ") + QStringLiteral("Mes = ") + QString::number(n.Mes) +
-                      QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ") + ValorASQL(n.Tipo) +
-                      QStringLiteral(" ORDER BY CodigoOperario, Ano, Mes, TipoNomina, Linea"));
+    const db::Result q = LineasNomina(n);
     double S = 0;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const double importe = nominas::Campo(q.get(), QStringLiteral("Importe"));
-        if ((importe == 0 && nominas::Campo(q.get(), QStringLiteral("NumeroConcepto")) != 0) ||
-            nominas::Texto(q.get(), QStringLiteral("Eventual")) == QLatin1String("SI") ||
-            nominas::Texto(q.get(), QStringLiteral("Oculto")) == QLatin1String("SI"))
+    for (int i = 0; i < q.rows.size(); ++i) {
+        const double importe = nominas::Campo(q, i, u"Importe");
+        if ((importe == 0 && nominas::Campo(q, i, u"NumeroConcepto") != 0) ||
+            nominas::Texto(q, i, u"Eventual") == QLatin1String("SI") || nominas::Texto(q, i, u"Oculto") == QLatin1String("SI"))
             continue;
-        const QString salarial = nominas::Texto(q.get(), QStringLiteral("ConceptoSalarial"));
+        const QString salarial = nominas::Texto(q, i, u"ConceptoSalarial");
         const bool deduccion = importe <= 0 && salarial != QLatin1String("SI");
         AnadirLinea(c, salarial == QLatin1String("SI") || salarial.isEmpty() ? QStringLiteral("1") : QStringLiteral("2"),
-                    nominas::Texto(q.get(), QStringLiteral("Descripcion")),
-                    q->FieldByName(QStringLiteral("Cantidad"))->AsVariant(),
-                    q->FieldByName(QStringLiteral("Precio"))->AsVariant(), deduccion ? QVariant() : QVariant(importe),
-                    deduccion ? QVariant(importe) : QVariant(), QVariant());
+                    nominas::Texto(q, i, u"Descripcion"), q.value(i, u"Cantidad"), q.value(i, u"Precio"),
+                    deduccion ? QVariant() : QVariant(importe), deduccion ? QVariant(importe) : QVariant(), QVariant());
         S += importe;
     }
     if (S != 0)
@@ -783,26 +771,21 @@ void TListadoNominas::LlenarLineasNomina(const Nomina& n, Cabecera& c)
 
 void TListadoNominas::LlenarLineasAtrasos(const Nomina& n, Cabecera& c, bool Agrupadas)
 {
-    auto q = Consulta(QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + QString::number(n.Operario) +
-                      QStringLiteral(" AND ") + QStringLiteral("Ano = ") + QString::number(n.Ano) +
-                      QStringLiteral(" AND ") + QStringLiteral("Mes = ") + QString::number(n.Mes) +
-                      QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ") + ValorASQL(n.Tipo) +
-                      QStringLiteral(" ORDER BY CodigoOperario, Ano, Mes, TipoNomina, Linea"));
+    const db::Result q = LineasNomina(n);
     if (!Agrupadas) {
         m_contador = n.Mes * 100 + 1;
         AnadirLinea(c, QStringLiteral("1"),
                     QStringLiteral("Atrasos ") + NombreMes(n.Mes) + QStringLiteral(" del ") + QString::number(n.Ano),
                     QVariant(), QVariant(), QVariant(), QVariant(), QVariant());
     }
-    for (q->First(); !q->Eof(); q->Next()) {
-        const double importe = nominas::Campo(q.get(), QStringLiteral("Importe"));
-        if ((importe == 0 && nominas::Campo(q.get(), QStringLiteral("NumeroConcepto")) != 0) ||
-            nominas::Texto(q.get(), QStringLiteral("Eventual")) == QLatin1String("SI") ||
-            nominas::Texto(q.get(), QStringLiteral("Oculto")) == QLatin1String("SI"))
+    for (int i = 0; i < q.rows.size(); ++i) {
+        const double importe = nominas::Campo(q, i, u"Importe");
+        if ((importe == 0 && nominas::Campo(q, i, u"NumeroConcepto") != 0) ||
+            nominas::Texto(q, i, u"Eventual") == QLatin1String("SI") || nominas::Texto(q, i, u"Oculto") == QLatin1String("SI"))
             continue;
-        const QString salarial = nominas::Texto(q.get(), QStringLiteral("ConceptoSalarial"));
+        const QString salarial = nominas::Texto(q, i, u"ConceptoSalarial");
         const bool deduccion = importe <= 0 && salarial != QLatin1String("SI");
-        const QString descripcion = nominas::Texto(q.get(), QStringLiteral("Descripcion"));
+        const QString descripcion = nominas::Texto(q, i, u"Descripcion");
         c.Devengado += importe;
         const int hallada = Agrupadas ? m_lineaPorDescripcion.value(c.clave() + QChar(1) + descripcion.left(100), -1)
                                       : -1;
@@ -815,20 +798,23 @@ void TListadoNominas::LlenarLineasAtrasos(const Nomina& n, Cabecera& c, bool Agr
             continue;
         }
         AnadirLinea(c, salarial == QLatin1String("SI") || salarial.isEmpty() ? QStringLiteral("1") : QStringLiteral("2"),
-                    descripcion, q->FieldByName(QStringLiteral("Cantidad"))->AsVariant(),
-                    q->FieldByName(QStringLiteral("Precio"))->AsVariant(), deduccion ? QVariant() : QVariant(importe),
-                    deduccion ? QVariant(importe) : QVariant(), QVariant());
+                    descripcion, q.value(i, u"Cantidad"), q.value(i, u"Precio"),
+                    deduccion ? QVariant() : QVariant(importe), deduccion ? QVariant(importe) : QVariant(), QVariant());
     }
 }
 
 namespace {
 
-QString Literal(const Columna& col, const QVariant& v)
+// A value of a row: texts bound (cut to the column's length), dates and
+// numbers written as the program writes them.
+QString Literal(const Columna& col, const QVariant& v, QVariantList& valores)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("NULL");
-    if (col.longitud > 0)
-        return ValorASQL(v.toString().left(col.longitud));
+    if (col.longitud > 0) {
+        valores << v.toString().left(col.longitud);
+        return QStringLiteral("?");
+    }
     if (qstrcmp(col.tipo, "ftDateTime") == 0)
         return ValorASQL(VarFromDateTime(VarToDateTime(v)));
     bool ok = false;
@@ -838,18 +824,21 @@ QString Literal(const Columna& col, const QVariant& v)
     return QString::number(ok ? qint64(std::llround(d)) : 0);
 }
 
-QString Insercion(const QString& tabla, const Columna* columnas, int n, const std::function<QVariant(int)>& valor)
+void Insertar(const QString& tabla, const QString& base, const Columna* columnas, int n,
+              const std::function<QVariant(int)>& valor)
 {
-    QStringList nombres, valores;
+    QStringList nombres, literales;
+    QVariantList valores;
     for (int i = 0; i < n; ++i) {
         const QVariant v = valor(i);
         if (!v.isValid() || v.isNull())
             continue;
         nombres << QString::fromLatin1(columnas[i].nombre);
-        valores << Literal(columnas[i], v);
+        literales << Literal(columnas[i], v, valores);
     }
-    return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + nombres.join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES (") + valores.join(QStringLiteral(", ")) + QStringLiteral(")");
+    bd::Ejecutar(QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + nombres.join(QStringLiteral(", ")) +
+                     QStringLiteral(") VALUES (") + literales.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                 valores, base);
 }
 
 }  // namespace
@@ -858,21 +847,14 @@ void TListadoNominas::EscribirTablas()
 {
     // All the rows of the run or none: a half-written listing is never printed.
     TTransaccion transaccion;
-    auto ejecutar = [](const QString& sentencia, const QString& base) {
-        const QString r = TModuloDatos::EjecutarSentenciaSQL(sentencia, base, QStringLiteral("Silenciosa"));
-        if (r.startsWith(QLatin1String("Error.")))
-            throw EDatabaseError(r);
-    };
     for (const auto& c : m_cabecerasPendientes) {
-        ejecutar(Insercion(m_temporal.TableName(), kTemporal, int(std::size(kTemporal)),
-                           [&](int i) { return c->v.value(QString::fromLatin1(kTemporal[i].nombre)); }),
-                 m_temporal.DatabaseName());
+        Insertar(m_temporal.TableName(), m_temporal.DatabaseName(), kTemporal, int(std::size(kTemporal)),
+                 [&](int i) { return c->v.value(QString::fromLatin1(kTemporal[i].nombre)); });
         ++m_cabeceras;
     }
     for (const LineaTemporal& l : m_lineasPendientes) {
-        ejecutar(Insercion(m_ltemporal.TableName(), kLTemporal, int(std::size(kLTemporal)),
-                           [&](int i) { return l.valores.value(i); }),
-                 m_ltemporal.DatabaseName());
+        Insertar(m_ltemporal.TableName(), m_ltemporal.DatabaseName(), kLTemporal, int(std::size(kLTemporal)),
+                 [&](int i) { return l.valores.value(i); });
         ++m_lineas;
     }
     transaccion.Commit();
@@ -911,14 +893,14 @@ void TListadoNominas::Llenar()
 
 void TListadoNominas::LlenarNominas()
 {
-    auto q = Consulta(SentenciaNominas());
+    const db::Result q = bd::Filas(SentenciaNominas());
     m_temporal.EmptyTable();
     m_ltemporal.EmptyTable();
-    for (q->First(); !q->Eof(); q->Next()) {
+    for (int i = 0; i < q.rows.size(); ++i) {
         if (Progreso && Progreso(0))
             break;
         Nomina n;
-        n.v = Fila(*q);
+        n.v = Fila(q, i);
         n.Operario = int(n.n("CodigoOperario"));
         n.Ano = int(n.n("Ano"));
         n.Mes = int(n.n("Mes"));
@@ -942,28 +924,28 @@ void TListadoNominas::LlenarNominas()
 void TListadoNominas::LlenarNominasAtrasos()
 {
     const QString S = CondicionAtrasos(f.DesdeOperario, f.HastaOperario);
-    auto q2 = Consulta(QStringLiteral("SELECT * FROM NOMINA WHERE ") + S +
-                       QStringLiteral(" ORDER BY CodigoOperario, Ano, Mes, TipoNomina"));
+    const db::Result q2 =
+        bd::Filas(QStringLiteral("SELECT * FROM NOMINA WHERE ") + S + QStringLiteral(" ORDER BY CodigoOperario, Ano, Mes, TipoNomina"));
     m_temporal.EmptyTable();
     m_ltemporal.EmptyTable();
     const bool agrupadas = MDNominas->ParametroTexto(QStringLiteral("AgruparAtrasos")) == QLatin1String("SI");
     std::optional<int> recordado;
-    for (q2->First(); !q2->Eof(); q2->Next()) {
+    for (int k = 0; k < q2.rows.size(); ++k) {
         if (Progreso && Progreso(0))
             break;
-        const int operario = int(nominas::Campo(q2.get(), QStringLiteral("CodigoOperario")));
+        const int operario = int(nominas::Campo(q2, k, u"CodigoOperario"));
         const QString emision = MDNominas->GetValorInstruccionOperario(operario, QStringLiteral("TipoEmisionNomina"));
         if (!IncluirNomina(operario, emision) || recordado == operario)
             continue;
         recordado = operario;
         const QString codigo = QString::number(operario);
-        auto q = Consulta(QStringLiteral("SELECT * FROM NOMINA WHERE ") + CondicionAtrasos(codigo, codigo) +
-                          QStringLiteral(" ORDER BY CodigoOperario, Ano, Mes, TipoNomina"));
+        const db::Result q = bd::Filas(QStringLiteral("SELECT * FROM NOMINA WHERE ") + CondicionAtrasos(codigo, codigo) +
+                                       QStringLiteral(" ORDER BY CodigoOperario, Ano, Mes, TipoNomina"));
         Cabecera* c = nullptr;
         m_contador = 1;
-        for (q->First(); !q->Eof(); q->Next()) {
+        for (int i = 0; i < q.rows.size(); ++i) {
             Nomina n;
-            n.v = Fila(*q);
+            n.v = Fila(q, i);
             n.Operario = int(n.n("CodigoOperario"));
             n.Ano = int(n.n("Ano"));
             n.Mes = int(n.n("Mes"));

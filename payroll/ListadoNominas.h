@@ -16,9 +16,10 @@
 #include <memory>
 
 class QObject;
-class TDataSet;
-class TQZLQuery;
 class TQZLTable;
+namespace db {
+struct Result;
+}
 
 // The filter values as the window's controls hold them (texts as typed).
 struct FiltrosListadoNominas {
@@ -87,8 +88,7 @@ private:
     int LineaLibre(const Cabecera& c, const QString& ConceptoSalarial, int Propuesta);
     void LineaDeduccion(const Cabecera& c, const QString& Descripcion, double Importe, double& Suma,
                         int Linea = -1);
-    QString Sql(const QString& Sentencia);
-    std::unique_ptr<TQZLQuery> Consulta(const QString& Sentencia);
+    static db::Result LineasNomina(const Nomina& n);
 
     FiltrosListadoNominas f;
     TQZLTable& m_temporal;

@@ -1,43 +1,20 @@
 #pragma once
-// What the footer steps share to read and write the payslip tables: statements
-// that fail raise (a footer is all or nothing, so a failed statement must not
-// read as 0), numbers read from statement results, and the payslip condition.
-#include "components/QZLQuery.h"
-#include "genew/datamodule/TModuloDatos.h"
+// What the payroll steps share to read and write the payslip tables: the
+// statements run through bd:: (values bound, rows read typed, a failure
+// raises: a footer is all or nothing, so a failed statement must never read
+// as 0), readers of an answer's columns and of a table's fields, and the
+// payslip condition.
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
 #include "genew/datamodule/helpers/Values.h"
-#include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
+#include "platform/db/Connection.h"
 
-#include <memory>
 #include <optional>
 
 namespace nominas {
-
-// Runs a statement on the company database; its rows as text. A failure
-// raises with the server's message.
-inline QString Sql(const QString& Sentencia)
-{
-    const QString r = TModuloDatos::EjecutarSentenciaSQL(Sentencia, QStringLiteral("Database"), QStringLiteral("Silenciosa"));
-    if (r.startsWith(QLatin1String("Error.")))
-        throw EDatabaseError(r);
-    return r;
-}
-
-// The first column of the first row as a number; 0 when empty or not one.
-inline double Numero(const QString& Resultado)
-{
-    const QString t = Resultado.section(QStringLiteral("\r\n"), 0, 0).section(QLatin1Char('|'), 0, 0).trimmed();
-    if (t.isEmpty())
-        return 0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? v : TextoANumero(t);
-}
-
-inline double SqlNumero(const QString& Sentencia) { return Numero(Sql(Sentencia)); }
 
 // The base table's unemployment rate columns of a contract class (permanent
 // and the three fixed-term kinds); none for any other class.
@@ -60,17 +37,22 @@ inline std::optional<ColumnasDesempleo> ColumnasDesempleoContrato(const QString&
     return std::nullopt;
 }
 
-// A query of the company database, opened (its owner gives it the
-// connection); a failure raises naming the statement.
-inline std::unique_ptr<TQZLQuery> Consulta(QObject* owner, const QString& sentencia)
+// A column of a row of an answer, by name: NULL, a missing column or a row
+// past the end read as 0, the empty text or the zero date.
+inline double Campo(const db::Result& r, int fila, QStringView columna)
 {
-    auto q = std::make_unique<TQZLQuery>(owner);
-    q->SQL.SetText(sentencia);
-    if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
-        throw EDatabaseError(QStringLiteral("No se ha podido leer: ") + sentencia);
-    return q;
+    return bd::NumeroDe(r.value(fila, columna));
+}
+inline QString Texto(const db::Result& r, int fila, QStringView columna)
+{
+    return bd::TextoDe(r.value(fila, columna));
+}
+inline TDateTime Fecha(const db::Result& r, int fila, QStringView columna)
+{
+    return bd::FechaDe(r.value(fila, columna));
 }
 
+// The same for the current row of a table component.
 inline double Campo(const TDataSet* t, const QString& nombre)
 {
     if (!t || !t->Active() || t->IsEmpty())
@@ -95,12 +77,24 @@ inline TDateTime Fecha(const TDataSet* t, const QString& nombre)
     return f && !f->IsNull() ? f->AsDateTime() : TDateTime(0);
 }
 
-// "CodigoOperario = c  AND Ano = a  AND Mes = m  AND TipoNomina = 't'"
-inline QString ClaveNomina(int c, int a, int m, const QString& t)
+// "CodigoOperario = c  AND Ano = a  AND Mes = m  AND TipoNomina = ?": the
+// payslip type is the statement's next bound value.
+inline QString ClaveNomina(int c, int a, int m)
 {
     return QStringLiteral("CodigoOperario = ") + QString::number(c) + QStringLiteral("  AND Ano = ") +
            QString::number(a) + QStringLiteral("  AND Mes = ") + QString::number(m) +
-           QStringLiteral("  AND TipoNomina = ") + ValorASQL(t);
+           QStringLiteral("  AND TipoNomina = ?");
+}
+
+// What CondicionRangoSQL writes for a text column from a value to the same
+// value, with that value bound (the statement's next ?): "(Campo = ?)", and
+// NULL too for the empty text.
+inline QString CondicionTexto(const QString& Campo, const QString& Valor)
+{
+    const QString r = QStringLiteral("(") + Campo + QStringLiteral(" = ?)");
+    if (!Valor.isEmpty())
+        return r;
+    return QStringLiteral("(") + r + QStringLiteral(" OR (") + Campo + QStringLiteral(" IS NULL))");
 }
 
 inline QString FechaSQL(TDateTime d) { return ValorASQL(VarFromDateTime(d)); }

@@ -3,6 +3,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -183,14 +184,11 @@ void TMDNominas::BajaCalcFields(TDataSet* DataSet)
     const TField* codigo = DataSet->FindField(QStringLiteral("CodigoBaja"));
     if (!codigo)
         return;
-    auto q = std::make_unique<TQZLQuery>(this);
-    q->SQL.SetText(QStringLiteral("SELECT * FROM TSUBSDIO   WHERE Codigo = ") + ValorASQL(codigo->AsString()));
-    try {
-        if (TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")) && !q->IsEmpty())
-            tipo->SetAsString(q->FieldByName(QStringLiteral("TipoBaja"))->AsString());
-    } catch (const std::exception&) {
-        tipo->SetAsString(QString());
-    }
+    // A leave code whose row cannot be read shows no kind (the failure is
+    // logged).
+    const auto q = bd::IntentarFilas(QStringLiteral("SELECT * FROM TSUBSDIO   WHERE Codigo = ?"), {codigo->AsString()});
+    if (q && !q->rows.isEmpty())
+        tipo->SetAsString(bd::TextoDe(q->value(0, u"TipoBaja")));
 }
 
 // ------------------------------------------------------------ restriction

@@ -6,9 +6,9 @@
 #include "payroll/NominasSql.h"
 #include "payroll/TMDNominas.h"
 
-#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
+#include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/framework/MessageWrappers.h"
@@ -31,13 +31,33 @@ struct Fila {
     QList<QVariant> valores;
     QList<TFieldType> tipos;
 
-    static Fila De(const TDataSet* d)
+    static Fila De(const db::Result& r, int fila)
     {
         Fila f;
-        for (const TField* c : d->FieldList()) {
-            f.nombres << c->FieldName();
-            f.tipos << c->DataType();
-            f.valores << (c->IsNull() ? QVariant() : c->AsVariant());
+        for (int c = 0; c < r.columns.size(); ++c) {
+            const db::Column& columna = r.columns[c];
+            const QVariant v = r.rows[fila].value(c);
+            TFieldType tipo = FieldTypeOfSqlType(columna.typeName, columna.size, columna.identity);
+            // A column the answer does not describe takes the kind of its value.
+            if (tipo == ftVariant) {
+                switch (v.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                    tipo = ftInteger;
+                    break;
+                case QMetaType::Double:
+                    tipo = ftFloat;
+                    break;
+                case QMetaType::QDateTime:
+                    tipo = ftDateTime;
+                    break;
+                default:
+                    tipo = ftString;
+                }
+            }
+            f.nombres << columna.name;
+            f.tipos << tipo;
+            f.valores << v;
         }
         return f;
     }
@@ -70,8 +90,10 @@ struct Fila {
     }
 };
 
-// The literal of a column's value as the statements write it.
-QString Literal(const QVariant& v, TFieldType tipo)
+// A column's value in a statement: numbers and dates written as the
+// statements write them (a stored number is rounded as written), a text
+// bound as the statement's next value.
+QString Literal(const QVariant& v, TFieldType tipo, QVariantList& valores)
 {
     if (v.isNull())
         return QStringLiteral("NULL");
@@ -91,50 +113,61 @@ QString Literal(const QVariant& v, TFieldType tipo)
     case ftBCD:
         return QString::number(RedondearDecimales(v.toDouble(), 8), 'f', 8);
     default:
-        return ValorASQL(v.toString());
+        valores << v.toString();
+        return QStringLiteral("?");
     }
 }
 
 void Insertar(const QString& tabla, const Fila& f)
 {
-    QStringList valores;
+    QStringList literales;
+    QVariantList valores;
     for (int i = 0; i < f.nombres.size(); ++i)
-        valores << Literal(f.valores[i], f.tipos[i]);
-    Sql(QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + f.nombres.join(QStringLiteral(", ")) +
-        QStringLiteral(") VALUES (") + valores.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        literales << Literal(f.valores[i], f.tipos[i], valores);
+    bd::Ejecutar(QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + f.nombres.join(QStringLiteral(", ")) +
+                     QStringLiteral(") VALUES (") + literales.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                 valores);
 }
 
 // Writes the named columns of a payslip header.
 void Actualizar(const Fila& f, const QStringList& columnas)
 {
     QStringList asignaciones;
+    QVariantList valores;
     QStringList unicas = columnas;
     unicas.removeDuplicates();
     for (const QString& c : unicas) {
         const int i = f.indice(c);
         if (i >= 0)
-            asignaciones << c + QStringLiteral(" = ") + Literal(f.valores[i], f.tipos[i]);
+            asignaciones << c + QStringLiteral(" = ") + Literal(f.valores[i], f.tipos[i], valores);
     }
-    Sql(QStringLiteral("UPDATE NOMINA SET ") + asignaciones.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-        ClaveNomina(int(f.num(QStringLiteral("CodigoOperario"))), int(f.num(QStringLiteral("Ano"))),
-                    int(f.num(QStringLiteral("Mes"))), f.txt(QStringLiteral("TipoNomina"))));
+    valores << f.txt(QStringLiteral("TipoNomina"));
+    bd::Ejecutar(QStringLiteral("UPDATE NOMINA SET ") + asignaciones.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                     ClaveNomina(int(f.num(QStringLiteral("CodigoOperario"))), int(f.num(QStringLiteral("Ano"))),
+                                 int(f.num(QStringLiteral("Mes")))),
+                 valores);
 }
 
 void ActualizarLinea(const Fila& l)
 {
-    Sql(QStringLiteral("UPDATE LNOMINA SET Precio = ") + Literal(l.num(QStringLiteral("Precio")), ftFloat) +
-        QStringLiteral(", Importe = ") + Literal(l.num(QStringLiteral("Importe")), ftFloat) + QStringLiteral(" WHERE ") +
-        ClaveNomina(int(l.num(QStringLiteral("CodigoOperario"))), int(l.num(QStringLiteral("Ano"))),
-                    int(l.num(QStringLiteral("Mes"))), l.txt(QStringLiteral("TipoNomina"))) +
-        QStringLiteral("  AND Linea = ") + QString::number(int(l.num(QStringLiteral("Linea")))));
+    QVariantList valores;
+    const QString precio = Literal(l.num(QStringLiteral("Precio")), ftFloat, valores);
+    const QString importe = Literal(l.num(QStringLiteral("Importe")), ftFloat, valores);
+    bd::Ejecutar(QStringLiteral("UPDATE LNOMINA SET Precio = ") + precio + QStringLiteral(", Importe = ") + importe +
+                     QStringLiteral(" WHERE ") +
+                     ClaveNomina(int(l.num(QStringLiteral("CodigoOperario"))), int(l.num(QStringLiteral("Ano"))),
+                                 int(l.num(QStringLiteral("Mes")))) +
+                     QStringLiteral("  AND Linea = ") + QString::number(int(l.num(QStringLiteral("Linea")))),
+                 {l.txt(QStringLiteral("TipoNomina"))});
 }
 
-std::vector<Fila> Filas(QObject* owner, const QString& sentencia)
+std::vector<Fila> Filas(const QString& sentencia, const QVariantList& valores = {})
 {
-    auto q = Consulta(owner, sentencia);
+    const db::Result q = bd::Filas(sentencia, valores);
     std::vector<Fila> r;
-    for (q->First(); !q->Eof(); q->Next())
-        r.push_back(Fila::De(q.get()));
+    r.reserve(size_t(q.rows.size()));
+    for (int i = 0; i < q.rows.size(); ++i)
+        r.push_back(Fila::De(q, i));
     return r;
 }
 
@@ -181,12 +214,14 @@ QString SelectNomina(int c, int a, int m, const QString& tipoCondicion)
            tipoCondicion + QStringLiteral(" ORDER BY CodigoOperario, Ano, Mes, TipoNomina");
 }
 
-QString SelectLineas(int c, int a, int m, const QString& tipo, const QString& mas = QString())
+// The lines of a payslip; its type is bound.
+std::vector<Fila> Lineas(int c, int a, int m, const QString& tipo, const QString& mas = QString())
 {
-    return QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(c) +
-           QStringLiteral(" AND Ano = ") + QString::number(a) + QStringLiteral(" AND Mes = ") + QString::number(m) +
-           QStringLiteral(" AND TipoNomina = ") + ValorASQL(tipo) + mas +
-           QStringLiteral(" ORDER BY CodigoOperario, Ano, Mes, TipoNomina, Linea");
+    return Filas(QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(c) +
+                     QStringLiteral(" AND Ano = ") + QString::number(a) + QStringLiteral(" AND Mes = ") +
+                     QString::number(m) + QStringLiteral(" AND TipoNomina = ?") + mas +
+                     QStringLiteral(" ORDER BY CodigoOperario, Ano, Mes, TipoNomina, Linea"),
+                 {tipo});
 }
 
 bool EntreConceptos(int c, int desde, int hasta) { return c >= desde && c <= hasta; }
@@ -213,8 +248,7 @@ void Cancelar(const QList<QObject*>& componentes)
 
 void TMDNominas::CalcularBasesAtrasos(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
 {
-    auto filas = Filas(this, SelectNomina(CodigoOperario, AnoActual, MesActual,
-                                          QStringLiteral("TipoNomina = ") + ValorASQL(TipoNomina)));
+    auto filas = Filas(SelectNomina(CodigoOperario, AnoActual, MesActual, QStringLiteral("TipoNomina = ?")), {TipoNomina});
     // Without the payslip there is nothing to derive: a new empty header
     // would only be refused.
     if (filas.empty())
@@ -251,8 +285,7 @@ static TDateTime MesAnteriorDe(TDateTime Fecha)
 double TMDNominas::BuscaBaseReguladoraSSAtrasos(int CodigoOperario, TDateTime FechaInicio)
 {
     const TDateTime anterior = MesAnteriorDe(FechaInicio);
-    auto q = Consulta(
-        this,
+    const db::Result q = bd::Filas(
         QStringLiteral("SELECT N.DiasDeAlta, N.DiasILTEnfermedad, N.DiasILTAccidente, N.DiasILTMaternidad, "
                        "N.DiasRegulacion, N.BaseTarifa, N.BaseRegulacionCC,  H.CodigoContrato, "
                        "H.PorcentajeReduccionJornad FROM NOMINA N LEFT OUTER JOIN HCONTRAT H  ON (N.CodigoOperario = "
@@ -260,17 +293,16 @@ double TMDNominas::BuscaBaseReguladoraSSAtrasos(int CodigoOperario, TDateTime Fe
             ValorASQL(CodigoOperario) + QStringLiteral(") AND     (N.Ano = ") + ValorASQL(AnoDeFecha(anterior)) +
             QStringLiteral(") AND     (N.Mes = ") + ValorASQL(MesDeFecha(anterior)) +
             QStringLiteral(") AND     (N.TipoNomina = 'Auxiliar')"));
-    if (!q->IsEmpty()) {
-        q->First();
-        const auto v = [&](const char* c) { return Campo(q.get(), QString::fromLatin1(c)); };
+    if (!q.rows.isEmpty()) {
+        const auto v = [&](const char* c) { return Campo(q, 0, QString::fromLatin1(c)); };
         const bool reducida = v("CodigoContrato") != 0 && v("PorcentajeReduccionJornad") != 0 && v("DiasRegulacion") != 0;
         const double dias = v("DiasDeAlta") + v("DiasILTEnfermedad") + v("DiasILTAccidente") + v("DiasILTMaternidad") +
                             (reducida ? 0 : v("DiasRegulacion"));
         return dias == 0 ? 0 : RedondeoNomina((v("BaseTarifa") + v("BaseRegulacionCC")) / dias);
     }
-    return SqlNumero(QStringLiteral("SELECT TOP 1 BaseReguladoraSS FROM BAJA WHERE (CodigoOperario = ") +
-                     ValorASQL(CodigoOperario) + QStringLiteral(") AND     (FechaInicio <= ") + FechaSQL(FechaInicio) +
-                     QStringLiteral(")  ORDER BY FechaInicio DESC"));
+    return bd::Numero(QStringLiteral("SELECT TOP 1 BaseReguladoraSS FROM BAJA WHERE (CodigoOperario = ") +
+                      ValorASQL(CodigoOperario) + QStringLiteral(") AND     (FechaInicio <= ") + FechaSQL(FechaInicio) +
+                      QStringLiteral(")  ORDER BY FechaInicio DESC"));
 }
 
 double TMDNominas::BuscaBaseReguladoraATAtrasos(int CodigoOperario, TDateTime FechaInicio)
@@ -300,9 +332,9 @@ double TMDNominas::BuscaBaseReguladoraATAtrasos(int CodigoOperario, TDateTime Fe
         if (dias != 0)
             r = RedondeoNomina(base / dias) + MediaHE12MesesAnteriores(CodigoOperario, FechaInicio);
     } else {
-        r = SqlNumero(QStringLiteral("SELECT TOP 1 BaseReguladoraAT FROM BAJA WHERE (CodigoOperario = ") +
-                      ValorASQL(CodigoOperario) + QStringLiteral(") AND     (FechaInicio <= ") + FechaSQL(FechaInicio) +
-                      QStringLiteral(")  ORDER BY FechaInicio DESC"));
+        r = bd::Numero(QStringLiteral("SELECT TOP 1 BaseReguladoraAT FROM BAJA WHERE (CodigoOperario = ") +
+                       ValorASQL(CodigoOperario) + QStringLiteral(") AND     (FechaInicio <= ") + FechaSQL(FechaInicio) +
+                       QStringLiteral(")  ORDER BY FechaInicio DESC"));
     }
     if (Nomina->IndexFieldNames() != indice)
         Nomina->SetIndexFieldNames(indice);
@@ -314,16 +346,17 @@ double TMDNominas::BuscaBaseReguladoraATAtrasos(int CodigoOperario, TDateTime Fe
 
 namespace {
 
-// The day segments of the month's other payslips for a leave (0 when none).
+// The day segments of the month's other payslips for a leave (0 when none,
+// and for a sum that is not a whole number).
 int DiasTramos(const Fila& linea, const QString& condicionTipo)
 {
-    const QString r = Sql(QStringLiteral("SELECT SUM(DiasDeCotizacion) FROM LTRAMOS WHERE CodigoOperario = ") +
-                          QString::number(int(linea.num(QStringLiteral("CodigoOperario")))) +
-                          QStringLiteral(" AND Ano = ") + QString::number(int(linea.num(QStringLiteral("Ano")))) +
-                          QStringLiteral(" AND Mes = ") + QString::number(int(linea.num(QStringLiteral("Mes")))) +
-                          condicionTipo + QStringLiteral(" AND FechaBaja = ") +
-                          FechaSQL(TDateTime(linea.num(QStringLiteral("FechaBaja")))));
-    return TextoAEntero(r.trimmed());
+    const double dias =
+        bd::Numero(QStringLiteral("SELECT SUM(DiasDeCotizacion) FROM LTRAMOS WHERE CodigoOperario = ") +
+                   QString::number(int(linea.num(QStringLiteral("CodigoOperario")))) + QStringLiteral(" AND Ano = ") +
+                   QString::number(int(linea.num(QStringLiteral("Ano")))) + QStringLiteral(" AND Mes = ") +
+                   QString::number(int(linea.num(QStringLiteral("Mes")))) + condicionTipo +
+                   QStringLiteral(" AND FechaBaja = ") + FechaSQL(TDateTime(linea.num(QStringLiteral("FechaBaja")))));
+    return dias == std::trunc(dias) ? int(dias) : 0;
 }
 
 const char* const kCeroAtrasos[] = {
@@ -345,7 +378,7 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
         // and lines rewritten in many steps: a failure half-way must leave
         // them all as they were.
         TTransaccion transaccion(QStringLiteral("Database"));
-        auto cabeceras = Filas(this, SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Atrasos'")));
+        auto cabeceras = Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Atrasos'")));
         if (cabeceras.empty()) {
             MensajeAdvertencia(QStringLiteral("¡No se puede encontrar la nómina!"));
             return false;
@@ -359,7 +392,7 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
         cero << Prorratas(true, 1) << Prorratas(false, 1);
         atrasos.cero(cero);
         const auto pagadas =
-            Filas(this, SelectNomina(c, a, m,
+            Filas(SelectNomina(c, a, m,
                                      QStringLiteral("((TipoNomina >= '1' AND TipoNomina <= '9') OR  (TipoNomina = 'Extra'))")));
         const QStringList dias = Columnas({"DiasNoRetribuidos", "DiasDeVacaciones", "DiasILTEnfermedad",
                                            "DiasILTAccidente", "DiasILTMaternidad"});
@@ -384,7 +417,7 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
         EliminaNominaMes(c, a, m, kAuxiliar);
         Fila aux = atrasos;
         const bool hayAuxiliar =
-            !Filas(this, SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Auxiliar'"))).empty();
+            !Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Auxiliar'"))).empty();
         aux.set(QStringLiteral("TipoNomina"), kAuxiliar);
         aux.cero(Columnas({"DiasDeAlta", "RemuneracionTotal", "ProrrataPE", "BaseIRPF", "BaseEspecie", "BaseHEE",
                            "BaseHENE", "BasePSV", "BaseILTEnfermedad", "BaseILTAccidente", "BaseILTMaternidad",
@@ -401,7 +434,7 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
                     aux.add(QString::fromLatin1(col), p.num(QString::fromLatin1(col)));
             if (tipo == QLatin1String("Extra"))
                 continue;
-            for (Fila l : Filas(this, SelectLineas(c, a, m, tipo, QStringLiteral(" AND NumeroConcepto <> 116")))) {
+            for (Fila l : Lineas(c, a, m, tipo, QStringLiteral(" AND NumeroConcepto <> 116"))) {
                 l.set(QStringLiteral("Linea"), TextoAEntero(tipo) * 100 + int(l.num(QStringLiteral("Linea"))));
                 if (tipo == QLatin1String("2"))
                     l.set(QStringLiteral("DiasPE"), 0.0);
@@ -419,7 +452,7 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
 
         // Step 7: the arrears lines, copied and their leave lines priced.
         double baseCC = 0, baseAT = 0, mediaHE = 0, ultimaBaja = 0;
-        for (Fila l : Filas(this, SelectLineas(c, a, m, kAtrasos))) {
+        for (Fila l : Lineas(c, a, m, kAtrasos)) {
             const int linea = int(l.num(QStringLiteral("Linea")));
             const int concepto = int(l.num(QStringLiteral("NumeroConcepto")));
             const double fechaBaja = l.num(QStringLiteral("FechaBaja"));
@@ -445,8 +478,8 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
                 }
             }
             if (fechaBaja != 0 &&
-                SqlNumero(QStringLiteral("SELECT COUNT(*) FROM BAJA WHERE CodigoOperario = ") + QString::number(c) +
-                          QStringLiteral(" AND FechaInicio = ") + FechaSQL(TDateTime(fechaBaja))) > 0)
+                bd::Numero(QStringLiteral("SELECT COUNT(*) FROM BAJA WHERE CodigoOperario = ") + QString::number(c) +
+                           QStringLiteral(" AND FechaInicio = ") + FechaSQL(TDateTime(fechaBaja))) > 0)
                 mediaHE = MediaHE12MesesAnteriores(c, TDateTime(fechaBaja));
             if ((concepto == 102 || concepto == 105 || concepto == 108) && linea < 600) {
                 // A base that cannot be found leaves the line priced as it
@@ -508,9 +541,9 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
         BonificacionMayores60(c, a, m, kAuxiliar);
         PorReduccionCCExceptoIT(c, a, m, kAuxiliar);
         BonificacionERE(c, a, m, kAuxiliar);
-        atrasos = Filas(this, SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Atrasos'"))).at(0);
+        atrasos = Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Atrasos'"))).at(0);
         {
-            auto auxiliares = Filas(this, SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Auxiliar'")));
+            auto auxiliares = Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Auxiliar'")));
             if (auxiliares.empty())
                 throw EDatabaseError(QStringLiteral("¡No se puede encontrar la nómina auxiliar!"));
             aux = auxiliares.front();
@@ -577,8 +610,8 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
 
         // Step 13: the leave lines as differences.
         if (RecalculoSubsidio) {
-            std::vector<Fila> auxiliares = Filas(this, SelectLineas(c, a, m, kAuxiliar));
-            for (Fila l : Filas(this, SelectLineas(c, a, m, kAtrasos))) {
+            std::vector<Fila> auxiliares = Lineas(c, a, m, kAuxiliar);
+            for (Fila l : Lineas(c, a, m, kAtrasos)) {
                 const int concepto = int(l.num(QStringLiteral("NumeroConcepto")));
                 if (!EntreConceptos(concepto, 101, 109) || l.num(QStringLiteral("Importe")) == 0)
                     continue;
@@ -592,13 +625,14 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
                 const double auxPrecio = x->num(QStringLiteral("Precio")), auxImporte = x->num(QStringLiteral("Importe"));
                 double precio = auxPrecio - l.num(QStringLiteral("Precio"));
                 double importe = auxImporte - l.num(QStringLiteral("Importe"));
-                const QString pagado =
-                    Sql(QStringLiteral("SELECT Precio, Importe FROM LNOMINA   WHERE CodigoOperario = ") + ValorASQL(c) +
-                        QStringLiteral("   AND Ano = ") + ValorASQL(a) + QStringLiteral("   AND Mes = ") + ValorASQL(m) +
-                        QStringLiteral("   AND TipoNomina = '6'   AND Linea = ") + ValorASQL(linea));
-                if (!pagado.isEmpty()) {
-                    precio -= TextoANumero(ExtraerToken(0, pagado, QStringLiteral("|")));
-                    importe -= TextoANumero(ExtraerToken(1, pagado, QStringLiteral("|")));
+                // What the type "6" payslip paid for the line, when it has it.
+                const db::Result pagado = bd::Filas(
+                    QStringLiteral("SELECT Precio, Importe FROM LNOMINA   WHERE CodigoOperario = ") + ValorASQL(c) +
+                    QStringLiteral("   AND Ano = ") + ValorASQL(a) + QStringLiteral("   AND Mes = ") + ValorASQL(m) +
+                    QStringLiteral("   AND TipoNomina = '6'   AND Linea = ") + ValorASQL(linea));
+                if (!pagado.rows.isEmpty()) {
+                    precio -= bd::NumeroDe(pagado.rows[0].value(0));
+                    importe -= bd::NumeroDe(pagado.rows[0].value(1));
                 }
                 if (precio < 0 || importe < 0 || linea > 700) {
                     precio = 0;
@@ -634,12 +668,13 @@ void TMDNominas::CalcularTiposEImportesYLiquidoAtrasos(int CodigoOperario, int A
                                                         const QString& TipoNomina)
 {
     CalcularTiposEImportes(CodigoOperario, AnoActual, MesActual, TipoNomina);
-    const double psv = SqlNumero(QStringLiteral("SELECT DeduccionPSV FROM NOMINA WHERE ") +
-                                 ClaveNomina(CodigoOperario, AnoActual, MesActual, TipoNomina));
-    Sql(QStringLiteral("UPDATE LNOMINA SET Importe = ") + ValorASQL(psv) + QStringLiteral("  WHERE CodigoOperario = ") +
-        QString::number(CodigoOperario) + QStringLiteral("  AND Ano = ") + QString::number(AnoActual) +
-        QStringLiteral("  AND Mes = ") + QString::number(MesActual) +
-        QStringLiteral("  AND TipoNomina = 'Atrasos'  AND NumeroConcepto = 116"));
+    const double psv = bd::Numero(QStringLiteral("SELECT DeduccionPSV FROM NOMINA WHERE ") +
+                                      ClaveNomina(CodigoOperario, AnoActual, MesActual),
+                                  {TipoNomina});
+    bd::Ejecutar(QStringLiteral("UPDATE LNOMINA SET Importe = ") + ValorASQL(psv) +
+                 QStringLiteral("  WHERE CodigoOperario = ") + QString::number(CodigoOperario) +
+                 QStringLiteral("  AND Ano = ") + QString::number(AnoActual) + QStringLiteral("  AND Mes = ") +
+                 QString::number(MesActual) + QStringLiteral("  AND TipoNomina = 'Atrasos'  AND NumeroConcepto = 116"));
     CalcularLiquido(CodigoOperario, AnoActual, MesActual, TipoNomina);
 }
 
@@ -656,7 +691,7 @@ bool TMDNominas::CalculoPieAtrasosAbreviado(int CodigoOperario, int AnoActual, i
     const int c = CodigoOperario, a = AnoActual, m = MesActual;
     try {
         TTransaccion transaccion(QStringLiteral("Database"));
-        auto cabeceras = Filas(this, SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Atrasos'")));
+        auto cabeceras = Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Atrasos'")));
         if (!cabeceras.empty()) {
             Fila cab = cabeceras.front();
             QStringList cero = Columnas({"DiasNoRetribuidos", "DiasDeVacaciones", "BaseBajaCC", "BaseBajaAT",
@@ -669,7 +704,7 @@ bool TMDNominas::CalculoPieAtrasosAbreviado(int CodigoOperario, int AnoActual, i
             cab.cero(cero);
             const QString sa = QString::number(a), sm = QString::number(m);
             const std::vector<Fila> lineas =
-                Filas(this, QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(c) +
+                Filas(QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(c) +
                                 QStringLiteral(" AND ") +
                                 CondicionRangoSQL(QStringLiteral("Ano"), sa, sa, QStringLiteral("ftInteger")) +
                                 QStringLiteral(" AND ") +

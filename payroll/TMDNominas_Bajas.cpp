@@ -5,8 +5,8 @@
 #include "payroll/NominasSql.h"
 #include "payroll/TMDNominas.h"
 
-#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/framework/MessageWrappers.h"
@@ -34,7 +34,7 @@ MesAno MesAnterior(TDateTime Fecha)
 bool CuentaRegulacion(int CodigoOperario)
 {
     const QString instrucciones =
-        Sql(QStringLiteral("SELECT Instrucciones FROM PERSONAL   WHERE CodigoOperario = ") + QString::number(CodigoOperario));
+        bd::Texto(QStringLiteral("SELECT Instrucciones FROM PERSONAL   WHERE CodigoOperario = ") + QString::number(CodigoOperario));
     return GetValorTexto(QStringLiteral("%RegulacionEmpleo"), instrucciones) == QLatin1String("100");
 }
 
@@ -168,20 +168,20 @@ bool TMDNominas::EsFechaPrimeraBaja(int CodigoOperario, int Ejercicio, TDateTime
 {
     const TDateTime enero = EncodeDate(Ejercicio, 1, 1);
     // The days add up leave by leave: they must come in the order they began.
-    auto q = Consulta(this, QStringLiteral("SELECT * FROM BAJA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
-                                QStringLiteral(" AND FechaInicio >= ") + FechaSQL(enero) +
-                                QStringLiteral(" AND FechaInicio <= ") + FechaSQL(EncodeDate(Ejercicio, 12, 31)) +
-                                QStringLiteral(" AND CodigoBaja = ") + ValorASQL(CodigoBaja) +
-                                QStringLiteral(" AND FechaInicio <= ") + FechaSQL(Fecha) +
-                                QStringLiteral(" ORDER BY FechaInicio"));
+    const db::Result q = bd::Filas(QStringLiteral("SELECT * FROM BAJA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
+                                       QStringLiteral(" AND FechaInicio >= ") + FechaSQL(enero) +
+                                       QStringLiteral(" AND FechaInicio <= ") + FechaSQL(EncodeDate(Ejercicio, 12, 31)) +
+                                       QStringLiteral(" AND CodigoBaja = ?") + QStringLiteral(" AND FechaInicio <= ") +
+                                       FechaSQL(Fecha) + QStringLiteral(" ORDER BY FechaInicio"),
+                                   {CodigoBaja});
     const double f = Fecha.value();
     double dias = 0;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const double inicial = nominas::Fecha(q.get(), QStringLiteral("FechaBajaInicial")).value();
+    for (int i = 0; i < q.rows.size(); ++i) {
+        const double inicial = nominas::Fecha(q, i, u"FechaBajaInicial").value();
         if (inicial != 0 && inicial < enero.value())
             continue;
-        const double inicio = nominas::Fecha(q.get(), QStringLiteral("FechaInicio")).value();
-        const double final = nominas::Fecha(q.get(), QStringLiteral("FechaFinal")).value();
+        const double inicio = nominas::Fecha(q, i, u"FechaInicio").value();
+        const double final = nominas::Fecha(q, i, u"FechaFinal").value();
         if (final != 0 && f > inicio && f > final) {
             dias += std::trunc(final - inicio + 1);
         } else if (inicio <= f && (final == 0 || f <= final)) {
@@ -199,20 +199,17 @@ void TMDNominas::CalculaSubsidios(int CodigoOperario, int Ejercicio, int Mes, co
                                   double& DiasSubsidioMaternidad, double& SubsidioEnfermedad,
                                   double& SubsidioAccidente, double& SubsidioMaternidad)
 {
-    auto q = Consulta(this, QStringLiteral("SELECT NumeroConcepto, SUM(Cantidad), Sum(Importe) FROM LNOMINA     "
-                                           "WHERE CodigoOperario = ") +
-                                QString::number(CodigoOperario) + QStringLiteral("    AND Ano = ") +
-                                QString::number(Ejercicio) + QStringLiteral("    AND Mes = ") + QString::number(Mes) +
-                                QStringLiteral("    AND TipoNomina = ") + ValorASQL(TipoNomina) +
-                                QStringLiteral("    AND NumeroConcepto IN (") + ValorASQL(QStringLiteral("101")) +
-                                QStringLiteral(",") + ValorASQL(QStringLiteral("102")) + QStringLiteral(",") +
-                                ValorASQL(QStringLiteral("103")) + QStringLiteral(")") +
-                                QStringLiteral(" GROUP BY NumeroConcepto"));
-    for (q->First(); !q->Eof(); q->Next()) {
-        const auto valor = [&](int i) {
-            const TField* f = q->Fields(i);
-            return f->IsNull() ? 0.0 : f->AsFloat();
-        };
+    const db::Result q =
+        bd::Filas(QStringLiteral("SELECT NumeroConcepto, SUM(Cantidad), Sum(Importe) FROM LNOMINA     "
+                                 "WHERE CodigoOperario = ") +
+                      QString::number(CodigoOperario) + QStringLiteral("    AND Ano = ") + QString::number(Ejercicio) +
+                      QStringLiteral("    AND Mes = ") + QString::number(Mes) + QStringLiteral("    AND TipoNomina = ?") +
+                      QStringLiteral("    AND NumeroConcepto IN (") + ValorASQL(QStringLiteral("101")) +
+                      QStringLiteral(",") + ValorASQL(QStringLiteral("102")) + QStringLiteral(",") +
+                      ValorASQL(QStringLiteral("103")) + QStringLiteral(")") + QStringLiteral(" GROUP BY NumeroConcepto"),
+                  {TipoNomina});
+    for (const auto& fila : q.rows) {
+        const auto valor = [&fila](int i) { return bd::NumeroDe(fila.value(i)); };
         switch (int(valor(0))) {
         case 101:
             DiasSubsidioEnfermedad = valor(1);
@@ -246,13 +243,11 @@ double TMDNominas::CalculaImporteDiario(int CodigoOperario, TDateTime Fecha, int
     Q_UNUSED(PorcentajeAntiguedad);
     Q_UNUSED(ImporteAntiguedad);
 
-    const QString personal = TModuloDatos::EjecutarSentenciaADOSQL(
-        QStringLiteral("SELECT CodigoCalendario, CodigoCategoria FROM PERSONAL WHERE CodigoOperario = ") +
-        QString::number(CodigoOperario));
-    if (personal.startsWith(QLatin1String("Error")))
-        throw EDatabaseError(personal);
-    const QString calendario = ExtraerToken(0, personal, QStringLiteral("|")).trimmed();
-    const QString categoria = ExtraerToken(1, personal, QStringLiteral("|")).trimmed();
+    const db::Result personal =
+        bd::Filas(QStringLiteral("SELECT CodigoCalendario, CodigoCategoria FROM PERSONAL WHERE CodigoOperario = ") +
+                  QString::number(CodigoOperario));
+    const QString calendario = Texto(personal, 0, u"CodigoCalendario").trimmed();
+    const QString categoria = Texto(personal, 0, u"CodigoCategoria").trimmed();
     if (calendario.isEmpty())
         return 0;
     // Both codes are numbers: written as such, whatever the column holds.
@@ -260,28 +255,28 @@ double TMDNominas::CalculaImporteDiario(int CodigoOperario, TDateTime Fecha, int
     const QString codigoCategoria = QString::number(TextoAEntero(categoria));
 
     const QString dia = DateToStr(Fecha);
-    auto cal = Consulta(this, QStringLiteral("SELECT EsDiaTrabajado, EsDiaFestivo, EsDiaVacaciones FROM CALENDAR  "
-                                             "WHERE Codigo = ") +
-                                  codigoCalendario + QStringLiteral(" AND ") +
-                                  CondicionRangoSQL(QStringLiteral("Fecha"), dia, dia, QStringLiteral("ftDateTime")));
-    const auto si = [&](const char* c) { return Texto(cal.get(), QString::fromLatin1(c)) == QLatin1String("SI"); };
+    const db::Result cal = bd::Filas(QStringLiteral("SELECT EsDiaTrabajado, EsDiaFestivo, EsDiaVacaciones FROM CALENDAR  "
+                                                    "WHERE Codigo = ") +
+                                     codigoCalendario + QStringLiteral(" AND ") +
+                                     CondicionRangoSQL(QStringLiteral("Fecha"), dia, dia, QStringLiteral("ftDateTime")));
+    const auto si = [&](const char* c) { return Texto(cal, 0, QString::fromLatin1(c)) == QLatin1String("SI"); };
     const bool trabajado = si("EsDiaTrabajado"), festivo = si("EsDiaFestivo"), vacaciones = si("EsDiaVacaciones");
 
     const QString columnas = QStringLiteral("SELECT Importe, TipoConcepto, Cantidad, IntervieneAntiguedad, BaseAntiguedad ");
-    auto c = Consulta(this, columnas + QStringLiteral("FROM CONCOPER  WHERE CodigoOperario = ") +
-                                QString::number(CodigoOperario) + QStringLiteral(" AND NumeroConcepto = ") +
-                                QString::number(CodigoConcepto));
-    if (c->IsEmpty()) {
+    db::Result c = bd::Filas(columnas + QStringLiteral("FROM CONCOPER  WHERE CodigoOperario = ") +
+                             QString::number(CodigoOperario) + QStringLiteral(" AND NumeroConcepto = ") +
+                             QString::number(CodigoConcepto));
+    if (c.rows.isEmpty()) {
         if (categoria.isEmpty())
             return 0;
-        c = Consulta(this, columnas + QStringLiteral("FROM CONCCATE  WHERE CodigoCategoria = ") + codigoCategoria +
-                               QStringLiteral(" AND NumeroConcepto = ") + QString::number(CodigoConcepto));
-        if (c->IsEmpty())
+        c = bd::Filas(columnas + QStringLiteral("FROM CONCCATE  WHERE CodigoCategoria = ") + codigoCategoria +
+                      QStringLiteral(" AND NumeroConcepto = ") + QString::number(CodigoConcepto));
+        if (c.rows.isEmpty())
             return 0;
     }
-    const double importe = Campo(c.get(), QStringLiteral("Importe"));
-    const QString tipo = Texto(c.get(), QStringLiteral("TipoConcepto"));
-    double q = Campo(c.get(), QStringLiteral("BaseAntiguedad"));
+    const double importe = Campo(c, 0, u"Importe");
+    const QString tipo = Texto(c, 0, u"TipoConcepto");
+    double q = Campo(c, 0, u"BaseAntiguedad");
     if (EsCero(q))
         q = importe;
 
@@ -325,7 +320,7 @@ double TMDNominas::CalculaImporteDiario(int CodigoOperario, TDateTime Fecha, int
         v = 0;
         q = 0;
     }
-    if (Texto(c.get(), QStringLiteral("IntervieneAntiguedad")) == QLatin1String("SI"))
+    if (Texto(c, 0, u"IntervieneAntiguedad") == QLatin1String("SI"))
         v += q * p / 100;
     if (tipo == QStringLiteral("Día Natural") || (tipo == QStringLiteral("Mes Natural") && CodigoConcepto == 1))
         v += a;

@@ -2,6 +2,7 @@
 // the additional solidarity tranches, the accident premium and net pay.
 #include "payroll/TMDNominas.h"
 #include "payroll/NominasSql.h"
+#include "genew/datamodule/SentenciasSQL.h"
 
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
@@ -18,23 +19,9 @@
 #include <cmath>
 #include <memory>
 
+using namespace nominas;
+
 namespace {
-double Campo(const TDataSet* t, const QString& nombre)
-{
-    if (!t || !t->Active() || t->IsEmpty())
-        return 0;
-    const TField* f = t->FindField(nombre);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-QString Texto(const TDataSet* t, const QString& nombre)
-{
-    if (!t || !t->Active() || t->IsEmpty())
-        return QString();
-    const TField* f = t->FindField(nombre);
-    return f ? f->AsString() : QString();
-}
-
 // Rows later than Fecha are passed over from the last one back; every row
 // later leaves the table on its first.
 void PosicionarEnVigor(TQZLTable* t, TDateTime Fecha)
@@ -222,14 +209,12 @@ TMDNominas::Tramos TMDNominas::TramosSolidaridad(double E, double C, double Tipo
 namespace {
 QString ClaseContratoNomina(TQZLTable* Nomina, int CodigoOperario, int AnoActual, int MesActual)
 {
-    return TModuloDatos::EjecutarSentenciaSQL(
-               QStringLiteral("SELECT TipoContrato FROM NOMINA  JOIN CONTRATO on CodigoContrato = Codigo WHERE  "
-                              "CodigoOperario = ") +
-                   QString::number(CodigoOperario) + QStringLiteral(" AND ") + QStringLiteral(" Ano = ") +
-                   QString::number(AnoActual) + QStringLiteral(" AND ") + QStringLiteral(" Mes = ") +
-                   QString::number(MesActual) + QStringLiteral(" AND ") + QStringLiteral(" TipoNomina = ") +
-                   ValorASQL(Nomina->FieldByName(QStringLiteral("TipoNomina"))->AsString()),
-               QStringLiteral("Database"))
+    return bd::Texto(QStringLiteral("SELECT TipoContrato FROM NOMINA  JOIN CONTRATO on CodigoContrato = Codigo WHERE  "
+                                    "CodigoOperario = ") +
+                         QString::number(CodigoOperario) + QStringLiteral(" AND ") + QStringLiteral(" Ano = ") +
+                         QString::number(AnoActual) + QStringLiteral(" AND ") + QStringLiteral(" Mes = ") +
+                         QString::number(MesActual) + QStringLiteral(" AND ") + QStringLiteral(" TipoNomina = ?"),
+                     {Nomina->FieldByName(QStringLiteral("TipoNomina"))->AsString()})
         .trimmed();
 }
 }  // namespace
@@ -289,37 +274,33 @@ void TMDNominas::CalcularLiquido(int CodigoOperario, int AnoActual, int MesActua
     // A line whose flags were never written counts as one with empty flags.
     const QString comun = QStringLiteral("SELECT SUM(Importe) FROM LNOMINA WHERE CodigoOperario = ") + op +
                           QStringLiteral(" AND ") + QStringLiteral("Ano = ") + ano + QStringLiteral(" AND ") +
-                          QStringLiteral("Mes = ") + mes + QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ") +
-                          ValorASQL(TipoNomina) + QStringLiteral(" AND ") + QStringLiteral("ISNULL(Eventual, '') <> ") +
+                          QStringLiteral("Mes = ") + mes + QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ?") +
+                          QStringLiteral(" AND ") + QStringLiteral("ISNULL(Eventual, '') <> ") +
                           ValorASQL(QStringLiteral("SI")) + QStringLiteral(" AND ") +
                           QStringLiteral("ISNULL(Oculto, '') <> ") + ValorASQL(QStringLiteral("SI")) +
                           QStringLiteral(" AND ");
-    const auto numero = [](const QString& sentencia) {
-        const QString r = TModuloDatos::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database")).trimmed();
-        return r.startsWith(QLatin1String("Error")) ? 0.0 : TextoANumero(r);
-    };
-    const double devengado = numero(comun + QStringLiteral("((ISNULL(ConceptoSalarial, '') <> ") +
-                                    ValorASQL(QStringLiteral("NO")) + QStringLiteral(") OR (Importe > 0))"));
-    const double descuentos = numero(comun + QStringLiteral("ISNULL(ConceptoSalarial, '') = ") +
-                                     ValorASQL(QStringLiteral("NO")) + QStringLiteral(" AND ") +
-                                     QStringLiteral("Importe < 0"));
-    const QString dev = ValorASQL(devengado), des = ValorASQL(descuentos, QStringLiteral("Desentrecomillar"));
+    const double devengado = bd::Numero(comun + QStringLiteral("((ISNULL(ConceptoSalarial, '') <> ") +
+                                            ValorASQL(QStringLiteral("NO")) + QStringLiteral(") OR (Importe > 0))"),
+                                        {TipoNomina});
+    const double descuentos = bd::Numero(comun + QStringLiteral("ISNULL(ConceptoSalarial, '') = ") +
+                                             ValorASQL(QStringLiteral("NO")) + QStringLiteral(" AND ") +
+                                             QStringLiteral("Importe < 0"),
+                                         {TipoNomina});
+    const QString des = ValorASQL(descuentos, QStringLiteral("Desentrecomillar"));
     const QString devSQL = ValorASQL(devengado, QStringLiteral("Desentrecomillar"));
-    Q_UNUSED(dev);
     const QString deducciones =
         QStringLiteral(" - DeduccionCC - DeduccionATEP - DeduccionHEE - DeduccionHENE - DeduccionIRPF ") +
         QStringLiteral(" - ImporteExcesPrimerTramo - ImporteExcesSegundoTramo - ImporteExcesTercerTramo ");
-    TModuloDatos::EjecutarSentenciaSQL(
-        QStringLiteral("UPDATE NOMINA SET TotalDevengado =  ") + devSQL + QStringLiteral(", ") +
-            QStringLiteral("TotalDeducir = ") + des + deducciones +
-            QStringLiteral(" - DeduccionEspecie - DeduccionPSV - DeduccionSolidaridad, ") + QStringLiteral("Liquido = CAST(") +
-            devSQL + QStringLiteral(" AS NUMERIC(9,2)) + ") + QStringLiteral("          CAST(") + des +
-            QStringLiteral(" AS NUMERIC(9,2))  ") + deducciones +
-            QStringLiteral(" - DeduccionEspecie - DeduccionPSV - DeduccionSolidaridad ") + QStringLiteral("WHERE ") +
-            QStringLiteral("CodigoOperario = ") + op + QStringLiteral(" AND ") + QStringLiteral("Ano = ") + ano +
-            QStringLiteral(" AND ") + QStringLiteral("Mes = ") + mes + QStringLiteral(" AND ") +
-            QStringLiteral("TipoNomina = ") + ValorASQL(TipoNomina),
-        QStringLiteral("Database"));
+    bd::Ejecutar(QStringLiteral("UPDATE NOMINA SET TotalDevengado =  ") + devSQL + QStringLiteral(", ") +
+                     QStringLiteral("TotalDeducir = ") + des + deducciones +
+                     QStringLiteral(" - DeduccionEspecie - DeduccionPSV - DeduccionSolidaridad, ") +
+                     QStringLiteral("Liquido = CAST(") + devSQL + QStringLiteral(" AS NUMERIC(9,2)) + ") +
+                     QStringLiteral("          CAST(") + des + QStringLiteral(" AS NUMERIC(9,2))  ") + deducciones +
+                     QStringLiteral(" - DeduccionEspecie - DeduccionPSV - DeduccionSolidaridad ") +
+                     QStringLiteral("WHERE ") + QStringLiteral("CodigoOperario = ") + op + QStringLiteral(" AND ") +
+                     QStringLiteral("Ano = ") + ano + QStringLiteral(" AND ") + QStringLiteral("Mes = ") + mes +
+                     QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ?"),
+                 {TipoNomina});
 }
 
 // ------------------------------------------------------ accident premium
@@ -360,15 +341,17 @@ void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int M
     const bool extra = TipoNomina == QLatin1String("Extra");
     if (ParametroTexto(QStringLiteral("SistemaLiquidacionDirecta")) == QLatin1String("SI") && !extra)
         ConstruyeTramos(CodigoOperario, AnoActual, MesActual, TipoNomina);
-    const QString sinSubsidio = TModuloDatos::EjecutarSentenciaADOSQL(
+    // The bases of the month's leave without subsidy, which the worker does
+    // not pay on (two NULL sums without such leave).
+    const db::Result sinSubsidio = bd::Filas(
         QStringLiteral("SELECT SUM(L.ImporteBaseCC), SUM(L.ImporteBaseAT) FROM LTRAMOS L JOIN BAJA B ON L.CodigoOperario = "
                        "B.CodigoOperario AND L.FechaBaja = B.FechaInicio WHERE L.CodigoOperario = ") +
             ValorASQL(CodigoOperario) + QStringLiteral(" AND ") + QStringLiteral("L.Ano = ") + QString::number(AnoActual) +
             QStringLiteral(" AND ") + QStringLiteral("L.Mes = ") + QString::number(MesActual) + QStringLiteral(" AND ") +
-            QStringLiteral("L.TipoNomina = ") + ValorASQL(TipoNomina) + QStringLiteral(" AND ") +
+            QStringLiteral("L.TipoNomina = ?") + QStringLiteral(" AND ") +
             QStringLiteral("L.FechaBaja = B.FechaInicio AND ") + QStringLiteral("B.CodigoBaja like ") +
             ValorASQL(QStringLiteral("%Sin Subsidio%")),
-        QStringLiteral("Database"));
+        {TipoNomina});
     if (!LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
         return;
     ReleerTabla(Personal);
@@ -398,10 +381,9 @@ void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int M
     auto b = [this](const char* campo) { return Campo(Base, QString::fromLatin1(campo)); };
     auto rn = [this](double base, double tipo) { return RedondeoNomina(base * tipo / 100); };
 
-    const QString s = sinSubsidio.trimmed();
-    if (!s.isEmpty() && s != QLatin1String("|") && !s.startsWith(QLatin1String("Error"))) {
-        poner("BaseTarifaOperario", v("BaseTarifaOperario") - TextoANumeroPuntoDecimal(s.section('|', 0, 0), QString()));
-        poner("BaseATEPOperario", v("BaseATEPOperario") - TextoANumeroPuntoDecimal(s.section('|', 1, 1), QString()));
+    if (!sinSubsidio.rows.isEmpty() && !(sinSubsidio.rows[0].value(0).isNull() && sinSubsidio.rows[0].value(1).isNull())) {
+        poner("BaseTarifaOperario", v("BaseTarifaOperario") - bd::NumeroDe(sinSubsidio.rows[0].value(0)));
+        poner("BaseATEPOperario", v("BaseATEPOperario") - bd::NumeroDe(sinSubsidio.rows[0].value(1)));
     }
     const bool soloEmpresa = Texto(Nomina, QStringLiteral("CotExclusivamenteEmpresa")) == QLatin1String("SI");
     const double psvOperario = Campo(Personal, QStringLiteral("TipoPSVOperario"));
@@ -418,14 +400,13 @@ void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int M
                 poner("PorcentajeHEE", b("HEEOperario"));
                 poner("PorcentajeHENE", b("HENEOperario"));
                 poner("PorcentajePSV", psvOperario);
-                const QString bono = TModuloDatos::EjecutarSentenciaSQL(
+                // The contract's bonus: its percentage (0 without one) and collective key.
+                const db::Result bono = bd::Filas(
                     QStringLiteral("SELECT TOP 1 Porcentaje, ClaveColectivo FROM HBONIFIC WHERE CodigoOperario = ") +
-                        Texto(Nomina, QStringLiteral("CodigoOperario")) + QStringLiteral(" AND ") +
-                        QStringLiteral("NumeroContrato = ") + ValorASQL(Texto(Nomina, QStringLiteral("NumeroContrato"))),
-                    QStringLiteral("Database"));
-                const QString fila = bono.startsWith(QLatin1String("Error")) ? QString() : bono.section(QStringLiteral("\r\n"), 0, 0);
-                a = TextoANumero(fila.section('|', 0, 0));
-                const QString k = fila.section('|', 1, 1);
+                    Texto(Nomina, QStringLiteral("CodigoOperario")) + QStringLiteral(" AND ") +
+                    QStringLiteral("NumeroContrato = ") + ValorASQL(Texto(Nomina, QStringLiteral("NumeroContrato"))));
+                a = Campo(bono, 0, u"Porcentaje");
+                const QString k = Texto(bono, 0, u"ClaveColectivo");
                 poner("DeduccionCC", a != 0 ? rn(b("CCOperarioAprendizaje"), 100 - a) : b("CCOperarioAprendizaje"));
                 if (k != QLatin1String("9928"))
                     poner("DeduccionATEP", b("FogasaOperarioAprendizaje") + b("FPOperarioAprendizaje"));
@@ -492,17 +473,14 @@ void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int M
             } else {
                 if (TipoNomina != QLatin1String("Atrasos")) {
                     poner("BasePSV", v("BaseTarifa") - v("BaseBajaCC"));
-                    const QString clave = TModuloDatos::EjecutarSentenciaSQL(
+                    const QString clave = bd::Texto(
                         QStringLiteral("SELECT ClaveColectivo  FROM HBONIFIC   WHERE CodigoOperario = ") +
-                            Texto(Nomina, QStringLiteral("CodigoOperario")) + QStringLiteral("  AND NumeroContrato = ") +
-                            QString::number(int(contratoNum("NumeroContrato"))),
-                        QStringLiteral("Database"));
+                        Texto(Nomina, QStringLiteral("CodigoOperario")) + QStringLiteral("  AND NumeroContrato = ") +
+                        QString::number(int(contratoNum("NumeroContrato"))));
                     if (ParametroTexto(QStringLiteral("ClaveSILCON")) != QLatin1String("NO"))
                         poner("BasePSV", v("BasePSV") + v("BaseRegulacionCC"));
                     // The contract may have several bonuses: its first key is the one of the payslip.
-                    f("ClaveColectivo")->SetAsString(clave.startsWith(QLatin1String("Error"))
-                                                         ? QString()
-                                                         : clave.section(QStringLiteral("\r\n"), 0, 0).left(4));
+                    f("ClaveColectivo")->SetAsString(clave.left(4));
                 }
                 poner("DeduccionPSV", rn(v("BasePSV"), v("PorcentajePSV")));
             }
@@ -513,14 +491,13 @@ void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int M
     }
 
     poner("PorcentajeIRPF", Campo(Personal, QStringLiteral("TipoIRPF")));
-    const QString irpf = TModuloDatos::EjecutarSentenciaADOSQL(
-        QStringLiteral("SELECT SUM(Importe) FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
-            QStringLiteral(" AND ") + QStringLiteral("Ano = ") + ValorASQL(AnoActual) + QStringLiteral(" AND ") +
-            QStringLiteral("Mes = ") + ValorASQL(MesActual) + QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ") +
-            ValorASQL(TipoNomina) + QStringLiteral(" AND ") + QStringLiteral("IntervieneIRPF = ") +
-            ValorASQL(QStringLiteral("SI")),
-        QStringLiteral("Database"));
-    poner("BaseIRPF", irpf.startsWith(QLatin1String("Error")) ? 0 : TextoANumero(irpf.trimmed()));
+    poner("BaseIRPF", bd::Numero(QStringLiteral("SELECT SUM(Importe) FROM LNOMINA WHERE CodigoOperario = ") +
+                                     ValorASQL(CodigoOperario) + QStringLiteral(" AND ") + QStringLiteral("Ano = ") +
+                                     ValorASQL(AnoActual) + QStringLiteral(" AND ") + QStringLiteral("Mes = ") +
+                                     ValorASQL(MesActual) + QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ?") +
+                                     QStringLiteral(" AND ") + QStringLiteral("IntervieneIRPF = ") +
+                                     ValorASQL(QStringLiteral("SI")),
+                                 {TipoNomina}));
     poner("DeduccionIRPF", rn(v("BaseIRPF"), v("PorcentajeIRPF")));
     Nomina->Post();
 }

@@ -6,8 +6,8 @@
 #include "payroll/NominasSql.h"
 #include "payroll/TMDNominas.h"
 
-#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/framework/MessageWrappers.h"
@@ -22,9 +22,9 @@ namespace {
 const QString kTipoERE = QStringLiteral("28-Bonificaciones por Exped.Regulacion Empleo");
 
 // The payslip header as the bonus steps read it.
-std::unique_ptr<TQZLQuery> Cabecera(QObject* owner, int c, int a, int m, const QString& t)
+db::Result Cabecera(int c, int a, int m, const QString& t)
 {
-    return nominas::Consulta(owner, QStringLiteral("SELECT * FROM NOMINA  WHERE ") + ClaveNomina(c, a, m, t));
+    return bd::Filas(QStringLiteral("SELECT * FROM NOMINA  WHERE ") + ClaveNomina(c, a, m), {t});
 }
 
 void Releer(TQZLTable* t)
@@ -86,12 +86,12 @@ void TMDNominas::Bonificaciones(int CodigoOperario, int Ejercicio, int Mes, cons
 {
     IB = IR = IB126 = IR126 = 0;
     BuscaBasesYTipos(Base, Ejercicio, Mes);
-    auto h = Cabecera(this, CodigoOperario, Ejercicio, Mes, TipoNomina);
-    if (h->IsEmpty())
+    const db::Result h = Cabecera(CodigoOperario, Ejercicio, Mes, TipoNomina);
+    if (h.rows.isEmpty())
         return;
-    const auto v = [&h](const char* c) { return Campo(h.get(), QString::fromLatin1(c)); };
+    const auto v = [&h](const char* c) { return Campo(h, 0, QString::fromLatin1(c)); };
     const auto b = [this](const char* c) { return Campo(Base, QString::fromLatin1(c)); };
-    const QString codigoContrato = Texto(h.get(), QStringLiteral("CodigoContrato"));
+    const QString codigoContrato = Texto(h, 0, QStringLiteral("CodigoContrato"));
     bool cc = false, cp = false, ob = false, em = false;
     QString clase;
     if (ModuloDatos->AbrirEIniciarTablaOK(Contrato) && Contrato->FindKey({TextoAEntero(codigoContrato)})) {
@@ -102,7 +102,7 @@ void TMDNominas::Bonificaciones(int CodigoOperario, int Ejercicio, int Mes, cons
         clase = Texto(Contrato, QStringLiteral("TipoContrato"));
     } else {
         MensajeAdvertencia(QStringLiteral("¡No existe el contrato ") + codigoContrato + QStringLiteral(" para el Operario: ") +
-                           Texto(h.get(), QStringLiteral("CodigoOperario")));
+                           Texto(h, 0, QStringLiteral("CodigoOperario")));
     }
     const bool maternidad = TipoBonificacion == QLatin1String("Boni.Maternidad");
     const bool reduccion = TipoBonificacion == QLatin1String("Reduccion");
@@ -110,8 +110,8 @@ void TMDNominas::Bonificaciones(int CodigoOperario, int Ejercicio, int Mes, cons
         cc = cp = em = true;
         ob = false;
     }
-    const QString clave = Texto(h.get(), QStringLiteral("ClaveColectivo"));
-    const bool conDesempleo = Fecha(h.get(), QStringLiteral("FechaInicioContrato")).value() >= EncodeDate(2010, 6, 18).value();
+    const QString clave = Texto(h, 0, QStringLiteral("ClaveColectivo"));
+    const bool conDesempleo = Fecha(h, 0, QStringLiteral("FechaInicioContrato")).value() >= EncodeDate(2010, 6, 18).value();
     if (clase == QLatin1String("Formacion")) {
         const double diez = b("CCEmpresaAprendizaje") + b("ILTEmpresaAprendizaje") + b("IMSEmpresaAprendizaje") +
                             b("FogasaEmpresaAprendizaje") + b("FPEmpresaAprendizaje") + b("CCOperarioAprendizaje") +
@@ -171,7 +171,7 @@ void TMDNominas::Bonificaciones(int CodigoOperario, int Ejercicio, int Mes, cons
         }
     }
     const int epigrafe = int(v("CodigoEpigrafe")), secundario = int(v("CodigoEpigrafeSecundario"));
-    const QString ocupacion = Texto(h.get(), QStringLiteral("CodigoOcupacion"));
+    const QString ocupacion = Texto(h, 0, QStringLiteral("CodigoOcupacion"));
     const QString ocupacion126 = Ejercicio <= 2009 ? QStringLiteral("c") : ocupacion;
     const auto itims = [&](double base, int ep, int sec, const QString& oc) {
         double it = 0, ims = 0;
@@ -185,8 +185,8 @@ void TMDNominas::Bonificaciones(int CodigoOperario, int Ejercicio, int Mes, cons
         const double baja = maternidad ? v("BaseILTMaternidad") : v("BaseBajaAT");
         aplicar(qa, baja != 0 ? itims(baja, 126, 0, ocupacion126) : 0);
     }
-    const QString claveDFP = Texto(h.get(), QStringLiteral("CodigoOperario")) + QStringLiteral(";") +
-                             Texto(h.get(), QStringLiteral("TipoNomina"));
+    const QString claveDFP = Texto(h, 0, QStringLiteral("CodigoOperario")) + QStringLiteral(";") +
+                             Texto(h, 0, QStringLiteral("TipoNomina"));
     double e = 0, o = 0, e126 = 0, o126 = 0;
     if (Regulacion) {
         CalculoCuotaDFP(Ejercicio, Mes, claveDFP, TipoBonificacion, P, v("BaseRegulacionAT"), e, o);
@@ -294,10 +294,9 @@ void TMDNominas::BonificacionERE(int CodigoOperario, int AnoActual, int MesActua
     const QString donde = QStringLiteral("   WHERE CodigoOperario = ") + Texto(Nomina, QStringLiteral("CodigoOperario")) +
                           QStringLiteral("  AND NumeroContrato = ") + Texto(Nomina, QStringLiteral("NumeroContrato")) +
                           QStringLiteral("  AND Tipo = ") + ValorASQL(kTipoERE);
-    const double p = SqlNumero(QStringLiteral("SELECT TOP 1 Porcentaje FROM HBONIFIC") + donde);
+    const double p = bd::Numero(QStringLiteral("SELECT TOP 1 Porcentaje FROM HBONIFIC") + donde);
     if (p != 0) {
-        auto q = nominas::Consulta(this, QStringLiteral("SELECT TOP 1 FechaFin FROM HBONIFIC") + donde);
-        const TDateTime fin = Fecha(q.get(), QStringLiteral("FechaFin"));
+        const TDateTime fin = bd::Fecha(QStringLiteral("SELECT TOP 1 FechaFin FROM HBONIFIC") + donde);
         const TDateTime ultimo = EncodeDate(AnoActual, MesActual, DaysInAMonth(AnoActual, MesActual));
         if (!(fin.value() == 0 || DateOf(fin).value() >= ultimo.value()))
             return;
@@ -316,13 +315,13 @@ void TMDNominas::ComprobarMaximoBonificaciones(int CodigoOperario, int AnoActual
 {
     if (!ModuloDatos->AbrirEIniciarTablaOK(NominaAux))
         return;
-    auto tipos = nominas::Consulta(this, QStringLiteral("SELECT TipoNomina FROM NOMINA WHERE CodigoOperario = ") +
-                                    QString::number(CodigoOperario) + QStringLiteral("  AND Ano = ") +
-                                    QString::number(AnoActual) + QStringLiteral("  AND Mes = ") + QString::number(MesActual) +
-                                    QStringLiteral(" ORDER BY TipoNomina"));
+    const db::Result tipos =
+        bd::Filas(QStringLiteral("SELECT TipoNomina FROM NOMINA WHERE CodigoOperario = ") + QString::number(CodigoOperario) +
+                  QStringLiteral("  AND Ano = ") + QString::number(AnoActual) + QStringLiteral("  AND Mes = ") +
+                  QString::number(MesActual) + QStringLiteral(" ORDER BY TipoNomina"));
     QStringList lista;
-    for (tipos->First(); !tipos->Eof(); tipos->Next())
-        lista << Texto(tipos.get(), QStringLiteral("TipoNomina"));
+    for (const auto& fila : tipos.rows)
+        lista << bd::TextoDe(fila.value(0));
     Releer(Personal);
     const bool hayPersonal = Personal->FindKey({CodigoOperario});
     for (const QString& tipo : lista) {
@@ -411,46 +410,47 @@ void TMDNominas::CalculaBonificacionesNuevo(int CodigoOperario, int AnoActual, i
 {
     int mes = MesActual;
     if (TipoNomina.left(9) == QLatin1String("Finiquito")) {
-        auto h = Cabecera(this, CodigoOperario, AnoActual, MesActual, TipoNomina);
+        const db::Result h = Cabecera(CodigoOperario, AnoActual, MesActual, TipoNomina);
         bool ok = false;
-        const int m = Texto(h.get(), QStringLiteral("NominaFiniquitada")).mid(5, 2).toInt(&ok);
+        const int m = Texto(h, 0, QStringLiteral("NominaFiniquitada")).mid(5, 2).toInt(&ok);
         if (ok && m >= 1 && m <= 12)
             mes = m;
     }
     const TDateTime primero = EncodeDate(AnoActual, mes, 1);
     const TDateTime ultimo = EncodeDate(AnoActual, mes, DaysInAMonth(AnoActual, mes));
-    Sql(QStringLiteral("DELETE FROM LBONIFIC ") + QStringLiteral("  WHERE ") +
-        ClaveNomina(CodigoOperario, AnoActual, MesActual, TipoNomina));
+    bd::Ejecutar(QStringLiteral("DELETE FROM LBONIFIC ") + QStringLiteral("  WHERE ") +
+                     ClaveNomina(CodigoOperario, AnoActual, MesActual),
+                 {TipoNomina});
     const QString c = QString::number(CodigoOperario), n = QString::number(NumeroContrato);
-    auto q = nominas::Consulta(this, QStringLiteral("SELECT * FROM HBONIFIC WHERE ") +
-                                CondicionRangoSQL(QStringLiteral("CodigoOperario"), c, c, QStringLiteral("ftInteger")) +
-                                QStringLiteral(" AND ") +
-                                CondicionRangoSQL(QStringLiteral("NumeroContrato"), n, n, QStringLiteral("ftInteger")) +
-                                QStringLiteral(" AND ") + QStringLiteral(" FechaInicio <= ") + FechaSQL(ultimo) +
-                                QStringLiteral(" AND ") + QStringLiteral(" ((FechaFin >= ") + FechaSQL(primero) +
-                                QStringLiteral(") OR (FechaFin = ") + FechaSQL(TDateTime(0)) +
-                                QStringLiteral(") OR (FechaFin IS NULL))"));
+    const db::Result q = bd::Filas(QStringLiteral("SELECT * FROM HBONIFIC WHERE ") +
+                                   CondicionRangoSQL(QStringLiteral("CodigoOperario"), c, c, QStringLiteral("ftInteger")) +
+                                   QStringLiteral(" AND ") +
+                                   CondicionRangoSQL(QStringLiteral("NumeroContrato"), n, n, QStringLiteral("ftInteger")) +
+                                   QStringLiteral(" AND ") + QStringLiteral(" FechaInicio <= ") + FechaSQL(ultimo) +
+                                   QStringLiteral(" AND ") + QStringLiteral(" ((FechaFin >= ") + FechaSQL(primero) +
+                                   QStringLiteral(") OR (FechaFin = ") + FechaSQL(TDateTime(0)) +
+                                   QStringLiteral(") OR (FechaFin IS NULL))"));
     Releer(LBonificacion);
-    for (q->First(); !q->Eof(); q->Next()) {
+    for (int i = 0; i < q.rows.size(); ++i) {
         LBonificacion->Append();
         try {
             auto f = [this](const char* c) { return LBonificacion->FieldByName(QString::fromLatin1(c)); };
-            f("CodigoOperario")->SetAsInteger(int(Campo(q.get(), QStringLiteral("CodigoOperario"))));
+            f("CodigoOperario")->SetAsInteger(int(Campo(q, i, u"CodigoOperario")));
             f("Ano")->SetAsInteger(AnoActual);
             f("Mes")->SetAsInteger(MesActual);
             f("TipoNomina")->SetAsString(TipoNomina);
-            f("Linea")->SetAsInteger(int(Campo(q.get(), QStringLiteral("Linea"))));
+            f("Linea")->SetAsInteger(int(Campo(q, i, u"Linea")));
             for (const char* c : {"Tipo", "IntervieneCC", "IntervieneCP", "ClaveColectivo"})
-                f(c)->SetAsString(Texto(q.get(), QString::fromLatin1(c)));
+                f(c)->SetAsString(Texto(q, i, QString::fromLatin1(c)));
             for (const char* c : {"FechaInicio", "FechaFin"}) {
-                const TField* origen = q->FieldByName(QString::fromLatin1(c));
-                if (origen->IsNull())
+                const QVariant origen = q.value(i, QString::fromLatin1(c));
+                if (origen.isNull())
                     f(c)->Clear();
                 else
-                    f(c)->SetAsDateTime(origen->AsDateTime());
+                    f(c)->SetAsDateTime(bd::FechaDe(origen));
             }
-            f("Porcentaje")->SetAsFloat(Campo(q.get(), QStringLiteral("Porcentaje")));
-            f("Importe")->SetAsFloat(Campo(q.get(), QStringLiteral("Importe")));
+            f("Porcentaje")->SetAsFloat(Campo(q, i, u"Porcentaje"));
+            f("Importe")->SetAsFloat(Campo(q, i, u"Importe"));
             ModificaBonificacion(LBonificacion);
             LBonificacion->Post();
         } catch (...) {
@@ -474,8 +474,8 @@ void TMDNominas::ModificaBonificacion(TQZLTable* Tabla)
     };
     const int c = int(l("CodigoOperario")), a = int(l("Ano")), m = int(l("Mes"));
     const QString t = lt("TipoNomina");
-    auto h = Cabecera(this, c, a, m, t);
-    const auto v = [&h](const char* x) { return Campo(h.get(), QString::fromLatin1(x)); };
+    const db::Result h = Cabecera(c, a, m, t);
+    const auto v = [&h](const char* x) { return Campo(h, 0, QString::fromLatin1(x)); };
     BuscaBasesYTipos(Base, a, m);
     const auto b = [this](const char* x) { return Campo(Base, QString::fromLatin1(x)); };
     const double total = v("DiasDeAlta") + v("DiasILTEnfermedad") + v("DiasILTAccidente") + v("DiasILTMaternidad") +
@@ -487,19 +487,20 @@ void TMDNominas::ModificaBonificacion(TQZLTable* Tabla)
     const double hasta = finLinea.value() == 0 ? ultimo.value() : std::min(ultimo.value(), DateOf(finLinea).value());
 
     const QString linea = lt("Linea");
-    const QString edad = Sql(
+    const QVariant edad = bd::Valor(
         QStringLiteral("SELECT TOP 1 Linea FROM LBONIFIC WHERE CodigoOperario = ") + QString::number(c) +
-        QStringLiteral(" AND ") + QStringLiteral("Ano = ") + QString::number(a) + QStringLiteral(" AND ") +
-        QStringLiteral("Mes = ") + QString::number(m) + QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ") +
-        ValorASQL(t) + QStringLiteral(" AND ") + QStringLiteral("((Tipo = ") +
-        ValorASQL(QStringLiteral("16-Bonificacion Mayores 60 años")) + QStringLiteral(") OR ") +
-        QStringLiteral("(Tipo = ") + ValorASQL(QStringLiteral("06-Trabajadores de 59 años de edad y 5 o más años")) +
-        QStringLiteral(") OR ") + QStringLiteral("(Tipo = ") +
-        ValorASQL(QStringLiteral("17-Reduccion CC excepto IT Mayores 65 años")) + QStringLiteral(")) ") +
-        QStringLiteral(" ORDER BY Linea ASC"));
-    const bool trasEdad = !edad.trimmed().isEmpty() && l("Linea") > Numero(edad);
+            QStringLiteral(" AND ") + QStringLiteral("Ano = ") + QString::number(a) + QStringLiteral(" AND ") +
+            QStringLiteral("Mes = ") + QString::number(m) + QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ?") +
+            QStringLiteral(" AND ") + QStringLiteral("((Tipo = ") +
+            ValorASQL(QStringLiteral("16-Bonificacion Mayores 60 años")) + QStringLiteral(") OR ") +
+            QStringLiteral("(Tipo = ") + ValorASQL(QStringLiteral("06-Trabajadores de 59 años de edad y 5 o más años")) +
+            QStringLiteral(") OR ") + QStringLiteral("(Tipo = ") +
+            ValorASQL(QStringLiteral("17-Reduccion CC excepto IT Mayores 65 años")) + QStringLiteral(")) ") +
+            QStringLiteral(" ORDER BY Linea ASC"),
+        {t});
+    const bool trasEdad = !edad.isNull() && l("Linea") > bd::NumeroDe(edad);
 
-    const bool mensual = Texto(h.get(), QStringLiteral("TipoCotizacion")) == QLatin1String("Mensual");
+    const bool mensual = Texto(h, 0, QStringLiteral("TipoCotizacion")) == QLatin1String("Mensual");
     const bool febrero = MonthOf(TDateTime(hasta)) == 2;
     double dias = t.left(9) == QLatin1String("Finiquito") ? total : hasta - desde + 1;
     if (mensual && trasEdad && m != 2 && m != 4 && m != 6 && m != 9 && m != 11)
@@ -514,27 +515,26 @@ void TMDNominas::ModificaBonificacion(TQZLTable* Tabla)
         dias = total;
     if (dias == 31)
         dias = 30;
-    const double tramos = SqlNumero(QStringLiteral("SELECT SUM(DiasDeCotizacion) FROM LTRAMOS WHERE CodigoOperario = ") +
-                                    QString::number(c) + QStringLiteral(" AND ") + QStringLiteral("Ano = ") +
-                                    QString::number(a) + QStringLiteral(" AND ") + QStringLiteral("Mes = ") +
-                                    QString::number(m) + QStringLiteral(" AND ") + QStringLiteral("Tipo <> ") +
-                                    ValorASQL(QStringLiteral("Huelga Total")));
+    const double tramos = bd::Numero(QStringLiteral("SELECT SUM(DiasDeCotizacion) FROM LTRAMOS WHERE CodigoOperario = ") +
+                                     QString::number(c) + QStringLiteral(" AND ") + QStringLiteral("Ano = ") +
+                                     QString::number(a) + QStringLiteral(" AND ") + QStringLiteral("Mes = ") +
+                                     QString::number(m) + QStringLiteral(" AND ") + QStringLiteral("Tipo <> ") +
+                                     ValorASQL(QStringLiteral("Huelga Total")));
     if (dias > tramos)
         dias = tramos;
-    const double maternidadDias = SqlNumero(
-        QStringLiteral("SELECT SUM(DiasDeCotizacion) FROM LTRAMOS WHERE ") + ClaveNomina(c, a, m, t) +
-        QStringLiteral("  AND Tipo = ") + ValorASQL(QStringLiteral("Maternidad")) + QStringLiteral("  AND FechaInicio = ") +
-        FechaSQL(DateOf(inicioLinea)));
+    const double maternidadDias =
+        bd::Numero(QStringLiteral("SELECT SUM(DiasDeCotizacion) FROM LTRAMOS WHERE ") + ClaveNomina(c, a, m) +
+                       QStringLiteral("  AND Tipo = ") + ValorASQL(QStringLiteral("Maternidad")) +
+                       QStringLiteral("  AND FechaInicio = ") + FechaSQL(DateOf(inicioLinea)),
+                   {t});
     if (maternidadDias != 0)
         dias = maternidadDias;
 
-    const QString clase = Texto(nominas::Consulta(this, QStringLiteral("SELECT TipoContrato FROM CONTRATO WHERE Codigo = ") +
-                                                   QString::number(int(v("CodigoContrato"))))
-                                    .get(),
-                                QStringLiteral("TipoContrato"));
-    double historia = SqlNumero(QStringLiteral("SELECT TOP 1 Importe FROM HBONIFIC   WHERE CodigoOperario = ") +
-                                QString::number(c) + QStringLiteral("  AND NumeroContrato = ") +
-                                QString::number(int(v("NumeroContrato"))) + QStringLiteral("  AND Linea = ") + linea);
+    const QString clase = bd::Texto(QStringLiteral("SELECT TipoContrato FROM CONTRATO WHERE Codigo = ") +
+                                    QString::number(int(v("CodigoContrato"))));
+    double historia = bd::Numero(QStringLiteral("SELECT TOP 1 Importe FROM HBONIFIC   WHERE CodigoOperario = ") +
+                                 QString::number(c) + QStringLiteral("  AND NumeroContrato = ") +
+                                 QString::number(int(v("NumeroContrato"))) + QStringLiteral("  AND Linea = ") + linea);
     Releer(HContrato);
     const double reduccion = HContrato->FindKey({c, int(v("NumeroContrato"))})
                                  ? Campo(HContrato, QStringLiteral("PorcentajeReduccionJornad"))
@@ -641,7 +641,7 @@ void TMDNominas::ModificaBonificacion(TQZLTable* Tabla)
             double trabajo = dias;
             for (const char* d : dias5)
                 trabajo -= v(d);
-            if (Texto(h.get(), QStringLiteral("TipoCotizacion")) == QLatin1String("Diaria") && m == 2 &&
+            if (Texto(h, 0, QStringLiteral("TipoCotizacion")) == QLatin1String("Diaria") && m == 2 &&
                 trabajo == DaysInAMonth(a, 2))
                 trabajo = 30;
             poner("Importe", RedondeoNomina(diario * trabajo));
@@ -712,9 +712,9 @@ void TMDNominas::CalculaBonificacion2(TQZLTable* Tabla, int CodigoOperario, int 
     Q_UNUSED(NominaRegulacion);
     BonificacionAlta = BonificacionEnfermedad = BonificacionAccidente = BonificacionMaternidad =
         BonificacionMaternidadParcial = BonificacionRegulacion = 0;
-    auto h = Cabecera(this, int(Campo(Tabla, QStringLiteral("CodigoOperario"))), int(Campo(Tabla, QStringLiteral("Ano"))),
+    const db::Result h = Cabecera(int(Campo(Tabla, QStringLiteral("CodigoOperario"))), int(Campo(Tabla, QStringLiteral("Ano"))),
                       int(Campo(Tabla, QStringLiteral("Mes"))), Texto(Tabla, QStringLiteral("TipoNomina")));
-    if (h->IsEmpty())
+    if (h.rows.isEmpty())
         return;
     const auto tramo = [&](const char* s) {
         return BonificacionTramo(Tabla, TipoBonificacion, PorcentajeBonificacion, QString::fromLatin1(s));
@@ -738,25 +738,25 @@ double TMDNominas::BonificacionTramo(TQZLTable* Tabla, const QString& TipoBonifi
             ReleerNomina(c, a, m, t);
     } catch (const std::exception&) {
     }
-    auto h = Cabecera(this, c, a, m, t);
+    const db::Result h = Cabecera(c, a, m, t);
     const TDateTime finLinea = Fecha(Tabla, QStringLiteral("FechaFin"));
     const TDateTime fin = finLinea.value() == 0 ? EncodeDate(a, m, DaysInAMonth(a, m)) : finLinea;
     // Partial maternity is kept in segments of its own, with its bases apart.
     const bool parcial = Tramo == QLatin1String("Maternidad Parcial");
-    const QString r = Sql(
+    const db::Result r = bd::Filas(
         (parcial ? QStringLiteral("SELECT SUM(ImporteBaseCCParcial), SUM(ImporteBaseATParcial) FROM LTRAMOS   WHERE CodigoOperario = ")
                  : QStringLiteral("SELECT SUM(ImporteBaseCC), SUM(ImporteBaseAT) FROM LTRAMOS   WHERE CodigoOperario = ")) +
-        QString::number(c) + QStringLiteral(" AND ") + QStringLiteral("  Ano = ") + QString::number(a) +
-        QStringLiteral(" AND ") + QStringLiteral("  Mes = ") + QString::number(m) + QStringLiteral(" AND ") +
-        QStringLiteral("  TipoNomina = ") + ValorASQL(t) + QStringLiteral(" AND ") + QStringLiteral("  FechaInicio >= ") +
-        FechaSQL(Fecha(Tabla, QStringLiteral("FechaInicio"))) + QStringLiteral(" AND ") + QStringLiteral("  FechaFin <= ") +
-        FechaSQL(fin) + QStringLiteral(" AND ") + QStringLiteral("  Tipo = ") +
-        ValorASQL(parcial ? QStringLiteral("Mat.Parcial") : Tramo));
-    const QString fila = r.section(QStringLiteral("\r\n"), 0, 0);
-    const double baseCC = Numero(fila.section(QLatin1Char('|'), 0, 0));
-    const double baseAT = Numero(fila.section(QLatin1Char('|'), 1, 1));
+            QString::number(c) + QStringLiteral(" AND ") + QStringLiteral("  Ano = ") + QString::number(a) +
+            QStringLiteral(" AND ") + QStringLiteral("  Mes = ") + QString::number(m) + QStringLiteral(" AND ") +
+            QStringLiteral("  TipoNomina = ?") + QStringLiteral(" AND ") + QStringLiteral("  FechaInicio >= ") +
+            FechaSQL(Fecha(Tabla, QStringLiteral("FechaInicio"))) + QStringLiteral(" AND ") + QStringLiteral("  FechaFin <= ") +
+            FechaSQL(fin) + QStringLiteral(" AND ") + QStringLiteral("  Tipo = ") +
+            ValorASQL(parcial ? QStringLiteral("Mat.Parcial") : Tramo),
+        {t});
+    const double baseCC = r.rows.isEmpty() ? 0 : bd::NumeroDe(r.rows[0].value(0));
+    const double baseAT = r.rows.isEmpty() ? 0 : bd::NumeroDe(r.rows[0].value(1));
     const double p = PorcentajeBonificacion;
-    const auto v = [&h](const char* x) { return Campo(h.get(), QString::fromLatin1(x)); };
+    const auto v = [&h](const char* x) { return Campo(h, 0, QString::fromLatin1(x)); };
     const auto b = [this](const char* x) { return Campo(Base, QString::fromLatin1(x)); };
     const QString interCC = Texto(Tabla, QStringLiteral("IntervieneCC"));
     const QString interCP = Texto(Tabla, QStringLiteral("IntervieneCP"));
@@ -775,16 +775,16 @@ double TMDNominas::BonificacionTramo(TQZLTable* Tabla, const QString& TipoBonifi
         double it = 0, ims = 0;
         if (Tramo == QLatin1String("Alta"))
             CalculaCuotasITIMS(baseAT, ano, int(v("CodigoEpigrafe")), int(v("CodigoEpigrafeSecundario")),
-                               Texto(h.get(), QStringLiteral("CodigoOcupacion")), it, ims);
+                               Texto(h, 0, QStringLiteral("CodigoOcupacion")), it, ims);
         else
             CalculaCuotasITIMS(baseAT, ano, 126, 0,
-                               ano <= 2009 ? QStringLiteral("c") : Texto(h.get(), QStringLiteral("CodigoOcupacion")), it,
+                               ano <= 2009 ? QStringLiteral("c") : Texto(h, 0, QStringLiteral("CodigoOcupacion")), it,
                                ims);
         result += ImporteCuota(p, it + ims);
         double e = 0, o = 0;
         CalculoCuotaDFP(ano, int(v("Mes")),
-                        Texto(h.get(), QStringLiteral("CodigoOperario")) + QStringLiteral(";") +
-                            Texto(h.get(), QStringLiteral("TipoNomina")),
+                        Texto(h, 0, QStringLiteral("CodigoOperario")) + QStringLiteral(";") +
+                            Texto(h, 0, QStringLiteral("TipoNomina")),
                         TipoBonificacion, p, baseAT, e, o);
         result += ImporteCuota(p, e);
         if (!sinObrera && interCP != QLatin1String("SE"))
@@ -798,11 +798,10 @@ double TMDNominas::BonificacionTramo(TQZLTable* Tabla, const QString& TipoBonifi
 void TMDNominas::ComprobarMaximoBonificacionesNuevo(int CodigoOperario, int AnoActual, int MesActual,
                                                     const QString& TipoNomina)
 {
-    auto h = Cabecera(this, CodigoOperario, AnoActual, MesActual, TipoNomina);
-    for (h->First(); !h->Eof(); h->Next()) {
-        const int c = int(Campo(h.get(), QStringLiteral("CodigoOperario"))), a = int(Campo(h.get(), QStringLiteral("Ano"))),
-                  m = int(Campo(h.get(), QStringLiteral("Mes")));
-        const QString t = Texto(h.get(), QStringLiteral("TipoNomina"));
+    const db::Result h = Cabecera(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    for (int i = 0; i < h.rows.size(); ++i) {
+        const int c = int(Campo(h, i, u"CodigoOperario")), a = int(Campo(h, i, u"Ano")), m = int(Campo(h, i, u"Mes"));
+        const QString t = Texto(h, i, u"TipoNomina");
         double ib = 0, ir = 0, ib126 = 0, ir126 = 0;
         CalculaBonificacionMaxima(c, a, m, t, QStringLiteral("BonificacionMaxima"), 100, false, ib, ir, ib126, ir126);
         const double maximo = ib + ib126;

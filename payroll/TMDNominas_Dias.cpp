@@ -1,8 +1,8 @@
 // Days of a payslip period, contracts and employment status.
 #include "payroll/TMDNominas.h"
 
-#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -25,22 +25,11 @@ bool MesesDeTreinta(const QString& TipoCotizacion)
     return TipoCotizacion == QLatin1String("Mensual") || TipoCotizacion == QLatin1String("Autonomo");
 }
 
-// On the company database (the query's empty name); the module owns it, as
-// a component without an owner finds no connection.
-std::unique_ptr<TQZLQuery> Consulta(QObject* Modulo, const QString& Sentencia)
+// A date column of a row: none (0) when NULL or 0.
+bool EsFechaVacia(const db::Result& r, int fila, QStringView columna)
 {
-    auto q = std::make_unique<TQZLQuery>(Modulo);
-    q->SQL.SetText(Sentencia);
-    return q;
-}
-
-bool Abrir(TQZLQuery* q)
-{
-    try {
-        return TModuloDatos::EjecutarQuery(q, QStringLiteral("Silencio"));
-    } catch (const std::exception&) {
-        return false;
-    }
+    const QVariant v = r.value(fila, columna);
+    return v.isNull() || bd::FechaDe(v).value() == 0;
 }
 }  // namespace
 
@@ -69,29 +58,32 @@ int TMDNominas::DiasCalendario(const QString& Tipo, int CodigoCalendario, TDateT
                 QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Fecha"), desde, hasta, QStringLiteral("ftDateTime"));
     if (!naturales)
         s += QStringLiteral(" AND ") + extra;
-    return TextoAEntero(TModuloDatos::EjecutarSentenciaSQL(s, QStringLiteral("Database")).trimmed());
+    // A count that is not a whole number counts 0.
+    const double n = bd::Numero(s);
+    return n == std::trunc(n) ? int(n) : 0;
 }
 
 int TMDNominas::DiasDeBaja(const QString& Tipo, int CodigoOperario, TDateTime DesdeFecha, TDateTime HastaFecha,
                            TDateTime FechaInicioContrato)
 {
-    auto q = Consulta(this, QStringLiteral("SELECT B.*,(SELECT TOP 1 TipoBaja FROM TSUBSDIO WHERE Codigo = CodigoBaja) AS "
-                                     "TipoBaja, P.CodigoCalendario FROM BAJA B   JOIN PERSONAL P ON B.CodigoOperario = "
-                                     "P.CodigoOperario   WHERE P.CodigoOperario = ") +
-                          QString::number(CodigoOperario));
-    if (!Abrir(q.get()))
+    // Leaves that cannot be read count no days (the failure is logged).
+    const auto q = bd::IntentarFilas(
+        QStringLiteral("SELECT B.*,(SELECT TOP 1 TipoBaja FROM TSUBSDIO WHERE Codigo = CodigoBaja) AS "
+                       "TipoBaja, P.CodigoCalendario FROM BAJA B   JOIN PERSONAL P ON B.CodigoOperario = "
+                       "P.CodigoOperario   WHERE P.CodigoOperario = ") +
+        QString::number(CodigoOperario));
+    if (!q)
         return 0;
     int dias = 0;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const TDateTime inicio = q->FieldByName(QStringLiteral("FechaInicio"))->AsDateTime();
-        const TField* final = q->FieldByName(QStringLiteral("FechaFinal"));
-        const bool abierta = EsFechaVacia(final);
-        const TDateTime fin = abierta ? TDateTime() : final->AsDateTime();
+    for (int i = 0; i < q->rows.size(); ++i) {
+        const TDateTime inicio = bd::FechaDe(q->value(i, u"FechaInicio"));
+        const bool abierta = EsFechaVacia(*q, i, u"FechaFinal");
+        const TDateTime fin = abierta ? TDateTime() : bd::FechaDe(q->value(i, u"FechaFinal"));
         if (!abierta && (fin < DesdeFecha || inicio > HastaFecha))
             continue;
         if (inicio < FechaInicioContrato)
             continue;
-        const QString tipoBaja = q->FieldByName(QStringLiteral("TipoBaja"))->AsString();
+        const QString tipoBaja = bd::TextoDe(q->value(i, u"TipoBaja"));
         if (tipoBaja == QLatin1String("Mat.Parcial"))
             continue;
         TDateTime s = DesdeFecha, e = HastaFecha;
@@ -100,15 +92,12 @@ int TMDNominas::DiasDeBaja(const QString& Tipo, int CodigoOperario, TDateTime De
                 s = inicio;
             } else {
                 s = TDateTime(inicio.value() + 1);
-                if (!EsFechaVacia(q->FieldByName(QStringLiteral("FechaBajaInicial"))) &&
-                    DateOf(inicio) == DateOf(FechaInicioContrato)) {
-                    const QString fijo = TModuloDatos::EjecutarSentenciaSQL(
+                if (!EsFechaVacia(*q, i, u"FechaBajaInicial") && DateOf(inicio) == DateOf(FechaInicioContrato)) {
+                    const QString fijo = bd::Texto(
                         QStringLiteral("SELECT C.FijoDiscontinuo FROM HCONTRAT H JOIN CONTRATO C  ON H.CodigoContrato = "
                                        "C.Codigo   WHERE H.CodigoOperario = ") +
-                            QString::number(CodigoOperario) + QStringLiteral(" AND ") +
-                            QStringLiteral("  H.FechaInicioContrato = ") +
-                            ValorASQL(VarFromDateTime(FechaInicioContrato)),
-                        QStringLiteral("Database"));
+                        QString::number(CodigoOperario) + QStringLiteral(" AND ") +
+                        QStringLiteral("  H.FechaInicioContrato = ") + ValorASQL(VarFromDateTime(FechaInicioContrato)));
                     if (fijo.trimmed() == QLatin1String("SI"))
                         s = inicio;
                 }
@@ -116,7 +105,7 @@ int TMDNominas::DiasDeBaja(const QString& Tipo, int CodigoOperario, TDateTime De
         }
         if (!abierta && fin <= HastaFecha)
             e = fin;
-        dias += DiasCalendario(Tipo, q->FieldByName(QStringLiteral("CodigoCalendario"))->AsInteger(), DateOf(s),
+        dias += DiasCalendario(Tipo, bd::EnteroDe(q->value(i, u"CodigoCalendario")), DateOf(s),
                                DateOf(e));
     }
     return dias;
@@ -127,24 +116,23 @@ int TMDNominas::DiasADevengar(const QString& Tipo, const QString& TipoCotizacion
 {
     TDateTime f = EncodeDate(AnoActual, MesActual, 1);
     TDateTime l = UltimoDiaDelMes(f);
-    auto q = Consulta(this, QStringLiteral("SELECT FechaInicioContrato, FechaFinalContrato, PorcentajeReduccionJornad, "
-                                     "FijoDiscontinuo FROM HCONTRAT  JOIN CONTRATO ON Codigo = CodigoContrato WHERE "
-                                     "CodigoOperario = ") +
-                          QString::number(CodigoOperario) + QStringLiteral(" AND NumeroContrato = ") +
-                          QString::number(NumeroContrato));
-    if (!Abrir(q.get()) || q->IsEmpty()) {
+    const db::Result q = bd::Filas(
+        QStringLiteral("SELECT FechaInicioContrato, FechaFinalContrato, PorcentajeReduccionJornad, "
+                       "FijoDiscontinuo FROM HCONTRAT  JOIN CONTRATO ON Codigo = CodigoContrato WHERE "
+                       "CodigoOperario = ") +
+        QString::number(CodigoOperario) + QStringLiteral(" AND NumeroContrato = ") + QString::number(NumeroContrato));
+    if (q.rows.isEmpty()) {
         MensajeInformacion(QStringLiteral("¡ No existe Contrato para este Operario..") + QString::number(CodigoOperario) +
                            QStringLiteral("!"));
         return 0;
     }
-    const TField* fInicio = q->FieldByName(QStringLiteral("FechaInicioContrato"));
-    if (EsFechaVacia(fInicio)) {
+    if (EsFechaVacia(q, 0, u"FechaInicioContrato")) {
         MensajeInformacion(QStringLiteral("¡ El dato de Fecha de Inicio del Contrato es un dato obligatorio !"));
         return 0;
     }
-    const TDateTime inicio = fInicio->AsDateTime();
-    const TField* fFinal = q->FieldByName(QStringLiteral("FechaFinalContrato"));
-    const TDateTime final = EsFechaVacia(fFinal) ? TDateTime() : fFinal->AsDateTime();
+    const TDateTime inicio = bd::FechaDe(q.value(0, u"FechaInicioContrato"));
+    const TDateTime final =
+        EsFechaVacia(q, 0, u"FechaFinalContrato") ? TDateTime() : bd::FechaDe(q.value(0, u"FechaFinalContrato"));
     const bool empiezaEnElMes = AnoDeFecha(inicio) == AnoActual && MesDeFecha(inicio) == MesActual;
     if (empiezaEnElMes)
         f = DateOf(inicio);
@@ -188,11 +176,9 @@ TMDNominas::DiasOperario TMDNominas::CalcularDiasOperario(int CodigoOperario, in
     const TDateTime primero = EncodeDate(DesdeAno, DesdeMes, 1);
     const TDateTime ultimo = UltimoDiaDelMes(EncodeDate(HastaAno, HastaMes, 1));
     r.DiasTotales = int(ultimo.value() - primero.value() + 1);
-    const QString tipo = TModuloDatos::EjecutarSentenciaSQL(
-                             QStringLiteral("SELECT TipoCotizacion FROM PERSONAL WHERE CodigoOperario = ") +
-                                 QString::number(CodigoOperario),
-                             QStringLiteral("Database"))
-                             .trimmed();
+    const QString tipo =
+        bd::Texto(QStringLiteral("SELECT TipoCotizacion FROM PERSONAL WHERE CodigoOperario = ") + QString::number(CodigoOperario))
+            .trimmed();
     if (MesesDeTreinta(tipo)) {
         r.DiasTotales = 0;
         for (TDateTime d = primero; d <= ultimo; d = IncrementarMeses(d, 1))
@@ -227,11 +213,12 @@ TMDNominas::DiasOperario TMDNominas::CalcularDiasOperario(int CodigoOperario, in
         QStringLiteral("N2.TipoNomina LIKE ") + ValorASQL(QStringLiteral("Finiquito%")) + QStringLiteral(" AND ") +
         QStringLiteral("N2.Ano = N.Ano AND ") + QStringLiteral("N2.BaseIRPF <> 0  AND ") +
         QStringLiteral("N2.CodigoOperario = N.CodigoOperario)");
-    auto q = Consulta(this, s);
-    if (!Abrir(q.get()))
+    // Payslips that cannot be read leave the sums at 0 (the failure is logged).
+    const auto q = bd::IntentarFilas(s);
+    if (!q)
         return r;
-    auto n = [&q](int i) { return q->Fields(i)->IsNull() ? 0 : int(q->Fields(i)->AsFloat()); };
-    for (q->First(); !q->Eof(); q->Next()) {
+    for (const auto& fila : q->rows) {
+        const auto n = [&fila](int i) { return int(bd::NumeroDe(fila.value(i))); };
         r.DiasAlta += n(0);
         r.DiasEnfermedad += n(1);
         r.DiasAccidente += n(2);
@@ -248,13 +235,11 @@ TMDNominas::DiasOperario TMDNominas::CalcularDiasOperario(int CodigoOperario, in
 bool TMDNominas::EstaDeAltaEnPeriodo(int CodigoOperario, int EjercicioInforme, int DesdeMesInforme,
                                      int HastaMesInforme)
 {
-    const QString r = TModuloDatos::EjecutarSentenciaSQL(
+    return bd::Existe(
         QStringLiteral("SELECT CodigoOperario FROM NOMINA WHERE   CodigoOperario = ") + QString::number(CodigoOperario) +
-            QStringLiteral("  AND Ano = ") + QString::number(EjercicioInforme) + QStringLiteral("  AND Mes >= ") +
-            QString::number(DesdeMesInforme) + QStringLiteral(" AND Mes <= ") + QString::number(HastaMesInforme) +
-            QStringLiteral("  AND SUBSTRING(TipoNomina, 1, 9) <> ") + ValorASQL(QStringLiteral("Finiquito")),
-        QStringLiteral("Database"));
-    return !r.trimmed().isEmpty() && !r.startsWith(QLatin1String("Error"));
+        QStringLiteral("  AND Ano = ") + QString::number(EjercicioInforme) + QStringLiteral("  AND Mes >= ") +
+        QString::number(DesdeMesInforme) + QStringLiteral(" AND Mes <= ") + QString::number(HastaMesInforme) +
+        QStringLiteral("  AND SUBSTRING(TipoNomina, 1, 9) <> ") + ValorASQL(QStringLiteral("Finiquito")));
 }
 
 QString TMDNominas::TipoContrato(int CodigoContrato)
@@ -289,15 +274,16 @@ bool TMDNominas::OperarioActivo(int CodigoOperario)
 
 bool TMDNominas::EsPersonalActivo(int CodigoOperario)
 {
-    auto q = Consulta(this, QStringLiteral("SELECT FechaInicioContrato, FechaFinalContrato FROM HCONTRAT WHERE CodigoOperario = ") +
-                          QString::number(CodigoOperario) + QStringLiteral(" ORDER BY FechaInicioContrato ASC"));
-    if (!Abrir(q.get()) || q->IsEmpty())
+    const db::Result q =
+        bd::Filas(QStringLiteral("SELECT FechaInicioContrato, FechaFinalContrato FROM HCONTRAT WHERE CodigoOperario = ") +
+                  QString::number(CodigoOperario) + QStringLiteral(" ORDER BY FechaInicioContrato ASC"));
+    if (q.rows.isEmpty())
         return false;
-    q->Last();
-    if (EsFechaVacia(q->Fields(0)))
+    const int ultima = int(q.rows.size()) - 1;
+    if (EsFechaVacia(q, ultima, u"FechaInicioContrato"))
         return false;
-    const TField* fin = q->Fields(1);
-    return EsFechaVacia(fin) || Date() <= DateOf(fin->AsDateTime());
+    return EsFechaVacia(q, ultima, u"FechaFinalContrato") ||
+           Date() <= DateOf(bd::FechaDe(q.value(ultima, u"FechaFinalContrato")));
 }
 
 void TMDNominas::HorasMes(int CodigoOperario, TDateTime Fecha, double& HorasMes)
@@ -351,15 +337,14 @@ TMDNominas::DiasOperario TMDNominas::CalcularDiasOperarioPagaFiniquito(int Codig
         if ((FechaInicioContrato.value() != 0 && DateOf(inicio) != DateOf(FechaInicioContrato)) ||
             tipo == QLatin1String("Atrasos"))
             continue;
-        const QString finiquitado = TModuloDatos::EjecutarSentenciaSQL(
+        const bool finiquitado = bd::Existe(
             QStringLiteral("SELECT CodigoOperario FROM NOMINA WHERE ") +
-                CondicionRangoSQL(QStringLiteral("FechaInicioContrato"), DateTimeToStr(inicio), DateTimeToStr(inicio),
-                                  QStringLiteral("ftDateTime")) +
-                QStringLiteral("  AND TipoNomina LIKE ") + ValorASQL(QStringLiteral("Finiquito%")) +
-                QStringLiteral("  AND Ano = ") + QString::number(n("Ano")) + QStringLiteral("  AND BaseIRPF <> 0 ") +
-                QStringLiteral("  AND CodigoOperario = ") + QString::number(n("CodigoOperario")),
-            QStringLiteral("Database"));
-        if (!finiquitado.trimmed().isEmpty())
+            CondicionRangoSQL(QStringLiteral("FechaInicioContrato"), DateTimeToStr(inicio), DateTimeToStr(inicio),
+                              QStringLiteral("ftDateTime")) +
+            QStringLiteral("  AND TipoNomina LIKE ") + ValorASQL(QStringLiteral("Finiquito%")) +
+            QStringLiteral("  AND Ano = ") + QString::number(n("Ano")) + QStringLiteral("  AND BaseIRPF <> 0 ") +
+            QStringLiteral("  AND CodigoOperario = ") + QString::number(n("CodigoOperario")));
+        if (finiquitado)
             continue;
         if (tipo.left(9) == QLatin1String("Finiquito"))
             continue;

@@ -5,7 +5,7 @@
 #include "payroll/NominasSql.h"
 #include "payroll/TMDNominas.h"
 
-#include "components/QZLQuery.h"
+#include "genew/datamodule/TModuloDatos.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/Text.h"
@@ -130,6 +130,16 @@ bool EnPesetas(double cambio, int ano, int mes)
 
 bool TipoTomado(const QString& tipos, const QString& tipo) { return tipos.contains(tipo.left(9)); }
 
+// The answer of a one-column query read as an integer: 0 when it is none
+// (no row, several rows, a fraction).
+int EnteroUnico(const db::Result& r)
+{
+    if (r.rows.size() != 1)
+        return 0;
+    const double v = bd::NumeroDe(r.rows[0].value(0));
+    return v == std::trunc(v) && std::abs(v) < 2147483647.0 ? int(v) : 0;
+}
+
 double ValorCampo(const TField* f)
 {
     if (f->IsNull())
@@ -241,7 +251,9 @@ double TMDNominas::CalculaValorDatosAgrupacionInforme(int CodigoOperario, const 
                     if (TipoTomado(TiposNomina, Texto(Nomina, QStringLiteral("TipoNomina"))))
                         campos.sumar(Nomina, o, v);
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // A term that cannot be read counts 0; the reason goes to the log.
+            bd::RegistrarFallo(QStringLiteral("término ") + t.operando, e);
             v = 0;
         }
         total = Aplicar(*this, total, t.op, v);
@@ -291,18 +303,24 @@ double TMDNominas::CalculaValorDatosAgrupacionInforme2(int CodigoOperario, int E
                 for (Nomina->First(); !Nomina->Eof(); Nomina->Next()) {
                     if (!liquidada())
                         continue;
-                    const QString r = TModuloDatos::EjecutarSentenciaADOSQL(
+                    // A sum that cannot be read leaves the term at 0 (the
+                    // failure is logged).
+                    const auto r = bd::IntentarFilas(
                         (t.cantidad ? QStringLiteral("SELECT SUM(Cantidad) As Valor FROM LNOMINA ")
                                     : QStringLiteral("SELECT SUM(Importe) As Valor FROM LNOMINA ")) +
-                        QStringLiteral("WHERE CodigoOperario = ") + QString::number(int(Campo(Nomina, QStringLiteral("CodigoOperario")))) +
-                        QStringLiteral(" AND ") + QStringLiteral("Ano = ") + QString::number(int(Campo(Nomina, QStringLiteral("Ano")))) +
-                        QStringLiteral(" AND ") + QStringLiteral("Mes =") + QString::number(int(Campo(Nomina, QStringLiteral("Mes")))) +
-                        QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ") +
-                        ValorASQL(Texto(Nomina, QStringLiteral("TipoNomina"))) + QStringLiteral(" AND ") +
-                        QStringLiteral("NumeroConcepto = ") + QStringLiteral("'") + o + QStringLiteral("'"));
-                    if (r.startsWith(QLatin1String("Error")))
-                        throw EDatabaseError(r);
-                    v += TextoANumero(r.trimmed());
+                            QStringLiteral("WHERE CodigoOperario = ") +
+                            QString::number(int(Campo(Nomina, QStringLiteral("CodigoOperario")))) +
+                            QStringLiteral(" AND ") + QStringLiteral("Ano = ") +
+                            QString::number(int(Campo(Nomina, QStringLiteral("Ano")))) + QStringLiteral(" AND ") +
+                            QStringLiteral("Mes =") + QString::number(int(Campo(Nomina, QStringLiteral("Mes")))) +
+                            QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ?") + QStringLiteral(" AND ") +
+                            QStringLiteral("NumeroConcepto = ") + QStringLiteral("'") + o + QStringLiteral("'"),
+                        {Texto(Nomina, QStringLiteral("TipoNomina"))});
+                    if (!r) {
+                        v = 0;
+                        break;
+                    }
+                    v += Campo(*r, 0, u"Valor");
                 }
             } else if (EnLista(o, calculados)) {
                 for (Nomina->First(); !Nomina->Eof(); Nomina->Next())
@@ -318,7 +336,9 @@ double TMDNominas::CalculaValorDatosAgrupacionInforme2(int CodigoOperario, int E
             }
             if (EsReferenciaLinea(o))
                 v = ReferenciaLinea(o, ValorLineasArray);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // A term that cannot be read counts 0; the reason goes to the log.
+            bd::RegistrarFallo(QStringLiteral("término ") + t.operando, e);
             v = 0;
         }
         total = Aplicar(*this, total, t.op, v);
@@ -349,17 +369,18 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
     const auto b = [&](const char* c) { return Campo(Base, QString::fromLatin1(c)); };
     const auto R = [&](double x) { return RedondeoNomina(x); };
     const QString c = QString::number(CodigoOperario);
+    // The payslip's condition after "CodigoOperario = "; its type is bound.
     const QString clave = c + QStringLiteral(" AND ") + QStringLiteral("Ano = ") + QString::number(Ejercicio) +
                           QStringLiteral(" AND ") + QStringLiteral("Mes = ") + QString::number(Mes) +
-                          QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ") + ValorASQL(TipoNomina);
+                          QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ?");
+    const QVariantList valorTipo = {TipoNomina};
 
     // The context of the names, each part read the first time a name needs it.
     const auto reduccionTotal = Perezoso([&] {
-        const QString r = Sql(QStringLiteral("SELECT PorReduccionCCExceptoIT  FROM HCONTRAT WHERE CodigoOperario = ") +
-                              c + QStringLiteral(" AND ") + QStringLiteral("NumeroContrato = ") +
-                              QString::number(int(n("NumeroContrato"))))
-                              .trimmed();
-        return !r.isEmpty() && TextoANumero(r) == 100;
+        const QVariant r = bd::Valor(QStringLiteral("SELECT PorReduccionCCExceptoIT  FROM HCONTRAT WHERE CodigoOperario = ") +
+                                     c + QStringLiteral(" AND ") + QStringLiteral("NumeroContrato = ") +
+                                     QString::number(int(n("NumeroContrato"))));
+        return !r.isNull() && bd::NumeroDe(r) == 100;
     });
     const int codigoContrato = int(n("CodigoContrato"));
     const auto clase = Perezoso([&] { return TipoContrato(codigoContrato); });
@@ -372,18 +393,18 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
         return b(d ? d->operario : "DesempleoOperario");
     };
     const auto claveColectivo = Perezoso([&] {
-        return Sql(QStringLiteral("SELECT TOP 1 ClaveColectivo FROM LBONIFIC WHERE CodigoOperario = ") + clave +
-                   QStringLiteral(" ORDER BY Linea ASC"))
-            .section(QStringLiteral("\r\n"), 0, 0)
+        return bd::Texto(QStringLiteral("SELECT TOP 1 ClaveColectivo FROM LBONIFIC WHERE CodigoOperario = ") + clave +
+                             QStringLiteral(" ORDER BY Linea ASC"),
+                         valorTipo)
             .trimmed();
     });
     const auto exoneracion = [&](const QString& colectivo) {
-        const int p = TextoAEntero(Sql(QStringLiteral("SELECT Porcentaje FROM LBONIFIC WHERE CodigoOperario = ") + clave +
-                                       QStringLiteral(" AND ") + QStringLiteral("Tipo = ") +
-                                       ValorASQL(QStringLiteral("Exoneracion de Cuotas")) + QStringLiteral(" AND ") +
-                                       QStringLiteral("ClaveColectivo = ") + ValorASQL(colectivo) +
-                                       QStringLiteral(" ORDER BY Linea ASC"))
-                                       .trimmed());
+        const int p = EnteroUnico(bd::Filas(QStringLiteral("SELECT Porcentaje FROM LBONIFIC WHERE CodigoOperario = ") +
+                                                clave + QStringLiteral(" AND ") + QStringLiteral("Tipo = ") +
+                                                ValorASQL(QStringLiteral("Exoneracion de Cuotas")) +
+                                                QStringLiteral(" AND ") + QStringLiteral("ClaveColectivo = ") +
+                                                ValorASQL(colectivo) + QStringLiteral(" ORDER BY Linea ASC"),
+                                            valorTipo));
         return (100.0 - p) / 100;
     };
     const auto FRE = Perezoso([&] { return exoneracion(QStringLiteral("RE")); });
@@ -397,12 +418,12 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
     const auto E = [&] { return b("FPEmpresa") + b("FogasaEmpresa") + DE(); };
     const auto ccEmpresa = [&] { return reduccionTotal() ? b("CCEmpresa") - b("CCEmpresaExceptoIT") : b("CCEmpresa"); };
     const auto lineasBonificacion = [&]() {
-        return Consulta(this, QStringLiteral("SELECT * FROM LBONIFIC WHERE CodigoOperario = ") + clave);
+        return bd::Filas(QStringLiteral("SELECT * FROM LBONIFIC WHERE CodigoOperario = ") + clave, valorTipo);
     };
-    const auto sumaLinea = [&](const TDataSet* l) {
-        return Campo(l, QStringLiteral("Importe")) + Campo(l, QStringLiteral("BonificacionEnfermedad")) +
-               Campo(l, QStringLiteral("BonificacionAccidente")) + Campo(l, QStringLiteral("BonificacionMaternidad")) +
-               Campo(l, QStringLiteral("BonificacionMaternidadPar")) + Campo(l, QStringLiteral("BonificacionRegulacion"));
+    const auto sumaLinea = [&](const db::Result& l, int i) {
+        return Campo(l, i, u"Importe") + Campo(l, i, u"BonificacionEnfermedad") + Campo(l, i, u"BonificacionAccidente") +
+               Campo(l, i, u"BonificacionMaternidad") + Campo(l, i, u"BonificacionMaternidadPar") +
+               Campo(l, i, u"BonificacionRegulacion");
     };
     // The IT and IMS quotas on a base: the payslip's epigraphs, or 126 for
     // the leave and regulation bases.
@@ -439,9 +460,9 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
     if (nombre == QLatin1String("CuotaCCOperarioForm")) {
         if (aprendiz() && !extra) {
             q = b("CCOperarioAprendizaje");
-            if (TextoAEntero(Sql(QStringLiteral("SELECT Porcentaje FROM LBONIFIC WHERE CodigoOperario = ") + clave +
-                                 QStringLiteral(" ORDER BY Linea ASC"))
-                                 .trimmed()) == 100)
+            if (EnteroUnico(bd::Filas(QStringLiteral("SELECT Porcentaje FROM LBONIFIC WHERE CodigoOperario = ") + clave +
+                                          QStringLiteral(" ORDER BY Linea ASC"),
+                                      valorTipo)) == 100)
                 q -= 1.26;
         }
     } else if (nombre == QLatin1String("CargoCCEmpresa")) {
@@ -532,9 +553,9 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
             q += R(n("ImporteBonificacion60")) +
                  R(R(n("BaseRegulacionCC") * b("CCEmpresaExceptoIT") / 100) * n("PorcentajeBonificacion60") / 100);
         q += R(n("BoniFormacionPresencial")) + R(n("BoniFormacionADistancia"));
-        auto l = lineasBonificacion();
-        for (l->First(); !l->Eof(); l->Next())
-            if (EnLista(Texto(l.get(), QStringLiteral("Tipo")),
+        const db::Result l = lineasBonificacion();
+        for (int i = 0; i < l.rows.size(); ++i)
+            if (EnLista(Texto(l, i, u"Tipo"),
                         {"07-Bonificacion Maternidad", "07-Bonificacion", "10-Bonificacion Formacion Teorica Presencial",
                          "11-Bonificacion Formacion Teorica a Distancia", "13-Bonificacion Centros Especiales Empleo",
                          "16-Bonificacion Mayores 60 años", "20-Bonificacion Ceuta y Melilla",
@@ -542,7 +563,7 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
                          "23-Bonificacion Plan apoyo al sector Textil", "24-Bonificacion I + D + I",
                          "28-Bonificaciones por Exped.Regulacion Empleo", "32-Garantía juvenil",
                          "33-Bonificación Tutorías", "22-Bonificacion primeros 500 euros"}))
-                q += sumaLinea(l.get());
+                q += sumaLinea(l, i);
     } else if (nombre == QLatin1String("BonificacionATEPEmpresa")) {
         if (conBonificacion && clase() != QLatin1String("Formacion") && claveNomina != QLatin1String("9928")) {
             bool existe = false;
@@ -561,35 +582,36 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
         if (imp != 0 && imp != 100)
             q += R(R((n("BaseTarifa") + n("BaseRegulacionCC")) * b("CCEmpresaExceptoIT") / 100) *
                    n("PorReduccionCCExceptoIT") / 100);
-        auto l = lineasBonificacion();
-        for (l->First(); !l->Eof(); l->Next())
-            if (EnLista(Texto(l.get(), QStringLiteral("Tipo")),
+        const db::Result l = lineasBonificacion();
+        for (int i = 0; i < l.rows.size(); ++i)
+            if (EnLista(Texto(l, i, u"Tipo"),
                         {"06-Reduccion", "06-Trabajadores de 59 años de edad y 5 o más años",
                          "18-Reducción por Exención de desempleo", "25-Exención desempleo hijos < 30 años Autónomos",
                          "26-Reducciones REA Cuantía mensual", "27-Reducciones REA Jornadas reales",
                          "29-Reducciones SEA. Contingencias comunes", "31-Reducciones RDL-3/2014",
                          "34-Tarifa Reducida 500 primeros euros"}))
-                q += sumaLinea(l.get());
+                q += sumaLinea(l, i);
     } else if (nombre == QLatin1String("ReduccionAgraria")) {
         if (n("ReduccionAgraria") != 0)
             q = R(n("ReduccionAgraria"));
     } else if (nombre == QLatin1String("ReduccionCCOperario")) {
-        auto l = lineasBonificacion();
-        for (l->First(); !l->Eof(); l->Next())
-            if (Texto(l.get(), QStringLiteral("ClaveColectivo")) == QLatin1String("9928"))
-                q += ImporteCuota(Campo(l.get(), QStringLiteral("Porcentaje")), b("CCOperarioAprendizaje"));
+        const db::Result l = lineasBonificacion();
+        for (int i = 0; i < l.rows.size(); ++i)
+            if (Texto(l, i, u"ClaveColectivo") == QLatin1String("9928"))
+                q += ImporteCuota(Campo(l, i, u"Porcentaje"), b("CCOperarioAprendizaje"));
     } else if (nombre == QLatin1String("BaseReducAportacionPSV") || nombre == QLatin1String("CuotaReducAportacionPSV")) {
         const bool cuota = nombre == QLatin1String("CuotaReducAportacionPSV");
-        const double importe = SqlNumero(
+        const double importe = bd::Numero(
             QStringLiteral("SELECT L.Importe FROM LNOMINA L JOIN NOMINA N ON N.CodigoOperario = L.CodigoOperario AND "
                            "N.Ano = L.Ano  AND N.Mes = L.mes AND                  N.TipoNomina = L.TipoNomina WHERE "
                            "L.CodigoOperario = ") +
             c + QStringLiteral("  AND L.NumeroConcepto = 116") + QStringLiteral("  AND L.Ano = ") +
             QString::number(Ejercicio) + QStringLiteral("  AND L.Mes = ") + QString::number(Mes) +
-            QStringLiteral("  AND L.TipoNomina = ") + ValorASQL(TipoNomina) + QStringLiteral("  AND N.ClaveColectivo <> ") +
-            ValorASQL(QStringLiteral("9928")) +
-            (cuota ? QStringLiteral("  AND N.CodigoContrato <> ") + ValorASQL(QStringLiteral("0")) : QString()) +
-            QStringLiteral("  AND N.BasePSV < N.BaseTarifa ") + QStringLiteral("  AND N.BasePSV <> 0"));
+            QStringLiteral("  AND L.TipoNomina = ?") + QStringLiteral("  AND N.ClaveColectivo <> ") +
+                ValorASQL(QStringLiteral("9928")) +
+                (cuota ? QStringLiteral("  AND N.CodigoContrato <> ") + ValorASQL(QStringLiteral("0")) : QString()) +
+                QStringLiteral("  AND N.BasePSV < N.BaseTarifa ") + QStringLiteral("  AND N.BasePSV <> 0"),
+            valorTipo);
         q = cuota ? importe * (ccEmpresa() - M) / 100 : importe;
     } else if (nombre == QLatin1String("CargoAdicionalSolidaridadEmp")) {
         q = CotizacionAdicionalSolidaridadEmpresa(CodigoOperario, Ejercicio, Mes, TipoNomina);

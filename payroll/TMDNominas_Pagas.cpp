@@ -3,8 +3,9 @@
 #include "payroll/NominasSql.h"
 #include "payroll/TMDNominas.h"
 
-#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/datamodule/helpers/Dates.h"
 #include "genew/framework/MessageWrappers.h"
 
 #include <memory>
@@ -70,12 +71,13 @@ void TMDNominas::PorcentajeAntiguedad(int CodigoOperario, int AnoActual, int Mes
 {
     PorcentajeAntiguedad = 0;
     ImporteAntiguedad = 0;
-    auto q = nominas::Consulta(this, QStringLiteral("SELECT P.FechaAntiguedad, A.* FROM PERSONAL P JOIN ANTIGUED A ON A.Codigo = "
-                                           "P.CodigoTablaAntiguedad WHERE P.CodigoOperario = ") +
-                                ValorASQL(CodigoOperario));
-    if (q->IsEmpty())
+    const db::Result q =
+        bd::Filas(QStringLiteral("SELECT P.FechaAntiguedad, A.* FROM PERSONAL P JOIN ANTIGUED A ON A.Codigo = "
+                                 "P.CodigoTablaAntiguedad WHERE P.CodigoOperario = ") +
+                  ValorASQL(CodigoOperario));
+    if (q.rows.isEmpty())
         return;
-    const TDateTime fecha = Fecha(q.get(), QStringLiteral("FechaAntiguedad"));
+    const TDateTime fecha = Fecha(q, 0, u"FechaAntiguedad");
     if (fecha.value() == 0)
         return;
     int y = AnoActual - YearOf(fecha);
@@ -84,12 +86,12 @@ void TMDNominas::PorcentajeAntiguedad(int CodigoOperario, int AnoActual, int Mes
     if ((tipo == QLatin1String("Mes siguiente") && mes >= MesActual) ||
         (tipo == QLatin1String("Mismo mes") && mes > MesActual) || (tipo == QLatin1String("Por semestres") && mes > 6))
         --y;
-    const bool esImporte = Texto(q.get(), QStringLiteral("EsPorcentaje")) == QLatin1String("NO");
+    const bool esImporte = Texto(q, 0, u"EsPorcentaje") == QLatin1String("NO");
     for (int i = 1; i <= 25; ++i) {
-        const TField* anos = q->FindField(QStringLiteral("Anos") + QString::number(i));
-        if (!anos || anos->IsNull() || anos->AsString().isEmpty() || anos->AsFloat() > y)
+        const QVariant anos = q.value(0, QStringLiteral("Anos") + QString::number(i));
+        if (anos.isNull() || bd::TextoDe(anos).isEmpty() || bd::NumeroDe(anos) > y)
             break;
-        const double v = Campo(q.get(), QStringLiteral("Porcentaje") + QString::number(i));
+        const double v = Campo(q, 0, QStringLiteral("Porcentaje") + QString::number(i));
         if (v != 0)
             (esImporte ? ImporteAntiguedad : PorcentajeAntiguedad) = v;
     }
@@ -129,15 +131,16 @@ void TMDNominas::CalcularBasePagas(int CodigoOperario, int AnoActual, int MesAct
     Releer(Conccate);
     Releer(Concoper);
     const QString a = QString::number(AnoActual), m = QString::number(MesActual);
-    auto q = nominas::Consulta(this, QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
-                                QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Ano"), a, a, QStringLiteral("ftInteger")) +
-                                QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Mes"), m, m, QStringLiteral("ftInteger")) +
-                                QStringLiteral(" AND ") +
-                                CondicionRangoSQL(QStringLiteral("TipoNomina"), TipoNomina, TipoNomina, QStringLiteral("ftString")));
+    const db::Result q =
+        bd::Filas(QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
+                      QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Ano"), a, a, QStringLiteral("ftInteger")) +
+                      QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Mes"), m, m, QStringLiteral("ftInteger")) +
+                      QStringLiteral(" AND ") + CondicionTexto(QStringLiteral("TipoNomina"), TipoNomina),
+                  {TipoNomina});
     double b = 0;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const auto l = [&q](const char* c) { return Campo(q.get(), QString::fromLatin1(c)); };
-        const auto lt = [&q](const char* c) { return Texto(q.get(), QString::fromLatin1(c)); };
+    for (int i = 0; i < q.rows.size(); ++i) {
+        const auto l = [&q, i](const char* c) { return Campo(q, i, QString::fromLatin1(c)); };
+        const auto lt = [&q, i](const char* c) { return Texto(q, i, QString::fromLatin1(c)); };
         const double diasPE = l("DiasPE");
         if (diasPE == 0)
             continue;
@@ -244,25 +247,22 @@ double TMDNominas::CalcularPagaAutomatica(int CodigoOperario, int AnoActual, int
 {
     if (!ModuloDatos->AbrirEIniciarTablaOK(Conccate) || !ModuloDatos->AbrirEIniciarTablaOK(Concoper))
         return 0;
+    // A category that cannot be read is category 0 (the failure is logged).
     int categoria = 0;
-    {
-        auto q = nominas::Consulta(this, QStringLiteral("SELECT CodigoCategoria FROM PERSONAL WHERE CodigoOperario = ") +
-                                    QString::number(CodigoOperario));
-        categoria = int(Campo(q.get(), QStringLiteral("CodigoCategoria")));
-    }
+    if (const auto q = bd::IntentarFilas(QStringLiteral("SELECT CodigoCategoria FROM PERSONAL WHERE CodigoOperario = ") +
+                                         QString::number(CodigoOperario)))
+        categoria = int(Campo(*q, 0, u"CodigoCategoria"));
     if (PorcentajeAntiguedad == 0 && ImporteAntiguedad == 0)
         this->PorcentajeAntiguedad(CodigoOperario, AnoActual, MesActual, PorcentajeAntiguedad, ImporteAntiguedad);
     double p = 0, pa = 0;
     for (const QString& sentencia :
          {QStringLiteral("SELECT * FROM CONCCATE WHERE CodigoCategoria = ") + QString::number(categoria),
           QStringLiteral("SELECT * FROM CONCOPER WHERE CodigoOperario = ") + QString::number(CodigoOperario)}) {
-        auto q = nominas::Consulta(this, sentencia);
-        for (q->First(); !q->Eof(); q->Next()) {
+        const db::Result q = bd::Filas(sentencia);
+        for (int i = 0; i < q.rows.size(); ++i) {
             double c = 0, ca = 0;
-            CalcularBasePagasConcepto(Texto(q.get(), QStringLiteral("TipoConcepto")), Campo(q.get(), QStringLiteral("Importe")),
-                                      Campo(q.get(), QStringLiteral("DiasPE")),
-                                      Texto(q.get(), QStringLiteral("IntervieneAntiguedad")),
-                                      Campo(q.get(), QStringLiteral("BaseAntiguedad")), c, ca);
+            CalcularBasePagasConcepto(Texto(q, i, u"TipoConcepto"), Campo(q, i, u"Importe"), Campo(q, i, u"DiasPE"),
+                                      Texto(q, i, u"IntervieneAntiguedad"), Campo(q, i, u"BaseAntiguedad"), c, ca);
             p += c;
             pa += ca;
         }
@@ -278,9 +278,9 @@ void TMDNominas::CalcularProrrataPagaExtra(int CodigoOperario, int AnoActual, in
 {
     if (!LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
         return;
-    auto per = nominas::Consulta(this, QStringLiteral("SELECT * FROM PERSONAL WHERE CodigoOperario = ") +
-                                  QString::number(CodigoOperario));
-    int n = int(Campo(per.get(), QStringLiteral("PagasAutomaticas")));
+    const db::Result per =
+        bd::Filas(QStringLiteral("SELECT * FROM PERSONAL WHERE CodigoOperario = ") + QString::number(CodigoOperario));
+    int n = int(Campo(per, 0, u"PagasAutomaticas"));
     if (n > 5) {
         // One field a pay: more than five is bad data, and the first five
         // are what the payslip can hold.
@@ -300,7 +300,7 @@ void TMDNominas::CalcularProrrataPagaExtra(int CodigoOperario, int AnoActual, in
     const double b = Campo(Nomina, QStringLiteral("BasePE"));
     double manual[5], v = 0;
     for (int k = 0; k < 5; ++k) {
-        manual[k] = Campo(per.get(), QStringLiteral("PagaManual") + QString::number(k + 1));
+        manual[k] = Campo(per, 0, QStringLiteral("PagaManual") + QString::number(k + 1));
         v += manual[k] + RedondeoNomina(manual[k] * PorcentajeAtrasos / 100);
     }
     const double w = ParametroTexto(QStringLiteral("DesactivaRedConceptos")) == QLatin1String("SI") ? 100 : 100 - reduccion;
@@ -312,7 +312,7 @@ void TMDNominas::CalcularProrrataPagaExtra(int CodigoOperario, int AnoActual, in
     };
     poner(QStringLiteral("BasePE"), t + v);
     const double e = Campo(Nomina, QStringLiteral("DiasDeAlta")) - Campo(Nomina, QStringLiteral("DiasNoRetribuidos"));
-    const bool dias365 = Texto(per.get(), QStringLiteral("TipoCotizacion")) == QLatin1String("Diaria") &&
+    const bool dias365 = Texto(per, 0, u"TipoCotizacion") == QLatin1String("Diaria") &&
                          ParametroTexto(QStringLiteral("ProrrataOperarios360")) == QLatin1String("NO");
     double prorrata = Campo(Nomina, QStringLiteral("ProrrataPE"));
     for (int j = 1; j <= n; ++j) {
@@ -337,28 +337,28 @@ void TMDNominas::CalcularProrrataPagaExtra(int CodigoOperario, int AnoActual, in
 double TMDNominas::CalculoProrrateada(int CodigoOperario, int DesdeMes, int DesdeAno, int HastaMes, int HastaAno,
                                       TDateTime FechaInicioContrato)
 {
-    auto q = nominas::Consulta(this, QStringLiteral("SELECT Ano, Mes, TipoNomina, FechaInicioContrato, ProrrataPE FROM NOMINA "
-                                           "WHERE CodigoOperario = ") +
-                                QString::number(CodigoOperario) + QStringLiteral(" ORDER BY Ano, Mes, TipoNomina"));
+    const db::Result q = bd::Filas(QStringLiteral("SELECT Ano, Mes, TipoNomina, FechaInicioContrato, ProrrataPE FROM NOMINA "
+                                                  "WHERE CodigoOperario = ") +
+                                   QString::number(CodigoOperario) + QStringLiteral(" ORDER BY Ano, Mes, TipoNomina"));
     const int desde = DesdeAno * 100 + DesdeMes, hasta = HastaAno * 100 + HastaMes;
     double suma = 0;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const int ano = int(Campo(q.get(), QStringLiteral("Ano"))), mes = int(Campo(q.get(), QStringLiteral("Mes")));
+    for (int i = 0; i < q.rows.size(); ++i) {
+        const int ano = int(Campo(q, i, u"Ano")), mes = int(Campo(q, i, u"Mes"));
         if (ano * 100 + mes < desde || ano * 100 + mes > hasta)
             continue;
-        const TDateTime inicio = Fecha(q.get(), QStringLiteral("FechaInicioContrato"));
+        const TDateTime inicio = Fecha(q, i, u"FechaInicioContrato");
         const QString d = DateToStr(inicio);
-        const QString finiquito = Sql(
+        const bool finiquito = bd::Existe(
             QStringLiteral("SELECT CodigoOperario FROM NOMINA WHERE ") +
             CondicionRangoSQL(QStringLiteral("FechaInicioContrato"), d, d, QStringLiteral("ftDateTime")) +
             QStringLiteral("  AND TipoNomina LIKE ") + ValorASQL(QStringLiteral("Finiquito%")) +
             QStringLiteral("  AND Ano <> ") + QString::number(ano) + QStringLiteral("  AND Mes <> ") + QString::number(mes) +
             QStringLiteral("  AND CodigoOperario = ") + QString::number(CodigoOperario));
-        if (!finiquito.trimmed().isEmpty())
+        if (finiquito)
             continue;
         if (FechaInicioContrato.value() != 0 && DateOf(inicio).value() != DateOf(FechaInicioContrato).value())
             continue;
-        suma += Campo(q.get(), QStringLiteral("ProrrataPE"));
+        suma += Campo(q, i, u"ProrrataPE");
     }
     return suma;
 }

@@ -4,9 +4,9 @@
 #include "payroll/NominasSql.h"
 #include "payroll/TMDNominas.h"
 
-#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
+#include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Text.h"
 #include "genew/framework/MessageWrappers.h"
 
@@ -71,26 +71,27 @@ bool TMDNominas::CalculoPieNomina(int CodigoOperario, int AnoActual, int MesActu
         // The employer's PSV line is made again by the bases below; an old
         // one would raise them whatever the employee's rate is now.
         if (TipoNomina != QLatin1String("Atrasos"))
-            Sql(QStringLiteral("DELETE FROM LNOMINA WHERE CodigoOperario = ") + QString::number(CodigoOperario) +
-                QStringLiteral("  AND Ano = ") + QString::number(AnoActual) + QStringLiteral("  AND Mes = ") +
-                QString::number(MesActual) + QStringLiteral("  AND TipoNomina = ") + ValorASQL(TipoNomina) +
-                QStringLiteral("  AND Descripcion = ") + ValorASQL(kLineaGeroa));
+            bd::Ejecutar(QStringLiteral("DELETE FROM LNOMINA WHERE ") +
+                             ClaveNomina(CodigoOperario, AnoActual, MesActual) +
+                             QStringLiteral("  AND Descripcion = ") + ValorASQL(kLineaGeroa),
+                         {TipoNomina});
 
         double remuneracion = 0, atep = 0, hee = 0, hene = 0, irpf = 0, especie = 0;
         {
-            auto q = std::make_unique<TQZLQuery>(this);
             const QString a = QString::number(AnoActual), m = QString::number(MesActual);
-            q->SQL.SetText(QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
-                           QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Ano"), a, a, QStringLiteral("ftInteger")) +
-                           QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Mes"), m, m, QStringLiteral("ftInteger")) +
-                           QStringLiteral(" AND ") +
-                           CondicionRangoSQL(QStringLiteral("TipoNomina"), TipoNomina, TipoNomina, QStringLiteral("ftString")));
-            if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
-                throw EDatabaseError(QStringLiteral("No se han podido leer las líneas de la nómina"));
-            for (q->First(); !q->Eof(); q->Next()) {
-                const double importe = Campo(q.get(), QStringLiteral("Importe"));
-                const QString at = Texto(q.get(), QStringLiteral("IntervieneAT"));
-                if (Texto(q.get(), QStringLiteral("IntervieneSS")) == QLatin1String("SI"))
+            const db::Result q = bd::Filas(
+                QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
+                    QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Ano"), a, a, QStringLiteral("ftInteger")) +
+                    QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Mes"), m, m, QStringLiteral("ftInteger")) +
+                    QStringLiteral(" AND ") + CondicionTexto(QStringLiteral("TipoNomina"), TipoNomina),
+                {TipoNomina});
+            const int cImporte = q.columnIndex(u"Importe"), cSS = q.columnIndex(u"IntervieneSS"),
+                      cAT = q.columnIndex(u"IntervieneAT"), cIRPF = q.columnIndex(u"IntervieneIRPF"),
+                      cEspecie = q.columnIndex(u"RetribucionEspecie");
+            for (const auto& l : q.rows) {
+                const double importe = bd::NumeroDe(l.value(cImporte));
+                const QString at = bd::TextoDe(l.value(cAT));
+                if (bd::TextoDe(l.value(cSS)) == QLatin1String("SI"))
                     remuneracion += importe;
                 if (at == QLatin1String("SI") || at == QLatin1String("HEE") || at == QLatin1String("HENE"))
                     atep += importe;
@@ -98,9 +99,9 @@ bool TMDNominas::CalculoPieNomina(int CodigoOperario, int AnoActual, int MesActu
                     hee += importe;
                 if (at == QLatin1String("HENE"))
                     hene += importe;
-                if (Texto(q.get(), QStringLiteral("IntervieneIRPF")) == QLatin1String("SI"))
+                if (bd::TextoDe(l.value(cIRPF)) == QLatin1String("SI"))
                     irpf += importe;
-                if (Texto(q.get(), QStringLiteral("RetribucionEspecie")) == QLatin1String("SI"))
+                if (bd::TextoDe(l.value(cEspecie)) == QLatin1String("SI"))
                     especie += importe;
             }
         }
@@ -168,8 +169,9 @@ void TMDNominas::CalcularBases(int CodigoOperario, int AnoActual, int MesActual,
     CalcularTiposEImportes(CodigoOperario, AnoActual, MesActual, TipoNomina);
     const double psv = PSVOperario(CodigoOperario);
     if (AnoActual > 2013 && psv != 0) {
-        const double deduccion = SqlNumero(QStringLiteral("SELECT DeduccionPSV FROM NOMINA WHERE ") +
-                                           ClaveNomina(CodigoOperario, AnoActual, MesActual, TipoNomina));
+        const double deduccion = bd::Numero(QStringLiteral("SELECT DeduccionPSV FROM NOMINA WHERE ") +
+                                                ClaveNomina(CodigoOperario, AnoActual, MesActual),
+                                            {TipoNomina});
         if (deduccion != 0) {
             IncorporarConceptoGeroa(CodigoOperario, AnoActual, MesActual, TipoNomina, deduccion);
             CalcularBaseATNormalizada(CodigoOperario, AnoActual, MesActual, TipoNomina);
@@ -190,21 +192,23 @@ void TMDNominas::CalcularBases(int CodigoOperario, int AnoActual, int MesActual,
 
 double TMDNominas::PSVOperario(int CodigoOperario)
 {
-    return SqlNumero(QStringLiteral("SELECT TipoPSVOperario FROM PERSONAL   WHERE CodigoOperario = ") +
-                     QString::number(CodigoOperario));
+    return bd::Numero(QStringLiteral("SELECT TipoPSVOperario FROM PERSONAL   WHERE CodigoOperario = ") +
+                      QString::number(CodigoOperario));
 }
 
 void TMDNominas::IncorporarConceptoGeroa(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
                                          double Importe)
 {
     Q_UNUSED(Importe);
-    const QString donde = QStringLiteral("  WHERE ") + ClaveNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    const QString donde = QStringLiteral("  WHERE ") + ClaveNomina(CodigoOperario, AnoActual, MesActual);
     if (ParametroTexto(QStringLiteral("ClaveSILCON")) != QLatin1String("NO"))
-        Sql(QStringLiteral("UPDATE NOMINA SET BasePSV = BaseTarifa - BaseBajaCC + BaseRegulacionCC") + donde);
+        bd::Ejecutar(QStringLiteral("UPDATE NOMINA SET BasePSV = BaseTarifa - BaseBajaCC + BaseRegulacionCC") + donde,
+                     {TipoNomina});
     else if (TipoNomina != QLatin1String("Auxiliar"))
-        Sql(QStringLiteral("UPDATE NOMINA SET BasePSV = BaseTarifa - BaseBajaCC ") + donde);
-    const double deduccion = SqlNumero(QStringLiteral("SELECT DeduccionPSV FROM NOMINA WHERE ") +
-                                       ClaveNomina(CodigoOperario, AnoActual, MesActual, TipoNomina));
+        bd::Ejecutar(QStringLiteral("UPDATE NOMINA SET BasePSV = BaseTarifa - BaseBajaCC ") + donde, {TipoNomina});
+    const double deduccion = bd::Numero(QStringLiteral("SELECT DeduccionPSV FROM NOMINA WHERE ") +
+                                            ClaveNomina(CodigoOperario, AnoActual, MesActual),
+                                        {TipoNomina});
     Releer(LNomina);
     const bool existe = LNomina->Locate(QStringLiteral("CodigoOperario;Ano;Mes;TipoNomina;Descripcion"),
                                         QVariantList{CodigoOperario, AnoActual, MesActual, TipoNomina, kLineaGeroa});
@@ -213,9 +217,11 @@ void TMDNominas::IncorporarConceptoGeroa(int CodigoOperario, int AnoActual, int 
         LNomina->Edit();
         f("Importe")->SetAsFloat(deduccion);
     } else {
-        const QString r = Sql(QStringLiteral("SELECT Codigo FROM CONCNOMI WHERE Descripcion = ") + ValorASQL(kLineaGeroa));
+        // The concept of that description; 99 when there is none.
+        const QVariant codigo =
+            bd::Valor(QStringLiteral("SELECT Codigo FROM CONCNOMI WHERE Descripcion = ") + ValorASQL(kLineaGeroa));
         bool ok = false;
-        int concepto = r.section(QStringLiteral("\r\n"), 0, 0).section(QLatin1Char('|'), 0, 0).trimmed().toInt(&ok);
+        int concepto = codigo.isNull() ? 0 : codigo.toInt(&ok);
         if (!ok)
             concepto = 99;
         LNomina->Append();
@@ -241,38 +247,39 @@ void TMDNominas::IncorporarConceptoGeroa(int CodigoOperario, int AnoActual, int 
         f("ConceptoSalarial")->SetAsString(QStringLiteral("SI"));
     }
     LNomina->Post();
-    Sql(QStringLiteral("UPDATE NOMINA SET RemuneracionTotal = RemuneracionTotal + DeduccionPSV,                   "
-                       "BaseTotalCotizacion = BaseTotalCotizacion + DeduccionPSV") +
-        donde);
+    bd::Ejecutar(QStringLiteral("UPDATE NOMINA SET RemuneracionTotal = RemuneracionTotal + DeduccionPSV,                   "
+                                "BaseTotalCotizacion = BaseTotalCotizacion + DeduccionPSV") +
+                     donde,
+                 {TipoNomina});
     Releer(Nomina);
 }
 
 void TMDNominas::RecalculaGeroa(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
 {
-    const QString clave = ClaveNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
-    const double p = SqlNumero(QStringLiteral("SELECT PorcentajePSV FROM NOMINA WHERE ") + clave);
+    const QString clave = ClaveNomina(CodigoOperario, AnoActual, MesActual);
+    const double p = bd::Numero(QStringLiteral("SELECT PorcentajePSV FROM NOMINA WHERE ") + clave, {TipoNomina});
     if (p == 0)
         return;
-    auto q = std::make_unique<TQZLQuery>(this);
-    q->SQL.SetText(QStringLiteral("SELECT FechaBaja, Tipo, SUM(DiasDeCotizacion) AS DiasDeCotizacion FROM LTRAMOS   WHERE ") +
-                   clave + QStringLiteral("  AND FechaBaja <> ") + FechaSQL(TDateTime(0)) +
-                   QStringLiteral("  GROUP BY FechaBaja, Tipo ") + QStringLiteral("  ORDER BY FechaBaja DESC"));
-    if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
-        throw EDatabaseError(QStringLiteral("No se han podido leer los tramos de la nómina"));
+    const db::Result q = bd::Filas(
+        QStringLiteral("SELECT FechaBaja, Tipo, SUM(DiasDeCotizacion) AS DiasDeCotizacion FROM LTRAMOS   WHERE ") + clave +
+            QStringLiteral("  AND FechaBaja <> ") + FechaSQL(TDateTime(0)) + QStringLiteral("  GROUP BY FechaBaja, Tipo ") +
+            QStringLiteral("  ORDER BY FechaBaja DESC"),
+        {TipoNomina});
     // The working-time share of a payslip's contract (1 without reduction).
     const auto factor = [](int c, int a, int m, const QString& t) {
-        const double r = SqlNumero(
+        const double r = bd::Numero(
             QStringLiteral("SELECT H.PorcentajeReduccionJornad FROM NOMINA N JOIN HCONTRAT H ON N.CodigoOperario = "
                            "H.CodigoOperario AND N.NumeroContrato = H.NumeroContrato WHERE N.CodigoOperario = ") +
-            QString::number(c) + QStringLiteral("  AND N.Ano = ") + QString::number(a) + QStringLiteral("  AND N.Mes = ") +
-            QString::number(m) + QStringLiteral("  AND N.TipoNomina = ") + ValorASQL(t));
+                QString::number(c) + QStringLiteral("  AND N.Ano = ") + QString::number(a) +
+                QStringLiteral("  AND N.Mes = ") + QString::number(m) + QStringLiteral("  AND N.TipoNomina = ?"),
+            {t});
         return (100 - r) / 100;
     };
     const double actual = factor(CodigoOperario, AnoActual, MesActual, TipoNomina);
     const QString tipoReferencia = TipoNomina == QLatin1String("Auxiliar") ? TipoNomina : QStringLiteral("1");
     double extra = 0;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const TDateTime baja = Fecha(q.get(), QStringLiteral("FechaBaja"));
+    for (int i = 0; i < q.rows.size(); ++i) {
+        const TDateTime baja = Fecha(q, i, u"FechaBaja");
         int a = YearOf(baja), m = MonthOf(baja) - 1;
         if (m == 0) {
             m = 12;
@@ -280,27 +287,31 @@ void TMDNominas::RecalculaGeroa(int CodigoOperario, int AnoActual, int MesActual
         }
         const QString referencia = QStringLiteral("  WHERE N.CodigoOperario = ") + QString::number(CodigoOperario) +
                                    QStringLiteral("  AND N.Ano = ") + QString::number(a) + QStringLiteral("  AND N.Mes = ") +
-                                   QString::number(m) + QStringLiteral("  AND N.TipoNomina = ") + ValorASQL(tipoReferencia);
+                                   QString::number(m) + QStringLiteral("  AND N.TipoNomina = ?");
         // A reference payslip without days has no daily base: nothing to add,
         // and no division the server would refuse.
-        const double dias = SqlNumero(QStringLiteral("SELECT N.DiasDeAlta + N.DiasILTEnfermedad + N.DiasILTAccidente + "
-                                                     "N.DiasILTMaternidad + N.DiasRegulacion  FROM NOMINA N ") +
-                                      referencia);
+        const double dias = bd::Numero(QStringLiteral("SELECT N.DiasDeAlta + N.DiasILTEnfermedad + N.DiasILTAccidente + "
+                                                      "N.DiasILTMaternidad + N.DiasRegulacion  FROM NOMINA N ") +
+                                           referencia,
+                                       {tipoReferencia});
         if (dias == 0)
             continue;
-        const double diaria = SqlNumero(
+        const double diaria = bd::Numero(
             QStringLiteral("SELECT N.BasePSV / (N.DiasDeAlta + N.DiasILTEnfermedad + N.DiasILTAccidente + "
                            "N.DiasILTMaternidad + N.DiasRegulacion)  FROM NOMINA N ") +
-            referencia);
+                referencia,
+            {tipoReferencia});
         const double previo = factor(CodigoOperario, a, m, TipoNomina);
         if (previo == 0)
             continue;
-        const double fcur = Texto(q.get(), QStringLiteral("Tipo")) == QLatin1String("Mat.Parcial") ? 1 - actual : actual;
-        extra += RedondearDecimales(Campo(q.get(), QStringLiteral("DiasDeCotizacion")) * diaria * fcur / previo, 0);
+        const double fcur = Texto(q, i, u"Tipo") == QLatin1String("Mat.Parcial") ? 1 - actual : actual;
+        extra += RedondearDecimales(Campo(q, i, u"DiasDeCotizacion") * diaria * fcur / previo, 0);
     }
     const QString donde = QStringLiteral("  WHERE ") + clave;
-    Sql(QStringLiteral("UPDATE NOMINA SET BasePSV = BasePSV  + ") + QString::number(extra, 'f', 0) + donde);
-    Sql(QStringLiteral("UPDATE NOMINA SET DeduccionPSV = ROUND(((BasePSV * PorcentajePSV) / 100), 2) ") + donde);
+    bd::Ejecutar(QStringLiteral("UPDATE NOMINA SET BasePSV = BasePSV  + ") + QString::number(extra, 'f', 0) + donde,
+                 {TipoNomina});
+    bd::Ejecutar(QStringLiteral("UPDATE NOMINA SET DeduccionPSV = ROUND(((BasePSV * PorcentajePSV) / 100), 2) ") + donde,
+                 {TipoNomina});
     Releer(Nomina);
 }
 
@@ -312,22 +323,20 @@ bool TMDNominas::SistemaLiquidacionDirecta()
 bool TMDNominas::ContratoFiniquitadoParaPagaExtra(int CodigoOperario, TDateTime FechaInicioContrato)
 {
     const QString d = DateTimeToStr(FechaInicioContrato);
-    const QString r = Sql(
+    return bd::Existe(
         QStringLiteral("SELECT N.CodigoOperario FROM NOMINA N   JOIN LNOMINA L ON N.CodigoOperario = L.CodigoOperario "
                        "AND N.Ano = L.Ano AND N.Mes = L.Mes AND   N.TipoNomina = L.TipoNomina  WHERE ") +
         CondicionRangoSQL(QStringLiteral("FechaInicioContrato"), d, d, QStringLiteral("ftDateTime")) +
         QStringLiteral("  AND L.NumeroConcepto = 111 ") + QStringLiteral("  AND L.TipoNomina <> ") +
         ValorASQL(QStringLiteral("Atrasos")) + QStringLiteral("  AND L.Importe <> 0 ") +
         QStringLiteral("  AND L.CodigoOperario = ") + QString::number(CodigoOperario));
-    return !r.trimmed().isEmpty();
 }
 
 QString TMDNominas::GetValorInstruccionOperario(int CodigoOperario, const QString& NombreCampo)
 {
-    auto q = std::make_unique<TQZLQuery>(this);
-    q->SQL.SetText(QStringLiteral("SELECT Instrucciones FROM PERSONAL   WHERE CodigoOperario = ") +
-                   QString::number(CodigoOperario));
-    if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")) || q->IsEmpty())
+    const db::Result q = bd::Filas(QStringLiteral("SELECT Instrucciones FROM PERSONAL   WHERE CodigoOperario = ") +
+                                   QString::number(CodigoOperario));
+    if (q.rows.isEmpty())
         return QString();
-    return GetValorTexto(NombreCampo, Texto(q.get(), QStringLiteral("Instrucciones")));
+    return GetValorTexto(NombreCampo, Texto(q, 0, u"Instrucciones"));
 }

@@ -1,8 +1,8 @@
 // The day segments of a payslip (LTRAMOS) and the leave percentage add-on.
 #include "payroll/TMDNominas.h"
 
-#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -44,6 +44,17 @@ TDateTime Fecha(const TDataSet* t, const QString& campo)
 {
     const TField* f = t->FindField(campo);
     return f && !f->IsNull() ? DateOf(f->AsDateTime()) : TDateTime();
+}
+
+// The same for a row of an answer.
+double Num(const db::Result& r, int fila, QStringView campo) { return bd::NumeroDe(r.value(fila, campo)); }
+
+QString Txt(const db::Result& r, int fila, QStringView campo) { return bd::TextoDe(r.value(fila, campo)); }
+
+TDateTime Fecha(const db::Result& r, int fila, QStringView campo)
+{
+    const QVariant v = r.value(fila, campo);
+    return v.isNull() ? TDateTime() : DateOf(bd::FechaDe(v));
 }
 
 // A number written into a statement: always with ".".
@@ -91,40 +102,36 @@ QString TipoTramo(QString s)
 void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
 {
     const QString c = QString::number(CodigoOperario), a = QString::number(AnoActual), m = QString::number(MesActual);
-    const QString tipoSQL = ValorASQL(TipoNomina);
+    // The payslip's condition; its type is bound.
     const QString nomina = QStringLiteral(" CodigoOperario = ") + c + QStringLiteral(" AND ") + QStringLiteral(" Ano = ") +
                            a + QStringLiteral(" AND ") + QStringLiteral(" Mes = ") + m + QStringLiteral(" AND ") +
-                           QStringLiteral(" TipoNomina = ") + tipoSQL;
-    const auto sentencia = [](const QString& s) { return TModuloDatos::EjecutarSentenciaSQL(s, QStringLiteral("Database")); };
-    const auto numero = [&sentencia](const QString& s) {
-        const QString r = sentencia(s).trimmed();
-        return r.startsWith(QLatin1String("Error")) ? 0.0 : TextoANumero(r);
-    };
-    sentencia(QStringLiteral("DELETE FROM LTRAMOS    WHERE CodigoOperario = ") + c + QStringLiteral(" AND ") +
-              QStringLiteral("         Ano = ") + a + QStringLiteral("  AND Mes = ") + m +
-              QStringLiteral("  AND TipoNomina = ") + tipoSQL);
+                           QStringLiteral(" TipoNomina = ?");
+    const QVariantList valorTipo = {TipoNomina};
+    bd::Ejecutar(QStringLiteral("DELETE FROM LTRAMOS    WHERE CodigoOperario = ") + c + QStringLiteral(" AND ") +
+                     QStringLiteral("         Ano = ") + a + QStringLiteral("  AND Mes = ") + m +
+                     QStringLiteral("  AND TipoNomina = ?"),
+                 valorTipo);
 
-    auto cab = std::make_unique<TQZLQuery>(this);
-    cab->SQL.SetText(QStringLiteral("SELECT * FROM NOMINA WHERE CodigoOperario = ") + c + QStringLiteral(" AND Ano = ") + a +
-                     QStringLiteral(" AND Mes = ") + m + QStringLiteral(" AND TipoNomina = ") + tipoSQL +
-                     QStringLiteral(" AND ") + QStringLiteral("TipoCotizacion <> ") + ValorASQL(QStringLiteral("Autonomo")));
-    try {
-        if (!TModuloDatos::EjecutarQuery(cab.get(), QStringLiteral("Silencio")) || cab->IsEmpty())
-            return;
-    } catch (const std::exception&) {
+    const db::Result cabecera =
+        bd::Filas(QStringLiteral("SELECT * FROM NOMINA WHERE CodigoOperario = ") + c + QStringLiteral(" AND Ano = ") + a +
+                      QStringLiteral(" AND Mes = ") + m + QStringLiteral(" AND TipoNomina = ?") + QStringLiteral(" AND ") +
+                      QStringLiteral("TipoCotizacion <> ") + ValorASQL(QStringLiteral("Autonomo")),
+                  valorTipo);
+    if (cabecera.rows.isEmpty())
         return;
-    }
-    const TDateTime desde = Fecha(cab.get(), QStringLiteral("DesdeFecha"));
-    const TDateTime hasta = Fecha(cab.get(), QStringLiteral("HastaFecha"));
+    // The header's columns.
+    const auto cabNum = [&cabecera](QStringView campo) { return Num(cabecera, 0, campo); };
+    const TDateTime desde = Fecha(cabecera, 0, QStringLiteral("DesdeFecha"));
+    const TDateTime hasta = Fecha(cabecera, 0, QStringLiteral("HastaFecha"));
     const bool finiquito = TipoNomina.left(9) == QLatin1String("Finiquito");
     const bool auxiliarOAtrasos = TipoNomina == QLatin1String("Auxiliar") || TipoNomina == QLatin1String("Atrasos");
-    const bool soloEmpresa = Txt(cab.get(), QStringLiteral("CotExclusivamenteEmpresa")) == QLatin1String("SI");
+    const bool soloEmpresa = Txt(cabecera, 0, QStringLiteral("CotExclusivamenteEmpresa")) == QLatin1String("SI");
 
     // The contract, its type and the employee of the payslip.
     double reduccion = 0, horasContrato = 0;
     TDateTime inicioContrato, finalContrato;
     if (ModuloDatos->AbrirEIniciarTablaOK(HContrato) &&
-        HContrato->FindKey({CodigoOperario, int(Num(cab.get(), QStringLiteral("NumeroContrato")))})) {
+        HContrato->FindKey({CodigoOperario, int(cabNum(QStringLiteral("NumeroContrato")))})) {
         reduccion = Num(HContrato, QStringLiteral("PorcentajeReduccionJornad"));
         horasContrato = Num(HContrato, QStringLiteral("HorasMes"));
         inicioContrato = Fecha(HContrato, QStringLiteral("FechaInicioContrato"));
@@ -132,7 +139,7 @@ void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActua
     }
     const bool discontinuo =
         ModuloDatos->AbrirEIniciarTablaOK(Contrato) &&
-        Contrato->FindKey({int(Num(cab.get(), QStringLiteral("CodigoContrato")))}) &&
+        Contrato->FindKey({int(cabNum(QStringLiteral("CodigoContrato")))}) &&
         Txt(Contrato, QStringLiteral("FijoDiscontinuo")) == QLatin1String("SI");
     const QString tipoCotizacionPersonal =
         ModuloDatos->AbrirEIniciarTablaOK(Personal) && Personal->FindKey({CodigoOperario})
@@ -145,10 +152,10 @@ void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActua
     for (double d = desde.value(); d <= hasta.value(); d += 1) {
         Dia x;
         x.Situacion = QStringLiteral("Alta");
-        x.BaseCC = Num(cab.get(), QStringLiteral("BaseTarifa")) - Num(cab.get(), QStringLiteral("BaseBajaCC"));
-        x.BaseAT = Num(cab.get(), QStringLiteral("BaseATEP")) - Num(cab.get(), QStringLiteral("BaseBajaAT"));
+        x.BaseCC = cabNum(QStringLiteral("BaseTarifa")) - cabNum(QStringLiteral("BaseBajaCC"));
+        x.BaseAT = cabNum(QStringLiteral("BaseATEP")) - cabNum(QStringLiteral("BaseBajaAT"));
         x.Fecha = TDateTime(d);
-        x.Horas = Num(cab.get(), QStringLiteral("HorasMes"));
+        x.Horas = cabNum(QStringLiteral("HorasMes"));
         x.SoloEmpresa = soloEmpresa ? QStringLiteral("SI") : QStringLiteral("NO");
         dias.push_back(x);
     }
@@ -171,20 +178,13 @@ void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActua
             c + QStringLiteral("  AND B1.FechaInicio >= ") + ValorASQL(VarFromDateTime(inicioContrato));
         if (finalContrato.value() != 0)
             s += QStringLiteral(" AND FechaInicio <= ") + ValorASQL(VarFromDateTime(finalContrato));
-        auto bajas = std::make_unique<TQZLQuery>(this);
-        bajas->SQL.SetText(s);
-        bool abiertas = false;
-        try {
-            abiertas = TModuloDatos::EjecutarQuery(bajas.get(), QStringLiteral("Silencio"));
-        } catch (const std::exception&) {
-            abiertas = false;
-        }
-        for (bajas->First(); abiertas && !bajas->Eof(); bajas->Next()) {
-            const QString tipo = Txt(bajas.get(), QStringLiteral("TipoBaja"));
-            const QString codigo = Txt(bajas.get(), QStringLiteral("CodigoBaja"));
-            const TDateTime inicio = Fecha(bajas.get(), QStringLiteral("FechaInicio"));
-            const TDateTime final = Fecha(bajas.get(), QStringLiteral("FechaFinal"));
-            const TDateTime inicial = Fecha(bajas.get(), QStringLiteral("FechaBajaInicial"));
+        const db::Result bajas = bd::Filas(s);
+        for (int b = 0; b < bajas.rows.size(); ++b) {
+            const QString tipo = Txt(bajas, b, u"TipoBaja");
+            const QString codigo = Txt(bajas, b, u"CodigoBaja");
+            const TDateTime inicio = Fecha(bajas, b, u"FechaInicio");
+            const TDateTime final = Fecha(bajas, b, u"FechaFinal");
+            const TDateTime inicial = Fecha(bajas, b, u"FechaBajaInicial");
             TDateTime primero = inicio;
             if (tipo == QLatin1String("Accidente Trabajo") &&
                 !(inicial.value() != 0 && inicio.value() == inicioContrato.value() && discontinuo))
@@ -199,22 +199,22 @@ void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActua
             int cuenta = 0;
             if (tipo == QLatin1String("Enfermedad")) {
                 if (inicial.value() > 0) {
-                    cuenta = int(numero(QStringLiteral("SELECT SUM(CAST((FechaFinal + 1 - FechaInicio) AS INTEGER))  FROM "
-                                                       "BAJA    WHERE CodigoOperario = ") +
-                                        c + QStringLiteral("  AND ((FechaInicio = ") + ValorASQL(VarFromDateTime(inicial)) +
-                                        QStringLiteral(") OR ") + QStringLiteral("       (FechaInicio <") +
-                                        ValorASQL(VarFromDateTime(inicio)) + QStringLiteral(") AND ") +
-                                        QStringLiteral("       (FechaBajaInicial = ") +
-                                        ValorASQL(VarFromDateTime(inicial)) + QStringLiteral("))")));
+                    cuenta = int(bd::Numero(QStringLiteral("SELECT SUM(CAST((FechaFinal + 1 - FechaInicio) AS INTEGER))  "
+                                                           "FROM BAJA    WHERE CodigoOperario = ") +
+                                            c + QStringLiteral("  AND ((FechaInicio = ") +
+                                            ValorASQL(VarFromDateTime(inicial)) + QStringLiteral(") OR ") +
+                                            QStringLiteral("       (FechaInicio <") + ValorASQL(VarFromDateTime(inicio)) +
+                                            QStringLiteral(") AND ") + QStringLiteral("       (FechaBajaInicial = ") +
+                                            ValorASQL(VarFromDateTime(inicial)) + QStringLiteral("))")));
                     if (inicio < desde)
                         cuenta += int(desde.value() - inicio.value());
                 } else if (inicio <= desde) {
                     cuenta = int(desde.value() - inicio.value());
                 }
             }
-            const double n = Num(cab.get(), QStringLiteral("DiasILTEnfermedad")) +
-                             Num(cab.get(), QStringLiteral("DiasILTAccidente")) +
-                             Num(cab.get(), QStringLiteral("DiasILTMaternidad"));
+            const double n = cabNum(QStringLiteral("DiasILTEnfermedad")) +
+                             cabNum(QStringLiteral("DiasILTAccidente")) +
+                             cabNum(QStringLiteral("DiasILTMaternidad"));
             const auto cociente = [](double x, double y) { return y != 0 ? x / y : 0.0; };
             for (double f = primero.value(); f <= ultimo.value(); f += 1) {
                 const int i = indice(TDateTime(f));
@@ -241,21 +241,21 @@ void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActua
                 d.SoloEmpresa = QStringLiteral("NO");
                 if (!auxiliarOAtrasos) {
                     if (tipo == QLatin1String("Mat.Parcial")) {
-                        d.BaseCCParcial = Num(bajas.get(), QStringLiteral("BaseReguladoraSS"));
-                        d.BaseATParcial = Num(bajas.get(), QStringLiteral("BaseReguladoraAT"));
+                        d.BaseCCParcial = Num(bajas, b, u"BaseReguladoraSS");
+                        d.BaseATParcial = Num(bajas, b, u"BaseReguladoraAT");
                     } else {
-                        d.BaseCC = Num(bajas.get(), QStringLiteral("BaseReguladoraSS"));
-                        d.BaseAT = Num(bajas.get(), QStringLiteral("BaseReguladoraAT"));
+                        d.BaseCC = Num(bajas, b, u"BaseReguladoraSS");
+                        d.BaseAT = Num(bajas, b, u"BaseReguladoraAT");
                     }
                 } else {
                     d.BaseCC = 0;
                     d.BaseCCParcial = 0;
-                    const double bajaCC = Num(cab.get(), QStringLiteral("BaseBajaCC"));
+                    const double bajaCC = cabNum(QStringLiteral("BaseBajaCC"));
                     const auto por = [&](const char* dias, const char* base) {
-                        const double nd = Num(cab.get(), QString::fromLatin1(dias));
+                        const double nd = cabNum(QString::fromLatin1(dias));
                         if (nd != 0) {
                             d.BaseCC = cociente(bajaCC, n);
-                            d.BaseAT = cociente(Num(cab.get(), QString::fromLatin1(base)), nd);
+                            d.BaseAT = cociente(cabNum(QString::fromLatin1(base)), nd);
                         }
                     };
                     if (tipo == QLatin1String("Enfermedad"))
@@ -265,8 +265,8 @@ void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActua
                     else if (tipo == QLatin1String("Maternidad"))
                         por("DiasILTMaternidad", "BaseILTMaternidad");
                     else {
-                        d.BaseCCParcial = cociente(Num(cab.get(), QStringLiteral("BaseILTMaternidadParcial")),
-                                                   Num(cab.get(), QStringLiteral("DiasILTMaternidadParcial")));
+                        d.BaseCCParcial = cociente(cabNum(QStringLiteral("BaseILTMaternidadParcial")),
+                                                   cabNum(QStringLiteral("DiasILTMaternidadParcial")));
                         d.BaseATParcial = d.BaseCCParcial;
                     }
                 }
@@ -291,34 +291,30 @@ void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActua
         }
 
         // Situations of the employee's own calendar.
-        auto cal = std::make_unique<TQZLQuery>(this);
-        cal->SQL.SetText(QStringLiteral("SELECT C.*, P.BaseRegulacionCC, P.BaseRegulacionAT FROM CALENOPE C   LEFT OUTER "
-                                        "JOIN PERSONAL P ON C.CodigoOperario = P.CodigoOperario    WHERE     "
-                                        "C.CodigoOperario = ") +
-                         QString::number(ModuloDatos->CodigoOperarioCalendarios(CodigoOperario)) +
-                         QStringLiteral(" AND ") +
-                         CondicionRangoSQL(QStringLiteral("C.Fecha"), DateToStr(desde), DateToStr(hasta),
-                                           QStringLiteral("ftDateTime")));
-        bool conCalendario = false;
-        try {
-            conCalendario = TModuloDatos::EjecutarQuery(cal.get(), QStringLiteral("Silencio"));
-        } catch (const std::exception&) {
-            conCalendario = false;
-        }
+        const db::Result cal =
+            bd::Filas(QStringLiteral("SELECT C.*, P.BaseRegulacionCC, P.BaseRegulacionAT FROM CALENOPE C   LEFT OUTER "
+                                     "JOIN PERSONAL P ON C.CodigoOperario = P.CodigoOperario    WHERE     "
+                                     "C.CodigoOperario = ") +
+                      QString::number(ModuloDatos->CodigoOperarioCalendarios(CodigoOperario)) + QStringLiteral(" AND ") +
+                      CondicionRangoSQL(QStringLiteral("C.Fecha"), DateToStr(desde), DateToStr(hasta),
+                                        QStringLiteral("ftDateTime")));
         static const QStringList situaciones = {
             QStringLiteral("Regulacion Empleo"),      QStringLiteral("Regulacion Empleo Parcial"),
             QStringLiteral("No Retribuido Cotizable"), QStringLiteral("No Retribuido No Cotizable"),
             QStringLiteral("Huelga Parcial"),         QStringLiteral("Huelga Total"),
             QStringLiteral("Enfermedad + REP"),       QStringLiteral("Accidente Trabajo + REP"),
             QStringLiteral("Maternidad + REP"),       QStringLiteral("Mat.Parcial + REP")};
-        for (cal->First(); conCalendario && !cal->Eof(); cal->Next()) {
-            const int i = indice(Fecha(cal.get(), QStringLiteral("Fecha")));
+        const int cFecha = cal.columnIndex(u"Fecha"), cSituacion = cal.columnIndex(u"Situacion"),
+                  cRegCC = cal.columnIndex(u"BaseRegulacionCC"), cRegAT = cal.columnIndex(u"BaseRegulacionAT");
+        for (const auto& fila : cal.rows) {
+            const QVariant fecha = fila.value(cFecha);
+            const int i = indice(fecha.isNull() ? TDateTime() : DateOf(bd::FechaDe(fecha)));
             if (i < 0 || i >= int(dias.size()))
                 continue;
             Dia& d = dias[size_t(i)];
-            const QString sit = Txt(cal.get(), QStringLiteral("Situacion"));
-            const double regCC = Num(cal.get(), QStringLiteral("BaseRegulacionCC"));
-            const double regAT = Num(cal.get(), QStringLiteral("BaseRegulacionAT"));
+            const QString sit = bd::TextoDe(fila.value(cSituacion));
+            const double regCC = bd::NumeroDe(fila.value(cRegCC));
+            const double regAT = bd::NumeroDe(fila.value(cRegAT));
             if (situaciones.contains(sit)) {
                 QString sufijo;
                 if (d.Situacion.contains(QLatin1String("T2")))
@@ -343,12 +339,12 @@ void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActua
                 d.BaseCCParcial = regCC;
                 d.BaseATParcial = regAT;
             } else if (sit == QLatin1String("No Retribuido Cotizable")) {
-                const QString tipoCot = Txt(cab.get(), QStringLiteral("TipoCotizacion"));
-                double minimo = Minimo(int(Num(cab.get(), QStringLiteral("GrupoCotizacion"))), tipoCot);
+                const QString tipoCot = Txt(cabecera, 0, QStringLiteral("TipoCotizacion"));
+                double minimo = Minimo(int(cabNum(QStringLiteral("GrupoCotizacion"))), tipoCot);
                 if (tipoCot == QLatin1String("Mensual"))
                     minimo /= 30;
                 d.BaseCC = minimo * w / 100;
-                d.BaseAT = Txt(cab.get(), QStringLiteral("ClaveColectivo")) == QLatin1String("4230")
+                d.BaseAT = Txt(cabecera, 0, QStringLiteral("ClaveColectivo")) == QLatin1String("4230")
                                ? 0
                                : TopeMinimo(CodigoOperario, tipoCot, desde) / 30;
                 sumNRC_CC += d.BaseCC;
@@ -360,33 +356,25 @@ void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActua
         }
 
         // Bonus tags.
-        auto bon = std::make_unique<TQZLQuery>(this);
-        bon->SQL.SetText(QStringLiteral("SELECT * FROM LBONIFIC WHERE ") + nomina);
-        bool conBonos = false;
-        try {
-            conBonos = TModuloDatos::EjecutarQuery(bon.get(), QStringLiteral("Silencio"));
-        } catch (const std::exception&) {
-            conBonos = false;
-        }
-        for (bon->First(); conBonos && !bon->Eof(); bon->Next()) {
-            const TDateTime ini = Fecha(bon.get(), QStringLiteral("FechaInicio"));
+        const db::Result bon = bd::Filas(QStringLiteral("SELECT * FROM LBONIFIC WHERE ") + nomina, valorTipo);
+        for (int k = 0; k < bon.rows.size(); ++k) {
+            const TDateTime ini = Fecha(bon, k, u"FechaInicio");
             if (ini > hasta)
                 continue;
-            const TDateTime fin0 = Fecha(bon.get(), QStringLiteral("FechaFin"));
+            const TDateTime fin0 = Fecha(bon, k, u"FechaFin");
             const TDateTime de = ini > desde ? ini : desde;
             const TDateTime a2 = fin0.value() == 0 || fin0 > hasta ? hasta : fin0;
-            const QString tipo = Txt(bon.get(), QStringLiteral("Tipo"));
+            const QString tipoBono = Txt(bon, k, u"Tipo");
             for (double f = de.value(); f <= a2.value(); f += 1) {
                 const int i = indice(TDateTime(f));
                 if (i < 0 || i >= int(dias.size()))
                     continue;
                 Dia& d = dias[size_t(i)];
-                if (tipo == QLatin1String("07-Bonificacion Maternidad")) {
+                if (tipoBono == QLatin1String("07-Bonificacion Maternidad")) {
                     if (d.Situacion != QLatin1String("Maternidad T2"))
                         d.Situacion = QStringLiteral("Maternidad T3");
-                } else if (tipo == QLatin1String("Exoneracion de Cuotas")) {
-                    d.Situacion += QStringLiteral(" Exoneracion ") +
-                                   FloatToStr(Num(bon.get(), QStringLiteral("Porcentaje")));
+                } else if (tipoBono == QLatin1String("Exoneracion de Cuotas")) {
+                    d.Situacion += QStringLiteral(" Exoneracion ") + FloatToStr(Num(bon, k, u"Porcentaje"));
                 } else {
                     d.Situacion += QStringLiteral(" Bonificacion");
                 }
@@ -440,21 +428,27 @@ void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActua
         }
     }
 
-    sentencia(QStringLiteral("UPDATE LTRAMOS SET DiasDeCotizacion = CAST((FechaFin - FechaInicio) AS INTEGER) + 1   WHERE ") +
-              nomina);
+    bd::Ejecutar(
+        QStringLiteral("UPDATE LTRAMOS SET DiasDeCotizacion = CAST((FechaFin - FechaInicio) AS INTEGER) + 1   WHERE ") +
+            nomina,
+        valorTipo);
     const QString condicion = QStringLiteral(" WHERE CodigoOperario = ") + c + QStringLiteral(" AND Ano = ") + a +
-                              QStringLiteral(" AND Mes = ") + m + QStringLiteral(" AND TipoNomina = ") + tipoSQL;
+                              QStringLiteral(" AND Mes = ") + m + QStringLiteral(" AND TipoNomina = ?");
 
     // Thirty-day months for monthly contributors.
     if (!finiquito && tipoCotizacionPersonal == QLatin1String("Mensual")) {
         QString tipos;
-        if (TipoNomina == QLatin1String("Atrasos") || TipoNomina == QLatin1String("Auxiliar"))
-            tipos = QStringLiteral(" AND TipoNomina = ") + tipoSQL;
-        else
+        QVariantList valoresTipos;
+        if (TipoNomina == QLatin1String("Atrasos") || TipoNomina == QLatin1String("Auxiliar")) {
+            tipos = QStringLiteral(" AND TipoNomina = ?");
+            valoresTipos = valorTipo;
+        } else {
             tipos = QStringLiteral(" AND TipoNomina NOT IN (") + Lista({"Extra", "Atrasos", "Auxiliar"}) +
                     QStringLiteral(") AND TipoNomina NOT LIKE ") + ValorASQL(QStringLiteral("Finiquito%"));
-        const double total = numero(QStringLiteral("SELECT SUM(DiasDeCotizacion) FROM LTRAMOS WHERE CodigoOperario = ") +
-                                    c + QStringLiteral(" AND Ano = ") + a + QStringLiteral(" AND Mes = ") + m + tipos);
+        }
+        const double total = bd::Numero(QStringLiteral("SELECT SUM(DiasDeCotizacion) FROM LTRAMOS WHERE CodigoOperario = ") +
+                                            c + QStringLiteral(" AND Ano = ") + a + QStringLiteral(" AND Mes = ") + m + tipos,
+                                        valoresTipos);
         int l = 0, dCorr = 0;
         if (MesActual == 2) {
             l = EsAnoBisiesto(AnoActual) ? 29 : 28;
@@ -466,17 +460,17 @@ void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActua
         if (total >= l) {
             // The " AND " before the type conditions keeps the statement valid.
             const QString ultima =
-                sentencia(QStringLiteral("SELECT TOP 1 TipoNomina FROM NOMINA  WHERE  CodigoOperario = ") + c +
+                bd::Texto(QStringLiteral("SELECT TOP 1 TipoNomina FROM NOMINA  WHERE  CodigoOperario = ") + c +
                           QStringLiteral(" AND Ano = ") + a + QStringLiteral(" AND Mes = ") + m + QStringLiteral(" AND ") +
                           QStringLiteral(" TipoNomina NOT IN (") + Lista({"Extra", "Atrasos", "Auxiliar"}) +
                           QStringLiteral(") ") + QStringLiteral(" AND ") + QStringLiteral(" TipoNomina NOT LIKE ") +
-                          ValorASQL(QStringLiteral("Finiquito%")) + QStringLiteral(" ORDER BY TipoNomina Desc "))
-                    .trimmed();
+                          ValorASQL(QStringLiteral("Finiquito%")) + QStringLiteral(" ORDER BY TipoNomina Desc "));
             const auto diasDe = [&](const QString& lista) {
-                return numero(QStringLiteral("SELECT SUM(DiasDeCotizacion) FROM LTRAMOS WHERE CodigoOperario = ") + c +
-                              QStringLiteral(" AND Ano = ") + a + QStringLiteral(" AND Mes = ") + m +
-                              QStringLiteral(" AND TipoNomina = ") + ValorASQL(ultima) + QStringLiteral(" AND Tipo IN (") +
-                              lista + QStringLiteral(")"));
+                return bd::Numero(QStringLiteral("SELECT SUM(DiasDeCotizacion) FROM LTRAMOS WHERE CodigoOperario = ") + c +
+                                      QStringLiteral(" AND Ano = ") + a + QStringLiteral(" AND Mes = ") + m +
+                                      QStringLiteral(" AND TipoNomina = ?") + QStringLiteral(" AND Tipo IN (") + lista +
+                                      QStringLiteral(")"),
+                                  {ultima});
             };
             double baja, regulacion;
             if (reduccion == 0 && !discontinuo) {
@@ -499,27 +493,32 @@ void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActua
                 tiposTramo = Lista({"Alta", "Regulacion Empleo Parcial"});
             }
             if (corregir && dCorr != 0) {
-                const QString linea = sentencia(QStringLiteral("SELECT TOP 1 Linea FROM LTRAMOS") + condicion +
-                                                QStringLiteral(" AND Tipo IN (") + tiposTramo +
-                                                QStringLiteral(") ORDER BY FechaInicio DESC"))
-                                          .trimmed();
-                if (!linea.isEmpty() && !linea.startsWith(QLatin1String("Error")))
-                    sentencia(QStringLiteral("UPDATE LTRAMOS SET DiasDeCotizacion = DiasDeCotizacion + ") +
-                              QString::number(dCorr) + condicion + QStringLiteral(" AND Linea = ") + linea);
+                const QVariant linea = bd::Valor(QStringLiteral("SELECT TOP 1 Linea FROM LTRAMOS") + condicion +
+                                                     QStringLiteral(" AND Tipo IN (") + tiposTramo +
+                                                     QStringLiteral(") ORDER BY FechaInicio DESC"),
+                                                 valorTipo);
+                if (!linea.isNull())
+                    bd::Ejecutar(QStringLiteral("UPDATE LTRAMOS SET DiasDeCotizacion = DiasDeCotizacion + ") +
+                                     QString::number(dCorr) + condicion + QStringLiteral(" AND Linea = ") +
+                                     QString::number(bd::EnteroDe(linea)),
+                                 valorTipo);
             }
         }
     }
 
     // Unpaid contributable days come out of the days at work.
-    const double n2 = numero(QStringLiteral("SELECT SUM(DiasDeCotizacion) FROM LTRAMOS") + condicion +
-                             QStringLiteral(" AND Tipo IN (") + Lista({"Alta", "Huelga Parcial", "Regulacion Empleo Parcial"}) +
-                             QStringLiteral(")"));
+    const double n2 = bd::Numero(QStringLiteral("SELECT SUM(DiasDeCotizacion) FROM LTRAMOS") + condicion +
+                                     QStringLiteral(" AND Tipo IN (") +
+                                     Lista({"Alta", "Huelga Parcial", "Regulacion Empleo Parcial"}) + QStringLiteral(")"),
+                                 valorTipo);
     if (n2 != 0)
-        sentencia(QStringLiteral("UPDATE LTRAMOS SET ImporteBaseCC = (ImporteBaseCC - ") + SQLNum(sumNRC_CC) +
-                  QStringLiteral(") / ") + SQLNum(n2) + QStringLiteral(" * DiasDeCotizacion, ImporteBaseAT = (ImporteBaseAT - ") +
-                  SQLNum(sumNRC_AT) + QStringLiteral(") / ") + SQLNum(n2) + QStringLiteral(" * DiasDeCotizacion") + condicion +
-                  QStringLiteral(" AND Tipo IN (") + Lista({"Alta", "Huelga Parcial", "Regulacion Empleo Parcial"}) +
-                  QStringLiteral(")"));
+        bd::Ejecutar(QStringLiteral("UPDATE LTRAMOS SET ImporteBaseCC = (ImporteBaseCC - ") + SQLNum(sumNRC_CC) +
+                         QStringLiteral(") / ") + SQLNum(n2) +
+                         QStringLiteral(" * DiasDeCotizacion, ImporteBaseAT = (ImporteBaseAT - ") + SQLNum(sumNRC_AT) +
+                         QStringLiteral(") / ") + SQLNum(n2) + QStringLiteral(" * DiasDeCotizacion") + condicion +
+                         QStringLiteral(" AND Tipo IN (") +
+                         Lista({"Alta", "Huelga Parcial", "Regulacion Empleo Parcial"}) + QStringLiteral(")"),
+                     valorTipo);
 
     // Per-day bases to amounts, capped by the maximum accident base.
     if (!finiquito) {
@@ -532,61 +531,59 @@ void TMDNominas::ConstruyeTramos(int CodigoOperario, int AnoActual, int MesActua
                         QStringLiteral(" THEN ") + base + QStringLiteral(" * DiasDeCotizacion ELSE ") + max +
                         QStringLiteral(" END");
         }
-        sentencia(QStringLiteral("UPDATE LTRAMOS SET ") + sets.join(QStringLiteral(", ")) + condicion +
-                  QStringLiteral(" AND Tipo IN (") +
-                  Lista({"No Retribuido Cotizable", "Huelga Total", "Enfermedad", "Accidente Trabajo", "Maternidad",
-                         "Enfermedad + REP", "AT + REP ", "Maternidad + REP", "Mat.Parcial + REP", "Regulacion Empleo"}) +
-                  QStringLiteral(")"));
+        bd::Ejecutar(QStringLiteral("UPDATE LTRAMOS SET ") + sets.join(QStringLiteral(", ")) + condicion +
+                         QStringLiteral(" AND Tipo IN (") +
+                         Lista({"No Retribuido Cotizable", "Huelga Total", "Enfermedad", "Accidente Trabajo",
+                                "Maternidad", "Enfermedad + REP", "AT + REP ", "Maternidad + REP", "Mat.Parcial + REP",
+                                "Regulacion Empleo"}) +
+                         QStringLiteral(")"),
+                     valorTipo);
     }
-    sentencia(QStringLiteral("UPDATE LTRAMOS SET ImporteBaseCCParcial = ImporteBaseCCParcial * DiasDeCotizacion, "
-                             "ImporteBaseATParcial = ImporteBaseATParcial * DiasDeCotizacion") +
-              condicion + QStringLiteral(" AND Tipo IN (") +
-              Lista({"Mat.Parcial", "Huelga Parcial", "Regulacion Empleo Parcial"}) + QStringLiteral(")"));
+    bd::Ejecutar(QStringLiteral("UPDATE LTRAMOS SET ImporteBaseCCParcial = ImporteBaseCCParcial * DiasDeCotizacion, "
+                                "ImporteBaseATParcial = ImporteBaseATParcial * DiasDeCotizacion") +
+                     condicion + QStringLiteral(" AND Tipo IN (") +
+                     Lista({"Mat.Parcial", "Huelga Parcial", "Regulacion Empleo Parcial"}) + QStringLiteral(")"),
+                 valorTipo);
 
     // Hours of the days at work.
-    const double horasMes = Num(cab.get(), QStringLiteral("HorasMes"));
-    const double alta = Num(cab.get(), QStringLiteral("DiasDeAlta"));
-    const double noRetribuidos = Num(cab.get(), QStringLiteral("DiasNoRetribuidos"));
+    const double horasMes = cabNum(QStringLiteral("HorasMes"));
+    const double alta = cabNum(QStringLiteral("DiasDeAlta"));
+    const double noRetribuidos = cabNum(QStringLiteral("DiasNoRetribuidos"));
     const double diasHoras = horasMes != horasContrato
                                  ? alta - noRetribuidos
-                                 : alta + Num(cab.get(), QStringLiteral("DiasILTEnfermedad")) +
-                                       Num(cab.get(), QStringLiteral("DiasILTAccidente")) +
-                                       Num(cab.get(), QStringLiteral("DiasILTMaternidad")) - noRetribuidos;
+                                 : alta + cabNum(QStringLiteral("DiasILTEnfermedad")) +
+                                       cabNum(QStringLiteral("DiasILTAccidente")) +
+                                       cabNum(QStringLiteral("DiasILTMaternidad")) - noRetribuidos;
     if (diasHoras != 0)
-        sentencia(QStringLiteral("UPDATE LTRAMOS SET Horas = (") + SQLNum(horasMes) + QStringLiteral(" / ") +
-                  SQLNum(diasHoras) + QStringLiteral(") * DiasDeCotizacion") + condicion + QStringLiteral(" AND Tipo IN (") +
-                  Lista({"Alta", "Regulacion Empleo Parcial", "Mat.Parcial"}) + QStringLiteral(")"));
+        bd::Ejecutar(QStringLiteral("UPDATE LTRAMOS SET Horas = (") + SQLNum(horasMes) + QStringLiteral(" / ") +
+                         SQLNum(diasHoras) + QStringLiteral(") * DiasDeCotizacion") + condicion +
+                         QStringLiteral(" AND Tipo IN (") + Lista({"Alta", "Regulacion Empleo Parcial", "Mat.Parcial"}) +
+                         QStringLiteral(")"),
+                     valorTipo);
 }
 
 double TMDNominas::AgregaPorcentajesBaja(int CodigoOperario, int DesdeAno, int DesdeMes, int HastaAno, int HastaMes,
                                          double ImporteProrrataDiaria)
 {
-    auto q = std::make_unique<TQZLQuery>(this);
-    q->SQL.SetText(QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + QString::number(CodigoOperario) +
-                   QStringLiteral(" AND ") +
-                   CondicionRangoSQL(QStringLiteral("Ano"), QString::number(DesdeAno), QString::number(HastaAno),
-                                     QStringLiteral("ftInteger")) +
-                   QStringLiteral(" AND ") +
-                   CondicionRangoSQL(QStringLiteral("Mes"), QString::number(DesdeMes), QString::number(HastaMes),
-                                     QStringLiteral("ftInteger")) +
-                   QStringLiteral(" AND ") +
-                   CondicionRangoSQL(QStringLiteral("TipoNomina"), QStringLiteral("1"), QStringLiteral("9"),
-                                     QStringLiteral("ftString")));
+    const db::Result q =
+        bd::Filas(QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + QString::number(CodigoOperario) +
+                  QStringLiteral(" AND ") +
+                  CondicionRangoSQL(QStringLiteral("Ano"), QString::number(DesdeAno), QString::number(HastaAno),
+                                    QStringLiteral("ftInteger")) +
+                  QStringLiteral(" AND ") +
+                  CondicionRangoSQL(QStringLiteral("Mes"), QString::number(DesdeMes), QString::number(HastaMes),
+                                    QStringLiteral("ftInteger")) +
+                  QStringLiteral(" AND ") +
+                  CondicionRangoSQL(QStringLiteral("TipoNomina"), QStringLiteral("1"), QStringLiteral("9"),
+                                    QStringLiteral("ftString")));
     double suma = 0;
-    try {
-        if (!TModuloDatos::EjecutarQuery(q.get(), QStringLiteral("Silencio")))
-            return 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-    for (q->First(); !q->Eof(); q->Next()) {
-        if (Txt(q.get(), QStringLiteral("TipoNomina")) == QLatin1String("Atrasos"))
+    for (int i = 0; i < q.rows.size(); ++i) {
+        if (Txt(q, i, u"TipoNomina") == QLatin1String("Atrasos"))
             continue;
-        const int concepto = int(Num(q.get(), QStringLiteral("NumeroConcepto")));
+        const int concepto = int(Num(q, i, u"NumeroConcepto"));
         if (concepto != 101 && concepto != 102 && concepto != 104 && concepto != 105)
             continue;
-        suma += RedondearDecimales(ImporteProrrataDiaria * (100 - Num(q.get(), QStringLiteral("Porcentaje"))) / 100 *
-                                       Num(q.get(), QStringLiteral("Cantidad")),
+        suma += RedondearDecimales(ImporteProrrataDiaria * (100 - Num(q, i, u"Porcentaje")) / 100 * Num(q, i, u"Cantidad"),
                                    2);
     }
     return suma;

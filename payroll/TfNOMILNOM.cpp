@@ -1,7 +1,7 @@
 #include "payroll/TfNOMILNOM.h"
 
-#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -14,6 +14,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/Fields.h"
+#include "platform/db/SqlValues.h"
 #include "platform/widgets/TStatusBar.h"
 
 #include <QApplication>
@@ -175,27 +176,22 @@ void TfNOMILNOM::CargarImpresos()
                                QStringLiteral("     OR TipoDocumento = ") +
                                ValorASQL(QStringLiteral("Nomina E-Mail"));
     const QString orden = QStringLiteral("  ORDER BY Codigo");
-    auto leer = [this](const QString& sentencia) {
-        m_sentenciaImpresos = sentencia;
+    // The statement is kept as it ran, its values written in.
+    auto leer = [this](const QString& sentencia, const QVariantList& valores) {
+        m_sentenciaImpresos = db::StatementWithValues(sentencia, valores);
         EditFormatoImpreso->clear();
-        TQZLQuery q(this);
-        q.SetDatabaseName(QString());
-        q.SQL.SetText(sentencia);
-        try {
-            if (ModuloDatos && TModuloDatos::EjecutarQuery(&q, QStringLiteral("Open")))
-                for (q.First(); !q.Eof(); q.Next())
-                    EditFormatoImpreso->addItem(q.FieldByName(QStringLiteral("Descripcion"))->AsString(),
-                                                q.FieldByName(QStringLiteral("Codigo"))->AsString());
-        } catch (const std::exception&) {
-            // No forms to offer.
-        }
+        if (!ModuloDatos)
+            return;
+        const db::Result q = bd::Filas(sentencia, valores);
+        for (int i = 0; i < q.rows.size(); ++i)
+            EditFormatoImpreso->addItem(bd::TextoDe(q.value(i, u"Descripcion")), bd::TextoDe(q.value(i, u"Codigo")));
     };
     if (!InicialTipoDocumento.isEmpty()) {
-        leer(cabeza + QStringLiteral("  WHERE TipoDocumento = ") + ValorASQL(InicialTipoDocumento) + orden);
+        leer(cabeza + QStringLiteral("  WHERE TipoDocumento = ?") + orden, {InicialTipoDocumento});
         if (EditFormatoImpreso->count() == 0)
-            leer(cabeza + porDefecto + orden);
+            leer(cabeza + porDefecto + orden, {});
     } else {
-        leer(cabeza + porDefecto + orden);
+        leer(cabeza + porDefecto + orden, {});
     }
     int indice = EditFormatoImpreso->count() > 0 ? 0 : -1;
     if (!InicialCodigoImpreso.isEmpty())

@@ -1,5 +1,6 @@
 #include "payroll/TfNOMIMAFI.h"
 
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/Text.h"
@@ -336,12 +337,8 @@ TfNOMIMAFI::TfNOMIMAFI(QWidget* parent) : QWidget(parent)
     const QString donde = DesdeOperario->text() == HastaOperario->text()
                               ? QStringLiteral(" WHERE CodigoOperario = ") + QString::number(TextoAEntero(DesdeOperario->text()))
                               : QString();
-    const QString fila1 = TModuloDatos::EjecutarSentenciaSQL(
-                              QStringLiteral("SELECT TOP 1 CodigoOperario FROM PERSONAL") + donde +
-                                  QStringLiteral(" ORDER BY CodigoOperario"),
-                              QStringLiteral("Database"), QStringLiteral("Silenciosa"));
-    if (!fila1.startsWith(QLatin1String("Error.")))
-        OperarioActual = TextoAEntero(ExtraerToken(0, fila1));
+    OperarioActual = bd::EnteroDe(
+        bd::Valor(QStringLiteral("SELECT TOP 1 CodigoOperario FROM PERSONAL") + donde + QStringLiteral(" ORDER BY CodigoOperario")));
 
     const QString palabra = Preset.Comunicacion;
     Preset.Comunicacion.clear();
@@ -359,9 +356,8 @@ TfNOMIMAFI::TfNOMIMAFI(QWidget* parent) : QWidget(parent)
         rbHuelgaClick();
         poner(EditAccion, kMIN);
         poner(EditSituacion, QString());
-        const QString instrucciones = TModuloDatos::EjecutarSentenciaSQL(
-            QStringLiteral("SELECT Instrucciones FROM PERSONAL WHERE CodigoOperario = ") + QString::number(OperarioActual),
-            QStringLiteral("Database"), QStringLiteral("Silenciosa"));
+        const QString instrucciones = bd::Texto(QStringLiteral("SELECT Instrucciones FROM PERSONAL WHERE CodigoOperario = ") +
+                                                QString::number(OperarioActual));
         poner(EditTipoInactividad,
               GetValorTexto(QStringLiteral("%Huelga"), instrucciones).isEmpty() ? QStringLiteral("2") : QStringLiteral("3"));
     } else if (palabra == QLatin1String("Fin Huelga")) {

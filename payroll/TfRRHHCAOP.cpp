@@ -4,6 +4,7 @@
 
 #include "components/QZLDBGrid.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/datamodule/helpers/Dates.h"
 #include "genew/datamodule/helpers/SqlHelpers.h"
@@ -242,11 +243,9 @@ TfRRHHCAOP::TfRRHHCAOP(QWidget* parent) : QWidget(parent)
     const QStringList dias = {"Lunes", "Martes", "Miércoles", "Jueves", "Viernes", "Sábado", "Domingo"};
     for (int c = 0; c < 7; ++c)
         SGrid->setItem(0, c, new QTableWidgetItem(msg(dias[c])));
-    const QString horarios = TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT Numero, Descripcion FROM HORARIO ORDER BY Numero"),
-                                                                QStringLiteral("Database"), QStringLiteral("Silenciosa"));
-    if (!horarios.startsWith(QLatin1String("Error.")))
-        for (const QString& l : horarios.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            EditNumeroHorario->addItem(ExtraerToken(1, l), ExtraerToken(0, l).toInt());
+    const db::Result horarios = bd::Filas(QStringLiteral("SELECT Numero, Descripcion FROM HORARIO ORDER BY Numero"));
+    for (const auto& h : horarios.rows)
+        EditNumeroHorario->addItem(bd::TextoDe(h.value(1)), bd::EnteroDe(h.value(0)));
     EditNumeroHorario->setCurrentIndex(EditNumeroHorario->count() ? 0 : -1);
 
     modo = ModoPrograma();
@@ -340,11 +339,9 @@ void TfRRHHCAOP::CargarMes()
         SGrid->setItem(1 + i / 7, i % 7, new QTableWidgetItem(celdas[i]));
     Modelo.Cargar(modo, CodigoOperario, CodigoCalendario, AnoCalendario, MesCalendario);
     const QString op = QString::number(CodigoOperario);
-    const QString nombre = TModuloDatos::EjecutarSentenciaSQL(
-        Preset.OperarioMaestro != 0 ? QStringLiteral("SELECT Nombre FROM OPERARIO WHERE Codigo = ") + op
-                                    : QStringLiteral("SELECT Nombre FROM PERSONAL WHERE CodigoOperario = ") + op,
-        QStringLiteral("Database"), QStringLiteral("Silenciosa"));
-    EditNombreOperario->setText(nombre.startsWith(QLatin1String("Error.")) ? QString() : nombre.section(QStringLiteral("\r\n"), 0, 0));
+    EditNombreOperario->setText(bd::Texto(Preset.OperarioMaestro != 0
+                                              ? QStringLiteral("SELECT Nombre FROM OPERARIO WHERE Codigo = ") + op
+                                              : QStringLiteral("SELECT Nombre FROM PERSONAL WHERE CodigoOperario = ") + op));
     AplicarRangoIncidencias();
     SGrid->viewport()->update();
 }
@@ -584,10 +581,9 @@ void TfRRHHCAOP::IncidenciasCalendarioCalcFields(TDataSet* DataSet)
     const TField* codigo = DataSet->FindField(QStringLiteral("GrupoAnalisis"));
     if (!ga || !codigo || codigo->AsString().isEmpty())
         return;
-    const QString r = TModuloDatos::EjecutarSentenciaSQL(
-        QStringLiteral("SELECT Descripcion FROM GRANALIS WHERE Codigo = ") + ValorASQL(codigo->AsString()),
-        QStringLiteral("Database"), QStringLiteral("Silenciosa"));
-    ga->SetAsString(r.startsWith(QLatin1String("Error.")) ? QString() : r.section(QStringLiteral("\r\n"), 0, 0));
+    // A description that cannot be read is left empty (the failure is logged).
+    const auto r = bd::IntentarFilas(QStringLiteral("SELECT Descripcion FROM GRANALIS WHERE Codigo = ?"), {codigo->AsString()});
+    ga->SetAsString(r && !r->rows.isEmpty() ? bd::TextoDe(r->rows[0].value(0)) : QString());
 }
 
 void TfRRHHCAOP::ColocarHorario()
@@ -722,13 +718,9 @@ void TfRRHHCAOP::pbGenerar_CalendarioClick()
     MensajePregunta(QStringLiteral("Introduzca Hasta Fecha: "), fechaHasta);
     if (!ValidarFecha(fechaHasta, QStringLiteral("Hasta Fecha")))
         return;
-    const QString r = TModuloDatos::EjecutarSentenciaSQL(
-        QStringLiteral("SELECT CodigoOperario FROM PERSONAL WHERE ") +
-            CondicionRangoSQL(QStringLiteral("CodigoOperario"), QString::number(TextoAEntero(desde)),
-                              QString::number(TextoAEntero(hasta)), QStringLiteral("ftInteger")),
-        QStringLiteral("Database"), QString());
-    if (r.startsWith(QLatin1String("Error.")))
-        return;
+    const db::Result r = bd::Filas(QStringLiteral("SELECT CodigoOperario FROM PERSONAL WHERE ") +
+                                   CondicionRangoSQL(QStringLiteral("CodigoOperario"), QString::number(TextoAEntero(desde)),
+                                                     QString::number(TextoAEntero(hasta)), QStringLiteral("ftInteger")));
     Generador g;
     g.CodigoCalendario = CodigoCalendario;
     g.Progreso = [this](const QString& t) {
@@ -737,8 +729,8 @@ void TfRRHHCAOP::pbGenerar_CalendarioClick()
     };
     const QDate d1 = StrToDate(fechaDesde).toQDate(), d2 = StrToDate(fechaHasta).toQDate();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (const QString& l : r.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        g.GeneraCalendarioOperario(TextoAEntero(ExtraerToken(0, l)), d1, d2, EditSituacion->currentText());
+    for (const auto& fila : r.rows)
+        g.GeneraCalendarioOperario(bd::EnteroDe(fila.value(0)), d1, d2, EditSituacion->currentText());
     QApplication::restoreOverrideCursor();
     Repintar();
 }

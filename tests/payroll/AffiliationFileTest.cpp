@@ -370,11 +370,19 @@ TEST_P(AffiliationFileTest, NothingGoesOutThatTheFileCannotHold)
     run("UPDATE PERSONAL SET CodigoPostal = '28001', Nombre = 'GARCIA ŁOPEZ, JUAN' WHERE CodigoOperario = 7");
     m = motivo();
     EXPECT_TRUE(m.contains("AYN") && m.contains("Nombre")) << m.toStdString();
-    // A failed query is no "no row": the youth-guarantee look-up fails.
+    // A failed youth-guarantee look-up counts as no row: the file goes out
+    // without the guarantee, and the failure reaches the program's log.
     run("UPDATE PERSONAL SET Nombre = 'GARCIA LOPEZ, JUAN' WHERE CodigoOperario = 7");
+    bonificacion(1, "2024-01-01", "2024-12-31", "32-Garantía juvenil");
     EXPECT_TRUE(motivo().isEmpty());
+    EXPECT_TRUE(f.ListaFichero.contains(dam("11"))) << s(f.ListaFichero.join("\n"));
     run("ALTER TABLE HBONIFIC RENAME COLUMN Tipo TO TipoBonificacion");
-    EXPECT_FALSE(motivo().isEmpty());
+    {
+        RegistroCapturado registro;
+        EXPECT_TRUE(motivo().isEmpty());
+        EXPECT_TRUE(registro.texto().contains("Sentencia SQL: SELECT COUNT(*) FROM HBONIFIC")) << s(registro.texto());
+    }
+    EXPECT_TRUE(f.ListaFichero.contains(dam("00"))) << s(f.ListaFichero.join("\n"));
     // The concept number reaches the statement only as a number.
     f.Opciones = opcionesBase();
     f.Opciones.Accion = "ASA";

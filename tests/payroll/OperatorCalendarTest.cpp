@@ -72,6 +72,25 @@ protected:
     int vistos = 0;
 };
 
+// Schedules whose descriptions hold "|", line breaks and quotes are offered
+// whole, each with its own number.
+TEST_P(OperatorCalendarTest, ScheduleDescriptionsAreOfferedWhole)
+{
+    const struct {
+        int numero;
+        const char* descripcion;
+    } horarios[] = {{3, "Mañana"}, {4, "Tarde|noche"}, {5, "Turno\r\nde 2"}, {6, "O'Brien \"x\"|"}};
+    for (const auto& h : horarios)
+        if (h.numero != 3)
+            escribir("INSERT INTO HORARIO (Numero, Descripcion) VALUES (?, ?)", {h.numero, QString::fromUtf8(h.descripcion)});
+    TfRRHHCAOP& w = abrir();
+    ASSERT_EQ(w.EditNumeroHorario->count(), int(std::size(horarios)));
+    for (int i = 0; i < w.EditNumeroHorario->count(); ++i) {
+        EXPECT_EQ(s(w.EditNumeroHorario->itemText(i)), horarios[i].descripcion);
+        EXPECT_EQ(w.EditNumeroHorario->itemData(i).toInt(), horarios[i].numero);
+    }
+}
+
 TEST_P(OperatorCalendarTest, MonthGridAndSpinners)
 {
     // September 2024 starts on a Sunday: day 1 is the last cell of row 1.

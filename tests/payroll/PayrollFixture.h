@@ -1,13 +1,42 @@
 #pragma once
 // The payroll data module on a started program with company 1 active, on
 // both backends; rows are written by SQL and the module reads them.
+#include "genew/datamodule/SentenciasSQL.h"
 #include "payroll/TMDNominas.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqlValues.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 namespace payrolltest {
 
 using namespace datamoduletest;
+
+// The program's log while it lives: the failures the payroll takes as "no
+// value" go there.
+class RegistroCapturado {
+public:
+    RegistroCapturado()
+    {
+        lineas().clear();
+        anterior = qInstallMessageHandler(&RegistroCapturado::handler);
+    }
+    ~RegistroCapturado() { qInstallMessageHandler(anterior); }
+    RegistroCapturado(const RegistroCapturado&) = delete;
+    RegistroCapturado& operator=(const RegistroCapturado&) = delete;
+    static QStringList& lineas()
+    {
+        static QStringList l;
+        return l;
+    }
+    QString texto() const { return lineas().join("\n"); }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext& c, const QString& m)
+    {
+        lineas() << QString::fromLatin1(c.category ? c.category : "") + QStringLiteral(": ") + m;
+    }
+    QtMessageHandler anterior = nullptr;
+};
 
 class PayrollTest : public CreatedModuleTest {
 protected:
@@ -40,11 +69,35 @@ protected:
         n().Parametros->Refresh();
     }
 
-    // The statements the program gives, as given, from now on.
+    // A statement of the test with its values bound: texts that hold quotes,
+    // "|" or line breaks go in as they are.
+    void escribir(const QString& statement, const QVariantList& values)
+    {
+        try {
+            bd::Ejecutar(statement, values);
+        } catch (const std::exception& e) {
+            FAIL() << s(statement) << "\n" << e.what();
+        }
+    }
+    // Rows read typed, on the company database or the one named.
+    db::Result leer(const QString& statement, const QVariantList& values = {}, const QString& db = QString())
+    {
+        return bd::Filas(statement, values, db);
+    }
+
+    // The statements the program gives from now on, as given with their
+    // bound values written in (so that they compare with the statements'
+    // written form); the ones that failed apart.
     void startLog()
     {
         logged.clear();
-        listener = db::AddStatementListener([this](const db::StatementLogEntry& e) { logged << e.statement; });
+        failed.clear();
+        listener = db::AddStatementListener([this](const db::StatementLogEntry& e) {
+            const QString statement = db::StatementWithValues(e.statement, e.params);
+            logged << statement;
+            if (!e.error.isEmpty())
+                failed << statement;
+        });
     }
     void stopLog()
     {
@@ -60,22 +113,33 @@ protected:
         return false;
     }
     QString loggedText() const { return logged.join("\n"); }
+    bool failedWith(const QString& statement) const
+    {
+        for (const QString& f : failed)
+            if (f.contains(statement))
+                return true;
+        return false;
+    }
 
     // The database refuses every row the given event (INSERT or UPDATE)
-    // brings to the table, as a failing disk or a constraint would.
-    void rechazar(const QString& evento, const QString& tabla)
+    // brings to the table, as a failing disk or a constraint would; with a
+    // condition on NEW, only the rows it holds for.
+    void rechazar(const QString& evento, const QString& tabla, const QString& cuando = QString())
     {
         db::Connection* c = form().Database->Handle();
         const QString base = form().Database->DatabaseName();
         const QString nombre = "rechazo_" + evento.toLower() + "_" + tabla.toLower();
         if (GetParam().backend == Backend::SQLite) {
             c->execNative("CREATE TRIGGER \"" + base + "\"." + nombre + " BEFORE " + evento + " ON " + tabla +
+                              (cuando.isEmpty() ? QString() : " WHEN " + cuando) +
                               " BEGIN SELECT RAISE(ABORT, 'rechazado'); END",
                           {});
         } else {
             const QString esquema = "\"" + base.toLower() + "\"";
-            c->execNative("CREATE FUNCTION " + esquema + "." + nombre +
-                              "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'rechazado'; END $$",
+            c->execNative("CREATE OR REPLACE FUNCTION " + esquema + "." + nombre + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " +
+                              (cuando.isEmpty() ? "RAISE EXCEPTION 'rechazado';"
+                                                : "IF " + cuando + " THEN RAISE EXCEPTION 'rechazado'; END IF;") +
+                              " RETURN NEW; END $$",
                           {});
             c->execNative("CREATE TRIGGER " + nombre + " BEFORE " + evento + " ON " + esquema + "." + tabla.toLower() +
                               " FOR EACH ROW EXECUTE FUNCTION " + esquema + "." + nombre + "()",
@@ -93,8 +157,22 @@ protected:
             c->execNative("DROP TRIGGER " + nombre + " ON \"" + base.toLower() + "\"." + tabla.toLower(), {});
     }
 
+    // A column the database no longer has: statements that name it fail as
+    // they would on a table of an older structure.
+    void quitarColumna(const QString& tabla, const QString& columna)
+    {
+        db::Connection* c = form().Database->Handle();
+        const QString base = form().Database->DatabaseName();
+        if (GetParam().backend == Backend::SQLite)
+            c->execNative("ALTER TABLE \"" + base + "\"." + tabla + " DROP COLUMN " + columna, {});
+        else
+            c->execNative("ALTER TABLE \"" + base.toLower() + "\"." + tabla.toLower() + " DROP COLUMN " +
+                              columna.toLower(),
+                          {});
+    }
+
     std::unique_ptr<TMDNominas> nominas;
-    QStringList logged;
+    QStringList logged, failed;
     int listener = -1;
 };
 

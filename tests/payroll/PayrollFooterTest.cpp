@@ -8,6 +8,7 @@
 #include "tests/payroll/PayrollFixture.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -433,6 +434,64 @@ TEST_P(PayrollFooterTest, AFailingBonusLineUndoesTheWholeFooter)
     EXPECT_TRUE(n().CalculoPieNomina(1, 2024, 6, "1", 0, 0)) << s(warnings().join("\n"));
     EXPECT_EQ(s(sql("SELECT Tipo FROM LBONIFIC")), "99-Nueva");
     EXPECT_NEAR(campo("RemuneracionTotal"), 1000, 1e-9);
+}
+
+// A statement of the bases or of the day segments that fails, a write the
+// database refuses or a read of a column it no longer has, undoes the whole
+// footer and is reported with the database's reason; a read never takes the
+// failure for an empty answer.
+TEST_P(PayrollFooterTest, AFailingStatementOfTheBasesOrTheSegmentsUndoesTheFooter)
+{
+    run("UPDATE PERSONAL SET TipoPSVOperario = 2");
+    nomina(2024, 6, "1", "RemuneracionTotal, BasePSV, TotalDevengado, Liquido", "11, 22, 33, 44");
+    linea("'X', 5, 'Fijo', 0, 0, 1000, 30, 'NO', 1");
+    run("INSERT INTO BAJA (CodigoOperario, FechaInicio, FechaFinal, CodigoBaja) VALUES (1, '2024-06-10', "
+        "'2024-06-12', 'Enfermedad Sin Subsidio')");
+    run("INSERT INTO LTRAMOS (CodigoOperario, Ano, Mes, TipoNomina, Linea, Tipo, DiasDeCotizacion) VALUES (1, 2024, 6, "
+        "'1', 1, 'Alta', 30)");
+    const auto estado = [this] {
+        return sql("SELECT * FROM NOMINA") + "#" + sql("SELECT * FROM LNOMINA ORDER BY Linea") + "#" +
+               sql("SELECT * FROM LBONIFIC") + "#" + sql("SELECT * FROM LTRAMOS ORDER BY Linea");
+    };
+    const QString antes = estado();
+    struct Case {
+        const char* nombre;
+        const char* directa;  // SistemaLiquidacionDirecta: "SI" rebuilds the segments
+        std::function<void()> romper, arreglar;
+        const char* fallida;  // the start of the statement that fails
+    };
+    const Case cases[] = {
+        {"the segments' days refused", "SI", [this] { rechazar("UPDATE", "LTRAMOS"); },
+         [this] { admitir("UPDATE", "LTRAMOS"); }, "UPDATE LTRAMOS SET DiasDeCotizacion = CAST("},
+        {"the net pay refused", "NO", [this] { rechazar("UPDATE", "NOMINA", "NEW.TotalDevengado <> 0"); },
+         [this] { admitir("UPDATE", "NOMINA"); }, "UPDATE NOMINA SET TotalDevengado =  1000.000000"},
+        {"the PSV base refused", "NO", [this] { rechazar("UPDATE", "NOMINA", "NEW.RemuneracionTotal > 1000"); },
+         [this] { admitir("UPDATE", "NOMINA"); }, "UPDATE NOMINA SET RemuneracionTotal = RemuneracionTotal + DeduccionPSV"},
+        // The leave code column gone: the segments' leave read fails, and
+        // without segments the bases' read of unsubsidised leave.
+        {"the segments' leaves unreadable", "SI", [this] { quitarColumna("BAJA", "CodigoBaja"); }, nullptr,
+         "SELECT B1.*, (SELECT TOP 1 T.TipoBaja FROM TSUBSDIO T"},
+        {"the unsubsidised leave unreadable", "NO", nullptr, nullptr,
+         "SELECT SUM(L.ImporteBaseCC), SUM(L.ImporteBaseAT) FROM LTRAMOS L JOIN BAJA B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        parametros(QString("SistemaLiquidacionDirecta = '%1'").arg(c.directa));
+        if (c.romper)
+            c.romper();
+        form().SetGradoSilencioProceso("Silenciosa");
+        startLog();
+        EXPECT_FALSE(n().CalculoPieNomina(1, 2024, 6, "1", 0, 0));
+        stopLog();
+        const QString mensajes = form().MensajeProceso;
+        form().SetGradoSilencioProceso("");
+        if (c.arreglar)
+            c.arreglar();
+        EXPECT_EQ(s(estado()), s(antes));
+        EXPECT_TRUE(mensajes.contains("¡No se ha podido calcular la nómina del operario 1!")) << s(mensajes);
+        EXPECT_TRUE(failedWith(c.fallida)) << s(failed.join("\n"));
+        EXPECT_TRUE(user().messages.empty());
+    }
 }
 
 VOSKELT_DATAMODULE_BACKENDS(PayrollFooterTest);

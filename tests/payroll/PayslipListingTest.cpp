@@ -347,6 +347,78 @@ TEST_P(PayslipListingTest, WorkerRatesFollowTheDeductionsRulesAndMissingRatesAre
     EXPECT_TRUE(lineasImpresas(1).join("\n").contains("1,6% S/B. DESEMPLEO 2.000")) << s(lineasImpresas(1).join("\n"));
 }
 
+// Lines whose texts hold "|", line breaks, quotes and accents: the footer
+// sums each by its own flags, the listing prints each description whole with
+// its own amount.
+TEST_P(PayslipListingTest, LineTextsWithSeparatorsQuotesAndAccentsKeepTheirAmounts)
+{
+    const struct {
+        const char* descripcion;
+        double importe;
+        const char* ss;  // IntervieneSS
+    } casos[] = {
+        {"Plus | transporte |", 111.11, "SI"},
+        {"Dietas\r\nde viaje\n", 222.22, "NO"},
+        {"Horas 'extra' \"nocturnas\"", 333.33, "SI"},
+        {"Antigüedad ñ, año €", 444.44, "SI"},
+        {"|\r\n|''", 55.55, "SI"},
+    };
+    parametros("NuevoSistemaBonificacion = 'SI'");
+    nomina(1, 2024, 6, "1");
+    int linea = 0;
+    double ss = 0, total = 0;
+    for (const auto& c : casos) {
+        ++linea;
+        escribir("INSERT INTO LNOMINA (CodigoOperario, Ano, Mes, TipoNomina, Linea, OrigenConcepto, NumeroConcepto, "
+                 "Descripcion, Cantidad, Precio, Importe, ConceptoSalarial, Eventual, Oculto, IntervieneSS, "
+                 "IntervieneAT, IntervieneIRPF, RetribucionEspecie) VALUES (1, 2024, 6, '1', ?, 'X', ?, ?, 1, ?, ?, "
+                 "'SI', 'NO', 'NO', ?, 'NO', 'SI', 'NO')",
+                 {linea, linea, QString::fromUtf8(c.descripcion), c.importe, c.importe, QString::fromUtf8(c.ss)});
+        total += c.importe;
+        if (QString::fromUtf8(c.ss) == "SI")
+            ss += c.importe;
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(n().CalculoPieNomina(1, 2024, 6, "1", 0, 0)) << s(warnings().join("\n"));
+    const db::Result pie =
+        leer("SELECT RemuneracionTotal, BaseIRPF, TotalDevengado FROM NOMINA WHERE CodigoOperario = 1 AND Ano = 2024");
+    ASSERT_EQ(pie.rows.size(), 1);
+    EXPECT_NEAR(pie.rows[0].value(0).toDouble(), ss, 1e-6);
+    EXPECT_NEAR(pie.rows[0].value(1).toDouble(), total, 1e-6);
+    EXPECT_NEAR(pie.rows[0].value(2).toDouble(), total, 1e-6);
+
+    llenar(filtros({"1"}, "01/06/2024", "30/06/2024"));
+    const db::Result impresas = leer("SELECT Descripcion, Devengos FROM " + tablas->ltemporal->TableName() +
+                                         " WHERE CodigoOperario = 1 AND ConceptoSalarial = '1' ORDER BY Linea",
+                                     {}, tablas->ltemporal->DatabaseName());
+    ASSERT_EQ(impresas.rows.size(), int(std::size(casos)));
+    for (int i = 0; i < impresas.rows.size(); ++i) {
+        EXPECT_EQ(s(impresas.rows[i].value(0).toString()), casos[i].descripcion) << i;
+        EXPECT_NEAR(impresas.rows[i].value(1).toDouble(), casos[i].importe, 1e-9) << casos[i].descripcion;
+    }
+}
+
+// The full bonus's own switch decides the accident quota, whatever the text
+// of the switch before it holds.
+TEST_P(PayslipListingTest, AFullBonusIsReadColumnByColumn)
+{
+    const struct {
+        const char *cc, *cp;
+        double itims;
+    } casos[] = {{"SI|NO", "SI", 0}, {"NO|SI", "NO", 15}, {"a\r\nb|", "SI", 0}, {"", "NO", 15}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cc);
+        run("DELETE FROM NOMINA");
+        run("DELETE FROM LBONIFIC");
+        nomina(1, 2024, 6, "1");
+        escribir("INSERT INTO LBONIFIC (CodigoOperario, Ano, Mes, TipoNomina, Linea, Tipo, Porcentaje, IntervieneCC, "
+                 "IntervieneCP) VALUES (1, 2024, 6, '1', 1, '07-Bonificacion', 100, ?, ?)",
+                 {QString::fromUtf8(c.cc), QString::fromUtf8(c.cp)});
+        llenar(filtros({"1"}, "01/06/2024", "30/06/2024"));
+        EXPECT_NEAR(numero(1, "AportacionITIMS"), c.itims, 1e-9);
+    }
+}
+
 TEST_P(PayslipListingTest, ByNameTheUnnamedEmployeeSortsAsX)
 {
     for (int o : {1, 2, 3})
