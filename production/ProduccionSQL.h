@@ -22,7 +22,6 @@ namespace produccion {
 // The company connection ("Database"); Exception when no company is open.
 db::Connection& Conexion();
 
-inline QString Texto(const QString& t) { return ValorASQL(QVariant(t)); }
 inline QString Entero(qint64 v) { return QString::number(v); }
 inline QString Decimal(double v) { return ValorASQL(QVariant(v)); }
 inline QString Fecha(TDateTime t) { return ValorASQL(VarFromDateTime(t)); }

@@ -23,7 +23,6 @@ const QString kDatabase = QStringLiteral("Database");
 
 // Receipt references and dates are the program's own texts: they stay
 // written. Codes and names travel as bound values.
-QString Literal(const QString& t) { return ValorASQL(QVariant(t)); }
 QString Fecha(TDateTime t) { return ValorASQL(VarFromDateTime(t)); }
 
 db::Result Filas(const QString& Sentencia, const QVariantList& Valores = {})
@@ -90,8 +89,8 @@ QString TMDCalidad::CategoriaProveedor(int CodigoProveedor, TDateTime DesdeFecha
         const QString numero = QString::number(qint64(bd::NumeroDe(e.at(0))));
         const qint64 informesLinea =
             CuentaOCero(QStringLiteral("SELECT COUNT(*) FROM INSPECC  WHERE NumeroDocumento >= ") +
-                        Literal(numero + QStringLiteral("/")) + QStringLiteral(" AND NumeroDocumento <= ") +
-                        Literal(numero + QStringLiteral("/9999")));
+                        ValorASQL(numero + QStringLiteral("/")) + QStringLiteral(" AND NumeroDocumento <= ") +
+                        ValorASQL(numero + QStringLiteral("/9999")));
         if (informesLinea != 0) {
             const db::Result lineas =
                 FilasOVacio(QStringLiteral("SELECT NumeroRegistro, Linea FROM LENTRADA  WHERE NumeroRegistro = ") +
@@ -101,7 +100,7 @@ QString TMDCalidad::CategoriaProveedor(int CodigoProveedor, TDateTime DesdeFecha
                     continue;
                 const db::Result puntos =
                     FilasOVacio(QStringLiteral("SELECT PuntosDemerito FROM INSPECC  WHERE NumeroDocumento = ") +
-                                Literal(numero + QStringLiteral("/") + QString::number(qint64(bd::NumeroDe(l.at(1))))));
+                                ValorASQL(numero + QStringLiteral("/") + QString::number(qint64(bd::NumeroDe(l.at(1))))));
                 if (puntos.rows.isEmpty())
                     ++contador[0];
                 for (const auto& p : puntos.rows)
@@ -109,7 +108,7 @@ QString TMDCalidad::CategoriaProveedor(int CodigoProveedor, TDateTime DesdeFecha
             }
         } else {
             const db::Result puntos = FilasOVacio(
-                QStringLiteral("SELECT PuntosDemerito FROM INSPECC  WHERE NumeroDocumento = ") + Literal(numero));
+                QStringLiteral("SELECT PuntosDemerito FROM INSPECC  WHERE NumeroDocumento = ") + ValorASQL(numero));
             for (const auto& p : puntos.rows)
                 anotar(p.at(0));
             if (puntos.rows.isEmpty())
@@ -153,10 +152,10 @@ bool TMDCalidad::TieneInspeccionesPendientes(const QString& CodigoArticulo, cons
     // A lot whose check cannot run has none pending (the failure is logged).
     const std::optional<db::Result> r = bd::IntentarFilas(
         QStringLiteral("SELECT M.NumeroDocumento FROM MOVIMTO M   JOIN INSPECC I ON I.NumeroDocumento LIKE ") +
-            Literal(QStringLiteral("OF:")) + QStringLiteral("+CAST(M.NumeroDocumento AS VARCHAR(20))+") +
-            Literal(QStringLiteral("/%")) + QStringLiteral("  WHERE M.CodigoArticulo = ?  AND M.NumeroLote = ?") +
-            QStringLiteral("  AND M.TipoMovimiento = ") + Literal(QStringLiteral("EOF")) +
-            QStringLiteral("  AND I.Estado = ") + Literal(QStringLiteral("Pendiente")),
+            ValorASQL(QStringLiteral("OF:")) + QStringLiteral("+CAST(M.NumeroDocumento AS VARCHAR(20))+") +
+            ValorASQL(QStringLiteral("/%")) + QStringLiteral("  WHERE M.CodigoArticulo = ?  AND M.NumeroLote = ?") +
+            QStringLiteral("  AND M.TipoMovimiento = ") + ValorASQL(QStringLiteral("EOF")) +
+            QStringLiteral("  AND I.Estado = ") + ValorASQL(QStringLiteral("Pendiente")),
         {CodigoArticulo, NumeroLote}, kDatabase);
     return r && !r->rows.isEmpty();
 }
@@ -251,7 +250,7 @@ void TMDCalidad::AjustaFechaProximaCalibracion(const QString& CodigoEquipo)
         }
     }
     bd::Ejecutar(QStringLiteral("UPDATE EQUIPO SET FechaProximaCalibracion = ") +
-                     Literal(FormatDateTime(AjustesSQL().FormatoFechaSQL, proxima)) + donde,
+                     ValorASQL(FormatDateTime(AjustesSQL().FormatoFechaSQL, proxima)) + donde,
                  clave, kDatabase);
 }
 
@@ -262,7 +261,7 @@ bool TMDCalidad::HayInspeccionConPiezasContables(int NumeroOrden, int NumeroSecu
     const QString orden = QString::number(NumeroOrden), secuencia = QString::number(NumeroSecuencia);
     const QString contables =
         bd::Texto(QStringLiteral("SELECT MAX(PiezasContables) FROM INSPECC   WHERE NumeroDocumento = ") +
-                      Literal(QStringLiteral("OF:") + orden + QStringLiteral("/") + secuencia),
+                      ValorASQL(QStringLiteral("OF:") + orden + QStringLiteral("/") + secuencia),
                   {}, kDatabase);
     if (contables.trimmed() == QLatin1String("SI"))
         return true;
@@ -284,7 +283,7 @@ bool TMDCalidad::HayInspeccionConPiezasContables(int NumeroOrden, int NumeroSecu
         marcas << QStringLiteral("?");
     return bd::Numero(QStringLiteral("SELECT COUNT(*) FROM GCNTROL   WHERE Codigo IN (") +
                           marcas.join(QLatin1Char(',')) + QStringLiteral(")") +
-                          QStringLiteral("  AND PiezasContables = ") + Literal(QStringLiteral("SI")),
+                          QStringLiteral("  AND PiezasContables = ") + ValorASQL(QStringLiteral("SI")),
                       codigos, kDatabase) != 0;
 }
 

@@ -168,7 +168,7 @@ void CorregirMovimiento(int Numero, double Cantidad)
                  QStringLiteral(" WHERE Numero = ") + Entero(Numero));
         const QString articulo = TextoDe(m, "CodigoArticulo");
         const QString comportamiento = Valor(QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ") +
-                                             Texto(articulo))
+                                             ValorASQL(articulo))
                                            .toString();
         if (comportamiento == QLatin1String("Sin Movimientos") || comportamiento == QLatin1String("Sin Stock"))
             return;
@@ -236,7 +236,7 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
             }
             referencia = registro + QStringLiteral("/") + lineaEntrada;
             try {
-                Ejecutar(QStringLiteral("UPDATE INSPECC SET NumeroDocumento = ") + Texto(referencia) +
+                Ejecutar(QStringLiteral("UPDATE INSPECC SET NumeroDocumento = ") + ValorASQL(referencia) +
                          QStringLiteral(" WHERE NumeroInforme = ") + Entero(NumeroInforme));
             } catch (const std::exception&) {
                 Rechazar(QStringLiteral("¡Error grabando la cabecera de la Inspección!"));
@@ -355,7 +355,7 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
                     const Fila pm = PrimeraFila(
                         QStringLiteral("SELECT NumeroOrden, CodigoComponente, Linea, NumeroMovimiento FROM PARTMAT "
                                        "WHERE NumeroOrden = ") +
-                        Entero(orden) + QStringLiteral(" AND CodigoMaterial = ") + Texto(articulo) +
+                        Entero(orden) + QStringLiteral(" AND CodigoMaterial = ") + ValorASQL(articulo) +
                         QStringLiteral(" AND NumeroOperacion = ") + Entero(operacion) + QStringLiteral(" AND Fecha = ") +
                         produccion::Fecha(LeerFecha(entrada.value(QStringLiteral("Fecha")))) +
                         QStringLiteral(" AND Cantidad = ") + Decimal(recibida));
@@ -365,7 +365,7 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
                         try {
                             Ejecutar(QStringLiteral("UPDATE PARTMAT SET Cantidad = ") + Decimal(aceptada) +
                                      QStringLiteral(" WHERE NumeroOrden = ") + Entero(orden) +
-                                     QStringLiteral(" AND CodigoComponente = ") + Texto(componente) +
+                                     QStringLiteral(" AND CodigoComponente = ") + ValorASQL(componente) +
                                      QStringLiteral(" AND Linea = ") + Entero(lineaMaterial));
                         } catch (const std::exception&) {
                             Rechazar(QStringLiteral("¡Ha sido imposible editar el Parte de Materiales ") +
@@ -384,7 +384,7 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
         if (!(operarioInforme != 0 && !gradoInforme.isEmpty())) {
             try {
                 Ejecutar(QStringLiteral("UPDATE INSPECC SET CodigoOperario = ") + Entero(operario) +
-                         QStringLiteral(", GradoAvance = ") + Texto(grado) + QStringLiteral(" WHERE NumeroInforme = ") +
+                         QStringLiteral(", GradoAvance = ") + ValorASQL(grado) + QStringLiteral(" WHERE NumeroInforme = ") +
                          Entero(NumeroInforme));
             } catch (const std::exception&) {
                 Rechazar(QStringLiteral("¡Error grabando la cabecera de la Inspección!"));
@@ -499,7 +499,7 @@ bool TMDProduccion::AsignaEstadoInspeccion(int NumeroInforme)
             estado = kPendiente;
         else if (estado == kTerminado && retenido)
             estado = kRetenido;
-        Ejecutar(QStringLiteral("UPDATE INSPECC SET Estado = ") + Texto(estado) +
+        Ejecutar(QStringLiteral("UPDATE INSPECC SET Estado = ") + ValorASQL(estado) +
                  QStringLiteral(" WHERE NumeroInforme = ") + Entero(NumeroInforme));
         return true;
     } catch (const std::exception&) {
@@ -527,7 +527,7 @@ void TMDProduccion::CumplimentaInspeccion(int NumeroInforme, const QString& Esta
                 continue;
             try {
                 TTransaccion linea(Conexion());
-                Ejecutar(QStringLiteral("UPDATE LINSPECC SET Estado = ") + Texto(Estado) +
+                Ejecutar(QStringLiteral("UPDATE LINSPECC SET Estado = ") + ValorASQL(Estado) +
                          QStringLiteral(" WHERE NumeroInforme = ") + Entero(NumeroInforme) +
                          QStringLiteral(" AND Linea = ") + Entero(LeerEntero(l.value(0))));
                 if (!linea.Commit())
@@ -562,9 +562,9 @@ bool TMDProduccion::EliminarInformeInspeccion(const QString& NumeroDocumento)
                 Ejecutar(QStringLiteral("DELETE FROM INSPECC WHERE NumeroInforme = ") + n);
             }
         };
-        eliminar(QStringLiteral("NumeroDocumento = ") + Texto(NumeroDocumento));
-        eliminar(QStringLiteral("NumeroDocumento >= ") + Texto(NumeroDocumento + QStringLiteral("/")) +
-                 QStringLiteral(" AND NumeroDocumento <= ") + Texto(NumeroDocumento + QStringLiteral("/z")));
+        eliminar(QStringLiteral("NumeroDocumento = ") + ValorASQL(NumeroDocumento));
+        eliminar(QStringLiteral("NumeroDocumento >= ") + ValorASQL(NumeroDocumento + QStringLiteral("/")) +
+                 QStringLiteral(" AND NumeroDocumento <= ") + ValorASQL(NumeroDocumento + QStringLiteral("/z")));
         return guarda.Commit();
     } catch (const std::exception&) {
         return false;
@@ -599,7 +599,7 @@ bool TMDProduccion::AjustaPiezasContablesPartes(int NumeroOrden, int NumeroSecue
             TTransaccion guarda(Conexion());
             if (!DesactualizarParte(operario, fecha, hora, numero))
                 throw Exception(QString());
-            Ejecutar(QStringLiteral("UPDATE PARTE SET PiezasContables = ") + Texto(valor == kSI ? kNO : kSI) +
+            Ejecutar(QStringLiteral("UPDATE PARTE SET PiezasContables = ") + ValorASQL(valor == kSI ? kNO : kSI) +
                      QStringLiteral(", NumeroMovimientoEntrada = NULL, NumeroMovimientoSalida = NULL, "
                                     "NumeroMovimientoDefect = NULL WHERE CodigoOperario = ") +
                      Entero(operario) + QStringLiteral(" AND Fecha = ") + produccion::Fecha(fecha) +

@@ -128,9 +128,9 @@ void TMDProduccion::GenerarInformeNoConformidad(const QString& NumeroDocumento)
             c.exec(QStringLiteral("INSERT INTO NOCONFM (NumeroInforme, Fecha, Cantidad, Origen, NumeroDocumento, TipoNC, "
                                   "Situacion, CodigoArticulo, CodigoCuenta) VALUES (") +
                    Entero(numero) + QStringLiteral(", ") + Fecha(Hoy()) + QStringLiteral(", ") + Decimal(cantidades[i]) +
-                   QStringLiteral(", ") + Texto(origen) + QStringLiteral(", ") + Texto(NumeroDocumento) +
-                   QStringLiteral(", ") + Texto(QString::fromLatin1(kTipos[i])) + QStringLiteral(", ") +
-                   Texto(QStringLiteral("No Resuelto")) + QStringLiteral(", ") + Texto(articulo) + QStringLiteral(", ") +
+                   QStringLiteral(", ") + ValorASQL(origen) + QStringLiteral(", ") + ValorASQL(NumeroDocumento) +
+                   QStringLiteral(", ") + ValorASQL(QString::fromLatin1(kTipos[i])) + QStringLiteral(", ") +
+                   ValorASQL(QStringLiteral("No Resuelto")) + QStringLiteral(", ") + ValorASQL(articulo) + QStringLiteral(", ") +
                    Entero(cuenta) + QStringLiteral(")"));
             if (!guarda.Commit())
                 MensajeAdvertencia(kAvisoNoConformidad);
@@ -155,8 +155,8 @@ bool TMDProduccion::TraspasaMaterialInspeccionado(int NumeroInforme, const QStri
         const db::Result e = c.exec(QStringLiteral("SELECT CodigoArticulo, Cantidad, Precio, Importe, NumeroLote, "
                                                    "FechaCaducidad, Version FROM MOVIMTO WHERE NumeroDocumento = ") +
                                     Entero(*registro) + QStringLiteral("   AND LineaDocumento = ") + Entero(*linea) +
-                                    QStringLiteral("   AND TipoMovimiento = ") + Texto(QStringLiteral("EC")) +
-                                    QStringLiteral("   AND CodigoAlmacen = ") + Texto(calidad));
+                                    QStringLiteral("   AND TipoMovimiento = ") + ValorASQL(QStringLiteral("EC")) +
+                                    QStringLiteral("   AND CodigoAlmacen = ") + ValorASQL(calidad));
         if (e.rows.isEmpty())
             return true;
         const QVariantList& m = e.rows.first();
@@ -204,7 +204,7 @@ bool TMDProduccion::EliminaTraspasosMaterialInspeccionado(int NumeroInforme, con
         db::Connection& c = ConexionCalidad();
         TTransaccion guarda(c);
         const db::Result r = c.exec(QStringLiteral("SELECT Numero FROM MOVIMTO WHERE CodigoArticulo = ") +
-                                    Texto(CodigoArticulo) +
+                                    ValorASQL(CodigoArticulo) +
                                     QStringLiteral("   AND (TipoMovimiento = 'ST' OR TipoMovimiento = 'ET')") +
                                     QStringLiteral("   AND NumeroDocumento = ") + Entero(NumeroInforme));
         for (const QVariantList& fila : r.rows)

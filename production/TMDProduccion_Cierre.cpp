@@ -151,7 +151,7 @@ bool TMDProduccion::CerrarOperaciones(int NumeroOrden, int CodigoOperario, TDate
                 const db::Result r = Ejecutar(
                     QStringLiteral("SELECT NumeroSecuencia, CodigoProceso, TipoOperacion FROM OORDEN WHERE "
                                    "NumeroOrden = ") +
-                    orden + QStringLiteral(" AND CodigoComponente = ") + Texto(arbol.Text(i)) +
+                    orden + QStringLiteral(" AND CodigoComponente = ") + ValorASQL(arbol.Text(i)) +
                     QStringLiteral(" ORDER BY NumeroSecuencia DESC"));
                 for (const QVariantList& f : r.rows)
                     lista.append(LeerEntero(f[0]));

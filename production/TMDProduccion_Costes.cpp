@@ -40,7 +40,7 @@ double TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int 
     const QString limite = Fecha.value() != 0 ? QStringLiteral(" AND Fecha <= ") + produccion::Fecha(Fecha) : QString();
     const db::Result ops = Ejecutar(
         QStringLiteral("SELECT NumeroOperacion FROM OORDEN WHERE NumeroOrden = ") + Entero(NumeroOrden) +
-        QStringLiteral(" AND CodigoComponente = ") + Texto(componente) + QStringLiteral(" AND NumeroOperacion <= ") +
+        QStringLiteral(" AND CodigoComponente = ") + ValorASQL(componente) + QStringLiteral(" AND NumeroOperacion <= ") +
         Entero(operacion) + QStringLiteral(" ORDER BY NumeroOperacion"));
     double totalInternos = 0, totalExternos = 0, totalMateriales = 0, cantidad = 0;
     for (const QVariantList& f : ops.rows) {
@@ -57,7 +57,7 @@ double TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int 
                                "Importe END) ELSE 0 END) AS CosteTrabajosInternos, SUM(CASE WHEN PiezasContables = "
                                "'SI' THEN CantidadTerminada + CantidadDefectuosas ELSE 0 END) AS Cantidad FROM PARTE "
                                "WHERE NumeroOrden = ") +
-                Entero(NumeroOrden) + QStringLiteral(" AND CodigoComponente = ") + Texto(componente) +
+                Entero(NumeroOrden) + QStringLiteral(" AND CodigoComponente = ") + ValorASQL(componente) +
                 QStringLiteral(" AND NumeroOperacion = ") + Entero(n) + limite);
             if (sumas && !sumas->rows.isEmpty()) {
                 externo = LeerNumero(sumas->rows[0][0]);
@@ -80,7 +80,7 @@ double TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int 
             const db::Result m = Ejecutar(
                 QStringLiteral("SELECT CodigoMaterial, Cantidad, Importe, NumeroMovimiento FROM PARTMAT WHERE "
                                "NumeroOrden = ") +
-                Entero(NumeroOrden) + QStringLiteral(" AND CodigoComponente = ") + Texto(componente) +
+                Entero(NumeroOrden) + QStringLiteral(" AND CodigoComponente = ") + ValorASQL(componente) +
                 QStringLiteral(" AND NumeroOperacion = ") + Entero(n) + limite);
             for (const QVariantList& l : m.rows) {
                 double valor = 0;
@@ -93,10 +93,10 @@ double TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int 
                 if (estandar)
                     valor = LeerNumero(l[1]) *
                             LeerNumero(Valor(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ") +
-                                             Texto(l[0].toString())));
+                                             ValorASQL(l[0].toString())));
                 const QString tipo =
                     Valor(QStringLiteral("SELECT Tipo FROM CORDEN WHERE NumeroOrden = ") + Entero(NumeroOrden) +
-                          QStringLiteral(" AND CodigoComponente = ") + Texto(l[0].toString()))
+                          QStringLiteral(" AND CodigoComponente = ") + ValorASQL(l[0].toString()))
                         .toString();
                 if (tipo == QLatin1String("Desperdicio")) {
                     if (desperdicio)
@@ -137,12 +137,12 @@ bool TMDProduccion::RecalculaEntradas(int NumeroOrden, const QString& CodigoComp
     try {
         if (estandar)
             precioEstandar = LeerNumero(Valor(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ") +
-                                              Texto(CodigoComponente)));
+                                              ValorASQL(CodigoComponente)));
         entradas = Ejecutar(
             QStringLiteral("SELECT Numero, Fecha, Hora, CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion, "
                            "Cantidad, LineaDocumento FROM MOVIMTO WHERE (TipoMovimiento = 'EOF' OR TipoMovimiento = "
                            "'EDF') AND NumeroDocumento = ") +
-            Entero(NumeroOrden) + QStringLiteral(" AND CodigoArticulo = ") + Texto(CodigoComponente) +
+            Entero(NumeroOrden) + QStringLiteral(" AND CodigoArticulo = ") + ValorASQL(CodigoComponente) +
             QStringLiteral(" ORDER BY Fecha, Hora"));
     } catch (const std::exception&) {
         return false;
@@ -179,7 +179,7 @@ bool TMDProduccion::RecalculaEntradas(int NumeroOrden, const QString& CodigoComp
         auto c = conLibro.find(articulo);
         if (c == conLibro.end()) {
             const QString comportamiento =
-                Valor(QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ") + Texto(articulo))
+                Valor(QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ") + ValorASQL(articulo))
                     .toString();
             c = conLibro.insert(articulo, comportamiento != QLatin1String("Sin Movimientos") &&
                                               comportamiento != QLatin1String("Sin Stock"));

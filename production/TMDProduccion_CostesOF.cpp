@@ -71,7 +71,7 @@ double TMDProduccion::CalculaPrecioCosteUnitarioDesglosadoTeorico(int NumeroOrde
         const db::Result ops = Ejecutar(
             QStringLiteral("SELECT NumeroOperacion, TipoOperacion, Tarifa, FactorConversionCompra, "
                            "TiempoPreparacionPrev, TiempoEjecucionPrev, UnidadTiempo FROM OORDEN WHERE NumeroOrden = ") +
-            Entero(NumeroOrden) + QStringLiteral(" AND CodigoComponente = ") + Texto(componente) +
+            Entero(NumeroOrden) + QStringLiteral(" AND CodigoComponente = ") + ValorASQL(componente) +
             QStringLiteral(" AND NumeroOperacion <= ") + Entero(LeerEntero(op.rows[0][1])));
         for (const QVariantList& f : ops.rows) {
             const double tarifa = LeerNumero(f[2]);
@@ -97,7 +97,7 @@ double TMDProduccion::CalculaPrecioCosteUnitarioDesglosadoTeorico(int NumeroOrde
                 PrecioTrabajosInternos += interno / q;
             const db::Result mats = Ejecutar(
                 QStringLiteral("SELECT CodigoComponente, Cantidad, Tipo FROM CORDEN WHERE NumeroOrden = ") +
-                Entero(NumeroOrden) + QStringLiteral(" AND CodigoArticulo = ") + Texto(componente) +
+                Entero(NumeroOrden) + QStringLiteral(" AND CodigoArticulo = ") + ValorASQL(componente) +
                 QStringLiteral(" AND NumeroOperacion = ") + Entero(LeerEntero(f[0])));
             double material = 0;
             for (const QVariantList& m : mats.rows) {
@@ -156,7 +156,7 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QS
                                      "UnidadTiempo, Tarifa, FactorConversionCompra FROM OORDEN WHERE NumeroOrden = ") +
                       orden_};
         if (restringido)
-            l << QStringLiteral(" AND CodigoComponente = ") + Texto(CodigoComponente);
+            l << QStringLiteral(" AND CodigoComponente = ") + ValorASQL(CodigoComponente);
         l << QStringLiteral(" ORDER BY NumeroOrden, NumeroSecuencia");
         for (const QVariantList& f : Ejecutar(Lineas(l)).rows) {
             const double cantidad = LeerNumero(f[1]), preparacion = LeerNumero(f[2]), ejecucion = LeerNumero(f[3]);
@@ -187,7 +187,7 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QS
                                      "NumeroOrden = ") +
                       orden_};
         if (restringido)
-            l << QStringLiteral(" AND CodigoComponente = ") + Texto(CodigoComponente);
+            l << QStringLiteral(" AND CodigoComponente = ") + ValorASQL(CodigoComponente);
         l << QStringLiteral(" AND Fecha <= ") + limite;
         l << QStringLiteral(" ORDER BY NumeroOrden, NumeroSecuencia, GradoAvance");
         for (const QVariantList& f : Ejecutar(Lineas(l)).rows) {
@@ -215,7 +215,7 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QS
                                      "C.NumeroOrden AND P.CodigoMaterial = C.CodigoComponente WHERE P.NumeroOrden = ") +
                       orden_};
         if (restringido)
-            l << QStringLiteral(" AND P.CodigoComponente = ") + Texto(CodigoComponente);
+            l << QStringLiteral(" AND P.CodigoComponente = ") + ValorASQL(CodigoComponente);
         l << QStringLiteral(" AND P.Fecha <= ") + limite;
         l << QStringLiteral(" ORDER BY P.NumeroOrden, P.CodigoComponente, P.Linea");
         const db::Result r = Ejecutar(Lineas(l));
@@ -245,7 +245,7 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QS
             QStringLiteral(" AND Fecha <= ") + limite +
             QStringLiteral(" AND TipoMovimiento = 'EDF' AND LineaDocumento IN (SELECT NumeroSecuencia FROM OORDEN "
                            "WHERE NumeroOrden = ") +
-            orden_ + (restringido ? QStringLiteral(" AND CodigoComponente = ") + Texto(CodigoComponente) : QString()) +
+            orden_ + (restringido ? QStringLiteral(" AND CodigoComponente = ") + ValorASQL(CodigoComponente) : QString()) +
             QStringLiteral(")")));
     } catch (const std::exception& e) {
         RegistrarFalloTolerado(QStringLiteral("CalculaCostesOF: defectuosas de la OF ") + Entero(NumeroOrden), e);
@@ -258,7 +258,7 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QS
                                      "O.Numero WHERE C.NumeroOrden = ") +
                       orden_};
         if (restringido)
-            l << QStringLiteral(" AND C.CodigoArticulo = ") + Texto(CodigoComponente);
+            l << QStringLiteral(" AND C.CodigoArticulo = ") + ValorASQL(CodigoComponente);
         l << QStringLiteral(" ORDER BY C.NumeroOrden, C.CodigoArticulo, C.NumeroSecuencia");
         const db::Result r = Ejecutar(Lineas(l));
         for (int i = 0; i < r.rows.size(); ++i) {
@@ -271,7 +271,7 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF& Costes, const QS
             try {
                 padre = LeerNumero(Valor(QStringLiteral("SELECT MAX(Cantidad) FROM OORDEN WHERE NumeroOrden = '") +
                                          orden_ + QStringLiteral("' AND CodigoComponente = ") +
-                                         Texto(v("CodigoArticulo").toString())));
+                                         ValorASQL(v("CodigoArticulo").toString())));
             } catch (const std::exception& e) {
                 RegistrarFalloTolerado(QStringLiteral("CalculaCostesOF: cantidad del padre en la OF ") +
                                            Entero(NumeroOrden),
@@ -324,7 +324,7 @@ void TMDProduccion::RecalcularCosteOrden(int NumeroOrden)
             try {
                 const db::Result r = Ejecutar(
                     QStringLiteral("SELECT NumeroSecuencia, CodigoComponente FROM OORDEN WHERE NumeroOrden = ") +
-                    Entero(NumeroOrden) + QStringLiteral(" AND CodigoComponente = ") + Texto(arbol.Text(i)) +
+                    Entero(NumeroOrden) + QStringLiteral(" AND CodigoComponente = ") + ValorASQL(arbol.Text(i)) +
                     QStringLiteral(" ORDER BY NumeroSecuencia DESC"));
                 for (const QVariantList& f : r.rows)
                     lista.append({LeerEntero(f[0]), f[1].toString()});

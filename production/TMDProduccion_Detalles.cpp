@@ -83,7 +83,7 @@ bool EsExterior(const QString& CodigoProceso) { return CodigoProceso == QLatin1S
 bool CalendarioProceso(const QString& CodigoProceso, int& Calendario)
 {
     const QVariant c =
-        LeerCalendario(QStringLiteral("SELECT CodigoCalendario FROM PROCESO WHERE Codigo = ") + Texto(CodigoProceso));
+        LeerCalendario(QStringLiteral("SELECT CodigoCalendario FROM PROCESO WHERE Codigo = ") + ValorASQL(CodigoProceso));
     if (c.isNull() || c.toString().isEmpty())
         return false;
     Calendario = int(qint16(LeerEntero(c)));
@@ -141,7 +141,7 @@ void TMDProduccion::VerDetalledePartesdeMateriales(int NumeroOrden, const QStrin
                                  "FROM PARTMAT WHERE NumeroOrden = ") +
                   Entero(NumeroOrden);
     if (!todos)
-        sql += QStringLiteral(" AND CodigoComponente = ") + Texto(CodigoComponente);
+        sql += QStringLiteral(" AND CodigoComponente = ") + ValorASQL(CodigoComponente);
     FijarSentencia(v, sql);
     TModuloDatos::EjecutarQuery(v.QueryDetalle, QString());
     Mostrar(v);
@@ -158,7 +158,7 @@ void TMDProduccion::VerDetalledePedidosaProveedorOrden(int NumeroOrden, int Nume
     FijarSentencia(v, QStringLiteral("SELECT T1.NumeroPedido, T1.Linea, T1.CodigoProveedor, T2.Nombre, T1.Fecha, "
                                      "T1.FechaEntrega, T1.Cantidad, T1.Precio FROM LPEDIDOC T1 JOIN PROVEEDR T2 ON "
                                      "T1.CodigoProveedor = T2.Codigo WHERE T1.CodigoArticulo = ") +
-                          Texto(QStringLiteral("OF:") + Entero(NumeroOrden) + QLatin1Char('/') + Entero(NumeroSecuencia)));
+                          ValorASQL(QStringLiteral("OF:") + Entero(NumeroOrden) + QLatin1Char('/') + Entero(NumeroSecuencia)));
     v.QueryDetalle->SetDatabaseName(BaseDatosEmpresa());
     try {
         v.QueryDetalle->Open();
@@ -182,8 +182,8 @@ void TMDProduccion::VerDetalledePedidosdeClienteOrden(int NumeroOrden)
         if (item.isEmpty())
             break;
         filtro += (filtro.isEmpty() ? QStringLiteral("WHERE ") : QStringLiteral(" OR ")) +
-                  QStringLiteral("(T1.NumeroRegistro = ") + Texto(item.section(QLatin1Char('/'), 0, 0)) +
-                  QStringLiteral(" AND T1.Linea = ") + Texto(item.section(QLatin1Char('/'), 1, 1)) + QLatin1Char(')');
+                  QStringLiteral("(T1.NumeroRegistro = ") + ValorASQL(item.section(QLatin1Char('/'), 0, 0)) +
+                  QStringLiteral(" AND T1.Linea = ") + ValorASQL(item.section(QLatin1Char('/'), 1, 1)) + QLatin1Char(')');
     }
     // Without a first item there is nothing to restrict by: listing every
     // customer-order line instead would be wrong.
@@ -225,9 +225,9 @@ void TMDProduccion::VerDetalledeComponentesOrden(int NumeroOrden, const QString&
     QString sql = QStringLiteral("SELECT T1.NumeroOrden, T1.CodigoComponente, T2.Descripcion, T1.Cantidad, T1.Tipo, "
                                  "T1.NumeroOperacion FROM CORDEN T1 JOIN ARTICULO T2 ON T1.CodigoComponente = T2.Codigo "
                                  "WHERE T1.NumeroOrden = ") +
-                  Texto(Entero(NumeroOrden)) + QStringLiteral(" AND T1.CodigoArticulo = ") + Texto(CodigoArticulo);
+                  ValorASQL(Entero(NumeroOrden)) + QStringLiteral(" AND T1.CodigoArticulo = ") + ValorASQL(CodigoArticulo);
     if (NumeroOperacion != 0)
-        sql += QStringLiteral(" AND T1.NumeroOperacion = ") + Texto(Entero(NumeroOperacion));
+        sql += QStringLiteral(" AND T1.NumeroOperacion = ") + ValorASQL(Entero(NumeroOperacion));
     FijarSentencia(v, sql);
     v.QueryDetalle->SetDatabaseName(BaseDatosEmpresa());
     if (!TModuloDatos::EjecutarQuery(v.QueryDetalle, QString()))
@@ -245,7 +245,7 @@ int TMDProduccion::NumeroHorarioProceso(const QString& CodigoProceso, TDateTime 
     if (!CalendarioProceso(CodigoProceso, calendario))
         return 0;
     const QVariant propio = LeerCalendario(QStringLiteral("SELECT NumeroHorario FROM CALENPRO WHERE CodigoProceso = ") +
-                                           Texto(CodigoProceso) + QStringLiteral(" AND CodigoCalendario = ") +
+                                           ValorASQL(CodigoProceso) + QStringLiteral(" AND CodigoCalendario = ") +
                                            Entero(calendario) + QStringLiteral(" AND Fecha = ") + produccion::Fecha(Fecha));
     if (!propio.isNull())
         return HorarioDe(propio);

@@ -86,7 +86,7 @@ QVariant TMDProduccion::SituacionOperacionVar(int NumeroOrden, int NumeroSecuenc
             Valor(QStringLiteral("SELECT CodigoArticulo FROM ORDEN WHERE Numero = ") + Entero(NumeroOrden)).toString();
         NumeroSecuencia = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroSecuencia) FROM OORDEN   WHERE NumeroOrden = ") +
                                            Entero(NumeroOrden) + QStringLiteral("  AND CodigoComponente = ") +
-                                           Texto(articulo)));
+                                           ValorASQL(articulo)));
     }
     QStringList nombres;
     for (int i = 0;; ++i) {
@@ -165,7 +165,7 @@ QVariant TMDProduccion::SituacionOperacionAnteriorVar(int NumeroOrden, int Numer
         return QVariant();
     const int anterior = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroSecuencia) FROM OORDEN   WHERE NumeroOrden = ") +
                                           Entero(NumeroOrden) + QStringLiteral("  AND CodigoComponente = ") +
-                                          Texto(componente) + QStringLiteral("  AND NumeroSecuencia < ") +
+                                          ValorASQL(componente) + QStringLiteral("  AND NumeroSecuencia < ") +
                                           Entero(NumeroSecuencia)));
     if (anterior == 0)
         return QVariant();
@@ -184,7 +184,7 @@ QVariant TMDProduccion::SituacionOperacionSiguienteVar(int NumeroOrden, int Nume
         return QVariant();
     const int siguiente = LeerEntero(
         Valor(QStringLiteral("SELECT MIN(NumeroSecuencia) FROM PARTE   WHERE NumeroOrden = ") + Entero(NumeroOrden) +
-              QStringLiteral("  AND CodigoComponente = ") + Texto(op.rows[0][1].toString()) +
+              QStringLiteral("  AND CodigoComponente = ") + ValorASQL(op.rows[0][1].toString()) +
               QStringLiteral("  AND NumeroOperacion > ") + Entero(LeerEntero(op.rows[0][2])) +
               QStringLiteral("  AND GradoAvance <> '0'")));
     if (siguiente != 0 && siguiente != NumeroSecuencia)
@@ -225,7 +225,7 @@ double TMDProduccion::CantidadRealizada(int NumeroOrden, const QString& CodigoCo
             Valor(QStringLiteral("SELECT CodigoArticulo FROM ORDEN WHERE Numero = ") + Entero(NumeroOrden)).toString();
     const int ultima = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroSecuencia) FROM OORDEN   WHERE NumeroOrden = ") +
                                         Entero(NumeroOrden) + QStringLiteral("  AND CodigoComponente = ") +
-                                        Texto(componente)));
+                                        ValorASQL(componente)));
     if (ultima == 0)
         return 0;
     const QVariantList s =
@@ -245,7 +245,7 @@ QString TMDProduccion::VersionComponenteOF(int NumeroOrden, const QString& Codig
     if (o.rows[0][0].toString() == CodigoComponente)
         return o.rows[0][1].toString();
     return Valor(QStringLiteral("SELECT TOP 1 Version FROM CORDEN   WHERE NumeroOrden = ") + Entero(NumeroOrden) +
-                 QStringLiteral("  AND CodigoComponente = ") + Texto(CodigoComponente))
+                 QStringLiteral("  AND CodigoComponente = ") + ValorASQL(CodigoComponente))
         .toString();
 }
 
@@ -254,10 +254,10 @@ QString TMDProduccion::CodigoRutaPorDefecto(const QString& CodigoArticulo)
     if (CodigoArticulo.isEmpty() || ParametroTexto(QStringLiteral("UtilizarSoloRutaStd")) == QLatin1String("SI"))
         return QString();
     const db::Result std = Ejecutar(QStringLiteral("SELECT CodigoArticulo FROM RUTA WHERE CodigoArticulo = ") +
-                                    Texto(CodigoArticulo) + QStringLiteral("   AND CodigoRuta = ''"));
+                                    ValorASQL(CodigoArticulo) + QStringLiteral("   AND CodigoRuta = ''"));
     if (!std.rows.isEmpty())
         return QString();
-    return Valor(QStringLiteral("SELECT TOP 1 CodigoRuta FROM RUTA WHERE CodigoArticulo = ") + Texto(CodigoArticulo))
+    return Valor(QStringLiteral("SELECT TOP 1 CodigoRuta FROM RUTA WHERE CodigoArticulo = ") + ValorASQL(CodigoArticulo))
         .toString();
 }
 
@@ -267,10 +267,10 @@ bool TMDProduccion::EsPieza(const QString& CodigoArticulo, const QString& Codigo
     if (CodigoArticulo.isEmpty())
         return false;
     const db::Result r = Ejecutar(
-        QStringLiteral("SELECT Tipo FROM COMPONEN   WHERE CodigoComponente = ") + Texto(CodigoComponente) +
-        QStringLiteral("  AND CodigoRutaComponente = ") + Texto(CodigoRutaComponente) +
-        QStringLiteral("  AND CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral("  AND CodigoRuta = ") +
-        Texto(CodigoRuta));
+        QStringLiteral("SELECT Tipo FROM COMPONEN   WHERE CodigoComponente = ") + ValorASQL(CodigoComponente) +
+        QStringLiteral("  AND CodigoRutaComponente = ") + ValorASQL(CodigoRutaComponente) +
+        QStringLiteral("  AND CodigoArticulo = ") + ValorASQL(CodigoArticulo) + QStringLiteral("  AND CodigoRuta = ") +
+        ValorASQL(CodigoRuta));
     return r.rows.size() == 1 && r.rows[0][0].toString() == QLatin1String("Pieza");
 }
 

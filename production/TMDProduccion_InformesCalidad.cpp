@@ -501,7 +501,7 @@ int TMDProduccion::GenerarInformeInspeccion(const QString& NumeroDocumento, cons
                     continue;
                 // A line that cannot be saved is left as it was; the user is
                 // not told, the program's log is.
-                const QString aceptarLinea = QStringLiteral("UPDATE LINSPECC SET Estado = ") + Texto(kAceptado) +
+                const QString aceptarLinea = QStringLiteral("UPDATE LINSPECC SET Estado = ") + ValorASQL(kAceptado) +
                                              QStringLiteral(" WHERE NumeroInforme = ") + Entero(numero) +
                                              QStringLiteral(" AND Linea = ") + Entero(linea);
                 try {

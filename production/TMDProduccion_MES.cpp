@@ -45,7 +45,7 @@ void RegistrarEnvio(const QString& Tipo, const QString& Id, const QString& Respu
     const TDateTime ahora = TDateTime::fromQDateTime(QDateTime::currentDateTime());
     QString campos = QStringLiteral("Id, TipoRegistro, IdRegistro, Situacion, Fecha, Hora");
     QString valores = Entero(numero) + QStringLiteral(", ?, ?, ") +
-                      Texto(Respuesta.isEmpty() ? QStringLiteral("Correcta") : QStringLiteral("Incorrecta")) +
+                      ValorASQL(Respuesta.isEmpty() ? QStringLiteral("Correcta") : QStringLiteral("Incorrecta")) +
                       QStringLiteral(", ") + Fecha(DiaDe(ahora)) + QStringLiteral(", ") + Fecha(ahora);
     QVariantList enlazados{Tipo, Id};
     // An accepted row leaves its answer out, as an empty value is.

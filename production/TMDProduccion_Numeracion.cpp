@@ -105,7 +105,7 @@ int TMDProduccion::NuevoNumeroOF(int CodigoSerie)
 QString TMDProduccion::SiguienteRangoNumerosSeriePorOF(const QString& CodigoArticulo, double Cantidad)
 {
     const db::Result lotes = Ejecutar(
-        QStringLiteral("SELECT NumeroLote FROM ORDEN WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
+        QStringLiteral("SELECT NumeroLote FROM ORDEN WHERE CodigoArticulo = ") + ValorASQL(CodigoArticulo) +
         QStringLiteral(" AND NumeroLote <> '' AND NumeroLote <> 'Auto' ORDER BY Numero DESC"));
     QString texto;
     for (const QVariantList& fila : lotes.rows) {
@@ -173,7 +173,7 @@ bool TMDProduccion::ValidacionPERTOK(int NumeroOrden, qint16 NumeroSecuencia, co
             if (EnteroDe(clave, operacion))
                 secuencia = Valor(QStringLiteral("SELECT NumeroSecuencia FROM OORDEN WHERE NumeroOrden = ") +
                                   Entero(NumeroOrden) + QStringLiteral(" AND CodigoComponente = ") +
-                                  Texto(componente) + QStringLiteral(" AND NumeroOperacion = ") + Entero(operacion));
+                                  ValorASQL(componente) + QStringLiteral(" AND NumeroOperacion = ") + Entero(operacion));
             if (secuencia.isNull()) {
                 MensajeAdvertencia(prefijo + QStringLiteral("¡La operación PERT no está correctamente definida"));
                 return false;
@@ -202,21 +202,21 @@ bool TMDProduccion::ValidacionPERTOK(int NumeroOrden, qint16 NumeroSecuencia, co
 bool TMDProduccion::TieneImplosion(const QString& CodigoArticulo, const QString& CodigoRuta)
 {
     const QVariant v = Valor(QStringLiteral("SELECT TOP 1 CodigoComponente FROM COMPONEN WHERE CodigoComponente = ") +
-                             Texto(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") + Texto(CodigoRuta));
+                             ValorASQL(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") + ValorASQL(CodigoRuta));
     return !v.isNull() && v.toString() == CodigoArticulo;
 }
 
 bool TMDProduccion::TieneExplosion(const QString& CodigoArticulo, const QString& CodigoRuta)
 {
     const QVariant v = Valor(QStringLiteral("SELECT TOP 1 CodigoArticulo FROM COMPONEN WHERE CodigoArticulo = ") +
-                             Texto(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") + Texto(CodigoRuta));
+                             ValorASQL(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") + ValorASQL(CodigoRuta));
     return !v.isNull() && v.toString() == CodigoArticulo;
 }
 
 bool TMDProduccion::ExistenDiscontinuidadesEnRuta(const QString& CodigoArticulo, const QString& CodigoRuta)
 {
-    if (Valor(QStringLiteral("SELECT Situacion FROM RUTA WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-              QStringLiteral(" AND CodigoRuta = ") + Texto(CodigoRuta))
+    if (Valor(QStringLiteral("SELECT Situacion FROM RUTA WHERE CodigoArticulo = ") + ValorASQL(CodigoArticulo) +
+              QStringLiteral(" AND CodigoRuta = ") + ValorASQL(CodigoRuta))
             .toString() == QLatin1String("Discontinuada"))
         return true;
     struct Entrada {
@@ -236,7 +236,7 @@ bool TMDProduccion::ExistenDiscontinuidadesEnRuta(const QString& CodigoArticulo,
             QStringLiteral("SELECT C.CodigoComponente, C.CodigoRutaComponente, ISNULL((SELECT Situacion FROM RUTA WHERE "
                            "CodigoArticulo = C.CodigoComponente AND CodigoRuta = C.CodigoRutaComponente), 'No tiene') "
                            "AS SituacionRutaComponente FROM COMPONEN C WHERE C.CodigoArticulo = ") +
-            Texto(e.articulo) + QStringLiteral(" AND C.CodigoRuta = ") + Texto(e.ruta) +
+            ValorASQL(e.articulo) + QStringLiteral(" AND C.CodigoRuta = ") + ValorASQL(e.ruta) +
             QStringLiteral(" AND C.Tipo = 'Conjunto'"));
         for (const QVariantList& f : hijos.rows) {
             const Entrada h{f.value(0).toString(), f.value(1).toString(), f.value(2).toString()};
@@ -290,8 +290,8 @@ void TMDProduccion::OptimizarComponentesOF(const QString& ListaOrdenes, const QS
             const int padre = arbol.Parent(i);
             const double porUnidad = LeerNumero(Valor(
                 QStringLiteral("SELECT Cantidad FROM CORDEN WHERE NumeroOrden = ") + Entero(orden) +
-                QStringLiteral(" AND CodigoArticulo = ") + Texto(arbol.Text(padre)) +
-                QStringLiteral(" AND CodigoComponente = ") + Texto(arbol.Text(i))));
+                QStringLiteral(" AND CodigoArticulo = ") + ValorASQL(arbol.Text(padre)) +
+                QStringLiteral(" AND CodigoComponente = ") + ValorASQL(arbol.Text(i))));
             requerida[size_t(i)] = porUnidad * requerida[size_t(padre)];
         }
         for (int nivel = 2;; ++nivel) {
@@ -315,7 +315,7 @@ void TMDProduccion::OptimizarComponentesOF(const QString& ListaOrdenes, const QS
                 const db::Result ops = Ejecutar(
                     QStringLiteral("SELECT NumeroOrden, NumeroSecuencia, CodigoComponente, Cantidad, CantidadReservada "
                                    "FROM OORDEN WHERE NumeroOrden = ") +
-                    Entero(orden) + QStringLiteral(" AND CodigoComponente = ") + Texto(articulo));
+                    Entero(orden) + QStringLiteral(" AND CodigoComponente = ") + ValorASQL(articulo));
                 for (const QVariantList& f : ops.rows) {
                     const double cantidad = LeerNumero(f.value(3));
                     const double nueva = cantidad < cubierta[size_t(i)] ? 0.0 : cantidad - cubierta[size_t(i)];
@@ -348,7 +348,7 @@ double TMDProduccion::GetInventarioPCArticulo(const QString& CodigoArticulo, TDa
     QStringList estados;
     for (const char* e : {"Abierta", "Cerrada"})
         if (situacion.contains(QLatin1String(e)))
-            estados << Texto(QString::fromLatin1(e));
+            estados << ValorASQL(QString::fromLatin1(e));
     QString filtros;
     if (!estados.isEmpty())
         filtros += QStringLiteral(" AND (SituacionOrden IN (") + estados.join(QStringLiteral(", ")) +
@@ -369,7 +369,7 @@ double TMDProduccion::GetInventarioPCArticulo(const QString& CodigoArticulo, TDa
         QStringLiteral("SELECT T1.NumeroOrden, T1.NumeroSecuencia, T1.CodigoComponente, T1.SituacionOrden, "
                        "T1.NumeroOperacion, T2.FechaFinal FROM OORDEN T1 JOIN ORDEN T2 ON T1.NumeroOrden = T2.Numero "
                        "WHERE CodigoComponente = ") +
-        Texto(CodigoArticulo) + filtros +
+        ValorASQL(CodigoArticulo) + filtros +
         QStringLiteral(" ORDER BY CodigoComponente, SituacionOrden, NumeroOrden, NumeroSecuencia"));
     const QString campos = QStringLiteral("GradoAvance;CantidadTerminada;CantidadDefectuosas");
     auto cantidades = [&](int o, int s) {
@@ -388,7 +388,7 @@ double TMDProduccion::GetInventarioPCArticulo(const QString& CodigoArticulo, TDa
             (defectuosas ? QStringLiteral("SUM(CantidadTerminada) + SUM(CantidadDefectuosas)")
                          : QStringLiteral("SUM(CantidadTerminada)")) +
             QStringLiteral(" AS Cantidad FROM PARTE WHERE NumeroOrden = ") + Entero(o) +
-            QStringLiteral(" AND CodigoComponente = ") + Texto(componente) + QStringLiteral(" AND Fecha <= ") +
+            QStringLiteral(" AND CodigoComponente = ") + ValorASQL(componente) + QStringLiteral(" AND Fecha <= ") +
             Fecha(FechaInventario) +
             QStringLiteral(" AND GradoAvance <> '0' AND PiezasContables <> 'NO' GROUP BY NumeroSecuencia ORDER BY 2 "
                            "DESC, NumeroSecuencia"));
@@ -420,7 +420,7 @@ double TMDProduccion::TiempoMaximoOperacion(const QString& CodigoOperacion)
     // Any failure gives 0; a failed read also reaches the program's log.
     const std::optional<db::Result> r = IntentarEjecutar(
         QStringLiteral("SELECT UnidadTiempo, TiempoBase, ActividadMaxima FROM CODIGOOP WHERE Codigo = ") +
-        Texto(CodigoOperacion));
+        ValorASQL(CodigoOperacion));
     if (!r || r->rows.isEmpty())
         return 0;
     const QString unidad = r->rows[0].value(0).toString();
@@ -435,7 +435,7 @@ double TMDProduccion::ActividadMaximaCosto(const QString& CodigoOperacion)
 {
     AsegurarTablasNumeracion();
     const double t = LeerNumero(
-        Valor(QStringLiteral("SELECT TiempoEjecucionPrev FROM CODIGOOP WHERE Codigo = ") + Texto(CodigoOperacion)));
+        Valor(QStringLiteral("SELECT TiempoEjecucionPrev FROM CODIGOOP WHERE Codigo = ") + ValorASQL(CodigoOperacion)));
     if (t == 0)
         return 0;
     return Redondear(TiempoMaximoOperacion(CodigoOperacion) * 100.0 / t);
@@ -457,11 +457,11 @@ double TMDProduccion::GetActividadCentro(const QString& CodigoProceso, const QSt
         // screen need not be one the database reads.
         if (Fecha.value() != 0)
             actividad = LeerNumero(Valor(QStringLiteral("SELECT Actividad FROM CALENPRO WHERE CodigoProceso = ") +
-                                         Texto(CodigoProceso) + QStringLiteral(" AND Fecha = ") +
+                                         ValorASQL(CodigoProceso) + QStringLiteral(" AND Fecha = ") +
                                          produccion::Fecha(DiaDe(Fecha))));
     } else if (CfgActividad == QLatin1String("S/Centro")) {
         actividad = LeerNumero(
-            Valor(QStringLiteral("SELECT Actividad FROM PROCESO WHERE Codigo = ") + Texto(CodigoProceso)));
+            Valor(QStringLiteral("SELECT Actividad FROM PROCESO WHERE Codigo = ") + ValorASQL(CodigoProceso)));
         if (actividad == 0)
             actividad = TextoANumeroPuntoDecimal(CfgActividad, QString());
     } else {

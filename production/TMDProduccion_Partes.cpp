@@ -104,12 +104,12 @@ bool LeerParte(int operario, TDateTime fecha, TDateTime hora, int numero, TDatos
 // Writes what posting sets on the part.
 void GrabarParte(const TDatosParteProduccion& p)
 {
-    Ejecutar(QStringLiteral("UPDATE PARTE SET CodigoComponente = ") + Texto(p.CodigoComponente) +
+    Ejecutar(QStringLiteral("UPDATE PARTE SET CodigoComponente = ") + ValorASQL(p.CodigoComponente) +
              QStringLiteral(", NumeroOperacion = ") + Entero(p.NumeroOperacion) +
              QStringLiteral(", TiempoEjecucion = ") + Decimal(p.TiempoEjecucion) +
              QStringLiteral(", NumeroMovimientoEntrada = ") + Entero(p.NumeroMovimientoEntrada) +
              QStringLiteral(", NumeroMovimientoDefect = ") + Entero(p.NumeroMovimientoDefect) +
-             QStringLiteral(", NumeroMovimientoSalida = ") + Texto(p.NumeroMovimientoSalida) +
+             QStringLiteral(", NumeroMovimientoSalida = ") + ValorASQL(p.NumeroMovimientoSalida) +
              Clave(p.CodigoOperario, p.Fecha, p.Hora, p.NumeroParte));
 }
 
@@ -253,7 +253,7 @@ void TMDProduccion::ActualizarParteInterno(int CodigoOperario, TDateTime FechaPa
         p.NumeroOperacion = op.NumeroOperacion;
         if (p.NumeroInformeInspeccion == 0) {
             const QString modo =
-                Valor(QStringLiteral("SELECT ModoTrabajo FROM PROCESO WHERE Codigo = ") + Texto(p.CodigoProceso))
+                Valor(QStringLiteral("SELECT ModoTrabajo FROM PROCESO WHERE Codigo = ") + ValorASQL(p.CodigoProceso))
                     .toString();
             if (modo == QLatin1String("VO-VOF-Prv")) {
                 const double q = p.CantidadTerminada + p.CantidadDefectuosas + p.CantidadRecuperable;
@@ -322,7 +322,7 @@ void TMDProduccion::ActualizarParteInterno(int CodigoOperario, TDateTime FechaPa
             double precio = 0;
             if (ParametroTexto(QStringLiteral("TipoCalculoCostes")) == QLatin1String("A Precio Standard"))
                 precio = LeerNumero(Valor(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ") +
-                                          Texto(p.CodigoComponente)));
+                                          ValorASQL(p.CodigoComponente)));
             else
                 precio = CalculaPrecioCosteUnitario(p.NumeroOrden, p.NumeroSecuencia, TDateTime(0.0));
             const QString version = VersionComponenteOF(p.NumeroOrden, p.CodigoComponente);
@@ -366,7 +366,7 @@ void TMDProduccion::ActualizarParteInterno(int CodigoOperario, TDateTime FechaPa
         siguiente = LeerEntero(Valor(QStringLiteral("SELECT TOP 1 NumeroSecuencia FROM OORDEN WHERE NumeroOrden = ") +
                                      Entero(p.NumeroOrden) + QStringLiteral("   AND NumeroSecuencia > ") +
                                      Entero(p.NumeroSecuencia) + QStringLiteral("   AND CodigoComponente = ") +
-                                     Texto(p.CodigoComponente) + QStringLiteral(" ORDER BY NumeroSecuencia")));
+                                     ValorASQL(p.CodigoComponente) + QStringLiteral(" ORDER BY NumeroSecuencia")));
     if (siguiente <= 0)
         return;
 
@@ -409,8 +409,8 @@ void TMDProduccion::ActualizarParteInterno(int CodigoOperario, TDateTime FechaPa
             Entero(operario) + QStringLiteral(", ") + Fecha(DiaDe(DeSegundos(instante))) + QStringLiteral(", ") +
             Fecha(HoraDe(DeSegundos(instante))) + QStringLiteral(", ") + Entero(numero) + QStringLiteral(", ") +
             Entero(p.NumeroOrden) + QStringLiteral(", ") + Entero(siguiente) + QStringLiteral(", ") +
-            Texto(v("CodigoProceso").toString()) + QStringLiteral(", ") + Texto(v("CodigoComponente").toString()) +
-            QStringLiteral(", ") + Entero(LeerEntero(v("NumeroOperacion"))) + QStringLiteral(", ") + Texto(grado) +
+            ValorASQL(v("CodigoProceso").toString()) + QStringLiteral(", ") + ValorASQL(v("CodigoComponente").toString()) +
+            QStringLiteral(", ") + Entero(LeerEntero(v("NumeroOperacion"))) + QStringLiteral(", ") + ValorASQL(grado) +
             QStringLiteral(", 'SI', ") + Decimal(q) + QStringLiteral(", ") +
             (grado == QLatin1String("3") ? Decimal(tpp) : QStringLiteral("0")) + QStringLiteral(", ") + Nulo(te) +
             QStringLiteral(", ") + Decimal(tarifa) + QStringLiteral(", ") + Decimal(importe) + QStringLiteral(")");
@@ -476,8 +476,8 @@ void TMDProduccion::GenerarBonoParte(const TDatosParteProduccion& p, const TOper
              Entero(numero) + QStringLiteral(", ") + Entero(p.CodigoOperario) + QStringLiteral(", ") + Fecha(p.Fecha) +
              QStringLiteral(", ") + Fecha(HoraDe(p.Hora)) + QStringLiteral(", ") + Entero(p.NumeroParte) +
              QStringLiteral(", ") + Fecha(p.FechaFinal) + QStringLiteral(", ") + Fecha(HoraDe(p.HoraFinal)) +
-             QStringLiteral(", ") + Nulo(previsto) + QStringLiteral(", ") + Texto(unidad) + QStringLiteral(", ") +
-             Nulo(tiempo) + QStringLiteral(", ") + Texto(tipo) + QStringLiteral(", ") + Nulo(actividadBono) +
+             QStringLiteral(", ") + Nulo(previsto) + QStringLiteral(", ") + ValorASQL(unidad) + QStringLiteral(", ") +
+             Nulo(tiempo) + QStringLiteral(", ") + ValorASQL(tipo) + QStringLiteral(", ") + Nulo(actividadBono) +
              QStringLiteral(", ") + Decimal(cantidad) + QStringLiteral(")"));
 }
 
@@ -498,7 +498,7 @@ void TMDProduccion::PasadaMateriales(TDatosParteProduccion& p, const TOperacionP
         mantener ? QStringLiteral(", 0 as NumeroPedidoCompra ")
                  : QStringLiteral(" ,ISNULL((SELECT TOP 1 LP.NumeroPedido           FROM LPEDIDOC LP           WHERE "
                                   "LP.CodigoArticulo = CO.CodigoComponente             AND LP.Destino = ") +
-                       Texto(destino) + QStringLiteral("),0) AS NumeroPedidoCompra ");
+                       ValorASQL(destino) + QStringLiteral("),0) AS NumeroPedidoCompra ");
     // The constant column ends in a blank like the others: without it the
     // column's name runs into the FROM that follows.
     const QString compra2 = mantener ? QStringLiteral(" ,0 as NumeroPedidoCompra ") : compra;
@@ -558,9 +558,9 @@ void TMDProduccion::PasadaMateriales(TDatosParteProduccion& p, const TOperacionP
     QList<TLineaMaterial> lista;
     const db::Result directos = Ejecutar(
         QStringLiteral("SELECT CO.CodigoComponente, CO.Descripcion, CO.Cantidad, CO.Tipo, CO.Precio ") + compra +
-        QStringLiteral("FROM CORDEN CO ") + QStringLiteral("WHERE CO.NumeroOrden = ") + Texto(Entero(p.NumeroOrden)) +
-        QStringLiteral("  AND CO.CodigoArticulo = ") + Texto(c) + QStringLiteral("  AND CO.NumeroOperacion = ") +
-        Texto(Entero(op.NumeroOperacion)) + QStringLiteral("  AND CO.DescuentoManual <> ") + QStringLiteral("'SI'"));
+        QStringLiteral("FROM CORDEN CO ") + QStringLiteral("WHERE CO.NumeroOrden = ") + ValorASQL(Entero(p.NumeroOrden)) +
+        QStringLiteral("  AND CO.CodigoArticulo = ") + ValorASQL(c) + QStringLiteral("  AND CO.NumeroOperacion = ") +
+        ValorASQL(Entero(op.NumeroOperacion)) + QStringLiteral("  AND CO.DescuentoManual <> ") + QStringLiteral("'SI'"));
     for (const QVariantList& f : directos.rows) {
         if (LeerNumero(f[5]) != 0)
             continue;
@@ -577,8 +577,8 @@ void TMDProduccion::PasadaMateriales(TDatosParteProduccion& p, const TOperacionP
     const db::Result manuales = Ejecutar(
         QStringLiteral("SELECT CO.NumeroOrden, CO.CodigoComponente, CO.Descripcion, CO.Cantidad, CO.Tipo, CO.Precio ") +
         compra2 + QStringLiteral("FROM CORDEN CO ") + QStringLiteral(" WHERE CO.NumeroOrden = ") +
-        Texto(Entero(p.NumeroOrden)) + QStringLiteral("   AND CO.CodigoArticulo = ") + Texto(c) +
-        QStringLiteral("   AND CO.NumeroOperacion = ") + Texto(Entero(op.NumeroOperacion)) +
+        ValorASQL(Entero(p.NumeroOrden)) + QStringLiteral("   AND CO.CodigoArticulo = ") + ValorASQL(c) +
+        QStringLiteral("   AND CO.NumeroOperacion = ") + ValorASQL(Entero(op.NumeroOperacion)) +
         QStringLiteral("   AND CO.DescuentoManual = ") + QStringLiteral("'SI'"));
     const QString solicitar = ParametroTexto(QStringLiteral("SolicitarDtoMateriales"));
     if (solicitar == kNO)
@@ -736,7 +736,7 @@ bool TMDProduccion::DesactualizarParteSinGuarda(int CodigoOperario, TDateTime Fe
         auto entrada = [&](int numero, const char* tipo) {
             const db::Result m = Ejecutar(
                 QStringLiteral("SELECT Numero FROM MOVIMTO   WHERE Numero = ") + Entero(numero) +
-                QStringLiteral("    OR (TipoMovimiento = ") + Texto(QString::fromLatin1(tipo)) +
+                QStringLiteral("    OR (TipoMovimiento = ") + ValorASQL(QString::fromLatin1(tipo)) +
                 QStringLiteral("        AND NumeroDocumento = ") + Entero(p.NumeroOrden) +
                 QStringLiteral("        AND LineaDocumento = ") + Entero(p.NumeroSecuencia) +
                 QStringLiteral("        AND Fecha = ") + produccion::Fecha(p.Fecha) +
@@ -887,12 +887,12 @@ bool TMDProduccion::GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, 
                          Fecha(horaInicio) + QStringLiteral(", ") + Fecha(DiaDe(FechaFinal)) + QStringLiteral(", ") +
                          Fecha(horaFinal) + QStringLiteral(", ") + Entero(numero) + QStringLiteral(", ") +
                          Entero(NumeroOrden) + QStringLiteral(", ") + Entero(NumeroSecuencia) + QStringLiteral(", ") +
-                         Texto(v("CodigoProceso").toString()) + QStringLiteral(", ") +
-                         Texto(v("CodigoComponente").toString()) + QStringLiteral(", ") +
+                         ValorASQL(v("CodigoProceso").toString()) + QStringLiteral(", ") +
+                         ValorASQL(v("CodigoComponente").toString()) + QStringLiteral(", ") +
                          Entero(LeerEntero(v("NumeroOperacion"))) + QStringLiteral(", ") +
                          Decimal(LeerNumero(v("Tarifa"))) + QStringLiteral(", ") + Decimal(q) + QStringLiteral(", ") +
                          Decimal(tp) + QStringLiteral(", ") + Decimal(te) + QStringLiteral(", ") + tarifaOperario +
-                         QStringLiteral(", ") + tiempoOperario + QStringLiteral(", 'SI', ") + Texto(grado) +
+                         QStringLiteral(", ") + tiempoOperario + QStringLiteral(", 'SI', ") + ValorASQL(grado) +
                          QStringLiteral(")"));
                 break;
             } catch (const db::DbError& e) {

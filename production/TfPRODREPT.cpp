@@ -176,14 +176,14 @@ bool TRepartoTiempos::Grabar(const QString& FechaTexto, const QString& HoraTexto
                                                 "PiezasContables, TarifaOperario, GradoAvance) VALUES (") +
                                  Entero(operario) + QStringLiteral(", ") + Fecha(DiaDe(DeSegundos(t))) +
                                  QStringLiteral(", ") + Fecha(HoraDe(DeSegundos(t))) + QStringLiteral(", ") + Entero(o) +
-                                 QStringLiteral(", ") + Entero(s) + QStringLiteral(", ") + Texto(op.rows[0][0].toString()) +
-                                 QStringLiteral(", ") + Texto(op.rows[0][2].toString()) + QStringLiteral(", ") +
+                                 QStringLiteral(", ") + Entero(s) + QStringLiteral(", ") + ValorASQL(op.rows[0][0].toString()) +
+                                 QStringLiteral(", ") + ValorASQL(op.rows[0][2].toString()) + QStringLiteral(", ") +
                                  Entero(LeerEntero(op.rows[0][3])) + QStringLiteral(", ") +
                                  Decimal(LeerNumero(op.rows[0][1])) + QStringLiteral(", ") + Decimal(cantidad) +
                                  QStringLiteral(", ") + Decimal(ejecucion) + QStringLiteral(", ") +
                                  Decimal(Numero(Celda(j, i))) + QStringLiteral(", 'SI', ") +
                                  Decimal(LeerNumero(opr.rows[0][0])) + QStringLiteral(", ") +
-                                 Texto(OperacionesTerminadas ? QStringLiteral("3") : QStringLiteral("2")) +
+                                 ValorASQL(OperacionesTerminadas ? QStringLiteral("3") : QStringLiteral("2")) +
                                  QStringLiteral(")"));
                         break;
                     } catch (const db::DbError& e) {

@@ -1053,7 +1053,7 @@ bool TfPRODTRAB::ValidarParte(int Columna)
                 const bool inspeccion = MDCalidad && MDCalidad->HayInspeccionConPiezasContables(orden, secuencia);
                 f("PiezasContables")->SetAsString(inspeccion ? QStringLiteral("NO") : QStringLiteral("SI"));
                 const db::Result p =
-                    Ejecutar(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ") + Texto(proceso));
+                    Ejecutar(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ") + ValorASQL(proceso));
                 if (!p.rows.isEmpty())
                     f("Tarifa")->SetAsFloat(LeerNumero(p.rows[0][0]));
                 if (Table1->State() == dsInsert && MDProduccion) {
@@ -1102,7 +1102,7 @@ bool TfPRODTRAB::ValidarParte(int Columna)
         const QString proceso = f("CodigoProceso")->AsString();
         if (!proceso.isEmpty() || orden != 0) {
             const db::Result p =
-                Ejecutar(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ") + Texto(proceso));
+                Ejecutar(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ") + ValorASQL(proceso));
             if (p.rows.isEmpty()) {
                 fallo(ok, QStringLiteral("¡ No existe el Centro de Proceso !"));
             } else {
@@ -1111,7 +1111,7 @@ bool TfPRODTRAB::ValidarParte(int Columna)
                 if (!proceso.isEmpty() && orden != 0 && f("NumeroSecuencia")->AsInteger() == 0) {
                     const db::Result s = Ejecutar(
                         QStringLiteral("SELECT NumeroSecuencia FROM OORDEN WHERE NumeroOrden = ") + Entero(orden) +
-                        QStringLiteral(" AND CodigoProceso = ") + Texto(proceso) +
+                        QStringLiteral(" AND CodigoProceso = ") + ValorASQL(proceso) +
                         QStringLiteral(" ORDER BY NumeroSecuencia"));
                     if (!s.rows.isEmpty())
                         f("NumeroSecuencia")->SetAsInteger(LeerEntero(s.rows[0][0]));

@@ -16,7 +16,6 @@
 
 namespace almacen {
 
-inline QString Texto(const QString& t) { return QuotedStr(t); }
 // A number as ValorASQL writes it. A ledger writes the same few values over
 // and over (quantities, prices, running balances), and formatting one costs
 // more than finding it again.
@@ -62,12 +61,12 @@ inline QString HoraDesplazada(TDateTime hora, qint64 segundos)
 // The reads a posting makes before it writes (each is also made on its own).
 inline QString LecturaComportamiento(const QString& CodigoArticulo)
 {
-    return QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo);
+    return QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ") + ValorASQL(CodigoArticulo);
 }
 inline QString LecturaArticuloAlmacen(const QString& CodigoArticulo, const QString& CodigoAlmacen)
 {
-    return QStringLiteral("SELECT CodigoArticulo FROM ALMACEN   WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-           QStringLiteral("    AND CodigoAlmacen= ") + Texto(CodigoAlmacen);
+    return QStringLiteral("SELECT CodigoArticulo FROM ALMACEN   WHERE CodigoArticulo = ") + ValorASQL(CodigoArticulo) +
+           QStringLiteral("    AND CodigoAlmacen= ") + ValorASQL(CodigoAlmacen);
 }
 inline const QString kLecturaMaximoMovimiento = QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO");
 

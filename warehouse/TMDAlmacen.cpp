@@ -249,7 +249,7 @@ TDateTime TMDAlmacen::FechaUltimoInventario(const QString& CodigoArticulo, TDate
 {
     // a date that cannot be read is none (logged)
     return LeerFecha(ValorSiPuede(QStringLiteral("SELECT MAX(Fecha) FROM MOVIMTO   WHERE CodigoArticulo = ?") +
-                                      QStringLiteral("        AND TipoMovimiento = ") + Texto(QStringLiteral("I")) +
+                                      QStringLiteral("        AND TipoMovimiento = ") + ValorASQL(QStringLiteral("I")) +
                                       QStringLiteral("        AND Fecha <= ") + almacen::Fecha(FechaActual),
                                   {CodigoArticulo}));
 }
@@ -259,7 +259,7 @@ TDateTime TMDAlmacen::HoraInventario(const QString& CodigoArticulo, TDateTime Fe
     // a time that cannot be read is none (logged)
     const QVariant v = ValorSiPuede(QStringLiteral("SELECT MIN(Hora) FROM MOVIMTO  WHERE CodigoArticulo = ?") +
                                         QStringLiteral("   AND Fecha = ") + almacen::Fecha(FechaInventario) +
-                                        QStringLiteral("   AND TipoMovimiento = ") + Texto(QStringLiteral("I")),
+                                        QStringLiteral("   AND TipoMovimiento = ") + ValorASQL(QStringLiteral("I")),
                                     {CodigoArticulo});
     if (v.isNull())
         return TDateTime(0.0);
@@ -285,7 +285,7 @@ bool TMDAlmacen::AltaArticulo(const QString& CodigoArticulo)
     try {
         const db::Result a = Conexion().exec(
             QStringLiteral("SELECT Descripcion, TipoIVA, StockMinimo, StockMaximo, PuntoPedido FROM ARTICULO WHERE Codigo = ") +
-            Texto(CodigoArticulo));
+            ValorASQL(CodigoArticulo));
         if (!a.rows.isEmpty()) {
             const QVariantList f = a.rows[0];
             defecto[0] = f.value(0).toString();
@@ -305,18 +305,18 @@ bool TMDAlmacen::AltaArticuloAlmacen(const QString& CodigoArticulo, const QStrin
 {
     try {
         const QString lectura = QStringLiteral("SELECT StockMinimo, StockMaximo, PuntoPedido FROM ARTICULO WHERE Codigo = ") +
-                                Texto(CodigoArticulo);
+                                ValorASQL(CodigoArticulo);
         db::Result a = Conexion().exec(lectura);
         if (a.rows.isEmpty()) {
-            Conexion().exec(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion)   VALUES (") + Texto(CodigoArticulo) +
-                            QStringLiteral(", ") + Texto(QStringLiteral("Descripción auto ") + CodigoArticulo) +
+            Conexion().exec(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion)   VALUES (") + ValorASQL(CodigoArticulo) +
+                            QStringLiteral(", ") + ValorASQL(QStringLiteral("Descripción auto ") + CodigoArticulo) +
                             QStringLiteral(")"));
             a = Conexion().exec(lectura);
         }
         const QVariantList v = a.rows.isEmpty() ? QVariantList{} : a.rows[0];
         Conexion().exec(QStringLiteral("INSERT INTO ALMACEN (CodigoArticulo, CodigoAlmacen, StockMinimo, StockMaximo, "
                                        "PuntoPedido)   VALUES (") +
-                        Texto(CodigoArticulo) + QStringLiteral(", ") + Texto(CodigoAlmacen) + QStringLiteral(", ") +
+                        ValorASQL(CodigoArticulo) + QStringLiteral(", ") + ValorASQL(CodigoAlmacen) + QStringLiteral(", ") +
                         Numero(LeerNumero(v.value(0))) + QStringLiteral(", ") + Numero(LeerNumero(v.value(1))) +
                         QStringLiteral(", ") + Numero(LeerNumero(v.value(2))) + QStringLiteral(")"));
         return true;

@@ -46,7 +46,7 @@ bool TMDAlmacen::TieneMontajeAutomatico(const QString& CodigoArticulo)
     try {
         AsegurarTablas();
         const db::Result r = Conexion().exec(QStringLiteral("SELECT MontajeAutomatico FROM ARTICULO   WHERE Codigo = ") +
-                                             Texto(CodigoArticulo));
+                                             ValorASQL(CodigoArticulo));
         return !r.rows.isEmpty() && r.rows[0].value(0).toString() == QLatin1String("SI");
     } catch (const std::exception&) {
         return false;
@@ -76,7 +76,7 @@ bool TMDAlmacen::InsertarMontajeSinGuarda(int NumeroMovimiento)
     const QString tipo = v("TipoMovimiento").toString();
     const db::Result explosion =
         c.exec(QStringLiteral("SELECT CodigoArticulo, CodigoRuta, Cantidad, Tipo FROM fnKessar_ExplosionComponentes(") +
-               Texto(articulo) + QStringLiteral(", '')") + QStringLiteral(" WHERE Tipo <> 'Conjunto'"));
+               ValorASQL(articulo) + QStringLiteral(", '')") + QStringLiteral(" WHERE Tipo <> 'Conjunto'"));
     if (explosion.rows.isEmpty())
         return true;
     if (parametro == QLatin1String("SI") && (tipo == QLatin1String("SV") || tipo == QLatin1String("EDV"))) {
@@ -169,9 +169,9 @@ bool TMDAlmacen::EliminarMontajeSinGuarda(int NumeroMovimiento)
     InstanteMontaje(tipo, LeerFecha(m.rows[0].value(4)), LeerFecha(m.rows[0].value(5)), fecha, hora);
     const QString candidatos = QStringLiteral("SELECT Numero, CodigoArticulo, TipoMovimiento FROM MOVIMTO WHERE "
                                               "NumeroDocumento = ") +
-                               Texto(documento.isEmpty() ? QStringLiteral("0") : documento) +
+                               ValorASQL(documento.isEmpty() ? QStringLiteral("0") : documento) +
                                QStringLiteral("   AND LineaDocumento = ") +
-                               Texto(linea.isEmpty() ? QStringLiteral("0") : linea) + QStringLiteral("   AND Fecha = ") +
+                               ValorASQL(linea.isEmpty() ? QStringLiteral("0") : linea) + QStringLiteral("   AND Fecha = ") +
                                almacen::Fecha(fecha) + QStringLiteral("   AND Hora = ") + almacen::Fecha(hora) +
                                QStringLiteral("   AND Numero <> ") + Entero(NumeroMovimiento) +
                                QStringLiteral("   ORDER BY Numero");
@@ -187,8 +187,8 @@ bool TMDAlmacen::EliminarMontajeSinGuarda(int NumeroMovimiento)
             const QString a = f.value(1).toString();
             if (a != articulo) {
                 const db::Result e = c.exec(QStringLiteral("SELECT CodigoArticulo FROM fnKessar_ExplosionComponentes(") +
-                                            Texto(articulo) + QStringLiteral(", '')") +
-                                            QStringLiteral(" WHERE CodigoArticulo = ") + Texto(a));
+                                            ValorASQL(articulo) + QStringLiteral(", '')") +
+                                            QStringLiteral(" WHERE CodigoArticulo = ") + ValorASQL(a));
                 if (e.rows.isEmpty())
                     continue;
             }
@@ -212,7 +212,7 @@ double TMDAlmacen::PrecioCosteMontaje(const QString& CodigoArticulo, const QStri
         const bool desperdicio = !p.rows.isEmpty() && p.rows[0].value(0).toString() == QLatin1String("SI");
         const db::Result comp = c.exec(QStringLiteral("SELECT CodigoComponente, Cantidad, Tipo FROM COMPONEN WHERE "
                                                       "CodigoArticulo = ") +
-                                       Texto(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") + Texto(CodigoRuta) +
+                                       ValorASQL(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") + ValorASQL(CodigoRuta) +
                                        QStringLiteral(" ORDER BY NumeroSecuencia, CodigoComponente, CodigoRutaComponente"));
         for (const QVariantList& f : comp.rows) {
             const double importe = PrecioMedio(f.value(0).toString()) * LeerNumero(f.value(1));
@@ -226,7 +226,7 @@ double TMDAlmacen::PrecioCosteMontaje(const QString& CodigoArticulo, const QStri
         const db::Result op = c.exec(
             QStringLiteral("SELECT O.TiempoPreparacionPrev, O.TiempoEjecucionPrev, O.UnidadTiempo, P.TarifaCTS FROM OPERCION "
                            "O LEFT JOIN PROCESO P ON P.Codigo = O.CodigoProceso WHERE O.CodigoArticulo = ") +
-            Texto(CodigoArticulo) + QStringLiteral(" AND O.CodigoRuta = ") + Texto(CodigoRuta) +
+            ValorASQL(CodigoArticulo) + QStringLiteral(" AND O.CodigoRuta = ") + ValorASQL(CodigoRuta) +
             QStringLiteral(" ORDER BY O.NumeroSecuencia"));
         for (const QVariantList& f : op.rows) {
             const double tarifa = LeerNumero(f.value(3));

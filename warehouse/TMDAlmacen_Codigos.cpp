@@ -140,8 +140,8 @@ QString TMDAlmacen::TrazabilidadMovimiento(int NumeroMovimiento)
     const QString tipo = Celda(m, 0);
     // the document and its line are the row's whole numbers, written quoted as
     // the statements give them
-    const QString documento = Texto(Entero(bd::NumeroDe(m.rows[0].value(1)))),
-                  linea = Texto(Entero(bd::NumeroDe(m.rows[0].value(2))));
+    const QString documento = ValorASQL(Entero(bd::NumeroDe(m.rows[0].value(1)))),
+                  linea = ValorASQL(Entero(bd::NumeroDe(m.rows[0].value(2))));
     QString texto;
     auto anadir = [&](const QString& parte) { texto += (texto.isEmpty() ? QString() : QStringLiteral(", ")) + parte; };
     if (tipo == QLatin1String("EC") || tipo == QLatin1String("SDC")) {

@@ -118,12 +118,12 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
 {
     if (EsMetodoExtendido(QStringLiteral("MirarEspecificacionCliente")) && MDAlmacenExt)
         return MDAlmacenExt->MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, Campos);
-    const Fuente articulo(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo));
+    const Fuente articulo(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ") + ValorASQL(CodigoArticulo));
     if (!articulo.existe())
         return Null();
-    const Fuente cliente(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ") + Texto(QString::number(CodigoCliente)));
-    const Fuente traduccion(QStringLiteral("SELECT * FROM DESARTIC WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-                            QStringLiteral(" AND Idioma = ") + Texto(cliente.texto(QStringLiteral("Idioma"))));
+    const Fuente cliente(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ") + ValorASQL(QString::number(CodigoCliente)));
+    const Fuente traduccion(QStringLiteral("SELECT * FROM DESARTIC WHERE CodigoArticulo = ") + ValorASQL(CodigoArticulo) +
+                            QStringLiteral(" AND Idioma = ") + ValorASQL(cliente.texto(QStringLiteral("Idioma"))));
 
     auto dtos = [](const Fuente& f) {
         return std::array<double, 3>{f.numero(QStringLiteral("DtoLinea1")), f.numero(QStringLiteral("DtoLinea2")),
@@ -143,7 +143,7 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
         const QString& n = p.campo;
         QVariant v;
         if (n == QLatin1String("PrecioVenta")) {
-            const Fuente tarifa(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
+            const Fuente tarifa(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ") + ValorASQL(CodigoArticulo) +
                                 QStringLiteral(" AND NumeroTarifa = ") +
                                 (cliente.existe() ? Entero(qint64(cliente.numero(QStringLiteral("Tarifa")))) : QStringLiteral("1")));
             v = tarifa.numero(QStringLiteral("Precio"));
@@ -189,8 +189,8 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
         QStringLiteral("CLIENTE"), gruposanalisis::CategoriaGrupoPorDefecto(QStringLiteral("Cliente")), QString::number(CodigoCliente)));
     const QString grupoArticulo = QuitarCRLFFinal(gruposanalisis::GrupoAnalisisDelDato(
         QStringLiteral("ARTICULO"), gruposanalisis::CategoriaGrupoPorDefecto(QStringLiteral("Articulo")), CodigoArticulo));
-    const Fuente grupo(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ") + Texto(grupoCliente) +
-                       QStringLiteral("AND GrupoAnalisisArticulo = ") + Texto(grupoArticulo));
+    const Fuente grupo(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ") + ValorASQL(grupoCliente) +
+                       QStringLiteral("AND GrupoAnalisisArticulo = ") + ValorASQL(grupoArticulo));
     const bool pidePrecio = std::any_of(pedidos.begin(), pedidos.end(), [](const Pedido& p) { return p.campo == QLatin1String("PrecioVenta"); });
     sobrescribir(grupo, [&](int i, TField* c) {
         // an agreed price comes with its own discounts, none included
@@ -202,7 +202,7 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
     });
 
     const Fuente clieArti(QStringLiteral("SELECT * FROM CLIEARTI   WHERE CodigoCliente = ") + Entero(CodigoCliente) +
-                          QStringLiteral("    AND CodigoArticulo = ") + Texto(CodigoArticulo));
+                          QStringLiteral("    AND CodigoArticulo = ") + ValorASQL(CodigoArticulo));
     const bool conValores = clieArti.numero(QStringLiteral("DtoLinea1")) != 0 || clieArti.numero(QStringLiteral("DtoLinea2")) != 0 ||
                             clieArti.numero(QStringLiteral("DtoLinea3")) != 0 || clieArti.numero(QStringLiteral("PrecioVenta")) != 0;
     sobrescribir(clieArti, [&](int i, TField* c) {
@@ -274,10 +274,10 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
             QStringLiteral("CLIENTE"), gruposanalisis::CategoriaGrupoPorDefecto(QStringLiteral("Cliente")), QString::number(CodigoCliente)));
         const QString grupoArticulo = QuitarCRLFFinal(gruposanalisis::GrupoAnalisisDelDato(
             QStringLiteral("ARTICULO"), gruposanalisis::CategoriaGrupoPorDefecto(QStringLiteral("Articulo")), CodigoArticulo));
-        aplicar(Fuente(QStringLiteral("SELECT * FROM GACLIARR   WHERE GrupoAnalisisCliente = ") + Texto(grupoCliente) +
-                       QStringLiteral("    AND GrupoAnalisisArticulo = ") + Texto(grupoArticulo) + condiciones));
+        aplicar(Fuente(QStringLiteral("SELECT * FROM GACLIARR   WHERE GrupoAnalisisCliente = ") + ValorASQL(grupoCliente) +
+                       QStringLiteral("    AND GrupoAnalisisArticulo = ") + ValorASQL(grupoArticulo) + condiciones));
         aplicar(Fuente(QStringLiteral("SELECT * FROM CLIEARTR   WHERE CodigoCliente = ") + Entero(CodigoCliente) +
-                       QStringLiteral("    AND CodigoArticulo = ") + Texto(CodigoArticulo) + condiciones));
+                       QStringLiteral("    AND CodigoArticulo = ") + ValorASQL(CodigoArticulo) + condiciones));
         const QString numero = ParametroGeneral(QStringLiteral("NumeroDtosLineaVenta"));
         if (numero == QLatin1String("1"))
             r[2] = r[3] = 0.0;
@@ -363,8 +363,8 @@ QVariant TMDAlmacen::MirarEspecificacionOperacion(int CodigoProveedor, const QSt
         }
     } else {
         try {
-            const QString clave = QStringLiteral(" WHERE CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") +
-                                  Texto(CodigoRuta) + QStringLiteral(" AND NumeroOperacion = ") + Entero(NumeroOperacion);
+            const QString clave = QStringLiteral(" WHERE CodigoArticulo = ") + ValorASQL(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") +
+                                  ValorASQL(CodigoRuta) + QStringLiteral(" AND NumeroOperacion = ") + Entero(NumeroOperacion);
             operacion = std::make_unique<Fuente>(LineaOperacionAlt != 0 ? QStringLiteral("SELECT * FROM OPERALT") + clave +
                                                                                QStringLiteral(" AND Linea = ") + Entero(LineaOperacionAlt)
                                                                          : QStringLiteral("SELECT * FROM OPERCION") + clave);
@@ -376,8 +376,8 @@ QVariant TMDAlmacen::MirarEspecificacionOperacion(int CodigoProveedor, const QSt
 
     try {
         const Fuente provOpe(QStringLiteral("SELECT * FROM PROVOPE   WHERE CodigoProveedor = ") + Entero(CodigoProveedor) +
-                             QStringLiteral("    AND CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral("    AND CodigoRuta = ") +
-                             Texto(CodigoRuta) + QStringLiteral("    AND NumeroOperacion = ") + Entero(NumeroOperacion));
+                             QStringLiteral("    AND CodigoArticulo = ") + ValorASQL(CodigoArticulo) + QStringLiteral("    AND CodigoRuta = ") +
+                             ValorASQL(CodigoRuta) + QStringLiteral("    AND NumeroOperacion = ") + Entero(NumeroOperacion));
         if (provOpe.existe()) {
             for (int i = 0; i < nombres.size(); ++i) {
                 const QString& n = nombres[i];
@@ -426,8 +426,8 @@ QVariant TMDAlmacen::MirarEspecificacionRangoOperacion(int CodigoProveedor, cons
                                            : QStringLiteral("SELECT * FROM OORDEN WHERE NumeroOrden = ") + Entero(NumeroOrden) +
                                                  QStringLiteral(" AND NumeroSecuencia = ") + Entero(NumeroSecuencia))
                 : (LineaOpAlternativa != 0 ? QStringLiteral("SELECT * FROM OPERALT") : QStringLiteral("SELECT * FROM OPERCION")) +
-                      QStringLiteral(" WHERE CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") +
-                      Texto(CodigoRuta) + QStringLiteral(" AND NumeroOperacion = ") + Entero(NumeroOperacion) +
+                      QStringLiteral(" WHERE CodigoArticulo = ") + ValorASQL(CodigoArticulo) + QStringLiteral(" AND CodigoRuta = ") +
+                      ValorASQL(CodigoRuta) + QStringLiteral(" AND NumeroOperacion = ") + Entero(NumeroOperacion) +
                       (LineaOpAlternativa != 0 ? QStringLiteral(" AND Linea = ") + Entero(LineaOpAlternativa) : QString());
         const Fuente op(sql);
         if (op.existe()) {
@@ -465,8 +465,8 @@ QVariant TMDAlmacen::MirarEspecificacionRangoOperacion(int CodigoProveedor, cons
 
     try {
         const Fuente rango(QStringLiteral("SELECT * FROM PROVOPER WHERE CodigoProveedor = ") + Entero(CodigoProveedor) +
-                           QStringLiteral(" AND CodigoArticulo = ") + Texto(CodigoArticulo) + QStringLiteral(" AND CodigoRuta     = ") +
-                           Texto(CodigoRuta) + QStringLiteral(" AND NumeroOperacion = ") + Entero(NumeroOperacion) +
+                           QStringLiteral(" AND CodigoArticulo = ") + ValorASQL(CodigoArticulo) + QStringLiteral(" AND CodigoRuta     = ") +
+                           ValorASQL(CodigoRuta) + QStringLiteral(" AND NumeroOperacion = ") + Entero(NumeroOperacion) +
                            QStringLiteral(" AND DesdeFecha <= ") + almacen::Fecha(Fecha) + QStringLiteral(" AND HastaFecha >= ") +
                            almacen::Fecha(Fecha) + QStringLiteral(" AND DesdeCantidad <= ") + Numero(Cantidad) +
                            QStringLiteral(" AND HastaCantidad >= ") + Numero(Cantidad) + QStringLiteral(" ORDER BY Linea DESC"));
@@ -498,15 +498,15 @@ QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QSt
     const bool ue = CodigoArticulo.contains(QLatin1String("UE:"));
     std::unique_ptr<Fuente> articulo;
     if (plano) {
-        articulo = std::make_unique<Fuente>(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ") + Texto(CodigoArticulo));
+        articulo = std::make_unique<Fuente>(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ") + ValorASQL(CodigoArticulo));
         if (!articulo->existe())
             return Null();
     }
     const Fuente proveedor(QStringLiteral("SELECT * FROM PROVEEDR WHERE Codigo = ") + Entero(CodigoProveedor));
-    const Fuente traduccion(QStringLiteral("SELECT * FROM DESARTIC WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-                            QStringLiteral(" AND Idioma = ") + Texto(proveedor.texto(QStringLiteral("Idioma"))));
+    const Fuente traduccion(QStringLiteral("SELECT * FROM DESARTIC WHERE CodigoArticulo = ") + ValorASQL(CodigoArticulo) +
+                            QStringLiteral(" AND Idioma = ") + ValorASQL(proveedor.texto(QStringLiteral("Idioma"))));
     const Fuente provArti(QStringLiteral("SELECT * FROM PROVARTI WHERE CodigoProveedor = ") + Entero(CodigoProveedor) +
-                          QStringLiteral(" AND CodigoArticulo = ") + Texto(CodigoArticulo));
+                          QStringLiteral(" AND CodigoArticulo = ") + ValorASQL(CodigoArticulo));
     std::unique_ptr<Fuente> referencia;
     if (of)
         referencia = std::make_unique<Fuente>(

@@ -317,7 +317,7 @@ void TMDAlmacen::VerDetalleOfertasPendientesCliente(int CodigoCliente)
         QStringLiteral("SELECT L.NumeroOferta, L.Linea, L.FechaOferta, L.CodigoArticulo, L.Descripcion,       L.Cantidad, "
                        "L.FechaEntrega, (L.Importe*O.Cambio) AS Importe, L.Estado  FROM OFERTA O JOIN LOFERTA L ON "
                        "O.NumeroOferta = L.NumeroOferta  WHERE L.Estado IN (") +
-            Texto(QStringLiteral("Solicitada")) + QLatin1Char(',') + Texto(QStringLiteral("Ofertada")) +
+            ValorASQL(QStringLiteral("Solicitada")) + QLatin1Char(',') + ValorASQL(QStringLiteral("Ofertada")) +
             QStringLiteral(")   AND L.CodigoCliente=") + Entero(CodigoCliente),
         Columnas({"NumeroOferta", "Linea", "FechaOferta", "CodigoArticulo", "Descripcion", "Cantidad", "FechaEntrega", "Importe",
                   "Estado"}),
@@ -337,7 +337,7 @@ void TMDAlmacen::VerDetallePedidosPendientesCliente(int CodigoCliente)
         QStringLiteral("SELECT L.NumeroRegistro, L.Linea, L.Fecha, L.CodigoArticulo,       L.Descripcion, L.Cantidad, "
                        "L.FechaEntrega, (L.Importe*P.Cambio) AS Importe, L.Estado  FROM PEDIDO P JOIN LPEDIDO L ON "
                        "P.NumeroRegistro = L.NumeroRegistro  WHERE L.Estado IN (") +
-            Texto(QStringLiteral("Previsto")) + QLatin1Char(',') + Texto(QStringLiteral("Pendiente")) +
+            ValorASQL(QStringLiteral("Previsto")) + QLatin1Char(',') + ValorASQL(QStringLiteral("Pendiente")) +
             QStringLiteral(")   AND L.CodigoCliente=") + Entero(CodigoCliente),
         Columnas({"NumeroRegistro", "Linea", "Fecha", "CodigoArticulo", "Descripcion", "Cantidad", "FechaEntrega", "Importe",
                   "Estado"}),
@@ -394,7 +394,7 @@ void TMDAlmacen::VerDetalleOfertasPendientesProveedor(int CodigoProveedor)
         QStringLiteral("SELECT L.NumeroOferta, L.Linea, L.FechaOferta, L.CodigoArticulo, L.Descripcion,       L.Cantidad, "
                        "L.FechaEntrega, (L.Importe*O.Cambio) AS Importe, L.Estado  FROM OFERTAP O JOIN LOFERTAP L ON "
                        "O.NumeroOferta = L.NumeroOferta  WHERE L.Estado = ") +
-            Texto(QStringLiteral("Pendiente")) + QStringLiteral("   AND L.CodigoProveedor=") + Entero(CodigoProveedor),
+            ValorASQL(QStringLiteral("Pendiente")) + QStringLiteral("   AND L.CodigoProveedor=") + Entero(CodigoProveedor),
         Columnas({"NumeroOferta", "Linea", "FechaOferta", "CodigoArticulo", "Descripcion", "Cantidad", "FechaEntrega", "Importe",
                   "Estado"}),
         kOrdenOfertas, QString(),
@@ -413,7 +413,7 @@ void TMDAlmacen::VerDetallePedidosPendientesProveedor(int CodigoProveedor)
         QStringLiteral("SELECT L.NumeroPedido, L.Linea, L.Fecha, L.CodigoArticulo,       L.Descripcion, L.Cantidad, "
                        "L.FechaEntrega, (L.Importe*P.Cambio) AS Importe, L.Estado  FROM PEDIDOC P JOIN LPEDIDOC L ON "
                        "P.NumeroPedido = L.NumeroPedido  WHERE L.Estado IN (") +
-            Texto(QStringLiteral("Previsto")) + QLatin1Char(',') + Texto(QStringLiteral("Pendiente")) +
+            ValorASQL(QStringLiteral("Previsto")) + QLatin1Char(',') + ValorASQL(QStringLiteral("Pendiente")) +
             QStringLiteral(")   AND L.CodigoProveedor=") + Entero(CodigoProveedor),
         Columnas(
             {"NumeroPedido", "Linea", "Fecha", "CodigoArticulo", "Descripcion", "Cantidad", "FechaEntrega", "Importe", "Estado"}),
@@ -439,7 +439,7 @@ void TMDAlmacen::VerDetalleRecepcionesPendientesProveedor(int CodigoProveedor)
         QStringLiteral("SELECT L.NumeroRegistro, L.Linea, E.Fecha, L.CodigoArticulo, L.Descripcion, L.Cantidad, (L.Importe * "
                        "E.Cambio) AS Importe  FROM ENTRADA E JOIN LENTRADA L ON E.NumeroRegistro = L.NumeroRegistro  WHERE "
                        "(L.NumeroFactura IS NULL OR L.NumeroFactura = ") +
-            Texto(QString()) + QStringLiteral(" )   AND E.CodigoProveedor=") + Entero(CodigoProveedor),
+            ValorASQL(QString()) + QStringLiteral(" )   AND E.CodigoProveedor=") + Entero(CodigoProveedor),
         Columnas({"NumeroRegistro", "Linea", "Fecha", "CodigoArticulo", "Descripcion", "Cantidad", "Importe"}), kOrden,
         QStringLiteral("E."),
         OpcionesLista(QStringLiteral("Titulo=Detalle de Recepciones Pendientes de Facturar del Proveedor: ") + Entero(CodigoProveedor),

@@ -114,7 +114,7 @@ QStringList LecturasInicioYFilas(const QString& CodigoArticulo, const QString& C
                                  const QString& Version, const QString& Ubicacion, TDateTime Fecha, TDateTime Hora,
                                  int NumeroMovimientoActual)
 {
-    const QString articulo = Texto(CodigoArticulo);
+    const QString articulo = ValorASQL(CodigoArticulo);
     const QString fecha = almacen::Fecha(Fecha);
     const QString corte = HoraDesplazada(Hora, -1);
     const QString antes = QStringLiteral("     AND Numero <> ") + Entero(NumeroMovimientoActual) +
@@ -129,7 +129,7 @@ QStringList LecturasInicioYFilas(const QString& CodigoArticulo, const QString& C
             continue;
         inicio += QStringLiteral(", (SELECT TOP 1 ") + QLatin1String(columnas[k].first) +
                   QStringLiteral("    FROM MOVIMTO    WHERE CodigoArticulo = ") + articulo + QStringLiteral("     AND ") +
-                  QLatin1String(columnas[k].second) + QStringLiteral(" = ") + Texto(*valores[k]) + antes +
+                  QLatin1String(columnas[k].second) + QStringLiteral(" = ") + ValorASQL(*valores[k]) + antes +
                   QStringLiteral("   ORDER BY Fecha DESC, Hora DESC, Numero DESC) as ") + QLatin1String(columnas[k].first) +
                   QStringLiteral(" ");
     }
@@ -362,15 +362,15 @@ bool TMDAlmacen::InsertarFila(const QString& CodigoArticulo, TDateTime Fecha, TD
                               const QString& Ubicacion, int& Numero, int MaximoLeido,
                               QList<db::Result>* LecturasRegeneracion)
 {
-    const QString valores = QStringLiteral(", ") + Texto(CodigoArticulo) + QStringLiteral(", ") + almacen::Fecha(Fecha) +
-                            QStringLiteral(", ") + almacen::Fecha(Hora) + QStringLiteral(", ") + Texto(Tipo) +
-                            QStringLiteral(", ") + Entero(CodigoCuenta) + QStringLiteral(", ") + Texto(CodigoAlmacen) +
+    const QString valores = QStringLiteral(", ") + ValorASQL(CodigoArticulo) + QStringLiteral(", ") + almacen::Fecha(Fecha) +
+                            QStringLiteral(", ") + almacen::Fecha(Hora) + QStringLiteral(", ") + ValorASQL(Tipo) +
+                            QStringLiteral(", ") + Entero(CodigoCuenta) + QStringLiteral(", ") + ValorASQL(CodigoAlmacen) +
                             QStringLiteral(", ") + almacen::Numero(Cantidad) + QStringLiteral(", ") +
                             almacen::Numero(Precio) + QStringLiteral(", ") + almacen::Numero(Importe) +
                             QStringLiteral(", ") + Entero(NumeroDocumento) + QStringLiteral(", ") +
-                            Entero(LineaDocumento) + QStringLiteral(", ") + Texto(Lote) + QStringLiteral(", ") +
-                            Texto(Version) + QStringLiteral(", ") + almacen::Fecha(FechaCaducidad) +
-                            QStringLiteral(", ") + Texto(Observaciones) + QStringLiteral(", ") + Texto(Ubicacion) +
+                            Entero(LineaDocumento) + QStringLiteral(", ") + ValorASQL(Lote) + QStringLiteral(", ") +
+                            ValorASQL(Version) + QStringLiteral(", ") + almacen::Fecha(FechaCaducidad) +
+                            QStringLiteral(", ") + ValorASQL(Observaciones) + QStringLiteral(", ") + ValorASQL(Ubicacion) +
                             QStringLiteral(", 'SI')");
     // Another process may take the same number between the read and the
     // insert: its key then refuses ours and a fresh number is tried. A writer
@@ -464,7 +464,7 @@ bool TMDAlmacen::InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fech
     bool serie = false;
     if (seriePosible) {
         const db::Result r = Conexion().exec(QStringLiteral("SELECT ControlNumerosSerie FROM ARTICULO   WHERE Codigo = ") +
-                                             Texto(CodigoArticulo));
+                                             ValorASQL(CodigoArticulo));
         serie = !r.rows.isEmpty() && r.rows[0].value(0).toString() == QLatin1String("SI");
     }
     QString pregunta;
@@ -494,7 +494,7 @@ bool TMDAlmacen::InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fech
                 const QString candidato = QStringLiteral("%1").arg(n, ancho, 10, QLatin1Char('0'));
                 const db::Result u = Conexion().exec(
                     QStringLiteral("SELECT TOP 1 CodigoArticulo FROM MOVIMTO   WHERE CodigoArticulo = ") +
-                    Texto(CodigoArticulo) + QStringLiteral("    AND NumeroLote = ") + Texto(candidato));
+                    ValorASQL(CodigoArticulo) + QStringLiteral("    AND NumeroLote = ") + ValorASQL(candidato));
                 if (u.rows.isEmpty())
                     series << candidato;
                 if (series.size() >= unidades)
@@ -582,7 +582,7 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
         Hora = HoraInventario(CodigoArticulo, Fecha);
     }
     db::Connection& c = Conexion();
-    const QString articulo = Texto(CodigoArticulo);
+    const QString articulo = ValorASQL(CodigoArticulo);
     struct Dimension {
         const char* campo;
         const char* interruptor;
@@ -685,7 +685,7 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
                     if (!f.almacen.isEmpty()) {
                         const db::Result cuenta = c.exec(
                             QStringLiteral("SELECT COUNT(*) FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
-                            QStringLiteral("    AND CodigoAlmacen = ") + Texto(f.almacen) + QStringLiteral("    AND Fecha = ") +
+                            QStringLiteral("    AND CodigoAlmacen = ") + ValorASQL(f.almacen) + QStringLiteral("    AND Fecha = ") +
                             almacen::Fecha(f.fecha) + QStringLiteral("    AND Hora = ") + almacen::Fecha(f.hora) +
                             QStringLiteral("    AND Numero < ") + Entero(f.numero) +
                             QStringLiteral("    AND TipoMovimiento = 'I'"));
@@ -696,14 +696,14 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
                             // at the same instant and before it is part of what the count replaces
                             const db::Result p = c.exec(
                                 QStringLiteral("SELECT TOP 1 StockAlmacen FROM MOVIMTO   WHERE CodigoArticulo = ") +
-                                articulo + QStringLiteral("    AND CodigoAlmacen = ") + Texto(f.almacen) +
+                                articulo + QStringLiteral("    AND CodigoAlmacen = ") + ValorASQL(f.almacen) +
                                 QStringLiteral("    AND (Fecha < ") + almacen::Fecha(f.fecha) + QStringLiteral(" OR (Fecha = ") +
                                 almacen::Fecha(f.fecha) + QStringLiteral(" AND (Hora < ") + almacen::Fecha(f.hora) +
                                 QStringLiteral(" OR (Hora = ") + almacen::Fecha(f.hora) + QStringLiteral(" AND Numero < ") +
                                 Entero(f.numero) + QStringLiteral("))))") + kOrdenLibro);
                             pInventario = p.rows.isEmpty() ? 0.0 : LeerNumero(p.rows[0].value(0));
                         }
-                        f.stockAlmacen = suma(filaArticulo + QStringLiteral("    AND CodigoAlmacen = ") + Texto(f.almacen) +
+                        f.stockAlmacen = suma(filaArticulo + QStringLiteral("    AND CodigoAlmacen = ") + ValorASQL(f.almacen) +
                                               QStringLiteral("    AND Fecha = ") + almacen::Fecha(f.fecha) +
                                               QStringLiteral("    AND Hora = ") + almacen::Fecha(f.hora) +
                                               QStringLiteral("    AND Numero <= ") + Entero(f.numero) +
@@ -722,7 +722,7 @@ bool TMDAlmacen::RegenerarSinGuarda(const QString& CodigoArticulo, const QString
                 for (int k = 0; k < 4; ++k)
                     if (pertenece[k])
                         *columnas[k] = suma(filaArticulo + QStringLiteral("    AND ") + QLatin1String(dims[k].campo) +
-                                            QStringLiteral(" = ") + Texto(*valores[k]) + dia);
+                                            QStringLiteral(" = ") + ValorASQL(*valores[k]) + dia);
                 f.stock = suma(filaArticulo + dia);
                 f.precioMedio = R6(f.precioMedio);
             }
@@ -793,7 +793,7 @@ QString TMDAlmacen::RegeneraMovimientos(const QString& Datos, const QString& Opc
                 QStringLiteral("SELECT Lista.CodigoArticulo, Lista.CodigoAlmacen, Lista.Version, Lista.NumeroLote, "
                                "Lista.Ubicacion  FROM (SELECT DISTINCT CodigoArticulo, CodigoAlmacen, Version, NumeroLote, "
                                "Ubicacion        FROM MOVIMTO M        WHERE CodigoArticulo = ") +
-                Texto(articulo) + QStringLiteral("          AND Fecha >= ") + almacen::Fecha(fecha) +
+                ValorASQL(articulo) + QStringLiteral("          AND Fecha >= ") + almacen::Fecha(fecha) +
                 QStringLiteral("          AND (TipoMovimiento <> 'I'               OR ((TipoMovimiento = 'I') AND "
                                "(Cantidad <> 0)) )       ) Lista  LEFT JOIN ARTICULO A ON A.Codigo = "
                                "Lista.CodigoArticulo  WHERE (A.Comportamiento <> 'Sin Movimientos'         AND "
@@ -836,7 +836,7 @@ bool TMDAlmacen::RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateT
                                            const QStringList& Ubicaciones)
 {
     db::Connection& c = Conexion();
-    const QString articulo = Texto(CodigoArticulo);
+    const QString articulo = ValorASQL(CodigoArticulo);
     const QString fecha = almacen::Fecha(Fecha);
     const bool control[4] = {Interruptor(QStringLiteral("ControlNumeroLote")), Interruptor(QStringLiteral("ControlUbicaciones")),
                              Interruptor(QStringLiteral("ControlVersion")), Interruptor(QStringLiteral("ControlAlmacenes"))};
@@ -858,7 +858,7 @@ bool TMDAlmacen::RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateT
         for (const QString& v : *valores[k])
             lecturas.append({QStringLiteral("SELECT TOP 1 ") + QLatin1String(columnas[k]) +
                                  QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ") + articulo + QStringLiteral(" AND ") +
-                                 QLatin1String(campos[k]) + QStringLiteral(" = ") + Texto(v) +
+                                 QLatin1String(campos[k]) + QStringLiteral(" = ") + ValorASQL(v) +
                                  QStringLiteral(" AND Fecha < ") + fecha + kOrdenLibro,
                              {}});
     }
@@ -934,7 +934,7 @@ bool TMDAlmacen::RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateT
                                 // a row before the date: none of the walk's writes
                                 const db::Result p = c.exec(
                                     QStringLiteral("SELECT TOP 1 StockAlmacen FROM MOVIMTO WHERE CodigoArticulo = ") + articulo +
-                                    QStringLiteral(" AND CodigoAlmacen = ") + Texto(f.almacen) + QStringLiteral(" AND Fecha < ") +
+                                    QStringLiteral(" AND CodigoAlmacen = ") + ValorASQL(f.almacen) + QStringLiteral(" AND Fecha < ") +
                                     fecha + kOrdenLibro);
                                 pInventario = p.rows.isEmpty() ? 0.0 : LeerNumero(p.rows[0].value(0));
                             }
@@ -1095,22 +1095,22 @@ bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoA
             (std::abs(LeerNumero(v("Precio")) - Precio) > 0.00001 && !aPrecioMedio) ||
             (std::abs(LeerNumero(v("Importe")) - Importe) > 0.00001 && !aPrecioMedio);
         try {
-            c.exec(QStringLiteral("UPDATE MOVIMTO SET        CodigoArticulo = ") + Texto(CodigoArticulo) +
+            c.exec(QStringLiteral("UPDATE MOVIMTO SET        CodigoArticulo = ") + ValorASQL(CodigoArticulo) +
                    QStringLiteral(", ") + QStringLiteral("       Fecha = ") + almacen::Fecha(Fecha) + QStringLiteral(", ") +
                    QStringLiteral("       Hora = ") + almacen::Fecha(Hora) + QStringLiteral(", ") +
-                   QStringLiteral("       TipoMovimiento = ") + Texto(TipoMovimiento) + QStringLiteral(", ") +
+                   QStringLiteral("       TipoMovimiento = ") + ValorASQL(TipoMovimiento) + QStringLiteral(", ") +
                    QStringLiteral("       CodigoCuenta = ") + Entero(CodigoCuenta) + QStringLiteral(", ") +
-                   QStringLiteral("       CodigoAlmacen = ") + Texto(CodigoAlmacen) + QStringLiteral(", ") +
+                   QStringLiteral("       CodigoAlmacen = ") + ValorASQL(CodigoAlmacen) + QStringLiteral(", ") +
                    QStringLiteral("       Cantidad = ") + almacen::Numero(Cantidad) + QStringLiteral(", ") +
                    QStringLiteral("       Precio = ") + almacen::Numero(Precio) + QStringLiteral(", ") +
                    QStringLiteral("       Importe = ") + almacen::Numero(Importe) + QStringLiteral(", ") +
                    QStringLiteral("       NumeroDocumento = ") + Entero(NumeroDocumento) + QStringLiteral(", ") +
                    QStringLiteral("       LineaDocumento = ") + Entero(LineaDocumento) + QStringLiteral(", ") +
-                   QStringLiteral("       NumeroLote = ") + Texto(NumeroLote) + QStringLiteral(", ") +
+                   QStringLiteral("       NumeroLote = ") + ValorASQL(NumeroLote) + QStringLiteral(", ") +
                    QStringLiteral("       FechaCaducidad = ") + almacen::Fecha(FechaCaducidad) + QStringLiteral(", ") +
-                   QStringLiteral("       Version = ") + Texto(Version) + QStringLiteral(", ") +
-                   QStringLiteral("       Ubicacion = ") + Texto(Ubicacion) + QStringLiteral(", ") +
-                   QStringLiteral("       Observaciones = ") + Texto(Observaciones) + QStringLiteral("  WHERE Numero = ") +
+                   QStringLiteral("       Version = ") + ValorASQL(Version) + QStringLiteral(", ") +
+                   QStringLiteral("       Ubicacion = ") + ValorASQL(Ubicacion) + QStringLiteral(", ") +
+                   QStringLiteral("       Observaciones = ") + ValorASQL(Observaciones) + QStringLiteral("  WHERE Numero = ") +
                    Entero(NumeroMovimiento));
         } catch (const db::DbError& e) {
             RelanzarBloqueo(e);
@@ -1167,12 +1167,12 @@ bool TMDAlmacen::EsUltimoMovimiento(const QString& Campo, const QString& CodigoA
         return false;
     try {
         AsegurarTablas();
-        QString sql = QStringLiteral("SELECT TOP 1 Numero FROM MOVIMTO WHERE CodigoArticulo = ") + Texto(CodigoArticulo) +
-                      QStringLiteral(" AND ") + Campo + QStringLiteral(" = ") + Texto(Valor);
+        QString sql = QStringLiteral("SELECT TOP 1 Numero FROM MOVIMTO WHERE CodigoArticulo = ") + ValorASQL(CodigoArticulo) +
+                      QStringLiteral(" AND ") + Campo + QStringLiteral(" = ") + ValorASQL(Valor);
         if (Fecha.value() != 0)
             sql += QStringLiteral(" AND Fecha <= ") + almacen::Fecha(Fecha);
         if (!CodigoAlmacen.isEmpty())
-            sql += QStringLiteral(" AND CodigoAlmacen = ") + Texto(CodigoAlmacen);
+            sql += QStringLiteral(" AND CodigoAlmacen = ") + ValorASQL(CodigoAlmacen);
         const db::Result r = Conexion().exec(sql + QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"));
         return !r.rows.isEmpty() && r.rows[0].value(0).toInt() == NumeroMovimiento;
     } catch (const std::exception&) {

@@ -53,7 +53,7 @@ bool TMDAlmacen::EsLoteReservado(const QString& CodigoArticulo, const QString& N
     // the pattern stays written: the translator rewrites LIKE patterns (a
     // bound one is refused on PostgreSQL)
     return LeerSiPuede(QStringLiteral("SELECT Numero FROM ORDEN WHERE Situacion <> ? AND NumerosLoteReservados LIKE ") +
-                           Texto(QStringLiteral("%") + CodigoArticulo + QStringLiteral(";") + NumeroLote + QStringLiteral("%")),
+                           ValorASQL(QStringLiteral("%") + CodigoArticulo + QStringLiteral(";") + NumeroLote + QStringLiteral("%")),
                        {QStringLiteral("Cerrada")}, r) &&
         !r.rows.isEmpty();
 }
@@ -219,12 +219,12 @@ void TMDAlmacen::CargarDatosMovLote(TQZLQuery* MovLote, const QString& CodigoArt
 
 QString TMDAlmacen::SentenciaSQLMovLote(const QString& CodigoArticulo, const QString& CodigoAlmacen)
 {
-    const QString a = Texto(CodigoArticulo);
+    const QString a = ValorASQL(CodigoArticulo);
     QString sql =
         QStringLiteral("SELECT DISTINCT M1.Numero, M1.CodigoArticulo, M1.NumeroLote, M1.Fecha, M1.Hora, M1.StockLote, "
                        "M1.TipoMovimiento, M1.CodigoAlmacen, M1.FechaCaducidad, M1.Ubicacion ") +
         QStringLiteral("  FROM MOVIMTO M1 ") + QStringLiteral("  WHERE M1.CodigoArticulo = ") + a +
-        QStringLiteral("     AND NOT(M1.NumeroLote IS NULL) AND M1.NumeroLote <> ") + Texto(QString()) +
+        QStringLiteral("     AND NOT(M1.NumeroLote IS NULL) AND M1.NumeroLote <> ") + ValorASQL(QString()) +
         QStringLiteral("     AND M1.Numero = ") + QStringLiteral("         (SELECT TOP 1 Numero ") +
         QStringLiteral("          FROM MOVIMTO M2 ") +
         QStringLiteral("          WHERE M1.CodigoArticulo = M2.CodigoArticulo AND ") +
@@ -235,7 +235,7 @@ QString TMDAlmacen::SentenciaSQLMovLote(const QString& CodigoArticulo, const QSt
         QStringLiteral("          ((SELECT MAX(Fecha) FROM MOVIMTO ") + QStringLiteral("            WHERE CodigoArticulo = ") +
         a + QStringLiteral(" AND TipoMovimiento = 'I') IS NULL))");
     if (!CodigoAlmacen.isEmpty())
-        sql += QStringLiteral(" AND CodigoAlmacen = ") + Texto(CodigoAlmacen);
+        sql += QStringLiteral(" AND CodigoAlmacen = ") + ValorASQL(CodigoAlmacen);
     sql += QStringLiteral(" ORDER BY M1.NumeroLote, M1.Fecha, M1.Hora");
     return sql.replace(QStringLiteral(" AS DATE"), QStringLiteral(" AS DATETIME"));
 }
@@ -290,8 +290,8 @@ QString TMDAlmacen::VersionARuta(const QString& CodigoArticulo, const QString& V
 {
     QString condicion;
     if (!Opciones.contains(QLatin1String("IncluirDisconinuadas")))
-        condicion = QStringLiteral(" AND (Situacion = ") + Texto(QStringLiteral("En Vigor")) +
-                    QStringLiteral("       OR Situacion = ") + Texto(QString()) + QStringLiteral(")");
+        condicion = QStringLiteral(" AND (Situacion = ") + ValorASQL(QStringLiteral("En Vigor")) +
+                    QStringLiteral("       OR Situacion = ") + ValorASQL(QString()) + QStringLiteral(")");
     const QString articulo = QStringLiteral("   WHERE CodigoArticulo = ?") + condicion;
     const QString version = QStringLiteral("  AND Version = ?");
     QString ruta = bd::TextoDe(

@@ -204,7 +204,7 @@ double TMDAlmacen::PendienteFabricacionYListaSQL(const QString& CodigoArticulo, 
     double total = 0;
     QList<QVariantList> ordenes =
         Filas(QStringLiteral("SELECT NumeroOrden, MAX(NumeroSecuencia) FROM OORDEN   WHERE CodigoComponente = ?") +
-                  QStringLiteral("  AND SituacionOrden = ") + Texto(QStringLiteral("Abierta")) +
+                  QStringLiteral("  AND SituacionOrden = ") + ValorASQL(QStringLiteral("Abierta")) +
                   QStringLiteral("  GROUP BY NumeroOrden, CodigoComponente"),
               {CodigoArticulo})
             .rows.toList();
@@ -225,7 +225,7 @@ double TMDAlmacen::PendienteFabricacionYListaSQL(const QString& CodigoArticulo, 
         const double entrada = almacen::Valor(QStringLiteral("SELECT SUM(Cantidad) FROM MOVIMTO   WHERE NumeroDocumento = ") +
                                                   numero + QStringLiteral("  AND LineaDocumento = ") + secuencia +
                                                   QStringLiteral("  AND CodigoArticulo = ?") +
-                                                  QStringLiteral("  AND TipoMovimiento = ") + Texto(QStringLiteral("EOF")),
+                                                  QStringLiteral("  AND TipoMovimiento = ") + ValorASQL(QStringLiteral("EOF")),
                                               {CodigoArticulo});
         if (entrada > prevista)
             continue;
@@ -399,7 +399,7 @@ double TMDAlmacen::CantidadPteRecibirYLista(const QString& CodigoArticulo, const
         return 0;
     CursorEspera cursor;
     QString sql = QStringLiteral("SELECT NumeroPedido, Linea, Cantidad FROM LPEDIDOC   WHERE CodigoArticulo = ?") +
-        QStringLiteral("        AND Estado = ") + Texto(QStringLiteral("Pendiente"));
+        QStringLiteral("        AND Estado = ") + ValorASQL(QStringLiteral("Pendiente"));
     if (!Filtro.isEmpty())
         sql += QStringLiteral(" AND (") + Filtro + QStringLiteral(")");
     sql += QStringLiteral("  ORDER BY FechaEntrega");
@@ -489,7 +489,7 @@ double TMDAlmacen::ImportePteEnviarPedido(int NumeroRegistro, int Linea, const Q
         return 0;
     // the kind is compared with a written word inside the function: it goes as written
     return Funcion(QStringLiteral("fnKessar_ImportePteEnviarPedido"),
-                   Args(NumeroRegistro, Linea) + QStringLiteral(", ") + Texto(TipoCalculo), false);
+                   Args(NumeroRegistro, Linea) + QStringLiteral(", ") + ValorASQL(TipoCalculo), false);
 }
 
 double TMDAlmacen::ImportePteEnviarMOriginalPedido(int NumeroRegistro, int Linea)

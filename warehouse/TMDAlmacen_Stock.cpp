@@ -415,12 +415,12 @@ QString TMDAlmacen::UbicacionLote(const QString& CodigoArticulo, const QString& 
     NumeroMovimiento = 0;
     if (CodigoArticulo.isEmpty() || NumeroLote.isEmpty())
         return QString();
-    QString tipos = QStringLiteral("    AND (TipoMovimiento = ") + Texto(QStringLiteral("I"));
+    QString tipos = QStringLiteral("    AND (TipoMovimiento = ") + ValorASQL(QStringLiteral("I"));
     for (const char* t : {"EC", "EOF", "EI", "ET", "EDF"})
-        tipos += QStringLiteral("         OR TipoMovimiento = ") + Texto(QString::fromLatin1(t));
+        tipos += QStringLiteral("         OR TipoMovimiento = ") + ValorASQL(QString::fromLatin1(t));
     tipos += QStringLiteral(")");
     const QString primera = QStringLiteral("SELECT TOP 1 Numero FROM MOVIMTO M   WHERE CodigoArticulo = ?") +
-        QStringLiteral("    AND NumeroLote = ?") + tipos + QStringLiteral("    AND Ubicacion <> ") + Texto(QString()) +
+        QStringLiteral("    AND NumeroLote = ?") + tipos + QStringLiteral("    AND Ubicacion <> ") + ValorASQL(QString()) +
         QStringLiteral("    AND Fecha >= ISNULL((SELECT MAX(Fecha) ") +
         QStringLiteral("                         FROM MOVIMTO M1 ") +
         QStringLiteral("                         WHERE CodigoArticulo = ?") + QStringLiteral(" AND NumeroLote = ?") +
@@ -453,8 +453,8 @@ QString SentenciaUltimoMovimiento(bool ConAlmacen)
         QStringLiteral("WHERE CodigoArticulo = ?");
     if (ConAlmacen)
         sql += QStringLiteral("  AND CodigoAlmacen = ?");
-    return sql + QStringLiteral("  AND TipoMovimiento <> ") + Texto(QStringLiteral("I")) +
-           QStringLiteral("  AND TipoMovimiento <> ") + Texto(QStringLiteral("R")) +
+    return sql + QStringLiteral("  AND TipoMovimiento <> ") + ValorASQL(QStringLiteral("I")) +
+           QStringLiteral("  AND TipoMovimiento <> ") + ValorASQL(QStringLiteral("R")) +
            QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Numero DESC");
 }
 
@@ -477,7 +477,7 @@ TDateTime TMDAlmacen::FechaCaducidadLote(const QString& CodigoArticulo, const QS
     return LeerFecha(ValorSiPuede(QStringLiteral("SELECT TOP 1 ") + QStringLiteral("FechaCaducidad FROM MOVIMTO ") +
                                       QStringLiteral("WHERE CodigoArticulo = ?") + QStringLiteral(" AND NumeroLote = ?") +
                                       QStringLiteral(" AND FechaCaducidad IS NOT NULL ") +
-                                      QStringLiteral(" AND FechaCaducidad <> ") + Texto(AjustesSQL().TextoFechaCero()) +
+                                      QStringLiteral(" AND FechaCaducidad <> ") + ValorASQL(AjustesSQL().TextoFechaCero()) +
                                       QStringLiteral(" ORDER BY Fecha DESC"),
                                   {CodigoArticulo, NumeroLote}));
 }
