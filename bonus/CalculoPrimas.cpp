@@ -39,8 +39,8 @@ double fecha(const db::Result& r, int fila, int col)
     return v.isNull() ? 0 : TDateTime::fromQDateTime(v.toDateTime()).value();
 }
 
-// A quotient that fails like the original's floating-point division: a zero
-// divisor gives no value at all.
+// A quotient that fails as the calculation's floating-point division does: a
+// zero divisor gives no value at all.
 std::optional<long double> dividir(long double a, long double b)
 {
     if (b == 0)

@@ -840,7 +840,7 @@ void ListadoProgramableRegistros::ListadoProgramableDataSet(TDataSet* DataSet, c
             // Not the temporary copy's name, which means nothing to the user.
             titulo = QStringLiteral("Listado programable de la tabla ") + NombreTablaAlt;
     }
-    // Field display widths of the original give the column proportions.
+    // The display widths of the caller's dataset give the column proportions.
     for (TField* f : DataSet->FieldList())
         if (TField* g = copia.tabla->FindField(f->FieldName()))
             g->SetDisplayWidth(f->DisplayWidth());

@@ -1,5 +1,5 @@
 #pragma once
-// The drawing vocabulary of the original class library, kept as numbers
+// The drawing vocabulary of the program's class library, kept as numbers
 // rather than Qt types because settings, print forms, the print engine and
 // its PDF writer store and compare them so: a colour is a 32-bit $00BBGGRR
 // value (red in the low byte); system colours are negative ($FF000000 plus

@@ -21,8 +21,8 @@ QString Trim(const QString& s);
 QString TrimLeft(const QString& s);
 QString TrimRight(const QString& s);
 
-// ASCII letters only, as the plain forms of the original; the Ansi forms
-// change every letter (accents included).
+// The plain forms change ASCII letters only; the Ansi forms change every
+// letter (accents included).
 QString UpperCase(const QString& s);
 QString LowerCase(const QString& s);
 QString AnsiUpperCase(const QString& s);

@@ -166,7 +166,7 @@ qint64 VarToInt(const QVariant& v, const TFormatSettings& fs)
     if (VarIsOrdinal(v))
         return v.typeId() == QMetaType::Bool ? (v.toBool() ? -1 : 0) : v.toLongLong();
     if (VarIsFloat(v)) {
-        // Banker's rounding, as the original's conversion of floats to integers.
+        // Banker's rounding: a float becomes the nearest integer, a half the even one.
         return static_cast<qint64>(std::nearbyint(v.toDouble()));
     }
     if (v.typeId() == QMetaType::QString) {

@@ -3,7 +3,7 @@
 // component that makes a call of a registered interface: it builds the request
 // from the registries, sends it, and reads the result or the fault.
 //
-// Calls are synchronous, as the original's were: the caller waits in a local
+// Calls are synchronous, as the bindings' callers expect: the caller waits in a local
 // event loop that leaves user input alone. Every phase has a time-out.
 #include "platform/soap/Converter.h"
 

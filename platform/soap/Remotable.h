@@ -110,8 +110,8 @@ struct TXmlNode;
 using TTypeFn = const TTypeInfo& (*)();
 
 // ---------------------------------------------------------------------------
-// Arrays of message objects keep the reference semantics of the original's
-// dynamic arrays: a copy shares the items, so a message that is given an array
+// Arrays of message objects have the reference semantics of dynamic arrays
+// of the class library: a copy shares the items, so a message that is given an array
 // shares the caller's array (the items are not copied).
 class TObjArrayBase {
 public:
@@ -165,8 +165,8 @@ enum class TTypeKind {
     Variant,    // an untyped simple value
 };
 
-// Type information: what the original's run-time type information gave the
-// SOAP run time. One instance per declared type (named simple types and named
+// Type information: what the SOAP run time needs to know of a declared type
+// to write and read it. One instance per declared type (named simple types and named
 // array types get their own).
 struct TTypeInfo {
     TTypeKind Kind = TTypeKind::String;

@@ -17,7 +17,7 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// Masks written for the original system may use "\" between folders.
+// Masks kept in settings and callers may use "\" between folders.
 QString normalizar(const QString& path)
 {
     QString p = path;
@@ -30,7 +30,7 @@ QString conSeparador(const QString& folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-// A file-name pattern as the original system matched it: letter case
+// A file-name pattern as the suite's masks mean it: letter case
 // ignored, "*.*" and "*" every name, "name.*" also the name without extension.
 QRegularExpression patron(const QString& mascara)
 {

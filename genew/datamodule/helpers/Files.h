@@ -14,8 +14,8 @@ TRutasInstalacion& RutasInstalacion();
 
 // Copies a file over Destino; true on success.
 bool CopiarArchivo(const QString& Origen, const QString& Destino);
-// Deletes every file matching a path mask ("*" and "?" in the file name, as
-// the original system matched them: "*.*" is every file, letter case
+// Deletes every file matching a path mask ("*" and "?" in the file name,
+// matched as the suite's masks are written: "*.*" is every file, letter case
 // ignored). True when every delete succeeded or nothing matched.
 bool EliminarArchivos(const QString& Mascara);
 bool BorrarArchivos(const QString& Mascara);
@@ -54,7 +54,7 @@ public:
 void EsperarMilisegundos(int N);
 // Runs a command line and waits, without a time limit, until it ends: 0 once
 // it ended, -1 when it could not start. Modo "MSDOS" runs the line through
-// the command shell. ModoVentana (the show mode of the original system) has
+// the command shell. ModoVentana (a window show mode the callers pass) has
 // no meaning for the programs started here.
 int EjecutarProcesoYEsperar(const QString& LineaComando, int ModoVentana, const QString& Modo);
 int EjecutarMSDOSYEsperar(const QString& LineaComando, int ModoVentana);

@@ -231,8 +231,8 @@ void TPdfVectorialWriter::SaveToDevice(QIODevice& device) const
 
     // Numbering: catalog, page tree, the eight fonts, then page by page its
     // pictures, its content stream and the page object. Object numbers are
-    // written into the pages (as the numbering of the original does), which
-    // is bookkeeping of the save, not a change of the document.
+    // written into the pages (so the numbering and the byte layout stay fixed),
+    // which is bookkeeping of the save, not a change of the document.
     int next = kFirstFreeObject;
     for (const auto& page : FPages) {
         for (const auto& image : page->Images)

@@ -78,7 +78,8 @@ struct Certificado {
         PKCS12_free(p);
         return r;
     }
-    // The thumbprint as the certificate windows of the original platform show it.
+    // The thumbprint as certificate windows show it: the SHA-1 digest as lower-case
+    // hexadecimal pairs separated by spaces.
     QString huella() const
     {
         unsigned char md[EVP_MAX_MD_SIZE];

@@ -26,7 +26,7 @@ struct Caso {
 
 std::ostream& operator<<(std::ostream& os, const Caso& c) { return os << c.nombre; }
 
-// Every row of the translation tables, fed the original engine's text or the
+// Every row of the translation tables, fed the database engine's text or the
 // text our database layer (EOleException) and datasets (EDatabaseError) raise.
 const Caso casos[] = {
     {"fila01", Origen::Motor, "Unable to insert a line",

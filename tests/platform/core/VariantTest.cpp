@@ -59,7 +59,7 @@ TEST(Variant, ToNumbersAndDates)
     ScopedFormatSettings keep;
     EXPECT_DOUBLE_EQ(VarToFloat(QVariant(QStringLiteral("1,5"))), 1.5);
     EXPECT_EQ(VarToInt(QVariant(QStringLiteral("12"))), 12);
-    EXPECT_EQ(VarToInt(QVariant(2.5)), 2);  // to even, as the original's variant conversion
+    EXPECT_EQ(VarToInt(QVariant(2.5)), 2);  // a half goes to the even integer
     EXPECT_EQ(VarToInt(QVariant(3.5)), 4);
     EXPECT_THROW(VarToFloat(Null()), EConvertError);
     EXPECT_THROW(VarToInt(QVariant(QStringLiteral("1,5"))), EConvertError);
