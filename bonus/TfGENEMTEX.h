@@ -1,7 +1,7 @@
 #pragma once
 // The text master: the stored texts of TEXTO, one record at a time in
 // labelled boxes.
-#include "bonus/TfMantenimientoStd.h"
+#include "genew/framework/TfMantenimientoStd.h"
 
 class TDBComboBox;
 class TDBEdit;

@@ -1,7 +1,7 @@
 #pragma once
 // The category master: the worker categories (CATEGORI) on which the bonus
 // tables hang.
-#include "bonus/TfMantenimientoStd.h"
+#include "genew/framework/TfMantenimientoStd.h"
 
 class TfNOMICATE : public TfMantenimientoStd {
     Q_OBJECT

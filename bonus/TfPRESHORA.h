@@ -1,7 +1,7 @@
 #pragma once
 // The schedule master (HORARIO): the work schedules read by the working-time
 // reckoning, with their hours worked out from the block times.
-#include "bonus/TfMantenimientoStd.h"
+#include "genew/framework/TfMantenimientoStd.h"
 
 class TfPRESHORA : public TfMantenimientoStd {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #pragma once
 // The incidence master: the reasons for absences and stops (INCIDENC).
-#include "bonus/TfMantenimientoStd.h"
+#include "genew/framework/TfMantenimientoStd.h"
 
 class TfPRESINCI : public TfMantenimientoStd {
     Q_OBJECT

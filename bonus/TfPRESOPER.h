@@ -2,7 +2,7 @@
 // The operator master (OPERARIO), one operator at a time: code, name,
 // category, hourly rate, card, linked user and calendar, with the operator's
 // moving activity of today shown read-only.
-#include "bonus/TfMantenimientoStd.h"
+#include "genew/framework/TfMantenimientoStd.h"
 
 class QLineEdit;
 class QToolButton;

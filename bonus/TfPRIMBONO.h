@@ -2,7 +2,7 @@
 // Bono entry: the bonos (BONO) in a grid, in operator, date and time order,
 // with the defaults of a new bono and the check that derives its time and the
 // activity of its work type.
-#include "bonus/TfMantenimientoStd.h"
+#include "genew/framework/TfMantenimientoStd.h"
 
 class TfPRIMBONO : public TfMantenimientoStd {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #pragma once
 // The bonus tables window: the rows of TPRIMA of one category at a time.
-#include "bonus/TfMantenimientoStd.h"
+#include "genew/framework/TfMantenimientoStd.h"
 
 #include <QVariant>
 

@@ -96,10 +96,12 @@ function(voskelt_module target folder)
 endfunction()
 
 # A program that links the whole program installs, as the program entry does,
-# the services lower layers ask of higher ones (tests/support/ProgramServices.cpp).
+# the program's services (tests/support/ProgramServices.cpp calls the
+# program's own list, program/ServiciosPrograma.h).
 function(voskelt_program_services target)
   if("voskelt_all" IN_LIST ARGN)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ProgramServices.cpp)
+    target_link_libraries(${target} PRIVATE voskelt_program_services)
   endif()
 endfunction()
 

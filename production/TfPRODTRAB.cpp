@@ -13,6 +13,7 @@
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/TfMantenimientoStd.h"
 #include "genew/framework/WindowServices.h"
 #include "genew/records/Duplicacion.h"
 #include "genew/records/EliminacionRegistros.h"
@@ -458,21 +459,22 @@ void TfPRODTRAB::Construir()
     auto* b = new QHBoxLayout(PanelControl);
     b->setContentsMargins(0, 0, 0, 0);
     b->addStretch();
-    pbPrimero = boton(PanelControl, b, "pbPrimero", QStringLiteral("|<"), QStringLiteral("Ir al primer registro"));
-    pbAnterior = boton(PanelControl, b, "pbAnterior", QStringLiteral("<"), QStringLiteral("Ir al registro anterior"));
-    pbSiguiente = boton(PanelControl, b, "pbSiguiente", QStringLiteral(">"), QStringLiteral("Ir al registro siguiente"));
-    pbUltimo = boton(PanelControl, b, "pbUltimo", QStringLiteral(">|"), QStringLiteral("Ir al ultimo registro"));
-    pbEliminar = boton(PanelControl, b, "pbEliminar", QStringLiteral("Eliminar"), QStringLiteral("Eliminar el registro actual"));
-    pbAgregar = boton(PanelControl, b, "pbAgregar", QStringLiteral("Agregar"), QStringLiteral("Agregar registros"));
-    pbRefrescar = boton(PanelControl, b, "pbRefrescar", QStringLiteral("Refrescar"), QStringLiteral("Refrescar todas las tablas"));
-    pbCancelar = boton(PanelControl, b, "pbCancelar", QStringLiteral("Cancelar"), QStringLiteral("Cancelar la edicion sin grabar"));
-    pbConforme = boton(PanelControl, b, "pbConforme", QStringLiteral("Conforme"), QStringLiteral("Aceptar y grabar los datos actuales"));
-    pbSalir = boton(PanelControl, b, "pbSalir", QStringLiteral("Salir"), QStringLiteral("Salir"));
+    const TfMantenimientoStd::BotonesPanel botones = TfMantenimientoStd::CrearBotonesPanel(PanelControl, b, false);
+    pbPrimero = botones.pbPrimero;
+    pbAnterior = botones.pbAnterior;
+    pbSiguiente = botones.pbSiguiente;
+    pbUltimo = botones.pbUltimo;
+    pbEliminar = botones.pbEliminar;
+    pbAgregar = botones.pbAgregar;
+    pbRefrescar = botones.pbRefrescar;
+    pbCancelar = botones.pbCancelar;
+    pbConforme = botones.pbConforme;
+    pbSalir = botones.pbSalir;
     b->addStretch();
-    connect(pbPrimero, &QPushButton::clicked, this, [this] { pbPrimeroClick(); });
-    connect(pbAnterior, &QPushButton::clicked, this, [this] { pbAnteriorClick(); });
-    connect(pbSiguiente, &QPushButton::clicked, this, [this] { pbSiguienteClick(); });
-    connect(pbUltimo, &QPushButton::clicked, this, [this] { pbUltimoClick(); });
+    connect(pbPrimero, &QPushButton::clicked, this, [this] { TfMantenimientoStd::IrAlPrimero(Table1); });
+    connect(pbAnterior, &QPushButton::clicked, this, [this] { TfMantenimientoStd::IrAlAnterior(Table1); });
+    connect(pbSiguiente, &QPushButton::clicked, this, [this] { TfMantenimientoStd::IrAlSiguiente(Table1); });
+    connect(pbUltimo, &QPushButton::clicked, this, [this] { TfMantenimientoStd::IrAlUltimo(Table1); });
     connect(pbEliminar, &QPushButton::clicked, this, [this] { Eliminar1Click(); });
     connect(pbAgregar, &QPushButton::clicked, this, [this] { AgregarClick(); });
     connect(pbRefrescar, &QPushButton::clicked, this, [this] { pbRefrescarClick(); });
@@ -782,23 +784,6 @@ void TfPRODTRAB::pbConmutar_ClaveClick()
     RangoOperariosWHERE.clear();
     RangoFechasWHERE.clear();
     RangoOrdenesWHERE.clear();
-}
-
-// ------------------------------------------------------------ navigation
-
-void TfPRODTRAB::pbPrimeroClick() { Table1->First(); }
-void TfPRODTRAB::pbUltimoClick() { Table1->Last(); }
-void TfPRODTRAB::pbAnteriorClick()
-{
-    Table1->Prior();
-    if (Table1->Bof())
-        MensajeInformacion(QStringLiteral("Está Vd. en el primer registro"));
-}
-void TfPRODTRAB::pbSiguienteClick()
-{
-    Table1->Next();
-    if (Table1->Eof())
-        MensajeInformacion(QStringLiteral("Está Vd. en el último registro"));
 }
 
 // ------------------------------------------------------------ a new row

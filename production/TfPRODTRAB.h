@@ -117,10 +117,6 @@ public:
     Q_INVOKABLE void DocumentacionElectronica1Click();
     void CopiarRegistrosaOtrasEmpresas1Click();
     void Cerrar1Click();
-    void pbPrimeroClick();
-    void pbAnteriorClick();
-    void pbSiguienteClick();
-    void pbUltimoClick();
 
     // Leaving a grid column (index into the grid's columns); false refuses.
     bool DBGrid1ColExit(int Columna);

@@ -1,46 +1,21 @@
 // The program entry.
 #include "bonus/TfPRIMMENU.h"
-#include "genew/datamodule/ImpresionQR.h"
-#include "genew/datamodule/ModuleServices.h"
-#include "genew/datamodule/PrintServices.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/dialogs/TfGENEMENS.h"
-#include "genew/dialogs/VentanasDialogos.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/Automation.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
-#include "genew/records/ServiciosRegistros.h"
-#include "genew/records/TfGENELPRO.h"
-#include "platform/core/Seam.h"
-#include "webservices/WebServices.h"
+#include "program/ServiciosPrograma.h"
 
 #include <QTimer>
 #include <memory>
 
-namespace {
-// The listings print the company logo the main window shows.
-class EntornoListadosPrograma : public EntornoListados {
-public:
-    QString PathLogoEmpresa() override { return TfPRIMMENU::PathLogoEmpresa(); }
-};
-}  // namespace
-
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
-    // The units' initializations, before anything else of the program runs.
-    InitializeWebServiceBindings();
-    // The services lower layers ask of higher ones.
-    InstalarAvisosFramework();
-    InstalarServiciosModuloDatos();
-    InstalarServiciosImpreso();
-    InstalarVentanasDialogos();
-    InstalarServiciosRegistros();
-    InstalarListadoProgramable();
-    static EntornoListadosPrograma entornoListados;
-    Seam<EntornoListados>::install(&entornoListados);
+    InstalarServiciosPrograma();
     const bool automatizado = IniciarAutomatizacion();
     QApplication::setApplicationName(QStringLiteral("voskelt"));
 

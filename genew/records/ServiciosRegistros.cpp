@@ -1,9 +1,12 @@
 #include "genew/records/ServiciosRegistros.h"
 
+#include "components/QZLTable.h"
 #include "genew/datamodule/ListadoProgramable.h"
+#include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/RecordWindows.h"
 #include "genew/framework/RuntimeDialogs.h"
+#include "genew/framework/ServiciosMantenimiento.h"
 #include "genew/records/EditorRegistroINI.h"
 #include "genew/records/EliminacionRegistros.h"
 #include "genew/records/Ventanas.h"
@@ -81,10 +84,32 @@ public:
     }
 };
 
+// The record tools of the maintenance windows.
+class TServiciosMantenimientoRecords final : public ServiciosMantenimiento {
+public:
+    bool ExisteRegistro(TQZLTable* Tabla, const QString& Posicion) override
+    {
+        return ModuloDatos && ModuloDatos->ExisteRegistro(Tabla, Posicion);
+    }
+    void BuscarRegistro(TQZLTable* Tabla) override
+    {
+        QVariant resultado;
+        ::BuscarRegistro(Tabla, QString(), resultado);
+    }
+    void FiltrarRegistros(TQZLTable* Tabla) override { VentanaFiltro().FiltrarRegistros(Tabla); }
+    void EliminacionMultiple(TQZLTable* Tabla) override { eliminacion::EliminacionMultipleRegistros(Tabla); }
+    void CopiarRegistrosAOtrasEmpresas(TQZLTable* Tabla) override
+    {
+        VentanaCopia().CopiarRegistrosAOtrasEmpresas(Tabla);
+    }
+};
+
 }  // namespace
 
 void InstalarServiciosRegistros()
 {
+    static TServiciosMantenimientoRecords mantenimiento;
+    Seam<ServiciosMantenimiento>::install(&mantenimiento);
     static TServiciosRegistrosRecords servicios;
     Seam<ServiciosRegistros>::install(&servicios);
     static TVentanasRegistroRecords ventanas;

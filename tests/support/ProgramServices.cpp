@@ -1,18 +1,13 @@
-// Linked into the test programs that link the whole program: the services
-// lower layers ask of higher ones are installed before any test runs, as the
-// program entry installs them at start.
-#include "genew/datamodule/ModuleServices.h"
-#include "genew/datamodule/PrintServices.h"
-#include "genew/dialogs/VentanasDialogos.h"
-#include "genew/framework/MessageWrappers.h"
+// Linked into the test and benchmark programs that link the whole program:
+// the program's services are installed before any test runs, as the program
+// entry installs them at start. A test that wants a scripted service installs
+// it over these for its scope.
+#include "program/ServiciosPrograma.h"
 
 namespace {
 
 const bool instalados = [] {
-    InstalarAvisosFramework();
-    InstalarServiciosModuloDatos();
-    InstalarServiciosImpreso();
-    InstalarVentanasDialogos();
+    InstalarServiciosPrograma();
     return true;
 }();
 

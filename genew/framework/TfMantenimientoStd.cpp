@@ -1,12 +1,11 @@
-#include "bonus/TfMantenimientoStd.h"
+#include "genew/framework/TfMantenimientoStd.h"
 
 #include "components/QZLTable.h"
-#include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/MessageWrappers.h"
+#include "genew/framework/ServiciosMantenimiento.h"
 #include "genew/framework/TfGENEINIC.h"
-#include "genew/records/EliminacionRegistros.h"
-#include "genew/records/Ventanas.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Seam.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
@@ -141,17 +140,17 @@ void TfMantenimientoStd::Construir(const QString& Caption, const QString& Tabla,
     PanelControl->setFocusPolicy(Qt::StrongFocus);
     auto* botones = new QHBoxLayout(PanelControl);
     botones->setContentsMargins(0, 0, 0, 0);
-    pbPrimero = boton(PanelControl, botones, "pbPrimero", QStringLiteral("|<"), QStringLiteral("Ir al primer registro"));
-    pbAnterior = boton(PanelControl, botones, "pbAnterior", QStringLiteral("<"), QStringLiteral("Ir al registro anterior"));
-    pbSiguiente = boton(PanelControl, botones, "pbSiguiente", QStringLiteral(">"), QStringLiteral("Ir al registro siguiente"));
-    pbUltimo = boton(PanelControl, botones, "pbUltimo", QStringLiteral(">|"), QStringLiteral("Ir al ultimo registro"));
-    pbEliminar = boton(PanelControl, botones, "pbEliminar", QStringLiteral("Eliminar"), QStringLiteral("Eliminar el registro actual"));
-    pbAgregar = boton(PanelControl, botones, "pbAgregar", QStringLiteral("Agregar"), QStringLiteral("Agregar registros"));
-    botones->addStretch();
-    pbRefrescar = boton(PanelControl, botones, "pbRefrescar", QStringLiteral("Refrescar"), QStringLiteral("Refrescar todas las tablas"));
-    pbCancelar = boton(PanelControl, botones, "pbCancelar", QStringLiteral("Cancelar"), QStringLiteral("Cancelar la edicion sin grabar"));
-    pbConforme = boton(PanelControl, botones, "pbConforme", QStringLiteral("Conforme"), QStringLiteral("Aceptar y grabar los datos actuales"));
-    pbSalir = boton(PanelControl, botones, "pbSalir", QStringLiteral("Salir"), QStringLiteral("Salir"));
+    const BotonesPanel b = CrearBotonesPanel(PanelControl, botones, true);
+    pbPrimero = b.pbPrimero;
+    pbAnterior = b.pbAnterior;
+    pbSiguiente = b.pbSiguiente;
+    pbUltimo = b.pbUltimo;
+    pbEliminar = b.pbEliminar;
+    pbAgregar = b.pbAgregar;
+    pbRefrescar = b.pbRefrescar;
+    pbCancelar = b.pbCancelar;
+    pbConforme = b.pbConforme;
+    pbSalir = b.pbSalir;
     connect(pbPrimero, &QPushButton::clicked, this, &TfMantenimientoStd::pbPrimeroClick);
     connect(pbAnterior, &QPushButton::clicked, this, &TfMantenimientoStd::pbAnteriorClick);
     connect(pbSiguiente, &QPushButton::clicked, this, &TfMantenimientoStd::pbSiguienteClick);
@@ -163,6 +162,25 @@ void TfMantenimientoStd::Construir(const QString& Caption, const QString& Tabla,
     connect(pbConforme, &QPushButton::clicked, this, &TfMantenimientoStd::pbConformeClick);
     connect(pbSalir, &QPushButton::clicked, this, &TfMantenimientoStd::Salir1Click);
     layout->addWidget(PanelControl);
+}
+
+TfMantenimientoStd::BotonesPanel TfMantenimientoStd::CrearBotonesPanel(QWidget* Panel, QBoxLayout* Fila,
+                                                                      bool HuecoTrasAgregar)
+{
+    BotonesPanel b;
+    b.pbPrimero = boton(Panel, Fila, "pbPrimero", QStringLiteral("|<"), QStringLiteral("Ir al primer registro"));
+    b.pbAnterior = boton(Panel, Fila, "pbAnterior", QStringLiteral("<"), QStringLiteral("Ir al registro anterior"));
+    b.pbSiguiente = boton(Panel, Fila, "pbSiguiente", QStringLiteral(">"), QStringLiteral("Ir al registro siguiente"));
+    b.pbUltimo = boton(Panel, Fila, "pbUltimo", QStringLiteral(">|"), QStringLiteral("Ir al ultimo registro"));
+    b.pbEliminar = boton(Panel, Fila, "pbEliminar", QStringLiteral("Eliminar"), QStringLiteral("Eliminar el registro actual"));
+    b.pbAgregar = boton(Panel, Fila, "pbAgregar", QStringLiteral("Agregar"), QStringLiteral("Agregar registros"));
+    if (HuecoTrasAgregar)
+        Fila->addStretch();
+    b.pbRefrescar = boton(Panel, Fila, "pbRefrescar", QStringLiteral("Refrescar"), QStringLiteral("Refrescar todas las tablas"));
+    b.pbCancelar = boton(Panel, Fila, "pbCancelar", QStringLiteral("Cancelar"), QStringLiteral("Cancelar la edicion sin grabar"));
+    b.pbConforme = boton(Panel, Fila, "pbConforme", QStringLiteral("Conforme"), QStringLiteral("Aceptar y grabar los datos actuales"));
+    b.pbSalir = boton(Panel, Fila, "pbSalir", QStringLiteral("Salir"), QStringLiteral("Salir"));
+    return b;
 }
 
 int TfMantenimientoStd::ColumnaClave() const
@@ -215,22 +233,27 @@ void TfMantenimientoStd::ActivarModoEdicion()
 
 // ------------------------------------------------------------ navigation
 
-void TfMantenimientoStd::pbPrimeroClick() { Table1->First(); }
-void TfMantenimientoStd::pbUltimoClick() { Table1->Last(); }
+void TfMantenimientoStd::IrAlPrimero(TDataSet* DataSet) { DataSet->First(); }
+void TfMantenimientoStd::IrAlUltimo(TDataSet* DataSet) { DataSet->Last(); }
 
-void TfMantenimientoStd::pbAnteriorClick()
+void TfMantenimientoStd::IrAlAnterior(TDataSet* DataSet)
 {
-    Table1->Prior();
-    if (Table1->Bof())
+    DataSet->Prior();
+    if (DataSet->Bof())
         MensajeInformacion(QStringLiteral("Está Vd. en el primer registro"));
 }
 
-void TfMantenimientoStd::pbSiguienteClick()
+void TfMantenimientoStd::IrAlSiguiente(TDataSet* DataSet)
 {
-    Table1->Next();
-    if (Table1->Eof())
+    DataSet->Next();
+    if (DataSet->Eof())
         MensajeInformacion(QStringLiteral("Está Vd. en el último registro"));
 }
+
+void TfMantenimientoStd::pbPrimeroClick() { IrAlPrimero(Table1); }
+void TfMantenimientoStd::pbUltimoClick() { IrAlUltimo(Table1); }
+void TfMantenimientoStd::pbAnteriorClick() { IrAlAnterior(Table1); }
+void TfMantenimientoStd::pbSiguienteClick() { IrAlSiguiente(Table1); }
 
 // ---------------------------------------------------------------- adding
 
@@ -348,7 +371,7 @@ bool TfMantenimientoStd::ValidacionDatosOK(int Columna)
 
 bool TfMantenimientoStd::SalidaClaveNueva()
 {
-    if (ModuloDatos && ModuloDatos->ExisteRegistro(Table1, TextoClave())) {
+    if (Seam<ServiciosMantenimiento>::get().ExisteRegistro(Table1, TextoClave())) {
         MensajeAdvertencia(QStringLiteral("¡ Ya existe el registro !"));
         return false;
     }
@@ -513,14 +536,13 @@ void TfMantenimientoStd::HerramientaNoDisponible(QAction* Item)
     MensajeInformacion(QStringLiteral("\"") + texto + QStringLiteral("\" todavía no está disponible en esta versión del programa."));
 }
 
-void TfMantenimientoStd::EliminacionMultiple1Click() { eliminacion::EliminacionMultipleRegistros(Table1); }
-void TfMantenimientoStd::Buscar1Click()
+void TfMantenimientoStd::EliminacionMultiple1Click() { Seam<ServiciosMantenimiento>::get().EliminacionMultiple(Table1); }
+void TfMantenimientoStd::Buscar1Click() { Seam<ServiciosMantenimiento>::get().BuscarRegistro(Table1); }
+void TfMantenimientoStd::FiltrarRegistros1Click() { Seam<ServiciosMantenimiento>::get().FiltrarRegistros(Table1); }
+void TfMantenimientoStd::CopiarRegistrosaOtrasEmpresas1Click()
 {
-    QVariant resultado;
-    BuscarRegistro(Table1, QString(), resultado);
+    Seam<ServiciosMantenimiento>::get().CopiarRegistrosAOtrasEmpresas(Table1);
 }
-void TfMantenimientoStd::FiltrarRegistros1Click() { VentanaFiltro().FiltrarRegistros(Table1); }
-void TfMantenimientoStd::CopiarRegistrosaOtrasEmpresas1Click() { VentanaCopia().CopiarRegistrosAOtrasEmpresas(Table1); }
 void TfMantenimientoStd::ListadoProgramable1Click() { HerramientaNoDisponible(ListadoProgramable1); }
 void TfMantenimientoStd::DocumentacionElectronica1Click() { HerramientaNoDisponible(DocumentacionElectronica1); }
 void TfMantenimientoStd::IralPaneldeControl1Click() { PanelControl->setFocus(); }

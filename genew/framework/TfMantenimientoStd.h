@@ -2,7 +2,9 @@
 // The standard maintenance window of the masters: a data grid over one keyed
 // table with the navigator panel, the "&Ficha" menu of record tools and one
 // set of rules for keys, posting and deleting. Each master derives from it
-// and states its table, its columns and where it differs.
+// and states its table, its columns and where it differs. A window of the
+// same look that is not built on it (its rows in a live query) takes the
+// navigator panel from it.
 #include "genew/framework/RejillaMantenimiento.h"
 #include "platform/data/DB.h"
 #include "platform/data/DBGrid.h"
@@ -13,6 +15,7 @@
 #include <functional>
 
 class QAction;
+class QBoxLayout;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -52,6 +55,22 @@ public:
 
     // The grid column of CampoClave; -1 when the grid does not show it.
     int ColumnaClave() const;
+
+    // The navigator panel's buttons in their order: the four moves, delete
+    // and add, then refresh, cancel, accept and leave, added to a row of the
+    // panel (with a gap between the two groups when HuecoTrasAgregar) and
+    // not yet connected.
+    struct BotonesPanel {
+        QPushButton *pbPrimero, *pbAnterior, *pbSiguiente, *pbUltimo, *pbEliminar, *pbAgregar, *pbRefrescar,
+            *pbCancelar, *pbConforme, *pbSalir;
+    };
+    static BotonesPanel CrearBotonesPanel(QWidget* Panel, QBoxLayout* Fila, bool HuecoTrasAgregar);
+    // The navigator's moves over a dataset; a move past either end tells the
+    // user.
+    static void IrAlPrimero(TDataSet* DataSet);
+    static void IrAlAnterior(TDataSet* DataSet);
+    static void IrAlSiguiente(TDataSet* DataSet);
+    static void IrAlUltimo(TDataSet* DataSet);
 
 public slots:
     void FormActivate();

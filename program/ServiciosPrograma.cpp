@@ -1,0 +1,36 @@
+#include "program/ServiciosPrograma.h"
+
+#include "bonus/TfPRIMMENU.h"
+#include "genew/datamodule/ImpresionQR.h"
+#include "genew/datamodule/ModuleServices.h"
+#include "genew/datamodule/PrintServices.h"
+#include "genew/dialogs/VentanasDialogos.h"
+#include "genew/framework/MessageWrappers.h"
+#include "genew/records/ServiciosRegistros.h"
+#include "genew/records/TfGENELPRO.h"
+#include "platform/core/Seam.h"
+#include "webservices/WebServices.h"
+
+namespace {
+
+// The listings print the company logo the main window shows.
+class EntornoListadosPrograma : public EntornoListados {
+public:
+    QString PathLogoEmpresa() override { return TfPRIMMENU::PathLogoEmpresa(); }
+};
+
+}  // namespace
+
+void InstalarServiciosPrograma()
+{
+    // The units' initializations first.
+    InitializeWebServiceBindings();
+    InstalarAvisosFramework();
+    InstalarServiciosModuloDatos();
+    InstalarServiciosImpreso();
+    InstalarVentanasDialogos();
+    InstalarServiciosRegistros();
+    InstalarListadoProgramable();
+    static EntornoListadosPrograma entornoListados;
+    Seam<EntornoListados>::install(&entornoListados);
+}
