@@ -93,6 +93,8 @@ function(voskelt_module target folder)
     target_link_libraries(${target} INTERFACE ${M_DEPS} ${VOSKELT_QT_LIBS} ${M_LIBS})
   endif()
   set_property(GLOBAL APPEND PROPERTY VOSKELT_MODULES ${target})
+  # For the layer checks (tests/layers).
+  set_property(GLOBAL APPEND PROPERTY VOSKELT_MODULE_FOLDERS ${folder})
 endfunction()
 
 # A program that links the whole program installs, as the program entry does,
