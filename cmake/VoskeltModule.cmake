@@ -93,8 +93,9 @@ function(voskelt_module target folder)
     target_link_libraries(${target} INTERFACE ${M_DEPS} ${VOSKELT_QT_LIBS} ${M_LIBS})
   endif()
   set_property(GLOBAL APPEND PROPERTY VOSKELT_MODULES ${target})
-  # For the layer checks (tests/layers).
+  # For the layer checks (tests/layers): the folder and what it may use.
   set_property(GLOBAL APPEND PROPERTY VOSKELT_MODULE_FOLDERS ${folder})
+  set_property(GLOBAL PROPERTY VOSKELT_DEPS_${target} ${M_DEPS})
 endfunction()
 
 # A program that links the whole program installs, as the program entry does,
