@@ -98,11 +98,15 @@ function(voskelt_module target folder)
   set_property(GLOBAL PROPERTY VOSKELT_DEPS_${target} ${M_DEPS})
 endfunction()
 
-# A program that links the whole program installs, as the program entry does,
-# the services lower layers ask of higher ones (tests/support/ProgramServices.cpp).
+# A test or benchmark program installs, as the program entry does, the
+# services lower layers ask of higher ones, as far as the layers it links go:
+# all of them from the dialogs up (tests/support/ProgramServices.cpp), those of
+# the data module from it up to the record tools (DataModuleServices.cpp).
 function(voskelt_program_services target)
-  if("voskelt_all" IN_LIST ARGN)
+  if("voskelt_all" IN_LIST ARGN OR "voskelt_dialogs" IN_LIST ARGN)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ProgramServices.cpp)
+  elseif("voskelt_datamodule" IN_LIST ARGN OR "voskelt_records" IN_LIST ARGN)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/DataModuleServices.cpp)
   endif()
 endfunction()
 

@@ -1,6 +1,6 @@
-// Linked into the test programs that link the whole program: the services
-// lower layers ask of higher ones are installed before any test runs, as the
-// program entry installs them at start.
+// Linked into the test programs that link the dialogs or the whole program:
+// the services lower layers ask of higher ones are installed before any test
+// runs, as the program entry installs them at start.
 #include "genew/datamodule/ModuleServices.h"
 #include "genew/datamodule/PrintServices.h"
 #include "genew/dialogs/VentanasDialogos.h"
