@@ -1,7 +1,7 @@
 #include "attendance/TerminalesPresencia.h"
 
 #include "attendance/TSerial.h"
-#include "genew/datamodule/helpers/Files.h"
+#include "genew/helpers/Files.h"
 #include "genew/framework/MessageWrappers.h"
 #include "platform/core/Cp1252.h"
 

@@ -1,8 +1,8 @@
 #include "bonus/CalculoPrimas.h"
 
 #include "bonus/TMDPrimas.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/Hooks.h"
 #include "platform/core/Seam.h"
 #include "platform/db/Connection.h"

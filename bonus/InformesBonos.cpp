@@ -2,9 +2,9 @@
 
 #include "bonus/TfPRIMMENU.h"
 #include "genew/datamodule/ImpresionQR.h"
-#include "genew/datamodule/helpers/Letters.h"
-#include "genew/datamodule/helpers/Text.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/Letters.h"
+#include "genew/helpers/Text.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/StartupSettings.h"

@@ -4,8 +4,8 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Dates.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/Dates.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 

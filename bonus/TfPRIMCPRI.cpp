@@ -2,7 +2,7 @@
 
 #include "bonus/CalculoPrimas.h"
 #include "components/QZLDatabase.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"

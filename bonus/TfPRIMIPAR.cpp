@@ -3,7 +3,7 @@
 #include "attendance/TMDPresencia.h"
 #include "bonus/AccionesBonos.h"
 #include "components/QZLDatabase.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"

@@ -4,7 +4,7 @@
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "genew/framework/MessageWrappers.h"
 #include "platform/data/Fields.h"
 #include "platform/report/QuickRep.h"

@@ -6,7 +6,7 @@
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"

@@ -21,7 +21,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Files.h"
+#include "genew/helpers/Files.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/Automation.h"
 #include "genew/framework/Hooks.h"

@@ -93,15 +93,25 @@ function(voskelt_module target folder)
     target_link_libraries(${target} INTERFACE ${M_DEPS} ${VOSKELT_QT_LIBS} ${M_LIBS})
   endif()
   set_property(GLOBAL APPEND PROPERTY VOSKELT_MODULES ${target})
+  # For the layer checks (tests/layers): the folder and what it may use.
+  set_property(GLOBAL APPEND PROPERTY VOSKELT_MODULE_FOLDERS ${folder})
+  set_property(GLOBAL PROPERTY VOSKELT_DEPS_${target} ${M_DEPS})
 endfunction()
 
-# A program that links the whole program installs, as the program entry does,
-# the program's services (tests/support/ProgramServices.cpp calls the
-# program's own list, program/ServiciosPrograma.h).
+# A test or benchmark program installs, as the program entry does, the
+# services lower layers ask of higher ones, as far as the layers it links go:
+# the program's own list when it links the whole program
+# (tests/support/ProgramServices.cpp calls program/ServiciosPrograma.h), those
+# up to the dialogs (DialogServices.cpp), those of the data module up to the
+# record tools (DataModuleServices.cpp).
 function(voskelt_program_services target)
   if("voskelt_all" IN_LIST ARGN)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ProgramServices.cpp)
     target_link_libraries(${target} PRIVATE voskelt_program_services)
+  elseif("voskelt_dialogs" IN_LIST ARGN)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/DialogServices.cpp)
+  elseif("voskelt_datamodule" IN_LIST ARGN OR "voskelt_records" IN_LIST ARGN)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/DataModuleServices.cpp)
   endif()
 endfunction()
 

@@ -2,10 +2,10 @@
 
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Dates.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
-#include "genew/datamodule/helpers/Text.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/Dates.h"
+#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/Text.h"
+#include "genew/helpers/Values.h"
 #include "platform/core/Cp1252.h"
 #include "platform/data/Fields.h"
 

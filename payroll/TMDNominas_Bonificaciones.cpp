@@ -8,8 +8,8 @@
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Dates.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Dates.h"
+#include "genew/helpers/Text.h"
 #include "genew/framework/MessageWrappers.h"
 
 #include <algorithm>

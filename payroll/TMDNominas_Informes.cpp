@@ -7,8 +7,8 @@
 
 #include "genew/datamodule/TModuloDatos.h"
 #include "components/QZLTable.h"
-#include "genew/datamodule/helpers/Dates.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Dates.h"
+#include "genew/helpers/Text.h"
 #include "genew/framework/FrameworkRoutines.h"
 #include "genew/framework/MessageWrappers.h"
 

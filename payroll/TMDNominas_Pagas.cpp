@@ -5,7 +5,7 @@
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Dates.h"
+#include "genew/helpers/Dates.h"
 #include "genew/framework/MessageWrappers.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Text.h"
 #include "genew/framework/MessageWrappers.h"
 
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Dates.h"
-#include "genew/datamodule/helpers/Text.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/Dates.h"
+#include "genew/helpers/Text.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "payroll/FicheroAfiliacion.h"

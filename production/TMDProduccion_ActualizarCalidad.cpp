@@ -9,8 +9,8 @@
 // stock ledger as they were.
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Documents.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Documents.h"
+#include "genew/helpers/Text.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
 #include "platform/core/Exceptions.h"

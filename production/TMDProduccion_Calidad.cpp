@@ -3,7 +3,7 @@
 #include "components/QZLDatabase.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Documents.h"
+#include "genew/helpers/Documents.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Seam.h"

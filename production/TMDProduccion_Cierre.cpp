@@ -4,7 +4,7 @@
 // (which the next closing would book again), is worse than a refusal.
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
 #include "platform/core/Seam.h"

@@ -1,6 +1,6 @@
 // The real unit cost of an order operation and the re-pricing of the
 // order's finished and defective entries.
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Text.h"
 #include "production/ProduccionSQL.h"
 #include "production/ServiciosAlmacen.h"
 #include "production/TMDProduccion.h"

@@ -1,7 +1,7 @@
 // The state of an order operation read from its work parts, the neighbours
 // of an operation within its component, versions, routes and the order's
 // warehouse. Read only.
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Text.h"
 #include "production/ProduccionSQL.h"
 #include "production/ServiciosAlmacen.h"
 #include "production/TMDProduccion.h"

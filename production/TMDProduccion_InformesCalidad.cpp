@@ -7,8 +7,8 @@
 // characteristic ever being inspected.
 #include "components/Transaccion.h"
 #include "genew/datamodule/SentenciasSQL.h"
-#include "genew/datamodule/helpers/Documents.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Documents.h"
+#include "genew/helpers/Text.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"

@@ -3,8 +3,8 @@
 // times and activities of operation codes and process centres.
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Text.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/Text.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/MessageWrappers.h"
 #include "platform/widgets/TOutline.h"
 #include "production/ProduccionSQL.h"

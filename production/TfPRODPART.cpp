@@ -1,9 +1,9 @@
 #include "production/TfPRODPART.h"
 
 #include "components/Transaccion.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/RecordWindows.h"
 #include "platform/core/Exceptions.h"

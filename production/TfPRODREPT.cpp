@@ -2,8 +2,8 @@
 
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Text.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/Text.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"

@@ -2,7 +2,7 @@
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"

@@ -2,8 +2,8 @@
 // the tariffs recalculated from the cost), the VAT, surcharge and commission
 // rates of document lines, the line amount, and the inventory valuation.
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Documents.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/Documents.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Numbers.h"

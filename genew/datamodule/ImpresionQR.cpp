@@ -2,8 +2,8 @@
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Files.h"
-#include "genew/datamodule/helpers/Letters.h"
+#include "genew/helpers/Files.h"
+#include "genew/helpers/Letters.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"

@@ -2,8 +2,8 @@
 
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/Text.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"
 #include "platform/data/DataSet.h"

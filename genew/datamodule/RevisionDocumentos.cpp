@@ -6,8 +6,8 @@
 #include "genew/datamodule/RevisionDocumentos.h"
 
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Files.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/Files.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"

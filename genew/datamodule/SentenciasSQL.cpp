@@ -3,7 +3,7 @@
 #include "components/ConnectionRegistry.h"
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"

@@ -1,6 +1,6 @@
 // WHERE clauses from a from/to choice of values per field.
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Text.h"
 #include "genew/framework/Hooks.h"
 #include "platform/db/SqlValues.h"
 

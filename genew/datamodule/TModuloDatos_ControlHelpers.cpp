@@ -2,8 +2,8 @@
 // emptying a string grid, outline trees, the calendar ruler, the screen
 // resolution and edit boxes switched between editable and read-only.
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Dates.h"
-#include "genew/datamodule/helpers/WeekNumbers.h"
+#include "genew/helpers/Dates.h"
+#include "genew/helpers/WeekNumbers.h"
 #include "genew/framework/Application.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/TDateTime.h"

@@ -4,7 +4,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Text.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/TDateTime.h"

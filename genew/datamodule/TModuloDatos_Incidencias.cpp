@@ -2,9 +2,9 @@
 // hand-off that starts the dashboard program.
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Files.h"
-#include "genew/datamodule/helpers/Scrambler.h"
-#include "genew/datamodule/helpers/System.h"
+#include "genew/helpers/Files.h"
+#include "genew/helpers/Scrambler.h"
+#include "genew/helpers/System.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/StartupSettings.h"

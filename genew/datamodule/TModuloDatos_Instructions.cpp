@@ -1,8 +1,8 @@
 // Single settings kept as name=value lines in the Instrucciones memo of a
 // master record (operators by CodigoOperario, other tables by Codigo).
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/Text.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "components/QZLTable.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "genew/framework/StartupSettings.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Text.h"
 #include "platform/db/SqlValues.h"
 
 #include <QPointer>

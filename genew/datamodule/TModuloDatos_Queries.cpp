@@ -4,7 +4,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "platform/core/Exceptions.h"
 #include "genew/framework/MessageWrappers.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Text.h"
 #include "genew/framework/FrameworkRoutines.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"

@@ -1,7 +1,7 @@
 // Opening program windows: child windows of the main window's MDI area,
 // found by form name, brought forward or created, tagged and logged.
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Files.h"
+#include "genew/helpers/Files.h"
 #include "genew/framework/Application.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // installation's stand-in over LibreOffice and pdfsig.
 #include "genew/framework/DocumentosExternos.h"
 
-#include "genew/datamodule/helpers/Files.h"
+#include "genew/helpers/Files.h"
 #include "genew/framework/MessageWrappers.h"
 #include "platform/core/Cp1252.h"
 

@@ -1,6 +1,6 @@
 #include "genew/framework/MessageWrappers.h"
 
-#include "genew/datamodule/helpers/Warnings.h"
+#include "genew/helpers/Warnings.h"
 #include "genew/framework/TfGENEINIC.h"
 
 namespace {

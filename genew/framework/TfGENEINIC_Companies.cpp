@@ -8,7 +8,7 @@
 #include "components/QZLTable.h"
 #include "genew/framework/SqlServices.h"
 #include "genew/framework/MessageWrappers.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"

@@ -7,7 +7,7 @@
 #include "genew/framework/ErrorTranslation.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/StartupSettings.h"
-#include "genew/datamodule/helpers/System.h"
+#include "genew/helpers/System.h"
 #include "genew/framework/Hooks.h"
 #include "platform/core/Exceptions.h"
 

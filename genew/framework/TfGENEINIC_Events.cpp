@@ -1,7 +1,7 @@
 // The application's events as the framework watches them: keys and activity
 // of the configured windows, the help and menu-search keys, the keypad, and
 // the closing of windows and of the main window.
-#include "genew/datamodule/helpers/System.h"
+#include "genew/helpers/System.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"

@@ -3,9 +3,9 @@
 // rights, standard handlers, hidden controls, translation, look).
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
-#include "genew/datamodule/helpers/NumberTemplates.h"
-#include "genew/datamodule/helpers/System.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/NumberTemplates.h"
+#include "genew/helpers/System.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/FrameworkRoutines.h"
 #include "genew/framework/Hooks.h"

@@ -1,7 +1,7 @@
 // The keyboard every window shares: Enter moves on, the function keys run
 // the window's standard actions by the names of its handlers, Ctrl
 // combinations open the record tools.
-#include "genew/datamodule/helpers/System.h"
+#include "genew/helpers/System.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"

@@ -1,8 +1,8 @@
 // The main window's activation: the new-look notice, the menu put in place on
 // the first activation (menu bar or side menu) and the AI warm-up.
-#include "genew/datamodule/helpers/Files.h"
-#include "genew/datamodule/helpers/Letters.h"
-#include "genew/datamodule/helpers/System.h"
+#include "genew/helpers/Files.h"
+#include "genew/helpers/Letters.h"
+#include "genew/helpers/System.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/SqlServices.h"
 #include "genew/framework/StartupSettings.h"

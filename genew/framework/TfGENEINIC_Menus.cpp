@@ -1,8 +1,8 @@
 // The main window's menus: the side menu with its favourites and the menu
 // search ("Lateral" mode), the user's queries and reports, the window menu and
 // the personal dashboard's entries.
-#include "genew/datamodule/helpers/System.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/System.h"
+#include "genew/helpers/Text.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"

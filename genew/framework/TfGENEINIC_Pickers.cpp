@@ -1,6 +1,6 @@
 // The service form's pickers: a file or folder, and a print form with the
 // printer it goes to on this computer.
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "genew/framework/SqlServices.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"

@@ -1,7 +1,7 @@
 // The program map files of the suite: help numbers of program and window
 // titles, the programs each title comprises, and the help videos.
 #include "genew/framework/MessageWrappers.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Text.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
 

@@ -4,12 +4,12 @@
 // text, builds and fills the list window's temporary table and turns what
 // the window leaves into the caller's text.
 #include "components/QZLTable.h"
-#include "genew/datamodule/helpers/Letters.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Letters.h"
+#include "genew/helpers/Text.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/RuntimeDialogs.h"
 #include "genew/framework/TfGENEINIC.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Variant.h"

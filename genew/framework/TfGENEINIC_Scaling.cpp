@@ -1,6 +1,6 @@
 // Pixel scaling of values and windows, the standard size and place of a
 // window, the resize handler and the placing of windows beside the side menu.
-#include "genew/datamodule/helpers/System.h"
+#include "genew/helpers/System.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"

@@ -1,11 +1,11 @@
 // The structure files: the definition of every table, read at run time, the
 // column definitions and creation scripts built from it, and the foreign-key
 // lists.
-#include "genew/datamodule/helpers/Files.h"
-#include "genew/datamodule/helpers/Letters.h"
+#include "genew/helpers/Files.h"
+#include "genew/helpers/Letters.h"
 #include "genew/framework/MessageWrappers.h"
-#include "genew/datamodule/helpers/Text.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/Text.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"
 

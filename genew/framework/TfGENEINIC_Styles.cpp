@@ -5,9 +5,9 @@
 //
 // A theme's style file ("<theme>.vsf" in "Styles") is a Qt style sheet; its
 // colour set in ThemesConfig.ini gives the palette.
-#include "genew/datamodule/helpers/Colors.h"
-#include "genew/datamodule/helpers/System.h"
-#include "genew/datamodule/helpers/Text.h"
+#include "genew/helpers/Colors.h"
+#include "genew/helpers/System.h"
+#include "genew/helpers/Text.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"

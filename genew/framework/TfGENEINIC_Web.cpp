@@ -1,9 +1,9 @@
 // The web-browser window and browser controls, the release notes, the suite's
 // outside programs, the command line for a restart, component registration
 // and the installation diagnosis.
-#include "genew/datamodule/helpers/Files.h"
-#include "genew/datamodule/helpers/Scrambler.h"
-#include "genew/datamodule/helpers/System.h"
+#include "genew/helpers/Files.h"
+#include "genew/helpers/Scrambler.h"
+#include "genew/helpers/System.h"
 #include "genew/framework/DocumentosExternos.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/SqlServices.h"

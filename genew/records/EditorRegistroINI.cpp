@@ -1,6 +1,6 @@
 #include "genew/records/EditorRegistroINI.h"
 
-#include "genew/datamodule/helpers/Letters.h"
+#include "genew/helpers/Letters.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/records/GruposAnalisis.h"

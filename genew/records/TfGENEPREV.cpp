@@ -3,7 +3,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/ExportacionRegistros.h"
 #include "genew/datamodule/ImpresionQR.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "genew/framework/FrameworkRoutines.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/MessageWrappers.h"

@@ -2,8 +2,8 @@
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Letters.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/Letters.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC.h"

@@ -1,7 +1,7 @@
 #include "genew/records/VisorCampos.h"
 
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Letters.h"
+#include "genew/helpers/Letters.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/MessageWrappers.h"
 #include "genew/framework/TfGENEINIC.h"

@@ -1,9 +1,9 @@
 #include "genew/records/Visores.h"
 
-#include "genew/datamodule/helpers/Files.h"
+#include "genew/helpers/Files.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/Html.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/Html.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/Hooks.h"
 #include "platform/core/Seam.h"
 #include "genew/framework/MessageWrappers.h"

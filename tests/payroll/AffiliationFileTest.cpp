@@ -1,6 +1,6 @@
 // The affiliation file of the Sistema RED: whole files compared byte for byte
 // with records written out from the layouts, on both backends.
-#include "genew/datamodule/helpers/Dates.h"
+#include "genew/helpers/Dates.h"
 #include "genew/framework/RuntimeDialogs.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "payroll/FicheroAfiliacion.h"

@@ -4,7 +4,7 @@
 // step leaving the order as it was.
 #include "tests/production/PostingFixture.h"
 
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "genew/framework/Hooks.h"
 #include "platform/core/Variant.h"
 #include "platform/db/SqlTranslator.h"

@@ -8,7 +8,7 @@
 #include "genew/framework/Hooks.h"
 #include "genew/framework/RuntimeDialogs.h"
 #include "genew/framework/TfGENEINIC.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "production/TMDCalidad.h"
 
 namespace {

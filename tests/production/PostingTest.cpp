@@ -5,7 +5,7 @@
 
 #include "components/QZLQuery.h"
 #include "genew/datamodule/SentenciasSQL.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "platform/data/Fields.h"
 #include "platform/core/Exceptions.h"
 #include "production/ProduccionSQL.h"

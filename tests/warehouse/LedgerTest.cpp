@@ -1,8 +1,8 @@
 // The stock ledger: balances and averages of each movement type, lots and
 // serial numbers, all-or-nothing postings, changes and assembly movements.
 #include "components/Transaccion.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
-#include "genew/datamodule/helpers/Values.h"
+#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/Values.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/RecordWindows.h"
 #include "genew/framework/RuntimeDialogs.h"

@@ -1,6 +1,6 @@
 // Pending quantities of articles and order lines, the database functions of
 // order lines, receipt dates and availability.
-#include "genew/datamodule/helpers/NumberTemplates.h"
+#include "genew/helpers/NumberTemplates.h"
 #include "platform/core/Numbers.h"
 #include "tests/warehouse/PendingFixture.h"
 

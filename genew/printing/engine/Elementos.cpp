@@ -3,9 +3,9 @@
 // the PDF writer in millimetres.
 #include "genew/printing/engine/MotorImpreso.h"
 
-#include "genew/datamodule/helpers/Colors.h"
-#include "genew/datamodule/helpers/Documents.h"
-#include "genew/datamodule/helpers/Letters.h"
+#include "genew/helpers/Colors.h"
+#include "genew/helpers/Documents.h"
+#include "genew/helpers/Letters.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"

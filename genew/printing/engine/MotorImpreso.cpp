@@ -1,8 +1,8 @@
 // The document loop: forms, copies, pages, sums, page breaks and outputs.
 #include "genew/printing/engine/MotorImpreso.h"
 
-#include "genew/datamodule/helpers/Letters.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/Letters.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Numbers.h"

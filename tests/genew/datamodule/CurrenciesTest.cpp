@@ -1,7 +1,7 @@
 // Currencies and exchange rates, INI values, the choice of the certificate
 // thumbprints and two small look-ups; on both backends.
 #include "components/QZLTable.h"
-#include "genew/datamodule/helpers/NumberTemplates.h"
+#include "genew/helpers/NumberTemplates.h"
 #include "genew/framework/StartupSettings.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"

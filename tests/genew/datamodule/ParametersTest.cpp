@@ -2,8 +2,8 @@
 // parameters with their number templates, rates, base currency and computed
 // fields, the company data of an invoice; on both backends.
 #include "components/QZLTable.h"
-#include "genew/datamodule/helpers/NumberTemplates.h"
-#include "genew/datamodule/helpers/Scrambler.h"
+#include "genew/helpers/NumberTemplates.h"
+#include "genew/helpers/Scrambler.h"
 #include "genew/framework/FrameworkRoutines.h"
 #include "genew/framework/Hooks.h"
 #include "platform/data/Fields.h"

@@ -3,7 +3,7 @@
 // CTRLIMPR written by printer and PDF runs and read back by the next one, a
 // picture kept in BLOBTAB; on both backends.
 #include "genew/datamodule/PrintServices.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "genew/printing/TfGENEIMPR.h"
 #include "genew/printing/engine/DocumentoWord.h"
 #include "platform/data/DBControls.h"

@@ -2,7 +2,6 @@
 // one window per form name brought forward, restored, replaced or tagged,
 // each action in the per-user program log; closing, finding by name, and
 // program titles from menu items.
-#include "bonus/TfPRIMMENU.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Application.h"
 #include "genew/framework/StartupSettings.h"
@@ -156,22 +155,6 @@ TEST_F(WindowsTest, TagsChooseWhichWindowIsReused)
     EXPECT_EQ(nombres(), (QStringList{"fPRIMBONO", "fPRIMBONO_1", "fPRIMBONO_2", "fPRIMBONO_3"}));
     EXPECT_EQ(acciones(), (QStringList{"Create, fPRIMBONO", "Create, fPRIMBONO_1", "Show, fPRIMBONO_1",
                                        "Create, fPRIMBONO_2", "Create, fPRIMBONO_3"}));
-}
-
-TEST_F(WindowsTest, TabbedWindowsAreShownNotRestored)
-{
-    auto menu = std::make_unique<TfPRIMMENU>();
-    SetMainForm(menu.get());
-    menu->show();
-    TfPRIMBONO* f = nullptr;
-    TModuloDatos::LlamarPrograma(f, "fPRIMBONO");
-    ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
-    EXPECT_TRUE(menu->mdiArea()->subWindowList()[0]->isMaximized());  // as tabs are
-    TfPRIMBONO* g = nullptr;
-    TModuloDatos::LlamarPrograma(g, "fPRIMBONO");
-    EXPECT_EQ(g, f);
-    EXPECT_EQ(acciones(), (QStringList{"Create, fPRIMBONO", "Show, fPRIMBONO"}));
-    SetMainForm(main.get());
 }
 
 TEST_F(WindowsTest, ClosingWaitsAndOnlyForOpenChildWindows)

@@ -3,8 +3,8 @@
 // installed), the web-browser window and browser controls, the suite's outside
 // programs, the restart command line and the installation diagnosis.
 #include "genew/datamodule/ModuleServices.h"
-#include "genew/datamodule/helpers/Files.h"
-#include "genew/datamodule/helpers/Scrambler.h"
+#include "genew/helpers/Files.h"
+#include "genew/helpers/Scrambler.h"
 #include "genew/framework/DocumentosExternos.h"
 #include "genew/framework/StartupSettings.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"

@@ -6,8 +6,8 @@
 // that starts from an installation built once (fromInstallation) gets a copy
 // of its own, dropped at the end.
 #include "components/QZLDatabase.h"
-#include "genew/datamodule/helpers/Files.h"
-#include "genew/datamodule/helpers/Scrambler.h"
+#include "genew/helpers/Files.h"
+#include "genew/helpers/Scrambler.h"
 #include "genew/framework/StartupSettings.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/Connection.h"

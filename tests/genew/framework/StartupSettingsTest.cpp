@@ -1,6 +1,6 @@
 // The start-up settings: command line, the suite INI file with its defaults
 // and first-run writes, and the magnification.
-#include "genew/datamodule/helpers/Files.h"
+#include "genew/helpers/Files.h"
 #include "genew/framework/StartupSettings.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/IniFile.h"

@@ -6,7 +6,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/ListadoProgramable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/datamodule/helpers/SqlHelpers.h"
+#include "genew/helpers/SqlHelpers.h"
 #include "genew/framework/Hooks.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/records/DisenoListado.h"

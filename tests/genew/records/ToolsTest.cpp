@@ -28,10 +28,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
-#include "genew/datamodule/helpers/Files.h"
+#include "genew/helpers/Files.h"
 #include "platform/core/StringList.h"
-#include "genew/datamodule/helpers/NumberTemplates.h"
-#include "genew/datamodule/helpers/Letters.h"
+#include "genew/helpers/NumberTemplates.h"
+#include "genew/helpers/Letters.h"
 #include <functional>
 #include "genew/framework/TfGENEINIC.h"
 

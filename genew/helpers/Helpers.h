@@ -1,0 +1,17 @@
+#pragma once
+// The shared helper routines, every family at once.
+#include "genew/helpers/AmountsInWords.h"
+#include "genew/helpers/Colors.h"
+#include "genew/helpers/Dates.h"
+#include "genew/helpers/Documents.h"
+#include "genew/helpers/Expressions.h"
+#include "genew/helpers/Files.h"
+#include "genew/helpers/Html.h"
+#include "genew/helpers/Identity.h"
+#include "genew/helpers/Letters.h"
+#include "genew/helpers/NumberTemplates.h"
+#include "genew/helpers/Scrambler.h"
+#include "genew/helpers/System.h"
+#include "genew/helpers/Text.h"
+#include "genew/helpers/Values.h"
+#include "genew/helpers/WeekNumbers.h"

@@ -1,0 +1,177 @@
+#include "genew/helpers/Files.h"
+#include "platform/core/Interaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string s(const QString& q) { return q.toStdString(); }
+
+void escribir(const QString& path, const QByteArray& data = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray leer(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Files : public ::testing::Test {
+protected:
+    QString p(const QString& rel) const { return dir.filePath(rel); }
+    QTemporaryDir dir;
+    ScriptedInteraction user;
+    ScopedInteraction use{user};
+};
+
+TEST_F(Files, CopyOverwrites)
+{
+    escribir(p("a.txt"), "nuevo");
+    escribir(p("b.txt"), "viejo contenido");
+    EXPECT_TRUE(CopiarArchivo(p("a.txt"), p("b.txt")));
+    EXPECT_EQ(leer(p("b.txt")).toStdString(), "nuevo");
+    EXPECT_FALSE(CopiarArchivo(p("falta.txt"), p("b.txt")));
+    EXPECT_EQ(leer(p("b.txt")).toStdString(), "nuevo");
+}
+
+TEST_F(Files, DeleteByMaskAsTheOriginalMatched)
+{
+    for (const char* n : {"uno.tmp", "DOS.TMP", "tres.txt", "sinpunto", ".oculto.tmp"})
+        escribir(p(n));
+    escribir(p("sub/cuatro.tmp"));
+    EXPECT_TRUE(EliminarArchivos(p("nada*.xyz")));
+    EXPECT_TRUE(EliminarArchivos(p("*.tmp")));
+    EXPECT_FALSE(QFileInfo::exists(p("uno.tmp")));
+    EXPECT_FALSE(QFileInfo::exists(p("DOS.TMP")));
+    EXPECT_FALSE(QFileInfo::exists(p(".oculto.tmp")));  // any attributes
+    EXPECT_TRUE(QFileInfo::exists(p("tres.txt")));
+    EXPECT_TRUE(QFileInfo::exists(p("sub/cuatro.tmp")));  // folders are not entered
+    // "*.*" is every file, names without a dot included.
+    EXPECT_TRUE(BorrarArchivos(p("*.*")));
+    EXPECT_FALSE(QFileInfo::exists(p("tres.txt")));
+    EXPECT_FALSE(QFileInfo::exists(p("sinpunto")));
+    EXPECT_TRUE(QFileInfo::exists(p("sub/cuatro.tmp")));
+    EXPECT_TRUE(EliminarArchivos(p("carpeta-que-no-existe/*.*")));
+}
+
+// Every folder on the path from the top down, then the file.
+QString conCarpetas(const QString& file)
+{
+    QString out, camino;
+    const QStringList partes = file.split('/');
+    for (int i = 1; i < partes.size() - 1; ++i) {
+        camino += "/" + partes[i];
+        out += camino + "\r\n";
+    }
+    return out + file + "\r\n";
+}
+
+TEST_F(Files, ListWalksMatchingFoldersLevelByLevel)
+{
+    escribir(p("datos/a.txt"));
+    escribir(p("datos/Z.TXT"));
+    escribir(p("datos/b.doc"));
+    escribir(p("datos/.oculto.txt"));
+    escribir(p("datos/sub/c.txt"));
+    escribir(p("datos/sub/hondo/d.bin"));
+    escribir(p("datos/.git/e.txt"));
+
+    // Only folders whose names match the mask are entered.
+    EXPECT_EQ(s(ListaArchivos(p("datos/*.txt"))), s(conCarpetas(p("datos/a.txt")) + conCarpetas(p("datos/Z.TXT"))));
+
+    const QString todo = ListaArchivos(p("datos/*.*") + "\r\n" + p("datos/nada.*"));
+    const QString esperado = conCarpetas(p("datos/a.txt")) + conCarpetas(p("datos/b.doc")) + conCarpetas(p("datos/Z.TXT"))
+                             + conCarpetas(p("datos/sub/c.txt")) + conCarpetas(p("datos/sub/hondo/d.bin"));
+    EXPECT_EQ(s(todo), s(esperado));
+    EXPECT_TRUE(ListaArchivos(p("vacio/*.*")).isEmpty());
+}
+
+TEST_F(Files, InstallationPaths)
+{
+    EXPECT_EQ(s(RutaDatabaseTXT("/srv/datos")), "/srv/datos/DATABASE.TXT");
+    EXPECT_EQ(s(RutaDatabaseTXT("/srv/datos/")), "/srv/datos/DATABASE.TXT");
+    EXPECT_EQ(s(RutaDatabaseTXT("C:\\Datos")), s(RutaDatabaseTXT("C:\\Datos\\")));
+    RutasInstalacion().PathBaseDatosGeneral = "/srv/telqar";
+    EXPECT_EQ(s(RutaDatabaseTXT()), "/srv/telqar/DATABASE.TXT");
+    RutasInstalacion() = {};
+
+    EXPECT_TRUE(CarpetaTemporal().endsWith('/'));
+    EXPECT_EQ(s(CarpetaTemporalInstalacion()), s(CarpetaTemporal()));
+    EXPECT_TRUE(CarpetaPrograma().endsWith('/'));
+}
+
+TEST_F(Files, HelpFileIsCopiedToTheTemporaryFolder)
+{
+    QDir().mkpath(p("tmp"));
+    EXPECT_EQ(s(RutaAyuda(p("tmp"), p("prog"))), s(p("prog/TELQAR.CHM")));  // nowhere: the program's
+    escribir(p("prog/TELQAR.CHM"), "ayuda");
+    EXPECT_EQ(s(RutaAyuda(p("tmp"), p("prog/"))), s(p("tmp/TELQAR.CHM")));
+    EXPECT_EQ(leer(p("tmp/TELQAR.CHM")).toStdString(), "ayuda");
+}
+
+TEST_F(Files, CurrentProgramByPartOfItsName)
+{
+    EXPECT_TRUE(EsEjecutableActual("test_helpers"));
+    EXPECT_TRUE(EsEjecutableActual("HELPER"));
+    EXPECT_FALSE(EsEjecutableActual("telqar"));
+    EXPECT_FALSE(EsEjecutableActual(""));
+}
+
+TEST_F(Files, WaitingKeepsProcessingMessages)
+{
+    bool disparado = false;
+    QTimer::singleShot(10, [&] { disparado = true; });
+    EsperarMilisegundos(60);
+    EXPECT_TRUE(disparado);
+}
+
+TEST_F(Files, ProcessesRunToTheirEnd)
+{
+    EXPECT_EQ(EjecutarProcesoYEsperar("/no/existe/programa -x", 1, ""), -1);
+    EXPECT_EQ(EjecutarProcesoYEsperar("", 1, ""), -1);
+    const QString f = p("salida.txt");
+    EXPECT_EQ(EjecutarProcesoYEsperar("sh -c \"sleep 0.1; echo uno > '" + f + "'\"", 1, ""), 0);
+    EXPECT_EQ(leer(f).toStdString(), "uno\n");
+    // Through the command shell: its syntax works.
+    EXPECT_EQ(EjecutarMSDOSYEsperar("echo dos > '" + f + "' && echo tres >> '" + f + "'", 0), 0);
+    EXPECT_EQ(leer(f).toStdString(), "dos\ntres\n");
+}
+
+TEST_F(Files, ProgramStartFailuresAreExplained)
+{
+    EXPECT_FALSE(EjecutarPrograma("/no/existe/prog.exe -a", "SinMensaje"));
+    EXPECT_TRUE(user.messages.empty());
+
+    escribir(p("datos.txt"));
+    struct Caso {
+        QString linea;
+        QString texto;
+    } casos[] = {
+        {"programa-que-no-existe-xyz", "El archivo programa-que-no-existe-xyz no ha sido encontrado."},
+        {p("falta.exe"), "El archivo " + p("falta.exe") + " no ha sido encontrado."},
+        {"/no/existe/prog.exe", "El camino(path) del archivo /no/existe/prog.exe no ha sido encontrado."},
+        {p("datos.txt"), "El archivo " + p("datos.txt") + " no es válido o no es una aplicación Win32."},
+    };
+    for (const Caso& c : casos) {
+        user.messages.clear();
+        EXPECT_FALSE(EjecutarPrograma(c.linea, "Maximizado"));
+        ASSERT_EQ(user.messages.size(), 1u) << s(c.linea);
+        EXPECT_EQ(s(user.messages[0].kind), "M");
+        EXPECT_EQ(s(user.messages[0].text), s(c.texto));
+    }
+    user.messages.clear();
+    EXPECT_TRUE(EjecutarPrograma("true", ""));
+    EXPECT_TRUE(user.messages.empty());
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/Text.h"
+
+#include "platform/core/TDateTime.h"
+#include "platform/core/Variant.h"
+#include "platform/data/ClientDataSet.h"
+#include "tests/platform/db/DbTestSupport.h"
+
+#include <ostream>
+
+namespace {
+
+std::string s(const QString& q) { return q.toStdString(); }
+
+// The settings of the test, restored afterwards.
+class SqlSettings : public ::testing::Test {
+protected:
+    void SetUp() override { saved = AjustesSQL(); }
+    void TearDown() override { AjustesSQL() = saved; }
+    TAjustesSQL saved;
+    ScopedFormatSettings spanish;
+};
+
+struct LiteralCase {
+    QVariant value;
+    const char* options;
+    const char* format;
+    const char* expected;
+};
+std::ostream& operator<<(std::ostream& os, const LiteralCase& c) { return os << c.expected; }
+
+}  // namespace
+
+class ValorASQLTest : public SqlSettings, public ::testing::WithParamInterface<LiteralCase> {};
+
+TEST_P(ValorASQLTest, WritesTheLiteral)
+{
+    const LiteralCase& c = GetParam();
+    AjustesSQL().FormatoFechaSQL = c.format;
+    EXPECT_EQ(s(ValorASQL(c.value, c.options)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValorASQLTest,
+    ::testing::Values(LiteralCase{5, "", "mm/dd/yyyy", "'5'"}, LiteralCase{5, "Desentrecomillar", "mm/dd/yyyy", "5"},
+                      LiteralCase{1.5, "", "mm/dd/yyyy", "'1.500000'"}, LiteralCase{-0.125, "", "mm/dd/yyyy", "'-0.125000'"},
+                      LiteralCase{Null(), "", "mm/dd/yyyy", "''"}, LiteralCase{QVariant(), "", "mm/dd/yyyy", "''"},
+                      LiteralCase{VarFromDateTime(TDateTime(0)), "", "mm/dd/yyyy", "'12/30/1899 00:00:00'"},
+                      LiteralCase{VarFromDateTime(TDateTime(0)), "", "dd/mm/yyyy", "'30/12/1899 00:00:00'"},
+                      LiteralCase{VarFromDateTime(EncodeDateTime(2024, 3, 15, 8, 5, 9)), "", "dd/mm/yyyy",
+                                  "'15/03/2024 08:05:09'"},
+                      LiteralCase{VarFromDateTime(EncodeDate(2024, 3, 15)), "", "yyyy-mm-dd", "'2024-03-15 00:00:00'"},
+                      LiteralCase{"abc", "", "mm/dd/yyyy", "'abc'"},
+                      LiteralCase{"O'Brien \"x\"", "", "mm/dd/yyyy", "'O''Brien \"x\"'"},
+                      LiteralCase{"O'Brien", "Desentrecomillar", "mm/dd/yyyy", "O'Brien"},
+                      LiteralCase{qlonglong(12345678901LL), "", "mm/dd/yyyy", "'12345678901'"},
+                      LiteralCase{true, "", "mm/dd/yyyy", "'True'"}));
+
+namespace {
+
+struct RangeCase {
+    const char* campo;
+    const char* desde;
+    const char* hasta;
+    const char* tipo;
+    const char* expected;
+};
+std::ostream& operator<<(std::ostream& os, const RangeCase& c) { return os << c.tipo << " " << c.desde << "-" << c.hasta; }
+
+}  // namespace
+
+class CondicionRangoSQLTest : public SqlSettings, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(CondicionRangoSQLTest, BuildsTheCondition)
+{
+    const RangeCase& c = GetParam();
+    AjustesSQL().FormatoFechaSQL = "mm/dd/yyyy";
+    EXPECT_EQ(s(CondicionRangoSQL(c.campo, c.desde, c.hasta, c.tipo)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CondicionRangoSQLTest,
+    ::testing::Values(
+        RangeCase{"CODIGO", "", "ZZZ", "ftString", "((CODIGO >= '' AND CODIGO <= 'ZZZ') OR (CODIGO IS NULL))"},
+        RangeCase{"CODIGO", "A", "B", "ftString", "(CODIGO >= 'A' AND CODIGO <= 'B')"},
+        RangeCase{"CODIGO", "A'1", "A'1", "ftString", "(CODIGO = 'A''1')"},
+        RangeCase{"CODIGO", "x') OR (1=1", "z", "ftString", "(CODIGO >= 'x'') OR (1=1' AND CODIGO <= 'z')"},
+        RangeCase{"NUMERO", "7", "7", "ftInteger", "(NUMERO = 7)"},
+        RangeCase{"NUMERO", "0", "9", "ftInteger", "((NUMERO >= 0 AND NUMERO <= 9) OR (NUMERO IS NULL))"},
+        RangeCase{"NUMERO", "abc", "9", "ftSmallint", "((NUMERO >= 0 AND NUMERO <= 9) OR (NUMERO IS NULL))"},
+        RangeCase{"NUMERO", "2", "1.5", "ftInteger", "(NUMERO >= 2 AND NUMERO <= 0)"},
+        RangeCase{"ORDEN", "1", "5", "CAST_AS_INTEGER", "(CAST(ORDEN AS INTEGER) >= 1 AND  CAST(ORDEN AS INTEGER) <= 5)"},
+        RangeCase{"ORDEN", "3", "3", "CAST_AS_INTEGER", "(CAST(ORDEN AS INTEGER) = 3)"},
+        RangeCase{"IMPORTE", "1.5", "20", "ftFloat", "(IMPORTE >= 1.5 AND IMPORTE <= 20)"},
+        RangeCase{"IMPORTE", "0", "2,5", "ftBCD", "((IMPORTE >= 0 AND IMPORTE <= 2.5) OR (IMPORTE IS NULL))"},
+        RangeCase{"IMPORTE", "1 OR 1=1", "2", "ftFloat", "((IMPORTE >= 0 AND IMPORTE <= 2) OR (IMPORTE IS NULL))"},
+        RangeCase{"FECHA", "01/03/2024", "31/03/2024", "ftDate", "(FECHA >= '03/01/2024' AND FECHA <= '03/31/2024')"},
+        RangeCase{"FECHA", "", "31/03/2024", "ftDateTime",
+                  "((FECHA >= '12/30/1899' AND FECHA <= '03/31/2024') OR (FECHA IS NULL))"},
+        RangeCase{"FECHA", "15/03/2024", "15/03/2024", "ftDate", "(FECHA = '03/15/2024')"}));
+
+TEST(NormalizarVaciosSQL, WidensEmptyTextComparisonsAfterWhere)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM T WHERE A = ''", "SELECT * FROM T WHERE (A = '' OR A IS NULL)"},
+        {"SELECT * FROM T", "SELECT * FROM T"},
+        {"SELECT \"x\" FROM T", "SELECT 'x' FROM T"},
+        {"SELECT * FROM T WHERE A = \"\" AND B <> \"\"",
+         "SELECT * FROM T WHERE (A = '' OR A IS NULL) AND (B <> '' AND B IS NOT NULL)"},
+        {"SELECT * FROM T WHERE (T.A = '' OR X = '1') AND\r\nC = ''",
+         "SELECT * FROM T WHERE ((T.A = '' OR T.A IS NULL) OR X = '1') AND\r\n(C = '' OR C IS NULL)"},
+        // An empty-text comparison before WHERE ends the rewriting of its kind.
+        {"UPDATE T SET A = '' WHERE B = '' AND C <> ''", "UPDATE T SET A = '' WHERE B = '' AND (C <> '' AND C IS NOT NULL)"},
+        {"SELECT * FROM T WHERE  = ''", "SELECT * FROM T WHERE  = ''"},
+        // Double quotes inside a text literal are part of the value.
+        {"UPDATE T SET N = 'Dijo \"hola\"' WHERE A = ''", "UPDATE T SET N = 'Dijo \"hola\"' WHERE (A = '' OR A IS NULL)"},
+        {"INSERT INTO T (N) VALUES ('a\"b')", "INSERT INTO T (N) VALUES ('a\"b')"},
+        // A single quote inside a double-quoted text stays inside the literal.
+        {"INSERT INTO T (N) VALUES (\"O'Brien\")", "INSERT INTO T (N) VALUES ('O''Brien')"},
+        {"SELECT 'It''s' FROM T WHERE A = \"\"", "SELECT 'It''s' FROM T WHERE (A = '' OR A IS NULL)"},
+        // A value holding " = ''" or " <> ''" is a value: rewriting it would
+        // let the text after it run as SQL.
+        {"SELECT * FROM T WHERE C = 'a = '' OR 1=1 --'", "SELECT * FROM T WHERE C = 'a = '' OR 1=1 --'"},
+        {"SELECT * FROM T WHERE C = 'x <> '' y' AND A = ''",
+         "SELECT * FROM T WHERE C = 'x <> '' y' AND (A = '' OR A IS NULL)"},
+        {"SELECT * FROM T WHERE C = 'a = $$' AND A <> ''",
+         "SELECT * FROM T WHERE C = 'a = $$' AND (A <> '' AND A IS NOT NULL)"},
+        // A literal that begins with a quote is not the empty text.
+        {"SELECT * FROM T WHERE C = '''x'", "SELECT * FROM T WHERE C = '''x'"},
+        // A field that would begin inside a literal stops the rewrite.
+        {"SELECT * FROM T WHERE 'a b' = ''", "SELECT * FROM T WHERE 'a b' = ''"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s(NormalizarVaciosSQL(c.in)), c.out) << c.in;
+}
+
+TEST_F(SqlSettings, TablesOfStatementsGeneralAndTemporaryTables)
+{
+    EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT A FROM dbo.BONO WHERE X")), "DBO.BONO");
+    EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT A from dbo.BONO WHERE X")), "");
+    EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT COUNT(*) FROM(PARTE)\r\nWHERE X")), "PARTE");
+    EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT A   FROM  Bono  B")), "BONO");
+    EXPECT_EQ(s(TablaDeSentenciaSQL("")), "");
+
+    AjustesSQL().AliasBaseDatosGeneral = "";
+    EXPECT_TRUE(EsTablaBDGeneral("BONO"));  // every text begins with the empty name
+    AjustesSQL().AliasBaseDatosGeneral = "KGEN";
+    EXPECT_TRUE(EsTablaBDGeneral("dbo.USUARIO"));
+    EXPECT_TRUE(EsTablaBDGeneral("USUARIO"));
+    EXPECT_TRUE(EsTablaBDGeneral("KGEN.dbo.EMPRESA"));
+    EXPECT_FALSE(EsTablaBDGeneral("BONO"));
+    EXPECT_FALSE(EsTablaBDGeneral("dbo.usuario"));
+
+    EXPECT_TRUE(EsTablaTemporal("dbo.TEMP000001_fX"));
+    EXPECT_TRUE(EsTablaTemporal("temp000001_fX"));
+    EXPECT_FALSE(EsTablaTemporal("TEMPLATE"));
+    EXPECT_FALSE(EsTablaTemporal("dbo.BONO"));
+}
+
+TEST(SqlHelpers, FieldTypesAndWidths)
+{
+    for (int t = ftUnknown; t <= ftWideMemo; ++t) {
+        const TFieldType type = TFieldType(t);
+        const QString name = NombreTipoCampo(type);
+        if (type == ftBCD)
+            EXPECT_EQ(s(name), "ftFloat");
+        else if (type >= ftString && type <= ftTypedBinary)
+            EXPECT_EQ(TipoCampoDeNombre(name), type) << s(name);
+        else
+            EXPECT_EQ(s(name), "ftUnknown") << t;
+    }
+    EXPECT_EQ(TipoCampoDeNombre("ftAnsiString"), ftString);
+    EXPECT_EQ(TipoCampoDeNombre("ftSmallInt"), ftSmallint);
+    EXPECT_EQ(TipoCampoDeNombre("ftWideString"), ftWideString);
+    EXPECT_EQ(TipoCampoDeNombre("ftinteger"), ftUnknown);
+    EXPECT_EQ(TipoCampoDeNombre("ftCursor"), ftUnknown);
+
+    TClientDataSet ds;
+    ds.MutableFieldDefs() << TFieldDef{"T", ftString, 12} << TFieldDef{"I", ftInteger} << TFieldDef{"S", ftSmallint}
+                          << TFieldDef{"F", ftFloat} << TFieldDef{"D", ftDate} << TFieldDef{"H", ftTime}
+                          << TFieldDef{"DT", ftDateTime} << TFieldDef{"M", ftMemo} << TFieldDef{"B", ftBoolean};
+    ds.CreateDataSet();
+    const int expected[] = {13, 13, 5, 13, 10, 8, 10, 10, 2};
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        EXPECT_EQ(AnchoVisualCampo(ds.Fields(i)), expected[i]) << s(ds.Fields(i)->FieldName());
+    EXPECT_EQ(AnchoVisualCampo(nullptr), 0);
+}
+
+// Every literal helper keeps a value holding both quotes intact through the database.
+class SqlHelpersOnDatabase : public dbtest::DbTest {};
+
+TEST_P(SqlHelpersOnDatabase, QuotesSurviveTheRoundTrip)
+{
+    ScopedFormatSettings spanish;
+    const QString value = QStringLiteral("O'Brien \"el Rubio\" ''x'' \"\"");
+    m_db->exec("CREATE TABLE T (N VARCHAR(60) NULL, A VARCHAR(10) NULL)");
+    m_db->exec("INSERT INTO T (N, A) VALUES (" + ValorASQL(value) + ", '')");
+    m_db->exec(NormalizarVaciosSQL("INSERT INTO T (N, A) VALUES (" + ValorASQL(value) + ", NULL)"));
+    // A double-quoted text with a single quote inside stays one value.
+    m_db->exec(NormalizarVaciosSQL("INSERT INTO T (N, A) VALUES (\"It's\", 'x')"));
+    const db::Result r = m_db->exec(
+        NormalizarVaciosSQL("SELECT N FROM T WHERE A = '' AND " + CondicionRangoSQL("N", value, value, "ftString")));
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(s(r.rows[0][0].toString()), s(value));
+    EXPECT_EQ(s(r.rows[1][0].toString()), s(value));
+    // ... and through the list of literals of a typed comma list
+    EXPECT_EQ(s(m_db->exec(NormalizarVaciosSQL("SELECT COUNT(*) FROM T WHERE N IN (" + ListaSQLEntrecomillada(value) + ")"))
+                    .rows.value(0).value(0).toString()),
+              "2");
+    EXPECT_EQ(s(m_db->exec("SELECT N FROM T WHERE A = 'x'").rows.value(0).value(0).toString()), "It's");
+}
+
+VOSKELT_DB_BACKENDS(SqlHelpersOnDatabase);

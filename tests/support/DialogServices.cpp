@@ -1,0 +1,20 @@
+// Linked into the test programs that link the dialogs but not the whole
+// program: the services lower layers ask of higher ones, as far as the
+// dialogs go, are installed before any test runs, as the program entry
+// installs them at start.
+#include "genew/datamodule/ModuleServices.h"
+#include "genew/datamodule/PrintServices.h"
+#include "genew/dialogs/VentanasDialogos.h"
+#include "genew/framework/MessageWrappers.h"
+
+namespace {
+
+const bool instalados = [] {
+    InstalarAvisosFramework();
+    InstalarServiciosModuloDatos();
+    InstalarServiciosImpreso();
+    InstalarVentanasDialogos();
+    return true;
+}();
+
+}  // namespace
