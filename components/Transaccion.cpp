@@ -2,7 +2,15 @@
 
 #include "components/ConnectionRegistry.h"
 #include "components/QZLDatabase.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QThread>
+
+Q_LOGGING_CATEGORY(lcTransaccion, "voskelt.transaccion")
 
 namespace {
 
@@ -83,4 +91,70 @@ void TTransaccion::Rollback() noexcept
         m_conexion.markTransactionFailed();
     } catch (...) {
     }
+}
+
+namespace {
+
+QString TextoDe(const std::exception& e)
+{
+    if (const auto* x = dynamic_cast<const Exception*>(&e))
+        return x->Message;
+    return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+bool EnTransaccion(db::Connection& conexion, const std::function<bool()>& Cuerpo, const TOpcionesTransaccion& Opciones)
+{
+    const bool anidada = conexion.transactionRunning();
+    for (int intento = 0;; ++intento) {
+        try {
+            TTransaccion guarda(conexion);
+            if (!Cuerpo())
+                return false;
+            if (guarda.Commit())
+                return true;
+            if (Opciones.AlFallar == TFalloTransaccion::Abortar)
+                throw EAbort(Opciones.TextoNoGrabado);
+            return false;
+        } catch (const db::DbError& e) {
+            if (e.kind() == db::DbError::LockConflict && !anidada && intento < Opciones.ReintentosBloqueo &&
+                !conexion.transactionRunning()) {
+                // another writer holds the lock: wait it out a little and begin again
+                QThread::msleep(2 + QRandomGenerator::global()->bounded(20));
+                continue;
+            }
+            switch (Opciones.AlFallar) {
+            case TFalloTransaccion::Propagar:
+                throw;
+            case TFalloTransaccion::Falso:
+                qCWarning(lcTransaccion).noquote() << TextoDe(e);
+                return false;
+            case TFalloTransaccion::Abortar:
+                throw EAbort(TextoDe(e));
+            }
+        } catch (const EAbort& e) {
+            if (Opciones.AlFallar == TFalloTransaccion::Falso) {
+                qCWarning(lcTransaccion).noquote() << e.Message;
+                return false;
+            }
+            throw;
+        } catch (const std::exception& e) {
+            switch (Opciones.AlFallar) {
+            case TFalloTransaccion::Propagar:
+                throw;
+            case TFalloTransaccion::Falso:
+                qCWarning(lcTransaccion).noquote() << TextoDe(e);
+                return false;
+            case TFalloTransaccion::Abortar:
+                throw EAbort(TextoDe(e));
+            }
+        }
+        return false;
+    }
+}
+
+bool EnTransaccion(const QString& NombreConexion, const std::function<bool()>& Cuerpo, const TOpcionesTransaccion& Opciones)
+{
+    return EnTransaccion(conexionRegistrada(NombreConexion), Cuerpo, Opciones);
 }

@@ -29,6 +29,9 @@
 // caller's transaction answers for its own failure.
 #include <QString>
 
+#include <functional>
+#include <type_traits>
+
 namespace db {
 class Connection;
 }
@@ -62,3 +65,44 @@ private:
     bool m_fallidaAntes = false;  // the running transaction was marked failed before the guard
     bool m_abierta = true;
 };
+
+// How a unit of work that EnTransaccion runs reports that it did not complete.
+enum class TFalloTransaccion {
+    Propagar,  // the error leaves as it came, the work undone
+    Falso,     // any error answers false, the work undone (the error goes to the log)
+    Abortar,   // any error leaves as EAbort with its text: the caller's action stops quietly
+};
+
+struct TOpcionesTransaccion {
+    TFalloTransaccion AlFallar = TFalloTransaccion::Propagar;
+    // How often an outermost unit begins again while another writer holds the
+    // database's lock. Inside a caller's transaction the caller decides: the
+    // conflict fails the unit at once.
+    int ReintentosBloqueo = 50;
+    // The text of the EAbort raised when the commit is refused (Abortar).
+    QString TextoNoGrabado = QStringLiteral("¡No ha sido posible grabar el registro!");
+};
+
+// The one way a posting writes: `Cuerpo` runs under a TTransaccion of
+// `conexion` (a transaction of its own, or a savepoint in the caller's), and
+// its work is kept only when it answers true and the commit succeeds. Answers
+// whether the work was kept. A body answering false undoes its work quietly.
+// Because a lock conflict makes the body run again, it must not ask the user
+// anything: questions are asked before, and their answers come in as values.
+bool EnTransaccion(db::Connection& conexion, const std::function<bool()>& Cuerpo,
+                   const TOpcionesTransaccion& Opciones = {});
+bool EnTransaccion(const QString& NombreConexion, const std::function<bool()>& Cuerpo,
+                   const TOpcionesTransaccion& Opciones = {});
+
+// A body with nothing to answer is kept unless it throws.
+template <class F, std::enable_if_t<std::is_void_v<std::invoke_result_t<F&>>, int> = 0>
+bool EnTransaccion(db::Connection& conexion, F&& Cuerpo, const TOpcionesTransaccion& Opciones = {})
+{
+    return EnTransaccion(conexion, std::function<bool()>([&Cuerpo] { Cuerpo(); return true; }), Opciones);
+}
+
+template <class F, std::enable_if_t<std::is_void_v<std::invoke_result_t<F&>>, int> = 0>
+bool EnTransaccion(const QString& NombreConexion, F&& Cuerpo, const TOpcionesTransaccion& Opciones = {})
+{
+    return EnTransaccion(NombreConexion, std::function<bool()>([&Cuerpo] { Cuerpo(); return true; }), Opciones);
+}

@@ -2,6 +2,7 @@
 #include "tests/components/TableTestSupport.h"
 #include "tests/platform/db/DbTestSupport.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/DbError.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,103 @@ TEST_P(TransaccionTest, AGuardWhoseTransactionEndedElsewhereLeavesItAlone)
     }
     EXPECT_FALSE(m_db->transactionRunning());
     EXPECT_EQ(bonos().toStdString(), "1,2");
+}
+
+// The one way a posting writes: the body's answer, its errors and a lock
+// conflict decide what stays, and the caller's mode what it hears.
+struct UnidadCase {
+    const char* name;
+    TFalloTransaccion modo;
+    int fallo;              // 0 none, 1 answers false, 2 Exception, 3 refused commit
+    const char* respuesta;  // "true", "false", or the EAbort's text, or "Exception"
+};
+
+TEST_P(TransaccionTest, EnTransaccionKeepsTheWorkOnlyWhenTheBodyCompletes)
+{
+    const UnidadCase cases[] = {
+        {"kept", TFalloTransaccion::Propagar, 0, "true"},
+        {"body says no", TFalloTransaccion::Propagar, 1, "false"},
+        {"body says no, abort mode", TFalloTransaccion::Abortar, 1, "false"},
+        {"error propagates", TFalloTransaccion::Propagar, 2, "Exception"},
+        {"error answers false", TFalloTransaccion::Falso, 2, "false"},
+        {"error becomes an abort with its text", TFalloTransaccion::Abortar, 2, "sin stock"},
+        {"refused commit answers false", TFalloTransaccion::Falso, 3, "false"},
+        {"refused commit aborts", TFalloTransaccion::Abortar, 3, "no grabado"},
+    };
+    int n = 0;
+    for (const UnidadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_db->exec("DELETE FROM BONO");
+        TOpcionesTransaccion o;
+        o.AlFallar = c.modo;
+        o.TextoNoGrabado = QStringLiteral("no grabado");
+        ++n;
+        QString respuesta;
+        try {
+            const bool r = EnTransaccion(*m_db, std::function<bool()>([&] {
+                                             bono(n);
+                                             if (c.fallo == 1)
+                                                 return false;
+                                             if (c.fallo == 2)
+                                                 throw Exception(QStringLiteral("sin stock"));
+                                             if (c.fallo == 3)
+                                                 m_db->markTransactionFailed();
+                                             return true;
+                                         }),
+                                         o);
+            respuesta = r ? QStringLiteral("true") : QStringLiteral("false");
+        } catch (const EAbort& e) {
+            respuesta = e.Message;
+        } catch (const Exception&) {
+            respuesta = QStringLiteral("Exception");
+        }
+        EXPECT_EQ(respuesta.toStdString(), c.respuesta);
+        EXPECT_EQ(bonos().toStdString(), c.fallo == 0 ? QString::number(n).toStdString() : "");
+        EXPECT_FALSE(m_db->transactionRunning());
+    }
+}
+
+// Alone, a unit waits a lock conflict out and runs again; inside a caller's
+// transaction it fails at once, undoing only its own writes, since the caller
+// holds locks the other writer may be waiting for.
+TEST_P(TransaccionTest, EnTransaccionRetriesALockConflictOnlyWhenOutermost)
+{
+    auto conflicto = [] { return db::DbError(db::DbError::LockConflict, QStringLiteral("bloqueo"), QString()); };
+    int intentos = 0;
+    EXPECT_TRUE(EnTransaccion(*m_db, [&] {
+        bono(10 + intentos);
+        if (++intentos < 3)
+            throw conflicto();
+    }));
+    EXPECT_EQ(intentos, 3);
+    EXPECT_EQ(bonos().toStdString(), "12");
+
+    // a bounded wait: a conflict that never clears fails the unit
+    TOpcionesTransaccion o;
+    o.AlFallar = TFalloTransaccion::Falso;
+    o.ReintentosBloqueo = 4;
+    intentos = 0;
+    EXPECT_FALSE(EnTransaccion(*m_db, std::function<bool()>([&]() -> bool {
+                                   ++intentos;
+                                   throw conflicto();
+                               }),
+                               o));
+    EXPECT_EQ(intentos, 5);
+
+    intentos = 0;
+    {
+        TTransaccion exterior(*m_db);
+        bono(20);
+        EXPECT_THROW(EnTransaccion(*m_db, [&] {
+                         ++intentos;
+                         bono(21);
+                         throw conflicto();
+                     }),
+                     db::DbError);
+        EXPECT_EQ(intentos, 1);
+        EXPECT_TRUE(exterior.Commit());
+    }
+    EXPECT_EQ(bonos().toStdString(), "12,20");
 }
 
 VOSKELT_DB_BACKENDS(TransaccionTest);
