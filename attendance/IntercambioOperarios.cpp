@@ -4,8 +4,8 @@
 #include "components/Transaccion.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 

@@ -4,7 +4,7 @@
 #include "attendance/TSerial.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/Mensajes.h"
 #include "platform/data/Fields.h"
 #include "production/TfPRODTRAB_Calendario.h"
 
@@ -13,13 +13,13 @@ TMDPresencia* MDPresencia = nullptr;
 namespace {
 
 // The work-part window's time by calendar, reckoned by this module.
-class TiempoCalendarioPresencia : public TTiempoCalendarioProduccion {
+class TiempoCalendarioPresencia : public TiempoCalendarioProduccion {
 public:
     double CalculaTiempoSegunCalendario(int CodigoOperario, TDateTime FechaInicio, TDateTime HoraInicio,
                                         TDateTime FechaFinal, TDateTime HoraFinal) override
     {
         if (!MDPresencia)
-            return TTiempoCalendarioProduccion::CalculaTiempoSegunCalendario(CodigoOperario, FechaInicio, HoraInicio,
+            return TiempoCalendarioProduccion::CalculaTiempoSegunCalendario(CodigoOperario, FechaInicio, HoraInicio,
                                                                              FechaFinal, HoraFinal);
         return MDPresencia->CalculaTiempoSegunCalendario(CodigoOperario, FechaInicio, HoraInicio, FechaFinal,
                                                          HoraFinal);
@@ -31,7 +31,7 @@ TiempoCalendarioPresencia g_tiempoCalendario;
 
 TMDPresencia::TMDPresencia(QObject* parent) : QObject(parent)
 {
-    Seam<TTiempoCalendarioProduccion>::install(&g_tiempoCalendario);
+    Seam<TiempoCalendarioProduccion>::install(&g_tiempoCalendario);
     setObjectName(QStringLiteral("MDPresencia"));
     MDPresencia = this;
     Parametros = new TQZLTable(this);
@@ -59,8 +59,8 @@ TMDPresencia::TMDPresencia(QObject* parent) : QObject(parent)
 
 TMDPresencia::~TMDPresencia()
 {
-    if (MDPresencia == this && Seam<TTiempoCalendarioProduccion>::installed() == &g_tiempoCalendario)
-        Seam<TTiempoCalendarioProduccion>::install(nullptr);
+    if (MDPresencia == this && Seam<TiempoCalendarioProduccion>::installed() == &g_tiempoCalendario)
+        Seam<TiempoCalendarioProduccion>::install(nullptr);
     MDPresenciaDestroy(this);
     if (MDPresencia == this)
         MDPresencia = nullptr;

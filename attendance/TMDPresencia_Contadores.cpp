@@ -3,7 +3,7 @@
 #include "attendance/TMDPresencia.h"
 
 #include "genew/datamodule/SentenciasSQL.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/Valores.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Text.h"

@@ -1,6 +1,6 @@
 #include "attendance/TSerial.h"
 
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/AjustesArranque.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Interaction.h"
 

@@ -1,8 +1,8 @@
 #include "attendance/TerminalesPresencia.h"
 
 #include "attendance/TSerial.h"
-#include "genew/helpers/Files.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/framework/Mensajes.h"
 #include "platform/core/Cp1252.h"
 
 #include <QDate>

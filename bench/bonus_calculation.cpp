@@ -6,7 +6,7 @@
 // interest are plain/unit and unit/raw over the same operators.
 #include "bench/BenchSupport.h"
 #include "bonus/CalculoPrimas.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/TextosSQL.h"
 #include "platform/db/Connection.h"
 #include "tests/bonus/CalculoPrimasReferencia.h"
 

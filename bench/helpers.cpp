@@ -1,7 +1,7 @@
 // The text helpers that serve large buffers: the replace used to protect "="
 // and line breaks in statement buffers of many megabytes, and the token
 // counting behind ExtraerTokenDesdeFinal.
-#include "genew/helpers/Text.h"
+#include "genew/helpers/Textos.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "bench/BenchProgram.h"
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Files.h"
+#include "genew/helpers/Ficheros.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "payroll/CalendarioOperario.h"
 #include "platform/core/Seam.h"

@@ -10,7 +10,7 @@
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/Application.h"
+#include "genew/framework/Aplicacion.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "payroll/TMDNominas.h"
 #include "platform/core/Interaction.h"

@@ -5,7 +5,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/Application.h"
+#include "genew/framework/Aplicacion.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "payroll/TMDNominas.h"
 #include "platform/core/Interaction.h"

@@ -6,7 +6,7 @@
 #include "bench/BenchProgram.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
-#include "genew/datamodule/PrintServices.h"
+#include "genew/datamodule/ServiciosImpresion.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "payroll/ListadoNominas.h"
@@ -116,7 +116,7 @@ void listado(benchmark::State& st, bool pg, int factor, bool atrasos)
         st.PauseTiming();
         Empresa e(pg, n);
         TServiciosImpresoModuloDatos servicios;
-        ScopedSeam<TServiciosImpreso> seam(servicios);
+        ScopedSeam<ServiciosImpreso> seam(servicios);
         QTemporaryDir dir;
         TfNOMILNOM w;
         w.DesdeFecha->setText(atrasos ? "01/01/2024" : "01/06/2024");

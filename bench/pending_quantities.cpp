@@ -6,7 +6,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/Application.h"
+#include "genew/framework/Aplicacion.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"
 #include "platform/db/Connection.h"

@@ -23,7 +23,7 @@ const QString kForm = QStringLiteral(
     "[PIESUMAYSIGUE]\r\nText=20;170;0;Suma y sigue\r\nSuma=120;170;0;Importe;;0.00\r\n"
     "[PIE]\r\nText=20;180;0;Total\r\nSuma=120;180;0;Importe;;0.00\r\n");
 
-struct Services : TServiciosImpreso {
+struct Services : ServiciosImpreso {
     bool LeerImpreso(const QString&, TRegistroImpreso& r) override
     {
         r.Codigo = QStringLiteral("FAC");
@@ -61,7 +61,7 @@ void BM_Loop1000DocumentsOf2PagesToPdf(benchmark::State& state)
 {
     ScopedFormatSettings spanish;
     Services services;
-    ScopedSeam<TServiciosImpreso> seam(services);
+    ScopedSeam<ServiciosImpreso> seam(services);
     Tables t;
     QTemporaryDir dir;
     int pages = 0;

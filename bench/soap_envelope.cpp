@@ -2,7 +2,7 @@
 // registration with every expedition field set and 20 dangerous-goods lines.
 #include "platform/soap/Converter.h"
 #include "webservices/SerXPO.h"
-#include "webservices/WebServices.h"
+#include "webservices/ServiciosWeb.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +33,7 @@ std::unique_ptr<RegistraExpedicionRequest> bigRequest()
 const TInvokableEntry& entry()
 {
     static const TInvokableEntry e = [] {
-        InitializeWebServiceBindings();
+        RegistrarEnlacesServiciosWeb();
         return *InvRegistry().Entry(ITTService::IntfInfo());
     }();
     return e;

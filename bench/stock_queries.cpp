@@ -7,8 +7,8 @@
 // VOSKELT_BENCH_ROWS sets the large size (default 1,000,000).
 #include "bench/BenchProgram.h"
 #include "components/QZLTable.h"
-#include "genew/framework/Application.h"
-#include "genew/framework/Hooks.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/Proveedores.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
 #include "platform/db/Connection.h"

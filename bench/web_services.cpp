@@ -21,7 +21,7 @@
 #include "webservices/SerTPVVirtualConsulta.h"
 #include "webservices/SerTPVVirtualEntrada.h"
 #include "webservices/SerXPO.h"
-#include "webservices/WebServices.h"
+#include "webservices/ServiciosWeb.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,7 +129,7 @@ void fillAll(TRemotable* o, int depth)
 
 void BM_WriteAndReadLargestDHLShipment(benchmark::State& state)
 {
-    InitializeWebServiceBindings();
+    RegistrarEnlacesServiciosWeb();
     using namespace SerDHLExpressRateBook;
     ShipmentRequest request;
     fillAll(&request, 8);

@@ -4,9 +4,9 @@
 #include "attendance/TiemposPresencia.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/helpers/Text.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/helpers/Textos.h"
+#include "genew/framework/Mensajes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
@@ -48,7 +48,7 @@ bool Es(const QString& t, std::initializer_list<const char*> tipos)
 
 }  // namespace
 
-void TTraspasoParadas::TraspasarMarcajeAProduccion(int Inicio, int Final, const QString& Parametros)
+void TraspasoParadas::TraspasarMarcajeAProduccion(int Inicio, int Final, const QString& Parametros)
 {
     if (!MDPresencia)
         throw EAbort(QStringLiteral("¡Parte no registrado!. Motivo: el módulo de presencia no está creado"));
@@ -210,7 +210,7 @@ void TAccionesBonos::GrabarParadasSinGuarda(int CodigoOperario, const QStringLis
         const int inicio = GrabarMarcaje(CodigoOperario, fechaInicio, horaInicio, horario, kInicioParada, CodigoParada);
         const int final_ = GrabarMarcaje(CodigoOperario, fechaFinal, horaFinal, horario, kFinalParada, CodigoParada);
         if (traspasar)
-            Seam<TTraspasoParadas>::get().TraspasarMarcajeAProduccion(inicio, final_, QString());
+            Seam<TraspasoParadas>::get().TraspasarMarcajeAProduccion(inicio, final_, QString());
     }
 }
 

@@ -16,9 +16,9 @@ class Connection;
 }
 
 // The hand-over of a stored stop pair to production (work part and bono).
-class TTraspasoParadas {
+class TraspasoParadas {
 public:
-    virtual ~TTraspasoParadas() = default;
+    virtual ~TraspasoParadas() = default;
     // Raises (an abort whose text says why) when the pair cannot be handed over.
     virtual void TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int NumeroMarcajeFinal, const QString& Parametros);
 };

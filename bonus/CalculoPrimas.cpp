@@ -1,9 +1,9 @@
 #include "bonus/CalculoPrimas.h"
 
 #include "bonus/TMDPrimas.h"
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/helpers/Values.h"
-#include "genew/framework/Hooks.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/helpers/Valores.h"
+#include "genew/framework/Proveedores.h"
 #include "platform/core/Seam.h"
 #include "platform/db/Connection.h"
 #include "production/TMDProduccion.h"

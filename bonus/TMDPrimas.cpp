@@ -4,8 +4,8 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Dates.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/Fechas.h"
+#include "genew/helpers/TextosSQL.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 

@@ -2,9 +2,9 @@
 
 #include "bonus/CalculoPrimas.h"
 #include "components/QZLDatabase.h"
-#include "genew/helpers/Values.h"
-#include "genew/framework/Application.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Valores.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/TDateTime.h"
 #include "platform/widgets/TStatusBar.h"

@@ -3,7 +3,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/TextosSQL.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 

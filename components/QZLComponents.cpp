@@ -1,6 +1,6 @@
 #include "components/QZLComponents.h"
 
-#include "components/ComponentsText.h"
+#include "components/TextoComponentes.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Text.h"

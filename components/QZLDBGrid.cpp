@@ -23,7 +23,7 @@
 #include <QScrollBar>
 #include <QUrl>
 
-void TPreguntarIA::Preguntar(const QString&, const QString&, QString& Respuesta) { Respuesta.clear(); }
+void PreguntarIA::Preguntar(const QString&, const QString&, QString& Respuesta) { Respuesta.clear(); }
 
 namespace {
 
@@ -235,7 +235,7 @@ void TQZLDBGrid::CrearMenuEmergente()
     m_exportar = new QAction(QStringLiteral("Exportar a Excel"), m_popup);
     m_preguntarIA = new QAction(QStringLiteral("Preguntar a la IA"), m_popup);
     // There is nothing to ask until the assistant is installed.
-    m_preguntarIA->setEnabled(Seam<TPreguntarIA>::get().Disponible());
+    m_preguntarIA->setEnabled(Seam<PreguntarIA>::get().Disponible());
     connect(m_exportar, &QAction::triggered, this, [this] { ExportarAExcel(QString(), QString()); });
     connect(m_preguntarIA, &QAction::triggered, this, [this] { PreguntarIAGrid(); });
     QAction* antes = previas.value(0);
@@ -579,7 +579,7 @@ void TQZLDBGrid::EscribirExportacion(bool csv, const QString& archivo, bool sinD
 void TQZLDBGrid::PreguntarIAGrid()
 {
     TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
-    if (!Seam<TPreguntarIA>::get().Disponible() || !ds || !ds->Active())
+    if (!Seam<PreguntarIA>::get().Disponible() || !ds || !ds->Active())
         return;
     QString temp = qEnvironmentVariable("TEMP");
     if (temp.isEmpty())
@@ -594,6 +594,6 @@ void TQZLDBGrid::PreguntarIAGrid()
     } borrar{archivo};
     if (ExportarAExcel(archivo, QStringLiteral("SinDialogo"))) {
         QString respuesta;
-        Seam<TPreguntarIA>::get().Preguntar(archivo, QStringLiteral("Origen:TQZLDBGrid"), respuesta);
+        Seam<PreguntarIA>::get().Preguntar(archivo, QStringLiteral("Origen:TQZLDBGrid"), respuesta);
     }
 }

@@ -20,9 +20,9 @@ class TQZLTable;
 // Hands a file to the AI assistant (the framework installs it once the
 // assistant exists). Plain: there is no assistant, so the grid's entry stays
 // disabled.
-class TPreguntarIA {
+class PreguntarIA {
 public:
-    virtual ~TPreguntarIA() = default;
+    virtual ~PreguntarIA() = default;
     virtual bool Disponible() const { return false; }
     // Opens the assistant with the attached file and the origin text; the
     // answer comes back in Respuesta.

@@ -1,7 +1,7 @@
 #include "components/QZLDataSource.h"
 
 #include "components/QZLTable.h"
-#include "components/QZLTableInternal.h"
+#include "components/QZLTableInterno.h"
 #include "platform/data/DBGrid.h"
 
 #include <QMetaObject>

@@ -2,7 +2,7 @@
 
 #include "platform/core/Interaction.h"
 
-#include "components/ConnectionRegistry.h"
+#include "components/RegistroConexiones.h"
 #include "components/QZLComponents.h"
 #include "platform/db/ConnectionString.h"
 
@@ -27,7 +27,7 @@ TQZLDatabase::TQZLDatabase(QObject* owner) : TADOConnection(owner)
     LoginPrompt = false;
 }
 
-TQZLDatabase::~TQZLDatabase() { ConnectionRegistry().Unregister(this); }
+TQZLDatabase::~TQZLDatabase() { RegistroConexiones().Unregister(this); }
 
 void TQZLDatabase::writeParam(const QString& key, const QString& value)
 {
@@ -147,7 +147,7 @@ TQZLDatabase::Conexion TQZLDatabase::ResolverConexion(const QObject* component, 
         return r;
     const bool otraBase = nombre.startsWith(QLatin1Char('?'));
     TQZLDatabase *elegida = nullptr, *recordada = nullptr, *ultima = nullptr, *base = nullptr;
-    for (TQZLDatabase* db : ConnectionRegistry().Conexiones()) {
+    for (TQZLDatabase* db : RegistroConexiones().Conexiones()) {
         ultima = db;
         if (otraBase) {
             base = db;

@@ -3,7 +3,7 @@
 // database, user, password, Windows authentication, provider) mirrored in
 // Params, which it turns into the ADO connection string. The framework's
 // service form holds them ("Database", "DatabaseGeneral", "DatabaseAlt") and
-// registers them with the connection registry (ConnectionRegistry.h); tables
+// registers them with the connection registry (RegistroConexiones.h); tables
 // and queries find theirs by name among the registered ones
 // (TQZLDatabase::ResolverConexion). A destroyed connection leaves the registry.
 #include "platform/core/StringList.h"

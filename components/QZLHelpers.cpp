@@ -1,6 +1,6 @@
 #include "components/QZLHelpers.h"
 
-#include "components/ComponentsText.h"
+#include "components/TextoComponentes.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
 

@@ -6,7 +6,7 @@
 #include "components/QZLComponents.h"
 #include "components/QZLDataSource.h"
 #include "components/QZLDatabase.h"
-#include "components/QZLTableInternal.h"
+#include "components/QZLTableInterno.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
 #include "platform/core/Variant.h"
@@ -221,7 +221,7 @@ bool TQZLTable::LeeEnBloques() const
 {
     const TDBGrid* g = Grid();
     return !FExtOnFilterRecord && fFiltroCalculado.isEmpty() && !EsOrigenLookup() &&
-           !Seam<TInformesTabla>::get().EsDataSetDeInforme(this) && !(g && (g->Options() & dgMultiSelect)) &&
+           !Seam<InformesTabla>::get().EsDataSetDeInforme(this) && !(g && (g->Options() & dgMultiSelect)) &&
            !Mostrar100Percent;
 }
 
@@ -467,7 +467,7 @@ TQZLTable::Sentencia TQZLTable::Construir(ModoSentencia modo, const QStringList&
         N = kPercent100;
     else if (!fFiltroCalculado.isEmpty() || EsOrigenLookup())
         N = kPercent100;
-    else if (Seam<TInformesTabla>::get().EsDataSetDeInforme(this) ||
+    else if (Seam<InformesTabla>::get().EsDataSetDeInforme(this) ||
              (grid && grid->isVisible() && (grid->Options() & dgMultiSelect)) || Mostrar100Percent)
         N = kPercent100;
     else if ((modo == M::Rango && fMasterSource) || !EsIndiceUnico)

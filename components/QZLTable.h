@@ -32,10 +32,10 @@ class TQZLTable;
 
 // Whether a table is the data set of a report band of its owner (such tables
 // read their whole result). The report layer installs its answer
-// (Seam<TInformesTabla>, platform/core/Seam.h); the plain one says no.
-class TInformesTabla {
+// (Seam<InformesTabla>, platform/core/Seam.h); the plain one says no.
+class InformesTabla {
 public:
-    virtual ~TInformesTabla() = default;
+    virtual ~InformesTabla() = default;
     virtual bool EsDataSetDeInforme(const TQZLTable* tabla)
     {
         Q_UNUSED(tabla);

@@ -1,6 +1,6 @@
 #include "components/Transaccion.h"
 
-#include "components/ConnectionRegistry.h"
+#include "components/RegistroConexiones.h"
 #include "components/QZLDatabase.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Connection.h"
@@ -16,7 +16,7 @@ namespace {
 
 db::Connection& conexionRegistrada(const QString& nombre)
 {
-    TQZLDatabase* c = ConnectionRegistry().Conexion(nombre.isEmpty() ? QStringLiteral("Database") : nombre);
+    TQZLDatabase* c = RegistroConexiones().Conexion(nombre.isEmpty() ? QStringLiteral("Database") : nombre);
     if (!c->Connected())
         c->Open();
     return *c->Handle();

@@ -2,10 +2,10 @@
 
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Dates.h"
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/helpers/Text.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/Fechas.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/helpers/Textos.h"
+#include "genew/helpers/Valores.h"
 #include "platform/core/Cp1252.h"
 #include "platform/data/Fields.h"
 

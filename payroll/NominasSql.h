@@ -5,8 +5,8 @@
 // as 0), readers of an answer's columns and of a table's fields, and the
 // payslip condition.
 #include "genew/datamodule/SentenciasSQL.h"
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/helpers/Valores.h"
 #include "platform/core/Variant.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"

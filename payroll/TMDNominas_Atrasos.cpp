@@ -9,9 +9,9 @@
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Dates.h"
-#include "genew/helpers/Text.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Fechas.h"
+#include "genew/helpers/Textos.h"
+#include "genew/framework/Mensajes.h"
 
 #include <algorithm>
 #include <cmath>

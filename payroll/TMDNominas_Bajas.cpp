@@ -7,9 +7,9 @@
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Dates.h"
-#include "genew/helpers/Text.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Fechas.h"
+#include "genew/helpers/Textos.h"
+#include "genew/framework/Mensajes.h"
 
 #include <cmath>
 

@@ -7,10 +7,10 @@
 
 #include "genew/datamodule/TModuloDatos.h"
 #include "components/QZLTable.h"
-#include "genew/helpers/Dates.h"
-#include "genew/helpers/Text.h"
-#include "genew/framework/FrameworkRoutines.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Fechas.h"
+#include "genew/helpers/Textos.h"
+#include "genew/framework/RutinasGenerales.h"
+#include "genew/framework/Mensajes.h"
 
 #include <QHash>
 

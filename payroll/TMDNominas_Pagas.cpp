@@ -5,8 +5,8 @@
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Dates.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Fechas.h"
+#include "genew/framework/Mensajes.h"
 
 #include <memory>
 

@@ -7,8 +7,8 @@
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Text.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Textos.h"
+#include "genew/framework/Mensajes.h"
 
 #include <cmath>
 #include <memory>

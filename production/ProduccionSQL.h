@@ -4,7 +4,7 @@
 // statement through ValorASQL, order, sequence and part numbers as decimal
 // digits; codes, descriptions, lots and other outside texts travel as bound
 // values (a ? each), where a statement has been moved to them.
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/TextosSQL.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"

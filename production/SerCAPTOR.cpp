@@ -1,6 +1,6 @@
 #include "production/SerCAPTOR.h"
 
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/AjustesArranque.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/IniFile.h"
 #include "platform/soap/HTTPRIO.h"

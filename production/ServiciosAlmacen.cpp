@@ -12,12 +12,12 @@ TMDAlmacen& Almacen()
 }
 }  // namespace
 
-QString TServiciosAlmacenProduccion::Parametro(const QString& Campo)
+QString ServiciosAlmacenProduccion::Parametro(const QString& Campo)
 {
     return MDAlmacen ? MDAlmacen->Parametro(Campo) : QString();
 }
 
-bool TServiciosAlmacenProduccion::InsertarMovimiento(const QString& CodigoArticulo, TDateTime Fecha, TDateTime Hora,
+bool ServiciosAlmacenProduccion::InsertarMovimiento(const QString& CodigoArticulo, TDateTime Fecha, TDateTime Hora,
                                                      const QString& TipoMovimiento, int CodigoCuenta,
                                                      const QString& CodigoAlmacen, double Cantidad, double Precio,
                                                      double Importe, int NumeroDocumento, int LineaDocumento,
@@ -34,7 +34,7 @@ bool TServiciosAlmacenProduccion::InsertarMovimiento(const QString& CodigoArticu
                                         MensajeError);
 }
 
-bool TServiciosAlmacenProduccion::ActualizarMovimiento(int NumeroMovimiento, const QString& CodigoArticulo,
+bool ServiciosAlmacenProduccion::ActualizarMovimiento(int NumeroMovimiento, const QString& CodigoArticulo,
                                                        TDateTime Fecha, TDateTime Hora, const QString& TipoMovimiento,
                                                        int CodigoCuenta, const QString& CodigoAlmacen, double Cantidad,
                                                        double Precio, double Importe, int NumeroDocumento,
@@ -50,12 +50,12 @@ bool TServiciosAlmacenProduccion::ActualizarMovimiento(int NumeroMovimiento, con
                                           Ubicacion, NumeroMovimientoNuevo, MensajeError);
 }
 
-bool TServiciosAlmacenProduccion::EliminarMovimiento(int NumeroMovimiento)
+bool ServiciosAlmacenProduccion::EliminarMovimiento(int NumeroMovimiento)
 {
     return Almacen().EliminarMovimiento(NumeroMovimiento);
 }
 
-bool TServiciosAlmacenProduccion::RegeneraMovimientos(const QString& CodigoArticulo, const QString& CodigoAlmacen,
+bool ServiciosAlmacenProduccion::RegeneraMovimientos(const QString& CodigoArticulo, const QString& CodigoAlmacen,
                                                       const QString& NumeroLote, const QString& Version,
                                                       const QString& Ubicacion, TDateTime Fecha, TDateTime Hora,
                                                       int NumeroMovimientoActual)
@@ -64,45 +64,45 @@ bool TServiciosAlmacenProduccion::RegeneraMovimientos(const QString& CodigoArtic
                                          NumeroMovimientoActual, QString());
 }
 
-double TServiciosAlmacenProduccion::StockLote(const QString& CodigoArticulo, const QString& NumeroLote)
+double ServiciosAlmacenProduccion::StockLote(const QString& CodigoArticulo, const QString& NumeroLote)
 {
     return Almacen().StockLote(CodigoArticulo, NumeroLote);
 }
 
-TDateTime TServiciosAlmacenProduccion::FechaCaducidadLote(const QString& CodigoArticulo, const QString& NumeroLote)
+TDateTime ServiciosAlmacenProduccion::FechaCaducidadLote(const QString& CodigoArticulo, const QString& NumeroLote)
 {
     return Almacen().FechaCaducidadLote(CodigoArticulo, NumeroLote);
 }
 
-QString TServiciosAlmacenProduccion::SentenciaSQLMovLote(const QString& CodigoArticulo, const QString& CodigoAlmacen)
+QString ServiciosAlmacenProduccion::SentenciaSQLMovLote(const QString& CodigoArticulo, const QString& CodigoAlmacen)
 {
     return Almacen().SentenciaSQLMovLote(CodigoArticulo, CodigoAlmacen);
 }
 
-bool TServiciosAlmacenProduccion::EsUltimoMovimientoLote(const QString& CodigoArticulo, const QString& CodigoAlmacen,
+bool ServiciosAlmacenProduccion::EsUltimoMovimientoLote(const QString& CodigoArticulo, const QString& CodigoAlmacen,
                                                          const QString& NumeroLote, int NumeroMovimiento)
 {
     return Almacen().EsUltimoMovimientoLote(CodigoArticulo, CodigoAlmacen, NumeroLote, NumeroMovimiento);
 }
 
-QString TServiciosAlmacenProduccion::UbicacionEntradaProceso(const QString& CodigoProceso)
+QString ServiciosAlmacenProduccion::UbicacionEntradaProceso(const QString& CodigoProceso)
 {
     return Almacen().UbicacionEntradaProceso(CodigoProceso);
 }
 
-QString TServiciosAlmacenProduccion::UbicacionSalidaProceso(const QString& CodigoProceso)
+QString ServiciosAlmacenProduccion::UbicacionSalidaProceso(const QString& CodigoProceso)
 {
     return Almacen().UbicacionSalidaProceso(CodigoProceso);
 }
 
-double TServiciosAlmacenProduccion::CantidadPteRecibir(const QString& CodigoArticulo, const QString& Filtro,
+double ServiciosAlmacenProduccion::CantidadPteRecibir(const QString& CodigoArticulo, const QString& Filtro,
                                                        const QString& Opciones)
 {
     // A status read: without the warehouse nothing is on order.
     return MDAlmacen ? MDAlmacen->CantidadPteRecibir(CodigoArticulo, Filtro, Opciones) : 0.0;
 }
 
-void TServiciosAlmacenProduccion::ComprobacionAlertaStockArticulo(const QString& CodigoArticulo,
+void ServiciosAlmacenProduccion::ComprobacionAlertaStockArticulo(const QString& CodigoArticulo,
                                                                   const QString& CodigoAlmacen, const QString& Version,
                                                                   const QString& NumeroLote, const QString& Ubicacion,
                                                                   double Cantidad)

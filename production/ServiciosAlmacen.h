@@ -7,9 +7,9 @@
 
 #include <QString>
 
-class TServiciosAlmacenProduccion {
+class ServiciosAlmacenProduccion {
 public:
-    virtual ~TServiciosAlmacenProduccion() = default;
+    virtual ~ServiciosAlmacenProduccion() = default;
     // A PARAALMA setting ("ControlNumeroLote", "ControlVersion",
     // "ControlAlmacenes", "AlmacenProduccion"); empty without the module.
     virtual QString Parametro(const QString& Campo);

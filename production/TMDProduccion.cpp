@@ -75,9 +75,9 @@ TDateTime LeerFecha(const QVariant& v) { return almacen::LeerFecha(v); }
 
 namespace {
 // The warehouse prices an order's entries with production's unit cost.
-class CosteProduccion : public TCosteProduccion {
+class CosteProduccionModulo : public CosteProduccion {
 public:
-    explicit CosteProduccion(TMDProduccion& m) : m_modulo(m) {}
+    explicit CosteProduccionModulo(TMDProduccion& m) : m_modulo(m) {}
     double CalculaPrecioCosteUnitario(int NumeroOrden, int NumeroSecuencia, TDateTime Fecha) override
     {
         return m_modulo.CalculaPrecioCosteUnitario(NumeroOrden, NumeroSecuencia, Fecha);
@@ -113,8 +113,8 @@ TMDProduccion::TMDProduccion(QObject* parent) : QObject(parent)
     MovLote = new TQZLQuery(this);
     MovLote->setObjectName(QStringLiteral("MovLote"));
     MovLote->SetOnFilterRecord([this](TDataSet* d, bool& a) { MovLoteFilterRecord(d, a); });
-    m_coste = new CosteProduccion(*this);
-    Seam<TCosteProduccion>::install(m_coste);
+    m_coste = new CosteProduccionModulo(*this);
+    Seam<CosteProduccion>::install(m_coste);
     ModuloDatosCreate(nullptr);
 }
 
@@ -122,8 +122,8 @@ TMDProduccion::~TMDProduccion()
 {
     if (MDProduccion == this)
         MDProduccion = nullptr;
-    if (Seam<TCosteProduccion>::installed() == m_coste)
-        Seam<TCosteProduccion>::install(nullptr);
+    if (Seam<CosteProduccion>::installed() == m_coste)
+        Seam<CosteProduccion>::install(nullptr);
     delete m_coste;
 }
 
@@ -141,7 +141,7 @@ bool TMDProduccion::AbrirMovLote(const QString& CodigoArticulo, const QString& C
 {
     MovLote->Close();
     MovLote->SetFiltered(false);
-    MovLote->SQL.SetText(Seam<TServiciosAlmacenProduccion>::get().SentenciaSQLMovLote(CodigoArticulo, CodigoAlmacen));
+    MovLote->SQL.SetText(Seam<ServiciosAlmacenProduccion>::get().SentenciaSQLMovLote(CodigoArticulo, CodigoAlmacen));
     return TModuloDatos::EjecutarQuery(MovLote, QStringLiteral("Silencio;Open"));
 }
 
@@ -153,7 +153,7 @@ void TMDProduccion::MovLoteFilterRecord(TDataSet* DataSet, bool& Accept)
         const TField* lote = DataSet->FieldByName(QStringLiteral("NumeroLote"));
         const TField* numero = DataSet->FieldByName(QStringLiteral("Numero"));
         const TField* stock = DataSet->FieldByName(QStringLiteral("StockLote"));
-        Accept = Seam<TServiciosAlmacenProduccion>::get().EsUltimoMovimientoLote(
+        Accept = Seam<ServiciosAlmacenProduccion>::get().EsUltimoMovimientoLote(
                      articulo->AsString(), QString(), lote->AsString(), numero->AsInteger())
                  && stock->AsFloat() > 0;
     } catch (const std::exception&) {

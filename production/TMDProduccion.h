@@ -15,7 +15,7 @@ class TQZLTable;
 class TQZLQuery;
 class TDataSet;
 class TMDProduccionExt;
-class TCosteProduccion;
+class CosteProduccion;
 struct TDatosParteProduccion;
 struct TOperacionParte;
 struct TLineaMaterial;
@@ -215,7 +215,7 @@ private:
                           const QString& LotesReservados);
     void GenerarParteMateriales(TDatosParteProduccion& Parte, const TOperacionParte& Op, const QString& Almacen,
                                 const QList<TLineaMaterial>& Lista);
-    TCosteProduccion* m_coste = nullptr;
+    CosteProduccion* m_coste = nullptr;
 };
 
 // The override module: no components; one operation per overridable

@@ -9,10 +9,10 @@
 // stock ledger as they were.
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Documents.h"
-#include "genew/helpers/Text.h"
-#include "genew/framework/Hooks.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Documentos.h"
+#include "genew/helpers/Textos.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/Mensajes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "platform/db/DbError.h"
@@ -123,7 +123,7 @@ namespace {
 const QString kSI = QStringLiteral("SI");
 const QString kNO = QStringLiteral("NO");
 
-TServiciosAlmacenProduccion& Almacen() { return Seam<TServiciosAlmacenProduccion>::get(); }
+ServiciosAlmacenProduccion& Almacen() { return Seam<ServiciosAlmacenProduccion>::get(); }
 
 Fila LeerInforme(int NumeroInforme)
 {

@@ -3,8 +3,8 @@
 #include "components/QZLDatabase.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Documents.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Documentos.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Seam.h"
 #include "production/ProduccionSQL.h"
@@ -18,7 +18,7 @@ using namespace produccion;
 
 namespace {
 
-TServiciosAlmacenProduccion& Almacen() { return Seam<TServiciosAlmacenProduccion>::get(); }
+ServiciosAlmacenProduccion& Almacen() { return Seam<ServiciosAlmacenProduccion>::get(); }
 
 // The statements below run straight on the company connection: the tables
 // they read must exist as the statement services would have made them.

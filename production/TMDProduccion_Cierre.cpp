@@ -4,9 +4,9 @@
 // (which the next closing would book again), is worse than a refusal.
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Values.h"
-#include "genew/framework/Hooks.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Valores.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/Mensajes.h"
 #include "platform/core/Seam.h"
 #include "platform/widgets/TOutline.h"
 #include "production/ProduccionSQL.h"
@@ -114,7 +114,7 @@ bool TMDProduccion::CerrarOrden(int NumeroOrden, int CodigoOperario, TDateTime F
                 RedondearDecimales(directos, Seam<ServiciosModuloDatos>::get().DecimalesMonedaBase());
             int movimiento = 0;
             QString motivo;
-            if (!Seam<TServiciosAlmacenProduccion>::get().InsertarMovimiento(
+            if (!Seam<ServiciosAlmacenProduccion>::get().InsertarMovimiento(
                     o[2].toString(), dia, hora + 1.0 / 86400.0, QStringLiteral("EOF"), LeerEntero(o[4]),
                     o[5].toString(), 0, 0, importe, NumeroOrden, 0, QString(), TDateTime(0.0), o[3].toString(),
                     QString(), QString(), movimiento, motivo))
@@ -205,7 +205,7 @@ bool TMDProduccion::ReabrirOrden(int NumeroOrden)
                 QStringLiteral("SELECT Numero FROM MOVIMTO WHERE NumeroDocumento = ") + orden +
                 QStringLiteral(" AND TipoMovimiento = 'EOF' AND LineaDocumento = 0 ORDER BY Fecha DESC, Hora DESC"));
             for (const QVariantList& f : m.rows)
-                if (!Seam<TServiciosAlmacenProduccion>::get().EliminarMovimiento(LeerEntero(f[0])))
+                if (!Seam<ServiciosAlmacenProduccion>::get().EliminarMovimiento(LeerEntero(f[0])))
                     return Avisar(QStringLiteral("¡No han sido eliminados los costes directos de la OF ") + orden +
                                   QStringLiteral("!"));
         }

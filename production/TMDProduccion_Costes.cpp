@@ -1,6 +1,6 @@
 // The real unit cost of an order operation and the re-pricing of the
 // order's finished and defective entries.
-#include "genew/helpers/Text.h"
+#include "genew/helpers/Textos.h"
 #include "production/ProduccionSQL.h"
 #include "production/ServiciosAlmacen.h"
 #include "production/TMDProduccion.h"
@@ -190,7 +190,7 @@ bool TMDProduccion::RecalculaEntradas(int NumeroOrden, const QString& CodigoComp
         if (!libros.count(libro))  // entries come in ledger order: the first is the earliest
             libros.emplace(libro, Desde{LeerFecha(e[1]), LeerFecha(e[2]), LeerEntero(e[0])});
     }
-    TServiciosAlmacenProduccion& alm = Seam<TServiciosAlmacenProduccion>::get();
+    ServiciosAlmacenProduccion& alm = Seam<ServiciosAlmacenProduccion>::get();
     for (const auto& [libro, desde] : libros)
         if (!alm.RegeneraMovimientos(std::get<0>(libro), std::get<1>(libro), std::get<2>(libro), std::get<3>(libro),
                                      std::get<4>(libro), desde.fecha, desde.hora, desde.numero))

@@ -1,7 +1,7 @@
 // The theoretical unit cost of an order operation, the cost breakdown of a
 // whole order and the re-pricing of an order's entries assembly by assembly.
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/Mensajes.h"
 #include "platform/core/StringList.h"
 #include "platform/widgets/TOutline.h"
 #include "production/ProduccionSQL.h"

@@ -1,7 +1,7 @@
 // The state of an order operation read from its work parts, the neighbours
 // of an operation within its component, versions, routes and the order's
 // warehouse. Read only.
-#include "genew/helpers/Text.h"
+#include "genew/helpers/Textos.h"
 #include "production/ProduccionSQL.h"
 #include "production/ServiciosAlmacen.h"
 #include "production/TMDProduccion.h"
@@ -121,7 +121,7 @@ QVariant TMDProduccion::SituacionOperacionVar(int NumeroOrden, int NumeroSecuenc
     // it) is kept by the warehouse under the order's reference.
     double pendiente = 0;
     if (Campos.contains(QLatin1String("CantidadPendienteRecibir")))
-        pendiente = Seam<TServiciosAlmacenProduccion>::get().CantidadPteRecibir(
+        pendiente = Seam<ServiciosAlmacenProduccion>::get().CantidadPteRecibir(
             QStringLiteral("OF:") + Entero(NumeroOrden) + QLatin1Char('/') + Entero(NumeroSecuencia), QString(),
             QString());
     for (int i = 0; i < nombres.size(); ++i) {
@@ -235,7 +235,7 @@ double TMDProduccion::CantidadRealizada(int NumeroOrden, const QString& CodigoCo
 
 QString TMDProduccion::VersionComponenteOF(int NumeroOrden, const QString& CodigoComponente)
 {
-    if (NumeroOrden == 0 || Seam<TServiciosAlmacenProduccion>::get().Parametro(QStringLiteral("ControlVersion")) ==
+    if (NumeroOrden == 0 || Seam<ServiciosAlmacenProduccion>::get().Parametro(QStringLiteral("ControlVersion")) ==
                                 QLatin1String("NO"))
         return QString();
     const db::Result o =
@@ -276,7 +276,7 @@ bool TMDProduccion::EsPieza(const QString& CodigoArticulo, const QString& Codigo
 
 QString TMDProduccion::CodigoAlmacenOF(int NumeroOrden)
 {
-    TServiciosAlmacenProduccion& alm = Seam<TServiciosAlmacenProduccion>::get();
+    ServiciosAlmacenProduccion& alm = Seam<ServiciosAlmacenProduccion>::get();
     if (alm.Parametro(QStringLiteral("ControlAlmacenes")) != QLatin1String("SI"))
         return QString();
     const QString a =

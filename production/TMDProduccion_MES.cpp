@@ -4,9 +4,9 @@
 // logged in LOGMES.
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Text.h"
-#include "genew/helpers/Values.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Textos.h"
+#include "genew/helpers/Valores.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/records/GruposAnalisis.h"
 #include "platform/core/Numbers.h"
 #include "production/ProduccionSQL.h"

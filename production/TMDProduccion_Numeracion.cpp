@@ -3,9 +3,9 @@
 // times and activities of operation codes and process centres.
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Text.h"
-#include "genew/helpers/Values.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Textos.h"
+#include "genew/helpers/Valores.h"
+#include "genew/framework/Mensajes.h"
 #include "platform/widgets/TOutline.h"
 #include "production/ProduccionSQL.h"
 #include "production/TMDProduccion.h"

@@ -4,9 +4,9 @@
 // chained operations; and the default part of an operation.
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Text.h"
-#include "genew/helpers/Values.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Textos.h"
+#include "genew/helpers/Valores.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Numbers.h"
 #include "platform/db/DbError.h"
@@ -60,7 +60,7 @@ namespace {
 const QString kSI = QStringLiteral("SI");
 const QString kNO = QStringLiteral("NO");
 
-TServiciosAlmacenProduccion& Almacen() { return Seam<TServiciosAlmacenProduccion>::get(); }
+ServiciosAlmacenProduccion& Almacen() { return Seam<ServiciosAlmacenProduccion>::get(); }
 
 QString Clave(int operario, TDateTime fecha, TDateTime hora, int numero)
 {
@@ -486,7 +486,7 @@ void TMDProduccion::GenerarBonoParte(const TDatosParteProduccion& p, const TOper
 void TMDProduccion::PasadaMateriales(TDatosParteProduccion& p, const TOperacionParte& op, const QString& almacen,
                                      const QString& reservados)
 {
-    TServiciosAlmacenProduccion& alm = Almacen();
+    ServiciosAlmacenProduccion& alm = Almacen();
     const double q = p.CantidadTerminada + p.CantidadDefectuosas;
     const QString c = op.CodigoComponente;
     const bool controlLote = alm.Parametro(QStringLiteral("ControlNumeroLote")) == kSI;
@@ -629,7 +629,7 @@ void TMDProduccion::GenerarParteMateriales(TDatosParteProduccion& p, const TOper
 {
     if (Lista.isEmpty())
         return;
-    TServiciosAlmacenProduccion& alm = Almacen();
+    ServiciosAlmacenProduccion& alm = Almacen();
     const bool controlLote = alm.Parametro(QStringLiteral("ControlNumeroLote")) == kSI;
     const bool controlVersion = alm.Parametro(QStringLiteral("ControlVersion")) == kSI;
     const QString c = op.CodigoComponente;
@@ -721,7 +721,7 @@ bool TMDProduccion::DesactualizarParteSinGuarda(int CodigoOperario, TDateTime Fe
     TDatosParteProduccion p;
     if (!LeerParte(CodigoOperario, Fecha, Hora, NumeroParte, p))
         return aviso(QStringLiteral("¡No ha sido posible desactualizar el parte!"));
-    TServiciosAlmacenProduccion& alm = Almacen();
+    ServiciosAlmacenProduccion& alm = Almacen();
     for (int pasada = 0;; ++pasada) {
         try {
             Ejecutar(QStringLiteral("DELETE FROM BONO   WHERE CodigoOperario = ") + Entero(p.CodigoOperario) +

@@ -1,6 +1,6 @@
 #include "production/TMDServiciosWeb.h"
 
-#include "genew/helpers/Text.h"
+#include "genew/helpers/Textos.h"
 #include "platform/soap/HTTPRIO.h"
 #include "production/SerCAPTOR.h"
 

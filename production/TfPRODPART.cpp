@@ -1,11 +1,11 @@
 #include "production/TfPRODPART.h"
 
 #include "components/Transaccion.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/TextosSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Values.h"
-#include "genew/framework/MessageWrappers.h"
-#include "genew/framework/RecordWindows.h"
+#include "genew/helpers/Valores.h"
+#include "genew/framework/Mensajes.h"
+#include "genew/framework/VentanasRegistro.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DbError.h"
 #include "production/ProduccionSQL.h"
@@ -296,7 +296,7 @@ namespace {
 const QString kCRLF = QStringLiteral("\r\n");
 }
 
-bool TPedirFiltroPartes::Pedir(TFiltroSolapamientos& Filtro)
+bool PedirFiltroPartes::Pedir(TFiltroSolapamientos& Filtro)
 {
     const QString hoy = DateToStr(Date());
     const QString lineas = QStringLiteral("Desde Fecha=") + hoy + kCRLF + QStringLiteral("Hasta Fecha=") + hoy + kCRLF +
@@ -324,7 +324,7 @@ bool TfPRODPART::ResolverSolapamientosPartesTrabajo()
 {
     TFiltroSolapamientos filtro;
     filtro.DesdeFecha = filtro.HastaFecha = Date();
-    if (!Seam<TPedirFiltroPartes>::get().Pedir(filtro))
+    if (!Seam<PedirFiltroPartes>::get().Pedir(filtro))
         return false;
     return Resolver(filtro);
 }

@@ -78,9 +78,9 @@ struct TFiltroSolapamientos {
     TDateTime DesdeFecha, HastaFecha;
     QString DesdeProceso, HastaProceso = QStringLiteral("zzz"), Excluidos;
 };
-class TPedirFiltroPartes {
+class PedirFiltroPartes {
 public:
-    virtual ~TPedirFiltroPartes() = default;
+    virtual ~PedirFiltroPartes() = default;
     virtual bool Pedir(TFiltroSolapamientos& Filtro);
 };
 

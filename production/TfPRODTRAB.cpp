@@ -7,14 +7,14 @@
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/ListadoProgramable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Dates.h"
-#include "genew/helpers/Values.h"
-#include "genew/framework/FrameworkRoutines.h"
-#include "genew/framework/Hooks.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Fechas.h"
+#include "genew/helpers/Valores.h"
+#include "genew/framework/RutinasGenerales.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfMantenimientoStd.h"
-#include "genew/framework/WindowServices.h"
+#include "genew/framework/ServiciosVentanas.h"
 #include "genew/records/Duplicacion.h"
 #include "genew/records/EliminacionRegistros.h"
 #include "genew/records/Ventanas.h"
@@ -53,7 +53,7 @@ using namespace produccion;
 
 TfPRODTRAB* fPRODTRAB = nullptr;
 
-double TTiempoCalendarioProduccion::CalculaTiempoSegunCalendario(int, TDateTime FechaInicio, TDateTime HoraInicio,
+double TiempoCalendarioProduccion::CalculaTiempoSegunCalendario(int, TDateTime FechaInicio, TDateTime HoraInicio,
                                                                  TDateTime FechaFinal, TDateTime HoraFinal)
 {
     const double dias = (FechaFinal.value() + HoraFinal.value()) - (FechaInicio.value() + HoraInicio.value());
@@ -1073,7 +1073,7 @@ bool TfPRODTRAB::ValidarParte(int Columna)
         }
     }
     if (sale({"HoraFinal"}))
-        f("TiempoEjecucion")->SetAsFloat(Seam<TTiempoCalendarioProduccion>::get().CalculaTiempoSegunCalendario(
+        f("TiempoEjecucion")->SetAsFloat(Seam<TiempoCalendarioProduccion>::get().CalculaTiempoSegunCalendario(
             operario, f("Fecha")->AsDateTime(), f("Hora")->AsDateTime(), f("FechaFinal")->AsDateTime(),
             f("HoraFinal")->AsDateTime()));
     if (sale({"TiempoEjecucion"}) && MDProduccion &&

@@ -6,9 +6,9 @@
 #include "platform/core/Seam.h"
 #include "platform/core/TDateTime.h"
 
-class TTiempoCalendarioProduccion {
+class TiempoCalendarioProduccion {
 public:
-    virtual ~TTiempoCalendarioProduccion() = default;
+    virtual ~TiempoCalendarioProduccion() = default;
     // Hours (2 decimals) worked between the two instants by the operator's
     // calendar. Plain (no time-and-attendance module): the elapsed hours (0
     // when the end is not after the start).

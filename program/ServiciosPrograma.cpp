@@ -2,14 +2,14 @@
 
 #include "bonus/TfPRIMMENU.h"
 #include "genew/datamodule/ImpresionQR.h"
-#include "genew/datamodule/ModuleServices.h"
-#include "genew/datamodule/PrintServices.h"
+#include "genew/datamodule/ServiciosModulo.h"
+#include "genew/datamodule/ServiciosImpresion.h"
 #include "genew/dialogs/VentanasDialogos.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/records/ServiciosRegistros.h"
 #include "genew/records/TfGENELPRO.h"
 #include "platform/core/Seam.h"
-#include "webservices/WebServices.h"
+#include "webservices/ServiciosWeb.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ public:
 void InstalarServiciosPrograma()
 {
     // The units' initializations first.
-    InitializeWebServiceBindings();
+    RegistrarEnlacesServiciosWeb();
     InstalarAvisosFramework();
     InstalarServiciosModuloDatos();
     InstalarServiciosImpreso();

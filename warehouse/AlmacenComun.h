@@ -4,8 +4,8 @@
 // article's units.
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Text.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/Textos.h"
+#include "genew/helpers/Valores.h"
 #include "platform/core/Numbers.h"
 
 #include <QGuiApplication>

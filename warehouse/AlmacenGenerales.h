@@ -3,7 +3,7 @@
 // parameters (PARAGENE) and its VAT table.
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/Mensajes.h"
 #include "platform/data/Fields.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // The literals and reads the warehouse module's statements are built with.
 #include "genew/datamodule/SentenciasSQL.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/TextosSQL.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"

@@ -36,17 +36,17 @@ void TFuncionesSQL::AnadirError(const QString& Texto)
         UltimoError += (UltimoError.isEmpty() ? QString() : QStringLiteral("\r\n")) + Texto;
 }
 
-QString TDialogosAlmacen::MantenimientoLista(const QString& Parametros, const QString& Datos)
+QString DialogosAlmacen::MantenimientoLista(const QString& Parametros, const QString& Datos)
 {
     return fGENEINIC ? fGENEINIC->MantenimientoLista(Parametros, Datos) : QString();
 }
 
-QString TDialogosAlmacen::MantenimientoLista(const QString& Parametros, const QList<QVariantList>& Filas)
+QString DialogosAlmacen::MantenimientoLista(const QString& Parametros, const QList<QVariantList>& Filas)
 {
     return fGENEINIC ? fGENEINIC->MantenimientoLista(Parametros, Filas) : QString();
 }
 
-QString TDialogosAlmacen::SeleccionOpciones(const QString& Parametros, const QString& Datos)
+QString DialogosAlmacen::SeleccionOpciones(const QString& Parametros, const QString& Datos)
 {
     return fGENEINIC ? fGENEINIC->SeleccionOpciones(Parametros, Datos) : QString();
 }

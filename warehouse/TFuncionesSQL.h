@@ -19,9 +19,9 @@ public:
 
 // The list and choice dialogs of the warehouse's detail lists; the plain
 // form is the service form's run-time dialogs.
-class TDialogosAlmacen {
+class DialogosAlmacen {
 public:
-    virtual ~TDialogosAlmacen() = default;
+    virtual ~DialogosAlmacen() = default;
     virtual QString MantenimientoLista(const QString& Parametros, const QString& Datos);
     // The list of typed rows: each value reaches its column as it is.
     virtual QString MantenimientoLista(const QString& Parametros, const QList<QVariantList>& Filas);

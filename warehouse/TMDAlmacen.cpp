@@ -4,8 +4,8 @@
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Values.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Valores.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
@@ -459,7 +459,7 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
         precio = bd::Numero(QStringLiteral("SELECT PrecioStandard   FROM ARTICULO  WHERE Codigo = ?"), {articulo},
                             QStringLiteral("Database"));
     } else {
-        precio = Seam<TCosteProduccion>::get().CalculaPrecioCosteUnitario(valor("NumeroDocumento").toInt(),
+        precio = Seam<CosteProduccion>::get().CalculaPrecioCosteUnitario(valor("NumeroDocumento").toInt(),
                                                                           valor("LineaDocumento").toInt(), TDateTime(0.0));
     }
     if (precio == 0)

@@ -38,9 +38,9 @@ bool EsEntradaDefectuosas(const QString& Tipo);
 bool ReintentarRegistroBloqueado();
 
 // Production's unit cost of an order operation, until production gives it.
-class TCosteProduccion {
+class CosteProduccion {
 public:
-    virtual ~TCosteProduccion() = default;
+    virtual ~CosteProduccion() = default;
     virtual double CalculaPrecioCosteUnitario(int NumeroOrden, int NumeroSecuencia, TDateTime Fecha) { return 0; }
 };
 

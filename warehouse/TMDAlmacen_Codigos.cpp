@@ -1,9 +1,9 @@
 // Article codes (own, alternative, EAN, drawing, a customer's or supplier's),
 // the EAN-13 check digit, the traceability texts of movements and lots, the
 // partner of a movement, and the default warehouses and locations.
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/helpers/Text.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/helpers/Textos.h"
+#include "genew/helpers/Valores.h"
 #include "genew/records/Ventanas.h"
 #include "platform/core/Numbers.h"
 #include "platform/db/Connection.h"

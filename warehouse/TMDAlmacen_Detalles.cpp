@@ -2,7 +2,7 @@
 // framework's list dialog, and the kind of an order.
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/Mensajes.h"
 #include "platform/core/Seam.h"
 #include "warehouse/AlmacenComun.h"
 #include "warehouse/AlmacenSQL.h"
@@ -64,7 +64,7 @@ QVariantList Valores(const db::Result& r, int ancho)
 
 void TMDAlmacen::MostrarLista(const QString& Parametros, const QList<QVariantList>& Filas)
 {
-    Seam<TDialogosAlmacen>::get().MantenimientoLista(Parametros, Filas);
+    Seam<DialogosAlmacen>::get().MantenimientoLista(Parametros, Filas);
 }
 
 // ---------------------------------------------------------------- articles
@@ -264,7 +264,7 @@ void TMDAlmacen::VerDetallePartner(const QString& Sentencia, const QString& Colu
                                    const std::function<QVariantList(const QVariantList&)>& Fila)
 {
     QString sql = Sentencia;
-    const QString eleccion = Seam<TDialogosAlmacen>::get().SeleccionOpciones(
+    const QString eleccion = Seam<DialogosAlmacen>::get().SeleccionOpciones(
         TituloOrden + CRLF + QStringLiteral("Formato=0,0,300,0") + CRLF + QStringLiteral("Opciones=Ordenada"), Columnas);
     const QString columna = eleccion.split(CRLF).value(0);
     if (!columna.isEmpty()) {

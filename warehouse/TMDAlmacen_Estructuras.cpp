@@ -2,7 +2,7 @@
 // the colours of work-part progress.
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Graphics.h"
 #include "platform/widgets/TOutline.h"

@@ -3,7 +3,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/NumberTemplates.h"
+#include "genew/helpers/PlantillasNumero.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/db/SqlTranslator.h"
 #include "warehouse/AlmacenComun.h"

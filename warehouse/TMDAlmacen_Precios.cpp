@@ -2,9 +2,9 @@
 // the tariffs recalculated from the cost), the VAT, surcharge and commission
 // rates of document lines, the line amount, and the inventory valuation.
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Documents.h"
-#include "genew/helpers/Values.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Documentos.h"
+#include "genew/helpers/Valores.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Numbers.h"
 #include "platform/db/Connection.h"

@@ -4,8 +4,8 @@
 // and the lot's location, expiry date and version.
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/helpers/Valores.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/SqlTranslator.h"

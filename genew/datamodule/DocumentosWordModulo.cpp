@@ -1,7 +1,7 @@
 // Word documents filled and read by the print engine's own reader of .docx
 // and .odt packages: no outside program for the formats it knows; .doc and
 // .rtf still go through LibreOffice.
-#include "genew/datamodule/ModuleServices.h"
+#include "genew/datamodule/ServiciosModulo.h"
 #include "genew/framework/DocumentosExternos.h"
 #include "genew/printing/engine/DocumentoWord.h"
 

@@ -2,9 +2,9 @@
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Files.h"
-#include "genew/helpers/Letters.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/helpers/Letras.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"
 #include "platform/data/Fields.h"

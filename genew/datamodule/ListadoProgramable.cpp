@@ -1,6 +1,6 @@
 #include "genew/datamodule/ListadoProgramable.h"
 
-#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/Mensajes.h"
 
 namespace {
 void NoDisponible()

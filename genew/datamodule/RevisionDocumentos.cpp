@@ -6,9 +6,9 @@
 #include "genew/datamodule/RevisionDocumentos.h"
 
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Files.h"
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "platform/core/Exceptions.h"

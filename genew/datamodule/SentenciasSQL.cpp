@@ -1,9 +1,9 @@
 #include "genew/datamodule/SentenciasSQL.h"
 
-#include "components/ConnectionRegistry.h"
+#include "components/RegistroConexiones.h"
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/TextosSQL.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
@@ -24,7 +24,7 @@ namespace {
 // company's server.
 db::Connection& ConexionDe(const QString& Nombre, std::unique_ptr<db::Connection>& Propia)
 {
-    TConnectionRegistry& registro = ConnectionRegistry();
+    TRegistroConexiones& registro = RegistroConexiones();
     const QString base = registro.NombreBaseDatos(Nombre);
     if (!Nombre.startsWith(QLatin1Char('?')))
         for (TQZLDatabase* c : registro.Conexiones())

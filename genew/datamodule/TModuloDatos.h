@@ -5,8 +5,8 @@
 // form runs them while it opens the connections, before any instance of the
 // module exists. Each area lives in its own source file
 // (TModuloDatos_<area>.cpp); keep heavy includes out of this header.
-#include "genew/framework/Hooks.h"
-#include "genew/framework/Mail.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/Correo.h"
 #include "platform/core/StringList.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/DB.h"

@@ -1,8 +1,8 @@
 // The voice recorder on a media player bar: the recording is made into an
 // in-progress file of the user and saved under the name the window gives.
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Files.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/TMediaPlayer.h"

@@ -7,7 +7,7 @@
 #include "components/Transaccion.h"
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Files.h"
+#include "genew/helpers/Ficheros.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"

@@ -1,7 +1,7 @@
 // Single values of INI files.
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/MessageWrappers.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/Mensajes.h"
+#include "genew/framework/AjustesArranque.h"
 #include "platform/core/IniFile.h"
 
 void TModuloDatos::GrabarValorArchivoINI(const QString& NombreArchivoINI, const QString& NombreSeccion,

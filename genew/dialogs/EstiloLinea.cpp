@@ -1,7 +1,7 @@
 #include "genew/dialogs/EstiloLinea.h"
 
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Colors.h"
+#include "genew/helpers/Colores.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Graphics.h"
 #include "platform/data/DBGrid.h"

@@ -1,6 +1,6 @@
 #include "genew/dialogs/ReglasCalculo.h"
 
-#include "genew/helpers/Expressions.h"
+#include "genew/helpers/Expresiones.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Numbers.h"
 #include "platform/data/DataSet.h"

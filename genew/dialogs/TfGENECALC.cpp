@@ -1,6 +1,6 @@
 #include "genew/dialogs/TfGENECALC.h"
 
-#include "genew/framework/RuntimeDialogs.h"
+#include "genew/framework/DialogosEjecucion.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

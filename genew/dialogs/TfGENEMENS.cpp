@@ -1,7 +1,7 @@
 #include "genew/dialogs/TfGENEMENS.h"
 
-#include "genew/framework/Application.h"
-#include "genew/framework/Hooks.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/Proveedores.h"
 
 #include <QFrame>
 #include <QGuiApplication>

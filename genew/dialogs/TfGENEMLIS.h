@@ -4,7 +4,7 @@
 // edits, chooses or only shows the rows; applies the calculation rules when
 // the user leaves a cell, checks looked-up values against their tables,
 // totals columns and, in range mode, checks the typed limits by type.
-#include "genew/framework/RuntimeDialogs.h"
+#include "genew/framework/DialogosEjecucion.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "genew/dialogs/TfGENEPROG.h"
 
-#include "genew/framework/Application.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 
 #include <QApplication>

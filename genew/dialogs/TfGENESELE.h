@@ -2,7 +2,7 @@
 // The option window (fGENESELE, "Selección de Opciones"): a list from which
 // the user picks one or several options, with a menu to select all, none,
 // invert and restore the initial choice.
-#include "genew/framework/RuntimeDialogs.h"
+#include "genew/framework/DialogosEjecucion.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
 #include "genew/dialogs/VentanasDialogos.h"
 
 #include "components/QZLDBGrid.h"
-#include "genew/dialogs/SmallDialogs.h"
+#include "genew/dialogs/DialogosMenores.h"
 #include "genew/dialogs/TfGENECALC.h"
 #include "genew/dialogs/TfGENEMLIS.h"
 #include "genew/dialogs/TfGENEPROG.h"
-#include "genew/framework/Hooks.h"
+#include "genew/framework/Proveedores.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/dialogs/TfGENESELE.h"
 #include "platform/core/Interaction.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The dialogs library's windows for the framework's run-time dialogs
-// (Seam<VentanasDialogos>, genew/framework/RuntimeDialogs.h). Every window
+// (Seam<VentanasDialogos>, genew/framework/DialogosEjecucion.h). Every window
 // is shown through the user-interaction seam, so tests drive it.
-#include "genew/framework/RuntimeDialogs.h"
+#include "genew/framework/DialogosEjecucion.h"
 
 class TVentanasDialogos : public VentanasDialogos {
 public:

@@ -2,8 +2,8 @@
 // installation's stand-in over LibreOffice and pdfsig.
 #include "genew/framework/DocumentosExternos.h"
 
-#include "genew/helpers/Files.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/framework/Mensajes.h"
 #include "platform/core/Cp1252.h"
 
 #include <QDir>

@@ -467,7 +467,7 @@ public:
     QMenuBar* MenuPrincipal() const;
 
     // ------------------------------------------------- run-time dialogs
-    // Each is described by an option text (genew/framework/RuntimeDialogs.h),
+    // Each is described by an option text (genew/framework/DialogosEjecucion.h),
     // shows its window modally and leaves none behind.
     // A list of rows ("|" between values, one row a line) edited, chosen
     // from or only looked at in the list window over a temporary table.

@@ -1,10 +1,10 @@
 // Word and text documents: their text read in-process, and the work handed to
 // the external document program through its arguments, values and result
 // files (one set per call, named by a new GUID, removed afterwards).
-#include "genew/helpers/Files.h"
-#include "genew/helpers/System.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/helpers/Sistema.h"
 #include "genew/framework/DocumentosExternos.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "platform/core/Exceptions.h"
 

@@ -1,15 +1,15 @@
 // The main window's menus: the side menu with its favourites and the menu
 // search ("Lateral" mode), the user's queries and reports, the window menu and
 // the personal dashboard's entries.
-#include "genew/helpers/System.h"
-#include "genew/helpers/Text.h"
-#include "genew/framework/Application.h"
-#include "genew/framework/Hooks.h"
-#include "genew/framework/MessageWrappers.h"
-#include "genew/framework/SqlServices.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/helpers/Sistema.h"
+#include "genew/helpers/Textos.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/Mensajes.h"
+#include "genew/framework/ServiciosSQL.h"
+#include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
-#include "genew/framework/WindowServices.h"
+#include "genew/framework/ServiciosVentanas.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/TextCollation.h"
 #include "platform/widgets/TGroupBar.h"

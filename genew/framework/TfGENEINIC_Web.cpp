@@ -1,13 +1,13 @@
 // The web-browser window and browser controls, the release notes, the suite's
 // outside programs, the command line for a restart, component registration
 // and the installation diagnosis.
-#include "genew/helpers/Files.h"
-#include "genew/helpers/Scrambler.h"
-#include "genew/helpers/System.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/helpers/Enmascarado.h"
+#include "genew/helpers/Sistema.h"
 #include "genew/framework/DocumentosExternos.h"
-#include "genew/framework/MessageWrappers.h"
-#include "genew/framework/SqlServices.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/Mensajes.h"
+#include "genew/framework/ServiciosSQL.h"
+#include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/TfGENEWEBB.h"
@@ -48,7 +48,7 @@ void MostrarTextoEnWebBrowser(const QString& Texto, QTextBrowser* WebBrowser)
 {
     if (!WebBrowser)
         return;
-    const QString nombre = Seam<TServiciosSQL>::isInstalled() ? ServiciosSQL().NombreTablaTemporal(fGENEINIC, 0)
+    const QString nombre = Seam<ServiciosSQL>::isInstalled() ? ServiciosSQLPrograma().NombreTablaTemporal(fGENEINIC, 0)
                                                                : QStringLiteral("TEMP") + NuevoGUIDTexto().left(8);
     const QString carpeta = CarpetaTemporalInstalacion();
     QDir().mkpath(carpeta);

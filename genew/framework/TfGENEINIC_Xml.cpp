@@ -1,7 +1,7 @@
 // Values out of XML documents without a schema (attributes and texts under a
 // dotted tag path, namespace prefixes), tree nodes, the workstation's network
 // names and Base64 files.
-#include "genew/helpers/Text.h"
+#include "genew/helpers/Textos.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 

@@ -1,7 +1,7 @@
 #include "genew/framework/TfMantenimientoStd.h"
 
 #include "components/QZLTable.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/ServiciosMantenimiento.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"

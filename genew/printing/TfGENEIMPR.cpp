@@ -60,8 +60,8 @@ TfGENEIMPR::TfGENEIMPR(TDataSet* impreso, TDataSet* historial, QWidget* parent)
 
 TfGENEIMPR::TfGENEIMPR(QWidget* parent) : QDialog(parent)
 {
-    m_impresoPropio = ServiciosImpreso().AbrirTabla(QStringLiteral("IMPRESO"));
-    m_historialPropio = ServiciosImpreso().AbrirTabla(QStringLiteral("CTRLIMPR"));
+    m_impresoPropio = ServiciosImpresoPrograma().AbrirTabla(QStringLiteral("IMPRESO"));
+    m_historialPropio = ServiciosImpresoPrograma().AbrirTabla(QStringLiteral("CTRLIMPR"));
     m_impreso = m_impresoPropio.get();
     m_historial = m_historialPropio.get();
     if (!m_impreso) {
@@ -235,7 +235,7 @@ void TfGENEIMPR::FormCreate()
         QString abreviatura;
         bool elegida = false;
         try {
-            elegida = ServiciosImpreso().CambioEmpresa(abreviatura);
+            elegida = ServiciosImpresoPrograma().CambioEmpresa(abreviatura);
         } catch (const std::exception&) {
             elegida = false;
         }
@@ -246,13 +246,13 @@ void TfGENEIMPR::FormCreate()
         if (!abreviatura.isEmpty())
             setWindowTitle(abreviatura + QStringLiteral(": ") + windowTitle());
     }
-    if (!ServiciosImpreso().EsProcesoAutorizado(QStringLiteral("Modificar Impresos"))) {
+    if (!ServiciosImpresoPrograma().EsProcesoAutorizado(QStringLiteral("Modificar Impresos"))) {
         m_soloLectura = true;
         m_impreso->SetReadOnly(true);
         if (m_historial)
             m_historial->SetReadOnly(true);
     }
-    QStringList tablas = ServiciosImpreso().TablasEmpresa();
+    QStringList tablas = ServiciosImpresoPrograma().TablasEmpresa();
     tablas.sort(Qt::CaseInsensitive);
     EditTablaControlImpresion->SetItems(tablas);
     HabilitarBotones();
@@ -337,7 +337,7 @@ bool TfGENEIMPR::SalidaCodigo()
     bool ok = ValidarDatos(QStringLiteral("EditCodigo"));
     TRegistroImpreso existente;
     if (ok && m_impreso->State() == dsInsert &&
-        ServiciosImpreso().LeerImpreso(Valor(QStringLiteral("Codigo")), existente)) {
+        ServiciosImpresoPrograma().LeerImpreso(Valor(QStringLiteral("Codigo")), existente)) {
         aviso(QStringLiteral("¡ Ya existe el registro !"));
         ok = false;
     }
@@ -398,7 +398,7 @@ void TfGENEIMPR::Ayuda()
     const int dos = Pos(QStringLiteral(": "), titulo);
     if (dos > 0)
         titulo = Copy(titulo, dos + 2);
-    ServiciosImpreso().MostrarAyuda(ServiciosImpreso().ContextoAyuda(titulo));
+    ServiciosImpresoPrograma().MostrarAyuda(ServiciosImpresoPrograma().ContextoAyuda(titulo));
 }
 
 void TfGENEIMPR::keyPressEvent(QKeyEvent* e)
@@ -438,7 +438,7 @@ bool TfGENEIMPR::ValidarDatos(const QString& control)
     }
     if (todos && Valor(QStringLiteral("Modo")) == QLatin1String("ASCII"))
         Asignar(QStringLiteral("Formato"), QStringLiteral("Sin Formato"));
-    const QString general = ServiciosImpreso().ParametroGeneral(QStringLiteral("ControlImpresionGeneral"));
+    const QString general = ServiciosImpresoPrograma().ParametroGeneral(QStringLiteral("ControlImpresionGeneral"));
     if (todos && !general.isEmpty() && general != QLatin1String("Ninguno")) {
         if (Valor(QStringLiteral("ControlImpresion")).isEmpty()) {
             aviso(QStringLiteral("¡Debe indicar una modalidad para el Control de Impresión!"));

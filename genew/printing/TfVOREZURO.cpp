@@ -89,10 +89,10 @@ void TfVOREZURO::pbExcel_ExportarClick()
 {
     // The documents and their lines as the caller filled them; the user
     // chooses the workbook there.
-    ServiciosImpreso().ExportarRegistrosAExcel(Motor.Temporal(), Motor.LTemporal(), QString(), QString());
+    ServiciosImpresoPrograma().ExportarRegistrosAExcel(Motor.Temporal(), Motor.LTemporal(), QString(), QString());
 }
 
-void TfVOREZURO::pbAyudaClick() { ServiciosImpreso().MostrarAyuda(ServiciosImpreso().ContextoAyuda(windowTitle())); }
+void TfVOREZURO::pbAyudaClick() { ServiciosImpresoPrograma().MostrarAyuda(ServiciosImpresoPrograma().ContextoAyuda(windowTitle())); }
 
 void TfVOREZURO::FormShow()
 {
@@ -104,7 +104,7 @@ void TfVOREZURO::FormShow()
         SpinEditPagina->setValue(1);
     }
     MostrarPagina(1);
-    const QString fmt = ServiciosImpreso().ParametroGeneral(QStringLiteral("FmtVisualizacionPrevia"));
+    const QString fmt = ServiciosImpresoPrograma().ParametroGeneral(QStringLiteral("FmtVisualizacionPrevia"));
     if (fmt == QLatin1String("Normal") || fmt == QLatin1String("Ancho Ajustado"))
         pb_ZoomTo100Click();
     else if (fmt == QLatin1String("Pagina Completa"))
@@ -198,7 +198,7 @@ void TfVOREZURO::keyPressEvent(QKeyEvent* ev)
 {
     // Esc leaves the preview and asks the framework's loops to stop.
     if (ev->key() == Qt::Key_Escape)
-        ServiciosImpreso().CancelarProceso() = true;
+        ServiciosImpresoPrograma().CancelarProceso() = true;
     QDialog::keyPressEvent(ev);
 }
 
@@ -213,7 +213,7 @@ void TfVOREZURO::pbImprimirClick()
 
 void TfVOREZURO::pbImprimir2_PaginaClick()
 {
-    ServiciosImpreso().CancelarProceso() = false;
+    ServiciosImpresoPrograma().CancelarProceso() = false;
     const int paginas = Motor.ContadorPaginas;
     Motor.PaginaActual = SpinEditPagina->value();
     Motor.ImprimirDocumentoDePaginaActual = true;

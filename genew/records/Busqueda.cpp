@@ -1,7 +1,7 @@
 #include "genew/records/Busqueda.h"
 
-#include "genew/helpers/Letters.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/Letras.h"
+#include "genew/helpers/Valores.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
 

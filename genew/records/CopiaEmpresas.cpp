@@ -1,11 +1,11 @@
 #include "genew/records/CopiaEmpresas.h"
 
-#include "components/ConnectionRegistry.h"
+#include "components/RegistroConexiones.h"
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/Fields.h"
@@ -22,7 +22,7 @@ namespace {
 // qualifier that names it from another database's statement.
 QString Cualificador(const TQZLTable* t)
 {
-    return ConnectionRegistry().NombreBaseDatos(t->DatabaseName()) + QLatin1Char('.') + t->TableName();
+    return RegistroConexiones().NombreBaseDatos(t->DatabaseName()) + QLatin1Char('.') + t->TableName();
 }
 
 QStringList CamposClave(TQZLTable* t)

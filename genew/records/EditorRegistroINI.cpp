@@ -1,7 +1,7 @@
 #include "genew/records/EditorRegistroINI.h"
 
-#include "genew/helpers/Letters.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Letras.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/records/GruposAnalisis.h"
 #include "platform/core/Interaction.h"

@@ -2,8 +2,8 @@
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/Fields.h"

@@ -4,7 +4,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Letters.h"
+#include "genew/helpers/Letras.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Interaction.h"

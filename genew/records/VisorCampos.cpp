@@ -1,9 +1,9 @@
 #include "genew/records/VisorCampos.h"
 
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/Letters.h"
-#include "genew/framework/Hooks.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/helpers/Letras.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Seam.h"
 

@@ -1,7 +1,7 @@
 // The program as a user starts it: a working folder, the command line, and
 // the scripted answers of the automation hook; start-up must get through the
 // login on the embedded database and on the PostgreSQL server.
-#include "genew/helpers/Scrambler.h"
+#include "genew/helpers/Enmascarado.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/Connection.h"
 #include "tests/support/TestSupport.h"

@@ -2,7 +2,7 @@
 // A started program with company 1 active and its general data module, on
 // both backends, for the attendance windows; the running program's name is
 // scripted (the suite's sibling programs switch controls on by it).
-#include "genew/helpers/Files.h"
+#include "genew/helpers/Ficheros.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 #include <QCoreApplication>

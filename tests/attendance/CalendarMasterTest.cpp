@@ -4,7 +4,7 @@
 #include "attendance/CalendarioAnual.h"
 #include "attendance/TfNOMICALE.h"
 #include "components/QZLTable.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/TextosSQL.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/records/Ventanas.h"
 #include "platform/core/Variant.h"

@@ -5,7 +5,7 @@
 #include "attendance/IntercambioOperarios.h"
 #include "attendance/TfPRESIOPE.h"
 #include "components/QZLTable.h"
-#include "genew/framework/Hooks.h"
+#include "genew/framework/Proveedores.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/records/Ventanas.h"
 #include "platform/core/Cp1252.h"

@@ -2,7 +2,7 @@
 // Small fixtures of schedules, calendars, operators and punches for the time
 // reckoning of the attendance module, on both backends.
 #include "attendance/TMDPresencia.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/TextosSQL.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"
 #include "tests/attendance/AttendanceFixture.h"

@@ -73,7 +73,7 @@ TEST(AccionesBonosGaps, TheGapsOfADayFollowTheScheduleRules)
 }
 
 // Records the pairs handed over to production; the n-th hand-over fails.
-class TraspasoGrabado : public TTraspasoParadas {
+class TraspasoGrabado : public TraspasoParadas {
 public:
     void TraspasarMarcajeAProduccion(int Inicio, int Final, const QString& Parametros) override
     {
@@ -166,7 +166,7 @@ TEST_P(AccionesBonosTest, WithTheAutomaticTransferEachPairIsHandedToProduction)
     param("TraspasoMarcajesAuto = 'SI'");
     diaConHuecos(1, d);
     TraspasoGrabado traspaso;
-    ScopedSeam<TTraspasoParadas> seam(traspaso);
+    ScopedSeam<TraspasoParadas> seam(traspaso);
     acciones().DetectarParadas(rango(1));
     EXPECT_EQ(traspaso.pares, (QStringList{"7-8", "9-10", "11-12"}));
 }
@@ -178,7 +178,7 @@ TEST_P(AccionesBonosTest, AFailureInTheMiddleOfADayLeavesThatDayAsItWas)
     diaConHuecos(1, d + 1);
     TraspasoGrabado traspaso;
     traspaso.falla = 2;
-    ScopedSeam<TTraspasoParadas> seam(traspaso);
+    ScopedSeam<TraspasoParadas> seam(traspaso);
     acciones().DetectarParadas(rango(1, 1));
     const QStringList p = paradas(1);
     ASSERT_EQ(p.size(), 6);

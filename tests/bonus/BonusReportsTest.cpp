@@ -9,8 +9,8 @@
 #include "bonus/TirasPrima.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
-#include "genew/datamodule/PrintServices.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/datamodule/ServiciosImpresion.h"
+#include "genew/framework/AjustesArranque.h"
 #include "platform/core/Seam.h"
 #include "platform/db/DbError.h"
 #include "platform/report/QuickRep.h"
@@ -123,7 +123,7 @@ protected:
 
     ScopedFormatSettings spanish;
     TServiciosImpresoModuloDatos servicios;
-    std::optional<ScopedSeam<TServiciosImpreso>> seam{std::in_place, servicios};
+    std::optional<ScopedSeam<ServiciosImpreso>> seam{std::in_place, servicios};
     QTemporaryDir dir;
 };
 

@@ -5,8 +5,8 @@
 // written by its own UPDATE. Quadratic, and meant to be: it is the yardstick
 // of the tests and of the benchmark.
 #include "bonus/CalculoPrimas.h"
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/helpers/Valores.h"
 #include "platform/db/Connection.h"
 
 #include <QDateTime>

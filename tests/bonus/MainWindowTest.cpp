@@ -3,9 +3,9 @@
 // company change; on both backends.
 #include "bonus/TfPRIMMENU.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/Application.h"
-#include "genew/framework/Hooks.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/AjustesArranque.h"
 #include "platform/core/Seam.h"
 #include "tests/genew/framework/StartupFixture.h"
 

@@ -1,7 +1,7 @@
 // The operator master: the key range, the category check before a save and
 // the moving activity shown read-only; on both backends.
 #include "bonus/TfPRESOPER.h"
-#include "genew/helpers/Files.h"
+#include "genew/helpers/Ficheros.h"
 #include "payroll/TfRRHHCAOP.h"
 #include "platform/core/Numbers.h"
 #include "platform/data/DBControls.h"

@@ -1,4 +1,4 @@
-#include "components/ConnectionRegistry.h"
+#include "components/RegistroConexiones.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "platform/core/Exceptions.h"
@@ -18,7 +18,7 @@ class ConnectionRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ConnectionRegistry().Conexiones().isEmpty());
+        ASSERT_TRUE(RegistroConexiones().Conexiones().isEmpty());
         database = add("Database", "KDAT1");
         general = add("DatabaseGeneral", "KGEN");
         alt = add("DatabaseAlt", "KDAT2");
@@ -26,7 +26,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        EXPECT_TRUE(ConnectionRegistry().Conexiones().isEmpty());
+        EXPECT_TRUE(RegistroConexiones().Conexiones().isEmpty());
     }
 
     TQZLDatabase* add(const char* name, const char* database)
@@ -38,7 +38,7 @@ protected:
         db->SetUserName("sa");
         db->SetPassword("a\"b");
         db->SetDatabaseName(database);
-        ConnectionRegistry().Register(db);
+        RegistroConexiones().Register(db);
         return db;
     }
 
@@ -59,21 +59,21 @@ TEST_F(ConnectionRegistryTest, EveryNameStandsForItsDatabase)
         {"?KDAT2", "KDAT2"}, {"?OTRA", "OTRA"},     {"master", "master"},      {"KDAT9", "KDAT9"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(s(ConnectionRegistry().NombreBaseDatos(c.name)), c.database) << c.name;
+        EXPECT_EQ(s(RegistroConexiones().NombreBaseDatos(c.name)), c.database) << c.name;
 
     // The names follow the connections as they move to other databases.
     alt->SetDatabaseName("KDAT5");
-    EXPECT_EQ(s(ConnectionRegistry().NombreBaseDatos("DatabaseAlt")), "KDAT5");
+    EXPECT_EQ(s(RegistroConexiones().NombreBaseDatos("DatabaseAlt")), "KDAT5");
 
-    EXPECT_EQ(ConnectionRegistry().Buscar("DatabaseGeneral"), general);
-    EXPECT_EQ(ConnectionRegistry().Conexiones(), (QList<TQZLDatabase*>{database, general, alt}));
-    ConnectionRegistry().Register(database);  // again: keeps its place
-    EXPECT_EQ(ConnectionRegistry().Conexiones().front(), database);
+    EXPECT_EQ(RegistroConexiones().Buscar("DatabaseGeneral"), general);
+    EXPECT_EQ(RegistroConexiones().Conexiones(), (QList<TQZLDatabase*>{database, general, alt}));
+    RegistroConexiones().Register(database);  // again: keeps its place
+    EXPECT_EQ(RegistroConexiones().Conexiones().front(), database);
 }
 
 TEST_F(ConnectionRegistryTest, AnotherDatabaseOnTheServerOfDatabase)
 {
-    const db::ConnectionString cs = ConnectionRegistry().CadenaConexionBaseDatos("KDAT2");
+    const db::ConnectionString cs = RegistroConexiones().CadenaConexionBaseDatos("KDAT2");
     EXPECT_EQ(s(cs.toString()), "Provider=SQLite;Persist Security Info=False;User ID=sa;Password=a\"b;"
                                 "Connect Timeout=0;Initial Catalog=KDAT2;Data Source=/srv/datos;Application Name=");
 
@@ -89,16 +89,16 @@ TEST_F(ConnectionRegistryTest, AnotherDatabaseOnTheServerOfDatabase)
 TEST_F(ConnectionRegistryTest, AnUnregisteredNameIsAnError)
 {
     delete general;
-    EXPECT_EQ(ConnectionRegistry().Buscar("DatabaseGeneral"), nullptr);
+    EXPECT_EQ(RegistroConexiones().Buscar("DatabaseGeneral"), nullptr);
     try {
-        ConnectionRegistry().NombreBaseDatos("DatabaseGeneral");
+        RegistroConexiones().NombreBaseDatos("DatabaseGeneral");
         FAIL() << "no error";
     } catch (const Exception& e) {
         EXPECT_EQ(s(e.Message), "No hay ninguna conexión registrada con el nombre DatabaseGeneral.");
     }
     // Names that need no connection still resolve.
-    EXPECT_EQ(s(ConnectionRegistry().NombreBaseDatos("?KGEN")), "KGEN");
-    EXPECT_EQ(s(ConnectionRegistry().NombreBaseDatos("Database")), "KDAT1");
+    EXPECT_EQ(s(RegistroConexiones().NombreBaseDatos("?KGEN")), "KGEN");
+    EXPECT_EQ(s(RegistroConexiones().NombreBaseDatos("Database")), "KDAT1");
 }
 
 TEST_F(ConnectionRegistryTest, ADestroyedConnectionLeavesTheRegistry)
@@ -109,7 +109,7 @@ TEST_F(ConnectionRegistryTest, ADestroyedConnectionLeavesTheRegistry)
     EXPECT_EQ(q.Connection(), alt);
 
     delete alt;
-    EXPECT_EQ(ConnectionRegistry().Conexiones(), (QList<TQZLDatabase*>{database, general}));
+    EXPECT_EQ(RegistroConexiones().Conexiones(), (QList<TQZLDatabase*>{database, general}));
     // The name is no connection's now: a query reads that database through a
     // string of its own.
     q.SetDatabaseName("KDAT2");

@@ -1,4 +1,4 @@
-#include "components/ConnectionRegistry.h"
+#include "components/RegistroConexiones.h"
 #include "components/QZLComponents.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
@@ -103,7 +103,7 @@ protected:
         db->SetServerName(server);
         db->SetUserName("sa");
         db->SetPassword("clave");
-        ConnectionRegistry().Register(db);
+        RegistroConexiones().Register(db);
         return db;
     }
 
@@ -171,7 +171,7 @@ TEST_P(QZLQueryOnDatabase, ReadsThroughNamedConnectionsAndKeepsItsRecordOnRefres
     QWidget form;
     auto* database = new TQZLDatabase(&form);
     database->setObjectName("Database");
-    ConnectionRegistry().Register(database);
+    RegistroConexiones().Register(database);
     // The same parameters the framework writes, on this test's server.
     const db::ConnectionString cs = db::ConnectionString::parse(connectionString(m_dbName));
     database->SetDriverName(cs.provider());

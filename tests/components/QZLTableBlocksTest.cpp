@@ -152,13 +152,13 @@ TEST_P(TableStatements, EveryModeBuildsItsStatement)
     EXPECT_EQ(s(t->BloqueActual()), "100 PERCENT");
     t->SetFiltroCalculado("");
     // So does a report band's table, as the report layer answers.
-    struct Informe : TInformesTabla {
+    struct Informe : InformesTabla {
         const TQZLTable* tabla = nullptr;
         bool EsDataSetDeInforme(const TQZLTable* x) override { return x == tabla; }
     } informe;
     informe.tabla = t;
     {
-        ScopedSeam<TInformesTabla> instalado(informe);
+        ScopedSeam<InformesTabla> instalado(informe);
         EXPECT_EQ(s(t->ConstruirSentenciaSQL("first")).substr(0, 23), "SELECT TOP 100 PERCENT ");
     }
     EXPECT_EQ(s(t->ConstruirSentenciaSQL("first")).substr(0, 14), "SELECT TOP 50 ");

@@ -2,7 +2,7 @@
 // Keyed tables on both backends: the framework's service form with its
 // "Database" connection on the test database, a window that owns the
 // tables, and the log of the statements the tables run.
-#include "components/ConnectionRegistry.h"
+#include "components/RegistroConexiones.h"
 #include "components/QZLDataSource.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
@@ -73,7 +73,7 @@ protected:
         service = std::make_unique<QWidget>();
         database = new TQZLDatabase(service.get());
         database->setObjectName("Database");
-        ConnectionRegistry().Register(database);
+        RegistroConexiones().Register(database);
         const db::ConnectionString cs = db::ConnectionString::parse(connectionString(m_dbName));
         database->SetDriverName(cs.provider());
         database->SetServerName(cs.dataSource());

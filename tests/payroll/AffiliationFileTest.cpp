@@ -1,7 +1,7 @@
 // The affiliation file of the Sistema RED: whole files compared byte for byte
 // with records written out from the layouts, on both backends.
-#include "genew/helpers/Dates.h"
-#include "genew/framework/RuntimeDialogs.h"
+#include "genew/helpers/Fechas.h"
+#include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "payroll/FicheroAfiliacion.h"
 #include "payroll/TfNOMIMAFI.h"

@@ -2,8 +2,8 @@
 // incidences and the generation of an employee's own days, on both backends.
 #include "components/QZLDBGrid.h"
 #include "components/QZLTable.h"
-#include "genew/helpers/Files.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/helpers/Valores.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "payroll/CalendarioOperario.h"
 #include "payroll/TfNOMIMAFI.h"

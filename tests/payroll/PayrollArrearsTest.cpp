@@ -2,7 +2,7 @@
 // lines, the paid figures summed and subtracted, the auxiliary payslip kept
 // for later leaves), the abridged one, and both undone whole on failure.
 #include "components/QZLTable.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/Valores.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/TDateTime.h"
 #include "tests/payroll/PayrollFixture.h"

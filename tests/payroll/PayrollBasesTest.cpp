@@ -1,7 +1,7 @@
 // The BASE row in force, base limits, payroll rounding, normalisation, the
 // additional solidarity tranches, the accident premium and net pay.
 #include "components/QZLTable.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/Valores.h"
 #include "platform/data/Fields.h"
 #include "tests/payroll/PayrollFixture.h"
 

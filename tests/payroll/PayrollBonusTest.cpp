@@ -1,7 +1,7 @@
 // Contribution bonuses of the older system, the bonus lines built from the
 // contract's bonus history and their cap at the maximum bonus.
 #include "components/QZLTable.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/Valores.h"
 #include "platform/data/Fields.h"
 #include "tests/payroll/PayrollFixture.h"
 

@@ -1,8 +1,8 @@
 // Days of a payslip period: calendar days, leave days, days to accrue under
 // the 30-day rule and the days of a range of payslips.
 #include "components/QZLTable.h"
-#include "genew/helpers/Dates.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/Fechas.h"
+#include "genew/helpers/TextosSQL.h"
 #include "platform/core/Variant.h"
 #include "tests/payroll/PayrollFixture.h"
 

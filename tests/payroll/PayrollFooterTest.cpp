@@ -2,7 +2,7 @@
 // extra-pay base and proration, the employer's PSV line and its leave
 // recalculation, and the footer undone whole when a step fails.
 #include "components/QZLTable.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/Valores.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/data/Fields.h"
 #include "tests/payroll/PayrollFixture.h"

@@ -1,7 +1,7 @@
 // Leave figures: regulatory bases (ordinary and in arrears, from the
 // auxiliary payslip or the leave records), the overtime average, the day of
 // an accumulated leave, the subsidies of a payslip and a concept's day amount.
-#include "genew/helpers/Values.h"
+#include "genew/helpers/Valores.h"
 #include "platform/core/TDateTime.h"
 #include "tests/payroll/PayrollFixture.h"
 

@@ -1,7 +1,7 @@
 // The payroll data module's tables, employee restriction, payslip lines,
 // posting flags, code texts and pick lists.
 #include "components/QZLTable.h"
-#include "genew/framework/RuntimeDialogs.h"
+#include "genew/framework/DialogosEjecucion.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "platform/data/Fields.h"

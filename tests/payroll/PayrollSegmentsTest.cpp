@@ -1,6 +1,6 @@
 // The day segments of a payslip and the leave percentage add-on.
 #include "components/QZLTable.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/Valores.h"
 #include "platform/data/Fields.h"
 #include "tests/payroll/PayrollFixture.h"
 

@@ -4,9 +4,9 @@
 // backends.
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
-#include "genew/datamodule/PrintServices.h"
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/helpers/Values.h"
+#include "genew/datamodule/ServiciosImpresion.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/helpers/Valores.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "payroll/ListadoNominas.h"
 #include "payroll/TfNOMILNOM.h"
@@ -16,8 +16,8 @@
 #include "tests/payroll/PayrollFixture.h"
 #include "tests/platform/report/ReportTools.h"
 #include "tests/platform/mail/SmtpTestServer.h"
-#include "genew/helpers/Files.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/framework/AjustesArranque.h"
 #include "platform/mail/Smtp.h"
 
 #include <QCheckBox>
@@ -185,7 +185,7 @@ protected:
     ScopedFormatSettings spanish{TFormatSettings()};
     std::unique_ptr<Tablas> tablas;
     TServiciosImpresoModuloDatos servicios;
-    std::optional<ScopedSeam<TServiciosImpreso>> seam{std::in_place, servicios};
+    std::optional<ScopedSeam<ServiciosImpreso>> seam{std::in_place, servicios};
 };
 
 TEST(ListadoNominasDefinicion, TheTwoTablesAreDefinedAsThePrintFormsExpect)

@@ -4,8 +4,8 @@
 // step leaving the order as it was.
 #include "tests/production/PostingFixture.h"
 
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/framework/Hooks.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/framework/Proveedores.h"
 #include "platform/core/Variant.h"
 #include "platform/db/SqlTranslator.h"
 #include "production/ProduccionSQL.h"
@@ -194,7 +194,7 @@ TEST_P(CierreOrdenTest, DirectCostsAreBookedOnceAndReopeningRemovesThem)
 }
 
 // The warehouse refuses the direct-cost entry with its reason.
-class SinCostesDirectos : public TServiciosAlmacenProduccion {
+class SinCostesDirectos : public ServiciosAlmacenProduccion {
 public:
     bool InsertarMovimiento(const QString& a, TDateTime f, TDateTime h, const QString& t, int c, const QString& al,
                             double q, double p, double i, int d, int l, const QString& lo, TDateTime fc,
@@ -204,7 +204,7 @@ public:
             e = "almacén bloqueado";
             return false;
         }
-        return TServiciosAlmacenProduccion::InsertarMovimiento(a, f, h, t, c, al, q, p, i, d, l, lo, fc, v, o, u, n, e);
+        return ServiciosAlmacenProduccion::InsertarMovimiento(a, f, h, t, c, al, q, p, i, d, l, lo, fc, v, o, u, n, e);
     }
 };
 
@@ -238,7 +238,7 @@ TEST_P(CierreOrdenTest, AFailureAtAnyStepOfClosingChangesNothing)
         const int vistos = mensajes();
         {
             SinCostesDirectos almacen;
-            ScopedSeam<TServiciosAlmacenProduccion> usar(almacen);
+            ScopedSeam<ServiciosAlmacenProduccion> usar(almacen);
             EXPECT_FALSE(prod->CerrarOrden(100, 3, Dia(5), "Sin Preguntar;Imputar Costes Directos")) << c.nombre;
         }
         if (!tabla.isEmpty())
@@ -263,7 +263,7 @@ TEST_P(CierreOrdenTest, AFailedReopeningLeavesTheOrderClosedWithItsEntry)
     {
         AlmacenQueFalla falla;
         falla.fallarEn = 1;
-        ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+        ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
         EXPECT_FALSE(prod->ReabrirOrden(100));
     }
     EXPECT_EQ(todo(), cerrada);

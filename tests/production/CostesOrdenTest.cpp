@@ -3,7 +3,7 @@
 // date) and the re-pricing of its entries assembly by assembly.
 #include "tests/production/PostingFixture.h"
 
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/TextosSQL.h"
 #include "platform/core/Variant.h"
 
 #include <cmath>

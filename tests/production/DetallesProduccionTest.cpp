@@ -3,7 +3,7 @@
 // calendar of a process centre's day with their fallbacks.
 #include "components/QZLDBGrid.h"
 #include "components/QZLQuery.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/TextosSQL.h"
 #include "genew/records/DetalleRejilla.h"
 #include "platform/data/DataSource.h"
 #include "tests/production/PostingFixture.h"

@@ -5,10 +5,10 @@
 #include "genew/datamodule/SentenciasSQL.h"
 #include "tests/production/PostingFixture.h"
 
-#include "genew/framework/Hooks.h"
-#include "genew/framework/RuntimeDialogs.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/TfGENEINIC.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/TextosSQL.h"
 #include "production/TMDCalidad.h"
 
 namespace {
@@ -475,7 +475,7 @@ TEST_P(InspeccionTest, AFailingPartPostingUndoesTheWholeReportPosting)
     informe(1, "OF:100/10", ", Cantidad, PiezasContables, GradoAvance", ", 9, 'SI', ''");
     AlmacenQueFalla falla;
     falla.fallarEn = 1;
-    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
     const QString antes = todo();
     user().answer("P", "3").answer("C", "SI");
     EXPECT_FALSE(prod->ActualizaInspeccion(1));
@@ -532,7 +532,7 @@ TEST_P(InspeccionTest, AcceptedPiecesOfMaterialReceivedForAnOperationReplaceTheR
     informe(1, "50/1", ", Cantidad, CodigoOperario, GradoAvance, PiezasContables", ", 8, 3, '3', 'SI'");
 
     AlmacenQueFalla falla;
-    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
     const QString antes = todo();
     for (int n = 1; n <= 2; ++n) {
         falla.llamadas = 0;
@@ -610,7 +610,7 @@ TEST_P(InspeccionTest, AcceptedMaterialReceivedForStockLeavesTheQualityWarehouse
     informe(2, "30/2", ", Cantidad, PiezasContables, CodigoOperario, GradoAvance", ", 8, 'SI', 3, '3'");
     AlmacenQueFalla falla;
     falla.fallarEn = 2;
-    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
     const QString todoAntes = todo();
     EXPECT_FALSE(prod->ActualizaInspeccion(2));
     EXPECT_EQ(todo(), todoAntes);
@@ -696,7 +696,7 @@ TEST_P(InspeccionTest, UndoingAPostingUnpostsAndDeletesEveryPartOfTheReport)
     {
         AlmacenQueFalla falla;
         falla.fallarEn = 2;
-        ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+        ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
         const QString antes = todo();
         EXPECT_FALSE(prod->DesactualizaInspeccion(7, QString()));
         EXPECT_EQ(todo(), antes);
@@ -722,7 +722,7 @@ TEST_P(InspeccionTest, OrdinaryPartsStopCountingWhileAnInspectionCountsAndEachSw
     ASSERT_EQ(s(uno("SELECT COUNT(*) FROM MOVIMTO WHERE TipoMovimiento = 'EOF'")), "2");
     informe(1, "OF:100/10", ", PiezasContables", ", 'SI'");
     AlmacenQueFalla falla;
-    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
     EXPECT_TRUE(prod->AjustaPiezasContablesPartes(100, 10));
     EXPECT_EQ(s(uno("SELECT NumeroParte, PiezasContables FROM PARTE ORDER BY NumeroParte")), "1|NO\r\n2|NO");
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM MOVIMTO WHERE TipoMovimiento = 'EOF'")), "0");

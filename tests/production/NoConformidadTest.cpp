@@ -150,7 +150,7 @@ TEST_P(NoConformidadTest, AFailedTransferChangesNothing)
         SCOPED_TRACE(n);
         AlmacenQueFalla falla;
         falla.fallarEn = n;
-        ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+        ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
         user().answer("A", "");
         EXPECT_FALSE(prod->TraspasaMaterialInspeccionado(5, "30/2", 6));
         EXPECT_EQ(s(estado()), s(antes));
@@ -159,7 +159,7 @@ TEST_P(NoConformidadTest, AFailedTransferChangesNothing)
     // Deleting on its own is all or nothing too.
     AlmacenQueFalla falla;
     falla.fallarEn = 2;
-    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
     EXPECT_FALSE(prod->EliminaTraspasosMaterialInspeccionado(5, "A"));
     EXPECT_EQ(s(estado()), s(antes));
 }

@@ -1,7 +1,7 @@
 // The overlap resolution: cuts and shares in memory, and a run over PARTE
 // that replaces the parts found.
-#include "genew/framework/Hooks.h"
-#include "genew/framework/RecordWindows.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/VentanasRegistro.h"
 #include "production/TfPRODPART.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "tests/production/PostingFixture.h"
@@ -154,7 +154,7 @@ TEST_P(OverlapRunTest, AFailedUnpostingFailsTheRunAndLeavesThePartsAsTheyWere)
     const QString antes = estado();
     AlmacenQueFalla falla;
     falla.fallarEn = 1;
-    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
     TFiltroSolapamientos f;
     f.DesdeFecha = Dia(2);
     f.HastaFecha = Dia(2);

@@ -99,7 +99,7 @@ protected:
 };
 
 // Refuses the n-th call to the warehouse that writes (1-based); 0 refuses none.
-class AlmacenQueFalla : public TServiciosAlmacenProduccion {
+class AlmacenQueFalla : public ServiciosAlmacenProduccion {
 public:
     int fallarEn = 0;
     int llamadas = 0;
@@ -110,7 +110,7 @@ public:
     {
         if (falla())
             return false;
-        return TServiciosAlmacenProduccion::InsertarMovimiento(a, f, h, t, c, al, q, p, i, d, l, lo, fc, v, o, u, n, e);
+        return ServiciosAlmacenProduccion::InsertarMovimiento(a, f, h, t, c, al, q, p, i, d, l, lo, fc, v, o, u, n, e);
     }
     bool ActualizarMovimiento(int m, const QString& a, TDateTime f, TDateTime h, const QString& t, int c,
                               const QString& al, double q, double p, double i, int d, int l, const QString& lo,
@@ -119,21 +119,21 @@ public:
     {
         if (falla())
             return false;
-        return TServiciosAlmacenProduccion::ActualizarMovimiento(m, a, f, h, t, c, al, q, p, i, d, l, lo, fc, v, o, u,
+        return ServiciosAlmacenProduccion::ActualizarMovimiento(m, a, f, h, t, c, al, q, p, i, d, l, lo, fc, v, o, u,
                                                                  n, e);
     }
     bool EliminarMovimiento(int m) override
     {
         if (falla())
             return false;
-        return TServiciosAlmacenProduccion::EliminarMovimiento(m);
+        return ServiciosAlmacenProduccion::EliminarMovimiento(m);
     }
     bool RegeneraMovimientos(const QString& a, const QString& al, const QString& lo, const QString& v,
                              const QString& u, TDateTime f, TDateTime h, int n) override
     {
         if (falla())
             return false;
-        return TServiciosAlmacenProduccion::RegeneraMovimientos(a, al, lo, v, u, f, h, n);
+        return ServiciosAlmacenProduccion::RegeneraMovimientos(a, al, lo, v, u, f, h, n);
     }
 };
 

@@ -5,7 +5,7 @@
 
 #include "components/QZLQuery.h"
 #include "genew/datamodule/SentenciasSQL.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/TextosSQL.h"
 #include "platform/data/Fields.h"
 #include "platform/core/Exceptions.h"
 #include "production/ProduccionSQL.h"
@@ -211,7 +211,7 @@ TEST_P(ProductionPostingTest, MaterialsAreTakenFromReservedLotsThenTheOldestAndU
 
 // A warehouse of the test: lots and their stock from rows of the test, the
 // movements asked for kept in memory as they were asked for.
-class AlmacenAnotado : public TServiciosAlmacenProduccion {
+class AlmacenAnotado : public ServiciosAlmacenProduccion {
 public:
     QStringList movimientos;  // type, article, quantity, lot, version
     QString Parametro(const QString& Campo) override
@@ -264,7 +264,7 @@ TEST_P(ProductionPostingTest, MaterialCodesDescriptionsLotsAndVersionsWithSepara
 {
     produccion({"MantenerStockEntradasComp=SI"});
     AlmacenAnotado almacen;
-    ScopedSeam<TServiciosAlmacenProduccion> usar(almacen);
+    ScopedSeam<ServiciosAlmacenProduccion> usar(almacen);
     orden();
     operacion(10, "P", 1);
     // Each text is a component's code, its lot, its version and its article's
@@ -335,7 +335,7 @@ TEST_P(ProductionPostingTest, AFailureAtAnyWarehouseCallLeavesEverythingAsItWas)
         "DescuentoManual) VALUES (100, 'P', 4, 'C', 1, 1, 'Pieza', 'NO')");
     parte(2, 1, 10, ", CantidadTerminada, CantidadDefectuosas, GradoAvance, TiempoEjecucion", ", 4, 1, '3', 1");
     AlmacenQueFalla falla;
-    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
     // How many writing calls a whole posting makes.
     const QString antes = estado();
     ASSERT_TRUE(actualizar(2, 1));
@@ -391,7 +391,7 @@ TEST_P(ProductionPostingTest, DefaultPartsFinishWithTheStandardDataAndFailWhole)
     const QString despues = estado();
     AlmacenQueFalla falla;
     falla.fallarEn = 1;
-    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
     parte(6, 3, 10, ", CantidadDefectuosas, GradoAvance", ", 1, '2'", Hora(6));  // makes the operation's entries fail
     run("DELETE FROM PARTE WHERE NumeroParte = 3");
     run("UPDATE OORDEN SET Cantidad = 200");

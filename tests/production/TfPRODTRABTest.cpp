@@ -5,9 +5,9 @@
 #include "components/QZLQuery.h"
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/SentenciasSQL.h"
-#include "genew/framework/Hooks.h"
+#include "genew/framework/Proveedores.h"
 #include "genew/framework/TfGENEINIC.h"
-#include "genew/framework/WindowServices.h"
+#include "genew/framework/ServiciosVentanas.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 #include "production/TMDCalidad.h"
@@ -227,7 +227,7 @@ TEST_P(WorkPartWindowTest, TimesFollowTheUnitOfMeasureAndTheCalendar)
         w->Table1->Cancel();
     }
 
-    struct Calendario : TTiempoCalendarioProduccion {
+    struct Calendario : TiempoCalendarioProduccion {
         double CalculaTiempoSegunCalendario(int, TDateTime, TDateTime, TDateTime, TDateTime) override { return 6.25; }
     } calendario;
     auto w = ventana();
@@ -239,7 +239,7 @@ TEST_P(WorkPartWindowTest, TimesFollowTheUnitOfMeasureAndTheCalendar)
     campo(*w, "HoraFinal")->SetAsDateTime(Hora(10, 15));
     EXPECT_TRUE(salir(*w, "HoraFinal")) << "plain: elapsed hours";
     EXPECT_EQ(campo(*w, "TiempoEjecucion")->AsFloat(), 2.25);
-    ScopedSeam<TTiempoCalendarioProduccion> usar(calendario);
+    ScopedSeam<TiempoCalendarioProduccion> usar(calendario);
     EXPECT_TRUE(salir(*w, "HoraFinal"));
     EXPECT_EQ(campo(*w, "TiempoEjecucion")->AsFloat(), 6.25);
     w->Table1->Cancel();
@@ -346,7 +346,7 @@ TEST_P(WorkPartWindowTest, AFailedPostingOrAnExteriorPartLeavesTheDatabaseAsItWa
     // The warehouse refuses while the edited part is posted again.
     AlmacenQueFalla falla;
     falla.fallarEn = 2;
-    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
     ASSERT_TRUE(w->Table1->Locate("CodigoOperario", 5));
     columna(*w, "CantidadTerminada");
     w->Table1->Edit();
@@ -401,7 +401,7 @@ TEST_P(WorkPartWindowTest, TheDateChangeMovesThePartOrRefusesATakenInstantAndRea
     {
         AlmacenQueFalla falla;
         falla.fallarEn = 1;
-        ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+        ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
         user().answer("C", "SI").answer("P", DateToStr(Dia(3))).answer("P", "07:00:00");
         w->ModificarFecha1Click();
         EXPECT_TRUE(avisado("¡No ha sido posible grabar el registro!"));

@@ -1,7 +1,7 @@
 // The time split: the grid from the lists, the quantity spread over the
 // operations, one second between one operator's parts, and nothing written
 // when a check or a posting fails.
-#include "genew/framework/Hooks.h"
+#include "genew/framework/Proveedores.h"
 #include "production/TfPRODREPT.h"
 #include "tests/production/PostingFixture.h"
 
@@ -71,7 +71,7 @@ TEST_P(TimeSplitTest, ABadCheckOrAFailedPostingWritesNothing)
 
     AlmacenQueFalla falla;
     falla.fallarEn = 1;
-    ScopedSeam<TServiciosAlmacenProduccion> usar(falla);
+    ScopedSeam<ServiciosAlmacenProduccion> usar(falla);
     EXPECT_FALSE(r.Grabar(DateToStr(Dia(2)), TimeToStr(Hora(8)), "10", false));
     EXPECT_EQ(estado(), antes);
     EXPECT_TRUE(avisado("¡Imposible generar los partes de trabajo!. Motivo: ¡Movimiento EOF no actualizado!"))

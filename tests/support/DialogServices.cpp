@@ -2,10 +2,10 @@
 // program: the services lower layers ask of higher ones, as far as the
 // dialogs go, are installed before any test runs, as the program entry
 // installs them at start.
-#include "genew/datamodule/ModuleServices.h"
-#include "genew/datamodule/PrintServices.h"
+#include "genew/datamodule/ServiciosModulo.h"
+#include "genew/datamodule/ServiciosImpresion.h"
 #include "genew/dialogs/VentanasDialogos.h"
-#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/Mensajes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // A ledger brought up to date row by row equals the same ledger regenerated
 // from its first row: the cases where the walk depended on where it started.
-#include "genew/framework/Hooks.h"
+#include "genew/framework/Proveedores.h"
 #include "platform/core/Seam.h"
 #include "tests/warehouse/LedgerFixture.h"
 

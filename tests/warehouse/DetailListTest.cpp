@@ -10,11 +10,11 @@ using namespace warehousetest;
 class DetailListTest : public PendingTest {
 protected:
     DialogosGrabados dialogos;
-    std::unique_ptr<ScopedSeam<TDialogosAlmacen>> instalado;
+    std::unique_ptr<ScopedSeam<DialogosAlmacen>> instalado;
     void SetUp() override
     {
         PendingTest::SetUp();
-        instalado = std::make_unique<ScopedSeam<TDialogosAlmacen>>(dialogos);
+        instalado = std::make_unique<ScopedSeam<DialogosAlmacen>>(dialogos);
     }
     void TearDown() override
     {

@@ -1,5 +1,5 @@
 // Supplier terms and the stock-count documents priced from them.
-#include "genew/helpers/Text.h"
+#include "genew/helpers/Textos.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Variant.h"
 #include "tests/warehouse/PendingFixture.h"

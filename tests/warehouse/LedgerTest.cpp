@@ -1,11 +1,11 @@
 // The stock ledger: balances and averages of each movement type, lots and
 // serial numbers, all-or-nothing postings, changes and assembly movements.
 #include "components/Transaccion.h"
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/helpers/Values.h"
-#include "genew/framework/Hooks.h"
-#include "genew/framework/RecordWindows.h"
-#include "genew/framework/RuntimeDialogs.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/helpers/Valores.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/VentanasRegistro.h"
+#include "genew/framework/DialogosEjecucion.h"
 #include "platform/core/Seam.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/core/Text.h"
@@ -610,11 +610,11 @@ TEST_P(StockLedgerTest, AssemblyCostAndProductionEntryPrice)
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO WHERE NumeroDocumento = 9")), "1");
 
     // a production entry priced by production's unit cost, else the assembly cost
-    struct Coste : TCosteProduccion {
+    struct Coste : CosteProduccion {
         double valor = 0;
         double CalculaPrecioCosteUnitario(int, int, TDateTime) override { return valor; }
     } coste;
-    ScopedSeam<TCosteProduccion> usar(coste);
+    ScopedSeam<CosteProduccion> usar(coste);
     Mov eof;
     eof.articulo = "K";
     eof.tipo = "EOF";

@@ -70,7 +70,7 @@ protected:
 
 // Records the texts the list and choice dialogs receive, and answers the
 // choice dialog with a script.
-class DialogosGrabados : public TDialogosAlmacen {
+class DialogosGrabados : public DialogosAlmacen {
 public:
     QString MantenimientoLista(const QString& Parametros, const QString& Datos) override
     {

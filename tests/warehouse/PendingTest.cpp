@@ -1,6 +1,6 @@
 // Pending quantities of articles and order lines, the database functions of
 // order lines, receipt dates and availability.
-#include "genew/helpers/NumberTemplates.h"
+#include "genew/helpers/PlantillasNumero.h"
 #include "platform/core/Numbers.h"
 #include "tests/warehouse/PendingFixture.h"
 

@@ -5,7 +5,7 @@
 #include "components/QZLQuery.h"
 #include "genew/dialogs/TfGENEMLIS.h"
 #include "genew/records/Ventanas.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/Valores.h"
 #include "platform/core/Text.h"
 #include "tests/warehouse/LedgerFixture.h"
 #include "warehouse/AlmacenSQL.h"

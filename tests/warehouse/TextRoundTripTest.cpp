@@ -18,13 +18,13 @@ const QStringList kTextos{QStringLiteral("Caña|Rota"), QStringLiteral("Línea\r
 class TextRoundTripTest : public PendingTest {
 protected:
     DialogosGrabados dialogos;
-    std::unique_ptr<ScopedSeam<TDialogosAlmacen>> instalado;
+    std::unique_ptr<ScopedSeam<DialogosAlmacen>> instalado;
     void SetUp() override
     {
         PendingTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        instalado = std::make_unique<ScopedSeam<TDialogosAlmacen>>(dialogos);
+        instalado = std::make_unique<ScopedSeam<DialogosAlmacen>>(dialogos);
     }
     void TearDown() override
     {

@@ -19,7 +19,7 @@
 #include "webservices/SerDHLExpressRateBook.h"
 #include "webservices/SerMRW.h"
 #include "webservices/SerXPO.h"
-#include "webservices/WebServices.h"
+#include "webservices/ServiciosWeb.h"
 
 namespace {
 
@@ -59,10 +59,10 @@ INSTANTIATE_TEST_SUITE_P(Units, BindingRegistrationTest,
 
 TEST(BindingStartUp, RegistersEveryUnitOnce)
 {
-    InitializeWebServiceBindings();
+    RegistrarEnlacesServiciosWeb();
     const int interfaces = InvRegistry().Count();
     const int types = RemTypeRegistry().Count();
-    InitializeWebServiceBindings();
+    RegistrarEnlacesServiciosWeb();
     EXPECT_EQ(InvRegistry().Count(), interfaces);
     EXPECT_EQ(RemTypeRegistry().Count(), types);
     EXPECT_TRUE(InvRegistry().IsRegistered(SerTPVVirtualEntrada::SerClsWSEntrada::IntfInfo()));

@@ -2,7 +2,7 @@
 // password type's external name, and what reading a token fills.
 #include "tests/webservices/BindingTestSupport.h"
 #include "webservices/SWEBSecurity.h"
-#include "webservices/WebServices.h"
+#include "webservices/ServiciosWeb.h"
 
 using namespace SWEBSecurity;
 
@@ -12,7 +12,7 @@ QString S(const char* s) { return QString::fromUtf8(s); }
 
 class SWEBSecurityTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
     QString written(TRemotable& o, const QString& name)
     {
         soap::TSoapConverter conv;

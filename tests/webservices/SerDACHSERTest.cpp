@@ -5,7 +5,7 @@
 #include "tests/webservices/BindingTestSupport.h"
 #include "webservices/SerDACHSEREliminar.h"
 #include "webservices/SerDACHSEREtiqueta.h"
-#include "webservices/WebServices.h"
+#include "webservices/ServiciosWeb.h"
 
 using namespace bindingtest;
 
@@ -15,7 +15,7 @@ QString S(const char* s) { return QString::fromUtf8(s); }
 
 class SerDACHSERTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 TEST_F(SerDACHSERTest, WritesOnlyTheSetOperationDataWithTheirItemNames)
@@ -104,7 +104,7 @@ std::ostream& operator<<(std::ostream& os, const BadAnswer& c) { return os << c.
 
 class SerDACHSERBadAnswerTest : public ::testing::TestWithParam<BadAnswer> {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 // Whatever was built before the fault is found is freed (run under ASan).

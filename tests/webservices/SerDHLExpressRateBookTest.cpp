@@ -4,7 +4,7 @@
 #include "tests/support/FakeHttpServer.h"
 #include "tests/webservices/BindingTestSupport.h"
 #include "webservices/SerDHLExpressRateBook.h"
-#include "webservices/WebServices.h"
+#include "webservices/ServiciosWeb.h"
 
 using namespace bindingtest;
 using namespace SerDHLExpressRateBook;
@@ -23,7 +23,7 @@ T* decimal(const char* text)
 
 class SerDHLTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 std::unique_ptr<DeleteRequest> deletion()
@@ -155,7 +155,7 @@ std::ostream& operator<<(std::ostream& os, const BadAnswer& c) { return os << c.
 
 class SerDHLBadAnswerTest : public ::testing::TestWithParam<BadAnswer> {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 // The failing part comes after objects were built: they go with it (run

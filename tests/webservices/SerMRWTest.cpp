@@ -4,7 +4,7 @@
 #include "tests/support/FakeHttpServer.h"
 #include "tests/webservices/BindingTestSupport.h"
 #include "webservices/SerMRW.h"
-#include "webservices/WebServices.h"
+#include "webservices/ServiciosWeb.h"
 
 using namespace bindingtest;
 using namespace SerMRW;
@@ -15,7 +15,7 @@ QString S(const char* s) { return QString::fromUtf8(s); }
 
 class SerMRWTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 TEST_F(SerMRWTest, WritesTheShipmentTreeAndTheHeaderUnderItsElementName)
@@ -111,7 +111,7 @@ std::ostream& operator<<(std::ostream& os, const BadAnswer& c) { return os << c.
 
 class SerMRWBadAnswerTest : public ::testing::TestWithParam<BadAnswer> {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 // The second label fails after the first was built: both go (run under ASan).

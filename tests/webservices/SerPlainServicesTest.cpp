@@ -11,7 +11,7 @@
 #include "webservices/SerSEUR.h"
 #include "webservices/SerSEUR2.h"
 #include "webservices/SerSEURPrint.h"
-#include "webservices/WebServices.h"
+#include "webservices/ServiciosWeb.h"
 
 using namespace bindingtest;
 
@@ -30,7 +30,7 @@ std::ostream& operator<<(std::ostream& os, const RequestCase& c) { return os << 
 
 class PlainRequestTest : public ::testing::TestWithParam<RequestCase> {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 TEST_P(PlainRequestTest, WritesTheParametersInTheirOrderAndForm)
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SerPlainServicesTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 TEST_F(SerPlainServicesTest, AsmCarriesItsDocumentsAsRawXml)
@@ -154,7 +154,7 @@ std::ostream& operator<<(std::ostream& os, const CallCase& c) { return os << c.n
 
 class PlainCallTest : public ::testing::TestWithParam<CallCase> {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 TEST_P(PlainCallTest, GoesThroughTheServiceWithItsAction)
@@ -214,7 +214,7 @@ std::ostream& operator<<(std::ostream& os, const BadAnswer& c) { return os << c.
 
 class PlainBadAnswerTest : public ::testing::TestWithParam<BadAnswer> {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 TEST_P(PlainBadAnswerTest, IsRefusedWithoutAResult)

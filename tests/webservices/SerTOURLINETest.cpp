@@ -4,7 +4,7 @@
 #include "tests/support/FakeHttpServer.h"
 #include "tests/webservices/BindingTestSupport.h"
 #include "webservices/SerTOURLINE.h"
-#include "webservices/WebServices.h"
+#include "webservices/ServiciosWeb.h"
 
 using namespace bindingtest;
 using namespace SerTOURLINE;
@@ -15,7 +15,7 @@ QString S(const char* s) { return QString::fromUtf8(s); }
 
 class SerTOURLINETest : public ::testing::Test {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 TEST_F(SerTOURLINETest, TheCancellationCarriesTheHeadersAsPlainTexts)
@@ -74,7 +74,7 @@ std::ostream& operator<<(std::ostream& os, const BadAnswer& c) { return os << c.
 
 class SerTOURLINEBadAnswerTest : public ::testing::TestWithParam<BadAnswer> {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 TEST_P(SerTOURLINEBadAnswerTest, IsRefusedAndLeavesNothingBehind)

@@ -4,7 +4,7 @@
 #include "tests/webservices/BindingTestSupport.h"
 #include "webservices/SerTPVVirtualConsulta.h"
 #include "webservices/SerTPVVirtualEntrada.h"
-#include "webservices/WebServices.h"
+#include "webservices/ServiciosWeb.h"
 
 using namespace bindingtest;
 
@@ -12,7 +12,7 @@ namespace {
 
 class SerTPVVirtualTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 TEST_F(SerTPVVirtualTest, EntryRequestIsQualifiedAndTheQueryParameterIsNot)
@@ -67,7 +67,7 @@ std::ostream& operator<<(std::ostream& os, const BadAnswer& c) { return os << c.
 
 class SerTPVVirtualBadAnswerTest : public ::testing::TestWithParam<BadAnswer> {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 TEST_P(SerTPVVirtualBadAnswerTest, IsRefusedClearly)

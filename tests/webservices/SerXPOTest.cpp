@@ -3,7 +3,7 @@
 #include "platform/soap/HTTPRIO.h"
 #include "tests/support/FakeHttpServer.h"
 #include "webservices/SerXPO.h"
-#include "webservices/WebServices.h"
+#include "webservices/ServiciosWeb.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +31,13 @@ QString requestBody(RegistraExpedicionRequest& r)
 
 class SerXPOTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitializeWebServiceBindings(); }
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 TEST_F(SerXPOTest, StartUpRegistersTheInterfaceAndTypesOnce)
 {
     const int typesBefore = RemTypeRegistry().Count();
-    InitializeWebServiceBindings();
+    RegistrarEnlacesServiciosWeb();
     Initialization();
     EXPECT_EQ(RemTypeRegistry().Count(), typesBefore);
 

@@ -7,12 +7,12 @@
 // DrawBarCode (or DrawBarCodeRotated) with the page's painter.
 //
 // All sizes are device pixels of the target. The work is split in three:
-// BarcodeEncoding.h (text -> bar pattern, check digits), BarcodeLayout.h
+// CodificacionBarras.h (text -> bar pattern, check digits), DisposicionBarras.h
 // (pattern -> rectangles and digits, in pixels) and this control, which picks
 // the resolution, the space and the offset of the target and paints the
 // layout. An output that does not draw through QPainter (the engine's own PDF
 // writer) asks Layout() for the display list and walks it itself.
-#include "genew/printing/barcode/BarcodeLayout.h"
+#include "genew/printing/barcode/DisposicionBarras.h"
 
 #include <QColor>
 #include <QPointer>

@@ -302,7 +302,7 @@ void TMotorImpreso::DividirMemosDocumento()
 
 bool TMotorImpreso::NormativaTicketBAI()
 {
-    return ServiciosImpreso().ParametroGeneral(QStringLiteral("TieneTicketBAI")) == QLatin1String("SI") &&
+    return ServiciosImpresoPrograma().ParametroGeneral(QStringLiteral("TieneTicketBAI")) == QLatin1String("SI") &&
            L.Directiva().contains(QLatin1String("TicketBAI")) && m_temporal->FindField(QStringLiteral("IdTicketBAI")) &&
            m_temporal->FindField(QStringLiteral("QRTicketBAI"));
 }

@@ -3,9 +3,9 @@
 // the PDF writer in millimetres.
 #include "genew/printing/engine/MotorImpreso.h"
 
-#include "genew/helpers/Colors.h"
-#include "genew/helpers/Documents.h"
-#include "genew/helpers/Letters.h"
+#include "genew/helpers/Colores.h"
+#include "genew/helpers/Documentos.h"
+#include "genew/helpers/Letras.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
@@ -366,7 +366,7 @@ void TMotorImpreso::ImprimirVari(const TInstruccion& i)
     else if (v == QLatin1String("FechaYHoraImpresion"))
         valor = DateTimeToStr(Now());
     else if (v == QLatin1String("NombreEmpresa"))
-        valor = ServiciosImpreso().NombreEmpresa();
+        valor = ServiciosImpresoPrograma().NombreEmpresa();
     else
         return;
     Texto(t.X, t.Y, t.Ancho, valor, t.Alineacion);
@@ -504,7 +504,7 @@ QString TMotorImpreso::FormatearNumero(double v, const QString& f1, const QStrin
             f += QLatin1Char(';') + f3;
     }
     if (f.isEmpty())
-        f = ServiciosImpreso().Plantilla(campo);
+        f = ServiciosImpresoPrograma().Plantilla(campo);
     if (f.isEmpty())
         return FloatToStr(v);
     return FormatFloat(f, v);
@@ -514,7 +514,7 @@ QString TMotorImpreso::TextoCampo(TField* f, const TElementoValor& e, int n)
 {
     QString t;
     if (f->DataType() == ftDateTime || f->DataType() == ftDate || f->DataType() == ftTime) {
-        if (ServiciosImpreso().EsCampoHora(f->FieldName()))
+        if (ServiciosImpresoPrograma().EsCampoHora(f->FieldName()))
             t = f->IsNull() ? QString() : FormatDateTime(QStringLiteral("hh:nn:ss"), f->AsDateTime());
         else
             t = f->IsNull() || f->AsDateTime() == 0 ? QString() : f->AsString();
@@ -531,7 +531,7 @@ QString TMotorImpreso::TextoCampo(TField* f, const TElementoValor& e, int n)
             t = t.split(QLatin1Char(';')).value(n - 1);
     }
     if (!e.Idioma.isEmpty())
-        t = ServiciosImpreso().Traducir(t, e.Idioma);
+        t = ServiciosImpresoPrograma().Traducir(t, e.Idioma);
     return t;
 }
 
@@ -579,7 +579,7 @@ void TMotorImpreso::ImprimirCamp(const TInstruccion& i)
             ImprimirMemo(e, r.Nombre, r.NumeroItem, tabla, false);
         return;
     }
-    if (ServiciosImpreso().EsCampoNoVisible(r.Nombre)) {
+    if (ServiciosImpresoPrograma().EsCampoNoVisible(r.Nombre)) {
         Texto(e.X, e.Y, e.Ancho, QString(), e.Alineacion);
         return;
     }
@@ -899,11 +899,11 @@ TDataSet* TMotorImpreso::LocalizarConexion(const QString& referencia, TDataSet* 
     campo = partes.last();
     const QString enlace = partes.size() > 2 ? partes[1] : QString();
     const QString fisico = NombreTablaReal(partes.first());
-    TDataSet* t = ServiciosImpreso().TablaConexion(fisico);
+    TDataSet* t = ServiciosImpresoPrograma().TablaConexion(fisico);
     if (!t)
         return nullptr;
     const QStringList claves =
-        ServiciosImpreso().NombreCamposIndice(fisico, QStringLiteral("Clave1")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        ServiciosImpresoPrograma().NombreCamposIndice(fisico, QStringLiteral("Clave1")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     bool encontrado = false;
     for (const QString& entrada : L.ListaConexion) {
         const QString origen = entrada.section(QLatin1Char('>'), 0, 0);
@@ -940,7 +940,7 @@ QString TMotorImpreso::ValorGrupoAnalisis(const QString& nombre, TDataSet* tabla
             continue;
         const QStringList p = g.section(QLatin1Char(';'), 1).split(QLatin1Char(','));
         TField* f = tabla->FindField(p.value(2));
-        return ServiciosImpreso().GrupoAnalisisDelDato(p.value(0), p.value(1), f ? f->AsString() : QString());
+        return ServiciosImpresoPrograma().GrupoAnalisisDelDato(p.value(0), p.value(1), f ? f->AsString() : QString());
     }
     return QString();
 }

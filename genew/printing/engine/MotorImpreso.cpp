@@ -1,8 +1,8 @@
 // The document loop: forms, copies, pages, sums, page breaks and outputs.
 #include "genew/printing/engine/MotorImpreso.h"
 
-#include "genew/helpers/Letters.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/Letras.h"
+#include "genew/helpers/TextosSQL.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Numbers.h"
@@ -50,17 +50,17 @@ TMotorImpreso::TMotorImpreso() : L(this), m_pdf(std::make_unique<TPdfVectorialWr
 {
     // A run starts uncancelled: an Esc pressed in an earlier window (or in
     // the preview of an earlier run) must not silently stop this one.
-    ServiciosImpreso().CancelarProceso() = false;
+    ServiciosImpresoPrograma().CancelarProceso() = false;
     const TEntregaImpreso& e = EntregaImpreso();
     VistaPrevia = e.VistaPrevia;
     CodigoFormatoImpreso = e.CodigoFormatoImpreso;
     SinDialogoImpresora = e.SinDialogoImpresora;
     FormularioLlamador = e.FormularioLlamador;
     TRegistroImpreso r;
-    if (ServiciosImpreso().LeerImpreso(CodigoFormatoImpreso, r) &&
+    if (ServiciosImpresoPrograma().LeerImpreso(CodigoFormatoImpreso, r) &&
         (r.Modo == QLatin1String("ASCII") || r.Modo == QLatin1String("MSWord")))
         VistaPrevia = false;
-    if (!SinDialogoImpresora && ServiciosImpreso().ParametroGeneral(QStringLiteral("SolicitarDialogoImpresora")) ==
+    if (!SinDialogoImpresora && ServiciosImpresoPrograma().ParametroGeneral(QStringLiteral("SolicitarDialogoImpresora")) ==
                                     QLatin1String("NO"))
         SinDialogoImpresora = true;
     m_barcode.hide();
@@ -75,7 +75,7 @@ TMotorImpreso::~TMotorImpreso()
     EntregaImpreso().SinDialogoImpresora = false;
     EntregaImpreso().FormularioLlamador.clear();
     // The linked tables were opened for this engine's runs only.
-    ServiciosImpreso().LiberarTablasConexion();
+    ServiciosImpresoPrograma().LiberarTablasConexion();
 }
 
 void TMotorImpreso::SetTablas(TDataSet* temporal, TDataSet* ltemporal, const QString& masterFields,
@@ -170,10 +170,10 @@ QString TMotorImpreso::CondicionLineas() const
 bool TMotorImpreso::CargarImpreso(const QString& codigo)
 {
     TRegistroImpreso r;
-    if (!ServiciosImpreso().LeerImpreso(codigo, r) && !ServiciosImpreso().LeerImpreso(CodigoFormatoImpreso, r))
+    if (!ServiciosImpresoPrograma().LeerImpreso(codigo, r) && !ServiciosImpresoPrograma().LeerImpreso(CodigoFormatoImpreso, r))
         return false;
     L.CargarImpreso(r);
-    ControlImpresion = ServiciosImpreso().ControlImpresionEfectivo(r.TablaControlImpresion, r.ControlImpresion);
+    ControlImpresion = ServiciosImpresoPrograma().ControlImpresionEfectivo(r.TablaControlImpresion, r.ControlImpresion);
     return true;
 }
 
@@ -181,7 +181,7 @@ void TMotorImpreso::ImprimirDocumento()
 {
     // An Esc left over from the preview or an earlier window must not make
     // this run (a PDF export from the preview) end without a word.
-    ServiciosImpreso().CancelarProceso() = false;
+    ServiciosImpresoPrograma().CancelarProceso() = false;
     L.PosicionContadorImpresosPorHoja = 1;
     ListaArchivosPDF.clear();
     if ((!VistaPrevia || EsSalidaPDF()) && DocumentosAdjuntosAuto()) {
@@ -209,7 +209,7 @@ void TMotorImpreso::ImprimirDocumento()
         if (L.Impreso.Modo != QLatin1String("MSWord") && m_pdf->PageCount() > 0) {
             // A name of its own: two runs (two users of one computer, two
             // programs) must not write each other's pages.
-            QTemporaryFile archivo(QDir(ServiciosImpreso().CarpetaTemporal()).filePath(QStringLiteral("QZLPDFCreatorTempDoc_XXXXXX.pdf")));
+            QTemporaryFile archivo(QDir(ServiciosImpresoPrograma().CarpetaTemporal()).filePath(QStringLiteral("QZLPDFCreatorTempDoc_XXXXXX.pdf")));
             archivo.setAutoRemove(false);
             const QString temp = archivo.open() ? archivo.fileName() : QString();
             archivo.close();
@@ -265,7 +265,7 @@ void TMotorImpreso::UnirArchivosPDF()
         if (!TEntornoImpreso::CopiarArchivo(ListaArchivosPDF.first(), destino))
             error = QStringLiteral("No es posible escribir ") + destino;
     } else {
-        error = ServiciosImpreso().UnirPDF(ListaArchivosPDF, destino);
+        error = ServiciosImpresoPrograma().UnirPDF(ListaArchivosPDF, destino);
     }
     if (!error.isEmpty())
         TEntornoImpreso::Advertencia(QStringLiteral("Se ha producido un error al generar el archivo PDF. Motivo: ") + error);
@@ -298,7 +298,7 @@ bool TMotorImpreso::EleccionImpresora()
 
 void TMotorImpreso::ProcesarDocumentos()
 {
-    ServiciosImpreso().CancelarProceso() = false;
+    ServiciosImpresoPrograma().CancelarProceso() = false;
     RunCancelado = false;
     HojasImpresora = 0;
     L.PosYModoTexto = 0;
@@ -341,7 +341,7 @@ void TMotorImpreso::ProcesarDocumentos()
     const bool pdf = EsSalidaPDF();
     if (Dispositivo() == kImpresora) {
         if (!m_impresora)
-            m_impresora = ServiciosImpreso().CrearImpresora();
+            m_impresora = ServiciosImpresoPrograma().CrearImpresora();
         m_impresora->SeleccionarPredeterminada();
         if (!impresora.isEmpty() && impresora != QLatin1String("Ninguna") && impresora != QLatin1String("Predeterminada"))
             m_impresora->Seleccionar(impresora);
@@ -353,7 +353,7 @@ void TMotorImpreso::ProcesarDocumentos()
         PantallaVisualAjustado = true;
     }
     if (pdf) {
-        DPI = LeerEntero(ServiciosImpreso().ParametroGeneral(QStringLiteral("ResolucionImpresosPDF")));
+        DPI = LeerEntero(ServiciosImpresoPrograma().ParametroGeneral(QStringLiteral("ResolucionImpresosPDF")));
         if (DPI <= 0)
             DPI = 150;
         PantallaVisualWidthAnt = L.PantallaVisualWidth;
@@ -398,7 +398,7 @@ void TMotorImpreso::ProcesarDocumentos()
 
     while (!m_temporal->Eof()) {
         QCoreApplication::processEvents();
-        if (ServiciosImpreso().CancelarProceso()) {
+        if (ServiciosImpresoPrograma().CancelarProceso()) {
             RunCancelado = true;
             break;
         }
@@ -532,8 +532,8 @@ void TMotorImpreso::ProcesarDocumentos()
     }
     if (!enPantalla && !RunCancelado)
         ImprimirDocumentosWord(ImpresoraParaDocumentosAdjuntos);
-    if (RunCancelado && ServiciosImpreso().CancelarProceso()) {
-        ServiciosImpreso().CancelarProceso() = false;
+    if (RunCancelado && ServiciosImpresoPrograma().CancelarProceso()) {
+        ServiciosImpresoPrograma().CancelarProceso() = false;
         mensaje(QStringLiteral("I"), QStringLiteral("Impresión interrumpida por el usuario: ") + IntToStr(ContadorPaginas) +
                                          QStringLiteral(" páginas impresas."));
     }
@@ -686,7 +686,7 @@ bool TMotorImpreso::ControlarImpresion()
         return true;
     // The document's key: its values of the business table's key fields.
     QStringList valores;
-    const QStringList campos = ServiciosImpreso()
+    const QStringList campos = ServiciosImpresoPrograma()
                                    .NombreCamposIndice(L.Impreso.TablaControlImpresion, QStringLiteral("Clave1"))
                                    .split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& c : campos)
@@ -698,7 +698,7 @@ bool TMotorImpreso::ControlarImpresion()
     const QString codigo = L.Impreso.Codigo;
     bool permitir = true;
     if (!ControlImpresion.contains(QLatin1String("solo para Eliminar"))) {
-        const QList<QVariantMap> filas = ServiciosImpreso().Consultar(
+        const QList<QVariantMap> filas = ServiciosImpresoPrograma().Consultar(
             QStringLiteral("SELECT TOP 1 * FROM CTRLIMPR   WHERE CodigoImpreso = ") + QuotedStr(codigo) +
             QStringLiteral("    AND ClaveRegistro = ") + QuotedStr(clave) +
             QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Id DESC"));
@@ -728,16 +728,16 @@ bool TMotorImpreso::ControlarImpresion()
     }
     // Both dates as the database reads date texts: a regional date the
     // database reads in another order is refused or stored as another day.
-    const QString cero = ServiciosImpreso().FechaHoraCero().section(QLatin1Char(' '), 0, 0);
+    const QString cero = ServiciosImpresoPrograma().FechaHoraCero().section(QLatin1Char(' '), 0, 0);
     QStringList p;
     p << QStringLiteral("CTRLIMPR")
-      << QStringLiteral("Id=") + IntToStr(ServiciosImpreso().ContadorLinea(QStringLiteral("CTRLIMPR"), QStringLiteral("Id")))
+      << QStringLiteral("Id=") + IntToStr(ServiciosImpresoPrograma().ContadorLinea(QStringLiteral("CTRLIMPR"), QStringLiteral("Id")))
       << QStringLiteral("CodigoImpreso=") + codigo
       << QStringLiteral("NombreTabla=") + L.Impreso.TablaControlImpresion << QStringLiteral("ClaveRegistro=") + clave
       << QStringLiteral("Fecha=") + FormatDateTime(AjustesSQL().FormatoFechaSQL, Date())
       << QStringLiteral("Hora=") + cero + QLatin1Char(' ') + FormatDateTime(QStringLiteral("hh:nn:ss"), Now())
-      << QStringLiteral("CodigoUsuario=") + ServiciosImpreso().CodigoUsuario();
-    ServiciosImpreso().InsertSQL(p.join(QStringLiteral("\r\n")));
+      << QStringLiteral("CodigoUsuario=") + ServiciosImpresoPrograma().CodigoUsuario();
+    ServiciosImpresoPrograma().InsertSQL(p.join(QStringLiteral("\r\n")));
     return permitir;
 }
 
@@ -758,7 +758,7 @@ bool TMotorImpreso::CopiarArchivo(const QString& origen, const QString& destino)
 
 void TMotorImpreso::DibujarRegla()
 {
-    if (ServiciosImpreso().ParametroGeneral(QStringLiteral("PrevisualizacionSinRegla")) == QLatin1String("SI"))
+    if (ServiciosImpresoPrograma().ParametroGeneral(QStringLiteral("PrevisualizacionSinRegla")) == QLatin1String("SI"))
         return;
     if (Fondo.isNull())
         return;

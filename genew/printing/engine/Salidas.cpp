@@ -21,7 +21,7 @@
 void TMotorImpreso::ImprimirASCII()
 {
     if (!m_impresora)
-        m_impresora = ServiciosImpreso().CrearImpresora();
+        m_impresora = ServiciosImpresoPrograma().CrearImpresora();
     if (!m_impresora->Dialogo())
         return;
     try {
@@ -78,7 +78,7 @@ QString TMotorImpreso::ArchivoTemporal(const QString& prefijo) const
 {
     // A name of its own: two runs (two users of one computer, two programs)
     // must not write each other's files.
-    QTemporaryFile archivo(QDir(ServiciosImpreso().CarpetaTemporal()).filePath(prefijo + QStringLiteral("_XXXXXX.pdf")));
+    QTemporaryFile archivo(QDir(ServiciosImpresoPrograma().CarpetaTemporal()).filePath(prefijo + QStringLiteral("_XXXXXX.pdf")));
     archivo.setAutoRemove(false);
     const QString nombre = archivo.open() ? archivo.fileName() : QString();
     archivo.close();
@@ -93,7 +93,7 @@ QString TMotorImpreso::RellenarDocumentoWord(const QString& copia, const QList<Q
         // A Word 97 or RTF document is filled in its newer form.
         archivo = QFileInfo(copia).absolutePath() + QLatin1Char('/') + QFileInfo(copia).completeBaseName() +
                   QStringLiteral(".docx");
-        error = ServiciosImpreso().ConvertirDocumento(copia, QStringLiteral("docx"), archivo);
+        error = ServiciosImpresoPrograma().ConvertirDocumento(copia, QStringLiteral("docx"), archivo);
         if (!error.isEmpty())
             return QString();
     }
@@ -111,7 +111,7 @@ void TMotorImpreso::SalidaDocumentoWord(const QString& archivo, const QString& i
     if (EsSalidaPDF()) {
         const QString destino = ArchivoTemporal(QStringLiteral("QZLPDFCreatorTempWord") + QString::number(numero));
         const QString error = destino.isEmpty() ? QStringLiteral("No es posible crear un archivo en la carpeta temporal")
-                                                : ServiciosImpreso().WordAPDF(archivo, destino);
+                                                : ServiciosImpresoPrograma().WordAPDF(archivo, destino);
         if (error.isEmpty()) {
             ListaArchivosPDF << destino;
         } else {
@@ -121,7 +121,7 @@ void TMotorImpreso::SalidaDocumentoWord(const QString& archivo, const QString& i
         return;
     }
     QString error;
-    if (!ServiciosImpreso().ImprimirDocumentoExt(archivo, impresora, QStringLiteral("DOC"), error))
+    if (!ServiciosImpresoPrograma().ImprimirDocumentoExt(archivo, impresora, QStringLiteral("DOC"), error))
         TEntornoImpreso::Advertencia(QStringLiteral("¡Error Imprimiendo!. Motivo: ") + error);
 }
 
@@ -135,7 +135,7 @@ void TMotorImpreso::ImprimirModoWord(const QString& impresora)
     const QString impresoraWord = !EsSalidaPDF() && esImpresoraConcreta(impresora) ? impresora : QString();
     // The working copies in a folder of their own: the template may itself
     // lie in the temporary folder.
-    QTemporaryDir carpeta(QDir(ServiciosImpreso().CarpetaTemporal()).filePath(QStringLiteral("QZLWord_XXXXXX")));
+    QTemporaryDir carpeta(QDir(ServiciosImpresoPrograma().CarpetaTemporal()).filePath(QStringLiteral("QZLWord_XXXXXX")));
     const QString copia = carpeta.filePath(QFileInfo(plantilla).fileName());
     int r = 0;
     for (m_temporal->First(); !m_temporal->Eof(); m_temporal->Next(), ++r) {
@@ -176,7 +176,7 @@ void TMotorImpreso::ImprimirDocumentosWord(const QString& impresora)
     if (notas.isEmpty() || !ConectarWord())
         return;
     const QString impresoraWord = !EsSalidaPDF() && esImpresoraConcreta(impresora) ? impresora : QString();
-    QTemporaryDir carpeta(QDir(ServiciosImpreso().CarpetaTemporal()).filePath(QStringLiteral("QZLWord_XXXXXX")));
+    QTemporaryDir carpeta(QDir(ServiciosImpresoPrograma().CarpetaTemporal()).filePath(QStringLiteral("QZLWord_XXXXXX")));
     for (int n = 0; n < notas.size(); ++n) {
         const QString copia = carpeta.filePath(QFileInfo(notas[n].first).fileName());
         QFile::remove(copia);
@@ -280,21 +280,21 @@ void TMotorImpreso::ImprimirDocumentosConAdjuntos()
             continue;
         if (ImpresoraParaDocumentosAdjuntos.isEmpty())
             ImpresoraParaDocumentosAdjuntos = QStringLiteral("Predeterminada");  // the default printer chosen
-        const QStringList objetos = ServiciosImpreso().ObjetosEnBLOBTAB(tablaAdjuntos, actual->adjuntos);
+        const QStringList objetos = ServiciosImpresoPrograma().ObjetosEnBLOBTAB(tablaAdjuntos, actual->adjuntos);
         for (int k = 0; k < objetos.size(); ++k) {
-            const QString tipo = ServiciosImpreso().GetTipoObjetoEnBLOBTAB(tablaAdjuntos, actual->adjuntos, objetos[k]);
-            const QString archivo = ServiciosImpreso().GetArchivoEnBLOBTAB(tablaAdjuntos, actual->adjuntos, objetos[k]);
+            const QString tipo = ServiciosImpresoPrograma().GetTipoObjetoEnBLOBTAB(tablaAdjuntos, actual->adjuntos, objetos[k]);
+            const QString archivo = ServiciosImpresoPrograma().GetArchivoEnBLOBTAB(tablaAdjuntos, actual->adjuntos, objetos[k]);
             if (archivo.isEmpty())
                 continue;
             if (!pdf) {
                 QString error;
-                if (!ServiciosImpreso().ImprimirDocumentoExt(archivo, ImpresoraParaDocumentosAdjuntos, tipo, error))
+                if (!ServiciosImpresoPrograma().ImprimirDocumentoExt(archivo, ImpresoraParaDocumentosAdjuntos, tipo, error))
                     TEntornoImpreso::Advertencia(QStringLiteral("¡Error Imprimiendo!. Motivo: ") + error);
                 QFile::remove(archivo);
             } else if (tipo == QLatin1String("DOC")) {
                 const QString destino = ArchivoTemporal(QStringLiteral("QZLPDFCreatorTempAdj") + QString::number(r) +
                                                         QLatin1Char('_') + QString::number(k));
-                const QString error = ServiciosImpreso().WordAPDF(archivo, destino);
+                const QString error = ServiciosImpresoPrograma().WordAPDF(archivo, destino);
                 if (error.isEmpty()) {
                     ListaArchivosPDF << destino;
                 } else {

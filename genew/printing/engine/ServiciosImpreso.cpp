@@ -131,47 +131,47 @@ QString ejecutar(const QString& programa, const QStringList& args)
 
 std::unique_ptr<TImpresora> CrearImpresoraSistema() { return std::make_unique<TImpresoraSistema>(); }
 
-TServiciosImpreso::~TServiciosImpreso() = default;
+ServiciosImpreso::~ServiciosImpreso() = default;
 
-bool TServiciosImpreso::LeerImpreso(const QString&, TRegistroImpreso&) { return false; }
-QString TServiciosImpreso::ParametroGeneral(const QString&) { return QString(); }
-QString TServiciosImpreso::ControlImpresionEfectivo(const QString&, const QString& modoImpreso)
+bool ServiciosImpreso::LeerImpreso(const QString&, TRegistroImpreso&) { return false; }
+QString ServiciosImpreso::ParametroGeneral(const QString&) { return QString(); }
+QString ServiciosImpreso::ControlImpresionEfectivo(const QString&, const QString& modoImpreso)
 {
     if (modoImpreso.isEmpty() || modoImpreso == QLatin1String("Por Defecto"))
         return QStringLiteral("Ninguno");
     return modoImpreso;
 }
-QString TServiciosImpreso::NombreCamposIndice(const QString&, const QString&) { return QString(); }
-QList<QVariantMap> TServiciosImpreso::Consultar(const QString&) { return {}; }
-bool TServiciosImpreso::InsertSQL(const QString&) { return true; }
-int TServiciosImpreso::ContadorLinea(const QString&, const QString&) { return 1; }
-QString TServiciosImpreso::CodigoUsuario() { return QString(); }
-QString TServiciosImpreso::FechaHoraCero() { return QStringLiteral("30/12/1899 0:00:00"); }
-QString TServiciosImpreso::CarpetaTemporal() { return QDir::tempPath(); }
-QString TServiciosImpreso::NombreEmpresa() { return QString(); }
-QString TServiciosImpreso::Plantilla(const QString&) { return QString(); }
-bool TServiciosImpreso::EsCampoNoVisible(const QString&) { return false; }
-bool TServiciosImpreso::EsCampoHora(const QString&) { return false; }
-QString TServiciosImpreso::Traducir(const QString& texto, const QString&) { return texto; }
-TDataSet* TServiciosImpreso::TablaConexion(const QString&) { return nullptr; }
-void TServiciosImpreso::LiberarTablasConexion() {}
-QString TServiciosImpreso::GrupoAnalisisDelDato(const QString&, const QString&, const QString&) { return QString(); }
-bool& TServiciosImpreso::CancelarProceso() { return s_cancelarProceso; }
-std::unique_ptr<TImpresora> TServiciosImpreso::CrearImpresora() { return CrearImpresoraSistema(); }
+QString ServiciosImpreso::NombreCamposIndice(const QString&, const QString&) { return QString(); }
+QList<QVariantMap> ServiciosImpreso::Consultar(const QString&) { return {}; }
+bool ServiciosImpreso::InsertSQL(const QString&) { return true; }
+int ServiciosImpreso::ContadorLinea(const QString&, const QString&) { return 1; }
+QString ServiciosImpreso::CodigoUsuario() { return QString(); }
+QString ServiciosImpreso::FechaHoraCero() { return QStringLiteral("30/12/1899 0:00:00"); }
+QString ServiciosImpreso::CarpetaTemporal() { return QDir::tempPath(); }
+QString ServiciosImpreso::NombreEmpresa() { return QString(); }
+QString ServiciosImpreso::Plantilla(const QString&) { return QString(); }
+bool ServiciosImpreso::EsCampoNoVisible(const QString&) { return false; }
+bool ServiciosImpreso::EsCampoHora(const QString&) { return false; }
+QString ServiciosImpreso::Traducir(const QString& texto, const QString&) { return texto; }
+TDataSet* ServiciosImpreso::TablaConexion(const QString&) { return nullptr; }
+void ServiciosImpreso::LiberarTablasConexion() {}
+QString ServiciosImpreso::GrupoAnalisisDelDato(const QString&, const QString&, const QString&) { return QString(); }
+bool& ServiciosImpreso::CancelarProceso() { return s_cancelarProceso; }
+std::unique_ptr<TImpresora> ServiciosImpreso::CrearImpresora() { return CrearImpresoraSistema(); }
 
-QString TServiciosImpreso::UnirPDF(const QStringList& archivos, const QString& destino)
+QString ServiciosImpreso::UnirPDF(const QStringList& archivos, const QString& destino)
 {
     QStringList args{QStringLiteral("--empty"), QStringLiteral("--pages")};
     args << archivos << QStringLiteral("--") << destino;
     return ejecutar(QStringLiteral("qpdf"), args);
 }
 
-QString TServiciosImpreso::WordAPDF(const QString& origen, const QString& destino)
+QString ServiciosImpreso::WordAPDF(const QString& origen, const QString& destino)
 {
     return ConvertirDocumento(origen, QStringLiteral("pdf"), destino);
 }
 
-QString TServiciosImpreso::ConvertirDocumento(const QString& origen, const QString& formato, const QString& destino)
+QString ServiciosImpreso::ConvertirDocumento(const QString& origen, const QString& formato, const QString& destino)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
@@ -196,27 +196,27 @@ QString TServiciosImpreso::ConvertirDocumento(const QString& origen, const QStri
     return QString();
 }
 
-bool TServiciosImpreso::EsProcesoAutorizado(const QString&) { return true; }
-bool TServiciosImpreso::CambioEmpresa(QString& abreviatura)
+bool ServiciosImpreso::EsProcesoAutorizado(const QString&) { return true; }
+bool ServiciosImpreso::CambioEmpresa(QString& abreviatura)
 {
     abreviatura.clear();
     return true;
 }
-QStringList TServiciosImpreso::TablasEmpresa() { return {}; }
-std::unique_ptr<TDataSet> TServiciosImpreso::AbrirTabla(const QString&) { return nullptr; }
-int TServiciosImpreso::ContextoAyuda(const QString&) { return 0; }
-void TServiciosImpreso::MostrarAyuda(int) {}
-void TServiciosImpreso::ExportarRegistrosAExcel(TDataSet*, TDataSet*, const QString&, const QString&)
+QStringList ServiciosImpreso::TablasEmpresa() { return {}; }
+std::unique_ptr<TDataSet> ServiciosImpreso::AbrirTabla(const QString&) { return nullptr; }
+int ServiciosImpreso::ContextoAyuda(const QString&) { return 0; }
+void ServiciosImpreso::MostrarAyuda(int) {}
+void ServiciosImpreso::ExportarRegistrosAExcel(TDataSet*, TDataSet*, const QString&, const QString&)
 {
     Interaction().message({QStringLiteral("A"), QString(),
                            QStringLiteral("¡No es posible exportar a Excel sin la base de datos del programa!"), QString(),
                            QString()});
 }
-QStringList TServiciosImpreso::ObjetosEnBLOBTAB(const QString&, const QString&) { return {}; }
-QString TServiciosImpreso::GetTipoObjetoEnBLOBTAB(const QString&, const QString&, const QString&) { return QString(); }
-QString TServiciosImpreso::GetArchivoEnBLOBTAB(const QString&, const QString&, const QString&) { return QString(); }
+QStringList ServiciosImpreso::ObjetosEnBLOBTAB(const QString&, const QString&) { return {}; }
+QString ServiciosImpreso::GetTipoObjetoEnBLOBTAB(const QString&, const QString&, const QString&) { return QString(); }
+QString ServiciosImpreso::GetArchivoEnBLOBTAB(const QString&, const QString&, const QString&) { return QString(); }
 
-bool TServiciosImpreso::ImprimirDocumentoExt(const QString& archivo, const QString& impresora, const QString& tipo,
+bool ServiciosImpreso::ImprimirDocumentoExt(const QString& archivo, const QString& impresora, const QString& tipo,
                                              QString& error)
 {
     QString pdf = archivo;

@@ -46,8 +46,8 @@ public:
 // "lp -o raw" (arguments passed as a list, never through a shell).
 std::unique_ptr<TImpresora> CrearImpresoraSistema();
 
-struct TServiciosImpreso {
-    virtual ~TServiciosImpreso();
+struct ServiciosImpreso {
+    virtual ~ServiciosImpreso();
 
     // The form of that code; false when there is none.
     virtual bool LeerImpreso(const QString& codigo, TRegistroImpreso& impreso);
@@ -125,4 +125,4 @@ struct TServiciosImpreso {
                                       QString& error);
 };
 
-inline TServiciosImpreso& ServiciosImpreso() { return Seam<TServiciosImpreso>::get(); }
+inline ServiciosImpreso& ServiciosImpresoPrograma() { return Seam<ServiciosImpreso>::get(); }

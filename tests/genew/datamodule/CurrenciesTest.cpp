@@ -1,8 +1,8 @@
 // Currencies and exchange rates, INI values, the choice of the certificate
 // thumbprints and two small look-ups; on both backends.
 #include "components/QZLTable.h"
-#include "genew/helpers/NumberTemplates.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/helpers/PlantillasNumero.h"
+#include "genew/framework/AjustesArranque.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 

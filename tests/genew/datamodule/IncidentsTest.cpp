@@ -1,6 +1,6 @@
 // Stored texts, the incident log and the dashboard's hand-off file on a real
 // installation, both backends.
-#include "genew/helpers/Scrambler.h"
+#include "genew/helpers/Enmascarado.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 

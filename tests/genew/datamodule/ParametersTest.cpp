@@ -2,10 +2,10 @@
 // parameters with their number templates, rates, base currency and computed
 // fields, the company data of an invoice; on both backends.
 #include "components/QZLTable.h"
-#include "genew/helpers/NumberTemplates.h"
-#include "genew/helpers/Scrambler.h"
-#include "genew/framework/FrameworkRoutines.h"
-#include "genew/framework/Hooks.h"
+#include "genew/helpers/PlantillasNumero.h"
+#include "genew/helpers/Enmascarado.h"
+#include "genew/framework/RutinasGenerales.h"
+#include "genew/framework/Proveedores.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 

@@ -2,8 +2,8 @@
 // services: stored forms of IMPRESO printed to PDF, the print history of
 // CTRLIMPR written by printer and PDF runs and read back by the next one, a
 // picture kept in BLOBTAB; on both backends.
-#include "genew/datamodule/PrintServices.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/datamodule/ServiciosImpresion.h"
+#include "genew/helpers/TextosSQL.h"
 #include "genew/printing/TfGENEIMPR.h"
 #include "genew/printing/engine/DocumentoWord.h"
 #include "platform/data/DBControls.h"
@@ -93,7 +93,7 @@ protected:
 
     ScopedFormatSettings spanish;
     ServiciosConImpresora servicios;
-    std::optional<ScopedSeam<TServiciosImpreso>> seam{std::in_place, servicios};
+    std::optional<ScopedSeam<ServiciosImpreso>> seam{std::in_place, servicios};
 };
 
 TEST_P(PrintServicesTest, AStoredFormPrintsToPdfWithTheCompanyName)
@@ -210,7 +210,7 @@ TEST_P(PrintServicesTest, TheGeneralModeRulesTheForms)
     };
     for (const Case& c : casos) {
         controlGeneral(c.general);
-        EXPECT_EQ(s(ServiciosImpreso().ControlImpresionEfectivo("BONOPRB", c.delImpreso)), c.efectivo)
+        EXPECT_EQ(s(ServiciosImpresoPrograma().ControlImpresionEfectivo("BONOPRB", c.delImpreso)), c.efectivo)
             << c.general << " / " << c.delImpreso;
     }
 }

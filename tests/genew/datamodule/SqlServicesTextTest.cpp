@@ -1,7 +1,7 @@
 // The text side of the general data module's SQL services: names, the main
 // table of a statement, INSERT statements and stored-statement parameters.
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/AjustesArranque.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Translated texts on a real general database, both backends: the exact
 // key (accents and "&" ignored), keys with numbered gaps, word by word,
 // "$" values, the cache, and the search table file.
-#include "genew/framework/Hooks.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/AjustesArranque.h"
 #include "tests/genew/datamodule/UsersFixture.h"
 
 #include <QDir>

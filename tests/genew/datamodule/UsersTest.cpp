@@ -2,7 +2,7 @@
 // backends: the login with its lock-out counter and hashed passwords, the
 // profile rule, the rights, the per-user settings memo, the program log and
 // the sessions connected to the server.
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/AjustesArranque.h"
 #include "platform/core/PasswordHash.h"
 #include "tests/genew/datamodule/UsersFixture.h"
 

@@ -3,8 +3,8 @@
 // each action in the per-user program log; closing, finding by name, and
 // program titles from menu items.
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/Application.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/AjustesArranque.h"
 #include "platform/core/StringList.h"
 
 #include <QAction>

@@ -2,10 +2,10 @@
 #include "components/QZLDBGrid.h"
 #include "genew/dialogs/EstiloLinea.h"
 #include "genew/dialogs/TfGENEMLIS.h"
-#include "genew/framework/Hooks.h"
+#include "genew/framework/Proveedores.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/Fields.h"
-#include "genew/framework/RecordWindows.h"
+#include "genew/framework/VentanasRegistro.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 #include <QApplication>

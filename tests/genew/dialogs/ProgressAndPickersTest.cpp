@@ -1,7 +1,7 @@
 // The progress window and the file picker, without a database.
 #include "genew/dialogs/TfGENEPROG.h"
 #include "genew/dialogs/VentanasDialogos.h"
-#include "genew/framework/Application.h"
+#include "genew/framework/Aplicacion.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "tests/genew/framework/FrameworkFixture.h"
 

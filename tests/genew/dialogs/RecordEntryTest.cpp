@@ -1,8 +1,8 @@
 // Records created and edited by table name in the field viewer, the
 // run-time record dialog and the instruction memos, on both backends, with
 // the viewer scripted.
-#include "genew/framework/RecordWindows.h"
-#include "genew/framework/RuntimeDialogs.h"
+#include "genew/framework/VentanasRegistro.h"
+#include "genew/framework/DialogosEjecucion.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 #include <functional>

@@ -1,12 +1,12 @@
 // The views of the current record, the print-form picker, on both backends,
 // with the record tools' windows scripted.
-#include "genew/framework/RecordWindows.h"
-#include "genew/framework/RuntimeDialogs.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/VentanasRegistro.h"
+#include "genew/framework/DialogosEjecucion.h"
+#include "genew/framework/AjustesArranque.h"
 #include "genew/dialogs/TfGENEMLIS.h"
 #include "genew/dialogs/TfGENESELE.h"
-#include "genew/framework/Hooks.h"
-#include "genew/framework/WindowServices.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/ServiciosVentanas.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "components/QZLDBGrid.h"
 #include "genew/dialogs/Calculadora.h"
 #include "genew/dialogs/ReglasCalculo.h"
-#include "genew/dialogs/SmallDialogs.h"
+#include "genew/dialogs/DialogosMenores.h"
 #include "genew/dialogs/TfGENECALC.h"
 #include "genew/dialogs/TfGENEKPAD.h"
 #include "genew/dialogs/TfGENESELE.h"

@@ -1,5 +1,5 @@
 #include "genew/dialogs/TfGENEMENS.h"
-#include "genew/framework/Hooks.h"
+#include "genew/framework/Proveedores.h"
 
 #include <QFrame>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The automation log writes every answer down, except the answer of a
 // masked question (a password).
-#include "genew/framework/Automation.h"
+#include "genew/framework/Automatizacion.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"
 

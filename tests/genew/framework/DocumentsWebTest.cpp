@@ -2,11 +2,11 @@
 // the stand-in over LibreOffice, a fake soffice on the path, the real one when
 // installed), the web-browser window and browser controls, the suite's outside
 // programs, the restart command line and the installation diagnosis.
-#include "genew/datamodule/ModuleServices.h"
-#include "genew/helpers/Files.h"
-#include "genew/helpers/Scrambler.h"
+#include "genew/datamodule/ServiciosModulo.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/helpers/Enmascarado.h"
 #include "genew/framework/DocumentosExternos.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/TfGENEWEBB.h"
 #include "genew/printing/engine/DocumentoWord.h"

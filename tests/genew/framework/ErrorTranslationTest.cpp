@@ -1,8 +1,8 @@
 #include "tests/genew/framework/FrameworkFixture.h"
 
-#include "genew/framework/ErrorTranslation.h"
-#include "genew/framework/FrameworkRoutines.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/TraduccionErrores.h"
+#include "genew/framework/RutinasGenerales.h"
+#include "genew/framework/AjustesArranque.h"
 #include "platform/core/Exceptions.h"
 
 #include <QMdiArea>

@@ -6,7 +6,7 @@
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/helpers/NumberTemplates.h"
+#include "genew/helpers/PlantillasNumero.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 // A service form of its own for each test, a scripted user, and the end of
 // the program counted instead of done.
-#include "genew/framework/Application.h"
-#include "genew/framework/Hooks.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/Proveedores.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"

@@ -1,6 +1,6 @@
 #include "tests/genew/framework/FrameworkFixture.h"
 
-#include "genew/framework/FrameworkRoutines.h"
+#include "genew/framework/RutinasGenerales.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "tests/genew/framework/FrameworkFixture.h"
 
-#include "genew/framework/MessageWrappers.h"
+#include "genew/framework/Mensajes.h"
 #include "platform/widgets/TStatusBar.h"
 
 #include <QMainWindow>

@@ -1,5 +1,5 @@
 // The program map files of the working folder.
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/AjustesArranque.h"
 #include "tests/genew/framework/FrameworkFixture.h"
 
 #include <QFile>

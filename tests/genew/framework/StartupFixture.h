@@ -6,9 +6,9 @@
 // that starts from an installation built once (fromInstallation) gets a copy
 // of its own, dropped at the end.
 #include "components/QZLDatabase.h"
-#include "genew/helpers/Files.h"
-#include "genew/helpers/Scrambler.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/helpers/Enmascarado.h"
+#include "genew/framework/AjustesArranque.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/Connection.h"
 #include "tests/genew/framework/FrameworkFixture.h"

@@ -1,7 +1,7 @@
 // The start-up settings: command line, the suite INI file with its defaults
 // and first-run writes, and the magnification.
-#include "genew/helpers/Files.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/framework/AjustesArranque.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/IniFile.h"
 #include "tests/support/TestSupport.h"

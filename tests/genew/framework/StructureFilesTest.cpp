@@ -1,8 +1,8 @@
 // The structure files: column definitions, creation scripts, how the main,
 // special and complementary files combine, the readers, the checks of bad
 // definitions, the foreign-key lists, and the shipped DATABASE.TXT.
-#include "genew/helpers/Files.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/framework/AjustesArranque.h"
 #include "tests/genew/framework/FrameworkFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 #include "tests/platform/db/DbTestSupport.h"
 
 #include "components/Transaccion.h"
-#include "genew/framework/FrameworkRoutines.h"
+#include "genew/framework/RutinasGenerales.h"
 
 #include <gtest/gtest.h>
 

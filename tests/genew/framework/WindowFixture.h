@@ -4,9 +4,9 @@
 // window service that keeps the user's configuration in memory, and the
 // start-up settings restored after each test.
 #include "FrameworkFixture.h"
-#include "genew/framework/Application.h"
-#include "genew/framework/StartupSettings.h"
-#include "genew/framework/WindowServices.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/AjustesArranque.h"
+#include "genew/framework/ServiciosVentanas.h"
 
 #include <QAction>
 #include <QLabel>

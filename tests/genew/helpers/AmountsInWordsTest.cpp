@@ -1,4 +1,4 @@
-#include "genew/helpers/AmountsInWords.h"
+#include "genew/helpers/ImporteEnLetra.h"
 #include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>

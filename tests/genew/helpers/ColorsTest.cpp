@@ -1,4 +1,4 @@
-#include "genew/helpers/Colors.h"
+#include "genew/helpers/Colores.h"
 #include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>

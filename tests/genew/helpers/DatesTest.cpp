@@ -1,5 +1,5 @@
-#include "genew/helpers/Dates.h"
-#include "genew/helpers/WeekNumbers.h"
+#include "genew/helpers/Fechas.h"
+#include "genew/helpers/NumerosSemana.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 

@@ -1,4 +1,4 @@
-#include "genew/helpers/Documents.h"
+#include "genew/helpers/Documentos.h"
 
 #include <gtest/gtest.h>
 

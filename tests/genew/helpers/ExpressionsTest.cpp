@@ -1,4 +1,4 @@
-#include "genew/helpers/Expressions.h"
+#include "genew/helpers/Expresiones.h"
 #include "platform/core/FormatSettings.h"
 
 #include <gtest/gtest.h>

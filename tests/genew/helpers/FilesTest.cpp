@@ -1,4 +1,4 @@
-#include "genew/helpers/Files.h"
+#include "genew/helpers/Ficheros.h"
 #include "platform/core/Interaction.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // databases: none may crash, hang or throw where it promises not to. A
 // randomised loop with a fixed seed (bounded by a count of rounds) feeds them
 // texts made of the characters that matter to them.
-#include "genew/helpers/Helpers.h"
+#include "genew/helpers/Ayudas.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 

@@ -1,4 +1,4 @@
-#include "genew/helpers/Identity.h"
+#include "genew/helpers/Identificacion.h"
 #include "platform/core/Exceptions.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "genew/helpers/Letters.h"
+#include "genew/helpers/Letras.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "genew/helpers/Html.h"
-#include "genew/helpers/Scrambler.h"
+#include "genew/helpers/Enmascarado.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "genew/helpers/SqlHelpers.h"
-#include "genew/helpers/Text.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/helpers/Textos.h"
 
 #include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"

@@ -1,4 +1,4 @@
-#include "genew/helpers/System.h"
+#include "genew/helpers/Sistema.h"
 
 #include <QHostInfo>
 #include <QMainWindow>

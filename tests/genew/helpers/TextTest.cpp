@@ -1,4 +1,4 @@
-#include "genew/helpers/Text.h"
+#include "genew/helpers/Textos.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringList.h"
 #include "platform/core/Variant.h"

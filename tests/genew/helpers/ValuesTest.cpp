@@ -1,5 +1,5 @@
-#include "genew/helpers/NumberTemplates.h"
-#include "genew/helpers/Values.h"
+#include "genew/helpers/PlantillasNumero.h"
+#include "genew/helpers/Valores.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Variant.h"
 #include "tests/support/TestSupport.h"

@@ -1,7 +1,7 @@
 // Copying the records a keyed table shows to another company of the same
 // installation, in the three modes, with keys holding a quote, a failing
 // insert and the companies a user may reach; on both backends.
-#include "components/ConnectionRegistry.h"
+#include "components/RegistroConexiones.h"
 #include "genew/records/CopiaEmpresas.h"
 #include "platform/db/Connection.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"

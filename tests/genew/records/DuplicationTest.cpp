@@ -1,9 +1,9 @@
 // Records added as copies, documents copied under new keys, the named record
 // clipboard and old values; on both backends.
 #include "components/QZLQuery.h"
-#include "genew/datamodule/RecordValues.h"
+#include "genew/datamodule/ValoresRegistro.h"
 #include "genew/datamodule/TModuloDatos.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/AjustesArranque.h"
 #include "genew/records/Duplicacion.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"

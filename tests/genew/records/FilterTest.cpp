@@ -3,7 +3,7 @@
 // expression), on both backends.
 #include "components/QZLQuery.h"
 #include "genew/records/FiltroRegistros.h"
-#include "genew/helpers/SqlHelpers.h"
+#include "genew/helpers/TextosSQL.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"

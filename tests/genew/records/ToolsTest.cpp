@@ -1,13 +1,13 @@
 // The record tools' windows driven as a user would, the viewers, the bulk
 // deletions and the analysis groups; on both backends.
-#include "genew/framework/RuntimeDialogs.h"
-#include "genew/framework/StartupSettings.h"
+#include "genew/framework/DialogosEjecucion.h"
+#include "genew/framework/AjustesArranque.h"
 #include "genew/records/DetalleRejilla.h"
 #include "genew/records/EditorRegistroINI.h"
 #include "genew/records/EliminacionRegistros.h"
 #include "genew/records/GruposAnalisis.h"
 #include "genew/records/ServiciosRegistros.h"
-#include "genew/framework/RecordWindows.h"
+#include "genew/framework/VentanasRegistro.h"
 #include "genew/records/Ventanas.h"
 #include "genew/records/VisorCampos.h"
 #include "genew/records/Visores.h"
@@ -28,10 +28,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
-#include "genew/helpers/Files.h"
+#include "genew/helpers/Ficheros.h"
 #include "platform/core/StringList.h"
-#include "genew/helpers/NumberTemplates.h"
-#include "genew/helpers/Letters.h"
+#include "genew/helpers/PlantillasNumero.h"
+#include "genew/helpers/Letras.h"
 #include <functional>
 #include "genew/framework/TfGENEINIC.h"
 

@@ -1,5 +1,5 @@
 // Bar patterns and check digits of every symbology, without pixels.
-#include "genew/printing/barcode/BarcodeEncoding.h"
+#include "genew/printing/barcode/CodificacionBarras.h"
 
 #include <gtest/gtest.h>
 

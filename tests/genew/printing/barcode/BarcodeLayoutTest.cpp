@@ -1,5 +1,5 @@
 // Module geometry in pixels: element widths, quiet zones, heights, digits.
-#include "genew/printing/barcode/BarcodeLayout.h"
+#include "genew/printing/barcode/DisposicionBarras.h"
 
 #include <gtest/gtest.h>
 

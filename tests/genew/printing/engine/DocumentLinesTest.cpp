@@ -30,7 +30,7 @@ protected:
     void SetUp() override { HandOver(QStringLiteral("DOC")); }
     ScopedFormatSettings spanish;
     FakeServices services;
-    ScopedSeam<TServiciosImpreso> seam{services};
+    ScopedSeam<ServiciosImpreso> seam{services};
     QTemporaryDir dir;
 };
 

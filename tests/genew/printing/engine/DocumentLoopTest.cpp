@@ -49,7 +49,7 @@ protected:
 
     ScopedFormatSettings spanish;
     FakeServices services;
-    ScopedSeam<TServiciosImpreso> seam{services};
+    ScopedSeam<ServiciosImpreso> seam{services};
     QTemporaryDir dir;
 };
 

@@ -57,7 +57,7 @@ public:
     void Terminar() override { painter.reset(); }
 };
 
-class FakeServices : public TServiciosImpreso {
+class FakeServices : public ServiciosImpreso {
 public:
     std::map<QString, TRegistroImpreso> forms;
     std::map<QString, QString> parameters;

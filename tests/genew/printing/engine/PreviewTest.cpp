@@ -57,7 +57,7 @@ protected:
     }
     ScopedFormatSettings spanish;
     PreviewServices services;
-    ScopedSeam<TServiciosImpreso> seam{services};
+    ScopedSeam<ServiciosImpreso> seam{services};
     std::unique_ptr<TfVOREZURO> w;
 };
 
@@ -171,7 +171,7 @@ TEST(PreviewRun, PrintsOnlyTheDocumentOfThePageShown)
 {
     ScopedFormatSettings spanish;
     FakeServices services;
-    ScopedSeam<TServiciosImpreso> seam{services};
+    ScopedSeam<ServiciosImpreso> seam{services};
     services.form(QStringLiteral("F"), QStringLiteral("[SISTEMA]\r\nInicioLineas=60\r\nAlturaLinea=5\r\nFinLineas=65\r\n"
                                                       "[CABECERA]\r\nCamp=20;20;0;Cliente\r\n[LINEAS]\r\nCamp=20;0;0;Descripcion\r\n"));
     HandOver(QStringLiteral("F"), true);

@@ -76,7 +76,7 @@ protected:
 
     ScopedFormatSettings spanish;
     WindowServices services;
-    ScopedSeam<TServiciosImpreso> seam{services};
+    ScopedSeam<ServiciosImpreso> seam{services};
     TClientDataSet impreso;
     std::unique_ptr<TfGENEIMPR> w;
 };

@@ -191,7 +191,7 @@ protected:
 
     ScopedFormatSettings spanish;
     AttachmentServices services;
-    ScopedSeam<TServiciosImpreso> seam{services};
+    ScopedSeam<ServiciosImpreso> seam{services};
     QTemporaryDir dir;
     Documents docs;
     TMotorImpreso motor;
@@ -258,7 +258,7 @@ protected:
 
     ScopedFormatSettings spanish;
     AttachmentServices services;
-    ScopedSeam<TServiciosImpreso> seam{services};
+    ScopedSeam<ServiciosImpreso> seam{services};
     QTemporaryDir dir;
     Documents docs;
     TMotorImpreso motor;

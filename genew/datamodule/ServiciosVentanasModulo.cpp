@@ -1,0 +1,95 @@
+// The general data module's answers to the framework's window conventions:
+// rights, the user's configuration, stored formats, the program log and
+// the opening of program windows by form name.
+#include "genew/datamodule/ServiciosModulo.h"
+
+#include "components/QZLTable.h"
+#include "genew/datamodule/ServiciosImpresion.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
+#include "genew/framework/ServiciosVentanas.h"
+
+namespace {
+
+class TServiciosVentanasModuloDatos final : public ServiciosVentanas {
+public:
+    bool ModuloDatosDisponible() override { return ModuloDatos != nullptr; }
+    QString GetTablaBusqueda(const QString& NombreControl) override
+    {
+        return TModuloDatos::GetTablaBusqueda(NombreControl);
+    }
+    void SetTablaBusqueda(const QString& NombreControl, const QString& NombreTabla) override
+    {
+        TModuloDatos::SetTablaBusqueda(NombreControl, NombreTabla);
+    }
+    QString TipoAccesoPrograma(const QString& CodUsuario, const QString& TituloPrograma, const QString& Opciones) override
+    {
+        return ModuloDatos ? ModuloDatos->TipoAccesoPrograma(CodUsuario, TituloPrograma, Opciones)
+                           : ServiciosVentanas::TipoAccesoPrograma(CodUsuario, TituloPrograma, Opciones);
+    }
+    bool AccesoProgramaAutorizado(const QString& CodUsuario, const QString& TituloPrograma,
+                                  const QString& Opciones) override
+    {
+        return ModuloDatos ? ModuloDatos->AccesoProgramaAutorizado(CodUsuario, TituloPrograma, Opciones) : false;
+    }
+    bool EsUsuarioConfigurador(const QString& CodUsuario) override
+    {
+        return ModuloDatos && ModuloDatos->EsUsuarioConfigurador(CodUsuario);
+    }
+    QString LeerConfiguracionUsuario(const QString& CodUsuario, const QString& Nombre, const QString& Defecto) override
+    {
+        return ModuloDatos ? ModuloDatos->LeerConfiguracionUsuario(CodUsuario, Nombre, Defecto) : Defecto;
+    }
+    void GrabarConfiguracionUsuario(const QString& CodUsuario, const QString& Nombre, const QString& Valor) override
+    {
+        if (ModuloDatos)
+            ModuloDatos->GrabarConfiguracionUsuario(CodUsuario, Nombre, Valor);
+    }
+    QString GetFormatosPersonalizados(const QString& CodUsuario, const QString& Aplicacion, const QString& Tipo) override
+    {
+        return TModuloDatos::GetFormatosPersonalizados(CodUsuario, Aplicacion, Tipo);
+    }
+    void RegistrarAccesoAPrograma(QWidget* Form, const QString& Accion) override
+    {
+        if (ModuloDatos)
+            ModuloDatos->RegistrarAccesoAPrograma(Form, Accion);
+    }
+    QString ExtraerCaptiondeArbol(QObject* Item) override { return TModuloDatos::ExtraerCaptiondeArbol(Item); }
+    QWidget* LlamarPrograma(const QString& NombreForm, const QString& Opciones) override
+    {
+        const std::function<QWidget*()> clase = ClaseVentana(NombreForm);
+        if (!clase)
+            return nullptr;
+        QWidget* w = nullptr;
+        TModuloDatos::LlamarPrograma(clase, w, NombreForm, Opciones);
+        return w;
+    }
+    void AbrirConfiguracionImpresos(const QString& Codigo) override { AbrirConfiguracionImpresosEnContexto(Codigo); }
+    void CopiarRegistroAlBuffer(TDataSet* DataSet) override
+    {
+        if (ModuloDatos)
+            ModuloDatos->CopiarRegistroAlBuffer(DataSet);
+    }
+    void PegarRegistroDelBuffer(TDataSet* DataSet, const QString& Opciones) override
+    {
+        if (ModuloDatos)
+            ModuloDatos->PegarRegistroDelBuffer(DataSet, Opciones);
+    }
+    // Ctrl+M: the internal messaging program, without parameters.
+    void AccesoMensajeriaInterna() override { ::AccesoMensajeriaInterna(QString()); }
+    QString ConfiguracionIA() override
+    {
+        if (!ModuloDatos || !ModuloDatos->ParamGenerales || !ModuloDatos->ParamGenerales->Active())
+            return QString();
+        TField* f = ModuloDatos->ParamGenerales->FindField(QStringLiteral("CfgIAG"));
+        return f ? f->AsString() : QString();
+    }
+};
+
+}  // namespace
+
+void InstalarServiciosVentanas()
+{
+    static TServiciosVentanasModuloDatos servicios;
+    Seam<ServiciosVentanas>::install(&servicios);
+}

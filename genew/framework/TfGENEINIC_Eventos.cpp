@@ -1,0 +1,305 @@
+// The application's events as the framework watches them: keys and activity
+// of the configured windows, the help and menu-search keys, the keypad, and
+// the closing of windows and of the main window.
+#include "genew/helpers/Sistema.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/Mensajes.h"
+#include "genew/framework/AjustesArranque.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/ServiciosVentanas.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+// The configured window a widget belongs to (itself included).
+QWidget* ventanaConfigurada(QObject* o)
+{
+    for (QObject* p = o; p; p = p->parent())
+        if (auto* w = qobject_cast<QWidget*>(p); w && w->property("ConfiguradoFramework").toBool())
+            return w;
+    return nullptr;
+}
+
+QWidget* marco(QWidget* w)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        return sub;
+    return w;
+}
+
+bool esDatosEnEdicion(const TDataSet* d)
+{
+    return d->State() == TDataSetState::dsEdit || d->State() == TDataSetState::dsInsert
+           || d->State() == TDataSetState::dsSetKey;
+}
+
+}  // namespace
+
+double RelojActividad::Ahora() { return Now().value(); }
+
+void TfGENEINIC::OnMouseMoveStandard() { UltimaActividad = TDateTime(Seam<RelojActividad>::get().Ahora()); }
+void TfGENEINIC::OnKeyUpStandard() { UltimaActividad = TDateTime(Seam<RelojActividad>::get().Ahora()); }
+
+bool TfGENEINIC::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (ApplicationOnMessage(Watched, Event))
+        return true;
+    return QWidget::eventFilter(Watched, Event);
+}
+
+bool TfGENEINIC::ApplicationOnMessage(QObject* Receiver, QEvent* Event)
+{
+    const QEvent::Type tipo = Event->type();
+    if (tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::MouseMove
+        && tipo != QEvent::MouseButtonPress && tipo != QEvent::Enter && tipo != QEvent::DeferredDelete
+        && tipo != QEvent::ToolTip)
+        return false;
+    if (!Receiver->isWidgetType())
+        return false;
+    if (tipo == QEvent::ToolTip) {
+        // Long hints stay long enough to be read: 60 ms a character.
+        auto* w = static_cast<QWidget*>(Receiver);
+        if (w->toolTipDuration() <= 0 && !w->toolTip().isEmpty())
+            w->setToolTipDuration(DuracionHint(w->toolTip()));
+        return false;
+    }
+    // A key event travels from the control it was sent to up its parents;
+    // each event is handled once, where it starts.
+    if (tipo == QEvent::KeyPress || tipo == QEvent::KeyRelease) {
+        auto* tecla = static_cast<QKeyEvent*>(Event);
+        if (Event == m_ultimoEventoTecla && m_ultimoTipo == tipo && m_ultimaClave == tecla->key()
+            && m_ultimaMarca == tecla->timestamp() && m_ultimoReceptor
+            && static_cast<QWidget*>(Receiver)->isAncestorOf(m_ultimoReceptor))
+            return false;
+        m_ultimoEventoTecla = Event;
+        m_ultimoTipo = tipo;
+        m_ultimaClave = tecla->key();
+        m_ultimaMarca = tecla->timestamp();
+        m_ultimoReceptor = static_cast<QWidget*>(Receiver);
+    }
+
+    QWidget* ventana = ventanaConfigurada(Receiver);
+    const TStartupSettings& s = StartupSettings();
+
+    if (tipo == QEvent::DeferredDelete) {
+        if (ventana == Receiver && ventana != MainForm() && ServiciosVentanasPrograma().ModuloDatosDisponible())
+            ServiciosVentanasPrograma().RegistrarAccesoAPrograma(ventana, QStringLiteral("Free"));
+        return false;
+    }
+    if (tipo == QEvent::Enter) {
+        // Administrator mode: the main window's caption names the control
+        // under the mouse (for F8).
+        if (ventana && s.ModoAdministradorActivado && MainForm())
+            if (auto* w = static_cast<QWidget*>(Receiver); !w->toolTip().isEmpty())
+                MainForm()->setWindowTitle(w->toolTip());
+        return false;
+    }
+    if (tipo == QEvent::MouseMove || tipo == QEvent::MouseButtonPress) {
+        if (ventana && !ExisteMetodoPublicado(ventana, QStringLiteral("FormMouseMove")))
+            OnMouseMoveStandard();
+        return false;
+    }
+    auto* tecla = static_cast<QKeyEvent*>(Event);
+    if (tipo == QEvent::KeyRelease) {
+        if (ventana && !ExisteMetodoPublicado(ventana, QStringLiteral("FormKeyUp")))
+            OnKeyUpStandard();
+        return false;
+    }
+
+    const Qt::KeyboardModifiers mods =
+        tecla->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (tecla->key() == Qt::Key_F1 && s.ModalidadInterfazOperativa == QLatin1String("Lateral")) {
+        if (QWidget* principal = MainForm(); principal && ExisteMetodoPublicado(principal, QStringLiteral("AyudaDeClick")))
+            EjecutarMetodoPublicado(principal, QStringLiteral("AyudaDeClick"));
+        return true;
+    }
+    if (tecla->key() == Qt::Key_F11 && mods == Qt::AltModifier) {
+        pbBuscarOpcionMenu();
+        return true;
+    }
+    if (!ventana)
+        return false;
+
+    int key = tecla->key();
+    FormKeyDownStandard(ventana, key, tecla->modifiers());
+    if (key == 0)
+        return true;
+    if (key == Qt::Key_Tab && tecla->key() != Qt::Key_Tab) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(Receiver, &tab);
+        return true;
+    }
+    if (tecla->text().size() == 1) {
+        QChar c = tecla->text().at(0);
+        const QChar antes = c;
+        FormKeyPressStandard(ventana, c, tecla->modifiers() & Qt::KeypadModifier);
+        if (c.isNull())
+            return true;
+        if (c != antes) {
+            QKeyEvent otra(QEvent::KeyPress, c == QLatin1Char(',') ? Qt::Key_Comma : Qt::Key_Colon,
+                           tecla->modifiers() & ~Qt::KeypadModifier, QString(c));
+            QApplication::sendEvent(Receiver, &otra);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfGENEINIC::ActivarKeyPad(QWidget* ParentForm, const QString& Opciones)
+{
+    m_keyPadPadre = ParentForm;
+    m_keyPadOpciones = Opciones;
+    TimerKeyPad->start();
+}
+
+void TfGENEINIC::TimerKeyPadTimer()
+{
+    TimerKeyPad->stop();
+    if (ModoTactil == QLatin1String("NO") || !m_keyPadPadre)
+        return;
+    std::function<QWidget*()> clase = ClaseVentana(QStringLiteral("fGENEKPAD"));
+    if (!clase)
+        return;
+    QWidget* k = clase();
+    if (!k)
+        return;
+    KeyPad = k;
+    QWidget* p = m_keyPadPadre;
+    const QRect pantalla = QGuiApplication::primaryScreen()->geometry();
+    k->adjustSize();
+    if (m_keyPadOpciones.contains(QLatin1String("Posicion=Derecha"))) {
+        p->move((pantalla.width() - (p->width() + k->width() + 4)) / 2, p->y());
+        k->move(p->x() + p->width() + 4, p->y() - (k->height() - p->height()) / 2);
+    } else if (m_keyPadOpciones.contains(QLatin1String("Posicion=Arriba"))) {
+        p->move(p->x(), (pantalla.height() - (p->height() + k->height() + 4)) / 2 + k->height());
+        k->move(p->x() - (k->width() - p->width()) / 2, p->y() - k->height() - 4);
+    } else if (m_keyPadOpciones.contains(QLatin1String("Posicion=Abajo"))) {
+        p->move(p->x(), (pantalla.height() - (p->height() + k->height() + 4)) / 2);
+        k->move(p->x() - (k->width() - p->width()) / 2, p->y() + p->height() + 4);
+    } else {
+        k->move((pantalla.width() - k->width()) / 2, (pantalla.height() - k->height()) / 2);
+    }
+    k->setProperty("ParentForm", QVariant::fromValue<QObject*>(p));
+    k->show();
+    p->activateWindow();
+}
+
+void TfGENEINIC::DesactivarKeyPad()
+{
+    if (KeyPad && KeyPad->isVisible())
+        delete KeyPad.data();
+    KeyPad = nullptr;
+}
+
+void TfGENEINIC::FormCloseQueryStandard(QWidget* Sender, bool& CanClose)
+{
+    if (!Sender)
+        return;
+    QList<TDataSet*> pendientes;
+    QString nombres;
+    for (TDataSet* d : Sender->findChildren<TDataSet*>()) {
+        if (qobject_cast<TDataSet*>(d->parent()) || !esDatosEnEdicion(d))
+            continue;
+        pendientes << d;
+        nombres += d->objectName() + QStringLiteral(", ");
+    }
+    if (!pendientes.isEmpty()) {
+        QString r;
+        MensajeConfirmacion(QStringLiteral("Hay registros de ") + Sender->windowTitle() + QStringLiteral(" (") + nombres
+                                + QStringLiteral(")  cuya grabación no ha sido confirmada. ¿Desea cancelar la grabación?"),
+                            QStringLiteral("NO"), r);
+        if (r != QLatin1String("SI")) {
+            // The user wants to keep the changes: the window stays open so
+            // that they can be finished or cancelled by the user.
+            CanClose = false;
+            return;
+        }
+        for (TDataSet* d : pendientes)
+            d->Cancel();
+    }
+    // The context controls the configuration added go with the window.
+    for (const char* nombre : {"pbContextMenuPanelControl", "PanelPopupMainMenu1", "PopupMainMenu1"})
+        if (QObject* o = BuscarComponente(Sender, QString::fromLatin1(nombre), true))
+            o->deleteLater();
+}
+
+void TfGENEINIC::CierraFormsAplicacion()
+{
+    static const QStringList residentes = {QStringLiteral("fGENEPARA"), QStringLiteral("fGENECSQL"),
+                                           QStringLiteral("fGENEGANA"), QStringLiteral("fGENECUSR"),
+                                           QStringLiteral("fGENEUSQL"), QStringLiteral("fGENECINF"),
+                                           QStringLiteral("fGENEMTEX"), QStringLiteral("fGENEUINF")};
+    QList<QWidget*> ventanas;
+    if (QMdiArea* mdi = MainFormMdiArea())
+        for (QMdiSubWindow* s : mdi->subWindowList(QMdiArea::CreationOrder))
+            if (s->widget())
+                ventanas << s->widget();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != MainForm() && w != this && !qobject_cast<QMenu*>(w) && w->property("ConfiguradoFramework").toBool())
+            ventanas << w;
+    for (auto it = ventanas.crbegin(); it != ventanas.crend(); ++it) {
+        QWidget* w = *it;
+        const QString nombre = w->objectName();
+        bool cerrar = !nombre.startsWith(QLatin1String("fGE"));
+        for (const QString& r : residentes)
+            cerrar = cerrar || nombre.contains(r);
+        if (!cerrar)
+            continue;
+        QWidget* m = marco(w);
+        // Freed, not asked: the window's close query does not run.
+        if (QObject* mf = w->findChild<QObject*>(QStringLiteral("ManejadoresForm"), Qt::FindDirectChildrenOnly))
+            w->removeEventFilter(mf);
+        m->setAttribute(Qt::WA_DeleteOnClose);
+        m->close();
+        if (m != w)
+            m->deleteLater();
+    }
+}
+
+void TfGENEINIC::FormCloseMenu(QWidget* Form, QObject*)
+{
+    CheckHayTransaccionActivaNOK();
+    if (ServiciosVentanasPrograma().ModuloDatosDisponible()) {
+        QList<QWidget*> ventanas;
+        if (QMdiArea* mdi = MainFormMdiArea())
+            for (QMdiSubWindow* s : mdi->subWindowList(QMdiArea::CreationOrder))
+                if (s->widget())
+                    ventanas << s->widget();
+        for (auto it = ventanas.crbegin(); it != ventanas.crend(); ++it)
+            if ((*it)->objectName() == QLatin1String("fGENEGANA") || !(*it)->objectName().startsWith(QLatin1String("fGE")))
+                ServiciosVentanasPrograma().RegistrarAccesoAPrograma(*it, QStringLiteral("Close"));
+    }
+    if (StartupSettings().ModoAdministradorActivado && ListaControlesNoVisibles.Count() > 0) {
+        QString r;
+        MensajeConfirmacion(QStringLiteral("¿Desea ver la Lista de Controles No Visibles?"), QStringLiteral("NO"), r);
+        if (r == QLatin1String("SI"))
+            Seam<ServiciosRegistros>::get().MostrarDetalle(ListaControlesNoVisibles.Text(),
+                                                          QStringLiteral("Controles No Visibles"), QString());
+        QString usuarios;
+        MensajePregunta(QStringLiteral("Introduzca los Códigos de Usuario (separados por coma) a los que desea "
+                                       "asignar la lista de Controles No Visibles: "),
+                        usuarios);
+        QString texto;
+        for (int i = 0; i < ListaControlesNoVisibles.Count(); ++i)
+            texto += ListaControlesNoVisibles[i] + QLatin1Char(',');
+        for (const QString& u : usuarios.split(QLatin1Char(','))) {
+            if (u.trimmed().isEmpty())
+                break;
+            const QString actual = ServiciosVentanasPrograma().LeerConfiguracionUsuario(
+                u.trimmed(), QStringLiteral("ControlesNoVisibles"), QString());
+            ServiciosVentanasPrograma().GrabarConfiguracionUsuario(u.trimmed(), QStringLiteral("ControlesNoVisibles"),
+                                                                   actual + texto);
+        }
+    }
+    Q_UNUSED(Form);
+}

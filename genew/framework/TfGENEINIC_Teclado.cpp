@@ -1,0 +1,375 @@
+// The keyboard every window shares: Enter moves on, the function keys run
+// the window's standard actions by the names of its handlers, Ctrl
+// combinations open the record tools.
+#include "genew/helpers/Sistema.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/Mensajes.h"
+#include "genew/framework/AjustesArranque.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/ServiciosVentanas.h"
+#include "platform/core/Exceptions.h"
+#include "platform/data/DBControls.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/DataSource.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTextEdit>
+
+namespace {
+
+// The Windows virtual-key code of a Qt key, for the typed-keys buffer and
+// the keypad's decimal key; 0 for keys the buffer does not record.
+int codigoVirtual(int key, bool teclado)
+{
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return teclado ? 96 + (key - Qt::Key_0) : key;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return key;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 112 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Period: return teclado ? 110 : 190;
+    case Qt::Key_Comma: return teclado ? 110 : 188;
+    case Qt::Key_Plus: return teclado ? 107 : 187;
+    case Qt::Key_Asterisk: return teclado ? 106 : 0;
+    case Qt::Key_Minus: return teclado ? 109 : 189;
+    case Qt::Key_Slash: return teclado ? 111 : 191;
+    default: return 0;
+    }
+}
+
+TDataSet* datosDe(QWidget* control)
+{
+    TDataSource* ds = nullptr;
+    if (auto* g = qobject_cast<TDBGrid*>(control))
+        ds = g->DataSource();
+    else if (auto* e = dynamic_cast<TDBFieldControl*>(control))
+        ds = e->DataSource();
+    return ds ? ds->DataSet() : nullptr;
+}
+
+TField* campoDe(QWidget* control)
+{
+    if (auto* g = qobject_cast<TDBGrid*>(control))
+        return g->SelectedField();
+    if (auto* e = dynamic_cast<TDBFieldControl*>(control))
+        return e->Field();
+    return nullptr;
+}
+
+bool editando(TDataSet* d)
+{
+    return d && (d->State() == TDataSetState::dsEdit || d->State() == TDataSetState::dsInsert
+                 || d->State() == TDataSetState::dsSetKey);
+}
+
+TDataSet* datosVentana(QWidget* ventana)
+{
+    auto* ds = qobject_cast<TDataSource*>(BuscarComponente(ventana, QStringLiteral("DataSource1"), true));
+    return ds ? ds->DataSet() : nullptr;
+}
+
+void ejecutar(QWidget* ventana, const char* metodo, QObject* sender = nullptr)
+{
+    const QString nombre = QString::fromLatin1(metodo);
+    if (!ExisteMetodoPublicado(ventana, nombre))
+        return;
+    if (sender)
+        EjecutarMetodoPorNombre(ventana, nombre, sender);
+    else
+        EjecutarMetodoPublicado(ventana, nombre);
+}
+
+QMenuBar* menuDe(QWidget* ventana)
+{
+    if (auto* mw = qobject_cast<QMainWindow*>(ventana))
+        if (auto* b = qobject_cast<QMenuBar*>(mw->menuWidget()))
+            return b;
+    return ventana->findChild<QMenuBar*>();
+}
+
+bool esMemo(QWidget* w) { return qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w); }
+
+QString textoControl(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        return m->toPlainText();
+    if (auto* m = qobject_cast<QTextEdit*>(w))
+        return m->toPlainText();
+    return QString();
+}
+
+void fijarTextoControl(QWidget* w, const QString& t)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(t);
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        m->setPlainText(t);
+    else if (auto* m = qobject_cast<QTextEdit*>(w))
+        m->setPlainText(t);
+}
+
+}  // namespace
+
+QString TfGENEINIC::AgregarTextoPredefinido(const QString& Texto, const QString& TextoActual)
+{
+    if (Texto.isEmpty())
+        return TextoActual;
+    QString r = TextoActual.isEmpty() ? Texto : TextoActual + QStringLiteral("\r\n") + Texto;
+    if (r.endsWith(QLatin1String("\r\n")))
+        r.chop(2);
+    return r.trimmed();
+}
+
+bool TfGENEINIC::EjecutarShortCutMenu(QObject* Item, const QKeySequence& Atajo)
+{
+    QList<QAction*> hijos;
+    if (auto* a = qobject_cast<QAction*>(Item)) {
+        if (!a->isSeparator() && a->shortcut() == Atajo && a->isEnabled() && a->isVisible() && !a->menu()) {
+            a->trigger();
+            return true;
+        }
+        if (a->menu())
+            hijos = a->menu()->actions();
+    } else if (auto* w = qobject_cast<QWidget*>(Item)) {
+        hijos = w->actions();
+    }
+    for (QAction* h : hijos)
+        if (EjecutarShortCutMenu(h, Atajo))
+            return true;
+    return false;
+}
+
+void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModifiers Shift, const QString&,
+                                     const QString&)
+{
+    if (!Sender)
+        return;
+    const bool teclado = Shift & Qt::KeypadModifier;
+    const Qt::KeyboardModifiers mods = Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+
+    // 1. The typed-keys buffer.
+    const int vk = codigoVirtual(Key, teclado);
+    if (mods == Qt::NoModifier && vk >= 40 && vk <= 122)
+        BufferFormKeyDown += QChar(vk);
+    else if (!BufferFormKeyDown.endsWith(QLatin1Char('|')))
+        BufferFormKeyDown += QLatin1Char('|');
+    if (BufferFormKeyDown.size() > 10000)
+        BufferFormKeyDown.clear();
+    UltimaTecla = vk ? vk : Key;
+
+    QWidget* activo = Sender->focusWidget();
+    auto* grid = qobject_cast<TDBGrid*>(activo);
+    auto* dbedit = qobject_cast<TDBEdit*>(activo);
+
+    // 2. Enter moves on, except in memos and on buttons (a dialog's buttons
+    // press on Enter on this platform).
+    const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
+    if (enter && mods == Qt::NoModifier && EnterComoTab && activo && !esMemo(activo)
+        && !qobject_cast<QAbstractButton*>(activo)) {
+        Key = Qt::Key_Tab;
+        return;
+    }
+
+    auto es = [&](int k, Qt::KeyboardModifiers m) { return Key == k && mods == m; };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    auto fila = [&](auto&& accion) {
+        try {
+            accion();
+        } catch (const std::exception&) {
+        }
+    };
+    ServiciosVentanas& sv = ServiciosVentanasPrograma();
+
+    if (es(Qt::Key_F5, ctrl))
+        fila([&] {
+            if (auto* agregar = qobject_cast<QAction*>(BuscarComponente(Sender, QStringLiteral("Agregar"), true))) {
+                agregar->setCheckable(true);
+                agregar->setChecked(!agregar->isChecked());
+                agregar->setText(agregar->isChecked() ? QStringLiteral("&Agregar con Duplicación")
+                                                      : QStringLiteral("&Agregar"));
+            }
+        });
+    if (es(Qt::Key_C, ctrl | Qt::AltModifier) && grid)
+        fila([&] { sv.CopiarRegistroAlBuffer(datosDe(grid)); });
+    if (es(Qt::Key_V, ctrl | Qt::AltModifier) && grid && editando(datosDe(grid)))
+        fila([&] { sv.PegarRegistroDelBuffer(datosDe(grid), QStringLiteral("SinIndices")); });
+    if (es(Qt::Key_Z, ctrl))
+        fila([&] {
+            TDataSet* d = grid ? datosDe(grid) : dbedit ? datosDe(dbedit) : datosVentana(Sender);
+            if (d)
+                sv.VisualizarCamposRegistro(d);
+        });
+    if (Key == Qt::Key_Plus && teclado && mods == ctrl)
+        fila([&] { CamposUsuarioClick(Sender); });
+    if (es(Qt::Key_R, ctrl))
+        fila([&] {
+            TDataSet* d = grid ? datosDe(grid) : datosVentana(Sender);
+            if (d && (grid || d->State() == TDataSetState::dsBrowse))
+                Seam<ServiciosRegistros>::get().VisualizarResponsabilidadDocumental(d);
+        });
+    if (es(Qt::Key_G, ctrl) && grid)
+        fila([&] { grid->resizeColumnsToContents(); });
+    if (es(Qt::Key_H, ctrl) && grid)
+        fila([&] { grid->Columns().RebuildColumns(); });
+    if (es(Qt::Key_F2, Qt::NoModifier))
+        fila([&] {
+            if (!grid && !dbedit) {
+                if (ExisteMetodoPublicado(Sender, QStringLiteral("BuscarDatosDBEdit")))
+                    EjecutarMetodoPorNombre(Sender, QStringLiteral("BuscarDatosDBEdit"), activo);
+            } else if (dbedit) {
+                EjecutarMetodoPorNombre(Sender, QStringLiteral("BuscarDatosDBEdit"), dbedit);
+            } else if (grid) {
+                QMetaObject::invokeMethod(grid, "doubleClicked", Q_ARG(QModelIndex, grid->currentIndex()));
+            }
+        });
+    if (es(Qt::Key_P, ctrl))
+        fila([&] {
+            auto* lookup = qobject_cast<TDBLookupComboBox*>(activo);
+            if (lookup && lookup->objectName() == QLatin1String("EditFormatoImpreso")
+                && sv.AccesoProgramaAutorizado(CodigoUsuarioActual, QStringLiteral("Configuración de Impresos"), QString()))
+                sv.AbrirConfiguracionImpresos(lookup->KeyValue().toString());
+        });
+    if (es(Qt::Key_B, ctrl))
+        fila([&] {
+            if (auto* b = qobject_cast<QAbstractButton*>(
+                    BuscarComponente(Sender, QStringLiteral("pbBuscar_BusquedaEspecial"), true)))
+                b->click();
+        });
+    if (es(Qt::Key_S, ctrl) && grid)
+        fila([&] {
+            grid->setSelectionMode(grid->selectionMode() == QAbstractItemView::MultiSelection
+                                       ? QAbstractItemView::SingleSelection
+                                       : QAbstractItemView::MultiSelection);
+        });
+    if (es(Qt::Key_T, ctrl)
+        && (grid || dbedit || qobject_cast<TDBMemo*>(activo) || qobject_cast<QLineEdit*>(activo) || esMemo(activo))) {
+        try {
+            QString codigo;
+            if (grid) {
+                const QStringList partes = BufferFormKeyDown.split(QLatin1Char('|'));
+                codigo = partes.size() >= 2 ? partes[partes.size() - 2] : QString();
+            } else {
+                codigo = textoControl(activo);
+            }
+            const QString bloque = sv.GetTextoFromTEXTO(codigo);
+            if (!bloque.isEmpty()) {
+                TField* campo = campoDe(activo);
+                if (TDataSet* d = datosDe(activo); d && campo) {
+                    if (!editando(d))
+                        d->Edit();
+                    campo->SetAsString(AgregarTextoPredefinido(bloque, grid ? QString() : campo->AsString()));
+                } else {
+                    fijarTextoControl(activo, AgregarTextoPredefinido(bloque, textoControl(activo)));
+                }
+            }
+        } catch (const std::exception& e) {
+            MensajeAdvertencia(QStringLiteral("¡No ha sido posible asignar el texto! Motivo: ") + ExceptionMessage(e));
+        }
+    }
+    if (es(Qt::Key_F8, Qt::NoModifier) && StartupSettings().ModoAdministradorActivado)
+        fila([&] {
+            // The main window's caption shows the hint of the control last
+            // under the mouse: its form's name, "." and its name.
+            const QString entrada = MainForm() ? MainForm()->windowTitle().section(QLatin1Char(' '), 0, 0) : QString();
+            QObject* control = BuscarComponente(Sender, entrada.section(QLatin1Char('.'), 1, 1), true);
+            if (entrada.isEmpty() || !control)
+                return;
+            if (auto* g = qobject_cast<TDBGrid*>(control)) {
+                QString r;
+                MensajeConfirmacion(QStringLiteral("¿Desea agregar la rejilla completa a la lista de controles?"),
+                                    QStringLiteral("NO"), r);
+                if (r == QLatin1String("SI")) {
+                    ListaControlesNoVisibles.Add(entrada);
+                } else if (g->DataSource() && g->DataSource()->DataSet()
+                           && g->DataSource()->DataSet()->FieldCount() > 0) {
+                    if (TField* f = g->SelectedField())
+                        ListaControlesNoVisibles.Add(entrada + QLatin1Char('.') + f->objectName());
+                } else {
+                    MensajeAdvertencia(QStringLiteral("¡No ha sido agregada la columna a la lista de controles!. "
+                                                      "Intente activar los datos asociados a la rejilla."));
+                }
+            } else {
+                ListaControlesNoVisibles.Add(entrada);
+            }
+        });
+    if (es(Qt::Key_F3, Qt::NoModifier))
+        fila([&] {
+            QWidget* b = qobject_cast<QWidget*>(BuscarComponente(Sender, QStringLiteral("pbAceptar"), true));
+            if (!b)
+                b = qobject_cast<QWidget*>(BuscarComponente(Sender, QStringLiteral("pbGrabar"), true));
+            if (b)
+                b->setFocus();
+        });
+    if (es(Qt::Key_F5, Qt::NoModifier))
+        fila([&] { ejecutar(Sender, "AgregarClick"); });
+    if (es(Qt::Key_F6, Qt::NoModifier))
+        fila([&] { ejecutar(Sender, "Eliminar1Click"); });
+    if (es(Qt::Key_F10, Qt::NoModifier))
+        fila([&] {
+            if (QMenuBar* menu = menuDe(Sender))
+                EjecutarShortCutMenu(menu, QKeySequence(Qt::Key_F10));
+        });
+    if (es(Qt::Key_F11, Qt::NoModifier))
+        fila([&] { ejecutar(Sender, "Buscar1Click"); });
+    if (es(Qt::Key_F12, Qt::NoModifier))
+        fila([&] { ejecutar(Sender, "FiltrarRegistros1Click"); });
+    if (es(Qt::Key_Escape, Qt::NoModifier))
+        fila([&] { ejecutar(Sender, "pbCancelarClick"); });
+    if (enter && mods == ctrl && grid)
+        fila([&] { ejecutar(Sender, (grid->objectName() + QStringLiteral("EditButtonClick")).toLatin1().constData(), grid); });
+    if (es(Qt::Key_M, ctrl))
+        fila([&] { sv.AccesoMensajeriaInterna(); });
+    if (Key == Qt::Key_Escape)
+        CancelarProceso = true;
+    if (es(Qt::Key_A, ctrl))
+        fila([&] {
+            TDataSet* d = grid ? datosDe(grid) : dbedit ? datosDe(dbedit) : datosVentana(Sender);
+            if (d)
+                sv.VisualizarHistorialRegistroAccesos(d);
+        });
+    if (es(Qt::Key_D, ctrl))
+        fila([&] {
+            if (QObject* c = BuscarComponente(Sender, QStringLiteral("DocumentacionElectronica1"), true))
+                ejecutar(Sender, "DocumentacionElectronica1Click", c);
+        });
+}
+
+void TfGENEINIC::FormKeyPressStandard(QWidget* Sender, QChar& Key, bool KeypadDecimal, const QString&,
+                                      const QString&)
+{
+    if (!Sender)
+        return;
+    QWidget* activo = Sender->focusWidget();
+    if ((Key == QLatin1Char('\r')) && EnterComoTab && !qobject_cast<QAbstractButton*>(activo)) {
+        if (qobject_cast<TDBGrid*>(activo) || qobject_cast<QTableWidget*>(activo))
+            Key = QLatin1Char('\t');
+        else if (!esMemo(activo)) {
+            Key = QChar();
+            if (activo)
+                activo->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+        }
+        return;
+    }
+    if (Key != QLatin1Char('.') || !(KeypadDecimal || UltimaTecla == 110))
+        return;
+    TField* campo = campoDe(activo);
+    const bool hora = campo && ServiciosVentanasPrograma().EsCampoHora(campo->FieldName());
+    if (!DesactivarPuntoPorComaDecimal && !hora)
+        Key = QLatin1Char(',');
+    if (Key == QLatin1Char('.') && hora)
+        Key = QLatin1Char(':');
+}

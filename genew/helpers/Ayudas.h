@@ -1,0 +1,17 @@
+#pragma once
+// The shared helper routines, every family at once.
+#include "genew/helpers/ImporteEnLetra.h"
+#include "genew/helpers/Colores.h"
+#include "genew/helpers/Fechas.h"
+#include "genew/helpers/Documentos.h"
+#include "genew/helpers/Expresiones.h"
+#include "genew/helpers/Ficheros.h"
+#include "genew/helpers/Html.h"
+#include "genew/helpers/Identificacion.h"
+#include "genew/helpers/Letras.h"
+#include "genew/helpers/PlantillasNumero.h"
+#include "genew/helpers/Enmascarado.h"
+#include "genew/helpers/Sistema.h"
+#include "genew/helpers/Textos.h"
+#include "genew/helpers/Valores.h"
+#include "genew/helpers/NumerosSemana.h"

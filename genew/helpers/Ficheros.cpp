@@ -1,0 +1,258 @@
+#include "genew/helpers/Ficheros.h"
+
+#include "platform/core/Interaction.h"
+#include "platform/core/StringList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// Masks kept in settings and callers may use "\" between folders.
+QString normalizar(const QString& path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
+
+QString conSeparador(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// A file-name pattern as the suite's masks mean it: letter case
+// ignored, "*.*" and "*" every name, "name.*" also the name without extension.
+QRegularExpression patron(const QString& mascara)
+{
+    if (mascara == QLatin1String("*.*") || mascara == QLatin1String("*"))
+        return QRegularExpression(QStringLiteral(".*"), QRegularExpression::DotMatchesEverythingOption);
+    QString base = mascara;
+    QString cola;
+    if (base.endsWith(QLatin1String(".*"))) {
+        base.chop(2);
+        cola = QStringLiteral("(\\..*)?");
+    }
+    QString re;
+    for (QChar c : base) {
+        if (c == QLatin1Char('*'))
+            re += QStringLiteral(".*");
+        else if (c == QLatin1Char('?'))
+            re += QLatin1Char('.');
+        else
+            re += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(re + cola),
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+}
+
+struct Mascara {
+    QString carpeta;  // with a final separator, or empty for the working folder
+    QString nombre;
+};
+
+Mascara partir(const QString& mascara)
+{
+    const QString m = normalizar(mascara);
+    const int barra = m.lastIndexOf(QLatin1Char('/'));
+    if (barra < 0)
+        return {QString(), m};
+    return {m.left(barra + 1), m.mid(barra + 1)};
+}
+
+QFileInfoList entradas(const Mascara& m, QDir::Filters tipo)
+{
+    QDir dir(m.carpeta.isEmpty() ? QStringLiteral(".") : m.carpeta);
+    const QRegularExpression re = patron(m.nombre);
+    QFileInfoList out;
+    for (const QFileInfo& fi : dir.entryInfoList(tipo | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
+        if (re.match(fi.fileName()).hasMatch())
+            out << fi;
+    return out;
+}
+
+bool eliminar(const QString& mascara)
+{
+    const Mascara m = partir(mascara);
+    bool ok = true;
+    for (const QFileInfo& fi : entradas(m, QDir::Files | QDir::Hidden | QDir::System))
+        ok = QFile::remove(m.carpeta + fi.fileName()) && ok;
+    return ok;
+}
+
+void mostrarCaja(const QString& texto)
+{
+    Interaction().message({QStringLiteral("M"), QString(), texto, QString(), QString()});
+}
+
+}  // namespace
+
+TRutasInstalacion& RutasInstalacion()
+{
+    static TRutasInstalacion rutas;
+    return rutas;
+}
+
+bool CopiarArchivo(const QString& Origen, const QString& Destino)
+{
+    if (!QFileInfo(Origen).isFile())
+        return false;
+    if (QFileInfo::exists(Destino) && !QFile::remove(Destino))
+        return false;
+    return QFile::copy(Origen, Destino);
+}
+
+bool EliminarArchivos(const QString& Mascara) { return eliminar(Mascara); }
+
+bool BorrarArchivos(const QString& Mascara) { return eliminar(Mascara); }
+
+QString ListaArchivos(const QString& Mascaras)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QStringList encontrados;
+    QStringList mascaras;
+    for (const QString& l : SplitLines(Mascaras))
+        if (!l.isEmpty())
+            mascaras << l;
+    while (!mascaras.isEmpty()) {
+        QStringList nuevas;
+        for (const QString& mascara : mascaras) {
+            const Mascara m = partir(mascara);
+            for (const QFileInfo& fi : entradas(m, QDir::Files))
+                encontrados << m.carpeta + fi.fileName();
+        }
+        for (const QString& mascara : mascaras) {
+            const Mascara m = partir(mascara);
+            for (const QFileInfo& fi : entradas(m, QDir::Dirs))
+                nuevas << m.carpeta + fi.fileName() + QStringLiteral("/*.*");
+        }
+        mascaras = nuevas;
+    }
+    QString out;
+    for (const QString& archivo : encontrados) {
+        const QStringList partes = archivo.split(QLatin1Char('/'));
+        // An absolute path starts with the root's empty part.
+        const int primera = archivo.startsWith(QLatin1Char('/')) ? 1 : 0;
+        QString camino = primera ? QStringLiteral("/") : QString();
+        for (int i = primera; i < partes.size() - 1; ++i) {
+            if (partes[i].isEmpty())
+                break;
+            camino += (i > primera ? QStringLiteral("/") : QString()) + partes[i];
+            out += camino + CRLF;
+        }
+        out += archivo + CRLF;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    return out;
+}
+
+QString CarpetaTemporal() { return conSeparador(QDir::tempPath()); }
+
+QString CarpetaTemporalInstalacion()
+{
+    const QString t = RutasInstalacion().DirectorioTemporal;
+    return t.isEmpty() ? CarpetaTemporal() : conSeparador(normalizar(t));
+}
+
+QString CarpetaPrograma() { return conSeparador(QCoreApplication::applicationDirPath()); }
+
+QString RutaDatabaseTXT() { return RutaDatabaseTXT(RutasInstalacion().PathBaseDatosGeneral); }
+
+QString RutaDatabaseTXT(const QString& CarpetaDatos)
+{
+    const QString c = normalizar(CarpetaDatos);
+    return conSeparador(c) + QStringLiteral("DATABASE.TXT");
+}
+
+QString RutaAyuda() { return RutaAyuda(CarpetaTemporalInstalacion(), CarpetaPrograma()); }
+
+QString RutaAyuda(const QString& CarpetaTemporal, const QString& CarpetaPrograma)
+{
+    const QString nombre = QStringLiteral("TELQAR.CHM");
+    const QString temporal = conSeparador(normalizar(CarpetaTemporal)) + nombre;
+    const QString programa = conSeparador(normalizar(CarpetaPrograma)) + nombre;
+    if (QFileInfo::exists(temporal) || CopiarArchivo(programa, temporal))
+        return temporal;
+    return programa;
+}
+
+bool EsEjecutableActual(const QString& Nombre)
+{
+    if (Nombre.isEmpty())
+        return false;
+    const QString actual = Seam<ProgramaEnEjecucion>::get().NombreArchivo().toUpper();
+    return actual.contains(Nombre.toUpper());
+}
+
+QString ProgramaEnEjecucion::NombreArchivo() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+
+void EsperarMilisegundos(int N)
+{
+    if (N <= 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    // The messages are processed as they come instead of polling the clock.
+    QEventLoop loop;
+    QTimer::singleShot(N, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int EjecutarProcesoYEsperar(const QString& LineaComando, int, const QString& Modo)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (Modo == QLatin1String("MSDOS")) {
+        p.setProgram(QStringLiteral("/bin/sh"));
+        p.setArguments({QStringLiteral("-c"), LineaComando});
+    } else {
+        QStringList args = QProcess::splitCommand(LineaComando);
+        if (args.isEmpty())
+            return -1;
+        p.setProgram(args.takeFirst());
+        p.setArguments(args);
+    }
+    p.start();
+    if (!p.waitForStarted(-1))
+        return -1;
+    p.waitForFinished(-1);
+    return 0;
+}
+
+int EjecutarMSDOSYEsperar(const QString& LineaComando, int ModoVentana)
+{
+    return EjecutarProcesoYEsperar(LineaComando, ModoVentana, QStringLiteral("MSDOS"));
+}
+
+bool EjecutarPrograma(const QString& LineaComando, const QString& Opciones)
+{
+    QStringList args = QProcess::splitCommand(LineaComando);
+    QString error;
+    if (args.isEmpty()) {
+        error = QStringLiteral("El archivo ") + LineaComando + QStringLiteral(" no ha sido encontrado.");
+    } else {
+        const QString programa = args.takeFirst();
+        const QFileInfo fi(programa);
+        QString ruta = programa;
+        if (!programa.contains(QLatin1Char('/')))
+            ruta = QStandardPaths::findExecutable(programa);
+        if (programa.contains(QLatin1Char('/')) && !fi.dir().exists())
+            error = QStringLiteral("El camino(path) del archivo ") + LineaComando + QStringLiteral(" no ha sido encontrado.");
+        else if (ruta.isEmpty() || !QFileInfo::exists(ruta))
+            error = QStringLiteral("El archivo ") + LineaComando + QStringLiteral(" no ha sido encontrado.");
+        else if (QFileInfo(ruta).isDir() || !QFileInfo(ruta).isExecutable() || !QProcess::startDetached(ruta, args))
+            error = QStringLiteral("El archivo ") + LineaComando + QStringLiteral(" no es válido o no es una aplicación Win32.");
+    }
+    if (!error.isEmpty() && !Opciones.contains(QLatin1String("SinMensaje")))
+        mostrarCaja(error);
+    return error.isEmpty();
+}

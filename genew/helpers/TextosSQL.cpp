@@ -1,0 +1,450 @@
+#include "genew/helpers/TextosSQL.h"
+
+#include "genew/helpers/Valores.h"
+
+#include "platform/core/Numbers.h"
+#include "platform/core/TDateTime.h"
+#include "platform/core/Text.h"
+#include "platform/core/Variant.h"
+#include "platform/data/Fields.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kVacio = QStringLiteral("''");
+
+TFormatSettings puntoDecimal()
+{
+    TFormatSettings fs = FormatSettings();
+    fs.DecimalSeparator = QLatin1Char('.');
+    return fs;
+}
+
+bool esEntero(const QString& t)
+{
+    int i;
+    return TryStrToInt(t, i);
+}
+
+// A bound of a numeric range as SQL reads it: a plain SQL number stays, a
+// number in the program's format is written with a decimal point, anything
+// else is 0 (so that the text cannot become part of the statement).
+QString limiteNumerico(const QString& t)
+{
+    static const QRegularExpression sqlNumber(QStringLiteral("^\\s*[-+]?\\d+(\\.\\d+)?\\s*$"));
+    if (sqlNumber.match(t).hasMatch())
+        return t.trimmed();
+    QString plano = t;
+    plano.remove(FormatSettings().ThousandSeparator);
+    double d;
+    if (TryStrToFloat(plano.trimmed(), d))
+        return FloatToStr(d, puntoDecimal());
+    return QStringLiteral("0");
+}
+
+}  // namespace
+
+QString TAjustesSQL::TextoFechaCero() const
+{
+    return FormatoFechaSQL == QLatin1String("dd/mm/yyyy") ? QStringLiteral("30/12/1899 00:00:00")
+                                                          : QStringLiteral("12/30/1899 00:00:00");
+}
+
+TAjustesSQL& AjustesSQL()
+{
+    static TAjustesSQL a;
+    return a;
+}
+
+QString ValorASQL(const QVariant& Valor, const QString& Opciones)
+{
+    QString texto;
+    switch (Valor.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        texto = FormatFloat(QStringLiteral("0.000000"), Valor.toDouble(), puntoDecimal());
+        break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        texto = QString::number(Valor.toInt());
+        break;
+    case QMetaType::QString:
+        texto = Valor.toString();
+        break;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime: {
+        const TDateTime t = VarToDateTime(Valor);
+        texto = t.value() == 0 ? AjustesSQL().TextoFechaCero()
+                               : FormatDateTime(AjustesSQL().FormatoFechaSQL + QStringLiteral(" hh:nn:ss"), t);
+        break;
+    }
+    default:
+        if (VarIsClear(Valor))
+            break;
+        try {
+            texto = VarToStr(Valor);
+        } catch (const Exception&) {
+            texto.clear();
+        }
+    }
+    if (Opciones.contains(QLatin1String("Desentrecomillar")))
+        return texto;
+    // Quotes inside the value are doubled so that it stays one literal.
+    return QuotedStr(texto);
+}
+
+QString CondicionRangoSQL(const QString& Campo, const QString& Desde, const QString& Hasta, const QString& Tipo)
+{
+    const bool entero = Tipo == QLatin1String("ftInteger") || Tipo == QLatin1String("ftSmallint") ||
+                        Tipo == QLatin1String("CAST_AS_INTEGER");
+    const bool real = Tipo == QLatin1String("ftFloat") || Tipo == QLatin1String("ftBCD");
+    const bool fecha = Tipo == QLatin1String("ftDate") || Tipo == QLatin1String("ftDateTime");
+    QString d = Desde, h = Hasta;
+    if (entero) {
+        if (!esEntero(d) || StrToIntDef(d, 0) == 0)
+            d = QStringLiteral("0");
+        if (!esEntero(h) || StrToIntDef(h, 0) == 0)
+            h = QStringLiteral("0");
+    }
+    bool nulos = false;
+    if (Tipo == QLatin1String("ftString") && d.isEmpty())
+        nulos = true;
+    else if (entero && StrToIntDef(d, 0) == 0)
+        nulos = true;
+    else if (real && TextoANumeroPuntoDecimal(Desde, QString()) == 0)
+        nulos = true;
+    else if (fecha && d.isEmpty())
+        nulos = true;
+    if (real) {
+        d = limiteNumerico(d);
+        h = limiteNumerico(h);
+    }
+    const auto fechaSQL = [](const QString& t) {
+        return QuotedStr(FormatDateTime(AjustesSQL().FormatoFechaSQL, TDateTime(TextoANumero(t))));
+    };
+    QString r;
+    if (d != h) {
+        if (Tipo == QLatin1String("CAST_AS_INTEGER"))
+            r = QStringLiteral("(CAST(") + Campo + QStringLiteral(" AS INTEGER) >= ") + d + QStringLiteral(" AND ") +
+                QStringLiteral(" CAST(") + Campo + QStringLiteral(" AS INTEGER) <= ") + h + QStringLiteral(")");
+        else if (entero || real)
+            r = QStringLiteral("(") + Campo + QStringLiteral(" >= ") + d + QStringLiteral(" AND ") + Campo +
+                QStringLiteral(" <= ") + h + QStringLiteral(")");
+        else if (fecha)
+            r = QStringLiteral("(") + Campo + QStringLiteral(" >= ") + fechaSQL(d) + QStringLiteral(" AND ") + Campo +
+                QStringLiteral(" <= ") + fechaSQL(h) + QStringLiteral(")");
+        else
+            r = QStringLiteral("(") + Campo + QStringLiteral(" >= ") + QuotedStr(d) + QStringLiteral(" AND ") + Campo +
+                QStringLiteral(" <= ") + QuotedStr(h) + QStringLiteral(")");
+    } else {
+        if (Tipo == QLatin1String("CAST_AS_INTEGER"))
+            r = QStringLiteral("(CAST(") + Campo + QStringLiteral(" AS INTEGER) = ") + d + QStringLiteral(")");
+        else if (entero || real)
+            r = QStringLiteral("(") + Campo + QStringLiteral(" = ") + d + QStringLiteral(")");
+        else if (fecha)
+            r = QStringLiteral("(") + Campo + QStringLiteral(" = ") + fechaSQL(d) + QStringLiteral(")");
+        else
+            r = QStringLiteral("(") + Campo + QStringLiteral(" = ") + QuotedStr(d) + QStringLiteral(")");
+    }
+    if (nulos)
+        r = QStringLiteral("(") + r + QStringLiteral(" OR (") + Campo + QStringLiteral(" IS NULL))");
+    return r;
+}
+
+namespace {
+
+// The position of the quote that closes the single-quoted literal opening at
+// i (doubled quotes inside it are part of the value); the text's length when
+// it is never closed.
+int finLiteral(const QString& sql, int i)
+{
+    const int n = int(sql.size());
+    int j = i + 1;
+    while (j < n) {
+        if (sql[j] == u'\'') {
+            if (j + 1 < n && sql[j + 1] == u'\'')
+                j += 2;
+            else
+                return j;
+        } else {
+            ++j;
+        }
+    }
+    return n;
+}
+
+// Double-quoted texts as single-quoted ones. Inside single-quoted literals
+// nothing changes (a double quote there is part of the value); a single
+// quote inside a double-quoted text is doubled, and two double quotes
+// inside it stand for one.
+QString comillasSimples(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size());
+    int i = 0;
+    const int n = int(sql.size());
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'') {
+            const int j = finLiteral(sql, i);
+            out += sql.mid(i, std::min(j + 1, n) - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == u'"') {
+            int j = i + 1;
+            QString valor;
+            bool cerrado = false;
+            while (j < n) {
+                if (sql[j] == u'"') {
+                    if (j + 1 < n && sql[j + 1] == u'"') {
+                        valor += u'"';
+                        j += 2;
+                        continue;
+                    }
+                    cerrado = true;
+                    break;
+                }
+                valor += sql[j] == u'\'' ? QStringLiteral("''") : QString(sql[j]);
+                ++j;
+            }
+            if (!cerrado) {
+                // A lone double quote: as before, it becomes a single one.
+                out += u'\'';
+                ++i;
+                continue;
+            }
+            out += u'\'' + valor + u'\'';
+            i = j + 1;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+bool separaCampo(QChar c)
+{
+    return c == u' ' || c == u'(' || c == u')' || c == u'\r' || c == u'\n';
+}
+
+// Rewrites the first marker of one kind when it stands after the WHERE (at
+// 1-based position p). Returns 1 when it rewrote, 0 when that kind is over,
+// -1 when the whole rewrite must stop: an empty field, or one that holds a
+// quote (it would begin inside a text literal, and repeating it would
+// unbalance the quotes).
+int reescribir(QString& w, const QString& marca, const QString& plantilla, int p, bool& terminado)
+{
+    if (terminado)
+        return 0;
+    const int at = int(w.indexOf(marca));
+    if (at < 0)
+        return 0;
+    if (at + 1 <= p) {
+        terminado = true;
+        return 0;
+    }
+    int ini = at;
+    while (ini > 0 && !separaCampo(w[ini - 1]))
+        --ini;
+    const QString campo = w.mid(ini, at - ini);
+    if (campo.isEmpty() || campo.contains(QLatin1Char('\'')))
+        return -1;
+    w.replace(ini, at - ini + int(marca.size()), plantilla.arg(campo));
+    return 1;
+}
+
+// A character the statement does not hold, for the markers of the rewrite.
+QChar caracterLibre(const QString& sql)
+{
+    for (char16_t c = 0xE000; c < 0xF8FF; ++c)
+        if (!sql.contains(QChar(c)))
+            return QChar(c);
+    return QChar();
+}
+
+// The statement with every empty-text comparison that stands outside the
+// text literals (" = ''", " <> ''") turned into its marker; a value that
+// happens to hold " = ''" is left alone. Counts the markers set.
+QString marcarVacios(const QString& r, const QString& igual, const QString& distinto, int& marcas)
+{
+    QString w;
+    w.reserve(r.size());
+    marcas = 0;
+    const int n = int(r.size());
+    auto vacioEn = [&](int q) {  // an empty literal opens at q
+        return q + 1 < n && r[q] == u'\'' && r[q + 1] == u'\'' && (q + 2 >= n || r[q + 2] != u'\'');
+    };
+    for (int i = 0; i < n;) {
+        if (r[i] == u'\'') {
+            // A whole literal, its doubled quotes included, goes across unchanged.
+            const int j = finLiteral(r, i);
+            w += r.mid(i, std::min(j + 1, n) - i);
+            i = j + 1;
+            continue;
+        }
+        if (QStringView(r).mid(i).startsWith(u" = ") && vacioEn(i + 3)) {
+            w += igual;
+            ++marcas;
+            i += 5;
+            continue;
+        }
+        if (QStringView(r).mid(i).startsWith(u" <> ") && vacioEn(i + 4)) {
+            w += distinto;
+            ++marcas;
+            i += 6;
+            continue;
+        }
+        w += r[i];
+        ++i;
+    }
+    return w;
+}
+
+}  // namespace
+
+QString NormalizarVaciosSQL(const QString& SQL)
+{
+    const QString r = comillasSimples(SQL);
+    const QString upper = r.toUpper();
+    if (!upper.contains(QLatin1String("WHERE")))
+        return r;
+    // Markers made of a character the statement does not hold, so that no
+    // value can look like one.
+    const QChar libre = caracterLibre(r);
+    if (libre.isNull())
+        return r;
+    const QString marca = QString(2, libre);
+    const QString igual = QStringLiteral(" = ") + marca;
+    const QString distinto = QStringLiteral(" <> ") + marca;
+    int marcas = 0;
+    QString w = marcarVacios(r, igual, distinto, marcas);
+    if (marcas == 0)
+        return r;
+    const int p = int(upper.indexOf(QLatin1String("WHERE"))) + 1;
+    bool finIgual = false, finDistinto = false;
+    for (;;) {
+        const int a = reescribir(w, igual, QStringLiteral("(%1 = '' OR %1 IS NULL)"), p, finIgual);
+        if (a < 0)
+            return r;
+        const int b = reescribir(w, distinto, QStringLiteral("(%1 <> '' AND %1 IS NOT NULL)"), p, finDistinto);
+        if (b < 0)
+            return r;
+        if (a == 0 && b == 0)
+            break;
+    }
+    w.replace(igual, QStringLiteral(" = ") + kVacio);
+    w.replace(distinto, QStringLiteral(" <> ") + kVacio);
+    return w;
+}
+
+QString TablaDeSentenciaSQL(const QString& SQL)
+{
+    QString s = SQL;
+    s.replace(QLatin1Char('('), QLatin1Char(' ')).replace(QLatin1Char(')'), QLatin1Char(' '));
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s = Trim(s);
+    s.replace(QLatin1String("  "), QLatin1String(" "));
+    s.replace(QLatin1String(" FROM "), QLatin1String("|"));
+    s = Trim(s);
+    const int bar = int(s.indexOf(QLatin1Char('|')));
+    if (bar < 0)
+        return QString();
+    const QString resto = s.mid(bar + 1).section(QLatin1Char('|'), 0, 0);
+    return Trim(resto.section(QLatin1Char(' '), 0, 0)).toUpper();
+}
+
+bool EsTablaBDGeneral(const QString& Tabla)
+{
+    if (Tabla.startsWith(AjustesSQL().AliasBaseDatosGeneral))
+        return true;
+    const QString nombre = Tabla.contains(QLatin1Char('.')) ? Tabla.section(QLatin1Char('.'), 1) : Tabla;
+    static const QStringList generales = {"EMPRESA",  "USUARIO",  "CONFAPLI", "CAMPOUSR", "INCAPLIC", "NOMBTTEM",
+                                          "IDIOMA",   "TXIDIOMA", "MENSAJE",  "UDADCALC", "VPART",    "MSESSION"};
+    return generales.contains(nombre);
+}
+
+bool EsTablaTemporal(const QString& Tabla)
+{
+    const QString nombre = Tabla.contains(QLatin1Char('.')) ? Tabla.section(QLatin1Char('.'), 1) : Tabla;
+    return nombre.left(4).toUpper() == QLatin1String("TEMP") && nombre.size() > 8;
+}
+
+int AnchoVisualCampo(const TField* Campo)
+{
+    if (!Campo)
+        return 0;
+    switch (Campo->DataType()) {
+    case ftFloat:
+    case ftBCD:
+    case ftInteger:
+        return 13;
+    case ftSmallint:
+        return 5;
+    case ftDate:
+        return 10;
+    case ftTime:
+        return 8;
+    case ftDateTime:
+    case ftMemo:
+        return 10;
+    // Otherwise the size of the field's value in the record, as the class
+    // library counts it.
+    case ftString:
+    case ftFixedChar:
+        return Campo->Size() + 1;
+    case ftWideString:
+        return (Campo->Size() + 1) * 2;
+    case ftBoolean:
+    case ftWord:
+        return 2;
+    case ftAutoInc:
+        return 4;
+    case ftCurrency:
+    case ftLargeint:
+        return 8;
+    case ftBytes:
+        return Campo->Size();
+    case ftVarBytes:
+        return Campo->Size() + 2;
+    case ftGuid:
+        return 39;
+    case ftVariant:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+QString NombreTipoCampo(TFieldType Tipo)
+{
+    if (Tipo == ftBCD)
+        return QStringLiteral("ftFloat");
+    if (Tipo >= ftString && Tipo <= ftTypedBinary)
+        return FieldTypeName(Tipo);
+    return QStringLiteral("ftUnknown");
+}
+
+TFieldType TipoCampoDeNombre(const QString& Nombre)
+{
+    if (Nombre == QLatin1String("ftAnsiString") || Nombre == QLatin1String("ftString"))
+        return ftString;
+    if (Nombre == QLatin1String("ftWideString"))
+        return ftWideString;
+    if (Nombre == QLatin1String("ftSmallint") || Nombre == QLatin1String("ftSmallInt"))
+        return ftSmallint;
+    static const TFieldType tipos[] = {ftInteger, ftFloat,   ftDateTime, ftMemo,   ftDate,     ftTime,
+                                       ftWord,    ftBoolean, ftCurrency, ftBCD,    ftBytes,    ftVarBytes,
+                                       ftAutoInc, ftBlob,    ftGraphic,  ftFmtMemo, ftParadoxOle, ftDBaseOle,
+                                       ftTypedBinary};
+    for (TFieldType t : tipos)
+        if (Nombre == FieldTypeName(t))
+            return t;
+    return ftUnknown;
+}
