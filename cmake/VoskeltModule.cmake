@@ -115,12 +115,16 @@ function(voskelt_program_services target)
   endif()
 endfunction()
 
-# voskelt_test(<target> <folder> [DEPS targets...])
-# One GoogleTest program per tested folder, every .cpp under tests/<folder>.
+# voskelt_test(<target> <folder> [DEPS targets...] [EXCLUDE regexes...])
+# One GoogleTest program per tested folder, every .cpp under tests/<folder>
+# but those a program of their own builds (EXCLUDE).
 function(voskelt_test target folder)
-  cmake_parse_arguments(M "" "" "DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp
        ${CMAKE_SOURCE_DIR}/tests/${folder}/*.h)
+  foreach(ex IN LISTS M_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  endforeach()
   set(cpp ${srcs})
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(NOT cpp)

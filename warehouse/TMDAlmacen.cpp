@@ -5,6 +5,7 @@
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Valores.h"
+#include "genew/framework/Proveedores.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
@@ -15,8 +16,6 @@
 #include "warehouse/TFuncionesSQL.h"
 #include "warehouse/TMDAlmacenExt.h"
 
-#include <QRandomGenerator>
-#include <QThread>
 
 using namespace almacen;
 
@@ -92,25 +91,37 @@ db::Connection& TMDAlmacen::Conexion() const
     return *c;
 }
 
-bool TMDAlmacen::Atomico(const std::function<bool()>& Cuerpo)
+bool TMDAlmacen::TablasListas()
 {
-    for (int intento = 0;; ++intento) {
-        try {
-            AsegurarTablas();
-            TTransaccion t(Conexion());
-            if (!Cuerpo())
-                return false;
-            return t.Commit();
-        } catch (const db::DbError& e) {
-            // inside a caller's transaction the caller decides; alone, wait the other writer out
-            if (e.kind() != db::DbError::LockConflict || intento >= 50 || Conexion().transactionRunning())
-                return false;
-            QThread::msleep(2 + QRandomGenerator::global()->bounded(20));
-        } catch (const std::exception&) {
-            // a refused lot counter or a lost connection: nothing of the call stays
-            return false;
-        }
+    try {
+        AsegurarTablas();
+        Conexion();
+        return true;
+    } catch (const std::exception&) {
+        // a lost connection: nothing of the call can be written
+        return false;
     }
+}
+
+// Any failure answers false with nothing of the call kept; alone, a lock
+// another writer holds is waited out, a bounded number of times.
+TOpcionesTransaccion TMDAlmacen::OpcionesEscritura()
+{
+    TOpcionesTransaccion o;
+    o.AlFallar = TFalloTransaccion::Falso;
+    o.ReintentosBloqueo = 50;
+    return o;
+}
+
+AjustesLibro TMDAlmacen::Ajustes() const
+{
+    AjustesLibro a;
+    a.ControlNumeroLote = Interruptor(QStringLiteral("ControlNumeroLote"));
+    a.ControlUbicaciones = Interruptor(QStringLiteral("ControlUbicaciones"));
+    a.ControlVersion = Interruptor(QStringLiteral("ControlVersion"));
+    a.ControlAlmacenes = Interruptor(QStringLiteral("ControlAlmacenes"));
+    a.DecimalesImporte = Seam<ServiciosModuloDatos>::get().DecimalesMonedaBase();
+    return a;
 }
 
 bool TMDAlmacen::AbrirTabla(TQZLTable* Tabla)
@@ -394,27 +405,15 @@ QString TMDAlmacen::AsignaNumeroLoteAutomatico(const QString& TipoMovimiento, in
     const bool produccion = TipoMovimiento == QLatin1String("EOF") || TipoMovimiento == QLatin1String("EDF");
     if (produccion && !AbrirTabla(Orden))
         return QString();
-    const QString prefijo = Parametro(QStringLiteral("PrefijoNLote"));
-    int ancho = 8;
-    if (prefijo.startsWith(QLatin1String("DOC"))) {
-        const int d = prefijo.size() >= 5 && prefijo[4].isDigit() ? prefijo[4].digitValue() : -1;
-        ancho = d >= 1 && d <= 8 ? d : 8;
-    }
-    if (prefijo.contains(QLatin1String("DOC:0")))
-        ancho = 0;
-    const bool documental = produccion || TipoMovimiento == QLatin1String("EC");
-    QString lote;
-    if (prefijo.left(3) == QLatin1String("DOC") && documental)
-        lote = QStringLiteral("%1").arg(NumeroDocumento, ancho, 10, QLatin1Char('0'));
-    const int barra = prefijo.indexOf(QLatin1Char('/'));
-    if (barra >= 0 && prefijo.mid(barra + 1) == QLatin1String("LIN") && documental)
-        lote += QStringLiteral("/%1").arg(LineaDocumento, 4, 10, QLatin1Char('0'));
+    PiezasLote piezas;
+    piezas.Prefijo = Parametro(QStringLiteral("PrefijoNLote"));
+    piezas.TipoMovimiento = TipoMovimiento;
+    piezas.NumeroDocumento = NumeroDocumento;
+    piezas.LineaDocumento = LineaDocumento;
     if (produccion) {
         const db::Result o =
             Conexion().exec(QStringLiteral("SELECT NumeroLote FROM ORDEN   WHERE Numero = ") + Entero(NumeroDocumento));
-        const QString loteOrden = o.rows.isEmpty() ? QString() : o.rows[0].value(0).toString();
-        if (!o.rows.isEmpty() && !loteOrden.isEmpty() && loteOrden != QLatin1String("Auto"))
-            lote += (lote.isEmpty() ? QString() : QStringLiteral("/")) + loteOrden;
+        piezas.LoteOrden = o.rows.isEmpty() ? QString() : o.rows[0].value(0).toString();
     }
     if (Parametros->Active() && !Parametros->IsEmpty() &&
         Parametros->FieldByName(QStringLiteral("ContadorNLote"))->AsInteger() != 0) {
@@ -429,14 +428,12 @@ QString TMDAlmacen::AsignaNumeroLoteAutomatico(const QString& TipoMovimiento, in
             }
         }
         TField* contador = Parametros->FieldByName(QStringLiteral("ContadorNLote"));
-        const int valor = contador->AsInteger();
-        if (!lote.isEmpty())
-            lote += QStringLiteral("/");
-        lote += QStringLiteral("%1").arg(valor, 8, 10, QLatin1Char('0'));
-        contador->SetAsInteger(valor + 1);
+        piezas.ConContador = true;
+        piezas.Contador = contador->AsInteger();
+        contador->SetAsInteger(piezas.Contador + 1);
         Parametros->Post();
     }
-    return lote;
+    return ComponerLoteAutomatico(piezas);
 }
 
 void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)

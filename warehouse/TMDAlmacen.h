@@ -6,6 +6,7 @@
 // nothing: it runs in its own transaction, or under a savepoint when its
 // caller's transaction runs, and false means nothing of the call remains.
 #include "platform/core/TDateTime.h"
+#include "warehouse/LibroStock.h"
 
 #include <QList>
 #include <QObject>
@@ -13,8 +14,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class TQZLTable;
+struct TOpcionesTransaccion;
 class TOutline;
 class TFuncionesSQL;
 class QTreeWidget;
@@ -371,44 +374,69 @@ public slots:
 private:
     struct Movimiento_;
     db::Connection& Conexion() const;
-    // Runs a body all or nothing: its own transaction, or a savepoint of the
-    // caller's. A body its own transaction lost to another process's lock is
-    // run again, a bounded number of times.
-    bool Atomico(const std::function<bool()>& Cuerpo);
+    // The settings the ledger engine works with, read from PARAALMA.
+    AjustesLibro Ajustes() const;
+    // The ledger's tables made and the company connection open; false when
+    // nothing can be written.
+    bool TablasListas();
+    // How every posting of the module runs under EnTransaccion.
+    static TOpcionesTransaccion OpcionesEscritura();
     bool AbrirTabla(TQZLTable* Tabla);
     void AsegurarTablas();
     QString Comportamiento(const QString& CodigoArticulo);
+    // Whether a lot number taken now takes the counter of PARAALMA.
+    bool UsaContadorLote() const;
+    // What a posting asked the user before its transaction began; a question
+    // not asked there (Preguntada false) is asked where the posting needs it.
+    struct RespuestasMovimiento {
+        bool AlmacenPreguntado = false;
+        QString Almacen;           // the warehouse given for a movement without one
+        bool SeriesPreguntadas = false;
+        QStringList Series;        // the serial numbers the user kept (empty: no serial mode)
+        QString LoteSinSeries;     // the lot of the single row when none was kept
+        bool LotePreguntado = false;
+        QString Lote;              // the MANUAL lot as answered
+    };
+    // The questions of posting a movement, asked before its transaction:
+    // false when the posting ends here (no warehouse given).
+    bool PreguntarMovimiento(const QString& CodigoArticulo, const QString& TipoMovimiento, const QString& CodigoAlmacen,
+                             double Cantidad, int NumeroDocumento, int LineaDocumento, const QString& NumeroLote,
+                             RespuestasMovimiento& Respuestas);
+    // The serial numbers proposed for an entry of an order and edited by the
+    // user; Base is the base lot of an order without a range.
+    QStringList ProponerSeries(const QString& CodigoArticulo, const QString& TipoMovimiento, double Cantidad,
+                               int NumeroDocumento, int LineaDocumento, const QString& LoteOrden, QString& Base);
+    // The assembly question of a movement about to be assembled ("SI" mode,
+    // a sale or a return of an assembled article with components): null when
+    // nothing is to be asked, else whether to assemble now.
+    std::optional<bool> PreguntarMontaje(const QString& CodigoArticulo, const QString& TipoMovimiento);
     // Leida: the article-per-warehouse row already read with the call's other
-    // reads (null: read here).
-    bool AsegurarAlmacen(const QString& CodigoArticulo, QString& CodigoAlmacen, const db::Result* Leida = nullptr);
+    // reads (null: read here). Respuesta: the warehouse the user gave before
+    // the transaction (null: asked here).
+    bool AsegurarAlmacen(const QString& CodigoArticulo, QString& CodigoAlmacen, const db::Result* Leida = nullptr,
+                         const QString* Respuesta = nullptr);
     bool InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fecha, TDateTime Hora,
                            const QString& TipoMovimiento, int CodigoCuenta, const QString& CodigoAlmacen,
                            double Cantidad, double Precio, double Importe, int NumeroDocumento, int LineaDocumento,
                            const QString& NumeroLote, TDateTime FechaCaducidad, const QString& Version,
                            const QString& Observaciones, const QString& Ubicacion, const QString& Opciones,
-                           int& NumeroMovimiento);
-    bool InsertarFila(const QString& CodigoArticulo, TDateTime Fecha, TDateTime Hora, const QString& Tipo,
-                      int CodigoCuenta, const QString& CodigoAlmacen, double Cantidad, double Precio, double Importe,
-                      int NumeroDocumento, int LineaDocumento, const QString& Lote, TDateTime FechaCaducidad,
-                      const QString& Version, const QString& Observaciones, const QString& Ubicacion, int& Numero,
-                      int MaximoLeido = -1, QList<db::Result>* LecturasRegeneracion = nullptr);
+                           int& NumeroMovimiento, const RespuestasMovimiento* Respuestas = nullptr);
     // Leidas: the start row and the rows of the walk, already read (null or
     // empty: read here).
     bool RegenerarSinGuarda(const QString& CodigoArticulo, const QString& CodigoAlmacen, const QString& NumeroLote,
                             const QString& Version, const QString& Ubicacion, TDateTime Fecha, TDateTime Hora,
                             int NumeroMovimientoActual, const QString& Opciones,
                             const QList<db::Result>* Leidas = nullptr);
-    bool RegenerarArticuloCompleto(const QString& CodigoArticulo, TDateTime Fecha, const QStringList& Almacenes,
-                                   const QStringList& Lotes, const QStringList& Versiones,
-                                   const QStringList& Ubicaciones);
     bool EliminarSinGuarda(int NumeroMovimiento);
     bool ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoArticulo, TDateTime Fecha, TDateTime Hora,
                             const QString& TipoMovimiento, int CodigoCuenta, const QString& CodigoAlmacen,
                             double Cantidad, double Precio, double Importe, int NumeroDocumento,
                             int LineaDocumento, const QString& NumeroLote, TDateTime FechaCaducidad,
                             const QString& Version, const QString& Observaciones, const QString& Ubicacion,
-                            int& NumeroMovimientoNuevo);
-    bool InsertarMontajeSinGuarda(int NumeroMovimiento);
+                            int& NumeroMovimientoNuevo, const QString* RespuestaAlmacen = nullptr);
+    // Incluir: the answer to the assembly question, asked before the
+    // transaction (null: asked here when it must be).
+    bool InsertarMontajeSinGuarda(int NumeroMovimiento, const std::optional<bool>* Incluir = nullptr);
     bool EliminarMontajeSinGuarda(int NumeroMovimiento);
     bool EsUltimoMovimiento(const QString& Indice, const QString& CodigoArticulo, const QString& Valor,
                             const QString& CodigoAlmacen, int NumeroMovimiento, TDateTime Fecha);

@@ -649,9 +649,14 @@ QString TMDAlmacen::GenerarInventario(const QString& DatosArticulo, const QStrin
 {
     if (EsMetodoExtendido(QStringLiteral("GenerarInventario")) && MDAlmacenExt)
         return MDAlmacenExt->GenerarInventario(DatosArticulo, Descripcion, Opciones);
+    // InsertSQL reports its own errors to the user: a document refused is
+    // not written again after a lock conflict, it fails as it always did.
+    TOpcionesTransaccion opciones;
+    opciones.ReintentosBloqueo = 0;
+    QString codigo;
     try {
-        TTransaccion t(Conexion());
-        const QString codigo = QString::number(bd::EnteroDe(almacen::Valor(QStringLiteral(
+        const bool grabado = EnTransaccion(Conexion(), [&] {
+        codigo = QString::number(bd::EnteroDe(almacen::Valor(QStringLiteral(
                                                    "SELECT MAX(CAST(INVENT.Codigo AS INTEGER))  FROM INVENT WITH(NOLOCK)   WHERE "
                                                    "ISNUMERIC(INVENT.Codigo) = 1"))) +
                                                1);
@@ -659,7 +664,7 @@ QString TMDAlmacen::GenerarInventario(const QString& DatosArticulo, const QStrin
         if (!TModuloDatos::InsertSQL(QStringLiteral("INVENT\r\nCodigo=") + codigo + CRLF + QStringLiteral("Descripcion=") + Descripcion +
                                      CRLF + QStringLiteral("Fecha=") + SinComillas(Fecha(TDateTime::fromQDate(QDate::currentDate()))) + CRLF +
                                      QStringLiteral("Hora=") + SinComillas(Fecha(TDateTime(QTime(0, 0).secsTo(QTime::fromString(ahora, QStringLiteral("HH:mm:ss"))) / 86400.0)))))
-            return QString();
+            return false;
         QString datos = DatosArticulo;
         datos.replace(QStringLiteral("·"), CRLF);
         for (const QString& linea : datos.split(CRLF, Qt::SkipEmptyParts)) {
@@ -690,9 +695,11 @@ QString TMDAlmacen::GenerarInventario(const QString& DatosArticulo, const QStrin
                                          QStringLiteral("NumeroLote=") + CRLF + QStringLiteral("Ubicacion=") + CRLF +
                                          QStringLiteral("Cantidad=") + SinComillas(Numero(cantidad)) + CRLF + QStringLiteral("Precio=") +
                                          SinComillas(Numero(precio)) + CRLF + QStringLiteral("Importe=") + SinComillas(Numero(precio * cantidad))))
-                return QString();
+                return false;
         }
-        if (!t.Commit())
+        return true;
+        }, opciones);
+        if (!grabado)
             return QString();
         return codigo;
     } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 #include "genew/framework/Mensajes.h"
 #include "platform/db/DbError.h"
 #include "warehouse/AlmacenSQL.h"
+#include "warehouse/LibroStock.h"
 #include "warehouse/TMDAlmacen.h"
 #include "warehouse/TMDAlmacenExt.h"
 
@@ -14,28 +15,6 @@ using namespace almacen;
 namespace {
 
 bool MontajeActivo(const QString& p) { return p == QLatin1String("SI") || p == QLatin1String("AUTO"); }
-
-// The instant of the movements an assembly posts: 0.0001 day after a return,
-// before anything else.
-void InstanteMontaje(const QString& Tipo, TDateTime Fecha, TDateTime Hora, TDateTime& FechaMontaje, TDateTime& HoraMontaje)
-{
-    const double h = Hora.value();
-    if (Tipo == QLatin1String("EDV")) {
-        if (h > 0.9998) {
-            FechaMontaje = TDateTime(Fecha.value() + 1);
-            HoraMontaje = TDateTime(0.0001);
-        } else {
-            FechaMontaje = Fecha;
-            HoraMontaje = TDateTime(h + 0.0001);
-        }
-    } else if (h < 0.0001) {
-        FechaMontaje = TDateTime(Fecha.value() - 1);
-        HoraMontaje = TDateTime(0.9998);
-    } else {
-        FechaMontaje = Fecha;
-        HoraMontaje = TDateTime(h - 0.0001);
-    }
-}
 
 }  // namespace
 
@@ -57,10 +36,44 @@ bool TMDAlmacen::InsertarMovimientosMontaje(int NumeroMovimiento)
 {
     if (EsMetodoExtendido(QStringLiteral("InsertarMovimientosMontaje")))
         return MDAlmacenExt->InsertarMovimientosMontaje(NumeroMovimiento);
-    return Atomico([&] { return InsertarMontajeSinGuarda(NumeroMovimiento); });
+    if (!TablasListas())
+        return false;
+    // The question is asked before the transaction, about the movement as it stands.
+    std::optional<bool> incluir;
+    if (NumeroMovimiento != 0 && Parametro(QStringLiteral("MontajeAutomatico")) == QLatin1String("SI")) {
+        try {
+            const db::Result m = Conexion().exec(
+                QStringLiteral("SELECT CodigoArticulo, TipoMovimiento FROM MOVIMTO WHERE Numero = ") + Entero(NumeroMovimiento));
+            if (!m.rows.isEmpty())
+                incluir = PreguntarMontaje(m.rows[0].value(0).toString(), m.rows[0].value(1).toString());
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return EnTransaccion(Conexion(), [&] { return InsertarMontajeSinGuarda(NumeroMovimiento, &incluir); },
+                         OpcionesEscritura());
 }
 
-bool TMDAlmacen::InsertarMontajeSinGuarda(int NumeroMovimiento)
+std::optional<bool> TMDAlmacen::PreguntarMontaje(const QString& CodigoArticulo, const QString& TipoMovimiento)
+{
+    if (Parametro(QStringLiteral("MontajeAutomatico")) != QLatin1String("SI") ||
+        (TipoMovimiento != QLatin1String("SV") && TipoMovimiento != QLatin1String("EDV")) ||
+        !TieneMontajeAutomatico(CodigoArticulo))
+        return std::nullopt;
+    const db::Result explosion = Conexion().exec(
+        QStringLiteral("SELECT CodigoArticulo, CodigoRuta, Cantidad, Tipo FROM fnKessar_ExplosionComponentes(") +
+        ValorASQL(CodigoArticulo) + QStringLiteral(", '')") + QStringLiteral(" WHERE Tipo <> 'Conjunto'"));
+    if (explosion.rows.isEmpty())
+        return std::nullopt;
+    QString respuesta;
+    MensajeConfirmacion(TipoMovimiento == QLatin1String("SV")
+                            ? QStringLiteral("¿Desea incluir los movimientos de montaje ahora?")
+                            : QStringLiteral("¿Desea realizar los movimientos de desmontaje ahora?"),
+                        QStringLiteral("NO"), respuesta);
+    return respuesta != QLatin1String("NO");
+}
+
+bool TMDAlmacen::InsertarMontajeSinGuarda(int NumeroMovimiento, const std::optional<bool>* Incluir)
 {
     const QString parametro = Parametro(QStringLiteral("MontajeAutomatico"));
     if (!MontajeActivo(parametro) || NumeroMovimiento == 0)
@@ -80,12 +93,20 @@ bool TMDAlmacen::InsertarMontajeSinGuarda(int NumeroMovimiento)
     if (explosion.rows.isEmpty())
         return true;
     if (parametro == QLatin1String("SI") && (tipo == QLatin1String("SV") || tipo == QLatin1String("EDV"))) {
-        QString respuesta;
-        MensajeConfirmacion(tipo == QLatin1String("SV") ? QStringLiteral("¿Desea incluir los movimientos de montaje ahora?")
-                                                        : QStringLiteral("¿Desea realizar los movimientos de desmontaje ahora?"),
-                            QStringLiteral("NO"), respuesta);
-        if (respuesta == QLatin1String("NO"))
-            return true;
+        if (Incluir) {
+            // asked before the transaction
+            if (!Incluir->value_or(true))
+                return true;
+        } else {
+            // A re-posted sale is assembled inside the change that re-posts
+            // it: whether the row is re-posted is known only there.
+            QString respuesta;
+            MensajeConfirmacion(tipo == QLatin1String("SV") ? QStringLiteral("¿Desea incluir los movimientos de montaje ahora?")
+                                                            : QStringLiteral("¿Desea realizar los movimientos de desmontaje ahora?"),
+                                QStringLiteral("NO"), respuesta);
+            if (respuesta == QLatin1String("NO"))
+                return true;
+        }
     }
     TDateTime fecha(0.0), hora(0.0);
     InstanteMontaje(tipo, LeerFecha(v("Fecha")), LeerFecha(v("Hora")), fecha, hora);
@@ -135,7 +156,8 @@ bool TMDAlmacen::EliminarMovimientosMontaje(int NumeroMovimiento)
 {
     if (EsMetodoExtendido(QStringLiteral("EliminarMovimientosMontaje")))
         return MDAlmacenExt->EliminarMovimientosMontaje(NumeroMovimiento);
-    return Atomico([&] { return EliminarMontajeSinGuarda(NumeroMovimiento); });
+    return TablasListas() &&
+           EnTransaccion(Conexion(), [&] { return EliminarMontajeSinGuarda(NumeroMovimiento); }, OpcionesEscritura());
 }
 
 // The rows an assembly posted lie at one instant (0.0001 day from the
