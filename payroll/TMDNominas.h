@@ -16,6 +16,9 @@
 class TDataSet;
 class TQZLQuery;
 class TQZLTable;
+namespace db {
+class Connection;
+}
 
 class TMDNominas : public QObject {
     Q_OBJECT
@@ -275,6 +278,8 @@ private:
     bool PrepararBases(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina, DatosBases& x);
     bool SeleccionBase(int Variante, const DatosBases& x);
     TQZLTable* tabla(const char* nombre, const char* tablaFisica);
+    // The company's connection, which the engines are handed.
+    db::Connection& Conexion() const;
     bool LocalizarNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
     bool EnNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina) const;
     bool ReleerNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
