@@ -7,6 +7,7 @@
 // The components are shared: each operation sets the index, range and
 // position it reads itself, so a step called alone computes as it does inside
 // the footer calculation.
+#include "payroll/CotizacionNomina.h"
 #include "platform/core/TDateTime.h"
 
 #include <QObject>
@@ -130,10 +131,7 @@ public:
                                                  const QString& TipoNomina);
     // The three tranches charged above the common-contingency base C when
     // the contribution total is E.
-    struct Tramos {
-        double Base1 = 0, Base2 = 0, Base3 = 0;
-        double Importe1 = 0, Importe2 = 0, Importe3 = 0;
-    };
+    using Tramos = TramosSolidaridadNomina;
     Tramos TramosSolidaridad(double E, double C, double Tipo1, double Tipo2, double Tipo3);
     void CalcularLiquido(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
     void CalculoCuotaDFP(int Ejercicio, int Mes, const QString& CodigoContrato, const QString& TipoBonificacion,
@@ -274,9 +272,13 @@ private:
                         const QString& TipoBonificacion, double PorcentajeBonificacion, bool NominaRegulacion,
                         bool Maxima, double& ImporteBonificacion, double& ImporteReduccion,
                         double& ImporteBonificacion126, double& ImporteReduccion126);
-    struct DatosBases;
-    bool PrepararBases(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina, DatosBases& x);
-    bool SeleccionBase(int Variante, const DatosBases& x);
+    bool PrepararBases(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                       DatosBasesCotizacion& x);
+    AjustesBases LeerAjustesBases(const DatosBasesCotizacion& x);
+    // The payroll's rounding decimals (from the parameters) and the
+    // normalisation multiple of a contribution type.
+    int DecimalesNomina();
+    double MultiploNormalizacion(const QString& TipoCotizacion);
     TQZLTable* tabla(const char* nombre, const char* tablaFisica);
     // The company's connection, which the engines are handed.
     db::Connection& Conexion() const;

@@ -570,14 +570,16 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
         const double tarifa = atrasos.num(QStringLiteral("BaseTarifa"));
         if (total > tarifa && atrasos.txt(QStringLiteral("TipoCotizacion")) != QLatin1String("Autonomo")) {
             BuscaBasesYTipos(Base, a, m);
-            const double t1 = tarifa + RedondeoNomina(tarifa * 10 / 100);
-            const double t2 = tarifa + RedondeoNomina(tarifa * 50 / 100);
+            const int decimales = DecimalesNomina();
             const auto tipo = [&](const char* col) { return Campo(Base, QString::fromLatin1(col)); };
-            atrasos.set(tramos[0], RedondeoNomina((std::min(total, t1) - tarifa) * tipo("CotAdicSolidaridadTraTr1") / 100));
-            if (total > t1)
-                atrasos.set(tramos[1], RedondeoNomina((std::min(total, t2) - t1) * tipo("CotAdicSolidaridadTraTr2") / 100));
-            if (total > t2)
-                atrasos.set(tramos[2], RedondeoNomina((total - t2) * tipo("CotAdicSolidaridadTraTr3") / 100));
+            const Tramos t = CotizacionNomina::TramosSolidaridad(total, tarifa, tipo("CotAdicSolidaridadTraTr1"),
+                                                                 tipo("CotAdicSolidaridadTraTr2"),
+                                                                 tipo("CotAdicSolidaridadTraTr3"), decimales);
+            atrasos.set(tramos[0], t.Importe1);
+            if (total > CotizacionNomina::LimiteSolidaridad1(tarifa, decimales))
+                atrasos.set(tramos[1], t.Importe2);
+            if (total > CotizacionNomina::LimiteSolidaridad2(tarifa, decimales))
+                atrasos.set(tramos[2], t.Importe3);
         }
 
         // Step 11: less what the paid payslips already carried.
