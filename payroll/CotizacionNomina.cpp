@@ -356,6 +356,27 @@ BaseATNormalizada CotizacionNomina::BaseAT(const DatosBasesCotizacion& x, const 
     return {batep, batepo, batn, eleccion.Base};
 }
 
+SumasPie CotizacionNomina::SumarLineasPie(const std::vector<LineaPie>& Lineas)
+{
+    SumasPie r;
+    for (const LineaPie& l : Lineas) {
+        const QString& at = l.IntervieneAT;
+        if (l.IntervieneSS == QLatin1String("SI"))
+            r.RemuneracionTotal += l.Importe;
+        if (at == QLatin1String("SI") || at == QLatin1String("HEE") || at == QLatin1String("HENE"))
+            r.BaseATEP += l.Importe;
+        if (at == QLatin1String("HEE"))
+            r.BaseHEE += l.Importe;
+        if (at == QLatin1String("HENE"))
+            r.BaseHENE += l.Importe;
+        if (l.IntervieneIRPF == QLatin1String("SI"))
+            r.BaseIRPF += l.Importe;
+        if (l.RetribucionEspecie == QLatin1String("SI"))
+            r.BaseEspecie += l.Importe;
+    }
+    return r;
+}
+
 // ============================================================== solidarity
 
 double CotizacionNomina::LimiteSolidaridad1(double C, int Decimales) { return C + RedondeoNomina(C * 10 / 100, Decimales); }

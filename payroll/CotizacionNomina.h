@@ -8,6 +8,7 @@
 #include "platform/core/TDateTime.h"
 
 #include <QString>
+#include <vector>
 
 // The three tranches charged above the common-contingency base C when the
 // contribution total is E.
@@ -70,6 +71,17 @@ struct BaseATNormalizada {
     double BaseNormalizada = 0;  // the variant's choice
 };
 
+// A payslip line as the footer sums it.
+struct LineaPie {
+    double Importe = 0;
+    QString IntervieneSS, IntervieneAT, IntervieneIRPF, RetribucionEspecie;
+};
+
+// The footer's sums of the lines.
+struct SumasPie {
+    double RemuneracionTotal = 0, BaseATEP = 0, BaseHEE = 0, BaseHENE = 0, BaseIRPF = 0, BaseEspecie = 0;
+};
+
 class CotizacionNomina {
 public:
     // -------------------------------------------------------- rounding
@@ -116,6 +128,10 @@ public:
                                       int DecimalesMoneda);
     static BasesCotizacion Bases(const DatosBasesCotizacion& x, const AjustesBases& a);
     static BaseATNormalizada BaseAT(const DatosBasesCotizacion& x, const AjustesBases& a);
+
+    // The lines' amounts by what they take part in: overtime ("HEE",
+    // "HENE") counts for accidents as well.
+    static SumasPie SumarLineasPie(const std::vector<LineaPie>& Lineas);
 
     // ------------------------------------------------------ solidarity
     // The tranche limits above C: C plus 10 % and C plus 50 %, rounded.

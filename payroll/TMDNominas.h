@@ -116,6 +116,8 @@ public:
     double TopeMaximo(int CodigoOperario, const QString& TipoCotizacion, TDateTime Fecha);
     double TopeMinimo(int CodigoOperario, const QString& TipoCotizacion, TDateTime Fecha);
     double RedondeoNomina(double Valor);
+    // The decimals RedondeoNomina rounds to (from the parameters).
+    int DecimalesNomina();
     static double RedondeoUnidadDeEuro(double Valor);
     double ImporteCuota(double Cuota, double Base);
 
@@ -275,9 +277,7 @@ private:
     bool PrepararBases(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
                        DatosBasesCotizacion& x);
     AjustesBases LeerAjustesBases(const DatosBasesCotizacion& x);
-    // The payroll's rounding decimals (from the parameters) and the
-    // normalisation multiple of a contribution type.
-    int DecimalesNomina();
+    // The normalisation multiple of a contribution type.
     double MultiploNormalizacion(const QString& TipoCotizacion);
     TQZLTable* tabla(const char* nombre, const char* tablaFisica);
     // The company's connection, which the engines are handed.
@@ -290,6 +290,15 @@ private:
     void Marcar(const QString& Campo, const QString& Aviso, int CodigoOperario, int Ejercicio, int Mes,
                 const QString& TipoNomina);
     QString Seleccionar(const QString& Titulo, int Ancho, const QStringList& Opciones);
+    // The footer's steps: the header's sums reset, the lines summed into it
+    // (the payslip's key as the header reads it), the bonuses.
+    struct ClavePie {
+        int Codigo = 0, Ano = 0, Mes = 0;
+        QString Tipo;
+    };
+    bool IniciarPie(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    ClavePie SumarLineasPie(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    void BonificacionesPie(const ClavePie& Clave);
     // The last step of both arrears computations: rates, the PSV line, net pay.
     void CalcularTiposEImportesYLiquidoAtrasos(int CodigoOperario, int AnoActual, int MesActual,
                                                const QString& TipoNomina);

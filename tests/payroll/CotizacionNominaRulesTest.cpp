@@ -268,3 +268,25 @@ TEST(CotizacionNominaRules, WorkerQuotasRoundOneByOneAndAfterTheirBonus)
     EXPECT_DOUBLE_EQ(CotizacionNomina::CuotaBonificada(1.55, 50, 2), 0.78);
     EXPECT_DOUBLE_EQ(CotizacionNomina::CuotaBonificada(1.55, 100, 2), 0);
 }
+
+TEST(CotizacionNominaRules, TheFooterSumsEachLineIntoWhatItTakesPartIn)
+{
+    const auto linea = [](double importe, const char* ss, const char* at, const char* irpf, const char* especie) {
+        return LineaPie{importe, QString::fromUtf8(ss), QString::fromUtf8(at), QString::fromUtf8(irpf),
+                        QString::fromUtf8(especie)};
+    };
+    const SumasPie s = CotizacionNomina::SumarLineasPie({
+        linea(1000, "SI", "SI", "SI", "NO"),
+        linea(100, "SI", "HEE", "SI", "NO"),
+        linea(50, "SI", "HENE", "NO", "NO"),
+        linea(30, "NO", "NO", "SI", "SI"),
+        linea(-20, "SI", "", "", ""),  // a line whose flags were never written counts only where it says SI
+    });
+    EXPECT_DOUBLE_EQ(s.RemuneracionTotal, 1130);
+    EXPECT_DOUBLE_EQ(s.BaseATEP, 1150);
+    EXPECT_DOUBLE_EQ(s.BaseHEE, 100);
+    EXPECT_DOUBLE_EQ(s.BaseHENE, 50);
+    EXPECT_DOUBLE_EQ(s.BaseIRPF, 1130);
+    EXPECT_DOUBLE_EQ(s.BaseEspecie, 30);
+    EXPECT_DOUBLE_EQ(CotizacionNomina::SumarLineasPie({}).BaseATEP, 0);
+}
