@@ -115,16 +115,21 @@ function(voskelt_program_services target)
   endif()
 endfunction()
 
-# voskelt_test(<target> <folder> [DEPS targets...] [EXCLUDE regexes...])
-# One GoogleTest program per tested folder, every .cpp under tests/<folder>
-# but those a program of their own builds (EXCLUDE).
+# voskelt_test(<target> <folder> [DEPS targets...] [ONLY regexes...] [EXCLUDE regexes...])
+# One GoogleTest program per tested folder, every .cpp under tests/<folder>;
+# ONLY keeps the files that match, EXCLUDE leaves those that match out (a
+# folder's tests that need less than the others get a program of their own).
 function(voskelt_test target folder)
-  cmake_parse_arguments(M "" "" "DEPS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;LIBS;ONLY;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp
        ${CMAKE_SOURCE_DIR}/tests/${folder}/*.h)
   foreach(ex IN LISTS M_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
   endforeach()
+  if(M_ONLY)
+    list(JOIN M_ONLY "|" only)
+    list(FILTER srcs INCLUDE REGEX "${only}")
+  endif()
   set(cpp ${srcs})
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(NOT cpp)

@@ -7,6 +7,7 @@
 // The components are shared: each operation sets the index, range and
 // position it reads itself, so a step called alone computes as it does inside
 // the footer calculation.
+#include "payroll/CotizacionNomina.h"
 #include "platform/core/TDateTime.h"
 
 #include <QObject>
@@ -16,6 +17,9 @@
 class TDataSet;
 class TQZLQuery;
 class TQZLTable;
+namespace db {
+class Connection;
+}
 
 class TMDNominas : public QObject {
     Q_OBJECT
@@ -112,6 +116,8 @@ public:
     double TopeMaximo(int CodigoOperario, const QString& TipoCotizacion, TDateTime Fecha);
     double TopeMinimo(int CodigoOperario, const QString& TipoCotizacion, TDateTime Fecha);
     double RedondeoNomina(double Valor);
+    // The decimals RedondeoNomina rounds to (from the parameters).
+    int DecimalesNomina();
     static double RedondeoUnidadDeEuro(double Valor);
     double ImporteCuota(double Cuota, double Base);
 
@@ -127,10 +133,7 @@ public:
                                                  const QString& TipoNomina);
     // The three tranches charged above the common-contingency base C when
     // the contribution total is E.
-    struct Tramos {
-        double Base1 = 0, Base2 = 0, Base3 = 0;
-        double Importe1 = 0, Importe2 = 0, Importe3 = 0;
-    };
+    using Tramos = TramosSolidaridadNomina;
     Tramos TramosSolidaridad(double E, double C, double Tipo1, double Tipo2, double Tipo3);
     void CalcularLiquido(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
     void CalculoCuotaDFP(int Ejercicio, int Mes, const QString& CodigoContrato, const QString& TipoBonificacion,
@@ -271,10 +274,14 @@ private:
                         const QString& TipoBonificacion, double PorcentajeBonificacion, bool NominaRegulacion,
                         bool Maxima, double& ImporteBonificacion, double& ImporteReduccion,
                         double& ImporteBonificacion126, double& ImporteReduccion126);
-    struct DatosBases;
-    bool PrepararBases(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina, DatosBases& x);
-    bool SeleccionBase(int Variante, const DatosBases& x);
+    bool PrepararBases(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                       DatosBasesCotizacion& x);
+    AjustesBases LeerAjustesBases(const DatosBasesCotizacion& x);
+    // The normalisation multiple of a contribution type.
+    double MultiploNormalizacion(const QString& TipoCotizacion);
     TQZLTable* tabla(const char* nombre, const char* tablaFisica);
+    // The company's connection, which the engines are handed.
+    db::Connection& Conexion() const;
     bool LocalizarNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
     bool EnNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina) const;
     bool ReleerNomina(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
@@ -283,6 +290,15 @@ private:
     void Marcar(const QString& Campo, const QString& Aviso, int CodigoOperario, int Ejercicio, int Mes,
                 const QString& TipoNomina);
     QString Seleccionar(const QString& Titulo, int Ancho, const QStringList& Opciones);
+    // The footer's steps: the header's sums reset, the lines summed into it
+    // (the payslip's key as the header reads it), the bonuses.
+    struct ClavePie {
+        int Codigo = 0, Ano = 0, Mes = 0;
+        QString Tipo;
+    };
+    bool IniciarPie(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    ClavePie SumarLineasPie(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina);
+    void BonificacionesPie(const ClavePie& Clave);
     // The last step of both arrears computations: rates, the PSV line, net pay.
     void CalcularTiposEImportesYLiquidoAtrasos(int CodigoOperario, int AnoActual, int MesActual,
                                                const QString& TipoNomina);

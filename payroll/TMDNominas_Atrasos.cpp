@@ -365,33 +365,24 @@ const char* const kCeroAtrasos[] = {
     "BaseATNormalizada", "BaseTarifa", "BaseATEP", "BaseTarifaOperario", "BaseATEPOperario", "BaseIRPF",
     "BaseEspecie", "BaseHEE", "BaseHENE", "BasePSV", "BaseRegulacionCC", "BaseRegulacionAT", "DeduccionPSV"};
 
-}  // namespace
+// The steps of an arrears payslip's footer over the rows they share: the
+// arrears header, the auxiliary payslip and the month's paid payslips.
+class PieAtrasos {
+public:
+    PieAtrasos(TMDNominas& md, int c, int a, int m, double PorcentajeAtrasos, Fila atrasos)
+        : md(md), c(c), a(a), m(m), PorcentajeAtrasos(PorcentajeAtrasos), atrasos(std::move(atrasos))
+    {
+    }
 
-bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
-                                   bool RecalculoSubsidio, double PorcentajeAtrasos)
-{
-    if (!ModuloDatos->AbrirEIniciarTablaOK(LNominaAtrasos) || !ModuloDatos->AbrirEIniciarTablaOK(LNominaAux))
-        return false;
-    const int c = CodigoOperario, a = AnoActual, m = MesActual;
-    try {
-        // The auxiliary payslip is deleted and rebuilt and the arrears header
-        // and lines rewritten in many steps: a failure half-way must leave
-        // them all as they were.
-        TTransaccion transaccion(QStringLiteral("Database"));
-        auto cabeceras = Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Atrasos'")));
-        if (cabeceras.empty()) {
-            MensajeAdvertencia(QStringLiteral("¡No se puede encontrar la nómina!"));
-            return false;
-        }
-        Fila atrasos = cabeceras.front();
-
-        // Step 3: the paid payslips' figures, summed.
+    // Step 3: the paid payslips' figures, summed.
+    void SumarPagadas()
+    {
         QStringList cero;
         for (const char* col : kCeroAtrasos)
             cero << QString::fromLatin1(col);
         cero << Prorratas(true, 1) << Prorratas(false, 1);
         atrasos.cero(cero);
-        const auto pagadas =
+        pagadas =
             Filas(SelectNomina(c, a, m,
                                      QStringLiteral("((TipoNomina >= '1' AND TipoNomina <= '9') OR  (TipoNomina = 'Extra'))")));
         const QStringList dias = Columnas({"DiasNoRetribuidos", "DiasDeVacaciones", "DiasILTEnfermedad",
@@ -409,13 +400,16 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
             for (const QString& s : sumas)
                 atrasos.add(s, p.num(s));
             atrasos.add(QStringLiteral("ProrrataPagaManual1"),
-                        RedondeoNomina(p.num(QStringLiteral("ProrrataPagaManual1")) * PorcentajeAtrasos / 100));
+                        md.RedondeoNomina(p.num(QStringLiteral("ProrrataPagaManual1")) * PorcentajeAtrasos / 100));
         }
         Actualizar(atrasos, cero);
+    }
 
-        // Steps 4 and 5: the auxiliary payslip starts again from the sums.
-        EliminaNominaMes(c, a, m, kAuxiliar);
-        Fila aux = atrasos;
+    // Steps 4 and 5: the auxiliary payslip starts again from the sums.
+    void IniciarAuxiliar()
+    {
+        md.EliminaNominaMes(c, a, m, kAuxiliar);
+        aux = atrasos;
         const bool hayAuxiliar =
             !Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Auxiliar'"))).empty();
         aux.set(QStringLiteral("TipoNomina"), kAuxiliar);
@@ -425,8 +419,11 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
                            "DeduccionPSV"}));
         if (!hayAuxiliar)
             Insertar(QStringLiteral("NOMINA"), aux);
+    }
 
-        // Step 6: the paid lines, copied.
+    // Step 6: the paid lines, copied.
+    void CopiarLineasPagadas()
+    {
         for (const Fila& p : pagadas) {
             const QString tipo = p.txt(QStringLiteral("TipoNomina"));
             if (tipo != QLatin1String("6") && tipo != QLatin1String("7") && tipo != kAtrasos)
@@ -449,8 +446,11 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
                 Insertar(QStringLiteral("LNOMINA"), l);
             }
         }
+    }
 
-        // Step 7: the arrears lines, copied and their leave lines priced.
+    // Step 7: the arrears lines, copied and their leave lines priced.
+    void CopiarLineasAtrasos()
+    {
         double baseCC = 0, baseAT = 0, mediaHE = 0, ultimaBaja = 0;
         for (Fila l : Lineas(c, a, m, kAtrasos)) {
             const int linea = int(l.num(QStringLiteral("Linea")));
@@ -460,8 +460,8 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
             l.set(QStringLiteral("TipoNomina"), kAuxiliar);
             l.set(QStringLiteral("OrigenConcepto"), QStringLiteral("X"));
             if (fechaBaja != 0) {
-                baseCC = BuscaBaseReguladoraSSAtrasos(c, TDateTime(fechaBaja));
-                baseAT = BuscaBaseReguladoraATAtrasos(c, TDateTime(fechaBaja));
+                baseCC = md.BuscaBaseReguladoraSSAtrasos(c, TDateTime(fechaBaja));
+                baseAT = md.BuscaBaseReguladoraATAtrasos(c, TDateTime(fechaBaja));
             }
             const double cantidad = l.num(QStringLiteral("Cantidad"));
             const double porcentaje = l.num(QStringLiteral("Porcentaje"));
@@ -470,24 +470,24 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
                 if (porcentaje == 0) {
                     if (l.num(QStringLiteral("Importe")) != 0) {
                         l.set(QStringLiteral("Importe"),
-                              RedondeoNomina(cantidad * RedondeoNomina(baseCC * PorcentajeAtrasos / 100)));
+                              md.RedondeoNomina(cantidad * md.RedondeoNomina(baseCC * PorcentajeAtrasos / 100)));
                         l.set(QStringLiteral("Precio"), 0.0);
                     }
                 } else {
-                    l.set(QStringLiteral("Importe"), RedondeoNomina(cantidad * RedondeoNomina(baseCC * porcentaje / 100)));
+                    l.set(QStringLiteral("Importe"), md.RedondeoNomina(cantidad * md.RedondeoNomina(baseCC * porcentaje / 100)));
                 }
             }
             if (fechaBaja != 0 &&
                 bd::Numero(QStringLiteral("SELECT COUNT(*) FROM BAJA WHERE CodigoOperario = ") + QString::number(c) +
                            QStringLiteral(" AND FechaInicio = ") + FechaSQL(TDateTime(fechaBaja))) > 0)
-                mediaHE = MediaHE12MesesAnteriores(c, TDateTime(fechaBaja));
+                mediaHE = md.MediaHE12MesesAnteriores(c, TDateTime(fechaBaja));
             if ((concepto == 102 || concepto == 105 || concepto == 108) && linea < 600) {
                 // A base that cannot be found leaves the line priced as it
                 // came; only this look-up is undone.
                 try {
                     TTransaccion intento(QStringLiteral("Database"));
-                    const double precio = BuscaBaseReguladoraATAtrasos(c, TDateTime(fechaBaja)) + mediaHE;
-                    const double importe = RedondeoNomina(cantidad * RedondeoNomina(precio * porcentaje / 100));
+                    const double precio = md.BuscaBaseReguladoraATAtrasos(c, TDateTime(fechaBaja)) + mediaHE;
+                    const double importe = md.RedondeoNomina(cantidad * md.RedondeoNomina(precio * porcentaje / 100));
                     if (intento.Commit()) {
                         l.set(QStringLiteral("Precio"), precio);
                         l.set(QStringLiteral("Importe"), importe);
@@ -535,12 +535,15 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
                 todas.removeAll(QString::fromLatin1(k));
             Actualizar(aux, todas);
         }
+    }
 
-        // Step 8: the auxiliary payslip's footer, as an ordinary payslip's.
-        CalcularBases(c, a, m, kAuxiliar, PorcentajeAtrasos, 0, 0);
-        BonificacionMayores60(c, a, m, kAuxiliar);
-        PorReduccionCCExceptoIT(c, a, m, kAuxiliar);
-        BonificacionERE(c, a, m, kAuxiliar);
+    // Step 8: the auxiliary payslip's footer, as an ordinary payslip's.
+    void PieAuxiliar()
+    {
+        md.CalcularBases(c, a, m, kAuxiliar, PorcentajeAtrasos, 0, 0);
+        md.BonificacionMayores60(c, a, m, kAuxiliar);
+        md.PorReduccionCCExceptoIT(c, a, m, kAuxiliar);
+        md.BonificacionERE(c, a, m, kAuxiliar);
         atrasos = Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Atrasos'"))).at(0);
         {
             auto auxiliares = Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Auxiliar'")));
@@ -548,9 +551,12 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
                 throw EDatabaseError(QStringLiteral("¡No se puede encontrar la nómina auxiliar!"));
             aux = auxiliares.front();
         }
+    }
 
-        // Step 9: the month recomputed.
-        const QStringList copiadas =
+    // Steps 9 and 10: the month recomputed, its tranches from nothing.
+    void RecalcularMes()
+    {
+        copiadas =
             Columnas({"RemuneracionTotal", "ProrrataPE", "BaseTotalCotizacion", "BasePE", "BaseATNormalizada"}) +
             Prorratas(true, 1) + Prorratas(false, 1) +
             Columnas({"BaseTarifa", "BaseATEP", "BaseTarifaOperario", "BaseATEPOperario", "BaseIRPF", "BaseEspecie",
@@ -564,23 +570,29 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
 
         // Step 10: the tranches of the recomputed month, from nothing: a month
         // that no longer exceeds its base has none.
-        const QStringList tramos = Columnas({"ImporteExcesPrimerTramo", "ImporteExcesSegundoTramo", "ImporteExcesTercerTramo"});
+        tramos = Columnas({"ImporteExcesPrimerTramo", "ImporteExcesSegundoTramo", "ImporteExcesTercerTramo"});
         atrasos.cero(tramos);
         const double total = atrasos.num(QStringLiteral("BaseTotalCotizacion"));
         const double tarifa = atrasos.num(QStringLiteral("BaseTarifa"));
         if (total > tarifa && atrasos.txt(QStringLiteral("TipoCotizacion")) != QLatin1String("Autonomo")) {
-            BuscaBasesYTipos(Base, a, m);
-            const double t1 = tarifa + RedondeoNomina(tarifa * 10 / 100);
-            const double t2 = tarifa + RedondeoNomina(tarifa * 50 / 100);
-            const auto tipo = [&](const char* col) { return Campo(Base, QString::fromLatin1(col)); };
-            atrasos.set(tramos[0], RedondeoNomina((std::min(total, t1) - tarifa) * tipo("CotAdicSolidaridadTraTr1") / 100));
-            if (total > t1)
-                atrasos.set(tramos[1], RedondeoNomina((std::min(total, t2) - t1) * tipo("CotAdicSolidaridadTraTr2") / 100));
-            if (total > t2)
-                atrasos.set(tramos[2], RedondeoNomina((total - t2) * tipo("CotAdicSolidaridadTraTr3") / 100));
+            md.BuscaBasesYTipos(md.Base, a, m);
+            const int decimales = md.DecimalesNomina();
+            const auto tipo = [&](const char* col) { return Campo(md.Base, QString::fromLatin1(col)); };
+            const TramosSolidaridadNomina t = CotizacionNomina::TramosSolidaridad(
+                total, tarifa, tipo("CotAdicSolidaridadTraTr1"), tipo("CotAdicSolidaridadTraTr2"),
+                tipo("CotAdicSolidaridadTraTr3"), decimales);
+            atrasos.set(tramos[0], t.Importe1);
+            if (total > CotizacionNomina::LimiteSolidaridad1(tarifa, decimales))
+                atrasos.set(tramos[1], t.Importe2);
+            if (total > CotizacionNomina::LimiteSolidaridad2(tarifa, decimales))
+                atrasos.set(tramos[2], t.Importe3);
         }
+    }
 
-        // Step 11: less what the paid payslips already carried.
+    // Steps 11 and 12: less what the paid payslips already carried; the
+    // bases re-derived when the month has leave bases.
+    void RestarPagadas()
+    {
         const QStringList restadas =
             Columnas({"RemuneracionTotal", "BaseTotalCotizacion", "ProrrataPE", "BasePE"}) + Prorratas(true, 1) +
             Prorratas(false, 1) +
@@ -607,46 +619,86 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
             atrasos.set(QStringLiteral("BaseATEPOperario"), v("BaseATEP"));
         }
         Actualizar(atrasos, copiadas + Columnas({"ImporteBonificacion"}) + restadas);
+    }
 
-        // Step 13: the leave lines as differences.
-        if (RecalculoSubsidio) {
-            std::vector<Fila> auxiliares = Lineas(c, a, m, kAuxiliar);
-            for (Fila l : Lineas(c, a, m, kAtrasos)) {
-                const int concepto = int(l.num(QStringLiteral("NumeroConcepto")));
-                if (!EntreConceptos(concepto, 101, 109) || l.num(QStringLiteral("Importe")) == 0)
-                    continue;
-                const int linea = int(l.num(QStringLiteral("Linea")));
-                const int numeroAux = TextoAEntero(QStringLiteral("1") + QString::number(linea).left(3));
-                const auto x = std::find_if(auxiliares.begin(), auxiliares.end(), [&](const Fila& f) {
-                    return int(f.num(QStringLiteral("Linea"))) == numeroAux;
-                });
-                if (x == auxiliares.end())
-                    continue;
-                const double auxPrecio = x->num(QStringLiteral("Precio")), auxImporte = x->num(QStringLiteral("Importe"));
-                double precio = auxPrecio - l.num(QStringLiteral("Precio"));
-                double importe = auxImporte - l.num(QStringLiteral("Importe"));
-                // What the type "6" payslip paid for the line, when it has it.
-                const db::Result pagado = bd::Filas(
-                    QStringLiteral("SELECT Precio, Importe FROM LNOMINA   WHERE CodigoOperario = ") + ValorASQL(c) +
-                    QStringLiteral("   AND Ano = ") + ValorASQL(a) + QStringLiteral("   AND Mes = ") + ValorASQL(m) +
-                    QStringLiteral("   AND TipoNomina = '6'   AND Linea = ") + ValorASQL(linea));
-                if (!pagado.rows.isEmpty()) {
-                    precio -= bd::NumeroDe(pagado.rows[0].value(0));
-                    importe -= bd::NumeroDe(pagado.rows[0].value(1));
-                }
-                if (precio < 0 || importe < 0 || linea > 700) {
-                    precio = 0;
-                    importe = 0;
-                }
-                if (concepto == 109) {
-                    precio = auxPrecio - precio;
-                    importe = auxImporte - importe;
-                }
-                l.set(QStringLiteral("Precio"), precio);
-                l.set(QStringLiteral("Importe"), importe);
-                ActualizarLinea(l);
+    // Step 13: the leave lines as differences.
+    void DiferenciasBaja()
+    {
+        std::vector<Fila> auxiliares = Lineas(c, a, m, kAuxiliar);
+        for (Fila l : Lineas(c, a, m, kAtrasos)) {
+            const int concepto = int(l.num(QStringLiteral("NumeroConcepto")));
+            if (!EntreConceptos(concepto, 101, 109) || l.num(QStringLiteral("Importe")) == 0)
+                continue;
+            const int linea = int(l.num(QStringLiteral("Linea")));
+            const int numeroAux = TextoAEntero(QStringLiteral("1") + QString::number(linea).left(3));
+            const auto x = std::find_if(auxiliares.begin(), auxiliares.end(), [&](const Fila& f) {
+                return int(f.num(QStringLiteral("Linea"))) == numeroAux;
+            });
+            if (x == auxiliares.end())
+                continue;
+            const double auxPrecio = x->num(QStringLiteral("Precio")), auxImporte = x->num(QStringLiteral("Importe"));
+            double precio = auxPrecio - l.num(QStringLiteral("Precio"));
+            double importe = auxImporte - l.num(QStringLiteral("Importe"));
+            // What the type "6" payslip paid for the line, when it has it.
+            const db::Result pagado = bd::Filas(
+                QStringLiteral("SELECT Precio, Importe FROM LNOMINA   WHERE CodigoOperario = ") + ValorASQL(c) +
+                QStringLiteral("   AND Ano = ") + ValorASQL(a) + QStringLiteral("   AND Mes = ") + ValorASQL(m) +
+                QStringLiteral("   AND TipoNomina = '6'   AND Linea = ") + ValorASQL(linea));
+            if (!pagado.rows.isEmpty()) {
+                precio -= bd::NumeroDe(pagado.rows[0].value(0));
+                importe -= bd::NumeroDe(pagado.rows[0].value(1));
             }
+            if (precio < 0 || importe < 0 || linea > 700) {
+                precio = 0;
+                importe = 0;
+            }
+            if (concepto == 109) {
+                precio = auxPrecio - precio;
+                importe = auxImporte - importe;
+            }
+            l.set(QStringLiteral("Precio"), precio);
+            l.set(QStringLiteral("Importe"), importe);
+            ActualizarLinea(l);
         }
+    }
+
+private:
+    TMDNominas& md;
+    const int c, a, m;
+    const double PorcentajeAtrasos;
+    Fila atrasos, aux;
+    std::vector<Fila> pagadas;
+    QStringList copiadas, tramos;
+};
+
+}  // namespace
+
+bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
+                                   bool RecalculoSubsidio, double PorcentajeAtrasos)
+{
+    if (!ModuloDatos->AbrirEIniciarTablaOK(LNominaAtrasos) || !ModuloDatos->AbrirEIniciarTablaOK(LNominaAux))
+        return false;
+    const int c = CodigoOperario, a = AnoActual, m = MesActual;
+    try {
+        // The auxiliary payslip is deleted and rebuilt and the arrears header
+        // and lines rewritten in many steps: a failure half-way must leave
+        // them all as they were.
+        TTransaccion transaccion(QStringLiteral("Database"));
+        auto cabeceras = Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Atrasos'")));
+        if (cabeceras.empty()) {
+            MensajeAdvertencia(QStringLiteral("¡No se puede encontrar la nómina!"));
+            return false;
+        }
+        PieAtrasos pie(*this, c, a, m, PorcentajeAtrasos, cabeceras.front());
+        pie.SumarPagadas();
+        pie.IniciarAuxiliar();
+        pie.CopiarLineasPagadas();
+        pie.CopiarLineasAtrasos();
+        pie.PieAuxiliar();
+        pie.RecalcularMes();
+        pie.RestarPagadas();
+        if (RecalculoSubsidio)
+            pie.DiferenciasBaja();
 
         // Step 14: rates, the PSV line and the net pay.
         CalcularTiposEImportesYLiquidoAtrasos(c, a, m, TipoNomina);

@@ -1,6 +1,7 @@
 // The BASE row in force, base limits, payroll rounding, normalisation,
 // the additional solidarity tranches, the accident premium and net pay.
 #include "payroll/TMDNominas.h"
+#include "payroll/CotizacionNomina.h"
 #include "payroll/NominasSql.h"
 #include "genew/datamodule/SentenciasSQL.h"
 
@@ -12,7 +13,9 @@
 #include "genew/helpers/Textos.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/RutinasGenerales.h"
+#include "genew/framework/Proveedores.h"
 #include "genew/framework/Mensajes.h"
+#include "platform/core/Seam.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
 
@@ -62,97 +65,63 @@ void TMDNominas::BuscaBasesYTipos2(int AnoActual, int MesActual)
 }
 
 namespace {
-// The group's column in the employee's unit: groups 1 to 7 hold monthly
-// amounts, 8 to 11 daily ones.
-double LimiteGrupo(const TDataSet* Base, const QString& Prefijo, int Grupo, const QString& TipoCotizacion)
+int DecimalesMoneda() { return Seam<ServiciosModuloDatos>::get().DecimalesMonedaBase(); }
+
+// The base limits of the employee's record found by code, with the base row
+// in force on Fecha.
+TopesEmpleado Topes(TQZLTable* Base, TQZLTable* Personal, int CodigoOperario, const QString& TipoCotizacion,
+                    TDateTime Fecha, const char* Mas18, const char* Menos18, const char* Propio)
 {
-    const bool mensual = TipoCotizacion == QLatin1String("Mensual");
-    const double v = Campo(Base, Prefijo + QString::number(Grupo));
-    if (Grupo >= 1 && Grupo <= 7)
-        return mensual ? v : RedondearMonedaBase(v / 30);
-    if (Grupo >= 8 && Grupo <= 11)
-        return mensual ? v * 30 : v;
-    return 0;
+    ReleerTabla(Base);
+    if (!Base->IsEmpty())
+        PosicionarEnVigor(Base, Fecha);
+    ReleerTabla(Personal);
+    TopesEmpleado t;
+    t.Encontrado = Personal->Locate(QStringLiteral("CodigoOperario"), CodigoOperario);
+    t.TipoOperario = Texto(Personal, QStringLiteral("TipoOperario"));
+    t.BaseMas18 = Campo(Base, QString::fromLatin1(Mas18));
+    t.BaseMenos18 = Campo(Base, QString::fromLatin1(Menos18));
+    t.Propio = Campo(Personal, QString::fromLatin1(Propio));
+    t.TipoCotizacion = TipoCotizacion;
+    return t;
 }
 }  // namespace
 
 double TMDNominas::Maximo(int GrupoCotizacion, const QString& TipoCotizacion)
 {
-    double r = LimiteGrupo(Base, QStringLiteral("MaximoGC"), GrupoCotizacion, TipoCotizacion);
-    const double propio = Campo(Personal, QStringLiteral("MaximoSS"));
-    if (propio != 0)
-        r = propio;
-    if (TipoCotizacion == QLatin1String("Autonomo"))
-        r = 0;
-    return r;
+    const double grupo = Campo(Base, QStringLiteral("MaximoGC") + QString::number(GrupoCotizacion));
+    return CotizacionNomina::Maximo(
+        CotizacionNomina::LimiteGrupo(grupo, GrupoCotizacion, TipoCotizacion, DecimalesMoneda()),
+        Campo(Personal, QStringLiteral("MaximoSS")), TipoCotizacion);
 }
 
 double TMDNominas::Minimo(int GrupoCotizacion, const QString& TipoCotizacion)
 {
-    double r = LimiteGrupo(Base, QStringLiteral("MinimoGC"), GrupoCotizacion, TipoCotizacion);
-    const double propio = Campo(Personal, QStringLiteral("MinimoSS"));
-    if (propio != 0) {
-        r = TipoCotizacion == QLatin1String("Diaria") ? propio / 30 : propio;
-    } else {
-        const double p = 100 - Campo(HContrato, QStringLiteral("PorcentajeReduccionJornad"));
-        if (p < 100)
-            r = RedondearMonedaBase(r * p / 100);
-    }
-    if (TipoCotizacion == QLatin1String("Autonomo"))
-        r = 0;
-    return r;
+    const double grupo = Campo(Base, QStringLiteral("MinimoGC") + QString::number(GrupoCotizacion));
+    return CotizacionNomina::Minimo(
+        CotizacionNomina::LimiteGrupo(grupo, GrupoCotizacion, TipoCotizacion, DecimalesMoneda()),
+        Campo(Personal, QStringLiteral("MinimoSS")), Campo(HContrato, QStringLiteral("PorcentajeReduccionJornad")),
+        TipoCotizacion, DecimalesMoneda());
 }
 
 double TMDNominas::TopeMaximo(int CodigoOperario, const QString& TipoCotizacion, TDateTime Fecha)
 {
-    ReleerTabla(Base);
-    if (!Base->IsEmpty())
-        PosicionarEnVigor(Base, Fecha);
-    double r = 0;
-    ReleerTabla(Personal);
-    if (Personal->Locate(QStringLiteral("CodigoOperario"), CodigoOperario)) {
-        const QString tipo = Texto(Personal, QStringLiteral("TipoOperario"));
-        if (tipo == QLatin1String("Mayor 18"))
-            r = Campo(Base, QStringLiteral("MaximoTrabajadoresMas18"));
-        else if (tipo == QLatin1String("Menor 18"))
-            r = Campo(Base, QStringLiteral("MaximoTrabajadoresMenos18"));
-        const double propio = Campo(Personal, QStringLiteral("MaximoATEP"));
-        if (propio != 0)
-            r = propio;
-        if (TipoCotizacion == QLatin1String("Autonomo"))
-            r = 0;
-    }
-    return r;
+    return CotizacionNomina::TopeMaximo(Topes(Base, Personal, CodigoOperario, TipoCotizacion, Fecha,
+                                              "MaximoTrabajadoresMas18", "MaximoTrabajadoresMenos18", "MaximoATEP"));
 }
 
 double TMDNominas::TopeMinimo(int CodigoOperario, const QString& TipoCotizacion, TDateTime Fecha)
 {
-    ReleerTabla(Base);
-    if (!Base->IsEmpty())
-        PosicionarEnVigor(Base, Fecha);
-    double r = 0;
-    ReleerTabla(Personal);
-    if (Personal->Locate(QStringLiteral("CodigoOperario"), CodigoOperario)) {
-        const QString tipo = Texto(Personal, QStringLiteral("TipoOperario"));
-        if (tipo == QLatin1String("Mayor 18"))
-            r = Campo(Base, QStringLiteral("MinimoTrabajadoresMas18"));
-        else if (tipo == QLatin1String("Menor 18"))
-            r = RedondearMonedaBase(Campo(Base, QStringLiteral("MinimoTrabajadoresMenos18")));
-        const double propio = Campo(Personal, QStringLiteral("MinimoATEP"));
-        if (propio != 0)
-            r = propio;
-        if (TipoCotizacion == QLatin1String("Autonomo"))
-            r = 0;
-    }
-    if (Campo(Personal, QStringLiteral("MinimoATEP")) == 0) {
-        const double p = 100 - Campo(HContrato, QStringLiteral("PorcentajeReduccionJornad"));
-        if (p < 100)
-            r = RedondeoNomina(r * p / 100);
-    }
-    return r;
+    const TopesEmpleado t = Topes(Base, Personal, CodigoOperario, TipoCotizacion, Fecha, "MinimoTrabajadoresMas18",
+                                  "MinimoTrabajadoresMenos18", "MinimoATEP");
+    const double minimoATEP = Campo(Personal, QStringLiteral("MinimoATEP"));
+    const double reduccion = Campo(HContrato, QStringLiteral("PorcentajeReduccionJornad"));
+    // The payroll's rounding is read only where it is used.
+    const int decimales = minimoATEP == 0 && 100 - reduccion < 100 ? DecimalesNomina() : 0;
+    return CotizacionNomina::TopeMinimo(t, minimoATEP, reduccion, DecimalesMoneda(), decimales);
 }
 
-double TMDNominas::RedondeoNomina(double Valor)
+int TMDNominas::DecimalesNomina()
 {
     const TDateTime d = EncodeDate(int(ParametroNumero(QStringLiteral("AnoNomina"))),
                                    int(ParametroNumero(QStringLiteral("MesNomina"))), 1);
@@ -160,27 +129,27 @@ double TMDNominas::RedondeoNomina(double Valor)
                           ? Parametros->FindField(QStringLiteral("FechaCambioEuro"))
                           : nullptr;
     const double cambio = f && !f->IsNull() ? f->AsDateTime().value() : 0;
-    const int decimales = cambio != 0 && cambio < d.value() ? 2 : 0;
-    return RedondearDecimales(Valor, decimales);
+    return CotizacionNomina::DecimalesNomina(d, cambio);
 }
 
-double TMDNominas::RedondeoUnidadDeEuro(double Valor)
-{
-    const double entero = std::trunc(Valor);
-    return Valor - entero > 0.5 ? entero + 1 : entero;
-}
+double TMDNominas::RedondeoNomina(double Valor) { return CotizacionNomina::RedondeoNomina(Valor, DecimalesNomina()); }
+
+double TMDNominas::RedondeoUnidadDeEuro(double Valor) { return CotizacionNomina::RedondeoUnidadDeEuro(Valor); }
 
 double TMDNominas::ImporteCuota(double Cuota, double Base)
 {
-    return RedondeoNomina(Base * Cuota / 100);
+    return CotizacionNomina::ImporteCuota(Cuota, Base, DecimalesNomina());
+}
+
+double TMDNominas::MultiploNormalizacion(const QString& TipoCotizacion)
+{
+    return ParametroNumero(TipoCotizacion == QLatin1String("Diaria") ? QStringLiteral("MultiploDiarios")
+                                                                     : QStringLiteral("MultiploMensualistas"));
 }
 
 void TMDNominas::Normalizacion(double BaseNormalizacion, const QString& TipoCotizacion, double& BaseNormalizada)
 {
-    const double m = ParametroNumero(TipoCotizacion == QLatin1String("Diaria") ? QStringLiteral("MultiploDiarios")
-                                                                               : QStringLiteral("MultiploMensualistas"));
-    // A multiple of 0 would divide by zero: the base stays as it is.
-    BaseNormalizada = m == 0 ? BaseNormalizacion : m * Redondear((BaseNormalizacion - 1) / m);
+    BaseNormalizada = CotizacionNomina::Normalizacion(BaseNormalizacion, MultiploNormalizacion(TipoCotizacion));
     this->BaseNormalizada = BaseNormalizada;
 }
 
@@ -188,22 +157,7 @@ void TMDNominas::Normalizacion(double BaseNormalizacion, const QString& TipoCoti
 
 TMDNominas::Tramos TMDNominas::TramosSolidaridad(double E, double C, double Tipo1, double Tipo2, double Tipo3)
 {
-    Tramos t;
-    if (!(E > C))
-        return t;
-    const double l1 = C + RedondeoNomina(C * 10 / 100);
-    const double l2 = C + RedondeoNomina(C * 50 / 100);
-    t.Base1 = E <= l1 ? E - C : l1 - C;
-    t.Importe1 = RedondeoNomina(t.Base1 * Tipo1 / 100);
-    if (E > l1) {
-        t.Base2 = E <= l2 ? E - l1 : l2 - l1;
-        t.Importe2 = RedondeoNomina(t.Base2 * Tipo2 / 100);
-    }
-    if (E > l2) {
-        t.Base3 = E - l2;
-        t.Importe3 = RedondeoNomina(t.Base3 * Tipo3 / 100);
-    }
-    return t;
+    return CotizacionNomina::TramosSolidaridad(E, C, Tipo1, Tipo2, Tipo3, DecimalesNomina());
 }
 
 namespace {
@@ -235,8 +189,9 @@ void TMDNominas::CotizacionAdicionalSolidaridad(int CodigoOperario, int AnoActua
                                        Campo(Base, QStringLiteral("CotAdicSolidaridadTraTr3")));
     if (!(e > c))
         return;
-    const double l1 = c + RedondeoNomina(c * 10 / 100);
-    const double l2 = c + RedondeoNomina(c * 50 / 100);
+    const int decimales = DecimalesNomina();
+    const double l1 = CotizacionNomina::LimiteSolidaridad1(c, decimales);
+    const double l2 = CotizacionNomina::LimiteSolidaridad2(c, decimales);
     Nomina->Edit();
     Nomina->FieldByName(QStringLiteral("ImporteExcesPrimerTramo"))->SetAsFloat(t.Importe1);
     if (e > l1)
@@ -379,7 +334,7 @@ void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int M
     auto poner = [&f](const char* campo, double valor) { f(campo)->SetAsFloat(RedondearDecimales(valor, 8)); };
     auto v = [this](const char* campo) { return Campo(Nomina, QString::fromLatin1(campo)); };
     auto b = [this](const char* campo) { return Campo(Base, QString::fromLatin1(campo)); };
-    auto rn = [this](double base, double tipo) { return RedondeoNomina(base * tipo / 100); };
+    auto rn = [this](double base, double tipo) { return ImporteCuota(tipo, base); };
 
     if (!sinSubsidio.rows.isEmpty() && !(sinSubsidio.rows[0].value(0).isNull() && sinSubsidio.rows[0].value(1).isNull())) {
         poner("BaseTarifaOperario", v("BaseTarifaOperario") - bd::NumeroDe(sinSubsidio.rows[0].value(0)));
@@ -407,13 +362,15 @@ void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int M
                     QStringLiteral("NumeroContrato = ") + ValorASQL(Texto(Nomina, QStringLiteral("NumeroContrato"))));
                 a = Campo(bono, 0, u"Porcentaje");
                 const QString k = Texto(bono, 0, u"ClaveColectivo");
-                poner("DeduccionCC", a != 0 ? rn(b("CCOperarioAprendizaje"), 100 - a) : b("CCOperarioAprendizaje"));
+                // The payroll's rounding is read only for a bonus to round.
+                const int decimales = a != 0 ? DecimalesNomina() : 0;
+                poner("DeduccionCC", CotizacionNomina::CuotaBonificada(b("CCOperarioAprendizaje"), a, decimales));
                 if (k != QLatin1String("9928"))
                     poner("DeduccionATEP", b("FogasaOperarioAprendizaje") + b("FPOperarioAprendizaje"));
                 if (k == QLatin1String("4204") || k == QLatin1String("4208"))
                     poner("DeduccionATEP", v("DeduccionATEP") + b("DesempOperarioAprendizaje"));
                 if (a != 0)
-                    poner("DeduccionATEP", rn(v("DeduccionATEP"), 100 - a));
+                    poner("DeduccionATEP", CotizacionNomina::CuotaBonificada(v("DeduccionATEP"), a, decimales));
                 horasExtra();
             }
             if (Nomina->FieldByName(QStringLiteral("FechaInicioContrato"))->AsDateTime() >= EncodeDate(2010, 6, 18) &&
@@ -435,17 +392,11 @@ void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int M
         }
     } else if (!soloEmpresa) {
         poner("PorcentajeCC", b("CCOperario"));
-        double u;
-        if (contrato("ExcluidoDesempleo") == QLatin1String("S"))
-            u = 0;
-        else if (clase == QLatin1String("Duracion Determinada a Tiempo Completo"))
-            u = b("DesempleoOperario2");
-        else if (clase == QLatin1String("Duracion Determinada a Tiempo Parcial"))
-            u = b("DesempleoOperario3");
-        else if (clase == QLatin1String("ETTs"))
-            u = b("DesempleoOperario4");
-        else
-            u = b("DesempleoOperario");
+        // Any class without columns of its own has the permanent one's rate.
+        const auto desempleo = ColumnasDesempleoContrato(clase);
+        const double u = contrato("ExcluidoDesempleo") == QLatin1String("S")
+                             ? 0
+                             : b(desempleo ? desempleo->operario : "DesempleoOperario");
         const double g = b("FogasaOperario"), p = b("FPOperario");
         poner("PorcentajeATEP", u + g + p);
         const bool reduccionTotal = contratoNum("PorReduccionCCExceptoIT") == 100;
@@ -458,7 +409,7 @@ void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int M
         poner("DeduccionCC", rn(v("BaseTarifaOperario"), v("PorcentajeCC")));
         const double base = ParametroTexto(QStringLiteral("RegimenSS")) == QLatin1String("0163") ? v("BaseTarifaOperario")
                                                                                                 : v("BaseATEPOperario");
-        poner("DeduccionATEP", reduccionTotal ? 0 : rn(base, u) + rn(base, g) + rn(base, p));
+        poner("DeduccionATEP", reduccionTotal ? 0 : CotizacionNomina::DeduccionATEP(base, u, g, p, DecimalesNomina()));
         horasExtra();
     }
 
@@ -504,21 +455,8 @@ void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int M
 
 // ------------------------------------------------- contribution bases
 
-namespace {
-enum class Variante { CC, AT, ATN };
-}
-
-struct TMDNominas::DatosBases {
-    QString Tipo;              // TipoCotizacion of the payslip
-    bool Diaria = false, Mensual = false;
-    double W = 0, Alta = 0, NoRetribuidos = 0, D = 0, P = 0, HorasMes = 0, F = 1;
-    double Max = 0, Min = 0, TMax = 0, TMin = 0;
-    QString Red;
-    int Mes = 0, Ano = 0;
-};
-
 bool TMDNominas::PrepararBases(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina,
-                               DatosBases& x)
+                               DatosBasesCotizacion& x)
 {
     if (!LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
         return false;
@@ -556,288 +494,68 @@ bool TMDNominas::PrepararBases(int CodigoOperario, int AnoActual, int MesActual,
     return true;
 }
 
-// The selected base of a variant (in BaseNormalizada); true when a limit or
-// the normalisation decided it.
-bool TMDNominas::SeleccionBase(int v, const DatosBases& x)
+// What both computations of the bases add to the chosen ones, read from the
+// payslip (and the contract of its code, after TipoContrato found it).
+AjustesBases TMDNominas::LeerAjustesBases(const DatosBasesCotizacion& x)
 {
-    const Variante variante = Variante(v);
-    const auto R = [](double y) { return RedondearMonedaBase(y); };
-    double w = x.W;
-    bool marca = false;
-    const auto normalizar = [&](double base) {
-        const double m = ParametroNumero(x.Diaria ? QStringLiteral("MultiploDiarios") : QStringLiteral("MultiploMensualistas"));
-        if (m != 0) {
-            double s = 0;
-            Normalizacion(base, x.Tipo, s);
-            marca = true;
-        } else {
-            BaseNormalizada = base;
-        }
-    };
-    const auto poner = [&](double s) {
-        BaseNormalizada = s;
-        marca = true;
-    };
-    if (x.Alta == 0) {
-        BaseNormalizada = 0;
-        return false;
-    }
-    if (x.Diaria)
-        w = x.D == 0 || x.P == 0 ? 0 : w / x.P;
-    if (w == 0) {
-        BaseNormalizada = 0;
-        return false;
-    }
-    const bool cc = variante == Variante::CC;
-    if (x.Diaria) {
-        const double u = cc ? x.Max : R(x.TMax / 30), l = cc ? x.Min : R(x.TMin / 30);
-        if (u <= w)
-            poner(u);
-        else if (l >= w)
-            poner(l);
-        else
-            normalizar(w);
-        return marca;
-    }
-    if ((x.Alta == 30 || x.Alta == 31) && x.NoRetribuidos == 0) {
-        if (cc) {
-            if (x.HorasMes == 0 && x.Max <= w)
-                poner(x.Max);
-            else if (x.HorasMes == 0 && x.Red != QLatin1String("NO") && w >= x.Alta * R(x.Max / 30))
-                poner(x.Alta * R(x.Max / 30));
-            else if (w <= x.Alta * R(x.Min / 30))
-                poner(x.Alta * R(x.Min / 30));
-            else
-                normalizar(w);
-        } else {
-            if (x.TMax <= w)
-                poner(x.TMax);
-            else if (R(x.Alta * x.TMin / 30) >= w)
-                poner(R(x.Alta * x.TMin / 30));
-            else
-                normalizar(w);
-        }
-        return marca;
-    }
-    const double m = x.P != 0 ? w / x.P : 0;
-    const double u = cc ? R(x.Max / 30) : R(x.TMax / 30), l = cc ? R(x.Min / 30) : R(x.TMin / 30);
-    if (variante == Variante::ATN) {
-        if (m >= u)
-            poner(x.P * u);
-        else if (m <= l)
-            poner(x.P * l);
-        else
-            normalizar(w);
-        return marca;
-    }
-    if ((x.HorasMes != 0 || x.Red == QLatin1String("NO")) && m >= u)
-        poner(x.P * u);
-    else if (x.HorasMes == 0 && x.Red != QLatin1String("NO") && m >= u * x.F)
-        poner(x.P * u * x.F);
-    else if (m <= l)
-        poner(x.P * l);
-    else
-        normalizar(w);
-    return marca;
+    auto v = [this](const char* c) { return Campo(Nomina, QString::fromLatin1(c)); };
+    AjustesBases a;
+    const QString clase = TipoContrato(int(v("CodigoContrato")));
+    a.Aprendiz = clase == QLatin1String("Aprendizaje") || clase == QLatin1String("Formacion");
+    a.FijoDiscontinuo = Texto(Contrato, QStringLiteral("FijoDiscontinuo")) == QLatin1String("SI");
+    a.PorcentajeReduccionJornada = Campo(HContrato, QStringLiteral("PorcentajeReduccionJornad"));
+    a.BaseBajaCC = v("BaseBajaCC");
+    a.BaseBajaAT = v("BaseBajaAT");
+    a.BaseILTMaternidad = v("BaseILTMaternidad");
+    a.BaseILTMaternidadParcial = v("BaseILTMaternidadParcial");
+    a.BaseRegulacionAT = v("BaseRegulacionAT");
+    a.BaseHEE = v("BaseHEE");
+    a.BaseHENE = v("BaseHENE");
+    a.Clave4230 = Texto(Nomina, QStringLiteral("ClaveColectivo")) == QLatin1String("4230");
+    a.RedondeoBases = ParametroTexto(QStringLiteral("DesactivaRedondeoBases")) != QLatin1String("SI");
+    a.Multiplo = MultiploNormalizacion(x.Tipo);
+    a.DecimalesMoneda = DecimalesMoneda();
+    return a;
 }
-
-namespace {
-// The AT base's adjustment for unpaid days.
-double AjusteNoRetribuidos(const QString& Tipo, double NoRetribuidos, double TMin, int Ano, int Mes)
-{
-    if (Tipo == QLatin1String("Mensual"))
-        return NoRetribuidos * RedondearMonedaBase(TMin / 30);
-    const int dias = DaysInAMonth(Ano, Mes);
-    if ((dias == 31 && NoRetribuidos == 31) || (dias == 30 && NoRetribuidos == 30))
-        return TMin;
-    return NoRetribuidos * RedondearMonedaBase(TMin / 31);
-}
-}  // namespace
 
 void TMDNominas::CalcularBasesCotizacion(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
 {
-    DatosBases x;
+    DatosBasesCotizacion x;
     if (!PrepararBases(CodigoOperario, AnoActual, MesActual, TipoNomina, x))
         return;
-    const auto R = [](double y) { return RedondearMonedaBase(y); };
-    auto v = [this](const char* c) { return Campo(Nomina, QString::fromLatin1(c)); };
-    const QString clase = TipoContrato(int(v("CodigoContrato")));
-    const bool aprendiz = clase == QLatin1String("Aprendizaje") || clase == QLatin1String("Formacion");
-    const bool discontinuo = Texto(Contrato, QStringLiteral("FijoDiscontinuo")) == QLatin1String("SI");
-    const double reduccion = Campo(HContrato, QStringLiteral("PorcentajeReduccionJornad"));
-    const double bajaCC = v("BaseBajaCC"), bajaAT = v("BaseBajaAT"), mat = v("BaseILTMaternidad"),
-                 matParcial = v("BaseILTMaternidadParcial"), regAT = v("BaseRegulacionAT");
-    const bool clave4230 = Texto(Nomina, QStringLiteral("ClaveColectivo")) == QLatin1String("4230");
-    const double total = x.W;
-
-    // Common contingencies.
-    bool marcaCC = SeleccionBase(int(Variante::CC), x);
-    double s = BaseNormalizada;
-    const double a = RedondeoNomina(x.NoRetribuidos * (x.Diaria ? x.Min : R(x.Min / 30)) * x.F);
-    double bt, bto;
-    if (!x.Diaria) {
-        bt = bajaCC + s + a;
-        bto = s + a;
-        if (bt >= x.Max) {
-            bt = x.Max;
-            marcaCC = true;
-        }
-        if (bto >= x.Max) {
-            bto = x.Max;
-            marcaCC = true;
-        }
-        if (bto < 0)
-            bto = 0;
-    } else {
-        bt = x.P * s;
-        const double t = R(x.TMax / 30 * x.D);
-        if (bt >= t) {
-            bt = t;
-            marcaCC = true;
-        }
-        bt = bajaCC + bt + a;
-        bto = std::max(0.0, bt - a - mat - matParcial);
-    }
-    {
-        const double t = R(x.TMax / 30 * x.D);
-        if (bto >= t) {
-            bt = t;
-            marcaCC = true;
-        }
-        bto = bt - a - matParcial - (bajaAT != mat ? mat : bajaCC);
-        if (bto < 0)
-            bto = 0;
-        if (bto >= x.TMax) {
-            bto = x.TMax;
-            marcaCC = true;
-        }
-    }
-    if (aprendiz) {
-        bt = x.D < 30 ? R(x.TMin / 30 * x.D) : x.TMin;
-        bto = bt;
-        marcaCC = true;
-    }
-    const bool conRegulacion = (reduccion == 0 && !discontinuo) || regAT == 0;
-    if (conRegulacion) {
-        if (x.TMax < regAT + bt)
-            bt = x.TMax - regAT;
-        if (x.TMax < regAT + bto)
-            bto = x.TMax - regAT;
-    } else {
-        bt = std::min(bt, x.TMax);
-        bto = std::min(bto, x.TMax);
-    }
-
-    // Accidents and occupational diseases.
-    bool marcaAT = SeleccionBase(int(Variante::AT), x);
-    s = BaseNormalizada;
-    double batep = 0;
-    if (x.Alta != 0)
-        batep = !x.Diaria ? s : (x.Mes == 2 && x.Alta >= 28 && marcaAT ? s * 30 : x.P * s);
-    const double b = AjusteNoRetribuidos(x.Tipo, x.NoRetribuidos, x.TMin, x.Ano, x.Mes);
-    batep += bajaAT + v("BaseHEE") + v("BaseHENE");
-    if (!clave4230)
-        batep += b;
-    {
-        const double t = R(x.TMax / 30 * x.D);
-        if (batep >= t) {
-            batep = t;
-            marcaAT = true;
-        }
-    }
-    double batepo = batep - mat - matParcial - (clave4230 ? 0 : b);
-
-    // Rounding to whole units of the bases no limit decided.
-    if (x.Alta == 0)
-        marcaCC = marcaAT = true;
-    if (ParametroTexto(QStringLiteral("DesactivaRedondeoBases")) != QLatin1String("SI")) {
-        const auto redondear = [](double& y) { y = RedondearDecimales(y, 0); };
-        if (!marcaCC) {
-            for (double* y : {&bt, &bto}) {
-                if (!x.Diaria ? !EsCero(*y - x.Max) && !EsCero(*y - x.Min)
-                              : *y != x.Alta * x.Min && *y != x.Alta * x.Max)
-                    redondear(*y);
-            }
-        }
-        if (!marcaAT) {
-            for (double* y : {&batep, &batepo})
-                if (!EsCero(*y - x.TMax) && !EsCero(*y - x.TMin))
-                    redondear(*y);
-        }
-    }
-    if (conRegulacion) {
-        if (x.TMax < regAT + batep)
-            batep = x.TMax - regAT;
-        if (x.TMax < regAT + batepo)
-            batepo = x.TMax - regAT;
-    } else {
-        batep = std::min(batep, x.TMax * x.F);
-        batepo = std::min(batepo, x.TMax * x.F);
-    }
-    if (aprendiz) {
-        batep = x.D < 30 ? R(x.TMin / 30 * x.D) : x.TMin;
-        batepo = batep;
-    }
-    LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
-    Nomina->Edit();
-    const auto poner = [this](const char* c, double y) {
-        Nomina->FieldByName(QString::fromLatin1(c))->SetAsFloat(RedondearDecimales(y, 8));
-    };
-    poner("BaseTotalCotizacion", total);
-    poner("BaseTarifa", bt);
-    poner("BaseTarifaOperario", bto);
-    poner("BaseATEP", batep);
-    poner("BaseATEPOperario", batepo);
-    Nomina->Post();
-}
-
-void TMDNominas::CalcularBaseATNormalizada(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
-{
-    DatosBases x;
-    if (!PrepararBases(CodigoOperario, AnoActual, MesActual, TipoNomina, x))
-        return;
-    const auto R = [](double y) { return RedondearMonedaBase(y); };
-    auto v = [this](const char* c) { return Campo(Nomina, QString::fromLatin1(c)); };
-    bool marca = SeleccionBase(int(Variante::ATN), x);
-    const double s = BaseNormalizada;
-    double batep = 0;
-    if (x.Alta != 0)
-        batep = !x.Diaria ? s : (x.Mes == 2 && x.Alta >= 28 && marca ? s * 30 : x.P * s);
-    const double b = AjusteNoRetribuidos(x.Tipo, x.NoRetribuidos, x.TMin, x.Ano, x.Mes);
-    batep += v("BaseBajaAT");
-    double batepo = batep;
-    if (Texto(Nomina, QStringLiteral("ClaveColectivo")) != QLatin1String("4230"))
-        batep += b;
-    const double t = R(x.TMax / 30 * x.D);
-    if (batep >= t)
-        batep = t;
-    if (batepo >= t)
-        batepo = t;
-    batepo = batep - v("BaseILTMaternidad") - v("BaseILTMaternidadParcial") - b;
-    double batn = batep;
-    if (x.Alta == 0)
-        marca = true;
-    if (ParametroTexto(QStringLiteral("DesactivaRedondeoBases")) != QLatin1String("SI") && !marca && batep != x.TMax &&
-        batep != x.TMin)
-        batn = RedondearDecimales(batep, 0);
-    const QString clase = TipoContrato(int(v("CodigoContrato")));
-    const double regAT = v("BaseRegulacionAT");
-    if (Texto(Contrato, QStringLiteral("FijoDiscontinuo")) == QLatin1String("SI") && regAT != 0) {
-        batn = std::min(batn, x.TMax * x.F);
-    } else if (x.TMax < batn + regAT) {
-        batn = x.TMax - regAT;
-    }
-    if (clase == QLatin1String("Aprendizaje") || clase == QLatin1String("Formacion"))
-        batn = x.D < 30 ? R(x.TMin / 30 * x.D) : x.TMin;
+    AjustesBases a = LeerAjustesBases(x);
+    a.DecimalesNomina = DecimalesNomina();
+    const BasesCotizacion r = CotizacionNomina::Bases(x, a);
+    BaseNormalizada = r.BaseNormalizada;
     LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
     Nomina->Edit();
     const auto poner = [this](const char* c, double y) {
         Nomina->FieldByName(QString::fromLatin1(c))->SetAsFloat(RedondearDecimales(y, 8));
     };
     poner("BaseTotalCotizacion", x.W);
-    poner("BaseATEP", batep);
-    poner("BaseATEPOperario", batepo);
-    poner("BaseATNormalizada", batn);
+    poner("BaseTarifa", r.BaseTarifa);
+    poner("BaseTarifaOperario", r.BaseTarifaOperario);
+    poner("BaseATEP", r.BaseATEP);
+    poner("BaseATEPOperario", r.BaseATEPOperario);
+    Nomina->Post();
+}
+
+void TMDNominas::CalcularBaseATNormalizada(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
+{
+    DatosBasesCotizacion x;
+    if (!PrepararBases(CodigoOperario, AnoActual, MesActual, TipoNomina, x))
+        return;
+    const BaseATNormalizada r = CotizacionNomina::BaseAT(x, LeerAjustesBases(x));
+    BaseNormalizada = r.BaseNormalizada;
+    LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    Nomina->Edit();
+    const auto poner = [this](const char* c, double y) {
+        Nomina->FieldByName(QString::fromLatin1(c))->SetAsFloat(RedondearDecimales(y, 8));
+    };
+    poner("BaseTotalCotizacion", x.W);
+    poner("BaseATEP", r.BaseATEP);
+    poner("BaseATEPOperario", r.BaseATEPOperario);
+    poner("BaseATNormalizada", r.BaseATNormalizada);
     Nomina->Post();
 }
 

@@ -348,57 +348,107 @@ double TMDNominas::CalculaValorDatosAgrupacionInforme2(int CodigoOperario, int E
 
 // ------------------------------------------------- named payslip values
 
-double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes, const QString& TipoNomina,
-                                     const QString& NombreCampo)
-{
-    if (!ModuloDatos->AbrirEIniciarTablaOK(Nomina))
-        return 0;
-    if (!Nomina->FindKey({CodigoOperario, Ejercicio, Mes, TipoNomina}))
-        return 0;
-    BuscaBasesYTipos(Base, Ejercicio, Mes);
-    // The payslip as it is now: the look-ups below move the module's tables.
-    QHash<QString, double> numeros;
-    QHash<QString, QString> textos;
-    for (const TField* f : Nomina->FieldList()) {
-        textos.insert(f->FieldName(), f->AsString());
-        if (f->DataType() != ftString && f->DataType() != ftMemo && f->DataType() != ftWideString)
-            numeros.insert(f->FieldName(), f->IsNull() ? 0 : ValorCampo(f));
-    }
-    const auto n = [&](const char* c) { return numeros.value(QString::fromLatin1(c)); };
-    const auto texto = [&](const char* c) { return textos.value(QString::fromLatin1(c)); };
-    const auto b = [&](const char* c) { return Campo(Base, QString::fromLatin1(c)); };
-    const auto R = [&](double x) { return RedondeoNomina(x); };
-    const QString c = QString::number(CodigoOperario);
-    // The payslip's condition after "CodigoOperario = "; its type is bound.
-    const QString clave = c + QStringLiteral(" AND ") + QStringLiteral("Ano = ") + QString::number(Ejercicio) +
-                          QStringLiteral(" AND ") + QStringLiteral("Mes = ") + QString::number(Mes) +
-                          QStringLiteral(" AND ") + QStringLiteral("TipoNomina = ?");
-    const QVariantList valorTipo = {TipoNomina};
+namespace {
 
-    // The context of the names, each part read the first time a name needs it.
-    const auto reduccionTotal = Perezoso([&] {
-        const QVariant r = bd::Valor(QStringLiteral("SELECT PorReduccionCCExceptoIT  FROM HCONTRAT WHERE CodigoOperario = ") +
-                                     c + QStringLiteral(" AND ") + QStringLiteral("NumeroContrato = ") +
-                                     QString::number(int(n("NumeroContrato"))));
-        return !r.isNull() && bd::NumeroDe(r) == 100;
-    });
-    const int codigoContrato = int(n("CodigoContrato"));
-    const auto clase = Perezoso([&] { return TipoContrato(codigoContrato); });
-    const auto DE = [&] {
+// The named values of one payslip over its row as read, with the base row in
+// force; each part of the context is read the first time a name needs it.
+class ValoresNomina {
+public:
+    ValoresNomina(TMDNominas& md, int CodigoOperario, int Ejercicio, int Mes, const QString& TipoNomina,
+                  QHash<QString, double> numeros, QHash<QString, QString> textos)
+        : md(md), CodigoOperario(CodigoOperario), Ejercicio(Ejercicio), Mes(Mes), TipoNomina(TipoNomina),
+          numeros(std::move(numeros)), textos(std::move(textos)), c(QString::number(CodigoOperario)),
+          clave(c + QStringLiteral(" AND ") + QStringLiteral("Ano = ") + QString::number(Ejercicio) +
+                QStringLiteral(" AND ") + QStringLiteral("Mes = ") + QString::number(Mes) + QStringLiteral(" AND ") +
+                QStringLiteral("TipoNomina = ?")),
+          valorTipo({TipoNomina}), codigoContrato(int(n("CodigoContrato"))),
+          M(TMDNominas::RecargoEquidadAno(Ejercicio).Empresa),
+          BD(md.ParametroTexto(QStringLiteral("RegimenSS")) == QLatin1String("0163") ? n("BaseTarifa")
+                                                                                     : n("BaseATEP")),
+          extra(TipoNomina == QLatin1String("Extra")),
+          B1(n("BaseATEP") - n("BaseILTEnfermedad") - n("BaseILTAccidente") - n("BaseILTMaternidad") -
+             n("BaseILTMaternidadParcial")),
+          conBajas(n("DiasILTEnfermedad") != 0 || n("DiasILTMaternidad") != 0 || n("DiasILTMaternidadParcial") != 0 ||
+                   n("DiasILTAccidente") != 0 || n("BaseRegulacionAT") != 0),
+          tipoBonificacion(texto("TipoBonificacion")),
+          conBonificacion(EnLista(tipoBonificacion, {"Bonificacion", "Reduccion", "Boni.Maternidad"})),
+          claveNomina(texto("ClaveColectivo"))
+    {
+    }
+
+    double Valor(const QString& nombre)
+    {
+        if (EnLista(nombre, {"CuotaCCOperarioForm", "CargoCCEmpresa", "DedCCTrabSinReducciones"}))
+            return ContingenciasComunes(nombre);
+        if (EnLista(nombre, {"CargoHEEEmpresa", "CargoHENEEmpresa", "CargoPSVEmpresa", "CargoSolidaridadEmpresa"}))
+            return CargosEmpresa(nombre);
+        if (nombre == QLatin1String("CargoATEPEmpresa"))
+            return CargoATEPEmpresa();
+        if (nombre == QLatin1String("CuotaDFP"))
+            return CuotaDFP();
+        if (nombre == QLatin1String("CuotaIT") || nombre == QLatin1String("CuotaIMS"))
+            return CuotaITIMS(nombre == QLatin1String("CuotaIT"));
+        if (nombre == QLatin1String("BonificacionCCEmpresa"))
+            return BonificacionCCEmpresa();
+        if (nombre == QLatin1String("BonificacionATEPEmpresa"))
+            return BonificacionATEPEmpresa();
+        if (EnLista(nombre, {"ReduccionCCEmpresa", "ReduccionAgraria", "ReduccionCCOperario"}))
+            return Reducciones(nombre);
+        if (nombre == QLatin1String("BaseReducAportacionPSV") || nombre == QLatin1String("CuotaReducAportacionPSV"))
+            return ReduccionAportacionPSV(nombre == QLatin1String("CuotaReducAportacionPSV"));
+        if (nombre == QLatin1String("CargoAdicionalSolidaridadEmp"))
+            return md.CotizacionAdicionalSolidaridadEmpresa(CodigoOperario, Ejercicio, Mes, TipoNomina);
+        if (nombre == QLatin1String("CuotaAdicionalSolidaridadTra"))
+            return n("ImporteExcesPrimerTramo") + n("ImporteExcesSegundoTramo") + n("ImporteExcesTercerTramo");
+        return 0;
+    }
+
+private:
+    // ----------------------------------------------------------- context
+    double n(const char* col) const { return numeros.value(QString::fromLatin1(col)); }
+    QString texto(const char* col) const { return textos.value(QString::fromLatin1(col)); }
+    double b(const char* col) const { return Campo(md.Base, QString::fromLatin1(col)); }
+    double R(double x) const { return md.RedondeoNomina(x); }
+
+    bool reduccionTotal()
+    {
+        if (!reduccionTotal_) {
+            const QVariant r =
+                bd::Valor(QStringLiteral("SELECT PorReduccionCCExceptoIT  FROM HCONTRAT WHERE CodigoOperario = ") + c +
+                          QStringLiteral(" AND ") + QStringLiteral("NumeroContrato = ") +
+                          QString::number(int(n("NumeroContrato"))));
+            reduccionTotal_ = !r.isNull() && bd::NumeroDe(r) == 100;
+        }
+        return *reduccionTotal_;
+    }
+    QString clase()
+    {
+        if (!clase_)
+            clase_ = md.TipoContrato(codigoContrato);
+        return *clase_;
+    }
+    double DE()
+    {
         const auto d = ColumnasDesempleoContrato(clase());
         return b(d ? d->empresa : "DesempleoEmpresa");
-    };
-    const auto DO = [&] {
+    }
+    double DO()
+    {
         const auto d = ColumnasDesempleoContrato(clase());
         return b(d ? d->operario : "DesempleoOperario");
-    };
-    const auto claveColectivo = Perezoso([&] {
-        return bd::Texto(QStringLiteral("SELECT TOP 1 ClaveColectivo FROM LBONIFIC WHERE CodigoOperario = ") + clave +
-                             QStringLiteral(" ORDER BY Linea ASC"),
-                         valorTipo)
-            .trimmed();
-    });
-    const auto exoneracion = [&](const QString& colectivo) {
+    }
+    QString claveColectivo()
+    {
+        if (!claveColectivo_)
+            claveColectivo_ = bd::Texto(QStringLiteral("SELECT TOP 1 ClaveColectivo FROM LBONIFIC WHERE CodigoOperario = ") +
+                                            clave + QStringLiteral(" ORDER BY Linea ASC"),
+                                        valorTipo)
+                                  .trimmed();
+        return *claveColectivo_;
+    }
+    // The share an exemption of the collective leaves to pay.
+    double exoneracion(const QString& colectivo)
+    {
         const int p = EnteroUnico(bd::Filas(QStringLiteral("SELECT Porcentaje FROM LBONIFIC WHERE CodigoOperario = ") +
                                                 clave + QStringLiteral(" AND ") + QStringLiteral("Tipo = ") +
                                                 ValorASQL(QStringLiteral("Exoneracion de Cuotas")) +
@@ -406,89 +456,110 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
                                                 ValorASQL(colectivo) + QStringLiteral(" ORDER BY Linea ASC"),
                                             valorTipo));
         return (100.0 - p) / 100;
-    };
-    const auto FRE = Perezoso([&] { return exoneracion(QStringLiteral("RE")); });
-    const auto FAlta = Perezoso([&] { return exoneracion(QStringLiteral("Alta")); });
-    const double M = RecargoEquidadAno(Ejercicio).Empresa;
-    const auto RA = [&] { return R(n("BaseRegulacionAT") * FRE()); };
-    const double BD = ParametroTexto(QStringLiteral("RegimenSS")) == QLatin1String("0163") ? n("BaseTarifa") : n("BaseATEP");
-    const auto aprendiz = [&] { return clase() == QLatin1String("Aprendizaje") || clase() == QLatin1String("Formacion"); };
-    const bool extra = TipoNomina == QLatin1String("Extra");
-    const auto parcialReducido = [&] { return clase() == QLatin1String("Parcial Reducido"); };
-    const auto E = [&] { return b("FPEmpresa") + b("FogasaEmpresa") + DE(); };
-    const auto ccEmpresa = [&] { return reduccionTotal() ? b("CCEmpresa") - b("CCEmpresaExceptoIT") : b("CCEmpresa"); };
-    const auto lineasBonificacion = [&]() {
+    }
+    double FRE()
+    {
+        if (!FRE_)
+            FRE_ = exoneracion(QStringLiteral("RE"));
+        return *FRE_;
+    }
+    double FAlta()
+    {
+        if (!FAlta_)
+            FAlta_ = exoneracion(QStringLiteral("Alta"));
+        return *FAlta_;
+    }
+    double RA() { return R(n("BaseRegulacionAT") * FRE()); }
+    bool aprendiz() { return clase() == QLatin1String("Aprendizaje") || clase() == QLatin1String("Formacion"); }
+    bool parcialReducido() { return clase() == QLatin1String("Parcial Reducido"); }
+    double E() { return b("FPEmpresa") + b("FogasaEmpresa") + DE(); }
+    double ccEmpresa() { return reduccionTotal() ? b("CCEmpresa") - b("CCEmpresaExceptoIT") : b("CCEmpresa"); }
+    db::Result lineasBonificacion() const
+    {
         return bd::Filas(QStringLiteral("SELECT * FROM LBONIFIC WHERE CodigoOperario = ") + clave, valorTipo);
-    };
-    const auto sumaLinea = [&](const db::Result& l, int i) {
+    }
+    static double sumaLinea(const db::Result& l, int i)
+    {
         return Campo(l, i, u"Importe") + Campo(l, i, u"BonificacionEnfermedad") + Campo(l, i, u"BonificacionAccidente") +
                Campo(l, i, u"BonificacionMaternidad") + Campo(l, i, u"BonificacionMaternidadPar") +
                Campo(l, i, u"BonificacionRegulacion");
-    };
+    }
     // The IT and IMS quotas on a base: the payslip's epigraphs, or 126 for
     // the leave and regulation bases.
-    const auto itims = [&](double base, bool epigrafe126, double& it, double& ims) {
+    void itims(double base, bool epigrafe126, double& it, double& ims)
+    {
         it = ims = 0;
-        CalculaCuotasITIMS(base, Ejercicio, epigrafe126 ? 126 : int(n("CodigoEpigrafe")),
-                           epigrafe126 ? 0 : int(n("CodigoEpigrafeSecundario")),
-                           texto("CodigoOcupacion"), it, ims);
-    };
-    const double B1 = n("BaseATEP") - n("BaseILTEnfermedad") - n("BaseILTAccidente") - n("BaseILTMaternidad") -
-                      n("BaseILTMaternidadParcial");
-    const auto B2 = [&] { return n("BaseILTEnfermedad") + n("BaseILTMaternidad") + n("BaseILTMaternidadParcial") +
-                      n("BaseILTAccidente") + RA(); };
-    const bool conBajas = n("DiasILTEnfermedad") != 0 || n("DiasILTMaternidad") != 0 || n("DiasILTMaternidadParcial") != 0 ||
-                          n("DiasILTAccidente") != 0 || n("BaseRegulacionAT") != 0;
+        md.CalculaCuotasITIMS(base, Ejercicio, epigrafe126 ? 126 : int(n("CodigoEpigrafe")),
+                              epigrafe126 ? 0 : int(n("CodigoEpigrafeSecundario")), texto("CodigoOcupacion"), it, ims);
+    }
+    double B2()
+    {
+        return n("BaseILTEnfermedad") + n("BaseILTMaternidad") + n("BaseILTMaternidadParcial") + n("BaseILTAccidente") +
+               RA();
+    }
     // The contract row a bonus needs; warns when the payslip names none.
-    const auto contratoBonifica = [&](const char* interviene, bool& existe) {
-        existe = ModuloDatos->AbrirEIniciarTablaOK(Contrato) && Contrato->FindKey({codigoContrato});
+    bool contratoBonifica(const char* interviene, bool& existe)
+    {
+        existe = ModuloDatos->AbrirEIniciarTablaOK(md.Contrato) && md.Contrato->FindKey({codigoContrato});
         if (!existe) {
             MensajeAdvertencia(QStringLiteral("¡No existe el contrato ") + QString::number(codigoContrato) +
                                QStringLiteral(" para el Operario: ") + c);
             return false;
         }
-        return (Texto(Contrato, QString::fromLatin1(interviene)) == QLatin1String("SI") &&
-                Texto(Contrato, QStringLiteral("CuotaEmpresarial")) == QLatin1String("SI")) ||
+        return (Texto(md.Contrato, QString::fromLatin1(interviene)) == QLatin1String("SI") &&
+                Texto(md.Contrato, QStringLiteral("CuotaEmpresarial")) == QLatin1String("SI")) ||
                texto("TipoBonificacion") == QLatin1String("Boni.Maternidad");
-    };
-    const QString tipoBonificacion = texto("TipoBonificacion");
-    const bool conBonificacion = EnLista(tipoBonificacion, {"Bonificacion", "Reduccion", "Boni.Maternidad"});
-    const QString claveNomina = texto("ClaveColectivo");
+    }
 
-    double q = 0;
-    const QString& nombre = NombreCampo;
-    if (nombre == QLatin1String("CuotaCCOperarioForm")) {
-        if (aprendiz() && !extra) {
-            q = b("CCOperarioAprendizaje");
-            if (EnteroUnico(bd::Filas(QStringLiteral("SELECT Porcentaje FROM LBONIFIC WHERE CodigoOperario = ") + clave +
-                                          QStringLiteral(" ORDER BY Linea ASC"),
-                                      valorTipo)) == 100)
-                q -= 1.26;
+    // ------------------------------------------------------------ values
+    double ContingenciasComunes(const QString& nombre)
+    {
+        double q = 0;
+        if (nombre == QLatin1String("CuotaCCOperarioForm")) {
+            if (aprendiz() && !extra) {
+                q = b("CCOperarioAprendizaje");
+                if (EnteroUnico(bd::Filas(QStringLiteral("SELECT Porcentaje FROM LBONIFIC WHERE CodigoOperario = ") +
+                                              clave + QStringLiteral(" ORDER BY Linea ASC"),
+                                          valorTipo)) == 100)
+                    q -= 1.26;
+            }
+        } else if (nombre == QLatin1String("CargoCCEmpresa")) {
+            if (!aprendiz() && !parcialReducido())
+                q = R(n("BaseTarifa") * ccEmpresa() / 100 * FAlta()) +
+                    R(n("BaseRegulacionCC") * ccEmpresa() / 100 * FRE()) + n("ImporteIncInferior7Dias");
+            else if (!aprendiz() && parcialReducido())
+                q = R(n("BaseTarifa") * b("CCParcialesEmpresa") / 100);
+            else if (!extra)
+                q = b("CCEmpresaAprendizaje");
+        } else if (nombre == QLatin1String("DedCCTrabSinReducciones")) {
+            if (!aprendiz())
+                q = reduccionTotal() ? R(n("BaseTarifa") * b("CCOperario") / 100 * FAlta()) : n("DeduccionCC");
+            else if (!extra)
+                q = b("CCOperarioAprendizaje");
         }
-    } else if (nombre == QLatin1String("CargoCCEmpresa")) {
-        if (!aprendiz() && !parcialReducido())
-            q = R(n("BaseTarifa") * ccEmpresa() / 100 * FAlta()) + R(n("BaseRegulacionCC") * ccEmpresa() / 100 * FRE()) +
-                n("ImporteIncInferior7Dias");
-        else if (!aprendiz() && parcialReducido())
-            q = R(n("BaseTarifa") * b("CCParcialesEmpresa") / 100);
-        else if (!extra)
-            q = b("CCEmpresaAprendizaje");
-    } else if (nombre == QLatin1String("DedCCTrabSinReducciones")) {
-        if (!aprendiz())
-            q = reduccionTotal() ? R(n("BaseTarifa") * b("CCOperario") / 100 * FAlta()) : n("DeduccionCC");
-        else if (!extra)
-            q = b("CCOperarioAprendizaje");
-    } else if (nombre == QLatin1String("CargoHEEEmpresa")) {
-        q = R(n("BaseHEE") * b("HEEEmpresa") / 100 * FAlta());
-    } else if (nombre == QLatin1String("CargoHENEEmpresa")) {
-        q = R(n("BaseHENE") * b("HENEEmpresa") / 100 * FAlta());
-    } else if (nombre == QLatin1String("CargoPSVEmpresa")) {
-        if (n("DeduccionPSV") != 0)
-            q = R(n("BasePSV") * b("PSVEmpresa") / 100);
-    } else if (nombre == QLatin1String("CargoSolidaridadEmpresa")) {
-        if (n("DeduccionSolidaridad") != 0)
-            q = R(n("BaseTarifa") * b("CuotaSolidaridadEmpresa") / 100);
-    } else if (nombre == QLatin1String("CargoATEPEmpresa")) {
+        return q;
+    }
+
+    double CargosEmpresa(const QString& nombre)
+    {
+        double q = 0;
+        if (nombre == QLatin1String("CargoHEEEmpresa")) {
+            q = R(n("BaseHEE") * b("HEEEmpresa") / 100 * FAlta());
+        } else if (nombre == QLatin1String("CargoHENEEmpresa")) {
+            q = R(n("BaseHENE") * b("HENEEmpresa") / 100 * FAlta());
+        } else if (nombre == QLatin1String("CargoPSVEmpresa")) {
+            if (n("DeduccionPSV") != 0)
+                q = R(n("BasePSV") * b("PSVEmpresa") / 100);
+        } else if (nombre == QLatin1String("CargoSolidaridadEmpresa")) {
+            if (n("DeduccionSolidaridad") != 0)
+                q = R(n("BaseTarifa") * b("CuotaSolidaridadEmpresa") / 100);
+        }
+        return q;
+    }
+
+    double CargoATEPEmpresa()
+    {
+        double q = 0;
         if (reduccionTotal())
             q = 0;
         else if (!aprendiz() && !parcialReducido())
@@ -500,42 +571,53 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
             if (claveColectivo() == QLatin1String("4204") || claveColectivo() == QLatin1String("4208"))
                 q += b("DesempEmpresaAprendizaje");
         }
-    } else if (nombre == QLatin1String("CuotaDFP")) {
-        if (n("ImporReduccionCCExceptoIT") == 0) {
-            if (!aprendiz() && !parcialReducido()) {
-                if (!reduccionTotal()) {
-                    const double O = b("FPOperario") + b("FogasaOperario") + DO();
-                    const double B = n("BaseATEPOperario");
-                    q = R(B * E() / 100);
-                    if (BD == B)
-                        q = R(q * FAlta());
-                    if (texto("CotExclusivamenteEmpresa") != QLatin1String("SI"))
-                        q += R(B * O / 100);
-                    q += R((BD - B) * E() / 100 * FAlta()) + R(n("BaseRegulacionAT") * E() / 100 * FRE());
-                }
-            } else if (!aprendiz()) {
-                q = R((b("FogasaParcialesEmpresa") + b("FogasaParcialesOperario")) / 100 * BD);
-            } else if (!extra && claveColectivo() != QLatin1String("9928")) {
-                q = b("FogasaEmpresaAprendizaje") + b("FPEmpresaAprendizaje") + b("FogasaOperarioAprendizaje") +
-                    b("FPOperarioAprendizaje");
-                if (claveColectivo() == QLatin1String("4204") || claveColectivo() == QLatin1String("4208"))
-                    q += b("DesempEmpresaAprendizaje") + b("DesempOperarioAprendizaje");
+        return q;
+    }
+
+    double CuotaDFP()
+    {
+        double q = 0;
+        if (n("ImporReduccionCCExceptoIT") != 0)
+            return q;
+        if (!aprendiz() && !parcialReducido()) {
+            if (!reduccionTotal()) {
+                const double O = b("FPOperario") + b("FogasaOperario") + DO();
+                const double B = n("BaseATEPOperario");
+                q = R(B * E() / 100);
+                if (BD == B)
+                    q = R(q * FAlta());
+                if (texto("CotExclusivamenteEmpresa") != QLatin1String("SI"))
+                    q += R(B * O / 100);
+                q += R((BD - B) * E() / 100 * FAlta()) + R(n("BaseRegulacionAT") * E() / 100 * FRE());
             }
+        } else if (!aprendiz()) {
+            q = R((b("FogasaParcialesEmpresa") + b("FogasaParcialesOperario")) / 100 * BD);
+        } else if (!extra && claveColectivo() != QLatin1String("9928")) {
+            q = b("FogasaEmpresaAprendizaje") + b("FPEmpresaAprendizaje") + b("FogasaOperarioAprendizaje") +
+                b("FPOperarioAprendizaje");
+            if (claveColectivo() == QLatin1String("4204") || claveColectivo() == QLatin1String("4208"))
+                q += b("DesempEmpresaAprendizaje") + b("DesempOperarioAprendizaje");
         }
-    } else if (nombre == QLatin1String("CuotaIT") || nombre == QLatin1String("CuotaIMS")) {
-        const bool it = nombre == QLatin1String("CuotaIT");
-        if (aprendiz() && !extra) {
-            q = b(it ? "ILTEmpresaAprendizaje" : "IMSEmpresaAprendizaje");
-        } else {
-            double cit = 0, cims = 0;
-            itims(B1, false, cit, cims);
-            q = R((it ? cit : cims) * FAlta());
-            if (conBajas) {
-                itims(B2(), true, cit, cims);
-                q += it ? cit : cims;
-            }
+        return q;
+    }
+
+    double CuotaITIMS(bool it)
+    {
+        if (aprendiz() && !extra)
+            return b(it ? "ILTEmpresaAprendizaje" : "IMSEmpresaAprendizaje");
+        double cit = 0, cims = 0;
+        itims(B1, false, cit, cims);
+        double q = R((it ? cit : cims) * FAlta());
+        if (conBajas) {
+            itims(B2(), true, cit, cims);
+            q += it ? cit : cims;
         }
-    } else if (nombre == QLatin1String("BonificacionCCEmpresa")) {
+        return q;
+    }
+
+    double BonificacionCCEmpresa()
+    {
+        double q = 0;
         if (conBonificacion && clase() != QLatin1String("Formacion") &&
             !EnLista(claveNomina, {"4204", "4208", "9928"})) {
             bool existe = false;
@@ -564,7 +646,12 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
                          "28-Bonificaciones por Exped.Regulacion Empleo", "32-Garantía juvenil",
                          "33-Bonificación Tutorías", "22-Bonificacion primeros 500 euros"}))
                 q += sumaLinea(l, i);
-    } else if (nombre == QLatin1String("BonificacionATEPEmpresa")) {
+        return q;
+    }
+
+    double BonificacionATEPEmpresa()
+    {
+        double q = 0;
         if (conBonificacion && clase() != QLatin1String("Formacion") && claveNomina != QLatin1String("9928")) {
             bool existe = false;
             const bool cuota = contratoBonifica("IntervieneCP", existe);
@@ -577,52 +664,103 @@ double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes,
                     R(n("BaseHEE") * b("HEEEmpresa") / 100 * P / 100) + R(n("BaseHENE") * b("HENEEmpresa") / 100 * P / 100);
             }
         }
-    } else if (nombre == QLatin1String("ReduccionCCEmpresa")) {
-        const double imp = n("ImporReduccionCCExceptoIT");
-        if (imp != 0 && imp != 100)
-            q += R(R((n("BaseTarifa") + n("BaseRegulacionCC")) * b("CCEmpresaExceptoIT") / 100) *
-                   n("PorReduccionCCExceptoIT") / 100);
-        const db::Result l = lineasBonificacion();
-        for (int i = 0; i < l.rows.size(); ++i)
-            if (EnLista(Texto(l, i, u"Tipo"),
-                        {"06-Reduccion", "06-Trabajadores de 59 años de edad y 5 o más años",
-                         "18-Reducción por Exención de desempleo", "25-Exención desempleo hijos < 30 años Autónomos",
-                         "26-Reducciones REA Cuantía mensual", "27-Reducciones REA Jornadas reales",
-                         "29-Reducciones SEA. Contingencias comunes", "31-Reducciones RDL-3/2014",
-                         "34-Tarifa Reducida 500 primeros euros"}))
-                q += sumaLinea(l, i);
-    } else if (nombre == QLatin1String("ReduccionAgraria")) {
-        if (n("ReduccionAgraria") != 0)
-            q = R(n("ReduccionAgraria"));
-    } else if (nombre == QLatin1String("ReduccionCCOperario")) {
-        const db::Result l = lineasBonificacion();
-        for (int i = 0; i < l.rows.size(); ++i)
-            if (Texto(l, i, u"ClaveColectivo") == QLatin1String("9928"))
-                q += ImporteCuota(Campo(l, i, u"Porcentaje"), b("CCOperarioAprendizaje"));
-    } else if (nombre == QLatin1String("BaseReducAportacionPSV") || nombre == QLatin1String("CuotaReducAportacionPSV")) {
-        const bool cuota = nombre == QLatin1String("CuotaReducAportacionPSV");
+        return q;
+    }
+
+    double Reducciones(const QString& nombre)
+    {
+        double q = 0;
+        if (nombre == QLatin1String("ReduccionCCEmpresa")) {
+            const double imp = n("ImporReduccionCCExceptoIT");
+            if (imp != 0 && imp != 100)
+                q += R(R((n("BaseTarifa") + n("BaseRegulacionCC")) * b("CCEmpresaExceptoIT") / 100) *
+                       n("PorReduccionCCExceptoIT") / 100);
+            const db::Result l = lineasBonificacion();
+            for (int i = 0; i < l.rows.size(); ++i)
+                if (EnLista(Texto(l, i, u"Tipo"),
+                            {"06-Reduccion", "06-Trabajadores de 59 años de edad y 5 o más años",
+                             "18-Reducción por Exención de desempleo", "25-Exención desempleo hijos < 30 años Autónomos",
+                             "26-Reducciones REA Cuantía mensual", "27-Reducciones REA Jornadas reales",
+                             "29-Reducciones SEA. Contingencias comunes", "31-Reducciones RDL-3/2014",
+                             "34-Tarifa Reducida 500 primeros euros"}))
+                    q += sumaLinea(l, i);
+        } else if (nombre == QLatin1String("ReduccionAgraria")) {
+            if (n("ReduccionAgraria") != 0)
+                q = R(n("ReduccionAgraria"));
+        } else if (nombre == QLatin1String("ReduccionCCOperario")) {
+            const db::Result l = lineasBonificacion();
+            for (int i = 0; i < l.rows.size(); ++i)
+                if (Texto(l, i, u"ClaveColectivo") == QLatin1String("9928"))
+                    q += md.ImporteCuota(Campo(l, i, u"Porcentaje"), b("CCOperarioAprendizaje"));
+        }
+        return q;
+    }
+
+    double ReduccionAportacionPSV(bool cuota)
+    {
         const double importe = bd::Numero(
             QStringLiteral("SELECT L.Importe FROM LNOMINA L JOIN NOMINA N ON N.CodigoOperario = L.CodigoOperario AND "
                            "N.Ano = L.Ano  AND N.Mes = L.mes AND                  N.TipoNomina = L.TipoNomina WHERE "
                            "L.CodigoOperario = ") +
-            c + QStringLiteral("  AND L.NumeroConcepto = 116") + QStringLiteral("  AND L.Ano = ") +
-            QString::number(Ejercicio) + QStringLiteral("  AND L.Mes = ") + QString::number(Mes) +
-            QStringLiteral("  AND L.TipoNomina = ?") + QStringLiteral("  AND N.ClaveColectivo <> ") +
+                c + QStringLiteral("  AND L.NumeroConcepto = 116") + QStringLiteral("  AND L.Ano = ") +
+                QString::number(Ejercicio) + QStringLiteral("  AND L.Mes = ") + QString::number(Mes) +
+                QStringLiteral("  AND L.TipoNomina = ?") + QStringLiteral("  AND N.ClaveColectivo <> ") +
                 ValorASQL(QStringLiteral("9928")) +
                 (cuota ? QStringLiteral("  AND N.CodigoContrato <> ") + ValorASQL(QStringLiteral("0")) : QString()) +
                 QStringLiteral("  AND N.BasePSV < N.BaseTarifa ") + QStringLiteral("  AND N.BasePSV <> 0"),
             valorTipo);
-        q = cuota ? importe * (ccEmpresa() - M) / 100 : importe;
-    } else if (nombre == QLatin1String("CargoAdicionalSolidaridadEmp")) {
-        q = CotizacionAdicionalSolidaridadEmpresa(CodigoOperario, Ejercicio, Mes, TipoNomina);
-    } else if (nombre == QLatin1String("CuotaAdicionalSolidaridadTra")) {
-        q = n("ImporteExcesPrimerTramo") + n("ImporteExcesSegundoTramo") + n("ImporteExcesTercerTramo");
+        return cuota ? importe * (ccEmpresa() - M) / 100 : importe;
     }
+
+    TMDNominas& md;
+    const int CodigoOperario, Ejercicio, Mes;
+    const QString TipoNomina;
+    const QHash<QString, double> numeros;
+    const QHash<QString, QString> textos;
+    const QString c;
+    // The payslip's condition after "CodigoOperario = "; its type is bound.
+    const QString clave;
+    const QVariantList valorTipo;
+    const int codigoContrato;
+    const double M, BD;
+    const bool extra;
+    const double B1;
+    const bool conBajas;
+    const QString tipoBonificacion;
+    const bool conBonificacion;
+    const QString claveNomina;
+    std::optional<bool> reduccionTotal_;
+    std::optional<QString> clase_, claveColectivo_;
+    std::optional<double> FRE_, FAlta_;
+};
+
+}  // namespace
+
+double TMDNominas::ValoresCalculados(int CodigoOperario, int Ejercicio, int Mes, const QString& TipoNomina,
+                                     const QString& NombreCampo)
+{
+    if (!ModuloDatos->AbrirEIniciarTablaOK(Nomina))
+        return 0;
+    if (!Nomina->FindKey({CodigoOperario, Ejercicio, Mes, TipoNomina}))
+        return 0;
+    BuscaBasesYTipos(Base, Ejercicio, Mes);
+    // The payslip as it is now: the look-ups below move the module's tables.
+    QHash<QString, double> numeros;
+    QHash<QString, QString> textos;
+    for (const TField* f : Nomina->FieldList()) {
+        textos.insert(f->FieldName(), f->AsString());
+        if (f->DataType() != ftString && f->DataType() != ftMemo && f->DataType() != ftWideString)
+            numeros.insert(f->FieldName(), f->IsNull() ? 0 : ValorCampo(f));
+    }
+    const double dias = numeros.value(QStringLiteral("DiasDeAlta")) + numeros.value(QStringLiteral("DiasILTEnfermedad")) +
+                        numeros.value(QStringLiteral("DiasILTAccidente")) +
+                        numeros.value(QStringLiteral("DiasILTMaternidad")) +
+                        numeros.value(QStringLiteral("DiasNoRetribuidos"));
+    const double q = ValoresNomina(*this, CodigoOperario, Ejercicio, Mes, TipoNomina, numeros, textos).Valor(NombreCampo);
 
     double r = EnPesetas(CambioEuro(*this), Ejercicio, Mes) ? RedondearMonedaBase(q / kPesetasPorEuro)
                                                              : RedondearMonedaBase(q);
-    if (nombre == QLatin1String("DiasCotizacion"))
-        r += n("DiasDeAlta") + n("DiasILTEnfermedad") + n("DiasILTAccidente") + n("DiasILTMaternidad") +
-             n("DiasNoRetribuidos");
+    if (NombreCampo == QLatin1String("DiasCotizacion"))
+        r += dias;
     return r;
 }

@@ -60,85 +60,11 @@ bool TMDNominas::CalculoPieNomina(int CodigoOperario, int AnoActual, int MesActu
         // lines and the segments: a failure half-way must not leave a
         // half-computed payslip.
         TTransaccion transaccion(QStringLiteral("Database"));
-        Releer(HContrato);
-        Releer(Base);
-        if (!LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
+        if (!IniciarPie(CodigoOperario, AnoActual, MesActual, TipoNomina))
             return false;
-        Nomina->Edit();
-        for (const char* c : kColumnasPie)
-            Nomina->FieldByName(QString::fromLatin1(c))->SetAsFloat(0);
-
-        // The employer's PSV line is made again by the bases below; an old
-        // one would raise them whatever the employee's rate is now.
-        if (TipoNomina != QLatin1String("Atrasos"))
-            bd::Ejecutar(QStringLiteral("DELETE FROM LNOMINA WHERE ") +
-                             ClaveNomina(CodigoOperario, AnoActual, MesActual) +
-                             QStringLiteral("  AND Descripcion = ") + ValorASQL(kLineaGeroa),
-                         {TipoNomina});
-
-        double remuneracion = 0, atep = 0, hee = 0, hene = 0, irpf = 0, especie = 0;
-        {
-            const QString a = QString::number(AnoActual), m = QString::number(MesActual);
-            const db::Result q = bd::Filas(
-                QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
-                    QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Ano"), a, a, QStringLiteral("ftInteger")) +
-                    QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Mes"), m, m, QStringLiteral("ftInteger")) +
-                    QStringLiteral(" AND ") + CondicionTexto(QStringLiteral("TipoNomina"), TipoNomina),
-                {TipoNomina});
-            const int cImporte = q.columnIndex(u"Importe"), cSS = q.columnIndex(u"IntervieneSS"),
-                      cAT = q.columnIndex(u"IntervieneAT"), cIRPF = q.columnIndex(u"IntervieneIRPF"),
-                      cEspecie = q.columnIndex(u"RetribucionEspecie");
-            for (const auto& l : q.rows) {
-                const double importe = bd::NumeroDe(l.value(cImporte));
-                const QString at = bd::TextoDe(l.value(cAT));
-                if (bd::TextoDe(l.value(cSS)) == QLatin1String("SI"))
-                    remuneracion += importe;
-                if (at == QLatin1String("SI") || at == QLatin1String("HEE") || at == QLatin1String("HENE"))
-                    atep += importe;
-                if (at == QLatin1String("HEE"))
-                    hee += importe;
-                if (at == QLatin1String("HENE"))
-                    hene += importe;
-                if (bd::TextoDe(l.value(cIRPF)) == QLatin1String("SI"))
-                    irpf += importe;
-                if (bd::TextoDe(l.value(cEspecie)) == QLatin1String("SI"))
-                    especie += importe;
-            }
-        }
-        const auto poner = [this](const char* c, double v) {
-            Nomina->FieldByName(QString::fromLatin1(c))->SetAsFloat(RedondearDecimales(v, 8));
-        };
-        poner("RemuneracionTotal", remuneracion);
-        poner("BaseATEP", atep);
-        poner("BaseHEE", hee);
-        poner("BaseHENE", hene);
-        poner("BaseIRPF", irpf);
-        poner("BaseEspecie", especie);
-        const int codigo = Nomina->FieldByName(QStringLiteral("CodigoOperario"))->AsInteger();
-        const int ano = Nomina->FieldByName(QStringLiteral("Ano"))->AsInteger();
-        const int mes = Nomina->FieldByName(QStringLiteral("Mes"))->AsInteger();
-        const QString tipo = Nomina->FieldByName(QStringLiteral("TipoNomina"))->AsString();
-        Nomina->Post();
-
-        CalcularBases(codigo, ano, mes, tipo, 0, PorcentajeAntiguedad, ImporteAntiguedad);
-
-        // The steps above close and reopen the header table: its row again.
-        if (!ReleerNomina(codigo, ano, mes, tipo))
-            throw EDatabaseError(QStringLiteral("¡No se puede encontrar la nómina!"));
-        if (TextoANumero(Texto(Nomina, QStringLiteral("IncContratoInferior7Dias"))) != 0)
-            IncrementoContratoInferior7Dias(codigo, ano, mes, tipo);
-        ReleerNomina(codigo, ano, mes, tipo);
-        const int contrato = int(Campo(Nomina, QStringLiteral("NumeroContrato")));
-        if (ParametroTexto(QStringLiteral("NuevoSistemaBonificacion")) == QLatin1String("SI")) {
-            CalculaBonificacionesNuevo(codigo, ano, mes, contrato, tipo);
-            ComprobarMaximoBonificacionesNuevo(codigo, ano, mes, tipo);
-        } else {
-            BonificacionMayores60(codigo, ano, mes, tipo);
-            PorReduccionCCExceptoIT(codigo, ano, mes, tipo);
-            BonificacionERE(codigo, ano, mes, tipo);
-            CalculaBonificacionesNuevo(codigo, ano, mes, contrato, tipo);
-            ComprobarMaximoBonificaciones(codigo, ano, mes);
-        }
+        const ClavePie clave = SumarLineasPie(CodigoOperario, AnoActual, MesActual, TipoNomina);
+        CalcularBases(clave.Codigo, clave.Ano, clave.Mes, clave.Tipo, 0, PorcentajeAntiguedad, ImporteAntiguedad);
+        BonificacionesPie(clave);
         if (!transaccion.Commit()) {
             Releer(Nomina);
             MensajeAdvertencia(QStringLiteral("¡ La transacción no ha sido completada !. Inténtelo de nuevo."));
@@ -154,6 +80,84 @@ bool TMDNominas::CalculoPieNomina(int CodigoOperario, int AnoActual, int MesActu
         MensajeAdvertencia(QStringLiteral("¡No se ha podido calcular la nómina del operario ") +
                            QString::number(CodigoOperario) + QStringLiteral("!. ") + ExceptionMessage(e));
         return false;
+    }
+}
+
+bool TMDNominas::IniciarPie(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
+{
+    Releer(HContrato);
+    Releer(Base);
+    if (!LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
+        return false;
+    Nomina->Edit();
+    for (const char* c : kColumnasPie)
+        Nomina->FieldByName(QString::fromLatin1(c))->SetAsFloat(0);
+
+    // The employer's PSV line is made again by the bases below; an old one
+    // would raise them whatever the employee's rate is now.
+    if (TipoNomina != QLatin1String("Atrasos"))
+        bd::Ejecutar(QStringLiteral("DELETE FROM LNOMINA WHERE ") + ClaveNomina(CodigoOperario, AnoActual, MesActual) +
+                         QStringLiteral("  AND Descripcion = ") + ValorASQL(kLineaGeroa),
+                     {TipoNomina});
+    return true;
+}
+
+TMDNominas::ClavePie TMDNominas::SumarLineasPie(int CodigoOperario, int AnoActual, int MesActual,
+                                                const QString& TipoNomina)
+{
+    std::vector<LineaPie> lineas;
+    {
+        const QString a = QString::number(AnoActual), m = QString::number(MesActual);
+        const db::Result q = bd::Filas(
+            QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
+                QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Ano"), a, a, QStringLiteral("ftInteger")) +
+                QStringLiteral(" AND ") + CondicionRangoSQL(QStringLiteral("Mes"), m, m, QStringLiteral("ftInteger")) +
+                QStringLiteral(" AND ") + CondicionTexto(QStringLiteral("TipoNomina"), TipoNomina),
+            {TipoNomina});
+        const int cImporte = q.columnIndex(u"Importe"), cSS = q.columnIndex(u"IntervieneSS"),
+                  cAT = q.columnIndex(u"IntervieneAT"), cIRPF = q.columnIndex(u"IntervieneIRPF"),
+                  cEspecie = q.columnIndex(u"RetribucionEspecie");
+        for (const auto& l : q.rows)
+            lineas.push_back({bd::NumeroDe(l.value(cImporte)), bd::TextoDe(l.value(cSS)), bd::TextoDe(l.value(cAT)),
+                              bd::TextoDe(l.value(cIRPF)), bd::TextoDe(l.value(cEspecie))});
+    }
+    const SumasPie sumas = CotizacionNomina::SumarLineasPie(lineas);
+    const auto poner = [this](const char* c, double v) {
+        Nomina->FieldByName(QString::fromLatin1(c))->SetAsFloat(RedondearDecimales(v, 8));
+    };
+    poner("RemuneracionTotal", sumas.RemuneracionTotal);
+    poner("BaseATEP", sumas.BaseATEP);
+    poner("BaseHEE", sumas.BaseHEE);
+    poner("BaseHENE", sumas.BaseHENE);
+    poner("BaseIRPF", sumas.BaseIRPF);
+    poner("BaseEspecie", sumas.BaseEspecie);
+    ClavePie clave;
+    clave.Codigo = Nomina->FieldByName(QStringLiteral("CodigoOperario"))->AsInteger();
+    clave.Ano = Nomina->FieldByName(QStringLiteral("Ano"))->AsInteger();
+    clave.Mes = Nomina->FieldByName(QStringLiteral("Mes"))->AsInteger();
+    clave.Tipo = Nomina->FieldByName(QStringLiteral("TipoNomina"))->AsString();
+    Nomina->Post();
+    return clave;
+}
+
+void TMDNominas::BonificacionesPie(const ClavePie& k)
+{
+    // The steps before close and reopen the header table: its row again.
+    if (!ReleerNomina(k.Codigo, k.Ano, k.Mes, k.Tipo))
+        throw EDatabaseError(QStringLiteral("¡No se puede encontrar la nómina!"));
+    if (TextoANumero(Texto(Nomina, QStringLiteral("IncContratoInferior7Dias"))) != 0)
+        IncrementoContratoInferior7Dias(k.Codigo, k.Ano, k.Mes, k.Tipo);
+    ReleerNomina(k.Codigo, k.Ano, k.Mes, k.Tipo);
+    const int contrato = int(Campo(Nomina, QStringLiteral("NumeroContrato")));
+    if (ParametroTexto(QStringLiteral("NuevoSistemaBonificacion")) == QLatin1String("SI")) {
+        CalculaBonificacionesNuevo(k.Codigo, k.Ano, k.Mes, contrato, k.Tipo);
+        ComprobarMaximoBonificacionesNuevo(k.Codigo, k.Ano, k.Mes, k.Tipo);
+    } else {
+        BonificacionMayores60(k.Codigo, k.Ano, k.Mes, k.Tipo);
+        PorReduccionCCExceptoIT(k.Codigo, k.Ano, k.Mes, k.Tipo);
+        BonificacionERE(k.Codigo, k.Ano, k.Mes, k.Tipo);
+        CalculaBonificacionesNuevo(k.Codigo, k.Ano, k.Mes, contrato, k.Tipo);
+        ComprobarMaximoBonificaciones(k.Codigo, k.Ano, k.Mes);
     }
 }
 

@@ -104,12 +104,12 @@ QString Normalizada(QString Sentencia, QVariantList& Valores)
 
 }  // namespace
 
-db::Result Filas(const QString& Sentencia, const QVariantList& Valores, const QString& Conexion)
+namespace {
+
+// A normalised statement on a connection; a missing table is made from the
+// structure files (while the program runs) and the statement run once more.
+db::Result Correr(db::Connection& c, const QString& sql, const QVariantList& valores)
 {
-    QVariantList valores = Valores;
-    const QString sql = Normalizada(Sentencia, valores);
-    std::unique_ptr<db::Connection> propia;
-    db::Connection& c = ConexionDe(Conexion, propia);
     try {
         return c.exec(sql, valores);
     } catch (const db::DbError& e) {
@@ -125,6 +125,23 @@ db::Result Filas(const QString& Sentencia, const QVariantList& Valores, const QS
             throw;
     }
     return c.exec(sql, valores);
+}
+
+}  // namespace
+
+db::Result Filas(const QString& Sentencia, const QVariantList& Valores, const QString& Conexion)
+{
+    QVariantList valores = Valores;
+    const QString sql = Normalizada(Sentencia, valores);
+    std::unique_ptr<db::Connection> propia;
+    return Correr(ConexionDe(Conexion, propia), sql, valores);
+}
+
+db::Result Filas(db::Connection& Conexion, const QString& Sentencia, const QVariantList& Valores)
+{
+    QVariantList valores = Valores;
+    const QString sql = Normalizada(Sentencia, valores);
+    return Correr(Conexion, sql, valores);
 }
 
 qint64 Ejecutar(const QString& Sentencia, const QVariantList& Valores, const QString& Conexion)

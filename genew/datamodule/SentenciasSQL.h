@@ -32,6 +32,9 @@ namespace bd {
 // Every row of the answer (a statement that changes rows answers none, with
 // rowsAffected).
 db::Result Filas(const QString& Sentencia, const QVariantList& Valores = {}, const QString& Conexion = QString());
+// The same on a connection the caller holds (an engine is handed one): the
+// statement is read and retried as above.
+db::Result Filas(db::Connection& Conexion, const QString& Sentencia, const QVariantList& Valores = {});
 // A statement that changes rows: how many it changed.
 qint64 Ejecutar(const QString& Sentencia, const QVariantList& Valores = {}, const QString& Conexion = QString());
 // The first value of the first row: a null QVariant without rows.
