@@ -532,7 +532,7 @@ void MarcarBonificaciones(Sentencias& s, const CabeceraTramos& cab, std::vector<
 }
 
 // The line after the payslip's last segment; a failed read counts as no
-// segment yet.
+// segment yet, and the running transaction may not keep what follows.
 int SiguienteLinea(Sentencias& s, const QString& TipoNomina)
 {
     const QString sql = QStringLiteral("SELECT MAX(Linea)  FROM LTRAMOS WITH(NOLOCK)  WHERE  (CodigoOperario=") + s.c +
@@ -542,6 +542,8 @@ int SiguienteLinea(Sentencias& s, const QString& TipoNomina)
         return bd::EnteroDe(Primero(s.Filas(sql, {TipoNomina}))) + 1;
     } catch (const std::exception& e) {
         bd::RegistrarFallo(sql, e);
+        if (s.m_c.transactionRunning())
+            s.m_c.markTransactionFailed();
         return 1;
     }
 }
