@@ -124,18 +124,19 @@ bool GrabarHorasVacaciones(const QString& Calendario, const QString& Anio, const
 bool DuplicarAnio(int Origen, int Anio, const QList<int>& Destinos, QString* Error)
 {
     try {
-        TTransaccion t(kBase);
-        for (int destino : Destinos) {
-            bd::Ejecutar(SentenciaBorrado(QString::number(destino), Anio), {}, kBase);
-            bd::Ejecutar(QStringLiteral("INSERT INTO CALENDAR (Codigo, Fecha, EsDiaTrabajado, EsDiaFestivo, EsDiaVacaciones, "
-                                        "EsDiaPuente, NumeroHorario) SELECT ")
-                             + QString::number(destino)
-                             + QStringLiteral(", Fecha, EsDiaTrabajado, EsDiaFestivo, EsDiaVacaciones, EsDiaPuente, "
-                                              "NumeroHorario FROM CALENDAR WHERE Codigo = ")
-                             + QString::number(Origen) + limitesAnio(Anio),
-                         {}, kBase);
-        }
-        if (t.Commit())
+        const bool copiado = EnTransaccion(kBase, [&] {
+            for (int destino : Destinos) {
+                bd::Ejecutar(SentenciaBorrado(QString::number(destino), Anio), {}, kBase);
+                bd::Ejecutar(QStringLiteral("INSERT INTO CALENDAR (Codigo, Fecha, EsDiaTrabajado, EsDiaFestivo, EsDiaVacaciones, "
+                                            "EsDiaPuente, NumeroHorario) SELECT ")
+                                 + QString::number(destino)
+                                 + QStringLiteral(", Fecha, EsDiaTrabajado, EsDiaFestivo, EsDiaVacaciones, EsDiaPuente, "
+                                                  "NumeroHorario FROM CALENDAR WHERE Codigo = ")
+                                 + QString::number(Origen) + limitesAnio(Anio),
+                             {}, kBase);
+            }
+        });
+        if (copiado)
             return true;
         if (Error)
             *Error = QStringLiteral("La transacción no ha podido confirmarse.");

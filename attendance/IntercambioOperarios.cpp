@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <memory>
+
 namespace intercambio {
 
 namespace {
@@ -76,16 +78,17 @@ bool TIntercambio::TablaConFilas(const QString& Tabla)
 {
     // A savepoint: a table that cannot be opened (or is created by the open)
     // leaves the pair's transaction as it was.
-    TTransaccion t(kBase);
-    auto* tabla = new TQZLTable(&m_duenio);
-    tabla->SetTableName(TModuloDatos::NombreTablaReal(Tabla));
     bool conFilas = false;
-    if (fGENEINIC && fGENEINIC->AperturaTablaOK(tabla)) {
-        conFilas = !(ModuloDatos && ModuloDatos->EsTablaVacia(tabla));
+    EnTransaccion(kBase, [&]() -> bool {
+        conFilas = false;
+        const std::unique_ptr<TQZLTable> tabla(new TQZLTable(&m_duenio));
+        tabla->SetTableName(TModuloDatos::NombreTablaReal(Tabla));
+        if (!fGENEINIC || !fGENEINIC->AperturaTablaOK(tabla.get()))
+            return false;
+        conFilas = !(ModuloDatos && ModuloDatos->EsTablaVacia(tabla.get()));
         tabla->Close();
-        t.Commit();
-    }
-    delete tabla;
+        return true;
+    });
     return conFilas;
 }
 
@@ -100,28 +103,44 @@ Resultado TIntercambio::SustituirDato(const QString& Tabla, const QString& Campo
         donde += QStringLiteral(" AND ") + Condicion;
     // One statement for every row: either all of them take the new code or
     // none does and the pair fails.
-    TTransaccion t(kBase);
-    double cuenta = 0;
+    // The query's failure is told once its savepoint is undone.
+    bool empezado = false, consultada = true, sinFilas = false, grabado = false;
+    QString motivo;
     try {
-        cuenta = bd::Numero(QStringLiteral("SELECT COUNT(*) FROM ") + Tabla + donde, {}, kBase);
+        grabado = EnTransaccion(kBase, [&]() -> bool {
+            empezado = true;
+            consultada = true;
+            sinFilas = false;
+            double cuenta = 0;
+            try {
+                cuenta = bd::Numero(QStringLiteral("SELECT COUNT(*) FROM ") + Tabla + donde, {}, kBase);
+            } catch (const std::exception& e) {
+                motivo = ExceptionMessage(e);
+                consultada = false;
+                return false;
+            }
+            sinFilas = cuenta == 0;
+            if (!sinFilas)
+                bd::Ejecutar(QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + Campo + QStringLiteral(" = ")
+                                 + literal(Nuevo) + donde,
+                             {}, kBase);
+            return true;
+        });
     } catch (const std::exception& e) {
+        // Only the update's failure is the pair's incident; a savepoint that
+        // cannot begin or end leaves as it came.
+        if (!empezado || sinFilas)
+            throw;
+        bd::RegistrarFallo(QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + Campo, e);
+    }
+    if (!consultada) {
         // The query's own report, then the incident.
-        const QString motivo = ExceptionMessage(e);
         MensajeAdvertencia(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + motivo);
         Incidencias << QStringLiteral("La tabla ") + Tabla + QStringLiteral(" no se puede procesar. Motivo: ") + motivo;
         return Resultado::NoProcesable;
     }
-    if (cuenta == 0)
-        return t.Commit() ? Resultado::Hecho : Resultado::NoProcesable;
-    bool grabado = false;
-    try {
-        bd::Ejecutar(QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + Campo + QStringLiteral(" = ")
-                         + literal(Nuevo) + donde,
-                     {}, kBase);
-        grabado = t.Commit();
-    } catch (const std::exception& e) {
-        bd::RegistrarFallo(QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + Campo, e);
-    }
+    if (sinFilas)
+        return grabado ? Resultado::Hecho : Resultado::NoProcesable;
     if (!grabado) {
         Incidencias << QStringLiteral("¡Error grabando el dato ") + QString::number(Viejo) + QStringLiteral(" en la tabla ")
                            + Tabla + QStringLiteral("!");
@@ -133,14 +152,17 @@ Resultado TIntercambio::SustituirDato(const QString& Tabla, const QString& Campo
 bool TIntercambio::EliminarDato(const QString& Tabla, const QString& Campo, int Viejo)
 {
     Estado(Campo, Viejo, Tabla);
-    TTransaccion t(kBase);
     const QString sentencia =
         QStringLiteral("DELETE FROM ") + Tabla + QStringLiteral(" WHERE ") + Campo + QStringLiteral(" = ") + literal(Viejo);
-    bool hecho = false;
+    bool empezado = false, hecho = false;
     try {
-        bd::Ejecutar(sentencia, {}, kBase);
-        hecho = t.Commit();
+        hecho = EnTransaccion(kBase, [&] {
+            empezado = true;
+            bd::Ejecutar(sentencia, {}, kBase);
+        });
     } catch (const std::exception& e) {
+        if (!empezado)
+            throw;  // a savepoint that cannot begin leaves as it came
         // No message of its own: the incident tells it, the log keeps why.
         bd::RegistrarFallo(sentencia, e);
     }

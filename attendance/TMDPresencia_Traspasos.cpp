@@ -1,6 +1,6 @@
 // Readings into clock punches, and punches into stop bonos and manufacturing
 // parts. Every transfer writes through the company connection under one
-// TTransaccion (a savepoint when the caller already runs a transaction), so
+// EnTransaccion unit (a savepoint when the caller already runs a transaction), so
 // a punch, the record made from it and the marks that say so go together.
 #include "attendance/TMDPresencia.h"
 #include "attendance/TiemposPresencia.h"
@@ -352,37 +352,37 @@ void TMDPresencia::TraspasarParLecturas(const LecturaLeida& Inicio, const Lectur
     db::Connection& c = Conexion();
     const LecturaLeida* actual = &Inicio;
     try {
-        TTransaccion t(c);
-        for (const LecturaLeida* l : {&Inicio, &Final}) {
-            actual = l;
-            const bool inicio = l == &Inicio;
-            QString campos = QStringLiteral("Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, NumeroOrden, ");
-            QVariantList params;
-            QString valores = QString::number(SiguienteNumero(c, QStringLiteral("MARCAJE"), QStringLiteral("Numero"))) +
-                              QStringLiteral(", ") + QString::number(l->CodigoOperario) + QStringLiteral(", ") +
-                              FechaLit(l->Fecha) + QStringLiteral(", ") + FechaLit(l->Hora) + QStringLiteral(", ") +
-                              Lit(inicio ? QStringLiteral("Inicio Trabajo") : QStringLiteral("Final Trabajo")) +
-                              QStringLiteral(", ") + QString::number(l->NumeroOrden) + QStringLiteral(", ");
-            if (ConSecuencia) {
-                campos += QStringLiteral("NumeroSecuencia, ");
-                valores += QString::number(l->NumeroSecuencia) + QStringLiteral(", ");
-            } else {
-                campos += QStringLiteral("UnidadInterna, CodigoProceso, ");
-                valores += QStringLiteral("?, ?, ");
-                params << l->UnidadInterna << l->CodigoProceso;
+        if (!EnTransaccion(c, [&] {
+            for (const LecturaLeida* l : {&Inicio, &Final}) {
+                actual = l;
+                const bool inicio = l == &Inicio;
+                QString campos = QStringLiteral("Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, NumeroOrden, ");
+                QVariantList params;
+                QString valores = QString::number(SiguienteNumero(c, QStringLiteral("MARCAJE"), QStringLiteral("Numero"))) +
+                                  QStringLiteral(", ") + QString::number(l->CodigoOperario) + QStringLiteral(", ") +
+                                  FechaLit(l->Fecha) + QStringLiteral(", ") + FechaLit(l->Hora) + QStringLiteral(", ") +
+                                  Lit(inicio ? QStringLiteral("Inicio Trabajo") : QStringLiteral("Final Trabajo")) +
+                                  QStringLiteral(", ") + QString::number(l->NumeroOrden) + QStringLiteral(", ");
+                if (ConSecuencia) {
+                    campos += QStringLiteral("NumeroSecuencia, ");
+                    valores += QString::number(l->NumeroSecuencia) + QStringLiteral(", ");
+                } else {
+                    campos += QStringLiteral("UnidadInterna, CodigoProceso, ");
+                    valores += QStringLiteral("?, ?, ");
+                    params << l->UnidadInterna << l->CodigoProceso;
+                }
+                campos += QStringLiteral("PiezasBuenas, PiezasDefectuosas, PiezasRecuperables, NumeroLectura, GradoAvance, "
+                                         "TraspasadoProduccion");
+                valores += Num(l->PiezasBuenas) + QStringLiteral(", ") + Num(l->PiezasDefectuosas) + QStringLiteral(", ") +
+                           Num(l->PiezasRecuperables) + QStringLiteral(", ") + QString::number(l->Numero) +
+                           QStringLiteral(", ?, 'NO'");
+                params << l->GradoAvance;
+                c.exec(QStringLiteral("INSERT INTO MARCAJE (") + campos + QStringLiteral(") VALUES (") + valores +
+                       QLatin1Char(')'), params);
             }
-            campos += QStringLiteral("PiezasBuenas, PiezasDefectuosas, PiezasRecuperables, NumeroLectura, GradoAvance, "
-                                     "TraspasadoProduccion");
-            valores += Num(l->PiezasBuenas) + QStringLiteral(", ") + Num(l->PiezasDefectuosas) + QStringLiteral(", ") +
-                       Num(l->PiezasRecuperables) + QStringLiteral(", ") + QString::number(l->Numero) +
-                       QStringLiteral(", ?, 'NO'");
-            params << l->GradoAvance;
-            c.exec(QStringLiteral("INSERT INTO MARCAJE (") + campos + QStringLiteral(") VALUES (") + valores +
-                   QLatin1Char(')'), params);
-        }
-        actual = &Inicio;
-        MarcarLecturas(c, {Inicio.Numero, Final.Numero});
-        if (!t.Commit())
+            actual = &Inicio;
+            MarcarLecturas(c, {Inicio.Numero, Final.Numero});
+            }))
             throw Exception(QStringLiteral("transacción fallida"));
     } catch (const std::exception&) {
         MensajeAdvertencia(kErrorMarcaje + QString::number(actual->Numero));
@@ -403,16 +403,16 @@ void TMDPresencia::TraspasarLecturaIncidencia(const std::vector<LecturaLeida>& L
     }
     // A punch that cannot be written leaves its reading pending, as it was.
     try {
-        TTransaccion t(c);
-        c.exec(QStringLiteral("INSERT INTO MARCAJE (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, "
-                              "NumeroLectura, TraspasadoProduccion) VALUES (") +
-               QString::number(SiguienteNumero(c, QStringLiteral("MARCAJE"), QStringLiteral("Numero"))) +
-               QStringLiteral(", ") + QString::number(l.CodigoOperario) + QStringLiteral(", ") + FechaLit(l.Fecha) +
-               QStringLiteral(", ") + FechaLit(l.Hora) + QStringLiteral(", 'Incidencia', ") +
-               QString::number(l.CodigoIncidencia) + QStringLiteral(", ") + QString::number(l.Numero) +
-               QStringLiteral(", 'NO')"));
-        MarcarLecturas(c, {l.Numero});
-        if (!t.Commit())
+        if (!EnTransaccion(c, [&] {
+            c.exec(QStringLiteral("INSERT INTO MARCAJE (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, "
+                                  "NumeroLectura, TraspasadoProduccion) VALUES (") +
+                   QString::number(SiguienteNumero(c, QStringLiteral("MARCAJE"), QStringLiteral("Numero"))) +
+                   QStringLiteral(", ") + QString::number(l.CodigoOperario) + QStringLiteral(", ") + FechaLit(l.Fecha) +
+                   QStringLiteral(", ") + FechaLit(l.Hora) + QStringLiteral(", 'Incidencia', ") +
+                   QString::number(l.CodigoIncidencia) + QStringLiteral(", ") + QString::number(l.Numero) +
+                   QStringLiteral(", 'NO')"));
+            MarcarLecturas(c, {l.Numero});
+            }))
             return;
     } catch (const std::exception& e) {
         bd::RegistrarFallo(QStringLiteral("INSERT INTO MARCAJE ... 'Incidencia' (lectura ") + QString::number(l.Numero) +
@@ -451,38 +451,38 @@ void TMDPresencia::TraspasaLecturasOperario(int CodigoOperario, TDateTime DesdeF
     CacheCalculo cache(*this);
     int lecturaActual = 0;
     try {
-        TTransaccion t(c);
-        int numero = SiguienteNumero(c, QStringLiteral("MARCAJE"), QStringLiteral("Numero"));
-        QList<int> numeros;
-        numeros.reserve(pares);
-        for (int i = 0; i < pares; i += 2) {
-            const QVariantList& e = r.rows[i];
-            const QVariantList& s = r.rows[i + 1];
-            const double fechaEntrada = FechaDe(e.value(1));
-            const double horaEntrada = HoraDe(e.value(2));
-            const double horaSalida = HoraDe(s.value(2));
-            const int horario = CalculaNumeroHorario(CodigoOperario, TDateTime(fechaEntrada), TDateTime(horaEntrada),
-                                                     TDateTime(horaSalida));
-            for (const QVariantList* f : {&e, &s}) {
-                lecturaActual = int(EnteroDe(f->value(0)));
-                c.exec(QStringLiteral("INSERT INTO MARCAJE (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, "
-                                      "NumeroHorario, NumeroLectura, TraspasadoProduccion) VALUES (") +
-                       QString::number(numero++) + QStringLiteral(", ") + QString::number(CodigoOperario) +
-                       QStringLiteral(", ") + FechaLit(FechaDe(f->value(1))) + QStringLiteral(", ") +
-                       FechaLit(HoraDe(f->value(2))) + QStringLiteral(", ") +
-                       Lit(f == &e ? QStringLiteral("Entrada") : QStringLiteral("Salida")) + QStringLiteral(", ") +
-                       QString::number(horario) + QStringLiteral(", ") + QString::number(lecturaActual) +
-                       QStringLiteral(", 'NO')"));
-                numeros << lecturaActual;
+        if (!EnTransaccion(c, [&] {
+            int numero = SiguienteNumero(c, QStringLiteral("MARCAJE"), QStringLiteral("Numero"));
+            QList<int> numeros;
+            numeros.reserve(pares);
+            for (int i = 0; i < pares; i += 2) {
+                const QVariantList& e = r.rows[i];
+                const QVariantList& s = r.rows[i + 1];
+                const double fechaEntrada = FechaDe(e.value(1));
+                const double horaEntrada = HoraDe(e.value(2));
+                const double horaSalida = HoraDe(s.value(2));
+                const int horario = CalculaNumeroHorario(CodigoOperario, TDateTime(fechaEntrada), TDateTime(horaEntrada),
+                                                         TDateTime(horaSalida));
+                for (const QVariantList* f : {&e, &s}) {
+                    lecturaActual = int(EnteroDe(f->value(0)));
+                    c.exec(QStringLiteral("INSERT INTO MARCAJE (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, "
+                                          "NumeroHorario, NumeroLectura, TraspasadoProduccion) VALUES (") +
+                           QString::number(numero++) + QStringLiteral(", ") + QString::number(CodigoOperario) +
+                           QStringLiteral(", ") + FechaLit(FechaDe(f->value(1))) + QStringLiteral(", ") +
+                           FechaLit(HoraDe(f->value(2))) + QStringLiteral(", ") +
+                           Lit(f == &e ? QStringLiteral("Entrada") : QStringLiteral("Salida")) + QStringLiteral(", ") +
+                           QString::number(horario) + QStringLiteral(", ") + QString::number(lecturaActual) +
+                           QStringLiteral(", 'NO')"));
+                    numeros << lecturaActual;
+                }
             }
-        }
-        lecturaActual = 0;
-        MarcarLecturas(c, numeros,
-                       QStringLiteral(" WHERE Numero <> ") + QString::number(retenida) +
-                           QStringLiteral("  AND CodigoOperario = ") + codigo + QStringLiteral("  AND Fecha >= ") + desde +
-                           QStringLiteral("  AND Fecha <= ") + hasta + QStringLiteral("  AND TipoMarcaje = ") +
-                           Lit(QStringLiteral("Indefinido")));
-        if (!t.Commit())
+            lecturaActual = 0;
+            MarcarLecturas(c, numeros,
+                           QStringLiteral(" WHERE Numero <> ") + QString::number(retenida) +
+                               QStringLiteral("  AND CodigoOperario = ") + codigo + QStringLiteral("  AND Fecha >= ") + desde +
+                               QStringLiteral("  AND Fecha <= ") + hasta + QStringLiteral("  AND TipoMarcaje = ") +
+                               Lit(QStringLiteral("Indefinido")));
+            }))
             throw Exception(QStringLiteral("transacción fallida"));
     } catch (const std::exception&) {
         // Nothing of the operator's presence transfer stays: its readings
@@ -543,187 +543,188 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
         return;
 
     try {
-        TTransaccion t(c);
-        double tiempo = 0, tiempoPreparacion = 0;
-        if (soloFinal) {
-            tiempo = ParametroNumero(Parametros, QStringLiteral("Tiempo"), 0);
-            tiempoPreparacion = ParametroNumero(Parametros, QStringLiteral("TiempoPreparacion"), 0);
-        } else {
-            tiempo = CalculaTiempoSegunCalendario(operario, TDateTime(FechaDe(inicio->v("Fecha"))),
-                                                  TDateTime(HoraDe(inicio->v("Hora"))),
-                                                  TDateTime(FechaDe(final_->v("Fecha"))),
-                                                  TDateTime(HoraDe(final_->v("Hora"))));
-        }
-        tiempo = RedondearDecimales(tiempo, 2);
-        const std::optional<FilaLeida> op = operacion(*final_);
-        const db::Result partes = c.exec(QStringLiteral("SELECT * FROM PARTE WHERE CodigoOperario = -1"));
-
-        // The part lines: the main part, then one per declared defect.
-        const QString observaciones = TextoDe(final_->v("Observaciones"));
-        const double buenas = NumeroDe(final_->v("PiezasBuenas"));
-        const double defectuosas = NumeroDe(final_->v("PiezasDefectuosas"));
-        const bool conDefectos = observaciones.contains(QLatin1String("Def:"));
-        QStringList lineas;
-        double total = buenas;
-        if (conDefectos) {
-            QString lista = observaciones.section(QStringLiteral("Def:"), 1, 1);
-            lineas = lista.split(QLatin1Char(';'));
-            if (!lineas.isEmpty() && lineas.last().trimmed().isEmpty())
-                lineas.removeLast();
-            lineas.prepend(QStringLiteral("0"));
-            // The main part's own defectives share the time too, so that the
-            // parts' times add up to the whole.
-            total += defectuosas;
-        } else {
-            lineas << Num(defectuosas);
-        }
-        for (const QString& l : lineas)
-            total += TextoANumeroPuntoDecimal(l.section(QLatin1Char('/'), 0, 0).trimmed(), QString());
-
-        const QString proceso = !TextoDe(final_->v("CodigoProceso")).isEmpty() ? TextoDe(final_->v("CodigoProceso"))
-                                : op ? TextoDe(op->v("CodigoProceso"))
-                                     : QString();
-        const std::optional<FilaLeida> filaProceso =
-            fila(QStringLiteral("SELECT * FROM PROCESO WHERE Codigo = ?"), {proceso});
-        QString piezasContables = QStringLiteral("SI");
-        if (op) {
-            const db::Result gama = c.exec(
-                QStringLiteral("SELECT CodigoGama FROM OORDEN   WHERE NumeroOrden = ") +
-                QString::number(EnteroDe(final_->v("NumeroOrden"))) + QStringLiteral("    AND NumeroSecuencia = ") +
-                QString::number(EnteroDe(final_->v("NumeroSecuencia"))));
-            const QString codigos = gama.rows.isEmpty() ? QString() : TextoDe(gama.rows[0].value(0));
-            static const QRegularExpression separadores(QStringLiteral("[ \\r\\n]+"));
-            for (const QString& codigo : codigos.split(separadores, Qt::SkipEmptyParts)) {
-                const db::Result g =
-                    c.exec(QStringLiteral("SELECT PiezasContables FROM GCNTROL WHERE Codigo = ?"), {codigo});
-                if (!g.rows.isEmpty() && TextoDe(g.rows[0].value(0)) == QLatin1String("SI")) {
-                    piezasContables = QStringLiteral("NO");
-                    break;
-                }
-            }
-        }
-        const bool tiempoOperarioAuto =
-            MDProduccion->ParametroTexto(QStringLiteral("AsignarTiempoOperarioAuto")) == QLatin1String("SI");
-        const double fechaInicio = FechaDe((soloFinal ? final_ : inicio)->v("Fecha"));
-        const double horaInicio = HoraDe((soloFinal ? final_ : inicio)->v("Hora"));
-
-        for (int i = 0; i < lineas.size(); ++i) {
-            // Column name as PARTE declares it -> value.
-            QList<QPair<QString, QVariant>> valores;
-            const auto pon = [&](const QString& campo, const QVariant& v) {
-                for (auto& p : valores)
-                    if (p.first.compare(campo, Qt::CaseInsensitive) == 0) {
-                        p.second = v;
-                        return;
-                    }
-                valores.append({campo, v});
-            };
-            for (const db::Column& col : partes.columns) {
-                const int k = final_->r.columnIndex(col.name);
-                if (k >= 0)
-                    valores.append({col.name, final_->r.rows[0].value(k)});
-            }
-            pon(QStringLiteral("CodigoOperario"), operario);
-            pon(QStringLiteral("CodigoProceso"), proceso);
-            if (filaProceso)
-                pon(QStringLiteral("Tarifa"), NumeroDe(filaProceso->v("TarifaCTS")));
-            pon(QStringLiteral("TarifaOperario"), NumeroDe(filaOperario->v("TarifaHoraria")));
-            pon(QStringLiteral("GradoAvance"), final_->v("GradoAvance"));
-            pon(QStringLiteral("Fecha"), VarFromDateTime(TDateTime(fechaInicio)));
-            double hora = HoraRedondeada(horaInicio + i / kSegundosDia);
-            pon(QStringLiteral("FechaFinal"), VarFromDateTime(TDateTime(FechaDe(final_->v("Fecha")))));
-            pon(QStringLiteral("HoraFinal"), VarFromDateTime(TDateTime(HoraDe(final_->v("Hora")))));
-            if (EnteroDe(final_->v("NumeroOrden")) != 0) {
-                pon(QStringLiteral("NumeroOrden"), EnteroDe(final_->v("NumeroOrden")));
-                pon(QStringLiteral("NumeroSecuencia"), EnteroDe(final_->v("NumeroSecuencia")));
-            }
-            double terminada = 0, defectos = 0;
-            if (i == 0) {
-                terminada = buenas;
-                defectos = defectuosas;
-                pon(QStringLiteral("CodigoIncidencia"), final_->v("CodigoIncidencia"));
-                pon(QStringLiteral("CantidadTerminada"), terminada);
-                pon(QStringLiteral("CantidadDefectuosas"), defectos);
-                pon(QStringLiteral("CantidadRecuperable"), NumeroDe(final_->v("PiezasRecuperables")));
+        if (!EnTransaccion(c, [&] {
+            double tiempo = 0, tiempoPreparacion = 0;
+            if (soloFinal) {
+                tiempo = ParametroNumero(Parametros, QStringLiteral("Tiempo"), 0);
+                tiempoPreparacion = ParametroNumero(Parametros, QStringLiteral("TiempoPreparacion"), 0);
             } else {
-                defectos = TextoANumeroPuntoDecimal(lineas[i].section(QLatin1Char('/'), 0, 0).trimmed(), QString());
-                bool ok = false;
-                const int tipo = lineas[i].section(QLatin1Char('/'), 1).trimmed().toInt(&ok);
-                pon(QStringLiteral("CantidadDefectuosas"), defectos);
-                pon(QStringLiteral("CodigoTipoDefectuosas"), ok ? tipo : 0);
+                tiempo = CalculaTiempoSegunCalendario(operario, TDateTime(FechaDe(inicio->v("Fecha"))),
+                                                      TDateTime(HoraDe(inicio->v("Hora"))),
+                                                      TDateTime(FechaDe(final_->v("Fecha"))),
+                                                      TDateTime(HoraDe(final_->v("Hora"))));
             }
-            pon(QStringLiteral("PiezasContables"), piezasContables);
+            tiempo = RedondearDecimales(tiempo, 2);
+            const std::optional<FilaLeida> op = operacion(*final_);
+            const db::Result partes = c.exec(QStringLiteral("SELECT * FROM PARTE WHERE CodigoOperario = -1"));
+
+            // The part lines: the main part, then one per declared defect.
+            const QString observaciones = TextoDe(final_->v("Observaciones"));
+            const double buenas = NumeroDe(final_->v("PiezasBuenas"));
+            const double defectuosas = NumeroDe(final_->v("PiezasDefectuosas"));
+            const bool conDefectos = observaciones.contains(QLatin1String("Def:"));
+            QStringList lineas;
+            double total = buenas;
+            if (conDefectos) {
+                QString lista = observaciones.section(QStringLiteral("Def:"), 1, 1);
+                lineas = lista.split(QLatin1Char(';'));
+                if (!lineas.isEmpty() && lineas.last().trimmed().isEmpty())
+                    lineas.removeLast();
+                lineas.prepend(QStringLiteral("0"));
+                // The main part's own defectives share the time too, so that the
+                // parts' times add up to the whole.
+                total += defectuosas;
+            } else {
+                lineas << Num(defectuosas);
+            }
+            for (const QString& l : lineas)
+                total += TextoANumeroPuntoDecimal(l.section(QLatin1Char('/'), 0, 0).trimmed(), QString());
+
+            const QString proceso = !TextoDe(final_->v("CodigoProceso")).isEmpty() ? TextoDe(final_->v("CodigoProceso"))
+                                    : op ? TextoDe(op->v("CodigoProceso"))
+                                         : QString();
+            const std::optional<FilaLeida> filaProceso =
+                fila(QStringLiteral("SELECT * FROM PROCESO WHERE Codigo = ?"), {proceso});
+            QString piezasContables = QStringLiteral("SI");
             if (op) {
-                pon(QStringLiteral("CodigoComponente"), op->v("CodigoComponente"));
-                pon(QStringLiteral("NumeroOperacion"), op->v("NumeroOperacion"));
-            }
-            const double parte = total != 0 ? tiempo * (terminada + defectos) / total : tiempo;
-            if (TextoDe(final_->v("TipoMarcaje")) == QLatin1String("Final Preparacion")) {
-                pon(QStringLiteral("TiempoPreparacion"), tiempo);
-            } else {
-                pon(QStringLiteral("TiempoPreparacion"), tiempoPreparacion);
-                pon(QStringLiteral("TiempoEjecucion"), parte);
-            }
-            if (tiempoOperarioAuto) {
-                const db::Result tarifa = c.exec(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO   WHERE Codigo = ") +
-                                                 QString::number(operario));
-                pon(QStringLiteral("TarifaOperario"),
-                    tarifa.rows.isEmpty() || tarifa.rows[0].value(0).isNull()
-                        ? 0.0
-                        : TextoANumeroPuntoDecimal(tarifa.rows[0].value(0).toString(), QStringLiteral("PuntoDecimal")));
-                pon(QStringLiteral("TiempoOperario"), parte);
-            }
-            if (conDefectos)
-                pon(QStringLiteral("Observaciones"), QString());
-            // Posting finds the part by its key: a part without a number is 0.
-            bool conNumero = false;
-            for (const auto& p : valores)
-                if (p.first.compare(QLatin1String("NumeroParte"), Qt::CaseInsensitive) == 0 && !p.second.isNull())
-                    conNumero = true;
-            if (!conNumero)
-                pon(QStringLiteral("NumeroParte"), 0);
-
-            // A taken key (operator, date, time, number) is tried once more a
-            // second later.
-            for (int intento = 1;; ++intento) {
-                pon(QStringLiteral("Hora"), VarFromDateTime(TDateTime(hora)));
-                QStringList campos, literales;
-                QVariantList params;
-                for (const auto& p : valores) {
-                    campos << p.first;
-                    literales << Valor(p.second, params);
-                }
-                try {
-                    TTransaccion fila_(c);
-                    c.exec(QStringLiteral("INSERT INTO PARTE (") + campos.join(QStringLiteral(", ")) +
-                           QStringLiteral(") VALUES (") + literales.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                           params);
-                    fila_.Commit();
-                    break;
-                } catch (const db::DbError& e) {
-                    if (intento == 1 && e.Message.contains(QLatin1String("PRIMARY KEY"))) {
-                        hora = HoraRedondeada(hora + 1 / kSegundosDia);
-                        continue;
+                const db::Result gama = c.exec(
+                    QStringLiteral("SELECT CodigoGama FROM OORDEN   WHERE NumeroOrden = ") +
+                    QString::number(EnteroDe(final_->v("NumeroOrden"))) + QStringLiteral("    AND NumeroSecuencia = ") +
+                    QString::number(EnteroDe(final_->v("NumeroSecuencia"))));
+                const QString codigos = gama.rows.isEmpty() ? QString() : TextoDe(gama.rows[0].value(0));
+                static const QRegularExpression separadores(QStringLiteral("[ \\r\\n]+"));
+                for (const QString& codigo : codigos.split(separadores, Qt::SkipEmptyParts)) {
+                    const db::Result g =
+                        c.exec(QStringLiteral("SELECT PiezasContables FROM GCNTROL WHERE Codigo = ?"), {codigo});
+                    if (!g.rows.isEmpty() && TextoDe(g.rows[0].value(0)) == QLatin1String("SI")) {
+                        piezasContables = QStringLiteral("NO");
+                        break;
                     }
-                    throw EAbort(kParteNoRegistrado + e.Message);
                 }
             }
-            int numeroParte = 0;
-            for (const auto& p : valores)
-                if (p.first.compare(QLatin1String("NumeroParte"), Qt::CaseInsensitive) == 0)
-                    numeroParte = int(EnteroDe(p.second));
-            if (!MDProduccion->ActualizarParte(operario, TDateTime(fechaInicio), TDateTime(hora), numeroParte))
-                throw EAbort(kParteNoRegistrado + QStringLiteral("el parte no ha podido actualizarse"));
-        }
+            const bool tiempoOperarioAuto =
+                MDProduccion->ParametroTexto(QStringLiteral("AsignarTiempoOperarioAuto")) == QLatin1String("SI");
+            const double fechaInicio = FechaDe((soloFinal ? final_ : inicio)->v("Fecha"));
+            const double horaInicio = HoraDe((soloFinal ? final_ : inicio)->v("Hora"));
 
-        if (soloFinal) {
-            if (c.exec(QStringLiteral("DELETE FROM MARCAJE WHERE Numero = ") + QString::number(NumeroMarcajeFinal))
-                    .rowsAffected == 0)
-                throw EAbort(kParteNoRegistrado + kNoEliminado);
-        } else if (!MarcarTraspasado(c, NumeroMarcajeFinal) || !MarcarTraspasado(c, numeroInicio)) {
-            throw EAbort(kParteNoRegistrado + kNoActualizado);
-        }
-        if (!t.Commit())
+            for (int i = 0; i < lineas.size(); ++i) {
+                // Column name as PARTE declares it -> value.
+                QList<QPair<QString, QVariant>> valores;
+                const auto pon = [&](const QString& campo, const QVariant& v) {
+                    for (auto& p : valores)
+                        if (p.first.compare(campo, Qt::CaseInsensitive) == 0) {
+                            p.second = v;
+                            return;
+                        }
+                    valores.append({campo, v});
+                };
+                for (const db::Column& col : partes.columns) {
+                    const int k = final_->r.columnIndex(col.name);
+                    if (k >= 0)
+                        valores.append({col.name, final_->r.rows[0].value(k)});
+                }
+                pon(QStringLiteral("CodigoOperario"), operario);
+                pon(QStringLiteral("CodigoProceso"), proceso);
+                if (filaProceso)
+                    pon(QStringLiteral("Tarifa"), NumeroDe(filaProceso->v("TarifaCTS")));
+                pon(QStringLiteral("TarifaOperario"), NumeroDe(filaOperario->v("TarifaHoraria")));
+                pon(QStringLiteral("GradoAvance"), final_->v("GradoAvance"));
+                pon(QStringLiteral("Fecha"), VarFromDateTime(TDateTime(fechaInicio)));
+                double hora = HoraRedondeada(horaInicio + i / kSegundosDia);
+                pon(QStringLiteral("FechaFinal"), VarFromDateTime(TDateTime(FechaDe(final_->v("Fecha")))));
+                pon(QStringLiteral("HoraFinal"), VarFromDateTime(TDateTime(HoraDe(final_->v("Hora")))));
+                if (EnteroDe(final_->v("NumeroOrden")) != 0) {
+                    pon(QStringLiteral("NumeroOrden"), EnteroDe(final_->v("NumeroOrden")));
+                    pon(QStringLiteral("NumeroSecuencia"), EnteroDe(final_->v("NumeroSecuencia")));
+                }
+                double terminada = 0, defectos = 0;
+                if (i == 0) {
+                    terminada = buenas;
+                    defectos = defectuosas;
+                    pon(QStringLiteral("CodigoIncidencia"), final_->v("CodigoIncidencia"));
+                    pon(QStringLiteral("CantidadTerminada"), terminada);
+                    pon(QStringLiteral("CantidadDefectuosas"), defectos);
+                    pon(QStringLiteral("CantidadRecuperable"), NumeroDe(final_->v("PiezasRecuperables")));
+                } else {
+                    defectos = TextoANumeroPuntoDecimal(lineas[i].section(QLatin1Char('/'), 0, 0).trimmed(), QString());
+                    bool ok = false;
+                    const int tipo = lineas[i].section(QLatin1Char('/'), 1).trimmed().toInt(&ok);
+                    pon(QStringLiteral("CantidadDefectuosas"), defectos);
+                    pon(QStringLiteral("CodigoTipoDefectuosas"), ok ? tipo : 0);
+                }
+                pon(QStringLiteral("PiezasContables"), piezasContables);
+                if (op) {
+                    pon(QStringLiteral("CodigoComponente"), op->v("CodigoComponente"));
+                    pon(QStringLiteral("NumeroOperacion"), op->v("NumeroOperacion"));
+                }
+                const double parte = total != 0 ? tiempo * (terminada + defectos) / total : tiempo;
+                if (TextoDe(final_->v("TipoMarcaje")) == QLatin1String("Final Preparacion")) {
+                    pon(QStringLiteral("TiempoPreparacion"), tiempo);
+                } else {
+                    pon(QStringLiteral("TiempoPreparacion"), tiempoPreparacion);
+                    pon(QStringLiteral("TiempoEjecucion"), parte);
+                }
+                if (tiempoOperarioAuto) {
+                    const db::Result tarifa = c.exec(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO   WHERE Codigo = ") +
+                                                     QString::number(operario));
+                    pon(QStringLiteral("TarifaOperario"),
+                        tarifa.rows.isEmpty() || tarifa.rows[0].value(0).isNull()
+                            ? 0.0
+                            : TextoANumeroPuntoDecimal(tarifa.rows[0].value(0).toString(), QStringLiteral("PuntoDecimal")));
+                    pon(QStringLiteral("TiempoOperario"), parte);
+                }
+                if (conDefectos)
+                    pon(QStringLiteral("Observaciones"), QString());
+                // Posting finds the part by its key: a part without a number is 0.
+                bool conNumero = false;
+                for (const auto& p : valores)
+                    if (p.first.compare(QLatin1String("NumeroParte"), Qt::CaseInsensitive) == 0 && !p.second.isNull())
+                        conNumero = true;
+                if (!conNumero)
+                    pon(QStringLiteral("NumeroParte"), 0);
+
+                // A taken key (operator, date, time, number) is tried once more a
+                // second later.
+                for (int intento = 1;; ++intento) {
+                    pon(QStringLiteral("Hora"), VarFromDateTime(TDateTime(hora)));
+                    QStringList campos, literales;
+                    QVariantList params;
+                    for (const auto& p : valores) {
+                        campos << p.first;
+                        literales << Valor(p.second, params);
+                    }
+                    try {
+                        EnTransaccion(c, [&] {
+                            c.exec(QStringLiteral("INSERT INTO PARTE (") + campos.join(QStringLiteral(", ")) +
+                                       QStringLiteral(") VALUES (") + literales.join(QStringLiteral(", ")) +
+                                       QLatin1Char(')'),
+                                   params);
+                        });
+                        break;
+                    } catch (const db::DbError& e) {
+                        if (intento == 1 && e.Message.contains(QLatin1String("PRIMARY KEY"))) {
+                            hora = HoraRedondeada(hora + 1 / kSegundosDia);
+                            continue;
+                        }
+                        throw EAbort(kParteNoRegistrado + e.Message);
+                    }
+                }
+                int numeroParte = 0;
+                for (const auto& p : valores)
+                    if (p.first.compare(QLatin1String("NumeroParte"), Qt::CaseInsensitive) == 0)
+                        numeroParte = int(EnteroDe(p.second));
+                if (!MDProduccion->ActualizarParte(operario, TDateTime(fechaInicio), TDateTime(hora), numeroParte))
+                    throw EAbort(kParteNoRegistrado + QStringLiteral("el parte no ha podido actualizarse"));
+            }
+
+            if (soloFinal) {
+                if (c.exec(QStringLiteral("DELETE FROM MARCAJE WHERE Numero = ") + QString::number(NumeroMarcajeFinal))
+                        .rowsAffected == 0)
+                    throw EAbort(kParteNoRegistrado + kNoEliminado);
+            } else if (!MarcarTraspasado(c, NumeroMarcajeFinal) || !MarcarTraspasado(c, numeroInicio)) {
+                throw EAbort(kParteNoRegistrado + kNoActualizado);
+            }
+            }))
             throw EAbort(kParteNoRegistrado + kNoActualizado);
     } catch (const EAbort& e) {
         if (e.Message.startsWith(kParteNoRegistrado))
@@ -754,48 +755,52 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
                            e);
         return;
     }
+    // Every failure is told once the transaction is over.
+    QString aviso;
     try {
-        TTransaccion t(c);
-        try {
-            double actImputable = 0, actNoImputable = 0;
-            const db::Result p = c.exec(QStringLiteral(
-                "SELECT ActANoControl, ActParadaImputable, ActParadaNoImputable FROM PARAPRIM WHERE IdRegistro = 1"));
-            if (!p.rows.isEmpty()) {
-                actImputable = NumeroDe(p.rows[0].value(1));
-                actNoImputable = NumeroDe(p.rows[0].value(2));
+        const bool hecho = EnTransaccion(c, [&]() -> bool {
+            aviso.clear();
+            try {
+                double actImputable = 0, actNoImputable = 0;
+                const db::Result p = c.exec(QStringLiteral(
+                    "SELECT ActANoControl, ActParadaImputable, ActParadaNoImputable FROM PARAPRIM WHERE IdRegistro = 1"));
+                if (!p.rows.isEmpty()) {
+                    actImputable = NumeroDe(p.rows[0].value(1));
+                    actNoImputable = NumeroDe(p.rows[0].value(2));
+                }
+                const int numero = SiguienteNumero(c, QStringLiteral("BONO"), QStringLiteral("NumeroBono"));
+                const db::Result inc = c.exec(QStringLiteral("SELECT Codigo, Imputable FROM INCIDENC WHERE Codigo = ") +
+                                              Lit(final_->CodigoIncidencia));
+                const bool noImputable = !inc.rows.isEmpty() && TextoDe(inc.rows[0].value(1)) != QLatin1String("SI");
+                const double tiempo = RedondearDecimales(
+                    CalculaTiempoSegunCalendario(final_->CodigoOperario, TDateTime(inicio->Fecha), TDateTime(inicio->Hora),
+                                                 TDateTime(final_->Fecha), TDateTime(final_->Hora)),
+                    2);
+                c.exec(QStringLiteral("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, "
+                                      "TipoTrabajo, Actividad, Tiempo) VALUES (") +
+                       QString::number(numero) + QStringLiteral(", ") + QString::number(final_->CodigoOperario) +
+                       QStringLiteral(", ") + FechaLit(inicio->Fecha) + QStringLiteral(", ") + FechaLit(inicio->Hora) +
+                       QStringLiteral(", ") + FechaLit(final_->Fecha) + QStringLiteral(", ") + FechaLit(final_->Hora) +
+                       QStringLiteral(", ") +
+                       Lit(noImputable ? QStringLiteral("Parada No Imputable") : QStringLiteral("Parada Imputable")) +
+                       QStringLiteral(", ") + Num(noImputable ? actNoImputable : actImputable) + QStringLiteral(", ") +
+                       Num(tiempo) + QLatin1Char(')'));
+            } catch (const std::exception&) {
+                // The stop is not lost: its punches stay untransferred.
+                aviso = QStringLiteral("¡No ha sido posible grabar el bono!");
+                return false;
             }
-            const int numero = SiguienteNumero(c, QStringLiteral("BONO"), QStringLiteral("NumeroBono"));
-            const db::Result inc = c.exec(QStringLiteral("SELECT Codigo, Imputable FROM INCIDENC WHERE Codigo = ") +
-                                          Lit(final_->CodigoIncidencia));
-            const bool noImputable = !inc.rows.isEmpty() && TextoDe(inc.rows[0].value(1)) != QLatin1String("SI");
-            const double tiempo = RedondearDecimales(
-                CalculaTiempoSegunCalendario(final_->CodigoOperario, TDateTime(inicio->Fecha), TDateTime(inicio->Hora),
-                                             TDateTime(final_->Fecha), TDateTime(final_->Hora)),
-                2);
-            c.exec(QStringLiteral("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, "
-                                  "TipoTrabajo, Actividad, Tiempo) VALUES (") +
-                   QString::number(numero) + QStringLiteral(", ") + QString::number(final_->CodigoOperario) +
-                   QStringLiteral(", ") + FechaLit(inicio->Fecha) + QStringLiteral(", ") + FechaLit(inicio->Hora) +
-                   QStringLiteral(", ") + FechaLit(final_->Fecha) + QStringLiteral(", ") + FechaLit(final_->Hora) +
-                   QStringLiteral(", ") +
-                   Lit(noImputable ? QStringLiteral("Parada No Imputable") : QStringLiteral("Parada Imputable")) +
-                   QStringLiteral(", ") + Num(noImputable ? actNoImputable : actImputable) + QStringLiteral(", ") +
-                   Num(tiempo) + QLatin1Char(')'));
-        } catch (const std::exception&) {
-            // The stop is not lost: its punches stay untransferred.
-            MensajeAdvertencia(QStringLiteral("¡No ha sido posible grabar el bono!"));
-            return;
-        }
-        try {
-            if (!MarcarTraspasado(c, final_->Numero) || !MarcarTraspasado(c, inicio->Numero))
-                throw Exception(kNoActualizado);
-            if (!t.Commit())
-                throw Exception(kNoActualizado);
-        } catch (const std::exception&) {
-            MensajeAdvertencia(kNoActualizado);
-        }
+            aviso = kNoActualizado;  // also what a refused commit tells
+            try {
+                return MarcarTraspasado(c, final_->Numero) && MarcarTraspasado(c, inicio->Numero);
+            } catch (const std::exception&) {
+                return false;
+            }
+        });
+        if (!hecho)
+            MensajeAdvertencia(aviso);
     } catch (const db::DbError&) {
-        MensajeAdvertencia(QStringLiteral("¡No ha sido posible grabar el bono!"));
+        MensajeAdvertencia(aviso.isEmpty() ? QStringLiteral("¡No ha sido posible grabar el bono!") : aviso);
     }
 }
 
@@ -832,114 +837,121 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
         return;
     }
 
+    // Every failure is told once the transaction is over.
+    QString aviso;
     try {
-        TTransaccion t(c);
-        QString campos, valores;
-        QVariantList params;
-        double horaInicio = 0;
-        const auto campo = [&](const char* nombre, const QString& valor) {
-            campos += (campos.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(nombre);
-            valores += (valores.isEmpty() ? QString() : QStringLiteral(", ")) + valor;
-        };
-        const auto texto = [&](const char* nombre, const QString& valor) {
-            campo(nombre, QStringLiteral("?"));
-            params << valor;
-        };
-        try {
-            const double factor = ParametroNumero(Parametros, QStringLiteral("FactorTiempo"), 1);
-            double tiempo = soloFinal ? ParametroNumero(Parametros, QStringLiteral("Tiempo"), 0)
-                                      : CalculaTiempoSegunCalendario(final_->CodigoOperario, TDateTime(inicio->Fecha),
-                                                                     TDateTime(inicio->Hora), TDateTime(final_->Fecha),
-                                                                     TDateTime(final_->Hora));
-            tiempo = RedondearDecimales(tiempo * factor, 2);
-
-            bool hayUnidad = false;
-            QString operacionUnidad, procesoUnidad;
-            double tarifaUnidad = 0;
-            const db::Result u = c.exec(QStringLiteral("SELECT CodigoOperacion, CodigoProceso, Tarifa FROM UDADINT "
-                                                       "WHERE NumeroOrden = ") +
-                                            QString::number(final_->NumeroOrden) + QStringLiteral(" AND Unidad = ?"),
-                                        {final_->UnidadInterna});
-            if (!u.rows.isEmpty()) {
-                hayUnidad = true;
-                operacionUnidad = TextoDe(u.rows[0].value(0));
-                procesoUnidad = TextoDe(u.rows[0].value(1));
-                tarifaUnidad = NumeroDe(u.rows[0].value(2));
-            }
-            const QString proceso = !final_->CodigoProceso.isEmpty() ? final_->CodigoProceso
-                                    : hayUnidad                      ? procesoUnidad
-                                                                     : QString();
-            double tarifa = 0;
-            if (!final_->UnidadInterna.isEmpty()) {
-                if (hayUnidad)
-                    tarifa = tarifaUnidad;
-            } else {
-                const db::Result pr =
-                    c.exec(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ?"), {proceso});
-                if (!pr.rows.isEmpty())
-                    tarifa = NumeroDe(pr.rows[0].value(0));
-                tarifa += tarifaHoraria;
-            }
-            const Punch& origen = soloFinal ? *final_ : *inicio;
-            horaInicio = origen.Hora;
-            campo("CodigoOperario", QString::number(final_->CodigoOperario));
-            if (hayUnidad)
-                texto("CodigoOperacion", operacionUnidad);
-            texto("CodigoProceso", proceso);
-            campo("Tarifa", Num(tarifa));
-            texto("GradoAvance", final_->GradoAvance);
-            campo("Fecha", FechaLit(origen.Fecha));
-            campo("FechaFinal", FechaLit(final_->Fecha));
-            campo("HoraFinal", FechaLit(final_->Hora));
-            if (final_->NumeroOrden != 0) {
-                campo("NumeroOrden", QString::number(final_->NumeroOrden));
-                if (!final_->UnidadInterna.isEmpty())
-                    texto("Unidad", final_->UnidadInterna);
-            }
-            campo("CantidadRealizada", Num(final_->PiezasBuenas));
-            campo("CantidadDefectuosas", Num(final_->PiezasDefectuosas));
-            campo("CodigoIncidencia", QString::number(final_->CodigoIncidencia));
-            campo("Tiempo", Num(tiempo));
-            campo("Importe", Num(RedondearMonedaBase(tiempo * tarifa)));
-        } catch (const std::exception& e) {
-            MensajeAdvertencia(kParteNoRegistrado + QString::fromUtf8(e.what()));
-            return;
-        }
-        // A taken start instant moves the part 1, then 2 more, ... seconds on.
-        QString error;
-        bool grabado = false;
-        double hora = horaInicio;
-        for (int intento = 1; intento <= 100 && !grabado; ++intento) {
+        const bool hecho = EnTransaccion(c, [&]() -> bool {
+            aviso.clear();
+            QString campos, valores;
+            QVariantList params;
+            double horaInicio = 0;
+            const auto campo = [&](const char* nombre, const QString& valor) {
+                campos += (campos.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(nombre);
+                valores += (valores.isEmpty() ? QString() : QStringLiteral(", ")) + valor;
+            };
+            const auto texto = [&](const char* nombre, const QString& valor) {
+                campo(nombre, QStringLiteral("?"));
+                params << valor;
+            };
             try {
-                c.exec(QStringLiteral("INSERT INTO PARTEF (") + campos + QStringLiteral(", Hora) VALUES (") + valores +
-                       QStringLiteral(", ") + FechaLit(hora) + QLatin1Char(')'),
-                       params);
-                grabado = true;
-            } catch (const db::DbError& e) {
-                error = e.Message;
-                hora += intento / kSegundosDia;
+                const double factor = ParametroNumero(Parametros, QStringLiteral("FactorTiempo"), 1);
+                double tiempo = soloFinal ? ParametroNumero(Parametros, QStringLiteral("Tiempo"), 0)
+                                          : CalculaTiempoSegunCalendario(final_->CodigoOperario, TDateTime(inicio->Fecha),
+                                                                         TDateTime(inicio->Hora), TDateTime(final_->Fecha),
+                                                                         TDateTime(final_->Hora));
+                tiempo = RedondearDecimales(tiempo * factor, 2);
+
+                bool hayUnidad = false;
+                QString operacionUnidad, procesoUnidad;
+                double tarifaUnidad = 0;
+                const db::Result u = c.exec(QStringLiteral("SELECT CodigoOperacion, CodigoProceso, Tarifa FROM UDADINT "
+                                                           "WHERE NumeroOrden = ") +
+                                                QString::number(final_->NumeroOrden) + QStringLiteral(" AND Unidad = ?"),
+                                            {final_->UnidadInterna});
+                if (!u.rows.isEmpty()) {
+                    hayUnidad = true;
+                    operacionUnidad = TextoDe(u.rows[0].value(0));
+                    procesoUnidad = TextoDe(u.rows[0].value(1));
+                    tarifaUnidad = NumeroDe(u.rows[0].value(2));
+                }
+                const QString proceso = !final_->CodigoProceso.isEmpty() ? final_->CodigoProceso
+                                        : hayUnidad                      ? procesoUnidad
+                                                                         : QString();
+                double tarifa = 0;
+                if (!final_->UnidadInterna.isEmpty()) {
+                    if (hayUnidad)
+                        tarifa = tarifaUnidad;
+                } else {
+                    const db::Result pr =
+                        c.exec(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ?"), {proceso});
+                    if (!pr.rows.isEmpty())
+                        tarifa = NumeroDe(pr.rows[0].value(0));
+                    tarifa += tarifaHoraria;
+                }
+                const Punch& origen = soloFinal ? *final_ : *inicio;
+                horaInicio = origen.Hora;
+                campo("CodigoOperario", QString::number(final_->CodigoOperario));
+                if (hayUnidad)
+                    texto("CodigoOperacion", operacionUnidad);
+                texto("CodigoProceso", proceso);
+                campo("Tarifa", Num(tarifa));
+                texto("GradoAvance", final_->GradoAvance);
+                campo("Fecha", FechaLit(origen.Fecha));
+                campo("FechaFinal", FechaLit(final_->Fecha));
+                campo("HoraFinal", FechaLit(final_->Hora));
+                if (final_->NumeroOrden != 0) {
+                    campo("NumeroOrden", QString::number(final_->NumeroOrden));
+                    if (!final_->UnidadInterna.isEmpty())
+                        texto("Unidad", final_->UnidadInterna);
+                }
+                campo("CantidadRealizada", Num(final_->PiezasBuenas));
+                campo("CantidadDefectuosas", Num(final_->PiezasDefectuosas));
+                campo("CodigoIncidencia", QString::number(final_->CodigoIncidencia));
+                campo("Tiempo", Num(tiempo));
+                campo("Importe", Num(RedondearMonedaBase(tiempo * tarifa)));
+            } catch (const std::exception& e) {
+                aviso = kParteNoRegistrado + QString::fromUtf8(e.what());
+                return false;
             }
-        }
-        if (!grabado) {
-            MensajeAdvertencia(kParteNoRegistrado + error);
-            return;
-        }
-        const QString aviso = soloFinal ? kNoEliminado : kNoActualizado;
-        try {
-            if (soloFinal) {
-                const db::Result d = c.exec(QStringLiteral("DELETE FROM MARCAJE WHERE Numero = ") +
-                                            QString::number(final_->Numero));
-                if (d.rowsAffected == 0)
-                    throw Exception(aviso);
-            } else if (!MarcarTraspasado(c, final_->Numero) || !MarcarTraspasado(c, inicio->Numero)) {
-                throw Exception(aviso);
+            // A taken start instant moves the part 1, then 2 more, ... seconds on.
+            QString error;
+            bool grabado = false;
+            double hora = horaInicio;
+            for (int intento = 1; intento <= 100 && !grabado; ++intento) {
+                try {
+                    c.exec(QStringLiteral("INSERT INTO PARTEF (") + campos + QStringLiteral(", Hora) VALUES (") + valores +
+                           QStringLiteral(", ") + FechaLit(hora) + QLatin1Char(')'),
+                           params);
+                    grabado = true;
+                } catch (const db::DbError& e) {
+                    error = e.Message;
+                    hora += intento / kSegundosDia;
+                }
             }
-            if (!t.Commit())
-                throw Exception(aviso);
-        } catch (const std::exception&) {
+            if (!grabado) {
+                aviso = kParteNoRegistrado + error;
+                return false;
+            }
+            const QString fallo = soloFinal ? kNoEliminado : kNoActualizado;
+            try {
+                if (soloFinal) {
+                    const db::Result d = c.exec(QStringLiteral("DELETE FROM MARCAJE WHERE Numero = ") +
+                                                QString::number(final_->Numero));
+                    if (d.rowsAffected == 0)
+                        throw Exception(fallo);
+                } else if (!MarcarTraspasado(c, final_->Numero) || !MarcarTraspasado(c, inicio->Numero)) {
+                    throw Exception(fallo);
+                }
+            } catch (const std::exception&) {
+                aviso = fallo;
+                return false;
+            }
+            aviso = fallo;  // only a refused commit leaves it
+            return true;
+        });
+        if (!hecho)
             MensajeAdvertencia(aviso);
-        }
     } catch (const db::DbError& e) {
-        MensajeAdvertencia(kParteNoRegistrado + e.Message);
+        MensajeAdvertencia(aviso.isEmpty() ? kParteNoRegistrado + e.Message : aviso);
     }
 }

@@ -437,15 +437,20 @@ void TfPRESIOPE::pbConformeClick()
         }
         trabajo.Incidencias.clear();
         try {
-            TTransaccion t(QStringLiteral("Database"));
-            if (trabajo.ProcesarEquivalencia(o, d)) {
+            bool procesado = false;
+            const bool confirmado = EnTransaccion(QStringLiteral("Database"), [&]() -> bool {
+                trabajo.Incidencias.clear();
+                procesado = trabajo.ProcesarEquivalencia(o, d);
+                if (!procesado)
+                    return false;
                 Temporal->Edit();
                 Temporal->FieldByName(kSituacion)->SetAsString(QStringLiteral("Terminado"));
                 Temporal->Post();
-                if (!t.Commit())
-                    ListaIncidencias << QStringLiteral("El par ") + clave + QStringLiteral(" → ") + destino
-                                            + QStringLiteral(" no se ha podido confirmar.");
-            }
+                return true;
+            }, {TFalloTransaccion::Propagar, 0});  // the list's row is part of the work: not run again
+            if (procesado && !confirmado)
+                ListaIncidencias << QStringLiteral("El par ") + clave + QStringLiteral(" → ") + destino
+                                        + QStringLiteral(" no se ha podido confirmar.");
         } catch (const std::exception& e) {
             if (Temporal->State() != dsBrowse)
                 Temporal->Cancel();

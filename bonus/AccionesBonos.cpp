@@ -217,9 +217,7 @@ void TAccionesBonos::GrabarParadasSinGuarda(int CodigoOperario, const QStringLis
 bool TAccionesBonos::GrabarParadas(int CodigoOperario, const QStringList& ListaParadas, int CodigoParada)
 {
     try {
-        TTransaccion t(m_conexion);
-        GrabarParadasSinGuarda(CodigoOperario, ListaParadas, CodigoParada);
-        if (t.Commit())
+        if (EnTransaccion(m_conexion, [&] { GrabarParadasSinGuarda(CodigoOperario, ListaParadas, CodigoParada); }))
             return true;
         MensajeAdvertencia(QStringLiteral("¡No han podido grabarse las paradas del Operario ") +
                            QString::number(CodigoOperario) + QStringLiteral("!"));
@@ -310,20 +308,22 @@ void TAccionesBonos::AgruparGrupo(int O, qint64 N, int S)
     const int guardado = *primera->Bono;
     QString aviso = QStringLiteral("¡Error eliminando el Bono!");
     try {
-        TTransaccion t(m_conexion);
-        QSet<int> eliminados;
-        for (const ParteGrupo& p : partes) {
-            if (*p.Bono == guardado || eliminados.contains(*p.Bono))
-                continue;
-            m_conexion.exec(QStringLiteral("DELETE FROM BONO WHERE NumeroBono = ") + QString::number(*p.Bono));
-            eliminados.insert(*p.Bono);
-        }
-        aviso = QStringLiteral("¡Error grabando el Bono!");
-        m_conexion.exec(QStringLiteral("UPDATE BONO SET FechaFinal = ") + FechaLit(ultima->FechaFinal) +
-                        QStringLiteral(", HoraFinal = ") + FechaLit(ultima->HoraFinal) + QStringLiteral(", Cantidad = ") +
-                        Num(cantidad) + QStringLiteral(", Tiempo = ") + Num(tiempo) +
-                        QStringLiteral(" WHERE NumeroBono = ") + QString::number(guardado));
-        if (!t.Commit())
+        const bool agrupado = EnTransaccion(m_conexion, [&] {
+            aviso = QStringLiteral("¡Error eliminando el Bono!");
+            QSet<int> eliminados;
+            for (const ParteGrupo& p : partes) {
+                if (*p.Bono == guardado || eliminados.contains(*p.Bono))
+                    continue;
+                m_conexion.exec(QStringLiteral("DELETE FROM BONO WHERE NumeroBono = ") + QString::number(*p.Bono));
+                eliminados.insert(*p.Bono);
+            }
+            aviso = QStringLiteral("¡Error grabando el Bono!");
+            m_conexion.exec(QStringLiteral("UPDATE BONO SET FechaFinal = ") + FechaLit(ultima->FechaFinal) +
+                            QStringLiteral(", HoraFinal = ") + FechaLit(ultima->HoraFinal) +
+                            QStringLiteral(", Cantidad = ") + Num(cantidad) + QStringLiteral(", Tiempo = ") +
+                            Num(tiempo) + QStringLiteral(" WHERE NumeroBono = ") + QString::number(guardado));
+        });
+        if (!agrupado)
             MensajeAdvertencia(aviso);
     } catch (const Exception&) {
         MensajeAdvertencia(aviso);

@@ -2,7 +2,7 @@
 // The special actions on bonos without their window: the stops inserted from
 // the gaps between an operator's clock punches, and the bonos of one
 // operation grouped into the earliest. Each operator's day (or operation
-// group) is written under one TTransaccion, so a run stopped or failing
+// group) is written as one EnTransaccion unit, so a run stopped or failing
 // midway leaves whole days.
 #include "platform/core/Seam.h"
 #include "platform/core/TDateTime.h"

@@ -255,16 +255,18 @@ QString EditarDia(Modo m, int CodigoOperario, int CodigoCalendario, const QDate&
     const QString clave = QStringLiteral("CodigoOperario = ") + QString::number(CodigoOperario) +
                           QStringLiteral(" AND Fecha = ") + FechaSQL(Fecha);
     try {
-        TTransaccion t;
-        if (!existe && Ejecutar(QStringLiteral("INSERT INTO CALENOPE (CodigoOperario, Fecha) VALUES (") +
-                                QString::number(CodigoOperario) + QStringLiteral(", ") + FechaSQL(Fecha) +
-                                QStringLiteral(")")))
-            return QStringLiteral("¡ Calendario no actualizado !");
-        if (!campos.isEmpty() && Ejecutar(QStringLiteral("UPDATE CALENOPE SET ") + campos.join(QStringLiteral(", ")) +
-                                              QStringLiteral(" WHERE ") + clave,
-                                          valores))
-            return QStringLiteral("¡ Calendario no actualizado !");
-        if (!t.Commit())
+        const bool hecho = EnTransaccion(QStringLiteral("Database"), [&]() -> bool {
+            if (!existe && Ejecutar(QStringLiteral("INSERT INTO CALENOPE (CodigoOperario, Fecha) VALUES (") +
+                                    QString::number(CodigoOperario) + QStringLiteral(", ") + FechaSQL(Fecha) +
+                                    QStringLiteral(")")))
+                return false;
+            if (!campos.isEmpty() && Ejecutar(QStringLiteral("UPDATE CALENOPE SET ") + campos.join(QStringLiteral(", ")) +
+                                                  QStringLiteral(" WHERE ") + clave,
+                                              valores))
+                return false;
+            return true;
+        });
+        if (!hecho)
             return QStringLiteral("¡ Calendario no actualizado !");
     } catch (const std::exception&) {
         return QStringLiteral("¡ Calendario no actualizado !");
@@ -336,8 +338,9 @@ bool Generador::GeneraCalendarioOperario(int CodigoOperario, const QDate& Desde,
     const QHash<QDate, Dia> empresa = LeerDias(QStringLiteral("CALENDAR"), QStringLiteral("Codigo"), CodigoCalendario, Desde, Hasta);
     QString fallo;
     bool existente = false;
-    {
-        TTransaccion t;
+    const bool generado = EnTransaccion(QStringLiteral("Database"), [&]() -> bool {
+        fallo.clear();
+        existente = false;
         for (QDate d = Desde; d <= Hasta && fallo.isEmpty(); d = d.addDays(1)) {
             int contrato = 0;
             for (const Periodo& p : std::as_const(contratos))
@@ -392,9 +395,10 @@ bool Generador::GeneraCalendarioOperario(int CodigoOperario, const QDate& Desde,
                 Progreso(QStringLiteral("Generando Calendario Operario..") + op + QStringLiteral(" Fecha..") +
                          DateToStr(TDateTime::fromQDate(d)));
         }
-        if (fallo.isEmpty() && t.Commit())
-            return true;
-    }
+        return fallo.isEmpty();
+    });
+    if (generado)
+        return true;
     // Nothing of this employee stays; the others of the range still follow.
     if (existente)
         MensajeAdvertencia(QStringLiteral("¡ Está intentando grabar un calendario que ya existe !"));

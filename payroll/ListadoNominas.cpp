@@ -846,18 +846,21 @@ void Insertar(const QString& tabla, const QString& base, const Columna* columnas
 void TListadoNominas::EscribirTablas()
 {
     // All the rows of the run or none: a half-written listing is never printed.
-    TTransaccion transaccion;
-    for (const auto& c : m_cabecerasPendientes) {
-        Insertar(m_temporal.TableName(), m_temporal.DatabaseName(), kTemporal, int(std::size(kTemporal)),
-                 [&](int i) { return c->v.value(QString::fromLatin1(kTemporal[i].nombre)); });
-        ++m_cabeceras;
-    }
-    for (const LineaTemporal& l : m_lineasPendientes) {
-        Insertar(m_ltemporal.TableName(), m_ltemporal.DatabaseName(), kLTemporal, int(std::size(kLTemporal)),
-                 [&](int i) { return l.valores.value(i); });
-        ++m_lineas;
-    }
-    transaccion.Commit();
+    const int cabeceras = m_cabeceras, lineas = m_lineas;
+    EnTransaccion(QStringLiteral("Database"), [&] {
+        m_cabeceras = cabeceras;
+        m_lineas = lineas;
+        for (const auto& c : m_cabecerasPendientes) {
+            Insertar(m_temporal.TableName(), m_temporal.DatabaseName(), kTemporal, int(std::size(kTemporal)),
+                     [&](int i) { return c->v.value(QString::fromLatin1(kTemporal[i].nombre)); });
+            ++m_cabeceras;
+        }
+        for (const LineaTemporal& l : m_lineasPendientes) {
+            Insertar(m_ltemporal.TableName(), m_ltemporal.DatabaseName(), kLTemporal, int(std::size(kLTemporal)),
+                     [&](int i) { return l.valores.value(i); });
+            ++m_lineas;
+        }
+    });
     m_cabecerasPendientes.clear();
     m_lineasPendientes.clear();
     m_lineaPorDescripcion.clear();

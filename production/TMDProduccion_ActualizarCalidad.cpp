@@ -3,8 +3,8 @@
 // lines, deleting the reports of a document, and the counting of an
 // operation's ordinary work parts while an inspection counts its pieces.
 //
-// Every operation that writes more than one row does it under one
-// TTransaccion (a savepoint inside the caller's transaction), so a refusal
+// Every operation that writes more than one row does it as one unit of
+// EnTransaccion (a savepoint inside the caller's transaction), so a refusal
 // or a failure leaves the reports, the work parts, the receipt and the
 // stock ledger as they were.
 #include "components/Transaccion.h"
@@ -193,13 +193,17 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
     if (!AsegurarTablas())
         return false;
     try {
-        Fila inf = LeerInforme(NumeroInforme);
+        const Fila inf = LeerInforme(NumeroInforme);
         if (inf.isEmpty())
             return false;
-        TTransaccion guarda(Conexion());
 
-        // 2. The operator. A step below that finds its source missing stops
+        // The questions come before the transaction, so that no window waits
+        // on the user while the posting holds the database: their answers
+        // depend only on the report and on rows the posting reads, never on
+        // what it writes. A step below that finds its source missing stops
         // the posting with nothing written and answers true: nothing failed.
+
+        // 2. The operator.
         const int operarioInforme = EnteroDe(inf, "CodigoOperario");
         const QString gradoInforme = TextoDe(inf, "GradoAvance");
         const int operario = operarioInforme != 0 ? operarioInforme : PedirOperario();
@@ -207,7 +211,8 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
         QString referencia = TextoDe(inf, "NumeroDocumento");
 
         // 3. A purchase-order line becomes the receipt line that received it.
-        if (EsDocumentoPP(referencia)) {
+        const bool deLineaPedido = EsDocumentoPP(referencia);
+        if (deLineaPedido) {
             int pedido = 0, linea = 0;
             if (!Numero(ParteDocumento(QStringLiteral("PP"), referencia), pedido) ||
                 !Numero(ParteDocumento(QStringLiteral("Lin"), referencia), linea))
@@ -235,164 +240,184 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
                 lineaEntrada = QString::number(l);
             }
             referencia = registro + QStringLiteral("/") + lineaEntrada;
-            try {
-                Ejecutar(QStringLiteral("UPDATE INSPECC SET NumeroDocumento = ") + ValorASQL(referencia) +
-                         QStringLiteral(" WHERE NumeroInforme = ") + Entero(NumeroInforme));
-            } catch (const std::exception&) {
-                Rechazar(QStringLiteral("¡Error grabando la cabecera de la Inspección!"));
-            }
         }
 
+        // 4. The inspected operation, and whether it ends with this part.
+        int orden = 0, secuencia = 0;
+        Fila op;
         if (EsDocumentoOF(referencia)) {
-            // 4. The work part of the inspected operation.
-            int orden = 0, secuencia = 0;
             if (!Numero(ParteDocumento(QStringLiteral("OF"), referencia), orden) ||
                 !Numero(ParteDocumento(QStringLiteral("SEC"), referencia), secuencia))
                 return true;
-            const Fila op = PrimeraFila(
+            op = PrimeraFila(
                 QStringLiteral("SELECT CodigoComponente, NumeroOperacion, TipoOperacion, CodigoProceso FROM OORDEN "
                                "WHERE NumeroOrden = ") +
                 Entero(orden) + QStringLiteral("   AND NumeroSecuencia = ") + Entero(secuencia));
             if (op.isEmpty())
                 return true;
-            const bool externa = TextoDe(op, "TipoOperacion") == QLatin1String("Externa");
-            const int operarioParte = externa ? 0 : operario;
-            double tarifa = 0;
-            if (!externa)
-                tarifa = LeerNumero(
-                    Valor(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO  WHERE Codigo = ") + Entero(operario)));
             if (grado.isEmpty()) {
                 QString respuesta;
                 MensajeConfirmacion(QStringLiteral("¿Desea que la operación queda terminada?"), QStringLiteral("NO"),
                                     respuesta);
                 grado = respuesta == kSI ? QStringLiteral("3") : QStringLiteral("2");
             }
-            const TDateTime fecha = DiaDe(LeerFecha(inf.value(QStringLiteral("Fecha"))));
-            const TDateTime hora = DeSegundos(QTime::currentTime().msecsSinceStartOfDay() / 1000);
-            Fila parte;
-            parte.insert(QStringLiteral("CodigoOperario"), operarioParte);
-            if (externa) {
-                parte.insert(QStringLiteral("Importe"), NumeroDe(inf, "Importe"));
-            } else {
-                parte.insert(QStringLiteral("TarifaOperario"), tarifa);
-                parte.insert(QStringLiteral("TiempoOperario"), NumeroDe(inf, "Tiempo"));
-            }
-            parte.insert(QStringLiteral("Fecha"), VarFromDateTime(fecha));
-            parte.insert(QStringLiteral("Hora"), VarFromDateTime(hora));
-            parte.insert(QStringLiteral("NumeroOrden"), orden);
-            parte.insert(QStringLiteral("NumeroSecuencia"), secuencia);
-            parte.insert(QStringLiteral("CodigoProceso"), TextoDe(op, "CodigoProceso"));
-            parte.insert(QStringLiteral("CodigoComponente"), TextoDe(op, "CodigoComponente"));
-            parte.insert(QStringLiteral("NumeroOperacion"), EnteroDe(op, "NumeroOperacion"));
-            parte.insert(QStringLiteral("CantidadTerminada"), NumeroDe(inf, "Cantidad"));
-            parte.insert(QStringLiteral("CantidadDefectuosas"), NumeroDe(inf, "CantidadDefectuosas"));
-            parte.insert(QStringLiteral("CantidadRecuperable"), NumeroDe(inf, "CantidadRecuperable"));
-            parte.insert(QStringLiteral("PiezasContables"), TextoDe(inf, "PiezasContables"));
-            parte.insert(QStringLiteral("NumeroInformeInspeccion"), NumeroInforme);
-            parte.insert(QStringLiteral("GradoAvance"), grado);
-            int numero = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"))) + 1;
-            for (int intento = 1;; ++intento) {
-                parte.insert(QStringLiteral("NumeroParte"), numero);
-                try {
-                    Insertar(QStringLiteral("PARTE"), parte);
-                    break;
-                } catch (const db::DbError& e) {
-                    if (e.kind() != db::DbError::DuplicateKey || intento >= kIntentosGrabar)
-                        Rechazar(QStringLiteral("¡Error actualizando el parte de trabajo!"));
-                    numero = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"))) + 1;
-                }
-            }
-            // A part that cannot be posted is not kept: it would count pieces
-            // that no bono, entry or material backs.
-            try {
-                if (!ActualizarParte(operarioParte, fecha, hora, numero))
-                    Rechazar(QStringLiteral("¡Error actualizando el parte de trabajo!"));
-            } catch (const Rechazo&) {
-                throw;
-            } catch (const std::exception&) {
-                Rechazar(QStringLiteral("¡Error actualizando el parte de trabajo!"));
-            }
-            if (!AjustaPiezasContablesPartes(orden, secuencia))
-                Rechazar(QStringLiteral("¡Error actualizando el parte de trabajo!"));
-        } else if (TextoDe(inf, "PiezasContables") == kSI) {
-            // 5. The receipt line: the accepted quantity replaces the received
-            // one, or leaves the quality warehouse.
-            int registro = 0, linea = 0;
-            if (!Numero(ParteDocumento(QStringLiteral("Doc"), referencia), registro) ||
-                !Numero(ParteDocumento(QStringLiteral("Lin"), referencia), linea))
-                return true;
-            const Fila entrada = PrimeraFila(QStringLiteral("SELECT NumeroRegistro, Fecha FROM ENTRADA WHERE NumeroRegistro = ") +
-                                             Entero(registro));
-            if (entrada.isEmpty())
-                return true;
-            const Fila le = PrimeraFila(
-                QStringLiteral("SELECT CodigoArticulo, Cantidad, Destino, NumeroMovimiento FROM LENTRADA WHERE "
-                               "NumeroRegistro = ") +
-                Entero(registro) + QStringLiteral("   AND Linea = ") + Entero(linea));
-            if (le.isEmpty())
-                return true;
-            const double aceptada = NumeroDe(inf, "Cantidad");
-            const double recibida = NumeroDe(le, "Cantidad");
-            const QString destino = TextoDe(le, "Destino");
-            const QString articulo = TextoDe(le, "CodigoArticulo");
-            if (EsDocumentoOF(destino)) {
-                int orden = 0, secuencia = 0;
-                if (aceptada != recibida && Numero(ParteDocumento(QStringLiteral("OF"), destino), orden) &&
-                    Numero(ParteDocumento(QStringLiteral("SEC"), destino), secuencia)) {
-                    const int operacion = LeerEntero(
-                        Valor(QStringLiteral("SELECT NumeroOperacion FROM OORDEN WHERE NumeroOrden = ") + Entero(orden) +
-                              QStringLiteral("   AND NumeroSecuencia =") + Entero(secuencia)));
-                    try {
-                        Ejecutar(QStringLiteral("UPDATE LENTRADA SET Cantidad = ") + Decimal(aceptada) +
-                                 QStringLiteral(" WHERE NumeroRegistro = ") + Entero(registro) +
-                                 QStringLiteral("   AND Linea = ") + Entero(linea));
-                    } catch (const std::exception&) {
-                        Rechazar(QStringLiteral("¡Ha sido imposible editar la Línea de Entrada ") +
-                                 QString::number(registro) + QStringLiteral("/") + QString::number(linea) +
-                                 QStringLiteral("!"));
-                    }
-                    CorregirMovimiento(EnteroDe(le, "NumeroMovimiento"), aceptada);
-                    const Fila pm = PrimeraFila(
-                        QStringLiteral("SELECT NumeroOrden, CodigoComponente, Linea, NumeroMovimiento FROM PARTMAT "
-                                       "WHERE NumeroOrden = ") +
-                        Entero(orden) + QStringLiteral(" AND CodigoMaterial = ") + ValorASQL(articulo) +
-                        QStringLiteral(" AND NumeroOperacion = ") + Entero(operacion) + QStringLiteral(" AND Fecha = ") +
-                        produccion::Fecha(LeerFecha(entrada.value(QStringLiteral("Fecha")))) +
-                        QStringLiteral(" AND Cantidad = ") + Decimal(recibida));
-                    if (!pm.isEmpty()) {
-                        const QString componente = TextoDe(pm, "CodigoComponente");
-                        const int lineaMaterial = EnteroDe(pm, "Linea");
-                        try {
-                            Ejecutar(QStringLiteral("UPDATE PARTMAT SET Cantidad = ") + Decimal(aceptada) +
-                                     QStringLiteral(" WHERE NumeroOrden = ") + Entero(orden) +
-                                     QStringLiteral(" AND CodigoComponente = ") + ValorASQL(componente) +
-                                     QStringLiteral(" AND Linea = ") + Entero(lineaMaterial));
-                        } catch (const std::exception&) {
-                            Rechazar(QStringLiteral("¡Ha sido imposible editar el Parte de Materiales ") +
-                                     QString::number(orden) + QStringLiteral("/") + componente + QStringLiteral("/") +
-                                     QString::number(lineaMaterial) + QStringLiteral("!"));
-                        }
-                        CorregirMovimiento(EnteroDe(pm, "NumeroMovimiento"), aceptada);
-                    }
-                }
-            } else if (!TraspasaMaterialInspeccionado(NumeroInforme, referencia, aceptada)) {
-                return false;
-            }
         }
 
-        // 6. The operator and progress of the posting, kept on the report.
-        if (!(operarioInforme != 0 && !gradoInforme.isEmpty())) {
-            try {
-                Ejecutar(QStringLiteral("UPDATE INSPECC SET CodigoOperario = ") + Entero(operario) +
-                         QStringLiteral(", GradoAvance = ") + ValorASQL(grado) + QStringLiteral(" WHERE NumeroInforme = ") +
-                         Entero(NumeroInforme));
-            } catch (const std::exception&) {
-                Rechazar(QStringLiteral("¡Error grabando la cabecera de la Inspección!"));
+        bool parada = false;   // a source went missing: the posting is undone and did not fail
+        bool completa = false; // every step done: only the commit can still refuse it
+        const auto Parar = [&parada] {
+            parada = true;
+            return false;
+        };
+        const bool guardada = EnTransaccion(Conexion(), [&]() -> bool {
+            parada = completa = false;
+            if (deLineaPedido) {
+                try {
+                    Ejecutar(QStringLiteral("UPDATE INSPECC SET NumeroDocumento = ") + ValorASQL(referencia) +
+                             QStringLiteral(" WHERE NumeroInforme = ") + Entero(NumeroInforme));
+                } catch (const std::exception&) {
+                    Rechazar(QStringLiteral("¡Error grabando la cabecera de la Inspección!"));
+                }
             }
-        }
-        if (!guarda.Commit())
+
+            if (!op.isEmpty()) {
+                const bool externa = TextoDe(op, "TipoOperacion") == QLatin1String("Externa");
+                const int operarioParte = externa ? 0 : operario;
+                double tarifa = 0;
+                if (!externa)
+                    tarifa = LeerNumero(
+                        Valor(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO  WHERE Codigo = ") + Entero(operario)));
+                const TDateTime fecha = DiaDe(LeerFecha(inf.value(QStringLiteral("Fecha"))));
+                const TDateTime hora = DeSegundos(QTime::currentTime().msecsSinceStartOfDay() / 1000);
+                Fila parte;
+                parte.insert(QStringLiteral("CodigoOperario"), operarioParte);
+                if (externa) {
+                    parte.insert(QStringLiteral("Importe"), NumeroDe(inf, "Importe"));
+                } else {
+                    parte.insert(QStringLiteral("TarifaOperario"), tarifa);
+                    parte.insert(QStringLiteral("TiempoOperario"), NumeroDe(inf, "Tiempo"));
+                }
+                parte.insert(QStringLiteral("Fecha"), VarFromDateTime(fecha));
+                parte.insert(QStringLiteral("Hora"), VarFromDateTime(hora));
+                parte.insert(QStringLiteral("NumeroOrden"), orden);
+                parte.insert(QStringLiteral("NumeroSecuencia"), secuencia);
+                parte.insert(QStringLiteral("CodigoProceso"), TextoDe(op, "CodigoProceso"));
+                parte.insert(QStringLiteral("CodigoComponente"), TextoDe(op, "CodigoComponente"));
+                parte.insert(QStringLiteral("NumeroOperacion"), EnteroDe(op, "NumeroOperacion"));
+                parte.insert(QStringLiteral("CantidadTerminada"), NumeroDe(inf, "Cantidad"));
+                parte.insert(QStringLiteral("CantidadDefectuosas"), NumeroDe(inf, "CantidadDefectuosas"));
+                parte.insert(QStringLiteral("CantidadRecuperable"), NumeroDe(inf, "CantidadRecuperable"));
+                parte.insert(QStringLiteral("PiezasContables"), TextoDe(inf, "PiezasContables"));
+                parte.insert(QStringLiteral("NumeroInformeInspeccion"), NumeroInforme);
+                parte.insert(QStringLiteral("GradoAvance"), grado);
+                int numero = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"))) + 1;
+                for (int intento = 1;; ++intento) {
+                    parte.insert(QStringLiteral("NumeroParte"), numero);
+                    try {
+                        Insertar(QStringLiteral("PARTE"), parte);
+                        break;
+                    } catch (const db::DbError& e) {
+                        if (e.kind() != db::DbError::DuplicateKey || intento >= kIntentosGrabar)
+                            Rechazar(QStringLiteral("¡Error actualizando el parte de trabajo!"));
+                        numero = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"))) + 1;
+                    }
+                }
+                // A part that cannot be posted is not kept: it would count pieces
+                // that no bono, entry or material backs.
+                try {
+                    if (!ActualizarParte(operarioParte, fecha, hora, numero))
+                        Rechazar(QStringLiteral("¡Error actualizando el parte de trabajo!"));
+                } catch (const Rechazo&) {
+                    throw;
+                } catch (const std::exception&) {
+                    Rechazar(QStringLiteral("¡Error actualizando el parte de trabajo!"));
+                }
+                if (!AjustaPiezasContablesPartes(orden, secuencia))
+                    Rechazar(QStringLiteral("¡Error actualizando el parte de trabajo!"));
+            } else if (TextoDe(inf, "PiezasContables") == kSI) {
+                // 5. The receipt line: the accepted quantity replaces the received
+                // one, or leaves the quality warehouse.
+                int registro = 0, linea = 0;
+                if (!Numero(ParteDocumento(QStringLiteral("Doc"), referencia), registro) ||
+                    !Numero(ParteDocumento(QStringLiteral("Lin"), referencia), linea))
+                    return Parar();
+                const Fila entrada = PrimeraFila(QStringLiteral("SELECT NumeroRegistro, Fecha FROM ENTRADA WHERE NumeroRegistro = ") +
+                                                 Entero(registro));
+                if (entrada.isEmpty())
+                    return Parar();
+                const Fila le = PrimeraFila(
+                    QStringLiteral("SELECT CodigoArticulo, Cantidad, Destino, NumeroMovimiento FROM LENTRADA WHERE "
+                                   "NumeroRegistro = ") +
+                    Entero(registro) + QStringLiteral("   AND Linea = ") + Entero(linea));
+                if (le.isEmpty())
+                    return Parar();
+                const double aceptada = NumeroDe(inf, "Cantidad");
+                const double recibida = NumeroDe(le, "Cantidad");
+                const QString destino = TextoDe(le, "Destino");
+                const QString articulo = TextoDe(le, "CodigoArticulo");
+                if (EsDocumentoOF(destino)) {
+                    int ordenDestino = 0, secuenciaDestino = 0;
+                    if (aceptada != recibida && Numero(ParteDocumento(QStringLiteral("OF"), destino), ordenDestino) &&
+                        Numero(ParteDocumento(QStringLiteral("SEC"), destino), secuenciaDestino)) {
+                        const int operacion = LeerEntero(
+                            Valor(QStringLiteral("SELECT NumeroOperacion FROM OORDEN WHERE NumeroOrden = ") + Entero(ordenDestino) +
+                                  QStringLiteral("   AND NumeroSecuencia =") + Entero(secuenciaDestino)));
+                        try {
+                            Ejecutar(QStringLiteral("UPDATE LENTRADA SET Cantidad = ") + Decimal(aceptada) +
+                                     QStringLiteral(" WHERE NumeroRegistro = ") + Entero(registro) +
+                                     QStringLiteral("   AND Linea = ") + Entero(linea));
+                        } catch (const std::exception&) {
+                            Rechazar(QStringLiteral("¡Ha sido imposible editar la Línea de Entrada ") +
+                                     QString::number(registro) + QStringLiteral("/") + QString::number(linea) +
+                                     QStringLiteral("!"));
+                        }
+                        CorregirMovimiento(EnteroDe(le, "NumeroMovimiento"), aceptada);
+                        const Fila pm = PrimeraFila(
+                            QStringLiteral("SELECT NumeroOrden, CodigoComponente, Linea, NumeroMovimiento FROM PARTMAT "
+                                           "WHERE NumeroOrden = ") +
+                            Entero(ordenDestino) + QStringLiteral(" AND CodigoMaterial = ") + ValorASQL(articulo) +
+                            QStringLiteral(" AND NumeroOperacion = ") + Entero(operacion) + QStringLiteral(" AND Fecha = ") +
+                            produccion::Fecha(LeerFecha(entrada.value(QStringLiteral("Fecha")))) +
+                            QStringLiteral(" AND Cantidad = ") + Decimal(recibida));
+                        if (!pm.isEmpty()) {
+                            const QString componente = TextoDe(pm, "CodigoComponente");
+                            const int lineaMaterial = EnteroDe(pm, "Linea");
+                            try {
+                                Ejecutar(QStringLiteral("UPDATE PARTMAT SET Cantidad = ") + Decimal(aceptada) +
+                                         QStringLiteral(" WHERE NumeroOrden = ") + Entero(ordenDestino) +
+                                         QStringLiteral(" AND CodigoComponente = ") + ValorASQL(componente) +
+                                         QStringLiteral(" AND Linea = ") + Entero(lineaMaterial));
+                            } catch (const std::exception&) {
+                                Rechazar(QStringLiteral("¡Ha sido imposible editar el Parte de Materiales ") +
+                                         QString::number(ordenDestino) + QStringLiteral("/") + componente + QStringLiteral("/") +
+                                         QString::number(lineaMaterial) + QStringLiteral("!"));
+                            }
+                            CorregirMovimiento(EnteroDe(pm, "NumeroMovimiento"), aceptada);
+                        }
+                    }
+                } else if (!TraspasaMaterialInspeccionado(NumeroInforme, referencia, aceptada)) {
+                    return false;
+                }
+            }
+
+            // 6. The operator and progress of the posting, kept on the report.
+            if (!(operarioInforme != 0 && !gradoInforme.isEmpty())) {
+                try {
+                    Ejecutar(QStringLiteral("UPDATE INSPECC SET CodigoOperario = ") + Entero(operario) +
+                             QStringLiteral(", GradoAvance = ") + ValorASQL(grado) + QStringLiteral(" WHERE NumeroInforme = ") +
+                             Entero(NumeroInforme));
+                } catch (const std::exception&) {
+                    Rechazar(QStringLiteral("¡Error grabando la cabecera de la Inspección!"));
+                }
+            }
+            completa = true;
+            return true;
+        });
+        if (parada)
+            return true;
+        if (!guardada && completa)
             Rechazar(QStringLiteral("¡Inspección no actualizada!"));
-        return true;
+        return guardada;
     } catch (const Rechazo& r) {
         MensajeAdvertencia(r.Mensaje);
         return false;
@@ -440,31 +465,34 @@ bool TMDProduccion::DesactualizaInspeccion(int NumeroInforme, const QString& Dat
             operario = EnteroDe(inf, "CodigoOperario");
             fecha = LeerFecha(inf.value(QStringLiteral("Fecha")));
         }
-        TTransaccion guarda(Conexion());
-        const db::Result partes =
-            Ejecutar(QStringLiteral("SELECT CodigoOperario, Fecha, Hora, NumeroParte, NumeroInformeInspeccion FROM PARTE "
-                                    "WHERE CodigoOperario = ") +
-                     Entero(operario) + QStringLiteral(" AND Fecha = ") + produccion::Fecha(DiaDe(fecha)) +
-                     QStringLiteral(" ORDER BY CodigoOperario, Fecha, Hora, NumeroParte"));
-        for (const QVariantList& p : partes.rows) {
-            if (LeerEntero(p.value(4)) != NumeroInforme)
-                continue;
-            const TDateTime f = DiaDe(LeerFecha(p.value(1)));
-            const TDateTime h = HoraDe(LeerFecha(p.value(2)));
-            const int numero = LeerEntero(p.value(3));
-            if (!DesactualizarParte(operario, f, h, numero))
-                Rechazar(QStringLiteral("¡Error desactualizando el Parte!"));
-            try {
-                Ejecutar(QStringLiteral("DELETE FROM PARTE WHERE CodigoOperario = ") + Entero(operario) +
-                         QStringLiteral(" AND Fecha = ") + produccion::Fecha(f) + QStringLiteral(" AND Hora = ") +
-                         produccion::Fecha(h) + QStringLiteral(" AND NumeroParte = ") + Entero(numero));
-            } catch (const std::exception&) {
-                Rechazar(QStringLiteral("¡Error eliminando el Parte!"));
+        // The body ends only by completing or by a refusal, so a false answer
+        // is a refused commit.
+        const bool guardada = EnTransaccion(Conexion(), [&] {
+            const db::Result partes =
+                Ejecutar(QStringLiteral("SELECT CodigoOperario, Fecha, Hora, NumeroParte, NumeroInformeInspeccion FROM PARTE "
+                                        "WHERE CodigoOperario = ") +
+                         Entero(operario) + QStringLiteral(" AND Fecha = ") + produccion::Fecha(DiaDe(fecha)) +
+                         QStringLiteral(" ORDER BY CodigoOperario, Fecha, Hora, NumeroParte"));
+            for (const QVariantList& p : partes.rows) {
+                if (LeerEntero(p.value(4)) != NumeroInforme)
+                    continue;
+                const TDateTime f = DiaDe(LeerFecha(p.value(1)));
+                const TDateTime h = HoraDe(LeerFecha(p.value(2)));
+                const int numero = LeerEntero(p.value(3));
+                if (!DesactualizarParte(operario, f, h, numero))
+                    Rechazar(QStringLiteral("¡Error desactualizando el Parte!"));
+                try {
+                    Ejecutar(QStringLiteral("DELETE FROM PARTE WHERE CodigoOperario = ") + Entero(operario) +
+                             QStringLiteral(" AND Fecha = ") + produccion::Fecha(f) + QStringLiteral(" AND Hora = ") +
+                             produccion::Fecha(h) + QStringLiteral(" AND NumeroParte = ") + Entero(numero));
+                } catch (const std::exception&) {
+                    Rechazar(QStringLiteral("¡Error eliminando el Parte!"));
+                }
             }
-        }
-        if (!AjustaPiezasContablesPartes(orden, secuencia))
-            Rechazar(QStringLiteral("¡Error desactualizando el Parte!"));
-        if (!guarda.Commit())
+            if (!AjustaPiezasContablesPartes(orden, secuencia))
+                Rechazar(QStringLiteral("¡Error desactualizando el Parte!"));
+        });
+        if (!guardada)
             Rechazar(QStringLiteral("¡Error desactualizando el Parte!"));
         return true;
     } catch (const Rechazo& r) {
@@ -517,31 +545,32 @@ void TMDProduccion::CumplimentaInspeccion(int NumeroInforme, const QString& Esta
             return;
         // The judgement, its posting and the state go together: a report
         // judged "Terminado" whose posting was refused would never be posted.
-        TTransaccion guarda(Conexion());
-        const db::Result lineas = Ejecutar(QStringLiteral("SELECT Linea, Estado FROM LINSPECC WHERE NumeroInforme = ") +
-                                           Entero(NumeroInforme) + QStringLiteral(" ORDER BY Linea"));
-        int tomadas = 0;
-        for (const QVariantList& l : lineas.rows) {
-            const QString e = l.value(1).toString();
-            if (e != kPendiente && e != kRetenido)
-                continue;
-            try {
-                TTransaccion linea(Conexion());
-                Ejecutar(QStringLiteral("UPDATE LINSPECC SET Estado = ") + ValorASQL(Estado) +
-                         QStringLiteral(" WHERE NumeroInforme = ") + Entero(NumeroInforme) +
-                         QStringLiteral(" AND Linea = ") + Entero(LeerEntero(l.value(0))));
-                if (!linea.Commit())
-                    throw Exception(QString());
-                ++tomadas;
-            } catch (const std::exception&) {
-                MensajeAdvertencia(QStringLiteral("¡El registro está siendo utilizado por otro usuario!"));
+        // Whether the report is posted (and so whether its questions are
+        // asked) depends on the lines this transaction takes up.
+        EnTransaccion(Conexion(), [&]() -> bool {
+            const db::Result lineas = Ejecutar(QStringLiteral("SELECT Linea, Estado FROM LINSPECC WHERE NumeroInforme = ") +
+                                               Entero(NumeroInforme) + QStringLiteral(" ORDER BY Linea"));
+            int tomadas = 0;
+            for (const QVariantList& l : lineas.rows) {
+                const QString e = l.value(1).toString();
+                if (e != kPendiente && e != kRetenido)
+                    continue;
+                try {
+                    if (!EnTransaccion(Conexion(), [&] {
+                            Ejecutar(QStringLiteral("UPDATE LINSPECC SET Estado = ") + ValorASQL(Estado) +
+                                     QStringLiteral(" WHERE NumeroInforme = ") + Entero(NumeroInforme) +
+                                     QStringLiteral(" AND Linea = ") + Entero(LeerEntero(l.value(0))));
+                        }))
+                        throw Exception(QString());
+                    ++tomadas;
+                } catch (const std::exception&) {
+                    MensajeAdvertencia(QStringLiteral("¡El registro está siendo utilizado por otro usuario!"));
+                }
             }
-        }
-        if (tomadas > 0 && Estado == kAceptado && !ActualizaInspeccion(NumeroInforme))
-            return;
-        if (tomadas > 0 && !AsignaEstadoInspeccion(NumeroInforme))
-            return;
-        guarda.Commit();
+            if (tomadas > 0 && Estado == kAceptado && !ActualizaInspeccion(NumeroInforme))
+                return false;
+            return tomadas == 0 || AsignaEstadoInspeccion(NumeroInforme);
+        });
     } catch (const std::exception&) {
         MensajeAdvertencia(QStringLiteral("¡ El estado de la inspección no ha sido asignado !"));
     }
@@ -551,24 +580,23 @@ bool TMDProduccion::EliminarInformeInspeccion(const QString& NumeroDocumento)
 {
     if (!AsegurarTablas())
         return false;
-    try {
-        TTransaccion guarda(Conexion());
-        auto eliminar = [](const QString& condicion) {
-            const db::Result r = Ejecutar(QStringLiteral("SELECT NumeroInforme FROM INSPECC WHERE ") + condicion +
-                                          QStringLiteral(" ORDER BY NumeroDocumento, NumeroInforme"));
-            for (const QVariantList& f : r.rows) {
-                const QString n = Entero(LeerEntero(f.value(0)));
-                Ejecutar(QStringLiteral("DELETE FROM LINSPECC WHERE NumeroInforme = ") + n);
-                Ejecutar(QStringLiteral("DELETE FROM INSPECC WHERE NumeroInforme = ") + n);
-            }
-        };
-        eliminar(QStringLiteral("NumeroDocumento = ") + ValorASQL(NumeroDocumento));
-        eliminar(QStringLiteral("NumeroDocumento >= ") + ValorASQL(NumeroDocumento + QStringLiteral("/")) +
-                 QStringLiteral(" AND NumeroDocumento <= ") + ValorASQL(NumeroDocumento + QStringLiteral("/z")));
-        return guarda.Commit();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return EnTransaccion(
+        Conexion(),
+        [&] {
+            auto eliminar = [](const QString& condicion) {
+                const db::Result r = Ejecutar(QStringLiteral("SELECT NumeroInforme FROM INSPECC WHERE ") + condicion +
+                                              QStringLiteral(" ORDER BY NumeroDocumento, NumeroInforme"));
+                for (const QVariantList& f : r.rows) {
+                    const QString n = Entero(LeerEntero(f.value(0)));
+                    Ejecutar(QStringLiteral("DELETE FROM LINSPECC WHERE NumeroInforme = ") + n);
+                    Ejecutar(QStringLiteral("DELETE FROM INSPECC WHERE NumeroInforme = ") + n);
+                }
+            };
+            eliminar(QStringLiteral("NumeroDocumento = ") + ValorASQL(NumeroDocumento));
+            eliminar(QStringLiteral("NumeroDocumento >= ") + ValorASQL(NumeroDocumento + QStringLiteral("/")) +
+                     QStringLiteral(" AND NumeroDocumento <= ") + ValorASQL(NumeroDocumento + QStringLiteral("/z")));
+        },
+        {TFalloTransaccion::Falso});
 }
 
 // ================================================ counting of ordinary parts
@@ -595,19 +623,21 @@ bool TMDProduccion::AjustaPiezasContablesPartes(int NumeroOrden, int NumeroSecue
         const int numero = LeerEntero(partes.value(i, u"NumeroParte"));
         // Each part is switched whole: unposted, switched and posted again,
         // or left as it was.
-        try {
-            TTransaccion guarda(Conexion());
-            if (!DesactualizarParte(operario, fecha, hora, numero))
-                throw Exception(QString());
-            Ejecutar(QStringLiteral("UPDATE PARTE SET PiezasContables = ") + ValorASQL(valor == kSI ? kNO : kSI) +
-                     QStringLiteral(", NumeroMovimientoEntrada = NULL, NumeroMovimientoSalida = NULL, "
-                                    "NumeroMovimientoDefect = NULL WHERE CodigoOperario = ") +
-                     Entero(operario) + QStringLiteral(" AND Fecha = ") + produccion::Fecha(fecha) +
-                     QStringLiteral(" AND Hora = ") + produccion::Fecha(hora) + QStringLiteral(" AND NumeroParte = ") +
-                     Entero(numero));
-            if (!ActualizarParte(operario, fecha, hora, numero) || !guarda.Commit())
-                throw Exception(QString());
-        } catch (const std::exception&) {
+        const bool cambiado = EnTransaccion(
+            Conexion(),
+            [&]() -> bool {
+                if (!DesactualizarParte(operario, fecha, hora, numero))
+                    return false;
+                Ejecutar(QStringLiteral("UPDATE PARTE SET PiezasContables = ") + ValorASQL(valor == kSI ? kNO : kSI) +
+                         QStringLiteral(", NumeroMovimientoEntrada = NULL, NumeroMovimientoSalida = NULL, "
+                                        "NumeroMovimientoDefect = NULL WHERE CodigoOperario = ") +
+                         Entero(operario) + QStringLiteral(" AND Fecha = ") + produccion::Fecha(fecha) +
+                         QStringLiteral(" AND Hora = ") + produccion::Fecha(hora) +
+                         QStringLiteral(" AND NumeroParte = ") + Entero(numero));
+                return ActualizarParte(operario, fecha, hora, numero);
+            },
+            {TFalloTransaccion::Falso});
+        if (!cambiado) {
             MensajeAdvertencia(QStringLiteral("¡El parte no ha sido correctamente registrado!"));
             todas = false;
         }

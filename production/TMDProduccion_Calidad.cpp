@@ -123,16 +123,18 @@ void TMDProduccion::GenerarInformeNoConformidad(const QString& NumeroDocumento)
         // the next type is still tried.
         try {
             db::Connection& c = ConexionCalidad();
-            TTransaccion guarda(c);
-            const int numero = LeerEntero(PrimerValor(c, QStringLiteral("SELECT MAX(NumeroInforme) FROM NOCONFM"))) + 1;
-            c.exec(QStringLiteral("INSERT INTO NOCONFM (NumeroInforme, Fecha, Cantidad, Origen, NumeroDocumento, TipoNC, "
-                                  "Situacion, CodigoArticulo, CodigoCuenta) VALUES (") +
-                   Entero(numero) + QStringLiteral(", ") + Fecha(Hoy()) + QStringLiteral(", ") + Decimal(cantidades[i]) +
-                   QStringLiteral(", ") + ValorASQL(origen) + QStringLiteral(", ") + ValorASQL(NumeroDocumento) +
-                   QStringLiteral(", ") + ValorASQL(QString::fromLatin1(kTipos[i])) + QStringLiteral(", ") +
-                   ValorASQL(QStringLiteral("No Resuelto")) + QStringLiteral(", ") + ValorASQL(articulo) + QStringLiteral(", ") +
-                   Entero(cuenta) + QStringLiteral(")"));
-            if (!guarda.Commit())
+            const bool escrita = EnTransaccion(c, [&] {
+                const int numero =
+                    LeerEntero(PrimerValor(c, QStringLiteral("SELECT MAX(NumeroInforme) FROM NOCONFM"))) + 1;
+                c.exec(QStringLiteral("INSERT INTO NOCONFM (NumeroInforme, Fecha, Cantidad, Origen, NumeroDocumento, "
+                                      "TipoNC, Situacion, CodigoArticulo, CodigoCuenta) VALUES (") +
+                       Entero(numero) + QStringLiteral(", ") + Fecha(Hoy()) + QStringLiteral(", ") +
+                       Decimal(cantidades[i]) + QStringLiteral(", ") + ValorASQL(origen) + QStringLiteral(", ") +
+                       ValorASQL(NumeroDocumento) + QStringLiteral(", ") + ValorASQL(QString::fromLatin1(kTipos[i])) +
+                       QStringLiteral(", ") + ValorASQL(QStringLiteral("No Resuelto")) + QStringLiteral(", ") +
+                       ValorASQL(articulo) + QStringLiteral(", ") + Entero(cuenta) + QStringLiteral(")"));
+            });
+            if (!escrita)
                 MensajeAdvertencia(kAvisoNoConformidad);
         } catch (const std::exception&) {
             MensajeAdvertencia(kAvisoNoConformidad);
@@ -168,26 +170,25 @@ bool TMDProduccion::TraspasaMaterialInspeccionado(int NumeroInforme, const QStri
 
         // The old pair, the "ST" and its "ET" go together: stock never stays
         // half-way between the two warehouses.
-        TTransaccion guarda(c);
-        if (!EliminaTraspasosMaterialInspeccionado(NumeroInforme, articulo)) {
-            MensajeAdvertencia(kAvisoTraspaso);
-            return false;
-        }
-        if (Cantidad != 0) {
-            const QString salida = Almacen().Parametro(QStringLiteral("AlmacenSalida"));
-            for (const char* tipo : {"ST", "ET"}) {
-                int numero = 0;
-                QString error;
-                const bool sale = qstrcmp(tipo, "ST") == 0;
-                if (!Almacen().InsertarMovimiento(articulo, Hoy(), Ahora(), QString::fromLatin1(tipo), 0,
-                                                  sale ? calidad : salida, Cantidad, precio, importe, NumeroInforme, 0,
-                                                  lote, caducidad, version, observaciones, QString(), numero, error)) {
-                    MensajeAdvertencia(kAvisoTraspaso);
-                    return false;
+        const bool traspasado = EnTransaccion(c, [&]() -> bool {
+            if (!EliminaTraspasosMaterialInspeccionado(NumeroInforme, articulo))
+                return false;
+            if (Cantidad != 0) {
+                const QString salida = Almacen().Parametro(QStringLiteral("AlmacenSalida"));
+                for (const char* tipo : {"ST", "ET"}) {
+                    int numero = 0;
+                    QString error;
+                    const bool sale = qstrcmp(tipo, "ST") == 0;
+                    if (!Almacen().InsertarMovimiento(articulo, Hoy(), Ahora(), QString::fromLatin1(tipo), 0,
+                                                      sale ? calidad : salida, Cantidad, precio, importe,
+                                                      NumeroInforme, 0, lote, caducidad, version, observaciones,
+                                                      QString(), numero, error))
+                        return false;
                 }
             }
-        }
-        if (!guarda.Commit()) {
+            return true;
+        });
+        if (!traspasado) {
             MensajeAdvertencia(kAvisoTraspaso);
             return false;
         }
@@ -202,15 +203,19 @@ bool TMDProduccion::EliminaTraspasosMaterialInspeccionado(int NumeroInforme, con
 {
     try {
         db::Connection& c = ConexionCalidad();
-        TTransaccion guarda(c);
-        const db::Result r = c.exec(QStringLiteral("SELECT Numero FROM MOVIMTO WHERE CodigoArticulo = ") +
-                                    ValorASQL(CodigoArticulo) +
-                                    QStringLiteral("   AND (TipoMovimiento = 'ST' OR TipoMovimiento = 'ET')") +
-                                    QStringLiteral("   AND NumeroDocumento = ") + Entero(NumeroInforme));
-        for (const QVariantList& fila : r.rows)
-            if (!Almacen().EliminarMovimiento(LeerEntero(fila.value(0))))
-                return false;
-        return guarda.Commit();
+        return EnTransaccion(
+            c,
+            [&]() -> bool {
+                const db::Result r = c.exec(QStringLiteral("SELECT Numero FROM MOVIMTO WHERE CodigoArticulo = ") +
+                                            ValorASQL(CodigoArticulo) +
+                                            QStringLiteral("   AND (TipoMovimiento = 'ST' OR TipoMovimiento = 'ET')") +
+                                            QStringLiteral("   AND NumeroDocumento = ") + Entero(NumeroInforme));
+                for (const QVariantList& fila : r.rows)
+                    if (!Almacen().EliminarMovimiento(LeerEntero(fila.value(0))))
+                        return false;
+                return true;
+            },
+            {TFalloTransaccion::Falso});
     } catch (const std::exception&) {
         return false;
     }

@@ -2,7 +2,7 @@
 // to it (an order operation, a work order or one of its units, a purchase
 // line, a receipt or one of its lines), completed at birth or later.
 //
-// A report is written with all its lines under one TTransaccion, or not at
+// A report is written with all its lines as one EnTransaccion unit, or not at
 // all: a report missing a characteristic could end "Terminado" without that
 // characteristic ever being inspected.
 #include "components/Transaccion.h"
@@ -191,56 +191,61 @@ Resultado Generador::Informe(const Origen& o, const QString& Gama)
     }
 
     int numero = 0;
+    bool lineaFallida = false;
     try {
-        TTransaccion guarda(Conexion());
-        // 3-5. The report.
-        Fila inf = Coincidentes(gama, Columnas(QStringLiteral("INSPECC")));
-        numero = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroInforme) FROM INSPECC WITH(NOLOCK)"))) + 1;
-        inf.insert(QStringLiteral("NumeroInforme"), numero);
-        inf.insert(QStringLiteral("Fecha"), VarFromDateTime(o.fecha));
-        inf.insert(QStringLiteral("NumeroDocumento"), m_referencia);
-        inf.insert(QStringLiteral("Cantidad"), o.cantidad);
-        inf.insert(QStringLiteral("CodigoGama"), Gama);
-        if (o.escribeArticulo)
-            inf.insert(QStringLiteral("CodigoArticulo"), o.articulo);
-        if (o.escribeCuenta)
-            inf.insert(QStringLiteral("CodigoCuenta"), o.cuenta);
-        const QString estado =
-            o.conExencion && m_completando && (modalidad == kAuto || exenta) ? kTerminado : kPendiente;
-        inf.insert(QStringLiteral("Estado"), estado);
-        Insertar(QStringLiteral("INSPECC"), inf);
+        const bool escrito = EnTransaccion(Conexion(), [&] {
+            lineaFallida = false;
+            // 3-5. The report.
+            Fila inf = Coincidentes(gama, Columnas(QStringLiteral("INSPECC")));
+            numero = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroInforme) FROM INSPECC WITH(NOLOCK)"))) + 1;
+            inf.insert(QStringLiteral("NumeroInforme"), numero);
+            inf.insert(QStringLiteral("Fecha"), VarFromDateTime(o.fecha));
+            inf.insert(QStringLiteral("NumeroDocumento"), m_referencia);
+            inf.insert(QStringLiteral("Cantidad"), o.cantidad);
+            inf.insert(QStringLiteral("CodigoGama"), Gama);
+            if (o.escribeArticulo)
+                inf.insert(QStringLiteral("CodigoArticulo"), o.articulo);
+            if (o.escribeCuenta)
+                inf.insert(QStringLiteral("CodigoCuenta"), o.cuenta);
+            const QString estado =
+                o.conExencion && m_completando && (modalidad == kAuto || exenta) ? kTerminado : kPendiente;
+            inf.insert(QStringLiteral("Estado"), estado);
+            Insertar(QStringLiteral("INSPECC"), inf);
 
-        // 6. Completed at birth: posted before its lines are written.
-        if (m_completando && estado == kTerminado && !m_modulo.ActualizaInspeccion(numero))
-            throw Exception(QString());
+            // 6. Completed at birth: posted before its lines are written.
+            if (m_completando && estado == kTerminado && !m_modulo.ActualizaInspeccion(numero))
+                throw Exception(QString());
 
-        // 7-8. The lines, one per characteristic of the range.
-        const QStringList columnas = Columnas(QStringLiteral("LINSPECC"));
-        const db::Result lineas =
-            Ejecutar(QStringLiteral("SELECT * FROM LGCNTROL WHERE Codigo = ? ORDER BY Codigo, Linea"), {Gama});
-        for (int i = 0; i < lineas.rows.size(); ++i) {
-            Fila lg;
-            for (int c = 0; c < lineas.columns.size(); ++c)
-                lg.insert(lineas.columns[c].name, lineas.rows[i].value(c));
-            Fila l = Coincidentes(lg, columnas);
-            l.insert(QStringLiteral("NumeroInforme"), numero);
-            l.insert(QStringLiteral("LineaGamaControl"), EnteroDe(lg, "Linea"));
-            l.insert(QStringLiteral("NumeroLote"), o.lote);
-            QString e = modalidad == kSemiAuto && TextoDe(lg, "Modalidad") == kAuto ? kAceptado : kPendiente;
-            if (m_completando)
-                e = kAceptado;
-            l.insert(QStringLiteral("Estado"), e);
-            try {
-                Insertar(QStringLiteral("LINSPECC"), l);
-            } catch (const std::exception&) {
-                MensajeAdvertencia(QStringLiteral("¡Línea del Informe de Inspección no registrada!"));
-                throw;
+            // 7-8. The lines, one per characteristic of the range.
+            const QStringList columnas = Columnas(QStringLiteral("LINSPECC"));
+            const db::Result lineas =
+                Ejecutar(QStringLiteral("SELECT * FROM LGCNTROL WHERE Codigo = ? ORDER BY Codigo, Linea"), {Gama});
+            for (int i = 0; i < lineas.rows.size(); ++i) {
+                Fila lg;
+                for (int c = 0; c < lineas.columns.size(); ++c)
+                    lg.insert(lineas.columns[c].name, lineas.rows[i].value(c));
+                Fila l = Coincidentes(lg, columnas);
+                l.insert(QStringLiteral("NumeroInforme"), numero);
+                l.insert(QStringLiteral("LineaGamaControl"), EnteroDe(lg, "Linea"));
+                l.insert(QStringLiteral("NumeroLote"), o.lote);
+                QString e = modalidad == kSemiAuto && TextoDe(lg, "Modalidad") == kAuto ? kAceptado : kPendiente;
+                if (m_completando)
+                    e = kAceptado;
+                l.insert(QStringLiteral("Estado"), e);
+                try {
+                    Insertar(QStringLiteral("LINSPECC"), l);
+                } catch (const std::exception&) {
+                    lineaFallida = true;
+                    throw;
+                }
             }
-        }
-        if (!guarda.Commit())
+        });
+        if (!escrito)
             throw Exception(QString());
     } catch (const std::exception&) {
-        // 9. Nothing of the report stays.
+        // 9. Nothing of the report stays; the warnings come once it is undone.
+        if (lineaFallida)
+            MensajeAdvertencia(QStringLiteral("¡Línea del Informe de Inspección no registrada!"));
         MensajeAdvertencia(QStringLiteral("¡Informe de Inspección no registrado!"));
         return Resultado::Fallo;
     }
@@ -483,8 +488,7 @@ int TMDProduccion::GenerarInformeInspeccion(const QString& NumeroDocumento, cons
         // together: a report made "Terminado" whose posting was refused is
         // left pending as it was. A statement that fails raises to the
         // caller, with the report's work undone.
-        {
-            TTransaccion guarda(Conexion());
+        EnTransaccion(Conexion(), [&]() -> bool {
             const db::Result lineas = Ejecutar(QStringLiteral("SELECT Linea, Estado FROM LINSPECC WHERE NumeroInforme = ") +
                                                Entero(numero) + QStringLiteral(" ORDER BY Linea"));
             for (const QVariantList& l : lineas.rows) {
@@ -505,21 +509,19 @@ int TMDProduccion::GenerarInformeInspeccion(const QString& NumeroDocumento, cons
                                              QStringLiteral(" WHERE NumeroInforme = ") + Entero(numero) +
                                              QStringLiteral(" AND Linea = ") + Entero(linea);
                 try {
-                    TTransaccion g(Conexion());
-                    Ejecutar(aceptarLinea);
-                    g.Commit();
+                    EnTransaccion(Conexion(), [&] { Ejecutar(aceptarLinea); });
                 } catch (const std::exception& e) {
                     bd::RegistrarFallo(aceptarLinea, e);
                 }
             }
             if (!AsignaEstadoInspeccion(numero))
-                continue;
+                return false;
+            // Whether the report is posted (and so asked about) depends on
+            // the state just written.
             const QString estado =
                 Valor(QStringLiteral("SELECT Estado FROM INSPECC WHERE NumeroInforme = ") + Entero(numero)).toString();
-            if (estado == kTerminado && !ActualizaInspeccion(numero))
-                continue;
-            guarda.Commit();
-        }
+            return estado != kTerminado || ActualizaInspeccion(numero);
+        });
     }
     return resultado;
 }

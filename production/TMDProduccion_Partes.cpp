@@ -172,22 +172,6 @@ QList<TLineaMaterial> LineasDevueltas(const QList<TLineaMaterial>& Propuestas, c
     return lineas;
 }
 
-// Runs a posting step's body under its own guard and turns whatever stops it
-// into the silent abort carrying its text.
-template <class F>
-void ComoAbort(F&& cuerpo)
-{
-    try {
-        cuerpo();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception& e) {
-        throw EAbort(e.Message);
-    } catch (const std::exception& e) {
-        throw EAbort(QString::fromUtf8(e.what()));
-    }
-}
-
 
 }  // namespace
 
@@ -197,13 +181,10 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, TDateTime Fecha, TDateTi
 {
     if (EsMetodoExtendido(QStringLiteral("ActualizarParte")) && Extension)
         return Extension->ActualizarParte(CodigoOperario, Fecha, Hora, NumeroParte);
-    ComoAbort([&] {
-        TTransaccion guarda(Conexion());
-        ActualizarParteSinGuarda(CodigoOperario, Fecha, Hora, NumeroParte);
-        if (!guarda.Commit())
-            Abortar(QStringLiteral("¡No ha sido posible grabar el registro!"));
-    });
-    return true;
+    // Whatever stops the posting leaves as the silent abort carrying its text.
+    return EnTransaccion(
+        Conexion(), [&] { ActualizarParteSinGuarda(CodigoOperario, Fecha, Hora, NumeroParte); },
+        {TFalloTransaccion::Abortar});
 }
 
 bool TMDProduccion::ActualizarParteSinGuarda(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte)
@@ -700,14 +681,9 @@ bool TMDProduccion::DesactualizarParte(int CodigoOperario, TDateTime Fecha, TDat
 {
     if (EsMetodoExtendido(QStringLiteral("DesactualizarParte")) && Extension)
         return Extension->DesactualizarParte(CodigoOperario, Fecha, Hora, NumeroParte);
-    try {
-        TTransaccion guarda(Conexion());
-        if (!DesactualizarParteSinGuarda(CodigoOperario, Fecha, Hora, NumeroParte))
-            return false;
-        return guarda.Commit();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return EnTransaccion(
+        Conexion(), [&] { return DesactualizarParteSinGuarda(CodigoOperario, Fecha, Hora, NumeroParte); },
+        {TFalloTransaccion::Falso});
 }
 
 bool TMDProduccion::DesactualizarParteSinGuarda(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte)
@@ -874,38 +850,39 @@ bool TMDProduccion::GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, 
         const QString grado = iniciar ? QStringLiteral("1")
                               : (estandar || Modo == QLatin1String("Finalizar Operacion")) ? QStringLiteral("3")
                                                                                            : QString();
-        TTransaccion guarda(Conexion());
-        int numero = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"))) + 1;
-        for (int intento = 1;; ++intento) {
-            try {
-                Ejecutar(QStringLiteral("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, "
-                                        "NumeroParte, NumeroOrden, NumeroSecuencia, CodigoProceso, CodigoComponente, "
-                                        "NumeroOperacion, Tarifa, CantidadTerminada, TiempoPreparacion, "
-                                        "TiempoEjecucion, TarifaOperario, TiempoOperario, PiezasContables, "
-                                        "GradoAvance) VALUES (") +
-                         Entero(operario) + QStringLiteral(", ") + Fecha(DiaDe(FechaInicio)) + QStringLiteral(", ") +
-                         Fecha(horaInicio) + QStringLiteral(", ") + Fecha(DiaDe(FechaFinal)) + QStringLiteral(", ") +
-                         Fecha(horaFinal) + QStringLiteral(", ") + Entero(numero) + QStringLiteral(", ") +
-                         Entero(NumeroOrden) + QStringLiteral(", ") + Entero(NumeroSecuencia) + QStringLiteral(", ") +
-                         ValorASQL(v("CodigoProceso").toString()) + QStringLiteral(", ") +
-                         ValorASQL(v("CodigoComponente").toString()) + QStringLiteral(", ") +
-                         Entero(LeerEntero(v("NumeroOperacion"))) + QStringLiteral(", ") +
-                         Decimal(LeerNumero(v("Tarifa"))) + QStringLiteral(", ") + Decimal(q) + QStringLiteral(", ") +
-                         Decimal(tp) + QStringLiteral(", ") + Decimal(te) + QStringLiteral(", ") + tarifaOperario +
-                         QStringLiteral(", ") + tiempoOperario + QStringLiteral(", 'SI', ") + ValorASQL(grado) +
-                         QStringLiteral(")"));
-                break;
-            } catch (const db::DbError& e) {
-                if (e.kind() != db::DbError::DuplicateKey)
-                    throw;
-                if (intento >= kIntentosGrabar)
-                    throw EAbort(QStringLiteral("¡No queda número de parte libre!"));
-                numero = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"))) + 1;
+        const bool guardado = EnTransaccion(Conexion(), [&] {
+            int numero = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"))) + 1;
+            for (int intento = 1;; ++intento) {
+                try {
+                    Ejecutar(QStringLiteral("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, "
+                                            "NumeroParte, NumeroOrden, NumeroSecuencia, CodigoProceso, CodigoComponente, "
+                                            "NumeroOperacion, Tarifa, CantidadTerminada, TiempoPreparacion, "
+                                            "TiempoEjecucion, TarifaOperario, TiempoOperario, PiezasContables, "
+                                            "GradoAvance) VALUES (") +
+                             Entero(operario) + QStringLiteral(", ") + Fecha(DiaDe(FechaInicio)) + QStringLiteral(", ") +
+                             Fecha(horaInicio) + QStringLiteral(", ") + Fecha(DiaDe(FechaFinal)) + QStringLiteral(", ") +
+                             Fecha(horaFinal) + QStringLiteral(", ") + Entero(numero) + QStringLiteral(", ") +
+                             Entero(NumeroOrden) + QStringLiteral(", ") + Entero(NumeroSecuencia) + QStringLiteral(", ") +
+                             ValorASQL(v("CodigoProceso").toString()) + QStringLiteral(", ") +
+                             ValorASQL(v("CodigoComponente").toString()) + QStringLiteral(", ") +
+                             Entero(LeerEntero(v("NumeroOperacion"))) + QStringLiteral(", ") +
+                             Decimal(LeerNumero(v("Tarifa"))) + QStringLiteral(", ") + Decimal(q) + QStringLiteral(", ") +
+                             Decimal(tp) + QStringLiteral(", ") + Decimal(te) + QStringLiteral(", ") + tarifaOperario +
+                             QStringLiteral(", ") + tiempoOperario + QStringLiteral(", 'SI', ") + ValorASQL(grado) +
+                             QStringLiteral(")"));
+                    break;
+                } catch (const db::DbError& e) {
+                    if (e.kind() != db::DbError::DuplicateKey)
+                        throw;
+                    if (intento >= kIntentosGrabar)
+                        throw EAbort(QStringLiteral("¡No queda número de parte libre!"));
+                    numero = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"))) + 1;
+                }
             }
-        }
-        if (!ActualizarParte(operario, DiaDe(FechaInicio), horaInicio, numero))
-            throw EAbort(QStringLiteral("Error actualizando el parte de trabajo!"));
-        if (!guarda.Commit())
+            if (!ActualizarParte(operario, DiaDe(FechaInicio), horaInicio, numero))
+                throw EAbort(QStringLiteral("Error actualizando el parte de trabajo!"));
+        });
+        if (!guardado)
             throw EAbort(QStringLiteral("Error actualizando el parte de trabajo!"));
         return true;
     } catch (const std::exception&) {

@@ -366,20 +366,29 @@ bool TfPRODPART::Resolver(const TFiltroSolapamientos& Filtro)
     m_partes.clear();
     m_entradas.clear();
     try {
-        TTransaccion guarda(Conexion());
-        if (!CalcularIntervalosEstables(Filtro))
-            return false;
-        try {
-            ProgresoPaso progreso(QStringLiteral("Calculando Cortes..."), QStringLiteral("Procesando..."));
-            m_entradas = solapes::CalcularCortes(m_partes);
-        } catch (const std::exception&) {
+        // The failed cut is told once the work is undone, not while the
+        // transaction holds the parts.
+        bool fallanCortes = false;
+        const bool hecho = EnTransaccion(Conexion(), [&]() -> bool {
+            Motivo.clear();
+            m_partes.clear();
+            m_entradas.clear();
+            fallanCortes = false;
+            if (!CalcularIntervalosEstables(Filtro))
+                return false;
+            try {
+                ProgresoPaso progreso(QStringLiteral("Calculando Cortes..."), QStringLiteral("Procesando..."));
+                m_entradas = solapes::CalcularCortes(m_partes);
+            } catch (const std::exception&) {
+                fallanCortes = true;
+                Motivo = QStringLiteral("Error en el cálculo de cortes.");
+                return false;
+            }
+            return EliminarPartes() && CrearPartes();
+        });
+        if (fallanCortes)
             MensajeAdvertencia(QStringLiteral("Error en el cálculo de cortes."));
-            Motivo = QStringLiteral("Error en el cálculo de cortes.");
-            return false;
-        }
-        if (!EliminarPartes() || !CrearPartes())
-            return false;
-        return guarda.Commit();
+        return hecho;
     } catch (const Exception& e) {
         if (Motivo.isEmpty())
             Motivo = e.Message;

@@ -132,75 +132,76 @@ bool TRepartoTiempos::Grabar(const QString& FechaTexto, const QString& HoraTexto
         return false;
     QString motivo;
     try {
-        TTransaccion guarda(Conexion());
-        const int N = m_filas - 1;
-        bool ok = false;
-        const int Q = CantidadTexto.trimmed().toInt(&ok);
-        const qint64 inicio = Segundos(DiaDe(StrToDate(FechaTexto))) + Segundos(HoraDe(StrToTime(HoraTexto)));
-        for (int i = 1; i <= N; ++i) {
-            const QString cab = Celda(0, i);
-            const QString orden = cab.section(QLatin1Char('/'), 0, 0);
-            const QString secuencia = cab.section(QLatin1Char('/'), 1).section(QLatin1Char('-'), 0, 0);
-            if (orden.isEmpty() && secuencia.isEmpty())
-                continue;
-            const int o = orden.toInt(), s = secuencia.toInt();
-            const db::Result op = Ejecutar(
-                QStringLiteral("SELECT CodigoProceso, Tarifa, CodigoComponente, NumeroOperacion FROM OORDEN WHERE "
-                               "NumeroOrden = ") +
-                Entero(o) + QStringLiteral(" AND NumeroSecuencia = ") + Entero(s));
-            if (op.rows.isEmpty() || orden.toInt(&ok) != o || !ok)
-                throw EAbort(QStringLiteral("No existe la OF/Secuencia ") + orden + QStringLiteral("/") + secuencia);
-            for (int j = 2; j < m_columnas; ++j) {
-                const QString codigo = Celda(j, 0).section(QLatin1Char('-'), 0, 0);
-                if (codigo.isEmpty())
+        const bool guardado = EnTransaccion(Conexion(), [&] {
+            const int N = m_filas - 1;
+            bool ok = false;
+            const int Q = CantidadTexto.trimmed().toInt(&ok);
+            const qint64 inicio = Segundos(DiaDe(StrToDate(FechaTexto))) + Segundos(HoraDe(StrToTime(HoraTexto)));
+            for (int i = 1; i <= N; ++i) {
+                const QString cab = Celda(0, i);
+                const QString orden = cab.section(QLatin1Char('/'), 0, 0);
+                const QString secuencia = cab.section(QLatin1Char('/'), 1).section(QLatin1Char('-'), 0, 0);
+                if (orden.isEmpty() && secuencia.isEmpty())
                     continue;
-                bool esNumero = false;
-                const int operario = codigo.toInt(&esNumero);
-                const db::Result opr =
-                    esNumero ? Ejecutar(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO WHERE Codigo = ") +
-                                        Entero(operario))
-                             : db::Result();
-                if (opr.rows.isEmpty())
-                    throw EAbort(QStringLiteral("No existe la Operario ") + codigo);
-                double cantidad = 0, ejecucion = 0;
-                if (j == 2) {
-                    cantidad = i < N ? Q / N : Q / N + Q % N;
-                    ejecucion = Numero(Celda(1, i));
-                }
-                qint64 t = inicio;
-                for (int intento = 1;; ++intento, ++t) {
-                    try {
-                        Ejecutar(QStringLiteral("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroOrden, "
-                                                "NumeroSecuencia, CodigoProceso, CodigoComponente, NumeroOperacion, "
-                                                "Tarifa, CantidadTerminada, TiempoEjecucion, TiempoOperario, "
-                                                "PiezasContables, TarifaOperario, GradoAvance) VALUES (") +
-                                 Entero(operario) + QStringLiteral(", ") + Fecha(DiaDe(DeSegundos(t))) +
-                                 QStringLiteral(", ") + Fecha(HoraDe(DeSegundos(t))) + QStringLiteral(", ") + Entero(o) +
-                                 QStringLiteral(", ") + Entero(s) + QStringLiteral(", ") + ValorASQL(op.rows[0][0].toString()) +
-                                 QStringLiteral(", ") + ValorASQL(op.rows[0][2].toString()) + QStringLiteral(", ") +
-                                 Entero(LeerEntero(op.rows[0][3])) + QStringLiteral(", ") +
-                                 Decimal(LeerNumero(op.rows[0][1])) + QStringLiteral(", ") + Decimal(cantidad) +
-                                 QStringLiteral(", ") + Decimal(ejecucion) + QStringLiteral(", ") +
-                                 Decimal(Numero(Celda(j, i))) + QStringLiteral(", 'SI', ") +
-                                 Decimal(LeerNumero(opr.rows[0][0])) + QStringLiteral(", ") +
-                                 ValorASQL(OperacionesTerminadas ? QStringLiteral("3") : QStringLiteral("2")) +
-                                 QStringLiteral(")"));
-                        break;
-                    } catch (const db::DbError& e) {
-                        if (e.kind() != db::DbError::DuplicateKey)
-                            throw;
-                        if (intento >= kIntentosSegundo)
-                            throw EAbort(QStringLiteral("El operario ") + codigo +
-                                         QStringLiteral(" tiene partes en todos los segundos siguientes al inicio"));
+                const int o = orden.toInt(), s = secuencia.toInt();
+                const db::Result op = Ejecutar(
+                    QStringLiteral("SELECT CodigoProceso, Tarifa, CodigoComponente, NumeroOperacion FROM OORDEN WHERE "
+                                   "NumeroOrden = ") +
+                    Entero(o) + QStringLiteral(" AND NumeroSecuencia = ") + Entero(s));
+                if (op.rows.isEmpty() || orden.toInt(&ok) != o || !ok)
+                    throw EAbort(QStringLiteral("No existe la OF/Secuencia ") + orden + QStringLiteral("/") + secuencia);
+                for (int j = 2; j < m_columnas; ++j) {
+                    const QString codigo = Celda(j, 0).section(QLatin1Char('-'), 0, 0);
+                    if (codigo.isEmpty())
+                        continue;
+                    bool esNumero = false;
+                    const int operario = codigo.toInt(&esNumero);
+                    const db::Result opr =
+                        esNumero ? Ejecutar(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO WHERE Codigo = ") +
+                                            Entero(operario))
+                                 : db::Result();
+                    if (opr.rows.isEmpty())
+                        throw EAbort(QStringLiteral("No existe la Operario ") + codigo);
+                    double cantidad = 0, ejecucion = 0;
+                    if (j == 2) {
+                        cantidad = i < N ? Q / N : Q / N + Q % N;
+                        ejecucion = Numero(Celda(1, i));
                     }
+                    qint64 t = inicio;
+                    for (int intento = 1;; ++intento, ++t) {
+                        try {
+                            Ejecutar(QStringLiteral("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroOrden, "
+                                                    "NumeroSecuencia, CodigoProceso, CodigoComponente, NumeroOperacion, "
+                                                    "Tarifa, CantidadTerminada, TiempoEjecucion, TiempoOperario, "
+                                                    "PiezasContables, TarifaOperario, GradoAvance) VALUES (") +
+                                     Entero(operario) + QStringLiteral(", ") + Fecha(DiaDe(DeSegundos(t))) +
+                                     QStringLiteral(", ") + Fecha(HoraDe(DeSegundos(t))) + QStringLiteral(", ") + Entero(o) +
+                                     QStringLiteral(", ") + Entero(s) + QStringLiteral(", ") + ValorASQL(op.rows[0][0].toString()) +
+                                     QStringLiteral(", ") + ValorASQL(op.rows[0][2].toString()) + QStringLiteral(", ") +
+                                     Entero(LeerEntero(op.rows[0][3])) + QStringLiteral(", ") +
+                                     Decimal(LeerNumero(op.rows[0][1])) + QStringLiteral(", ") + Decimal(cantidad) +
+                                     QStringLiteral(", ") + Decimal(ejecucion) + QStringLiteral(", ") +
+                                     Decimal(Numero(Celda(j, i))) + QStringLiteral(", 'SI', ") +
+                                     Decimal(LeerNumero(opr.rows[0][0])) + QStringLiteral(", ") +
+                                     ValorASQL(OperacionesTerminadas ? QStringLiteral("3") : QStringLiteral("2")) +
+                                     QStringLiteral(")"));
+                            break;
+                        } catch (const db::DbError& e) {
+                            if (e.kind() != db::DbError::DuplicateKey)
+                                throw;
+                            if (intento >= kIntentosSegundo)
+                                throw EAbort(QStringLiteral("El operario ") + codigo +
+                                             QStringLiteral(" tiene partes en todos los segundos siguientes al inicio"));
+                        }
+                    }
+                    if (!MDProduccion)
+                        throw EAbort(QStringLiteral("No ha sido posible actualizar el parte de trabajo"));
+                    if (!MDProduccion->ActualizarParte(operario, DiaDe(DeSegundos(t)), HoraDe(DeSegundos(t)), 0))
+                        throw EAbort(QStringLiteral("No ha sido posible actualizar el parte de trabajo"));
                 }
-                if (!MDProduccion)
-                    throw EAbort(QStringLiteral("No ha sido posible actualizar el parte de trabajo"));
-                if (!MDProduccion->ActualizarParte(operario, DiaDe(DeSegundos(t)), HoraDe(DeSegundos(t)), 0))
-                    throw EAbort(QStringLiteral("No ha sido posible actualizar el parte de trabajo"));
             }
-        }
-        if (!guarda.Commit())
+        });
+        if (!guardado)
             throw EAbort(QStringLiteral("No ha sido posible confirmar la transacción"));
         NuevoReparto();
         return true;

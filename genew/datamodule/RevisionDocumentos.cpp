@@ -106,40 +106,45 @@ void SetFotoEnBLOBTAB(TDataSet* Tabla, TDataSet* Blobtab, QWidget* Foto, const Q
         valores << Tabla->FieldByName(c)->AsString();
     const QString clave = valores.join(QLatin1Char('|'));
 
-    TTransaccion transaccion;
-    Blobtab->First();
-    if (!Blobtab->IsEmpty())
-        Blobtab->Delete();
-    if (!buffer.isEmpty()) {
-        Blobtab->Append();
-        Blobtab->FieldByName(QStringLiteral("NombreTabla"))->SetAsString(tabla);
-        Blobtab->FieldByName(QStringLiteral("ClaveTabla"))->SetAsString(clave);
-        Blobtab->FieldByName(QStringLiteral("IdObjeto"))->SetAsString(QStringLiteral("Foto"));
-        Blobtab->FieldByName(QStringLiteral("TipoObjeto"))->SetAsString(QStringLiteral("Imagen"));
-        TField* objeto = Blobtab->FieldByName(QStringLiteral("Objeto"));
-        auto* dbImagen = dynamic_cast<TDBImage*>(Foto);
-        if (dbImagen && dbImagen->Field() == objeto) {
-            // The data-aware image writes the picture into its field.
-            dbImagen->SetPicture(imagen);
-        } else {
-            auto* binario = dynamic_cast<TBinaryField*>(objeto);
-            if (!binario)
-                throw EDatabaseError(QStringLiteral("BLOBTAB.Objeto no es un campo binario"));
-            binario->SetAsBytes(datos);
-            if (auto* etiqueta = qobject_cast<QLabel*>(Foto))
-                etiqueta->setPixmap(QPixmap::fromImage(imagen));
-        }
-        Blobtab->Post();
-        const QString r = TModuloDatos::EjecutarSentenciaSQL(
-            QStringLiteral("UPDATE BLOBTAB SET NombreTabla = NombreTabla   WHERE NombreTabla = ") + Citado(tabla) +
-            QStringLiteral("    AND ClaveTabla = ") + Citado(clave) + QStringLiteral("    AND IdObjeto = ") +
-            Citado(QStringLiteral("Foto")));
-        if (r.startsWith(QLatin1String("Error.")))
-            throw EDatabaseError(r);
-    } else if (auto* etiqueta = qobject_cast<QLabel*>(Foto)) {
-        etiqueta->clear();
-    }
-    transaccion.Commit();
+    // The table's cursor is part of the work: a lock conflict is not waited
+    // out by running it again.
+    EnTransaccion(
+        QStringLiteral("Database"),
+        [&] {
+            Blobtab->First();
+            if (!Blobtab->IsEmpty())
+                Blobtab->Delete();
+            if (!buffer.isEmpty()) {
+                Blobtab->Append();
+                Blobtab->FieldByName(QStringLiteral("NombreTabla"))->SetAsString(tabla);
+                Blobtab->FieldByName(QStringLiteral("ClaveTabla"))->SetAsString(clave);
+                Blobtab->FieldByName(QStringLiteral("IdObjeto"))->SetAsString(QStringLiteral("Foto"));
+                Blobtab->FieldByName(QStringLiteral("TipoObjeto"))->SetAsString(QStringLiteral("Imagen"));
+                TField* objeto = Blobtab->FieldByName(QStringLiteral("Objeto"));
+                auto* dbImagen = dynamic_cast<TDBImage*>(Foto);
+                if (dbImagen && dbImagen->Field() == objeto) {
+                    // The data-aware image writes the picture into its field.
+                    dbImagen->SetPicture(imagen);
+                } else {
+                    auto* binario = dynamic_cast<TBinaryField*>(objeto);
+                    if (!binario)
+                        throw EDatabaseError(QStringLiteral("BLOBTAB.Objeto no es un campo binario"));
+                    binario->SetAsBytes(datos);
+                    if (auto* etiqueta = qobject_cast<QLabel*>(Foto))
+                        etiqueta->setPixmap(QPixmap::fromImage(imagen));
+                }
+                Blobtab->Post();
+                const QString r = TModuloDatos::EjecutarSentenciaSQL(
+                    QStringLiteral("UPDATE BLOBTAB SET NombreTabla = NombreTabla   WHERE NombreTabla = ") + Citado(tabla) +
+                    QStringLiteral("    AND ClaveTabla = ") + Citado(clave) + QStringLiteral("    AND IdObjeto = ") +
+                    Citado(QStringLiteral("Foto")));
+                if (r.startsWith(QLatin1String("Error.")))
+                    throw EDatabaseError(r);
+            } else if (auto* etiqueta = qobject_cast<QLabel*>(Foto)) {
+                etiqueta->clear();
+            }
+        },
+        {TFalloTransaccion::Propagar, 0});
 }
 
 bool SetFotoPortapapelesEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla, QImage* Foto)

@@ -100,30 +100,30 @@ bool TModuloDatos::SetArchivoEnBLOBTAB(const QString& NombreTabla, const QString
     f.close();
     const QString tabla = NombreTablaOriginal(NombreTabla);
     const QString condicion = CondicionObjeto(tabla, ClaveTabla, IdObjeto);
-    TTransaccion transaccion;
-    {
-        ConsultaObjeto q(*this, QStringLiteral("SELECT * FROM BLOBTAB") + condicion);
-        if (!q->IsEmpty())
-            q->Delete();
-        q->Append();
-        q->FieldByName(QStringLiteral("NombreTabla"))->SetAsString(tabla);
-        q->FieldByName(QStringLiteral("ClaveTabla"))->SetAsString(ClaveTabla);
-        q->FieldByName(QStringLiteral("IdObjeto"))->SetAsString(IdObjeto);
-        q->FieldByName(QStringLiteral("TipoObjeto"))->SetAsString(TipoObjeto);
-        q->FieldByName(QStringLiteral("Nombre"))->SetAsString(Nombre);
-        q->FieldByName(QStringLiteral("FechaCreacion"))->SetAsDateTime(Date());
-        q->FieldByName(QStringLiteral("HoraCreacion"))->SetAsDateTime(Now());
-        q->FieldByName(QStringLiteral("Descripcion"))->SetAsString(Descripcion);
-        CampoObjeto(q->FieldByName(QStringLiteral("Objeto")))->SetAsBytes(datos);
-        q->Post();
-    }
-    const QString r = EjecutarSentenciaSQL(
-        QStringLiteral("UPDATE BLOBTAB SET NombreTabla = NombreTabla,                    Descripcion = "
-                       "CAST(Descripcion AS VARCHAR(MAX))") +
-        condicion);
-    if (EsError(r))
-        throw EDatabaseError(r);
-    transaccion.Commit();
+    EnTransaccion(QStringLiteral("Database"), [&] {
+        {
+            ConsultaObjeto q(*this, QStringLiteral("SELECT * FROM BLOBTAB") + condicion);
+            if (!q->IsEmpty())
+                q->Delete();
+            q->Append();
+            q->FieldByName(QStringLiteral("NombreTabla"))->SetAsString(tabla);
+            q->FieldByName(QStringLiteral("ClaveTabla"))->SetAsString(ClaveTabla);
+            q->FieldByName(QStringLiteral("IdObjeto"))->SetAsString(IdObjeto);
+            q->FieldByName(QStringLiteral("TipoObjeto"))->SetAsString(TipoObjeto);
+            q->FieldByName(QStringLiteral("Nombre"))->SetAsString(Nombre);
+            q->FieldByName(QStringLiteral("FechaCreacion"))->SetAsDateTime(Date());
+            q->FieldByName(QStringLiteral("HoraCreacion"))->SetAsDateTime(Now());
+            q->FieldByName(QStringLiteral("Descripcion"))->SetAsString(Descripcion);
+            CampoObjeto(q->FieldByName(QStringLiteral("Objeto")))->SetAsBytes(datos);
+            q->Post();
+        }
+        const QString r = EjecutarSentenciaSQL(
+            QStringLiteral("UPDATE BLOBTAB SET NombreTabla = NombreTabla,                    Descripcion = "
+                           "CAST(Descripcion AS VARCHAR(MAX))") +
+            condicion);
+        if (EsError(r))
+            throw EDatabaseError(r);
+    });
     return true;
 }
 
@@ -181,9 +181,7 @@ void TModuloDatos::SetFotoEnBLOBTAB(const QString& NombreTabla, const QString& C
         return;
     const QString tabla = NombreTablaOriginal(NombreTabla);
     if (Path.isEmpty()) {
-        TTransaccion transaccion;
-        EliminarArchivoEnBLOBTAB(tabla, ClaveTabla, QStringLiteral("Foto"));
-        transaccion.Commit();
+        EnTransaccion(QStringLiteral("Database"), [&] { EliminarArchivoEnBLOBTAB(tabla, ClaveTabla, QStringLiteral("Foto")); });
         if (Foto)
             *Foto = QImage();
         return;

@@ -76,13 +76,22 @@ public:
 // Runs statements as one unit of work; the error of the first that fails.
 QString EjecutarTodo(const QList<Sentencia>& sentencias, const QString& Opciones = QString())
 {
-    TTransaccion transaccion;
-    for (const Sentencia& s : sentencias) {
-        const QString r = TModuloDatos::EjecutarSentenciaSQL(s.SQL, s.Conexion, Opciones);
-        if (Fallo(r))
-            return r;
-    }
-    if (!transaccion.Commit())
+    QString error;
+    bool fallida = false;
+    const bool hecho = EnTransaccion(QStringLiteral("Database"), [&]() -> bool {
+        for (const Sentencia& s : sentencias) {
+            const QString r = TModuloDatos::EjecutarSentenciaSQL(s.SQL, s.Conexion, Opciones);
+            if (Fallo(r)) {
+                error = r;
+                fallida = true;
+                return false;
+            }
+        }
+        return true;
+    });
+    if (fallida)
+        return error;
+    if (!hecho)
         return QStringLiteral("Error. La transacción no ha podido confirmarse");
     return QString();
 }

@@ -252,24 +252,27 @@ QString SeleccionarYAsignarGruposAnalisis(const QString& NombreTabla, const QStr
     const QString tabla = TModuloDatos::NombreTablaOriginal(NombreTabla);
     // The groups the record had are replaced as one piece of work: a failing
     // insert leaves the record with its old groups.
-    TTransaccion transaccion;
-    if (Fallo(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE GRANTAB   WHERE NombreTabla = ") + Q(tabla)
-                                                     + QStringLiteral("    AND ClaveTabla = ") + Q(ClaveTabla),
-                                                 QStringLiteral("Database"), QString())))
-        return QString();
     QStringList codigos;
-    for (const QString& l : r.split(QRegularExpression(QStringLiteral("\r\n|\n")), Qt::SkipEmptyParts)) {
-        const QString codigo = l.section(QStringLiteral(" - "), 1, 1);
-        if (codigo.isEmpty())
-            break;
-        if (Fallo(TModuloDatos::EjecutarSentenciaSQL(
-                QStringLiteral("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis)   VALUES (") + Q(tabla)
-                    + QLatin1Char(',') + Q(ClaveTabla) + QLatin1Char(',') + Q(codigo) + QLatin1Char(')'),
-                QStringLiteral("Database"), QString())))
-            return QString();
-        codigos << codigo;
-    }
-    if (!transaccion.Commit())
+    const bool hecho = EnTransaccion(QStringLiteral("Database"), [&]() -> bool {
+        codigos.clear();
+        if (Fallo(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE GRANTAB   WHERE NombreTabla = ") + Q(tabla)
+                                                         + QStringLiteral("    AND ClaveTabla = ") + Q(ClaveTabla),
+                                                     QStringLiteral("Database"), QString())))
+            return false;
+        for (const QString& l : r.split(QRegularExpression(QStringLiteral("\r\n|\n")), Qt::SkipEmptyParts)) {
+            const QString codigo = l.section(QStringLiteral(" - "), 1, 1);
+            if (codigo.isEmpty())
+                break;
+            if (Fallo(TModuloDatos::EjecutarSentenciaSQL(
+                    QStringLiteral("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis)   VALUES (") + Q(tabla)
+                        + QLatin1Char(',') + Q(ClaveTabla) + QLatin1Char(',') + Q(codigo) + QLatin1Char(')'),
+                    QStringLiteral("Database"), QString())))
+                return false;
+            codigos << codigo;
+        }
+        return true;
+    });
+    if (!hecho)
         return QString();
     return codigos.join(QLatin1Char(','));
 }
@@ -449,20 +452,21 @@ void CopiarGAEnTabla(TQZLTable* Tabla, TDBGrid* ElGrid)
                                                                   "CategoriaGrupo = ")
                                       + Q(g.Categoria) + QLatin1Char(')');
             // The group the record had in the category is replaced as one piece of work.
-            TTransaccion transaccion;
-            if (sobreescribir) {
-                if (Fallo(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM GRANTAB") + condicion,
-                                                             QStringLiteral("Database"), QString())))
-                    continue;
-            } else if (!TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT GrupoAnalisis FROM GRANTAB") + condicion,
-                                                           QStringLiteral("Database"), QString())
-                            .isEmpty()) {
-                continue;
-            }
-            if (TModuloDatos::InsertSQL(QStringLiteral("GRANTAB") + CRLF + QStringLiteral("NombreTabla=") + tabla + CRLF
-                                        + QStringLiteral("ClaveTabla=") + clave + CRLF + QStringLiteral("GrupoAnalisis=")
-                                        + g.Grupo))
-                transaccion.Commit();
+            EnTransaccion(QStringLiteral("Database"), [&]() -> bool {
+                if (sobreescribir) {
+                    if (Fallo(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM GRANTAB") + condicion,
+                                                                 QStringLiteral("Database"), QString())))
+                        return false;
+                } else if (!TModuloDatos::EjecutarSentenciaSQL(
+                                QStringLiteral("SELECT GrupoAnalisis FROM GRANTAB") + condicion,
+                                QStringLiteral("Database"), QString())
+                                .isEmpty()) {
+                    return false;
+                }
+                return TModuloDatos::InsertSQL(QStringLiteral("GRANTAB") + CRLF + QStringLiteral("NombreTabla=") +
+                                               tabla + CRLF + QStringLiteral("ClaveTabla=") + clave + CRLF +
+                                               QStringLiteral("GrupoAnalisis=") + g.Grupo);
+            });
         }
     });
 }

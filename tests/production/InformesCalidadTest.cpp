@@ -503,6 +503,82 @@ TEST_P(InspeccionTest, APurchaseLineReportNeedsItsReceiptAndBecomesTheReceiptLin
               "El Documento de Registro de Entrada asociado es el 61/4. ¿Desea escoger otro en su lugar?");
 }
 
+// Answers as the scripted user does, and notes every message and search that
+// comes while the company's connection runs a transaction.
+struct VigiaTransaccion : UserInteraction, Busqueda {
+    VigiaTransaccion(ScriptedInteraction& u, db::Connection& c) : usuario(u), conexion(c) {}
+    QString message(const MessageRequest& r) override
+    {
+        if (conexion.transactionRunning())
+            enTransaccion << r.text;
+        return usuario.message(r);
+    }
+    QString chooseFile(const FileRequest& r) override { return usuario.chooseFile(r); }
+    bool printSetup(QPrinter& p, QWidget* w) override { return usuario.printSetup(p, w); }
+    int execDialog(QDialog& d) override { return usuario.execDialog(d); }
+    void BuscarDatos(const QString& NombreTabla, const QString& a, const QString& b, QVariant& r) override
+    {
+        if (conexion.transactionRunning())
+            enTransaccion << "BuscarDatos " + NombreTabla;
+        Busqueda::BuscarDatos(NombreTabla, a, b, r);
+    }
+    ScriptedInteraction& usuario;
+    db::Connection& conexion;
+    QStringList enTransaccion;
+};
+
+TEST_P(InspeccionTest, APostingsQuestionsAreAnsweredBeforeItsTransactionOpens)
+{
+    operario(3, 20);
+    orden();
+    operacion(10, "P", 1);
+    run("INSERT INTO LENTRADA (NumeroRegistro, Linea, NumeroPedido, LineaPedido, CodigoArticulo, Cantidad) VALUES "
+        "(61, 4, 30, 2, 'A', 5)");
+    struct Case {
+        const char* documento;
+        const char* operario;  // of the report
+        const char* grado;     // of the report
+        QStringList respuestas;  // "kind=answer"
+        const char* pregunta;  // the question that must be asked
+        const char* resultado; // what the posting leaves
+    };
+    const QString parte = "SELECT CodigoOperario, GradoAvance FROM PARTE WHERE NumeroInformeInspeccion = ";
+    const Case cases[] = {
+        {"OF:100/10", "0", "3", {"P=77", "P=3"}, "Introduzca el Código de Operario: ", "3|3"},
+        {"OF:100/10", "3", "", {"C=SI"}, "¿Desea que la operación queda terminada?", "3|3"},
+        {"OF:100/10", "3", "", {"C=NO"}, "¿Desea que la operación queda terminada?", "3|2"},
+        {"PP:30/2", "3", "3", {"C=SI"}, "El Documento de Registro de Entrada asociado es el 61/4. ¿Desea escoger otro en su lugar?", "62/5"},
+        {"PP:30/2", "3", "3", {"C=NO"}, "El Documento de Registro de Entrada asociado es el 61/4. ¿Desea escoger otro en su lugar?", "61/4"},
+    };
+    VigiaTransaccion vigia(user(), *form().Database->Handle());
+    vigia.respuesta = QVariantList{62, 5};
+    ScopedInteraction responder(vigia);
+    ScopedSeam<ServiciosRegistros> buscar(vigia);
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        informe(n, c.documento, ", Cantidad, CodigoOperario, GradoAvance, PiezasContables",
+                QString(", 9, %1, '%2', 'NO'").arg(c.operario, c.grado));
+        for (const QString& r : c.respuestas)
+            user().answer(r.section('=', 0, 0), r.section('=', 1));
+        const size_t antes = user().messages.size();
+        ASSERT_TRUE(prod->ActualizaInspeccion(n)) << c.pregunta;
+        EXPECT_EQ(user().pending(), 0u) << n;
+        bool preguntada = false;
+        for (size_t i = antes; i < user().messages.size(); ++i)
+            preguntada = preguntada || user().messages[i].text == c.pregunta;
+        EXPECT_TRUE(preguntada) << n;
+        EXPECT_TRUE(vigia.enTransaccion.isEmpty()) << n << ": " << s(vigia.enTransaccion.join("\n"));
+        const QString resultado = QString(c.documento).startsWith("PP")
+                                      ? uno("SELECT NumeroDocumento FROM INSPECC WHERE NumeroInforme = " +
+                                            QString::number(n))
+                                      : uno(parte + QString::number(n));
+        EXPECT_EQ(s(resultado), c.resultado) << n;
+    }
+    EXPECT_EQ(vigia.tablas, QStringList{"LENTRADA"});
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
 TEST_P(InspeccionTest, AcceptedPiecesOfMaterialReceivedForAnOperationReplaceTheReceivedEverywhere)
 {
     operario(3);
