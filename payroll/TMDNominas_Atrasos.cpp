@@ -485,10 +485,11 @@ public:
                 // A base that cannot be found leaves the line priced as it
                 // came; only this look-up is undone.
                 try {
-                    TTransaccion intento(QStringLiteral("Database"));
-                    const double precio = md.BuscaBaseReguladoraATAtrasos(c, TDateTime(fechaBaja)) + mediaHE;
-                    const double importe = md.RedondeoNomina(cantidad * md.RedondeoNomina(precio * porcentaje / 100));
-                    if (intento.Commit()) {
+                    double precio = 0, importe = 0;
+                    if (EnTransaccion(QStringLiteral("Database"), [&] {
+                            precio = md.BuscaBaseReguladoraATAtrasos(c, TDateTime(fechaBaja)) + mediaHE;
+                            importe = md.RedondeoNomina(cantidad * md.RedondeoNomina(precio * porcentaje / 100));
+                        })) {
                         l.set(QStringLiteral("Precio"), precio);
                         l.set(QStringLiteral("Importe"), importe);
                     }
@@ -683,31 +684,43 @@ bool TMDNominas::CalculoPieAtrasos(int CodigoOperario, int AnoActual, int MesAct
         // The auxiliary payslip is deleted and rebuilt and the arrears header
         // and lines rewritten in many steps: a failure half-way must leave
         // them all as they were.
-        TTransaccion transaccion(QStringLiteral("Database"));
-        auto cabeceras = Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Atrasos'")));
-        if (cabeceras.empty()) {
-            MensajeAdvertencia(QStringLiteral("¡No se puede encontrar la nómina!"));
-            return false;
-        }
-        PieAtrasos pie(*this, c, a, m, PorcentajeAtrasos, cabeceras.front());
-        pie.SumarPagadas();
-        pie.IniciarAuxiliar();
-        pie.CopiarLineasPagadas();
-        pie.CopiarLineasAtrasos();
-        pie.PieAuxiliar();
-        pie.RecalcularMes();
-        pie.RestarPagadas();
-        if (RecalculoSubsidio)
-            pie.DiferenciasBaja();
+        // The table components keep what a first run left in them, so a
+        // lock conflict is not run again: the user is asked to retry.
+        TOpcionesTransaccion opciones;
+        opciones.ReintentosBloqueo = 0;
+        bool sinNomina = false, calculado = false;
+        if (EnTransaccion(QStringLiteral("Database"), std::function<bool()>([&] {
+                              auto cabeceras = Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Atrasos'")));
+                              if (cabeceras.empty()) {
+                                  sinNomina = true;
+                                  return false;
+                              }
+                              PieAtrasos pie(*this, c, a, m, PorcentajeAtrasos, cabeceras.front());
+                              pie.SumarPagadas();
+                              pie.IniciarAuxiliar();
+                              pie.CopiarLineasPagadas();
+                              pie.CopiarLineasAtrasos();
+                              pie.PieAuxiliar();
+                              pie.RecalcularMes();
+                              pie.RestarPagadas();
+                              if (RecalculoSubsidio)
+                                  pie.DiferenciasBaja();
 
-        // Step 14: rates, the PSV line and the net pay.
-        CalcularTiposEImportesYLiquidoAtrasos(c, a, m, TipoNomina);
-        if (!transaccion.Commit()) {
+                              // Step 14: rates, the PSV line and the net pay.
+                              CalcularTiposEImportesYLiquidoAtrasos(c, a, m, TipoNomina);
+                              calculado = true;
+                              return true;
+                          }),
+                          opciones))
+            return true;
+        if (sinNomina)
+            MensajeAdvertencia(QStringLiteral("¡No se puede encontrar la nómina!"));
+        if (calculado) {
+            // computed, but the commit was refused
             Cancelar(Componentes());
             MensajeAdvertencia(QStringLiteral("¡ La transacción no ha sido completada !. Inténtelo de nuevo."));
-            return false;
         }
-        return true;
+        return false;
     } catch (const std::exception& e) {
         Cancelar(Componentes());
         MensajeAdvertencia(QStringLiteral("¡No se han podido calcular los atrasos del operario ") + QString::number(c) +
@@ -742,68 +755,76 @@ bool TMDNominas::CalculoPieAtrasosAbreviado(int CodigoOperario, int AnoActual, i
         return false;
     const int c = CodigoOperario, a = AnoActual, m = MesActual;
     try {
-        TTransaccion transaccion(QStringLiteral("Database"));
-        auto cabeceras = Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Atrasos'")));
-        if (!cabeceras.empty()) {
-            Fila cab = cabeceras.front();
-            QStringList cero = Columnas({"DiasNoRetribuidos", "DiasDeVacaciones", "BaseBajaCC", "BaseBajaAT",
-                                         "RemuneracionTotal", "ProrrataPE", "BaseTotalCotizacion", "BasePE",
-                                         "BaseATNormalizada"}) +
-                               Prorratas(true, 1) + Prorratas(false, 1) +
-                               Columnas({"BaseTarifa", "BaseATEP", "BaseTarifaOperario", "BaseATEPOperario",
-                                         "BaseIRPF", "BaseEspecie", "BaseHEE", "BaseHENE", "BasePSV",
-                                         "BaseRegulacionCC", "BaseRegulacionAT", "DeduccionPSV"});
-            cab.cero(cero);
-            const QString sa = QString::number(a), sm = QString::number(m);
-            const std::vector<Fila> lineas =
-                Filas(QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(c) +
-                                QStringLiteral(" AND ") +
-                                CondicionRangoSQL(QStringLiteral("Ano"), sa, sa, QStringLiteral("ftInteger")) +
-                                QStringLiteral(" AND ") +
-                                CondicionRangoSQL(QStringLiteral("Mes"), sm, sm, QStringLiteral("ftInteger")) +
-                                QStringLiteral(" AND ") +
-                                CondicionRangoSQL(QStringLiteral("TipoNomina"), kAtrasos, kAtrasos,
-                                                  QStringLiteral("ftString")));
-            for (const Fila& l : lineas)
-                SumarPorIndicadores(cab, l);
-            const double remuneracion = cab.num(QStringLiteral("RemuneracionTotal"));
-            const double alta = cab.num(QStringLiteral("DiasDeAlta"));
-            for (Fila l : lineas) {
-                const int concepto = int(l.num(QStringLiteral("NumeroConcepto")));
-                if (!EntreConceptos(concepto, 101, 109))
-                    continue;
-                // The price is the remuneration of one day registered; the
-                // days multiply it once, in the amount and in the leave base.
-                const double cantidad = l.num(QStringLiteral("Cantidad"));
-                const double precio = alta > 0 ? RedondeoNomina(remuneracion / alta) : 0;
-                l.set(QStringLiteral("Precio"), precio);
-                l.set(QStringLiteral("Importe"),
-                      RedondeoNomina(precio * l.num(QStringLiteral("Porcentaje")) / 100 * cantidad));
-                ActualizarLinea(l);
-                const double x = RedondeoNomina(precio * cantidad);
-                const QString ilt = concepto == 101   ? QStringLiteral("BaseILTEnfermedad")
-                                    : concepto == 104 ? QStringLiteral("BaseILTAccidente")
-                                                      : QString();
-                if (!ilt.isEmpty()) {
-                    cab.set(ilt, cab.num(QStringLiteral("BaseBajaCC")) + x);
-                    cab.add(QStringLiteral("BaseBajaCC"), x);
-                    cab.add(QStringLiteral("BaseBajaAT"), x);
+        // The table components keep what a first run left in them, so a
+        // lock conflict is not run again: the user is asked to retry.
+        TOpcionesTransaccion opciones;
+        opciones.ReintentosBloqueo = 0;
+        bool calculado = false;
+        if (EnTransaccion(QStringLiteral("Database"), [&] {
+            auto cabeceras = Filas(SelectNomina(c, a, m, QStringLiteral("TipoNomina = 'Atrasos'")));
+            if (!cabeceras.empty()) {
+                Fila cab = cabeceras.front();
+                QStringList cero = Columnas({"DiasNoRetribuidos", "DiasDeVacaciones", "BaseBajaCC", "BaseBajaAT",
+                                             "RemuneracionTotal", "ProrrataPE", "BaseTotalCotizacion", "BasePE",
+                                             "BaseATNormalizada"}) +
+                                   Prorratas(true, 1) + Prorratas(false, 1) +
+                                   Columnas({"BaseTarifa", "BaseATEP", "BaseTarifaOperario", "BaseATEPOperario",
+                                             "BaseIRPF", "BaseEspecie", "BaseHEE", "BaseHENE", "BasePSV",
+                                             "BaseRegulacionCC", "BaseRegulacionAT", "DeduccionPSV"});
+                cab.cero(cero);
+                const QString sa = QString::number(a), sm = QString::number(m);
+                const std::vector<Fila> lineas =
+                    Filas(QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(c) +
+                                    QStringLiteral(" AND ") +
+                                    CondicionRangoSQL(QStringLiteral("Ano"), sa, sa, QStringLiteral("ftInteger")) +
+                                    QStringLiteral(" AND ") +
+                                    CondicionRangoSQL(QStringLiteral("Mes"), sm, sm, QStringLiteral("ftInteger")) +
+                                    QStringLiteral(" AND ") +
+                                    CondicionRangoSQL(QStringLiteral("TipoNomina"), kAtrasos, kAtrasos,
+                                                      QStringLiteral("ftString")));
+                for (const Fila& l : lineas)
+                    SumarPorIndicadores(cab, l);
+                const double remuneracion = cab.num(QStringLiteral("RemuneracionTotal"));
+                const double alta = cab.num(QStringLiteral("DiasDeAlta"));
+                for (Fila l : lineas) {
+                    const int concepto = int(l.num(QStringLiteral("NumeroConcepto")));
+                    if (!EntreConceptos(concepto, 101, 109))
+                        continue;
+                    // The price is the remuneration of one day registered; the
+                    // days multiply it once, in the amount and in the leave base.
+                    const double cantidad = l.num(QStringLiteral("Cantidad"));
+                    const double precio = alta > 0 ? RedondeoNomina(remuneracion / alta) : 0;
+                    l.set(QStringLiteral("Precio"), precio);
+                    l.set(QStringLiteral("Importe"),
+                          RedondeoNomina(precio * l.num(QStringLiteral("Porcentaje")) / 100 * cantidad));
+                    ActualizarLinea(l);
+                    const double x = RedondeoNomina(precio * cantidad);
+                    const QString ilt = concepto == 101   ? QStringLiteral("BaseILTEnfermedad")
+                                        : concepto == 104 ? QStringLiteral("BaseILTAccidente")
+                                                          : QString();
+                    if (!ilt.isEmpty()) {
+                        cab.set(ilt, cab.num(QStringLiteral("BaseBajaCC")) + x);
+                        cab.add(QStringLiteral("BaseBajaCC"), x);
+                        cab.add(QStringLiteral("BaseBajaAT"), x);
+                    }
                 }
+                cab.set(QStringLiteral("BaseTotalCotizacion"), remuneracion);
+                const double normalizada = remuneracion + cab.num(QStringLiteral("BaseBajaCC"));
+                for (const char* col : {"BaseATNormalizada", "BaseTarifa", "BaseATEP", "BaseTarifaOperario", "BaseATEPOperario"})
+                    cab.set(QString::fromLatin1(col), normalizada);
+                cab.set(QStringLiteral("BaseIRPF"), remuneracion);
+                Actualizar(cab, cero + Columnas({"BaseILTEnfermedad", "BaseILTAccidente"}));
             }
-            cab.set(QStringLiteral("BaseTotalCotizacion"), remuneracion);
-            const double normalizada = remuneracion + cab.num(QStringLiteral("BaseBajaCC"));
-            for (const char* col : {"BaseATNormalizada", "BaseTarifa", "BaseATEP", "BaseTarifaOperario", "BaseATEPOperario"})
-                cab.set(QString::fromLatin1(col), normalizada);
-            cab.set(QStringLiteral("BaseIRPF"), remuneracion);
-            Actualizar(cab, cero + Columnas({"BaseILTEnfermedad", "BaseILTAccidente"}));
-        }
-        CalcularTiposEImportesYLiquidoAtrasos(c, a, m, TipoNomina);
-        if (!transaccion.Commit()) {
+            CalcularTiposEImportesYLiquidoAtrasos(c, a, m, TipoNomina);
+            calculado = true;
+        }, opciones))
+            return true;
+        if (calculado) {
+            // computed, but the commit was refused
             Cancelar(Componentes());
             MensajeAdvertencia(QStringLiteral("¡ La transacción no ha sido completada !. Inténtelo de nuevo."));
-            return false;
         }
-        return true;
+        return false;
     } catch (const std::exception& e) {
         Cancelar(Componentes());
         MensajeAdvertencia(QStringLiteral("¡No se han podido calcular los atrasos del operario ") + QString::number(c) +

@@ -59,18 +59,29 @@ bool TMDNominas::CalculoPieNomina(int CodigoOperario, int AnoActual, int MesActu
         // The footer is many steps writing the header, its lines, the bonus
         // lines and the segments: a failure half-way must not leave a
         // half-computed payslip.
-        TTransaccion transaccion(QStringLiteral("Database"));
-        if (!IniciarPie(CodigoOperario, AnoActual, MesActual, TipoNomina))
-            return false;
-        const ClavePie clave = SumarLineasPie(CodigoOperario, AnoActual, MesActual, TipoNomina);
-        CalcularBases(clave.Codigo, clave.Ano, clave.Mes, clave.Tipo, 0, PorcentajeAntiguedad, ImporteAntiguedad);
-        BonificacionesPie(clave);
-        if (!transaccion.Commit()) {
+        // The table components keep what a first run left in them, so a
+        // lock conflict is not run again: the user is asked to retry.
+        TOpcionesTransaccion opciones;
+        opciones.ReintentosBloqueo = 0;
+        bool calculado = false;
+        if (EnTransaccion(QStringLiteral("Database"), std::function<bool()>([&] {
+                              if (!IniciarPie(CodigoOperario, AnoActual, MesActual, TipoNomina))
+                                  return false;
+                              const ClavePie clave = SumarLineasPie(CodigoOperario, AnoActual, MesActual, TipoNomina);
+                              CalcularBases(clave.Codigo, clave.Ano, clave.Mes, clave.Tipo, 0, PorcentajeAntiguedad,
+                                            ImporteAntiguedad);
+                              BonificacionesPie(clave);
+                              calculado = true;
+                              return true;
+                          }),
+                          opciones))
+            return true;
+        if (calculado) {
+            // computed, but the commit was refused
             Releer(Nomina);
             MensajeAdvertencia(QStringLiteral("¡ La transacción no ha sido completada !. Inténtelo de nuevo."));
-            return false;
         }
-        return true;
+        return false;
     } catch (const std::exception& e) {
         Cancelar(Componentes());
         try {

@@ -181,9 +181,16 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, TDateTime Fecha, TDateTi
 {
     if (EsMetodoExtendido(QStringLiteral("ActualizarParte")) && Extension)
         return Extension->ActualizarParte(CodigoOperario, Fecha, Hora, NumeroParte);
-    // Whatever stops the posting leaves as the silent abort carrying its text.
+    // Whatever stops the posting leaves as the silent abort carrying its text,
+    // a company connection that is not open included.
+    db::Connection* conexion = nullptr;
+    try {
+        conexion = &Conexion();
+    } catch (const Exception& e) {
+        throw EAbort(e.Message);
+    }
     return EnTransaccion(
-        Conexion(), [&] { ActualizarParteSinGuarda(CodigoOperario, Fecha, Hora, NumeroParte); },
+        *conexion, [&] { ActualizarParteSinGuarda(CodigoOperario, Fecha, Hora, NumeroParte); },
         {TFalloTransaccion::Abortar});
 }
 
@@ -681,8 +688,14 @@ bool TMDProduccion::DesactualizarParte(int CodigoOperario, TDateTime Fecha, TDat
 {
     if (EsMetodoExtendido(QStringLiteral("DesactualizarParte")) && Extension)
         return Extension->DesactualizarParte(CodigoOperario, Fecha, Hora, NumeroParte);
+    db::Connection* conexion = nullptr;
+    try {
+        conexion = &Conexion();
+    } catch (const std::exception&) {
+        return false;  // no company connection: nothing to undo
+    }
     return EnTransaccion(
-        Conexion(), [&] { return DesactualizarParteSinGuarda(CodigoOperario, Fecha, Hora, NumeroParte); },
+        *conexion, [&] { return DesactualizarParteSinGuarda(CodigoOperario, Fecha, Hora, NumeroParte); },
         {TFalloTransaccion::Falso});
 }
 
