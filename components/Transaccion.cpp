@@ -102,6 +102,22 @@ QString TextoDe(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+// What a unit that did not complete tells its caller. Called from inside the
+// handler of `e`, so that `throw;` raises it again as it came.
+bool Fallo(const std::exception& e, const TOpcionesTransaccion& Opciones)
+{
+    switch (Opciones.AlFallar) {
+    case TFalloTransaccion::Propagar:
+        throw;
+    case TFalloTransaccion::Falso:
+        qCWarning(lcTransaccion).noquote() << TextoDe(e);
+        return false;
+    case TFalloTransaccion::Abortar:
+        throw EAbort(TextoDe(e));
+    }
+    return false;
+}
+
 }  // namespace
 
 bool EnTransaccion(db::Connection& conexion, const std::function<bool()>& Cuerpo, const TOpcionesTransaccion& Opciones)
@@ -124,33 +140,10 @@ bool EnTransaccion(db::Connection& conexion, const std::function<bool()>& Cuerpo
                 QThread::msleep(2 + QRandomGenerator::global()->bounded(20));
                 continue;
             }
-            switch (Opciones.AlFallar) {
-            case TFalloTransaccion::Propagar:
-                throw;
-            case TFalloTransaccion::Falso:
-                qCWarning(lcTransaccion).noquote() << TextoDe(e);
-                return false;
-            case TFalloTransaccion::Abortar:
-                throw EAbort(TextoDe(e));
-            }
-        } catch (const EAbort& e) {
-            if (Opciones.AlFallar == TFalloTransaccion::Falso) {
-                qCWarning(lcTransaccion).noquote() << e.Message;
-                return false;
-            }
-            throw;
+            return Fallo(e, Opciones);
         } catch (const std::exception& e) {
-            switch (Opciones.AlFallar) {
-            case TFalloTransaccion::Propagar:
-                throw;
-            case TFalloTransaccion::Falso:
-                qCWarning(lcTransaccion).noquote() << TextoDe(e);
-                return false;
-            case TFalloTransaccion::Abortar:
-                throw EAbort(TextoDe(e));
-            }
+            return Fallo(e, Opciones);
         }
-        return false;
     }
 }
 
