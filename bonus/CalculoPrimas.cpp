@@ -1,6 +1,7 @@
 #include "bonus/CalculoPrimas.h"
 
 #include "bonus/TMDPrimas.h"
+#include "components/Transaccion.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/Proveedores.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace {
@@ -26,16 +28,30 @@ double numero(const db::Result& r, int fila, int col)
     return v.isNull() ? 0 : v.toDouble();
 }
 
-QString texto(const db::Result& r, int fila, int col)
+int columna(const db::Cursor& c, QStringView nombre)
 {
-    return col < 0 ? QString() : r.rows[fila][col].toString();
+    const QList<db::Column>& cols = c.columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (nombre.compare(cols[i].name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
-double fecha(const db::Result& r, int fila, int col)
+double numero(const db::Cursor& c, int col)
 {
     if (col < 0)
         return 0;
-    const QVariant& v = r.rows[fila][col];
+    const QVariant v = c.value(col);
+    return v.isNull() ? 0 : v.toDouble();
+}
+
+QString texto(const db::Cursor& c, int col) { return col < 0 ? QString() : c.value(col).toString(); }
+
+double fecha(const db::Cursor& c, int col)
+{
+    if (col < 0)
+        return 0;
+    const QVariant v = c.value(col);
     return v.isNull() ? 0 : TDateTime::fromQDateTime(v.toDateTime()).value();
 }
 
@@ -221,35 +237,76 @@ double CalculoPrimas::ActividadAPrima(const BonoHistoria& b, const std::vector<F
 void CalculoPrimas::CalcularOperario(int Codigo, int Categoria, const QString& CondicionFecha, bool Inicializar,
                                      ResultadoCalculoPrimas& Resultado, ProgresoCalculoPrimas* Progreso)
 {
-    const db::Result bonos = m_conexion.exec(SentenciaBonos(Codigo, CondicionFecha));
-    if (bonos.rows.isEmpty())
+    ResultadoOperario hecho;
+    std::exception_ptr fallo;
+    // The operator is read inside his transaction, so that a unit begun again
+    // (another writer held the database) starts from what is stored.
+    const bool guardado = EnTransaccion(m_conexion, [&] {
+        hecho = {};
+        fallo = nullptr;
+        try {
+            CalcularBonos(Codigo, Categoria, CondicionFecha, Inicializar, hecho);
+        } catch (...) {
+            // The bonos written until here keep their new values.
+            fallo = std::current_exception();
+        }
+        return true;
+    });
+    if (!guardado) {
+        // The transaction was spoilt: none of the operator's bonos stayed.
+        if (fallo)
+            std::rethrow_exception(fallo);
+        throw std::runtime_error("¡No ha sido posible grabar el registro!");
+    }
+    Resultado.BonosGrabados += hecho.Grabados;
+    Resultado.Errores += int(hecho.Errores.size());
+    if (Progreso)
+        for (const ErrorBono& e : hecho.Errores)
+            Progreso->ErrorGrabando(e.NumeroBono, e.Error);
+    if (fallo)
+        std::rethrow_exception(fallo);
+}
+
+void CalculoPrimas::CalcularBonos(int Codigo, int Categoria, const QString& CondicionFecha, bool Inicializar,
+                                  ResultadoOperario& Resultado)
+{
+    // Only the columns the calculation uses are read off the rows.
+    std::vector<int> bonos;
+    {
+        const std::unique_ptr<db::Cursor> r = m_conexion.query(SentenciaBonos(Codigo, CondicionFecha));
+        const int cNum = columna(*r, u"NumeroBono");
+        while (r->next())
+            bonos.push_back(int(numero(*r, cNum)));
+    }
+    if (bonos.empty())
         return;
-    const db::Result h = m_conexion.exec(SentenciaHistoria(Codigo));
-    m_historia.assign(h.rows.size(), {});
+    m_historia.clear();
     m_aprima.clear();
     std::unordered_map<int, int> posicion;
     {
-        const int cNum = h.columnIndex(u"NumeroBono"), cTipo = h.columnIndex(u"TipoTrabajo"),
-                  cUd = h.columnIndex(u"UnidadTiempo"), cFecha = h.columnIndex(u"Fecha"),
-                  cPrev = h.columnIndex(u"TiempoPrevisto"), cTiempo = h.columnIndex(u"Tiempo"),
-                  cCant = h.columnIndex(u"Cantidad"), cAct = h.columnIndex(u"Actividad"),
-                  cPun = h.columnIndex(u"Puntos"), cPunAc = h.columnIndex(u"PuntosAcumulados"),
-                  cImpAc = h.columnIndex(u"ImporteAcumulado"), cTieAc = h.columnIndex(u"TiempoAcumulado");
-        for (int i = 0; i < h.rows.size(); ++i) {
-            BonoHistoria& b = m_historia[i];
-            b.NumeroBono = int(numero(h, i, cNum));
-            b.TipoTrabajo = texto(h, i, cTipo);
+        const std::unique_ptr<db::Cursor> h = m_conexion.query(SentenciaHistoria(Codigo));
+        const int cNum = columna(*h, u"NumeroBono"), cTipo = columna(*h, u"TipoTrabajo"),
+                  cUd = columna(*h, u"UnidadTiempo"), cFecha = columna(*h, u"Fecha"),
+                  cPrev = columna(*h, u"TiempoPrevisto"), cTiempo = columna(*h, u"Tiempo"),
+                  cCant = columna(*h, u"Cantidad"), cAct = columna(*h, u"Actividad"),
+                  cPun = columna(*h, u"Puntos"), cPunAc = columna(*h, u"PuntosAcumulados"),
+                  cImpAc = columna(*h, u"ImporteAcumulado"), cTieAc = columna(*h, u"TiempoAcumulado");
+        while (h->next()) {
+            const int i = int(m_historia.size());
+            BonoHistoria& b = m_historia.emplace_back();
+            b.NumeroBono = int(numero(*h, cNum));
+            b.TipoTrabajo = texto(*h, cTipo);
             b.APrima = b.TipoTrabajo == kAPrima;
-            b.UnidadTiempo = texto(h, i, cUd);
-            b.Fecha = fecha(h, i, cFecha);
-            b.TiempoPrevisto = numero(h, i, cPrev);
-            b.Tiempo = numero(h, i, cTiempo);
-            b.Cantidad = numero(h, i, cCant);
-            b.Actividad = numero(h, i, cAct);
-            b.Puntos = numero(h, i, cPun);
-            b.PuntosAcumulados = numero(h, i, cPunAc);
-            b.ImporteAcumulado = numero(h, i, cImpAc);
-            b.TiempoAcumulado = numero(h, i, cTieAc);
+            b.UnidadTiempo = texto(*h, cUd);
+            b.Fecha = fecha(*h, cFecha);
+            b.TiempoPrevisto = numero(*h, cPrev);
+            b.Tiempo = numero(*h, cTiempo);
+            b.Cantidad = numero(*h, cCant);
+            b.Actividad = numero(*h, cAct);
+            b.Puntos = numero(*h, cPun);
+            b.PuntosAcumulados = numero(*h, cPunAc);
+            b.ImporteAcumulado = numero(*h, cImpAc);
+            b.TiempoAcumulado = numero(*h, cTieAc);
             b.PosicionAPrima = int(m_aprima.size());
             if (b.APrima)
                 m_aprima.push_back(i);
@@ -257,11 +314,10 @@ void CalculoPrimas::CalcularOperario(int Codigo, int Categoria, const QString& C
         }
     }
     const std::vector<FilaTPrima>& tabla = Tabla(Categoria);
-    const int cNum = bonos.columnIndex(u"NumeroBono");
     Totales acumulado;
     bool primero = true;
-    for (int contador = 1; contador <= bonos.rows.size(); ++contador) {
-        const int numeroBono = int(numero(bonos, contador - 1, cNum));
+    for (int contador = 1; contador <= int(bonos.size()); ++contador) {
+        const int numeroBono = bonos[size_t(contador - 1)];
         const auto encontrado = posicion.find(numeroBono);
         if (encontrado == posicion.end())
             continue;  // gone between the two reads: nothing to do for it
@@ -345,9 +401,12 @@ void CalculoPrimas::CalcularOperario(int Codigo, int Categoria, const QString& C
 
         const Totales nuevo{acumulado.Puntos + puntos, acumulado.Importe + importe, acumulado.Tiempo + b.Tiempo};
         try {
-            const db::Result r = m_conexion.exec(
-                SentenciaGrabar(), {actividad, movil, puntos, nuevo.Puntos, importe, nuevo.Importe, nuevo.Tiempo, numeroBono});
-            if (r.rowsAffected == 0)
+            // A batch of one runs under a savepoint of its own (on a server, in
+            // the same round trip): a refused bono is undone alone.
+            const QList<db::Result> r = m_conexion.execBatch(
+                {{SentenciaGrabar(),
+                  {actividad, movil, puntos, nuevo.Puntos, importe, nuevo.Importe, nuevo.Tiempo, numeroBono}}});
+            if (r.value(0).rowsAffected == 0)
                 continue;  // deleted meanwhile: nothing written, the totals stay
             acumulado = nuevo;
             b.Actividad = actividad;
@@ -355,13 +414,14 @@ void CalculoPrimas::CalcularOperario(int Codigo, int Categoria, const QString& C
             b.PuntosAcumulados = nuevo.Puntos;
             b.ImporteAcumulado = nuevo.Importe;
             b.TiempoAcumulado = nuevo.Tiempo;
-            ++Resultado.BonosGrabados;
+            ++Resultado.Grabados;
         } catch (const std::exception& e) {
+            // With the transaction gone or spoilt nothing more can be written.
+            if (!m_conexion.transactionRunning() || m_conexion.transactionFailed())
+                throw;
             // The totals count the bono all the same; the run goes on.
             acumulado = nuevo;
-            ++Resultado.Errores;
-            if (Progreso)
-                Progreso->ErrorGrabando(numeroBono, QString::fromUtf8(e.what()));
+            Resultado.Errores.push_back({numeroBono, QString::fromUtf8(e.what())});
         }
     }
 }

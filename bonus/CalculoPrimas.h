@@ -7,8 +7,14 @@
 // Each operator's whole bono history is read once and kept in memory; every
 // result written goes into that copy as well, so the moving window of a later
 // bono sees the points written before it in the same run, as a fresh read of
-// the table would. Every bono is posted by itself (no transaction): a run
-// that stops keeps what it wrote.
+// the table would.
+//
+// Each operator's bonos are written in one transaction (a commit per bono
+// would bound the run by the disk's flushes), each bono under a savepoint of
+// its own: a bono that cannot be written is undone alone and the run goes on.
+// A run that stops keeps every operator it finished; a run that is killed
+// leaves the operator it was on as it was, its running totals consistent; a
+// run that fails otherwise keeps the bonos written until the failure.
 #include "platform/core/TDateTime.h"
 
 #include <QString>
@@ -63,7 +69,9 @@ public:
     virtual void Operario(int Codigo, int Hechos, int Total) {}
     // Asked before each operator; true stops the run there.
     virtual bool Cancelado() { return false; }
-    // A bono whose results could not be written; the run goes on.
+    // A bono whose results could not be written; the run goes on. Told once
+    // the operator's transaction is over, so that nobody waits on a message
+    // while the bono table is held.
     virtual void ErrorGrabando(int NumeroBono, const QString& Error) {}
 };
 
@@ -129,8 +137,18 @@ private:
 
     void CargarTablasPrimas();
     const std::vector<FilaTPrima>& Tabla(int CodigoCategoria) const;
+    struct ErrorBono {
+        int NumeroBono = 0;
+        QString Error;
+    };
+    struct ResultadoOperario {
+        int Grabados = 0;
+        std::vector<ErrorBono> Errores;
+    };
     void CalcularOperario(int Codigo, int Categoria, const QString& CondicionFecha, bool Inicializar,
                           ResultadoCalculoPrimas& Resultado, ProgresoCalculoPrimas* Progreso);
+    void CalcularBonos(int Codigo, int Categoria, const QString& CondicionFecha, bool Inicializar,
+                       ResultadoOperario& Resultado);
     double ActividadAPrima(const BonoHistoria& b, const std::vector<FilaTPrima>& tabla) const;
 
     db::Connection& m_conexion;

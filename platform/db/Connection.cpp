@@ -897,6 +897,13 @@ QList<Result> Connection::execBatch(const QList<BatchStatement>& statements)
     // transaction of the batch's own.
     results.clear();
     Physical& p = *m_phys;
+    // SQLite undoes a refused statement by itself and leaves the transaction
+    // as it was: a batch of one statement needs no savepoint of its own.
+    if (p.dialect() == Dialect::SQLite && statements.size() == 1 && translations.size() == 1 &&
+        translations[0]->statements.size() == 1) {
+        results.append(execTranslated(statements[0].tsql, statements[0].params, nullptr, translations[0]));
+        return results;
+    }
     const bool own = !p.transaction().running();
     int savepointId = 0;
     if (own)

@@ -6,13 +6,17 @@
 #include "bonus/TfPRIMCPRI.h"
 #include "platform/widgets/TStatusBar.h"
 #include "components/QZLDatabase.h"
+#include "platform/db/SqlTranslator.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/bonus/CalculoPrimasReferencia.h"
 
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QProcess>
+#include <csignal>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -271,6 +275,109 @@ TEST_P(CalculoPrimasTest, ARunStoppedAfterAnOperatorKeepsWhatItWrote)
     EXPECT_EQ(acumulados(2), "7|7|7");
 }
 
+// A trigger of the test that refuses the update of one bono.
+void refusarBono(db::Connection& c, int numero)
+{
+    const bool pg = c.backend() == db::Backend::PostgreSQL;
+    const QString esquema = db::BackendSchemaName(pg ? db::Dialect::PostgreSQL : db::Dialect::SQLite, c.database());
+    if (!pg) {
+        c.execNative(QString("CREATE TRIGGER \"%1\".refusa BEFORE UPDATE ON \"BONO\" WHEN NEW.NumeroBono = %2 "
+                             "BEGIN SELECT RAISE(ABORT, 'bono refusado'); END")
+                         .arg(esquema)
+                         .arg(numero));
+        return;
+    }
+    c.execNative(QString("CREATE OR REPLACE FUNCTION %1.refusa() RETURNS trigger AS $$ BEGIN IF NEW.numerobono = %2 "
+                         "THEN RAISE EXCEPTION 'bono refusado'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                     .arg(esquema)
+                     .arg(numero));
+    c.execNative(QString("CREATE TRIGGER refusa BEFORE UPDATE ON %1.bono FOR EACH ROW EXECUTE FUNCTION %1.refusa()")
+                     .arg(esquema));
+}
+
+class Errores : public ProgresoCalculoPrimas {
+public:
+    explicit Errores(db::Connection& c) : c(c) {}
+    void ErrorGrabando(int NumeroBono, const QString& Error) override
+    {
+        vistos << QString::number(NumeroBono) + (Error.contains("bono refusado") ? " refusado" : " " + Error);
+        conTransaccion = conTransaccion || c.transactionRunning();
+    }
+    db::Connection& c;
+    QStringList vistos;
+    bool conTransaccion = false;
+};
+
+// Each operator is one transaction with a savepoint per bono: the refused bono
+// alone keeps its values, the others of its operator and the next operator
+// are written, and the warning comes once the operator is over.
+TEST_P(CalculoPrimasTest, ABonoThatCannotBeWrittenIsUndoneAloneAndTheRunGoesOn)
+{
+    run("UPDATE OPERARIO SET CodigoCategoria = 1");
+    insertar({1, 1, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
+    insertar({2, 1, 3, 480, "A Prima", "Horas", 0.1, 50, 4}, 7, 7, 7, 7);
+    insertar({3, 1, 4, 480, "A Prima", "Horas", 0.1, 50, 4});
+    insertar({4, 2, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
+    refusarBono(c(), 2);
+    Errores progreso(c());
+    const ResultadoCalculoPrimas r = CalculoPrimas(c(), par).Ejecutar(opc, &progreso);
+    EXPECT_EQ(progreso.vistos, QStringList{"2 refusado"});
+    EXPECT_FALSE(progreso.conTransaccion);
+    EXPECT_EQ(r.BonosGrabados, 3);
+    EXPECT_EQ(r.Errores, 1);
+    EXPECT_EQ(r.Operarios, 2);
+    EXPECT_FALSE(c().transactionRunning());
+    EXPECT_EQ(resultado(1), "125|125|500|56");
+    EXPECT_EQ(resultado(2), "0|0|7|0");
+    EXPECT_EQ(acumulados(2), "7|7|7");
+    // The totals count the refused bono all the same.
+    EXPECT_EQ(acumulados(3), "1500|168|12");
+    EXPECT_EQ(resultado(4), "125|125|500|56");
+}
+
+// The window warns of the refused bono once the operator is written.
+TEST_P(CalculoPrimasTest, TheWindowWarnsOfABonoThatCannotBeWritten)
+{
+    run("INSERT INTO PARAPRIM (IdRegistro, SistemaPrimas, NumeroBonosActMovil, FactorCorrectorAhorro, "
+        "DecimalesActividad, ModoCalculoActMovil, IniciarActMovilAcumulados) VALUES (1, 'PIC', 1, 1, 2, 'Bonos', 'SI')");
+    crearPrimas();
+    insertar({1, 1, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
+    insertar({2, 1, 3, 480, "A Prima", "Horas", 0.1, 50, 4});
+    refusarBono(c(), 1);
+    TfPRIMCPRI v;
+    v.DesdeFecha->setText("1/3/2026");
+    v.HastaFecha->setText("31/3/2026");
+    mensajes();
+    v.pbConformeClick();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡Error grabando el bono!"});
+    EXPECT_EQ(resultado(1), "0|0|0|0");
+    EXPECT_EQ(resultado(2), "125|125|500|56");
+}
+
+// A run killed in the middle of an operator leaves that operator's bonos as
+// they were; the operators it finished keep their new values.
+TEST_P(CalculoPrimasTest, ARunKilledInTheMiddleOfAnOperatorLeavesHimAsHeWas)
+{
+    run("UPDATE OPERARIO SET CodigoCategoria = 1");
+    for (int k = 0; k < 4; ++k) {
+        insertar({1 + k, 1, 2 + k, 480, "A Prima", "Horas", 0.1, 50, 4});
+        insertar({11 + k, 2, 2 + k, 480, "A Prima", "Horas", 0.1, 50, 4}, 7, 7, 7, 7);
+    }
+    QProcess hijo;
+    otroProceso("CalculoPrimasChild.DISABLED_KilledAtTheSixthBono", {}, &hijo);
+    ASSERT_TRUE(hijo.waitForFinished(120000));
+    const QString salida = QString::fromUtf8(hijo.readAllStandardOutput() + hijo.readAllStandardError());
+    ASSERT_EQ(hijo.exitStatus(), QProcess::CrashExit) << s(salida);
+    ASSERT_TRUE(salida.contains("killed at bono 12")) << s(salida);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONO WHERE CodigoOperario = 1 AND Actividad = 125")), "4");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONO WHERE CodigoOperario = 2 AND Actividad = 0 AND Puntos = 7 AND "
+                    "PuntosAcumulados = 7 AND ImporteAcumulado = 7 AND TiempoAcumulado = 7")),
+              "4");
+    // The operator begins again from what is stored.
+    calcular();
+    EXPECT_EQ(acumulados(14), "2000|224|16");
+}
+
 TEST_P(CalculoPrimasTest, TheWindowChecksItsRangesAndRunsTheCalculationWithTheCompanysParameters)
 {
     run("INSERT INTO PARAPRIM (IdRegistro, SistemaPrimas, NumeroBonosActMovil, FactorCorrectorAhorro, "
@@ -410,5 +517,33 @@ TEST_P(CalculoPrimasTest, TheUnitStoresWhatThePlainCalculationStores)
 }
 
 VOSKELT_DATAMODULE_BACKENDS(CalculoPrimasTest);
+
+class CalculoPrimasChild : public ChildProcess {};
+
+TEST_F(CalculoPrimasChild, DISABLED_KilledAtTheSixthBono)
+{
+    ParametrosCalculoPrimas par;
+    par.NumeroBonosActMovil = 1;
+    par.FactorCorrectorAhorro = 1;
+    par.DecimalesActividad = 2;
+    par.ActividadMinima = 60;
+    par.ActividadStandard = 80;
+    OpcionesCalculoPrimas opc;
+    opc.DesdeFecha = "1/3/2026";
+    opc.HastaFecha = "31/3/2026";
+    int escritos = 0;
+    const int id = db::AddStatementListener([&](const db::StatementLogEntry& e) {
+        if (!e.statement.startsWith("UPDATE BONO") || !e.error.isEmpty() || ++escritos < 6)
+            return;
+        printf("killed at bono %d\n", e.params.value(7).toInt());
+        fflush(stdout);
+        ::kill(::getpid(), SIGKILL);
+    });
+    CalculoPrimas(*fx->form->Database->Handle(), par).Ejecutar(opc);
+    db::RemoveStatementListener(id);
+    printf("not killed\n");
+}
+
+
 
 }  // namespace

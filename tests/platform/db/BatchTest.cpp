@@ -207,6 +207,26 @@ TEST_P(BatchTest, EmptyAndSingleBatchesAndRefusedTransactionStatements)
     }
 }
 
+// A batch of one statement refused half-way through its rows, inside a
+// caller's transaction: none of its rows change, the caller's earlier writes
+// stay and the transaction goes on to commit.
+TEST_P(BatchTest, ARefusedSingleStatementIsUndoneAloneInsideATransaction)
+{
+    m_db->exec("INSERT INTO BONO (Numero, Texto) VALUES (1, 'uno')");
+    m_db->exec("INSERT INTO BONO (Numero, Texto) VALUES (2, 'dos')");
+    m_db->exec("INSERT INTO BONO (Numero, Texto) VALUES (5, 'cinco')");
+    m_db->beginTransaction();
+    m_db->exec("UPDATE BONO SET Texto = 'antes' WHERE Numero = 5");
+    // 1 and 2 both become 3: the second row collides with the first
+    EXPECT_THROW(m_db->execBatch({{"UPDATE BONO SET Numero = 3 WHERE Numero < 5", {}}}), db::DbError);
+    EXPECT_TRUE(m_db->transactionRunning());
+    EXPECT_FALSE(m_db->transactionFailed());
+    m_db->exec("INSERT INTO BONO (Numero, Texto) VALUES (9, 'nueve')");
+    m_db->commit();
+    EXPECT_EQ(numbers(), QStringList({"1", "2", "5", "9"}));
+    EXPECT_EQ(m_db->exec("SELECT Texto FROM BONO WHERE Numero = 5").rows[0][0].toString(), "antes");
+}
+
 TEST_P(BatchTest, TheLogShowsEachStatementAsGivenAndAsRun)
 {
     const QList<db::BatchStatement> batch = {
