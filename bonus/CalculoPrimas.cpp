@@ -55,6 +55,19 @@ double fecha(const db::Cursor& c, int col)
     return v.isNull() ? 0 : TDateTime::fromQDateTime(v.toDateTime()).value();
 }
 
+// The savings percentage as the decimal it stands for: the bonus table keeps
+// its percentages with 8 decimals, and a savings that is exactly a band's
+// (or exactly 0) must not land a hair below it, nor turn negative, through
+// the binary arithmetic that computed it.
+double AhorroDecimal(long double Ahorro)
+{
+    const long double n = std::round(Ahorro * 100000000.0L);
+    if (!(std::fabs(n) < 9007199254740992.0L))  // beyond 2^53 no decimal is lost
+        return double(Ahorro);
+    // one correctly rounded division: the double a typed value reads as
+    return n == 0 ? 0.0 : double(n) / 100000000.0;
+}
+
 // A quotient that fails as the calculation's floating-point division does: a
 // zero divisor gives no value at all.
 std::optional<long double> dividir(long double a, long double b)
@@ -230,7 +243,7 @@ double CalculoPrimas::ActividadAPrima(const BonoHistoria& b, const std::vector<F
     double ahorro = 0;
     if (esperadas)
         if (const auto s = dividir(*esperadas - b.Tiempo, b.Tiempo))
-            ahorro = double((long double)ValorFinito(double(*s), 0) * 100);
+            ahorro = AhorroDecimal((long double)ValorFinito(double(*s), 0) * 100);
     return ActividadPorAhorro(tabla, ahorro);
 }
 

@@ -3,7 +3,9 @@
 // the operator's whole bono history read again for every bono and walked
 // backwards, the bonus table read again for every look-up, every bono
 // written by its own UPDATE. Quadratic, and meant to be: it is the yardstick
-// of the tests and of the benchmark.
+// of the tests and of the benchmark. The band of a PIC savings is chosen in
+// exact fractions of the stored decimals, so that it cannot share a rounding
+// slip with the program.
 #include "bonus/CalculoPrimas.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/helpers/Valores.h"
@@ -12,8 +14,52 @@
 #include <QDateTime>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 
 namespace bonustest {
+
+// An exact fraction of 128-bit integers; an overflow throws.
+struct Fraccion {
+    __int128 n = 0, d = 1;
+
+    static __int128 mcd(__int128 a, __int128 b)
+    {
+        if (a < 0)
+            a = -a;
+        while (b != 0)
+            a = std::exchange(b, a % b);
+        return a < 0 ? -a : a;
+    }
+    static __int128 mul(__int128 a, __int128 b)
+    {
+        __int128 r;
+        if (__builtin_mul_overflow(a, b, &r))
+            throw std::overflow_error("fraction overflow");
+        return r;
+    }
+    static Fraccion de(__int128 n, __int128 d)
+    {
+        if (d == 0)
+            throw std::domain_error("division by zero");
+        if (d < 0)
+            n = -n, d = -d;
+        const __int128 g = mcd(n, d);
+        return g > 1 ? Fraccion{n / g, d / g} : Fraccion{n, d};
+    }
+    // A stored value as the decimal of at most 8 places it holds.
+    static Fraccion decimal(double v) { return de(__int128(std::llround(v * 1e8)), 100000000); }
+    static Fraccion entero(long long v) { return {v, 1}; }
+
+    friend Fraccion operator+(Fraccion a, Fraccion b) { return de(mul(a.n, b.d) + mul(b.n, a.d), mul(a.d, b.d)); }
+    friend Fraccion operator-(Fraccion a, Fraccion b) { return de(mul(a.n, b.d) - mul(b.n, a.d), mul(a.d, b.d)); }
+    friend Fraccion operator*(Fraccion a, Fraccion b) { return de(mul(a.n, b.n), mul(a.d, b.d)); }
+    friend Fraccion operator/(Fraccion a, Fraccion b) { return de(mul(a.n, b.d), mul(a.d, b.n)); }
+    friend bool operator<=(Fraccion a, Fraccion b) { return mul(a.n, b.d) <= mul(b.n, a.d); }
+    bool negativa() const { return n < 0; }
+    bool cero() const { return n == 0; }
+    Fraccion absoluta() const { return {n < 0 ? -n : n, d}; }
+};
 
 class CalculoPrimasReferencia {
 public:
@@ -55,13 +101,13 @@ private:
     {
         return c.exec(QString("SELECT * FROM TPRIMA WHERE CodigoCategoria = %1 ORDER BY Linea").arg(categoria));
     }
-    double actividadPorAhorro(int categoria, double s)
+    double actividadPorAhorro(int categoria, const Fraccion& s)
     {
         const db::Result t = tprima(categoria);
         double r = 0;
         for (int i = int(t.rows.size()) - 1; i >= 0; --i)
-            if (num(t, i, u"PorcentajeAhorro") <= std::fabs(s)) {
-                r = s < 0 ? 200 - num(t, i, u"Actividad") : num(t, i, u"Actividad");
+            if (Fraccion::decimal(num(t, i, u"PorcentajeAhorro")) <= s.absoluta()) {
+                r = s.negativa() ? 200 - num(t, i, u"Actividad") : num(t, i, u"Actividad");
                 break;
             }
         if (r == 0)
@@ -148,25 +194,25 @@ private:
                 }
                 act = ok ? double(p.ActividadStandard * (long double)ValorFinito(double(r), 0)) : 0;
             } else {
-                const long double f = p.FactorCorrectorAhorro;
-                long double e = 0;
-                bool ok = true;
+                // Every failing step leaves the savings at 0.
+                const Fraccion f = Fraccion::decimal(p.FactorCorrectorAhorro), ftp = Fraccion::decimal(tp),
+                               ft = Fraccion::decimal(t), fq = Fraccion::decimal(q);
+                std::optional<Fraccion> e;
                 if (porHora) {
-                    ok = p.ActividadStandard != 0;
-                    if (ok) {
-                        const long double den = (long double)p.ActividadMinima / p.ActividadStandard * tp;
-                        ok = den != 0;
-                        if (ok)
-                            e = f * q / den;
+                    if (p.ActividadStandard != 0) {
+                        const Fraccion den = Fraccion::decimal(p.ActividadMinima) /
+                                             Fraccion::decimal(p.ActividadStandard) * ftp;
+                        if (!den.cero())
+                            e = f * fq / den;
                     }
-                } else if (q != 0) {
-                    e = (long double)q * f * tp;
+                } else if (!fq.cero()) {
+                    e = fq * f * ftp;
                 } else {
-                    e = f * tp;
+                    e = f * ftp;
                 }
-                double s = 0;
-                if (ok && t != 0)
-                    s = double((long double)ValorFinito(double((e - t) / t), 0) * 100);
+                Fraccion s;
+                if (e && !ft.cero())
+                    s = (*e - ft) / ft * Fraccion::entero(100);
                 act = actividadPorAhorro(categoria, s);
             }
             act = RedondearDecimales(act, p.DecimalesActividad);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <csignal>
+#include <functional>
 #include <random>
 #include <unistd.h>
 
@@ -91,6 +92,28 @@ protected:
     {
         return s(sql(QString("SELECT PuntosAcumulados, ImporteAcumulado, TiempoAcumulado FROM BONO WHERE NumeroBono = %1")
                          .arg(numero)));
+    }
+
+    // The unit and the plain reference on the same data (poblar makes it
+    // afresh each time): every field they write is the same.
+    void compararConReferencia(const std::function<void()>& poblar, int minimo)
+    {
+        const QString todos = "SELECT NumeroBono, Actividad, ActividadMovil, Puntos, PuntosAcumulados, Importe, "
+                              "ImporteAcumulado, TiempoAcumulado FROM BONO ORDER BY NumeroBono";
+        poblar();
+        CalculoPrimas(c(), par).Ejecutar(opc);
+        const db::Result unidad = c().exec(todos);
+        poblar();
+        c().beginTransaction();  // one commit for the reference's many
+        CalculoPrimasReferencia(c(), par).Ejecutar(opc);
+        c().commit();
+        const db::Result referencia = c().exec(todos);
+        ASSERT_EQ(unidad.rows.size(), referencia.rows.size());
+        ASSERT_GE(unidad.rows.size(), minimo);
+        for (int i = 0; i < unidad.rows.size(); ++i)
+            for (int j = 0; j < unidad.rows[i].size(); ++j)
+                ASSERT_EQ(unidad.rows[i][j].toDouble(), referencia.rows[i][j].toDouble())
+                    << "bono " << unidad.rows[i][0].toInt() << " field " << j;
     }
 
     ParametrosCalculoPrimas par;
@@ -499,20 +522,98 @@ TEST_P(CalculoPrimasTest, TheUnitStoresWhatThePlainCalculationStores)
             }
             c().commit();
         };
-        const QString todos = "SELECT NumeroBono, Actividad, ActividadMovil, Puntos, PuntosAcumulados, Importe, "
-                              "ImporteAcumulado, TiempoAcumulado FROM BONO ORDER BY NumeroBono";
-        poblar();
-        CalculoPrimas(c(), par).Ejecutar(opc);
-        const db::Result unidad = c().exec(todos);
-        poblar();
-        CalculoPrimasReferencia(c(), par).Ejecutar(opc);
-        const db::Result referencia = c().exec(todos);
-        ASSERT_EQ(unidad.rows.size(), referencia.rows.size());
-        ASSERT_GT(unidad.rows.size(), 20);
-        for (int i = 0; i < unidad.rows.size(); ++i)
-            for (int j = 0; j < unidad.rows[i].size(); ++j)
-                ASSERT_EQ(unidad.rows[i][j].toDouble(), referencia.rows[i][j].toDouble())
-                    << "bono " << unidad.rows[i][0].toInt() << " field " << j;
+        compararConReferencia(poblar, 20);
+    }
+}
+
+// Savings typed to land exactly on a band's percentage (or on 0), from above
+// and below: the unit chooses the band the exact arithmetic of the reference
+// chooses. The first cases are the ones where binary arithmetic slips.
+TEST_P(CalculoPrimasTest, SavingsOnABandsEdgeTakeThatBand)
+{
+    run("DELETE FROM TPRIMA");
+    run("UPDATE OPERARIO SET CodigoCategoria = 1");
+    const double filas[][3] = {{0, 90, 1}, {10, 100, 2}, {20, 110, 3}, {30, 120, 4}};
+    for (int i = 0; i < 4; ++i)
+        c().exec("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro, Actividad, ImporteHora) "
+                 "VALUES (1, ?, ?, ?, ?)",
+                 {i + 1, filas[i][0], filas[i][1], filas[i][2]});
+    struct Case {
+        const char* name;
+        double previsto, cantidad, tiempo;
+        const char* esperado;
+    };
+    const Case cases[] = {
+        {"exactly 0", 0.15, 40, 6, "90|90|540|6"},
+        {"exactly -20", 0.2, 20, 5, "90|90|450|5"},
+        {"exactly 10", 0.11, 50, 5, "100|100|500|10"},
+        {"exactly -10", 0.3, 15, 5, "100|100|500|10"},
+        {"just below 30", 0.129, 50, 5, "110|110|550|15"},
+        {"exactly 30", 0.13, 50, 5, "120|120|600|20"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        run("DELETE FROM BONO");
+        insertar({1, 1, 2, 480, "A Prima", "Horas", k.previsto, k.cantidad, k.tiempo});
+        calcular();
+        EXPECT_EQ(resultado(1), k.esperado);
+    }
+
+    // Thousands of bonos whose expected hours are typed to give a band's
+    // savings exactly, mixed with others, against the exact reference.
+    par.Sistema = SistemaPrimas::PIC;
+    par.FactorCorrectorAhorro = 1;
+    const int divisores[] = {1, 2, 4, 5, 8, 10, 20, 25, 40, 50};
+    for (int config = 0; config < 4; ++config) {
+        SCOPED_TRACE(config);
+        par.Modo = config & 1 ? ModoActividadMovil::Dias : ModoActividadMovil::Bonos;
+        opc.InicializarAcumulados = config & 2;
+        par.NumeroBonosActMovil = 1 + config;
+        par.DecimalesActividad = config % 3;
+        compararConReferencia(
+            [&] {
+                std::mt19937 g(777 + config);
+                auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); };
+                c().beginTransaction();
+                c().exec("DELETE FROM BONO");
+                c().exec("DELETE FROM TPRIMA");
+                c().exec("DELETE FROM OPERARIO");
+                // bands in tenths of a percent
+                std::vector<int> bandas;
+                for (int l = 0, ahorro = 0, act = 80; l < 6; ++l) {
+                    bandas.push_back(ahorro);
+                    c().exec("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro, Actividad, ImporteHora) "
+                             "VALUES (1, ?, ?, ?, ?)",
+                             {l + 1, ahorro / 10.0, act, 5 + l});
+                    ahorro += 10 * entre(1, 8) + (entre(0, 3) ? 0 : entre(1, 9));
+                    act += entre(5, 15);
+                }
+                int numero = 1;
+                for (int op = 1; op <= 10; ++op) {
+                    c().exec("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (?, 'x', 1)", {op});
+                    for (int k = 0; k < 60; ++k) {
+                        Bono b{numero++, op, entre(1, 16), entre(6, 18) * 60 + 30 * entre(0, 1)};
+                        b.tipo = entre(0, 5) ? "A Prima" : "A No Control";
+                        const int centesimas = entre(1, 800);  // Tiempo in hundredths
+                        // the savings in tenths: a band's, mirrored or not, 0, or any
+                        int s = bandas[size_t(entre(0, int(bandas.size()) - 1))];
+                        if (s < 1000 && entre(0, 1))
+                            s = -s;
+                        if (!entre(0, 5))
+                            s = entre(-900, 900);
+                        const int cantidad = entre(0, 3) ? divisores[entre(0, 9)] : 0;
+                        // E = Tiempo × (1000 + s) / 1000 = n / 10^5, and TiempoPrevisto = E / Cantidad
+                        const qint64 n = qint64(centesimas) * (1000 + s);
+                        const qint64 den = qint64(100000) * (cantidad ? cantidad : 1);
+                        b.previsto = QString::number(double(n) / double(den), 'f', 8).toDouble();
+                        b.cantidad = cantidad;
+                        b.tiempo = centesimas / 100.0;
+                        insertar(b);
+                    }
+                }
+                c().commit();
+            },
+            500);
     }
 }
 
