@@ -5,6 +5,7 @@
 #include "genew/helpers/Ficheros.h"
 #include "genew/framework/Mensajes.h"
 #include "platform/core/Cp1252.h"
+#include "platform/office/LibreOffice.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -195,14 +196,15 @@ int Imprimir(const QHash<QString, QString>& Args, bool EsPDF)
             AvisoSinLibreOffice(QStringLiteral("imprimir"), documento);
             return 2;
         }
-        QTemporaryDir perfil;
-        QStringList a{ArgumentoPerfil(perfil.path()), QStringLiteral("--headless"), QStringLiteral("--norestore")};
-        if (impresora.isEmpty())
-            a << QStringLiteral("-p");
-        else
-            a << QStringLiteral("--pt") << impresora;
-        a << documento;
-        r = EjecutarYEsperar(documentos::RutaLibreOffice(), a, kLimiteConversionMs);
+        const office::RunResult o = office::print(documento, impresora);
+        if (o.outcome != office::Outcome::Done) {
+            MensajeAdvertencia(QStringLiteral("No se ha podido imprimir el documento ") + documento +
+                               (impresora.isEmpty() ? QString() : QStringLiteral(" en la impresora ") + impresora) +
+                               QStringLiteral(": ") +
+                               office::describeFailure(o.outcome, QStringLiteral("imprimir"), o.output));
+            return 1;
+        }
+        return 0;
     }
     if (!r.Arrancado || !r.Terminado || r.Codigo != 0) {
         MensajeAdvertencia(QStringLiteral("No se ha podido imprimir el documento ") + documento +
@@ -344,7 +346,7 @@ int ProgramaDocumentosExterno::Ejecutar(const QString& LineaComando)
 
 namespace documentos {
 
-QString RutaLibreOffice() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
+QString RutaLibreOffice() { return office::program(); }
 
 int EjecutarOrden(const QString& Orden, const QString& PathINI)
 {
@@ -367,8 +369,7 @@ int EjecutarOrden(const QString& Orden, const QString& PathINI)
 
 QString ConvertirDocumento(const QString& Origen, const QString& Filtro, const QString& Carpeta, QString& Error)
 {
-    const QString soffice = RutaLibreOffice();
-    if (soffice.isEmpty()) {
+    if (RutaLibreOffice().isEmpty()) {
         Error = QStringLiteral("LibreOffice no está instalado en este equipo (programa soffice)");
         return QString();
     }
@@ -376,23 +377,15 @@ QString ConvertirDocumento(const QString& Origen, const QString& Filtro, const Q
         Error = QStringLiteral("No se encuentra el archivo: ") + Origen;
         return QString();
     }
-    QTemporaryDir perfil;
-    QDir().mkpath(Carpeta);
-    const QString extension = Filtro.section(QLatin1Char(':'), 0, 0);
-    const QString destino = QDir(Carpeta).filePath(QFileInfo(Origen).completeBaseName() + QLatin1Char('.') + extension);
-    QFile::remove(destino);
-    const Resultado r = EjecutarYEsperar(soffice,
-                                         {ArgumentoPerfil(perfil.path()), QStringLiteral("--headless"),
-                                          QStringLiteral("--norestore"), QStringLiteral("--convert-to"), Filtro,
-                                          QStringLiteral("--outdir"), Carpeta, Origen},
-                                         kLimiteConversionMs);
-    if (!r.Arrancado || !r.Terminado || r.Codigo != 0 || !QFileInfo::exists(destino)) {
-        Error = QStringLiteral("LibreOffice no ha podido convertir ") + QFileInfo(Origen).fileName() +
-                QStringLiteral(" a ") + extension +
-                (r.Salida.trimmed().isEmpty() ? QString() : QStringLiteral(" (") + r.Salida.trimmed() + QLatin1Char(')'));
+    const office::Conversion c = office::convert(Origen, Filtro, Carpeta);
+    if (c.outcome != office::Outcome::Done) {
+        Error = office::describeFailure(c.outcome,
+                                        QStringLiteral("convertir ") + QFileInfo(Origen).fileName() +
+                                            QStringLiteral(" a ") + Filtro.section(QLatin1Char(':'), 0, 0),
+                                        c.output);
         return QString();
     }
-    return destino;
+    return c.file;
 }
 
 bool RellenarDocumento(const QString& PathDocumento, const QString& Valores, QString& Error)

@@ -217,7 +217,7 @@ bool TfGENEINIC::EnviarEMailOutlook(const QString& ConfiguracionSMTP, const QStr
     Q_UNUSED(ConfiguracionSMTP);
     Q_UNUSED(EsMasivo);  // the desktop program always shows the mail: the user sends it
     return Seam<mail::ProgramaCorreo>::get().NuevoCorreo(para, copia, oculta, Asunto, Texto,
-                                                         Adjuntos(ArchivosAdjuntos));
+                                                         Adjuntos(ArchivosAdjuntos)) == mail::CorreoEntregado;
 }
 
 bool TfGENEINIC::EnviarEMailOutlook(const QString& ConfiguracionSMTP, const QString& DireccionEMail,
@@ -229,7 +229,7 @@ bool TfGENEINIC::EnviarEMailOutlook(const QString& ConfiguracionSMTP, const QStr
     Q_UNUSED(EsMasivo);
     return Seam<mail::ProgramaCorreo>::get().NuevoCorreo(Direcciones(DireccionEMail), Direcciones(EMailDestinatarioCC),
                                                          Direcciones(EMailDestinatarioBCC), Asunto, Texto,
-                                                         Adjuntos(ArchivosAdjuntos));
+                                                         Adjuntos(ArchivosAdjuntos)) == mail::CorreoEntregado;
 }
 
 int TfGENEINIC::EnviarEMailMAPI(const QString& Asunto, const QString& Texto, const QString& ArchivosAdjuntos,
@@ -239,7 +239,7 @@ int TfGENEINIC::EnviarEMailMAPI(const QString& Asunto, const QString& Texto, con
                                 const QString& Opciones)
 {
     // The desktop program chooses the sender and shows the mail whatever the
-    // options: names and "SinDialogo" have no meaning for a "mailto:" link.
+    // options: names and "SinDialogo" have no meaning for xdg-email.
     Q_UNUSED(NombreRemitente);
     Q_UNUSED(EMailRemitente);
     Q_UNUSED(NombreDestinatario);
@@ -249,10 +249,7 @@ int TfGENEINIC::EnviarEMailMAPI(const QString& Asunto, const QString& Texto, con
     RepartirDestinatarios(EMailDestinatario, EMailDestinatarioCC, para, copia, oculta);
     QString texto = Texto;
     texto.replace(QChar(0xB7), CRLF);
-    return Seam<mail::ProgramaCorreo>::get().NuevoCorreo(para, copia, oculta, Asunto, texto,
-                                                         Adjuntos(ArchivosAdjuntos))
-               ? 0
-               : -1;
+    return Seam<mail::ProgramaCorreo>::get().NuevoCorreo(para, copia, oculta, Asunto, texto, Adjuntos(ArchivosAdjuntos));
 }
 
 bool TfGENEINIC::EnviarEMail(const QString& Datos, QString& ErrorEnvio, const QString& OtrosDatos,

@@ -2,8 +2,11 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
 
@@ -249,10 +252,70 @@ QString EnlaceMailto(const QStringList& Para, const QStringList& Copia, const QS
     return "mailto:" + lista(Para) + (campos.isEmpty() ? QString() : "?" + campos.join('&'));
 }
 
-bool ProgramaCorreo::NuevoCorreo(const QStringList& Para, const QStringList& Copia, const QStringList& CopiaOculta,
-                                 const QString& Asunto, const QString& Texto, const QStringList&)
+QStringList ArgumentosXdgEmail(const QStringList& Para, const QStringList& Copia, const QStringList& CopiaOculta,
+                               const QString& Asunto, const QString& Texto, const QStringList& Adjuntos)
 {
-    return QDesktopServices::openUrl(QUrl(EnlaceMailto(Para, Copia, CopiaOculta, Asunto, Texto), QUrl::TolerantMode));
+    QStringList a{QStringLiteral("--utf8")};
+    for (const QString& d : Copia)
+        if (!d.trimmed().isEmpty())
+            a << QStringLiteral("--cc") << d.trimmed();
+    for (const QString& d : CopiaOculta)
+        if (!d.trimmed().isEmpty())
+            a << QStringLiteral("--bcc") << d.trimmed();
+    if (!Asunto.isEmpty())
+        a << QStringLiteral("--subject") << Asunto;
+    if (!Texto.isEmpty()) {
+        QString t = Texto;
+        a << QStringLiteral("--body") << t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    }
+    for (const QString& f : Adjuntos)
+        a << QStringLiteral("--attach") << QFileInfo(f).absoluteFilePath();
+    // each address by itself, after the options: none can read as one
+    for (const QString& d : Para)
+        if (!d.trimmed().isEmpty() && !d.trimmed().startsWith(QLatin1Char('-')))
+            a << d.trimmed();
+    return a;
+}
+
+int ProgramaCorreo::NuevoCorreo(const QStringList& Para, const QStringList& Copia, const QStringList& CopiaOculta,
+                                const QString& Asunto, const QString& Texto, const QStringList& Adjuntos)
+{
+    const QString xdg = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (xdg.isEmpty()) {
+        if (!Adjuntos.isEmpty())
+            return CorreoSinPrograma;  // a link cannot carry files
+        return QDesktopServices::openUrl(QUrl(EnlaceMailto(Para, Copia, CopiaOculta, Asunto, Texto), QUrl::TolerantMode))
+                   ? CorreoEntregado
+                   : CorreoSinPrograma;
+    }
+    QProcess p;
+    p.setProgram(xdg);
+    p.setArguments(ArgumentosXdgEmail(Para, Copia, CopiaOculta, Asunto, Texto, Adjuntos));
+    // The window keeps drawing while the desktop finds the mail program.
+    QEventLoop bucle;
+    QObject::connect(&p, &QProcess::finished, &bucle, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::errorOccurred, &bucle, [&bucle, &p](QProcess::ProcessError) {
+        if (p.state() == QProcess::NotRunning)
+            bucle.quit();
+    });
+    p.start();
+    if (!p.waitForStarted(-1))
+        return CorreoSinPrograma;
+    if (p.state() != QProcess::NotRunning)
+        bucle.exec(QEventLoop::ExcludeUserInputEvents);
+    if (p.exitStatus() != QProcess::NormalExit)
+        return CorreoFallido;
+    // xdg-email's answers: 2 a file that is not there, 3 no program for mail
+    switch (p.exitCode()) {
+    case 0:
+        return CorreoEntregado;
+    case 2:
+        return CorreoSinAdjunto;
+    case 3:
+        return CorreoSinPrograma;
+    default:
+        return CorreoFallido;
+    }
 }
 
 }  // namespace mail

@@ -66,15 +66,33 @@ private:
 
 inline EnvioSmtp& Smtp() { return Seam<EnvioSmtp>::get(); }
 
-// The desktop mail program: a new mail with its recipients, subject and
-// text, opened for the user to send (a "mailto:" link). Plain: the desktop's
-// handler of "mailto:" links; false when there is none.
+// What a hand-off to the desktop mail program answers, in the codes of the
+// mail programs' common interface: handed over, cancelled by the user (it
+// counts as sent), a failure, an attachment that is not there, no mail
+// program at all.
+enum ResultadoCorreo : int {
+    CorreoEntregado = 0,
+    CorreoCancelado = 1,
+    CorreoFallido = 2,
+    CorreoSinAdjunto = 11,
+    CorreoSinPrograma = -1,
+};
+
+// The desktop mail program: a new mail with its recipients, subject, text and
+// attachments, opened for the user to send. Plain: handed over through
+// xdg-email, which carries the attachments; without it, a mail without
+// attachments goes to the desktop's handler of "mailto:" links.
 class ProgramaCorreo {
 public:
     virtual ~ProgramaCorreo() = default;
-    virtual bool NuevoCorreo(const QStringList& Para, const QStringList& Copia, const QStringList& CopiaOculta,
-                             const QString& Asunto, const QString& Texto, const QStringList& Adjuntos);
+    virtual int NuevoCorreo(const QStringList& Para, const QStringList& Copia, const QStringList& CopiaOculta,
+                            const QString& Asunto, const QString& Texto, const QStringList& Adjuntos);
 };
+
+// The arguments of xdg-email for a new mail: copies, blind copies, subject,
+// text, every attachment, then the main addresses.
+QStringList ArgumentosXdgEmail(const QStringList& Para, const QStringList& Copia, const QStringList& CopiaOculta,
+                               const QString& Asunto, const QString& Texto, const QStringList& Adjuntos);
 
 // The "mailto:" link of a new mail (addresses and texts percent-encoded).
 QString EnlaceMailto(const QStringList& Para, const QStringList& Copia, const QStringList& CopiaOculta,

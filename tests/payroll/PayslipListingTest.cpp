@@ -616,13 +616,13 @@ const smtptest::Certificado& CertificadoPrueba()
 
 // The desktop mail program of the tests: answers as told.
 struct ProgramaCorreoPrueba : mail::ProgramaCorreo {
-    bool NuevoCorreo(const QStringList& Para, const QStringList&, const QStringList&, const QString& Asunto,
-                     const QString&, const QStringList&) override
+    int NuevoCorreo(const QStringList& Para, const QStringList&, const QStringList&, const QString& Asunto,
+                    const QString&, const QStringList&) override
     {
         para = Para;
         asunto = Asunto;
         ++llamadas;
-        return respuesta;
+        return respuesta ? mail::CorreoEntregado : mail::CorreoSinPrograma;
     }
     QStringList para;
     QString asunto;

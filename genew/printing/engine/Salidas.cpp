@@ -9,6 +9,7 @@
 #include "platform/core/Interaction.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
+#include "platform/office/LibreOffice.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ bool TMotorImpreso::ConectarWord()
 {
     // Word documents are filled and printed through LibreOffice; where it is
     // not installed the form's documents cannot be made, and the user is told.
-    if (!QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+    if (!office::program().isEmpty())
         return true;
     TEntornoImpreso::Advertencia(QStringLiteral("¡Imposible conectar con Word!. (Motivo: ") +
                                  QStringLiteral("LibreOffice no está instalado en este equipo") + QStringLiteral(")"));

@@ -1,5 +1,7 @@
 #include "genew/printing/engine/ServiciosImpreso.h"
 
+#include "platform/office/LibreOffice.h"
+
 #include "platform/core/Interaction.h"
 #include "platform/data/DataSet.h"
 
@@ -173,25 +175,17 @@ QString ServiciosImpreso::WordAPDF(const QString& origen, const QString& destino
 
 QString ServiciosImpreso::ConvertirDocumento(const QString& origen, const QString& formato, const QString& destino)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
-        return QStringLiteral("LibreOffice no está instalado en este equipo");
-    // A profile of its own, so that a LibreOffice the user has open does
-    // not take the conversion over; a folder of its own for the result, so
-    // that no other file of that name is overwritten; the document by its
-    // absolute path, so that no name reads as an option.
-    QTemporaryDir perfil, salida;
-    const QString error =
-        ejecutar(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(perfil.path()).toString(),
-                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), formato,
-                           QStringLiteral("--outdir"), salida.path(), QFileInfo(origen).absoluteFilePath()});
-    if (!error.isEmpty())
-        return error;
-    const QString generado = salida.filePath(QFileInfo(origen).completeBaseName() + QLatin1Char('.') + formato);
-    if (!QFileInfo::exists(generado))
-        return QStringLiteral("No se ha generado el archivo ") + destino;
+    // A folder of its own for the result, so that no other file of that name
+    // is overwritten.
+    QTemporaryDir salida;
+    const office::Conversion c = office::convert(origen, formato, salida.path());
+    if (c.outcome != office::Outcome::Done)
+        return office::describeFailure(c.outcome,
+                                       QStringLiteral("convertir ") + QFileInfo(origen).fileName() +
+                                           QStringLiteral(" a ") + formato.section(QLatin1Char(':'), 0, 0),
+                                       c.output);
     QFile::remove(destino);
-    if (!QFile::rename(generado, destino) && !QFile::copy(generado, destino))
+    if (!QFile::rename(c.file, destino) && !QFile::copy(c.file, destino))
         return QStringLiteral("No es posible escribir ") + destino;
     return QString();
 }

@@ -20,8 +20,8 @@ QString q(QString t) { return "'" + t.replace("'", "''") + "'"; }
 
 // The desktop mail program of the tests: keeps what it was handed.
 struct ProgramaCorreoPrueba : mail::ProgramaCorreo {
-    bool NuevoCorreo(const QStringList& Para, const QStringList& Copia, const QStringList& CopiaOculta,
-                     const QString& Asunto, const QString& Texto, const QStringList& Adjuntos) override
+    int NuevoCorreo(const QStringList& Para, const QStringList& Copia, const QStringList& CopiaOculta,
+                    const QString& Asunto, const QString& Texto, const QStringList& Adjuntos) override
     {
         para = Para;
         copia = Copia;
@@ -35,7 +35,7 @@ struct ProgramaCorreoPrueba : mail::ProgramaCorreo {
     QStringList para, copia, oculta, adjuntos;
     QString asunto, texto;
     int llamadas = 0;
-    bool respuesta = true;
+    int respuesta = mail::CorreoEntregado;
 };
 
 class MailTest : public CreatedModuleTest {
@@ -255,10 +255,26 @@ TEST_P(MailTest, OtherClientsHandTheMailToTheDesktopProgram)
                                    "EMailDestinatarioCC=", QString()));
     EXPECT_EQ(s(programa.texto), "Uno\r\nDos");
     EXPECT_TRUE(programa.oculta.isEmpty());
-    programa.respuesta = false;
-    EXPECT_FALSE(form().EnviarEMail("ClienteSMTP=MAPI", "a@example.com", "Asunto", "Texto", QString(), error,
-                                    QString(), QString()));
-    EXPECT_EQ(s(error), "Error en el envío (MAPI): -1");
+    // the program's answer: a cancel sends nothing and is no error; any other code is one
+    const struct {
+        int respuesta;
+        bool enviado;
+        const char* error;
+    } respuestas[] = {
+        {mail::CorreoCancelado, false, ""},
+        {mail::CorreoSinPrograma, false, "Error en el envío (MAPI): -1"},
+        {mail::CorreoSinAdjunto, false, "Error en el envío (MAPI): 11"},
+        {mail::CorreoFallido, false, "Error en el envío (MAPI): 2"},
+    };
+    for (const auto& r : respuestas) {
+        SCOPED_TRACE(r.respuesta);
+        programa.respuesta = r.respuesta;
+        error.clear();
+        EXPECT_EQ(form().EnviarEMail("ClienteSMTP=MAPI", "a@example.com", "Asunto", "Texto", QString(), error,
+                                     QString(), QString()),
+                  r.enviado);
+        EXPECT_EQ(s(error), r.error);
+    }
     // SMTP without configuration or address connects nowhere.
     EXPECT_FALSE(form().EnviarEMailIndy(QString(), "a@example.com", "A", "T", QString(), QString()));
     EXPECT_FALSE(form().EnviarEMailIndy("ClienteSMTP=Indy", "", "A", "T", QString(), QString()));

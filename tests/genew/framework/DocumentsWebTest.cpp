@@ -234,14 +234,14 @@ TEST_F(DocumentosTest, TheStandInFillsAndPrintsThroughLibreOffice)
               "<text:p>Estimado Pérez &amp; &lt;Hijos&gt;, total 10 $Otro$</text:p>");
     const QStringList llamadas = QString::fromUtf8(leer(log)).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(llamadas.size(), 2);
-    EXPECT_TRUE(llamadas[0].contains("--headless --norestore --convert-to fodt --outdir")) << s(llamadas[0]);
+    EXPECT_TRUE(llamadas[0].contains("--headless --norestore --nolockcheck --convert-to fodt --outdir")) << s(llamadas[0]);
     EXPECT_TRUE(llamadas[1].contains("--convert-to docx:MS Word 2007 XML --outdir")) << s(llamadas[1]);
     EXPECT_TRUE(llamadas[0].contains("-env:UserInstallation=file://")) << s(llamadas[0]);
 
     QFile::remove(log);
     ImprimirDocumentoExt(doc, "Oficina 2", "DOC");
     const QString impresion = QString::fromUtf8(leer(log));
-    EXPECT_TRUE(impresion.contains("--headless --norestore --pt Oficina 2 " + doc)) << s(impresion);
+    EXPECT_TRUE(impresion.contains("--headless --norestore --nolockcheck --pt Oficina 2 " + doc)) << s(impresion);
     EXPECT_TRUE(fx.user.messages.empty());
     EXPECT_TRUE(restos().isEmpty());
 }
@@ -368,6 +368,23 @@ TEST_F(DocumentosTest, ARealLibreOfficeFillsADocxThatConvertsToPdf)
     EXPECT_TRUE(texto.contains("Cliente: Pérez & Hijos")) << s(texto);
     EXPECT_TRUE(texto.contains("Total: 1.234,50")) << s(texto);
     EXPECT_FALSE(texto.contains("$")) << s(texto);
+}
+
+// An old Word document and a rich-text one read as text through LibreOffice.
+TEST_F(DocumentosTest, ARealLibreOfficeReadsTheTextOfADocAndAnRtf)
+{
+    if (documentos::RutaLibreOffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: reading Word documents is not tested";
+    const QString rtf = raiz.filePath("nota.rtf");
+    escribir(rtf, R"({\rtf1\ansi Primera l\'ednea\par Segunda\par})");
+    QString error;
+    const QString doc = documentos::ConvertirDocumento(rtf, "doc:MS Word 97", raiz.filePath("doc"), error);
+    ASSERT_FALSE(doc.isEmpty()) << s(error);
+    for (const QString& archivo : {doc, rtf}) {
+        SCOPED_TRACE(s(archivo));
+        EXPECT_EQ(s(GetTextFromWordDocument(archivo)), "Primera línea\r\nSegunda");
+    }
+    EXPECT_TRUE(fx.user.messages.empty());
 }
 
 // ------------------------------------------------------------ web and programs

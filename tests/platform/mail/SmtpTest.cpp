@@ -4,6 +4,7 @@
 #include "platform/mail/Smtp.h"
 #include "tests/platform/mail/SmtpTestServer.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -197,6 +198,67 @@ TEST(Smtp, MailtoLinkCarriesRecipientsSubjectAndText)
                                    {"bcc@example.com"}, "Factura 25 & más", "Línea 1\r\nLínea 2")),
               "mailto:ana@example.com,luis@example.com?cc=cc@example.com&bcc=bcc@example.com"
               "&subject=Factura%2025%20%26%20m%C3%A1s&body=L%C3%ADnea%201%0D%0AL%C3%ADnea%202");
+}
+
+// The desktop mail program through xdg-email, played by a script on the
+// path that notes its arguments (one a line) and answers as told.
+TEST(ProgramaCorreo, HandsTheMailAndItsAttachmentsToXdgEmail)
+{
+    QTemporaryDir dir;
+    const QByteArray path = qgetenv("PATH");
+    struct Restaurar {
+        QByteArray path;
+        ~Restaurar() { qputenv("PATH", path); }
+    } restaurar{path};
+    qputenv("PATH", dir.path().toUtf8() + ":/usr/bin:/bin");
+    const QString log = dir.filePath("args"), guion = dir.filePath("xdg-email");
+    auto xdgEmail = [&](int codigo) {
+        QFile f(guion);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log.toUtf8() + "'\nexit " + QByteArray::number(codigo) + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    const QString factura = dir.filePath("factura 25.pdf"), albaran = dir.filePath("albarán.pdf");
+    mail::ProgramaCorreo programa;
+    struct Caso {
+        const char* nombre;
+        int salida;  // of xdg-email; -1: not installed
+        int resultado;
+    };
+    const Caso casos[] = {
+        {"handed over", 0, mail::CorreoEntregado},
+        {"a file that is not there", 2, mail::CorreoSinAdjunto},
+        {"no mail program", 3, mail::CorreoSinPrograma},
+        {"failed", 4, mail::CorreoFallido},
+        {"xdg-email not installed", -1, mail::CorreoSinPrograma},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(guion);
+        QFile::remove(log);
+        if (c.salida >= 0)
+            xdgEmail(c.salida);
+        else
+            qputenv("PATH", dir.filePath("vacio").toUtf8());
+        EXPECT_EQ(programa.NuevoCorreo({"ana@example.com", " ", "luis@example.com"}, {"cc@example.com"},
+                                       {"bcc@example.com"}, "Factura 25 & más", "Línea 1\r\nLínea 2",
+                                       {factura, albaran}),
+                  c.resultado);
+    }
+    qputenv("PATH", dir.path().toUtf8() + ":/usr/bin:/bin");
+    xdgEmail(0);
+    programa.NuevoCorreo({"ana@example.com", "-x@example.com"}, {}, {}, "Asunto", "Texto", {factura});
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // an address that reads as an option is left out
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"--utf8", "--subject", "Asunto", "--body", "Texto", "--attach", factura, "ana@example.com"}));
+    EXPECT_EQ(mail::ArgumentosXdgEmail({"ana@example.com", " ", "luis@example.com"}, {"cc@example.com"},
+                                       {"bcc@example.com"}, "Factura 25 & más", "Línea 1\r\nLínea 2", {factura, albaran}),
+              (QStringList{"--utf8", "--cc", "cc@example.com", "--bcc", "bcc@example.com", "--subject",
+                           "Factura 25 & más", "--body", "Línea 1\nLínea 2", "--attach", factura, "--attach", albaran,
+                           "ana@example.com", "luis@example.com"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -345,8 +346,14 @@ TEST_F(DocumentLoop, AsciiFormsSendEachDocumentsTextAsItIs)
 
 TEST_F(DocumentLoop, WordFormsSayClearlyWhenLibreOfficeIsMissing)
 {
-    if (!QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        GTEST_SKIP() << "LibreOffice is installed here";
+    // a path on which LibreOffice is not found
+    QTemporaryDir vacio;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", vacio.path().toUtf8());
+    struct Restaurar {
+        QByteArray path;
+        ~Restaurar() { qputenv("PATH", path); }
+    } restaurar{path};
     TRegistroImpreso& f = services.form(QStringLiteral("FAC"), QStringLiteral("DocumentoModelo=/plantillas/carta.docx\r\n"));
     f.Modo = QStringLiteral("MSWord");
     Documents docs;

@@ -18,6 +18,17 @@ namespace {
 
 bool hasProgram(const char* p) { return !QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty(); }
 
+// A path on which no program is found, for as long as it lives.
+class PathWithoutPrograms {
+public:
+    PathWithoutPrograms() : m_before(qgetenv("PATH")) { qputenv("PATH", m_empty.path().toUtf8()); }
+    ~PathWithoutPrograms() { qputenv("PATH", m_before); }
+
+private:
+    QByteArray m_before;
+    QTemporaryDir m_empty;
+};
+
 QByteArray zipOf(std::initializer_list<std::pair<const char*, QByteArray>> parts, bool storedFirst = false)
 {
     TPaqueteZip z;
@@ -51,8 +62,15 @@ QByteArray docxLetter()
         "</w:body></w:document>";
     return zipOf({{"[Content_Types].xml",
                    "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                   "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
                    "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
                    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+                  // the package's way to its main part, without which a word processor opens nothing
+                  {"_rels/.rels",
+                   "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                   "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                   "2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
                   {"word/document.xml", body},
                   {"word/footer1.xml",
                    "<w:ftr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:p><w:r>"
@@ -233,6 +251,33 @@ TEST_F(Attachments, ACancelledPrintDialogPrintsNoAttachments)
     EXPECT_TRUE(services.printedDocuments.isEmpty());
 }
 
+// A Word attachment is turned into PDF in its place: the drawn document, then
+// its attachment, for each document in the order of the attachment keys.
+TEST_F(Attachments, AWordAttachmentIsTurnedIntoPdfInItsPlace)
+{
+    if (!hasProgram("soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    VOSKELT_REQUIRE_TOOL("qpdf");
+    VOSKELT_REQUIRE_TOOL("pdftotext");
+    // stored as a "DOC" object; LibreOffice knows the package by its content
+    services.files[QStringLiteral("carta.doc")] = dir.filePath(QStringLiteral("carta.docx"));
+    writeFile(dir.filePath(QStringLiteral("carta.docx")), docxLetter());
+    services.objects[QStringLiteral("Zubiri")] = {QStringLiteral("carta.doc")};
+    const QString target = dir.filePath(QStringLiteral("salida.pdf"));
+    motor.ImpresoraIncondicional = QStringLiteral("PDF:") + target;
+    motor.ImprimirDocumento();
+    ASSERT_EQ(pdftools::qpdfCheck(target), QString());
+    QStringList first;  // the first word of each page
+    int page = 0;
+    for (const auto& w : pdftools::words(target))
+        if (w.page != page) {
+            page = w.page;
+            first << QStringLiteral("%1:%2").arg(w.page).arg(w.text);
+        }
+    EXPECT_EQ(first, (QStringList{QStringLiteral("1:Arana"), QStringLiteral("2:Adjunto2"), QStringLiteral("3:Zubiri"),
+                                  QStringLiteral("4:Estimado")}));
+}
+
 class WordRuns : public ::testing::Test {
 protected:
     void SetUp() override
@@ -266,8 +311,7 @@ protected:
 
 TEST_F(WordRuns, WithoutLibreOfficeTheUserIsToldAndNothingIsWritten)
 {
-    if (hasProgram("soffice"))
-        GTEST_SKIP() << "LibreOffice is installed here";
+    PathWithoutPrograms sinLibreOffice;
     testsupport::defaultUser().messages.clear();
     TRegistroImpreso& f = services.form(QStringLiteral("W"), QStringLiteral("DocumentoModelo=") + dir.filePath(QStringLiteral("carta.docx")));
     f.Modo = QStringLiteral("MSWord");
@@ -285,7 +329,7 @@ TEST_F(WordRuns, AWordFormWritesOneFilledDocumentPerRowInOrder)
     TRegistroImpreso& f = services.form(QStringLiteral("W"), QStringLiteral("DocumentoModelo=") + dir.filePath(QStringLiteral("carta.docx")));
     f.Modo = QStringLiteral("MSWord");
     motor.ImprimirDocumento();
-    ASSERT_EQ(pdftools::qpdfCheck(target()), QString());
+    ASSERT_EQ(pdftools::qpdfCheck(target()), QString()) << warnings().join(QLatin1Char('\n')).toStdString();
     QStringList names;
     for (const auto& w : pdftools::words(target()))
         if (w.text.startsWith(QLatin1String("Zubiri")) || w.text.startsWith(QLatin1String("Arana")) ||
@@ -303,7 +347,7 @@ TEST_F(WordRuns, ListedDocumentsNamedByAFieldAreFilledForEachDocument)
         writeFile(dir.filePath(QString::fromLatin1(c) + QStringLiteral(".docx")), docxLetter());
     services.form(QStringLiteral("W"), QStringLiteral("DocumentosAdjuntos=") + dir.path() + QStringLiteral("/Camp=Cliente.docx\r\n"));
     motor.ImprimirDocumento();
-    ASSERT_EQ(pdftools::qpdfCheck(target()), QString());
+    ASSERT_EQ(pdftools::qpdfCheck(target()), QString()) << warnings().join(QLatin1Char('\n')).toStdString();
     int letters = 0;
     for (const auto& w : pdftools::words(target()))
         letters += w.text == QLatin1String("Estimado") ? 1 : 0;
