@@ -6,7 +6,9 @@
 #include "genew/helpers/Letras.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/IniFile.h"
 #include "platform/core/Interaction.h"
+#include "platform/core/Exceptions.h"
 #include "platform/data/Fields.h"
 #include "platform/report/QuickRep.h"
 
@@ -371,6 +373,86 @@ void MostrarAyudaVentana(const QString& Caption)
     EjecutarPrograma(QStringLiteral("HH.EXE -mapid ") + QString::number(ContextoAyudaVentana(Caption)) + QLatin1Char(' ') +
                          RutaAyuda(),
                      QString());
+}
+
+namespace {
+
+// The key of the PDF printer driver's settings: its root and its path.
+struct ClavePDFCreator {
+    QString Completa, Raiz, Ruta;
+};
+
+ClavePDFCreator ClaveDePDFCreator(const QString& ClaveRegistro)
+{
+    ClavePDFCreator c;
+    c.Completa = ClaveRegistro.isEmpty() ? TModuloDatos::LeerValorArchivoINI(
+                                               QString(), QStringLiteral("ClaveRegistroPDFCreator"),
+                                               QStringLiteral("HKEY_CURRENT_USER\\Software\\PDFCreator\\Program"))
+                                         : ClaveRegistro;
+    c.Raiz = c.Completa.section(QLatin1Char('\\'), 0, 0);
+    c.Ruta = c.Completa.section(QLatin1Char('\\'), 1);
+    return c;
+}
+
+bool EsRaizRegistro(const QString& Raiz)
+{
+    static const QStringList raices{QStringLiteral("HKEY_CLASSES_ROOT"), QStringLiteral("HKEY_CURRENT_USER"),
+                                    QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("HKEY_USERS"),
+                                    QStringLiteral("HKEY_CURRENT_CONFIG")};
+    return raices.contains(Raiz);
+}
+
+void AvisoClaveRegistro(const QString& Clave)
+{
+    const QString texto = QStringLiteral("Error creando la clave ") + Clave + QStringLiteral(" en el registro de Windows.");
+    if (fGENEINIC)
+        fGENEINIC->ShowMessage(texto);
+    else
+        Interaction().message({QStringLiteral("M"), QString(), texto, QString(), QString()});
+}
+
+}  // namespace
+
+bool SetConfigPDFCreator(const QString& Opciones, const QString& ClaveRegistro)
+{
+    const ClavePDFCreator clave = ClaveDePDFCreator(ClaveRegistro);
+    for (QString linea : Opciones.split(QLatin1Char('\n'))) {
+        if (linea.endsWith(QLatin1Char('\r')))
+            linea.chop(1);
+        const int igual = linea.indexOf(QLatin1Char('='));
+        if (igual <= 0 || igual == linea.size() - 1)
+            continue;  // a line without a value writes nothing
+        TRegistry registro;
+        try {
+            if (!EsRaizRegistro(clave.Raiz))
+                throw EInOutError(clave.Raiz);
+            registro.RootKey = clave.Raiz;
+            if (!registro.OpenKey(clave.Ruta, true))
+                throw EInOutError(clave.Ruta);
+            registro.WriteString(linea.left(igual), linea.mid(igual + 1));
+        } catch (const std::exception&) {
+            AvisoClaveRegistro(clave.Completa);
+        }
+    }
+    return true;
+}
+
+QString GetConfigPDFCreator(const QString& Opciones, const QString& ClaveRegistro)
+{
+    const ClavePDFCreator clave = ClaveDePDFCreator(ClaveRegistro);
+    TRegistry registro;
+    bool abierta = false;
+    if (EsRaizRegistro(clave.Raiz)) {
+        registro.RootKey = clave.Raiz;
+        abierta = registro.OpenKeyReadOnly(clave.Ruta);
+    }
+    QStringList lineas;
+    for (const QString& nombre : Opciones.split(QLatin1Char(','))) {
+        if (nombre.isEmpty())
+            continue;
+        lineas << nombre + QLatin1Char('=') + (abierta ? registro.ReadString(nombre) : QString());
+    }
+    return lineas.join(QLatin1String("\r\n"));
 }
 
 bool ImprimirPDF(const QString& NombreArchivo, const QString& NombreImpresora)

@@ -89,6 +89,16 @@ inline void ImprimirDocumentoMSWord(const QString&) {}
 // by pdftoppm (poppler-utils); without it, or for a file it cannot read, a
 // warning says so and nothing is printed. False when nothing was printed.
 bool ImprimirPDF(const QString& NombreArchivo, const QString& NombreImpresora);
+// The settings of the PDF printer driver, kept in the registry under a key
+// whose first "\" item is its root ("HKEY_CURRENT_USER" …): the key given,
+// else the suite INI file's ClaveRegistroPDFCreator, else
+// "HKEY_CURRENT_USER\Software\PDFCreator\Program".
+// SetConfigPDFCreator writes each "name=value" line that has a value as a
+// text value (a key that cannot be created is told and its value skipped);
+// always true. GetConfigPDFCreator answers one "name=value" line for each
+// name of the ","-separated list.
+bool SetConfigPDFCreator(const QString& Opciones, const QString& ClaveRegistro = QString());
+QString GetConfigPDFCreator(const QString& Opciones, const QString& ClaveRegistro = QString());
 // The text a tree prints as text: every node in order, an empty line before
 // each top node, 5 blanks a level, " - " and the node's text ("|" as ", ").
 QString TextoTreeView(QTreeWidget* TreeView);

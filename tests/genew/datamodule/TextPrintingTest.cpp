@@ -2,6 +2,7 @@
 // the printer dialog, the failures, and the printed pages read back from a
 // PDF printer.
 #include "genew/datamodule/ImpresionQR.h"
+#include "platform/core/IniFile.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
 #include "platform/report/QuickRep.h"
@@ -178,6 +179,46 @@ TEST(TextPrinting, APdfFilePrintsEachPageAsAJob)
     EXPECT_FALSE(ImprimirPDF(dir.filePath("no-existe.pdf"), "X"));
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_TRUE(user.messages[0].text.startsWith("No es posible imprimir el archivo PDF ")) << s(user.messages[0].text);
+}
+
+// The PDF printer driver's settings under their registry key: the default
+// key, another one, and a key that cannot be created, told once per value.
+TEST(TextPrinting, ThePdfPrinterSettingsAreKeptUnderTheirKey)
+{
+    QTemporaryDir dir;
+    qputenv("VOSKELT_REGISTRY", dir.filePath("registro.ini").toUtf8());
+    struct Quitar {
+        ~Quitar() { qunsetenv("VOSKELT_REGISTRY"); }
+    } quitar;
+    ScriptedInteraction user;
+    ScopedInteraction guarda(user);
+    EXPECT_TRUE(SetConfigPDFCreator("AutosaveDirectory=/tmp/pdf\r\nUseAutosave=1\r\nSinValor=\r\nsin igual\r\n"));
+    EXPECT_EQ(s(GetConfigPDFCreator("AutosaveDirectory,UseAutosave,SinValor")),
+              "AutosaveDirectory=/tmp/pdf\r\nUseAutosave=1\r\nSinValor=");
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKeyReadOnly("Software\\PDFCreator\\Program"));
+    EXPECT_EQ(s(r.RootKey), "HKEY_CURRENT_USER");
+    EXPECT_EQ(s(r.ReadString("UseAutosave")), "1");
+    EXPECT_FALSE(r.ValueExists("SinValor"));
+
+    const QString otra = "HKEY_LOCAL_MACHINE\\Software\\Otra";
+    EXPECT_TRUE(SetConfigPDFCreator("UseAutosave=0", otra));
+    EXPECT_EQ(s(GetConfigPDFCreator("UseAutosave,Nada", otra)), "UseAutosave=0\r\nNada=");
+    EXPECT_EQ(s(GetConfigPDFCreator("UseAutosave")), "UseAutosave=1");
+    EXPECT_TRUE(user.messages.empty());
+
+    // a root the registry does not have, and a store that cannot be written
+    const QString mala = "HKEY_NINGUNA\\Software\\PDFCreator";
+    EXPECT_TRUE(SetConfigPDFCreator("A=1\r\nB=2", mala));
+    qputenv("VOSKELT_REGISTRY", dir.filePath("registro.ini/dentro.ini").toUtf8());
+    EXPECT_TRUE(SetConfigPDFCreator("C=3", otra));
+    QStringList textos;
+    for (const MessageRequest& m : user.messages)
+        textos << m.text;
+    EXPECT_EQ(textos, (QStringList{"Error creando la clave HKEY_NINGUNA\\Software\\PDFCreator en el registro de Windows.",
+                                   "Error creando la clave HKEY_NINGUNA\\Software\\PDFCreator en el registro de Windows.",
+                                   "Error creando la clave HKEY_LOCAL_MACHINE\\Software\\Otra en el registro de Windows."}));
+    EXPECT_EQ(s(GetConfigPDFCreator("A", mala)), "A=");
 }
 
 TEST(TextPrinting, RichTextFiles)
