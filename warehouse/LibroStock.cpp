@@ -348,15 +348,17 @@ QList<db::Result> LecturasJuntas(db::Connection& Conexion, const QList<db::Batch
     return Juntas(Conexion, Sentencias);
 }
 
-bool InsertarFilaLibro(db::Connection& c, const MovimientoLibro& m, int& Numero, int MaximoLeido,
-                       QList<db::Result>* LecturasRegeneracion)
+namespace {
+
+// The values of a row's INSERT after its number.
+QString ValoresInsercion(const MovimientoLibro& m)
 {
     const QString& CodigoArticulo = m.CodigoArticulo;
     const QString& CodigoAlmacen = m.CodigoAlmacen;
     const QString& Lote = m.NumeroLote;
     const QString& Version = m.Version;
     const QString& Ubicacion = m.Ubicacion;
-    const QString valores = QStringLiteral(", ") + ValorASQL(CodigoArticulo) + QStringLiteral(", ") + almacen::Fecha(m.Fecha) +
+    return QStringLiteral(", ") + ValorASQL(CodigoArticulo) + QStringLiteral(", ") + almacen::Fecha(m.Fecha) +
                             QStringLiteral(", ") + almacen::Fecha(m.Hora) + QStringLiteral(", ") + ValorASQL(m.TipoMovimiento) +
                             QStringLiteral(", ") + Entero(m.CodigoCuenta) + QStringLiteral(", ") + ValorASQL(CodigoAlmacen) +
                             QStringLiteral(", ") + almacen::Numero(m.Cantidad) + QStringLiteral(", ") +
@@ -366,6 +368,43 @@ bool InsertarFilaLibro(db::Connection& c, const MovimientoLibro& m, int& Numero,
                             ValorASQL(Version) + QStringLiteral(", ") + almacen::Fecha(m.FechaCaducidad) +
                             QStringLiteral(", ") + ValorASQL(m.Observaciones) + QStringLiteral(", ") + ValorASQL(Ubicacion) +
                             QStringLiteral(", 'SI')");
+}
+
+QString SentenciaInsercion(int Numero, const QString& Valores)
+{
+    return QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, "
+                          "CodigoCuenta, CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, "
+                          "LineaDocumento, NumeroLote, Version, FechaCaducidad, Observaciones, "
+                          "Ubicacion, Auto) VALUES (") +
+           Entero(Numero) + Valores;
+}
+
+// The walk that follows a row just written, from the row's own instant.
+TramoRegeneracion TramoDeFila(const MovimientoLibro& m, int Numero)
+{
+    TramoRegeneracion t;
+    t.CodigoArticulo = m.CodigoArticulo;
+    t.CodigoAlmacen = m.CodigoAlmacen;
+    t.NumeroLote = m.NumeroLote;
+    t.Version = m.Version;
+    t.Ubicacion = m.Ubicacion;
+    t.Fecha = m.Fecha;
+    t.Hora = m.Hora;
+    t.NumeroMovimientoActual = Numero;
+    return t;
+}
+
+}  // namespace
+
+bool InsertarFilaLibro(db::Connection& c, const MovimientoLibro& m, int& Numero, int MaximoLeido,
+                       QList<db::Result>* LecturasRegeneracion)
+{
+    const QString& CodigoArticulo = m.CodigoArticulo;
+    const QString& CodigoAlmacen = m.CodigoAlmacen;
+    const QString& Lote = m.NumeroLote;
+    const QString& Version = m.Version;
+    const QString& Ubicacion = m.Ubicacion;
+    const QString valores = ValoresInsercion(m);
     // Another process may take the same number between the read and the
     // insert: its key then refuses ours and a fresh number is tried. A writer
     // that keeps losing that race to a busy one is not beaten by a count of
@@ -381,11 +420,7 @@ bool InsertarFilaLibro(db::Connection& c, const MovimientoLibro& m, int& Numero,
         if (intento > 0 && maximo < Numero)
             return false;
         Numero = maximo + 1;
-        const QString insercion = QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, "
-                                                 "CodigoCuenta, CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, "
-                                                 "LineaDocumento, NumeroLote, Version, FechaCaducidad, Observaciones, "
-                                                 "Ubicacion, Auto) VALUES (") +
-                                  Entero(Numero) + valores;
+        const QString insercion = SentenciaInsercion(Numero, valores);
         try {
             if (LecturasRegeneracion && EnViajes(c)) {
                 // the regeneration's two reads go with the insert they follow
@@ -417,6 +452,38 @@ bool InsertarFilaLibro(db::Connection& c, const MovimientoLibro& m, int& Numero,
         }
     }
     return false;
+}
+
+bool InsertarFilaAdelantada(db::Connection& c, const QList<db::BatchStatement>& Lecturas, const MovimientoLibro& m,
+                            int Previsto, const std::function<bool(const QList<db::Result>&)>& Confirmar,
+                            QList<db::Result>& Leidas, QList<db::Result>& LecturasRegeneracion)
+{
+    if (!EnViajes(c) || Previsto <= 0 || !c.transactionRunning())
+        return false;
+    QList<db::BatchStatement> viaje = Lecturas;
+    viaje.append({SentenciaInsercion(Previsto, ValoresInsercion(m)), {}});
+    const QStringList l = LecturasInicioYFilas(m.CodigoArticulo, m.CodigoAlmacen, m.NumeroLote, m.Version, m.Ubicacion,
+                                               m.Fecha, m.Hora, Previsto);
+    viaje.append({l[0], {}});
+    viaje.append({l[1], {}});
+    const QList<db::Result> r = c.execTentative(viaje);
+    if (r.isEmpty())
+        return false;
+    const QList<db::Result> lecturas = r.mid(0, Lecturas.size());
+    if (!Confirmar(lecturas)) {
+        c.dropTentative();
+        return false;
+    }
+    c.keepTentative();
+    Leidas = lecturas;
+    LecturasRegeneracion = {r[Lecturas.size() + 1], r[Lecturas.size() + 2]};
+    return true;
+}
+
+bool RegenerarTrasFila(db::Connection& c, const AjustesLibro& Ajustes, const MovimientoLibro& Movimiento, int Numero,
+                       const QList<db::Result>* Leidas)
+{
+    return RegenerarLibro(c, Ajustes, TramoDeFila(Movimiento, Numero), Leidas);
 }
 
 bool RegenerarLibro(db::Connection& c, const AjustesLibro& Ajustes, const TramoRegeneracion& Tramo,
@@ -818,16 +885,7 @@ bool AnotarMovimiento(db::Connection& c, const AjustesLibro& Ajustes, const Movi
             NumeroMovimiento = numero;
         if (!Regenerar)
             continue;
-        TramoRegeneracion t;
-        t.CodigoArticulo = fila.CodigoArticulo;
-        t.CodigoAlmacen = fila.CodigoAlmacen;
-        t.NumeroLote = fila.NumeroLote;
-        t.Version = fila.Version;
-        t.Ubicacion = fila.Ubicacion;
-        t.Fecha = fila.Fecha;
-        t.Hora = fila.Hora;
-        t.NumeroMovimientoActual = numero;
-        if (!RegenerarLibro(c, Ajustes, t, &lecturasRegeneracion))
+        if (!RegenerarLibro(c, Ajustes, TramoDeFila(fila, numero), &lecturasRegeneracion))
             return false;
     }
     return true;

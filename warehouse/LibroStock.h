@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace db {
 class Connection;
 struct Result;
@@ -167,6 +169,26 @@ QList<db::Result> LecturasJuntas(db::Connection& Conexion, const QList<db::Batch
 // be written; a lock conflict leaves as db::DbError.
 bool InsertarFilaLibro(db::Connection& Conexion, const MovimientoLibro& Movimiento, int& Numero, int MaximoLeido = -1,
                        QList<db::Result>* LecturasRegeneracion = nullptr);
+
+// A movement's single row sent ahead, where trips cost: the caller's reads
+// (Lecturas), the row's INSERT under number Previsto and its walk's two
+// reads travel in one trip, on the guess that the reads would lead the
+// posting to that very row. Confirmar checks the guess on the reads' answers
+// (the highest number among them); kept, Leidas and LecturasRegeneracion
+// answer the reads and the walk's reads, and the statement log shows what
+// the way step by step shows. False, with nothing of the trip written or
+// logged, when trips cost nothing, the guess fails or any statement fails:
+// the caller then goes step by step, where each statement answers for
+// itself.
+bool InsertarFilaAdelantada(db::Connection& Conexion, const QList<db::BatchStatement>& Lecturas,
+                            const MovimientoLibro& Movimiento, int Previsto,
+                            const std::function<bool(const QList<db::Result>&)>& Confirmar, QList<db::Result>& Leidas,
+                            QList<db::Result>& LecturasRegeneracion);
+
+// The walk that follows a movement's row Numero, its reads already made
+// (Leidas) or not (null).
+bool RegenerarTrasFila(db::Connection& Conexion, const AjustesLibro& Ajustes, const MovimientoLibro& Movimiento, int Numero,
+                       const QList<db::Result>* Leidas);
 
 // The rows of a movement: one row, or one per lot of Series (the units of a
 // serial-numbered entry, CantidadUnidadSerie each), each followed by its

@@ -441,6 +441,11 @@ private:
     bool EsUltimoMovimiento(const QString& Indice, const QString& CodigoArticulo, const QString& Valor,
                             const QString& CodigoAlmacen, int NumeroMovimiento, TDateTime Fecha);
     bool m_tablasAseguradas = false;
+    // The number of the last row this module posted (0: none or not known)
+    // and the number its next posting sends its row under with its reads (0:
+    // it reads first).
+    int m_ultimoNumero = 0;
+    int m_numeroPrevisto = 0;
     TFuncionesSQL* m_funcionesSQL = nullptr;
     // Pending and stock terms of the module (empty article: 0).
     double PendienteEnviarOPrevisto(const QString& CodigoArticulo, const QString& Filtro, QString& Lista,

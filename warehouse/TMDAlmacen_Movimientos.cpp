@@ -18,6 +18,7 @@
 #include <QSet>
 #include <cmath>
 #include <map>
+#include <utility>
 
 using namespace almacen;
 
@@ -244,9 +245,38 @@ bool TMDAlmacen::InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fech
         lecturas.append({LecturaArticuloAlmacen(CodigoArticulo, CodigoAlmacenDado), {}});
     if (leerMaximo)
         lecturas.append({kLecturaMaximoMovimiento, {}});
-    const QList<db::Result> leidas = LecturasJuntas(Conexion(), lecturas);
+    // A posting that follows this module's last one on a server sends its
+    // row and its walk's reads with these reads, numbered as the last one's
+    // successor; the reads then confirm that the posting would have written
+    // just that (or it goes step by step, as if nothing had been sent).
+    const int previsto = std::exchange(m_numeroPrevisto, 0);
+    const bool adelantable = leerMaximo && previsto > 0 && !Opciones.contains(QLatin1String("SinRegeneracion")) &&
+                             (leerAlmacen || !Interruptor(QStringLiteral("ControlAlmacenes")));
+    QList<db::Result> leidas, lecturasRegeneracion;
+    const bool adelantado =
+        adelantable &&
+        InsertarFilaAdelantada(
+            Conexion(), lecturas,
+            MovimientoLibro{CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacenDado, Cantidad, Precio,
+                            Importe, NumeroDocumento, LineaDocumento, NumeroLote, FechaCaducidad, Version, Observaciones,
+                            Ubicacion},
+            previsto,
+            [&](const QList<db::Result>& r) {
+                const QString c = r[0].rows.isEmpty() ? QString() : r[0].rows[0].value(0).toString();
+                if (c == QLatin1String("Sin Movimientos") || c == QLatin1String("Sin Stock"))
+                    return false;
+                if (leerAlmacen && r[1].rows.isEmpty())
+                    return false;
+                const int maximo = r.back().rows.isEmpty() ? 0 : r.back().rows[0].value(0).toInt();
+                return maximo + 1 == previsto;
+            },
+            leidas, lecturasRegeneracion);
+    if (!adelantado)
+        leidas = LecturasJuntas(Conexion(), lecturas);
     const QString comportamiento = leidas[0].rows.isEmpty() ? QString() : leidas[0].rows[0].value(0).toString();
     if (comportamiento == QLatin1String("Sin Movimientos")) {
+        // no row taken: the guess holds for the next posting
+        m_numeroPrevisto = previsto;
         NumeroMovimiento = 0;
         return true;
     }
@@ -256,6 +286,15 @@ bool TMDAlmacen::InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fech
         return false;
     const int maximoLeido =
         !leerMaximo ? -1 : leidas.back().rows.isEmpty() ? 0 : leidas.back().rows[0].value(0).toInt();
+    if (adelantado) {
+        NumeroMovimiento = previsto;
+        m_ultimoNumero = previsto;
+        m_numeroPrevisto = previsto + 1;
+        const MovimientoLibro fila{CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, Cantidad, Precio,
+                                   Importe, NumeroDocumento, LineaDocumento, NumeroLote, FechaCaducidad, Version,
+                                   Observaciones, Ubicacion};
+        return RegenerarTrasFila(Conexion(), Ajustes(), fila, previsto, &lecturasRegeneracion);
+    }
     bool serie = false;
     if (seriePosible) {
         const db::Result r = Conexion().exec(QStringLiteral("SELECT ControlNumerosSerie FROM ARTICULO   WHERE Codigo = ") +
@@ -300,8 +339,17 @@ bool TMDAlmacen::InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fech
                                      Ubicacion};
     const bool regenerar = comportamiento != QLatin1String("Sin Stock") &&
                            !Opciones.contains(QLatin1String("SinRegeneracion"));
-    return AnotarMovimiento(Conexion(), Ajustes(), movimiento, serie ? &series : nullptr, regenerar, maximoLeido,
-                            NumeroMovimiento);
+    if (!AnotarMovimiento(Conexion(), Ajustes(), movimiento, serie ? &series : nullptr, regenerar, maximoLeido,
+                          NumeroMovimiento))
+        return false;
+    // The next posting guesses its number only while no other writer came
+    // between this module's rows: under contention each guess would be a
+    // wasted trip.
+    if (!serie && maximoLeido >= 0 && NumeroMovimiento == maximoLeido + 1 &&
+        (m_ultimoNumero == 0 || maximoLeido == m_ultimoNumero))
+        m_numeroPrevisto = NumeroMovimiento + 1;
+    m_ultimoNumero = serie ? 0 : NumeroMovimiento;
+    return true;
 }
 
 // ------------------------------------------------------------ regeneration

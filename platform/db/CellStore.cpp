@@ -1,6 +1,7 @@
 #include "platform/db/CellStore.h"
 
 #include <QStringView>
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -46,9 +47,14 @@ bool isAscii(const char* text, qsizetype length)
 
 struct CellStore::Arena {
     static constexpr size_t kChunk = 256 * 1024;
+    // Most results are a few rows (a look-up, a balance): their arena starts
+    // small and doubles up to kChunk. A first chunk of kChunk made every such
+    // result grow the heap and give it back on its way out.
+    static constexpr size_t kFirstChunk = 1024;
     std::vector<std::unique_ptr<char[]>> chunks;
     char* cur = nullptr;
     size_t left = 0;
+    size_t next = kFirstChunk;
 
     // Room for an entry of `bytes` of data after its header.
     char* alloc(size_t bytes)
@@ -60,9 +66,13 @@ struct CellStore::Arena {
             return chunks.back().get();
         }
         if (n > left) {
-            chunks.emplace_back(new char[kChunk]);
+            size_t size = next;
+            while (size < n)
+                size *= 2;
+            next = std::min(kChunk, size * 2);
+            chunks.emplace_back(new char[size]);
             cur = chunks.back().get();
-            left = kChunk;
+            left = size;
         }
         char* p = cur;
         cur += n;

@@ -52,6 +52,20 @@ std::map<int, StatementListener>& listeners()
     return l;
 }
 int g_nextListener = 1;
+// The entries of a tentative batch (Connection::execTentative), held back
+// from the listeners until the caller keeps what it did. Connections are
+// used on one thread each, so a batch's entries are those of its thread.
+thread_local QList<StatementLogEntry>* t_heldEntries = nullptr;
+
+void tell(const StatementLogEntry& e)
+{
+    if (t_heldEntries) {
+        t_heldEntries->append(e);
+        return;
+    }
+    for (const auto& [id, l] : listeners())
+        l(e);
+}
 }  // namespace
 
 int AddStatementListener(StatementListener listener)
@@ -232,6 +246,9 @@ struct Connection::State {
     QVariant lastIdentity;
     TranslationCache* cache = nullptr;
     QThread* thread = QThread::currentThread();
+    // The tentative batch not yet kept or dropped: its savepoint and its log.
+    int tentativeSavepoint = 0;
+    QList<StatementLogEntry> tentativeEntries;
 };
 
 Connection::Connection() : m_state(std::make_unique<State>()) {}
@@ -745,8 +762,7 @@ void notify(const Connection& c, const QString& tsql, const QStringList& transla
     e.rowsAffected = rows;
     e.error = error;
     e.errorKind = kind;
-    for (const auto& [id, l] : listeners())
-        l(e);
+    tell(e);
 }
 
 QStringList translatedTexts(const Translation& t)
@@ -1113,6 +1129,63 @@ bool Connection::releaseSavepoint(int id)
     if (!m_phys->transaction().hasSavepoint(id))
         return false;
     return endWithHeld(id) || m_phys->releaseSavepoint(id);
+}
+
+QList<Result> Connection::execTentative(const QList<BatchStatement>& statements)
+{
+    checkThread();
+    Physical& p = *m_phys;
+    if (m_state->tentativeSavepoint) {
+        // one the caller left behind ended with its transaction or an outer savepoint
+        if (p.transaction().hasSavepoint(m_state->tentativeSavepoint))
+            return {};
+        m_state->tentativeSavepoint = 0;
+        m_state->tentativeEntries.clear();
+    }
+    if (statements.isEmpty() || !p.transaction().running())
+        return {};
+    // what was held before belongs to the work so far, not to the guess
+    sendHeld();
+    const int id = p.savepoint();
+    QList<StatementLogEntry> entries;
+    QList<StatementLogEntry>* outer = std::exchange(t_heldEntries, &entries);
+    QList<Result> results;
+    try {
+        results = execBatch(statements);
+    } catch (const DbError&) {
+        t_heldEntries = outer;
+        try {
+            p.rollbackToSavepoint(id);
+        } catch (const DbError&) {
+            // the way step by step meets what broke, as its own statement's error
+        }
+        return {};
+    }
+    t_heldEntries = outer;
+    m_state->tentativeSavepoint = id;
+    m_state->tentativeEntries = std::move(entries);
+    return results;
+}
+
+void Connection::keepTentative()
+{
+    checkThread();
+    const int id = std::exchange(m_state->tentativeSavepoint, 0);
+    const QList<StatementLogEntry> entries = std::exchange(m_state->tentativeEntries, {});
+    if (!id || !m_phys->transaction().hasSavepoint(id))
+        return;
+    m_phys->releaseSavepointLater(id);
+    for (const StatementLogEntry& e : entries)
+        tell(e);
+}
+
+void Connection::dropTentative()
+{
+    checkThread();
+    const int id = std::exchange(m_state->tentativeSavepoint, 0);
+    m_state->tentativeEntries.clear();
+    if (id)
+        m_phys->rollbackToSavepoint(id);
 }
 
 void Connection::holdWrites(const QList<BatchStatement>& statements)

@@ -192,6 +192,20 @@ public:
     // release the work since the savepoint is rolled back (the transaction
     // goes on), before anything else the transaction is marked failed.
     void holdWrites(const QList<BatchStatement>& statements);
+    // A batch sent on a guess that only its own answers confirm (the number
+    // a new row is to take, read in the same trip), so that a step need not
+    // wait for the reads it would otherwise wait for. It runs as execBatch
+    // runs it, under a savepoint of its own, and its statements stay out of
+    // the statement log until keepTentative() writes them there as they ran;
+    // dropTentative() undoes them without a trace. When one fails, the batch
+    // is undone, nothing is logged and the answer is empty: the caller then
+    // goes step by step, where each statement fails as its own. Inside a
+    // running transaction only (empty otherwise), one at a time.
+    QList<Result> execTentative(const QList<BatchStatement>& statements);
+    // Keeps the tentative batch: its log entries now, its savepoint ended with
+    // the transaction's next trip.
+    void keepTentative();
+    void dropTentative();
     // A query read one row at a time.
     std::unique_ptr<Cursor> query(const QString& tsql, const QVariantList& params = {});
     // The last identity value given by an INSERT on this connection (@@IDENTITY); null when none.

@@ -1409,6 +1409,13 @@ public:
         if (!dropPendingSavepoint(name))
             plain(QStringLiteral("RELEASE SAVEPOINT ") + name);
     }
+    // Nothing waits on a release: it goes ahead of the next statement (or
+    // with the commit, which makes it moot), as a savepoint does.
+    void rawReleaseSavepointLater(const QString& name) override
+    {
+        if (!dropPendingSavepoint(name))
+            m_savepointsPending.append("RELEASE SAVEPOINT " + name.toUtf8());
+    }
     void rawRollbackToSavepoint(const QString& name) override
     {
         if (!dropPendingSavepoint(name))

@@ -137,6 +137,9 @@ public:
     // no longer open is ignored (false).
     int savepoint();
     bool releaseSavepoint(int id);
+    // The same, the backend's release travelling with whatever is sent next
+    // (a backend that cannot, at once).
+    bool releaseSavepointLater(int id);
     bool rollbackToSavepoint(int id);
     void markFailed();
     static QString savepointName(int id);
@@ -199,6 +202,7 @@ protected:
     virtual void rawRollback() = 0;
     virtual void rawSavepoint(const QString& name) = 0;
     virtual void rawReleaseSavepoint(const QString& name) = 0;
+    virtual void rawReleaseSavepointLater(const QString& name) { rawReleaseSavepoint(name); }
     virtual void rawRollbackToSavepoint(const QString& name) = 0;
 
     virtual std::shared_ptr<const TableInfo> loadTableInfo(const QString& database, const QString& table) = 0;

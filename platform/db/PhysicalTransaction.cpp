@@ -62,6 +62,19 @@ bool Physical::releaseSavepoint(int id)
     return false;
 }
 
+bool Physical::releaseSavepointLater(int id)
+{
+    auto& sps = m_transaction.m_savepoints;
+    for (qsizetype i = 0; i < sps.size(); ++i) {
+        if (sps[i].id != id)
+            continue;
+        rawReleaseSavepointLater(savepointName(id));
+        sps.resize(i);
+        return true;
+    }
+    return false;
+}
+
 bool Physical::rollbackToSavepoint(int id)
 {
     auto& sps = m_transaction.m_savepoints;

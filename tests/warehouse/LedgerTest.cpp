@@ -13,6 +13,9 @@
 #include "warehouse/AlmacenSQL.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
+#include <functional>
+#include <utility>
 #include <map>
 
 namespace {
@@ -452,6 +455,102 @@ TEST_P(StockLedgerTest, PostingStatementsAsBuilt)
     EXPECT_FALSE(alm->EsMetodoExtendido("eliminarmovimiento"));
     EXPECT_TRUE(alm->EliminarMovimiento(n));
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO WHERE Numero = " + QString::number(n))), "1");
+}
+
+// Postings that follow each other: each takes the next free number and
+// logs what it ran once, in order, whether its row went ahead with its reads
+// or not; a refused statement fails the posting at that statement and
+// leaves nothing of it.
+TEST_P(StockLedgerTest, PostingsInARowKeepTheirNumbersLogsAndErrors)
+{
+    articulo("A");
+    Mov m;
+    m.cantidad = 4;
+    m.precio = 2;
+    m.importe = 8;
+    m.lote = "L1";
+    alm->PrecioMedio("A");  // the tables exist before the statements are watched
+    // The ledger's statements of one posting (the head of each, "!" when it
+    // failed), without the transaction's own.
+    QStringList hechos;
+    bool grabando = false;
+    const int oyente = db::AddStatementListener([&](const db::StatementLogEntry& e) {
+        const QString t = db::StatementWithValues(e.statement, e.params);
+        if (grabando && !t.startsWith("SAVE") && !t.startsWith("ROLLBACK") && !t.startsWith("BEGIN") &&
+            !t.startsWith("COMMIT") && !t.startsWith("RELEASE"))
+            hechos << t.left(40) + (e.error.isEmpty() ? QString() : QStringLiteral(" !"));
+    });
+    auto postear = [&](const Mov& mov, bool esperado = true) {
+        hechos.clear();
+        grabando = true;
+        const int n = post(mov, esperado);
+        grabando = false;
+        return n;
+    };
+    const QString insercion = QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArtic");
+    const QStringList pasos = {"SELECT TOP 1 Comportamiento FROM ARTICUL", "SELECT MAX(Numero) FROM MOVIMTO",
+                               insercion, "SELECT TOP 1 StockArticulo, PrecioMedio,",
+                               "SELECT * FROM MOVIMTO   WHERE CodigoArti", "UPDATE MOVIMTO SET Cantidad = '4.000000'"};
+    auto texto = [](const QStringList& l) { return s(l.join("\n")); };
+    struct Caso {
+        const char* nombre;
+        QString antes;  // what another writer did in between
+        int numero;
+    };
+    const QList<Caso> casos = {
+        {"the first", {}, 1},
+        {"the next", {}, 2},
+        {"after another writer's row", "INSERT INTO MOVIMTO (Numero, CodigoArticulo) VALUES (10, 'Z')", 11},
+        {"after it again", {}, 12},
+        {"after the last row was deleted", "DELETE FROM MOVIMTO WHERE Numero = 12", 12},
+        {"after that", {}, 13},
+    };
+    int dia = 1;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (!c.antes.isEmpty())
+            run(c.antes);
+        m.fecha = Dia(dia++);
+        EXPECT_EQ(postear(m), c.numero);
+        EXPECT_EQ(texto(hechos), texto(pasos));
+        EXPECT_EQ(sql("SELECT MAX(Numero) FROM MOVIMTO").toInt(), c.numero);  // no other row taken
+    }
+    EXPECT_EQ(libro().back().stock, 4.0 * 5);
+
+    // a refused insert fails the posting there; one refused in the walk after it, there
+    fallarCuando("INSERT", QStringLiteral("NEW.\"Cantidad\" = 99"), QStringLiteral("NEW.cantidad = 99"));
+    fallarCuando("UPDATE", QStringLiteral("NEW.\"Cantidad\" = 77"), QStringLiteral("NEW.cantidad = 77"));
+    for (const double cantidad : {99.0, 77.0}) {
+        SCOPED_TRACE(cantidad);
+        Mov bien = m;
+        bien.fecha = Dia(dia++);
+        postear(bien);
+        const QString antes = foto();
+        Mov mal = m;
+        mal.cantidad = cantidad;
+        mal.fecha = Dia(dia++);
+        postear(mal, false);
+        EXPECT_EQ(foto(), antes);
+        ASSERT_GE(hechos.size(), 3) << texto(hechos);
+        EXPECT_EQ(texto(hechos.mid(0, 2)), texto(pasos.mid(0, 2)));
+        if (cantidad == 99) {
+            // every try of the insert carries its error, and nothing follows it
+            for (const QString& h : hechos.mid(2))
+                EXPECT_EQ(s(h), s(insercion + " !"));
+        } else {
+            EXPECT_EQ(texto(hechos.mid(2, 3)), texto(pasos.mid(2, 3)));
+            EXPECT_EQ(hechos.size(), 6) << texto(hechos);
+            EXPECT_TRUE(hechos.back().startsWith("UPDATE MOVIMTO SET Cantidad = '77.0") && hechos.back().endsWith(" !"))
+                << s(hechos.back());
+        }
+    }
+    // and the next posting goes on as before
+    Mov despues = m;
+    despues.fecha = Dia(dia++);
+    const int ultimo = sql("SELECT MAX(Numero) FROM MOVIMTO").toInt();
+    EXPECT_EQ(postear(despues), ultimo + 1);
+    EXPECT_EQ(texto(hechos), texto(pasos));
+    db::RemoveStatementListener(oyente);
 }
 
 // The stock alert of a component about to leave.

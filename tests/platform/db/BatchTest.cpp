@@ -400,6 +400,90 @@ TEST_P(BatchTest, HeldWritesTravelWithTheEndOrUndoTheWorkThatHeldThem)
     EXPECT_EQ(m_db->exec("SELECT Texto FROM BONO WHERE Numero = 1").rows[0][0].toString(), "ya");
 }
 
+TEST_P(BatchTest, ATentativeBatchIsLoggedWhenKeptAndLeavesNoTraceOtherwise)
+{
+    const QList<db::BatchStatement> guess = {{"SELECT COUNT(*) FROM BONO", {}},
+                                             {"INSERT INTO BONO (Numero, Texto) VALUES (2, 'g')", {}},
+                                             {"UPDATE BONO SET Texto = 'g' WHERE Numero = 7", {}},
+                                             {"SELECT MAX(Numero) FROM BONO", {}}};
+    const QList<db::BatchStatement> refused = {{"INSERT INTO BONO (Numero, Texto) VALUES (2, 'g')", {}},
+                                               {"INSERT INTO BONO (Numero) VALUES (1)", {}},
+                                               {"INSERT INTO BONO (Numero) VALUES (3)", {}}};
+    enum class Then { Keep, Drop, Nothing };
+    enum class Outer { None, Released, RolledBack };
+    struct Case {
+        const char* name;
+        const QList<db::BatchStatement>& batch;
+        Then then;
+        Outer outer;
+        QStringList kept;  // BONO's numbers and texts after the commit
+    };
+    const QList<Case> cases = {
+        {"kept", guess, Then::Keep, Outer::None, {"1 ", "2 g", "5 ", "7 g"}},
+        {"dropped", guess, Then::Drop, Outer::None, {"1 ", "5 ", "7 "}},
+        {"refused at its second statement", refused, Then::Nothing, Outer::None, {"1 ", "5 ", "7 "}},
+        {"kept under a savepoint released", guess, Then::Keep, Outer::Released, {"1 ", "2 g", "5 ", "7 g"}},
+        {"kept under a savepoint rolled back", guess, Then::Keep, Outer::RolledBack, {"1 ", "5 ", "7 "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_db->exec("DELETE FROM BONO");
+        m_db->exec("INSERT INTO BONO (Numero) VALUES (1)");
+        m_db->exec("INSERT INTO BONO (Numero) VALUES (7)");
+        m_db->beginTransaction();
+        m_db->exec("INSERT INTO BONO (Numero) VALUES (5)");  // the caller's work
+        const int sp = c.outer != Outer::None ? m_db->savepoint() : 0;
+        const int depth = m_db->savepointDepth();
+        LogRecorder log;
+        const QList<db::Result> r = m_db->execTentative(c.batch);
+        EXPECT_TRUE(log.entries.isEmpty());
+        if (c.then == Then::Nothing) {
+            EXPECT_TRUE(r.isEmpty());
+        } else {
+            ASSERT_EQ(r.size(), 4);
+            EXPECT_EQ(r[0].rows[0][0].toInt(), 3);
+            EXPECT_EQ(r[1].rowsAffected, 1);
+            EXPECT_EQ(r[3].rows[0][0].toInt(), 7);
+            if (c.then == Then::Keep)
+                m_db->keepTentative();
+            else
+                m_db->dropTentative();
+        }
+        EXPECT_EQ(m_db->savepointDepth(), depth);
+        EXPECT_FALSE(m_db->transactionFailed());
+        QStringList logged;
+        for (const db::StatementLogEntry& e : log.entries)
+            logged << e.statement;
+        if (c.then == Then::Keep) {
+            ASSERT_EQ(logged.size(), guess.size());
+            for (int i = 0; i < guess.size(); ++i)
+                EXPECT_EQ(logged[i], guess[i].tsql);
+            EXPECT_EQ(log.entries[2].rowsAffected, 1);
+        } else {
+            EXPECT_TRUE(logged.isEmpty()) << logged.join("\n").toStdString();
+        }
+        // the work goes on in the same transaction, and sees what was kept
+        const int seen = m_db->exec("SELECT COUNT(*) FROM BONO").rows[0][0].toInt();
+        EXPECT_EQ(seen, c.then == Then::Keep ? 4 : 3);
+        if (c.outer == Outer::Released) {
+            EXPECT_TRUE(m_db->releaseSavepoint(sp));
+        } else if (c.outer == Outer::RolledBack) {
+            EXPECT_TRUE(m_db->rollbackToSavepoint(sp));
+        }
+        m_db->commit();
+        EXPECT_FALSE(m_db->transactionRunning());
+        QStringList rows;
+        for (const QVariantList& row : m_db->exec("SELECT Numero, Texto FROM BONO ORDER BY Numero").rows)
+            rows << row[0].toString() + " " + row[1].toString();
+        EXPECT_EQ(rows, c.kept);
+    }
+    // outside a transaction nothing is sent
+    LogRecorder log;
+    EXPECT_TRUE(m_db->execTentative(guess).isEmpty());
+    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_EQ(count("BONO"), 3);
+}
+
 VOSKELT_DB_BACKENDS(BatchTest);
 
 }  // namespace
