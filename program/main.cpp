@@ -7,6 +7,7 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/LocalTimeZone.h"
 #include "program/ServiciosPrograma.h"
 
 #include <QTimer>
@@ -14,6 +15,8 @@
 
 int main(int argc, char** argv)
 {
+    // The zone read once, while the program has a single thread to change TZ.
+    LocalTimeZone::check();
     TApplication app(argc, argv);
     InstalarServiciosPrograma();
     const bool automatizado = IniciarAutomatizacion();

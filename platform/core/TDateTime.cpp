@@ -1,6 +1,7 @@
 #include "platform/core/TDateTime.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/LocalTimeZone.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -91,7 +92,7 @@ QTime TDateTime::toQTime() const
 
 QDateTime TDateTime::toQDateTime() const
 {
-    return QDateTime(toQDate(), toQTime());
+    return LocalTimeZone::dateTime(toQDate(), toQTime());
 }
 
 bool IsLeapYear(int year)
@@ -209,7 +210,7 @@ TDateTime IncMonth(TDateTime dt, int months)
     return ComposeDateTime(date, TimeOf(dt));
 }
 
-TDateTime Now() { return TDateTime::fromQDateTime(QDateTime::currentDateTime()); }
+TDateTime Now() { return TDateTime::fromQDateTime(LocalTimeZone::now()); }
 TDateTime Date() { return TDateTime::fromQDate(QDate::currentDate()); }
 TDateTime Time() { return TDateTime::fromQTime(QTime::currentTime()); }
 

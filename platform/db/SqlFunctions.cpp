@@ -27,7 +27,6 @@ std::optional<QDateTime> ToDateTime(const QVariant& v)
 namespace {
 
 QDateTime utc(const QDateTime& d) { return QDateTime(d.date(), d.time(), Qt::UTC); }
-QDateTime local(const QDateTime& d) { return QDateTime(d.date(), d.time()); }
 
 // Week number counted from the Sunday on or before 1 January 1 (SQL Server
 // counts week boundaries crossed, weeks starting on Sunday).
@@ -66,7 +65,7 @@ QVariant DateAdd(const QString& part, double n, const QVariant& dv)
         r = d.addSecs(k);
     else
         r = d.addMSecs(k);
-    return CanonicalDateTime(local(r));
+    return CanonicalDateTime(r.date(), r.time());
 }
 
 QVariant DateDiff(const QString& part, const QVariant& av, const QVariant& bv)

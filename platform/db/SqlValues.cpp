@@ -1,7 +1,8 @@
 #include "platform/db/SqlValues.h"
 
+#include "platform/core/LocalTimeZone.h"
+
 #include <QDate>
-#include <QHash>
 #include <QTime>
 #include <QVariant>
 
@@ -186,6 +187,8 @@ QString canonical(const QDate& d, const QTime& t)
 
 QString CanonicalDateTime(const QDateTime& dt) { return canonical(dt.date(), dt.time()); }
 
+QString CanonicalDateTime(QDate date, QTime time) { return canonical(date, time); }
+
 // From the parts: a local QDateTime would cost a time-zone look-up and move
 // a time that falls in a clock change.
 QString CanonicalDateTime(TDateTime dt) { return canonical(dt.toQDate(), dt.toQTime()); }
@@ -290,35 +293,13 @@ bool sqlParts(QStringView text, SqlDateOrder order, QDate& date, QTime& t)
 
 } // namespace
 
-namespace {
-
-// A local date-time made from its parts. Making one asks the C library for
-// the zone's offset, which reads the zone file again each time: far more than
-// reading the row that holds it. The dates a program reads repeat (a day's
-// rows, the times of day), so the ones made last are kept per thread.
-QDateTime localDateTime(QDate date, QTime t)
-{
-    if (!date.isValid() || !t.isValid())
-        return QDateTime(date, t);
-    thread_local QHash<qint64, QDateTime> made;
-    const qint64 key = date.toJulianDay() * 86400000 + t.msecsSinceStartOfDay();
-    const auto it = made.constFind(key);
-    if (it != made.cend())
-        return *it;
-    if (made.size() >= 8192)
-        made.clear();
-    return *made.insert(key, QDateTime(date, t));
-}
-
-}  // namespace
-
 std::optional<QDateTime> ParseCanonicalDateTime(QStringView s)
 {
     QDate date;
     QTime t;
     if (!canonicalParts(s, date, t))
         return std::nullopt;
-    return localDateTime(date, t);
+    return LocalTimeZone::dateTime(date, t);
 }
 
 SqlDateOrder DateOrderOf(QStringView f)
@@ -337,7 +318,7 @@ std::optional<QDateTime> ParseSqlDateTime(QStringView text, SqlDateOrder order)
     QTime t;
     if (!sqlParts(text, order, date, t))
         return std::nullopt;
-    return localDateTime(date, t);
+    return LocalTimeZone::dateTime(date, t);
 }
 
 bool IsSqlDateTime(QStringView text, SqlDateOrder order)
@@ -375,9 +356,9 @@ QVariant ToDatabaseValue(const QVariant& v)
     case QMetaType::QDateTime:
         return CanonicalDateTime(v.toDateTime());
     case QMetaType::QDate:
-        return CanonicalDateTime(QDateTime(v.toDate(), QTime(0, 0)));
+        return CanonicalDateTime(v.toDate(), QTime(0, 0));
     case QMetaType::QTime:
-        return CanonicalDateTime(QDateTime(QDate(1899, 12, 30), v.toTime()));
+        return CanonicalDateTime(QDate(1899, 12, 30), v.toTime());
     default:
         return v;
     }

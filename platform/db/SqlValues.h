@@ -20,6 +20,7 @@ QString QuoteSqlString(QStringView text);
 
 // The canonical stored form.
 QString CanonicalDateTime(const QDateTime& dt);
+QString CanonicalDateTime(QDate date, QTime time);
 QString CanonicalDateTime(TDateTime dt);
 // Reads the canonical form (and ISO "yyyy-mm-ddThh:nn:ss[.zzz]", a date alone).
 std::optional<QDateTime> ParseCanonicalDateTime(QStringView text);

@@ -3,6 +3,7 @@
 // by schema and cross-database statements and one transaction work. Statements
 // run through the sqlite3 API on the handle of Qt's QSQLITE connection (Qt
 // owns the connection; we keep prepared statements and read declared types).
+#include "platform/core/LocalTimeZone.h"
 #include "platform/db/Physical.h"
 #include "platform/db/SqlCatalog.h"
 #include "platform/db/SqlFunctions.h"
@@ -72,7 +73,7 @@ void result(sqlite3_context* ctx, const QVariant& v)
 
 void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    result(ctx, CanonicalDateTime(QDateTime::currentDateTime()));
+    result(ctx, CanonicalDateTime(LocalTimeZone::now()));
 }
 
 void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** a)
@@ -275,7 +276,7 @@ void fnDatePlus(sqlite3_context* ctx, int, sqlite3_value** a)
     }
     const QDateTime u(d->date(), d->time(), Qt::UTC);
     const QDateTime r = u.addMSecs(qint64(std::llround(sqlite3_value_double(a[1]) * 86400000.0)));
-    result(ctx, CanonicalDateTime(QDateTime(r.date(), r.time())));
+    result(ctx, CanonicalDateTime(r.date(), r.time()));
 }
 
 // date - date: days between them, with the fraction of the times
@@ -703,7 +704,7 @@ public:
         execute(QStringLiteral("INSERT OR IGNORE INTO \"master\".vk_databases (name, dbcollation, filename, crdate) VALUES "
                                "(?, ?, ?, ?)"),
                 {name, collation.isEmpty() ? kReportedCollation.toString() : collation, file,
-                 CanonicalDateTime(QDateTime::currentDateTime())});
+                 CanonicalDateTime(LocalTimeZone::now())});
     }
 
     void createDatabase(const QString& name, const QString& collation) override
@@ -824,7 +825,7 @@ public:
         execute(QStringLiteral("INSERT INTO \"master\".vk_sessions (hostname, hostprocess, program_name, nt_username, "
                                "loginame, dbname, login_time, os_pid) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {QHostInfo::localHostName(), QString::number(QCoreApplication::applicationPid()), program,
-                 qEnvironmentVariable("USER"), user, database, CanonicalDateTime(QDateTime::currentDateTime()),
+                 qEnvironmentVariable("USER"), user, database, CanonicalDateTime(LocalTimeZone::now()),
                  QCoreApplication::applicationPid()});
         return int(sqlite3_last_insert_rowid(m_db));
     }
