@@ -7,6 +7,7 @@
 #include "genew/helpers/Textos.h"
 #include "genew/helpers/Valores.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/Numbers.h"
 #include "platform/data/Fields.h"
 
 #include <QFileInfo>
@@ -35,6 +36,21 @@ double NumeroTolerado(const QString& sentencia)
 {
     const auto r = bd::IntentarFilas(sentencia);
     return r && !r->rows.isEmpty() ? bd::NumeroDe(r->rows[0].value(0)) : 0;
+}
+
+// An item of a payslip's settlement text as a number in the program's
+// number format. The text is typed by hand, with a point or a comma: either
+// reads as the decimal mark. One that is no number stops the file.
+double NumeroFiniquito(const QString& Item, const QString& Texto)
+{
+    const TFormatSettings& formato = FormatSettings();
+    QString t = Item;
+    t.replace(QLatin1Char('.'), formato.DecimalSeparator).replace(QLatin1Char(','), formato.DecimalSeparator);
+    double v = 0;
+    if (!TryStrToFloat(t, v, formato))
+        throw EConvertError(QStringLiteral("'") + Item + QStringLiteral("' no es un número válido (NominaFiniquitada \"") +
+                            Texto + QStringLiteral("\")."));
+    return v;
 }
 
 }  // namespace
@@ -373,11 +389,8 @@ QString TFicheroAfiliacion::FechaVacaciones()
             const QString primero = ExtraerToken(0, finiquitada, QStringLiteral(";"));
             if (QString::compare(primero, anoFinal, Qt::CaseSensitive) > 0) {
                 const QString segundo = ExtraerToken(1, finiquitada, QStringLiteral(";"));
-                bool ok = false;
-                const double v = segundo.trimmed().toDouble(&ok);
-                if (!ok)
-                    throw EConvertError(QStringLiteral("'") + segundo + QStringLiteral("' is not a valid floating point value"));
-                acepta = v == 1 && ExtraerToken(2, finiquitada, QStringLiteral(";")).isEmpty();
+                acepta = NumeroFiniquito(segundo, finiquitada) == 1 &&
+                         ExtraerToken(2, finiquitada, QStringLiteral(";")).isEmpty();
             }
         }
         if (acepta)
@@ -520,7 +533,13 @@ void TFicheroAfiliacion::GenerarFicheroAFI()
 
     clave8 = Numero(TextoAEntero(p("ClaveAutorizacion")), 8);
     fecha8 = Fecha8(o.FechaPresentacion);
-    const TDateTime hora = StrToTime(o.HoraPresentacion);
+    TDateTime hora;
+    try {
+        hora = StrToTime(o.HoraPresentacion);
+    } catch (const EConvertError&) {
+        throw EConvertError(QStringLiteral("'") + o.HoraPresentacion +
+                            QStringLiteral("' no es una hora válida (hora de presentación)."));
+    }
     hora4 = FormatDateTime(QStringLiteral("hhnn"), hora);
     const QString archivo = o.NombreArchivo.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
     nombre8 = Texto(archivo.section(QLatin1Char('.'), 0, 0), 8);

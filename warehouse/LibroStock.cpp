@@ -733,8 +733,7 @@ bool RegenerarArticuloLibro(db::Connection& c, const AjustesLibro& Ajustes, cons
     double pInventario = 0;
     Escrituras escrituras(c);
     for (int i = 0; i < int(filas.rows.size()); ++i) {
-        const FilaLibro original = LeerFila(filas, i);
-        FilaLibro f = original;
+        FilaLibro f = LeerFila(filas, i);
         RedondearEntrada(f, Ajustes.DecimalesImporte);
         double* cols[4] = {&f.stockLote, &f.stockUbicacion, &f.stockVersion, &f.stockAlmacen};
         const QString* vals[4] = {&f.lote, &f.ubicacion, &f.version, &f.almacen};
@@ -814,15 +813,10 @@ bool RegenerarArticuloLibro(db::Connection& c, const AjustesLibro& Ajustes, cons
         for (int k = 0; k < 4; ++k)
             if (pertenece[k])
                 corriente[k][*vals[k]] = *cols[k];
-        const bool igual = R6(f.cantidad) == R6(original.cantidad) && R6(f.precio) == R6(original.precio) &&
-                           RedondearDecimales(f.importe, Ajustes.DecimalesImporte) ==
-                               RedondearDecimales(original.importe, Ajustes.DecimalesImporte) &&
-                           R6(f.precioMedio) == R6(original.precioMedio) && R6(f.stock) == R6(original.stock) &&
-                           R6(f.stockAlmacen) == R6(original.stockAlmacen) &&
-                           R6(f.stockVersion) == R6(original.stockVersion) &&
-                           R6(f.stockUbicacion) == R6(original.stockUbicacion) &&
-                           R6(f.stockLote) == R6(original.stockLote);
-        if (!igual && !escrituras.Anadir(SentenciaActualizar(f, Ajustes.DecimalesImporte)))
+        // Every row is written, also one whose balances did not move: what it
+        // stores is then rounded as a regeneration leaves it (an amount
+        // posted with more decimals than the currency's).
+        if (!escrituras.Anadir(SentenciaActualizar(f, Ajustes.DecimalesImporte)))
             return false;
         s = f.stock;
         a = f.precioMedio;

@@ -204,7 +204,7 @@ bool RegenerarLibro(db::Connection& Conexion, const AjustesLibro& Ajustes, const
                     const QList<db::Result>* Leidas = nullptr);
 
 // One walk over an article's rows from a date that recomputes every balance
-// named at once; only rows whose stored values change are written.
+// named at once; every row from the date is written.
 bool RegenerarArticuloLibro(db::Connection& Conexion, const AjustesLibro& Ajustes, const RegeneracionArticulo& Articulo);
 
 // Deletes a row and walks the balances after it (none for an article "Sin

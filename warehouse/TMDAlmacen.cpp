@@ -258,6 +258,10 @@ double TMDAlmacen::PrecioMedioFecha(const QString& CodigoArticulo, TDateTime Fec
 
 TDateTime TMDAlmacen::FechaUltimoInventario(const QString& CodigoArticulo, TDateTime FechaActual)
 {
+    // Inventory counts are kept per lot: without lot control there is no
+    // count to start from.
+    if (!Interruptor(QStringLiteral("ControlNumeroLote")) || CodigoArticulo.isEmpty() || FechaActual.value() == 0)
+        return TDateTime(0.0);
     // a date that cannot be read is none (logged)
     return LeerFecha(ValorSiPuede(QStringLiteral("SELECT MAX(Fecha) FROM MOVIMTO   WHERE CodigoArticulo = ?") +
                                       QStringLiteral("        AND TipoMovimiento = ") + ValorASQL(QStringLiteral("I")) +
@@ -267,6 +271,8 @@ TDateTime TMDAlmacen::FechaUltimoInventario(const QString& CodigoArticulo, TDate
 
 TDateTime TMDAlmacen::HoraInventario(const QString& CodigoArticulo, TDateTime FechaInventario)
 {
+    if (!Interruptor(QStringLiteral("ControlNumeroLote")) || CodigoArticulo.isEmpty() || FechaInventario.value() == 0)
+        return TDateTime(0.0);
     // a time that cannot be read is none (logged)
     const QVariant v = ValorSiPuede(QStringLiteral("SELECT MIN(Hora) FROM MOVIMTO  WHERE CodigoArticulo = ?") +
                                         QStringLiteral("   AND Fecha = ") + almacen::Fecha(FechaInventario) +

@@ -164,7 +164,7 @@ bool TMDAlmacen::EliminarMovimientosMontaje(int NumeroMovimiento)
 // movement, on the day before for a movement just after midnight) with the
 // movement's document and line: found by that instant, they are exactly the
 // assembly's, waste entries included, and never production's own rows of the
-// same order line.
+// same order line nor the assembly of an earlier sale of the same line.
 bool TMDAlmacen::EliminarMontajeSinGuarda(int NumeroMovimiento)
 {
     if (!MontajeActivo(Parametro(QStringLiteral("MontajeAutomatico"))) || NumeroMovimiento == 0)

@@ -418,6 +418,7 @@ QString TMDAlmacen::RegeneraMovimientos(const QString& Datos, const QString& Opc
     } catch (const std::exception&) {
         return QString();
     }
+    const bool desdeInventario = Opciones.contains(QLatin1String("DesdeUltimoInventario"));
     for (const QString& articulo : orden) {
         const TDateTime fecha(fechas.value(articulo));
         try {
@@ -435,6 +436,24 @@ QString TMDAlmacen::RegeneraMovimientos(const QString& Datos, const QString& Opc
                                "Lista.CodigoArticulo, Lista.CodigoAlmacen"));
             if (lista.rows.isEmpty())
                 continue;
+            if (desdeInventario) {
+                // Each combination starts from the article's last count, not
+                // from the batch's date: one regeneration each, with the
+                // batch's options.
+                for (const QVariantList& combinacion : lista.rows) {
+                    try {
+                        EnTransaccion(Conexion(), [&] {
+                            return RegenerarSinGuarda(articulo, combinacion.value(1).toString(),
+                                                      combinacion.value(3).toString(), combinacion.value(2).toString(),
+                                                      combinacion.value(4).toString(), fecha,
+                                                      TDateTime(0.0), 0, Opciones);
+                        }, {TFalloTransaccion::Propagar, 0});
+                    } catch (const std::exception&) {
+                        // its answer is not asked for: the next combination goes on
+                    }
+                }
+                continue;
+            }
             QSet<QString> conjuntos[4];
             for (const QVariantList& r : lista.rows) {
                 conjuntos[0].insert(r.value(1).toString());
@@ -457,7 +476,6 @@ QString TMDAlmacen::RegeneraMovimientos(const QString& Datos, const QString& Opc
             // as each regeneration's answer, an article that fails is left for the next run
         }
     }
-    Q_UNUSED(Opciones);
     return QString();
 }
 
@@ -547,14 +565,15 @@ bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoA
     }
     const QString comportamiento = leidas[0].rows.isEmpty() ? QString() : leidas[0].rows[0].value(0).toString();
     const db::Result& r = leidas[1];
-    // a number that does not exist changes nothing, and says so
-    if (r.rows.isEmpty())
-        return false;
+    // An article without a ledger takes no movement: the row stays as it
+    // was, and the change is no failure.
     if (comportamiento == QLatin1String("Sin Movimientos")) {
-        // the article now has no ledger: its old row goes
         NumeroMovimientoNuevo = 0;
-        return EliminarSinGuarda(NumeroMovimiento);
+        return true;
     }
+    // a number that does not exist: nothing to change
+    if (r.rows.isEmpty())
+        return true;
     QString CodigoAlmacen = CodigoAlmacenDado;
     if (!AsegurarAlmacen(CodigoArticulo, CodigoAlmacen, leerAlmacen ? &leidas[2] : nullptr, RespuestaAlmacen))
         return false;

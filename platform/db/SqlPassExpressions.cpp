@@ -935,6 +935,196 @@ bool mayBeDecimal(const std::vector<Node>& seq, const Scope& sc)
     return false;
 }
 
+// How SQL Server types a number: an integer type, an exact decimal
+// (DECIMAL, NUMERIC, MONEY), a float; unknown when the statement does not
+// tell (a parameter, a literal the translation cache took out).
+enum class NumberKind { Unknown, Integer, Decimal, Float };
+
+NumberKind higherKind(NumberKind a, NumberKind b)
+{
+    if (a == NumberKind::Float || b == NumberKind::Float)
+        return NumberKind::Float;
+    if (a == NumberKind::Decimal || b == NumberKind::Decimal)
+        return NumberKind::Decimal;
+    if (a == NumberKind::Unknown || b == NumberKind::Unknown)
+        return NumberKind::Unknown;
+    return NumberKind::Integer;
+}
+
+NumberKind kindOfType(const QString& t)
+{
+    if (isDecimalType(t))
+        return NumberKind::Decimal;
+    if (t == u"float" || t == u"real")
+        return NumberKind::Float;
+    if (t == u"int" || t == u"integer" || t == u"smallint" || t == u"tinyint" || t == u"bigint" || t == u"bit")
+        return NumberKind::Integer;
+    return NumberKind::Unknown;
+}
+
+NumberKind kindOfExpression(const std::vector<Node>& seq, size_t a, size_t b, const Scope& sc);
+
+NumberKind kindOfWhole(const std::vector<Node>& seq, const Scope& sc)
+{
+    return kindOfExpression(seq, 0, seq.size(), sc);
+}
+
+// A call's result: the functions whose type SQL Server fixes or takes from
+// an argument; any other is unknown.
+NumberKind kindOfCall(const QString& name, const std::vector<Node>& kids, const Scope& sc)
+{
+    static const QSet<QString> whole{QStringLiteral("COUNT"),   QStringLiteral("COUNT_BIG"), QStringLiteral("LEN"),
+                                     QStringLiteral("DATALENGTH"), QStringLiteral("CHARINDEX"), QStringLiteral("PATINDEX"),
+                                     QStringLiteral("DATEPART"), QStringLiteral("DATEDIFF"),  QStringLiteral("DAY"),
+                                     QStringLiteral("MONTH"),    QStringLiteral("YEAR"),      QStringLiteral("ISNUMERIC")};
+    static const QSet<QString> ofFirst{QStringLiteral("SUM"),   QStringLiteral("MAX"),     QStringLiteral("MIN"),
+                                       QStringLiteral("AVG"),   QStringLiteral("ABS"),     QStringLiteral("ROUND"),
+                                       QStringLiteral("FLOOR"), QStringLiteral("CEILING"), QStringLiteral("ISNULL"),
+                                       QStringLiteral("NULLIF"), QStringLiteral("SIGN")};
+    if (whole.contains(name))
+        return NumberKind::Integer;
+    const std::vector<std::vector<Node>> args = splitCommas(kids);
+    if (args.empty() || args[0].empty())
+        return NumberKind::Unknown;
+    if (ofFirst.contains(name)) {
+        std::vector<Node> first = args[0];
+        if (!first.empty() && (first[0].isWord("DISTINCT") || first[0].isWord("ALL")))
+            first.erase(first.begin());
+        return kindOfWhole(first, sc);
+    }
+    if (name == u"COALESCE") {
+        NumberKind k = kindOfWhole(args[0], sc);
+        for (size_t a = 1; a < args.size(); ++a)
+            k = higherKind(k, kindOfWhole(args[a], sc));
+        return k;
+    }
+    if (name == u"CAST") {
+        for (size_t k = kids.size(); k-- > 0;)
+            if (kids[k].isWord("AS"))
+                return k + 1 < kids.size() && kids[k + 1].is(Tok::Word) ? kindOfType(kids[k + 1].tok.text.toLower())
+                                                                       : NumberKind::Unknown;
+        return NumberKind::Unknown;
+    }
+    if (name == u"CONVERT")
+        return args[0][0].is(Tok::Word) ? kindOfType(args[0][0].tok.text.toLower()) : NumberKind::Unknown;
+    if (name == u"SQRT" || name == u"EXP" || name == u"LOG" || name == u"LOG10" || name == u"RAND")
+        return NumberKind::Float;
+    return NumberKind::Unknown;
+}
+
+// The operand seq[k, e) as written (before the passes rewrite it).
+NumberKind kindOfOperand(const std::vector<Node>& seq, size_t k, size_t e, const Scope& sc)
+{
+    const Node& n = seq[k];
+    if (n.isWord("CASE")) {
+        bool first = true;
+        NumberKind r = NumberKind::Unknown;
+        forEachCaseResult(seq, k, e - 1, [&](size_t a, size_t b) {
+            const NumberKind x = kindOfExpression(seq, a, b, sc);
+            r = first ? x : higherKind(r, x);
+            first = false;
+        });
+        return r;
+    }
+    if (n.group) {
+        const std::vector<Node>& kids = n.kids;
+        size_t first = 0;
+        if (!kids.empty() && kids[0].isWord("SELECT")) {
+            // a scalar subquery: its first select item
+            first = 1;
+            if (first < kids.size() && (kids[first].isWord("DISTINCT") || kids[first].isWord("ALL")))
+                ++first;
+            if (first < kids.size() && kids[first].isWord("TOP"))
+                first += 2;
+            const size_t end = expressionEnd(kids, first);
+            return end > first ? kindOfExpression(kids, first, end, sc) : NumberKind::Unknown;
+        }
+        return kindOfWhole(kids, sc);
+    }
+    if (n.raw)
+        return NumberKind::Unknown;
+    if (n.is(Tok::Number)) {
+        const QString& t = n.tok.text;
+        bool digits = true, point = false, exponent = false;
+        for (QChar c : t) {
+            if (c == u'.')
+                point = true;
+            else if (c == u'e' || c == u'E')
+                exponent = true;
+            else if (!c.isDigit())
+                digits = false;
+        }
+        if (!digits)
+            return NumberKind::Unknown;  // a literal the cache took out: the backend types it as it comes
+        return exponent ? NumberKind::Float : point ? NumberKind::Decimal : NumberKind::Integer;
+    }
+    if (!operandWord(n))
+        return NumberKind::Unknown;
+    QStringList parts;
+    size_t end;
+    if (!readName(seq, k, parts, end))
+        return NumberKind::Unknown;
+    if (end < e && seq[end].group)
+        return kindOfCall(parts.last().toUpper(), seq[end].kids, sc);
+    const auto c = columnOfName(parts, sc);
+    return c ? kindOfType(c->type) : NumberKind::Unknown;
+}
+
+// Operands joined by + - * / (signs allowed): the highest kind among them.
+NumberKind kindOfExpression(const std::vector<Node>& seq, size_t a, size_t b, const Scope& sc)
+{
+    bool first = true;
+    NumberKind r = NumberKind::Unknown;
+    size_t k = a;
+    while (k < b) {
+        if (additive(seq[k]))
+            ++k;  // a sign
+        const size_t e = operandAfter(seq, k);
+        if (e == k || e > b)
+            return NumberKind::Unknown;
+        const NumberKind x = kindOfOperand(seq, k, e, sc);
+        r = first ? x : higherKind(r, x);
+        first = false;
+        if (e == b)
+            return r;
+        if (!additive(seq[e]) && !multiplicative(seq[e]))
+            return NumberKind::Unknown;
+        k = e + 1;
+    }
+    return first ? NumberKind::Unknown : r;
+}
+
+// SQLite divides two integers as integers, and it holds a whole DECIMAL
+// value as an integer: each / whose dividend or divisor SQL Server types as
+// a decimal (or a float) is marked here, while the operands are still as
+// written, to divide with a fraction. Two integer types divide as integers,
+// and a literal the cache took out divides as SQLite reads it (a point makes
+// it a fraction), as SQL Server types it.
+void markExactDivisions(std::vector<Node>& seq, const Scope& sc)
+{
+    for (size_t i = 1; i + 1 < seq.size(); ++i) {
+        if (!seq[i].isOp(u"/"))
+            continue;
+        size_t r = i + 1;
+        if (additive(seq[r]))
+            ++r;
+        const size_t re = operandAfter(seq, r);
+        size_t ls = operandBefore(seq, i);
+        if (re == r || ls == i)
+            continue;
+        // the dividend: what * / % bound before the /
+        while (ls >= 2 && multiplicative(seq[ls - 1])) {
+            const size_t p = operandBefore(seq, ls - 1);
+            if (p == ls - 1)
+                break;
+            ls = p;
+        }
+        const NumberKind l = kindOfExpression(seq, ls, i, sc), d = kindOfExpression(seq, r, re, sc);
+        seq[i].exactDivision = l == NumberKind::Decimal || l == NumberKind::Float || d == NumberKind::Decimal ||
+                               d == NumberKind::Float;
+    }
+}
+
 }  // namespace
 
 // Dates plus or minus days, the days between two dates, a text added to a
@@ -946,20 +1136,30 @@ void arithmetic(std::vector<Node>& seq, Scope& sc)
         const bool divide = seq[i].isOp(u"/") || seq[i].isOp(u"%");
         if (!plus && !minus && !divide)
             continue;
-        if (seq[i - 1].is(Tok::Operator) || chainBoundary(seq[i - 1]) || clauseNode(seq[i - 1]))
-            continue;  // a sign
+        // a sign; a CASE ... END is the operand of a division
+        if ((seq[i - 1].is(Tok::Operator) || chainBoundary(seq[i - 1]) || clauseNode(seq[i - 1])) &&
+            !(divide && seq[i - 1].isWord("END")))
+            continue;
         Node::Ty rt = Node::TUnknown;
         const size_t re = operandEnd(seq, i + 1, sc, &rt);
         if (divide) {
             if (!sc.sqlite() || seq[i + 1].is(Tok::Operator) || chainBoundary(seq[i + 1]))
                 continue;
+            // a divisor of REAL makes SQLite divide with a fraction
+            const bool exact = seq[i].exactDivision;
+            QString divisor = renderRange(seq, i + 1, re, sc);
+            bool nonZero = false;
             if (re == i + 2 && seq[i + 1].is(Tok::Number)) {
                 bool ok = false;
-                if (seq[i + 1].tok.text.toDouble(&ok) != 0 && ok)
-                    continue;
+                nonZero = seq[i + 1].tok.text.toDouble(&ok) != 0 && ok;
             }
-            replaceRange(seq, i + 1, re, QStringLiteral("vk_nonzero(%1)").arg(renderRange(seq, i + 1, re, sc)),
-                         rt == Node::TUnknown ? Node::TNumber : rt);
+            if (nonZero && !exact)
+                continue;
+            if (!nonZero)
+                divisor = QStringLiteral("vk_nonzero(%1)").arg(divisor);
+            if (exact)
+                divisor = QStringLiteral("CAST(%1 AS REAL)").arg(divisor);
+            replaceRange(seq, i + 1, re, divisor, rt == Node::TUnknown ? Node::TNumber : rt);
             continue;
         }
         size_t ls = operandStartBefore(seq, i);
@@ -1092,6 +1292,8 @@ void nullOrder(std::vector<Node>& seq, Scope& sc)
 
 void phaseB(std::vector<Node>& seq, Scope& sc)
 {
+    if (sc.sqlite())
+        markExactDivisions(seq, sc);
     for (Node& n : seq)
         if (n.group)
             phaseB(n.kids, sc);

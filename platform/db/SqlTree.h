@@ -39,6 +39,9 @@ struct Node {
     QString closeSpace;
     bool group = false;
     bool raw = false;
+    // A / whose operands SQL Server types as decimals (or floats): it divides
+    // with a fraction even where the backend holds both values as integers.
+    bool exactDivision = false;
     enum Ty : unsigned char { TUnknown, TText, TNumber, TDate } ty = TUnknown;
 
     bool isWord(const char* w) const { return !group && !raw && tok.isWord(w); }

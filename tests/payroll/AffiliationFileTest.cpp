@@ -395,6 +395,47 @@ TEST_P(AffiliationFileTest, NothingGoesOutThatTheFileCannotHold)
     EXPECT_THROW(generar(), EConvertError);
 }
 
+// The second item of a settlement of another contract is a number typed in
+// the program's number format (decimal comma), or with a point: either way
+// "1" lets the settlement's days into the vacation date of an MB.
+TEST_P(AffiliationFileTest, SettlementItemReadsInTheProgramsNumberFormat)
+{
+    contrato(1, "2024-01-01", "2024-03-20");
+    f.Opciones.Accion = "MB ";
+    f.Opciones.Situacion = "54";
+    struct Caso {
+        const char* finiquitada;
+        bool cuenta;  // its 2 days move the vacation date to 22/03/2024
+    };
+    const Caso casos[] = {{"2026;1", true},     {"2026;1,0", true}, {"2026;1.0", true}, {"2026;1,00;", true},
+                          {"2026;1,5", false},  {"2026;0,1", false}, {"2026;2", false}, {"2026;1,0;x", false}};
+    for (const Caso& c : casos) {
+        run("DELETE FROM NOMINA");
+        run(QString("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, FechaInicioContrato, NominaFiniquitada, "
+                    "DiasDeAlta) VALUES (7, 2024, 4, 'Finiquito', '2023-01-01', '%1', 2)")
+                .arg(c.finiquitada));
+        ASSERT_NO_THROW(generar()) << c.finiquitada;
+        EXPECT_EQ(f.ListaFichero.contains(fctVacaciones("20240322")), c.cuenta)
+            << c.finiquitada << s(f.ListaFichero.join("\n"));
+    }
+    // An item that is no number stops the file with a message in Spanish.
+    run("UPDATE NOMINA SET NominaFiniquitada = '2026;uno'");
+    try {
+        generar();
+        ADD_FAILURE() << "no error for a settlement item that is no number";
+    } catch (const EConvertError& e) {
+        EXPECT_TRUE(e.Message.contains("'uno' no es un número válido")) << s(e.Message);
+    }
+    run("DELETE FROM NOMINA");
+    f.Opciones.HoraPresentacion = "nueve";
+    try {
+        generar();
+        ADD_FAILURE() << "no error for a presentation time that is no time";
+    } catch (const EConvertError& e) {
+        EXPECT_TRUE(e.Message.contains("'nueve' no es una hora válida")) << s(e.Message);
+    }
+}
+
 TEST_P(AffiliationFileTest, SavedWholeWithLineEnds)
 {
     contrato(1, "2024-03-04");

@@ -302,7 +302,6 @@ TEST_P(StockLedgerTest, QuotedCodesAndMidnightRoundTrip)
 TEST_P(StockLedgerTest, ChangesRewriteInPlaceOrRepost)
 {
     articulo("A");
-    articulo("N", ", Comportamiento", ", 'Sin Movimientos'");
     Mov m;
     m.cantidad = 10;
     m.importe = 50;
@@ -328,18 +327,9 @@ TEST_P(StockLedgerTest, ChangesRewriteInPlaceOrRepost)
                                          "", "", nuevo, QString()));
     EXPECT_EQ(libro().size(), 2u);
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO WHERE Fecha = '2026-03-03'")), "1");
-    // a number that does not exist
-    EXPECT_FALSE(alm->ModificarMovimiento(9999, "A", Dia(3), Hora(10), "SV", 0, "", 4, 5, 20, 0, 0, "", TDateTime(0.0),
-                                          "", "", "", nuevo, QString()));
-    // an article without ledger: the old row goes
-    const int viejo = nuevo;
-    EXPECT_TRUE(alm->ModificarMovimiento(viejo, "N", Dia(3), Hora(10), "SV", 0, "", 4, 5, 20, 0, 0, "", TDateTime(0.0),
-                                         "", "", "", nuevo, QString()));
-    EXPECT_EQ(nuevo, 0);
-    EXPECT_EQ(libro().size(), 1u);
-    EXPECT_DOUBLE_EQ(libro().back().stock, 0);
-    EXPECT_TRUE(alm->EsUltimoMovimientoLote("A", "", "", ec));
-    EXPECT_FALSE(alm->EsUltimoMovimientoLote("A", "W5", "", ec));
+    EXPECT_TRUE(alm->EsUltimoMovimientoLote("A", "", "", nuevo));
+    EXPECT_FALSE(alm->EsUltimoMovimientoLote("A", "", "", ec));
+    EXPECT_FALSE(alm->EsUltimoMovimientoLote("A", "W5", "", nuevo));
 }
 
 // An article assembled when sold: its components leave (waste enters) just
@@ -615,6 +605,112 @@ TEST_P(StockLedgerTest, BatchRegenerationEqualsOneWalkPerCombination)
         "StockUbicacion = 1");
     alm->RegeneraMovimientos("A|01/03/2026", "");
     EXPECT_EQ(s(sql("SELECT * FROM MOVIMTO ORDER BY Numero")), s(porCombinacion));
+}
+
+// Changes, inventory dates and batch regenerations at their edges: each case
+// builds a small ledger of its own article, acts on it and checks what it
+// left.
+TEST_P(StockLedgerTest, ChangesAndRegenerationsAtTheirEdges)
+{
+    articulo("N", ", Comportamiento", ", 'Sin Movimientos'");
+    // A row as a posting of another version could have left it.
+    auto fila = [&](int numero, const QString& art, const QString& dia, const QString& tipo, double cantidad,
+                    double importe, double stock) {
+        run(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, Cantidad, Precio, "
+                           "Importe, StockArticulo, PrecioMedio) VALUES (%1, '%2', '%3', '1899-12-30 10:00:00', '%4', %5, "
+                           "%6, %7, %8, %6)")
+                .arg(numero)
+                .arg(art, dia, tipo)
+                .arg(cantidad)
+                .arg(cantidad == 0 ? 0 : importe / cantidad, 0, 'g', 15)
+                .arg(importe, 0, 'g', 15)
+                .arg(stock));
+    };
+    auto stocks = [&](const QString& art) {
+        QStringList l;
+        for (const Fila& f : libro(art))
+            l << QString::number(f.stock);
+        return l.join(u' ');
+    };
+    int nuevo = -1;
+    auto modificar = [&](int numero, const QString& art, const QString& tipo, double cantidad) {
+        return alm->ModificarMovimiento(numero, art, Dia(1), Hora(10), tipo, 0, "", cantidad, 0, 0, 0, 0, "",
+                                        TDateTime(0.0), "", "", "", nuevo, QString());
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void()> comprobar;
+    };
+    const Caso casos[] = {
+        {"a change to an article without a ledger leaves the row as it was",
+         [&] {
+             articulo("A1");
+             Mov m;
+             m.articulo = "A1";
+             m.tipo = "ET";
+             m.cantidad = 4;
+             const int et = post(m);
+             const QString antes = foto();
+             EXPECT_TRUE(modificar(et, "N", "ET", 4));
+             EXPECT_EQ(nuevo, 0);
+             EXPECT_EQ(s(foto()), s(antes));
+         }},
+        {"changing or updating a number that does not exist is true and does nothing",
+         [&] {
+             articulo("A2");
+             Mov m;
+             m.articulo = "A2";
+             m.cantidad = 2;
+             m.importe = 6;
+             post(m);
+             const QString antes = foto();
+             EXPECT_TRUE(modificar(99999, "A2", "EC", 3));
+             EXPECT_TRUE(alm->ActualizarMovimiento(99999, "A2", Dia(1), Hora(10), "EC", 0, "", 3, 0, 0, 0, 0, "",
+                                                   TDateTime(0.0), "", "", "", nuevo, QString()));
+             EXPECT_EQ(s(foto()), s(antes));
+         }},
+        {"without lot control there is no inventory date, and a regeneration from it starts at the beginning",
+         [&] {
+             articulo("A3");
+             fila(9301, "A3", "2026-03-01", "EC", 10, 20, 99);
+             fila(9302, "A3", "2026-03-02", "I", 3, 6, 99);
+             fila(9303, "A3", "2026-03-03", "SV", 1, 2, 99);
+             parametros({"ControlNumeroLote=NO"});
+             EXPECT_EQ(alm->FechaUltimoInventario("A3", Dia(5)).value(), 0);
+             EXPECT_EQ(alm->HoraInventario("A3", Dia(2)).value(), 0);
+             EXPECT_TRUE(alm->RegeneraMovimientos("A3", "", "", "", "", Dia(3), Hora(10), 0, "DesdeUltimoInventario"));
+             EXPECT_EQ(s(stocks("A3")), "10 3 2");
+             parametros({"ControlNumeroLote=SI"});
+             EXPECT_EQ(alm->FechaUltimoInventario("A3", Dia(5)).value(), Dia(2).value());
+             EXPECT_EQ(alm->HoraInventario("A3", Dia(2)).value(), Hora(10).value());
+         }},
+        {"a batch passes its options on: it starts from the last inventory",
+         [&] {
+             articulo("A4");
+             fila(9401, "A4", "2026-03-01", "EC", 10, 20, 99);
+             fila(9402, "A4", "2026-03-03", "I", 4, 8, 99);
+             fila(9403, "A4", "2026-03-04", "SV", 1, 2, 99);
+             parametros({"ControlNumeroLote=SI"});
+             EXPECT_EQ(s(alm->RegeneraMovimientos("A4|04/03/2026", "DesdeUltimoInventario")), "");
+             EXPECT_EQ(s(stocks("A4")), "99 4 3");
+         }},
+        {"a batch writes every row, amounts at the currency's decimals",
+         [&] {
+             articulo("A5");
+             // its balances are right; only the amount has a decimal too many
+             fila(9501, "A5", "2026-03-01", "EC", 3, 30.004, 3);
+             run("UPDATE MOVIMTO SET PrecioMedio = 10 WHERE Numero = 9501");
+             EXPECT_EQ(s(alm->RegeneraMovimientos("A5|01/03/2026", "")), "");
+             ASSERT_EQ(libro("A5").size(), 1u);
+             EXPECT_DOUBLE_EQ(libro("A5")[0].importe, 30);
+             EXPECT_DOUBLE_EQ(libro("A5")[0].stock, 3);
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        parametros({});
+        c.comprobar();
+    }
 }
 
 // The vocabulary of movement types and the override test.

@@ -396,6 +396,59 @@ TEST_P(SqlServerAnswersTest, TenThousandCentsSumToExactlyOneHundred)
     }
 }
 
+// A whole DECIMAL is held as an integer on SQLite: a / with a decimal (or
+// money) on either side must still divide with a fraction, and only two
+// integer types divide as integers. Each statement is also run with other
+// literals of its shape, which reuses its cached translation.
+TEST_P(SqlServerAnswersTest, DivisionFollowsTheOperandTypes)
+{
+    for (const char* sql : {"CREATE TABLE CUOTAS (Id INT NOT NULL PRIMARY KEY, Base DECIMAL(18,2) NULL, "
+                            "Porcentaje DECIMAL(9,4) NULL, Divisor DECIMAL(9,2) NULL, Dias INT NULL, Horas SMALLINT NULL, "
+                            "Coste MONEY NULL, Deduccion DECIMAL(18,2) NULL)",
+                            "INSERT INTO CUOTAS (Id, Base, Porcentaje, Divisor, Dias, Horas, Coste) VALUES (1, 2001, 3, 2, 8, 5, 7)",
+                            "INSERT INTO CUOTAS (Id, Base, Porcentaje, Divisor, Dias, Horas, Coste) VALUES (2, 1000, 0, 4, 3, 2, 1)"})
+        m_db->exec(QString::fromUtf8(sql));
+    const Case cases[] = {
+        {"decimal by decimal", "SELECT Base / Divisor FROM CUOTAS WHERE Id = 1", "1000.5"},
+        {"decimal by an integer column", "SELECT Base / Dias FROM CUOTAS WHERE Id = 1", "250.125"},
+        {"an integer column by a decimal", "SELECT Horas / Divisor FROM CUOTAS WHERE Id = 1", "2.5"},
+        {"integer by integer stays whole", "SELECT Dias / Horas FROM CUOTAS WHERE Id = 1", "1"},
+        {"decimal by an integer literal", "SELECT Base / 2 FROM CUOTAS WHERE Id = 1", "1000.5"},
+        {"an integer literal by a decimal", "SELECT 5 / Divisor FROM CUOTAS WHERE Id = 1", "2.5"},
+        {"a decimal literal by an integer column", "SELECT 5.0 / Dias FROM CUOTAS WHERE Id = 1", "0.625"},
+        {"an integer column by an integer literal", "SELECT Dias / 3 FROM CUOTAS WHERE Id = 1", "2"},
+        {"money by an integer", "SELECT Coste / 2 FROM CUOTAS WHERE Id = 1", "3.5"},
+        {"the PSV deduction of a payslip", "SELECT ROUND(((Base * Porcentaje) / 100), 2) FROM CUOTAS WHERE Id = 1",
+         "60.03"},
+        {"a product without brackets", "SELECT Base * Porcentaje / 100 FROM CUOTAS WHERE Id = 1", "60.03"},
+        {"decimal minus integer, by an integer", "SELECT (Base - Dias) / 2 FROM CUOTAS WHERE Id = 1", "996.5"},
+        {"an integer by a sum with a decimal", "SELECT Dias / (Divisor + Horas) FROM CUOTAS WHERE Id = 2", "0.5"},
+        {"a decimal sum by a count", "SELECT SUM(Base) / COUNT(*) FROM CUOTAS", "1500.5"},
+        {"a count by an integer stays whole", "SELECT COUNT(Base) / 3 FROM CUOTAS", "0"},
+        {"a subquery of a decimal", "SELECT (SELECT MAX(Base) FROM CUOTAS) / 2", "1000.5"},
+        {"a CASE of decimals", "SELECT CASE WHEN Dias > 0 THEN Base ELSE 0 END / Dias FROM CUOTAS WHERE Id = 1",
+         "250.125"},
+        {"a CAST to DECIMAL", "SELECT CAST(Horas AS DECIMAL(9,2)) / 2 FROM CUOTAS WHERE Id = 1", "2.5"},
+        {"a CAST to INT stays whole", "SELECT CAST(Base AS INT) / 2 FROM CUOTAS WHERE Id = 1", "1000"},
+        {"ISNULL of a decimal", "SELECT ISNULL(Base, 0) / Dias FROM CUOTAS WHERE Id = 1", "250.125"},
+        {"a decimal by zero fails", "SELECT Base / (Dias - 8) FROM CUOTAS WHERE Id = 1", "ERROR"},
+        {"a decimal by a zero decimal fails", "SELECT Base / Porcentaje FROM CUOTAS WHERE Id = 2", "ERROR"},
+        {"a CASE by zero fails", "SELECT CASE WHEN Dias > 0 THEN Base ELSE 0 END / (Dias - 8) FROM CUOTAS WHERE Id = 1",
+         "ERROR"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s(answer(QString::fromUtf8(c.sql))), c.sqlServer) << c.what << ": " << c.sql << " " << s(m_lastError);
+    // the same shapes with other literals
+    EXPECT_EQ(s(answer("SELECT Base / 4 FROM CUOTAS WHERE Id = 2")), "250");
+    EXPECT_EQ(s(answer("SELECT Base / 8 FROM CUOTAS WHERE Id = 1")), "250.125");
+    EXPECT_EQ(s(answer("SELECT Dias / 2 FROM CUOTAS WHERE Id = 2")), "1");
+    EXPECT_EQ(s(answer("SELECT Dias / 2.0 FROM CUOTAS WHERE Id = 2")), "1.5");
+    EXPECT_EQ(s(answer("SELECT 7 / Divisor FROM CUOTAS WHERE Id = 1")), "3.5");
+    // the deduction written by an UPDATE, as the payroll writes it
+    m_db->exec("UPDATE CUOTAS SET Deduccion = ROUND(((Base * Porcentaje) / 100), 2)   WHERE Id = 1");
+    EXPECT_EQ(s(answer("SELECT Deduccion FROM CUOTAS WHERE Id = 1")), "60.03");
+}
+
 TEST_P(SqlServerAnswersTest, MarkedVariablesOfTheUserQueriesAreParameters)
 {
     const auto r = m_db->exec("SELECT Nombre FROM TAB WHERE Codigo = :#Codigo AND Nombre <> :$Nombre", {7, "Ocho"});
