@@ -1,9 +1,11 @@
 // One employee's payslip of one month mailed as a PDF file: printed through
-// the payslip listing to a temporary file, stored with the payslip when the
-// payroll parameters ask for it, and handed to the framework's document
-// mailing. The temporary files never outlive the call.
+// the payslip listing to a temporary file, signed when the signing settings
+// name payslips, stored with the payslip when the payroll parameters ask for
+// it, and handed to the framework's document mailing. The temporary files
+// never outlive the call.
 #include "payroll/TMDNominas.h"
 
+#include "genew/datamodule/FirmaPDF.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Fechas.h"
@@ -193,11 +195,11 @@ bool TMDNominas::EnviarNominaPorEMail(int CodigoOperario, int AnoActual, int Mes
         (modoFirma.isEmpty() ||
          (QLatin1Char(',') + modoFirma + QLatin1Char(',')).contains(QLatin1String(",Nomina,")))) {
         ModuloDatos->MensajeProgreso(QString(), titulo, QStringLiteral("Firmando Nómina en formato PDF..."));
-        // The suite signs with its Windows signing library, which this
-        // platform lacks; a payslip that must be signed is not sent unsigned.
-        MensajeError(QStringLiteral("No se puede firmar la nómina: la firma electrónica de documentos PDF no está "
-                                    "disponible en esta plataforma. La nómina no se ha enviado."));
-        return false;
+        // A payslip that must be signed is never sent unsigned: the signing
+        // has told the user why it failed.
+        if (!FirmarPDF(pdf, pdfFirmado))
+            return false;
+        adjunto = pdfFirmado;
     }
 
     if (PrimeraFila(QStringLiteral("SELECT GuardarNominaPDFEMailBD FROM PARANOMI")) == QLatin1String("SI")) {

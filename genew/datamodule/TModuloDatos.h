@@ -272,9 +272,10 @@ public:
     // order); -1 for none. A store that cannot be read, or that lacks the
     // thumbprint, raises "Error al obtener el certificado digital. " + why.
     int GetIndiceCertificadoDigital(const QList<QSslCertificate>& ACertificateList, const QString& HuellaDigital);
-    // The folder of the user's certificate store: PEM (.pem, .crt, .cer),
-    // DER and PKCS#12 (.p12, .pfx, without password) files. Default
-    // "~/.kessarerp/certificados"; a test or installation may set another.
+    // The user's certificate store: an NSS database, "sql:" + its folder
+    // (default "sql:~/.pki/nssdb", shared with the desktop's browsers and
+    // mail programs); a test or installation may set another. FirmarPDF
+    // signs with the certificates of the same store.
     static QString CarpetaCertificadosUsuario();
     static void SetCarpetaCertificadosUsuario(const QString& Carpeta);
     QString GetCodigoPaisISO(const QString& Codigo);

@@ -16,6 +16,8 @@
 #include "tests/payroll/PayrollFixture.h"
 #include "tests/platform/report/ReportTools.h"
 #include "tests/platform/mail/SmtpTestServer.h"
+#include "tests/platform/pdf/SignedPdf.h"
+#include "tests/platform/pki/NssTestStore.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/framework/AjustesArranque.h"
 #include "platform/mail/Smtp.h"
@@ -617,20 +619,44 @@ const smtptest::Certificado& CertificadoPrueba()
 // The desktop mail program of the tests: answers as told.
 struct ProgramaCorreoPrueba : mail::ProgramaCorreo {
     int NuevoCorreo(const QStringList& Para, const QStringList&, const QStringList&, const QString& Asunto,
-                    const QString&, const QStringList&) override
+                    const QString&, const QStringList& Adjuntos) override
     {
         para = Para;
         asunto = Asunto;
+        adjuntos.clear();
+        for (const QString& a : Adjuntos) {
+            QFile f(a);
+            adjuntos << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+        }
         ++llamadas;
         return respuesta ? mail::CorreoEntregado : mail::CorreoSinPrograma;
     }
     QStringList para;
     QString asunto;
+    QList<QByteArray> adjuntos;  // read while the files exist
     int llamadas = 0;
     bool respuesta = true;
 };
 
 const char* const kClave = "s3creta-Clave";
+
+// The company's signing certificate, in a throw-away NSS store made once.
+struct AlmacenFirma {
+    nsstest::Store store;
+    QString huella;
+    QString error;
+    AlmacenFirma()
+    {
+        error = store.create();
+        if (error.isEmpty())
+            huella = store.addSelfSigned("empresa", "CN=Nominas de Prueba", "2024", error);
+    }
+};
+AlmacenFirma& Almacen()
+{
+    static AlmacenFirma a;
+    return a;
+}
 
 class PayslipMailTest : public PayslipListingTest {
 protected:
@@ -659,9 +685,12 @@ protected:
         RutasInstalacion().DirectorioTemporal = temporal.path();
         anteriorRetardo = StartupSettings().RetardoGrabacionPDF;
         StartupSettings().RetardoGrabacionPDF = 1000;
+        anteriorAlmacen = TModuloDatos::CarpetaCertificadosUsuario();
     }
     void TearDown() override
     {
+        if (!anteriorAlmacen.isNull())
+            TModuloDatos::SetCarpetaCertificadosUsuario(anteriorAlmacen);
         RutasInstalacion().DirectorioTemporal = anteriorTemporal;
         StartupSettings().RetardoGrabacionPDF = anteriorRetardo;
         PayslipListingTest::TearDown();
@@ -708,8 +737,21 @@ protected:
         return r;
     }
 
+    // The signing certificate of the store in use (and the store), or a
+    // failure of the test when the store could not be made.
+    QString usarAlmacenFirma()
+    {
+        [&] {
+            VOSKELT_REQUIRE_PROGRAM("certutil");
+            ASSERT_TRUE(Almacen().error.isEmpty()) << s(Almacen().error);
+        }();
+        TModuloDatos::SetCarpetaCertificadosUsuario(Almacen().store.database());
+        return Almacen().huella;
+    }
+
     QTemporaryDir temporal;
     QString anteriorTemporal;
+    QString anteriorAlmacen;
     int anteriorRetardo = 0;
 };
 
@@ -852,25 +894,84 @@ TEST_P(PayslipMailTest, AFailedSendIsReportedAndLeavesNoFile)
 
 TEST_P(PayslipMailTest, OnlyPayslipsTheSigningListNamesAreSigned)
 {
+    VOSKELT_REQUIRE_PROGRAM("pdfsig");
+    const QString huella = usarAlmacenFirma();
+    if (HasFatalFailure() || IsSkipped())
+        return;
     ProgramaCorreoPrueba programa;
     ScopedSeam<mail::ProgramaCorreo> usar(programa);
     const struct {
+        const char* nombre;
+        QString huella;
         const char* lista;
         bool firmar;
-    } casos[] = {{"Factura,Albaran", false}, {"Factura,Nomina", true}, {"", true}};
+        bool enviada;
+    } casos[] = {
+        {"other documents", huella, "Factura,Albaran", false, true},
+        {"payslips among others", huella, "Factura,Nomina", true, true},
+        {"every document", huella, "", true, true},
+        {"no certificate configured", "", "", false, true},
+        // A payslip that must be signed is never sent unsigned.
+        {"certificate not in the store", "00112233445566778899AABBCCDDEEFF00112233", "Nomina", true, false},
+    };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.lista);
-        correo("ClienteSMTP=Outlook", QString(", HuellaDigitalCertificado = 'AB12CD', ModoAplicHuellaDigital = ") +
-                                          q(c.lista));
+        SCOPED_TRACE(c.nombre);
+        correo("ClienteSMTP=Outlook",
+               ", HuellaDigitalCertificado = " + q(c.huella) + ", ModoAplicHuellaDigital = " + q(c.lista));
         programa.llamadas = 0;
+        programa.adjuntos.clear();
         user().messages.clear();
-        // Signing needs the suite's Windows library: a payslip that must be
-        // signed is refused with a message, never sent unsigned.
-        EXPECT_EQ(enviar(2, "1", QString()), !c.firmar) << s(mensajes());
-        EXPECT_EQ(programa.llamadas, c.firmar ? 0 : 1);
-        EXPECT_EQ(mensajes().contains("firma electrónica"), c.firmar) << s(mensajes());
+        EXPECT_EQ(enviar(2, "1", QString()), c.enviada) << s(mensajes());
+        EXPECT_EQ(programa.llamadas, c.enviada ? 1 : 0);
+        EXPECT_EQ(mensajes().contains("Se ha producido un error al firmar el archivo PDF. Motivo: "), !c.enviada)
+            << s(mensajes());
+        if (c.enviada) {
+            ASSERT_EQ(programa.adjuntos.size(), 1);
+            EXPECT_EQ(programa.adjuntos[0].contains("/adbe.pkcs7.detached"), c.firmar);
+        }
         EXPECT_EQ(restos(), QStringList());
     }
+}
+
+TEST_P(PayslipMailTest, ASignedPayslipGoesOutOverSmtpAndItsSignatureIsValid)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdfsig");
+    if (CertificadoPrueba().cert.isEmpty())
+        GTEST_SKIP() << "openssl is needed for the throw-away certificate";
+    const QString huella = usarAlmacenFirma();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    smtptest::SmtpTestServer srv(tls());
+    mail::EnvioSmtp envio(5, CertificadoPrueba().cert);
+    ScopedSeam<mail::EnvioSmtp> usar(envio);
+    correo(smtp(srv.puerto()), ", HuellaDigitalCertificado = " + q(huella) +
+                                   ", ModoAplicHuellaDigital = 'Nomina', PosicionCertificadoFirma = '20,0'");
+    parametros("GuardarNominaPDFEMailBD = 'SI'");
+    ASSERT_TRUE(enviar(2, "1", QString())) << s(mensajes());
+    const auto r = srv.recibidos();
+    ASSERT_EQ(r.size(), 1);
+    const smtptest::Partes p = smtptest::Desmontar(r[0].datos);
+    ASSERT_EQ(p.adjuntos.size(), 1);
+    EXPECT_EQ(s(p.adjuntos[0].first), "NOMINA_Ope.1_Mes.Febrero_Año.2024_1.pdf");
+    QFile pdf(QDir(temporal.path()).filePath("recibido.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write(p.adjuntos[0].second);
+    pdf.close();
+    const QString informe = signedpdf::pdfsig(pdf.fileName());
+    EXPECT_TRUE(informe.contains("Signature is Valid")) << s(informe);
+    EXPECT_TRUE(informe.contains("Total document signed")) << s(informe);
+    EXPECT_TRUE(informe.contains("Nominas de Prueba")) << s(informe);
+    EXPECT_TRUE(reporttools::pdfText(pdf.fileName(), true).contains(QRegularExpression("Salario base\\s+1400,00")));
+    // The copy kept with the payslip is the signed file that was mailed.
+    const QString guardado = m().GetArchivoEnBLOBTAB("NOMINA", "1|2024|2|1", "PDFEMail",
+                                                     QDir(temporal.path()).filePath("guardado.pdf"));
+    QFile g(guardado);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(g.readAll(), p.adjuntos[0].second);
+    g.close();
+    QFile::remove(guardado);
+    QFile::remove(pdf.fileName());
+    EXPECT_EQ(restos(), QStringList());
 }
 
 TEST_P(PayslipMailTest, WithoutTheListingRightNothingIsMade)

@@ -1,9 +1,12 @@
 // The user's certificate store: certificates made here with OpenSSL (never a
-// real one), stored as PEM, DER and PKCS#12 files, found by thumbprint and
-// matched by serial number in a client-certificate list.
+// real one), put into a temporary NSS database from PEM, DER and PKCS#12
+// files, found by thumbprint and matched by serial number in a
+// client-certificate list.
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
+#include "tests/platform/pki/NssTestStore.h"
+#include "tests/platform/report/ReportTools.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -97,21 +100,36 @@ class CertificatesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(carpeta.isValid());
+        VOSKELT_REQUIRE_PROGRAM("certutil");
+        VOSKELT_REQUIRE_PROGRAM("pk12util");
+        const QString creada = store.create();
+        ASSERT_TRUE(creada.isEmpty()) << s(creada);
         guardada = TModuloDatos::CarpetaCertificadosUsuario();
-        TModuloDatos::SetCarpetaCertificadosUsuario(carpeta.path());
-        escribir("a.pem", a.pem() + b.pem());
-        escribir("c.cer", c.der());
+        TModuloDatos::SetCarpetaCertificadosUsuario(store.database());
+        importar("a", "a.pem", a.pem());
+        importar("b", "b.pem", b.pem());
+        importar("c", "c.cer", c.der());
         escribir("d.p12", d.p12());
-        escribir("r.crt", r.pem());
-        escribir("notas.txt", "no es un certificado");
+        const QString p12 = store.addPkcs12(store.dir.filePath("d.p12"));
+        ASSERT_TRUE(p12.isEmpty()) << s(p12);
+        importar("r", "r.crt", r.pem());
     }
-    void TearDown() override { TModuloDatos::SetCarpetaCertificadosUsuario(guardada); }
+    void TearDown() override
+    {
+        if (!guardada.isNull())
+            TModuloDatos::SetCarpetaCertificadosUsuario(guardada);
+    }
     void escribir(const QString& nombre, const QByteArray& datos)
     {
-        QFile f(carpeta.filePath(nombre));
+        QFile f(store.dir.filePath(nombre));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(datos);
+    }
+    void importar(const QString& apodo, const QString& nombre, const QByteArray& datos)
+    {
+        escribir(nombre, datos);
+        const QString e = store.addCertificate(apodo, store.dir.filePath(nombre));
+        ASSERT_TRUE(e.isEmpty()) << s(e);
     }
     QString error(const QList<QSslCertificate>& lista, const QString& huella)
     {
@@ -123,7 +141,7 @@ protected:
         return "no error";
     }
 
-    QTemporaryDir carpeta;
+    nsstest::Store store;
     QString guardada;
     Certificado a{"0102A3", "Firma"};
     Certificado b{"77", "Otra"};
@@ -142,8 +160,8 @@ TEST_F(CertificatesTest, TheCertificateOfTheThumbprintIsFoundInTheListBySerialNu
     ASSERT_FALSE(lista[1].isNull());
     EXPECT_EQ(modulo.GetIndiceCertificadoDigital(lista, a.huella()), 1);
     EXPECT_EQ(modulo.GetIndiceCertificadoDigital(lista, a.huella().remove(' ').toUpper()), 1);
-    EXPECT_EQ(modulo.GetIndiceCertificadoDigital(lista, c.huella()), 2);  // a DER file
-    EXPECT_EQ(modulo.GetIndiceCertificadoDigital(lista, d.huella()), 3);  // a PKCS#12 store
+    EXPECT_EQ(modulo.GetIndiceCertificadoDigital(lista, c.huella()), 2);  // from a DER file
+    EXPECT_EQ(modulo.GetIndiceCertificadoDigital(lista, d.huella()), 3);  // from a PKCS#12 file, with its key
     EXPECT_EQ(modulo.GetIndiceCertificadoDigital(lista, r.huella()), 4);  // serial in the other byte order
     EXPECT_EQ(modulo.GetIndiceCertificadoDigital(lista, b.huella()), -1);  // in the store, not in the list
 }
@@ -153,8 +171,9 @@ TEST_F(CertificatesTest, AThumbprintOrAStoreThatCannotBeFoundRaisesTheError)
     const QList<QSslCertificate> lista = {a.qt()};
     const QString prefijo = "Error al obtener el certificado digital. ";
     EXPECT_TRUE(error(lista, x.huella()).startsWith(prefijo)) << s(error(lista, x.huella()));
-    TModuloDatos::SetCarpetaCertificadosUsuario(carpeta.filePath("no existe"));
-    EXPECT_TRUE(error(lista, a.huella()).startsWith(prefijo + "No existe el almacén de certificados"));
+    TModuloDatos::SetCarpetaCertificadosUsuario("sql:" + store.dir.filePath("no existe"));
+    EXPECT_TRUE(error(lista, a.huella()).startsWith(prefijo + "No se puede abrir el almacén de certificados"))
+        << s(error(lista, a.huella()));
 }
 
 }  // namespace
