@@ -129,27 +129,44 @@ QStringList LecturasInicioYFilas(const QString& CodigoArticulo, const QString& C
 }
 
 
-FilaLibro LeerFila(const db::Result& r, int i)
+// The ledger's columns in a result, found once for all its rows.
+struct ColumnasFila {
+    int numero, fecha, hora, tipo, almacen, lote, version, ubicacion, cantidad, precio, importe, stock, stockAlmacen,
+        stockLote, stockVersion, stockUbicacion, precioMedio;
+    explicit ColumnasFila(const db::Result& r)
+        : numero(r.columnIndex(u"Numero")), fecha(r.columnIndex(u"Fecha")), hora(r.columnIndex(u"Hora")),
+          tipo(r.columnIndex(u"TipoMovimiento")), almacen(r.columnIndex(u"CodigoAlmacen")),
+          lote(r.columnIndex(u"NumeroLote")), version(r.columnIndex(u"Version")), ubicacion(r.columnIndex(u"Ubicacion")),
+          cantidad(r.columnIndex(u"Cantidad")), precio(r.columnIndex(u"Precio")), importe(r.columnIndex(u"Importe")),
+          stock(r.columnIndex(u"StockArticulo")), stockAlmacen(r.columnIndex(u"StockAlmacen")),
+          stockLote(r.columnIndex(u"StockLote")), stockVersion(r.columnIndex(u"StockVersion")),
+          stockUbicacion(r.columnIndex(u"StockUbicacion")), precioMedio(r.columnIndex(u"PrecioMedio"))
+    {
+    }
+};
+
+FilaLibro LeerFila(const db::Result& r, const ColumnasFila& c, int i)
 {
-    auto v = [&](const char* c) { return r.value(i, QString::fromLatin1(c)); };
+    const auto& fila = r.rows[i];
+    auto v = [&](int columna) { return columna < 0 ? QVariant() : fila.value(columna); };
     FilaLibro f;
-    f.numero = v("Numero").toInt();
-    f.fecha = LeerFecha(v("Fecha"));
-    f.hora = LeerFecha(v("Hora"));
-    f.tipo = v("TipoMovimiento").toString();
-    f.almacen = v("CodigoAlmacen").toString();
-    f.lote = v("NumeroLote").toString();
-    f.version = v("Version").toString();
-    f.ubicacion = v("Ubicacion").toString();
-    f.cantidad = LeerNumero(v("Cantidad"));
-    f.precio = LeerNumero(v("Precio"));
-    f.importe = LeerNumero(v("Importe"));
-    f.stock = LeerNumero(v("StockArticulo"));
-    f.stockAlmacen = LeerNumero(v("StockAlmacen"));
-    f.stockLote = LeerNumero(v("StockLote"));
-    f.stockVersion = LeerNumero(v("StockVersion"));
-    f.stockUbicacion = LeerNumero(v("StockUbicacion"));
-    f.precioMedio = LeerNumero(v("PrecioMedio"));
+    f.numero = v(c.numero).toInt();
+    f.fecha = LeerFecha(v(c.fecha));
+    f.hora = LeerFecha(v(c.hora));
+    f.tipo = v(c.tipo).toString();
+    f.almacen = v(c.almacen).toString();
+    f.lote = v(c.lote).toString();
+    f.version = v(c.version).toString();
+    f.ubicacion = v(c.ubicacion).toString();
+    f.cantidad = LeerNumero(v(c.cantidad));
+    f.precio = LeerNumero(v(c.precio));
+    f.importe = LeerNumero(v(c.importe));
+    f.stock = LeerNumero(v(c.stock));
+    f.stockAlmacen = LeerNumero(v(c.stockAlmacen));
+    f.stockLote = LeerNumero(v(c.stockLote));
+    f.stockVersion = LeerNumero(v(c.stockVersion));
+    f.stockUbicacion = LeerNumero(v(c.stockUbicacion));
+    f.precioMedio = LeerNumero(v(c.precioMedio));
     return f;
 }
 
@@ -575,8 +592,9 @@ bool RegenerarLibro(db::Connection& c, const AjustesLibro& Ajustes, const TramoR
     const bool soloAlmacen = !controlLote && !controlVersion && !controlUbicacion;
     double pInventario = 0;
     Escrituras escrituras(c);
+    const ColumnasFila columnasFila(filas);
     for (int i = desde; i < int(filas.rows.size()); ++i) {
-        FilaLibro f = LeerFila(filas, i);
+        FilaLibro f = LeerFila(filas, columnasFila, i);
         RedondearEntrada(f, Ajustes.DecimalesImporte);
         double* columnas[4] = {&f.stockLote, &f.stockUbicacion, &f.stockVersion, &f.stockAlmacen};
         const QString* valores[4] = {&f.lote, &f.ubicacion, &f.version, &f.almacen};
@@ -732,8 +750,9 @@ bool RegenerarArticuloLibro(db::Connection& c, const AjustesLibro& Ajustes, cons
     const bool soloAlmacen = !control[0] && !control[1] && !control[2];
     double pInventario = 0;
     Escrituras escrituras(c);
+    const ColumnasFila columnasFila(filas);
     for (int i = 0; i < int(filas.rows.size()); ++i) {
-        FilaLibro f = LeerFila(filas, i);
+        FilaLibro f = LeerFila(filas, columnasFila, i);
         RedondearEntrada(f, Ajustes.DecimalesImporte);
         double* cols[4] = {&f.stockLote, &f.stockUbicacion, &f.stockVersion, &f.stockAlmacen};
         const QString* vals[4] = {&f.lote, &f.ubicacion, &f.version, &f.almacen};

@@ -223,55 +223,55 @@ struct ServerText {
 ServerText serverText(const QString& sql)
 {
     ServerText out;
+    // Everything but the ? outside quotes and comments goes as written: the
+    // text is copied in runs between them.
     QString s;
-    s.reserve(sql.size() + 16);
+    qsizetype copied = 0;
     int n = 0;
     bool ended = false;  // a ; at the top level was seen
     const qsizetype len = sql.size();
+    const QChar* q = sql.constData();
+    auto skipUntil = [&](qsizetype& i, QChar close) {
+        for (++i; i < len && q[i] != close; ++i) {
+        }
+    };
     for (qsizetype i = 0; i < len; ++i) {
-        const QChar c = sql[i];
-        auto copyUntil = [&](QChar close) {
-            s += c;
-            for (++i; i < len; ++i) {
-                s += sql[i];
-                if (sql[i] == close)
-                    break;
-            }
-        };
+        const QChar c = q[i];
         if (ended && !c.isSpace())
             out.several = true;
         if (c == u'\'' || c == u'"') {
-            copyUntil(c);  // a doubled quote closes and reopens: the same text
-        } else if (c == u'-' && i + 1 < len && sql[i + 1] == u'-') {
-            copyUntil(u'\n');
-        } else if (c == u'/' && i + 1 < len && sql[i + 1] == u'*') {
+            skipUntil(i, c);  // a doubled quote closes and reopens: the same text
+        } else if (c == u'-' && i + 1 < len && q[i + 1] == u'-') {
+            skipUntil(i, u'\n');
+        } else if (c == u'/' && i + 1 < len && q[i + 1] == u'*') {
             const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            const qsizetype stop = end < 0 ? len : end + 2;
-            s += QStringView(sql).mid(i, stop - i);
-            i = stop - 1;
-        } else if (c == u'$' && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == u'_'))) {
+            i = (end < 0 ? len : end + 2) - 1;
+        } else if (c == u'$' && (i == 0 || !(q[i - 1].isLetterOrNumber() || q[i - 1] == u'_'))) {
             // a dollar-quoted body ($$ ... $$ or $tag$ ... $tag$), copied whole
             qsizetype j = i + 1;
-            while (j < len && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+            while (j < len && (q[j].isLetterOrNumber() || q[j] == u'_'))
                 ++j;
-            if (j < len && sql[j] == u'$' && !(j > i + 1 && sql[i + 1].isDigit())) {
+            if (j < len && q[j] == u'$' && !(j > i + 1 && q[i + 1].isDigit())) {
                 const QString tag = sql.mid(i, j - i + 1);
                 const qsizetype end = sql.indexOf(tag, j + 1);
-                const qsizetype stop = end < 0 ? len : end + tag.size();
-                s += QStringView(sql).mid(i, stop - i);
-                i = stop - 1;
-            } else {
-                s += c;
+                i = (end < 0 ? len : end + tag.size()) - 1;
             }
         } else if (c == u'?') {
+            if (s.isNull())
+                s.reserve(len + 16);
+            s += QStringView(q + copied, i - copied);
             s += u'$';
             s += QString::number(++n);
-        } else {
-            if (c == u';')
-                ended = true;
-            s += c;
+            copied = i + 1;
+        } else if (c == u';') {
+            ended = true;
         }
     }
+    if (s.isNull()) {
+        out.sql = sql.toUtf8();
+        return out;
+    }
+    s += QStringView(q + copied, len - copied);
     out.sql = s.toUtf8();
     return out;
 }
@@ -625,7 +625,7 @@ public:
     PGresult* run(const QString& sql, const QVariantList& params, bool stream = false, bool* streaming = nullptr)
     {
         settle();
-        const ServerText text = serverText(sql);
+        const ServerText text = serverTextOf(sql, !params.isEmpty());
         const bool guarded = transaction().running();
         if (text.several) {
             // The simple protocol: no pipeline, so the savepoint goes on its own.
@@ -824,7 +824,7 @@ public:
         std::vector<ServerText> texts;
         texts.reserve(items.size());
         for (const BatchItem& item : items) {
-            texts.push_back(serverText(item.sql));
+            texts.push_back(serverTextOf(item.sql, !item.params.isEmpty()));
             if (texts.back().several || (item.identity && !m_lastvalDefined))
                 return false;
         }
@@ -904,7 +904,7 @@ public:
         std::vector<ServerText> texts;
         texts.reserve(items.size());
         for (const BatchItem& item : items) {
-            texts.push_back(serverText(item.sql));
+            texts.push_back(serverTextOf(item.sql, !item.params.isEmpty()));
             if (texts.back().several || item.identity || item.rows)
                 return false;
         }
@@ -1081,6 +1081,19 @@ public:
     }
 
     static constexpr qsizetype kMaxPrepared = 2000;
+
+    // The server text of a statement with values of its own: the same text
+    // comes back for every statement of its shape, so it is read once.
+    ServerText serverTextOf(const QString& sql, bool withValues)
+    {
+        if (!withValues)
+            return serverText(sql);
+        if (const auto it = m_serverTexts.constFind(sql); it != m_serverTexts.cend())
+            return *it;
+        if (m_serverTexts.size() >= kMaxPrepared)
+            m_serverTexts.clear();
+        return *m_serverTexts.insert(sql, serverText(sql));
+    }
 
     // A statement without values is prepared the second time its text comes
     // (a posting's MAX of a table, a fixed look-up): the first may be the
@@ -1479,6 +1492,7 @@ private:
     QList<QByteArray> m_savepointsPending;  // SAVEPOINT statements asked, not yet sent (in order)
     PgCursor* m_streaming = nullptr;  // the cursor whose rows are still arriving
     bool m_streamGuarded = false;     // its statement runs under the statement's savepoint
+    QHash<QString, ServerText> m_serverTexts;
     QSet<QByteArray> m_seenOnce, m_unpreparable;  // texts without values, by what became of them
     qint64 m_lastPrepared = 0;
     bool m_lastvalDefined = false;  // lastval() has a value in this session (it fails until then)

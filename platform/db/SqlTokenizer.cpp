@@ -50,18 +50,22 @@ bool SqlReadDelimited(const QChar* s, qsizetype& i, qsizetype n, QChar close, QS
 {
     ++i;
     for (;;) {
-        if (i >= n)
+        qsizetype j = i;
+        while (j < n && s[j] != close)
+            ++j;
+        if (j > i)
+            value.append(s + i, j - i);
+        if (j >= n) {
+            i = n;
             return false;
-        if (s[i] == close) {
-            if (i + 1 < n && s[i + 1] == close) {
-                value += close;
-                i += 2;
-                continue;
-            }
-            ++i;
-            return true;
         }
-        value += s[i++];
+        if (j + 1 < n && s[j + 1] == close) {
+            value += close;
+            i = j + 2;
+            continue;
+        }
+        i = j + 1;
+        return true;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/SqlValues.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -114,24 +115,35 @@ std::optional<TextShape> textShapeOf(const QString& tsql)
     r.key.reserve(tsql.size());
     const QChar* s = tsql.constData();
     const qsizetype n = tsql.size();
-    auto placeholder = [&](char16_t mark, QString value) {
+    // the key is the text itself up to each literal taken out: it is copied
+    // in runs, not token by token
+    qsizetype copied = 0;
+    auto placeholder = [&](qsizetype b, qsizetype e, char16_t mark, QString value) {
+        r.key += QStringView(s + copied, b - copied);
+        copied = e;
         r.literals << std::move(value);
-        r.key += QChar(mark);
-        r.key += QString::number(r.literals.size() - 1);
-        r.key += QChar(mark);
+        // mark, index, mark, without a string for the index
+        char16_t buf[24];
+        qsizetype k = std::size(buf);
+        buf[--k] = mark;
+        qsizetype index = r.literals.size() - 1;
+        do {
+            buf[--k] = char16_t(u'0' + index % 10);
+            index /= 10;
+        } while (index > 0);
+        buf[--k] = mark;
+        r.key.append(reinterpret_cast<const QChar*>(buf + k), qsizetype(std::size(buf)) - k);
     };
+    r.literals.reserve(16);
     qsizetype i = 0;
     while (i < n) {
         const QChar c = s[i];
         if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            const qsizetype b = i;
             while (i < n && s[i] != u'\n')
                 ++i;
-            r.key += QStringView(s + b, i - b);
             continue;
         }
         if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const qsizetype b = i;
             int depth = 0;
             do {
                 if (i + 1 < n && s[i] == u'/' && s[i + 1] == u'*') {
@@ -146,58 +158,42 @@ std::optional<TextShape> textShapeOf(const QString& tsql)
                     ++i;
                 }
             } while (depth > 0);
-            r.key += QStringView(s + b, i - b);
             continue;
         }
-        if ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'') {
-            r.key += c;
+        if ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'')
             ++i;
-        }
         if (s[i] == u'\'') {
             const qsizetype b = i;
             QString v;
             if (!SqlReadDelimited(s, i, n, u'\'', v))
                 return std::nullopt;
-            if (textStaysInShape(v))
-                r.key += QStringView(s + b, i - b);
-            else
-                placeholder(kTextMark, std::move(v));
+            if (!textStaysInShape(v))
+                placeholder(b, i, kTextMark, std::move(v));
             continue;
         }
         if (c == u'[' || c == u'"') {
             const QChar close = c == u'[' ? QChar(u']') : QChar(u'"');
-            const qsizetype b = i;
             QString nombre;
             if (!SqlReadDelimited(s, i, n, close, nombre))
                 return std::nullopt;
-            r.key += QStringView(s + b, i - b);
             continue;
         }
         if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
             const qsizetype b = i;
             i = SqlNumberEnd(s, i, n);
-            placeholder(kNumberMark, QString(s + b, i - b));
+            placeholder(b, i, kNumberMark, QString(s + b, i - b));
             continue;
         }
         if (isNameStart(c) || c == u'@' || (c == u':' && i + 1 < n && isNameStart(s[i + 1]))) {
             // a name, variable or parameter: its digits are no number
-            const qsizetype b = i;
             ++i;
             while (i < n && (isNameChar(s[i]) || s[i] == u'@'))
                 ++i;
-            r.key += QStringView(s + b, i - b);
             continue;
         }
-        if (c.isSpace()) {
-            const qsizetype b = i;
-            while (i < n && s[i].isSpace())
-                ++i;
-            r.key += QStringView(s + b, i - b);
-            continue;
-        }
-        r.key += c;
         ++i;
     }
+    r.key += QStringView(s + copied, n - copied);
     if (r.literals.isEmpty())
         return std::nullopt;
     return r;
@@ -467,47 +463,81 @@ QList<qsizetype> insertValueItems(const QString& s)
     return items;
 }
 
-// The shape's backend text with the literals that follow a comparison (or
-// stand alone as an INSERT's value) as ? parameters (texts as texts,
-// integers as integers) and the rest written as withLiterals writes them;
-// empty when no literal is bound.
-QString withBoundLiterals(const QString& s, const QStringList& literals, QVariantList& values, bool numericText)
+// A placeholder of a shape's backend text, as far as its text alone tells:
+// where it stands, and whether a parameter may take its place there (after a
+// comparison, or alone as an INSERT's value), so that a statement of a known
+// shape is filled without reading the text again.
+struct Placeholder {
+    qsizetype mark = 0;   // the opening mark
+    qsizetype close = 0;  // the closing mark
+    int index = 0;        // into the literals
+    bool text = false;    // a text literal's (else a number's)
+    bool quoted = false;  // alone between quotes
+    bool bindable = false;
+    bool touchesWord = false;  // a letter, digit or _ right after it (and its quote)
+};
+
+std::vector<Placeholder> placeholdersOf(const QString& s)
 {
-    QString out;
-    qsizetype last = 0;
-    bool any = false;
+    std::vector<Placeholder> r;
     const QList<qsizetype> items = insertValueItems(s);
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (!isMark(s[i]))
             continue;
-        const qsizetype close = s.indexOf(s[i], i + 1);
-        const QString& value = literals[QStringView(s).mid(i + 1, close - i - 1).toInt()];
-        const bool quoted = i > 0 && s[i - 1] == u'\'' && close + 1 < s.size() && s[close + 1] == u'\'';
-        const qsizetype start = quoted ? i - 1 : i;
+        Placeholder p;
+        p.mark = i;
+        p.close = s.indexOf(s[i], i + 1);
+        p.index = QStringView(s).mid(i + 1, p.close - i - 1).toInt();
+        p.text = s[i] == QChar(kTextMark);
+        p.quoted = i > 0 && s[i - 1] == u'\'' && p.close + 1 < s.size() && s[p.close + 1] == u'\'';
+        const qsizetype start = p.quoted ? i - 1 : i;
+        p.bindable = afterComparison(s, start) || (p.quoted && trimmedAfterComparison(s, start, p.close + 2)) ||
+                     items.contains(start);
+        const qsizetype after = p.quoted ? p.close + 2 : p.close + 1;
+        p.touchesWord = after < s.size() && (s[after].isLetterOrNumber() || s[after] == u'_');
+        r.push_back(p);
+        i = p.close;
+    }
+    return r;
+}
+
+// The shape's backend text with the literals that follow a comparison (or
+// stand alone as an INSERT's value) as ? parameters (texts as texts,
+// integers as integers) and the rest written as withLiterals writes them;
+// empty when no literal is bound.
+QString withBoundLiterals(const QString& s, const std::vector<Placeholder>& marks, const QStringList& literals,
+                          QVariantList& values, bool numericText)
+{
+    QString out;
+    qsizetype last = 0;
+    bool any = false;
+    for (const Placeholder& p : marks) {
+        const QString& value = literals[p.index];
+        const qsizetype start = p.quoted ? p.mark - 1 : p.mark;
         QVariant bound;
-        if (afterComparison(s, start) || (quoted && trimmedAfterComparison(s, start, close + 2)) ||
-            items.contains(start))
-            bound = quoted ? QVariant(value) : (s[i] == QChar(kNumberMark) ? integerValue(value) : QVariant());
-        if (!bound.isValid() && numericText && !quoted && s[i] == QChar(kNumberMark) && isPlainDecimal(value))
+        if (p.bindable)
+            bound = p.quoted ? QVariant(value) : (!p.text ? integerValue(value) : QVariant());
+        if (!bound.isValid() && numericText && !p.quoted && !p.text && isPlainDecimal(value))
             bound = QVariant::fromValue(NumericText{value});
         if (bound.isValid()) {
+            if (!any)
+                out.reserve(s.size() + 16);
             out += QStringView(s).mid(last, start - last);
             out += u'?';
             values << bound;
-            last = quoted ? close + 2 : close + 1;
+            last = p.quoted ? p.close + 2 : p.close + 1;
             // a literal may touch the next word ('5'AND): the placeholder may not
-            if (last < s.size() && (s[last].isLetterOrNumber() || s[last] == u'_'))
+            if (p.touchesWord)
                 out += u' ';
             any = true;
         } else {
-            out += QStringView(s).mid(last, i - last);
-            if (s[i] == QChar(kTextMark))
+            out += QStringView(s).mid(last, p.mark - last);
+            if (p.text)
                 out += QString(value).replace(u'\'', QStringLiteral("''"));
             else
                 out += value;
-            last = close + 1;
+            last = p.close + 1;
         }
-        i = close;
     }
     if (!any) {
         values.clear();
@@ -517,15 +547,61 @@ QString withBoundLiterals(const QString& s, const QStringList& literals, QVarian
     return out;
 }
 
+// withLiterals over the placeholders already found.
+QString withLiterals(const QString& s, const std::vector<Placeholder>& marks, const QStringList& literals)
+{
+    if (marks.empty())
+        return s;
+    QString out;
+    out.reserve(s.size() + 16 * literals.size());
+    qsizetype last = 0;
+    for (const Placeholder& p : marks) {
+        out += QStringView(s).mid(last, p.mark - last);
+        const QString& value = literals[p.index];
+        if (p.text && value.contains(u'\'')) {
+            for (QChar c : value) {  // inside the quotes the placeholder kept
+                if (c == u'\'')
+                    out += u'\'';
+                out += c;
+            }
+        } else {
+            out += value;
+        }
+        last = p.close + 1;
+    }
+    out += QStringView(s).mid(last);
+    return out;
+}
+
+}  // namespace
+
+// The placeholders of each statement's backend text of a shape's translation.
+struct ShapePlan {
+    std::vector<std::vector<Placeholder>> statements;
+};
+
+namespace {
+
+std::shared_ptr<const ShapePlan> planOf(const Translation& t)
+{
+    auto plan = std::make_shared<ShapePlan>();
+    for (const TranslatedStatement& st : t.statements)
+        plan->statements.push_back(placeholdersOf(st.sql));
+    return plan;
+}
+
 // numericText: decimals are bound too, as their written text (PostgreSQL).
-std::shared_ptr<const Translation> filled(const Translation& shape, const QStringList& literals, bool numericText)
+std::shared_ptr<const Translation> filled(const Translation& shape, const ShapePlan& plan, const QStringList& literals,
+                                          bool numericText)
 {
     auto t = std::make_shared<Translation>(shape);
-    for (TranslatedStatement& st : t->statements) {
+    for (qsizetype k = 0; k < t->statements.size(); ++k) {
+        TranslatedStatement& st = t->statements[k];
+        const std::vector<Placeholder>& marks = plan.statements[size_t(k)];
         // statements with parameters of their own keep their literals written
         if (st.paramNames.isEmpty())
-            st.boundSql = withBoundLiterals(st.sql, literals, st.boundValues, numericText);
-        st.sql = withLiterals(st.sql, literals);
+            st.boundSql = withBoundLiterals(st.sql, marks, literals, st.boundValues, numericText);
+        st.sql = withLiterals(st.sql, marks, literals);
         st.conditionSql = withLiterals(st.conditionSql, literals);
         for (QString& a : st.after)
             a = withLiterals(a, literals);
@@ -545,18 +621,22 @@ std::shared_ptr<const Translation> TranslationCache::get(const QString& tsql, co
     const std::optional<TextShape> seen = textShapeOf(tsql);
     if (!seen)
         return byFullText(tsql, ctx, translated);
-    if (const auto* hit = m_byShape.find(seen->key))
-        return *hit ? filled(**hit, seen->literals, ctx.dialect == Dialect::PostgreSQL) : byFullText(tsql, ctx, translated);
+    const bool numericText = ctx.dialect == Dialect::PostgreSQL;
+    if (const ShapeEntry* hit = m_byShape.find(seen->key))
+        return hit->tmpl ? filled(*hit->tmpl, *hit->plan, seen->literals, numericText) : byFullText(tsql, ctx, translated);
     if (translated)
         *translated = true;
     std::shared_ptr<const Translation> tmpl;
+    std::shared_ptr<const ShapePlan> plan;
     std::optional<Shape> shape = shapeOf(tsql);
     // the tokens must take out the same literals the text showed
     if (shape && shape->literals == seen->literals) {
         try {
             Translation t = TranslateSqlTokens(std::move(shape->tokens), ctx);
-            if (usableForShape(t, shape->literals.size()))
+            if (usableForShape(t, shape->literals.size())) {
                 tmpl = std::make_shared<const Translation>(std::move(t));
+                plan = planOf(*tmpl);
+            }
         } catch (const DbError&) {
             // the full text gives the statement's own error, or succeeds
         }
@@ -564,7 +644,7 @@ std::shared_ptr<const Translation> TranslationCache::get(const QString& tsql, co
     if (tmpl && std::any_of(seen->literals.begin(), seen->literals.end(), isStoredDateTime)) {
         // a rule may read a date's value without touching the literal (the type
         // of an operand): the shape serves only if it writes what the text gives
-        const std::shared_ptr<const Translation> viaShape = filled(*tmpl, seen->literals, ctx.dialect == Dialect::PostgreSQL);
+        const std::shared_ptr<const Translation> viaShape = filled(*tmpl, *plan, seen->literals, numericText);
         const std::shared_ptr<const Translation> full = byFullText(tsql, ctx, translated);
         bool same = viaShape->statements.size() == full->statements.size();
         for (qsizetype i = 0; same && i < qsizetype(full->statements.size()); ++i) {
@@ -572,11 +652,11 @@ std::shared_ptr<const Translation> TranslationCache::get(const QString& tsql, co
             const TranslatedStatement& b = full->statements[i];
             same = a.sql == b.sql && a.conditionSql == b.conditionSql && a.after == b.after;
         }
-        m_byShape.insert(seen->key, same ? tmpl : nullptr);
+        m_byShape.insert(seen->key, same ? ShapeEntry{tmpl, plan} : ShapeEntry{});
         return full;
     }
-    m_byShape.insert(seen->key, tmpl);
-    return tmpl ? filled(*tmpl, seen->literals, ctx.dialect == Dialect::PostgreSQL) : byFullText(tsql, ctx, translated);
+    m_byShape.insert(seen->key, ShapeEntry{tmpl, plan});
+    return tmpl ? filled(*tmpl, *plan, seen->literals, numericText) : byFullText(tsql, ctx, translated);
 }
 
 std::shared_ptr<const Translation> TranslationCache::byFullText(const QString& tsql, const TranslateContext& ctx,

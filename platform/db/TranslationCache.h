@@ -77,6 +77,8 @@ private:
     QHash<QString, typename std::list<Entry>::iterator> m_index;
 };
 
+struct ShapePlan;
+
 class TranslationCache {
 public:
     static constexpr qsizetype kDefaultCapacity = 20000;
@@ -99,8 +101,12 @@ private:
     std::shared_ptr<const Translation> byFullText(const QString& tsql, const TranslateContext& ctx, bool* translated);
 
     LruMap<std::shared_ptr<const Translation>> m_byText;
-    // null: a shape whose translation depends on its literals' values
-    LruMap<std::shared_ptr<const Translation>> m_byShape;
+    struct ShapeEntry {
+        // null: a shape whose translation depends on its literals' values
+        std::shared_ptr<const Translation> tmpl;
+        std::shared_ptr<const ShapePlan> plan;  // where its literals go back
+    };
+    LruMap<ShapeEntry> m_byShape;
 };
 
 }  // namespace db
