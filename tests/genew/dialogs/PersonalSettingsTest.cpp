@@ -122,10 +122,9 @@ TEST_P(PersonalSettingsTest, ReinitialisingEmptiesOnlyTheLookKeysAndTheSizeNotic
 
 TEST_P(PersonalSettingsTest, ThePasswordChangeChecksTheCurrentOneAndStoresOnlyAHash)
 {
+    form().CodigoUsuarioActual = "ADMIN";
     form().ClaveUsuarioActual = "vieja";
-    ASSERT_TRUE(m().EstablecerClaveAcceso(form().CodigoUsuarioActual, "vieja"))
-        << s(form().CodigoUsuarioActual) << " " << s(sql("SELECT Codigo FROM USUARIO", "DatabaseGeneral")) << " "
-        << s(warnings().join("\n"));
+    ASSERT_TRUE(m().EstablecerClaveAcceso("ADMIN", "vieja"));
     abrir();
     user().answer("C", "SI").answer("P", "otra");
     ventana->pbCambiarEstado2_ClaveAccesoClick();
