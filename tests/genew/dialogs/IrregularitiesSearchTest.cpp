@@ -158,3 +158,4 @@ TEST(IrregularitiesRules, SeriesRangesAndKeyItems)
 }
 
 }  // namespace
+
