@@ -17,6 +17,11 @@
 #include "bonus/TfPRESHORA.h"
 #include "bonus/TfPRESOPER.h"
 #include "bonus/TfPRIMPARA.h"
+#include "genew/dialogs/TfGENEACER.h"
+#include "platform/core/Interaction.h"
+#include "genew/dialogs/TfGENEBIRR.h"
+#include "genew/dialogs/TfGENECUSR.h"
+#include "genew/dialogs/TfGENEPARA.h"
 #include "bonus/TfPRIMTABL.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
@@ -111,6 +116,8 @@ TfPRIMMENU::TfPRIMMENU(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiAre
     // Windows that other windows open by form name (the bono and its work part).
     RegistrarClaseVentana(QStringLiteral("fPRIMBONO"), []() -> QWidget* { return new TfPRIMBONO; });
     RegistrarClaseVentana(QStringLiteral("fPRODTRAB"), []() -> QWidget* { return new TfPRODTRAB; });
+    // The personal settings, opened by the framework's manager.
+    RegistrarClaseVentana(QStringLiteral("fGENECUSR"), []() -> QWidget* { return new TfGENECUSR; });
     resize(1024, 700);
     FormCreate();
 }
@@ -566,7 +573,11 @@ void TfPRIMMENU::MaestroTablasPrima1Click()
 }
 
 void TfPRIMMENU::ConsultasSQL1Click() { ProgramaNoDisponible(VOSKELT_ITEM("ConsultasSQL1")); }
-void TfPRIMMENU::ParametrosGlobales1Click() { ProgramaNoDisponible(VOSKELT_ITEM("ParametrosGlobales1")); }
+void TfPRIMMENU::ParametrosGlobales1Click()
+{
+    QWidget* w = fGENEPARA;
+    AbrirPrograma(clase<TfGENEPARA>(), w, VOSKELT_ITEM("ParametrosGlobales1"), QStringLiteral("fGENEPARA"));
+}
 void TfPRIMMENU::MaestroHorarios1Click()
 {
     QWidget* w = fPRESHORA;
@@ -609,7 +620,8 @@ void TfPRIMMENU::InformeResumenBonos1Click()
 }
 void TfPRIMMENU::BusquedaIrregularidadesGlobales1Click()
 {
-    ProgramaNoDisponible(VOSKELT_ITEM("BusquedaIrregularidadesGlobales1"));
+    QWidget* w = fGENEBIRR;
+    AbrirPrograma(clase<TfGENEBIRR>(), w, VOSKELT_ITEM("BusquedaIrregularidadesGlobales1"), QStringLiteral("fGENEBIRR"));
 }
 void TfPRIMMENU::AccionesEspecialesBonos1Click()
 {
@@ -702,5 +714,8 @@ void TfPRIMMENU::EnvioEMailASoporteClick() { ProgramaNoDisponible(VOSKELT_ITEM("
 void TfPRIMMENU::LoNuevoDeMenuClick() { ProgramaNoDisponible(VOSKELT_ITEM("LoNuevoDeMenu")); }
 void TfPRIMMENU::AcercadeMenuClick()
 {
-    MensajeInformacion(translated(QStringLiteral("Acerca de Kessar ERP - ")) + translated(TituloForm));
+    TfGENEACER acerca(this);
+    acerca.setWindowTitle(translated(QStringLiteral("Acerca de Kessar ERP - ")) + translated(TituloForm));
+    acerca.NombreProducto->setText(windowTitle());
+    Interaction().execDialog(acerca);
 }

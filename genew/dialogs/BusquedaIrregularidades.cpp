@@ -1,0 +1,284 @@
+#include "genew/dialogs/BusquedaIrregularidades.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <exception>
+
+namespace irregularidades {
+
+namespace {
+
+QString Rojo(const QString& texto) { return QStringLiteral("<font color=\"red\">") + texto + QStringLiteral("</font>"); }
+
+void Aviso(Progreso* p, const QString& texto)
+{
+    if (!p)
+        return;
+    try {
+        p->Mensaje(texto);
+    } catch (...) {
+        // a status bar that cannot show a text stops nothing
+    }
+}
+
+// A table name as DOCUTRON or BLOBTAB hold it, without its owner; empty when
+// it is not a plain name (it is written into the statement).
+QString NombreTablaSimple(const QString& tabla)
+{
+    QString t = tabla.trimmed();
+    if (t.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
+        t = t.mid(4);
+    static const QRegularExpression nombre(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return nombre.match(t).hasMatch() ? t : QString();
+}
+
+int LimiteSerie(const QString& codigo, int digitos, QChar relleno)
+{
+    if (digitos <= 0)
+        return 0;
+    bool ok = false;
+    const int n = (codigo + QString(9, relleno)).left(digitos).toInt(&ok);
+    return ok ? n : 0;
+}
+
+QVariant LeerFecha(const QString& texto)
+{
+    static const char* const formatos[] = {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy", "d/M/yyyy",
+                                           "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"};
+    for (const char* f : formatos) {
+        const QDateTime dt = QDateTime::fromString(texto, QLatin1String(f));
+        if (dt.isValid())
+            return dt;
+    }
+    return QVariant();
+}
+
+struct Busqueda {
+    QString tabla;          // DOCUTRON or BLOBTAB
+    QString alias;          // D or B
+    QString nombre;         // "Documentación Electrónica" or "Objetos Binarios"
+    bool desdeFecha = false;
+};
+
+QString BuscarHuerfanos(db::Connection& c, const Busqueda& b, const Opciones& o, Progreso* p)
+{
+    Aviso(p, QStringLiteral("Buscando Registros de ") + b.nombre + QStringLiteral(" Huérfanos..."));
+    db::Result tablas;
+    if (b.desdeFecha)
+        tablas = c.exec(QStringLiteral("SELECT DISTINCT NombreTabla   FROM ") + b.tabla +
+                            QStringLiteral("   WHERE FechaCreacion >= ?"),
+                        {QDateTime(o.desdeFecha, QTime(0, 0))});
+    else
+        tablas = c.exec(QStringLiteral("SELECT DISTINCT NombreTabla FROM ") + b.tabla);
+    if (tablas.rows.isEmpty())
+        return QStringLiteral("No hay registros de ") + b.nombre + QLatin1Char('.');
+
+    QList<QPair<QString, QString>> huerfanos;  // table and key as stored
+    for (qsizetype i = 0; i < tablas.rows.size(); ++i) {
+        const QString nombreTabla = tablas.rows[i].value(0).toString();
+        const QString tabla = NombreTablaSimple(nombreTabla);
+        const QStringList campos = CamposClavePrimaria(c, tabla);
+        if (campos.isEmpty())
+            continue;
+        // The key texts are compared as the server writes the key values
+        // (both sides in a binary collation: a case-insensitive one cannot
+        // be searched for the separators on every server):
+        // a first sieve that finds every orphan, and also records keyed by
+        // dates or decimals, which the typed look-up below keeps.
+        QStringList expresion;
+        for (const QString& campo : campos)
+            expresion << QStringLiteral("CAST(X.") + campo + QStringLiteral(" AS VARCHAR(255)) COLLATE Latin1_General_BIN ");
+        const QString sql = QStringLiteral("SELECT DISTINCT ") + b.alias + QStringLiteral(".NombreTabla, ") + b.alias +
+                            QStringLiteral(".ClaveTabla   FROM ") + b.tabla + QLatin1Char(' ') + b.alias +
+                            QStringLiteral("   LEFT JOIN ") + tabla + QStringLiteral(" X ") + QStringLiteral("    ON ") +
+                            expresion.join(QStringLiteral(" + '|' + ")) + QStringLiteral(" = REPLACE(") + b.alias +
+                            QStringLiteral(".ClaveTabla COLLATE Latin1_General_BIN, ';', '|') ") + QStringLiteral("  WHERE ") + b.alias +
+                            QStringLiteral(".NombreTabla = ?") + QStringLiteral("    AND ") + QStringLiteral("X.") +
+                            campos.first() + QStringLiteral(" IS NULL ");
+        const db::Result candidatos = c.exec(sql, {nombreTabla});
+        for (qsizetype k = 0; k < candidatos.rows.size(); ++k) {
+            const QString clave = candidatos.rows[k].value(1).toString();
+            if (!ExisteRegistroSinTabla(c, tabla, campos, clave))
+                huerfanos.append({candidatos.rows[k].value(0).toString(), clave});
+        }
+    }
+
+    QStringList lista;
+    for (const auto& h : huerfanos) {
+        const QString fila = (h.first + QLatin1Char('|') + h.second).trimmed();
+        if (!fila.isEmpty())
+            lista << QString(fila).replace(QLatin1Char('|'), QLatin1Char('/'));
+    }
+    if (lista.isEmpty())
+        return QStringLiteral("No hay registros de ") + b.nombre + QStringLiteral(" huérfanos.");
+
+    QString bloque = Rojo(QStringLiteral("Los siguientes registros de ") + b.nombre + QStringLiteral(" son huérfanos: ") +
+                          lista.join(QStringLiteral(", ")));
+    if (!o.corregir)
+        return bloque;
+    QStringList errores;
+    for (const auto& h : huerfanos) {
+        Aviso(p, QStringLiteral("Corrigiendo Registros de ") + b.nombre + QStringLiteral(" Huérfanos...") + h.first +
+                     QLatin1Char('|') + h.second);
+        try {
+            c.exec(QStringLiteral("DELETE FROM ") + b.tabla + QStringLiteral("   WHERE NombreTabla = ? AND ClaveTabla = ?"),
+                   {h.first, h.second});
+        } catch (const std::exception& e) {
+            errores << QString::fromUtf8(e.what());
+        }
+    }
+    bloque += QStringLiteral("<br><br>");
+    if (errores.isEmpty()) {
+        bloque += Rojo(QStringLiteral("Todos los registros de ") + b.nombre + QStringLiteral(" huérfanos han sido corregidos."));
+    } else {
+        QString motivo = QStringLiteral("No ha sido posible corregir la irregularidad. Motivo: ");
+        for (const QString& e : errores)
+            motivo += e + QStringLiteral("<br>");
+        bloque += Rojo(motivo);
+    }
+    return bloque;
+}
+
+QString BuscarSeries(db::Connection& c, Progreso* p)
+{
+    Aviso(p, QStringLiteral("Buscando Series Solapadas..."));
+    const db::Result r = c.exec(QStringLiteral("SELECT Codigo, NumeroDigitos FROM SERIE"));
+    QList<Serie> series;
+    for (qsizetype i = 0; i < r.rows.size(); ++i)
+        series.append({r.rows[i].value(0).toString(), r.rows[i].value(1).toInt()});
+    QStringList items;
+    for (const Serie& s : series) {
+        const QStringList otras = SeriesSolapadas(series, s);
+        if (!otras.isEmpty())
+            items << s.codigo + QStringLiteral(" con ") + otras.join(QLatin1Char(' '));
+    }
+    if (items.isEmpty())
+        return QStringLiteral("No hay series solapadas.");
+    return Rojo(QStringLiteral("Las siguientes series están solapadas: ") + items.join(QStringLiteral(", ")));
+}
+
+QString Seccion(const QString& titulo, const QString& bloque)
+{
+    return QStringLiteral("<hr>") + titulo + QStringLiteral("<br><br>") + bloque + QStringLiteral("<br>");
+}
+
+}  // namespace
+
+QStringList SeriesSolapadas(const QList<Serie>& todas, const Serie& propia)
+{
+    QStringList solapadas;
+    if (propia.digitos <= 0)
+        return solapadas;
+    const int bajo = LimiteSerie(propia.codigo, propia.digitos, QLatin1Char('0'));
+    const int alto = LimiteSerie(propia.codigo, propia.digitos, QLatin1Char('9'));
+    for (const Serie& s : todas) {
+        if (s.codigo == propia.codigo)
+            continue;
+        const int suBajo = LimiteSerie(s.codigo, s.digitos, QLatin1Char('0'));
+        const int suAlto = LimiteSerie(s.codigo, s.digitos, QLatin1Char('9'));
+        if ((suBajo >= bajo || suAlto >= bajo) && (alto >= suBajo || alto >= suAlto))
+            solapadas << s.codigo;
+    }
+    return solapadas;
+}
+
+QStringList ItemsClave(const QString& claveTabla)
+{
+    const QChar separador = claveTabla.contains(QLatin1Char('|')) ? QLatin1Char('|') : QLatin1Char(';');
+    QStringList items = claveTabla.split(separador);
+    if (items.size() > 1 && items.last().isEmpty())
+        items.removeLast();
+    return items;
+}
+
+QVariantList ValoresClave(const QStringList& items, const QList<db::Column>& columnas)
+{
+    QVariantList valores;
+    if (items.size() != columnas.size())
+        return {};
+    for (int i = 0; i < items.size(); ++i) {
+        const QString tipo = columnas[i].typeName.toLower();
+        const QString texto = items[i].trimmed();
+        bool ok = true;
+        QVariant v;
+        if (tipo == QLatin1String("int") || tipo == QLatin1String("smallint") || tipo == QLatin1String("bigint") ||
+            tipo == QLatin1String("tinyint") || tipo == QLatin1String("bit")) {
+            v = texto.toLongLong(&ok);
+        } else if (tipo == QLatin1String("decimal") || tipo == QLatin1String("numeric") ||
+                   tipo == QLatin1String("float") || tipo == QLatin1String("real") || tipo == QLatin1String("money")) {
+            v = QString(texto).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        } else if (tipo.contains(QLatin1String("date")) || tipo.contains(QLatin1String("time"))) {
+            v = LeerFecha(texto);
+            ok = v.isValid();
+        } else {
+            v = items[i];
+        }
+        if (!ok)
+            return {};
+        valores << v;
+    }
+    return valores;
+}
+
+QStringList CamposClavePrimaria(db::Connection& c, const QString& tabla)
+{
+    const QString t = NombreTablaSimple(tabla);
+    if (t.isEmpty())
+        return {};
+    const QList<db::IndexInfo> indices = c.indexes(t);
+    for (const db::IndexInfo& i : indices)
+        if (i.name.compare(t + QStringLiteral("_Clave1"), Qt::CaseInsensitive) == 0)
+            return i.fields;
+    return {};
+}
+
+bool ExisteRegistroSinTabla(db::Connection& c, const QString& tabla, const QStringList& campos,
+                            const QString& claveTabla)
+{
+    const QString t = NombreTablaSimple(tabla);
+    if (t.isEmpty() || campos.isEmpty())
+        return true;
+    try {
+        const db::Result tipos =
+            c.exec(QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + t +
+                   QStringLiteral(" WHERE 1=0"));
+        const QVariantList valores = ValoresClave(ItemsClave(claveTabla), tipos.columns);
+        if (valores.isEmpty())
+            return true;
+        QStringList condiciones;
+        for (const QString& campo : campos)
+            condiciones << campo + QStringLiteral(" = ?");
+        const db::Result r = c.exec(QStringLiteral("SELECT COUNT(*) FROM ") + t + QStringLiteral(" WHERE ") +
+                                        condiciones.join(QStringLiteral(" AND ")),
+                                    valores);
+        return r.rows.isEmpty() || r.rows[0].value(0).toLongLong() > 0;
+    } catch (const std::exception&) {
+        return true;  // unknown: kept
+    }
+}
+
+QString Buscar(db::Connection& c, const Opciones& o, Progreso* p)
+{
+    QString informe = QStringLiteral(
+        "<center><b><font color=\"blue\">INFORME DE BUSQUEDA DE IRREGULARIDADES</font></b></center>");
+    if (o.documentos) {
+        const Busqueda b{QStringLiteral("DOCUTRON"), QStringLiteral("D"), QStringLiteral("Documentación Electrónica"),
+                         false};
+        informe += Seccion(QStringLiteral("<b>Informe de Registros de Documentación Electrónica Huérfanos:</b>"),
+                           BuscarHuerfanos(c, b, o, p));
+        Aviso(p, QString());
+    }
+    if (o.objetos) {
+        const Busqueda b{QStringLiteral("BLOBTAB"), QStringLiteral("B"), QStringLiteral("Objetos Binarios"), true};
+        informe += Seccion(QStringLiteral("<b>Informe de Registros de Objetos Binarios Huérfanos:</b>"),
+                           BuscarHuerfanos(c, b, o, p));
+        Aviso(p, QString());
+    }
+    if (o.series) {
+        informe += Seccion(QStringLiteral("<b>Informe de Series Solapadas:</b>"), BuscarSeries(c, p));
+        Aviso(p, QString());
+    }
+    return informe;
+}
+
+}  // namespace irregularidades

@@ -1,0 +1,161 @@
+#include "genew/dialogs/TfGENEACER.h"
+
+#include "genew/framework/AjustesArranque.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
+#include "genew/helpers/Textos.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace acercade {
+
+QString NombreFabricante() { return QStringLiteral("Brellmoor Software"); }
+QString CIFFabricante() { return QStringLiteral("X0000000T"); }
+QString DireccionWebProducto() { return QUrl(URLDescargaSoporteRemoto).adjusted(QUrl::RemovePath).toString(); }
+QString DireccionWebFabricante() { return DireccionWebProducto(); }
+
+std::optional<QColor> ColorFuenteFondo(const QString& ThemeFeatures)
+{
+    if (!ThemeFeatures.contains(QLatin1String("BackgroundFontColor")))
+        return std::nullopt;
+    bool ok = false;
+    const int c = ExtraerTextoEntre(ThemeFeatures, QStringLiteral("BackgroundFontColor="), QStringLiteral(",")).trimmed().toInt(&ok);
+    if (!ok)
+        return QColor(255, 255, 255);
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QString LineaVersion(const QString& RutaPrograma, const QString& Version, const QDateTime& FechaArchivo)
+{
+    static const QRegularExpression pravel(QStringLiteral("[/\\\\]PRAVEL"));
+    const QString edicion = pravel.match(RutaPrograma).hasMatch() ? QStringLiteral("PRAVEL") : QStringLiteral("ERP");
+    return QStringLiteral("Kessar ") + edicion + QLatin1Char(' ') + Version + QStringLiteral(" - (") +
+           QLocale::system().toString(FechaArchivo, QLocale::ShortFormat) + QLatin1Char(')');
+}
+
+}  // namespace acercade
+
+TfGENEACER::TfGENEACER(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fGENEACER"));
+    setWindowTitle(QStringLiteral("Acerca de..."));
+    setMinimumWidth(250);
+    setMaximumWidth(250);
+    auto* v = new QVBoxLayout(this);
+    auto etiqueta = [this, v](const char* nombre) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QLatin1String(nombre));
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        v->addWidget(l);
+        return l;
+    };
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->lower();
+    LogoKessarERP = etiqueta("LogoKessarERP");
+    LogoKessarERP->setText(QStringLiteral("KESSAR"));
+    LogoKessarERPDark = etiqueta("LogoKessarERPDark");
+    LogoKessarERPDark->setText(QStringLiteral("KESSAR"));
+    LogoKessarERPDark->setVisible(false);
+    for (QLabel* l : {LogoKessarERP, LogoKessarERPDark})
+        l->setToolTip(QStringLiteral("Acceso a la Página Web de KESSAR"));
+    NombreProducto = etiqueta("NombreProducto");
+    QFont negrita = NombreProducto->font();
+    negrita.setBold(true);
+    NombreProducto->setFont(negrita);
+    Version = etiqueta("Version");
+    Copyright = etiqueta("Copyright");
+    const QString hint = QStringLiteral("Enviar un mensaje a BRELLMOOR por correo electrónico");
+    DireccionEMail = etiqueta("DireccionEMail");
+    DireccionEMail->setText(fGENEINIC ? fGENEINIC->DireccionSoporte : QString());
+    CIF = etiqueta("CIF");
+    CIF->setText(QStringLiteral("CIF: ") + acercade::CIFFabricante());
+    ImageLogo = etiqueta("ImageLogo");
+    ImageLogo->setText(acercade::NombreFabricante());
+    for (QLabel* l : {DireccionEMail, CIF, ImageLogo, Copyright, LogoKessarERP, LogoKessarERPDark}) {
+        l->setCursor(Qt::PointingHandCursor);
+        l->installEventFilter(this);
+    }
+    for (QLabel* l : {DireccionEMail, CIF, ImageLogo})
+        l->setToolTip(hint);
+    Button1 = new QPushButton(QStringLiteral("Acceso a Soporte Remoto"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    v->addWidget(Button1);
+    connect(Button1, &QPushButton::clicked, this, [] {
+        QDesktopServices::openUrl(QUrl(acercade::DireccionWebProducto() + QStringLiteral("/es-ES/Contenido/Index/SoporteRemoto")));
+    });
+
+    // The main window's background picture.
+    if (QWidget* principal = parent ? parent->window() : nullptr)
+        for (QLabel* l : principal->findChildren<QLabel*>())
+            if (l->objectName().compare(QLatin1String("Image1"), Qt::CaseInsensitive) == 0 && !l->pixmap().isNull()) {
+                Image1->setPixmap(l->pixmap());
+                break;
+            }
+    AplicarTema(fGENEINIC ? fGENEINIC->ThemeFeatures : QString());
+    if (StartupSettings().EstiloActivado()) {
+        QFont menor = NombreProducto->font();
+        menor.setBold(false);
+        menor.setPointSizeF(std::max(1.0, NombreProducto->font().pointSizeF() - 1));
+        DireccionEMail->setFont(menor);
+        Copyright->setFont(menor);
+    }
+}
+
+void TfGENEACER::AplicarTema(const QString& ThemeFeatures)
+{
+    if (const auto color = acercade::ColorFuenteFondo(ThemeFeatures))
+        for (QLabel* l : {NombreProducto, Version, DireccionEMail, Copyright, CIF}) {
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, *color);
+            l->setPalette(p);
+        }
+    const bool oscuro = ThemeFeatures.contains(QLatin1String("Dark"));
+    LogoKessarERP->setVisible(!oscuro);
+    LogoKessarERPDark->setVisible(oscuro);
+}
+
+void TfGENEACER::showEvent(QShowEvent* e)
+{
+    const QString programa = QCoreApplication::applicationFilePath();
+    Version->setText(acercade::LineaVersion(programa, EtiquetaVersionPrograma(), QFileInfo(programa).lastModified()));
+    Copyright->setText(QStringLiteral("© ") + QString::number(QDate::currentDate().year()) + QLatin1Char(' ') +
+                       acercade::NombreFabricante());
+    Image1->setGeometry(rect());
+    QDialog::showEvent(e);
+}
+
+void TfGENEACER::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool TfGENEACER::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease) {
+        if (o == DireccionEMail && fGENEINIC)
+            fGENEINIC->EnviarEMailASoporte(this);
+        else if (o == Copyright || o == CIF || o == ImageLogo)
+            QDesktopServices::openUrl(QUrl(acercade::DireccionWebFabricante()));
+        else if (o == LogoKessarERP || o == LogoKessarERPDark)
+            QDesktopServices::openUrl(QUrl(acercade::DireccionWebProducto()));
+    }
+    return QDialog::eventFilter(o, e);
+}

@@ -1,0 +1,58 @@
+// The about box: the theme's label colour and logo, the edition by the
+// program's path, and the copyright year by the clock.
+#include "genew/dialogs/TfGENEACER.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AboutBox, LabelColourFromTheThemeFeatures)
+{
+    struct Caso {
+        const char* rasgos;
+        std::optional<QColor> color;
+    } casos[] = {
+        {"Dark,BackgroundFontColor=255,Other", QColor(255, 0, 0)},
+        {"BackgroundFontColor=abc,", QColor(255, 255, 255)},
+        {"BackgroundFontColor=16711680,", QColor(0, 0, 255)},
+        {"Dark", std::nullopt},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(acercade::ColorFuenteFondo(QString::fromLatin1(c.rasgos)), c.color) << c.rasgos;
+}
+
+TEST(AboutBox, EditionFollowsTheProgramPath)
+{
+    const QDateTime fecha(QDate(2026, 3, 1), QTime(9, 30));
+    struct Caso {
+        const char* ruta;
+        const char* inicio;
+    } casos[] = {
+        {"/opt/PRAVEL/voskelt", "Kessar PRAVEL 1.0 - ("},
+        {"/opt/bin/PRAVEL2", "Kessar PRAVEL 1.0 - ("},
+        {"C:\\PRAVEL\\KessarERP.exe", "Kessar PRAVEL 1.0 - ("},
+        {"/opt/voskelt/bin/voskelt", "Kessar ERP 1.0 - ("},
+        {"/opt/xPRAVEL/voskelt", "Kessar ERP 1.0 - ("},
+    };
+    for (const Caso& c : casos)
+        EXPECT_TRUE(acercade::LineaVersion(QString::fromLatin1(c.ruta), "1.0", fecha).startsWith(QLatin1String(c.inicio)))
+            << c.ruta;
+}
+
+TEST(AboutBox, DarkThemesShowTheDarkLogoAndTheYearIsTodays)
+{
+    TfGENEACER acerca;
+    acerca.AplicarTema(QStringLiteral("Dark,BackgroundFontColor=255,"));
+    EXPECT_TRUE(acerca.LogoKessarERP->isHidden());
+    EXPECT_FALSE(acerca.LogoKessarERPDark->isHidden());
+    EXPECT_EQ(acerca.NombreProducto->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    acerca.AplicarTema(QString());
+    EXPECT_FALSE(acerca.LogoKessarERP->isHidden());
+    acerca.show();
+    EXPECT_TRUE(acerca.Copyright->text().contains(QString::number(QDate::currentDate().year())));
+    EXPECT_TRUE(acerca.Version->text().startsWith(QLatin1String("Kessar ERP ")));
+    EXPECT_EQ(acerca.width(), 250);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The irregularities search on both backends: orphan document links and
+// stored files found by their owner's typed key, and overlapping series.
+#include "genew/dialogs/BusquedaIrregularidades.h"
+#include "tests/platform/db/DbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace irregularidades;
+
+namespace {
+
+class IrregularitiesSearch : public dbtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (!m_db)
+            return;
+        for (const char* sql : {
+                 "CREATE TABLE DOCUTRON (NombreTabla VARCHAR(30) DEFAULT '', ClaveTabla VARCHAR(136) DEFAULT '', "
+                 "Nombre VARCHAR(30) DEFAULT '', CONSTRAINT DOCUTRON_Clave1 PRIMARY KEY (NombreTabla, ClaveTabla, Nombre))",
+                 "CREATE TABLE BLOBTAB (NombreTabla VARCHAR(30) DEFAULT '', ClaveTabla VARCHAR(136) DEFAULT '', "
+                 "IdObjeto VARCHAR(30) DEFAULT '', FechaCreacion DATETIME NULL, "
+                 "CONSTRAINT BLOBTAB_Clave1 PRIMARY KEY (NombreTabla, ClaveTabla, IdObjeto))",
+                 "CREATE TABLE SERIE (Codigo INTEGER DEFAULT 0, NumeroDigitos SMALLINT DEFAULT 0 NULL, "
+                 "CONSTRAINT SERIE_Clave1 PRIMARY KEY (Codigo))",
+                 "CREATE TABLE CLIENTE (Codigo INTEGER DEFAULT 0, Nombre VARCHAR(40) DEFAULT '' NULL, "
+                 "CONSTRAINT CLIENTE_Clave1 PRIMARY KEY (Codigo))",
+                 "CREATE TABLE TARIFA (Articulo VARCHAR(20) DEFAULT '', Fecha DATETIME DEFAULT '12/30/1899 00:00:00', "
+                 "CONSTRAINT TARIFA_Clave1 PRIMARY KEY (Articulo, Fecha))",
+                 "CREATE TABLE ESCALA (Tramo DECIMAL(28,8) DEFAULT 0, CONSTRAINT ESCALA_Clave1 PRIMARY KEY (Tramo))",
+                 "CREATE TABLE NOTAS (Texto VARCHAR(40) DEFAULT '' NULL)",
+                 "INSERT INTO CLIENTE (Codigo, Nombre) VALUES (1, 'Uno')",
+                 "INSERT INTO CLIENTE (Codigo, Nombre) VALUES (2, 'Dos')",
+                 "INSERT INTO TARIFA (Articulo, Fecha) VALUES ('A1', '03/15/2026 00:00:00')",
+                 "INSERT INTO ESCALA (Tramo) VALUES (12.5)",
+             })
+            m_db->exec(QString::fromLatin1(sql));
+    }
+
+    void link(const QString& tabla, const QString& clave, const QString& nombre = QStringLiteral("doc"))
+    {
+        m_db->exec(QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre) VALUES (?, ?, ?)"),
+                   {tabla, clave, nombre});
+    }
+    void file(const QString& tabla, const QString& clave, const QDate& creado)
+    {
+        m_db->exec(QStringLiteral("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, FechaCreacion) VALUES (?, ?, ?, ?)"),
+                   {tabla, clave, QStringLiteral("o1"), QDateTime(creado, QTime(10, 0))});
+    }
+    QStringList keys(const QString& tabla)
+    {
+        const db::Result r = m_db->exec(QStringLiteral("SELECT NombreTabla, ClaveTabla FROM ") + tabla +
+                                        QStringLiteral(" ORDER BY NombreTabla, ClaveTabla"));
+        QStringList l;
+        for (qsizetype i = 0; i < r.rows.size(); ++i)
+            l << r.rows[i].value(0).toString() + QLatin1Char('/') + r.rows[i].value(1).toString();
+        return l;
+    }
+    static Opciones only(bool documentos, bool objetos, bool series, bool corregir = false)
+    {
+        Opciones o;
+        o.documentos = documentos;
+        o.objetos = objetos;
+        o.series = series;
+        o.corregir = corregir;
+        o.desdeFecha = QDate(2025, 1, 1);
+        return o;
+    }
+};
+
+const QString kHeading =
+    QStringLiteral("<center><b><font color=\"blue\">INFORME DE BUSQUEDA DE IRREGULARIDADES</font></b></center>");
+
+TEST_P(IrregularitiesSearch, OrphanIsReportedAndCorrectedWhileLiveLinksOfAnyKeyTypeStay)
+{
+    link(QStringLiteral("CLIENTE"), QStringLiteral("1"));
+    link(QStringLiteral("CLIENTE"), QStringLiteral("2;"));           // the ";" form of a record's key
+    link(QStringLiteral("CLIENTE"), QStringLiteral("99"));           // gone
+    link(QStringLiteral("TARIFA"), QStringLiteral("A1|15/03/2026")); // keyed by a date
+    link(QStringLiteral("TARIFA"), QStringLiteral("A1;16/03/2026;"));// gone
+    link(QStringLiteral("ESCALA"), QStringLiteral("12.5"));          // keyed by a decimal
+    link(QStringLiteral("ESCALA"), QStringLiteral("12,5"));
+    link(QStringLiteral("NOTAS"), QStringLiteral("x"));              // no primary key: skipped
+
+    const QString report = Buscar(*m_db, only(true, false, false));
+    EXPECT_TRUE(report.contains(QStringLiteral("Los siguientes registros de Documentación Electrónica son huérfanos: ")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("CLIENTE/99"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("TARIFA/A1;16/03/2026;"))) << report.toStdString();
+    for (const char* vivo : {"CLIENTE/1,", "CLIENTE/2;", "TARIFA/A1/15", "ESCALA/", "NOTAS/"})
+        EXPECT_FALSE(report.contains(QLatin1String(vivo))) << vivo << " in " << report.toStdString();
+    EXPECT_EQ(keys(QStringLiteral("DOCUTRON")).size(), 8) << "a search without correction deletes nothing";
+
+    const QString corrected = Buscar(*m_db, only(true, false, false, true));
+    EXPECT_TRUE(corrected.contains(
+        QStringLiteral("Todos los registros de Documentación Electrónica huérfanos han sido corregidos.")));
+    EXPECT_EQ(keys(QStringLiteral("DOCUTRON")),
+              QStringList({QStringLiteral("CLIENTE/1"), QStringLiteral("CLIENTE/2;"), QStringLiteral("ESCALA/12,5"),
+                           QStringLiteral("ESCALA/12.5"), QStringLiteral("NOTAS/x"),
+                           QStringLiteral("TARIFA/A1|15/03/2026")}));
+
+    // A second run is a report of its own: nothing is left to find.
+    const QString again = Buscar(*m_db, only(true, false, false, true));
+    EXPECT_EQ(again, kHeading + QStringLiteral("<hr><b>Informe de Registros de Documentación Electrónica Huérfanos:</b>"
+                                               "<br><br>No hay registros de Documentación Electrónica huérfanos.<br>"));
+}
+
+TEST_P(IrregularitiesSearch, StoredFilesAreSearchedOnlyInTablesWithAFileSinceTheDate)
+{
+    file(QStringLiteral("CLIENTE"), QStringLiteral("98"), QDate(2024, 6, 1));  // table not searched
+    EXPECT_TRUE(Buscar(*m_db, only(false, true, false)).contains(QStringLiteral("No hay registros de Objetos Binarios.")));
+
+    file(QStringLiteral("CLIENTE"), QStringLiteral("1"), QDate(2026, 2, 1));
+    const QString report = Buscar(*m_db, only(false, true, false, true));
+    EXPECT_TRUE(report.contains(QStringLiteral("Los siguientes registros de Objetos Binarios son huérfanos: CLIENTE/98")))
+        << report.toStdString();
+    EXPECT_EQ(keys(QStringLiteral("BLOBTAB")), QStringList({QStringLiteral("CLIENTE/1")}));
+}
+
+TEST_P(IrregularitiesSearch, NothingCheckedGivesTheHeadingAndSeriesOverlapBothWays)
+{
+    link(QStringLiteral("CLIENTE"), QStringLiteral("99"));
+    EXPECT_EQ(Buscar(*m_db, only(false, false, false)), kHeading);
+
+    EXPECT_TRUE(Buscar(*m_db, only(false, false, true)).contains(QStringLiteral("No hay series solapadas.")));
+    m_db->exec(QStringLiteral("INSERT INTO SERIE (Codigo, NumeroDigitos) VALUES (1, 4)"));
+    m_db->exec(QStringLiteral("INSERT INTO SERIE (Codigo, NumeroDigitos) VALUES (15, 4)"));
+    m_db->exec(QStringLiteral("INSERT INTO SERIE (Codigo, NumeroDigitos) VALUES (3, 4)"));
+    const QString report = Buscar(*m_db, only(false, false, true));
+    EXPECT_TRUE(report.contains(QStringLiteral("Las siguientes series están solapadas: ")));
+    EXPECT_TRUE(report.contains(QStringLiteral("1 con 15"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("15 con 1"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("3 con"))) << report.toStdString();
+}
+
+VOSKELT_DB_BACKENDS(IrregularitiesSearch);
+
+TEST(IrregularitiesRules, SeriesRangesAndKeyItems)
+{
+    const QList<Serie> series = {{QStringLiteral("1"), 4}, {QStringLiteral("15"), 4}, {QStringLiteral("2"), 4},
+                                 {QStringLiteral("12"), 0}, {QStringLiteral("1"), 6}};
+    EXPECT_EQ(SeriesSolapadas(series, series[0]), QStringList({QStringLiteral("15")}));
+    EXPECT_EQ(SeriesSolapadas(series, series[1]), QStringList({QStringLiteral("1")}));
+    EXPECT_TRUE(SeriesSolapadas(series, series[3]).isEmpty()) << "no digits, no range";
+
+    struct Caso {
+        const char* clave;
+        QStringList items;
+    } casos[] = {
+        {"1502|3", {QStringLiteral("1502"), QStringLiteral("3")}},
+        {"1502;3;", {QStringLiteral("1502"), QStringLiteral("3")}},
+        {"A|", {QStringLiteral("A")}},
+        {"", {QString()}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ItemsClave(QString::fromLatin1(c.clave)), c.items) << c.clave;
+}
+
+}  // namespace
+

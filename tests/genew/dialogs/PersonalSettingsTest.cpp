@@ -1,0 +1,178 @@
+// The personal settings window on the suite INI file of a started program,
+// and its password change, on both backends; the rules on plain values.
+#include "genew/dialogs/ConfiguracionPersonal.h"
+#include "genew/dialogs/TfGENECUSR.h"
+#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
+#include "platform/core/PasswordHash.h"
+#include "tests/genew/datamodule/DataModuleFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+using namespace datamoduletest;
+using namespace configpersonal;
+
+class PersonalSettingsTest : public CreatedModuleTest {
+protected:
+    void TearDown() override
+    {
+        delete ventana;
+        CreatedModuleTest::TearDown();
+    }
+    QString ini(const char* clave) { return TModuloDatos::LeerValorArchivoINI(QString(), TfGENECUSR::Seccion(), clave, "?"); }
+    void grabar(const char* clave, const QString& valor)
+    {
+        TModuloDatos::GrabarValorArchivoINI(QString(), TfGENECUSR::Seccion(), clave, valor);
+    }
+    TfGENECUSR* abrir()
+    {
+        delete ventana;
+        ventana = new TfGENECUSR;
+        return ventana;
+    }
+    void aplicar()
+    {
+        user().answer("C", "NO");
+        ventana->pbAplicarClick();
+    }
+    TfGENECUSR* ventana = nullptr;
+};
+
+TEST_P(PersonalSettingsTest, WithoutAUserSectionTheDefaultsShowAndTheCoatBoxLocksTheLook)
+{
+    abrir();
+    const int dariza = ventana->EditAspectoAplicacion->findText("Dariza");
+    EXPECT_EQ(ventana->EditAspectoAplicacion->currentIndex(), dariza);
+    EXPECT_EQ(s(ventana->EditMagnificacionAplicacion->currentText()), "Auto");
+    EXPECT_EQ(s(ventana->EditDimensionesVentanaPrincipal->currentText()), "FullScreen");
+    EXPECT_EQ(s(ventana->EditModalidadInterfazOperativa->currentText()), "Tabulada");
+    EXPECT_EQ(s(ventana->EditSituacionInicialMiDashboard->currentText()), "Desactivado");
+    for (QCheckBox* c : {ventana->EditDiagnosticoConfiguracionRegistro, ventana->EditDiagnosticoComprobacionDLLs,
+                         ventana->EditDiagnosticoRealizacionBackupBD, ventana->EditDiagnosticoAgenteMSSQL,
+                         ventana->EditDiagnosticoPswMSSQL})
+        EXPECT_TRUE(c->isChecked()) << s(c->objectName());
+    EXPECT_TRUE(ventana->EditCertificadoFirmaElectronica->text().isEmpty());
+    EXPECT_TRUE(ventana->EditTipoUbicacionCertificado->currentText().isEmpty());
+    EXPECT_TRUE(ventana->EditAspectoAplicacion->isEnabled());
+
+    ventana->EditAnularModalidadCoat->click();
+    for (QComboBox* c : {ventana->EditAspectoAplicacion, ventana->EditMagnificacionAplicacion,
+                         ventana->EditDimensionesVentanaPrincipal})
+        EXPECT_FALSE(c->isEnabled()) << s(c->objectName());
+    ventana->EditAnularModalidadCoat->click();
+    EXPECT_TRUE(ventana->EditDimensionesVentanaPrincipal->isEnabled());
+}
+
+TEST_P(PersonalSettingsTest, TheDashboardLayoutIsResetOnlyWhenThePanelsChangeOrOnRequest)
+{
+    grabar("CfgMiDashboardDefault", "Uno|http://127.0.0.1/1·Dos|http://127.0.0.1/2·");
+    grabar("CfgMiDashboard", "disposición");
+    abrir();
+    ASSERT_EQ(ventana->EditCfgMiDashboardDefault->count(), 2);
+    EXPECT_EQ(s(ventana->EditCfgMiDashboardDefault->item(0)->text()), "Uno - http://127.0.0.1/1");
+    aplicar();
+    EXPECT_EQ(s(ini("CfgMiDashboard")), "disposición") << "left as loaded";
+
+    abrir();
+    // Empty answers add nothing.
+    user().answer("P", "");
+    ventana->pbAgregar_ItemClick();
+    user().answer("P", "Tres").answer("P", "");
+    ventana->pbAgregar_ItemClick();
+    EXPECT_EQ(ventana->EditCfgMiDashboardDefault->count(), 2);
+    ventana->EditCfgMiDashboardDefault->setCurrentRow(1);
+    ventana->pbSubir_ItemClick();
+    EXPECT_EQ(ventana->EditCfgMiDashboardDefault->currentRow(), 0);
+    aplicar();
+    EXPECT_EQ(s(ini("CfgMiDashboard")), "?") << "reordered: the layout is emptied";
+    EXPECT_EQ(s(ini("CfgMiDashboardDefault")), "Dos|http://127.0.0.1/2·Uno|http://127.0.0.1/1·");
+
+    grabar("CfgMiDashboard", "otra");
+    abrir();
+    ventana->ForzarReinicioCfgMiDashboard->setChecked(true);
+    aplicar();
+    EXPECT_EQ(s(ini("CfgMiDashboard")), "?");
+}
+
+TEST_P(PersonalSettingsTest, ReinitialisingEmptiesOnlyTheLookKeysAndTheSizeNoticeOnlyInforms)
+{
+    grabar("AspectoAplicacion", "Basic");
+    grabar("DimensionesVentanaPrincipal", "HD 1280x720");
+    grabar("ModalidadInterfazOperativa", "Lateral");
+    abrir();
+    ventana->EditDimensionesVentanaPrincipal->setCurrentText("XGA 1024x768");
+    ventana->ReinicializarValores->setChecked(true);
+    ventana->EditDiagnosticoPswMSSQL->setChecked(false);
+    ventana->EditCertificadoFirmaElectronica->setText("AB12");
+    const size_t antes = user().messages.size();
+    aplicar();
+    ASSERT_GT(user().messages.size(), antes);
+    EXPECT_EQ(s(user().messages[antes].text), "Tenga en cuenta que, en dimensiones críticas de la Ventana Principal, la "
+                                              "visualización de ciertos elementos puede verse afectada");
+    EXPECT_EQ(s(ini("AspectoAplicacion")), "?");
+    EXPECT_EQ(s(ini("DimensionesVentanaPrincipal")), "HD 1280x720");
+    EXPECT_EQ(s(ini("ModalidadInterfazOperativa")), "Lateral");
+    EXPECT_EQ(s(ini("DiagnosticoPswMSSQL")), "NO");
+    EXPECT_EQ(s(ini("CertificadoFirmaElectronica")), "AB12");
+}
+
+TEST_P(PersonalSettingsTest, ThePasswordChangeChecksTheCurrentOneAndStoresOnlyAHash)
+{
+    form().CodigoUsuarioActual = "ADMIN";
+    form().ClaveUsuarioActual = "vieja";
+    ASSERT_TRUE(m().EstablecerClaveAcceso("ADMIN", "vieja"));
+    abrir();
+    user().answer("C", "SI").answer("P", "otra");
+    ventana->pbCambiarEstado2_ClaveAccesoClick();
+    EXPECT_EQ(s(user().messages.back().text), "La clave intruducida no coincide con su Clave de Acceso actual");
+
+    const size_t antes = user().messages.size();
+    user().answer("C", "SI").answer("P", "vieja").answer("P", "N3ueva!").answer("C", "SI");
+    ventana->pbCambiarEstado2_ClaveAccesoClick();
+    ASSERT_EQ(user().messages.size(), antes + 4);
+    // Both answers are typed masked, the new one from an empty field.
+    EXPECT_EQ(s(user().messages[antes + 1].answer), "Password");
+    EXPECT_EQ(s(user().messages[antes + 2].answer), "Password");
+    const QString guardada = sql("SELECT ClaveAcceso FROM USUARIO WHERE Codigo = '" + form().CodigoUsuarioActual + "'",
+                                 "DatabaseGeneral");
+    EXPECT_TRUE(IsPasswordHash(guardada));
+    EXPECT_TRUE(VerifyPasswordHash("N3ueva!", guardada));
+    EXPECT_EQ(s(form().ClaveUsuarioActual), "N3ueva!");
+    for (const QString& l : user().log)
+        EXPECT_FALSE(l.contains("N3ueva!")) << s(l);
+    EXPECT_FALSE(GetParametrosEntrada().contains("N3ueva!"));
+}
+
+VOSKELT_DATAMODULE_BACKENDS(PersonalSettingsTest);
+
+TEST(PersonalSettingsRules, SizesPanelsAndWrites)
+{
+    for (const auto& [d, critica] : {std::pair{"XGA 1024x768", true}, std::pair{"HD 1280x720", false},
+                                     std::pair{"FullScreen", false}, std::pair{"WXGA 1280x768", false},
+                                     std::pair{"SVGA 800x600", true}})
+        EXPECT_EQ(DimensionesCriticas(QString::fromLatin1(d)), critica) << d;
+    const QStringList paneles = {"A - http://h/a", "B - http://h/b"};
+    EXPECT_EQ(PanelesMostrados(PanelesAlmacenados(paneles)), paneles);
+
+    Valores v;
+    v.Dashboard = paneles;
+    auto claves = [](const QList<QPair<QString, QString>>& w) {
+        QStringList k;
+        for (const auto& p : w)
+            k << p.first;
+        return k;
+    };
+    EXPECT_FALSE(claves(Escritura(v, false, false, PanelesAlmacenados(paneles))).contains("CfgMiDashboard"));
+    EXPECT_TRUE(claves(Escritura(v, false, true, PanelesAlmacenados(paneles))).contains("CfgMiDashboard"));
+    const QStringList reinicio = claves(Escritura(v, true, true, QString()));
+    EXPECT_EQ(reinicio.mid(0, 3), QStringList({"AnularModalidadCoat", "AspectoAplicacion", "MagnificacionAplicacion"}));
+    EXPECT_FALSE(reinicio.contains("DimensionesVentanaPrincipal"));
+    EXPECT_FALSE(reinicio.contains("CfgMiDashboard"));
+    EXPECT_TRUE(reinicio.contains("DiagnosticoPswMSSQL"));
+}
+
+}  // namespace
