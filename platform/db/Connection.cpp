@@ -1410,4 +1410,115 @@ void Connection::restoreDatabase(const QString& database, const QString& file)
     m_phys->schemaChanged();
 }
 
+// User-typed statements that may read and nothing more (execReadOnly). The
+// first word of a text says little ("SELECT 1; DELETE ...", a WITH whose
+// common table deletes), so the backend itself is made to refuse the writes,
+// and whatever slipped past is rolled back all the same.
+namespace {
+
+bool runsReadOnly(StatementKind k)
+{
+    switch (k) {
+    case StatementKind::Select:
+    case StatementKind::Insert:
+    case StatementKind::Update:
+    case StatementKind::Delete:
+    case StatementKind::Ddl:
+    case StatementKind::HelpIndex:
+    case StatementKind::Noop:
+    case StatementKind::Other:
+        return true;
+    default:
+        // what the connection does itself, outside the backend's transaction
+        return false;
+    }
+}
+
+}  // namespace
+
+Result Connection::execReadOnly(const QString& tsql, const QVariantList& params, const QString& database)
+{
+    return execReadOnlyInto(tsql, params, nullptr, database);
+}
+
+Result Connection::execReadOnly(const QString& tsql, const QVariantList& params, RowSink& rows,
+                                const QString& database)
+{
+    return execReadOnlyInto(tsql, params, &rows, database);
+}
+
+Result Connection::execReadOnlyInto(const QString& tsql, const QVariantList& params, RowSink* sink,
+                                    const QString& database)
+{
+    checkThread();
+    sendHeld();
+    Physical& p = *m_phys;
+
+    // Another database for this run only: no USE is logged nor the session's
+    // database changed, and the connection is back on its own afterwards.
+    struct Back {
+        State& state;
+        QString database;
+        TranslationCache* cache;
+        ~Back()
+        {
+            state.database = database;
+            state.cache = cache;
+        }
+    } back{*m_state, m_state->database, m_state->cache};
+    if (!database.isEmpty() && database.compare(m_state->database, Qt::CaseInsensitive) != 0) {
+        const QString name = SystemDatabaseAlias(database);
+        if (!p.databaseExists(name))
+            throw DbError(DbError::DatabaseNotFound,
+                          QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
+                              .arg(database),
+                          QString(), database);
+        p.useDatabase(name);  // outside any transaction SQLite opens below: it attaches
+        m_state->database = name;
+        m_state->cache = &p.cache(name.toLower() + u'\x1f' + QString::number(int(m_state->order)));
+    }
+
+    // Translated before the transaction: reading the catalogue may attach databases.
+    const std::shared_ptr<const Translation> t = translation(tsql);
+    if (t->statements.size() != 1)
+        throw DbError(DbError::Syntax,
+                      t->statements.isEmpty()
+                          ? QStringLiteral("There is no statement to run.")
+                          : QStringLiteral("Only one statement may run here; the text holds %1.")
+                                .arg(t->statements.size()),
+                      QString());
+    if (!runsReadOnly(t->statements[0].kind))
+        throw DbError(DbError::Other, QStringLiteral("This statement cannot run here."), QString());
+
+    const bool own = !p.transaction().running();
+    int savepointId = 0;
+    if (own)
+        p.beginReadOnly(this);
+    else
+        savepointId = p.savepoint();
+    auto end = [&] {
+        if (own)
+            p.rollback(true);
+        else
+            p.rollbackToSavepoint(savepointId, true);
+    };
+    Result r;
+    try {
+        p.readOnly(true);
+        r = execTranslated(tsql, params, sink, t);
+    } catch (...) {
+        try {
+            end();
+            p.readOnly(false);
+        } catch (const DbError&) {
+            // the statement's own error says more
+        }
+        throw;
+    }
+    end();
+    p.readOnly(false);
+    return r;
+}
+
+
 }  // namespace db

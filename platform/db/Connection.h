@@ -206,6 +206,19 @@ public:
     // the transaction's next trip.
     void keepTentative();
     void dropTentative();
+    // A text a user typed, run so that nothing it does to data survives: one
+    // statement only (a text of several, or a USE, transaction, backup or
+    // database statement, is refused with DbError before anything runs), on
+    // `database` (empty: the current one; a name that is no database of this
+    // installation is refused, DatabaseNotFound), inside a transaction of its
+    // own or a savepoint of the running one, always rolled back. The backend
+    // is told besides that the run may not write (PostgreSQL: a read-only
+    // transaction; SQLite: query_only), so a statement that would write fails
+    // with DbError rather than writing and being undone. The connection's
+    // current database is the same afterwards.
+    Result execReadOnly(const QString& tsql, const QVariantList& params = {}, const QString& database = {});
+    Result execReadOnly(const QString& tsql, const QVariantList& params, RowSink& rows,
+                        const QString& database = {});
     // A query read one row at a time.
     std::unique_ptr<Cursor> query(const QString& tsql, const QVariantList& params = {});
     // The last identity value given by an INSERT on this connection (@@IDENTITY); null when none.
@@ -282,6 +295,7 @@ private:
     Result execInto(const QString& tsql, const QVariantList& params, RowSink* sink);
     Result execTranslated(const QString& tsql, const QVariantList& params, RowSink* sink,
                           std::shared_ptr<const Translation> t);
+    Result execReadOnlyInto(const QString& tsql, const QVariantList& params, RowSink* sink, const QString& database);
     bool execBatchTogether(const QList<BatchStatement>& statements,
                            const QList<std::shared_ptr<const Translation>>& translations, QList<Result>& results);
     // The held writes (holdWrites): sent now, or with the commit (savepoint 0)

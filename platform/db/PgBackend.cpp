@@ -1405,6 +1405,14 @@ public:
         if (!std::exchange(m_beginPending, false))
             plain("COMMIT");
     }
+    // Travels ahead of the next statement, after the BEGIN or the savepoint
+    // it follows; the roll-back that ends the run ends it too (a savepoint's
+    // roll-back restores the transaction's mode).
+    void readOnly(bool on) override
+    {
+        if (on)
+            m_savepointsPending.append("SET TRANSACTION READ ONLY");
+    }
     void rawRollback() override
     {
         settle();

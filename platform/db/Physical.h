@@ -131,6 +131,17 @@ public:
     void begin(const void* who);
     void commit(const void* who);
     void rollback();
+    // A read-only run (Connection::execReadOnly) begins a transaction of its
+    // own with this, and ends it, or its savepoint in a running one, with
+    // keepSchema set: a run that could change nothing leaves the schema
+    // knowledge and prepared statements as they were.
+    void beginReadOnly(const void* who);
+    void rollback(bool keepSchema);
+    bool rollbackToSavepoint(int id, bool keepSchema);
+    // The work from here to the end of the transaction or of the innermost
+    // savepoint may not write (on) / may again (off). A backend that needs no
+    // undoing (a read-only transaction ends with its roll-back) ignores off.
+    virtual void readOnly(bool on) = 0;
     // A savepoint inside the running transaction; its id releases it or rolls
     // back to it (also ending every savepoint set after it). Rolling back
     // restores the failure mark as it was when the savepoint was set. An id
@@ -198,6 +209,8 @@ protected:
 
     // Raw transaction control of the backend; the bookkeeping above calls them.
     virtual void rawBegin() = 0;
+    // A transaction that will only read: the backend may take fewer locks.
+    virtual void rawBeginReadOnly() { rawBegin(); }
     virtual void rawCommit() = 0;
     virtual void rawRollback() = 0;
     virtual void rawSavepoint(const QString& name) = 0;

@@ -1,6 +1,8 @@
 // The bookkeeping of the one transaction of a physical connection.
 #include "platform/db/Physical.h"
 
+#include <stdexcept>
+
 namespace db {
 
 QString Physical::savepointName(int id) { return QStringLiteral("vk_tx") + QString::number(id); }
@@ -26,7 +28,17 @@ void Physical::commit(const void* who)
     m_transaction.m_participants.remove(who);
 }
 
-void Physical::rollback()
+void Physical::beginReadOnly(const void* who)
+{
+    if (m_transaction.running())
+        throw std::logic_error("a read-only transaction begins only when none runs");
+    rawBeginReadOnly();
+    m_transaction.m_participants.insert(who);
+}
+
+void Physical::rollback() { rollback(false); }
+
+void Physical::rollback(bool keepSchema)
 {
     if (!m_transaction.running())
         return;
@@ -35,7 +47,8 @@ void Physical::rollback()
     m_transaction = Transaction{};
     held = HeldWrites{};
     rawRollback();
-    schemaChanged();
+    if (!keepSchema)
+        schemaChanged();
 }
 
 int Physical::savepoint()
@@ -75,7 +88,9 @@ bool Physical::releaseSavepointLater(int id)
     return false;
 }
 
-bool Physical::rollbackToSavepoint(int id)
+bool Physical::rollbackToSavepoint(int id) { return rollbackToSavepoint(id, false); }
+
+bool Physical::rollbackToSavepoint(int id, bool keepSchema)
 {
     auto& sps = m_transaction.m_savepoints;
     for (qsizetype i = 0; i < sps.size(); ++i) {
@@ -86,7 +101,8 @@ bool Physical::rollbackToSavepoint(int id)
         rawRollbackToSavepoint(savepointName(id));
         m_transaction.m_failed = sps[i].failedBefore;
         sps.resize(i);
-        schemaChanged();
+        if (!keepSchema)
+            schemaChanged();
         return true;
     }
     return false;

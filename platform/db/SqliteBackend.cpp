@@ -862,6 +862,12 @@ public:
     // two copies creating a new installation's tables. Taking the write lock
     // at the start makes the second one wait its turn instead.
     void rawBegin() override { execute(QStringLiteral("BEGIN IMMEDIATE"), {}); }
+    // A read needs no write lock: the run must not keep other writers waiting.
+    void rawBeginReadOnly() override { execute(QStringLiteral("BEGIN DEFERRED"), {}); }
+    void readOnly(bool on) override
+    {
+        execute(on ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("PRAGMA query_only = 0"), {});
+    }
     void rawCommit() override { execute(QStringLiteral("COMMIT"), {}); }
     void rawRollback() override
     {
