@@ -8,6 +8,7 @@
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/LocalTimeZone.h"
+#include "platform/webengine/WebEngine.h"
 #include "program/ServiciosPrograma.h"
 
 #include <QTimer>
@@ -17,8 +18,10 @@ int main(int argc, char** argv)
 {
     // The zone read once, while the program has a single thread to change TZ.
     LocalTimeZone::check();
+    prepareWebEngine();
     TApplication app(argc, argv);
     InstalarServiciosPrograma();
+    installWebEngine();
     const bool automatizado = IniciarAutomatizacion();
     QApplication::setApplicationName(QStringLiteral("voskelt"));
 

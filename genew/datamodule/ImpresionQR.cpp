@@ -11,6 +11,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/data/Fields.h"
 #include "platform/report/QuickRep.h"
+#include "platform/widgets/WebView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -586,16 +587,17 @@ bool BuscarNodoTreeView(QTreeWidget* TW, const QString& Texto)
     return false;
 }
 
-void ImprimirWebBrowser(QTextBrowser* WebBrowser, const QString&)
+void ImprimirWebBrowser(WebView* WebBrowser, const QString&)
 {
     if (!WebBrowser) {
         MensajeInformacion(QStringLiteral("El control TEdgeBrowser no está inicializado."));
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(WebBrowser->documentTitle());
+    printer.setDocName(WebBrowser->title());
     if (!Interaction().printSetup(printer, WebBrowser))
         return;
     Seam<DestinoImpresion>::get().Preparar(printer);
-    WebBrowser->document()->print(&printer);
+    if (!WebBrowser->print(printer))
+        MensajeAdvertencia(QStringLiteral("No se ha podido imprimir la página ") + WebBrowser->url().toString());
 }

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 class QPrinter;
-class QTextBrowser;
+class WebView;
 class QTreeWidget;
 class QWidget;
 namespace qr {
@@ -111,7 +111,7 @@ void ImprimirTreeView(QTreeWidget* TreeView, const QString& Parametros);
 bool BuscarNodoTreeView(QTreeWidget* TW, const QString& Texto);
 // Prints the page a browser control shows, after the printer dialog; a
 // missing control is told.
-void ImprimirWebBrowser(QTextBrowser* WebBrowser, const QString& Opciones = QString());
+void ImprimirWebBrowser(WebView* WebBrowser, const QString& Opciones = QString());
 // The printing margins of a rich text: "Centimeters" or inches (any other
 // non-empty type); an empty type changes nothing. Always true.
 bool SetRichEditPageRect(QPrinter& printer, double RTLeftMargin, double RTRightMargin, double RTTopMargin,

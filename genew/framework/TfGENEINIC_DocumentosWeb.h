@@ -6,7 +6,7 @@
 #include <QString>
 
 class QObject;
-class QTextBrowser;
+class WebView;
 
 // ------------------------------------------------- Word and text documents
 // The text of a Word document (.docx and .odt read in-process, other formats
@@ -29,10 +29,10 @@ bool VerificarFirmaElectronica(const QString& PathDocumento, QString& DatosFirma
 // The web-browser window "Explorador Web", modal; its address field and
 // buttons only when Opciones holds "Interactivo".
 void ShowWebBrowser(const QString& URL, const QString& Opciones);
-// An HTML text shown in a browser control through a file of the temporary
-// folder; the empty page is an empty text.
-void MostrarTextoEnWebBrowser(const QString& Texto, QTextBrowser* WebBrowser);
-void NavegarAPaginaEnBlanco(QTextBrowser* WebBrowser);
+// An HTML text shown in a browser control (platform/widgets/WebView.h)
+// through a file of the temporary folder; the empty page is an empty text.
+void MostrarTextoEnWebBrowser(const QString& Texto, WebView* WebBrowser);
+void NavegarAPaginaEnBlanco(WebView* WebBrowser);
 // The address after "URL=" in the form's ThemeHintText, in the web-browser
 // window; nothing without one.
 void OnImagenQZLClick(QObject* Sender);

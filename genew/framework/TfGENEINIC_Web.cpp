@@ -14,13 +14,13 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"
+#include "platform/widgets/WebView.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTextBrowser>
 #include <QUrl>
 
 namespace {
@@ -40,11 +40,11 @@ void ShowWebBrowser(const QString& URL, const QString& Opciones)
     TfGENEWEBB ventana;
     ventana.PanelControl->setVisible(Opciones.contains(QLatin1String("Interactivo")));
     ventana.URL->setText(URL);
-    ventana.Navegar(URL);
+    ventana.Ir();
     Interaction().execDialog(ventana);
 }
 
-void MostrarTextoEnWebBrowser(const QString& Texto, QTextBrowser* WebBrowser)
+void MostrarTextoEnWebBrowser(const QString& Texto, WebView* WebBrowser)
 {
     if (!WebBrowser)
         return;
@@ -60,13 +60,13 @@ void MostrarTextoEnWebBrowser(const QString& Texto, QTextBrowser* WebBrowser)
     f.close();
     // The same file name again must show the new text: read it again.
     const QUrl direccion = QUrl::fromLocalFile(ruta);
-    if (WebBrowser->source() == direccion)
+    if (WebBrowser->url() == direccion)
         WebBrowser->reload();
     else
-        WebBrowser->setSource(direccion);
+        WebBrowser->load(direccion);
 }
 
-void NavegarAPaginaEnBlanco(QTextBrowser* WebBrowser)
+void NavegarAPaginaEnBlanco(WebView* WebBrowser)
 {
     MostrarTextoEnWebBrowser(QString(), WebBrowser);
     EsperarMilisegundos(100);

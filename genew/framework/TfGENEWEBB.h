@@ -1,14 +1,14 @@
 #pragma once
-// The web-browser window fGENEWEBB ("Explorador Web"): a page of the program's
-// folders or of the web shown in a text browser, with an address field and
-// buttons in its control panel. Pages that need scripts are offered to the
-// desktop's browser.
+// The web-browser window fGENEWEBB ("Explorador Web"): a page of the web or
+// of this machine in the program's browser control (its scripts run where
+// the program installed the web engine), with the address box and the "Ir",
+// "Anterior" and "Siguiente" buttons in its control panel.
 #include <QDialog>
 #include <QUrl>
 
 class QLineEdit;
 class QPushButton;
-class QTextBrowser;
+class WebView;
 
 class TfGENEWEBB : public QDialog {
     Q_OBJECT
@@ -16,32 +16,22 @@ public:
     explicit TfGENEWEBB(QWidget* parent = nullptr);
 
     QWidget* PanelControl;
-    QLineEdit* URL;  // the address field
-    QPushButton* BotonIr;
-    QPushButton* BotonAtras;
-    QPushButton* BotonNavegador;
-    QTextBrowser* WebBrowser;
+    QLineEdit* URL;  // the address box, "http://" at creation
+    QPushButton* pbAplicar;
+    QPushButton* pbAnterior;
+    QPushButton* pbSiguiente;
+    WebView* WebBrowser1;
 
-    // Shows an address: a local file or folder path, a file:// address, or
-    // an http(s) page fetched and shown as HTML (a failure is shown as a
-    // page that says why). Other schemes go to the desktop.
+    // Shows an address: a path of this machine is opened as a file, any
+    // other text as an address (a scheme is added when it has none).
     void Navegar(const QString& Direccion);
-    // The address shown and the reason when the last page could not be shown.
-    QUrl DireccionActual() const { return m_actual; }
-    QString UltimoError() const { return m_error; }
-    // How long a web page may take to arrive.
-    int LimiteDescargaMs = 30000;
+    QUrl DireccionActual() const;
+    // Why the last page could not be shown (empty when it was).
+    QString UltimoError() const;
 
 public slots:
-    // Navigates to the address in the field.
+    // Navigates to the address in the box.
     void Ir();
-    void Atras();
-    void AbrirEnNavegador();
-
-private:
-    void Mostrar(const QUrl& Url, bool Historial);
-    void MostrarError(const QUrl& Url, const QString& Motivo);
-    QUrl m_actual;
-    QString m_error;
-    QList<QUrl> m_historial;
+    void pbAnteriorClick();
+    void pbSiguienteClick();
 };

@@ -9,6 +9,7 @@
 #include "genew/framework/ServiciosMantenimiento.h"
 #include "genew/records/EditorRegistroINI.h"
 #include "genew/records/EliminacionRegistros.h"
+#include "genew/records/TfGENEDOCE.h"
 #include "genew/records/Ventanas.h"
 #include "genew/records/Visores.h"
 #include "genew/records/VisorCampos.h"
@@ -77,6 +78,15 @@ public:
                               const QString& Parametros) override
     {
         return ::EditarRegistroINI(LineasPorDefecto, Lineas, Titulo, TituloColumnas, OpcionesLineas, Parametros);
+    }
+    void DocumentacionElectronica(const QString& NombreTabla, const QString& ClaveTabla) override
+    {
+        TModuloDatos::LlamarPrograma(fGENEDOCE, QStringLiteral("fGENEDOCE"));
+        if (!fGENEDOCE)
+            return;
+        fGENEDOCE->NombreTabla = NombreTabla;
+        fGENEDOCE->ClaveTabla = ClaveTabla;
+        fGENEDOCE->MostrarListaDocumentos();
     }
     void ListadoProgramableDataSet(TDataSet* DataSet, const QString& NombreForm, const QString& Titulo) override
     {

@@ -13,6 +13,7 @@
 #include "platform/core/Exceptions.h"
 #include "tests/genew/framework/FrameworkFixture.h"
 #include "tests/support/FakeHttpServer.h"
+#include "platform/widgets/WebView.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -26,7 +27,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextBrowser>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -424,7 +425,7 @@ TEST_F(WebTest, TheBrowserWindowShowsItsPanelOnlyWhenInteractive)
     } visto;
     auto mirar = [&visto](QDialog& d) {
         auto& w = static_cast<TfGENEWEBB&>(d);
-        visto = {!w.PanelControl->isHidden(), w.URL->text(), w.WebBrowser->toPlainText(), w.windowTitle()};
+        visto = {!w.PanelControl->isHidden(), w.URL->text(), w.WebBrowser1->pageText(), w.windowTitle()};
         return 0;
     };
     fx.user.dialog(mirar).dialog(mirar);
@@ -443,36 +444,40 @@ TEST_F(WebTest, TheBrowserWindowShowsItsPanelOnlyWhenInteractive)
     EXPECT_EQ(fx.user.pending(), 0u);
 }
 
-TEST_F(WebTest, TheWindowFollowsLinksAndGoesBack)
+TEST_F(WebTest, TheWindowGoesBackAndForward)
 {
     const QString a = raiz.filePath("a.html");
     escribir(a, "<p>Primera <a href=\"b.html\">b</a></p>");
     escribir(raiz.filePath("b.html"), "<p>Segunda</p>");
     TfGENEWEBB w;
+    EXPECT_EQ(s(w.URL->text()), "http://");
     w.URL->setText(a);
     w.Ir();
-    EXPECT_TRUE(w.WebBrowser->toPlainText().contains("Primera"));
-    emit w.WebBrowser->anchorClicked(QUrl("b.html"));
-    EXPECT_TRUE(w.WebBrowser->toPlainText().contains("Segunda"));
-    EXPECT_EQ(s(w.URL->text()), s(raiz.filePath("b.html")));
-    w.Atras();
-    EXPECT_TRUE(w.WebBrowser->toPlainText().contains("Primera"));
+    EXPECT_TRUE(w.WebBrowser1->pageText().contains("Primera"));
+    w.URL->setText(raiz.filePath("b.html"));
+    w.pbAplicar->click();
+    EXPECT_TRUE(w.WebBrowser1->pageText().contains("Segunda"));
+    w.pbAnterior->click();
+    EXPECT_TRUE(w.WebBrowser1->pageText().contains("Primera"));
+    EXPECT_EQ(s(w.URL->text()), s(a));
+    w.pbSiguiente->click();
+    EXPECT_TRUE(w.WebBrowser1->pageText().contains("Segunda"));
     w.Navegar(raiz.filePath("falta.html"));
     EXPECT_TRUE(w.UltimoError().contains("No se encuentra el archivo")) << s(w.UltimoError());
 }
 
 TEST_F(WebTest, TextsAreShownInABrowserControlThroughAFile)
 {
-    QTextBrowser control;
-    MostrarTextoEnWebBrowser("<b>Pedido</b> 25 &amp; más", &control);
-    EXPECT_EQ(s(control.toPlainText()), "Pedido 25 & más");
-    const QString ruta = control.source().toLocalFile();
+    std::unique_ptr<WebView> control(createWebView());
+    MostrarTextoEnWebBrowser("<b>Pedido</b> 25 &amp; más", control.get());
+    EXPECT_EQ(s(control->pageText()), "Pedido 25 & más");
+    const QString ruta = control->url().toLocalFile();
     EXPECT_TRUE(ruta.startsWith(temporal)) << s(ruta);
     EXPECT_TRUE(ruta.endsWith(".html"));
-    MostrarTextoEnWebBrowser("<p>Otro</p>", &control);
-    EXPECT_EQ(s(control.toPlainText()), "Otro");
-    NavegarAPaginaEnBlanco(&control);
-    EXPECT_EQ(s(control.toPlainText()), "");
+    MostrarTextoEnWebBrowser("<p>Otro</p>", control.get());
+    EXPECT_EQ(s(control->pageText()), "Otro");
+    NavegarAPaginaEnBlanco(control.get());
+    EXPECT_EQ(s(control->pageText()), "");
     MostrarTextoEnWebBrowser("x", nullptr);
 }
 

@@ -1,0 +1,224 @@
+// The electronic documents window on a company database of both backends:
+// the opening page and captions, the first link's preview, the title and
+// location limits, the PDF viewer's boxes and printing, stepping between
+// records and the copies of opened stored files.
+#include "genew/datamodule/ImpresionQR.h"
+#include "genew/datamodule/SentenciasSQL.h"
+#include "genew/records/DocumentacionElectronica.h"
+#include "genew/records/TfGENEDOCE.h"
+#include "platform/widgets/PdfView.h"
+#include "platform/widgets/WebView.h"
+#include "tests/genew/datamodule/DataModuleFixture.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+
+using namespace datamoduletest;
+
+// The desktop's opening of files, answered by the test.
+class Escritorio : public QObject {
+    Q_OBJECT
+public:
+    Escritorio() { QDesktopServices::setUrlHandler("file", this, "abrir"); }
+    ~Escritorio() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> abiertas;
+public slots:
+    void abrir(const QUrl& u) { abiertas << u; }
+};
+
+class ElectronicDocumentsWindowTest : public CreatedModuleTest {
+protected:
+    void enlace(const QString& clave, const QString& titulo, const QString& ubicacion)
+    {
+        bd::Ejecutar("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion, Descripcion) VALUES (?, ?, ?, ?, ?)",
+                     {"CLIENTE", clave, titulo, ubicacion, "Descripción de " + titulo});
+    }
+    QString archivo(const QString& nombre, const QByteArray& datos = "datos")
+    {
+        const QString ruta = dir.filePath(nombre);
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(datos);
+        return ruta;
+    }
+    QString pdfDeTresPaginas()
+    {
+        const QString ruta = dir.filePath("tres.pdf");
+        QPdfWriter w(ruta);
+        QPainter p(&w);
+        for (int i = 1; i <= 3; ++i) {
+            if (i > 1)
+                w.newPage();
+            p.setFont(QFont("DejaVu Sans", 24));
+            p.drawText(500, 1000, QStringLiteral("Hoja %1").arg(i));
+        }
+        p.end();
+        return ruta;
+    }
+    std::unique_ptr<TfGENEDOCE> abrir(const QString& clave)
+    {
+        auto w = std::make_unique<TfGENEDOCE>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->NombreTabla = "CLIENTE";
+        w->ClaveTabla = clave;
+        w->resize(1000, 700);
+        w->MostrarListaDocumentos();
+        return w;
+    }
+};
+
+TEST_P(ElectronicDocumentsWindowTest, OpensOnThePageThatHasDocumentsWithItsCounts)
+{
+    docelec::GuardarDocumentoAdjunto(m(), "CLIENTE", "2", "PDF", "solo", archivo("f.pdf"));
+    struct Caso {
+        const char* clave;
+        const char* enlaces;
+        const char* adjuntos;
+        const char* pagina;
+    } casos[] = {
+        {"1", "Documentación Electrónica (0)", "Documentación Adjunta (0)", "TabSheet1"},
+        {"2", "Documentación Electrónica (0)", "Documentación Adjunta (1)", "TabSheet2"},
+    };
+    for (const Caso& c : casos) {
+        auto w = abrir(c.clave);
+        EXPECT_EQ(s(w->PageControl->tabText(0)), c.enlaces);
+        EXPECT_EQ(s(w->PageControl->tabText(1)), c.adjuntos);
+        EXPECT_EQ(s(w->PageControl->currentWidget()->objectName()), c.pagina);
+        EXPECT_EQ(s(w->pnClave->text()), std::string("CLIENTE - ") + c.clave);
+    }
+}
+
+TEST_P(ElectronicDocumentsWindowTest, TheFirstLinkIsPreviewedUnlessItIsAPdf)
+{
+    enlace("1", "Nota", archivo("nota.txt", "<p>hola</p>"));
+    enlace("2", "Factura", archivo("f.PDF"));
+    auto w = abrir("1");
+    ASSERT_NE(w->ListView1->currentItem(), nullptr);
+    ASSERT_NE(w->WebBrowser, nullptr);
+    EXPECT_EQ(w->Vista->currentWidget(), static_cast<QWidget*>(w->WebBrowser));
+    EXPECT_EQ(s(w->Memo1->toPlainText()), "Descripción de Nota");
+    auto v = abrir("2");
+    EXPECT_EQ(v->ListView1->currentItem(), nullptr);
+    EXPECT_EQ(v->FCtrl, nullptr);
+}
+
+TEST_P(ElectronicDocumentsWindowTest, TitlesAreCutAndLongLocationsRefused)
+{
+    auto w = abrir("3|A");
+    auto& usuario = user();
+    const QString largo = "/" + QString(254, 'x');  // 255 characters
+    usuario.file(largo + "y").answer("P", "Nombre");
+    w->pbAgregarClick();
+    ASSERT_FALSE(usuario.messages.empty());
+    EXPECT_EQ(s(usuario.messages.back().text), "¡La ubicación del documento supera los 255 caracteres!");
+    usuario.file(largo).answer("P", QString(31, 'T'));
+    w->pbAgregarClick();
+    const QList<docelec::Enlace> e = docelec::LeerEnlaces("CLIENTE", "3|A");
+    ASSERT_EQ(e.size(), 1);
+    EXPECT_EQ(e[0].Nombre, QString(30, 'T'));
+    EXPECT_EQ(e[0].Ubicacion, largo);
+    EXPECT_EQ(s(w->PageControl->tabText(0)), "Documentación Electrónica (1)");
+    EXPECT_EQ(s(w->pnClave->text()), "CLIENTE - 3 / A");
+}
+
+TEST_P(ElectronicDocumentsWindowTest, APdfShowsItsPagesZoomAndPrintsThemAll)
+{
+    enlace("4", "A-nota", "https://127.0.0.1:1/x.html");
+    enlace("4", "B-pdf", pdfDeTresPaginas());
+    auto w = abrir("4");
+    w->ListView1->setCurrentItem(w->ListView1->topLevelItem(1));
+    ASSERT_NE(w->FCtrl, nullptr);
+    EXPECT_FALSE(w->PanelPDF->isHidden());
+    EXPECT_EQ(w->ContadorPaginas, 3);
+    EXPECT_EQ(s(w->lbContadorPaginas->text()), "/3");
+    w->SpinEditPagina->setValue(7);
+    EXPECT_EQ(w->SpinEditPagina->value(), 3);
+    EXPECT_EQ(w->FCtrl->currentPage(), 2);
+    w->SpinEditZoom->setValue(150);
+    EXPECT_EQ(w->FCtrl->scaleMode(), PdfView::ScaleMode::Zoom);
+    EXPECT_EQ(w->FCtrl->zoomPercent(), 150);
+    w->pbAjustar2_ZoomToWidth->click();
+    EXPECT_EQ(w->SpinEditZoom->value(), std::clamp(w->FCtrl->zoomPercent(), 10, 300));
+
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is missing";
+    struct Destino : DestinoImpresion {
+        QString archivo;
+        void Preparar(QPrinter& p) override
+        {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(archivo);
+        }
+    } destino;
+    destino.archivo = dir.filePath("impreso.pdf");
+    ScopedSeam<DestinoImpresion> ruta(destino);
+    user().print(true).print(true);
+    auto paginas = [](const QString& archivo) {
+        QProcess p;
+        p.start("pdfinfo", {archivo});
+        p.waitForFinished(30000);
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        const qsizetype i = info.indexOf("Pages:");
+        return i < 0 ? -1 : info.mid(i + 6).section('\n', 0, 0).trimmed().toInt();
+    };
+    w->pbImprimir_DocumentoClick();
+    EXPECT_EQ(paginas(destino.archivo), 3);
+    destino.archivo = dir.filePath("pagina.pdf");
+    w->pbImprimir2_PaginaClick();
+    EXPECT_EQ(paginas(destino.archivo), 1);
+}
+
+TEST_P(ElectronicDocumentsWindowTest, SteppingPastTheLastRecordKeepsTheRecord)
+{
+    enlace("A", "x", "");
+    enlace("B", "y", "");
+    auto w = abrir("A");
+    w->pbSiguienteClick();
+    EXPECT_EQ(s(w->ClaveTabla), "B");
+    w->pbSiguienteClick();
+    EXPECT_EQ(s(w->ClaveTabla), "B");
+    ASSERT_FALSE(user().messages.empty());
+    EXPECT_EQ(s(user().messages.back().text), "Está Vd. en el último registro");
+    w->pbPrimeroClick();
+    EXPECT_EQ(s(w->ClaveTabla), "A");
+    w->pbAnteriorClick();
+    EXPECT_EQ(s(user().messages.back().text), "Esta Vd. en el primer registro");
+}
+
+TEST_P(ElectronicDocumentsWindowTest, AnOpenedStoredFileStaysUntilTheProgramEnds)
+{
+    docelec::GuardarDocumentoAdjunto(m(), "CLIENTE", "5", "TXT", "informe", archivo("i.txt", "informe"));
+    auto w = abrir("5");
+    Escritorio escritorio;
+    BorrarCopiasTemporales();
+    w->pbEjecutarClick();
+    ASSERT_EQ(escritorio.abiertas.size(), 1);
+    const QString copia = escritorio.abiertas[0].toLocalFile();
+    EXPECT_EQ(CopiasTemporales(), QStringList{copia});
+    QFile f(copia);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "informe");
+    f.close();
+    BorrarCopiasTemporales();
+    EXPECT_FALSE(QFile::exists(copia));
+}
+
+VOSKELT_DATAMODULE_BACKENDS(ElectronicDocumentsWindowTest);
+
+}  // namespace
+
+#include "ElectronicDocumentsWindowTest.moc"
