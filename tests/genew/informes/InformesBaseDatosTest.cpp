@@ -9,58 +9,14 @@
 #include "platform/core/TDateTime.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
-#include "tests/genew/framework/StartupFixture.h"
+#include "tests/genew/informes/InformesFixture.h"
 
 #include <QTextBrowser>
 
 namespace {
 
-using namespace startuptest;
-std::string s(const QString& t) { return t.toStdString(); }
-
-class InformesBaseDatosTest : public StartupTest {
-protected:
-    void SetUp() override
-    {
-        StartupTest::SetUp();
-        if (IsSkipped())
-            return;
-        startInstalled({"U=ana"});
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(form().InicioCorrecto) << s(warnings().join("\n"));
-        for (const char* st :
-             {"INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')",
-              "INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (2, 'Peón')",
-              "INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria, TarifaHoraria) VALUES (1, 'A1', 1, 10)",
-              "INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria, TarifaHoraria) VALUES (2, 'B2', 2, 12.5)",
-              "INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria, TarifaHoraria) VALUES (3, 'O''Brien', 1, 20)",
-              "INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria, TarifaHoraria) VALUES (4, '', 2, 1)"})
-            run(st);
-    }
-    QString sql(const QString& statement) { return TModuloDatos::EjecutarSentenciaSQL(statement, "Database", QString()); }
-    void run(const QString& statement)
-    {
-        const QString r = sql(statement);
-        ASSERT_FALSE(r.startsWith("Error")) << s(statement) << "\n" << s(r);
-    }
-
-    // The names a stored statement lists with the given values.
-    QString nombres(const QString& sentencia, const QStringList& valores)
-    {
-        const QList<TVariableInforme> vars = VariablesInforme(sentencia);
-        TQZLQuery q(&form());
-        PrepararConsultaInforme(q, sentencia, vars, valores);
-        TClientDataSet datos;
-        const QString r = EjecutarConsultaInforme(q, datos);
-        if (!r.isEmpty())
-            return r;
-        QStringList out;
-        for (datos.First(); !datos.Eof(); datos.Next())
-            out << datos.FieldByName("Nombre")->AsString();
-        return out.join(",");
-    }
-};
+using namespace informestest;
+using InformesBaseDatosTest = InformesTest;
 
 TDefinicionInforme operarios()
 {
