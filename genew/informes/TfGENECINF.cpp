@@ -1,5 +1,8 @@
 #include "genew/informes/TfGENECINF.h"
 
+#include "components/QZLDatabase.h"
+#include "components/QZLTable.h"
+#include "components/Transaccion.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Mensajes.h"
@@ -10,6 +13,7 @@
 #include "genew/helpers/Textos.h"
 #include "genew/informes/AlmacenInformes.h"
 #include "genew/informes/TfGENEUINF.h"
+#include "genew/records/Ventanas.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"
 
@@ -20,9 +24,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -77,6 +83,43 @@ const TLista kListas[] = {{"LBTablas", "Tablas", "(FROM)"},          {"LBColumna
                           {"LBVinculos", "Vínculos", "(JOIN..ON)"},    {"LBGrupos", "Grupos", "(Datos Cabecera)"},
                           {"LBSumatorios", "Sumatorios", ""}};
 
+// The ruler over the width grid: millimetre ticks from 0 to 400 mm, longer
+// every 5 and numbered every 10 (centimetres), the part beyond the sheet
+// shaded.
+class TRegla : public QWidget {
+public:
+    TRegla(TfGENECINF* Ventana, QWidget* Padre) : QWidget(Padre), m_ventana(Ventana)
+    {
+        setFixedHeight(fGENEINIC ? fGENEINIC->ScaleValue(13) + 14 : 27);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const int pxmm = m_ventana->PixelesPorMilimetro;
+        const int hoja = m_ventana->OrientacionApaisada->isChecked() ? 297 : 210;
+        p.fillRect(rect(), palette().color(QPalette::Base));
+        p.fillRect(QRect(hoja * pxmm, 0, width() - hoja * pxmm, height()), palette().color(QPalette::Button));
+        QFont f(QStringLiteral("Small Fonts"));
+        f.setPixelSize(fGENEINIC ? fGENEINIC->ScaleValue(7) + 2 : 9);
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::Text));
+        const int largo = fGENEINIC ? fGENEINIC->ScaleValue(13) : 13;
+        for (int mm = 0; mm <= 400; ++mm) {
+            const int x = mm * pxmm;
+            const int l = mm % 10 == 0 ? largo : (mm % 5 == 0 ? 5 : 2);
+            p.drawLine(x, height() - l, x, height());
+            if (mm % 10 == 0)
+                p.drawText(x + 2, height() - largo + f.pixelSize() - 2,
+                           mm == 0 ? QStringLiteral("cm") : QString::number(mm / 10));
+        }
+    }
+
+private:
+    TfGENECINF* m_ventana;
+};
+
 }  // namespace
 
 TfGENECINF::TfGENECINF(QWidget* parent) : QWidget(parent)
@@ -109,6 +152,13 @@ TfGENECINF::TfGENECINF(QWidget* parent) : QWidget(parent)
     boton("pbConfigurar_PersonalizarMenu", QStringLiteral("Personalizar el Informe en un Menú de Aplicación"),
           &TfGENECINF::pbConfigurar_PersonalizarMenuClick)
         ->setText(QStringLiteral("Aplicaciones"));
+    boton("pbCopiar_Configuracion",
+          QStringLiteral("Copiar la configuración de Usuarios y Aplicaciones de este informe a otros informes"),
+          &TfGENECINF::pbCopiar_ConfiguracionClick)
+        ->setText(QStringLiteral("Copiar configuración"));
+    boton("pbCopiar2_AOtrasEmpresas", QStringLiteral("Copiar todos los Informes a otras Empresas"),
+          &TfGENECINF::pbCopiar2_AOtrasEmpresasClick)
+        ->setText(QStringLiteral("Otras empresas"));
     boton("pbExportar", QStringLiteral("Exportar los datos a un fichero de texto (ASCII)"), &TfGENECINF::pbExportarClick)
         ->setText(QStringLiteral("Exportar"));
     boton("pbImportar", QStringLiteral("Importar los datos desde un fichero de texto (ASCII)"), &TfGENECINF::pbImportarClick)
@@ -209,6 +259,9 @@ TfGENECINF::TfGENECINF(QWidget* parent) : QWidget(parent)
     ajustar->setObjectName(QStringLiteral("pbAjustar_Auto"));
     connect(ajustar, &QPushButton::clicked, this, &TfGENECINF::pbAjustar_AutoClick);
     lp->addWidget(ajustar, 0, Qt::AlignLeft);
+    Regla = new TRegla(this, PanelFormatoColumnas);
+    Regla->setObjectName(QStringLiteral("Regla"));
+    lp->addWidget(Regla);
     SGFormatoColumnas = new QTableWidget(3, 0, PanelFormatoColumnas);
     SGFormatoColumnas->setObjectName(QStringLiteral("SGFormatoColumnas"));
     SGFormatoColumnas->horizontalHeader()->hide();
@@ -218,6 +271,7 @@ TfGENECINF::TfGENECINF(QWidget* parent) : QWidget(parent)
     lp->addWidget(SGFormatoColumnas);
     lf->addWidget(PanelFormatoColumnas, 1);
     connect(FormatoColumnar, &QRadioButton::toggled, this, &TfGENECINF::FormatoClick);
+    connect(OrientacionApaisada, &QCheckBox::toggled, Regla, qOverload<>(&QWidget::update));
     PageControl->addTab(formato, QStringLiteral("Formato"));
 
     auto* divisor = new QSplitter(Qt::Vertical, this);
@@ -319,7 +373,9 @@ void TfGENECINF::CargarInforme(const QString& Nombre)
         poner(LBVinculos, d.Vinculos);
         poner(LBGrupos, d.Grupos);
         poner(LBSumatorios, d.Sumatorios);
-        // The grid from the columns and their stored widths.
+        // The grid from the columns and their stored widths (not a user's
+        // resizing: no layout mark from it).
+        const QSignalBlocker bloqueo(SGFormatoColumnas->horizontalHeader());
         const QStringList anchos = d.FormatoColumnas.split(QLatin1Char('|'), Qt::SkipEmptyParts);
         SGFormatoColumnas->setColumnCount(d.Columnas.size());
         m_conFormato = anchos.size() == d.Columnas.size() && !anchos.isEmpty();
@@ -350,6 +406,7 @@ void TfGENECINF::ReconstruirRejilla()
                          SGFormatoColumnas->isColumnHidden(i) ? -1 : SGFormatoColumnas->columnWidth(i)});
     }
     const TDefinicionInforme d = Definicion();
+    const QSignalBlocker bloqueo(SGFormatoColumnas->horizontalHeader());
     const QFontMetrics fm(SGFormatoColumnas->font());
     SGFormatoColumnas->setColumnCount(0);
     SGFormatoColumnas->setColumnCount(d.Columnas.size());
@@ -586,6 +643,59 @@ void TfGENECINF::pbConfigurar_PersonalizarMenuClick()
     EsperarMilisegundos(500);
     MensajeInformacion(QStringLiteral("Recuerde que los cambios realizados no serán efectivos hasta que las aplicaciones de los "
                                       "usuarios afectados sean cerradas y abiertas de nuevo"));
+}
+
+void TfGENECINF::pbCopiar_ConfiguracionClick()
+{
+    QStringList nombres = SplitLines(TModuloDatos::GetFormatosPersonalizados(QString(), QString(), kNombreTablaInformes));
+    nombres.removeAll(QString());
+    const QStringList elegidos = Elegir(QStringLiteral("Seleccion de Informes"), nombres, true, true);
+    EsperarMilisegundos(500);
+    if (elegidos.isEmpty()
+        || confirmar(QStringLiteral("¿Está seguro de querer copiar la configuración de usuarios y aplicaciones a los informes indicados?"))
+               != QLatin1String("SI"))
+        return;
+    // All the chosen reports or none.
+    try {
+        TTransaccion t;
+        for (const QString& n : elegidos) {
+            const std::optional<TFilaInforme> fila = LeerFilaInforme(n);
+            if (!fila)
+                continue;
+            QString instrucciones = fila->Instrucciones;
+            SetValorTexto(QStringLiteral("UsuariosAutorizados"), UsuariosAutorizados, instrucciones);
+            SetValorTexto(QStringLiteral("AplicacionesContenedoras"), AplicacionesContenedoras, instrucciones);
+            bd::Ejecutar(QStringLiteral("UPDATE FILTRO SET Instrucciones = ?   WHERE NombreTabla = ?    AND Descripcion = ?"),
+                         {QuitarCRLFFinal(instrucciones), kNombreTablaInformes, n});
+        }
+        t.Commit();
+    } catch (const std::exception& e) {
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible grabar el registro!. Motivo: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    MensajeInformacion(QStringLiteral("Recuerde que los cambios realizados no serán efectivos hasta que las aplicaciones de los "
+                                      "usuarios afectados sean cerradas y abiertas de nuevo"));
+}
+
+void TfGENECINF::pbCopiar2_AOtrasEmpresasClick()
+{
+    const QString nombre = edNombreInforme->text();
+    if (nombre.isEmpty() || !fGENEINIC
+        || confirmar(QStringLiteral("Esta opción copiará el registro actual en la empresa destino. ¿Desea continuar?"))
+               == QLatin1String("NO"))
+        return;
+    TQZLTable tabla(this);
+    tabla.SetDatabaseName(fGENEINIC->Database->DatabaseName());
+    tabla.SetTableName(QStringLiteral("FILTRO"));
+    tabla.Loaded();
+    if (!fGENEINIC->AperturaTablaOK(&tabla))
+        return;
+    tabla.SetFiltroUsuario(QStringLiteral("NombreTabla=") + Entrecomillar(kNombreTablaInformes) + QStringLiteral(" AND ")
+                           + QStringLiteral("Descripcion=") + Entrecomillar(nombre));
+    tabla.SetFiltered(true);
+    TfGENECOPI copia(this);
+    copia.CopiarRegistrosAOtrasEmpresas(&tabla, QStringLiteral("SinPreguntar"));
+    tabla.SetFiltroUsuario(QString());
 }
 
 void TfGENECINF::pbExportarClick()

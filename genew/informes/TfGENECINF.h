@@ -40,6 +40,7 @@ public:
     QCheckBox* OrientacionApaisada = nullptr;
     QCheckBox* SepararPorPaginas = nullptr;
     QTextBrowser* WebBrowser1 = nullptr;
+    QWidget* Regla = nullptr;  // millimetres of the sheet above the grid
     QTabWidget* PageControl = nullptr;
     QString MemoSentenciaSQL;
     QString UsuariosAutorizados;
@@ -65,6 +66,8 @@ public slots:
     void pbImprimirClick();
     void pbUsuarios_RestringirAUsuariosClick();
     void pbConfigurar_PersonalizarMenuClick();
+    void pbCopiar_ConfiguracionClick();
+    void pbCopiar2_AOtrasEmpresasClick();
     void pbExportarClick();
     void pbImportarClick();
     void pbAjustar_AutoClick();

@@ -2,6 +2,7 @@
 // would, and the runner's panel and listing, both backends, offscreen.
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/SentenciasSQL.h"
+#include "genew/framework/DialogosEjecucion.h"
 #include "genew/helpers/Textos.h"
 #include "genew/informes/AlmacenInformes.h"
 #include "genew/informes/TfGENECINF.h"
@@ -138,6 +139,7 @@ TEST_P(InformesVentanasTest, TheDesignerEditsStoresAndDeletes)
     EXPECT_TRUE(fila->Filtro.contains("ORDER BY CATEGORI.Codigo")) << s(fila->Filtro);
     EXPECT_EQ(s(GetValorTexto("ListaColumnas", fila->Instrucciones)),
               "CATEGORI.Codigo,OPERARIO.Nombre,OPERARIO.CodigoCategoria AS 'Categoría',");
+    EXPECT_EQ(s(GetValorTexto("FormatoColumnas", fila->Instrucciones)), "");  // no widths set by the user
     EXPECT_FALSE(w.InformeModificado());
 
     // A cancelled user choice gives the report to every user.
@@ -167,6 +169,47 @@ TEST_P(InformesVentanasTest, TheDesignerEditsStoresAndDeletes)
     pulsar(w, "pbGuardar");
     EXPECT_EQ(s(PrimerInforme()), "");
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// The option dialog chooses the options of these texts.
+class Eleccion : public VentanasDialogos {
+public:
+    QStringList elegir;
+    QStringList ofrecidas;
+    int SeleccionOpciones(TDialogoOpciones& d) override
+    {
+        ofrecidas = d.Opciones;
+        d.Seleccionadas.clear();
+        for (int i = 0; i < d.Opciones.size(); ++i)
+            if (elegir.contains(d.Opciones[i]))
+                d.Seleccionadas << i;
+        return mrOkDialogo;
+    }
+};
+
+TEST_P(InformesVentanasTest, ThePlacementIsCopiedToOtherReports)
+{
+    ASSERT_TRUE(GrabarFilaInforme("Otro", "SELECT 1\r\n", "ListaTablas=OPERARIO,\r\nUsuariosAutorizados=ana,\r\nOpciones=FormatoColumnar,"));
+    ASSERT_TRUE(GrabarFilaInforme("Uno", "SELECT 2\r\n", "ListaTablas=CATEGORI,"));
+    TfGENECINF w;
+    EXPECT_EQ(s(w.edNombreInforme->text()), "Otro");  // the first by name
+    w.UsuariosAutorizados.clear();
+    w.AplicacionesContenedoras = "Primas,";
+    Eleccion eleccion;
+    eleccion.elegir = {"Uno", "Otro"};
+    ScopedSeam<VentanasDialogos> dialogos(eleccion);
+    user().answer("C", "SI");
+    pulsar(w, "pbCopiar_Configuracion");
+    EXPECT_TRUE(eleccion.ofrecidas.contains("Uno"));
+    for (const char* n : {"Uno", "Otro"}) {
+        const auto f = LeerFilaInforme(n);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(s(GetValorTexto("AplicacionesContenedoras", f->Instrucciones)), "Primas,") << n;
+        EXPECT_FALSE(f->Instrucciones.contains("UsuariosAutorizados")) << n;  // an empty value is removed
+        EXPECT_FALSE(f->Instrucciones.endsWith("\r\n")) << n;
+    }
+    EXPECT_EQ(s(LeerFilaInforme("Uno")->Filtro), "SELECT 2\r\n");
+    EXPECT_EQ(s(GetValorTexto("ListaTablas", LeerFilaInforme("Uno")->Instrucciones)), "CATEGORI,");
 }
 
 // Points the printer at a PDF file.
