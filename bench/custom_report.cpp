@@ -37,7 +37,9 @@ const QString kInstrucciones = QStringLiteral(
 
 void llenar(int n)
 {
-    TModuloDatos::CreacionTablasSentenciaSQL(QStringLiteral("SELECT 1 FROM BONO, OPERARIO, CATEGORI"), QStringLiteral("Database"));
+    // The statement service makes the tables it misses.
+    for (const char* t : {"BONO", "OPERARIO", "CATEGORI"})
+        TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(t));
     db::Connection* c = fGENEINIC->Database->Handle();
     c->beginTransaction();
     for (int k = 1; k <= 5; ++k)
@@ -105,6 +107,7 @@ void comparar(benchmark::State& st, bool pg)
     for (auto _ : st) {
         st.PauseTiming();
         Program p(pg);
+        TModuloDatos modulo;  // opens the company database
         llenar(filas());
         int a = 0, b = 0;
         informe(a);  // both statements translated once before any is timed
