@@ -6,6 +6,7 @@
 #include "genew/datamodule/ServiciosImpresion.h"
 #include "genew/dialogs/VentanasDialogos.h"
 #include "genew/framework/Mensajes.h"
+#include "genew/informes/InstalacionInformes.h"
 #include "genew/records/ServiciosRegistros.h"
 #include "genew/records/TfGENELPRO.h"
 #include "platform/core/Seam.h"
@@ -31,6 +32,7 @@ void InstalarServiciosPrograma()
     InstalarVentanasDialogos();
     InstalarServiciosRegistros();
     InstalarListadoProgramable();
+    InstalarInformesPersonalizados();
     static EntornoListadosPrograma entornoListados;
     Seam<EntornoListados>::install(&entornoListados);
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <QString>
+#include <functional>
+
 // The services the data module provides to the units below it: the
 // framework's SQL services. The program entry installs them at start, before
 // the service form opens its connections; test programs that link the data
@@ -8,6 +11,9 @@ void InstalarServiciosModuloDatos();
 // user configuration, stored formats, windows by form name); installed with
 // the SQL services.
 void InstalarServiciosVentanas();
+// Who opens the custom-report runner on a report chosen in a menu (the
+// runner's unit, above this one, registers itself at start).
+void RegistrarAperturaInformes(std::function<void(const QString&)> Apertura);
 // Word documents filled and read in-process (.docx, .odt) for the document
 // program's stand-in; installed with the SQL services.
 void InstalarDocumentosWord();

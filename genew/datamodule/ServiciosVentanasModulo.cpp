@@ -11,6 +11,12 @@
 
 namespace {
 
+std::function<void(const QString&)>& aperturaInformes()
+{
+    static std::function<void(const QString&)> apertura;
+    return apertura;
+}
+
 class TServiciosVentanasModuloDatos final : public ServiciosVentanas {
 public:
     bool ModuloDatosDisponible() override { return ModuloDatos != nullptr; }
@@ -84,9 +90,19 @@ public:
         TField* f = ModuloDatos->ParamGenerales->FindField(QStringLiteral("CfgIAG"));
         return f ? f->AsString() : QString();
     }
+    void EjecutarInformePersonalizado(const QString& Descripcion) override
+    {
+        if (aperturaInformes())
+            aperturaInformes()(Descripcion);
+    }
 };
 
 }  // namespace
+
+void RegistrarAperturaInformes(std::function<void(const QString&)> Apertura)
+{
+    aperturaInformes() = std::move(Apertura);
+}
 
 void InstalarServiciosVentanas()
 {
