@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -169,22 +168,7 @@ void TfPRIMPARA::pbGrabarClick()
     ParametrosFormClose();
 }
 
-void TfPRIMPARA::ParametrosFormClose()
-{
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("Para hacer efectivos los cambios realizados puede ser necesario reiniciar la "
-                                       "aplicación. ¿Desea hacerlo ahora?"),
-                        QStringLiteral("NO"), respuesta);
-    if (respuesta == QLatin1String("SI")) {
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
-        TerminarAplicacion();
-        return;
-    }
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void TfPRIMPARA::ParametrosFormClose() { TfGENEINIC::ParametrosFormClose(this); }
 
 void TfPRIMPARA::pbCancelarClick()
 {

@@ -403,7 +403,13 @@ void TfRRHHCAOP::SGridDrawCell(QPainter& p, int Columna, int Fila, const QRect& 
         p.fillRect(Rect, ColorCalendarioOperario);
     else if (c.Empresa)
         p.fillRect(Rect, ColorCalendarioEmpresa);
-    QFont marcas(QStringLiteral("Small Fonts"), 6);
+    // 6 points of the 96 dpi the columns are laid out for, in pixels, so
+    // that the letters keep to their 12-pixel columns on any screen; a
+    // narrow face where "Small Fonts" is missing.
+    QFont marcas;
+    marcas.setFamilies({QStringLiteral("Small Fonts"), QStringLiteral("DejaVu Sans Condensed"),
+                        QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans")});
+    marcas.setPixelSize(8);
     marcas.setBold(true);
     p.setFont(marcas);
     for (const calendario::Marca& m : c.Marcas) {

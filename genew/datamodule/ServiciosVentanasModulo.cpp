@@ -9,6 +9,9 @@
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/ServiciosVentanas.h"
 
+#include <QApplication>
+#include <QFontDialog>
+
 namespace {
 
 std::function<void(const QString&)>& aperturaInformes()
@@ -81,6 +84,16 @@ public:
         if (ModuloDatos)
             ModuloDatos->PegarRegistroDelBuffer(DataSet, Opciones);
     }
+    void InicializaCampoControl(QWidget* Control) override { TModuloDatos::InicializaCampoControl(Control); }
+    bool DialogoFuente(QFont& Fuente) override
+    {
+        bool aceptado = false;
+        const QFont elegida = QFontDialog::getFont(&aceptado, Fuente, QApplication::activeWindow());
+        if (aceptado)
+            Fuente = elegida;
+        return aceptado;
+    }
+    QString GetMainSQLTable(const QString& SentenciaSQL) override { return TModuloDatos::GetMainSQLTable(SentenciaSQL); }
     // Ctrl+M: the internal messaging program, without parameters.
     void AccesoMensajeriaInterna() override { ::AccesoMensajeriaInterna(QString()); }
     QString ConfiguracionIA() override

@@ -154,10 +154,7 @@ TfGENEMLIS::TfGENEMLIS(TDialogoLista& d, QWidget* parent) : QDialog(parent), Tem
         for (const auto& f : filtros) {
             QAction* a = PopupMenu1->addAction(QString::fromUtf8(f.caption));
             a->setObjectName(QString::fromLatin1(f.nombre));
-            connect(a, &QAction::triggered, this, [this, a] {
-                if (fGENEINIC && fGENEINIC->FiltrarRegistrosporValorClick(a, DBGrid1))
-                    CalcularTotales();
-            });
+            connect(a, &QAction::triggered, this, [this, a] { FiltrarRegistrosporValorClick(a); });
         }
         PopupMenu1->addAction(QStringLiteral("&Filtrar Registros por Valores Desde-Hasta..."), this, [this] {
             QString campo;
@@ -415,6 +412,12 @@ void TfGENEMLIS::CargarFilas(const QStringList& filas)
     if (fGENEINIC)
         fGENEINIC->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
     QApplication::restoreOverrideCursor();
+}
+
+void TfGENEMLIS::FiltrarRegistrosporValorClick(QObject* Sender)
+{
+    if (fGENEINIC && fGENEINIC->FiltrarRegistrosporValorClick(Sender, DBGrid1))
+        CalcularTotales();
 }
 
 void TfGENEMLIS::pbRestablecerClick()

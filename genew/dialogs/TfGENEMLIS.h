@@ -55,6 +55,9 @@ public:
     void VerDetalle1Click();
     // The rows in the programmable listing.
     void ListadoProgramable1Click();
+    // The value filter of the grid's pop-up, by the item's name (also the
+    // "contains" item the framework adds beside the "equal to" one).
+    Q_INVOKABLE void FiltrarRegistrosporValorClick(QObject* Sender);
     // The rows as the window was shown, each column's text followed by "|".
     const QStringList& DatosOriginales() const { return m_datosOriginales; }
 

@@ -4,7 +4,9 @@
 
 #include "genew/framework/TfGENEINIC.h"
 
+#include <QFileInfo>
 #include <QMainWindow>
+#include <QProcess>
 #include <QMdiArea>
 #include <QPointer>
 
@@ -44,6 +46,13 @@ void ServiciosAplicacion::ManejarExcepcion(QObject* Sender, const std::exception
         fGENEINIC->GestionExcepciones(Sender, E);
     else
         qWarning("Unhandled exception: %s", E.what());
+}
+
+void ServiciosAplicacion::Reiniciar()
+{
+    const QString programa = QCoreApplication::applicationFilePath();
+    QProcess::startDetached(programa, QCoreApplication::arguments().mid(1), QFileInfo(programa).absolutePath());
+    Terminar();
 }
 
 void TerminarAplicacion() { Seam<ServiciosAplicacion>::get().Terminar(); }

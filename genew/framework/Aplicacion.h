@@ -28,6 +28,9 @@ public:
     // Plain: the service form's exception handler (or a log line before the
     // service form exists).
     virtual void ManejarExcepcion(QObject* Sender, const std::exception& E);
+    // Starts the program again from its folder with its start parameters,
+    // then ends this run. Plain: a detached copy, then Terminar.
+    virtual void Reiniciar();
 };
 
 // Ends the program. Every end of the program (an error message, the

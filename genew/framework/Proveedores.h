@@ -82,6 +82,9 @@ public:
     // the initial "from|to" lines in, the answer lines out ("Cancelar" first
     // when cancelled). Plain: every choice is cancelled.
     virtual QString SeleccionDesdeHasta(const QString& Parametros, const QString& Valores);
+    // Shift+F5: the field of the record being edited takes the value of the
+    // same field in the table's last record. Plain: nothing.
+    virtual void DuplicarValorUltimoRegistro(TDataSet* DataSet, const QString& Campo) {}
 };
 
 // The windows of the dialogs and the AI assistant.

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 
+class QFont;
 class QObject;
 class QWidget;
 class TDataSet;
@@ -79,6 +80,14 @@ public:
     virtual void CopiarRegistroAlBuffer(TDataSet* DataSet) {}
     virtual void PegarRegistroDelBuffer(TDataSet* DataSet, const QString& Opciones) {}
     virtual void AccesoMensajeriaInterna() {}
+    // Ctrl+I: the control's field gets its initial value. Plain: nothing.
+    virtual void InicializaCampoControl(QWidget* Control) {}
+    // Ctrl+L: the font dialog, starting from Fuente; true and the chosen font
+    // in Fuente when accepted. Plain: cancelled.
+    virtual bool DialogoFuente(QFont& Fuente) { return false; }
+    // The main table of a statement (the key of a query's foreign-key
+    // navigation). Plain: none.
+    virtual QString GetMainSQLTable(const QString& SentenciaSQL) { return QString(); }
     // The list-exchange dialog: list B as the user left it, or the initial
     // list B when cancelled. Plain: cancelled.
     virtual QStringList IntercambiarListas(const QString& Opciones, const QStringList& ListaA,

@@ -28,9 +28,19 @@ TfGENEINIC::TfGENEINIC(QWidget* parent) : QWidget(parent)
     CrearComponentesConexion();
 }
 
-TfGENEINIC::~TfGENEINIC()
+TfGENEINIC::~TfGENEINIC() { FormDestroy(); }
+
+void TfGENEINIC::FormDestroy()
 {
+    ListaControlesNoVisibles.Clear();
+    ListaFormsColocados.clear();
+    ListaClavesForaneas.Clear();
+    ListaProgramasClavesForaneas.Clear();
+    ThemeIconsList.Clear();
+    ThemeMenuIconsList.Clear();
+    ThemeColorSet.Clear();
     delete ThemeIcons;
+    ThemeIcons = nullptr;
     if (fGENEINIC == this)
         fGENEINIC = nullptr;
 }

@@ -36,6 +36,7 @@ class TDataSet;
 class TQZLQuery;
 class TQZLTable;
 class TStatusBar;
+class QRect;
 namespace db {
 class Connection;
 }
@@ -341,9 +342,17 @@ public:
     void ReasignaSoloLectura(QObject* Componente);
     void SetInternacionalizacion(QWidget* Componente, const QString& Idioma);
     void ConfiguracionPersonalManager();
+    // The first column of a grid bound to that field name (case-sensitive),
+    // or nullptr.
+    static class TColumn* GetDBGridColumn(class TDBGrid* DBGrid, const QString& NombreCampo);
+    // Activates a page, or the first page whose tab is visible when its own
+    // is hidden; with none visible nothing changes.
+    static void SetActiveTab(class QTabWidget* PageControl, QWidget* Pagina);
     // The first child window of the main window with that name, or nullptr.
     QWidget* GetFormByName(const QString& NombreForm) const;
     void CamposUsuarioClick(QObject* Sender);
+    // Runs the value filter of the window holding the item, as "contains".
+    void FiltrarRegistrosporContieneAClick(QObject* Sender);
     void pbContextMenuPanelControlClick(QObject* Sender);
     // Minimises the AI chat windows among the main window's children.
     void MinimizarVentanasIA();
@@ -384,6 +393,9 @@ public:
     void FormKeyPressStandard(QWidget* Sender, QChar& Key, bool KeypadDecimal = false,
                               const QString& Parametros = {}, const QString& Opciones = {});
     bool EjecutarShortCutMenu(QObject* Item, const QKeySequence& Atajo);
+    // Ctrl+Q: shows the record a field refers to in the window that keeps it
+    // (the foreign-key navigation list); true when it was shown.
+    bool IrARegistroReferenciado(TField* Campo, QWidget* Ventana);
     static QString AgregarTextoPredefinido(const QString& Texto, const QString& TextoActual);
 
     // ------------------------------------------------- application events
@@ -405,6 +417,15 @@ public:
     // them; "NO" keeps the window open so that they can be finished.
     void FormCloseQueryStandard(QWidget* Sender, bool& CanClose);
     void CierraFormsAplicacion();
+    // A parameters window closes: asks whether to restart the program now so
+    // that the changes take effect; any answer but "SI" closes the window.
+    static void ParametrosFormClose(QWidget* AForm);
+    // Stops (Lock) or resumes the painting of a control; resuming repaints
+    // it whole, children included.
+    static void LockControl(QWidget* C, bool Lock);
+    // Frees the framework's lists and theme pictures and marks the service
+    // form as gone (run by its destruction).
+    void FormDestroy();
     void FormCloseMenu(QWidget* Form, QObject* Sender = nullptr);
 
     // ------------------------------------------------------------- styles
@@ -427,6 +448,37 @@ public:
     static int OscurecerColor(int Color, int Grado);
     QString GetListaEstilos() const;
     void ConfigurarAspecto(QWidget* Sender);
+    // The 16 x 16 icon of a button name in the theme's icon set (ThemeIcons
+    // at the place ThemeIconsList gives); BitMap unchanged when the name has
+    // no place.
+    void AsignarIcono(const QString& NombreBoton, class QPixmap& BitMap, const QString& Opciones) const;
+    // The theme's icons on a window's buttons (with their grey variant for
+    // the disabled state) and on the items below the main menu's
+    // "Aplicaciones1".
+    void AsignarIconosTema(QWidget* Form);
+    // Menus drawn by the framework: a "--" item is a disabled heading line,
+    // items take the heights of OnMeasureMenuItem and the menu the theme's
+    // colours (recursively over its sub-menus).
+    void AsignarDrawItem(QMenu* MenuItem);
+    // The height of a menu item of that caption: "-" a separator, "--" a
+    // heading line, any other an item.
+    int OnMeasureMenuItem(const QString& Caption) const;
+    // The colour of a control's background for the theme: panels, edits and
+    // list views under the styled look, the control's own colour otherwise.
+    int GetStyleColor(QWidget* Control) const;
+    // The theme's font colour of a style element ("sfGridItemNormal",
+    // "sfTextLabelNormal"); DefaultColor for any other or without the
+    // styled look.
+    int GetStyleFontColor(const QString& StyleFont, int DefaultColor) const;
+    // A grid's colours: read-only ("ReadOnly" in Opciones) or editable.
+    void SetDBGridStyleColor(class TDBGrid* DBGrid, const QString& Opciones);
+    // Paints a status-bar panel: nothing under the styled look, else the
+    // window's background and the panel's text at its top-left corner.
+    void OnStatusBarDrawPanel(TStatusBar* StatusBar, int Panel, class QPainter& Canvas, const QRect& Rect);
+    // A grid's memo cell: " ->" in red when the memo holds text, " ..." in
+    // the cell's font colour when empty.
+    void DBGridDrawColumnCellStandard(QObject* Sender, class QPainter& Canvas, const QRect& Rect, int DataCol,
+                                      class TColumn* Column, const QVariant& Value);
     void AsignarBackgroundTema(QWidget* AForm);
     void AsignarLogoEmpresa(QLabel* Imagen, const QString& Path);
 
@@ -461,6 +513,8 @@ public:
     void ItemMenuUsuarioOnClick(QObject* Sender);
     void ItemConfiguracionInformesPersonalizadosOnClick(QObject* Sender);
     void OnClickWindowMenu(QMenu* Menu);
+    // Pops a menu up just below a control.
+    static void ShowPopUpMenu(QMenu* PopUpMenu, QWidget* Control, const QString& Opciones = QString());
     void AbrirMiDashboard(QMenuBar* MainMenu = nullptr);
     QString EstadoMiDashboard;
     // The main window's "MainMenu1".

@@ -14,12 +14,20 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/ServiciosVentanas.h"
 #include "platform/core/Numbers.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSource.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -126,6 +134,61 @@ private:
     QWidget* m_form;
     QPointer<TfGENEINIC> m_servicio;
 };
+
+// The double click of a plain edit field runs the framework's search.
+class DobleClicEdit : public QObject {
+public:
+    DobleClicEdit(QWidget* form, TfGENEINIC* servicio) : QObject(form), m_servicio(servicio)
+    {
+        setObjectName(QStringLiteral("DobleClicEdit"));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonDblClick && m_servicio)
+            m_servicio->OnDblClick(watched);
+        return false;
+    }
+
+private:
+    QPointer<TfGENEINIC> m_servicio;
+};
+
+// A list or combo item drawn by the framework: the item's text translated,
+// at the top-left corner of its rectangle filled with the item's background.
+class DelegadoItemTraducido : public QStyledItemDelegate {
+public:
+    DelegadoItemTraducido(int altura, QObject* padre) : QStyledItemDelegate(padre), Altura(altura)
+    {
+        setObjectName(QStringLiteral("OnDrawItemStandard"));
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override
+    {
+        const bool marcado = opcion.state & QStyle::State_Selected;
+        p->fillRect(opcion.rect, opcion.palette.color(marcado ? QPalette::Highlight : QPalette::Base));
+        p->setPen(opcion.palette.color(marcado ? QPalette::HighlightedText : QPalette::Text));
+        p->setFont(opcion.font);
+        p->drawText(opcion.rect, Qt::AlignLeft | Qt::AlignTop, TraducirTexto(indice.data(Qt::DisplayRole).toString()));
+    }
+    QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(opcion, indice).width(), Altura);
+    }
+    int Altura;
+};
+
+// A view still drawn by the delegate Qt gave it (the window drew nothing of
+// its own).
+bool delegadoPropio(QAbstractItemView* vista)
+{
+    QAbstractItemDelegate* d = vista ? vista->itemDelegate() : nullptr;
+    if (!d)
+        return false;
+    const QByteArray clase = d->metaObject()->className();
+    return clase != "QComboBoxDelegate" && clase != "QComboMenuDelegate" && clase != "QStyledItemDelegate"
+           && clase != "QItemDelegate";
+}
 
 ManejadoresForm* manejadores(QWidget* form, TfGENEINIC* servicio)
 {
@@ -299,6 +362,32 @@ void TfGENEINIC::ConfiguracionPersonalManager()
         ServiciosVentanasPrograma().LlamarPrograma(QStringLiteral("fGENECUSR"), QString());
 }
 
+TColumn* TfGENEINIC::GetDBGridColumn(TDBGrid* DBGrid, const QString& NombreCampo)
+{
+    if (!DBGrid)
+        return nullptr;
+    for (int i = 0; i < DBGrid->Columns().Count(); ++i)
+        if (TColumn* c = DBGrid->Columns().Items(i); c && c->FieldName == NombreCampo)
+            return c;
+    return nullptr;
+}
+
+void TfGENEINIC::SetActiveTab(QTabWidget* PageControl, QWidget* Pagina)
+{
+    if (!PageControl)
+        return;
+    const int i = PageControl->indexOf(Pagina);
+    if (i >= 0 && PageControl->isTabVisible(i)) {
+        PageControl->setCurrentIndex(i);
+        return;
+    }
+    for (int j = 0; j < PageControl->count(); ++j)
+        if (PageControl->isTabVisible(j)) {
+            PageControl->setCurrentIndex(j);
+            return;
+        }
+}
+
 QWidget* TfGENEINIC::GetFormByName(const QString& NombreForm) const
 {
     if (QMdiArea* mdi = MainFormMdiArea())
@@ -341,6 +430,16 @@ void TfGENEINIC::CamposUsuarioClick(QObject* Sender)
     Seam<ServiciosRegistros>::get().VisualizarCamposUsuarioRegistro(ds);
 }
 
+void TfGENEINIC::FiltrarRegistrosporContieneAClick(QObject* Sender)
+{
+    QWidget* ventana = nullptr;
+    for (QObject* p = Sender ? Sender->parent() : nullptr; p && !ventana; p = p->parent())
+        if (auto* w = qobject_cast<QWidget*>(p); w && (EsFormulario(w) || w->property("ConfiguradoFramework").toBool()))
+            ventana = w;
+    if (ventana)
+        EjecutarMetodoPorNombre(ventana, QStringLiteral("FiltrarRegistrosporValorClick"), Sender);
+}
+
 void TfGENEINIC::pbContextMenuPanelControlClick(QObject* Sender)
 {
     auto* boton = qobject_cast<QWidget*>(Sender);
@@ -371,6 +470,11 @@ void TfGENEINIC::ConfigurarForm(QWidget* Sender, const QString& Opciones)
     // 1. Scaling: a window with a Tag keeps its design size.
     if (Sender->property("Tag").toInt() == 0)
         EscalaFormulario(Sender, s.MagnificacionDPI, true);
+
+    // 2. A fixed-size window keeps its size: the frame is the window
+    // manager's here, so the client area needs no allowance for it.
+    if (Sender->property("BorderStyle").toString() == QLatin1String("bsSingle"))
+        Sender->setFixedSize(Sender->size());
 
     // 3. The ask-the-AI item after the SQL queries of the main window.
     if (componente(Sender, QStringLiteral("MainMenu1")) && !componente(Sender, QStringLiteral("ConsultarIA"))) {
@@ -428,6 +532,22 @@ void TfGENEINIC::ConfigurarForm(QWidget* Sender, const QString& Opciones)
         boton->setToolTip(QStringLiteral("Pulse para ver las opciones disponibles"));
         connect(boton, &QToolButton::clicked, this, [this, boton] { pbContextMenuPanelControlClick(boton); });
         panel->raise();
+    }
+
+    // 5. The "contains" filter beside the value filter, in the same menu,
+    // for windows whose value filter can run it.
+    if (!componente(Sender, QStringLiteral("FiltrarRegistrosporContieneA"))
+        && ExisteMetodoPublicado(Sender, QStringLiteral("FiltrarRegistrosporValorClick"))) {
+        QAction* filtro = accionDe(componente(Sender, QStringLiteral("FiltrarRegistrosporValorIgualA")));
+        if (!filtro)
+            filtro = accionDe(componente(Sender, QStringLiteral("FiltrarRegistros1")));
+        if (QWidget* menu = filtro ? menuPadre(filtro) : nullptr) {
+            auto* item = new QAction(TraducirTexto(QStringLiteral("Filtrar Registros por Valor Contiene a...")), Sender);
+            item->setObjectName(QStringLiteral("FiltrarRegistrosporContieneA"));
+            item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+            connect(item, &QAction::triggered, this, [this, item] { FiltrarRegistrosporContieneAClick(item); });
+            insertarTras(menu, filtro, item);
+        }
     }
 
     // 7. Tables on their real names.
@@ -522,6 +642,52 @@ void TfGENEINIC::ConfigurarForm(QWidget* Sender, const QString& Opciones)
                 t->BeforeDelete = [this](TDataSet* d) { DataSetBeforeDeleteStandard(d); };
         }
     }
+
+    // 18. With a working language, lists and drop-down lists show their
+    // items translated.
+    if (!CodigoIdiomaActual.isEmpty()) {
+        for (QComboBox* c : Sender->findChildren<QComboBox*>())
+            if (!c->isEditable() && !delegadoPropio(c->view()))
+                c->setItemDelegate(new DelegadoItemTraducido(15, c));
+        auto deCombo = [](QObject* o) {
+            for (QObject* p = o->parent(); p; p = p->parent())
+                if (qobject_cast<QComboBox*>(p))
+                    return true;
+            return false;
+        };
+        for (QListView* l : Sender->findChildren<QListView*>())
+            if (!deCombo(l) && !delegadoPropio(l)
+                && !l->findChild<QAbstractItemDelegate*>(QStringLiteral("OnDrawItemStandard")))
+                l->setItemDelegate(new DelegadoItemTraducido(l->fontMetrics().height() + 2, l));
+    }
+    // 20. Plain edit fields search on a double click, unless the window
+    // handles it (a slot named after the field followed by "DblClick").
+    {
+        DobleClicEdit* doble = nullptr;
+        for (QLineEdit* e : Sender->findChildren<QLineEdit*>()) {
+            // Edits inside other controls (combos, spin boxes) belong to them.
+            if (qobject_cast<TDBEdit*>(e) || e->objectName().isEmpty()
+                || e->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<QComboBox*>(e->parentWidget())
+                || qobject_cast<QAbstractSpinBox*>(e->parentWidget())
+                || ExisteMetodoPublicado(Sender, e->objectName() + QStringLiteral("DblClick")))
+                continue;
+            if (!doble)
+                doble = new DobleClicEdit(Sender, this);
+            e->installEventFilter(doble);
+            e->setProperty("DobleClicEstandar", true);
+        }
+    }
+    // 23. Client datasets filter regardless of letter case.
+    for (TClientDataSet* c : Sender->findChildren<TClientDataSet*>())
+        c->FilterOptions |= foCaseInsensitive;
+    // 24, 25. Under the styled look the framework draws the menus.
+    if (s.EstiloActivado())
+        for (QMenu* menu : Sender->findChildren<QMenu*>())
+            AsignarDrawItem(menu);
+    // 27. Items drawn by the framework take the scaled combo item height.
+    for (QComboBox* c : Sender->findChildren<QComboBox*>())
+        if (auto* d = c->findChild<DelegadoItemTraducido*>(QStringLiteral("OnDrawItemStandard")))
+            d->Altura = ScaleValue(16);
 
     // 28. Interface mode.
     const QString modo = s.ModalidadInterfazOperativa;

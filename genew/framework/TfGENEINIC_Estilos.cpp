@@ -13,6 +13,8 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
+#include "platform/data/Fields.h"
+#include "platform/widgets/TStatusBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +32,16 @@
 #include <QStyleFactory>
 #include <QTableView>
 #include <QTreeView>
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <functional>
+#include <QMenu>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <QListView>
 #include <cmath>
 
 namespace {
@@ -57,6 +69,40 @@ QColor qcolor(TColor c)
     const TColor rgb = ColorToRGB(c);
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
+
+// The menus' drawing: heights by caption and the heading line of a "--"
+// item; everything else is the application style's.
+class EstiloMenus : public QProxyStyle {
+public:
+    explicit EstiloMenus(const TfGENEINIC* servicio) : m_servicio(servicio) {}
+    QSize sizeFromContents(ContentsType tipo, const QStyleOption* opcion, const QSize& tamano,
+                           const QWidget* w) const override
+    {
+        QSize t = QProxyStyle::sizeFromContents(tipo, opcion, tamano, w);
+        if (tipo == CT_MenuItem && m_servicio)
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(opcion))
+                t.setHeight(m_servicio->OnMeasureMenuItem(
+                    item->menuItemType == QStyleOptionMenuItem::Separator ? QStringLiteral("-") : item->text));
+        return t;
+    }
+    void drawControl(ControlElement elemento, const QStyleOption* opcion, QPainter* p, const QWidget* w) const override
+    {
+        if (elemento == CE_MenuItem && m_servicio)
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(opcion);
+                item && item->text == QLatin1String("--")) {
+                const QRect r = item->rect;
+                p->fillRect(r, item->palette.color(QPalette::Window));
+                p->setPen(qcolor(m_servicio->GetStyleSystemColor(clBtnShadow)));
+                const int y = r.top() + m_servicio->ScaleValue(2);
+                p->drawLine(r.left() + m_servicio->ScaleValue(10), y, r.left() + r.width() - m_servicio->ScaleValue(10), y);
+                return;
+            }
+        QProxyStyle::drawControl(elemento, opcion, p, w);
+    }
+
+private:
+    const TfGENEINIC* m_servicio;
+};
 
 // The lines of a section of an INI text, up to the next "[".
 QStringList lineasSeccion(const QString& texto, const QString& seccion)
@@ -286,6 +332,7 @@ void TfGENEINIC::ConfigurarAspecto(QWidget* Sender)
     }
     if (!s.EstiloActivado())
         return;
+    AsignarIconosTema(Sender);
     // Read-only controls show it by their background.
     const QColor soloLectura = qcolor(GetStyleSystemColor(clInfoBk));
     auto marcar = [&](QWidget* w) {
@@ -378,4 +425,204 @@ void TfGENEINIC::AsignarLogoEmpresa(QLabel* Imagen, const QString& Path)
     Imagen->setPixmap(QPixmap::fromImage(logo));
     Imagen->adjustSize();
     Imagen->show();
+}
+
+int TfGENEINIC::OnMeasureMenuItem(const QString& Caption) const
+{
+    if (Caption == QLatin1String("-"))
+        return ScaleValue(8);
+    if (Caption == QLatin1String("--"))
+        return ScaleValue(4);
+    const TStartupSettings& s = StartupSettings();
+    return s.MagnificacionDPI == s.ReferenceDPI ? 22 : ScaleValue(18);
+}
+
+void TfGENEINIC::AsignarDrawItem(QMenu* MenuItem)
+{
+    if (!MenuItem)
+        return;
+    auto* estilo = findChild<EstiloMenus*>(QStringLiteral("EstiloMenus"));
+    if (!estilo) {
+        estilo = new EstiloMenus(this);
+        estilo->setObjectName(QStringLiteral("EstiloMenus"));
+        estilo->setParent(this);
+    }
+    QPalette p = MenuItem->palette();
+    p.setColor(QPalette::Window, qcolor(GetStyleSystemColor(clBtnFace)));
+    p.setColor(QPalette::WindowText, qcolor(GetStyleSystemColor(clWindowText)));
+    p.setColor(QPalette::ButtonText, qcolor(GetStyleSystemColor(clWindowText)));
+    p.setColor(QPalette::Highlight, qcolor(GetStyleSystemColor(clHighlight)));
+    p.setColor(QPalette::HighlightedText, qcolor(GetStyleSystemColor(clHighlightText)));
+    MenuItem->setPalette(p);
+    MenuItem->setStyle(estilo);
+    for (QAction* a : MenuItem->actions()) {
+        if (a->text() == QLatin1String("--"))
+            a->setEnabled(false);
+        if (a->menu())
+            AsignarDrawItem(a->menu());
+    }
+}
+
+int TfGENEINIC::GetStyleColor(QWidget* Control) const
+{
+    if (!Control)
+        return clBtnFace;
+    const QColor propio = Control->palette().color(Control->backgroundRole());
+    if (!StartupSettings().EstiloActivado())
+        return propio.red() | (propio.green() << 8) | (propio.blue() << 16);
+    if (qobject_cast<QLineEdit*>(Control))
+        return GetStyleSystemColor(clWindow);
+    if (qobject_cast<QTreeView*>(Control)) {
+        const QColor c = Control->palette().color(QPalette::Base);
+        return c.red() | (c.green() << 8) | (c.blue() << 16);
+    }
+    if (qobject_cast<QListView*>(Control))
+        return GetStyleSystemColor(clWindow);
+    return GetStyleSystemColor(clBtnFace);
+}
+
+int TfGENEINIC::GetStyleFontColor(const QString& StyleFont, int DefaultColor) const
+{
+    if (!StartupSettings().EstiloActivado())
+        return DefaultColor;
+    if (StyleFont == QLatin1String("sfGridItemNormal") || StyleFont == QLatin1String("sfTextLabelNormal"))
+        return GetStyleSystemColor(clWindowText);
+    return DefaultColor;
+}
+
+void TfGENEINIC::SetDBGridStyleColor(TDBGrid* DBGrid, const QString& Opciones)
+{
+    if (!DBGrid)
+        return;
+    const bool estilo = StartupSettings().EstiloActivado();
+    QPalette p = DBGrid->palette();
+    if (Opciones.contains(QLatin1String("ReadOnly"))) {
+        p.setColor(QPalette::Base, qcolor(GetStyleSystemColor(clInfoBk)));
+        if (estilo)
+            p.setColor(QPalette::Button, qcolor(GetStyleSystemColor(clScrollBar)));
+    } else {
+        p.setColor(QPalette::Base, qcolor(GetStyleSystemColor(clWindow)));
+        if (estilo)
+            p.setColor(QPalette::Button, qcolor(GetStyleSystemColor(clBtnFace)));
+    }
+    DBGrid->setPalette(p);
+    DBGrid->horizontalHeader()->setPalette(p);
+}
+
+void TfGENEINIC::OnStatusBarDrawPanel(TStatusBar* StatusBar, int Panel, QPainter& Canvas, const QRect& Rect)
+{
+    // Under the styled look the theme paints the panels itself.
+    if (!StatusBar || StartupSettings().EstiloActivado())
+        return;
+    // Child and normal windows share the button face as background here.
+    Canvas.fillRect(Rect, qcolor(GetStyleSystemColor(clBtnFace)));
+    Canvas.setPen(StatusBar->palette().color(QPalette::WindowText));
+    Canvas.drawText(Rect, Qt::AlignLeft | Qt::AlignTop, StatusBar->PanelText(Panel));
+}
+
+void TfGENEINIC::DBGridDrawColumnCellStandard(QObject* Sender, QPainter& Canvas, const QRect& Rect, int, TColumn* Column,
+                                              const QVariant& Value)
+{
+    TField* campo = Column ? Column->Field() : nullptr;
+    if (!campo || !qobject_cast<TMemoField*>(campo))
+        return;
+    // The mark replaces the memo's text in the cell.
+    if (auto* grid = qobject_cast<QWidget*>(Sender))
+        Canvas.fillRect(Rect.adjusted(1, 1, -1, -1), grid->palette().color(QPalette::Base));
+    const QPen anterior = Canvas.pen();
+    const bool conTexto = !Value.toString().isEmpty();
+    if (conTexto)
+        Canvas.setPen(qcolor(GetBetterColor(clRed)));
+    Canvas.drawText(QPoint(Rect.left(), Rect.top() + 2 + Canvas.fontMetrics().ascent()),
+                    conTexto ? QStringLiteral(" ->") : QStringLiteral(" ..."));
+    Canvas.setPen(anterior);
+}
+
+void TfGENEINIC::AsignarIcono(const QString& NombreBoton, QPixmap& BitMap, const QString&) const
+{
+    const QString valor = ThemeIconsList.Values(NombreBoton);
+    bool okX = false, okY = false;
+    int x = valor.section(QLatin1Char(','), 0, 0).trimmed().toInt(&okX);
+    int y = valor.section(QLatin1Char(','), 1, 1).trimmed().toInt(&okY);
+    if (!okX)
+        x = -1;
+    if (!okY)
+        y = -1;
+    if ((x == -1 && y == -1) || !ThemeIcons)
+        return;
+    BitMap = QPixmap::fromImage(ThemeIcons->copy(x, y, 16, 16));
+}
+
+void TfGENEINIC::AsignarIconosTema(QWidget* Form)
+{
+    if (!Form)
+        return;
+    for (QAbstractButton* b : Form->findChildren<QAbstractButton*>()) {
+        const QString nombre = b->objectName();
+        if (nombre.isEmpty() || nombre.startsWith(QLatin1String("pbx_")))
+            continue;
+        if (nombre.startsWith(QLatin1String("pb_"))) {
+            b->setIcon(QIcon());
+            continue;
+        }
+        QString clave;
+        if (ThemeIconsList.IndexOfName(nombre) >= 0)
+            clave = nombre;
+        else if (ThemeIconsList.IndexOfName(nombre.section(QLatin1Char('_'), 0, 0)) >= 0)
+            clave = nombre.section(QLatin1Char('_'), 0, 0);
+        else if (ThemeIconsList.IndexOfName(QStringLiteral("pbSinImagen")) >= 0)
+            clave = QStringLiteral("pbSinImagen");
+        if (clave.isEmpty())
+            continue;
+        // The grey variant: the key without the digits 2 to 6, then "G".
+        QString gris = clave;
+        gris.remove(QRegularExpression(QStringLiteral("[2-6]")));
+        gris += QLatin1Char('G');
+        QPixmap normal, apagado;
+        AsignarIcono(clave, normal, QString());
+        AsignarIcono(gris, apagado, QString());
+        QIcon icono;
+        if (!normal.isNull())
+            icono.addPixmap(normal, QIcon::Normal);
+        if (!apagado.isNull())
+            icono.addPixmap(apagado, QIcon::Disabled);
+        b->setIcon(icono);
+    }
+    QMenuBar* menu = nullptr;
+    if (Form == MainForm())
+        menu = qobject_cast<QMenuBar*>(BuscarComponente(Form, QStringLiteral("MainMenu1"), true));
+    if (!menu)
+        menu = Form->findChild<QMenuBar*>();
+    if (!menu)
+        return;
+    QAction* aplicaciones = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String("Aplicaciones1"))
+            aplicaciones = a;
+    if (!aplicaciones || !aplicaciones->menu())
+        return;
+    std::function<void(QMenu*)> recorrer = [&](QMenu* m) {
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator())
+                continue;
+            QString caption = QString(a->text()).remove(QLatin1Char('&'));
+            if (caption.contains(QLatin1String(" > ")))
+                caption = caption.section(QStringLiteral(" > "), 1, 1);
+            if (caption.startsWith(QLatin1Char('-')))
+                continue;
+            QString icono;
+            for (int i = 0; i < ThemeMenuIconsList.Count() && icono.isEmpty(); ++i)
+                if (caption.startsWith(ThemeMenuIconsList.Names(i)))
+                    icono = ThemeMenuIconsList.ValueFromIndex(i) + (a->menu() ? QStringLiteral("3") : QString());
+            if (icono.isEmpty())
+                icono = QStringLiteral("mbDefault");
+            QPixmap imagen;
+            AsignarIcono(icono, imagen, QString());
+            if (!imagen.isNull())
+                a->setIcon(QIcon(imagen));
+            if (a->menu())
+                recorrer(a->menu());
+        }
+    };
+    recorrer(aplicaciones->menu());
 }

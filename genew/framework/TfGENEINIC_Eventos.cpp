@@ -303,3 +303,31 @@ void TfGENEINIC::FormCloseMenu(QWidget* Form, QObject*)
     }
     Q_UNUSED(Form);
 }
+
+void TfGENEINIC::ParametrosFormClose(QWidget* AForm)
+{
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("Para hacer efectivos los cambios realizados puede ser necesario reiniciar la "
+                                       "aplicación. ¿Desea hacerlo ahora?"),
+                        QStringLiteral("NO"), respuesta);
+    if (respuesta == QLatin1String("SI")) {
+        Seam<ServiciosAplicacion>::get().Reiniciar();
+        return;
+    }
+    if (AForm)
+        marco(AForm)->close();
+}
+
+void TfGENEINIC::LockControl(QWidget* C, bool Lock)
+{
+    if (!C)
+        return;
+    if (Lock) {
+        C->setUpdatesEnabled(false);
+        return;
+    }
+    C->setUpdatesEnabled(true);
+    C->repaint();
+    for (QWidget* hijo : C->findChildren<QWidget*>())
+        hijo->update();
+}

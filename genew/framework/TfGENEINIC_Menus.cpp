@@ -508,6 +508,10 @@ void TfGENEINIC::PersonalizarMenuUsuario(const QString& CodUsuario, const QStrin
     }
     // A menu too tall for the screen is laid out in columns by the menu
     // itself, so long menus need no column breaks of their own.
+    if (StartupSettings().EstiloActivado())
+        for (QAction* a : MenuPrincipal->actions())
+            if (a->menu())
+                AsignarDrawItem(a->menu());
 }
 
 void TfGENEINIC::ItemMenuUsuarioOnClick(QObject* Sender)
@@ -569,6 +573,8 @@ void TfGENEINIC::OnClickWindowMenu(QMenu* Menu)
                 }
         });
     }
+    if (StartupSettings().EstiloActivado())
+        AsignarDrawItem(Menu);
 }
 
 void TfGENEINIC::AbrirMiDashboard(QMenuBar*)
@@ -638,4 +644,11 @@ void TfGENEINIC::AbrirMiDashboard(QMenuBar*)
     }
     if (EstadoMiDashboard == QLatin1String("Oculto"))
         EstadoMiDashboard = QStringLiteral("Activado");
+}
+
+void TfGENEINIC::ShowPopUpMenu(QMenu* PopUpMenu, QWidget* Control, const QString&)
+{
+    if (!PopUpMenu || !Control)
+        return;
+    PopUpMenu->popup(Control->mapToGlobal(QPoint(0, Control->height())));
 }

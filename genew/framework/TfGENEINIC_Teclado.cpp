@@ -1,6 +1,8 @@
 // The keyboard every window shares: Enter moves on, the function keys run
 // the window's standard actions by the names of its handlers, Ctrl
 // combinations open the record tools.
+#include "genew/helpers/Colores.h"
+#include "platform/core/Graphics.h"
 #include "genew/helpers/Sistema.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Proveedores.h"
@@ -12,8 +14,12 @@
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+#include "components/QZLQuery.h"
+#include "components/QZLTable.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -22,6 +28,9 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QPalette>
 
 namespace {
 
@@ -134,6 +143,71 @@ QString TfGENEINIC::AgregarTextoPredefinido(const QString& Texto, const QString&
     return r.trimmed();
 }
 
+bool TfGENEINIC::IrARegistroReferenciado(TField* Campo, QWidget* Ventana)
+{
+    if (!Campo || !Campo->DataSet())
+        return false;
+    TDataSet* origen = Campo->DataSet();
+    QString tabla;
+    if (auto* t = qobject_cast<TQZLTable*>(origen))
+        tabla = t->TableName();
+    else if (auto* q = qobject_cast<TQZLQuery*>(origen))
+        tabla = ServiciosVentanasPrograma().GetMainSQLTable(q->SQL.Text());
+    tabla = tabla.toUpper().remove(QLatin1String("DBO."));
+    QString entrada = tabla.isEmpty() ? QString() : ListaProgramasClavesForaneas.Values(tabla + QLatin1Char('.') + Campo->FieldName());
+    if (entrada.isEmpty())
+        entrada = ListaProgramasClavesForaneas.Values(QStringLiteral("*.") + Campo->FieldName());
+    const QString sinAcceso = QStringLiteral("No hay acceso al registro solicitado desde este contexto");
+    if (entrada.isEmpty() || entrada.compare(QLatin1String("NIL"), Qt::CaseInsensitive) == 0) {
+        MensajeInformacion(sinAcceso);
+        return false;
+    }
+    const QString clase = entrada.section(QLatin1Char(':'), 0, 0).trimmed();
+    const QString campoClave = entrada.section(QLatin1Char(':'), 1, 1).trimmed();
+    // A window of that class already open is reused; the classes are
+    // registered by form name, the class name without its leading "T".
+    QWidget* destino = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w != Ventana && QString::fromLatin1(w->metaObject()->className()) == clase) {
+            destino = w;
+            break;
+        }
+    if (!destino) {
+        const auto crear = ClaseVentana(clase.startsWith(QLatin1Char('T')) ? clase.mid(1) : clase);
+        destino = crear ? crear() : nullptr;
+        if (destino)
+            destino->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (!destino) {
+        MensajeInformacion(sinAcceso);
+        return false;
+    }
+    if (!ServiciosVentanasPrograma().AccesoProgramaAutorizado(CodigoUsuarioActual, destino->windowTitle(), QString()))
+        return false;
+    destino->show();
+    auto* table1 = qobject_cast<TQZLTable*>(BuscarComponente(destino, QStringLiteral("Table1"), true));
+    if (!table1) {
+        destino->close();
+        return false;
+    }
+    QVariantList clave;
+    if (!campoClave.isEmpty()) {
+        TField* k = origen->FindField(campoClave);
+        if (!k) {
+            destino->close();
+            return false;
+        }
+        clave << k->AsString();
+    }
+    clave << Campo->AsString();
+    if (!table1->FindKey(clave)) {
+        MensajeInformacion(QStringLiteral("El registro solicitado no existe"));
+        destino->close();
+        return false;
+    }
+    return true;
+}
+
 bool TfGENEINIC::EjecutarShortCutMenu(QObject* Item, const QKeySequence& Atajo)
 {
     QList<QAction*> hijos;
@@ -203,10 +277,31 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
                                                       : QStringLiteral("&Agregar"));
             }
         });
+    if (es(Qt::Key_F5, Qt::ShiftModifier) && grid && editando(datosDe(grid)))
+        fila([&] {
+            if (TField* f = grid->SelectedField())
+                Seam<ServiciosRegistros>::get().DuplicarValorUltimoRegistro(datosDe(grid), f->FieldName());
+        });
     if (es(Qt::Key_C, ctrl | Qt::AltModifier) && grid)
         fila([&] { sv.CopiarRegistroAlBuffer(datosDe(grid)); });
     if (es(Qt::Key_V, ctrl | Qt::AltModifier) && grid && editando(datosDe(grid)))
         fila([&] { sv.PegarRegistroDelBuffer(datosDe(grid), QStringLiteral("SinIndices")); });
+    if (es(Qt::Key_L, ctrl) && (grid || qobject_cast<QTableWidget*>(activo) || esMemo(activo)
+                                || qobject_cast<TDBMemo*>(activo)))
+        fila([&] {
+            QFont fuente = activo->font();
+            if (!sv.DialogoFuente(fuente))
+                return;
+            if (grid) {
+                // The titles keep the navy of the headings, adapted to the theme.
+                grid->horizontalHeader()->setFont(fuente);
+                QPalette p = grid->horizontalHeader()->palette();
+                const TColor rgb = ColorToRGB(GetBetterColor(clNavy));
+                p.setColor(QPalette::ButtonText, QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+                grid->horizontalHeader()->setPalette(p);
+            }
+            activo->setFont(fuente);
+        });
     if (es(Qt::Key_Z, ctrl))
         fila([&] {
             TDataSet* d = grid ? datosDe(grid) : dbedit ? datosDe(dbedit) : datosVentana(Sender);
@@ -225,17 +320,42 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
         fila([&] { grid->resizeColumnsToContents(); });
     if (es(Qt::Key_H, ctrl) && grid)
         fila([&] { grid->Columns().RebuildColumns(); });
-    if (es(Qt::Key_F2, Qt::NoModifier))
+    if (es(Qt::Key_F2, Qt::NoModifier)) {
+        // A number field gets the calculator's result; any other field, or a
+        // read-only one, the control's search.
+        auto calculadora = [&](TField* campo) {
+            TDataSet* d = campo->DataSet();
+            try {
+                if (!editando(d))
+                    d->Edit();
+            } catch (const std::exception&) {
+                MensajeAdvertencia(QStringLiteral("El registro está siendo bloqueado por otro usuario"));
+                return;
+            }
+            campo->SetAsFloat(Calculadora(campo->AsFloat()));
+        };
         fila([&] {
-            if (!grid && !dbedit) {
-                if (ExisteMetodoPublicado(Sender, QStringLiteral("BuscarDatosDBEdit")))
-                    EjecutarMetodoPorNombre(Sender, QStringLiteral("BuscarDatosDBEdit"), activo);
+            if (grid) {
+                TField* campo = grid->SelectedField();
+                if (!campo || !qobject_cast<TFloatField*>(campo) || grid->ReadOnly() || !campo->DataSet())
+                    QMetaObject::invokeMethod(grid, "doubleClicked", Q_ARG(QModelIndex, grid->currentIndex()));
+                else
+                    calculadora(campo);
             } else if (dbedit) {
-                EjecutarMetodoPorNombre(Sender, QStringLiteral("BuscarDatosDBEdit"), dbedit);
-            } else if (grid) {
-                QMetaObject::invokeMethod(grid, "doubleClicked", Q_ARG(QModelIndex, grid->currentIndex()));
+                TField* campo = dbedit->Field();
+                if (!campo || !qobject_cast<TFloatField*>(campo) || dbedit->ReadOnly() || !campo->DataSet())
+                    ejecutar(Sender, "BuscarDatosDBEdit", dbedit);
+                else
+                    calculadora(campo);
+            } else if (ExisteMetodoPublicado(Sender, QStringLiteral("BuscarDatosDBEdit"))) {
+                EjecutarMetodoPorNombre(Sender, QStringLiteral("BuscarDatosDBEdit"), activo);
+            } else if (auto* edit = qobject_cast<QLineEdit*>(activo);
+                       edit && edit->property("DobleClicEstandar").toBool()) {
+                // The same search as the edit's double click.
+                OnDblClick(edit);
             }
         });
+    }
     if (es(Qt::Key_P, ctrl))
         fila([&] {
             auto* lookup = qobject_cast<TDBLookupComboBox*>(activo);
@@ -249,6 +369,8 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
                     BuscarComponente(Sender, QStringLiteral("pbBuscar_BusquedaEspecial"), true)))
                 b->click();
         });
+    if (es(Qt::Key_I, ctrl) && activo)
+        fila([&] { sv.InicializaCampoControl(activo); });
     if (es(Qt::Key_S, ctrl) && grid)
         fila([&] {
             grid->setSelectionMode(grid->selectionMode() == QAbstractItemView::MultiSelection
@@ -340,6 +462,12 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
             TDataSet* d = grid ? datosDe(grid) : dbedit ? datosDe(dbedit) : datosVentana(Sender);
             if (d)
                 sv.VisualizarHistorialRegistroAccesos(d);
+        });
+    if (es(Qt::Key_Q, ctrl) && (grid || dbedit))
+        fila([&] {
+            TField* campo = campoDe(activo);
+            if (campo && IrARegistroReferenciado(campo, Sender) && !qobject_cast<QMdiSubWindow*>(Sender->parentWidget()))
+                Sender->close();
         });
     if (es(Qt::Key_D, ctrl))
         fila([&] {

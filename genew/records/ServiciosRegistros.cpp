@@ -7,6 +7,7 @@
 #include "genew/framework/VentanasRegistro.h"
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/ServiciosMantenimiento.h"
+#include "genew/records/Duplicacion.h"
 #include "genew/records/EditorRegistroINI.h"
 #include "genew/records/EliminacionRegistros.h"
 #include "genew/records/TfGENEDOCE.h"
@@ -39,6 +40,12 @@ public:
         if (!fGENECOPI)
             fGENECOPI = new TfGENECOPI;
         return fGENECOPI->SeleccionarEmpresasAConsolidar();
+    }
+    void DuplicarValorUltimoRegistro(TDataSet* DataSet, const QString& Campo) override
+    {
+        auto* t = qobject_cast<TQZLTable*>(DataSet);
+        if (ModuloDatos && t)
+            duplicacion::DuplicarValorCampo(t, Campo, ModuloDatos->PosicionUltima(t));
     }
 };
 

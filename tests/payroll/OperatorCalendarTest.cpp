@@ -5,18 +5,21 @@
 #include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "attendance/ControlesCalendario.h"
 #include "payroll/CalendarioOperario.h"
 #include "payroll/TfNOMIMAFI.h"
 #include "payroll/TfRRHHCAOP.h"
 #include "platform/data/Fields.h"
 #include "tests/payroll/PayrollFixture.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QPainter>
 #include <QTest>
 #include <QToolButton>
 
@@ -195,6 +198,61 @@ TEST_P(OperatorCalendarTest, CellsOwnOverCompany)
     abrir(2024, 3, "GOLMARS.EXE");
     EXPECT_EQ(v->Modelo.CeldaEn(2, 0).Horario, "3");
     EXPECT_TRUE(v->Modelo.CeldaEn(2, 0).Marcas.isEmpty());
+}
+
+// The day-type letters stand in their columns 20 pixels below the cell's
+// top whatever the resolution the cell is drawn at: "Tr" from 26 to 38,
+// "Fe" from 38 to 50, each 6 points of the program's 96 dpi high.
+TEST_P(OperatorCalendarTest, DayTypeLettersStayInTheirColumnsAtAnyResolution)
+{
+    run("INSERT INTO CALENDAR (Codigo, Fecha, EsDiaTrabajado, EsDiaFestivo, EsDiaVacaciones, EsDiaPuente) "
+        "VALUES (1, '2024-03-05', 'SI', 'SI', 'NO', 'NO')");
+    TfRRHHCAOP& w = abrir(2024, 3, "BRAQUEN.EXE");
+    for (int dpi : {96, 192}) {
+        QImage img(100, 40, QImage::Format_RGB32);
+        img.setDotsPerMeterX(qRound(dpi / 0.0254));
+        img.setDotsPerMeterY(qRound(dpi / 0.0254));
+        {
+            QPainter p(&img);
+            w.SGridDrawCell(p, 1, 2, img.rect());  // Tuesday the 5th
+        }
+        QRect tr, fe;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                // Blue "Tr" and red "Fe", their smoothed edges included.
+                const QColor c(img.pixel(x, y));
+                if (c.blue() - std::max(c.red(), c.green()) > 60)
+                    tr |= QRect(x, y, 1, 1);
+                else if (c.red() - std::max(c.green(), c.blue()) > 60)
+                    fe |= QRect(x, y, 1, 1);
+            }
+        ASSERT_FALSE(tr.isNull()) << dpi;
+        ASSERT_FALSE(fe.isNull()) << dpi;
+        EXPECT_GE(tr.left(), 26) << dpi;
+        EXPECT_LT(tr.right(), 38) << dpi;
+        EXPECT_GE(fe.left(), 38) << dpi;
+        EXPECT_LT(fe.right(), 50) << dpi;
+        EXPECT_GE(tr.top(), 20) << dpi;
+        EXPECT_LE(tr.bottom(), 20 + 9) << dpi;
+    }
+}
+
+// Enter in the incidence grid moves to the next column, as Tab does.
+TEST_P(OperatorCalendarTest, EnterMovesAlongTheIncidenceGrid)
+{
+    run("INSERT INTO INCCALOP (CodigoOperario, Fecha, Linea) VALUES (7, '2024-03-05', 1)");
+    TfRRHHCAOP& w = abrir(2024, 3);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    TQZLDBGrid* g = w.DBGrid1;
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 0));
+    QCoreApplication::processEvents();
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_EQ(g->currentIndex().column(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), g);
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_EQ(g->currentIndex().column(), 2);
 }
 
 TEST_P(OperatorCalendarTest, EditingDays)

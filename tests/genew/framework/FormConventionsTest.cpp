@@ -17,6 +17,12 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QToolButton>
+#include <QComboBox>
+#include <QMenu>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
+#include <QTest>
+#include "platform/data/DBGrid.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -227,6 +233,215 @@ TEST_F(FormConventions, TheMainWindowGetsTheAskTheAIItemAfterTheQueries)
 }
 
 // Closing a window whose records are being edited.
+// A window with the value filter in its grid's pop-up, a plain edit, lists
+// and a client dataset, configured once its parts exist.
+class TfFILTROS : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfFILTROS(bool filtroPropio, const QVariant& borde = QVariant())
+    {
+        setObjectName("fFILTROS");
+        setProperty("BorderStyle", borde);
+        Popup = new QMenu(this);
+        Popup->setObjectName("PopupMenu1");
+        IgualA = Popup->addAction("Filtrar Registros por Valor &Igual a...");
+        IgualA->setObjectName("FiltrarRegistrosporValorIgualA");
+        Desde = Popup->addAction("Filtrar Registros por Valor &Desde...");
+        Desde->setObjectName("FiltrarRegistrosporValorDesde");
+        Edit1 = new QLineEdit(this);
+        Edit1->setObjectName("Edit1");
+        Lista = new QComboBox(this);
+        Lista->setObjectName("Lista");
+        Lista->addItems({"Uno", "Dos"});
+        Editable = new QComboBox(this);
+        Editable->setObjectName("Editable");
+        Editable->setEditable(true);
+        Datos = new TClientDataSet(this);
+        Datos->setObjectName("Datos");
+        auto* nombre = new TStringField(Datos);
+        nombre->SetFieldName("Nombre");
+        nombre->SetDataSet(Datos);
+        Datos->CreateDataSet();
+        resize(300, 200);
+        propio = filtroPropio;
+    }
+    QMenu* Popup;
+    QAction *IgualA, *Desde;
+    QLineEdit* Edit1;
+    QComboBox *Lista, *Editable;
+    TClientDataSet* Datos;
+    QStringList filtros;
+    bool propio = true;
+
+public slots:
+    void FiltrarRegistrosporValorClick(QObject* Sender) { filtros << Sender->objectName(); }
+};
+
+// A window without a value filter of its own gets no "contains" item.
+class TfSINFILTRO : public QWidget {
+public:
+    TfSINFILTRO()
+    {
+        auto* popup = new QMenu(this);
+        popup->addAction("Filtrar Registros por Valor &Igual a...")->setObjectName("FiltrarRegistrosporValorIgualA");
+    }
+};
+
+TEST_F(FormConventions, TheContainsFilterFollowsTheEqualToFilterAndRunsTheWindowsValueFilter)
+{
+    TfFILTROS w(true);
+    f.form->ConfigurarForm(&w);
+    const QList<QAction*> items = w.Popup->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0], w.IgualA);
+    EXPECT_EQ(items[1]->objectName(), "FiltrarRegistrosporContieneA");
+    EXPECT_EQ(s(items[1]->text()), "Filtrar Registros por Valor Contiene a...");
+    EXPECT_EQ(items[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(items[2], w.Desde);
+    items[1]->trigger();
+    EXPECT_EQ(w.filtros, QStringList{"FiltrarRegistrosporContieneA"});
+    // Configured again (a window opened twice), no second item.
+    f.form->ConfigurarForm(&w);
+    EXPECT_EQ(w.Popup->actions().size(), 3);
+
+    TfSINFILTRO sin;
+    f.form->ConfigurarForm(&sin);
+    EXPECT_EQ(sin.findChild<QMenu*>()->actions().size(), 1);
+}
+
+// The search table a double click looked up, answered "Ninguna" (no search).
+struct BusquedasAnotadas : VentanasEnMemoria {
+    QStringList controles;
+    QString GetTablaBusqueda(const QString& control) override
+    {
+        controles << control;
+        return "Ninguna";
+    }
+};
+
+TEST_F(FormConventions, APlainEditSearchesOnADoubleClick)
+{
+    BusquedasAnotadas busquedas;
+    ScopedSeam<ServiciosVentanas> usarBusquedas{busquedas};
+    TfFILTROS w(true);
+    f.form->ConfigurarForm(&w);
+    w.show();
+    QTest::mouseDClick(w.Edit1, Qt::LeftButton);
+    // The edit of an editable combo belongs to the combo.
+    QTest::mouseDClick(w.Editable->lineEdit(), Qt::LeftButton);
+    EXPECT_EQ(busquedas.controles, QStringList{"Edit1"});
+}
+
+// With a working language a drop-down list draws its items translated at
+// the scaled item height; an editable combo keeps Qt's drawing.
+TEST_F(FormConventions, WithAWorkingLanguageDropDownListsDrawTheirItems)
+{
+    {
+        TfFILTROS w(true);
+        f.form->ConfigurarForm(&w);
+        EXPECT_EQ(w.Lista->itemDelegate()->objectName(), "") << "no language, no drawing of its own";
+    }
+    f.form->CodigoIdiomaActual = "EN";
+    TfFILTROS w(true);
+    f.form->ConfigurarForm(&w);
+    QAbstractItemDelegate* d = w.Lista->itemDelegate();
+    EXPECT_EQ(d->objectName(), "OnDrawItemStandard");
+    EXPECT_EQ(d->sizeHint(QStyleOptionViewItem(), w.Lista->model()->index(0, 0)).height(), f.form->ScaleValue(16));
+    EXPECT_NE(w.Editable->itemDelegate()->objectName(), "OnDrawItemStandard");
+    f.form->CodigoIdiomaActual.clear();
+}
+
+TEST_F(FormConventions, ClientDatasetsFilterRegardlessOfLetterCase)
+{
+    TfFILTROS w(true);
+    f.form->ConfigurarForm(&w);
+    w.Datos->AppendRecord({"García"});
+    w.Datos->AppendRecord({"Pérez"});
+    w.Datos->SetFilter("Nombre = 'GARCÍA'");
+    w.Datos->SetFiltered(true);
+    EXPECT_EQ(w.Datos->RecordCount(), 1);
+}
+
+// A single-border window keeps the size it was designed with; others stay
+// resizable.
+TEST_F(FormConventions, ASingleBorderWindowCannotBeResized)
+{
+    TfFILTROS fija(true, "bsSingle");
+    f.form->ConfigurarForm(&fija);
+    EXPECT_EQ(fija.minimumSize(), QSize(300, 200));
+    EXPECT_EQ(fija.maximumSize(), QSize(300, 200));
+    TfFILTROS libre(true);
+    f.form->ConfigurarForm(&libre);
+    EXPECT_NE(libre.maximumSize(), QSize(300, 200));
+}
+
+// The grid column of a field (by exact name) and the page to show.
+TEST_F(FormConventions, GridColumnsByFieldAndTheActivePage)
+{
+    TDBGrid grid;
+    for (const char* n : {"Codigo", "Nombre"})
+        grid.Columns().Add()->FieldName = n;
+    EXPECT_EQ(TfGENEINIC::GetDBGridColumn(&grid, "Nombre"), grid.Columns().Items(1));
+    EXPECT_EQ(TfGENEINIC::GetDBGridColumn(&grid, "nombre"), nullptr);
+
+    QTabWidget paginas;
+    QWidget *a = new QWidget, *b = new QWidget, *c = new QWidget;
+    paginas.addTab(a, "A");
+    paginas.addTab(b, "B");
+    paginas.addTab(c, "C");
+    TfGENEINIC::SetActiveTab(&paginas, c);
+    EXPECT_EQ(paginas.currentWidget(), c);
+    paginas.setTabVisible(2, false);
+    paginas.setTabVisible(0, false);
+    TfGENEINIC::SetActiveTab(&paginas, c);
+    EXPECT_EQ(paginas.currentWidget(), b) << "the first page whose tab shows";
+}
+
+// A parameters window asks whether to restart: "NO" closes it, "SI"
+// restarts the program.
+struct ReinicioContado : FinContado {
+    using FinContado::FinContado;
+    void Reiniciar() override { ++reinicios; }
+    int reinicios = 0;
+};
+
+TEST_F(FormConventions, ClosingAParametersWindowOffersARestart)
+{
+    int fines = 0;
+    ReinicioContado reinicio(fines);
+    ScopedSeam<ServiciosAplicacion> usarReinicio{reinicio};
+    auto* w = new QWidget;
+    QPointer<QWidget> vigilada = w;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    f.user.answer("C", "NO");
+    TfGENEINIC::ParametrosFormClose(w);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!vigilada);
+    EXPECT_EQ(reinicio.reinicios, 0);
+    ASSERT_EQ(f.user.messages.size(), 1u);
+    EXPECT_EQ(s(f.user.messages[0].text), "Para hacer efectivos los cambios realizados puede ser necesario reiniciar la "
+                                          "aplicación. ¿Desea hacerlo ahora?");
+    QWidget otra;
+    otra.show();
+    f.user.answer("C", "SI");
+    TfGENEINIC::ParametrosFormClose(&otra);
+    EXPECT_EQ(reinicio.reinicios, 1);
+}
+
+TEST_F(FormConventions, TheServiceFormFreesItsListsWhenDestroyed)
+{
+    f.form->ListaControlesNoVisibles.Add("fPRIMBONO.Edit1");
+    f.form->ListaProgramasClavesForaneas.Add("*.Codigo=NIL");
+    f.form->ThemeColorSet.Add("clRed=$000000FF");
+    f.form->FormDestroy();
+    EXPECT_EQ(f.form->ListaControlesNoVisibles.Count(), 0);
+    EXPECT_EQ(f.form->ListaProgramasClavesForaneas.Count(), 0);
+    EXPECT_EQ(f.form->ThemeColorSet.Count(), 0);
+    EXPECT_EQ(fGENEINIC, nullptr);
+    fGENEINIC = f.form;
+}
+
 class ClosingWithUnsavedRecords : public FormConventions {
 protected:
     TfPRUEBA* editando()
@@ -404,3 +619,5 @@ TEST_F(Scaling, GridFontsMoveToTheFrameworkFontOnlyUnderTheStyledLook)
 }
 
 }  // namespace
+
+#include "FormConventionsTest.moc"

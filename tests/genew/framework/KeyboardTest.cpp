@@ -5,8 +5,12 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/Fields.h"
+#include "genew/framework/DialogosEjecucion.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -61,6 +65,9 @@ public:
         auto* hora = new TDateTimeField(Datos);
         hora->SetFieldName("HoraInicio");
         hora->SetDataSet(Datos);
+        auto* importe = new TFloatField(Datos);
+        importe->SetFieldName("Importe");
+        importe->SetDataSet(Datos);
         Datos->CreateDataSet();
         auto* fuente = new TDataSource(this);
         fuente->setObjectName("DataSource1");
@@ -81,6 +88,7 @@ public slots:
     void FiltrarRegistros1Click() { log << "FiltrarRegistros1Click"; }
     void pbCancelarClick() { log << "pbCancelarClick"; }
     void BuscarDatosDBEdit(QObject* sender) { log << "BuscarDatosDBEdit " + sender->objectName(); }
+    void DBGrid1DblClick() { log << "DBGrid1DblClick"; }
     void DocumentacionElectronica1Click(QObject* sender) { log << "Documentacion " + sender->objectName(); }
 };
 
@@ -302,6 +310,164 @@ TEST_F(Keyboard, CtrlPOnAPrintFormLookupOpensThePrintFormWindowOnItsForm)
     w.Edit1->setFocus();
     pulsar(Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(impresos.abiertos.isEmpty()) << "only on a lookup box";
+}
+
+// The record tools the grid keys reach, and the calculator, recorded.
+struct HerramientasTeclado : VentanasEnMemoria {
+    QStringList pedidos;
+    QFont fuenteElegida;
+    void InicializaCampoControl(QWidget* c) override { pedidos << "Inicializa " + c->objectName(); }
+    bool DialogoFuente(QFont& fuente) override
+    {
+        pedidos << "Fuente";
+        if (fuenteElegida.family().isEmpty())
+            return false;
+        fuente = fuenteElegida;
+        return true;
+    }
+};
+struct RegistrosTeclado : ServiciosRegistros {
+    QStringList pedidos;
+    void DuplicarValorUltimoRegistro(TDataSet*, const QString& campo) override { pedidos << "Duplicar " + campo; }
+};
+struct CalculadoraDoble : VentanasDialogos {
+    QList<double> valores;
+    double Calculadora(double v) override
+    {
+        valores << v;
+        return v * 2;
+    }
+};
+
+class KeyboardOnAGrid : public Keyboard {
+protected:
+    void SetUp() override
+    {
+        Keyboard::SetUp();
+        grid = new TDBGrid(&w);
+        grid->setObjectName("DBGrid1");
+        grid->SetDataSource(w.findChild<TDataSource*>("DataSource1"));
+        QObject::connect(grid, &QAbstractItemView::doubleClicked, &w, &TfTECLAS::DBGrid1DblClick);
+        grid->show();
+        w.Datos->Append();
+        w.Datos->FieldByName("Codigo")->SetAsString("A");
+        w.Datos->FieldByName("Importe")->SetAsFloat(10);
+        w.Datos->Post();
+    }
+    // Focuses the grid on a column of the record.
+    void en(const char* campo)
+    {
+        grid->setFocus();
+        for (int i = 0; i < grid->Columns().Count(); ++i)
+            if (grid->Columns().Items(i)->FieldName == QLatin1String(campo))
+                grid->SetSelectedIndex(i);
+        QApplication::processEvents();
+    }
+    HerramientasTeclado herramientas;
+    ScopedSeam<ServiciosVentanas> usarHerramientas{herramientas};
+    RegistrosTeclado registros;
+    ScopedSeam<ServiciosRegistros> usarRegistros{registros};
+    CalculadoraDoble calculadora;
+    ScopedSeam<VentanasDialogos> usarCalculadora{calculadora};
+    TDBGrid* grid = nullptr;
+};
+
+// Shift+F5 copies the last record's value only into a record being edited;
+// Ctrl+I initialises the focused control's field; the modifiers must match.
+TEST_F(KeyboardOnAGrid, ShiftF5AndCtrlIReachTheRecordTools)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool editar;
+        QStringList registros, herramientas;
+    } cases[] = {
+        {Qt::Key_F5, Qt::ShiftModifier, true, {"Duplicar Codigo"}, {}},
+        {Qt::Key_F5, Qt::ShiftModifier, false, {}, {}},
+        {Qt::Key_F5, Qt::ShiftModifier | Qt::ControlModifier, true, {}, {}},
+        {Qt::Key_I, Qt::ControlModifier, false, {}, {"Inicializa DBGrid1"}},
+        {Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        registros.pedidos.clear();
+        herramientas.pedidos.clear();
+        en("Codigo");
+        if (c.editar)
+            w.Datos->Edit();
+        pulsar(c.key, c.mods);
+        if (w.Datos->State() != TDataSetState::dsBrowse)
+            w.Datos->Cancel();
+        const std::string caso = QKeySequence(c.key | c.mods).toString().toStdString() + (c.editar ? " editing" : "");
+        EXPECT_EQ(registros.pedidos, c.registros) << caso;
+        EXPECT_EQ(herramientas.pedidos, c.herramientas) << caso;
+    }
+}
+
+// F2 on a number field puts the calculator's result into it; on any other
+// field, or in a read-only grid, the grid's own double click runs.
+TEST_F(KeyboardOnAGrid, F2OpensTheCalculatorOnNumbersAndTheSearchElsewhere)
+{
+    en("Importe");
+    pulsar(Qt::Key_F2);
+    EXPECT_EQ(calculadora.valores, QList<double>{10});
+    EXPECT_EQ(w.Datos->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(w.Datos->FieldByName("Importe")->AsFloat(), 20);
+    EXPECT_TRUE(w.log.isEmpty());
+    w.Datos->Post();
+
+    en("Codigo");
+    pulsar(Qt::Key_F2);
+    grid->SetReadOnly(true);
+    en("Importe");
+    pulsar(Qt::Key_F2);
+    EXPECT_EQ(w.log, QStringList({"DBGrid1DblClick", "DBGrid1DblClick"}));
+    EXPECT_EQ(calculadora.valores.size(), 1);
+}
+
+TEST_F(KeyboardOnAGrid, F2OnARecordThatCannotBeEditedWarns)
+{
+    w.Datos->SetReadOnly(true);
+    en("Importe");
+    pulsar(Qt::Key_F2);
+    ASSERT_EQ(f.user.messages.size(), 1u);
+    EXPECT_EQ(s(f.user.messages[0].text), "El registro está siendo bloqueado por otro usuario");
+    EXPECT_TRUE(calculadora.valores.isEmpty());
+}
+
+// Ctrl+L: the chosen font becomes the grid's and its titles'; a cancelled
+// dialog changes nothing, and a plain edit is not offered the dialog.
+TEST_F(KeyboardOnAGrid, CtrlLChangesTheGridsFont)
+{
+    const QFont antes = grid->font();
+    en("Codigo");
+    pulsar(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(grid->font(), antes);
+    herramientas.fuenteElegida = QFont("DejaVu Sans Mono", 14);
+    pulsar(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(grid->font().family(), "DejaVu Sans Mono");
+    EXPECT_EQ(grid->horizontalHeader()->font().pointSize(), 14);
+    w.Edit1->setFocus();
+    pulsar(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(herramientas.pedidos, QStringList({"Fuente", "Fuente"}));
+}
+
+// Ctrl+Q: a field whose navigation entry is "NIL" is not followed, not even
+// to the entry for the field in any table; a window class nobody registered
+// is no access either.
+TEST_F(KeyboardOnAGrid, CtrlQWithoutANavigableEntryTellsThereIsNoAccess)
+{
+    struct Case {
+        const char* lista;
+    } cases[] = {{"*.Codigo=NIL"}, {""}, {"*.Codigo=TfNADIE:Codigo"}};
+    for (const Case& c : cases) {
+        f.user.messages.clear();
+        f.form->ListaProgramasClavesForaneas.SetText(QString::fromLatin1(c.lista));
+        en("Codigo");
+        pulsar(Qt::Key_Q, Qt::ControlModifier);
+        ASSERT_EQ(f.user.messages.size(), 1u) << c.lista;
+        EXPECT_EQ(s(f.user.messages[0].text), "No hay acceso al registro solicitado desde este contexto") << c.lista;
+        EXPECT_TRUE(w.isVisible());
+    }
 }
 
 TEST(PredefinedText, JoinsBelowTheCurrentText)

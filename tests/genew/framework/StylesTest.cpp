@@ -6,6 +6,16 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QIcon>
+#include <QPushButton>
+#include <QMenu>
+#include <QPainter>
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+#include "platform/widgets/TStatusBar.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +92,177 @@ TEST(DarkenColour, EachByteIsScaledAndRoundedHalfToEven)
                  {0x00808080, -50, 0x00C0C0C0}, {0x00F0F0F0, -50, 0x00FFFFFF}, {0x00050301, 50, 0x00020200}};
     for (const Case& c : cases)
         EXPECT_EQ(TfGENEINIC::OscurecerColor(c.color, c.grado), c.esperado) << std::hex << c.color << " " << c.grado;
+}
+
+// Menu item heights by caption, at the design magnification and scaled.
+TEST_F(Styles, MenuItemsTakeTheHeightsOfTheirKind)
+{
+    struct Case {
+        int magnificacion;
+        const char* caption;
+        int altura;
+    } cases[] = {{96, "-", 8}, {96, "--", 4}, {96, "&Abrir", 22}, {144, "-", 12}, {144, "--", 6}, {144, "&Abrir", 27}};
+    StartupSettings().ReferenceDPI = 96;
+    for (const Case& c : cases) {
+        StartupSettings().MagnificacionDPI = c.magnificacion;
+        EXPECT_EQ(f.form->OnMeasureMenuItem(c.caption), c.altura) << c.magnificacion << " " << c.caption;
+    }
+}
+
+// A "--" item is a disabled heading line in the theme's shadow colour, 10
+// pixels in from each side; the others are items of the menu's height.
+TEST_F(Styles, MenusDrawTheirHeadingLinesAndHeights)
+{
+    f.form->CargarTemaVisual();
+    QMenu menu;
+    QMenu* sub = menu.addMenu("Listados");
+    QAction* abrir = menu.addAction("Abrir");
+    QAction* linea = sub->addAction("--");
+    QAction* otra = sub->addAction("Otra");
+    f.form->AsignarDrawItem(&menu);
+    EXPECT_FALSE(linea->isEnabled());
+    EXPECT_TRUE(otra->isEnabled());
+    sub->adjustSize();
+    menu.adjustSize();
+    EXPECT_EQ(menu.actionGeometry(abrir).height(), 22);
+    const QRect r = sub->actionGeometry(linea);
+    EXPECT_EQ(r.height(), 4);
+    const QImage img = sub->grab().toImage();
+    const TColor sombra = ColorToRGB(f.form->GetStyleSystemColor(clBtnShadow));
+    const QColor esperado(sombra & 0xFF, (sombra >> 8) & 0xFF, (sombra >> 16) & 0xFF);
+    EXPECT_EQ(QColor(img.pixel(r.left() + 12, r.top() + 2)), esperado);
+    EXPECT_NE(QColor(img.pixel(r.left() + 5, r.top() + 2)), esperado);
+}
+
+// Background and font colours a control gets for the theme, and a grid's
+// read-only and editable colours.
+TEST_F(Styles, ControlsGetTheThemesColours)
+{
+    f.form->CargarTemaVisual();
+    QLineEdit edit;
+    QWidget panel;
+    EXPECT_EQ(f.form->GetStyleColor(&edit), 0xF0F0F0);
+    EXPECT_EQ(f.form->GetStyleColor(&panel), f.form->GetStyleSystemColor(clBtnFace));
+    struct Case {
+        const char* elemento;
+        int esperado;
+    } cases[] = {{"sfGridItemNormal", 0x202020}, {"sfTextLabelNormal", 0x202020}, {"sfButtonTextNormal", clRed}};
+    for (const Case& c : cases)
+        EXPECT_EQ(f.form->GetStyleFontColor(c.elemento, clRed), c.esperado) << c.elemento;
+
+    TDBGrid grid;
+    f.form->SetDBGridStyleColor(&grid, "ReadOnly");
+    const TColor info = ColorToRGB(f.form->GetStyleSystemColor(clInfoBk));
+    EXPECT_EQ(grid.palette().color(QPalette::Base), QColor(info & 0xFF, (info >> 8) & 0xFF, (info >> 16) & 0xFF));
+    f.form->SetDBGridStyleColor(&grid, "");
+    EXPECT_EQ(grid.palette().color(QPalette::Base), QColor(0xF0, 0xF0, 0xF0));
+
+    // Without the styled look a control keeps its own colour.
+    StartupSettings().OpcionesAspecto = "ADO,evo";
+    QPalette p = panel.palette();
+    p.setColor(panel.backgroundRole(), QColor(0x12, 0x34, 0x56));
+    panel.setPalette(p);
+    EXPECT_EQ(f.form->GetStyleColor(&panel), 0x563412);
+    EXPECT_EQ(f.form->GetStyleFontColor("sfGridItemNormal", clRed), clRed);
+}
+
+// A memo cell shows " ->" in red when it holds text and " ..." when empty;
+// other cells are left as drawn.
+TEST_F(Styles, MemoCellsShowWhetherTheyHoldText)
+{
+    f.form->CargarTemaVisual();
+    TClientDataSet datos;
+    auto* memo = new TMemoField(&datos);
+    memo->SetFieldName("Notas");
+    memo->SetDataSet(&datos);
+    auto* codigo = new TStringField(&datos);
+    codigo->SetFieldName("Codigo");
+    codigo->SetDataSet(&datos);
+    datos.CreateDataSet();
+    TDataSource fuente;
+    fuente.SetDataSet(&datos);
+    TDBGrid grid;
+    grid.SetDataSource(&fuente);
+    auto rojos = [&](int columna, const QString& valor) {
+        QImage img(60, 20, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        f.form->DBGridDrawColumnCellStandard(&grid, p, img.rect(), columna, grid.Columns().Items(columna), valor);
+        p.end();
+        int n = 0, tinta = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c(img.pixel(x, y));
+                n += c.red() - std::max(c.green(), c.blue()) > 80;
+                tinta += c != QColor(Qt::white);
+            }
+        return std::pair<int, int>(n, tinta);
+    };
+    ASSERT_EQ(grid.Columns().Items(0)->FieldName, "Notas");
+    EXPECT_GT(rojos(0, "texto").first, 0);
+    EXPECT_EQ(rojos(0, "").first, 0);
+    EXPECT_GT(rojos(0, "").second, 0);
+    EXPECT_EQ(rojos(1, "texto").second, 0);
+}
+
+// A status-bar panel is painted by the framework only without the styled
+// look; under it the theme paints.
+TEST_F(Styles, StatusBarPanelsArePaintedOnlyWithoutTheStyledLook)
+{
+    TStatusBar barra;
+    barra.AddPanel("Listo", 80);
+    auto pintado = [&] {
+        QImage img(80, 20, QImage::Format_RGB32);
+        img.fill(Qt::magenta);
+        QPainter p(&img);
+        f.form->OnStatusBarDrawPanel(&barra, 0, p, img.rect());
+        p.end();
+        return QColor(img.pixel(70, 15)) != QColor(Qt::magenta);
+    };
+    EXPECT_FALSE(pintado());
+    StartupSettings().OpcionesAspecto = "ADO,evo";
+    EXPECT_TRUE(pintado());
+}
+
+// Buttons take the theme's icon of their name, or of the part before "_",
+// with the grey variant ("G", digits 2 to 6 left out) when disabled;
+// "pbx_" buttons keep theirs and "pb_" ones lose it.
+TEST_F(Styles, ButtonsTakeTheThemesIcons)
+{
+    escribir("Styles/ThemesConfig.ini",
+             "[THEME_Default]\nIconSet=Iconos\nSectionColorSet=COLORES_DEF\n\n"
+             "[BUTTON_ICONS]\npbGrabar=16,0\npbGrabarG=32,0\n");
+    QImage iconos(48, 16, QImage::Format_RGB32);
+    iconos.fill(Qt::black);
+    for (int x = 16; x < 32; ++x)
+        for (int y = 0; y < 16; ++y) {
+            iconos.setPixel(x, y, qRgb(0, 200, 0));
+            iconos.setPixel(x + 16, y, qRgb(128, 128, 128));
+        }
+    ASSERT_TRUE(iconos.save(dir.path() + "/Styles/Iconos.png"));
+    f.form->CargarTemaVisual();
+
+    QWidget w;
+    auto boton = [&](const char* nombre) {
+        auto* b = new QPushButton(&w);
+        b->setObjectName(nombre);
+        return b;
+    };
+    QPushButton* grabar2 = boton("pbGrabar_2");
+    QPushButton* propio = boton("pbx_Grabar");
+    QPixmap rojo(16, 16);
+    rojo.fill(Qt::red);
+    propio->setIcon(QIcon(rojo));
+    QPushButton* sinIcono = boton("pb_Grabar");
+    sinIcono->setIcon(QIcon(rojo));
+    QPushButton* otro = boton("pbOtro");
+    f.form->AsignarIconosTema(&w);
+    auto color = [](const QIcon& i, QIcon::Mode m) { return QColor(i.pixmap(16, 16, m).toImage().pixel(8, 8)); };
+    EXPECT_EQ(color(grabar2->icon(), QIcon::Normal), QColor(0, 200, 0));
+    EXPECT_EQ(color(grabar2->icon(), QIcon::Disabled), QColor(128, 128, 128));
+    EXPECT_EQ(color(propio->icon(), QIcon::Normal), QColor(Qt::red));
+    EXPECT_TRUE(sinIcono->icon().isNull());
+    EXPECT_TRUE(otro->icon().isNull());
 }
 
 TEST_F(Styles, TheStylesOfferedAreTheStyleFiles)
