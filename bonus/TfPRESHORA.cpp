@@ -4,10 +4,15 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/Proveedores.h"
+#include "platform/core/Interaction.h"
+#include "platform/core/Seam.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 
+#include <QColorDialog>
+#include <QPainter>
 #include <QPushButton>
 
 TfPRESHORA* fPRESHORA = nullptr;
@@ -48,8 +53,60 @@ TfPRESHORA::TfPRESHORA(QWidget* parent) : TfMantenimientoStd(parent)
             if (auto* f = qobject_cast<TNumericField*>(Table1->FindField(QString::fromLatin1(campo))))
                 f->DisplayFormat = QStringLiteral("#,###.##");
     }
+    if (DBGrid1) {
+        const int color = ColumnaDe(QStringLiteral("Color"));
+        DBGrid1->OnDrawColumnCell = [color](QObject*, QPainter& Canvas, const QRect& Rect, int DataCol, TColumn*,
+                                            const QVariant& Valor) {
+            if (DataCol == color)
+                PintarCeldaColor(Canvas, Rect, Valor);
+        };
+    }
     ActivarModoEdicion();
     pbSalir->setFocus();
+}
+
+void TfPRESHORA::PintarCeldaColor(QPainter& Canvas, const QRect& Rect, const QVariant& Valor)
+{
+    const qint32 c = Valor.toInt();
+    Canvas.save();
+    Canvas.fillRect(Rect, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    Canvas.drawText(Rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, Valor.isNull() ? QString() : Valor.toString());
+    Canvas.restore();
+}
+
+void TfPRESHORA::DBGrid1DblClick()
+{
+    if (!DBGrid1 || !Table1->Active())
+        return;
+    if (!EnEdicion()) {
+        try {
+            Table1->Edit();
+        } catch (const std::exception&) {
+            return;
+        }
+        if (!EnEdicion())
+            return;
+    }
+    const int columna = DBGrid1->SelectedIndex();
+    if (columna == ColumnaDe(QStringLiteral("GrupoAnalisis"))) {
+        QVariant codigo;
+        Seam<ServiciosRegistros>::get().BuscarDatos(QStringLiteral("GRANALIS"), QStringLiteral("0"), QString(), codigo);
+        // A search with a key of several values answers the first.
+        const QString primero = codigo.typeId() == QMetaType::QVariantList
+                                    ? (codigo.toList().isEmpty() ? QString() : codigo.toList().first().toString())
+                                    : codigo.toString();
+        if (!primero.isEmpty())
+            Table1->FieldByName(QStringLiteral("GrupoAnalisis"))->SetAsString(primero);
+    } else if (columna == ColumnaDe(QStringLiteral("Color"))) {
+        TField* campo = Table1->FieldByName(QStringLiteral("Color"));
+        const qint32 c = campo->AsInteger();
+        QColorDialog dialogo(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), this);
+        dialogo.setObjectName(QStringLiteral("ColorDialog1"));
+        if (Interaction().execDialog(dialogo) != QDialog::Accepted)
+            return;
+        const QColor elegido = dialogo.selectedColor().isValid() ? dialogo.selectedColor() : dialogo.currentColor();
+        campo->SetAsInteger(elegido.red() | (elegido.green() << 8) | (elegido.blue() << 16));
+    }
 }
 
 TfPRESHORA::~TfPRESHORA()

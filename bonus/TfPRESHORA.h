@@ -3,6 +3,9 @@
 // reckoning, with their hours worked out from the block times.
 #include "genew/framework/TfMantenimientoStd.h"
 
+class QPainter;
+class QRect;
+
 class TfPRESHORA : public TfMantenimientoStd {
     Q_OBJECT
 public:
@@ -14,8 +17,15 @@ public:
     // Hours of a schedule from its two blocks (fractions of a day).
     static double HorasHorario(bool Nocturno, double Inicio1, double Final1, double Inicio2, double Final2);
 
+    // The colour column's cell: filled with the row's colour (a TColor,
+    // blue in the high byte), its text 2 pixels in from the top left.
+    static void PintarCeldaColor(QPainter& Canvas, const QRect& Rect, const QVariant& Valor);
+
 public slots:
     void CampoClaveChange() {}
+    // On the analysis-group column the search of the groups; on the colour
+    // column the colour dialog.
+    void DBGrid1DblClick() override;
 
 protected:
     void ValoresPorDefecto(TDataSet* DataSet) override;

@@ -2,7 +2,14 @@
 
 #include "bonus/TMDPrimas.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/helpers/Textos.h"
+#include "genew/records/GruposAnalisis.h"
+#include "platform/core/Interaction.h"
+#include "platform/core/Seam.h"
+#include "platform/data/DBGrid.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -16,6 +23,15 @@
 #include "platform/data/Fields.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPixmap>
+#include <QUrl>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,24 +75,47 @@ TfPRESOPER::TfPRESOPER(QWidget* parent) : TfMantenimientoStd(parent)
     formulario->addRow(QString(), pbCalendario_Operario);
     // Only the program that keeps operator calendars opens them from here.
     pbCalendario_Operario->setEnabled(EsEjecutableActual(QStringLiteral("GOLMARS.EXE")));
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, ficha, 1);
+    auto* superior = new QWidget(this);
+    auto* fila = new QHBoxLayout(superior);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->addWidget(ficha, 1);
+    CrearFoto(superior);
+    fila->addWidget(PanelFoto);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, superior, 1);
+    CrearGruposAnalisis(this);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, DBGridGA->parentWidget(), 1);
 
     CampoClave = QStringLiteral("Codigo");
     EditCodigo->installEventFilter(this);
-    Table1->AfterPost = [](TDataSet* d) {
-        if (fGENEINIC)
-            fGENEINIC->DataSetAfterPostStandard(d);
-    };
     // The category is the one check of the record before a save.
     Table1->BeforePost = [this](TDataSet* d) {
         EstadoAnterior = d->State();
         if (!ClaveValida() || !CategoriaValida())
             Abort();
     };
-    Table1->AfterScroll = [this](TDataSet*) { MostrarActividadMovil(); };
+    Table1->AfterScroll = [this](TDataSet*) { Table1AfterScroll(); };
+    // The attached records go with the operator, in one transaction.
+    Table1->BeforeDelete = [](TDataSet* d) {
+        if (fGENEINIC)
+            fGENEINIC->DataSetBeforeDeleteStandard(d);
+    };
+    // A new operator given up takes with it what was attached to it.
+    Table1->BeforeCancel = [this](TDataSet* d) {
+        if (GATablas->Active() && (GATablas->State() == dsEdit || GATablas->State() == dsInsert))
+            GATablas->Cancel();
+        if (d->State() == dsInsert && focusWidget() != EditCodigo &&
+            !Table1->FieldByName(QStringLiteral("Codigo"))->AsString().isEmpty())
+            Seam<ServiciosRegistros>::get().EliminarRegistrosAsociados(Table1);
+    };
+    Table1->AfterCancel = [this](TDataSet*) { Table1AfterScroll(); };
+    Table1->AfterPost = [this](TDataSet* d) {
+        if (fGENEINIC)
+            fGENEINIC->DataSetAfterPostStandard(d);
+        RangoGruposAnalisis();
+    };
     if (fGENEINIC)
         fGENEINIC->AbrirTablasForm(this);
-    MostrarActividadMovil();
+    Table1AfterScroll();
     ActivarModoEdicion();
     pbSalir->setFocus();
 }
@@ -141,6 +180,18 @@ bool TfPRESOPER::CampoClaveExit()
 
 bool TfPRESOPER::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == PanelFoto && e->type() == QEvent::DragEnter) {
+        auto* d = static_cast<QDragEnterEvent*>(e);
+        if (d->mimeData()->hasUrls())
+            d->acceptProposedAction();
+        return true;
+    }
+    if (o == PanelFoto && e->type() == QEvent::Drop) {
+        const QList<QUrl> urls = static_cast<QDropEvent*>(e)->mimeData()->urls();
+        if (!urls.isEmpty() && urls.first().isLocalFile())
+            GuardarFoto(urls.first().toLocalFile());
+        return true;
+    }
     if (o == EditCodigo && e->type() == QEvent::FocusOut && focusWidget() != pbCancelar) {
         if (!CampoClaveExit() && EnEdicion())
             EditCodigo->setFocus();
@@ -199,4 +250,221 @@ void TfPRESOPER::pbCalendario_OperarioClick()
     QWidget* w = nullptr;
     TModuloDatos::LlamarPrograma([] { return static_cast<QWidget*>(new TfRRHHCAOP); }, w, QStringLiteral("fRRHHCAOP"),
                                  QStringLiteral("Create"));
+}
+
+// ------------------------------------------------------------ analysis groups
+
+void TfPRESOPER::CrearGruposAnalisis(QWidget* Padre)
+{
+    GATablas = new TQZLTable(this);
+    GATablas->setObjectName(QStringLiteral("GATablas"));
+    GATablas->SetTableName(QStringLiteral("dbo.GRANTAB"));
+    for (const char* nombre : {"CategoriaGA", "DescripcionGA"}) {
+        auto* f = new TStringField(GATablas);
+        f->SetSize(40);
+        f->setObjectName(QStringLiteral("GATablas") + QLatin1String(nombre));
+        f->SetFieldName(QLatin1String(nombre));
+        f->SetFieldKind(fkCalculated);
+        f->SetDataSet(GATablas);
+    }
+    GATablas->OnCalcFields = [](TDataSet* d) {
+        const QString grupo = d->FieldByName(QStringLiteral("GrupoAnalisis"))->AsString();
+        if (grupo.isEmpty())
+            return;
+        try {
+            const db::Result r =
+                bd::Filas(QStringLiteral("SELECT CategoriaGrupo, Descripcion FROM GRANALIS WHERE Codigo = ?"), {grupo});
+            if (!r.rows.isEmpty()) {
+                d->FieldByName(QStringLiteral("CategoriaGA"))->SetAsString(r.rows[0][0].toString());
+                d->FieldByName(QStringLiteral("DescripcionGA"))->SetAsString(r.rows[0][1].toString());
+            }
+        } catch (const std::exception&) {
+        }
+    };
+    GATablas->OnNewRecord = [this](TDataSet* d) {
+        d->FieldByName(QStringLiteral("NombreTabla"))->SetAsString(QStringLiteral("OPERARIO"));
+        d->FieldByName(QStringLiteral("ClaveTabla"))
+            ->SetAsString(Table1->Active() ? Table1->FieldByName(QStringLiteral("Codigo"))->AsString() : QString());
+        if (DBGridGA)
+            DBGridGA->SetSelectedIndex(0);
+    };
+    GATablas->Loaded();
+    DSGATablas = new TDataSource(this);
+    DSGATablas->setObjectName(QStringLiteral("DSGATablas"));
+    DSGATablas->SetDataSet(GATablas);
+
+    auto* panel = new QWidget(Padre);
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(new QLabel(QStringLiteral("Grupos de Análisis"), panel));
+    DBGridGA = new TDBGrid(panel);
+    DBGridGA->setObjectName(QStringLiteral("DBGridGA"));
+    DBGridGA->setToolTip(QStringLiteral("Pulsar FLECHA ABAJO para agregar registros aquí"));
+    DBGridGA->SetOptions(dgEditing | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs | dgCancelOnExit);
+    const struct {
+        const char* titulo;
+        const char* campo;
+        int ancho;
+    } columnas[] = {{"G.A.", "GrupoAnalisis", 58}, {"Categoría", "CategoriaGA", 83}, {"Descripción", "DescripcionGA", 220}};
+    for (const auto& c : columnas) {
+        TColumn* col = DBGridGA->Columns().Add();
+        col->Title.Caption = QString::fromUtf8(c.titulo);
+        col->FieldName = QLatin1String(c.campo);
+        col->Width = c.ancho;
+    }
+    DBGridGA->Columns().Changed();
+    DBGridGA->SetDataSource(DSGATablas);
+    connect(DBGridGA, &QAbstractItemView::doubleClicked, this, &TfPRESOPER::DBGridGADblClick);
+    v->addWidget(DBGridGA, 1);
+
+    MenuGA = new QMenu(this);
+    MenuGA->setObjectName(QStringLiteral("MenuGA"));
+    SeleccionMultipleGA1 = MenuGA->addAction(QStringLiteral("&Selección Múltiple de GA (Desactivada)"), this,
+                                             &TfPRESOPER::SeleccionMultipleGA1Click);
+    CopiarGAs1 = MenuGA->addAction(QStringLiteral("Copiar GAs a otros Operarios"), this, &TfPRESOPER::CopiarGAs1Click);
+    EliminarGAs1 = MenuGA->addAction(QStringLiteral("Eliminar GAs en Operarios"), this, &TfPRESOPER::EliminarGAs1Click);
+    CopiarGAs1->setEnabled(false);
+    EliminarGAs1->setEnabled(false);
+    DBGridGA->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridGA, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { MenuGA->popup(DBGridGA->viewport()->mapToGlobal(p)); });
+}
+
+void TfPRESOPER::RangoGruposAnalisis()
+{
+    if (!GATablas)
+        return;
+    const bool conFila = Table1->Active() && (!Table1->IsEmpty() || Table1->State() == dsInsert);
+    const QString clave = conFila ? Table1->FieldByName(QStringLiteral("Codigo"))->AsString() : QString();
+    try {
+        if (!GATablas->Active())
+            GATablas->Open();
+        GATablas->SetRange({QStringLiteral("OPERARIO"), clave}, {QStringLiteral("OPERARIO"), clave});
+    } catch (const std::exception&) {
+        // Without a company database the grid stays empty.
+    }
+}
+
+void TfPRESOPER::SeleccionMultipleGA1Click()
+{
+    m_seleccionMultiple = !m_seleccionMultiple;
+    SeleccionMultipleGA1->setText(m_seleccionMultiple ? QStringLiteral("Selección Múltiple de GA (Activada)")
+                                                      : QStringLiteral("&Selección Múltiple de GA (Desactivada)"));
+    DBGridGA->SetReadOnly(m_seleccionMultiple);
+    TDBGridOptions o = DBGridGA->Options();
+    if (m_seleccionMultiple)
+        o = (o | dgMultiSelect) & ~TDBGridOptions(dgEditing);
+    else
+        o = (o | dgEditing) & ~TDBGridOptions(dgMultiSelect);
+    DBGridGA->SetOptions(o);
+    CopiarGAs1->setEnabled(m_seleccionMultiple);
+    EliminarGAs1->setEnabled(m_seleccionMultiple);
+}
+
+void TfPRESOPER::CopiarGAs1Click()
+{
+    if (m_seleccionMultiple)
+        gruposanalisis::CopiarGAEnTabla(Table1, DBGridGA);
+}
+
+void TfPRESOPER::EliminarGAs1Click()
+{
+    if (!m_seleccionMultiple)
+        return;
+    gruposanalisis::EliminarGADeTabla(Table1, DBGridGA);
+    RangoGruposAnalisis();
+}
+
+void TfPRESOPER::DBGridGADblClick()
+{
+    if (m_seleccionMultiple || !GATablas->Active())
+        return;
+    try {
+        if (GATablas->State() != dsEdit && GATablas->State() != dsInsert) {
+            if (GATablas->IsEmpty())
+                GATablas->Append();
+            else
+                GATablas->Edit();
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    if (DBGridGA->SelectedIndex() != 0)
+        return;
+    QVariant codigo;
+    Seam<ServiciosRegistros>::get().BuscarDatos(
+        QStringLiteral("GRANALIS"), QString(),
+        QStringLiteral("CondicionSQL=") + gruposanalisis::FiltroGrupoAnalisis(QStringLiteral("Operario")), codigo);
+    const QVariant primero = codigo.typeId() == QMetaType::QVariantList ? codigo.toList().value(0) : codigo;
+    if (!primero.isNull() && !primero.toString().isEmpty())
+        GATablas->FieldByName(QStringLiteral("GrupoAnalisis"))->SetAsString(primero.toString());
+}
+
+// ------------------------------------------------------------- photograph
+
+void TfPRESOPER::CrearFoto(QWidget* Padre)
+{
+    PanelFoto = new QWidget(Padre);
+    PanelFoto->setObjectName(QStringLiteral("PanelFoto"));
+    auto* v = new QVBoxLayout(PanelFoto);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(new QLabel(QStringLiteral("Fotografía"), PanelFoto));
+    Foto = new QLabel(PanelFoto);
+    Foto->setObjectName(QStringLiteral("Foto"));
+    Foto->setFixedSize(120, 150);
+    Foto->setScaledContents(true);
+    Foto->setFrameShape(QFrame::Box);
+    v->addWidget(Foto);
+    v->addStretch();
+    MenuFoto = new QMenu(this);
+    MenuFoto->setObjectName(QStringLiteral("MenuFoto"));
+    Examinar1 = MenuFoto->addAction(QStringLiteral("Examinar..."), this, &TfPRESOPER::Examinar1Click);
+    BorrarImagen1 = MenuFoto->addAction(QStringLiteral("&Borrar la Imágen"), this, &TfPRESOPER::BorrarImagen1Click);
+    PanelFoto->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PanelFoto, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { MenuFoto->popup(PanelFoto->mapToGlobal(p)); });
+    PanelFoto->setAcceptDrops(true);
+    PanelFoto->installEventFilter(this);
+}
+
+QString TfPRESOPER::ClaveFoto() const
+{
+    return CambiarSeparadorLista(TextoClave(), QStringLiteral("|"));
+}
+
+void TfPRESOPER::CargarFoto()
+{
+    QImage imagen;
+    if (ModuloDatos && Table1->Active() && !Table1->IsEmpty() && Table1->State() == dsBrowse)
+        ModuloDatos->GetFotoEnBLOBTAB(QStringLiteral("OPERARIO"), ClaveFoto(), QStringLiteral("Foto"), imagen);
+    Foto->setPixmap(imagen.isNull() ? QPixmap() : QPixmap::fromImage(imagen));
+}
+
+void TfPRESOPER::GuardarFoto(const QString& Archivo)
+{
+    if (!ModuloDatos || !Table1->Active() || Table1->IsEmpty())
+        return;
+    QImage imagen;
+    ModuloDatos->SetFotoEnBLOBTAB(QStringLiteral("OPERARIO"), ClaveFoto(), &imagen, Archivo.left(260));
+    Foto->setPixmap(imagen.isNull() ? QPixmap() : QPixmap::fromImage(imagen));
+}
+
+void TfPRESOPER::Examinar1Click()
+{
+    FileRequest r;
+    r.kind = FileRequest::Open;
+    r.caption = QStringLiteral("Examinar archivos de imagen");
+    r.filter = QStringLiteral("Archivos de Imagen (*.BMP *.JPG *.JPEG *.PNG *.bmp *.jpg *.jpeg *.png)");
+    const QString archivo = Interaction().chooseFile(r);
+    if (!archivo.isEmpty())
+        GuardarFoto(archivo);
+}
+
+void TfPRESOPER::BorrarImagen1Click() { GuardarFoto(QString()); }
+
+void TfPRESOPER::Table1AfterScroll()
+{
+    MostrarActividadMovil();
+    RangoGruposAnalisis();
+    CargarFoto();
 }

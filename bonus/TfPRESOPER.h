@@ -4,9 +4,13 @@
 // moving activity of today shown read-only.
 #include "genew/framework/TfMantenimientoStd.h"
 
+class QLabel;
 class QLineEdit;
+class QMenu;
 class QToolButton;
 class TDBEdit;
+class TDBGrid;
+class TDataSource;
 
 class TfPRESOPER : public TfMantenimientoStd {
     Q_OBJECT
@@ -19,6 +23,19 @@ public:
     QLineEdit* EditActividadMovil = nullptr;  // not stored: today's moving activity
     QToolButton* pbCalendario_Operario = nullptr;
 
+    // The operator's analysis groups (GRANTAB under "OPERARIO" and the
+    // operator's code) with each group's category and description.
+    TQZLTable* GATablas = nullptr;
+    TDataSource* DSGATablas = nullptr;
+    TDBGrid* DBGridGA = nullptr;
+    QMenu* MenuGA = nullptr;
+    QAction *SeleccionMultipleGA1 = nullptr, *CopiarGAs1 = nullptr, *EliminarGAs1 = nullptr;
+    // The photograph (BLOBTAB, object "Foto").
+    QWidget* PanelFoto = nullptr;
+    QLabel* Foto = nullptr;
+    QMenu* MenuFoto = nullptr;
+    QAction *Examinar1 = nullptr, *BorrarImagen1 = nullptr;
+
     // Leaving the key edit; false keeps the focus there.
     bool CampoClaveExit();
 
@@ -27,6 +44,15 @@ public slots:
     void GrabarDatos();
     void pbCalendario_OperarioClick();
     void pbConformeClick() override { GrabarDatos(); }
+    void SeleccionMultipleGA1Click();
+    void CopiarGAs1Click();
+    void EliminarGAs1Click();
+    void DBGridGADblClick();
+    void Examinar1Click();
+    void BorrarImagen1Click();
+    // The photo of a file (dropped on the panel or chosen).
+    void GuardarFoto(const QString& Archivo);
+    void Table1AfterScroll();
 
 protected:
     void ActivarModoEdicion() override;
@@ -35,6 +61,13 @@ protected:
 private:
     bool CategoriaValida();
     void MostrarActividadMovil();
+    void CrearGruposAnalisis(QWidget* Padre);
+    void CrearFoto(QWidget* Padre);
+    void RangoGruposAnalisis();
+    void CargarFoto();
+    // The photo's key: the record's key text with "|" as separator.
+    QString ClaveFoto() const;
+    bool m_seleccionMultiple = false;
 };
 
 extern TfPRESOPER* fPRESOPER;

@@ -1,6 +1,13 @@
 #include "bonus/TfPRIMBONO.h"
 
 #include "bonus/TMDPrimas.h"
+#include "bonus/TfPRIMIPAR.h"
+#include "genew/datamodule/SentenciasSQL.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/ServiciosVentanas.h"
+#include "platform/core/Seam.h"
+#include "platform/core/Variant.h"
+#include "production/TfPRODTRAB.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Valores.h"
@@ -11,7 +18,14 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 TfPRIMBONO* fPRIMBONO = nullptr;
 
@@ -43,7 +57,13 @@ TfPRIMBONO::TfPRIMBONO(QWidget* parent) : TfMantenimientoStd(parent)
                {QStringLiteral("Tpo.Acum"), QStringLiteral("TiempoAcumulado"), 65, {}},
                {QStringLiteral("Act.Móvil"), QStringLiteral("ActividadMovil"), 60, {}},
                {QStringLiteral("Ptos.Acum"), QStringLiteral("PuntosAcumulados"), 65, {}},
-               {QStringLiteral("Imp.Acum"), QStringLiteral("ImporteAcumulado"), 65, {}}});
+               {QStringLiteral("Imp.Acum"), QStringLiteral("ImporteAcumulado"), 65, {}},
+               {QStringLiteral("OF"), QStringLiteral("NumeroOrden"), 60, {}},
+               {QStringLiteral("N.Sec"), QStringLiteral("NumeroSecuencia"), 45, {}},
+               {QStringLiteral("Proceso"), QStringLiteral("CodigoProceso"), 60, {}},
+               {QStringLiteral("Incidencia"), QStringLiteral("CodigoIncidencia"), 60, {}}});
+    CrearCamposCalculados();
+    CrearControles();
     CampoClave = QStringLiteral("NumeroBono");
     IndiceBusqueda = 0;
     if (fGENEINIC)
@@ -58,7 +78,231 @@ TfPRIMBONO::TfPRIMBONO(QWidget* parent) : TfMantenimientoStd(parent)
                 f->DisplayFormat = QStringLiteral("#,###.##");
     }
     ActivarModoEdicion();
+    MostrarDescripciones();
     pbSalir->setFocus();
+}
+
+void TfPRIMBONO::CrearCamposCalculados()
+{
+    const struct {
+        const char* nombre;
+        int tamano;  // 0: a whole number
+    } calculados[] = {{"NumeroOrden", 0},     {"NumeroSecuencia", 0},  {"CodigoProceso", 8},
+                      {"CodigoIncidencia", 0}, {"NombreOperario", 40},  {"DescripcionOrden", 40},
+                      {"DescripcionProceso", 40}, {"DescripcionIncidencia", 40}};
+    for (const auto& c : calculados) {
+        TField* f = nullptr;
+        if (c.tamano > 0) {
+            auto* t = new TStringField(Table1);
+            t->SetSize(c.tamano);
+            f = t;
+        } else {
+            f = new TIntegerField(Table1);
+        }
+        f->setObjectName(QStringLiteral("Table1") + QLatin1String(c.nombre));
+        f->SetFieldName(QLatin1String(c.nombre));
+        f->SetFieldKind(fkCalculated);
+        f->SetDataSet(Table1);
+    }
+    Table1->OnCalcFields = [this](TDataSet* d) { Table1CalcFields(d); };
+    Table1->AfterScroll = [this](TDataSet*) { Table1AfterScroll(); };
+}
+
+void TfPRIMBONO::CrearControles()
+{
+    auto* raiz = static_cast<QVBoxLayout*>(layout());
+    auto* botones = new QWidget(this);
+    auto* fila = new QHBoxLayout(botones);
+    fila->setContentsMargins(0, 0, 0, 0);
+    auto boton = [&](const char* nombre, const QString& texto, const QString& ayuda) {
+        auto* b = new QPushButton(texto, botones);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setToolTip(ayuda);
+        b->setFlat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        fila->addWidget(b);
+        return b;
+    };
+    pbAccederA_ParteTrabajo = boton("pbAccederA_ParteTrabajo", QStringLiteral("Parte de Trabajo"),
+                                    QStringLiteral("Acceso al Parte de Trabajo relacionado"));
+    pbNuevo_InsertarParadas = boton("pbNuevo_InsertarParadas", QStringLiteral("Paradas Automáticas"),
+                                    QStringLiteral("Insertar paradas automáticas al Operario y Día indicados"));
+    fila->addStretch();
+    connect(pbAccederA_ParteTrabajo, &QPushButton::clicked, this, &TfPRIMBONO::pbAccederA_ParteTrabajoClick);
+    connect(pbNuevo_InsertarParadas, &QPushButton::clicked, this, &TfPRIMBONO::pbNuevo_InsertarParadasClick);
+    raiz->insertWidget(0, botones);
+
+    auto* info = new QWidget(this);
+    auto* rejilla = new QGridLayout(info);
+    rejilla->setContentsMargins(4, 2, 4, 2);
+    auto etiqueta = [&](int fila, int columna, const QString& texto, const char* nombre) {
+        rejilla->addWidget(new QLabel(texto, info), fila, columna * 2);
+        auto* l = new QLabel(info);
+        l->setObjectName(QString::fromLatin1(nombre));
+        l->setMinimumWidth(200);
+        rejilla->addWidget(l, fila, columna * 2 + 1);
+        return l;
+    };
+    LabelNombreOperario = etiqueta(0, 0, QStringLiteral("Operario:"), "LabelNombreOperario");
+    LabelDescripcionOrden = etiqueta(0, 1, QStringLiteral("OF:"), "LabelDescripcionOrden");
+    LabelDescripcionIncidencia = etiqueta(1, 0, QStringLiteral("Incidencia:"), "LabelDescripcionIncidencia");
+    LabelDescripcionProceso = etiqueta(1, 1, QStringLiteral("Proceso:"), "LabelDescripcionProceso");
+    rejilla->setColumnStretch(3, 1);
+    raiz->insertWidget(raiz->indexOf(DBGrid1) + 1, info);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    FiltrarRegistros2 = PopupMenu1->addAction(QStringLiteral("&Filtrar Registros..."), this,
+                                              &TfMantenimientoStd::FiltrarRegistros1Click);
+    auto porValor = [this](const char* nombre, const QString& texto, const QKeySequence& tecla) {
+        QAction* a = PopupMenu1->addAction(texto);
+        a->setObjectName(QString::fromLatin1(nombre));
+        a->setShortcut(tecla);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, a] { FiltrarRegistrosporValorClick(a); });
+        return a;
+    };
+    FiltrarRegistrosporValorIgualA1 = porValor("FiltrarRegistrosporValorIgualA1",
+                                               QStringLiteral("Filtrar Registros por Valor &Igual a..."),
+                                               QKeySequence(Qt::CTRL | Qt::Key_I));
+    FiltrarRegistrosporValorDesde1 = porValor("FiltrarRegistrosporValorDesde1",
+                                              QStringLiteral("Filtrar Registros por Valor &Desde..."),
+                                              QKeySequence(Qt::CTRL | Qt::Key_D));
+    FiltrarRegistrosporValorHasta1 = porValor("FiltrarRegistrosporValorHasta1",
+                                              QStringLiteral("Filtrar Registros por Valor &Hasta..."),
+                                              QKeySequence(Qt::CTRL | Qt::Key_H));
+    CancelarFiltros1 = PopupMenu1->addAction(QStringLiteral("&Cancelar Filtros"), this, &TfPRIMBONO::CancelarFiltros1Click);
+    CancelarFiltros1->setObjectName(QStringLiteral("CancelarFiltros1"));
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+}
+
+void TfPRIMBONO::Table1CalcFields(TDataSet* DataSet)
+{
+    auto f = [DataSet](const char* c) { return DataSet->FieldByName(QLatin1String(c)); };
+    auto primero = [](const QString& sql, const QVariantList& valores) -> QVariantList {
+        try {
+            const db::Result r = bd::Filas(sql, valores);
+            return r.rows.isEmpty() ? QVariantList() : r.rows[0];
+        } catch (const std::exception&) {
+            return {};  // a lookup that fails leaves its field empty
+        }
+    };
+    const QVariantList operario = primero(QStringLiteral("SELECT Nombre FROM OPERARIO WHERE Codigo = ?"),
+                                          {f("CodigoOperario")->AsInteger()});
+    if (!operario.isEmpty())
+        f("NombreOperario")->SetAsString(operario[0].toString());
+    const QVariantList parte = primero(
+        QStringLiteral("SELECT NumeroOrden, NumeroSecuencia, CodigoProceso, CodigoIncidencia FROM PARTE "
+                       "WHERE CodigoOperario = ? AND Fecha = ? AND Hora = ?"),
+        {f("CodigoOperario")->AsInteger(), VarFromDateTime(f("Fecha")->AsDateTime()),
+         VarFromDateTime(f("Hora")->AsDateTime())});
+    if (parte.isEmpty())
+        return;
+    const int orden = parte[0].toInt();
+    const QString proceso = parte[2].toString().trimmed();
+    const int incidencia = parte[3].toInt();
+    f("NumeroOrden")->SetAsInteger(orden);
+    f("NumeroSecuencia")->SetAsInteger(parte[1].toInt());
+    f("CodigoProceso")->SetAsString(proceso);
+    f("CodigoIncidencia")->SetAsInteger(incidencia);
+    auto descripcion = [&](const char* campo, const QString& sql, const QVariant& clave) {
+        const QVariantList r = primero(sql, {clave});
+        if (!r.isEmpty())
+            f(campo)->SetAsString(r[0].toString());
+    };
+    if (orden != 0)
+        descripcion("DescripcionOrden", QStringLiteral("SELECT Descripcion FROM ORDEN WHERE Numero = ?"), orden);
+    if (!proceso.isEmpty())
+        descripcion("DescripcionProceso", QStringLiteral("SELECT Descripcion FROM PROCESO WHERE Codigo = ?"), proceso);
+    if (incidencia != 0)
+        descripcion("DescripcionIncidencia", QStringLiteral("SELECT Descripcion FROM INCIDENC WHERE Codigo = ?"),
+                    incidencia);
+}
+
+void TfPRIMBONO::MostrarDescripciones()
+{
+    const bool fila = Table1->Active() && !Table1->IsEmpty();
+    auto texto = [&](const char* campo) { return fila ? Table1->FieldByName(QLatin1String(campo))->AsString() : QString(); };
+    LabelNombreOperario->setText(texto("NombreOperario"));
+    LabelDescripcionOrden->setText(texto("DescripcionOrden"));
+    LabelDescripcionIncidencia->setText(texto("DescripcionIncidencia"));
+    LabelDescripcionProceso->setText(texto("DescripcionProceso"));
+}
+
+void TfPRIMBONO::FiltrarRegistrosporValorClick(QObject* Sender)
+{
+    if (fGENEINIC && fGENEINIC->FiltrarRegistrosporValorClick(Sender, DBGrid1))
+        Refrescar();
+}
+
+void TfPRIMBONO::CancelarFiltros1Click()
+{
+    try {
+        Table1->SetFiltered(false);
+        Table1->SetFilter(QString());
+    } catch (const std::exception&) {
+    }
+}
+
+void TfPRIMBONO::DBGrid1DblClick()
+{
+    if (!EnEdicion()) {
+        try {
+            Table1->Edit();
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+    if (!EnEdicion() || !DBGrid1 || DBGrid1->SelectedIndex() != ColumnaDe(QStringLiteral("CodigoOperario")))
+        return;
+    QVariant codigo;
+    Seam<ServiciosRegistros>::get().BuscarDatos(QStringLiteral("OPERARIO"), QString::number(IndiceBusqueda), QString(),
+                                                codigo);
+    const QVariant primero = codigo.typeId() == QMetaType::QVariantList ? codigo.toList().value(0) : codigo;
+    if (!primero.isNull() && !primero.toString().isEmpty())
+        Table1->FieldByName(QStringLiteral("CodigoOperario"))->SetAsString(primero.toString());
+}
+
+bool TfPRIMBONO::Acceso(const QString& Programa) const
+{
+    return ModuloDatos && fGENEINIC && ModuloDatos->AccesoProgramaAutorizado(fGENEINIC->CodigoUsuarioActual, Programa);
+}
+
+void TfPRIMBONO::pbAccederA_ParteTrabajoClick()
+{
+    if (!Table1->Active() || Table1->IsEmpty() || !Acceso(QStringLiteral("Introducción de Partes de Trabajo")))
+        return;
+    auto campo = [this](const char* c) { return Table1->FieldByName(QLatin1String(c)); };
+    QWidget* w = ServiciosVentanasPrograma().LlamarPrograma(QStringLiteral("fPRODTRAB"), QString());
+    auto* partes = qobject_cast<TfPRODTRAB*>(w);
+    if (partes && partes->LocalizarParte(campo("CodigoOperario")->AsInteger(), campo("Fecha")->AsDateTime(),
+                                         campo("Hora")->AsDateTime()))
+        return;
+    if (w) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            sub->close();
+        else
+            w->close();
+    }
+    MensajeAdvertencia(QStringLiteral("¡No existe el Parte de Trabajo relacionado!"));
+}
+
+void TfPRIMBONO::pbNuevo_InsertarParadasClick()
+{
+    if (!Table1->Active() || Table1->IsEmpty() || !Acceso(QStringLiteral("Acciones Especiales en Bonos de Primas")))
+        return;
+    const QString operario = Table1->FieldByName(QStringLiteral("CodigoOperario"))->AsString();
+    const QString fecha = Table1->FieldByName(QStringLiteral("Fecha"))->AsString();
+    QWidget* w = ServiciosVentanasPrograma().LlamarPrograma(QStringLiteral("fPRIMIPAR"), QString());
+    if (auto* acciones = qobject_cast<TfPRIMIPAR*>(w)) {
+        acciones->DesdeOperario->setText(operario);
+        acciones->HastaOperario->setText(operario);
+        acciones->DesdeFecha->setText(fecha);
+        acciones->HastaFecha->setText(fecha);
+    }
 }
 
 TfPRIMBONO::~TfPRIMBONO()

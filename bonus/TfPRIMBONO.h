@@ -4,6 +4,9 @@
 // activity of its work type.
 #include "genew/framework/TfMantenimientoStd.h"
 
+class QLabel;
+class QMenu;
+
 class TfPRIMBONO : public TfMantenimientoStd {
     Q_OBJECT
 public:
@@ -14,14 +17,40 @@ public:
     // column being left, or -1 before a post (every part applies).
     bool ValidarBono(int Columna);
 
+    // Above the grid: the work part of the bono and the automatic stops of
+    // its operator and day.
+    QPushButton *pbAccederA_ParteTrabajo = nullptr, *pbNuevo_InsertarParadas = nullptr;
+    // Below the grid: the current row's operator, order, incidence and process.
+    QLabel *LabelNombreOperario = nullptr, *LabelDescripcionOrden = nullptr, *LabelDescripcionIncidencia = nullptr,
+           *LabelDescripcionProceso = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction *FiltrarRegistros2 = nullptr, *FiltrarRegistrosporValorIgualA1 = nullptr,
+            *FiltrarRegistrosporValorDesde1 = nullptr, *FiltrarRegistrosporValorHasta1 = nullptr,
+            *CancelarFiltros1 = nullptr;
+
+    // The work part of each row (by operator, date and time) and the
+    // descriptions of its operator, order, process and incidence.
+    void Table1CalcFields(TDataSet* DataSet);
+
 public slots:
     void CampoClaveChange() {}
+    void pbAccederA_ParteTrabajoClick();
+    void pbNuevo_InsertarParadasClick();
+    void FiltrarRegistrosporValorClick(QObject* Sender);
+    void CancelarFiltros1Click();
+    void DBGrid1DblClick() override;
+    // The descriptions below the grid follow the row.
+    void Table1AfterScroll() { MostrarDescripciones(); }
 
 protected:
     void ValoresPorDefecto(TDataSet* DataSet) override;
     bool ValidacionDatosOK(int Columna) override;
 
 private:
+    void CrearCamposCalculados();
+    void CrearControles();
+    void MostrarDescripciones();
+    bool Acceso(const QString& Programa) const;
     // The grid column that shows the field; -1 when none does.
     int ColumnaDe(const QString& Campo) const;
     bool Aplica(int Columna, const QString& Campo) const;

@@ -118,6 +118,7 @@ TfPRIMMENU::TfPRIMMENU(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiAre
     RegistrarClaseVentana(QStringLiteral("fPRODTRAB"), []() -> QWidget* { return new TfPRODTRAB; });
     // The personal settings, opened by the framework's manager.
     RegistrarClaseVentana(QStringLiteral("fGENECUSR"), []() -> QWidget* { return new TfGENECUSR; });
+    RegistrarClaseVentana(QStringLiteral("fPRIMIPAR"), []() -> QWidget* { return new TfPRIMIPAR; });
     resize(1024, 700);
     FormCreate();
 }
@@ -243,6 +244,9 @@ QAction* TfPRIMMENU::ItemMenu(const QString& Nombre) const
 
 void TfPRIMMENU::FormCreate()
 {
+    // The operator master is created by name from other windows (the code
+    // interchange, the records that name an operator).
+    RegistrarClaseVentana(QStringLiteral("fPRESOPER"), []() -> QWidget* { return new TfPRESOPER; });
     TituloForm = windowTitle();
     // The active child window is repainted whenever the active window changes.
     connect(qApp, &QApplication::focusWindowChanged, this, [this] {
@@ -709,9 +713,13 @@ void TfPRIMMENU::AyudadeClick()
     AyudaPorTitulo(activa ? activa->windowTitle() : TituloForm);
 }
 
-void TfPRIMMENU::AccesoSoporteRemotoClick() { ProgramaNoDisponible(VOSKELT_ITEM("AccesoSoporteRemoto")); }
-void TfPRIMMENU::EnvioEMailASoporteClick() { ProgramaNoDisponible(VOSKELT_ITEM("EnvioEMailASoporte")); }
-void TfPRIMMENU::LoNuevoDeMenuClick() { ProgramaNoDisponible(VOSKELT_ITEM("LoNuevoDeMenu")); }
+void TfPRIMMENU::AccesoSoporteRemotoClick() { ::AccesoSoporteRemotoClick(this); }
+void TfPRIMMENU::EnvioEMailASoporteClick()
+{
+    if (fGENEINIC)
+        fGENEINIC->EnviarEMailASoporte(this);
+}
+void TfPRIMMENU::LoNuevoDeMenuClick() { VerLoNuevoDe(QStringLiteral("Titulo=") + TituloForm); }
 void TfPRIMMENU::AcercadeMenuClick()
 {
     TfGENEACER acerca(this);

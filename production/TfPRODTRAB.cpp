@@ -14,6 +14,7 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfMantenimientoStd.h"
+#include "genew/framework/ServiciosMantenimiento.h"
 #include "genew/framework/ServiciosVentanas.h"
 #include "genew/records/Duplicacion.h"
 #include "genew/records/EliminacionRegistros.h"
@@ -693,6 +694,21 @@ void TfPRODTRAB::AplicarRango()
     Table1->SQL.SetText(sentencia);
     TModuloDatos::EjecutarQuery(Table1, QStringLiteral("Open"));
     pbPreseleccionDatos->hide();
+}
+
+bool TfPRODTRAB::LocalizarParte(int Operario, TDateTime Dia, TDateTime Inicio)
+{
+    RangoOperariosWHERE = QStringLiteral("(CodigoOperario = ") + QString::number(Operario) + QStringLiteral(")");
+    RangoFechasWHERE = QStringLiteral("(Fecha = ") + Fecha(DiaDe(Dia)) + QStringLiteral(")");
+    RangoOrdenesWHERE.clear();
+    AplicarRango();
+    try {
+        return Table1->Active() &&
+               Table1->Locate(QStringLiteral("CodigoOperario;Fecha;Hora"),
+                              QVariantList{Operario, VarFromDateTime(DiaDe(Dia)), VarFromDateTime(HoraDe(Inicio))});
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void TfPRODTRAB::pbPreseleccionDatosClick()
@@ -1609,9 +1625,28 @@ void TfPRODTRAB::DocumentacionElectronica1Click()
                                                            QLatin1Char('|') + texto("Hora"));
 }
 
+// The copy works on a keyed table: the work parts the grid shows are the
+// rows of PARTE under the query's condition and the grid's filter.
 void TfPRODTRAB::CopiarRegistrosaOtrasEmpresas1Click()
 {
-    MensajeInformacion(QStringLiteral("Esta opción no está disponible actualmente"));
+    if (!Table1->Active())
+        return;
+    QString condicion = Table1->SQL.Text().simplified();
+    const int donde = condicion.indexOf(QLatin1String(" WHERE "), 0, Qt::CaseInsensitive);
+    condicion = donde < 0 ? QString() : condicion.mid(donde + 7);
+    const int orden = condicion.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
+    if (orden >= 0)
+        condicion.truncate(orden);
+    TQZLTable partes(this);
+    partes.setObjectName(QStringLiteral("PartesCopia"));
+    partes.SetDatabaseName(Table1->DatabaseName());
+    partes.SetTableName(NombreTabla);
+    partes.SetFiltroWHERE(condicion.trimmed());
+    if (Table1->Filtered() && !Table1->Filter().isEmpty())
+        partes.SetFilter(Table1->Filter());
+    partes.SetFiltered(true);
+    partes.Open();
+    Seam<ServiciosMantenimiento>::get().CopiarRegistrosAOtrasEmpresas(&partes);
 }
 
 void TfPRODTRAB::Cerrar1Click()

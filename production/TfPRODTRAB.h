@@ -93,6 +93,9 @@ public:
     // The query text of the current fragments (and the ordering it fixes).
     QString SentenciaRango();
     void AplicarRango();
+    // Shows the parts of the operator and day and moves to the one that
+    // starts at Inicio; false when there is none.
+    bool LocalizarParte(int Operario, TDateTime Dia, TDateTime Inicio);
     void pbPreseleccionDatosClick();
     void RestringirAUnOperarioClick();
     void RestringirAUnaFechaClick();

@@ -213,6 +213,10 @@ public:
     TQZLTable* GAnalisis = nullptr;
     TQZLTable* RegistroAccesos = nullptr;
     TQZLTable* Moneda = nullptr;
+    // The data a report hands to its preview's Excel export: a header table
+    // and its lines, closed unless the report opened them.
+    TQZLTable* QR_Export_Table = nullptr;
+    TQZLTable* QR_Export_LTable = nullptr;
     TQZLDataSource* DSMoneda = nullptr;
     TADOQuery* LockTable = nullptr;  // the row of LOCKTAB held in edit while a lock is held
     TQZLQuery* Query1 = nullptr;

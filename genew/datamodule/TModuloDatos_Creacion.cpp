@@ -101,8 +101,10 @@ void TModuloDatos::CrearComponentes()
     GAnalisis = tabla("GAnalisis", QString());
     RegistroAccesos = tabla("RegistroAccesos", QString());
     Moneda = tabla("Moneda", QString());
+    QR_Export_Table = tabla("QR_Export_Table", QString());
+    QR_Export_LTable = tabla("QR_Export_LTable", QString());
     for (TQZLTable* t : {ParamGenerales, Usuario, Empresa, IncAplicacion, Responsabilidad, GATablas, GAnalisis,
-                         RegistroAccesos, Moneda})
+                         RegistroAccesos, Moneda, QR_Export_Table, QR_Export_LTable})
         t->Loaded();
     DSEmpresa = new TQZLDataSource(this);
     DSEmpresa->setObjectName(QStringLiteral("DSEmpresa"));

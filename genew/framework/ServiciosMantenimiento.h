@@ -1,7 +1,7 @@
 #pragma once
 // The record tools a maintenance window reaches from its menu and its key
 // column: whether a new key is taken, the search, the filter, the multiple
-// deletion and the copy to other companies. The framework's maintenance
+// deletion, the copy to other companies and the programmable listing. The framework's maintenance
 // windows call them; the record tools provide them (InstalarServiciosRegistros,
 // genew/records/ServiciosRegistros.h). A seam (platform/core/Seam.h): while
 // nothing is installed each member does the plain thing written beside it.
@@ -28,4 +28,7 @@ public:
     // Copies the table's records to the companies the user chooses. Plain:
     // nothing is copied.
     virtual void CopiarRegistrosAOtrasEmpresas(TQZLTable* Tabla) {}
+    // The programmable listing of the table as it stands (its range and
+    // filter). Plain: nothing is listed.
+    virtual void ListadoProgramable(TQZLTable* Tabla) {}
 };

@@ -543,8 +543,19 @@ void TfMantenimientoStd::CopiarRegistrosaOtrasEmpresas1Click()
 {
     Seam<ServiciosMantenimiento>::get().CopiarRegistrosAOtrasEmpresas(Table1);
 }
-void TfMantenimientoStd::ListadoProgramable1Click() { HerramientaNoDisponible(ListadoProgramable1); }
-void TfMantenimientoStd::DocumentacionElectronica1Click() { HerramientaNoDisponible(DocumentacionElectronica1); }
+void TfMantenimientoStd::ListadoProgramable1Click() { Seam<ServiciosMantenimiento>::get().ListadoProgramable(Table1); }
+
+// The documents of the current record: its key values joined by "|", the
+// separator the attachment store keys use.
+void TfMantenimientoStd::DocumentacionElectronica1Click()
+{
+    QString clave = TextoClave();
+    if (clave.isEmpty() || !fGENEINIC)
+        return;
+    clave.chop(1);
+    clave.replace(QLatin1Char(';'), QLatin1Char('|'));
+    fGENEINIC->TratamientoDocumentacionElectronica(Table1->TableName(), clave);
+}
 void TfMantenimientoStd::IralPaneldeControl1Click() { PanelControl->setFocus(); }
 void TfMantenimientoStd::Salir1Click() { Cerrar1Click(); }
 

@@ -97,7 +97,8 @@ public slots:
     void DataSource1StateChange();
     // Leaving a grid column (Columna, of the grid's columns); false refuses.
     bool DBGrid1ColExit(int Columna);
-    void DBGrid1DblClick() {}
+    // A double click on the grid; a window with searches of its own says so.
+    virtual void DBGrid1DblClick() {}
     void BuscarDatosDBEdit() {}
 
 public:

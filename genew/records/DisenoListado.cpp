@@ -683,3 +683,26 @@ void TDisenoListado::Listar()
     if (origen == Origen::TablaLogica && UsaTemporal)
         UsaTemporal = false;
 }
+
+void TDisenoListado::FormatosFechaHora(TDataSet* DataSet)
+{
+    if (!DataSet)
+        return;
+    for (TField* f : DataSet->FieldList()) {
+        auto* fecha = qobject_cast<TDateTimeField*>(f);
+        if (!fecha)
+            continue;
+        if (f->FieldName().toUpper().contains(QLatin1String("HORA"))) {
+            f->EditMask.clear();
+            fecha->DisplayFormat = QStringLiteral("hh:nn:ss");
+            f->OnGetText = [](TField* Sender, QString& Text, bool DisplayText) {
+                TModuloDatos::GetTextHora(Sender, Text, DisplayText);
+            };
+        } else {
+            f->OnGetText = [](TField* Sender, QString& Text, bool DisplayText) {
+                TModuloDatos::GetTextFecha(Sender, Text, DisplayText);
+            };
+        }
+        f->SetDisplayWidth(10);
+    }
+}

@@ -61,6 +61,10 @@ public:
     QString SentenciaListado() const;
     // Physical mode: runs the statement into Query1 (warned on failure).
     bool EjecutarConsultaListado();
+    // The date-time columns of the physical mode's answer as the grid shows
+    // them: a field named with "HORA" as a time of day, any other as a date,
+    // both 10 characters wide.
+    static void FormatosFechaHora(TDataSet* DataSet);
     // Logical mode: the ranges and filters become the caller table's filter
     // and calculated-field filter.
     bool AplicarFiltrosTablaLogica();

@@ -119,6 +119,10 @@ public:
     {
         VentanaCopia().CopiarRegistrosAOtrasEmpresas(Tabla);
     }
+    void ListadoProgramable(TQZLTable* Tabla) override
+    {
+        Seam<ServicioListadoProgramable>::get().ListadoProgramableTabla(Tabla);
+    }
 };
 
 }  // namespace

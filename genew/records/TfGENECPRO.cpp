@@ -502,6 +502,7 @@ bool TfGENECPRO::EntrarAjustar()
     }
     if (!m_diseno.EjecutarConsultaListado())
         return false;
+    TDisenoListado::FormatosFechaHora(m_diseno.Query1.get());
     DSAjustar->SetDataSet(m_diseno.Query1.get());
     DBGrid1->Columns().Clear();
     DBGrid1->SetDataSource(DSAjustar);

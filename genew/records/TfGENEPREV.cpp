@@ -3,6 +3,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/ExportacionRegistros.h"
 #include "genew/datamodule/ImpresionQR.h"
+#include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/RutinasGenerales.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -251,6 +252,18 @@ void TfGENEPREV::pbPDF_ExportarClick()
     ExportarQR(*QuickReport, elegido + QStringLiteral(".pdf"));
 }
 
+void TfGENEPREV::DatosExportacion(TDataSet*& Cabecera, TDataSet*& Lineas) const
+{
+    Cabecera = QuickReport ? QuickReport->DataSet : nullptr;
+    Lineas = nullptr;
+    if (ModuloDatos && ModuloDatos->QR_Export_LTable->Active()) {
+        Cabecera = ModuloDatos->QR_Export_Table;
+        Lineas = ModuloDatos->QR_Export_LTable;
+    } else if (ModuloDatos && ModuloDatos->QR_Export_Table->Active()) {
+        Cabecera = ModuloDatos->QR_Export_Table;
+    }
+}
+
 void TfGENEPREV::pbExcel_ExportarClick()
 {
     if (!QuickReport)
@@ -261,7 +274,10 @@ void TfGENEPREV::pbExcel_ExportarClick()
                         QStringLiteral("NO"), r);
     if (r == QLatin1String("NO"))
         return;
-    ExportarRegistrosAExcel(QuickReport->DataSet, nullptr, NombreExportacion(), QString());
+    TDataSet* cabecera = nullptr;
+    TDataSet* lineas = nullptr;
+    DatosExportacion(cabecera, lineas);
+    ExportarRegistrosAExcel(cabecera, lineas, NombreExportacion(), QString());
 }
 
 void TfGENEPREV::pbAyudaClick()

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QPushButton;
+class TDataSet;
 class QSpinBox;
 class QToolButton;
 namespace qr {
@@ -67,6 +68,10 @@ public:
     static QString ArchivoIA();
     // The report title (or the form's name) made fit for a file name.
     QString NombreExportacion() const;
+    // What the workbook export takes: the data module's export tables when
+    // the report opened them (a header and its lines, or a header alone),
+    // else the report's own dataset.
+    void DatosExportacion(TDataSet*& Cabecera, TDataSet*& Lineas) const;
 
 private:
     void Imprimir(int desde, int hasta);

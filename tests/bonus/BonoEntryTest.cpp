@@ -2,10 +2,17 @@
 // end, the activity of its work type, and the checks of operator and pick
 // lists; on both backends.
 #include "bonus/TfPRIMBONO.h"
+#include "bonus/TfPRIMIPAR.h"
+#include "components/QZLQuery.h"
+#include "genew/framework/ServiciosVentanas.h"
+#include "platform/core/Seam.h"
+#include "production/TfPRODTRAB.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/DBGrid.h"
 #include "tests/bonus/BonusFixture.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <cmath>
 
 namespace {
@@ -143,6 +150,82 @@ TEST_P(BonoEntryTest, AnUnknownOperatorAndAValueOutsideThePickListAreRefused)
     EXPECT_TRUE(mensajes().contains("A: ¡ No existe el Operario !"));
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONO")), "1");
     v.pbCancelarClick();
+}
+
+// The windows the bono's buttons open, made here and kept by the test.
+struct VentanasBono : ServiciosVentanas {
+    std::unique_ptr<QWidget> ventana;
+    QStringList abiertas;
+    QWidget* LlamarPrograma(const QString& NombreForm, const QString&) override
+    {
+        abiertas << NombreForm;
+        if (NombreForm == "fPRODTRAB")
+            ventana = std::make_unique<TfPRODTRAB>();
+        else if (NombreForm == "fPRIMIPAR")
+            ventana = std::make_unique<TfPRIMIPAR>();
+        else
+            ventana.reset();
+        return ventana.get();
+    }
+};
+
+// Bono 41 was posted from a work part; bono 42 was entered by hand.
+TEST_P(BonoEntryTest, EachRowShowsItsWorkPartAndTheButtonsOpenItsPartAndItsStops)
+{
+    for (const char* t : {"PARTE", "ORDEN", "PROCESO", "INCIDENC"})
+        tabla(t)->Close();
+    run("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroParte, NumeroOrden, NumeroSecuencia, CodigoProceso, "
+        "CodigoIncidencia) VALUES (5, '2026-03-02', '1899-12-30 08:00:00', 1, 77, 2, 'TORNO', 3)");
+    run("INSERT INTO ORDEN (Numero, Descripcion) VALUES (77, 'Ejes traseros')");
+    run("INSERT INTO PROCESO (Codigo, Descripcion) VALUES ('TORNO', 'Torneado')");
+    run("INSERT INTO INCIDENC (Codigo, Descripcion) VALUES (3, 'Avería')");
+    run("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, TipoTrabajo, UnidadTiempo, Tiempo) "
+        "VALUES (42, 5, '2026-03-03', '1899-12-30 09:00:00', 'A Prima', 'Horas', 1)");
+    VentanasBono ventanas;
+    ScopedSeam<ServiciosVentanas> usar(ventanas);
+
+    TfPRIMBONO v;
+    ASSERT_TRUE(v.Table1->Locate("NumeroBono", 41));
+    struct Case {
+        const char* campo;
+        const char* conParte;
+        const char* aMano;
+    };
+    const Case cases[] = {
+        {"NumeroOrden", "77", ""},           {"NumeroSecuencia", "2", ""},
+        {"CodigoProceso", "TORNO", ""},      {"CodigoIncidencia", "3", ""},
+        {"NombreOperario", "Cinco", "Cinco"}, {"DescripcionOrden", "Ejes traseros", ""},
+        {"DescripcionProceso", "Torneado", ""}, {"DescripcionIncidencia", "Avería", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s(f(v, c.campo)->AsString()), c.conParte) << c.campo;
+    for (const char* campo : {"NumeroOrden", "NumeroSecuencia", "CodigoProceso", "CodigoIncidencia"})
+        EXPECT_GE(columna(v, campo), 0);
+    EXPECT_EQ(s(v.LabelDescripcionOrden->text()), "Ejes traseros");
+    EXPECT_EQ(s(v.LabelNombreOperario->text()), "Cinco");
+
+    v.pbAccederA_ParteTrabajoClick();
+    auto* partes = qobject_cast<TfPRODTRAB*>(ventanas.ventana.get());
+    ASSERT_NE(partes, nullptr);
+    EXPECT_EQ(partes->Table1->FieldByName("NumeroOrden")->AsInteger(), 77);
+    EXPECT_TRUE(mensajes().isEmpty());
+
+    v.pbNuevo_InsertarParadasClick();
+    auto* acciones = qobject_cast<TfPRIMIPAR*>(ventanas.ventana.get());
+    ASSERT_NE(acciones, nullptr);
+    EXPECT_EQ(s(acciones->DesdeOperario->text()), "5");
+    EXPECT_EQ(s(acciones->HastaOperario->text()), "5");
+    EXPECT_EQ(acciones->DesdeFecha->text(), f(v, "Fecha")->AsString());
+    EXPECT_EQ(acciones->HastaFecha->text(), f(v, "Fecha")->AsString());
+
+    ASSERT_TRUE(v.Table1->Locate("NumeroBono", 42));
+    for (const Case& c : cases)
+        EXPECT_EQ(s(f(v, c.campo)->AsString()), c.aMano) << c.campo;
+    EXPECT_EQ(s(v.LabelDescripcionOrden->text()), "");
+    mensajes();
+    v.pbAccederA_ParteTrabajoClick();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡No existe el Parte de Trabajo relacionado!"});
+    EXPECT_EQ(s(ventanas.abiertas.join(' ')), "fPRODTRAB fPRIMIPAR fPRODTRAB");
 }
 
 VOSKELT_DATAMODULE_BACKENDS(BonoEntryTest);

@@ -11,6 +11,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QUrl>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -18,6 +21,25 @@
 namespace {
 
 using namespace startuptest;
+
+// Takes the desktop's opening of addresses (mail, web, files) for the tests.
+class Escritorio : public QObject {
+    Q_OBJECT
+public:
+    Escritorio()
+    {
+        for (const char* e : {"mailto", "http", "https", "file"})
+            QDesktopServices::setUrlHandler(e, this, "abrir");
+    }
+    ~Escritorio() override
+    {
+        for (const char* e : {"mailto", "http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(e);
+    }
+    QList<QUrl> abiertas;
+public slots:
+    void abrir(const QUrl& u) { abiertas << u; }
+};
 std::string s(const QString& t) { return t.toStdString(); }
 
 // The company search of the company change: answers a code and keeps the
@@ -260,6 +282,97 @@ TEST_P(MainWindowTest, StartUpProgramsOpenOnTheFirstActivationOnly)
     EXPECT_EQ(menu->mdiArea()->subWindowList().size(), 2);
 }
 
+// The walk of a user through the menu: every program item opens its window;
+// only the windows that are still being built say they are not there yet.
+TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
+{
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    struct Case {
+        const char* item;
+        const char* ventana;  // empty: the item says the window is not there yet
+    };
+    const Case cases[] = {
+        {"ConsultasSQL1", ""},
+        {"ParametrosGlobales1", ""},
+        {"ParametrosPrimas1", "fPRIMPARA"},
+        {"MaestroTextos1", "fGENEMTEX"},
+        {"MaestroHorarios1", "fPRESHORA"},
+        {"MaestroCalendarios1", "fNOMICALE"},
+        {"MaestroCategorias1", "fNOMICATE"},
+        {"MaestroOperarios1", "fPRESOPER"},
+        {"MaestroIncidencias1", "fPRESINCI"},
+        {"MaestroTablasPrima1", "fPRIMTABL"},
+        {"IntroduccionBonos1", "fPRIMBONO"},
+        {"CalculoPrimas1", "fPRIMCPRI"},
+        {"ListadoTirasPrima1", "fPRIMLPRI"},
+        {"InformeBonosDia1", "fPRIMLDIA"},
+        {"InformeResumenBonos1", "fPRIMRPRI"},
+        {"BusquedaIrregularidadesGlobales1", ""},
+        {"AccionesEspecialesBonos1", "fPRIMIPAR"},
+        {"IntercambioCodigosOperarios1", "fPRESIOPE"},
+    };
+    // Every item of the program menus is in the table.
+    QStringList recorridos;
+    for (const Case& c : cases)
+        recorridos << c.item;
+    for (const char* m : {"Tablas1", "Procesos1", "Informes1", "Utilidades1"}) {
+        for (QMenu* sub : menu->findChildren<QMenu*>(m)) {
+            for (QAction* a : sub->findChildren<QAction*>()) {
+                if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty()) {
+                    EXPECT_TRUE(recorridos.contains(a->objectName())) << s(a->objectName());
+                }
+            }
+        }
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        fx->user.messages.clear();
+        const int antes = warnings().size();
+        ASSERT_NE(menu->ItemMenu(c.item), nullptr);
+        menu->ItemMenu(c.item)->trigger();
+        QCoreApplication::processEvents();
+        const QStringList dichos = warnings().mid(antes);
+        if (QString(c.ventana).isEmpty()) {
+            ASSERT_EQ(dichos.size(), 1);
+            EXPECT_TRUE(dichos[0].contains("todavía no está disponible")) << s(dichos[0]);
+            EXPECT_TRUE(menu->mdiArea()->subWindowList().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(dichos.isEmpty()) << s(dichos.join("\n"));
+        ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+        QMdiSubWindow* sub = menu->mdiArea()->subWindowList()[0];
+        EXPECT_EQ(s(sub->widget()->objectName().section('_', 0, 0)), c.ventana);
+        EXPECT_FALSE(sub->windowTitle().isEmpty());
+        sub->close();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(menu->mdiArea()->subWindowList().isEmpty());
+    }
+    EXPECT_TRUE(fx->user.unexpected.isEmpty()) << s(fx->user.unexpected.join("\n"));
+}
+
+// The support items hand their address to the desktop: the support mailbox,
+// the remote-support download page (no client beside the program here), the
+// release notes of the product.
+TEST_P(MainWindowTest, TheSupportItemsHandTheirAddressesToTheDesktop)
+{
+    arrancar();
+    Escritorio escritorio;
+    fx->user.messages.clear();
+    menu->ItemMenu("EnvioEMailASoporte")->trigger();
+    menu->ItemMenu("AccesoSoporteRemoto")->trigger();
+    menu->ItemMenu("LoNuevoDeMenu")->trigger();
+    ASSERT_EQ(escritorio.abiertas.size(), 3);
+    EXPECT_EQ(s(escritorio.abiertas[0].scheme()), "mailto");
+    EXPECT_EQ(s(escritorio.abiertas[1].scheme()), "https");
+    EXPECT_TRUE(escritorio.abiertas[2].isLocalFile());
+    EXPECT_TRUE(escritorio.abiertas[2].toLocalFile().endsWith(".pdf")) << s(escritorio.abiertas[2].toString());
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
 VOSKELT_STARTUP_BACKENDS(MainWindowTest);
 
 }  // namespace
+
+#include "MainWindowTest.moc"

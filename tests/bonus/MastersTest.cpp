@@ -5,6 +5,10 @@
 #include "bonus/TfNOMICATE.h"
 #include "bonus/TfPRESINCI.h"
 #include "bonus/TfPRIMTABL.h"
+#include "components/QZLTable.h"
+#include "genew/framework/ServiciosMantenimiento.h"
+#include "genew/framework/VentanasRegistro.h"
+#include "platform/core/Seam.h"
 #include "platform/data/DBControls.h"
 #include "tests/bonus/BonusFixture.h"
 
@@ -240,6 +244,43 @@ TEST_P(MastersTest, TheTextMasterKeepsOneRecordAtATime)
     // An empty key on leaving the box discards the new record.
     EXPECT_FALSE(v.CampoClaveExit());
     EXPECT_EQ(v.Table1->State(), dsBrowse);
+}
+
+// The record tools of the "&Ficha" menu reach the table of the window: the
+// programmable listing lists it as it stands, the electronic documents open
+// on the current record's key.
+TEST_P(MastersTest, TheListingAndTheDocumentsOfTheRecordToolsOpenOnTheWindowsTable)
+{
+    struct Herramientas : ServiciosMantenimiento {
+        QStringList listadas;
+        void ListadoProgramable(TQZLTable* Tabla) override { listadas << Tabla->TableName(); }
+    } herramientas;
+    struct Documentos : VentanasRegistro {
+        QStringList abiertos;
+        void DocumentacionElectronica(const QString& Tabla, const QString& Clave) override
+        {
+            abiertos << Tabla + " " + Clave;
+        }
+    } documentos;
+    ScopedSeam<ServiciosMantenimiento> usarHerramientas(herramientas);
+    ScopedSeam<VentanasRegistro> usarDocumentos(documentos);
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (3, 'Oficial')");
+    run("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro) VALUES (3, 2, 50)");
+
+    TfNOMICATE categorias;
+    ASSERT_TRUE(categorias.Table1->Locate("Codigo", 3));
+    categorias.ListadoProgramable1->trigger();
+    categorias.DocumentacionElectronica1->trigger();
+    // A key of several values is joined by "|".
+    TfPRIMTABL tablas;
+    ASSERT_FALSE(tablas.Table1->IsEmpty());
+    tablas.ListadoProgramable1->trigger();
+    tablas.DocumentacionElectronica1->trigger();
+    ASSERT_EQ(herramientas.listadas.size(), 2);
+    EXPECT_TRUE(herramientas.listadas[0].endsWith("CATEGORI", Qt::CaseInsensitive)) << s(herramientas.listadas[0]);
+    EXPECT_TRUE(herramientas.listadas[1].endsWith("TPRIMA", Qt::CaseInsensitive)) << s(herramientas.listadas[1]);
+    EXPECT_EQ(documentos.abiertos, QStringList({"CATEGORI 3", "TPRIMA 3|2"}));
+    EXPECT_TRUE(mensajes().isEmpty()) << s(mensajes().join("\n"));
 }
 
 VOSKELT_DATAMODULE_BACKENDS(MastersTest);

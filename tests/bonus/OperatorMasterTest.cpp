@@ -1,13 +1,19 @@
 // The operator master: the key range, the category check before a save and
 // the moving activity shown read-only; on both backends.
 #include "bonus/TfPRESOPER.h"
+#include "components/QZLTable.h"
+#include "platform/data/DBGrid.h"
 #include "genew/helpers/Ficheros.h"
 #include "payroll/TfRRHHCAOP.h"
 #include "platform/core/Numbers.h"
 #include "platform/data/DBControls.h"
 #include "tests/bonus/BonusFixture.h"
 
+#include <QAction>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -104,6 +110,75 @@ TEST_P(OperatorMasterTest, KeysOutOfRangeAndUnknownCategoriesAreRefused)
     v.pbUltimoClick();
     v.pbSiguienteClick();
     EXPECT_EQ(mensajes(), QStringList{"I: Está Vd. en el último registro"});
+}
+
+// The analysis groups and the photograph follow the operator shown, and go
+// with it when it is deleted; a new operator given up takes its groups along.
+TEST_P(OperatorMasterTest, GroupsAndPhotographFollowTheOperatorAndGoWithIt)
+{
+    for (const char* t : {"GRANALIS", "GRANTAB", "BLOBTAB"})
+        tabla(t)->Close();
+    run("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('MAN', 'Turno', 'Mañanas')");
+    run("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('TAR', 'Turno', 'Tardes')");
+    run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (6, 'Seis')");
+    run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('OPERARIO', '5', 'MAN')");
+    run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('OPERARIO', '6', 'TAR')");
+    QTemporaryDir dir;
+    const QString png = dir.filePath("foto.png");
+    QImage imagen(8, 10, QImage::Format_RGB32);
+    imagen.fill(Qt::red);
+    ASSERT_TRUE(imagen.save(png));
+
+    TfPRESOPER v;
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    ASSERT_EQ(v.GATablas->RecordCount(), 1);
+    EXPECT_EQ(s(v.GATablas->FieldByName("GrupoAnalisis")->AsString()), "MAN");
+    EXPECT_EQ(s(v.GATablas->FieldByName("CategoriaGA")->AsString()), "Turno");
+    EXPECT_EQ(s(v.GATablas->FieldByName("DescripcionGA")->AsString()), "Mañanas");
+    ASSERT_TRUE(v.Table1->FindKey({6}));
+    EXPECT_EQ(s(v.GATablas->FieldByName("GrupoAnalisis")->AsString()), "TAR");
+
+    // The multiple selection makes the grid read-only and enables copy and delete.
+    EXPECT_FALSE(v.CopiarGAs1->isEnabled());
+    v.SeleccionMultipleGA1Click();
+    EXPECT_EQ(s(v.SeleccionMultipleGA1->text()), "Selección Múltiple de GA (Activada)");
+    EXPECT_TRUE(v.CopiarGAs1->isEnabled() && v.EliminarGAs1->isEnabled());
+    EXPECT_TRUE(v.DBGridGA->ReadOnly());
+    v.SeleccionMultipleGA1Click();
+    EXPECT_EQ(s(v.SeleccionMultipleGA1->text()), "&Selección Múltiple de GA (Desactivada)");
+    EXPECT_FALSE(v.CopiarGAs1->isEnabled() || v.EliminarGAs1->isEnabled() || v.DBGridGA->ReadOnly());
+
+    // The photograph is stored for the operator and shown when it comes back.
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    user().file(png);
+    v.Examinar1Click();
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BLOBTAB WHERE NombreTabla = 'OPERARIO' AND ClaveTabla = '5' AND "
+                    "IdObjeto = 'Foto'")),
+              "1");
+    ASSERT_TRUE(v.Table1->FindKey({6}));
+    EXPECT_TRUE(v.Foto->pixmap().isNull());
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    EXPECT_EQ(v.Foto->pixmap().size(), QSize(8, 10));
+
+    // A new operator with a group, given up: the group goes with it.
+    v.AgregarClick();
+    f(v, "Codigo")->SetAsInteger(9);
+    run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('OPERARIO', '9', 'MAN')");
+    v.pbSalir->setFocus();
+    v.pbCancelarClick();
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM GRANTAB WHERE ClaveTabla = '9'")), "0");
+
+    // Deleting operator 5 (without bonos) deletes its groups and its
+    // photograph, nobody else's.
+    run("DELETE FROM BONO WHERE CodigoOperario = 5");
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    mensajes();
+    user().answer("C", "SI");
+    v.Eliminar1Click();
+    EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo = 5")), "0");
+    EXPECT_EQ(s(sql("SELECT ClaveTabla FROM GRANTAB")), "6");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BLOBTAB")), "0");
 }
 
 VOSKELT_DATAMODULE_BACKENDS(OperatorMasterTest);

@@ -2,12 +2,37 @@
 // the defaults of a new schedule, the analysis group and the pick lists; on
 // both backends.
 #include "bonus/TfPRESHORA.h"
+#include "genew/framework/Proveedores.h"
+#include "platform/core/Seam.h"
 #include "platform/data/DBGrid.h"
 #include "tests/bonus/BonusFixture.h"
+
+#include <QColorDialog>
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
 using namespace bonustest;
+
+// The colour is kept as the suite keeps colours (red in the low byte).
+TEST(ScheduleColourCell, TheCellIsFilledWithTheRowsColour)
+{
+    struct Case {
+        int color;
+        QColor pintado;
+    };
+    for (const Case& c : {Case{0x0000FF, QColor(255, 0, 0)}, Case{0xFF0000, QColor(0, 0, 255)},
+                          Case{0x00FFFF, QColor(255, 255, 0)}, Case{0, QColor(0, 0, 0)}}) {
+        QImage celda(40, 16, QImage::Format_RGB32);
+        celda.fill(Qt::white);
+        {
+            QPainter p(&celda);
+            TfPRESHORA::PintarCeldaColor(p, QRect(0, 0, 40, 16), c.color);
+        }
+        EXPECT_EQ(QColor(celda.pixel(39, 15)), c.pintado) << c.color;
+    }
+}
 
 TEST(ScheduleHours, DayAndNightBlocks)
 {
@@ -94,6 +119,52 @@ TEST_P(ScheduleMasterTest, AnUnknownAnalysisGroupAndAnAccentedTypeAreRefused)
     f(v, "TipoHorario")->SetAsString("Automatico");
     EXPECT_TRUE(v.DBGrid1ColExit(columna(v, "TipoHorario")));
     v.pbCancelarClick();
+}
+
+// A double click on the analysis-group column searches the groups; on the
+// colour column it offers the colour dialog; elsewhere it only edits.
+TEST_P(ScheduleMasterTest, DoubleClicksSearchTheGroupAndChooseTheColour)
+{
+    struct Busqueda : ServiciosRegistros {
+        QStringList tablas;
+        QVariant respuesta;
+        void BuscarDatos(const QString& Tabla, const QString&, const QString&, QVariant& Resultado) override
+        {
+            tablas << Tabla;
+            Resultado = respuesta;
+        }
+    } busqueda;
+    ScopedSeam<ServiciosRegistros> usar(busqueda);
+    TfPRESHORA v;
+    ASSERT_FALSE(v.Table1->IsEmpty());
+
+    v.DBGrid1->SetSelectedIndex(columna(v, "GrupoAnalisis"));
+    busqueda.respuesta = QVariant();  // cancelled
+    v.DBGrid1DblClick();
+    EXPECT_EQ(v.Table1->State(), dsEdit);
+    EXPECT_EQ(s(f(v, "GrupoAnalisis")->AsString()), "");
+    busqueda.respuesta = QVariantList{"MAN"};
+    v.DBGrid1DblClick();
+    EXPECT_EQ(s(f(v, "GrupoAnalisis")->AsString()), "MAN");
+    EXPECT_EQ(s(busqueda.tablas.join(' ')), "GRANALIS GRANALIS");
+
+    v.DBGrid1->SetSelectedIndex(columna(v, "Color"));
+    user().dialog([](QDialog& d) {
+        auto* c = qobject_cast<QColorDialog*>(&d);
+        if (!c)
+            return int(QDialog::Rejected);
+        c->setCurrentColor(QColor(0x10, 0x20, 0x30));
+        return int(QDialog::Accepted);
+    });
+    v.DBGrid1DblClick();
+    EXPECT_EQ(f(v, "Color")->AsInteger(), 0x302010);
+    user().dialog([](QDialog&) { return int(QDialog::Rejected); });
+    v.DBGrid1DblClick();
+    EXPECT_EQ(f(v, "Color")->AsInteger(), 0x302010);
+    v.pbConformeClick();
+    EXPECT_EQ(s(sql("SELECT GrupoAnalisis, Color FROM HORARIO WHERE Numero = 1")),
+              "MAN|" + std::to_string(0x302010));
+    EXPECT_TRUE(mensajes().isEmpty());
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ScheduleMasterTest);

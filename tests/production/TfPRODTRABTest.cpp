@@ -5,7 +5,9 @@
 #include "components/QZLQuery.h"
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/SentenciasSQL.h"
+#include "components/QZLTable.h"
 #include "genew/framework/Proveedores.h"
+#include "genew/framework/ServiciosMantenimiento.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/ServiciosVentanas.h"
 #include "platform/data/DataSet.h"
@@ -489,6 +491,48 @@ TEST_P(WorkPartWindowTest, TheBonoButtonFindsThePartsBonoOrSaysThereIsNone)
     w->pbAccederA_BonoPrimasClick();
     EXPECT_TRUE(avisado("¡No existe el Bono relacionado!"));
     delete bonos.ultima.data();
+}
+
+// A part is found by its operator, day and time; the copy to other companies
+// takes the parts the window shows (its restriction and its filter).
+TEST_P(WorkPartWindowTest, ThePartIsLocatedAndTheCopyTakesThePartsShown)
+{
+    run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (6, 'Seis')");
+    parte(5, 1, 10);
+    parte(5, 2, 10, QString(), QString(), Hora(9));
+    parte(6, 3, 10);
+    struct Copia : ServiciosMantenimiento {
+        QStringList tablas;
+        QList<QStringList> partes;
+        void CopiarRegistrosAOtrasEmpresas(TQZLTable* Tabla) override
+        {
+            tablas << Tabla->TableName();
+            QStringList p;
+            for (Tabla->First(); !Tabla->Eof(); Tabla->Next())
+                p << Tabla->FieldByName("CodigoOperario")->AsString() + "/" + Tabla->FieldByName("NumeroParte")->AsString();
+            partes << p;
+        }
+    } copia;
+    ScopedSeam<ServiciosMantenimiento> usar(copia);
+    TfPRODTRAB w;
+    // Before any restriction the window shows nothing, and nothing is copied.
+    w.CopiarRegistrosaOtrasEmpresas1->trigger();
+
+    EXPECT_TRUE(w.LocalizarParte(5, Dia(2), Hora(9)));
+    EXPECT_EQ(campo(w, "NumeroParte")->AsInteger(), 2);
+    EXPECT_EQ(w.Table1->RecordCount(), 2);
+    EXPECT_FALSE(w.LocalizarParte(5, Dia(2), Hora(11)));
+    w.CopiarRegistrosaOtrasEmpresas1->trigger();
+    w.Table1->SetFilter("NumeroParte = 1");
+    w.Table1->SetFiltered(true);
+    w.CopiarRegistrosaOtrasEmpresas1->trigger();
+
+    ASSERT_EQ(copia.partes.size(), 3);
+    EXPECT_TRUE(copia.tablas[0].endsWith("PARTE", Qt::CaseInsensitive)) << s(copia.tablas[0]);
+    EXPECT_EQ(copia.partes[0], QStringList());
+    EXPECT_EQ(copia.partes[1], QStringList({"5/1", "5/2"}));
+    EXPECT_EQ(copia.partes[2], QStringList({"5/1"}));
+    EXPECT_FALSE(avisado("Esta opción no está disponible actualmente"));
 }
 
 // The window's keys go through the suite's standard keyboard: Ctrl+F5 turns

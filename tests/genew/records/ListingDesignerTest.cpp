@@ -400,6 +400,86 @@ struct VentanaIA : ServiciosDialogos {
     }
 };
 
+// The workbook export takes the export tables a report opened, the lines
+// with their header; else the report's own data.
+TEST_P(ListingDesignerTest, ThePreviewsWorkbookExportTakesTheReportsExportTables)
+{
+    TClientDataSet ds;
+    ds.MutableFieldDefs() << TFieldDef{"Codigo", ftInteger};
+    ds.CreateDataSet();
+    TfGENELPRO listado;
+    listado.SetDataSet(&ds);
+    TfGENEPREV v;
+    v.SetReport(listado.QuickReport.get());
+    struct Case {
+        bool cabecera, lineas;
+        int esperadoCab;  // 0 the report's data, 1 the export table
+        bool esperadoLin;
+    };
+    // The test tables made before the export tables open them.
+    std::unique_ptr<TQZLTable> hechaCab(tabla("BONOPRB")), hechaLin(tabla("LINEAPRB"));
+    TQZLTable* cab = m().QR_Export_Table;
+    TQZLTable* lin = m().QR_Export_LTable;
+    cab->SetDatabaseName(form().Database->DatabaseName());
+    cab->SetTableName("BONOPRB");
+    lin->SetDatabaseName(form().Database->DatabaseName());
+    lin->SetTableName("LINEAPRB");
+    for (const Case& c : {Case{false, false, 0, false}, Case{true, false, 1, false}, Case{true, true, 1, true}}) {
+        cab->Close();
+        lin->Close();
+        if (c.cabecera)
+            cab->Open();
+        if (c.lineas)
+            lin->Open();
+        TDataSet* cabecera = nullptr;
+        TDataSet* lineas = nullptr;
+        v.DatosExportacion(cabecera, lineas);
+        EXPECT_EQ(cabecera, c.esperadoCab ? static_cast<TDataSet*>(cab) : static_cast<TDataSet*>(&ds));
+        EXPECT_EQ(lineas, c.esperadoLin ? static_cast<TDataSet*>(lin) : nullptr);
+    }
+    cab->Close();
+    lin->Close();
+}
+
+// In the physical mode a date-time column named with "HORA" shows the time of
+// day; any other the date; an empty one nothing.
+TEST_P(ListingDesignerTest, ThePhysicalModeShowsTimesAndDatesByTheColumnsName)
+{
+    run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, HoraInicio) VALUES (1, 1, '1899-12-30 08:30:00')");
+    run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea) VALUES (1, 2)");
+    run("INSERT INTO MARCAPRB (CodigoOperario, Fecha, Nombre) VALUES (1, '2026-03-02 00:00:00', 'x')");
+    struct Case {
+        const char* tabla;
+        QStringList campos;
+        const char* campo;
+        bool hora;
+    };
+    for (const Case& c : {Case{"LINEAPRB", {"NumeroOrden", "NumeroLinea", "HoraInicio"}, "HoraInicio", true},
+                          Case{"MARCAPRB", {"CodigoOperario", "Fecha"}, "Fecha", false}}) {
+        SCOPED_TRACE(c.tabla);
+        std::unique_ptr<TQZLTable> t(tabla(c.tabla));
+        TDisenoListado d;
+        ASSERT_TRUE(d.Abrir(t.get(), QString(), QString(), QString()));
+        d.CargarFormato();
+        d.Seleccionados = c.campos;
+        ASSERT_TRUE(d.EjecutarConsultaListado());
+        TDataSet* datos = d.DatosListado();
+        TDisenoListado::FormatosFechaHora(datos);
+        datos->First();
+        TField* f = datos->FieldByName(c.campo);
+        EXPECT_EQ(f->DisplayWidth(), 10);
+        if (c.hora) {
+            EXPECT_EQ(s(f->DisplayText()), "08:30:00");
+            datos->Next();
+            EXPECT_EQ(s(f->DisplayText()), "");
+        } else {
+            EXPECT_FALSE(f->DisplayText().isEmpty());
+            EXPECT_FALSE(f->DisplayText().contains(':')) << s(f->DisplayText());
+            EXPECT_FALSE(f->DisplayText().contains("1899")) << s(f->DisplayText());
+        }
+    }
+}
+
 TEST_P(ListingDesignerTest, ThePreviewCancelsExportsDataAndAsksTheAI)
 {
     TClientDataSet ds;
