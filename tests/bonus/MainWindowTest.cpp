@@ -294,7 +294,7 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
     };
     const Case cases[] = {
         {"ConsultasSQL1", ""},
-        {"ParametrosGlobales1", ""},
+        {"ParametrosGlobales1", "fGENEPARA"},
         {"ParametrosPrimas1", "fPRIMPARA"},
         {"MaestroTextos1", "fGENEMTEX"},
         {"MaestroHorarios1", "fPRESHORA"},
@@ -308,7 +308,7 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
         {"ListadoTirasPrima1", "fPRIMLPRI"},
         {"InformeBonosDia1", "fPRIMLDIA"},
         {"InformeResumenBonos1", "fPRIMRPRI"},
-        {"BusquedaIrregularidadesGlobales1", ""},
+        {"BusquedaIrregularidadesGlobales1", "fGENEBIRR"},
         {"AccionesEspecialesBonos1", "fPRIMIPAR"},
         {"IntercambioCodigosOperarios1", "fPRESIOPE"},
     };
