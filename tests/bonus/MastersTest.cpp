@@ -10,7 +10,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -207,6 +209,62 @@ TEST_P(MastersTest, TheCategoryMasterShowsTheExistingCategoryForATakenCode)
     EXPECT_EQ(v.Table1->State(), dsBrowse);
     EXPECT_EQ(v.Table1->FieldByName("Codigo")->AsInteger(), 7);
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM CATEGORI")), "3");
+}
+
+// A new category typed in the grid as a user types it: the code, then Enter,
+// Tab or a click on the description, then the description and "Conforme".
+TEST_P(MastersTest, ANewCategoryTypedInTheGridMovesFromTheCodeToTheDescription)
+{
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    enum Paso { Enter, Tab, Clic };
+    struct Case {
+        const char* nombre;
+        Paso paso;
+        int codigo;
+    };
+    const Case cases[] = {{"Enter", Enter, 7}, {"Tab", Tab, 8}, {"Clic", Clic, 9}};
+    TfNOMICATE v;
+    v.resize(500, 300);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
+    auto celda = [&](int columna) {
+        const QModelIndex i = v.DBGrid1->model()->index(v.DBGrid1->currentIndex().row(), columna);
+        return v.DBGrid1->visualRect(i).center();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+        procesarEventos();
+        ASSERT_EQ(v.Table1->State(), dsInsert);
+        ASSERT_EQ(v.DBGrid1->SelectedIndex(), 0);
+        QTest::keyClicks(enFoco(), QString::number(c.codigo));
+        if (c.paso == Enter)
+            QTest::keyClick(enFoco(), Qt::Key_Return);
+        else if (c.paso == Tab)
+            QTest::keyClick(enFoco(), Qt::Key_Tab);
+        else
+            QTest::mouseClick(v.DBGrid1->viewport(), Qt::LeftButton, {}, celda(1));
+        procesarEventos();
+        EXPECT_EQ(v.Table1->State(), dsInsert);
+        EXPECT_EQ(v.DBGrid1->SelectedIndex(), 1);
+        EXPECT_EQ(v.Table1->FieldByName("Codigo")->AsInteger(), c.codigo);
+        QTest::keyClicks(enFoco(), "Nueva");
+        QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+        procesarEventos();
+        EXPECT_EQ(mensajes(), QStringList());
+        EXPECT_EQ(s(sql("SELECT Descripcion FROM CATEGORI WHERE Codigo = " + QString::number(c.codigo))), "Nueva");
+        v.pbCancelarClick();
+        procesarEventos();
+    }
+    // A click on the description of a new row before its code keeps the row.
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    QTest::mouseClick(v.DBGrid1->viewport(), Qt::LeftButton, {}, celda(1));
+    procesarEventos();
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    v.pbCancelarClick();
 }
 
 TEST_P(MastersTest, TheTextMasterKeepsOneRecordAtATime)
