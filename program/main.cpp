@@ -7,6 +7,7 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/VentanasPrograma.h"
 #include "platform/core/LocalTimeZone.h"
 #include "program/ServiciosPrograma.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     // The zone read once, while the program has a single thread to change TZ.
     LocalTimeZone::check();
     TApplication app(argc, argv);
+    InstalarTraduccionesQt();
     InstalarServiciosPrograma();
     const bool automatizado = IniciarAutomatizacion();
     QApplication::setApplicationName(QStringLiteral("voskelt"));

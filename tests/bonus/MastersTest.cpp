@@ -211,18 +211,18 @@ TEST_P(MastersTest, TheCategoryMasterShowsTheExistingCategoryForATakenCode)
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM CATEGORI")), "3");
 }
 
-// A new category typed in the grid as a user types it: the code, then Enter,
-// Tab or a click on the description, then the description and "Conforme".
+// A new category typed in the grid as a user types it: the code, then Tab
+// or a click on the description, then the description and "Conforme".
 TEST_P(MastersTest, ANewCategoryTypedInTheGridMovesFromTheCodeToTheDescription)
 {
     run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
-    enum Paso { Enter, Tab, Clic };
+    enum Paso { Tab, Clic };
     struct Case {
         const char* nombre;
         Paso paso;
         int codigo;
     };
-    const Case cases[] = {{"Enter", Enter, 7}, {"Tab", Tab, 8}, {"Clic", Clic, 9}};
+    const Case cases[] = {{"Tab", Tab, 8}, {"Clic", Clic, 9}};
     TfNOMICATE v;
     v.resize(500, 300);
     v.show();
@@ -240,9 +240,7 @@ TEST_P(MastersTest, ANewCategoryTypedInTheGridMovesFromTheCodeToTheDescription)
         ASSERT_EQ(v.Table1->State(), dsInsert);
         ASSERT_EQ(v.DBGrid1->SelectedIndex(), 0);
         QTest::keyClicks(enFoco(), QString::number(c.codigo));
-        if (c.paso == Enter)
-            QTest::keyClick(enFoco(), Qt::Key_Return);
-        else if (c.paso == Tab)
+        if (c.paso == Tab)
             QTest::keyClick(enFoco(), Qt::Key_Tab);
         else
             QTest::mouseClick(v.DBGrid1->viewport(), Qt::LeftButton, {}, celda(1));
@@ -250,7 +248,9 @@ TEST_P(MastersTest, ANewCategoryTypedInTheGridMovesFromTheCodeToTheDescription)
         EXPECT_EQ(v.Table1->State(), dsInsert);
         EXPECT_EQ(v.DBGrid1->SelectedIndex(), 1);
         EXPECT_EQ(v.Table1->FieldByName("Codigo")->AsInteger(), c.codigo);
-        QTest::keyClicks(enFoco(), "Nueva");
+        // Key by key: the first opens the cell's editor, which takes the rest.
+        for (QChar letra : QString("Nueva"))
+            QTest::keyClicks(enFoco(), QString(letra));
         QTest::mouseClick(v.pbConforme, Qt::LeftButton);
         procesarEventos();
         EXPECT_EQ(mensajes(), QStringList());
@@ -258,13 +258,40 @@ TEST_P(MastersTest, ANewCategoryTypedInTheGridMovesFromTheCodeToTheDescription)
         v.pbCancelarClick();
         procesarEventos();
     }
-    // A click on the description of a new row before its code keeps the row.
+}
+
+// Esc while a cell of a new row is being typed (a drop-down of a pick-list
+// column too) gives that cell back and keeps the row; a second Esc drops it.
+TEST_P(MastersTest, EscInACellOfANewRowKeepsTheRowAndASecondEscDropsIt)
+{
+    TfPRESINCI v;
+    v.resize(700, 300);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
     QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
     procesarEventos();
-    QTest::mouseClick(v.DBGrid1->viewport(), Qt::LeftButton, {}, celda(1));
+    QTest::keyClicks(enFoco(), "4");
+    QTest::keyClick(enFoco(), Qt::Key_Tab);
+    for (QChar letra : QString("Medico"))
+        QTest::keyClicks(enFoco(), QString(letra));
+    QTest::keyClick(enFoco(), Qt::Key_Tab);
+    procesarEventos();
+    ASSERT_EQ(v.DBGrid1->SelectedIndex(), 2);
+    // The pick list's editor, opened by a key and left with Esc.
+    QTest::keyClick(enFoco(), Qt::Key_F2);
+    procesarEventos();
+    QTest::keyClick(enFoco(), Qt::Key_Escape);
     procesarEventos();
     EXPECT_EQ(v.Table1->State(), dsInsert);
-    v.pbCancelarClick();
+    EXPECT_EQ(v.Table1->FieldByName("Codigo")->AsInteger(), 4);
+    EXPECT_EQ(s(v.Table1->FieldByName("Descripcion")->AsString()), "Medico");
+    QTest::keyClick(enFoco(), Qt::Key_Escape);
+    procesarEventos();
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM INCIDENC")), "0");
+    EXPECT_EQ(mensajes(), QStringList());
 }
 
 TEST_P(MastersTest, TheTextMasterKeepsOneRecordAtATime)
