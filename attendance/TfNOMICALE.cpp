@@ -3,6 +3,7 @@
 #include "attendance/ControlesCalendario.h"
 
 #include "components/QZLTable.h"
+#include "genew/framework/VentanasPrograma.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Fechas.h"
@@ -641,8 +642,8 @@ void TfNOMICALE::BuscarClick()
     RellenarMes(CodigoCalendario, Ficha, fecha);
 }
 
-void TfNOMICALE::pbSalirClick() { close(); }
-void TfNOMICALE::Cerrar1Click() { close(); }
+void TfNOMICALE::pbSalirClick() { CerrarVentanaPrograma(this); }
+void TfNOMICALE::Cerrar1Click() { CerrarVentanaPrograma(this); }
 void TfNOMICALE::AgregarClick() { pbNuevoClick(); }
 void TfNOMICALE::Eliminar1Click() { pbEliminarClick(); }
 void TfNOMICALE::IralPaneldeControl1Click() { PanelControl->setFocus(); }

@@ -3,6 +3,7 @@
 #include "attendance/IntercambioOperarios.h"
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
+#include "genew/framework/VentanasPrograma.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/helpers/Textos.h"
@@ -473,7 +474,7 @@ void TfPRESIOPE::pbConformeClick()
     }
 }
 
-void TfPRESIOPE::pbSalirClick() { close(); }
+void TfPRESIOPE::pbSalirClick() { CerrarVentanaPrograma(this); }
 
 void TfPRESIOPE::closeEvent(QCloseEvent* e)
 {

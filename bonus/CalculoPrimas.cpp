@@ -110,6 +110,32 @@ ParametrosCalculoPrimas ParametrosCalculoPrimas::DeLaEmpresa()
     return p;
 }
 
+QStringList ParametrosCalculoPrimas::ParametrosProduccionQueFaltan(bool HayBonosPorHora) const
+{
+    QStringList faltan;
+    if (HayBonosPorHora && Sistema == SistemaPrimas::PIC && ActividadMinima == 0)
+        faltan << QStringLiteral("ActividadMinima");
+    if ((HayBonosPorHora || Sistema == SistemaPrimas::Bedaux) && ActividadStandard == 0)
+        faltan << QStringLiteral("ActividadStandard");
+    return faltan;
+}
+
+QStringList CalculoPrimas::ParametrosQueFaltan(db::Connection& Conexion, const ParametrosCalculoPrimas& Parametros,
+                                               const OpcionesCalculoPrimas& Opciones)
+{
+    if (Parametros.ParametrosProduccionQueFaltan(true).isEmpty())
+        return {};
+    const QString condicion =
+        CondicionRangoSQL(QStringLiteral("Fecha"), Opciones.DesdeFecha, Opciones.HastaFecha, QStringLiteral("ftDateTime"));
+    const bool porHora =
+        !Conexion
+             .exec(QStringLiteral("SELECT NumeroBono FROM BONO WHERE CodigoOperario >= ? AND CodigoOperario <= ? AND ") +
+                       condicion + QStringLiteral(" AND UnidadTiempo = 'P/Hora'"),
+                   {Opciones.DesdeOperario, Opciones.HastaOperario})
+             .rows.isEmpty();
+    return Parametros.ParametrosProduccionQueFaltan(porHora);
+}
+
 CalculoPrimas::CalculoPrimas(db::Connection& Conexion, const ParametrosCalculoPrimas& Parametros)
     : m_conexion(Conexion), m_par(Parametros)
 {

@@ -18,6 +18,7 @@
 #include "platform/core/TDateTime.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct ParametrosCalculoPrimas {
     // The parameters of the open company: MDPrimas, MDProduccion and the base
     // currency's decimals.
     static ParametrosCalculoPrimas DeLaEmpresa();
+    // The production parameters a run needs and the company leaves at 0,
+    // by name: the standard activity under Bedaux, and with bonos in
+    // "P/Hora" the minimum and the standard activity. Empty when none.
+    QStringList ParametrosProduccionQueFaltan(bool HayBonosPorHora) const;
 };
 
 struct OpcionesCalculoPrimas {
@@ -95,6 +100,11 @@ public:
     CalculoPrimas(db::Connection& Conexion, const ParametrosCalculoPrimas& Parametros);
 
     ResultadoCalculoPrimas Ejecutar(const OpcionesCalculoPrimas& Opciones, ProgresoCalculoPrimas* Progreso = nullptr);
+    // The production parameters the run over those ranges needs and the
+    // company leaves at 0 (see ParametrosProduccionQueFaltan): activities
+    // computed without them would be wrong, so a caller runs nothing then.
+    static QStringList ParametrosQueFaltan(db::Connection& Conexion, const ParametrosCalculoPrimas& Parametros,
+                                           const OpcionesCalculoPrimas& Opciones);
 
     // The activity of a savings percentage on a category's bonus table (rows
     // in Linea order): the band of the highest row whose PorcentajeAhorro is

@@ -1,6 +1,7 @@
 #include "bonus/TfNOMICATE.h"
 
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -47,17 +48,16 @@ QString TfNOMICATE::MensajeEdicionNoGrabada() const { return QStringLiteral("¡E
 
 bool TfNOMICATE::SalidaClaveNueva()
 {
-    // The new row goes; an existing category with the typed code becomes the
-    // current record, else the row starts again with the code typed.
+    // An existing category with the typed code becomes the current record;
+    // a free code leaves the new row as it is, so that the move to the next
+    // column goes on with the code typed.
     const QVariant codigo = Table1->FieldByName(CampoClave)->Value();
+    if (!bd::Existe(QStringLiteral("SELECT Codigo FROM CATEGORI WHERE Codigo = ?"), {codigo}))
+        return true;
     Table1->Cancel();
-    if (Table1->FindKey({codigo})) {
-        MensajeAdvertencia(QStringLiteral("¡ Ya existe el registro !"));
-        return false;
-    }
-    Table1->Append();
-    Table1->FieldByName(CampoClave)->SetValue(codigo);
-    return true;
+    Table1->FindKey({codigo});
+    MensajeAdvertencia(QStringLiteral("¡ Ya existe el registro !"));
+    return false;
 }
 
 void TfNOMICATE::EliminacionMultiple1Click()

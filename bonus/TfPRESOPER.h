@@ -56,6 +56,8 @@ public slots:
 
 protected:
     void ActivarModoEdicion() override;
+    // The operator's bonos, work parts, clockings, payslips and calendar.
+    QStringList UsosDelRegistro() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

@@ -25,6 +25,8 @@
 #include "bonus/TfPRIMTABL.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/ImpresosIniciales.h"
+#include "genew/datamodule/ServiciosImpresion.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/framework/Aplicacion.h"
@@ -36,9 +38,11 @@
 #include "genew/framework/ServiciosVentanas.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "payroll/TMDNominas.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "platform/core/StringList.h"
 #include "platform/core/Variant.h"
+#include "platform/db/NamedLock.h"
 #include "production/TMDCalidad.h"
 #include "production/TMDProduccion.h"
 #include "production/TfPRODTRAB.h"
@@ -179,6 +183,8 @@ void TfPRIMMENU::CrearMenu()
     item(tablas, "MaestroIncidencias1", QStringLiteral("Maestro de &Incidencias"), &TfPRIMMENU::MaestroIncidencias1Click);
     item(tablas, "MaestroTablasPrima1", QStringLiteral("Maestro de &Tablas de Prima"),
          &TfPRIMMENU::MaestroTablasPrima1Click);
+    item(tablas, "ConfiguracionImpresos1", QStringLiteral("Configuración de Im&presos"),
+         &TfPRIMMENU::ConfiguracionImpresos1Click);
 
     QMenu* procesos = menu(MainMenu1, "Procesos1", QStringLiteral("&Procesos"), 1);
     item(procesos, "IntroduccionBonos1", QStringLiteral("&Introducción de Bonos"), &TfPRIMMENU::IntroduccionBonos1Click);
@@ -393,7 +399,25 @@ void TfPRIMMENU::ActivarEmpresa()
     fGENEINIC->ActivarBaseDatosEmpresa(fGENEINIC->CodigoEmpresaActual);
     LiberarModulosDatos();
     CrearModulosDatos();
+    CargarImpresosEmpresa();
     fGENEINIC->PersonalizarMenuUsuario(usuario, TituloForm, MainMenu1);
+}
+
+void TfPRIMMENU::CargarImpresosEmpresa()
+{
+    // A company without forms gets the ones the installation ships, so that
+    // the strips print from its first start. Two copies starting together
+    // add them once: the second waits and finds them.
+    const QList<ImpresoInicial> impresos = ImpresosIniciales(CarpetaImpresosIniciales());
+    if (impresos.isEmpty() || !fGENEINIC->Database || !fGENEINIC->Database->Connected())
+        return;
+    try {
+        db::NamedLock bloqueo(*fGENEINIC->Database->Handle(), QStringLiteral("IMPRESOS INICIALES"));
+        CargarImpresosIniciales(impresos);
+    } catch (const std::exception& e) {
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible añadir los impresos de la instalación! Motivo: ") +
+                           ExceptionMessage(e));
+    }
 }
 
 void TfPRIMMENU::SeleccionarEmpresa()
@@ -606,6 +630,13 @@ void TfPRIMMENU::CalculoPrimas1Click()
 {
     QWidget* w = fPRIMCPRI;
     AbrirPrograma(clase<TfPRIMCPRI>(), w, VOSKELT_ITEM("CalculoPrimas1"), QStringLiteral("fPRIMCPRI"));
+}
+void TfPRIMMENU::ConfiguracionImpresos1Click()
+{
+    const QString titulo = TModuloDatos::ExtraerCaptiondeArbol(VOSKELT_ITEM("ConfiguracionImpresos1"));
+    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(fGENEINIC->CodigoUsuarioActual, titulo))
+        return;
+    AbrirConfiguracionImpresos(this);
 }
 void TfPRIMMENU::ListadoTirasPrima1Click()
 {

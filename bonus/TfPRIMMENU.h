@@ -78,6 +78,7 @@ public slots:
     void MaestroOperarios1Click();
     void MaestroIncidencias1Click();
     void MaestroTablasPrima1Click();
+    void ConfiguracionImpresos1Click();
     void IntroduccionBonos1Click();
     void CalculoPrimas1Click();
     void ListadoTirasPrima1Click();
@@ -99,6 +100,8 @@ private:
     void CrearModulosDatos();
     void LiberarModulosDatos();
     void ActivarEmpresa();
+    // The print forms the installation ships, for a company without them.
+    void CargarImpresosEmpresa();
     void SeleccionarEmpresa();
     // Opens a program window by class and form name after the right check of
     // the item's caption path; Form is the window's global.

@@ -7,6 +7,7 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/VentanasPrograma.h"
 #include "platform/core/LocalTimeZone.h"
 #include "platform/webengine/WebEngine.h"
 #include "program/ServiciosPrograma.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     LocalTimeZone::check();
     prepareWebEngine();
     TApplication app(argc, argv);
+    InstalarTraduccionesQt();
     InstalarServiciosPrograma();
     installWebEngine();
     const bool automatizado = IniciarAutomatizacion();

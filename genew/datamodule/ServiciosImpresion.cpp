@@ -1,10 +1,13 @@
 #include "genew/datamodule/ServiciosImpresion.h"
 #include "genew/datamodule/ExportacionRegistros.h"
+#include "genew/datamodule/ListadoProgramable.h"
+#include "genew/framework/ServiciosMantenimiento.h"
 
 #include "components/ExcelMasivo.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Letras.h"
@@ -243,6 +246,40 @@ bool TServiciosImpresoModuloDatos::CambioEmpresa(QString& abreviatura)
     return !abreviatura.isEmpty();
 }
 
+bool TServiciosImpresoModuloDatos::EmpresaActual(QString& abreviatura)
+{
+    abreviatura.clear();
+    if (!fGENEINIC)
+        return ServiciosImpreso::EmpresaActual(abreviatura);
+    if (fGENEINIC->CodigoEmpresaActual == 0)
+        return false;
+    abreviatura = bd::Texto(QStringLiteral("SELECT Abreviatura FROM EMPRESA WHERE Codigo = ?"),
+                            {fGENEINIC->CodigoEmpresaActual}, QStringLiteral("DatabaseGeneral"))
+                      .trimmed();
+    return true;
+}
+
+bool TServiciosImpresoModuloDatos::HerramientaRegistro(const QString& herramienta, TDataSet* tabla)
+{
+    auto* t = dynamic_cast<TQZLTable*>(tabla);
+    if (!t)
+        return false;
+    ServiciosMantenimiento& registros = Seam<ServiciosMantenimiento>::get();
+    if (herramienta == QLatin1String("Buscar"))
+        registros.BuscarRegistro(t);
+    else if (herramienta == QLatin1String("Filtrar"))
+        registros.FiltrarRegistros(t);
+    else if (herramienta == QLatin1String("EliminacionMultiple"))
+        registros.EliminacionMultiple(t);
+    else if (herramienta == QLatin1String("CopiarAOtrasEmpresas"))
+        registros.CopiarRegistrosAOtrasEmpresas(t);
+    else if (herramienta == QLatin1String("ListadoProgramable"))
+        Seam<ServicioListadoProgramable>::get().ListadoProgramableTabla(t);
+    else
+        return false;
+    return true;
+}
+
 QStringList TServiciosImpresoModuloDatos::TablasEmpresa()
 {
     if (!fGENEINIC)
@@ -345,6 +382,35 @@ void AbrirConfiguracionImpresosEnContexto(const QString& codigo)
     } catch (const std::exception&) {
     }
     TfGENEIMPR::Contexto().clear();
+}
+
+TfGENEIMPR* AbrirConfiguracionImpresos(QWidget* padre)
+{
+    // One window at a time: a second call brings the open one forward.
+    if (padre)
+        for (auto* abierta : padre->findChildren<TfGENEIMPR*>(QString(), Qt::FindDirectChildrenOnly))
+            if (abierta->isVisible()) {
+                abierta->raise();
+                abierta->activateWindow();
+                return abierta;
+            }
+    TfGENEIMPR::Contexto() = TfGENEIMPR::ContextoEmpresaActual();
+    TfGENEIMPR* ventana = nullptr;
+    try {
+        ventana = new TfGENEIMPR(padre);
+    } catch (const std::exception&) {
+        TfGENEIMPR::Contexto().clear();
+        throw;
+    }
+    TfGENEIMPR::Contexto().clear();
+    if (!ventana->Abierta()) {
+        delete ventana;
+        return nullptr;
+    }
+    ventana->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(ventana, &QDialog::finished, ventana, &QObject::deleteLater);
+    ventana->show();
+    return ventana;
 }
 
 void InstalarServiciosImpreso()

@@ -11,7 +11,9 @@
 #include <QString>
 #include <map>
 
+class QWidget;
 class TQZLTable;
+class TfGENEIMPR;
 
 class TServiciosImpresoModuloDatos : public ServiciosImpreso {
 public:
@@ -49,6 +51,11 @@ public:
     bool EsProcesoAutorizado(const QString& proceso) override;
     // The framework's company choice; the company's abbreviation from EMPRESA.
     bool CambioEmpresa(QString& abreviatura) override;
+    // The company the framework works on, its abbreviation from EMPRESA.
+    bool EmpresaActual(QString& abreviatura) override;
+    // The record tools (ServiciosMantenimiento) and the programmable listing
+    // on a keyed table; false for any other dataset.
+    bool HerramientaRegistro(const QString& herramienta, TDataSet* tabla) override;
     QStringList TablasEmpresa() override;
     std::unique_ptr<TDataSet> AbrirTabla(const QString& nombre) override;
     // The title's number in the program map "TELQAR.MAP".
@@ -71,3 +78,6 @@ private:
 void InstalarServiciosImpreso();
 // Ctrl+P on a print-form lookup box: the print-form window on that form, modal.
 void AbrirConfiguracionImpresosEnContexto(const QString& codigo);
+// The program's menu item: the print-form window on the company the program
+// works on, not modal, one at a time; null when it could not open.
+TfGENEIMPR* AbrirConfiguracionImpresos(QWidget* padre);

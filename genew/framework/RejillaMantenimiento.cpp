@@ -29,3 +29,14 @@ void TRejillaMantenimiento::keyPressEvent(QKeyEvent* e)
         return;
     TDBGrid::keyPressEvent(e);
 }
+
+bool TRejillaMantenimiento::CancelarEdicionCelda()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return false;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor)
+        return false;
+    closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    return true;
+}

@@ -15,6 +15,10 @@ public:
     std::function<bool(int Columna)> OnColExit;
     // True when the window consumed the key.
     std::function<bool(QKeyEvent* Tecla)> OnKeyDown;
+    // Esc while a cell's editor is open: the editor closes and the cell gets
+    // its value back, the rest of the row stays as typed. False when no
+    // editor was open (a second Esc is the row's).
+    bool CancelarEdicionCelda();
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

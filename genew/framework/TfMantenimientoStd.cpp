@@ -96,7 +96,7 @@ void TfMantenimientoStd::Construir(const QString& Caption, const QString& Tabla,
              &TfMantenimientoStd::CopiarRegistrosaOtrasEmpresas1Click);
     Ficha1->addSeparator();
     CancelarEdicion1 = item("CancelarEdicion1", QStringLiteral("&Cancelar Edición"), Qt::Key_Escape,
-                            &TfMantenimientoStd::pbCancelarClick);
+                            &TfMantenimientoStd::CancelarEdicion1Click);
     ListadoProgramable1 = item("ListadoProgramable1", QStringLiteral("Listado &Programable..."), QKeySequence(),
                                &TfMantenimientoStd::ListadoProgramable1Click);
     Ficha1->addSeparator();
@@ -485,6 +485,15 @@ void TfMantenimientoStd::GrabarDatos()
     }
 }
 
+void TfMantenimientoStd::CancelarEdicion1Click()
+{
+    // Esc closes a drop-down or the cell's editor first: the record typed so
+    // far is thrown away only by a second Esc, as the grid does.
+    if (DBGrid1 && DBGrid1->CancelarEdicionCelda())
+        return;
+    pbCancelarClick();
+}
+
 void TfMantenimientoStd::pbCancelarClick()
 {
     if (EnEdicion())
@@ -497,6 +506,18 @@ void TfMantenimientoStd::Eliminar1Click()
 {
     if (EnEdicion() || !Table1->Active() || Table1->IsEmpty())
         return;
+    QStringList usos;
+    try {
+        usos = UsosDelRegistro();
+    } catch (const std::exception& e) {
+        MensajeAdvertencia(QStringLiteral("¡ Este registro no puede eliminarse ! Motivo: ") + ExceptionMessage(e));
+        return;
+    }
+    if (!usos.isEmpty()) {
+        MensajeAdvertencia(QStringLiteral("¡ Este registro no puede eliminarse porque tiene ") +
+                           usos.join(QStringLiteral(", ")) + QStringLiteral(" !"));
+        return;
+    }
     QString respuesta;
     MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar el registro ?"), QStringLiteral("NO"), respuesta);
     if (respuesta != QLatin1String("SI"))

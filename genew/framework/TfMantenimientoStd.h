@@ -10,6 +10,7 @@
 #include "platform/data/DBGrid.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
@@ -81,6 +82,8 @@ public slots:
     // A one-record window saves and adds its own way.
     virtual void pbConformeClick();
     void pbCancelarClick();
+    // Esc ("&Cancelar Edición"): first the cell being typed, then the record.
+    void CancelarEdicion1Click();
     void pbRefrescarClick();
     virtual void AgregarClick();
     void Eliminar1Click();
@@ -138,6 +141,10 @@ protected:
     virtual QString MensajeEdicionNoGrabada() const;
     virtual void Refrescar();
     virtual void DespuesDeAgregar() {}
+    // What refers to the current record and keeps it from being deleted, in
+    // words ("bonos (BONO)"); empty when nothing does. A deletion that would
+    // leave those records without theirs is refused, naming them.
+    virtual QStringList UsosDelRegistro() { return {}; }
     // The editing and browsing look.
     virtual void ActivarModoEdicion();
 

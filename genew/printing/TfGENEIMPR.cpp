@@ -234,8 +234,13 @@ void TfGENEIMPR::FormCreate()
     if (Contexto() != QLatin1String("Contexto")) {
         QString abreviatura;
         bool elegida = false;
+        // From the program's own menu the window keeps the forms of the
+        // company the program works on: choosing another one here would
+        // change the company of every window open.
+        const bool empresaActual = Contexto() == ContextoEmpresaActual();
         try {
-            elegida = ServiciosImpresoPrograma().CambioEmpresa(abreviatura);
+            elegida = empresaActual ? ServiciosImpresoPrograma().EmpresaActual(abreviatura)
+                                    : ServiciosImpresoPrograma().CambioEmpresa(abreviatura);
         } catch (const std::exception&) {
             elegida = false;
         }
@@ -258,6 +263,8 @@ void TfGENEIMPR::FormCreate()
     HabilitarBotones();
     pbSalir->setFocus();
 }
+
+QString TfGENEIMPR::ContextoEmpresaActual() { return QStringLiteral("Empresa Actual"); }
 
 QString& TfGENEIMPR::Contexto()
 {
@@ -384,11 +391,41 @@ void TfGENEIMPR::HerramientaNoDisponible(QAction* item)
                            QString(), QString()});
 }
 
-void TfGENEIMPR::EliminacionMultiple1Click() { HerramientaNoDisponible(EliminacionMultiple1); }
-void TfGENEIMPR::Buscar1Click() { HerramientaNoDisponible(Buscar1); }
-void TfGENEIMPR::FiltrarRegistros1Click() { HerramientaNoDisponible(FiltrarRegistros1); }
-void TfGENEIMPR::CopiarRegistrosaOtrasEmpresas1Click() { HerramientaNoDisponible(CopiarRegistrosaOtrasEmpresas1); }
-void TfGENEIMPR::ListadoProgramable1Click() { HerramientaNoDisponible(ListadoProgramable1); }
+void TfGENEIMPR::Herramienta(const QString& herramienta, QAction* item)
+{
+    bool hecha = false;
+    try {
+        hecha = ServiciosImpresoPrograma().HerramientaRegistro(herramienta, m_impreso);
+    } catch (const std::exception& e) {
+        aviso(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!hecha)
+        HerramientaNoDisponible(item);
+    HabilitarBotones();
+}
+
+void TfGENEIMPR::EliminacionMultiple1Click()
+{
+    if (m_impreso->State() == dsBrowse)
+        Herramienta(QStringLiteral("EliminacionMultiple"), EliminacionMultiple1);
+}
+void TfGENEIMPR::Buscar1Click()
+{
+    if (m_impreso->State() == dsBrowse)
+        Herramienta(QStringLiteral("Buscar"), Buscar1);
+}
+void TfGENEIMPR::FiltrarRegistros1Click()
+{
+    if (m_impreso->State() == dsBrowse)
+        Herramienta(QStringLiteral("Filtrar"), FiltrarRegistros1);
+}
+void TfGENEIMPR::CopiarRegistrosaOtrasEmpresas1Click()
+{
+    if (m_impreso->State() == dsBrowse)
+        Herramienta(QStringLiteral("CopiarAOtrasEmpresas"), CopiarRegistrosaOtrasEmpresas1);
+}
+void TfGENEIMPR::ListadoProgramable1Click() { Herramienta(QStringLiteral("ListadoProgramable"), ListadoProgramable1); }
 void TfGENEIMPR::Cerrar1Click() { reject(); }
 
 void TfGENEIMPR::Ayuda()

@@ -33,6 +33,9 @@ public:
     // "Contexto" while the window is opened from a print-form lookup box
     // (no company is asked for); cleared when the window closes.
     static QString& Contexto();
+    // The value of Contexto while the window is opened from the program's
+    // menu: the forms of the company the program works on, none asked for.
+    static QString ContextoEmpresaActual();
 
     // False when the window closed while opening (no company chosen, no
     // table): the opener shows nothing.
@@ -104,6 +107,9 @@ private:
     QString Valor(const QString& campo) const;
     void Asignar(const QString& campo, const QString& valor);
     void HerramientaNoDisponible(QAction* item);
+    // A record tool of the program on IMPRESO; said not available when the
+    // program has none.
+    void Herramienta(const QString& herramienta, QAction* item);
     // A saved type the list lacks is offered until the window closes.
     void OfrecerTipoDocumento();
 

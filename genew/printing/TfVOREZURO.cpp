@@ -1,4 +1,5 @@
 #include "genew/printing/TfVOREZURO.h"
+#include "genew/helpers/NombresArchivo.h"
 
 #include "genew/printing/BotonHerramienta.h"
 #include "platform/core/Interaction.h"
@@ -242,7 +243,7 @@ void TfVOREZURO::pbPDF_ExportarClick()
     r.filter = QStringLiteral("Archivos PDF (*.PDF)");
     const QString archivo = Interaction().chooseFile(r);
     if (!archivo.isEmpty()) {
-        Motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo + QStringLiteral(".pdf");
+        Motor.ImpresoraIncondicional = QStringLiteral("PDF:") + ConExtension(archivo, QStringLiteral(".pdf"));
         try {
             Motor.ImprimirDocumento();
         } catch (const std::exception& e) {

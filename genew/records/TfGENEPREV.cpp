@@ -1,4 +1,5 @@
 #include "genew/records/TfGENEPREV.h"
+#include "genew/helpers/NombresArchivo.h"
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/ExportacionRegistros.h"
@@ -249,7 +250,7 @@ void TfGENEPREV::pbPDF_ExportarClick()
     const QString elegido = Interaction().chooseFile(r);
     if (elegido.isEmpty())
         return;
-    ExportarQR(*QuickReport, elegido + QStringLiteral(".pdf"));
+    ExportarQR(*QuickReport, ConExtension(elegido, QStringLiteral(".pdf")));
 }
 
 void TfGENEPREV::DatosExportacion(TDataSet*& Cabecera, TDataSet*& Lineas) const

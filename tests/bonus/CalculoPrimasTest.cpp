@@ -377,6 +377,57 @@ TEST_P(CalculoPrimasTest, TheWindowWarnsOfABonoThatCannotBeWritten)
     EXPECT_EQ(resultado(2), "125|125|500|56");
 }
 
+// A company that never set the production activities gets no activity
+// computed over them: the window names what is missing and writes nothing.
+TEST_P(CalculoPrimasTest, MissingProductionActivitiesAreNamedAndNothingIsCalculated)
+{
+    insertar({1, 1, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
+    struct Case {
+        const char* nombre;
+        SistemaPrimas sistema;
+        bool porHora;
+        double minima, estandar;
+        QStringList faltan;
+    };
+    const Case cases[] = {
+        {"pic in hours needs neither", SistemaPrimas::PIC, false, 0, 0, {}},
+        {"pic per hour needs both", SistemaPrimas::PIC, true, 0, 0, {"ActividadMinima", "ActividadStandard"}},
+        {"pic per hour with the minimum", SistemaPrimas::PIC, true, 60, 0, {"ActividadStandard"}},
+        {"pic per hour with both", SistemaPrimas::PIC, true, 60, 80, {}},
+        {"bedaux always needs the standard", SistemaPrimas::Bedaux, false, 60, 0, {"ActividadStandard"}},
+        {"bedaux with the standard", SistemaPrimas::Bedaux, true, 0, 80, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.nombre);
+        run("DELETE FROM BONO WHERE NumeroBono = 2");
+        if (k.porHora)
+            insertar({2, 2, 3, 480, "A Prima", "P/Hora", 20, 100, 5});
+        par.Sistema = k.sistema;
+        par.ActividadMinima = k.minima;
+        par.ActividadStandard = k.estandar;
+        EXPECT_EQ(CalculoPrimas::ParametrosQueFaltan(c(), par, opc), k.faltan);
+    }
+    // Outside the ranges a bono in "P/Hora" asks for nothing.
+    par = ParametrosCalculoPrimas{};
+    opc.HastaOperario = 1;
+    EXPECT_EQ(CalculoPrimas::ParametrosQueFaltan(c(), par, opc), QStringList());
+
+    // The window of a new company (no production parameters).
+    run("INSERT INTO PARAPRIM (IdRegistro, SistemaPrimas, NumeroBonosActMovil, FactorCorrectorAhorro, "
+        "DecimalesActividad, ModoCalculoActMovil, IniciarActMovilAcumulados) VALUES (1, 'PIC', 1, 1, 2, 'Bonos', 'SI')");
+    crearPrimas();
+    TfPRIMCPRI v;
+    v.DesdeFecha->setText("1/3/2026");
+    v.HastaFecha->setText("31/3/2026");
+    mensajes();
+    v.pbConformeClick();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡Faltan los parámetros de producción ActividadMinima y ActividadStandard "
+                                      "(tabla PARAPROD)! Sin ellos la actividad de los bonos sería errónea: no se ha "
+                                      "calculado ningún bono."});
+    EXPECT_EQ(resultado(1), "0|0|0|0");
+    EXPECT_EQ(resultado(2), "0|0|0|0");
+}
+
 // A run killed in the middle of an operator leaves that operator's bonos as
 // they were; the operators it finished keep their new values.
 TEST_P(CalculoPrimasTest, ARunKilledInTheMiddleOfAnOperatorLeavesHimAsHeWas)

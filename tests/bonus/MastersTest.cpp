@@ -14,7 +14,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -211,6 +213,89 @@ TEST_P(MastersTest, TheCategoryMasterShowsTheExistingCategoryForATakenCode)
     EXPECT_EQ(v.Table1->State(), dsBrowse);
     EXPECT_EQ(v.Table1->FieldByName("Codigo")->AsInteger(), 7);
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM CATEGORI")), "3");
+}
+
+// A new category typed in the grid as a user types it: the code, then Tab
+// or a click on the description, then the description and "Conforme".
+TEST_P(MastersTest, ANewCategoryTypedInTheGridMovesFromTheCodeToTheDescription)
+{
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    enum Paso { Tab, Clic };
+    struct Case {
+        const char* nombre;
+        Paso paso;
+        int codigo;
+    };
+    const Case cases[] = {{"Tab", Tab, 8}, {"Clic", Clic, 9}};
+    TfNOMICATE v;
+    v.resize(500, 300);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
+    auto celda = [&](int columna) {
+        const QModelIndex i = v.DBGrid1->model()->index(v.DBGrid1->currentIndex().row(), columna);
+        return v.DBGrid1->visualRect(i).center();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+        procesarEventos();
+        ASSERT_EQ(v.Table1->State(), dsInsert);
+        ASSERT_EQ(v.DBGrid1->SelectedIndex(), 0);
+        QTest::keyClicks(enFoco(), QString::number(c.codigo));
+        if (c.paso == Tab)
+            QTest::keyClick(enFoco(), Qt::Key_Tab);
+        else
+            QTest::mouseClick(v.DBGrid1->viewport(), Qt::LeftButton, {}, celda(1));
+        procesarEventos();
+        EXPECT_EQ(v.Table1->State(), dsInsert);
+        EXPECT_EQ(v.DBGrid1->SelectedIndex(), 1);
+        EXPECT_EQ(v.Table1->FieldByName("Codigo")->AsInteger(), c.codigo);
+        // Key by key: the first opens the cell's editor, which takes the rest.
+        for (QChar letra : QString("Nueva"))
+            QTest::keyClicks(enFoco(), QString(letra));
+        QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+        procesarEventos();
+        EXPECT_EQ(mensajes(), QStringList());
+        EXPECT_EQ(s(sql("SELECT Descripcion FROM CATEGORI WHERE Codigo = " + QString::number(c.codigo))), "Nueva");
+        v.pbCancelarClick();
+        procesarEventos();
+    }
+}
+
+// Esc while a cell of a new row is being typed (a drop-down of a pick-list
+// column too) gives that cell back and keeps the row; a second Esc drops it.
+TEST_P(MastersTest, EscInACellOfANewRowKeepsTheRowAndASecondEscDropsIt)
+{
+    TfPRESINCI v;
+    v.resize(700, 300);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    QTest::keyClicks(enFoco(), "4");
+    QTest::keyClick(enFoco(), Qt::Key_Tab);
+    for (QChar letra : QString("Medico"))
+        QTest::keyClicks(enFoco(), QString(letra));
+    QTest::keyClick(enFoco(), Qt::Key_Tab);
+    procesarEventos();
+    ASSERT_EQ(v.DBGrid1->SelectedIndex(), 2);
+    // The pick list's editor, opened by a key and left with Esc.
+    QTest::keyClick(enFoco(), Qt::Key_F2);
+    procesarEventos();
+    QTest::keyClick(enFoco(), Qt::Key_Escape);
+    procesarEventos();
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_EQ(v.Table1->FieldByName("Codigo")->AsInteger(), 4);
+    EXPECT_EQ(s(v.Table1->FieldByName("Descripcion")->AsString()), "Medico");
+    QTest::keyClick(enFoco(), Qt::Key_Escape);
+    procesarEventos();
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM INCIDENC")), "0");
+    EXPECT_EQ(mensajes(), QStringList());
 }
 
 TEST_P(MastersTest, TheTextMasterKeepsOneRecordAtATime)

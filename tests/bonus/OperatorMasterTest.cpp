@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -72,6 +74,25 @@ TEST_P(OperatorMasterTest, OperatorCalendarOpensFromTheCalendarProgramOnly)
     EXPECT_EQ(s(fRRHHCAOP->EditNombreOperario->text()), "Cinco");
     delete fRRHHCAOP;
     TfRRHHCAOP::Preset = {};
+}
+
+// An operator with bonos is not deleted (the bonos would be left without
+// theirs): the refusal names them, before any question. One without is.
+TEST_P(OperatorMasterTest, AnOperatorWithBonosIsNotDeletedAndTheRefusalSaysWhy)
+{
+    run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (6, 'Seis', 3)");
+    TfPRESOPER v;
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    mensajes();
+    v.pbEliminar->click();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"});
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo = 5")), "1");
+
+    ASSERT_TRUE(v.Table1->FindKey({6}));
+    user().answer("C", "SI");
+    v.pbEliminar->click();
+    EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo = 6")), "0");
 }
 
 TEST_P(OperatorMasterTest, KeysOutOfRangeAndUnknownCategoriesAreRefused)

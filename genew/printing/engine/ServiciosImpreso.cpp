@@ -196,6 +196,12 @@ bool ServiciosImpreso::CambioEmpresa(QString& abreviatura)
     abreviatura.clear();
     return true;
 }
+bool ServiciosImpreso::EmpresaActual(QString& abreviatura)
+{
+    abreviatura.clear();
+    return true;
+}
+bool ServiciosImpreso::HerramientaRegistro(const QString&, TDataSet*) { return false; }
 QStringList ServiciosImpreso::TablasEmpresa() { return {}; }
 std::unique_ptr<TDataSet> ServiciosImpreso::AbrirTabla(const QString&) { return nullptr; }
 int ServiciosImpreso::ContextoAyuda(const QString&) { return 0; }

@@ -98,6 +98,15 @@ struct ServiciosImpreso {
     // or it has no abbreviation (given back in `abreviatura`). Plain: there
     // is one company, without an abbreviation.
     virtual bool CambioEmpresa(QString& abreviatura);
+    // The company the program works on, for a window opened from its menu:
+    // false when there is none; its abbreviation in `abreviatura`. Plain:
+    // one company, without an abbreviation.
+    virtual bool EmpresaActual(QString& abreviatura);
+    // A record tool of the window's "&Ficha" menu on its table: "Buscar",
+    // "Filtrar", "EliminacionMultiple", "CopiarAOtrasEmpresas" or
+    // "ListadoProgramable". False when the program has none to offer (the
+    // window says it is not available). Plain: false.
+    virtual bool HerramientaRegistro(const QString& herramienta, TDataSet* tabla);
     // The company database's tables as the structure files define them.
     // Plain: none.
     virtual QStringList TablasEmpresa();

@@ -1,0 +1,246 @@
+// What a user meets on a new installation, through the main window's menus:
+// the bonus strips print with the form the installation ships, the
+// print-form window opens from the menu on the program's company with the
+// record tools working on its forms; on both backends.
+#include "bonus/TfPRIMLPRI.h"
+#include "bonus/TfPRIMMENU.h"
+#include "genew/datamodule/ImpresosIniciales.h"
+#include "genew/datamodule/SentenciasSQL.h"
+#include "genew/datamodule/ServiciosImpresion.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/ServiciosMantenimiento.h"
+#include "genew/printing/TfGENEIMPR.h"
+#include "components/QZLTable.h"
+#include "platform/core/Seam.h"
+#include "platform/data/DBControls.h"
+#include "platform/data/Fields.h"
+#include "tests/genew/framework/StartupFixture.h"
+#include "tests/platform/report/ReportTools.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+
+namespace {
+
+using namespace startuptest;
+std::string s(const QString& t) { return t.toStdString(); }
+
+// The record tools as the program installs them, recording what was asked.
+struct HerramientasVistas : ServiciosMantenimiento {
+    QStringList llamadas;
+    void anotar(const char* que, TQZLTable* t) { llamadas << QString::fromLatin1(que) + " " + t->TableName(); }
+    void BuscarRegistro(TQZLTable* t) override { anotar("Buscar", t); }
+    void FiltrarRegistros(TQZLTable* t) override { anotar("Filtrar", t); }
+    void EliminacionMultiple(TQZLTable* t) override { anotar("Eliminar", t); }
+    void CopiarRegistrosAOtrasEmpresas(TQZLTable* t) override { anotar("Copiar", t); }
+};
+
+class NewInstallationTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        startInstalled({});
+        ASSERT_TRUE(form().InicioCorrecto);
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        SetMainForm(nullptr);
+        seam.reset();
+        StartupTest::TearDown();
+    }
+    void arrancar()
+    {
+        menu = std::make_unique<TfPRIMMENU>();
+        SetMainForm(menu.get());
+        user().answer("P", "ADMIN");
+        menu->FormShow();
+        ASSERT_EQ(form().CodigoEmpresaActual, 1) << s(warnings().join("\n"));
+    }
+    QWidget* ventana(const char* nombre)
+    {
+        for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+            if (w->widget() && w->widget()->objectName() == QLatin1String(nombre))
+                return w->widget();
+        return nullptr;
+    }
+    TfGENEIMPR* ventanaImpresos()
+    {
+        const auto abiertas = menu->findChildren<TfGENEIMPR*>(QString(), Qt::FindDirectChildrenOnly);
+        return abiertas.isEmpty() ? nullptr : abiertas.last();
+    }
+    static QString codigos(const QString& condicion = "1 = 1")
+    {
+        QStringList out;
+        const db::Result r = bd::Filas("SELECT Codigo FROM IMPRESO WHERE " + condicion + " ORDER BY Codigo");
+        for (int i = 0; i < r.rows.size(); ++i)
+            out << bd::TextoDe(r.value(i, u"Codigo"));
+        return out.join(",");
+    }
+
+    std::unique_ptr<TfPRIMMENU> menu;
+    TServiciosImpresoModuloDatos servicios;
+    std::optional<ScopedSeam<ServiciosImpreso>> seam{std::in_place, servicios};
+    QTemporaryDir dir;
+};
+
+TEST(ImpresosIniciales, AShippedFormIsItsRecordLinesThenItsInstructions)
+{
+    const ImpresoInicial i = LeerImpresoInicial(
+        "Codigo=T1\r\nDescripcion=Tira\r\nTipoDocumento=Tira Prima\r\nModo=Grafico\r\nFormato=A4\r\n\r\n"
+        "[CABECERA]\r\nText=1;1;0;a=b\r\n\r\n");
+    EXPECT_EQ(s(i.Codigo), "T1");
+    EXPECT_EQ(s(i.TipoDocumento), "Tira Prima");
+    EXPECT_EQ(s(i.Formato), "A4");
+    EXPECT_EQ(s(i.Instrucciones), "[CABECERA]\r\nText=1;1;0;a=b");
+    EXPECT_TRUE(LeerImpresoInicial("[CABECERA]\r\nText=1;1;0;x").Codigo.isEmpty());
+
+    // What the installation ships: a strip form, and nothing it cannot print.
+    const QList<ImpresoInicial> enviados = ImpresosIniciales(testsupport::sourceDir() + "/data/Impresos");
+    ASSERT_FALSE(enviados.isEmpty());
+    EXPECT_EQ(s(enviados[0].TipoDocumento), "Tira Prima");
+    EXPECT_TRUE(enviados[0].Instrucciones.startsWith("[CABECERA]"));
+}
+
+// The strips of a new installation print from the menus without anybody
+// writing a form: the first start adds the shipped one, and it prints.
+TEST_P(NewInstallationTest, TheStripsPrintFromTheMenusWithTheShippedForm)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    arrancar();
+    EXPECT_EQ(s(codigos("TipoDocumento = 'Tira Prima'")), "TIRA PRIMA");
+    bd::Ejecutar("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (1, 'Uno', 1)");
+    bd::Ejecutar("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, TiempoPrevisto, "
+                 "UnidadTiempo, TipoTrabajo, Tiempo, Cantidad, Actividad, Puntos, PuntosAcumulados, TiempoAcumulado, "
+                 "ActividadMovil, Importe, ImporteAcumulado, NumeroParte) "
+                 "VALUES (10, 1, ?, ?, ?, ?, 0.05, 'Horas', 'A Prima', 2, 0, 75, 150, 0, 0, 0, 3, 0, 0)",
+                 {QDateTime(QDate(2026, 3, 2), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(8, 0)),
+                  QDateTime(QDate(2026, 3, 2), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(10, 0))});
+
+    menu->ItemMenu("ListadoTirasPrima1")->trigger();
+    auto* tiras = qobject_cast<TfPRIMLPRI*>(ventana("fPRIMLPRI"));
+    ASSERT_NE(tiras, nullptr);
+    ASSERT_EQ(tiras->EditFormatoImpreso->count(), 1);
+    EXPECT_EQ(s(tiras->EditFormatoImpreso->currentText()), "Tira de Prima");
+    tiras->DesdeFecha->setText("1/3/2026");
+    tiras->HastaFecha->setText("31/3/2026");
+    tiras->VisualizacionPrevia->setChecked(false);
+    const QString pdf = dir.filePath("tiras.pdf");
+    tiras->ImpresoraIncondicional = "PDF:" + pdf;
+    user().messages.clear();
+    tiras->pbListar->click();
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+    EXPECT_EQ(tiras->TirasUltimoListado(), 1);
+    const QString texto = reporttools::pdfText(pdf, true);
+    EXPECT_TRUE(texto.contains("TIRA DE PRIMA")) << s(texto);
+    EXPECT_TRUE(texto.contains(QRegularExpression("1\\s+Uno"))) << s(texto);
+    EXPECT_TRUE(texto.contains(QRegularExpression("2[,.]00\\s+0[,.]00\\s+\\S+\\s+75[,.]00\\s+150[,.]00\\s+3[,.]00")))
+        << s(texto);
+
+    // The shipped form is added to a company without a form of its type
+    // only: not again, not over the user's own strip form.
+    EXPECT_EQ(CargarImpresosIniciales(ImpresosIniciales(CarpetaImpresosIniciales())), 0);
+    bd::Ejecutar("DELETE FROM IMPRESO");
+    bd::Ejecutar("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento) VALUES ('MIA', 'Mía', 'Tira Prima')");
+    EXPECT_EQ(CargarImpresosIniciales(ImpresosIniciales(CarpetaImpresosIniciales())), 0);
+    EXPECT_EQ(s(codigos()), "MIA");
+}
+
+// The print-form window opens from the main menu on the program's company
+// (none asked for), and its record tools work on its forms.
+TEST_P(NewInstallationTest, ThePrintFormWindowOpensFromTheMenuWithItsRecordTools)
+{
+    arrancar();
+    HerramientasVistas herramientas;
+    ScopedSeam<ServiciosMantenimiento> usar(herramientas);
+    user().messages.clear();
+    menu->ItemMenu("ConfiguracionImpresos1")->trigger();
+    TfGENEIMPR* w = ventanaImpresos();
+    ASSERT_NE(w, nullptr) << s(warnings().join("\n"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+    const QString abreviatura = bd::Texto("SELECT Abreviatura FROM EMPRESA WHERE Codigo = 1", {}, "DatabaseGeneral");
+    EXPECT_EQ(s(w->windowTitle()), s(abreviatura + ": Configuración de Impresos"));
+    EXPECT_EQ(s(w->EditCodigo->text()), "TIRA PRIMA");
+    EXPECT_EQ(form().CodigoEmpresaActual, 1);
+    EXPECT_TRUE(TfGENEIMPR::Contexto().isEmpty());
+
+    // The menu again brings the same window forward.
+    menu->ItemMenu("ConfiguracionImpresos1")->trigger();
+    EXPECT_EQ(menu->findChildren<TfGENEIMPR*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+
+    struct Case {
+        QAction* item;
+        const char* llamada;
+    };
+    const Case cases[] = {
+        {w->Buscar1, "Buscar dbo.IMPRESO"},
+        {w->FiltrarRegistros1, "Filtrar dbo.IMPRESO"},
+        {w->EliminacionMultiple1, "Eliminar dbo.IMPRESO"},
+        {w->CopiarRegistrosaOtrasEmpresas1, "Copiar dbo.IMPRESO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(s(c.item->text()));
+        herramientas.llamadas.clear();
+        user().messages.clear();
+        c.item->trigger();
+        EXPECT_EQ(herramientas.llamadas, QStringList{c.llamada});
+        EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+    }
+    // While a form is being added the tools wait.
+    w->pbAgregarClick();
+    herramientas.llamadas.clear();
+    w->Buscar1Click();
+    w->EliminacionMultiple1Click();
+    EXPECT_TRUE(herramientas.llamadas.isEmpty());
+    w->pbCancelarClick();
+}
+
+// "Salir" of a window opened from the menu closes its frame: no empty tab
+// is left behind.
+TEST_P(NewInstallationTest, SalirLeavesNoEmptyTabBehind)
+{
+    arrancar();
+    struct Case {
+        const char* item;
+        const char* ventana;
+    };
+    const Case cases[] = {
+        {"MaestroCalendarios1", "fNOMICALE"},
+        {"IntercambioCodigosOperarios1", "fPRESIOPE"},
+        {"ListadoTirasPrima1", "fPRIMLPRI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        menu->ItemMenu(c.item)->trigger();
+        QWidget* w = ventana(c.ventana);
+        ASSERT_NE(w, nullptr) << s(warnings().join("\n"));
+        auto* salir = w->findChild<QPushButton*>("pbSalir");
+        ASSERT_NE(salir, nullptr);
+        salir->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menu->mdiArea()->subWindowList().isEmpty());
+    }
+}
+
+VOSKELT_STARTUP_BACKENDS(NewInstallationTest);
+
+}  // namespace
