@@ -5,18 +5,21 @@
 #include "components/Transaccion.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/ServiciosVentanas.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Valores.h"
 #include "genew/helpers/Textos.h"
+#include "genew/helpers/TextosSQL.h"
 #include "genew/informes/AlmacenInformes.h"
 #include "genew/informes/TfGENEUINF.h"
 #include "genew/records/Ventanas.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -24,8 +27,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
+#include <QMenu>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -174,6 +178,14 @@ TfGENECINF::TfGENECINF(QWidget* parent) : QWidget(parent)
     fila->addWidget(edNombreInforme, 1);
     raiz->addLayout(fila);
 
+    // The lists' pop-up acts on the list it was asked on, as its buttons would.
+    PopMenuLB = new QMenu(this);
+    PopMenuLB->setObjectName(QStringLiteral("PopMenuLB"));
+    PopMenuLB->addAction(QStringLiteral("Subir el elemento seleccionado de la lista"), this, &TfGENECINF::pbSubirLBClick);
+    PopMenuLB->addAction(QStringLiteral("Bajar el elemento seleccionado de la lista"), this, &TfGENECINF::pbBajarLBClick);
+    PopMenuLB->addAction(QStringLiteral("Agregar un elemento a la lista"), this, &TfGENECINF::pbAgregarLBClick);
+    PopMenuLB->addAction(QStringLiteral("Eliminar el elemento seleccionado de la lista"), this,
+                         &TfGENECINF::pbEliminarLBClick);
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     auto* configuracion = new QWidget(this);
@@ -207,6 +219,11 @@ TfGENECINF::TfGENECINF(QWidget* parent) : QWidget(parent)
         lb->setObjectName(QLatin1String(t.nombre));
         lc->addWidget(lb);
         connect(lb, &QListWidget::currentRowChanged, this, [this, lb] { m_ultimaLista = lb; });
+        lb->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(lb, &QWidget::customContextMenuRequested, this, [this, lb](const QPoint& p) {
+            m_ultimaLista = lb;
+            PopMenuLB->popup(lb->viewport()->mapToGlobal(p));
+        });
         rejilla->addWidget(caja, n / 4, n % 4);
         ++n;
     }
@@ -268,6 +285,9 @@ TfGENECINF::TfGENECINF(QWidget* parent) : QWidget(parent)
     SGFormatoColumnas->horizontalHeader()->setSectionsMovable(true);
     SGFormatoColumnas->verticalHeader()->hide();
     connect(SGFormatoColumnas->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { m_conFormato = true; });
+    // the grid is rebuilt from the lists once the header has finished its move
+    connect(SGFormatoColumnas->horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this] { QTimer::singleShot(0, this, &TfGENECINF::SGFormatoColumnasColumnMoved); });
     lp->addWidget(SGFormatoColumnas);
     lf->addWidget(PanelFormatoColumnas, 1);
     connect(FormatoColumnar, &QRadioButton::toggled, this, &TfGENECINF::FormatoClick);
@@ -299,7 +319,8 @@ QListWidget* TfGENECINF::lista(const QString& Nombre) const { return findChild<Q
 
 QListWidget* TfGENECINF::listaDeBoton(QObject* Boton) const
 {
-    if (!Boton)
+    // the pop-up's items (and a direct call) act on the list last used
+    if (!qobject_cast<QAbstractButton*>(Boton))
         return m_ultimaLista;
     const QString n = Boton->objectName();
     return lista(n.mid(n.indexOf(QLatin1Char('_')) + 1));
@@ -525,11 +546,16 @@ void TfGENECINF::BuscarDatosDBEdit()
         && confirmar(QStringLiteral("¿Desea guardar los cambios del informe actual?")) == QLatin1String("SI")
         && !GrabarInforme(edNombreInforme->text(), QString()))
         return;
-    QStringList nombres = SplitLines(TModuloDatos::GetFormatosPersonalizados(QString(), QString(), kNombreTablaInformes));
-    nombres.removeAll(QString());
-    const QStringList elegido = Elegir(QStringLiteral("Seleccion de Informes"), nombres, false, true);
-    if (!elegido.isEmpty())
-        CargarInforme(elegido.first());
+    // the general search over the stored reports: the classic search answers
+    // the name first, the other one after the table's name
+    const QVariant r = BuscarDatos(QStringLiteral("FILTRO"), QStringLiteral("CamposVisibles=Descripcion"),
+                                   QStringLiteral("(NombreTabla = ") + ValorASQL(kNombreTablaInformes) + QLatin1Char(')'));
+    if (r.isNull())
+        return;
+    const QVariantList valores = r.toList();
+    const QString nombre = valores.value(StartupSettings().BusquedaClasicaActivada ? 0 : 1).toString();
+    if (!nombre.isEmpty())
+        CargarInforme(nombre);
 }
 
 void TfGENECINF::pbNuevoClick()
@@ -767,6 +793,22 @@ void TfGENECINF::pbSalirClick()
         sub->close();
     else
         close();
+}
+
+// A column moved in the layout grid moves in the column list: the list takes
+// the grid's order.
+void TfGENECINF::SGFormatoColumnasColumnMoved()
+{
+    const QHeaderView* h = SGFormatoColumnas->horizontalHeader();
+    QStringList orden;
+    for (int v = 0; v < SGFormatoColumnas->columnCount(); ++v)
+        if (const QTableWidgetItem* it = SGFormatoColumnas->item(1, h->logicalIndex(v)))
+            orden << it->text();
+    TDefinicionInforme d = Definicion();
+    if (orden.size() != d.Columnas.size() || orden == d.Columnas)
+        return;
+    d.Columnas = orden;
+    PonerDefinicion(d);
 }
 
 void TfGENECINF::FormatoClick() { PanelFormatoColumnas->setVisible(FormatoColumnar->isChecked()); }

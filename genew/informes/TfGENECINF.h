@@ -14,6 +14,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTableWidget;
+class QMenu;
 class QTabWidget;
 class QTextBrowser;
 class QWidget;
@@ -32,6 +33,7 @@ public:
     QListWidget* LBGrupos = nullptr;
     QListWidget* LBSumatorios = nullptr;
     QTableWidget* SGFormatoColumnas = nullptr;
+    QMenu* PopMenuLB = nullptr;
     QWidget* PanelFormatoColumnas = nullptr;
     QRadioButton* FormatoColumnar = nullptr;
     QRadioButton* FormatoFicha = nullptr;
@@ -80,6 +82,7 @@ public slots:
     void LBColumnasDblClick();
     void LBOrdenacionDblClick();
     void FormatoClick();
+    void SGFormatoColumnasColumnMoved();
 
 private:
     QListWidget* lista(const QString& Nombre) const;

@@ -13,9 +13,11 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -186,6 +188,58 @@ public:
         return mrOkDialogo;
     }
 };
+
+// The lists' pop-up moves and deletes in the list it was asked on; a column
+// dragged to another place in the layout grid moves in the column list and
+// in the statement.
+TEST_P(InformesVentanasTest, ThePopUpActsOnItsListAndAMovedGridColumnReordersTheColumns)
+{
+    TfGENECINF w;
+    w.LBTablas->addItems({"OPERARIO", "CATEGORI"});
+    w.LBColumnas->addItems({"OPERARIO.Codigo", "OPERARIO.Nombre", "CATEGORI.Descripcion"});
+    w.LBVinculos->addItem("OPERARIO.CodigoCategoria = CATEGORI.Codigo");
+    w.ActualizarSentenciaSQL("Forzado");
+
+    auto* menu = w.findChild<QMenu*>("PopMenuLB");
+    ASSERT_TRUE(menu);
+    auto accion = [&](const char* texto) {
+        for (QAction* a : menu->actions())
+            if (a->text() == QString::fromUtf8(texto))
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_TRUE(accion("Subir el elemento seleccionado de la lista"));
+    ASSERT_TRUE(accion("Bajar el elemento seleccionado de la lista"));
+    ASSERT_TRUE(accion("Agregar un elemento a la lista"));
+    ASSERT_TRUE(accion("Eliminar el elemento seleccionado de la lista"));
+
+    // the pop-up asked on the column list moves in that list, not in the tables
+    w.LBTablas->setCurrentRow(1);
+    w.LBColumnas->setCurrentRow(2);
+    emit w.LBColumnas->customContextMenuRequested(QPoint(2, 2));
+    menu->hide();
+    accion("Subir el elemento seleccionado de la lista")->trigger();
+    EXPECT_EQ(items(w.LBColumnas), "OPERARIO.Codigo|CATEGORI.Descripcion|OPERARIO.Nombre");
+    EXPECT_EQ(items(w.LBTablas), "OPERARIO|CATEGORI");
+
+    emit w.LBTablas->customContextMenuRequested(QPoint(2, 2));
+    menu->hide();
+    user().answer("C", "NO");
+    accion("Eliminar el elemento seleccionado de la lista")->trigger();
+    EXPECT_EQ(s(user().messages.back().text),
+              "Esta acción eliminará todas las referencias del informe a la tabla CATEGORI. ¿Está seguro de continuar?");
+    EXPECT_EQ(items(w.LBTablas), "OPERARIO|CATEGORI");
+
+    // the grid's first column dragged to the end
+    ASSERT_EQ(w.SGFormatoColumnas->columnCount(), 3);
+    w.SGFormatoColumnas->horizontalHeader()->moveSection(0, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(items(w.LBColumnas), "CATEGORI.Descripcion|OPERARIO.Nombre|OPERARIO.Codigo");
+    const QString select = w.MemoSentenciaSQL.section("FROM", 0, 0);
+    EXPECT_LT(select.indexOf("CATEGORI.Descripcion"), select.indexOf("OPERARIO.Nombre")) << s(w.MemoSentenciaSQL);
+    EXPECT_LT(select.indexOf("OPERARIO.Nombre"), select.indexOf("OPERARIO.Codigo")) << s(w.MemoSentenciaSQL);
+    EXPECT_EQ(s(w.SGFormatoColumnas->item(1, 0)->text()), "CATEGORI.Descripcion");
+}
 
 TEST_P(InformesVentanasTest, ThePlacementIsCopiedToOtherReports)
 {
