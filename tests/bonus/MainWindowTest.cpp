@@ -316,6 +316,9 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
     QStringList recorridos;
     for (const Case& c : cases)
         recorridos << c.item;
+    // the print-form window is a window of its own, not a child one: the new
+    // installation's test opens it from this item
+    recorridos << "ConfiguracionImpresos1";
     for (const char* m : {"Tablas1", "Procesos1", "Informes1", "Utilidades1"}) {
         for (QMenu* sub : menu->findChildren<QMenu*>(m)) {
             for (QAction* a : sub->findChildren<QAction*>()) {
