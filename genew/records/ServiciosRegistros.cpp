@@ -2,7 +2,11 @@
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/ListadoProgramable.h"
+#include "components/QZLDatabase.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/dialogs/TfGENERESP.h"
+#include "genew/framework/Mensajes.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/VentanasRegistro.h"
 #include "genew/framework/DialogosEjecucion.h"
@@ -85,6 +89,32 @@ public:
                               const QString& Parametros) override
     {
         return ::EditarRegistroINI(LineasPorDefecto, Lineas, Titulo, TituloColumnas, OpcionesLineas, Parametros);
+    }
+    void ResponsabilidadDocumental(const QString& NombreTabla, const QString& ClaveTabla) override
+    {
+        db::Connection* c = fGENEINIC && fGENEINIC->Database ? fGENEINIC->Database->Handle() : nullptr;
+        if (!c)
+            return;
+        const QString tabla = TModuloDatos::NombreTablaOriginal(NombreTabla);
+        responsabilidad::Sesion sesion(*c, tabla, ClaveTabla, fGENEINIC->CodigoUsuarioActual, QDate::currentDate());
+        try {
+            if (!sesion.Preparar())
+                return;
+        } catch (const std::exception& e) {
+            MensajeError(QString::fromUtf8(e.what()));
+            return;
+        }
+        // The operator search answers the chosen record's key values.
+        auto elegir = [](const QString& condicion) -> std::optional<int> {
+            const QVariant r = ::BuscarDatos(QStringLiteral("OPERARIO"), QString(), condicion);
+            if (r.isNull())
+                return std::nullopt;
+            bool ok = false;
+            const int codigo = r.toList().value(0).toString().toInt(&ok);
+            return ok ? std::optional<int>(codigo) : std::nullopt;
+        };
+        TfGENERESP ventana(sesion, *c, elegir, tabla, ClaveTabla, QApplication::activeWindow());
+        Interaction().execDialog(ventana);
     }
     void DocumentacionElectronica(const QString& NombreTabla, const QString& ClaveTabla) override
     {

@@ -2,8 +2,12 @@
 // written without a window, allowed-operator lists, saving checks and the
 // key stored with a trailing "|".
 #include "genew/dialogs/ResponsabilidadDocumental.h"
+#include "genew/dialogs/TfGENERESP.h"
+#include "platform/core/Interaction.h"
 #include "tests/platform/db/DbTestSupport.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace responsabilidad;
@@ -230,6 +234,45 @@ TEST_P(DocumentResponsibility, RefusedWriteWarnsAndCloses)
     EXPECT_EQ(s.Grabar(&cerrar),
               QStringLiteral("¡Imposible modificar el registro. Es posible que esté siendo modificado por otro usuario.!"));
     EXPECT_TRUE(cerrar);
+}
+
+TEST_P(DocumentResponsibility, WindowAssignsThroughTheSearchWarnsAndSaves)
+{
+    configure(QStringLiteral("PEDIDO"), QStringLiteral("RegistradoPor\r\nRealizadoPor:3,7\r\nFechaRealizacion"));
+    Sesion s(*m_db, QStringLiteral("PEDIDO"), QStringLiteral("9"), QStringLiteral("U3"), kHoy);
+    ASSERT_TRUE(s.Preparar());
+    int elegido = 5;
+    TfGENERESP v(s, *m_db, [&](const QString&) -> std::optional<int> { return elegido; }, QStringLiteral("PEDIDO"),
+                 QStringLiteral("9"));
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Responsabilidad Documental (PEDIDO: 9)"));
+    EXPECT_FALSE(v.PanelRegistradoPor->isEnabled());
+    EXPECT_TRUE(v.PanelRealizadoPor->isEnabled());
+    EXPECT_FALSE(v.PanelAprobadoPor->isEnabled());
+    EXPECT_EQ(v.RegistradoPor->text(), QStringLiteral("3 - Tres"));
+    // The registration already wrote the row: no defaults for a found record.
+    EXPECT_TRUE(v.RealizadoPor->text().isEmpty());
+    EXPECT_FALSE(v.FechaRealizacion->isReadOnly());
+    EXPECT_TRUE(v.FechaRegistro->isReadOnly());
+
+    ScriptedInteraction user;
+    ScopedInteraction scoped(user);
+    user.answer(QString(), QString());
+    v.FechaRealizacion->clear();
+    v.pbAsignar_RealizadoPor->click();  // 5 is chosen but is not allowed: no date
+    EXPECT_EQ(v.RealizadoPor->text(), QStringLiteral("5 - Cinco"));
+    EXPECT_TRUE(v.FechaRealizacion->text().isEmpty());
+    v.pbGrabar->click();
+    EXPECT_TRUE(user.log.join(QLatin1Char('\n')).contains(QStringLiteral("¡El Operario de Realizado Por no está autorizado!")))
+        << user.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(v.result(), 0) << "stays open";
+
+    elegido = 7;
+    v.pbAsignar_RealizadoPor->click();
+    EXPECT_EQ(v.FechaRealizacion->text(), QStringLiteral("15/12/2026"));
+    v.FechaRealizacion->setText(QStringLiteral("14/12/2026"));
+    v.pbGrabar->click();
+    EXPECT_EQ(v.result(), int(QDialog::Accepted));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("PEDIDO/9:7,2026-12-14,0,3,-")});
 }
 
 VOSKELT_DB_BACKENDS(DocumentResponsibility);

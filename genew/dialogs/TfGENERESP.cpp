@@ -1,0 +1,178 @@
+#include "genew/dialogs/TfGENERESP.h"
+
+#include "genew/framework/Mensajes.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfGENERESP* fGENERESP = nullptr;
+
+namespace {
+
+// Where the window was last closed; 0,0: centred.
+int g_izquierda = 0;
+int g_arriba = 0;
+
+const QString kFormatoFecha = QStringLiteral("dd/MM/yyyy");
+
+}  // namespace
+
+TfGENERESP::TfGENERESP(responsabilidad::Sesion& Sesion, db::Connection& Conexion,
+                       responsabilidad::Sesion::ElegirOperario Elegir, const QString& NombreTabla,
+                       const QString& ClaveTabla, QWidget* parent)
+    : QDialog(parent), m_sesion(Sesion), m_c(Conexion), m_elegir(std::move(Elegir))
+{
+    setObjectName(QStringLiteral("fGENERESP"));
+    setWindowTitle(QStringLiteral("Responsabilidad Documental (") + NombreTabla + QStringLiteral(": ") + ClaveTabla
+                   + QLatin1Char(')'));
+    fGENERESP = this;
+    auto* v = new QVBoxLayout(this);
+
+    auto edit = [this](const char* nombre) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nombre));
+        const bool editable = m_sesion.Editable(QLatin1String(nombre));
+        // Operators change only through the buttons; requested dates are typed.
+        e->setReadOnly(!editable || !QLatin1String(nombre).startsWith(QLatin1String("Fecha")));
+        e->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+        return e;
+    };
+    auto panel = [&](const char* nombre, const QString& titulo, QLineEdit* operario, QLineEdit* fecha,
+                     QPushButton** asignar, QPushButton** cancelar) {
+        auto* g = new QGroupBox(titulo, this);
+        g->setObjectName(QLatin1String(nombre));
+        auto* h = new QHBoxLayout(g);
+        operario->setParent(g);
+        fecha->setParent(g);
+        h->addWidget(operario, 3);
+        h->addWidget(fecha, 1);
+        if (asignar) {
+            *asignar = new QPushButton(QStringLiteral("+"), g);
+            (*asignar)->setToolTip(QStringLiteral("Asignar el Operario/Fecha"));
+            *cancelar = new QPushButton(QStringLiteral("-"), g);
+            (*cancelar)->setToolTip(QStringLiteral("Desasignar el Operario/Fecha"));
+            h->addWidget(*asignar);
+            h->addWidget(*cancelar);
+        }
+        v->addWidget(g);
+        return g;
+    };
+    RegistradoPor = edit("RegistradoPor");
+    FechaRegistro = edit("FechaRegistro");
+    RealizadoPor = edit("RealizadoPor");
+    FechaRealizacion = edit("FechaRealizacion");
+    AprobadoPor = edit("AprobadoPor");
+    FechaAprobacion = edit("FechaAprobacion");
+    PanelRegistradoPor = panel("PanelRegistradoPor", QStringLiteral("Registrado Por (última modificación)"),
+                               RegistradoPor, FechaRegistro, nullptr, nullptr);
+    PanelRealizadoPor = panel("PanelRealizadoPor", QStringLiteral("Realizado Por"), RealizadoPor, FechaRealizacion,
+                              &pbAsignar_RealizadoPor, &pbCancelar_RealizadoPor);
+    PanelAprobadoPor = panel("PanelAprobadoPor", QStringLiteral("Aprobado Por"), AprobadoPor, FechaAprobacion,
+                             &pbAsignar_AprobadoPor, &pbCancelar_AprobadoPor);
+    pbAsignar_RealizadoPor->setObjectName(QStringLiteral("pbAsignar_RealizadoPor"));
+    pbCancelar_RealizadoPor->setObjectName(QStringLiteral("pbCancelar_RealizadoPor"));
+    pbAsignar_AprobadoPor->setObjectName(QStringLiteral("pbAsignar_AprobadoPor"));
+    pbCancelar_AprobadoPor->setObjectName(QStringLiteral("pbCancelar_AprobadoPor"));
+
+    const auto& cfg = m_sesion.Config();
+    PanelRegistradoPor->setEnabled(false);
+    PanelRealizadoPor->setEnabled(cfg.solicitado(QStringLiteral("RealizadoPor"))
+                                  || cfg.solicitado(QStringLiteral("FechaRealizacion")));
+    PanelAprobadoPor->setEnabled(cfg.solicitado(QStringLiteral("AprobadoPor"))
+                                 || cfg.solicitado(QStringLiteral("FechaAprobacion")));
+
+    auto* control = new QWidget(this);
+    control->setObjectName(QStringLiteral("PanelControl"));
+    auto* hc = new QHBoxLayout(control);
+    hc->addStretch();
+    pbGrabar = new QPushButton(QStringLiteral("&Grabar"), control);
+    pbGrabar->setObjectName(QStringLiteral("pbGrabar"));
+    pbGrabar->setToolTip(QStringLiteral("Grabar los datos en el registro"));
+    pbCancelar = new QPushButton(QStringLiteral("&Cancelar"), control);
+    pbCancelar->setObjectName(QStringLiteral("pbCancelar"));
+    pbCancelar->setToolTip(QStringLiteral("Abandonar sin grabar los datos en el registro"));
+    hc->addWidget(pbGrabar);
+    hc->addWidget(pbCancelar);
+    v->addWidget(control);
+
+    connect(pbAsignar_RealizadoPor, &QPushButton::clicked, this, [this] { Asignar(responsabilidad::Parte::Realizado); });
+    connect(pbAsignar_AprobadoPor, &QPushButton::clicked, this, [this] { Asignar(responsabilidad::Parte::Aprobado); });
+    connect(pbCancelar_RealizadoPor, &QPushButton::clicked, this,
+            [this] { Desasignar(responsabilidad::Parte::Realizado); });
+    connect(pbCancelar_AprobadoPor, &QPushButton::clicked, this,
+            [this] { Desasignar(responsabilidad::Parte::Aprobado); });
+    connect(pbGrabar, &QPushButton::clicked, this, &TfGENERESP::pbGrabarClick);
+    connect(pbCancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+    setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
+    if (g_izquierda != 0 || g_arriba != 0)
+        move(g_izquierda, g_arriba);
+    Mostrar();
+    pbGrabar->setDefault(true);
+    pbGrabar->setFocus();
+}
+
+TfGENERESP::~TfGENERESP()
+{
+    g_izquierda = x();
+    g_arriba = y();
+    if (fGENERESP == this)
+        fGENERESP = nullptr;
+}
+
+void TfGENERESP::Mostrar()
+{
+    const responsabilidad::Registro& r = m_sesion.Datos();
+    auto operario = [this](int codigo) {
+        return codigo == 0 ? QString()
+                           : QString::number(codigo) + QStringLiteral(" - ") + responsabilidad::NombreOperario(m_c, codigo);
+    };
+    RegistradoPor->setText(operario(r.registradoPor));
+    RealizadoPor->setText(operario(r.realizadoPor));
+    AprobadoPor->setText(operario(r.aprobadoPor));
+    FechaRegistro->setText(r.fechaRegistro.toString(kFormatoFecha));
+    FechaRealizacion->setText(r.fechaRealizacion.toString(kFormatoFecha));
+    FechaAprobacion->setText(r.fechaAprobacion.toString(kFormatoFecha));
+}
+
+void TfGENERESP::LeerFechas()
+{
+    responsabilidad::Registro& r = m_sesion.Datos();
+    auto leer = [](QLineEdit* e, QDate& destino) {
+        if (!e->isReadOnly())
+            destino = QDate::fromString(e->text().trimmed(), kFormatoFecha);
+    };
+    leer(FechaRealizacion, r.fechaRealizacion);
+    leer(FechaAprobacion, r.fechaAprobacion);
+}
+
+void TfGENERESP::Asignar(responsabilidad::Parte Parte)
+{
+    LeerFechas();
+    m_sesion.Asignar(Parte, m_elegir);
+    Mostrar();
+}
+
+void TfGENERESP::Desasignar(responsabilidad::Parte Parte)
+{
+    LeerFechas();
+    m_sesion.Desasignar(Parte);
+    Mostrar();
+}
+
+void TfGENERESP::pbGrabarClick()
+{
+    LeerFechas();
+    bool cerrar = false;
+    const QString aviso = m_sesion.Grabar(&cerrar);
+    Mostrar();
+    if (!aviso.isEmpty())
+        MensajeAdvertencia(aviso);
+    if (cerrar)
+        accept();
+}
