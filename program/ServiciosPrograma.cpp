@@ -4,6 +4,7 @@
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/ServiciosModulo.h"
 #include "genew/datamodule/ServiciosImpresion.h"
+#include "genew/dialogs/TfGENEDIAG.h"
 #include "genew/dialogs/VentanasDialogos.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/informes/InstalacionInformes.h"
@@ -30,6 +31,7 @@ void InstalarServiciosPrograma()
     InstalarServiciosModuloDatos();
     InstalarServiciosImpreso();
     InstalarVentanasDialogos();
+    InstalarDiagnosticoInstalacion();
     InstalarServiciosRegistros();
     InstalarListadoProgramable();
     InstalarInformesPersonalizados();

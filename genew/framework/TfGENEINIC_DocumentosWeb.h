@@ -60,6 +60,14 @@ inline void RegistrarBrowser() {}
 void RegistrarLibreriaCAPICOM();
 void RegistrarLibreriaKessarERPnet();
 // The installation diagnosis for "Configuracion", "RegistroDLL" or
-// "MotorBaseDatos", by the per-user diagnosis keys; the anomalies in one
-// message. True once the checks have run.
+// "MotorBaseDatos", by the per-user diagnosis keys. Through the diagnosis
+// window when one is installed (its answer: true when nothing was found);
+// without it, the framework's own checks, the anomalies in one message and
+// true once they have run.
 bool DiagnosticoInstalacionOK(const QString& Opciones);
+// The diagnosis window, provided by the dialogs.
+class VentanaDiagnosticoInstalacion {
+public:
+    virtual ~VentanaDiagnosticoInstalacion() = default;
+    virtual bool DiagnosticoInstalacionOK(const QString& Opciones) = 0;
+};

@@ -13,6 +13,7 @@
 #include "genew/framework/TfGENEWEBB.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Interaction.h"
+#include "platform/core/Seam.h"
 #include "platform/core/StringList.h"
 #include "platform/widgets/WebView.h"
 
@@ -142,6 +143,8 @@ void RegistrarLibreriaKessarERPnet()
 
 bool DiagnosticoInstalacionOK(const QString& Opciones)
 {
+    if (VentanaDiagnosticoInstalacion* ventana = Seam<VentanaDiagnosticoInstalacion>::installed())
+        return ventana->DiagnosticoInstalacionOK(Opciones);
     const TStartupSettings& s = StartupSettings();
     TStringList claves;
     claves.SetText(s.OpcionesDiagnostico);
