@@ -3,18 +3,24 @@
 // orphan, against the search's own statements run alone (the table lists,
 // the two LEFT JOINs and the series list): the typed look-up of candidates
 // costs nothing when there are none (ratio target ≤ 1.5). Both backends.
+// VOSKELT_BENCH_ESCALA divides the three sizes: SQLite compares the joins'
+// computed texts row by row (no index serves them), so the full size takes
+// it hours.
 #include "bench/BenchSupport.h"
 #include "genew/dialogs/BusquedaIrregularidades.h"
 #include "platform/db/Connection.h"
 
 #include <QElapsedTimer>
+#include <QtGlobal>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int kRegistros = 100000;
-constexpr int kEnlaces = 10000;
-constexpr int kArchivos = 2000;
+const int kEscala = std::max(1, qEnvironmentVariableIntValue("VOSKELT_BENCH_ESCALA"));
+const int kRegistros = 100000 / kEscala;
+const int kEnlaces = 10000 / kEscala;
+const int kArchivos = 2000 / kEscala;
 
 void insertarPorBloques(db::Connection& c, const QString& cabecera, int n, const std::function<QString(int)>& fila)
 {
