@@ -101,6 +101,9 @@ public:
     // Runs a stored SQL query or custom report by description. Plain: nothing.
     virtual void EjecutarConsultaSQL(const QString& Descripcion) {}
     virtual void EjecutarInformePersonalizado(const QString& Descripcion) {}
+    // The modal chart window for a chart described by its two texts (set-up
+    // lines, one line per series). Plain: nothing.
+    virtual void VisualizarGrafico(const QString& ParametrosGrafico, const QString& DatosGrafico) {}
     // Prepares the AI assistant's core retrieval store (runs on the warm-up
     // thread; must touch nothing of the windows). Plain: nothing.
     virtual void PrepararAlmacenIA(const QString& ClaveAPI, const QString& Modelo, const QStringList& Archivos) {}
