@@ -626,7 +626,17 @@ public:
     {
         settle();
         const ServerText text = serverTextOf(sql, !params.isEmpty());
-        const bool guarded = transaction().running();
+        // A read-only run of its own is undone whole whatever fails in it:
+        // its statement needs no savepoint of its own.
+        const bool guarded = transaction().running() && !m_endRunWithStatement;
+        // After a failure the run's transaction is aborted: ended, so that a
+        // second attempt opens it again.
+        auto reopenRun = [&] {
+            if (!guarded && m_endRunWithStatement && !m_runEnded) {
+                plain("ROLLBACK");
+                runEnded();
+            }
+        };
         if (text.several) {
             // The simple protocol: no pipeline, so the savepoint goes on its own.
             if (guarded)
@@ -652,6 +662,7 @@ public:
             // A prepared statement whose tables changed shape since it was
             // prepared: prepared again, once.
             if (attempt == 0 && pl.statementError && pl.errorCode() == u"0A000" && !pl.preparedName.isEmpty()) {
+                reopenRun();
                 forget(pl.preparedKey, pl.preparedName, guarded);
                 continue;
             }
@@ -664,6 +675,7 @@ public:
                 m_unpreparable.insert(text.sql);
                 if (guarded)
                     plain("ROLLBACK TO SAVEPOINT vk_statement; RELEASE SAVEPOINT vk_statement");
+                reopenRun();
                 continue;
             }
             fail(pl.releaseError(), guarded);
@@ -714,7 +726,7 @@ public:
     Pipeline pipeline(const QByteArray& sql, const Params& p, bool guarded, bool stream)
     {
         Pipeline out;
-        enum Step { Begin, Savepoint, Deallocate, Prepare, Statement, Release };
+        enum Step { Begin, Savepoint, Deallocate, Prepare, Statement, Release, EndRun };
         std::vector<Step> steps;
         if (PQenterPipelineMode(m_conn) != 1)
             connectionLost();
@@ -722,8 +734,8 @@ public:
         auto send = [&](const char* sql) {
             sent = PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 && sent;
         };
-        if (std::exchange(m_beginPending, false)) {
-            send("BEGIN");
+        if (takeBegin()) {
+            send(beginText());
             steps.push_back(Begin);
         }
         for (const QByteArray& sp : std::exchange(m_savepointsPending, {})) {
@@ -763,6 +775,13 @@ public:
             send("RELEASE SAVEPOINT vk_statement");
             steps.push_back(Release);
         }
+        // A read-only run's statement takes the run's end along: a failure
+        // aborts it, and the run then ends with a ROLLBACK of its own.
+        const bool endsRun = m_endRunWithStatement;
+        if (endsRun) {
+            send("ROLLBACK");
+            steps.push_back(EndRun);
+        }
         if (!sent || PQpipelineSync(m_conn) != 1)
             refusedBeforeLeaving(writtenTables);
         bool prepared = false;
@@ -780,6 +799,7 @@ public:
                     m_prepared.insert(out.preparedKey, out.preparedName);
                 out.statement = r;
                 out.streaming = true;
+                m_streamEndsRun = endsRun;
                 return out;
             }
             while (PGresult* extra = PQgetResult(m_conn))  // up to the end of this step's results
@@ -794,6 +814,8 @@ public:
                 out.statement = r;
                 continue;
             }
+            if (good && step == EndRun)
+                runEnded();
             if (!good && s != PGRES_PIPELINE_ABORTED && !out.error) {
                 out.error = r;
                 out.statementError = step == Statement;
@@ -986,8 +1008,8 @@ public:
             sent = PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 && sent;
             trip.steps.push_back(BatchStep{kind, item, {}, {}, false});
         };
-        if (std::exchange(m_beginPending, false))
-            send("BEGIN", BatchStep::Begin, -1);
+        if (takeBegin())
+            send(beginText(), BatchStep::Begin, -1);
         for (const QByteArray& sp : std::exchange(m_savepointsPending, {}))
             send(sp.constData(), BatchStep::Savepoint, -1);
         if (guarded)
@@ -1194,6 +1216,9 @@ public:
                 PQclear(x);
         }
         PQexitPipelineMode(m_conn);
+        if (!failure && std::exchange(m_streamEndsRun, false) && PQstatus(m_conn) != CONNECTION_BAD)
+            runEnded();
+        m_streamEndsRun = false;
         if (failure)
             fail(failure, m_streamGuarded);
         if (PQstatus(m_conn) == CONNECTION_BAD)
@@ -1402,6 +1427,7 @@ public:
     void rawCommit() override
     {
         m_savepointsPending.clear();
+        m_endRunWithStatement = false;
         if (!std::exchange(m_beginPending, false))
             plain("COMMIT");
     }
@@ -1410,14 +1436,43 @@ public:
     // roll-back restores the transaction's mode).
     void readOnly(bool on) override
     {
-        if (on)
+        if (!on)
+            m_endRunWithStatement = false;
+        else if (!m_endRunWithStatement)  // a run of its own begins read-only already
             m_savepointsPending.append("SET TRANSACTION READ ONLY");
+    }
+    const char* beginText() const { return m_endRunWithStatement ? "BEGIN READ ONLY" : "BEGIN"; }
+    // A read-only run of its own ends with the statement that runs in it
+    // (the ROLLBACK travels in the statement's trip, saving one), and one
+    // more statement of the same run opens it again the same way.
+    void rawBeginReadOnly() override
+    {
+        rawBegin();
+        m_endRunWithStatement = true;
+        m_runEnded = false;
+    }
+    // Sends the pending BEGIN: whatever it opens is no longer ended.
+    bool takeBegin()
+    {
+        if (!m_beginPending)
+            return false;
+        m_beginPending = false;
+        m_runEnded = false;
+        return true;
+    }
+    void runEnded()
+    {
+        m_runEnded = true;
+        m_beginPending = true;
+        m_savepointsPending.clear();
     }
     void rawRollback() override
     {
         settle();
         m_savepointsPending.clear();
-        if (!std::exchange(m_beginPending, false))
+        m_endRunWithStatement = false;
+        const bool ended = std::exchange(m_runEnded, false);
+        if (!std::exchange(m_beginPending, false) && !ended)
             PQclear(PQexec(m_conn, "ROLLBACK"));
     }
     // Plain statements: the savepoint of each statement (run()) must not wrap
@@ -1456,8 +1511,8 @@ public:
     QByteArray pendingAhead()
     {
         QByteArray ahead;
-        if (std::exchange(m_beginPending, false))
-            ahead = "BEGIN; ";
+        if (takeBegin())
+            ahead = beginText() + QByteArray("; ");
         for (const QByteArray& sp : std::exchange(m_savepointsPending, {}))
             ahead += sp + "; ";
         return ahead;
@@ -1500,6 +1555,9 @@ private:
     QList<QByteArray> m_savepointsPending;  // SAVEPOINT statements asked, not yet sent (in order)
     PgCursor* m_streaming = nullptr;  // the cursor whose rows are still arriving
     bool m_streamGuarded = false;     // its statement runs under the statement's savepoint
+    bool m_streamEndsRun = false;     // its trip ends a read-only run
+    bool m_endRunWithStatement = false;  // a read-only run of its own is running
+    bool m_runEnded = false;  // the read-only run's transaction has already ended on the server
     QHash<QString, ServerText> m_serverTexts;
     QSet<QByteArray> m_seenOnce, m_unpreparable;  // texts without values, by what became of them
     qint64 m_lastPrepared = 0;

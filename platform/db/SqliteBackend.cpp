@@ -513,20 +513,37 @@ public:
 
     KeptStatement take(const QString& sql)
     {
-        const auto it = m_stmts.find(sql);
-        if (it != m_stmts.end()) {
-            KeptStatement k = std::move(it.value());
-            m_stmts.erase(it);
-            return k;
-        }
         KeptStatement k;
-        const int rc = sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT, &k.stmt,
-                                            nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(k.stmt);
-            throwSqlite(m_db, rc, writtenTables);
+        if (const auto it = m_stmts.find(sql); it != m_stmts.end()) {
+            k = std::move(it.value());
+            m_stmts.erase(it);
+        } else {
+            const int rc = sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT,
+                                                &k.stmt, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(k.stmt);
+                throwSqlite(m_db, rc, writtenTables);
+            }
+        }
+        if (m_queryOnly && !mayRunQueryOnly(k.stmt)) {
+            giveBack(sql, std::move(k));
+            throw DbError(DbError::Other, QStringLiteral("attempt to write a readonly database"), QString());
         }
         return k;
+    }
+
+    // What a read-only run may step: statements the engine says write
+    // nothing (kept ones included, which an authorizer would not see again),
+    // and no PRAGMA or VACUUM, which change the connection or write files
+    // without writing a table.
+    static bool mayRunQueryOnly(sqlite3_stmt* stmt)
+    {
+        if (!sqlite3_stmt_readonly(stmt))
+            return false;
+        const char* sql = sqlite3_sql(stmt);
+        while (sql && std::isspace(static_cast<unsigned char>(*sql)))
+            ++sql;
+        return !sql || (qstrnicmp(sql, "PRAGMA", 6) != 0 && qstrnicmp(sql, "VACUUM", 6) != 0);
     }
 
     void giveBack(const QString& sql, KeptStatement k)
@@ -864,10 +881,9 @@ public:
     void rawBegin() override { execute(QStringLiteral("BEGIN IMMEDIATE"), {}); }
     // A read needs no write lock: the run must not keep other writers waiting.
     void rawBeginReadOnly() override { execute(QStringLiteral("BEGIN DEFERRED"), {}); }
-    void readOnly(bool on) override
-    {
-        execute(on ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("PRAGMA query_only = 0"), {});
-    }
+    // Checked statement by statement: setting the engine's query_only flag
+    // would expire every kept statement of the connection, twice a run.
+    void readOnly(bool on) override { m_queryOnly = on; }
     void rawCommit() override { execute(QStringLiteral("COMMIT"), {}); }
     void rawRollback() override
     {
@@ -923,6 +939,7 @@ private:
     QHash<QString, qint64> m_attached;   // lower-case name -> last use
     QHash<QString, QString> m_aliases;   // lower-case name -> attachment name
     QHash<QString, KeptStatement> m_stmts;
+    bool m_queryOnly = false;  // a read-only run is running
 };
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using dbtest::DbTest;
@@ -41,6 +43,52 @@ TEST_P(ReadOnlyRunTest, AQueryAnswersItsRowsAndLeavesNoTransaction)
     EXPECT_EQ(contents(), "1=uno;2=dos;3=tres;");
 }
 
+// Counts the rows a run hands over.
+struct CountingSink : db::RowSink {
+    int rows = 0;
+    void start(const QList<db::Column>&) override { rows = 0; }
+    void startRow() override { ++rows; }
+    void null(int) override {}
+    void integer(int) override {}
+    void longInteger(qint64) override {}
+    void real(double) override {}
+    void utf8(const char*, qsizetype) override {}
+    void variant(const QVariant&) override {}
+};
+
+TEST_P(ReadOnlyRunTest, EveryRunEndsOnTheServerToo)
+{
+    // A run left open on the server would hold its snapshot and locks, and
+    // the next plain write would join it: another connection sees that write
+    // only when the run really ended.
+    testsupport::ExpectStatementFailures failing;
+    auto other = openConnection(m_dbName);
+    CountingSink sink;
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"rows", [&] { EXPECT_EQ(m_db->execReadOnly("SELECT N FROM T WHERE N > ?", {0}).rows.size(), 2); }},
+        {"the same shape again", [&] { m_db->execReadOnly("SELECT N FROM T WHERE N > ?", {1}); }},
+        {"rows handed to a sink",
+         [&] {
+             m_db->execReadOnly("SELECT N, Nombre FROM T ORDER BY N", {}, sink);
+             EXPECT_GE(sink.rows, 2);
+         }},
+        {"a failing read", [&] { EXPECT_THROW(m_db->execReadOnly("SELECT Nada FROM T"), db::DbError); }},
+        {"a refused write", [&] { EXPECT_THROW(m_db->execReadOnly("DELETE FROM T WHERE N > ?", {0}), db::DbError); }},
+        {"a failure after rows",
+         [&] { EXPECT_THROW(m_db->execReadOnly("SELECT 1 / (N - 2) FROM T ORDER BY N", {}, sink), db::DbError); }},
+    };
+    int n = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        m_db->exec("INSERT INTO T (N, Nombre) VALUES (?, 'x')", {++n});
+        EXPECT_EQ(other->exec("SELECT COUNT(*) FROM T WHERE N = ?", {n}).rows[0][0].toInt(), 1);
+    }
+}
+
 TEST_P(ReadOnlyRunTest, NothingATextDoesToDataSurvives)
 {
     // Texts a backend may refuse or read as something harmless ("SELECT 1
@@ -61,6 +109,8 @@ TEST_P(ReadOnlyRunTest, NothingATextDoesToDataSurvives)
         {"SELECT * INTO U FROM T", true},
         {"WITH d AS (DELETE FROM T RETURNING *) SELECT * FROM d", true},
         {"USE master", true},
+        {"PRAGMA foreign_keys = OFF", true},
+        {"VACUUM", true},
         {"BEGIN TRANSACTION", true},
         {"", true},
     };
