@@ -19,8 +19,10 @@ namespace db {
 
 int Result::columnIndex(QStringView name) const
 {
+    // a case-insensitive match has the same length: most names are passed over
+    // without comparing a character
     for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (columns[i].name.size() == name.size() && columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

@@ -70,14 +70,14 @@ bool textStaysInShape(const QString& v)
 
 // ASCII first: a statement's text is nearly all of it, and the Unicode
 // tables cost more than the test
-bool isNameStart(QChar c)
+inline bool isNameStart(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 0x80)
         return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_' || u == u'#';
     return c.isLetter();
 }
-bool isNameChar(QChar c)
+inline bool isNameChar(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 0x80)
