@@ -348,6 +348,14 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
         QMdiSubWindow* sub = menu->mdiArea()->subWindowList()[0];
         EXPECT_EQ(s(sub->widget()->objectName().section('_', 0, 0)), c.ventana);
         EXPECT_FALSE(sub->windowTitle().isEmpty());
+        // VOSKELT_CAPTURAS names a folder for a picture of each window, to look
+        // at them as a user would (run under Xvfb for the real fonts)
+        if (const QString carpeta = qEnvironmentVariable("VOSKELT_CAPTURAS"); !carpeta.isEmpty()) {
+            menu->resize(1280, 720);  // a common laptop screen
+            sub->showMaximized();
+            QCoreApplication::processEvents();
+            menu->grab().save(carpeta + "/" + c.item + ".png");
+        }
         sub->close();
         QCoreApplication::processEvents();
         ASSERT_TRUE(menu->mdiArea()->subWindowList().isEmpty());
