@@ -1,5 +1,6 @@
 #include "genew/ai/ClienteIA.h"
 
+#include "genew/ai/DireccionServicio.h"
 #include "genew/ai/EscritorJson.h"
 
 #include <QCryptographicHash>
@@ -33,18 +34,6 @@ int g_pausaIndexado = 500;
 
 const QString kUploadCache = QStringLiteral("openai_upload_cache.json");
 const QString kStoreCache = QStringLiteral("openai_vectorstore_cache.json");
-
-// The service's address and the map search's: HTTPS, or plain HTTP only to
-// this machine (the tests' fake services).
-bool DireccionAceptada(const QString& direccion)
-{
-    const QUrl url(direccion);
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    return url.scheme() == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1");
-}
 
 struct Respuesta {
     int estado = 0;
@@ -317,7 +306,7 @@ void TOpenAIClient::SetDireccionBase(const QString& Direccion)
     QString base = Direccion.trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    if (!base.isEmpty() && !DireccionAceptada(base))
+    if (!base.isEmpty() && !DireccionServicioAceptada(base))
         throw Exception(QStringLiteral("La dirección del servicio de IA debe ser HTTPS: %1").arg(base));
     g_base = base;
 }
