@@ -400,8 +400,8 @@ void TfGENEGRAF::AjustarEjes()
     AplicarRango(e.abajo, e.rangoAbajo);
     AplicarRango(e.izquierda, e.rangoIzquierda);
     // Each bar position gets its label in the middle of its band; the axis
-    // wants distinct names, so gaps and repeats are told apart by
-    // zero-width spaces.
+    // wants distinct, non-empty names, so gaps and repeats are told apart
+    // by zero-width spaces.
     auto etiquetar = [](QCategoryAxis* eje, const std::map<int, QString>& etiquetas) {
         if (!eje || etiquetas.empty())
             return;
@@ -412,6 +412,9 @@ void TfGENEGRAF::AjustarEjes()
         for (int pos = primera; pos <= ultima; ++pos) {
             const auto it = etiquetas.find(pos);
             QString etiqueta = it == etiquetas.end() ? QString() : it->second;
+            // An empty name hides the label of the band below it.
+            if (etiqueta.isEmpty())
+                etiqueta = QChar(0x200B);
             while (usadas.contains(etiqueta))
                 etiqueta += QChar(0x200B);
             usadas << etiqueta;

@@ -179,6 +179,8 @@ TEST_F(ChartWindow, BarsTakeTheirColoursAndStandAtTheirPositions)
                   qobject_cast<QCategoryAxis*>(w.Chart1->chart()->axes(Qt::Vertical, w.HorizBarSeries[0]).value(0));
               ASSERT_TRUE(izquierda);
               EXPECT_EQ(izquierda->categoriesLabels().size(), 3);
+              // The gap's name is not empty: Qt Charts would hide the label below it.
+              EXPECT_FALSE(izquierda->categoriesLabels().contains(QString()));
               EXPECT_EQ(s(izquierda->categoriesLabels().value(0)), "Tres");
               EXPECT_EQ(izquierda->startValue("Tres"), 2.5);
               EXPECT_EQ(izquierda->startValue("Cinco"), 4.5);
