@@ -142,6 +142,10 @@ TfGENEGRAF::TfGENEGRAF(QWidget* parent) : QDialog(parent), m_ejes(new Ejes)
     connect(pbImprimir, &QPushButton::clicked, this, &TfGENEGRAF::pbImprimirClick);
     connect(pbEtiqueta_Leyenda, &QPushButton::clicked, this, &TfGENEGRAF::pbEtiqueta_LeyendaClick);
     connect(pbEtiqueta2_Marcas, &QPushButton::clicked, this, &TfGENEGRAF::pbEtiqueta2_MarcasClick);
+    // The program's conventions, its keys among them (the framework's filter
+    // takes the keys of configured windows).
+    if (fGENEINIC)
+        fGENEINIC->ConfigurarForm(this);
     resize(Escalado(640), Escalado(480));
 }
 
@@ -160,19 +164,10 @@ void TfGENEGRAF::showEvent(QShowEvent* e)
 
 void TfGENEGRAF::keyPressEvent(QKeyEvent* e)
 {
-    // The program's keys: Enter moves on (the buttons press on it), the rest
-    // goes to the framework's standard handler.
-    if (fGENEINIC) {
-        int key = e->key();
-        fGENEINIC->FormKeyDownStandard(this, key, e->modifiers());
-        if (key == 0)
-            return;
-        if (key == Qt::Key_Tab && e->key() != Qt::Key_Tab) {
-            focusNextChild();
-            return;
-        }
-    } else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier
-               && !qobject_cast<QPushButton*>(focusWidget())) {
+    // Keys the framework's filter did not take: Enter still moves on (the
+    // buttons press on it) instead of closing the window.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier
+        && !qobject_cast<QPushButton*>(focusWidget())) {
         focusNextChild();
         return;
     }

@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -132,6 +133,18 @@ TEST_F(ChartWindow, SetUpTitleSizeScaledAndToggles)
         w.pbEtiqueta2_Marcas->click();
         EXPECT_FALSE(w.PieSeries[0]->slices()[0]->isLabelVisible());
         EXPECT_FALSE(w.BarSeries[0]->isLabelsVisible());
+    });
+
+    // Enter moves on instead of closing; the other keys reach the framework.
+    abrir("Titulo=Teclas", "Tipo=Lineas;Valores=1:2:a", [this](TfGENEGRAF& w) {
+        QApplication::setActiveWindow(&w);
+        w.Chart1->setFocus();
+        QTest::keyClick(w.Chart1, Qt::Key_Return);
+        EXPECT_NE(QApplication::focusWidget(), w.Chart1);
+        EXPECT_TRUE(w.isVisible());
+        servicio.CancelarProceso = false;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(servicio.CancelarProceso);
     });
 }
 
