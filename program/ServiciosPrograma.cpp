@@ -7,6 +7,7 @@
 #include "genew/dialogs/TfGENEDIAG.h"
 #include "genew/dialogs/VentanasDialogos.h"
 #include "genew/framework/Mensajes.h"
+#include "genew/graficos/TfGENEGRAF.h"
 #include "genew/informes/InstalacionInformes.h"
 #include "genew/records/ServiciosRegistros.h"
 #include "genew/records/TfGENELPRO.h"
@@ -35,6 +36,7 @@ void InstalarServiciosPrograma()
     InstalarServiciosRegistros();
     InstalarListadoProgramable();
     InstalarInformesPersonalizados();
+    InstalarVisorGraficos();
     static EntornoListadosPrograma entornoListados;
     Seam<EntornoListados>::install(&entornoListados);
 }

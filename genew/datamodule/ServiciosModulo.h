@@ -14,6 +14,9 @@ void InstalarServiciosVentanas();
 // Who opens the custom-report runner on a report chosen in a menu (the
 // runner's unit, above this one, registers itself at start).
 void RegistrarAperturaInformes(std::function<void(const QString&)> Apertura);
+// Who shows a chart described by its two texts (the chart window's unit,
+// above this one, registers itself at start).
+void RegistrarAperturaGraficos(std::function<void(const QString&, const QString&)> Apertura);
 // Word documents filled and read in-process (.docx, .odt) for the document
 // program's stand-in; installed with the SQL services.
 void InstalarDocumentosWord();

@@ -20,6 +20,12 @@ std::function<void(const QString&)>& aperturaInformes()
     return apertura;
 }
 
+std::function<void(const QString&, const QString&)>& aperturaGraficos()
+{
+    static std::function<void(const QString&, const QString&)> apertura;
+    return apertura;
+}
+
 class TServiciosVentanasModuloDatos final : public ServiciosVentanas {
 public:
     bool ModuloDatosDisponible() override { return ModuloDatos != nullptr; }
@@ -108,6 +114,11 @@ public:
         if (aperturaInformes())
             aperturaInformes()(Descripcion);
     }
+    void VisualizarGrafico(const QString& ParametrosGrafico, const QString& DatosGrafico) override
+    {
+        if (aperturaGraficos())
+            aperturaGraficos()(ParametrosGrafico, DatosGrafico);
+    }
 };
 
 }  // namespace
@@ -115,6 +126,11 @@ public:
 void RegistrarAperturaInformes(std::function<void(const QString&)> Apertura)
 {
     aperturaInformes() = std::move(Apertura);
+}
+
+void RegistrarAperturaGraficos(std::function<void(const QString&, const QString&)> Apertura)
+{
+    aperturaGraficos() = std::move(Apertura);
 }
 
 void InstalarServiciosVentanas()

@@ -1,10 +1,13 @@
 #include "genew/dialogs/TfGENERESP.h"
 
 #include "genew/framework/Mensajes.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Graphics.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,9 +47,15 @@ TfGENERESP::TfGENERESP(responsabilidad::Sesion& Sesion, db::Connection& Conexion
     };
     auto panel = [&](const char* nombre, const QString& titulo, QLineEdit* operario, QLineEdit* fecha,
                      QPushButton** asignar, QPushButton** cancelar) {
-        auto* g = new QGroupBox(titulo, this);
+        // The caption is a label, so that the translation of the form reaches it.
+        auto* g = new QGroupBox(this);
         g->setObjectName(QLatin1String(nombre));
-        auto* h = new QHBoxLayout(g);
+        auto* gv = new QVBoxLayout(g);
+        auto* etiqueta = new QLabel(titulo, g);
+        etiqueta->setObjectName(QStringLiteral("LB") + QLatin1String(nombre).mid(5));
+        gv->addWidget(etiqueta);
+        auto* h = new QHBoxLayout;
+        gv->addLayout(h);
         operario->setParent(g);
         fecha->setParent(g);
         h->addWidget(operario, 3);
@@ -113,8 +122,50 @@ TfGENERESP::TfGENERESP(responsabilidad::Sesion& Sesion, db::Connection& Conexion
     if (g_izquierda != 0 || g_arriba != 0)
         move(g_izquierda, g_arriba);
     Mostrar();
+    if (fGENEINIC)
+        fGENEINIC->ConfigurarForm(this);
+    PintarEditables();
     pbGrabar->setDefault(true);
     pbGrabar->setFocus();
+}
+
+void TfGENERESP::PintarEditables()
+{
+    if (!fGENEINIC)
+        return;
+    auto qcolor = [](TColor c) {
+        const TColor rgb = ColorToRGB(c);
+        return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+    };
+    for (QLineEdit* e : {RegistradoPor, FechaRegistro, RealizadoPor, FechaRealizacion, AprobadoPor, FechaAprobacion}) {
+        if (!m_sesion.Editable(e->objectName()))
+            continue;
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, qcolor(fGENEINIC->GetStyleColor(e)));
+        p.setColor(QPalette::Text, qcolor(fGENEINIC->GetStyleFontColor(QStringLiteral("sfTextLabelNormal"),
+                                                                       fGENEINIC->GetStyleSystemColor(clWindowText))));
+        e->setPalette(p);
+    }
+}
+
+void TfGENERESP::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (fGENEINIC)
+        fGENEINIC->SetInternacionalizacion(this, QString());
+}
+
+void TfGENERESP::keyPressEvent(QKeyEvent* e)
+{
+    // Keys the framework's filter did not take (it takes those of configured
+    // windows while the service form lives): Enter still moves on instead of
+    // saving through the default button.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier
+        && !qobject_cast<QPushButton*>(focusWidget())) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 TfGENERESP::~TfGENERESP()

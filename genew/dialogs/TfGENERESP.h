@@ -39,7 +39,12 @@ public:
     void Asignar(responsabilidad::Parte Parte);
     void Desasignar(responsabilidad::Parte Parte);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
+    void PintarEditables();
     void Mostrar();
     void LeerFechas();
 

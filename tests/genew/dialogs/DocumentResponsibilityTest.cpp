@@ -3,10 +3,17 @@
 // key stored with a trailing "|".
 #include "genew/dialogs/ResponsabilidadDocumental.h"
 #include "genew/dialogs/TfGENERESP.h"
+#include "genew/framework/AjustesArranque.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Seam.h"
 #include "platform/core/Interaction.h"
 #include "tests/platform/db/DbTestSupport.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -273,6 +280,60 @@ TEST_P(DocumentResponsibility, WindowAssignsThroughTheSearchWarnsAndSaves)
     v.pbGrabar->click();
     EXPECT_EQ(v.result(), int(QDialog::Accepted));
     EXPECT_EQ(rows(), QStringList{QStringLiteral("PEDIDO/9:7,2026-12-14,0,3,-")});
+}
+
+// A language whose texts are the Spanish ones upper-cased.
+class Mayusculas : public ServiciosModuloDatos {
+public:
+    QString GetMsgIdioma(const QString& ClaveTexto, const QString&) override { return ClaveTexto.toUpper(); }
+};
+
+TEST_P(DocumentResponsibility, TheWindowFollowsTheProgramsKeysLanguageAndLook)
+{
+    TfGENEINIC servicio;
+    fGENEINIC = &servicio;
+    const TStartupSettings antes = StartupSettings();
+    StartupSettings().OpcionesAspecto = QStringLiteral("ADO,evo,Coat");
+    StartupSettings().AspectoAplicacion = QStringLiteral("Prueba");
+    servicio.ThemeColorSet.Add(QStringLiteral("clWindow=$00302010"));
+    servicio.CodigoIdiomaActual = QStringLiteral("EN");
+    Mayusculas idioma;
+    ScopedSeam<ServiciosModuloDatos> traducir(idioma);
+
+    configure(QStringLiteral("PEDIDO"), QStringLiteral("RealizadoPor\r\nFechaRealizacion"));
+    Sesion s(*m_db, QStringLiteral("PEDIDO"), QStringLiteral("9"), QStringLiteral("U3"), kHoy);
+    ASSERT_TRUE(s.Preparar());
+    {
+        TfGENERESP v(s, *m_db, [](const QString&) -> std::optional<int> { return std::nullopt; },
+                     QStringLiteral("PEDIDO"), QStringLiteral("9"));
+        // The requested fields in the theme's window colour, the others not.
+        EXPECT_EQ(v.FechaRealizacion->palette().color(QPalette::Base), QColor(0x10, 0x20, 0x30));
+        EXPECT_EQ(v.RealizadoPor->palette().color(QPalette::Base), QColor(0x10, 0x20, 0x30));
+        EXPECT_NE(v.FechaAprobacion->palette().color(QPalette::Base), QColor(0x10, 0x20, 0x30));
+
+        v.show();
+        QApplication::setActiveWindow(&v);
+        QApplication::processEvents();
+        // Showing translates the form.
+        EXPECT_EQ(v.findChild<QLabel*>(QStringLiteral("LBRealizadoPor"))->text(), QStringLiteral("REALIZADO POR"));
+        EXPECT_EQ(v.pbGrabar->text(), QStringLiteral("&GRABAR"));
+        EXPECT_TRUE(v.windowTitle().startsWith(QStringLiteral("RESPONSABILIDAD DOCUMENTAL")));
+
+        // Enter in a field moves on instead of saving through the default button.
+        v.FechaRealizacion->setFocus();
+        v.FechaRealizacion->setText(QStringLiteral("01/12/2026"));
+        QTest::keyClick(v.FechaRealizacion, Qt::Key_Return);
+        EXPECT_NE(QApplication::focusWidget(), v.FechaRealizacion);
+        EXPECT_TRUE(v.isVisible());
+        EXPECT_EQ(v.result(), 0);
+        EXPECT_TRUE(rows().isEmpty()) << "nothing saved";
+        // The framework's keys reach it: Esc asks long processes to stop.
+        servicio.CancelarProceso = false;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(servicio.CancelarProceso);
+    }
+    StartupSettings() = antes;
+    fGENEINIC = nullptr;
 }
 
 VOSKELT_DB_BACKENDS(DocumentResponsibility);
