@@ -2,6 +2,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 // The services the data module provides to the units below it: the
 // framework's SQL services. The program entry installs them at start, before
 // the service form opens its connections; test programs that link the data
@@ -14,6 +16,9 @@ void InstalarServiciosVentanas();
 // Who opens the custom-report runner on a report chosen in a menu (the
 // runner's unit, above this one, registers itself at start).
 void RegistrarAperturaInformes(std::function<void(const QString&)> Apertura);
+// Who toggles voice dictation on F7 (the dictation's unit, above this one,
+// registers itself at start).
+void RegistrarDictado(std::function<void(QWidget*)> Conmutar);
 // Word documents filled and read in-process (.docx, .odt) for the document
 // program's stand-in; installed with the SQL services.
 void InstalarDocumentosWord();
