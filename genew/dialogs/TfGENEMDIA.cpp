@@ -143,6 +143,11 @@ void TfGENEMDIA::MyPlayerClick(int Boton, bool&)
 
 void TfGENEMDIA::pbGrabarClick()
 {
+    // A recording still running is stopped first, so that the file handed
+    // back is this recording and not an earlier one.
+    if (MyPlayer->Mode() == TMediaPlayer::TMPModes::mpRecording ||
+        (MyPlayer->Mode() == TMediaPlayer::TMPModes::mpPaused && MyPlayer->Recorded()))
+        MyPlayer->Click(TMediaPlayer::btStop);
     if (!TieneOpcion(Opciones, QStringLiteral("SaveDialogON"))) {
         Resultado = MyPlayer->FileName();
         done(QDialog::Accepted);

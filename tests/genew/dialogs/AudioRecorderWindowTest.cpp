@@ -75,6 +75,18 @@ TEST_P(AudioRecorderWindowTest, RecordStopAndSaveGiveTheUsersRecordingAndLeaving
 
     grabarY([](TfGENEMDIA& w) { w.pbSalir->click(); });
     EXPECT_EQ(s(AbrirGrabadoraAudio("Opciones=")), "");
+
+    // "&Guardar" while recording stops first: this recording, not the last one.
+    mic.muestras = QByteArray::fromHex("0900");
+    user.dialog([](QDialog& d) {
+        auto& w = static_cast<TfGENEMDIA&>(d);
+        w.show();
+        w.MyPlayer->Click(TMediaPlayer::btRecord);
+        w.pbGrabar->click();
+        return w.result();
+    });
+    EXPECT_EQ(s(AbrirGrabadoraAudio("Opciones=")), s(archivo));
+    EXPECT_EQ(Leer(archivo).mid(44).toHex(), "0900");
     EXPECT_TRUE(user.unexpected.isEmpty()) << s(user.unexpected.join("\n"));
 }
 
