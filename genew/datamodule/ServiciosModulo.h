@@ -2,6 +2,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 // The services the data module provides to the units below it: the
 // framework's SQL services. The program entry installs them at start, before
 // the service form opens its connections; test programs that link the data
@@ -17,6 +19,9 @@ void RegistrarAperturaInformes(std::function<void(const QString&)> Apertura);
 // Who shows a chart described by its two texts (the chart window's unit,
 // above this one, registers itself at start).
 void RegistrarAperturaGraficos(std::function<void(const QString&, const QString&)> Apertura);
+// Who toggles voice dictation on F7 (the dictation's unit, above this one,
+// registers itself at start).
+void RegistrarDictado(std::function<void(QWidget*)> Conmutar);
 // Word documents filled and read in-process (.docx, .odt) for the document
 // program's stand-in; installed with the SQL services.
 void InstalarDocumentosWord();

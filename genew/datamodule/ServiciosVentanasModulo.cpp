@@ -14,6 +14,12 @@
 
 namespace {
 
+std::function<void(QWidget*)>& conmutacionDictado()
+{
+    static std::function<void(QWidget*)> conmutar;
+    return conmutar;
+}
+
 std::function<void(const QString&)>& aperturaInformes()
 {
     static std::function<void(const QString&)> apertura;
@@ -109,6 +115,11 @@ public:
         TField* f = ModuloDatos->ParamGenerales->FindField(QStringLiteral("CfgIAG"));
         return f ? f->AsString() : QString();
     }
+    void ConmutarDictado(QWidget* Control) override
+    {
+        if (conmutacionDictado())
+            conmutacionDictado()(Control);
+    }
     void EjecutarInformePersonalizado(const QString& Descripcion) override
     {
         if (aperturaInformes())
@@ -131,6 +142,11 @@ void RegistrarAperturaInformes(std::function<void(const QString&)> Apertura)
 void RegistrarAperturaGraficos(std::function<void(const QString&, const QString&)> Apertura)
 {
     aperturaGraficos() = std::move(Apertura);
+}
+
+void RegistrarDictado(std::function<void(QWidget*)> Conmutar)
+{
+    conmutacionDictado() = std::move(Conmutar);
 }
 
 void InstalarServiciosVentanas()

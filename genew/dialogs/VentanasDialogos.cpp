@@ -1,6 +1,7 @@
 #include "genew/dialogs/VentanasDialogos.h"
 
 #include "components/QZLDBGrid.h"
+#include "genew/dialogs/Dictado.h"
 #include "genew/dialogs/DialogosMenores.h"
 #include "genew/dialogs/TfGENECALC.h"
 #include "genew/dialogs/TfGENEMLIS.h"
@@ -90,6 +91,7 @@ void InstalarVentanasDialogos()
 {
     static TVentanasDialogos ventanas;
     Seam<VentanasDialogos>::install(&ventanas);
+    InstalarDictado();
     static TVentanaProgreso progreso;
     if (Seam<ServiciosDialogos>::installed() != &progreso) {
         progreso.anterior = Seam<ServiciosDialogos>::installed();

@@ -110,6 +110,8 @@ public:
     // The AI configuration memo of the general parameters (name=value
     // lines). Plain: empty.
     virtual QString ConfiguracionIA() { return QString(); }
+    // F7: starts or stops voice dictation into the control. Plain: nothing.
+    virtual void ConmutarDictado(QWidget* Control) {}
 };
 
 inline ServiciosVentanas& ServiciosVentanasPrograma() { return Seam<ServiciosVentanas>::get(); }

@@ -440,6 +440,8 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
         fila([&] { ejecutar(Sender, "AgregarClick"); });
     if (es(Qt::Key_F6, Qt::NoModifier))
         fila([&] { ejecutar(Sender, "Eliminar1Click"); });
+    if (es(Qt::Key_F7, Qt::NoModifier))
+        fila([&] { sv.ConmutarDictado(activo); });
     if (es(Qt::Key_F10, Qt::NoModifier))
         fila([&] {
             if (QMenuBar* menu = menuDe(Sender))

@@ -3,6 +3,7 @@
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/dialogs/TfGENEMDIA.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
@@ -108,6 +109,9 @@ TfGENEDOCE::TfGENEDOCE(QWidget* parent) : QWidget(parent)
                        QStringLiteral("Abrir el documento con la aplicación por defecto"));
     pbTraspasar = boton(this, barra, "pbTraspasar", QStringLiteral("Traspasar"),
                         QStringLiteral("Traspasar el documento seleccionado a Documentación Adjunta"));
+    pbRecord_Audio = boton(this, barra, "pbRecord_Audio", QStringLiteral("Grabar"),
+                           QStringLiteral("Realizar una grabación de audio y agregarla como Documentación Electrónica o "
+                                          "Adjunta"));
     barra->addStretch();
     pbPrimero = boton(this, barra, "pbPrimero", QStringLiteral("|<"), QStringLiteral("Ir al primer registro"));
     pbAnterior = boton(this, barra, "pbAnterior", QStringLiteral("<"), QStringLiteral("Ir al registro anterior"));
@@ -204,6 +208,7 @@ TfGENEDOCE::TfGENEDOCE(QWidget* parent) : QWidget(parent)
     connect(pbDownload, &QPushButton::clicked, this, &TfGENEDOCE::pbDownloadClick);
     connect(pbEjecutar, &QPushButton::clicked, this, &TfGENEDOCE::pbEjecutarClick);
     connect(pbTraspasar, &QPushButton::clicked, this, &TfGENEDOCE::pbTraspasarClick);
+    connect(pbRecord_Audio, &QPushButton::clicked, this, &TfGENEDOCE::pbRecord_AudioClick);
     connect(pbEditar_Descripcion, &QPushButton::clicked, this, &TfGENEDOCE::pbEditar_DescripcionClick);
     connect(pbEditar_Descripcion2, &QPushButton::clicked, this, &TfGENEDOCE::pbEditar_DescripcionClick);
     connect(pbPrimero, &QPushButton::clicked, this, &TfGENEDOCE::pbPrimeroClick);
@@ -387,7 +392,7 @@ void TfGENEDOCE::VisualizarDocumento()
             break;
         }
         case Vista::Audio:
-            // Playing is left to the desktop's player.
+            AbrirGrabadoraAudio(v.OpcionesGrabadora);
             break;
         case Vista::Carpeta:
             QDesktopServices::openUrl(QUrl::fromLocalFile(v.Ruta));
@@ -430,7 +435,12 @@ void TfGENEDOCE::pbAgregarClick()
     const QString archivo = Interaction().chooseFile(r);
     if (archivo.isEmpty())
         return;
-    const QFileInfo fi(archivo);
+    AgregarDocumento(archivo);
+}
+
+void TfGENEDOCE::AgregarDocumento(const QString& Archivo)
+{
+    const QFileInfo fi(Archivo);
     const QString unc = TfGENEINIC::GetUNCName(fi.absoluteFilePath());
     const QString titulo = Pregunta(QStringLiteral("Introduzca el Nombre del Documento:"), fi.completeBaseName());
     if (titulo.isEmpty())
@@ -444,6 +454,47 @@ void TfGENEDOCE::pbAgregarClick()
     } else {
         GuardarDocumentoAdjunto(fi.suffix().toUpper(), titulo, unc);
     }
+}
+
+void TfGENEDOCE::pbRecord_AudioClick()
+{
+    const bool enlaces = PaginaEnlaces();
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("La grabación se adjuntará como ") +
+                            (enlaces ? TituloPaginaDocumentacionElectronica : TituloPaginaDocumentacionAdjunta) +
+                            QStringLiteral(". ") + QStringLiteral("¿Está conforme con esta opción?"),
+                        QStringLiteral("NO"), respuesta);
+    if (respuesta != QLatin1String("SI"))
+        return;
+    // Leaving the recorder gives nothing: nothing is added.
+    const QString grabacion = AbrirGrabadoraAudio(QString());
+    if (grabacion.isEmpty() || grabacion.startsWith(QLatin1String("Error:")))
+        return;
+    QString archivo;
+    if (enlaces) {
+        // A link needs a file that lasts: the recording is copied where the
+        // user says.
+        FileRequest r;
+        r.kind = FileRequest::Save;
+        r.caption = QStringLiteral("Guardar la grabación");
+        r.directory = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("MyAudio.wav"));
+        r.filter = QStringLiteral("Archivos de Audio (*.WAV *.wav)");
+        archivo = Interaction().chooseFile(r);
+        if (archivo.isEmpty())
+            return;
+        QFile::remove(archivo);
+        QFile origen(TfGENEMDIA::ArchivoGrabacion());
+        if (!origen.copy(archivo)) {
+            MensajeError(QStringLiteral("¡No ha sido posible copiar el archivo!. Motivo: ") + origen.errorString());
+            return;
+        }
+    } else {
+        archivo = TfGENEMDIA::ArchivoGrabacion();
+    }
+    // The new item is not played back.
+    SelectItemON = false;
+    AgregarDocumento(archivo);
+    SelectItemON = true;
 }
 
 void TfGENEDOCE::GuardarDocumentoAdjunto(const QString& Extension, const QString& Nombre, const QString& Path)
@@ -571,6 +622,11 @@ void TfGENEDOCE::pbEjecutarClick()
         return;
     if (TipoArchivo(QStringLiteral(".") + i->text(4)) == QLatin1String("Img")) {
         ShowWebBrowser(ruta, QString());
+        QFile::remove(ruta);
+        return;
+    }
+    if (TipoArchivo(QStringLiteral(".") + i->text(4)) == QLatin1String("Audio")) {
+        AbrirGrabadoraAudio(QStringLiteral("Opciones=PlayOnly,FileName:") + ruta);
         QFile::remove(ruta);
         return;
     }

@@ -2,7 +2,7 @@
 // The electronic documents window fGENEDOCE ("Documentación Electrónica") of
 // one record: its links and the files stored in the database, each on a
 // page, with the preview of the selected link (picture, PDF, folder or web
-// page), adding, describing, deleting, opening, moving a linked file into
+// page or, for a recording, the audio player), adding, describing, deleting, opening, moving a linked file into
 // the database, saving a stored file and stepping to the neighbouring
 // records of the table that have documents.
 #include <QStringList>
@@ -38,7 +38,8 @@ public:
     QPlainTextEdit *Memo1, *Memo2;
     QLabel* pnClave;
     QPushButton *pbAgregar, *pbEliminar, *pbAgregar2_Carpeta, *pbWeb, *pbDownload, *pbEjecutar, *pbPrimero,
-        *pbAnterior, *pbSiguiente, *pbUltimo, *pbEditar_Descripcion, *pbEditar_Descripcion2, *pbTraspasar;
+        *pbAnterior, *pbSiguiente, *pbUltimo, *pbEditar_Descripcion, *pbEditar_Descripcion2, *pbTraspasar,
+        *pbRecord_Audio;
     QToolButton* pbMaximizar_Stretch;
     // The preview: picture, PDF with its bar, or browser.
     QStackedWidget* Vista;
@@ -66,6 +67,8 @@ public slots:
     void pbDownloadClick();
     void pbEjecutarClick();
     void pbTraspasarClick();
+    // Records an audio note with the recorder and adds it to the active page.
+    void pbRecord_AudioClick();
     void pbEditar_DescripcionClick();
     void pbPrimeroClick();
     void pbAnteriorClick();
@@ -82,6 +85,9 @@ private:
     void InsertarEnlace(const QString& Titulo, const QString& Ubicacion, const QString& Descripcion = QString());
     void ImprimirPDF(int Primera, int Ultima);
     void MostrarDescripcionAdjunto();
+    // Adds a file to the active page: asks its title, then a link or a
+    // stored file.
+    void AgregarDocumento(const QString& Archivo);
 };
 
 extern TfGENEDOCE* fGENEDOCE;

@@ -2,27 +2,23 @@
 
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
+#include "platform/media/WavFile.h"
 
 #include <QAudioDevice>
-#include <QAudioInput>
+#include <QAudioFormat>
 #include <QAudioOutput>
+#include <QAudioSource>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QMediaCaptureSession>
 #include <QMediaDevices>
-#include <QMediaFormat>
 #include <QMediaPlayer>
-#include <QMediaRecorder>
 #include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QStyle>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -34,9 +30,6 @@ constexpr int ErrorNoAbierto = 1;
 constexpr int ErrorArchivo = 2;
 constexpr int ErrorDispositivo = 3;
 constexpr int ErrorGrabacion = 4;
-
-// How long a recording may take to close its file after stop.
-constexpr int EsperaCierreGrabacionMs = 5000;
 
 int Indice(TMediaPlayer::TMPBtnType b)
 {
@@ -65,53 +58,68 @@ QIcon IconoGrabar()
 
 namespace {
 
+// Samples of the default sound input, 16-bit mono at 44,100 Hz, pushed
+// into our own wave-audio writer.
 class CapturaQt : public media::AudioCapture {
 public:
     bool Iniciar(const QString& archivo, QString& error) override
     {
-        m_error.clear();
-        m_session.setAudioInput(&m_input);
-        m_session.setRecorder(&m_recorder);
-        QMediaFormat formato(QMediaFormat::Wave);
-        formato.setAudioCodec(QMediaFormat::AudioCodec::Wave);
-        m_recorder.setMediaFormat(formato);
-        m_recorder.setQuality(QMediaRecorder::HighQuality);
-        m_recorder.setOutputLocation(QUrl::fromLocalFile(archivo));
-        QObject::connect(&m_recorder, &QMediaRecorder::errorOccurred, &m_recorder,
-                         [this](QMediaRecorder::Error, const QString& text) { m_error = text; });
-        m_recorder.record();
-        if (m_recorder.error() != QMediaRecorder::NoError) {
-            error = m_recorder.errorString();
+        const QAudioDevice dispositivo = QMediaDevices::defaultAudioInput();
+        QAudioFormat formato;
+        formato.setSampleRate(m_formato.sampleRate);
+        formato.setChannelCount(m_formato.channels);
+        formato.setSampleFormat(QAudioFormat::Int16);
+        if (dispositivo.isNull() || !dispositivo.isFormatSupported(formato)) {
+            error = QStringLiteral("El dispositivo de audio no admite el formato de grabación.");
+            return false;
+        }
+        m_wav = std::make_unique<media::WavFile>(archivo, m_formato);
+        if (!m_wav->open()) {
+            error = m_wav->errorString();
+            m_wav.reset();
+            return false;
+        }
+        m_source = std::make_unique<QAudioSource>(dispositivo, formato);
+        m_source->start(m_wav.get());
+        if (m_source->error() != QAudio::NoError) {
+            error = QStringLiteral("No se puede abrir el dispositivo de audio.");
+            m_source.reset();
+            m_wav.reset();
             return false;
         }
         return true;
     }
-    void Pausar() override { m_recorder.pause(); }
-    void Reanudar() override { m_recorder.record(); }
-    bool EnCurso() const override { return m_recorder.recorderState() != QMediaRecorder::StoppedState; }
+    void Pausar() override
+    {
+        if (m_source)
+            m_source->suspend();
+    }
+    void Reanudar() override
+    {
+        if (m_source)
+            m_source->resume();
+    }
+    bool EnCurso() const override { return m_source && m_source->state() != QAudio::StoppedState; }
     bool Terminar(QString& error) override
     {
-        if (EnCurso()) {
-            QEventLoop espera;
-            QObject::connect(&m_recorder, &QMediaRecorder::recorderStateChanged, &espera,
-                             [&espera](QMediaRecorder::RecorderState s) {
-                                 if (s == QMediaRecorder::StoppedState)
-                                     espera.quit();
-                             });
-            QTimer::singleShot(EsperaCierreGrabacionMs, &espera, &QEventLoop::quit);
-            m_recorder.stop();
-            if (m_recorder.recorderState() != QMediaRecorder::StoppedState)
-                espera.exec();
-        }
-        error = m_error;
-        return m_error.isEmpty();
+        if (!m_wav)
+            return true;
+        const bool fallo = m_source && m_source->error() != QAudio::NoError && m_source->error() != QAudio::UnderrunError;
+        if (m_source)
+            m_source->stop();
+        m_source.reset();
+        m_wav->close();
+        const bool bien = m_wav->ok() && !fallo;
+        if (!bien)
+            error = fallo ? QStringLiteral("El dispositivo de audio dejó de responder.") : m_wav->errorString();
+        m_wav.reset();
+        return bien;
     }
 
 private:
-    QMediaCaptureSession m_session;
-    QAudioInput m_input{QMediaDevices::defaultAudioInput()};
-    QMediaRecorder m_recorder;
-    QString m_error;
+    media::WavFormat m_formato;
+    std::unique_ptr<media::WavFile> m_wav;
+    std::unique_ptr<QAudioSource> m_source;
 };
 
 }  // namespace

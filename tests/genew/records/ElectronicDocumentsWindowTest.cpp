@@ -7,11 +7,15 @@
 #include "genew/records/DocumentacionElectronica.h"
 #include "genew/records/TfGENEDOCE.h"
 #include "platform/widgets/PdfView.h"
+#include "platform/widgets/TMediaPlayer.h"
 #include "platform/widgets/WebView.h"
+#include "genew/dialogs/TfGENEMDIA.h"
+#include "tests/platform/media/MicrofonoPrueba.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -215,6 +219,103 @@ TEST_P(ElectronicDocumentsWindowTest, AnOpenedStoredFileStaysUntilTheProgramEnds
     f.close();
     BorrarCopiasTemporales();
     EXPECT_FALSE(QFile::exists(copia));
+}
+
+// The player's options and file of every recorder window opened.
+struct Grabadora {
+    QStringList opciones, archivos;
+    std::function<int(QDialog&)> paso(bool grabar)
+    {
+        return [this, grabar](QDialog& d) {
+            auto& w = static_cast<TfGENEMDIA&>(d);
+            w.show();
+            opciones << w.Opciones;
+            archivos << w.MyPlayer->FileName();
+            if (!grabar) {
+                w.pbSalir->click();
+            } else {
+                w.MyPlayer->Click(TMediaPlayer::btRecord);
+                w.MyPlayer->Click(TMediaPlayer::btStop);
+                w.pbGrabar->click();
+            }
+            return w.result();
+        };
+    }
+};
+
+TEST_P(ElectronicDocumentsWindowTest, AWavLinkAndAStoredRecordingPlayInThePlayer)
+{
+    const QString wav = archivo("voz.wav", "RIFF");
+    enlace("5", "Voz", wav);
+    Grabadora g;
+    user().dialog(g.paso(false));
+    auto w = abrir("5");
+    ASSERT_EQ(g.opciones.size(), 1);
+    EXPECT_EQ(s(g.opciones[0]), "PlayOnly,FileName:" + s(wav));
+    EXPECT_EQ(s(g.archivos[0]), s(wav));
+
+    docelec::GuardarDocumentoAdjunto(m(), "CLIENTE", "5", "WAV", "guardada", wav);
+    user().dialog(g.paso(false)).dialog(g.paso(false));
+    w->MostrarListaDocumentos();  // the link plays again
+    w->PageControl->setCurrentWidget(w->TabSheet2);
+    ASSERT_NE(w->ListView2->currentItem(), nullptr);
+    w->pbEjecutarClick();
+    ASSERT_EQ(g.opciones.size(), 3) << s(user().log.join("\n"));
+    EXPECT_TRUE(g.opciones[2].startsWith("PlayOnly,FileName:")) << s(g.opciones[2]);
+    EXPECT_TRUE(g.archivos[2].endsWith(".wav")) << s(g.archivos[2]);
+    EXPECT_NE(g.archivos[2], wav);
+    EXPECT_FALSE(QFileInfo::exists(g.archivos[2]));  // the copy written to play it is gone
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+TEST_P(ElectronicDocumentsWindowTest, ARecordingIsAddedToTheActivePageWithoutBeingPlayed)
+{
+    MicrofonoPrueba mic;
+    ScopedSeam<media::AudioInputs> usarMic(mic);
+    form().CodigoUsuarioActual = "ana";
+    auto w = abrir("6");
+    Grabadora g;
+
+    // Declined: the recorder does not open.
+    user().answer("C", "NO");
+    w->pbRecord_Audio->click();
+    EXPECT_TRUE(g.opciones.isEmpty());
+    ASSERT_FALSE(user().messages.empty());
+    EXPECT_EQ(s(user().messages.back().text),
+              "La grabación se adjuntará como Documentación Electrónica. ¿Está conforme con esta opción?");
+    EXPECT_EQ(s(user().messages.back().defaultValue), "NO");
+
+    // A link: the recording copied where the user says.
+    const QString destino = dir.filePath("MyAudio.wav");
+    user().answer("C", "SI").dialog(g.paso(true)).file(destino).answer("P", "Nota de voz");
+    w->pbRecord_Audio->click();
+    ASSERT_EQ(g.opciones.size(), 1);
+    EXPECT_EQ(s(g.opciones[0]), "");
+    const QList<docelec::Enlace> e = docelec::LeerEnlaces("CLIENTE", "6");
+    ASSERT_EQ(e.size(), 1);
+    EXPECT_EQ(s(e[0].Nombre), "Nota de voz");
+    EXPECT_EQ(s(QFileInfo(e[0].Ubicacion).fileName()), "MyAudio.wav");
+    QFile copia(destino);
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copia.readAll().mid(44).toHex(), "01000200");
+    EXPECT_TRUE(w->SelectItemON);
+
+    // Stored: the recorder's own file under an "Archivo" identifier.
+    w->PageControl->setCurrentWidget(w->TabSheet2);
+    user().answer("C", "SI").dialog(g.paso(true)).answer("P", "Audio_ana");
+    w->pbRecord_Audio->click();
+    EXPECT_EQ(g.opciones.size(), 2);  // nothing played back
+    const QList<docelec::Adjunto> a = docelec::LeerAdjuntos("CLIENTE", "6");
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(s(a[0].IdObjeto), "Archivo0001");
+    EXPECT_EQ(s(a[0].TipoObjeto), "WAV");
+    EXPECT_EQ(s(w->PageControl->tabText(1)), "Documentación Adjunta (1)");
+
+    // Leaving the recorder adds nothing.
+    user().answer("C", "SI").dialog(g.paso(false));
+    w->pbRecord_Audio->click();
+    EXPECT_EQ(docelec::LeerAdjuntos("CLIENTE", "6").size(), 1);
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ElectronicDocumentsWindowTest);
