@@ -1,5 +1,7 @@
 #include "genew/dialogs/Dictado.h"
 
+#include "genew/ai/ClienteIA.h"
+
 #include "genew/datamodule/ServiciosModulo.h"
 #include "genew/framework/MarcaDictado.h"
 #include "genew/framework/Mensajes.h"
@@ -128,9 +130,13 @@ void Advertir(const std::exception& e)
 
 }  // namespace
 
-QString TranscriptorAudio::Transcribir(const QString&, const QString&, const QString&, const QString&, const QString&)
+// A short-lived client for this one transcription: it keeps nothing between
+// dictations.
+QString TranscriptorAudio::Transcribir(const QString& ClaveAPI, const QString& ModeloLenguaje, const QString& FileName,
+                                       const QString& Model, const QString& Language)
 {
-    throw Exception(QStringLiteral("La transcripción de audio no está disponible en esta instalación."));
+    TOpenAIClient cliente(ClaveAPI, ModeloLenguaje);
+    return cliente.TranscribeAudio(FileName, Model, Language);
 }
 
 bool DictadoActivo()
