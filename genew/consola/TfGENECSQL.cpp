@@ -21,6 +21,7 @@
 #include "genew/records/TfGENELPRO.h"
 #include "genew/records/TfGENEPREV.h"
 #include "genew/records/Ventanas.h"
+#include "genew/records/Visores.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringList.h"
 #include "platform/data/DataSource.h"
@@ -43,6 +44,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -124,7 +127,8 @@ TfGENECSQL::TfGENECSQL(QWidget* parent) : QWidget(parent)
     boton(pbGrid, "pbGrid", QStringLiteral("Activar/Desactivar el zoom de rejilla"), &TfGENECSQL::pbGridClick,
           QStringLiteral("Zoom"));
     pbGrid->setCheckable(true);
-    boton(pbGrafico, "pbGrafico", QStringLiteral("Ver los datos en representación gráfica"), &TfGENECSQL::pbGraficoClick);
+    boton(pbGrafico, "pbGrafico", QStringLiteral("Ver los datos en representación gráfica"), &TfGENECSQL::pbGraficoClick,
+          QStringLiteral("Gráfico"));
     boton(pbUsuarios_RestringirAcceso, "pbUsuarios_RestringirAcceso",
           QStringLiteral("Restringir el Acceso a la Consulta a determinados Usuarios"),
           &TfGENECSQL::pbUsuarios_RestringirAccesoClick);
@@ -191,6 +195,24 @@ TfGENECSQL::TfGENECSQL(QWidget* parent) : QWidget(parent)
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfGENECSQL::DBGrid1TitleClick);
     raiz->addWidget(DBGrid1, 2);
+    // A memo cell's button: the text viewer, editable while the grid is.
+    DBGrid1->OnEditButtonClick = [this](QObject*) {
+        TField* f = DBGrid1->SelectedField();
+        if (!f || (f->DataType() != ftMemo && f->DataType() != ftWideMemo))
+            return;
+        const QString titulo = QStringLiteral("Consultas SQL; Campo ") + f->FieldName();
+        try {
+            if (DBGrid1->ReadOnly()) {
+                VisualizarCampoTexto(QryConsultasSQL, titulo, f->FieldName());
+            } else {
+                QryConsultasSQL->Edit();
+                QString texto = f->AsString();
+                VisualizarAsignarCampoTexto(QryConsultasSQL, titulo, f->FieldName(), texto);
+                f->SetAsString(texto);
+            }
+        } catch (const std::exception&) {
+        }
+    };
 
     // The grid's pop-up.
     PopupMenuGrid = new QMenu(this);
@@ -586,6 +608,15 @@ void TfGENECSQL::ConfigurarColumnas()
             break;
         default:
             c->ButtonStyle = cbsAuto;
+        }
+        // A title is never cut: a short column is as wide as its title.
+        if (c->Width != 200) {
+            const QFontMetrics fm(DBGrid1->horizontalHeader()->font());
+            const int titulo = fm.horizontalAdvance(c->Title.Caption) + 16;
+            const int datos = c->Width > 0 ? c->Width
+                                           : DBGrid1->fontMetrics().horizontalAdvance(
+                                                 QString(std::clamp(f->DisplayWidth(), 1, 40), QLatin1Char('Z')));
+            c->Width = std::max(titulo, datos);
         }
     }
     DBGrid1->Columns().Changed();
