@@ -600,7 +600,17 @@ void TfPRIMMENU::MaestroTablasPrima1Click()
     AbrirPrograma(clase<TfPRIMTABL>(), w, VOSKELT_ITEM("MaestroTablasPrima1"), QStringLiteral("fPRIMTABL"));
 }
 
-void TfPRIMMENU::ConsultasSQL1Click() { ProgramaNoDisponible(VOSKELT_ITEM("ConsultasSQL1")); }
+void TfPRIMMENU::ConsultasSQL1Click()
+{
+    // The console registers itself by its form name with the program's services.
+    const std::function<QWidget*()> consola = ClaseVentana(QStringLiteral("fGENECSQL"));
+    if (!consola) {
+        ProgramaNoDisponible(VOSKELT_ITEM("ConsultasSQL1"));
+        return;
+    }
+    QWidget* w = nullptr;
+    AbrirPrograma(consola, w, VOSKELT_ITEM("ConsultasSQL1"), QStringLiteral("fGENECSQL"));
+}
 void TfPRIMMENU::ParametrosGlobales1Click()
 {
     QWidget* w = fGENEPARA;

@@ -1,6 +1,7 @@
 #include "program/ServiciosPrograma.h"
 
 #include "bonus/TfPRIMMENU.h"
+#include "genew/consola/TfGENECSQL.h"
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/ServiciosModulo.h"
 #include "genew/datamodule/ServiciosImpresion.h"
@@ -37,6 +38,7 @@ void InstalarServiciosPrograma()
     InstalarListadoProgramable();
     InstalarInformesPersonalizados();
     InstalarVisorGraficos();
+    InstalarConsolaSQL();
     static EntornoListadosPrograma entornoListados;
     Seam<EntornoListados>::install(&entornoListados);
 }

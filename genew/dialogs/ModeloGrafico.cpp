@@ -105,7 +105,9 @@ ModeloGrafico LeerModeloGrafico(const QString& ParametrosGrafico, const QString&
                 !TryStrToFloat(partes.value(1).trimmed(), punto.Y))
                 continue;
             punto.Etiqueta = partes.value(2);
-            if (partes.size() > 3)
+            // An empty colour item ("1:5:Enero:/", as the SQL console writes
+            // its points) names no colour.
+            if (partes.size() > 3 && !partes.value(3).trimmed().isEmpty())
                 punto.Color = ColorDeNombre(partes.value(3).trimmed());
             else if (colorSerie != clBlack)
                 punto.Color = colorSerie;

@@ -456,7 +456,8 @@ TRecordSetPtr TCustomADODataSet::ReadRecords(const QString& sql, const QVariantL
 {
     auto rs = std::make_shared<TRecordSet>();
     RecordSetReader reader(rs->rows);
-    db::Result r = ActiveConnection().exec(sql, params, reader);
+    db::Result r = ReadOnlyRun ? ActiveConnection().execReadOnly(sql, params, reader)
+                               : ActiveConnection().exec(sql, params, reader);
     rs->defs.reserve(r.columns.size());
     for (const db::Column& c : r.columns) {
         TFieldDef d;
@@ -654,6 +655,8 @@ qint64 TADOQuery::ExecSQL()
         DatabaseError(QString::fromLatin1(dbmsg::NoSQLStatement), this);
     if (ParamCheck)
         Parameters().ParseSQL(sql);
-    m_rowsAffected = ActiveConnection().exec(sql, Parameters().ValuesFor(sql)).rowsAffected;
+    const QVariantList values = Parameters().ValuesFor(sql);
+    m_rowsAffected = (ReadOnlyRun ? ActiveConnection().execReadOnly(sql, values) : ActiveConnection().exec(sql, values))
+                         .rowsAffected;
     return m_rowsAffected;
 }

@@ -133,6 +133,9 @@ public:
     // the statement and the catalog when empty.
     QString UpdateTableName;
     QString UpdateKeyFields;
+    // The statement runs through Connection::execReadOnly: a text a user
+    // typed, of which nothing done to data may survive.
+    bool ReadOnlyRun = false;
 
     // Re-runs the statement; the cursor goes to the first record.
     void Requery();

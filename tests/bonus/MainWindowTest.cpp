@@ -217,11 +217,12 @@ TEST_P(MainWindowTest, MenuItemsOpenTheirWindowsAfterTheRightCheck)
     EXPECT_EQ(s(menu->mdiArea()->subWindowList()[1]->widget()->objectName()), "fPRIMLDIA");
     menu->mdiArea()->subWindowList()[1]->close();
     QCoreApplication::processEvents();
-    // A window the program does not have yet says so.
-    fx->user.messages.clear();
+    // The SQL console opens as a child window too.
     menu->ItemMenu("ConsultasSQL1")->trigger();
-    EXPECT_EQ(warnings(), QStringList{"I: La ventana \"Consultas SQL\" todavía no está disponible en esta "
-                                      "versión del programa."});
+    ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(s(menu->mdiArea()->subWindowList()[1]->widget()->objectName()), "fGENECSQL");
+    menu->mdiArea()->subWindowList()[1]->close();
+    QCoreApplication::processEvents();
 
     // A refused right opens nothing.
     TModuloDatos::EjecutarSentenciaSQL(
@@ -293,7 +294,7 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
         const char* ventana;  // empty: the item says the window is not there yet
     };
     const Case cases[] = {
-        {"ConsultasSQL1", ""},
+        {"ConsultasSQL1", "fGENECSQL"},
         {"ParametrosGlobales1", "fGENEPARA"},
         {"ParametrosPrimas1", "fPRIMPARA"},
         {"MaestroTextos1", "fGENEMTEX"},

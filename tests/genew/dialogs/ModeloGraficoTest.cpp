@@ -57,7 +57,7 @@ TEST_F(ModeloGraficoTest, PointColoursComeFromThePointTheSeriesOrTheSharedCycle)
         QString(),
         "Tipo=Barras;Color=;Titulo=Sin color;Valores=1:1:a/2:2:b/3:3:c\n"
         "Tipo=Lineas;Color=Negro;Valores=1:1:d\n"  // black counts as no colour: the cycle goes on
-        "Tipo=Tarta;Color=Verde;Valores=1:1:e/2:2:f:Azul/3:3:g:Inventado\n"
+        "Tipo=Tarta;Color=Verde;Valores=1:1:e/2:2:f:Azul/3:3:g:Inventado/4:4:h:\n"
         "Tipo=Puntos;Color=NoExiste;Estilo=Triangulo Invertido;Valores=1:1:h");
     ASSERT_EQ(m.Series.size(), 4);
     auto colores = [&](int s) {
@@ -71,6 +71,7 @@ TEST_F(ModeloGraficoTest, PointColoursComeFromThePointTheSeriesOrTheSharedCycle)
     EXPECT_EQ(m.Series[2].Puntos[0].Color, ColorDeNombre("Verde"));
     EXPECT_EQ(m.Series[2].Puntos[1].Color, ColorDeNombre("Azul"));
     EXPECT_EQ(m.Series[2].Puntos[2].Color, clBlack);  // an unknown point colour is black
+    EXPECT_EQ(m.Series[2].Puntos[3].Color, ColorDeNombre("Verde"));  // an empty one is none
     EXPECT_EQ(colores(3), "Fucsia");
     EXPECT_TRUE(m.Series[3].TrianguloInvertido);
     EXPECT_FALSE(m.Series[0].TrianguloInvertido);

@@ -1,0 +1,289 @@
+// The SQL console driven as a user would, both backends, offscreen.
+#include "components/QZLDBGrid.h"
+#include "components/QZLQuery.h"
+#include "genew/consola/TfGENECSQL.h"
+#include "genew/datamodule/SentenciasSQL.h"
+#include "genew/dialogs/ModeloGrafico.h"
+#include "genew/framework/Proveedores.h"
+#include "genew/framework/ServiciosVentanas.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Seam.h"
+#include "platform/data/Fields.h"
+#include "tests/genew/consola/ConsolaFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+using namespace consolatest;
+
+class ConsolaVentanaTest : public ConsolaTest {
+protected:
+    QString nombres() { return sql("SELECT Nombre FROM OPERARIO ORDER BY Codigo"); }
+    void ejecutar(TfGENECSQL& w, const QString& texto)
+    {
+        w.SentenciaSQL->setPlainText(texto);
+        w.pbEjecutar->click();
+    }
+    QStringList filas(TfGENECSQL& w, const char* campo)
+    {
+        QStringList out;
+        if (!w.QryConsultasSQL->Active())
+            return {"<cerrada>"};
+        for (w.QryConsultasSQL->First(); !w.QryConsultasSQL->Eof(); w.QryConsultasSQL->Next())
+            out << w.QryConsultasSQL->FieldByName(campo)->AsString();
+        return out;
+    }
+};
+
+TEST_P(ConsolaVentanaTest, TheEditToggleDecidesWhatMayChangeData)
+{
+    TfGENECSQL w;
+    const QString antes = nombres();
+    user().messages.clear();
+    // Toggle up: not a query, nothing runs and nothing is said; a blank first line makes no query.
+    for (const char* texto : {"UPDATE OPERARIO SET Nombre = 'X'", "\nSELECT * FROM OPERARIO"}) {
+        ejecutar(w, texto);
+        EXPECT_EQ(s(nombres()), s(antes));
+        EXPECT_FALSE(w.QryConsultasSQL->Active()) << texto;
+    }
+    EXPECT_TRUE(avisos().isEmpty()) << s(avisos().join("\n"));
+
+    // Texts that begin as a query but would change data run read-only: refused or undone.
+    {
+        testsupport::ExpectStatementFailures esperadas;
+        QStringList textos = {"SELECT 1 AS N; DELETE FROM OPERARIO"};
+        if (GetParam().backend == Backend::PostgreSQL)
+            textos << "WITH d AS (DELETE FROM OPERARIO RETURNING *) SELECT * FROM d";
+        for (const QString& t : textos) {
+            user().messages.clear();
+            ejecutar(w, t);
+            EXPECT_EQ(s(nombres()), s(antes)) << s(t);
+            ASSERT_FALSE(user().messages.empty()) << s(t);
+            EXPECT_EQ(s(user().messages.back().text), "¡No se ha podido ejecutar la sentencia SQL!");
+            EXPECT_FALSE(w.pbExportar->isEnabled());
+        }
+    }
+
+    // Toggle down: told to run again; then the update runs without a word.
+    user().messages.clear();
+    w.pbEditar->click();
+    EXPECT_EQ(avisos(), QStringList{"I: Para hacer efectiva la activación de la Modificación de Datos debe volver a "
+                                      "ejecutar la Sentencia SQL."});
+    user().messages.clear();
+    ejecutar(w, "UPDATE OPERARIO SET Nombre = 'X' WHERE Codigo = 1");
+    EXPECT_TRUE(avisos().isEmpty()) << s(avisos().join("\n"));
+    EXPECT_EQ(s(sql("SELECT Nombre FROM OPERARIO WHERE Codigo = 1")), "X");
+    EXPECT_FALSE(w.pbExportar->isEnabled());
+
+    // The access history stays as it is, in any letter case.
+    ejecutar(w, "DELETE FROM RegAcces");
+    EXPECT_EQ(avisos(), QStringList{"A: ¡No es posible manipular el registro de accesos!"});
+
+    // A query with the toggle down gives an editable grid and import.
+    ejecutar(w, "SELECT Codigo, Nombre FROM OPERARIO ORDER BY Codigo");
+    EXPECT_FALSE(w.DBGrid1->ReadOnly());
+    EXPECT_TRUE(w.pbImportar->isEnabled());
+    EXPECT_TRUE(w.pbExportar->isEnabled() && w.pbGrafico->isEnabled() && w.pbExcel->isEnabled());
+}
+
+TEST_P(ConsolaVentanaTest, TitlesSortAndTheListsWriteTheStatement)
+{
+    TfGENECSQL w;
+    EXPECT_EQ(s(w.SentenciaSQL->toPlainText()), "SELECT * FROM ");  // no stored statement yet
+    // The tables of the company database, the fields of the selected one from the database.
+    const QList<QListWidgetItem*> operario = w.LBTablas->findItems("OPERARIO", Qt::MatchExactly);
+    ASSERT_EQ(operario.size(), 1);
+    EXPECT_TRUE(w.LBTablas->findItems("USUARIO", Qt::MatchExactly).isEmpty());  // a table of the general database
+    w.LBTablas->setCurrentItem(operario[0]);
+    const QList<QListWidgetItem*> nombre = w.LBCampos->findItems("Nombre", Qt::MatchFixedString);
+    ASSERT_EQ(nombre.size(), 1);
+
+    w.SentenciaSQL->setPlainText("SELECT ");
+    w.LBCampos->setCurrentItem(nombre[0]);
+    w.LBCamposDblClick();
+    w.LBComandosSQL->setCurrentRow(ComandosConsolaSQL.indexOf("FROM"));
+    w.LBComandosSQLDblClick();
+    w.LBTablasDblClick();
+    const QString alias = "T" + QString::number(w.LBTablas->currentRow());
+    EXPECT_EQ(s(w.SentenciaSQL->toPlainText()), s("SELECT " + alias + "." + nombre[0]->text() + " \n    FROM OPERARIO " + alias + " "));
+
+    // The ", " a list leaves is not part of what runs.
+    ejecutar(w, "SELECT Nombre, Codigo FROM OPERARIO WHERE Codigo > 0, ");
+    EXPECT_EQ(filas(w, "Nombre").size(), 3);
+
+    // Two clicks on a title leave one order line.
+    const int columnaNombre = 0;
+    w.DBGrid1->horizontalHeader()->sectionClicked(columnaNombre);
+    w.DBGrid1->horizontalHeader()->sectionClicked(columnaNombre);
+    EXPECT_EQ(s(w.SentenciaSQL->toPlainText()), "SELECT Nombre, Codigo FROM OPERARIO WHERE Codigo > 0 \nORDER BY Nombre");
+    EXPECT_EQ(filas(w, "Nombre"), QStringList({"A1", "B2", "O'Brien"}));
+    w.CancelarOrdenadoPor1Click();
+    EXPECT_FALSE(w.SentenciaSQL->toPlainText().contains("ORDER BY"));
+
+    // The search: found, and not found.
+    w.DBGrid1->SetSelectedIndex(0);
+    user().answer("P", "B2");
+    w.BuscarRegistro1Click();
+    EXPECT_EQ(s(w.QryConsultasSQL->FieldByName("Nombre")->AsString()), "B2");
+    user().messages.clear();
+    user().answer("P", "Nadie");
+    w.BuscarRegistro1Click();
+    EXPECT_EQ(s(user().messages.back().text), "No se ha encontrado ninguna coincidencia");
+
+    // F9 runs the statement.
+    w.SentenciaSQL->setPlainText("SELECT Nombre FROM OPERARIO WHERE Codigo = 2");
+    QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.SentenciaSQL, &f9);
+    EXPECT_EQ(filas(w, "Nombre"), QStringList({"B2"}));
+}
+
+TEST_P(ConsolaVentanaTest, StoringLoadingAndWhoRuns)
+{
+    TfGENECSQL w;
+    ejecutar(w, "SELECT Nombre FROM OPERARIO");
+    user().answer("P", "Operarios");
+    w.pbGuardar_Filtro->click();  // no description shown: "store as"
+    EXPECT_EQ(s(w.DescripcionActual()), "Operarios");
+    EXPECT_EQ(s(LeerSentenciaConsola("Operarios")->Filtro), "SELECT Nombre FROM OPERARIO");
+
+    // The same description again is refused.
+    user().messages.clear();
+    user().answer("P", "Operarios");
+    w.pbGuardar2_FiltroComo->click();
+    EXPECT_EQ(avisos(), QStringList{"A: ¡Imposible grabar el registro!"});
+
+    // Another user changes the row: storing over it is refused.
+    w.SentenciaSQL->setPlainText("SELECT Codigo FROM OPERARIO");
+    bd::Ejecutar("UPDATE FILTRO SET Filtro = 'SELECT 2' WHERE NombreTabla = 'SQL' AND Descripcion = 'Operarios'");
+    user().messages.clear();
+    w.pbGuardar_Filtro->click();
+    EXPECT_EQ(avisos(), QStringList{"A: ¡El registro está siendo utilizado por otro usuario!"});
+    EXPECT_EQ(s(LeerSentenciaConsola("Operarios")->Filtro), "SELECT 2");
+
+    // Restricted to A and B: the configurator sees it, but runs it only by own code.
+    usuarios();
+    ASSERT_TRUE(GuardarSentenciaComoConsola("De A y B", {"SELECT Nombre FROM OPERARIO", "UsuariosAutorizados=A,B,\r\n"}));
+    TfGENECSQL otra;
+    ASSERT_EQ(otra.EditDescripcionFiltro->findText("De A y B"), 0);
+    otra.EditDescripcionFiltro->setCurrentIndex(0);
+    otra.EditDescripcionFiltroClick();
+    EXPECT_EQ(s(otra.SentenciaSQL->toPlainText()), "SELECT Nombre FROM OPERARIO");
+    user().messages.clear();
+    otra.pbEjecutar->click();
+    EXPECT_EQ(avisos(), QStringList{"A: ¡Vd. no tiene acceso a la consulta!"});
+    EXPECT_FALSE(otra.QryConsultasSQL->Active());
+
+    // Deleting asks first; "NO" keeps it.
+    user().answer("C", "NO");
+    otra.pbEliminar_Filtro->click();
+    EXPECT_TRUE(LeerSentenciaConsola("De A y B"));
+    user().answer("C", "SI");
+    otra.pbEliminar_Filtro->click();
+    EXPECT_FALSE(LeerSentenciaConsola("De A y B"));
+    EXPECT_EQ(s(otra.DescripcionActual()), "Operarios");
+}
+
+TEST_P(ConsolaVentanaTest, OnlyADatabaseOfThisInstallation)
+{
+    TfGENECSQL w;
+    const QString empresa = w.NombreBaseDatos;
+    EXPECT_EQ(s(empresa), s(form().Database->DatabaseName()));
+    user().messages.clear();
+    user().answer("P", "master");
+    w.pbDatabase_Cambiar->click();
+    EXPECT_EQ(avisos(), QStringList{"A: ¡La base de datos master no existe en esta instalación!"});
+    EXPECT_EQ(s(w.NombreBaseDatos), s(empresa));
+
+    user().answer("P", form().DatabaseGeneral->DatabaseName());
+    w.pbDatabase_Cambiar->click();
+    EXPECT_EQ(s(w.NombreBaseDatos), s(form().DatabaseGeneral->DatabaseName()));
+    EXPECT_EQ(w.LBTablas->findItems("USUARIO", Qt::MatchExactly).size(), 1);
+    EXPECT_TRUE(w.LBTablas->findItems("OPERARIO", Qt::MatchExactly).isEmpty());
+    // Runs go to that database now.
+    ejecutar(w, "SELECT Codigo FROM EMPRESA WHERE Codigo = 1");
+    EXPECT_EQ(filas(w, "Codigo"), QStringList({"1"}));
+}
+
+TEST_P(ConsolaVentanaTest, AnAssistantStatementRunsOnlyWhenItIsAQuery)
+{
+    struct Asistente : ServiciosDialogos {
+        QString AbrirVentanaIA(const QString&, const QString& p, bool modal) override
+        {
+            origen = p;
+            EXPECT_TRUE(modal);
+            return respuesta;
+        }
+        QString origen;
+        QString respuesta;
+    } asistente;
+    ScopedSeam<ServiciosDialogos> usar(asistente);
+    form().NivelAccesoIA = "Total";
+    TfGENECSQL w;
+    w.pbEditar->setChecked(true);
+
+    asistente.respuesta = "SELECT Nombre FROM OPERARIO ORDER BY Nombre";
+    w.pbIAG->click();
+    EXPECT_EQ(s(asistente.origen), "Origen:GetTransactSQL(FullAccess)");
+    EXPECT_FALSE(w.pbEditar->isChecked());
+    EXPECT_EQ(filas(w, "Nombre"), QStringList({"A1", "B2", "O'Brien"}));
+    EXPECT_TRUE(w.DBGrid1->ReadOnly());
+
+    const QString antes = nombres();
+    w.pbEditar->setChecked(true);
+    asistente.respuesta = "UPDATE OPERARIO SET Nombre = 'IA'";
+    w.pbIAG->click();
+    EXPECT_EQ(s(w.SentenciaSQL->toPlainText()), "UPDATE OPERARIO SET Nombre = 'IA'");  // shown, not run
+    EXPECT_EQ(s(nombres()), s(antes));
+}
+
+TEST_P(ConsolaVentanaTest, TheChartIsHandedToTheViewer)
+{
+    struct Visor : ServiciosVentanas {
+        void VisualizarGrafico(const QString& p, const QString& d) override
+        {
+            parametros = p;
+            datos = d;
+            ++veces;
+        }
+        QString parametros, datos;
+        int veces = 0;
+    } visor;
+    ScopedSeam<ServiciosVentanas> usar(visor);
+    TfGENECSQL w;
+    ejecutar(w, "SELECT Nombre FROM OPERARIO WHERE Codigo > 100");
+    user().messages.clear();
+    w.pbGrafico->setEnabled(true);
+    w.pbGrafico->click();
+    EXPECT_EQ(avisos(), QStringList{"I: No es posible realizar una representación gráfica de los datos"});
+
+    ejecutar(w, "SELECT Nombre, Codigo, TarifaHoraria FROM OPERARIO ORDER BY Codigo");
+    user().answer("P", "2").answer("C", "NO");
+    w.pbGrafico->click();
+    ASSERT_EQ(visor.veces, 1);
+    const ModeloGrafico m = LeerModeloGrafico(visor.parametros, visor.datos);
+    ASSERT_EQ(m.Series.size(), 2);
+    EXPECT_EQ(s(m.Series[1].Titulo), "TarifaHoraria");
+    ASSERT_EQ(m.Series[1].Puntos.size(), 3);
+    EXPECT_EQ(s(m.Series[1].Puntos[0].Etiqueta), "A1");
+    EXPECT_DOUBLE_EQ(m.Series[1].Puntos[1].Y, 12.5);
+    EXPECT_EQ(s(m.Series[1].Puntos[2].Etiqueta), "Otros");
+    EXPECT_DOUBLE_EQ(m.Series[1].Puntos[2].Y, 20);
+
+    // The number of values must be a whole number.
+    user().messages.clear();
+    user().answer("P", "diez");
+    w.pbGrafico->click();
+    EXPECT_EQ(visor.veces, 1);
+    EXPECT_FALSE(user().messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ConsolaVentanaTest,
+                         ::testing::Values(BackendParam{Backend::SQLite}, BackendParam{Backend::PostgreSQL}), paramName);
+
+}  // namespace
