@@ -10,6 +10,8 @@
 
 class PdfView;
 class QLabel;
+class QMenu;
+class QAction;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -38,7 +40,12 @@ public:
     QPlainTextEdit *Memo1, *Memo2;
     QLabel* pnClave;
     QPushButton *pbAgregar, *pbEliminar, *pbAgregar2_Carpeta, *pbWeb, *pbDownload, *pbEjecutar, *pbPrimero,
-        *pbAnterior, *pbSiguiente, *pbUltimo, *pbEditar_Descripcion, *pbEditar_Descripcion2, *pbTraspasar;
+        *pbAnterior, *pbSiguiente, *pbUltimo, *pbEditar_Descripcion, *pbEditar_Descripcion2, *pbMailing_EnviarEMail;
+    // The documents gathered for a mail, one list per page: sorted, each
+    // entry once, emptied whenever a record is listed.
+    QStringList ListaDocumentosSeleccionados, ListaDocumentosAdjuntosSeleccionados;
+    // The lists' pop-up menus (links, stored files).
+    QMenu *PopupMenu1, *PopupMenu2;
     QToolButton* pbMaximizar_Stretch;
     // The preview: picture, PDF with its bar, or browser.
     QStackedWidget* Vista;
@@ -66,6 +73,13 @@ public slots:
     void pbDownloadClick();
     void pbEjecutarClick();
     void pbTraspasarClick();
+    // The current page's selection list.
+    void InicializarListaSeleccionados();
+    void AgregarAListaSeleccionados();
+    void VerListaSeleccionados();
+    void EnviarListaSeleccionadosPorCorreo();
+    void EnviarDocumentoSeleccionadoPorCorreo();
+    void pbMailing_EnviarEMailClick();
     void pbEditar_DescripcionClick();
     void pbPrimeroClick();
     void pbAnteriorClick();
@@ -82,7 +96,15 @@ private:
     void InsertarEnlace(const QString& Titulo, const QString& Ubicacion, const QString& Descripcion = QString());
     void ImprimirPDF(int Primera, int Ultima);
     void MostrarDescripcionAdjunto();
+    QStringList& ListaPagina();
+    // The selected row's entry; empty without a selected row.
+    QString EntradaSeleccionada() const;
+    // Mails the current page's list, then empties it.
+    void EnviarDocumentosPorCorreo();
 };
+
+// Adds an entry to a selection list in its sorted place, unless it is there.
+void AgregarEntradaOrdenada(QStringList& Lista, const QString& Entrada);
 
 extern TfGENEDOCE* fGENEDOCE;
 
