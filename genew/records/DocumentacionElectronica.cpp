@@ -267,10 +267,11 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// A link entry's title and location: the title ends at the first "|".
+// A link entry's title and location: the location starts after the last
+// "|" (a title is the user's text and may hold one; an address does not).
 std::pair<QString, QString> PartesEnlace(const QString& Entrada)
 {
-    const qsizetype p = Entrada.indexOf(QLatin1Char('|'));
+    const qsizetype p = Entrada.lastIndexOf(QLatin1Char('|'));
     return p < 0 ? std::pair{Entrada, QString()} : std::pair{Entrada.left(p), Entrada.mid(p + 1)};
 }
 

@@ -755,10 +755,11 @@ void TfGENEDOCE::VerListaSeleccionados()
                  : QStringLiteral("DefinicionCampos=IdObjeto,ftString,40;Nombre,ftString,255;")) +
         QStringLiteral("\r\nModo=Consulta,Eliminar");
     QStringList& lista = ListaPagina();
-    // Each entry goes in as its two values: a "|" inside a title stays in it.
+    // Each entry goes in as its two values: a "|" inside a link's title or a
+    // stored file's name stays in it.
     QList<QVariantList> filas;
     for (const QString& e : std::as_const(lista)) {
-        const qsizetype p = e.indexOf(QLatin1Char('|'));
+        const qsizetype p = enlaces ? e.lastIndexOf(QLatin1Char('|')) : e.indexOf(QLatin1Char('|'));
         filas << QVariantList{e.left(p), e.mid(p + 1)};
     }
     const QString r = fGENEINIC->MantenimientoLista(parametros, filas);

@@ -2,7 +2,9 @@
 // the mail built from a selection list (without a database), then the
 // window on a company database of both backends sending to an SMTP server
 // of the test or handing the mail to a scripted desktop mail program.
+#include "components/QZLTable.h"
 #include "genew/datamodule/SentenciasSQL.h"
+#include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/records/DocumentacionElectronica.h"
@@ -367,6 +369,42 @@ TEST_P(ElectronicDocumentsMailTest, TheRecipientIsLookedUpByAQuotedKey)
         EXPECT_EQ(s(programa.asunto), "Precios");
     }
     EXPECT_TRUE(user().messages.empty()) << s(user().log.join("\n"));
+}
+
+// The list window of the test: keeps what it was shown and removes the first row.
+struct ListaVista : VentanasDialogos {
+    int MantenimientoLista(TDialogoLista& d) override
+    {
+        titulo = d.Titulo;
+        filas.clear();
+        for (d.Temporal->First(); !d.Temporal->Eof(); d.Temporal->Next())
+            filas << d.Temporal->FieldByName("Titulo")->AsString() + " -> " +
+                         d.Temporal->FieldByName("Ubicacion")->AsString();
+        d.Temporal->First();
+        d.Temporal->Delete();
+        return mrOkDialogo;
+    }
+    QString titulo;
+    QStringList filas;
+};
+
+TEST_P(ElectronicDocumentsMailTest, ViewingTheListShowsItsEntriesAndKeepsWhatIsLeft)
+{
+    enlace("7", "A|b", "/no/a.pdf");  // a "|" in a title stays in the title
+    enlace("7", "C", "/no/c.pdf");
+    auto w = abrir("7");
+    for (const char* t : {"A|b", "C"}) {
+        elegir(w->ListView1, t);
+        w->AgregarAListaSeleccionados();
+    }
+    ListaVista vista;
+    ScopedSeam<VentanasDialogos> usar(vista);
+    accion(w->PopupMenu1, "Ver la lista de documentos seleccionados")->trigger();
+    EXPECT_EQ(s(vista.titulo), "Lista de Documentos Seleccionados");
+    EXPECT_EQ(vista.filas, (QStringList{"A|b -> /no/a.pdf", "C -> /no/c.pdf"}));
+    EXPECT_EQ(w->ListaDocumentosSeleccionados, QStringList{"C|/no/c.pdf"});
+    accion(w->PopupMenu1, "Inicializar la lista de documentos seleccionados")->trigger();
+    EXPECT_TRUE(w->ListaDocumentosSeleccionados.isEmpty());
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ElectronicDocumentsMailTest);
