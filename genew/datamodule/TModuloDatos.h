@@ -640,6 +640,8 @@ public:
     // The ten mail settings of a user (eight with "Masivo"), name=value lines
     // joined by CR LF: the user's own when any is set, else the company's.
     QString GetCfgCorreoElectronico(const QString& CodUsuario, const QString& Opciones = QString());
+    // The CRM page of a recipient, modal (the recipient's code scrambled).
+    void AbrirURLWebCRM(const QString& Url, const QString& CodigoDestinatario);
     QString GetAsuntoEMailEnvioDocs(const QString& Variables);
     QString GetTextoEMailEnvioDocs(const QString& Variables);
     QString GetFirmaAsuntoEMailPorDefecto();

@@ -9,6 +9,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/TfGENEWCRM.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
@@ -447,4 +448,9 @@ void TModuloDatos::AbrirCorreoElectronico(const QString& Direccion)
 void TModuloDatos::AbrirPaginaWeb(const QString& Direccion)
 {
     QDesktopServices::openUrl(QUrl::fromUserInput(Direccion));
+}
+
+void TModuloDatos::AbrirURLWebCRM(const QString& Url, const QString& CodigoDestinatario)
+{
+    ::AbrirURLWebCRM(Url, CodigoDestinatario);
 }

@@ -9,6 +9,7 @@
 #include "genew/framework/ServiciosSQL.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/TfGENEDASH.h"
 #include "genew/framework/ServiciosVentanas.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/TextCollation.h"
@@ -622,8 +623,11 @@ void TfGENEINIC::AbrirMiDashboard(QMenuBar*)
                 // open, "Abrir" opens it again.
                 if (QWidget* dash = GetFormByName(QStringLiteral("fGENEDASH")))
                     EjecutarMetodoPorNombre(dash, metodo, a);
-                else if (a->objectName() == QLatin1String("AbrirMiDashboard"))
+                else if (a->objectName() == QLatin1String("AbrirMiDashboard")) {
                     AbrirMiDashboard();
+                    if (QWidget* abierto = GetFormByName(QStringLiteral("fGENEDASH")))
+                        EjecutarMetodoPorNombre(abierto, QStringLiteral("MostrarMiDashboardClick"), a);
+                }
             });
         }
         const QList<QAction*> actuales = aplicacion->actions();
@@ -637,10 +641,23 @@ void TfGENEINIC::AbrirMiDashboard(QMenuBar*)
             for (QAction* a : dash->menu()->actions())
                 a->setEnabled(true);
     if (EstadoMiDashboard != QLatin1String("Oculto")) {
-        if (QWidget* w = ServiciosVentanasPrograma().LlamarPrograma(QStringLiteral("fGENEDASH"), QString()))
-            if (EstadoMiDashboard != QLatin1String("Minimizado"))
-                if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-                    sub->showNormal();
+        // One dashboard: the open one is brought back. A new one shows
+        // minimised with "Minimizado", normal otherwise.
+        if (!ClaseVentana(QStringLiteral("fGENEDASH")))
+            RegistrarClaseVentana(QStringLiteral("fGENEDASH"), []() -> QWidget* { return new TfGENEDASH; });
+        QWidget* w = GetFormByName(QStringLiteral("fGENEDASH"));
+        const bool nuevo = !w;
+        if (nuevo)
+            w = ServiciosVentanasPrograma().LlamarPrograma(QStringLiteral("fGENEDASH"), QString());
+        QWidget* marco = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+        if (w && !marco)
+            marco = w;
+        // A new one is shown normal first, so that restoring it later gives
+        // its full size.
+        if (marco && (nuevo || EstadoMiDashboard != QLatin1String("Minimizado")))
+            marco->showNormal();
+        if (marco && nuevo && EstadoMiDashboard == QLatin1String("Minimizado"))
+            marco->showMinimized();
     }
     if (EstadoMiDashboard == QLatin1String("Oculto"))
         EstadoMiDashboard = QStringLiteral("Activado");

@@ -261,4 +261,103 @@ QString DireccionCorreo(const QString& Tabla, const QString& Clave)
     return s.isEmpty() ? QString() : bd::Texto(s).trimmed();
 }
 
+// ------------------------------------------------------------ mailing
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// A link entry's title and location: the location starts after the last
+// "|" (a title is the user's text and may hold one; an address does not).
+std::pair<QString, QString> PartesEnlace(const QString& Entrada)
+{
+    const qsizetype p = Entrada.lastIndexOf(QLatin1Char('|'));
+    return p < 0 ? std::pair{Entrada, QString()} : std::pair{Entrada.left(p), Entrada.mid(p + 1)};
+}
+
+bool EsCarpeta(const QString& Ubicacion) { return !Ubicacion.isEmpty() && QFileInfo(Ubicacion).isDir(); }
+bool EsArchivo(const QString& Ubicacion) { return !Ubicacion.isEmpty() && QFileInfo(Ubicacion).isFile(); }
+
+}  // namespace
+
+QString EntradaEnlace(const QString& Titulo, const QString& Ubicacion)
+{
+    return Titulo + QLatin1Char('|') + Ubicacion;
+}
+
+QString EntradaAdjunto(const Adjunto& A)
+{
+    return A.IdObjeto + QLatin1Char('|') + A.NombreArchivo();
+}
+
+QString NombreArchivoEntrada(const QString& Entrada)
+{
+    QString n = Entrada.mid(Entrada.indexOf(QLatin1Char('|')) + 1);
+    // A stored name is the user's text: it names a file, never a folder.
+    n.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String(".."))
+        n = QStringLiteral("_") + n;
+    return n;
+}
+
+QString Correo::TextoAdjuntos() const
+{
+    QString r;
+    for (const QString& a : Adjuntos)
+        r += a + QLatin1Char('|');
+    return r;
+}
+
+QString ComprobarEnlaces(const QStringList& Lista)
+{
+    if (Lista.isEmpty())
+        return QStringLiteral("¡Debe seleccionar algún documento!");
+    if (Lista.size() == 1 && EsCarpeta(PartesEnlace(Lista.first()).second))
+        return QStringLiteral("¡No se puede enviar este tipo de documento!");
+    return QString();
+}
+
+Correo CorreoEnlaces(const QStringList& Lista)
+{
+    Correo c;
+    for (const QString& e : Lista)
+        if (const QString u = PartesEnlace(e).second; EsArchivo(u))
+            c.Adjuntos << u;
+    if (Lista.size() == 1) {
+        const auto [titulo, ubicacion] = PartesEnlace(Lista.first());
+        c.Asunto = titulo;
+        c.Texto = EsArchivo(ubicacion) ? QStringLiteral("Ver documentos adjuntos...")
+                                       : QStringLiteral("La referencia siguiente puede ser de su interés: ") + titulo +
+                                             QStringLiteral(" (") + ubicacion + QLatin1Char(')');
+        return c;
+    }
+    c.Asunto = QStringLiteral("Documentos/referencias de su interés");
+    c.Texto = QStringLiteral("Adjunto le remitimos los siguientes documentos/referencias: ") + CRLF;
+    for (const QString& e : Lista) {
+        const auto [titulo, ubicacion] = PartesEnlace(e);
+        if (EsCarpeta(ubicacion))
+            continue;
+        c.Texto += titulo + QStringLiteral(" (") + (EsArchivo(ubicacion) ? QFileInfo(ubicacion).fileName() : ubicacion) +
+                   QLatin1Char(')') + CRLF;
+    }
+    return c;
+}
+
+Correo CorreoAdjuntos(const QStringList& Lista, const QStringList& Rutas)
+{
+    Correo c;
+    c.Adjuntos = Rutas;
+    if (Lista.size() == 1) {
+        c.Asunto = NombreArchivoEntrada(Lista.first());
+        c.Texto = QStringLiteral("Ver documentos adjuntos...");
+        return c;
+    }
+    c.Asunto = QStringLiteral("Documentos/referencias de su interés");
+    c.Texto = QStringLiteral("Adjunto le remitimos los siguientes documentos/referencias: ") + CRLF;
+    for (const QString& e : Lista)
+        c.Texto += e.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" (") + NombreArchivoEntrada(e) +
+                   QLatin1Char(')') + CRLF;
+    return c;
+}
+
 }  // namespace docelec

@@ -91,4 +91,29 @@ QString RegistroVecino(const QString& Tabla, const QString& Clave, Movimiento Mo
 // The mail address of a customer or supplier record; empty without one.
 QString DireccionCorreo(const QString& Tabla, const QString& Clave);
 
+// ------------------------------------------------------------ mailing
+// The selection lists hold one entry per document: a link as its title, "|"
+// and its location; a stored file as its identifier, "|" and its file name.
+QString EntradaEnlace(const QString& Titulo, const QString& Ubicacion);
+QString EntradaAdjunto(const Adjunto& A);
+// The file name of a stored file's entry, as written for a mail: the part
+// after the first "|", with no folder in it.
+QString NombreArchivoEntrada(const QString& Entrada);
+
+const QString DestinatarioPorDefecto = QStringLiteral("Introduzca aquí la dirección de correo del destinatario...");
+
+struct Correo {
+    QString Asunto, Texto;
+    QStringList Adjuntos;  // the files attached, in the list's order
+    // The attachments as the mail service takes them: each path and "|".
+    QString TextoAdjuntos() const;
+};
+// Why the links cannot be mailed ("" when they can).
+QString ComprobarEnlaces(const QStringList& Lista);
+// The mail of links: existing files attached, anything else a reference in
+// the text; folders neither.
+Correo CorreoEnlaces(const QStringList& Lista);
+// The mail of stored files written to Rutas (one per entry, same order).
+Correo CorreoAdjuntos(const QStringList& Lista, const QStringList& Rutas);
+
 }  // namespace docelec

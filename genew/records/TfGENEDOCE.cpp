@@ -21,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -84,8 +86,12 @@ QStringList CopiasTemporales()
 
 void BorrarCopiasTemporales()
 {
-    for (const QString& r : std::as_const(copias()))
-        QFile::remove(r);
+    for (const QString& r : std::as_const(copias())) {
+        if (QFileInfo(r).isDir())
+            QDir(r).removeRecursively();
+        else
+            QFile::remove(r);
+    }
     copias().clear();
 }
 
@@ -107,11 +113,11 @@ TfGENEDOCE::TfGENEDOCE(QWidget* parent) : QWidget(parent)
                        QStringLiteral("Guardar la documentación adjunta en disco"));
     pbEjecutar = boton(this, barra, "pbEjecutar", QStringLiteral("Abrir"),
                        QStringLiteral("Abrir el documento con la aplicación por defecto"));
-    pbTraspasar = boton(this, barra, "pbTraspasar", QStringLiteral("Traspasar"),
-                        QStringLiteral("Traspasar el documento seleccionado a Documentación Adjunta"));
     pbRecord_Audio = boton(this, barra, "pbRecord_Audio", QStringLiteral("Grabar"),
                            QStringLiteral("Realizar una grabación de audio y agregarla como Documentación Electrónica o "
                                           "Adjunta"));
+    pbMailing_EnviarEMail = boton(this, barra, "pbMailing_EnviarEMail", QStringLiteral("Enviar"),
+                                  QStringLiteral("Enviar los documentos seleccionados por correo electrónico"));
     barra->addStretch();
     pbPrimero = boton(this, barra, "pbPrimero", QStringLiteral("|<"), QStringLiteral("Ir al primer registro"));
     pbAnterior = boton(this, barra, "pbAnterior", QStringLiteral("<"), QStringLiteral("Ir al registro anterior"));
@@ -207,8 +213,34 @@ TfGENEDOCE::TfGENEDOCE(QWidget* parent) : QWidget(parent)
     connect(pbWeb, &QPushButton::clicked, this, &TfGENEDOCE::pbWebClick);
     connect(pbDownload, &QPushButton::clicked, this, &TfGENEDOCE::pbDownloadClick);
     connect(pbEjecutar, &QPushButton::clicked, this, &TfGENEDOCE::pbEjecutarClick);
-    connect(pbTraspasar, &QPushButton::clicked, this, &TfGENEDOCE::pbTraspasarClick);
     connect(pbRecord_Audio, &QPushButton::clicked, this, &TfGENEDOCE::pbRecord_AudioClick);
+    connect(pbMailing_EnviarEMail, &QPushButton::clicked, this, &TfGENEDOCE::pbMailing_EnviarEMailClick);
+    auto menu = [this](QMenu*& m, const char* nombre, QTreeWidget* lista, bool enlaces) {
+        m = new QMenu(this);
+        m->setObjectName(QString::fromLatin1(nombre));
+        m->addAction(QStringLiteral("Inicializar la lista de documentos seleccionados"), this,
+                     &TfGENEDOCE::InicializarListaSeleccionados);
+        m->addAction(QStringLiteral("Agregar a la lista de documentos seleccionados"), this,
+                     &TfGENEDOCE::AgregarAListaSeleccionados);
+        m->addAction(QStringLiteral("Ver la lista de documentos seleccionados"), this,
+                     &TfGENEDOCE::VerListaSeleccionados);
+        m->addSeparator();
+        m->addAction(QStringLiteral("Enviar la lista de documentos seleccionados por correo electrónico"), this,
+                     &TfGENEDOCE::EnviarListaSeleccionadosPorCorreo);
+        m->addAction(QStringLiteral("Enviar el documento seleccionado por correo electrónico"), this,
+                     &TfGENEDOCE::EnviarDocumentoSeleccionadoPorCorreo);
+        if (enlaces) {
+            m->addSeparator();
+            m->addAction(QStringLiteral("Traspasar el documento seleccionado a Documentación Adjunta"), this,
+                         &TfGENEDOCE::pbTraspasarClick);
+        }
+        lista->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(lista, &QWidget::customContextMenuRequested, this, [m, lista](const QPoint& p) {
+            m->popup(lista->viewport()->mapToGlobal(p));
+        });
+    };
+    menu(PopupMenu1, "PopupMenu1", ListView1, true);
+    menu(PopupMenu2, "PopupMenu2", ListView2, false);
     connect(pbEditar_Descripcion, &QPushButton::clicked, this, &TfGENEDOCE::pbEditar_DescripcionClick);
     connect(pbEditar_Descripcion2, &QPushButton::clicked, this, &TfGENEDOCE::pbEditar_DescripcionClick);
     connect(pbPrimero, &QPushButton::clicked, this, &TfGENEDOCE::pbPrimeroClick);
@@ -288,7 +320,6 @@ void TfGENEDOCE::EstadoBotones()
     const bool enlaces = PaginaEnlaces();
     pbWeb->setEnabled(enlaces);
     pbAgregar2_Carpeta->setEnabled(enlaces);
-    pbTraspasar->setEnabled(enlaces);
     pbDownload->setEnabled(!enlaces);
 }
 
@@ -305,6 +336,8 @@ void TfGENEDOCE::MostrarListaDocumentos()
 {
     pnClave->setText(NombreTabla + QStringLiteral(" - ") + QString(ClaveTabla).replace(QLatin1Char('|'), QStringLiteral(" / ")));
     const QSignalBlocker b1(ListView1), b2(ListView2);
+    ListaDocumentosSeleccionados.clear();
+    ListaDocumentosAdjuntosSeleccionados.clear();
     ListView1->clear();
     ListView2->clear();
     const QList<Enlace> enlaces = LeerEnlaces(NombreTabla, ClaveTabla);
@@ -718,4 +751,181 @@ void TfGENEDOCE::pbImprimir2_PaginaClick()
 {
     if (FCtrl)
         ImprimirPDF(FCtrl->currentPage(), FCtrl->currentPage());
+}
+
+// ------------------------------------------------------------ selection lists and mail
+
+void AgregarEntradaOrdenada(QStringList& Lista, const QString& Entrada)
+{
+    const auto antes = [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    };
+    const auto p = std::lower_bound(Lista.begin(), Lista.end(), Entrada, antes);
+    if (p == Lista.end() || *p != Entrada)
+        Lista.insert(p, Entrada);
+}
+
+QStringList& TfGENEDOCE::ListaPagina()
+{
+    return PaginaEnlaces() ? ListaDocumentosSeleccionados : ListaDocumentosAdjuntosSeleccionados;
+}
+
+QString TfGENEDOCE::EntradaSeleccionada() const
+{
+    if (PaginaEnlaces()) {
+        const QTreeWidgetItem* i = ListView1->currentItem();
+        return i ? EntradaEnlace(i->text(0), i->text(1)) : QString();
+    }
+    const QTreeWidgetItem* i = ListView2->currentItem();
+    if (!i)
+        return QString();
+    Adjunto a;
+    a.IdObjeto = i->text(0);
+    a.Nombre = i->text(1);
+    a.TipoObjeto = i->text(4);
+    return EntradaAdjunto(a);
+}
+
+void TfGENEDOCE::InicializarListaSeleccionados()
+{
+    ListaPagina().clear();
+}
+
+void TfGENEDOCE::AgregarAListaSeleccionados()
+{
+    if (const QString e = EntradaSeleccionada(); !e.isEmpty())
+        AgregarEntradaOrdenada(ListaPagina(), e);
+}
+
+void TfGENEDOCE::VerListaSeleccionados()
+{
+    if (!fGENEINIC)
+        return;
+    const bool enlaces = PaginaEnlaces();
+    const QString parametros =
+        (enlaces ? QStringLiteral("Titulo=Lista de Documentos Seleccionados")
+                 : QStringLiteral("Titulo=Lista de Documentación Adjunta Seleccionadas")) +
+        QStringLiteral("\r\nFormato=0,0,530,0;\r\nNumeroCampos=2\r\n") +
+        (enlaces ? QStringLiteral("DefinicionCampos=Titulo,ftString,125;Ubicacion,ftString,255;")
+                 : QStringLiteral("DefinicionCampos=IdObjeto,ftString,40;Nombre,ftString,255;")) +
+        QStringLiteral("\r\nModo=Consulta,Eliminar");
+    QStringList& lista = ListaPagina();
+    // Each entry goes in as its two values: a "|" inside a link's title or a
+    // stored file's name stays in it.
+    QList<QVariantList> filas;
+    for (const QString& e : std::as_const(lista)) {
+        const qsizetype p = enlaces ? e.lastIndexOf(QLatin1Char('|')) : e.indexOf(QLatin1Char('|'));
+        filas << QVariantList{e.left(p), e.mid(p + 1)};
+    }
+    const QString r = fGENEINIC->MantenimientoLista(parametros, filas);
+    QStringList nueva;
+    for (const QString& l : r.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        AgregarEntradaOrdenada(nueva, l);
+    lista = nueva;
+}
+
+void TfGENEDOCE::EnviarListaSeleccionadosPorCorreo()
+{
+    EnviarDocumentosPorCorreo();
+}
+
+void TfGENEDOCE::EnviarDocumentoSeleccionadoPorCorreo()
+{
+    const QString e = EntradaSeleccionada();
+    if (e.isEmpty()) {
+        MensajeAdvertencia(PaginaEnlaces() ? QStringLiteral("¡Debe seleccionar algún documento!")
+                                           : QStringLiteral("¡Debe seleccionar algún documento adjunto!"));
+        return;
+    }
+    ListaPagina() = QStringList{e};
+    EnviarDocumentosPorCorreo();
+}
+
+void TfGENEDOCE::pbMailing_EnviarEMailClick()
+{
+    if (ListaPagina().isEmpty())
+        EnviarDocumentoSeleccionadoPorCorreo();
+    else
+        EnviarDocumentosPorCorreo();
+}
+
+void TfGENEDOCE::EnviarDocumentosPorCorreo()
+{
+    const bool enlaces = PaginaEnlaces();
+    QStringList& lista = ListaPagina();
+    if (enlaces) {
+        if (const QString error = ComprobarEnlaces(lista); !error.isEmpty()) {
+            MensajeAdvertencia(error);
+            return;
+        }
+    } else if (lista.isEmpty()) {
+        MensajeAdvertencia(QStringLiteral("¡Debe seleccionar algún documento adjunto!"));
+        return;
+    }
+    if (!fGENEINIC || !ModuloDatos)
+        return;
+    QString destinatario;
+    try {
+        destinatario = DireccionCorreo(NombreTabla, ClaveTabla);
+    } catch (const std::exception&) {
+        destinatario.clear();
+    }
+    if (destinatario.isEmpty())
+        destinatario = DestinatarioPorDefecto;
+    if (ParametroGeneralListados(QStringLiteral("CfgCorreoElectronico")).contains(QLatin1String("ClienteSMTP=Indy"))) {
+        MensajePregunta(QStringLiteral("Introduzca la dirección de correo electrónica del destinatario:"), destinatario);
+        if (destinatario.isEmpty())
+            return;
+    }
+    const QString cfg = ModuloDatos->GetCfgCorreoElectronico(fGENEINIC->CodigoUsuarioActual);
+    // The stored files are written into a folder of this mail's own, so that
+    // two files of one name, or a file of that name already in the
+    // temporary folder, are neither mixed nor deleted.
+    std::unique_ptr<QTemporaryDir> carpeta;
+    Correo correo;
+    try {
+        if (enlaces) {
+            correo = CorreoEnlaces(lista);
+        } else {
+            carpeta = std::make_unique<QTemporaryDir>(QDir(CarpetaTemporalInstalacion()).filePath(QStringLiteral("correo-XXXXXX")));
+            if (!carpeta->isValid())
+                throw std::runtime_error("No se puede crear la carpeta temporal del correo");
+            QStringList rutas, usados;
+            for (const QString& e : std::as_const(lista)) {
+                const QString nombre = NombreArchivoEntrada(e);
+                QDir d(carpeta->path());
+                if (usados.contains(nombre, Qt::CaseInsensitive)) {
+                    const QString sub = QString::number(usados.size());
+                    d.mkpath(sub);
+                    d.cd(sub);
+                }
+                usados << nombre;
+                const QString ruta = d.filePath(nombre);
+                if (ModuloDatos->GetArchivoEnBLOBTAB(NombreTabla, ClaveTabla, e.section(QLatin1Char('|'), 0, 0), ruta)
+                        .isEmpty())
+                    continue;  // no longer stored: nothing to attach
+                rutas << ruta;
+            }
+            correo = CorreoAdjuntos(lista, rutas);
+        }
+        QString error;
+        const bool enviado = fGENEINIC->EnviarEMail(cfg, destinatario, correo.Asunto, correo.Texto,
+                                                    correo.TextoAdjuntos(), error, QString(), QString());
+        if (!enviado && !error.isEmpty())
+            MensajeError(error);
+    } catch (const Exception& e) {
+        MensajeError(e.Message);
+        return;
+    } catch (const std::exception& e) {
+        MensajeError(QString::fromUtf8(e.what()));
+        return;
+    }
+    lista.clear();
+    // The desktop's mail program reads the files after this call returns:
+    // they stay until the program ends. Sent by SMTP they go now.
+    if (carpeta && !cfg.contains(QLatin1String("ClienteSMTP=Indy"))) {
+        carpeta->setAutoRemove(false);
+        AnotarCopiaTemporal(carpeta->path());
+    }
 }

@@ -10,6 +10,8 @@
 
 class PdfView;
 class QLabel;
+class QMenu;
+class QAction;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -38,8 +40,13 @@ public:
     QPlainTextEdit *Memo1, *Memo2;
     QLabel* pnClave;
     QPushButton *pbAgregar, *pbEliminar, *pbAgregar2_Carpeta, *pbWeb, *pbDownload, *pbEjecutar, *pbPrimero,
-        *pbAnterior, *pbSiguiente, *pbUltimo, *pbEditar_Descripcion, *pbEditar_Descripcion2, *pbTraspasar,
-        *pbRecord_Audio;
+        *pbAnterior, *pbSiguiente, *pbUltimo, *pbEditar_Descripcion, *pbEditar_Descripcion2, *pbRecord_Audio,
+        *pbMailing_EnviarEMail;
+    // The documents gathered for a mail, one list per page: sorted, each
+    // entry once, emptied whenever a record is listed.
+    QStringList ListaDocumentosSeleccionados, ListaDocumentosAdjuntosSeleccionados;
+    // The lists' pop-up menus (links, stored files).
+    QMenu *PopupMenu1, *PopupMenu2;
     QToolButton* pbMaximizar_Stretch;
     // The preview: picture, PDF with its bar, or browser.
     QStackedWidget* Vista;
@@ -69,6 +76,13 @@ public slots:
     void pbTraspasarClick();
     // Records an audio note with the recorder and adds it to the active page.
     void pbRecord_AudioClick();
+    // The current page's selection list.
+    void InicializarListaSeleccionados();
+    void AgregarAListaSeleccionados();
+    void VerListaSeleccionados();
+    void EnviarListaSeleccionadosPorCorreo();
+    void EnviarDocumentoSeleccionadoPorCorreo();
+    void pbMailing_EnviarEMailClick();
     void pbEditar_DescripcionClick();
     void pbPrimeroClick();
     void pbAnteriorClick();
@@ -88,7 +102,15 @@ private:
     // Adds a file to the active page: asks its title, then a link or a
     // stored file.
     void AgregarDocumento(const QString& Archivo);
+    QStringList& ListaPagina();
+    // The selected row's entry; empty without a selected row.
+    QString EntradaSeleccionada() const;
+    // Mails the current page's list, then empties it.
+    void EnviarDocumentosPorCorreo();
 };
+
+// Adds an entry to a selection list in its sorted place, unless it is there.
+void AgregarEntradaOrdenada(QStringList& Lista, const QString& Entrada);
 
 extern TfGENEDOCE* fGENEDOCE;
 
