@@ -66,20 +66,28 @@ TfPRIMBONO::TfPRIMBONO(QWidget* parent) : TfMantenimientoStd(parent)
     CrearControles();
     CampoClave = QStringLiteral("NumeroBono");
     IndiceBusqueda = 0;
+    // The display formats go with every opening of the table: "Refrescar"
+    // and a filter reopen it with fields of their own.
+    Table1->AfterOpen = [this](TDataSet*) { FormatosVisualizacion(); };
     if (fGENEINIC)
         fGENEINIC->AbrirTablasForm(this);
     if (Table1->Active()) {
         Table1->SetIndexName(TModuloDatos::IndexNameReal(Table1, QStringLiteral("Clave2")));
-        for (const char* campo : {"Hora", "HoraFinal"})
-            if (auto* f = qobject_cast<TDateTimeField*>(Table1->FindField(QString::fromLatin1(campo))))
-                f->DisplayFormat = QStringLiteral("hh:nn:ss");
-        for (const char* campo : {"Importe", "ImporteAcumulado"})
-            if (auto* f = qobject_cast<TNumericField*>(Table1->FindField(QString::fromLatin1(campo))))
-                f->DisplayFormat = QStringLiteral("#,###.##");
+        FormatosVisualizacion();
     }
     ActivarModoEdicion();
     MostrarDescripciones();
     pbSalir->setFocus();
+}
+
+void TfPRIMBONO::FormatosVisualizacion()
+{
+    for (const char* campo : {"Hora", "HoraFinal"})
+        if (auto* f = qobject_cast<TDateTimeField*>(Table1->FindField(QString::fromLatin1(campo))))
+            f->DisplayFormat = QStringLiteral("hh:nn:ss");
+    for (const char* campo : {"Importe", "ImporteAcumulado"})
+        if (auto* f = qobject_cast<TNumericField*>(Table1->FindField(QString::fromLatin1(campo))))
+            f->DisplayFormat = QStringLiteral("#,###.##");
 }
 
 void TfPRIMBONO::CrearCamposCalculados()

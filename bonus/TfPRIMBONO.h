@@ -48,6 +48,7 @@ protected:
 
 private:
     void CrearCamposCalculados();
+    void FormatosVisualizacion();
     void CrearControles();
     void MostrarDescripciones();
     bool Acceso(const QString& Programa) const;

@@ -30,7 +30,9 @@ const Columna Columnas[] = {
     {"H.Inicio", "Hora", 48, "hh:nn:ss"},
     {"H.Final", "HoraFinal", 48, "hh:nn:ss"},
     {"Tipo Trabajo", "TipoTrabajo", 80, ""},
-    {"T.Previsto", "TiempoPrevisto", 70, "#,###.#"},
+    // Up to three decimals with the 0 before them: planned times are often
+    // hundredths or thousandths of an hour. None stays blank.
+    {"T.Previsto", "TiempoPrevisto", 70, "#,##0.###;-#,##0.###;#"},
     {"Cantidad", "Cantidad", 50, "#,###.##"},
     {"Tiempo", "Tiempo", 45, "#,###.##"},
     {"Actividad", "Actividad", 45, "#,###.##"},

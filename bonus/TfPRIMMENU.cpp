@@ -680,7 +680,28 @@ void TfPRIMMENU::IntercambioCodigosOperarios1Click()
 }
 
 void TfPRIMMENU::ConfiguracionPersonalClick() { fGENEINIC->ConfiguracionPersonalManager(); }
-void TfPRIMMENU::OrganizarIconos1Click() { m_mdi->tileSubWindows(); }
+void TfPRIMMENU::OrganizarIconos1Click()
+{
+    // The minimised windows in rows along the bottom of the area, left to
+    // right; the other windows, the area and the main window keep their size.
+    if (m_mdi->viewMode() != QMdiArea::SubWindowView)
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    int x = 0, base = area.bottom() + 1, alto = 0;
+    for (QMdiSubWindow* s : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!s->isMinimized())
+            continue;
+        const QSize t = s->size();
+        if (x > 0 && x + t.width() > area.width()) {
+            x = 0;
+            base -= alto;
+            alto = 0;
+        }
+        s->move(x, std::max(0, base - t.height()));
+        x += t.width();
+        alto = std::max(alto, t.height());
+    }
+}
 
 // --------------------------------------------------------------------- help
 

@@ -15,6 +15,24 @@
 
 TfPRIMTABL* fPRIMTABL = nullptr;
 
+namespace {
+
+// The category selector reads the categories again each time its list
+// opens: a category added in another window is there to choose.
+class SelectorCategorias : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> AntesDeAbrir;
+    void showPopup() override
+    {
+        if (AntesDeAbrir)
+            AntesDeAbrir();
+        QComboBox::showPopup();
+    }
+};
+
+}  // namespace
+
 TfPRIMTABL::TfPRIMTABL(QWidget* parent) : TfMantenimientoStd(parent)
 {
     setObjectName(QStringLiteral("fPRIMTABL"));
@@ -31,7 +49,9 @@ TfPRIMTABL::TfPRIMTABL(QWidget* parent) : TfMantenimientoStd(parent)
     auto* fila = new QHBoxLayout(selector);
     fila->setContentsMargins(4, 4, 4, 4);
     auto* etiqueta = new QLabel(QStringLiteral("Categoría"), selector);
-    EditRango = new QComboBox(selector);
+    auto* selectorCategorias = new SelectorCategorias(selector);
+    selectorCategorias->AntesDeAbrir = [this] { LeerCategorias(); };
+    EditRango = selectorCategorias;
     EditRango->setObjectName(QStringLiteral("EditRango"));
     EditRango->setMinimumWidth(260);
     etiqueta->setBuddy(EditRango);
@@ -129,5 +149,18 @@ void TfPRIMTABL::ValoresPorDefecto(TDataSet* DataSet)
 void TfPRIMTABL::Refrescar()
 {
     TfMantenimientoStd::Refrescar();
+    LeerCategorias();
     AplicarRango();
+}
+
+void TfPRIMTABL::LeerCategorias()
+{
+    if (!TablaRango->Active())
+        return;
+    try {
+        TablaRango->Refresh();
+    } catch (const std::exception&) {
+        return;  // the list shown stays
+    }
+    LlenarSelector();
 }

@@ -33,6 +33,8 @@ protected:
 
 private:
     void LlenarSelector();
+    // The categories read again from the table, the chosen one kept.
+    void LeerCategorias();
     void AplicarRango();
 };
 

@@ -8,6 +8,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/ServiciosVentanas.h"
+#include "genew/framework/TfGENEINIC.h"
 
 #include <QApplication>
 #include <QFontDialog>
@@ -86,6 +87,12 @@ public:
         return w;
     }
     void AbrirConfiguracionImpresos(const QString& Codigo) override { AbrirConfiguracionImpresosEnContexto(Codigo); }
+    // The menu search (Alt+F11, the side menu's search icon): the framework's
+    // search-and-choose window over the menu's paths.
+    QString BuscarYSeleccionarOpcion(const QString& Opciones, const QStringList& Lista) override
+    {
+        return fGENEINIC ? fGENEINIC->BuscarYSeleccionarOpcion(Opciones, Lista.join(QStringLiteral("\r\n"))) : QString();
+    }
     void CopiarRegistroAlBuffer(TDataSet* DataSet) override
     {
         if (ModuloDatos)

@@ -265,12 +265,13 @@ void leerArchivoINI(TStartupSettings& s, const QString& opciones, TIniFile& ini)
         s.AnularModalidadCoat = usuarioYGeneral(ini, seccionUsuario, QStringLiteral("AnularModalidadCoat"), QString());
     if (s.AnularModalidadCoat.isEmpty()) {
         // First run: the look of a new installation is written for the next
-        // runs (with the side menu); this run keeps the tabbed mode.
+        // runs. The interface mode written is the one this run shows, so the
+        // second start does not change it without the user asking.
         ini.WriteString(SeccionConfig, QStringLiteral("AnularModalidadCoat"), QStringLiteral("NO"));
         ini.WriteString(SeccionConfig, QStringLiteral("AspectoAplicacion"), QStringLiteral("Vevovudu"));
         ini.WriteString(SeccionConfig, QStringLiteral("MagnificacionAplicacion"), QStringLiteral("Auto"));
         ini.WriteString(SeccionConfig, QStringLiteral("DimensionesVentanaPrincipal"), QStringLiteral("FullScreen"));
-        ini.WriteString(SeccionConfig, QStringLiteral("ModalidadInterfazOperativa"), QStringLiteral("Lateral"));
+        ini.WriteString(SeccionConfig, QStringLiteral("ModalidadInterfazOperativa"), QStringLiteral("Tabulada"));
         cambiado = true;
         s.PrimeraEjecucion = true;
         s.AnularModalidadCoat = QStringLiteral("NO");

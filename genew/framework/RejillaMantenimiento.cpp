@@ -1,13 +1,16 @@
 #include "genew/framework/RejillaMantenimiento.h"
 
+#include "genew/framework/TfGENEINIC.h"
+
 #include <QKeyEvent>
 
 void TRejillaMantenimiento::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    const bool columnaDejada =
-        !m_volviendo && OnColExit && previous.isValid() && current.isValid() && previous.column() != current.column();
+    const bool columnaDejada = !m_volviendo && !Reverting() && OnColExit && previous.isValid() && current.isValid()
+                               && previous.column() != current.column();
     TDBGrid::currentChanged(current, previous);
-    if (!columnaDejada)
+    // A cell whose text was refused kept the cursor: no column was left.
+    if (!columnaDejada || currentIndex() != current)
         return;
     int columna = -1;
     if (TColumn* c = ColumnAtView(previous.column()))
@@ -40,3 +43,5 @@ bool TRejillaMantenimiento::CancelarEdicionCelda()
     closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     return true;
 }
+
+bool TRejillaMantenimiento::EnterMovesOn() const { return !fGENEINIC || fGENEINIC->EnterComoTab; }

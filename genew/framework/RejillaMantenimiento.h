@@ -19,6 +19,8 @@ public:
     // its value back, the rest of the row stays as typed. False when no
     // editor was open (a second Esc is the row's).
     bool CancelarEdicionCelda();
+    // Enter moves on as Tab while the framework's Enter-as-Tab is on.
+    bool EnterMovesOn() const override;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

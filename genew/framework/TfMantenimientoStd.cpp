@@ -6,6 +6,7 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
+#include "platform/db/DbError.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
@@ -114,6 +115,10 @@ void TfMantenimientoStd::Construir(const QString& Caption, const QString& Tabla,
     Table1->BeforeInsert = [this](TDataSet*) { AntesDeAgregar(); };
     DataSource1->SetDataSet(Table1);
     DataSource1->OnStateChange = [this](QObject*) { DataSource1StateChange(); };
+    DataSource1->OnDataChange = [this](QObject*, TField* campo) {
+        if (campo && Table1->State() == dsInsert && campo->FieldName().compare(CampoClave, Qt::CaseInsensitive) == 0)
+            m_claveEscrita = true;
+    };
 
     if (!Columnas.isEmpty()) {
         DBGrid1 = new TRejillaMantenimiento(this);
@@ -208,7 +213,20 @@ void TfMantenimientoStd::IrAPrimeraColumna()
 
 void TfMantenimientoStd::FormActivate() { update(); }
 
-void TfMantenimientoStd::closeEvent(QCloseEvent* e) { QWidget::closeEvent(e); }
+void TfMantenimientoStd::closeEvent(QCloseEvent* e)
+{
+    // A record being typed is not thrown away without asking. A window the
+    // framework configured asks through the query it installed.
+    if (fGENEINIC && !property("ConfiguradoFramework").toBool()) {
+        bool puede = true;
+        fGENEINIC->FormCloseQueryStandard(this, puede);
+        if (!puede) {
+            e->ignore();
+            return;
+        }
+    }
+    QWidget::closeEvent(e);
+}
 
 void TfMantenimientoStd::keyPressEvent(QKeyEvent* e) { QWidget::keyPressEvent(e); }
 
@@ -305,6 +323,7 @@ void TfMantenimientoStd::Table1NewRecord(TDataSet* DataSet)
             if (TField* f = DataSet->FindField(it.key()))
                 f->SetValue(it.value());
     ValoresPorDefecto(DataSet);
+    m_claveEscrita = false;
     m_valoresNuevo.clear();
     for (TField* f : DataSet->FieldList())
         m_valoresNuevo.insert(f->FieldName(), f->Value());
@@ -407,6 +426,10 @@ bool TfMantenimientoStd::DBGrid1ColExit(int Columna)
         return true;
     const TField* clave = Table1->FindField(CampoClave);
     if (clave && (clave->IsNull() || clave->AsString().isEmpty())) {
+        // A new row is filled in the order the user likes: a key not typed
+        // yet is asked for at the post. A key the user erased drops the row.
+        if (Table1->State() == dsInsert && !m_claveEscrita)
+            return true;
         Table1->Cancel();
         return false;
     }
@@ -447,7 +470,19 @@ void TfMantenimientoStd::pbConformeClick()
     } else if (Table1->State() == dsInsert) {
         try {
             Table1->Post();
-        } catch (const std::exception&) {
+        } catch (const EAbort&) {
+            MensajeAdvertencia(QStringLiteral("¡ El registro no ha sido grabado !"));
+            return;
+        } catch (const std::exception& e) {
+            // A key another row holds is the usual reason: it is named.
+            const auto* bd = dynamic_cast<const db::DbError*>(&e);
+            bool repetida = bd && bd->kind() == db::DbError::DuplicateKey;
+            try {
+                repetida = repetida || Seam<ServiciosMantenimiento>::get().ExisteRegistro(Table1, TextoClave());
+            } catch (const std::exception&) {
+            }
+            if (repetida)
+                MensajeAdvertencia(QStringLiteral("¡ Ya existe el registro !"));
             MensajeAdvertencia(QStringLiteral("¡ El registro no ha sido grabado !"));
             return;
         }

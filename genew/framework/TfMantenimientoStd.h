@@ -164,4 +164,6 @@ protected:
 private:
     QVariantMap m_duplicado;
     QVariantMap m_valoresNuevo;
+    // The user wrote into the key of the new row (its default does not count).
+    bool m_claveEscrita = false;
 };

@@ -1,6 +1,8 @@
 #include "platform/data/DBGrid.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/TDateTime.h"
+#include "platform/data/Fields.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
 
@@ -11,6 +13,8 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
+#include <QMetaProperty>
+#include <QTimer>
 
 TField* TColumn::Field() const
 {
@@ -44,6 +48,21 @@ public:
             QWidget* w = m_grid->viewport();
             w->style()->drawControl(QStyle::CE_PushButton, &b, p, w);
         }
+    }
+
+    bool eventFilter(QObject* object, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && m_grid->EnterMovesOn()) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            auto* editor = qobject_cast<QWidget*>(object);
+            if (editor && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+                && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, e);
     }
 
     bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -145,6 +164,8 @@ TDBGrid::TDBGrid(QWidget* parent)
     });
     connect(m_model, &TDataSetModel::currentRowChanged, this, [this](int row) { followDataSet(row); });
     connect(m_model, &TDataSetModel::errorOccurred, this, [this](const QString& message) {
+        if (m_committing)
+            m_commitRefused = true;
         HandleApplicationException(EDatabaseError(message), this);
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionFromUser(); });
@@ -217,10 +238,28 @@ void TDBGrid::applyColumns()
         TColumn* c = ColumnAtView(i);
         TField* f = c ? c->Field() : nullptr;
         int w = c && c->Width > 0 ? c->Width : (f ? fm.horizontalAdvance(QLatin1Char('0')) * std::max(4, f->DisplayWidth()) + 8 : 64);
-        setColumnWidth(i, w);
+        setColumnWidth(i, std::max(w, MinimumColumnWidth(c, f)));
         if (c && !c->Title.Caption.isEmpty())
             m_model->setHeaderData(i, Qt::Horizontal, c->Title.Caption);
     }
+}
+
+int TDBGrid::MinimumColumnWidth(const TColumn* column, const TField* field) const
+{
+    // The cell's margins and the header's sort mark.
+    const int margin = 12;
+    int w = 0;
+    if (column && !column->Title.Caption.isEmpty() && (m_options & dgTitles))
+        w = horizontalHeader()->fontMetrics().horizontalAdvance(column->Title.Caption) + margin;
+    if (auto* d = qobject_cast<const TDateTimeField*>(field)) {
+        QString format = d->DisplayFormat;
+        if (format.isEmpty())
+            format = d->DataType() == ftTime ? QStringLiteral("hh:nn:ss") : QStringLiteral("dd/mm/yyyy");
+        // 28/12/2026 20:58:58: the widest digits a date or a time shows.
+        const QString sample = FormatDateTime(format, TDateTime(46384.874282));
+        w = std::max(w, fontMetrics().horizontalAdvance(sample) + margin);
+    }
+    return w;
 }
 
 QRect TDBGrid::EditButtonRect(const QRect& Cell)
@@ -270,8 +309,79 @@ void TDBGrid::followDataSet(int row)
     m_syncing = false;
 }
 
+namespace {
+
+QVariant editorValue(QWidget* editor)
+{
+    const QMetaProperty p = editor->metaObject()->userProperty();
+    return p.isValid() ? p.read(editor) : QVariant();
+}
+
+}  // namespace
+
+void TDBGrid::commitData(QWidget* editor)
+{
+    // A message box of the refusal takes the focus from the editor, which
+    // would commit again: that commit is this one.
+    if (m_committing || !editor)
+        return;
+    if (editor == m_refusedEditor && editorValue(editor) == m_refusedText) {
+        m_commitRefused = true;
+        return;
+    }
+    m_committing = true;
+    m_commitRefused = false;
+    QTableView::commitData(editor);
+    m_committing = false;
+    if (m_commitRefused) {
+        m_refusedEditor = editor;
+        m_refusedText = editorValue(editor);
+    } else {
+        m_refusedEditor = nullptr;
+    }
+}
+
+void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (m_committing)
+        return;
+    if (m_commitRefused && editor == m_refusedEditor && hint != QAbstractItemDelegate::RevertModelCache) {
+        // The focus comes back once the change that asked for the close ends.
+        QPointer<QWidget> e = editor;
+        QTimer::singleShot(0, this, [e] {
+            if (e)
+                e->setFocus();
+        });
+        return;
+    }
+    m_commitRefused = false;
+    m_refusedEditor = nullptr;
+    QTableView::closeEditor(editor, hint);
+}
+
+bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // An editor opens on the current cell only: a move the grid refused
+    // leaves none behind on the cell it was heading for.
+    if (index.isValid() && currentIndex().isValid() && index != currentIndex())
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
+    if (!m_syncing && !m_reverting && previous.isValid() && current != previous) {
+        if (QWidget* editor = indexWidget(previous)) {
+            commitData(editor);
+            if (m_commitRefused && editor == m_refusedEditor) {
+                m_reverting = true;
+                selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
+                m_reverting = false;
+                editor->setFocus();
+                return;
+            }
+        }
+    }
     QTableView::currentChanged(current, previous);
     if (m_syncing || !current.isValid())
         return;
@@ -330,6 +440,13 @@ void TDBGrid::keyPressEvent(QKeyEvent* e)
     if (ds && e->key() == Qt::Key_Escape && (ds->State() == dsEdit || ds->State() == dsInsert)) {
         ds->Cancel();
         e->accept();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && EnterMovesOn()
+        && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QTableView::keyPressEvent(&tab);
+        e->setAccepted(tab.isAccepted());
         return;
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & Qt::ControlModifier)) {

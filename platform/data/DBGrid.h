@@ -120,6 +120,12 @@ public:
     std::function<void(QObject* Sender, QPainter& Canvas, const QRect& Rect, int DataCol, TColumn* Column,
                        const QVariant& Value)>
         OnDrawColumnCell;
+    // The width a column needs so that its title, and a date or a time of
+    // its field, are not cut.
+    int MinimumColumnWidth(const TColumn* column, const TField* field) const;
+    // Enter (without modifiers) moves to the next cell as Tab does, in the
+    // grid and in a cell's editor; a grid of plain Qt keeps Enter's meaning.
+    virtual bool EnterMovesOn() const { return false; }
     // Where a cell of rectangle Cell shows its ellipsis button.
     static QRect EditButtonRect(const QRect& Cell);
     void EditButtonClick();
@@ -127,6 +133,15 @@ public:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // A cell whose text the field refused keeps its editor and the cursor:
+    // the user mends the text (or gives the cell back with Esc) before
+    // moving on, and the refusal is said once for each text typed.
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // True while the grid puts its cursor back on a cell whose text was
+    // refused (the move the user asked for did not happen).
+    bool Reverting() const { return m_reverting; }
 
 private:
     void applyColumns();
@@ -140,4 +155,9 @@ private:
     TDBGridOptions m_options;
     bool m_readOnly = false;
     bool m_syncing = false;
+    bool m_committing = false;
+    bool m_commitRefused = false;
+    bool m_reverting = false;
+    QPointer<QWidget> m_refusedEditor;
+    QVariant m_refusedText;
 };

@@ -91,7 +91,7 @@ TEST_F(ProgramStart, ANewInstallationStartsOnTheEmbeddedDatabase)
     TIniFile ini(dir.filePath("TELQAR.INI"));
     EXPECT_EQ(s(ini.ReadString("Microsoft SQL Server", "ProviderMSSQL")), "SQLite");
     EXPECT_EQ(s(ini.ReadString("Configuración", "FormatoFechaSQL")), "yyyy-mm-dd");
-    EXPECT_EQ(s(ini.ReadString("Configuración", "ModalidadInterfazOperativa")), "Lateral");
+    EXPECT_EQ(s(ini.ReadString("Configuración", "ModalidadInterfazOperativa")), "Tabulada");
     EXPECT_TRUE(QFile::exists(dir.filePath("data/KGENERAL.db")));
     EXPECT_TRUE(QFile::exists(dir.filePath("data/KDAT.db")));
     const QByteArray iniBefore = [&] {

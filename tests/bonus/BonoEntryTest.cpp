@@ -4,15 +4,21 @@
 #include "bonus/TfPRIMBONO.h"
 #include "bonus/TfPRIMIPAR.h"
 #include "components/QZLQuery.h"
+#include "genew/framework/Aplicacion.h"
 #include "genew/framework/ServiciosVentanas.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "production/TfPRODTRAB.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/DBGrid.h"
 #include "tests/bonus/BonusFixture.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <cmath>
 
 namespace {
@@ -152,6 +158,67 @@ TEST_P(BonoEntryTest, AnUnknownOperatorAndAValueOutsideThePickListAreRefused)
     v.pbCancelarClick();
 }
 
+// The times and amounts keep their display formats after "Refrescar" and
+// after a filter, which reopen the table.
+TEST_P(BonoEntryTest, DisplayFormatsSurviveARefreshAndAFilter)
+{
+    run("UPDATE BONO SET HoraFinal = '1899-12-30 09:30:00', Importe = 1234.5, TiempoPrevisto = 0.05 "
+        "WHERE NumeroBono = 41");
+    TfPRIMBONO v;
+    auto celda = [&](const char* campo) {
+        return s(v.DBGrid1->model()->data(v.DBGrid1->model()->index(0, columna(v, campo))).toString());
+    };
+    auto comprobar = [&](const char* cuando) {
+        SCOPED_TRACE(cuando);
+        auto* hora = qobject_cast<TDateTimeField*>(f(v, "Hora"));
+        ASSERT_NE(hora, nullptr);
+        EXPECT_EQ(s(hora->DisplayFormat), "hh:nn:ss") << v.Table1->Active();
+        ASSERT_EQ(v.Table1->RecordCount(), 1);
+        EXPECT_EQ(celda("Hora"), "08:00:00");
+        EXPECT_EQ(celda("HoraFinal"), "09:30:00");
+        EXPECT_EQ(celda("Importe"), "1.234,5");
+    };
+    comprobar("al abrir");
+    v.pbRefrescarClick();
+    comprobar("tras Refrescar");
+    v.Table1->SetFilter("NumeroBono = 41");
+    v.Table1->SetFiltered(true);
+    v.pbRefrescarClick();
+    comprobar("con un filtro");
+    v.CancelarFiltros1Click();
+    v.pbRefrescarClick();
+    comprobar("sin filtro");
+}
+
+// No title, date or time of the grid is cut, whatever the font's size.
+TEST_P(BonoEntryTest, TitlesDatesAndTimesFitTheirColumns)
+{
+    run("UPDATE BONO SET Fecha = '2026-12-28', FechaFinal = '2026-12-28', HoraFinal = '1899-12-30 20:58:58' "
+        "WHERE NumeroBono = 41");
+    const QFont antes = QApplication::font();
+    for (int puntos : {9, 14}) {
+        SCOPED_TRACE(puntos);
+        QFont letra = antes;
+        letra.setPointSize(puntos);
+        QApplication::setFont(letra);
+        TfPRIMBONO v;
+        const QFontMetrics fm(v.DBGrid1->font());
+        for (int i = 0; i < v.DBGrid1->model()->columnCount(); ++i) {
+            const QString titulo = v.DBGrid1->model()->headerData(i, Qt::Horizontal).toString();
+            EXPECT_LE(v.DBGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(titulo),
+                      v.DBGrid1->columnWidth(i) - 6)
+                << s(titulo);
+        }
+        for (const char* campo : {"Fecha", "Hora", "FechaFinal", "HoraFinal"}) {
+            const int c = columna(v, campo);
+            const QString texto = v.DBGrid1->model()->data(v.DBGrid1->model()->index(0, c)).toString();
+            EXPECT_FALSE(texto.isEmpty()) << campo;
+            EXPECT_LE(fm.horizontalAdvance(texto), v.DBGrid1->columnWidth(c) - 6) << campo << " " << s(texto);
+        }
+    }
+    QApplication::setFont(antes);
+}
+
 // The windows the bono's buttons open, made here and kept by the test.
 struct VentanasBono : ServiciosVentanas {
     std::unique_ptr<QWidget> ventana;
@@ -229,5 +296,221 @@ TEST_P(BonoEntryTest, EachRowShowsItsWorkPartAndTheButtonsOpenItsPartAndItsStops
 }
 
 VOSKELT_DATAMODULE_BACKENDS(BonoEntryTest);
+
+// The scripted user's answers, each message shown as a box does: a window
+// that takes the focus while it is open and gives it back when it closes.
+// Boxes opened from within a box are counted, not shown, so a message that
+// calls itself back ends.
+struct CajasConFoco : UserInteraction {
+    explicit CajasConFoco(ScriptedInteraction& u) : usuario(u) {}
+    ScriptedInteraction& usuario;
+    int abiertas = 0;
+    QString message(const MessageRequest& r) override
+    {
+        const QString respuesta = usuario.message(r);
+        if (abiertas > 3)
+            return respuesta;
+        ++abiertas;
+        QWidget* antes = QApplication::activeWindow();
+        {
+            QWidget caja;
+            caja.setFocusPolicy(Qt::StrongFocus);
+            caja.show();
+            QApplication::setActiveWindow(&caja);
+            caja.setFocus();
+            QCoreApplication::processEvents();
+        }
+        if (antes)
+            QApplication::setActiveWindow(antes);
+        QCoreApplication::processEvents();
+        --abiertas;
+        return respuesta;
+    }
+    QString chooseFile(const FileRequest& r) override { return usuario.chooseFile(r); }
+    bool printSetup(QPrinter& p, QWidget* w) override { return usuario.printSetup(p, w); }
+    int execDialog(QDialog& d) override { return usuario.execDialog(d); }
+};
+
+// Bono entry typed as a user types it: keys into the shown grid, clicks on
+// its cells and buttons, messages in boxes that take the focus.
+class BonoTypedTest : public BonoEntryTest {
+protected:
+    void SetUp() override
+    {
+        BonoEntryTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        cajas = std::make_unique<CajasConFoco>(user());
+        usarCajas = std::make_unique<ScopedInteraction>(*cajas);
+        // The program's handling of a grid's errors, their texts in Spanish.
+        SetApplicationExceptionHandler([](const Exception& e, QObject* sender) { ManejarExcepcion(sender, e); });
+        v = std::make_unique<TfPRIMBONO>();
+        v->resize(1000, 400);
+        v->show();
+        QApplication::setActiveWindow(v.get());
+        procesarEventos();
+    }
+    void TearDown() override
+    {
+        v.reset();
+        SetApplicationExceptionHandler(nullptr);
+        usarCajas.reset();
+        BonoEntryTest::TearDown();
+    }
+    QWidget* enFoco() { return QApplication::focusWidget() ? QApplication::focusWidget() : v->DBGrid1; }
+    // Key by key, as a user types: the first key opens the cell's editor.
+    void teclear(const QString& texto)
+    {
+        for (QChar c : texto)
+            QTest::keyClicks(enFoco(), QString(c));
+        procesarEventos();
+    }
+    void tecla(Qt::Key k)
+    {
+        QTest::keyClick(enFoco(), k);
+        procesarEventos();
+    }
+    void clicEn(int columna)
+    {
+        const QModelIndex i = v->DBGrid1->model()->index(v->DBGrid1->currentIndex().row(), columna);
+        v->DBGrid1->scrollTo(i);
+        QTest::mouseClick(v->DBGrid1->viewport(), Qt::LeftButton, {}, v->DBGrid1->visualRect(i).center());
+        procesarEventos();
+    }
+    void pulsar(QPushButton* b)
+    {
+        QTest::mouseClick(b, Qt::LeftButton);
+        procesarEventos();
+    }
+    // A new row with operator 5 typed, the cursor left in the date column.
+    void nuevaFilaHastaFecha()
+    {
+        pulsar(v->pbAgregar);
+        ASSERT_EQ(v->Table1->State(), dsInsert);
+        ASSERT_EQ(v->DBGrid1->SelectedIndex(), 0);
+        tecla(Qt::Key_Tab);
+        teclear("5");
+        tecla(Qt::Key_Tab);
+        ASSERT_EQ(v->DBGrid1->SelectedIndex(), 2);
+        ASSERT_EQ(mensajes(), QStringList());
+    }
+    std::unique_ptr<CajasConFoco> cajas;
+    std::unique_ptr<ScopedInteraction> usarCajas;
+    std::unique_ptr<TfPRIMBONO> v;
+};
+
+TEST_P(BonoTypedTest, AnInvalidDateOrTimeKeepsTheCursorInItsCell)
+{
+    struct Case {
+        const char* nombre;
+        int columna;
+        const char* texto;
+        const char* mensaje;
+    };
+    const Case cases[] = {
+        {"Fecha", 2, "99/99/2026", "A: ¡La fecha (u hora) introducida no es válida! Repita por favor."},
+        {"Hora", 3, "25:61:00", "A: ¡La fecha (u hora) introducida no es válida! Repita por favor."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        nuevaFilaHastaFecha();
+        while (v->DBGrid1->SelectedIndex() < c.columna)
+            tecla(Qt::Key_Tab);
+        teclear(c.texto);
+        tecla(Qt::Key_Tab);
+        const QStringList vistos = mensajes();
+        ASSERT_FALSE(vistos.isEmpty());
+        EXPECT_EQ(s(vistos.first()), c.mensaje);
+        EXPECT_EQ(vistos.size(), 1) << s(vistos.join('\n'));
+        EXPECT_EQ(v->DBGrid1->SelectedIndex(), c.columna);
+        EXPECT_EQ(v->Table1->State(), dsInsert);
+        // The typed text stays in the cell's editor for the user to mend.
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(s(editor->text()), c.texto);
+        editor->clear();
+        teclear(c.columna == 2 ? "02/03/2026" : "08:00:00");
+        tecla(Qt::Key_Tab);
+        EXPECT_EQ(v->DBGrid1->SelectedIndex(), c.columna + 1);
+        EXPECT_EQ(mensajes(), QStringList());
+        pulsar(v->pbCancelar);
+    }
+}
+
+TEST_P(BonoTypedTest, LettersInTheNumberOfANewRowKeepTheRow)
+{
+    pulsar(v->pbAgregar);
+    teclear("4x");
+    tecla(Qt::Key_Tab);
+    EXPECT_FALSE(mensajes().isEmpty());
+    EXPECT_EQ(v->Table1->State(), dsInsert);
+    EXPECT_EQ(v->DBGrid1->SelectedIndex(), 0);
+    // The number mended, the row goes on.
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    teclear("50");
+    tecla(Qt::Key_Tab);
+    teclear("5");
+    pulsar(v->pbConforme);
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT CodigoOperario FROM BONO WHERE NumeroBono = 50")), "5");
+}
+
+TEST_P(BonoTypedTest, TypingInAPickListColumnEditsItsCell)
+{
+    run("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, TipoTrabajo, UnidadTiempo, Tiempo) "
+        "VALUES (40, 5, '2026-03-01', '1899-12-30 08:00:00', 'A Prima', 'Horas', 1)");
+    pulsar(v->pbRefrescar);
+    ASSERT_TRUE(v->Table1->Locate("NumeroBono", 41));
+    const int fila = v->Table1->RecNo();
+    clicEn(columna(*v, "UnidadTiempo"));
+    teclear("P/Hora");
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(v->Table1->RecNo(), fila);
+    EXPECT_EQ(s(f(*v, "UnidadTiempo")->AsString()), "P/Hora");
+    EXPECT_EQ(mensajes(), QStringList());
+    pulsar(v->pbConforme);
+    EXPECT_EQ(s(sql("SELECT UnidadTiempo FROM BONO WHERE NumeroBono = 41")), "P/Hora");
+}
+
+TEST_P(BonoTypedTest, AnUnknownOperatorIsSaidOncePerMove)
+{
+    pulsar(v->pbAgregar);
+    tecla(Qt::Key_Tab);
+    teclear("77");
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ No existe el Operario !"});
+    EXPECT_EQ(v->DBGrid1->SelectedIndex(), 1);
+    // A click on another cell, then "Conforme": each says it once.
+    clicEn(4);
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ No existe el Operario !"});
+    EXPECT_EQ(v->DBGrid1->SelectedIndex(), 1);
+    pulsar(v->pbConforme);
+    EXPECT_EQ(mensajes().count("A: ¡ No existe el Operario !"), 1);
+    EXPECT_EQ(v->Table1->State(), dsInsert);
+    for (int i = 0; i < 5; ++i)
+        procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList());
+    pulsar(v->pbCancelar);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONO")), "1");
+}
+
+TEST_P(BonoTypedTest, ADuplicateNumberSaysWhyTheBonoWasNotSaved)
+{
+    pulsar(v->pbAgregar);
+    tecla(Qt::Key_Tab);
+    teclear("5");
+    clicEn(0);
+    teclear("41");
+    pulsar(v->pbConforme);
+    const QStringList vistos = mensajes();
+    EXPECT_TRUE(vistos.contains("A: ¡ Ya existe el registro !")) << s(vistos.join('\n'));
+    EXPECT_EQ(v->Table1->State(), dsInsert);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONO")), "1");
+    pulsar(v->pbCancelar);
+}
+
+VOSKELT_DATAMODULE_BACKENDS(BonoTypedTest);
 
 }  // namespace

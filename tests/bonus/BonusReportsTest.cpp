@@ -270,6 +270,33 @@ TEST_P(BonusReportsTest, TheBonosPerDayReportGroupsByOperatorAndDateWithItsRestr
     EXPECT_FALSE(QFile::exists(pdf("ldia.pdf")));
 }
 
+// Planned times below one keep their decimals: 0,05 and 0,06 are not both
+// ",1", and 0,002 is not left blank (no planned time stays blank: the
+// reference page of the report shows it).
+TEST_P(BonusReportsTest, ThePlannedTimePrintsTheDecimalsItHas)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    escenario();
+    struct Case {
+        int bono;
+        const char* valor;
+        const char* impreso;
+    };
+    const Case cases[] = {{10, "0.05", "0,05"}, {11, "0.06", "0,06"}, {12, "0.002", "0,002"}, {20, "12.5", "12,5"}};
+    for (const Case& c : cases)
+        run(QString("UPDATE BONO SET TiempoPrevisto = %1 WHERE NumeroBono = %2").arg(c.valor).arg(c.bono));
+    TfPRIMLDIA w;
+    rangos(w);
+    w.ArchivoPDF = pdf("ldia.pdf");
+    w.pbListarClick();
+    ASSERT_TRUE(w.UltimoListadoImpreso()) << s(warnings().join("\n"));
+    const QString texto = reporttools::pdfText(pdf("ldia.pdf"), true);
+    for (const Case& c : cases)
+        EXPECT_TRUE(texto.contains(QRegularExpression(QString("\\b%1\\b").arg(c.bono) + "[^\n]*\\s"
+                                                      + QRegularExpression::escape(c.impreso) + "\\s")))
+            << c.impreso << "\n" << s(texto);
+}
+
 TEST_P(BonusReportsTest, AnOperatorsGroupIsHeadedByItsWholeNameAndAFailingLookUpStopsTheReport)
 {
     escenario();

@@ -80,4 +80,42 @@ TEST_F(MainWindowTabsTest, TabbedWindowsAreShownNotRestored)
     EXPECT_EQ(acciones(), (QStringList{"Create, fPRIMBONO", "Show, fPRIMBONO"}));
 }
 
+// "Organizar Iconos" lines the minimised windows up along the bottom of the
+// area; no window grows, the main window least of all.
+TEST_F(MainWindowTabsTest, ArrangingIconsMovesOnlyTheMinimisedWindows)
+{
+    for (QMdiArea::ViewMode modo : {QMdiArea::SubWindowView, QMdiArea::TabbedView}) {
+        SCOPED_TRACE(modo);
+        menu->mdiArea()->setViewMode(modo);
+        menu->resize(800, 600);
+        const QSize antes = menu->size();
+        QList<QMdiSubWindow*> marcos;
+        for (int i = 0; i < 4; ++i) {
+            auto* w = new QWidget;
+            w->setFixedSize(700, 500);
+            marcos << menu->mdiArea()->addSubWindow(w);
+            marcos.last()->show();
+        }
+        marcos[1]->showMinimized();
+        marcos[3]->showMinimized();
+        const QRect abierta = marcos[0]->geometry();
+        QCoreApplication::processEvents();
+        menu->OrganizarIconos1Click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(menu->size(), antes);
+        if (modo == QMdiArea::SubWindowView) {
+            const QRect area = menu->mdiArea()->viewport()->rect();
+            EXPECT_EQ(marcos[0]->geometry(), abierta);
+            for (int i : {1, 3}) {
+                EXPECT_TRUE(area.contains(marcos[i]->geometry())) << i;
+                EXPECT_EQ(marcos[i]->geometry().bottom(), area.bottom()) << i;
+            }
+            EXPECT_EQ(marcos[1]->x(), 0);
+            EXPECT_EQ(marcos[3]->x(), marcos[1]->geometry().right() + 1);
+        }
+        for (QMdiSubWindow* m : marcos)
+            delete m;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "bonus/TfPRIMMENU.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Aplicacion.h"
+#include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/AjustesArranque.h"
 #include "platform/core/Seam.h"
@@ -17,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTest>
 
 namespace {
 
@@ -232,6 +234,36 @@ TEST_P(MainWindowTest, MenuItemsOpenTheirWindowsAfterTheRightCheck)
     menu->ItemMenu("MaestroIncidencias1")->trigger();
     EXPECT_EQ(warnings(), QStringList{"I: Vd. no tiene acceso al programa Maestro de Incidencias"});
     EXPECT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+}
+
+// The menu search's window, choosing the first path that holds a text.
+struct BusquedaMenu : VentanasDialogos {
+    QString buscado;
+    QStringList lista;
+    int BuscarYSeleccionarOpcion(TDialogoBusqueda& d) override
+    {
+        lista = d.Lista;
+        for (const QString& o : d.Lista)
+            if (o.contains(buscado)) {
+                d.Resultado = o;
+                return mrOkDialogo;
+            }
+        return mrCancelDialogo;
+    }
+};
+
+// Alt+F11 searches the menu and opens the item chosen.
+TEST_P(MainWindowTest, AltF11FindsAMenuItemAndOpensIt)
+{
+    arrancar();
+    BusquedaMenu busqueda;
+    busqueda.buscado = "Tablas de Prima";
+    ScopedSeam<VentanasDialogos> usar(busqueda);
+    QTest::keyClick(menu.get(), Qt::Key_F11, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(busqueda.lista.isEmpty());
+    ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(s(menu->mdiArea()->subWindowList()[0]->widget()->objectName()), "fPRIMTABL");
 }
 
 TEST_P(MainWindowTest, TheCompanyChangeOffersTheUsersCompaniesAndRefusesOthers)

@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 
@@ -85,6 +87,35 @@ TEST_P(MastersTest, WithoutCategoriesNoBonusRowCanBeAdded)
     EXPECT_EQ(v.Table1->State(), dsBrowse);
     EXPECT_EQ(mensajes(), QStringList{"A: No se pueden añadir registros"});
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM TPRIMA")), "0");
+}
+
+// A category added in the category master while the bonus tables are open
+// is in the selector when its list opens, and the chosen one stays chosen.
+TEST_P(MastersTest, TheBonusTableSelectorListsCategoriesAddedLater)
+{
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    TfPRIMTABL v;
+    v.show();
+    ASSERT_EQ(v.EditRango->count(), 1);
+    TfNOMICATE categorias;
+    categorias.AgregarClick();
+    categorias.Table1->FieldByName("Codigo")->SetAsInteger(2);
+    categorias.Table1->FieldByName("Descripcion")->SetAsString("Peón");
+    categorias.pbConformeClick();
+    categorias.pbCancelarClick();
+    procesarEventos();
+
+    v.EditRango->showPopup();
+    procesarEventos();
+    EXPECT_EQ(v.EditRango->count(), 2);
+    EXPECT_GE(v.EditRango->findData(2), 0);
+    EXPECT_EQ(v.CodigoRango().toInt(), 1);
+    v.EditRango->hidePopup();
+    v.ElegirCategoria(2);
+    agregarFila(v, 15);
+    v.pbCancelarClick();
+    EXPECT_EQ(s(sql("SELECT CodigoCategoria, Linea FROM TPRIMA")), "2|1");
+    EXPECT_EQ(mensajes(), QStringList());
 }
 
 TEST_P(MastersTest, SmallIntegerKeysAreRefusedOutsideOneTo9999)
@@ -220,13 +251,13 @@ TEST_P(MastersTest, TheCategoryMasterShowsTheExistingCategoryForATakenCode)
 TEST_P(MastersTest, ANewCategoryTypedInTheGridMovesFromTheCodeToTheDescription)
 {
     run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
-    enum Paso { Tab, Clic };
+    enum Paso { Tab, Clic, Enter };
     struct Case {
         const char* nombre;
         Paso paso;
         int codigo;
     };
-    const Case cases[] = {{"Tab", Tab, 8}, {"Clic", Clic, 9}};
+    const Case cases[] = {{"Tab", Tab, 8}, {"Clic", Clic, 9}, {"Enter", Enter, 10}};
     TfNOMICATE v;
     v.resize(500, 300);
     v.show();
@@ -243,9 +274,12 @@ TEST_P(MastersTest, ANewCategoryTypedInTheGridMovesFromTheCodeToTheDescription)
         procesarEventos();
         ASSERT_EQ(v.Table1->State(), dsInsert);
         ASSERT_EQ(v.DBGrid1->SelectedIndex(), 0);
-        QTest::keyClicks(enFoco(), QString::number(c.codigo));
+        for (QChar cifra : QString::number(c.codigo))
+            QTest::keyClicks(enFoco(), QString(cifra));
         if (c.paso == Tab)
             QTest::keyClick(enFoco(), Qt::Key_Tab);
+        else if (c.paso == Enter)
+            QTest::keyClick(enFoco(), Qt::Key_Return);
         else
             QTest::mouseClick(v.DBGrid1->viewport(), Qt::LeftButton, {}, celda(1));
         procesarEventos();
@@ -261,6 +295,95 @@ TEST_P(MastersTest, ANewCategoryTypedInTheGridMovesFromTheCodeToTheDescription)
         EXPECT_EQ(s(sql("SELECT Descripcion FROM CATEGORI WHERE Codigo = " + QString::number(c.codigo))), "Nueva");
         v.pbCancelarClick();
         procesarEventos();
+    }
+}
+
+// A new row filled in another order: the description first, then the code.
+TEST_P(MastersTest, ANewCategoryKeepsItsRowWhenTheDescriptionIsTypedBeforeTheCode)
+{
+    TfNOMICATE v;
+    v.resize(500, 300);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
+    auto clic = [&](int columna) {
+        const QModelIndex i = v.DBGrid1->model()->index(v.DBGrid1->currentIndex().row(), columna);
+        QTest::mouseClick(v.DBGrid1->viewport(), Qt::LeftButton, {}, v.DBGrid1->visualRect(i).center());
+        procesarEventos();
+    };
+    auto teclear = [&](const QString& texto) {
+        for (QChar letra : texto)
+            QTest::keyClicks(enFoco(), QString(letra));
+        procesarEventos();
+    };
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    clic(1);
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_EQ(v.DBGrid1->SelectedIndex(), 1);
+    teclear("Nueva");
+    clic(0);
+    teclear("6");
+    QTest::keyClick(enFoco(), Qt::Key_Tab);
+    procesarEventos();
+    EXPECT_EQ(s(v.Table1->FieldByName("Descripcion")->AsString()), "Nueva");
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT Codigo, Descripcion FROM CATEGORI")), "6|Nueva");
+
+    // Without a code the row is not posted, and the user is told.
+    v.pbCancelarClick();
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    clic(1);
+    teclear("Sin codigo");
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    const QStringList vistos = mensajes();
+    EXPECT_EQ(vistos, (QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !", "A: ¡ El registro no ha sido grabado !"}))
+        << s(vistos.join('\n'));
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM CATEGORI")), "1");
+    v.pbCancelarClick();
+}
+
+// "Salir" (and closing the window's frame) with a record being typed asks
+// before the typed data is thrown away.
+TEST_P(MastersTest, LeavingWithAnUnsavedRecordAsksFirst)
+{
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    struct Case {
+        const char* nombre;
+        const char* respuesta;
+        bool cerrada;
+        const char* guardado;
+    };
+    const Case cases[] = {{"keeps typing", "NO", false, "Oficial"}, {"drops it", "SI", true, "Oficial"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        QMdiArea mdi;
+        auto* v = new TfNOMICATE;
+        QMdiSubWindow* marco = mdi.addSubWindow(v);
+        marco->setAttribute(Qt::WA_DeleteOnClose, false);
+        mdi.resize(700, 400);
+        mdi.show();
+        QApplication::setActiveWindow(&mdi);
+        procesarEventos();
+        v->DBGrid1->SetSelectedIndex(1);
+        v->Table1->Edit();
+        v->Table1->FieldByName("Descripcion")->SetAsString("Cambiada");
+        user().answer("C", c.respuesta);
+        QTest::mouseClick(v->pbSalir, Qt::LeftButton);
+        procesarEventos();
+        const QStringList vistos = mensajes();
+        ASSERT_EQ(vistos.size(), 1);
+        EXPECT_TRUE(vistos.first().startsWith("C: Hay registros de Maestro de Categorías")) << s(vistos.first());
+        EXPECT_EQ(marco->isVisible(), !c.cerrada);
+        EXPECT_EQ(s(sql("SELECT Descripcion FROM CATEGORI")), c.guardado);
+        if (!c.cerrada)
+            v->pbCancelarClick();
     }
 }
 

@@ -2,6 +2,8 @@
 // the moving activity shown read-only; on both backends.
 #include "bonus/TfPRESOPER.h"
 #include "components/QZLTable.h"
+#include "genew/framework/Proveedores.h"
+#include "platform/core/Seam.h"
 #include "platform/data/DBGrid.h"
 #include "genew/helpers/Ficheros.h"
 #include "payroll/TfRRHHCAOP.h"
@@ -203,5 +205,38 @@ TEST_P(OperatorMasterTest, GroupsAndPhotographFollowTheOperatorAndGoWithIt)
 }
 
 VOSKELT_DATAMODULE_BACKENDS(OperatorMasterTest);
+
+// The group search of the operator's groups offers the categories the
+// "Operario" profile of the general parameters names, and the group chosen
+// goes into the row.
+struct BusquedaGrupos : ServiciosRegistros {
+    QString tabla, opciones;
+    void BuscarDatos(const QString& Tabla, const QString&, const QString& Opciones, QVariant& Resultado) override
+    {
+        tabla = Tabla;
+        opciones = Opciones;
+        Resultado = QStringLiteral("TAR");
+    }
+};
+
+TEST_P(OperatorMasterTest, TheGroupSearchOffersTheCategoriesOfTheOperatorProfile)
+{
+    for (const char* t : {"GRANALIS", "GRANTAB"})
+        tabla(t)->Close();
+    run("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('TAR', 'Turno', 'Tardes')");
+    run("DELETE FROM PARAGENE");
+    run("INSERT INTO PARAGENE (IdRegistro, PerfilesCategoriasGA) VALUES (1, 'Cliente=Zona\r\nOperario=Turno, Sección "
+        "A')");
+    BusquedaGrupos busqueda;
+    ScopedSeam<ServiciosRegistros> usar(busqueda);
+    TfPRESOPER v;
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    v.DBGridGA->SetSelectedIndex(0);
+    v.DBGridGADblClick();
+    EXPECT_EQ(s(busqueda.tabla), "GRANALIS");
+    EXPECT_EQ(s(busqueda.opciones), "CondicionSQL=(CategoriaGrupo = 'Turno') OR (CategoriaGrupo = 'SecciónA')");
+    EXPECT_EQ(s(v.GATablas->FieldByName("GrupoAnalisis")->AsString()), "TAR");
+    EXPECT_TRUE(mensajes().isEmpty());
+}
 
 }  // namespace
