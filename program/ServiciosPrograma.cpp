@@ -1,6 +1,7 @@
 #include "program/ServiciosPrograma.h"
 
 #include "bonus/TfPRIMMENU.h"
+#include "genew/consultasusuario/InstalacionConsultas.h"
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/ServiciosModulo.h"
 #include "genew/datamodule/ServiciosImpresion.h"
@@ -35,6 +36,7 @@ void InstalarServiciosPrograma()
     InstalarServiciosRegistros();
     InstalarListadoProgramable();
     InstalarInformesPersonalizados();
+    InstalarConsultasUsuario();
     static EntornoListadosPrograma entornoListados;
     Seam<EntornoListados>::install(&entornoListados);
 }

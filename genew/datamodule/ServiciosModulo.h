@@ -14,6 +14,8 @@ void InstalarServiciosVentanas();
 // Who opens the custom-report runner on a report chosen in a menu (the
 // runner's unit, above this one, registers itself at start).
 void RegistrarAperturaInformes(std::function<void(const QString&)> Apertura);
+// What opens the runner of a stored user query chosen under "Adicional".
+void RegistrarAperturaConsultas(std::function<void(const QString&)> Apertura);
 // Word documents filled and read in-process (.docx, .odt) for the document
 // program's stand-in; installed with the SQL services.
 void InstalarDocumentosWord();

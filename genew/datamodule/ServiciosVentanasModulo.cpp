@@ -20,6 +20,12 @@ std::function<void(const QString&)>& aperturaInformes()
     return apertura;
 }
 
+std::function<void(const QString&)>& aperturaConsultas()
+{
+    static std::function<void(const QString&)> apertura;
+    return apertura;
+}
+
 class TServiciosVentanasModuloDatos final : public ServiciosVentanas {
 public:
     bool ModuloDatosDisponible() override { return ModuloDatos != nullptr; }
@@ -108,6 +114,11 @@ public:
         if (aperturaInformes())
             aperturaInformes()(Descripcion);
     }
+    void EjecutarConsultaSQL(const QString& Descripcion) override
+    {
+        if (aperturaConsultas())
+            aperturaConsultas()(Descripcion);
+    }
 };
 
 }  // namespace
@@ -115,6 +126,11 @@ public:
 void RegistrarAperturaInformes(std::function<void(const QString&)> Apertura)
 {
     aperturaInformes() = std::move(Apertura);
+}
+
+void RegistrarAperturaConsultas(std::function<void(const QString&)> Apertura)
+{
+    aperturaConsultas() = std::move(Apertura);
 }
 
 void InstalarServiciosVentanas()

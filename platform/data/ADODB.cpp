@@ -456,7 +456,8 @@ TRecordSetPtr TCustomADODataSet::ReadRecords(const QString& sql, const QVariantL
 {
     auto rs = std::make_shared<TRecordSet>();
     RecordSetReader reader(rs->rows);
-    db::Result r = ActiveConnection().exec(sql, params, reader);
+    db::Result r = ReadOnlyRun ? ActiveConnection().execReadOnly(sql, params, reader)
+                               : ActiveConnection().exec(sql, params, reader);
     rs->defs.reserve(r.columns.size());
     for (const db::Column& c : r.columns) {
         TFieldDef d;

@@ -133,6 +133,11 @@ public:
     // the statement and the catalog when empty.
     QString UpdateTableName;
     QString UpdateKeyFields;
+    // Open reads the rows through the connection's read-only run
+    // (db::Connection::execReadOnly): nothing the statement does to data
+    // survives, and a text of several statements is refused. For texts a
+    // user typed.
+    bool ReadOnlyRun = false;
 
     // Re-runs the statement; the cursor goes to the first record.
     void Requery();
