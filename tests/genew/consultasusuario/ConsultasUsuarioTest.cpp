@@ -33,6 +33,33 @@ using namespace informestest;
 
 class ConsultasUsuarioTest : public InformesTest {
 protected:
+    void SetUp() override
+    {
+        InformesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The company as a login leaves it: its plain connection too, which
+        // the right check reads through.
+        form().ADOConnection->Close();
+        form().ADOConnection->SetConnectionString(
+            form().GetADOConnectionString(form().Database->DatabaseName(), StartupSettings().NombreServidorSQL));
+        form().ADOConnection->Open();
+        modulo = std::make_unique<TModuloDatos>();  // the rights are its questions
+    }
+    void TearDown() override
+    {
+        modulo.reset();
+        InformesTest::TearDown();
+    }
+    std::unique_ptr<TModuloDatos> modulo;
+
+    // A user of no category (the installation's is the administrator).
+    void entrarComo(const QString& codigo, const QString& programasNoAccesibles = QString())
+    {
+        bd::Ejecutar("INSERT INTO USUARIO (Codigo, ProgramasNoAccesibles) VALUES (?, ?)", {codigo, programasNoAccesibles},
+                     "DatabaseGeneral");
+        form().CodigoUsuarioActual = codigo;
+    }
     void guardar(const QString& descripcion, const QString& sentencia, const QString& instrucciones = QString())
     {
         bd::Ejecutar("INSERT INTO FILTRO (NombreTabla, Descripcion, Filtro, Instrucciones) VALUES (?, ?, ?, ?)",
@@ -276,6 +303,7 @@ TEST_P(ConsultasUsuarioTest, AQueryCannotChangeData)
         "SELECT Codigo FROM OPERARIO; DELETE FROM OPERARIO",
         "WITH d AS (DELETE FROM OPERARIO RETURNING *) SELECT * FROM d",
     };
+    testsupport::ExpectStatementFailures fallos;  // the refusals are the point
     int i = 0;
     for (const char* c : casos) {
         user().messages.clear();
@@ -311,10 +339,11 @@ TEST_P(ConsultasUsuarioTest, AQueryTheUserMayNotRunRunsNothing)
 {
     guardar("Ajena", "UPDATE OPERARIO SET Nombre = 'X'", "UsuariosAutorizados=otro,\r\n");
     guardar("Propia", "UPDATE OPERARIO SET Nombre = 'Y' WHERE Codigo = 1", "UsuariosAutorizados=otro,ana,\r\n");
+    entrarComo("ana");
     TfGENEUSQL w;
     w.EjecutarConsultaSQL("Ajena");
     EXPECT_EQ(s(nombresBase()), "A1,B2,O'Brien,");
-    EXPECT_EQ(avisos(), QStringList{"A: ¡No está autorizado a ejecutar la consulta Ajena!"});
+    EXPECT_EQ(s(avisos().join("\n")), "A: ¡No está autorizado a ejecutar la consulta Ajena!");
     EXPECT_FALSE(w.Cerrada());
     TfGENEUSQL p;
     p.EjecutarConsultaSQL("Propia");
@@ -394,8 +423,7 @@ TEST_P(ConsultasUsuarioTest, SavingWritesAddedAndDeletedRowsAllOrNothing)
 
 TEST_P(ConsultasUsuarioTest, OnlyUsersWhoMayOpenTheConsoleMayEdit)
 {
-    TModuloDatos::EjecutarSentenciaSQL("INSERT INTO USUARIO (Codigo, ProgramasNoAccesibles) VALUES ('ana', 'Consultas SQL')",
-                                       "DatabaseGeneral");
+    entrarComo("ana", "Consultas SQL");
     guardar("Editable", "SELECT Codigo, Nombre FROM OPERARIO ORDER BY Codigo");
     TfGENEUSQL w;
     w.EjecutarConsultaSQL("Editable");
@@ -416,8 +444,10 @@ TEST_P(ConsultasUsuarioTest, TheAdicionalEntryOpensTheRunnerInTheMainWindow)
     guardar("Otra aplicación", "SELECT Codigo FROM OPERARIO", "AplicacionesContenedoras=Almacén,\r\n");
     QMainWindow principal;
     auto* mdi = new QMdiArea(&principal);
+    mdi->setObjectName("MDIArea");
     principal.setCentralWidget(mdi);
     auto* barra = new QMenuBar(&principal);
+    barra->setObjectName("MainMenu1");
     principal.setMenuBar(barra);
     QMenu* adicional = barra->addMenu("A&dicional");
     adicional->setObjectName("Adicional1");
@@ -435,7 +465,7 @@ TEST_P(ConsultasUsuarioTest, TheAdicionalEntryOpensTheRunnerInTheMainWindow)
         adicional->actions().last()->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The second time the open window is replaced.
-        ASSERT_EQ(mdi->subWindowList().size(), 1) << vez;
+        ASSERT_EQ(mdi->subWindowList().size(), 1) << vez << s(avisos().join("\n"));
         auto* w = qobject_cast<TfGENEUSQL*>(mdi->subWindowList()[0]->widget());
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(s(w->windowTitle()), "Operarios");
