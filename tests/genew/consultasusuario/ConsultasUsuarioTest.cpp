@@ -141,6 +141,27 @@ TEST_P(ConsultasUsuarioTest, AQueryWithoutVariablesShowsItsRowsAtOnce)
     EXPECT_EQ(s(nombres(*w.ClientDataSet1)), "A1,B2,O'Brien");
 }
 
+TEST_P(ConsultasUsuarioTest, ATranslatedCaptionMapsBackToItsQueryOrStandsForItself)
+{
+    guardar("Operarios", "SELECT Nombre FROM OPERARIO WHERE Codigo = 1");
+    guardar("Sin traducir", "SELECT Nombre FROM OPERARIO WHERE Codigo = 2");
+    bd::Ejecutar("INSERT INTO TXIDIOMA (Idioma, ClaveTexto, Texto) VALUES ('EN', 'Operarios', 'Operators')", {},
+                 "DatabaseGeneral");
+    form().CodigoIdiomaActual = "EN";
+    const struct {
+        const char* caption;
+        const char* nombres;
+    } casos[] = {{"Operators", "A1"}, {"Sin traducir", "B2"}};
+    for (const auto& c : casos) {
+        TfGENEUSQL w;
+        w.EjecutarConsultaSQL(c.caption);
+        ASSERT_TRUE(w.ClientDataSet1->Active()) << c.caption << s(avisos().join("\n"));
+        EXPECT_EQ(s(nombres(*w.ClientDataSet1)), c.nombres);
+        EXPECT_EQ(s(w.windowTitle()), c.caption);
+    }
+    form().CodigoIdiomaActual.clear();
+}
+
 TEST_P(ConsultasUsuarioTest, ThePanelAsksForEachVariableOnceWithItsDefault)
 {
     const QString hoy = DateToStr(Date());
