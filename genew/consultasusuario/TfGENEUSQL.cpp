@@ -292,9 +292,8 @@ void TfGENEUSQL::EjecutarConsultaInteractiva(const QString& Sentencia, const QSt
         const int pos = x.Oculta ? std::max(0, k - 1) : k;
         auto* lb = new QLabel(x.Etiqueta, PanelParametrosInterno);
         lb->setObjectName(QStringLiteral("lb") + QString::number(i));
-        QPalette p = lb->palette();
-        p.setColor(QPalette::WindowText, marino);
-        lb->setPalette(p);
+        // A style sheet, so that the theme's own sheet does not paint it over.
+        lb->setStyleSheet(QStringLiteral("color: ") + marino.name());
         lb->setGeometry(escala(pos % 2 == 0 ? 1 : 249), escala(1 + 24 * (pos / 2) + 4), escala(100), escala(13));
         auto* ed = new QLineEdit(x.Inicial, PanelParametrosInterno);
         ed->setObjectName(sinMarcas(x.Oculta ? x.Entrada : x.Entrada.section(QLatin1Char('('), 0, 0)));
