@@ -2,6 +2,7 @@
 
 #include "bonus/TfPRIMMENU.h"
 #include "genew/consola/TfGENECSQL.h"
+#include "genew/consultasusuario/InstalacionConsultas.h"
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/ServiciosModulo.h"
 #include "genew/datamodule/ServiciosImpresion.h"
@@ -39,6 +40,7 @@ void InstalarServiciosPrograma()
     InstalarInformesPersonalizados();
     InstalarVisorGraficos();
     InstalarConsolaSQL();
+    InstalarConsultasUsuario();
     static EntornoListadosPrograma entornoListados;
     Seam<EntornoListados>::install(&entornoListados);
 }

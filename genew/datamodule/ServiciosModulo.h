@@ -22,6 +22,8 @@ void RegistrarAperturaGraficos(std::function<void(const QString&, const QString&
 // Who toggles voice dictation on F7 (the dictation's unit, above this one,
 // registers itself at start).
 void RegistrarDictado(std::function<void(QWidget*)> Conmutar);
+// What opens the runner of a stored user query chosen under "Adicional".
+void RegistrarAperturaConsultas(std::function<void(const QString&)> Apertura);
 // Word documents filled and read in-process (.docx, .odt) for the document
 // program's stand-in; installed with the SQL services.
 void InstalarDocumentosWord();

@@ -33,6 +33,12 @@ std::function<void(const QString&, const QString&)>& aperturaGraficos()
     return apertura;
 }
 
+std::function<void(const QString&)>& aperturaConsultas()
+{
+    static std::function<void(const QString&)> apertura;
+    return apertura;
+}
+
 class TServiciosVentanasModuloDatos final : public ServiciosVentanas {
 public:
     bool ModuloDatosDisponible() override { return ModuloDatos != nullptr; }
@@ -137,6 +143,11 @@ public:
         if (aperturaGraficos())
             aperturaGraficos()(ParametrosGrafico, DatosGrafico);
     }
+    void EjecutarConsultaSQL(const QString& Descripcion) override
+    {
+        if (aperturaConsultas())
+            aperturaConsultas()(Descripcion);
+    }
 };
 
 }  // namespace
@@ -154,6 +165,11 @@ void RegistrarAperturaGraficos(std::function<void(const QString&, const QString&
 void RegistrarDictado(std::function<void(QWidget*)> Conmutar)
 {
     conmutacionDictado() = std::move(Conmutar);
+}
+
+void RegistrarAperturaConsultas(std::function<void(const QString&)> Apertura)
+{
+    aperturaConsultas() = std::move(Apertura);
 }
 
 void InstalarServiciosVentanas()

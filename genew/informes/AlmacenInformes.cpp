@@ -28,6 +28,27 @@ bool ExisteInforme(const QString& Nombre)
                       {kNombreTablaInformes, Nombre});
 }
 
+QString DescripcionOriginalFiltro(const QString& NombreTabla, const QString& Caption)
+{
+    try {
+        const db::Result r = bd::Filas(QStringLiteral("SELECT Descripcion FROM FILTRO   WHERE NombreTabla = ?"), {NombreTabla});
+        QVariantList valores = {Caption};
+        QStringList marcas;
+        for (int i = 0; i < r.rows.size(); ++i) {
+            valores << bd::TextoDe(r.rows[i].value(0));
+            marcas << QStringLiteral("?");
+        }
+        if (marcas.isEmpty())
+            return Caption;
+        const QString original = bd::Texto(QStringLiteral("SELECT TOP 1 ClaveTexto FROM TXIDIOMA   WHERE Texto = ?    AND ClaveTexto IN (")
+                                               + marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                           valores, QStringLiteral("DatabaseGeneral"));
+        return original.isEmpty() ? Caption : original;
+    } catch (const std::exception&) {
+        return Caption;
+    }
+}
+
 QString PrimerInforme()
 {
     return bd::Texto(QStringLiteral("SELECT MIN(Descripcion) FROM FILTRO   WHERE NombreTabla = ?"), {kNombreTablaInformes});

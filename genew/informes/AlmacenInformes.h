@@ -12,6 +12,10 @@ struct TFilaInforme {
 
 std::optional<TFilaInforme> LeerFilaInforme(const QString& Nombre);
 bool ExisteInforme(const QString& Nombre);
+// The stored description (FILTRO rows of NombreTabla) a translated caption
+// stands for, by the translations of the general database (TXIDIOMA); a
+// caption without a translation row stands for itself.
+QString DescripcionOriginalFiltro(const QString& NombreTabla, const QString& Caption);
 // The first report by name; with Antes, the last one before it.
 QString PrimerInforme();
 QString InformeAnterior(const QString& Nombre);

@@ -119,25 +119,7 @@ QString TfGENEUINF::ObtenerDescripcionOriginal(const QString& Caption)
 {
     if (!fGENEINIC || fGENEINIC->CodigoIdiomaActual.isEmpty())
         return Caption;
-    try {
-        QStringList nombres;
-        const db::Result r = bd::Filas(QStringLiteral("SELECT Descripcion FROM FILTRO   WHERE NombreTabla = ?"), {kNombreTablaInformes});
-        QVariantList valores = {Caption};
-        QStringList marcas;
-        for (int i = 0; i < r.rows.size(); ++i) {
-            valores << bd::TextoDe(r.rows[i].value(0));
-            marcas << QStringLiteral("?");
-        }
-        if (marcas.isEmpty())
-            return Caption;
-        const QString original = bd::Texto(QStringLiteral("SELECT TOP 1 ClaveTexto FROM TXIDIOMA   WHERE Texto = ?    AND ClaveTexto IN (")
-                                               + marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                           valores, QStringLiteral("DatabaseGeneral"));
-        // A caption without a translation row is the report's own name.
-        return original.isEmpty() ? Caption : original;
-    } catch (const std::exception&) {
-        return Caption;
-    }
+    return DescripcionOriginalFiltro(kNombreTablaInformes, Caption);
 }
 
 void TfGENEUINF::CrearPanelParametros()
