@@ -210,7 +210,18 @@ TfGENEUSQL::TfGENEUSQL(QWidget* parent) : QWidget(parent)
     PanelParametros->hide();
     Separador->hide();
     resize(escala(640), escala(400));
+    // the framework's standard keys, look and menus, as every window of the program
+    if (fGENEINIC)
+        fGENEINIC->ConfigurarForm(this);
     setWindowState(Qt::WindowMinimized);
+}
+
+bool TfGENEUSQL::event(QEvent* e)
+{
+    // a run's progress messages may have drawn over it while it was behind
+    if (e->type() == QEvent::WindowActivate)
+        update();
+    return QWidget::event(e);
 }
 
 TfGENEUSQL::~TfGENEUSQL() = default;

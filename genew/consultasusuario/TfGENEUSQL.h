@@ -82,6 +82,7 @@ public slots:
     void pbSalirClick();
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
