@@ -220,6 +220,10 @@ TEST_F(DashboardTest, ATitleClickTakesItsPanelBackToTheConfiguredPage)
     QTest::mouseClick(d->Labels[1], Qt::LeftButton);
     ASSERT_TRUE(d->WebBrowsers[1]->waitForLoad());
     EXPECT_EQ(d->WebBrowsers[1]->url(), QUrl(servidor.url("/compras")));
+    // the first panel loads on its own time: on a busy machine it may not have begun
+    for (int i = 0; i < 200 && d->WebBrowsers[0]->url().isEmpty(); ++i)
+        QTest::qWait(50);
+    EXPECT_TRUE(d->WebBrowsers[0]->waitForLoad());
     EXPECT_EQ(d->WebBrowsers[0]->url(), QUrl(servidor.url("/ventas")));
     f.user.answer("C", "NO");
 }
