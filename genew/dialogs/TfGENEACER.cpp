@@ -133,6 +133,10 @@ void TfGENEACER::showEvent(QShowEvent* e)
     Version->setText(acercade::LineaVersion(programa, EtiquetaVersionPrograma(), QFileInfo(programa).lastModified()));
     Copyright->setText(QStringLiteral("© ") + QString::number(QDate::currentDate().year()) + QLatin1Char(' ') +
                        acercade::NombreFabricante());
+    // the version line wraps in the narrow box: the box grows to hold it
+    if (layout())
+        layout()->activate();
+    adjustSize();
     Image1->setGeometry(rect());
     QDialog::showEvent(e);
 }
