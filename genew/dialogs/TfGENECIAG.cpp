@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPageLayout>
@@ -216,7 +217,13 @@ TfGENECIAG::TfGENECIAG(const ServiciosVentanaIA& Servicios, QWidget* parent)
     });
 
     // The key and the model: the general parameters' AI settings.
-    const QString cfg = FServicios.ConfiguracionIA ? FServicios.ConfiguracionIA() : QString();
+    // A settings row that cannot be read leaves the key empty: the service
+    // then refuses the first request with its own error.
+    QString cfg;
+    try {
+        cfg = FServicios.ConfiguracionIA ? FServicios.ConfiguracionIA() : QString();
+    } catch (const std::exception&) {
+    }
     APIKey = GetValorTexto(QStringLiteral("ChatGPTAPIKey"), cfg);
     LangModel = GetValorTexto(QStringLiteral("LangModel"), cfg);
     if (fGENEINIC)
@@ -792,4 +799,28 @@ void TfGENECIAG::pbEnviar2_EMailClick()
         if (!entregado)
             QFile::remove(pdf);
     });
+}
+
+QString AbrirVentanaConsultaIA(const QString& ArchivoAdjunto, const QString& Params, bool Modal)
+{
+    if (Modal) {
+        TfGENECIAG w(ServiciosVentanaIAPrograma(), MainForm());
+        w.setWindowFlag(Qt::Window);
+        w.AttachedFile = ArchivoAdjunto;
+        w.Params = Params;
+        Interaction().execDialog(w);
+        return w.Answer;
+    }
+    auto* w = new TfGENECIAG(ServiciosVentanaIAPrograma());
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->AttachedFile = ArchivoAdjunto;
+    w->Params = Params;
+    if (QMdiArea* mdi = MainFormMdiArea()) {
+        QMdiSubWindow* sub = mdi->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    } else {
+        w->show();
+    }
+    return QString();
 }

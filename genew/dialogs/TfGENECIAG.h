@@ -53,6 +53,11 @@ ServiciosVentanaIA ServiciosVentanaIAPrograma();
 // working folder's name when neither exists.
 QString ArchivoInstalacionIA(const QString& Nombre);
 
+// Opens the window for the framework's launcher: modal, answering its Answer,
+// or as a child window of the main window (answering nothing), which frees
+// itself when closed.
+QString AbrirVentanaConsultaIA(const QString& ArchivoAdjunto, const QString& Params, bool Modal);
+
 class TfGENECIAG : public QDialog {
     Q_OBJECT
 public:

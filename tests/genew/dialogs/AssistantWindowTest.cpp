@@ -10,7 +10,9 @@
 #include "tests/platform/db/DbTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -374,6 +376,39 @@ TEST(AssistantWindowConsole, AConversationThatCouldNotStartRefusesQuestionsAndAP
     QFile pdf(d.filePath("c.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AssistantWindowConsole, TheLauncherShowsItModalWithItsAnswerOrAsAWindowOfItsOwn)
+{
+    AsistenteFalso ia;
+    QString params, adjunto;
+    testsupport::defaultUser().dialog([&](QDialog& d) {
+        auto* w = qobject_cast<TfGENECIAG*>(&d);
+        if (!w)
+            return 0;
+        params = w->Params;
+        adjunto = w->AttachedFile;
+        w->Answer = "SELECT 1";
+        return 1;
+    });
+    EXPECT_EQ(s(AbrirVentanaConsultaIA("datos.csv", "Origen:TQZLDBGrid", true)), "SELECT 1");
+    EXPECT_EQ(s(params), "Origen:TQZLDBGrid");
+    EXPECT_EQ(s(adjunto), "datos.csv");
+
+    EXPECT_TRUE(AbrirVentanaConsultaIA(QString(), "Origen:General", false).isEmpty());
+    QPointer<TfGENECIAG> w;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<TfGENECIAG*>(t); v && v->isVisible())
+            w = v;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(s(w->AttachedFile), "Database.txt;Forgkeys.txt;DBFuncs.txt");
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());  // freed on close
 }
 
 }  // namespace
