@@ -43,6 +43,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
@@ -73,6 +75,87 @@ QToolButton* Boton(QWidget* padre, const QString& nombre, const QString& texto, 
     b->setToolTip(pista);
     b->setAutoRaise(true);
     return b;
+}
+
+// Defines the page's script object once per page; the window puts it in front
+// of every script it runs there.
+const char* const kGuionPagina = R"JS((function () {
+if (window.KessarERPGeneciagScripts) return;
+function post(m) { if (window.voskeltHost) window.voskeltHost.postMessage(JSON.stringify(m)); }
+window.addEventListener('beforeprint', function () { post({type: 'print-start'}); });
+window.addEventListener('afterprint', function () { post({type: 'print-end'}); });
+function blocks() { return Array.prototype.slice.call(document.querySelectorAll('.ai-question')); }
+function top(el) { return el.getBoundingClientRect().top + window.pageYOffset; }
+function go(el, instant) {
+  window.scrollTo({top: Math.max(0, top(el) - 24), behavior: instant ? 'auto' : 'smooth'});
+}
+window.KessarERPGeneciagScripts = {
+  print: function () { window.print(); },
+  navigateToQuestion: function (nav) {
+    var b = blocks(); if (!b.length) return;
+    var marker = window.pageYOffset + 24 + 1, t = null, i;
+    if (nav === 'first') t = b[0];
+    else if (nav === 'last') t = b[b.length - 1];
+    else if (nav === 'next') { for (i = 0; i < b.length; i++) if (top(b[i]) > marker + 2) { t = b[i]; break; } if (!t) t = b[b.length - 1]; }
+    else { for (i = b.length - 1; i >= 0; i--) if (top(b[i]) < marker - 2) { t = b[i]; break; } if (!t) t = b[0]; }
+    go(t, false);
+  },
+  toggleSql: function (btn) {
+    var el = document.getElementById(btn.getAttribute('data-target')); if (!el) return;
+    var panel = el.parentElement, show = panel.style.display === 'none';
+    panel.style.display = el.style.display = show ? 'block' : 'none';
+    btn.textContent = show ? 'Ocultar SQL' : 'Mostrar SQL';
+  },
+  toggleTokenUsage: function (btn) {
+    var el = document.getElementById(btn.getAttribute('data-target')); if (!el) return;
+    var show = el.style.display === 'none';
+    el.style.display = show ? 'block' : 'none';
+    btn.textContent = show ? 'Ocultar Info' : 'Mostrar Info';
+  },
+  deleteQuestion: function (btn) {
+    var b = blocks(), q = btn.closest('.ai-question');
+    if (!q || q !== b[b.length - 1]) return;
+    var id = q.getAttribute('data-question-id'); if (!id) return;
+    var block = q.closest('h1,h2,h3,h4,h5,h6') || q, n = block.nextElementSibling;
+    while (n && n.id !== 'final-documento') { var next = n.nextElementSibling; n.remove(); n = next; }
+    block.remove();
+    post({type: 'delete-question', questionId: id});
+  },
+  scrollToLastQuestion: function (instant) {
+    var b = blocks();
+    if (b.length) go(b[b.length - 1], instant);
+    else window.scrollTo({top: document.body.scrollHeight, behavior: instant ? 'auto' : 'smooth'});
+  }
+};
+})();
+)JS";
+
+// The folder of the pages the browsers load: the user's own.
+QString CarpetaPaginas()
+{
+    const QString carpeta = QDir(QDir::tempPath()).filePath(QStringLiteral("voskelt-ia-%1").arg(getuid()));
+    QDir().mkpath(carpeta);
+    QFile::setPermissions(carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return carpeta;
+}
+
+// Writes the page into the folder and loads it from there; false when the
+// browser cannot serve the folder (the page then goes as a text).
+bool MostrarEnCarpeta(WebView* b, const QString& html, const QString& nombre)
+{
+    const QString carpeta = CarpetaPaginas();
+    if (!b->servePageFolder(carpeta))
+        return false;
+    QFile f(QDir(carpeta).filePath(nombre));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write("\xEF\xBB\xBF");
+    f.write(html.toUtf8());
+    f.close();
+    QUrl url = b->pageFolderUrl(nombre);
+    url.setQuery(QStringLiteral("v=%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    b->load(url);
+    return true;
 }
 
 }  // namespace
@@ -210,7 +293,12 @@ TfGENECIAG::TfGENECIAG(const ServiciosVentanaIA& Servicios, QWidget* parent)
     connect(pbAnterior, &QToolButton::clicked, this, [this] { NavigateToQuestion(QStringLiteral("prev")); });
     connect(pbSiguiente, &QToolButton::clicked, this, [this] { NavigateToQuestion(QStringLiteral("next")); });
     connect(pbUltimo, &QToolButton::clicked, this, [this] { NavigateToQuestion(QStringLiteral("last")); });
+    connect(EdgeBrowser, &WebView::messageReceived, this, &TfGENECIAG::WebMessageReceived);
+    connect(EdgeBrowserInformacion, &WebView::messageReceived, this, &TfGENECIAG::WebMessageReceived);
+    connect(EdgeBrowserInformacion, &WebView::loadFinished, this,
+            [this](bool) { EdgeBrowserInformacion->runScript(QString::fromUtf8(kGuionPagina)); });
     connect(EdgeBrowser, &WebView::loadFinished, this, [this](bool) {
+        RunPageScript(EdgeBrowser, QStringLiteral("scrollToLastQuestion(true)"));
         StatusBar1->clearMessage();
         if (isActiveWindow() && edPrompt->isEnabled())
             edPrompt->setFocus();
@@ -671,7 +759,8 @@ void TfGENECIAG::RenderConversation()
     if (FPagina.FHTMLTemplate.isEmpty())
         return;
     const QString html = FPagina.MarkdownToPage(FMarkdown);
-    EdgeBrowser->setHtml(html, QUrl(QStringLiteral("about:blank")));
+    if (!MostrarEnCarpeta(EdgeBrowser, html, QStringLiteral("chat.html")))
+        EdgeBrowser->setHtml(html, QUrl(QStringLiteral("about:blank")));
     // The SQL console takes Answer as a statement: a page is never one.
     if (!EsOrigenSQL(Params))
         Answer = html;
@@ -682,7 +771,8 @@ void TfGENECIAG::RenderTokenUsage()
     if (FPagina.FHTMLTemplate.isEmpty())
         return;
     FTokenPage = FPagina.RenderTokenUsage(FTokenUsage, FTokenConversationId);
-    EdgeBrowserInformacion->setHtml(FTokenPage, QUrl(QStringLiteral("about:blank")));
+    if (!MostrarEnCarpeta(EdgeBrowserInformacion, FTokenPage, QStringLiteral("informacion.html")))
+        EdgeBrowserInformacion->setHtml(FTokenPage, QUrl(QStringLiteral("about:blank")));
 }
 
 WebView* TfGENECIAG::ActiveBrowser() const
@@ -690,7 +780,10 @@ WebView* TfGENECIAG::ActiveBrowser() const
     return PageControl1->currentWidget() == PagInformacion ? EdgeBrowserInformacion : EdgeBrowser;
 }
 
-void TfGENECIAG::RunPageScript(WebView* /*Browser*/, const QString& /*Script*/) {}
+void TfGENECIAG::RunPageScript(WebView* Browser, const QString& Script)
+{
+    Browser->runScript(QString::fromUtf8(kGuionPagina) + QStringLiteral("\nwindow.KessarERPGeneciagScripts.") + Script + QLatin1Char(';'));
+}
 
 void TfGENECIAG::NavigateToQuestion(const QString& Nav)
 {
