@@ -218,10 +218,10 @@ TfGENECIAG::TfGENECIAG(const ServiciosVentanaIA& Servicios, QWidget* parent)
     pbMaximizar = Boton(this, QStringLiteral("pbMaximizar"), QStringLiteral("⤢"),
                         QStringLiteral("Ajustar el área visible a la pantalla"));
     pbNuevo = Boton(this, QStringLiteral("pbNuevo"), QStringLiteral("Nuevo"), QStringLiteral("Iniciar una nueva conversación"));
-    pbPrimero = Boton(this, QStringLiteral("pbPrimero"), QStringLiteral("⏮"), QStringLiteral("Ir a la primera pregunta"));
+    pbPrimero = Boton(this, QStringLiteral("pbPrimero"), QStringLiteral("«"), QStringLiteral("Ir a la primera pregunta"));
     pbAnterior = Boton(this, QStringLiteral("pbAnterior"), QStringLiteral("◀"), QStringLiteral("Ir a la pregunta anterior"));
     pbSiguiente = Boton(this, QStringLiteral("pbSiguiente"), QStringLiteral("▶"), QStringLiteral("Ir a la pregunta siguiente"));
-    pbUltimo = Boton(this, QStringLiteral("pbUltimo"), QStringLiteral("⏭"), QStringLiteral("Ir a la ultima pregunta"));
+    pbUltimo = Boton(this, QStringLiteral("pbUltimo"), QStringLiteral("»"), QStringLiteral("Ir a la ultima pregunta"));
     pbSalir = Boton(this, QStringLiteral("pbSalir"), QStringLiteral("&Salir"), QString());
     pbSalir->setAutoRaise(false);
     pbSalir->setFixedWidth(90);
@@ -254,7 +254,7 @@ TfGENECIAG::TfGENECIAG(const ServiciosVentanaIA& Servicios, QWidget* parent)
     edPrompt = new QPlainTextEdit(arriba);
     edPrompt->setObjectName(QStringLiteral("edPrompt"));
     edPrompt->installEventFilter(this);
-    pbMicro = Boton(arriba, QStringLiteral("pbMicro"), QStringLiteral("🎤"), QStringLiteral("Dictar texto en la pregunta"));
+    pbMicro = Boton(arriba, QStringLiteral("pbMicro"), QStringLiteral("Dictar"), QStringLiteral("Dictar texto en la pregunta"));
     pbMicro->setCheckable(true);
     pbEnviar = Boton(arriba, QStringLiteral("pbEnviar"), QStringLiteral("Enviar"), QStringLiteral("Enviar la pregunta a la IA"));
     fila->addWidget(edPrompt, 1);
@@ -264,6 +264,7 @@ TfGENECIAG::TfGENECIAG(const ServiciosVentanaIA& Servicios, QWidget* parent)
     EdgeBrowser = createWebView(divisor);
     EdgeBrowser->setObjectName(QStringLiteral("EdgeBrowser"));
     divisor->setStretchFactor(1, 1);
+    divisor->setSizes({90, 400});
     conv->addWidget(divisor);
     auto* info = new QVBoxLayout(PagInformacion);
     EdgeBrowserInformacion = createWebView(PagInformacion);
@@ -321,9 +322,10 @@ TfGENECIAG::TfGENECIAG(const ServiciosVentanaIA& Servicios, QWidget* parent)
 TfGENECIAG::~TfGENECIAG()
 {
     // The window is never closed while busy; a destruction that comes anyway
-    // waits for the thread, which only touches the client.
-    if (FRequestThread)
-        FRequestThread->wait();
+    // (its main window going) waits for the thread, running the query it may
+    // be waiting for on this thread meanwhile.
+    while (FRequestThread && !FRequestThread->wait(20))
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 QString TfGENECIAG::StatusText() const { return StatusBar1->currentMessage(); }
