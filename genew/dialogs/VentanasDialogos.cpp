@@ -4,6 +4,7 @@
 #include "genew/dialogs/Dictado.h"
 #include "genew/dialogs/DialogosMenores.h"
 #include "genew/dialogs/TfGENECALC.h"
+#include "genew/dialogs/TfGENECIAG.h"
 #include "genew/dialogs/TfGENEMLIS.h"
 #include "genew/dialogs/TfGENEPROG.h"
 #include "genew/framework/Proveedores.h"
@@ -72,8 +73,8 @@ double TVentanasDialogos::Calculadora(double ValorPorDefecto)
 
 namespace {
 
-// The progress window of this library; the assistant's window stays with
-// whoever provided it before.
+// The progress window and the assistant's window of this library; a provider
+// installed before keeps the assistant's window (tests script it there).
 class TVentanaProgreso final : public ServiciosDialogos {
 public:
     ServiciosDialogos* anterior = nullptr;
@@ -81,7 +82,7 @@ public:
     QString AbrirVentanaIA(const QString& ArchivoAdjunto, const QString& Params, bool Modal) override
     {
         return anterior ? anterior->AbrirVentanaIA(ArchivoAdjunto, Params, Modal)
-                        : ServiciosDialogos::AbrirVentanaIA(ArchivoAdjunto, Params, Modal);
+                        : AbrirVentanaConsultaIA(ArchivoAdjunto, Params, Modal);
     }
 };
 

@@ -3,17 +3,74 @@
 #include "platform/widgets/WebView.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QMimeDatabase>
+#include <QPointer>
 #include <QPrinter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebChannel>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 #include <unistd.h>
 
 namespace {
+
+// The scheme of the page folders: "voskelt-pagina:chat.html".
+constexpr char kEsquema[] = "voskelt-pagina";
+
+// Serves the files right inside one folder; any other name fails.
+class ManejadorCarpeta final : public QWebEngineUrlSchemeHandler {
+public:
+    ManejadorCarpeta(const QString& carpeta, QObject* parent) : QWebEngineUrlSchemeHandler(parent), m_carpeta(carpeta) {}
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const QString nombre = job->requestUrl().path();
+        if (nombre.isEmpty() || nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1Char('\\')) ||
+            nombre.startsWith(QLatin1Char('.'))) {
+            job->fail(QWebEngineUrlRequestJob::UrlInvalid);
+            return;
+        }
+        auto* f = new QFile(QDir(m_carpeta).filePath(nombre), job);
+        if (!f->open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        job->reply(QMimeDatabase().mimeTypeForFile(nombre, QMimeDatabase::MatchExtension).name().toUtf8(), f);
+    }
+
+private:
+    QString m_carpeta;
+};
+
+// The object a served page reaches as window.voskeltHost.
+class Anfitrion final : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void postMessage(const QString& message) { emit recibido(message); }
+signals:
+    void recibido(const QString& message);
+};
+
+QString GuionCanal()
+{
+    QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()) +
+           QStringLiteral("\nnew QWebChannel(qt.webChannelTransport, function (c) { window.voskeltHost = c.objects.anfitrion; });");
+}
 
 class EngineWebView final : public WebView {
 public:
@@ -96,9 +153,37 @@ public:
         return ok;
     }
     bool runsScripts() const override { return true; }
+    void runScript(const QString& script) override { m_view->page()->runJavaScript(script); }
+    bool servePageFolder(const QString& folder) override
+    {
+        if (m_perfil)
+            return true;
+        // A profile of its own, in memory: the folder is this control's only.
+        m_perfil = new QWebEngineProfile(this);
+        m_perfil->installUrlSchemeHandler(kEsquema, new ManejadorCarpeta(folder, m_perfil));
+        auto* pagina = new QWebEnginePage(m_perfil, m_view);
+        auto* canal = new QWebChannel(pagina);
+        auto* anfitrion = new Anfitrion(canal);
+        canal->registerObject(QStringLiteral("anfitrion"), anfitrion);
+        pagina->setWebChannel(canal);
+        connect(anfitrion, &Anfitrion::recibido, this, &WebView::messageReceived);
+        QWebEngineScript guion;
+        guion.setName(QStringLiteral("voskelt-canal"));
+        guion.setSourceCode(GuionCanal());
+        guion.setInjectionPoint(QWebEngineScript::DocumentReady);
+        guion.setWorldId(QWebEngineScript::MainWorld);
+        pagina->scripts().insert(guion);
+        m_view->setPage(pagina);
+        return true;
+    }
+    QUrl pageFolderUrl(const QString& fileName) const override
+    {
+        return QUrl(QString::fromLatin1(kEsquema) + QLatin1Char(':') + fileName);
+    }
 
 private:
     QWebEngineView* m_view;
+    QPointer<QWebEngineProfile> m_perfil;
 };
 
 class EngineWebViewFactory final : public WebViewFactory {
@@ -112,8 +197,15 @@ void prepareWebEngine()
 {
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        if (!QWebEngineUrlScheme::schemeByName(kEsquema).name().size()) {
+            QWebEngineUrlScheme esquema(kEsquema);
+            esquema.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+            esquema.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+            QWebEngineUrlScheme::registerScheme(esquema);
+        }
+    }
 }
 
 void installWebEngine()
@@ -122,3 +214,5 @@ void installWebEngine()
     static EngineWebViewFactory factory;
     Seam<WebViewFactory>::install(&factory);
 }
+
+#include "WebEngine.moc"

@@ -36,6 +36,14 @@ public:
     virtual bool print(QPrinter& printer) = 0;
     // Whether pages run their scripts.
     virtual bool runsScripts() const = 0;
+    // Runs a script in the page shown (nothing where pages run no scripts).
+    virtual void runScript(const QString& script) { Q_UNUSED(script); }
+    // Serves the files right inside one folder (no sub-folders) at
+    // pageFolderUrl(name), so that a page can be loaded without a web
+    // server; false where the control cannot. Pages served so post their
+    // messages with window.voskeltHost.postMessage(text).
+    virtual bool servePageFolder(const QString& folder) { Q_UNUSED(folder); return false; }
+    virtual QUrl pageFolderUrl(const QString& fileName) const { Q_UNUSED(fileName); return QUrl(); }
 
     bool isLoading() const { return m_loading; }
     // Waits (running events) while a load is in progress; true when the last
@@ -46,6 +54,8 @@ public:
 
 signals:
     void loadFinished(bool ok);
+    // A message a page posted to the program.
+    void messageReceived(const QString& message);
 
 protected:
     void loadStarting();
