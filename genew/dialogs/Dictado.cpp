@@ -1,4 +1,5 @@
 #include "genew/dialogs/Dictado.h"
+#include "genew/ai/ConfiguracionIA.h"
 
 #include "genew/ai/ClienteIA.h"
 
@@ -82,6 +83,7 @@ QString DetenerGrabacionAudio()
 QString TranscribirAudioDictado(const QString& FileName)
 {
     const QString cfg = ServiciosVentanasPrograma().ConfiguracionIA();
+    AplicarDireccionesIA(cfg);
     const QString clave = GetValorTexto(QStringLiteral("ChatGPTAPIKey"), cfg);
     const QString modelo = GetValorTexto(QStringLiteral("LangModel"), cfg);
     if (clave.trimmed().isEmpty()) {

@@ -1,4 +1,7 @@
 #include "genew/dialogs/TfGENECIAG.h"
+#include "genew/ai/ConfiguracionIA.h"
+#include "genew/dialogs/Dictado.h"
+#include "genew/framework/MarcaDictado.h"
 
 #include "genew/ai/ClienteIA.h"
 #include "genew/ai/ConsultaIA.h"
@@ -196,6 +199,8 @@ ServiciosVentanaIA ServiciosVentanaIAPrograma()
         };
         return EjecutarConsultaIA(*c, Sql, p);
     };
+    s.ConmutarDictado = [](QWidget* Control) { ::ConmutarDictado(Control); };
+    s.EsObjetivoDictado = [](QWidget* Control) { return DictadoActivo() && DictadoControlObjetivo() == Control; };
     s.EnviarCorreo = [](const QString& Asunto, const QString& Texto, const QString& Adjunto) {
         return fGENEINIC && fGENEINIC->EnviarEMailOutlook(QString(), QString(), Asunto, Texto, Adjunto, QString(), false);
     };
@@ -313,6 +318,7 @@ TfGENECIAG::TfGENECIAG(const ServiciosVentanaIA& Servicios, QWidget* parent)
         cfg = FServicios.ConfiguracionIA ? FServicios.ConfiguracionIA() : QString();
     } catch (const std::exception&) {
     }
+    AplicarDireccionesIA(cfg);
     APIKey = GetValorTexto(QStringLiteral("ChatGPTAPIKey"), cfg);
     LangModel = GetValorTexto(QStringLiteral("LangModel"), cfg);
     if (fGENEINIC)

@@ -1,4 +1,5 @@
 #include "genew/dialogs/TfGENEPARA.h"
+#include "genew/ai/ConfiguracionIA.h"
 
 #include "components/QZLDataSource.h"
 #include "components/QZLTable.h"
@@ -518,6 +519,7 @@ void TfGENEPARA::pbLimpiarContextoIAClick()
     const QString cfg = Tabla() ? Tabla()->FieldByName(QStringLiteral("CfgIAG"))->AsString() : QString();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        AplicarDireccionesIA(cfg);
         TOpenAIClient cliente(GetValorTexto(QStringLiteral("ChatGPTAPIKey"), cfg),
                               GetValorTexto(QStringLiteral("LangModel"), cfg));
         cliente.ResetAllContext();

@@ -1,4 +1,6 @@
 #include "genew/ai/ClienteIA.h"
+#include "genew/ai/ConfiguracionIA.h"
+#include "genew/ai/PaginaIA.h"
 #include "tests/genew/ai/ServicioFalso.h"
 
 #include <QCryptographicHash>
@@ -240,6 +242,22 @@ TEST(ClienteIAReglas, OnlyHttpsAddressesOrThisMachine)
         EXPECT_THROW(TOpenAIClient::SetDireccionBase(QString::fromLatin1(mala)), Exception) << mala;
     EXPECT_EQ(TOpenAIClient::DireccionBase(), QStringLiteral("http://127.0.0.1:8080"));
     TOpenAIClient::SetDireccionBase(QString());
+}
+
+// The installation sets the addresses in the general parameters' AI settings.
+TEST(ClienteIAReglas, TheAddressesComeFromTheAiSettings)
+{
+    AplicarDireccionesIA(QStringLiteral("ChatGPTAPIKey=k\r\nDireccionServicioIA = https://servicio.invalid/\r\n"
+                                        "DireccionBusquedaMapas=http://127.0.0.1:9\r\nDireccionMapas=https://mapas.invalid\r\n"));
+    EXPECT_EQ(TOpenAIClient::DireccionBase(), QStringLiteral("https://servicio.invalid"));
+    EXPECT_TRUE(TGeocodificador::DireccionBusqueda().startsWith(QLatin1String("http://127.0.0.1:9")));
+    EXPECT_TRUE(TPaginaIA::DireccionMapas().startsWith(QLatin1String("https://mapas.invalid")));
+    // a key that is not there leaves the address; one the services refuse empties it
+    AplicarDireccionesIA(QStringLiteral("DireccionBusquedaMapas=http://mapas.invalid\r\n"));
+    EXPECT_EQ(TOpenAIClient::DireccionBase(), QStringLiteral("https://servicio.invalid"));
+    EXPECT_TRUE(TGeocodificador::DireccionBusqueda().isEmpty());
+    TOpenAIClient::SetDireccionBase(QString());
+    TPaginaIA::SetDireccionMapas(QString());
 }
 
 TEST_F(ClienteIATest, EveryFailureRaisesItsText)
