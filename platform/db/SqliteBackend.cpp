@@ -879,8 +879,10 @@ public:
     // two copies creating a new installation's tables. Taking the write lock
     // at the start makes the second one wait its turn instead.
     void rawBegin() override { execute(QStringLiteral("BEGIN IMMEDIATE"), {}); }
-    // A read needs no write lock: the run must not keep other writers waiting.
-    void rawBeginReadOnly() override { execute(QStringLiteral("BEGIN DEFERRED"), {}); }
+    // Every statement of a read-only run is checked to write nothing before
+    // it steps (readOnly below), so the run needs no transaction of its own:
+    // each statement reads in its own, and no writer waits on the run.
+    void rawBeginReadOnly() override {}
     // Checked statement by statement: setting the engine's query_only flag
     // would expire every kept statement of the connection, twice a run.
     void readOnly(bool on) override { m_queryOnly = on; }
