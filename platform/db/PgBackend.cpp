@@ -660,10 +660,19 @@ public:
                 return pl.take();
             }
             // A prepared statement whose tables changed shape since it was
-            // prepared: prepared again, once.
-            if (attempt == 0 && pl.statementError && pl.errorCode() == u"0A000" && !pl.preparedName.isEmpty()) {
+            // prepared, or that a DISCARD typed by hand dropped: prepared
+            // again, once.
+            const QString code = pl.ok() ? QString() : pl.errorCode();
+            if (attempt == 0 && pl.statementError && (code == u"0A000" || code == u"26000") &&
+                !pl.preparedName.isEmpty()) {
                 reopenRun();
-                forget(pl.preparedKey, pl.preparedName, guarded);
+                forget(pl.preparedKey, pl.preparedName, guarded, code == u"0A000");
+                continue;
+            }
+            // The run's own BEGIN or ROLLBACK no longer prepared (a DISCARD
+            // or DEALLOCATE typed by hand): prepared again, once.
+            if (attempt == 0 && pl.runStepError && pl.errorCode() == u"26000") {
+                reopenRun();
                 continue;
             }
             // A text without values that the server will not prepare (or
@@ -690,12 +699,13 @@ public:
         bool preparedOnly = false;      // a text without values prepared because it came again
         bool prepareError = false;      // the failure was its preparation's
         bool streaming = false;         // `statement` is the first row; the rest of the trip is still to read
+        bool runStepError = false;      // the failure was the read-only run's own prepared BEGIN or ROLLBACK
         QByteArray preparedKey, preparedName;
         Pipeline() = default;
         Pipeline(Pipeline&& o) noexcept
             : statement(std::exchange(o.statement, nullptr)), error(std::exchange(o.error, nullptr)),
               statementError(o.statementError), preparedOnly(o.preparedOnly), prepareError(o.prepareError),
-              streaming(o.streaming), preparedKey(std::move(o.preparedKey)), preparedName(std::move(o.preparedName))
+              streaming(o.streaming), runStepError(o.runStepError), preparedKey(std::move(o.preparedKey)), preparedName(std::move(o.preparedName))
         {
         }
         Pipeline(const Pipeline&) = delete;
@@ -728,14 +738,23 @@ public:
         Pipeline out;
         enum Step { Begin, Savepoint, Deallocate, Prepare, Statement, Release, EndRun };
         std::vector<Step> steps;
+        const bool endsRun = m_endRunWithStatement;
+        const bool preparedEnds = endsRun && runEndsPrepared();
+        bool endPrepared = preparedEnds;
         if (PQenterPipelineMode(m_conn) != 1)
             connectionLost();
         bool sent = true;
         auto send = [&](const char* sql) {
             sent = PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 && sent;
         };
+        auto sendPrepared = [&](const char* name) {
+            sent = PQsendQueryPrepared(m_conn, name, 0, nullptr, nullptr, nullptr, 0) == 1 && sent;
+        };
         if (takeBegin()) {
-            send(beginText());
+            if (preparedEnds)
+                sendPrepared(kRunBegin);
+            else
+                send(beginText());
             steps.push_back(Begin);
         }
         for (const QByteArray& sp : std::exchange(m_savepointsPending, {})) {
@@ -755,6 +774,8 @@ public:
                 if (m_prepared.size() >= kMaxPrepared) {
                     send("DEALLOCATE ALL");
                     m_prepared.clear();
+                    m_runEndsPrepared = false;
+                    endPrepared = false;  // its ROLLBACK is gone with the rest
                     steps.push_back(Deallocate);
                 }
                 out.preparedName = "vk_" + QByteArray::number(++m_lastPrepared);
@@ -777,9 +798,11 @@ public:
         }
         // A read-only run's statement takes the run's end along: a failure
         // aborts it, and the run then ends with a ROLLBACK of its own.
-        const bool endsRun = m_endRunWithStatement;
         if (endsRun) {
-            send("ROLLBACK");
+            if (endPrepared)
+                sendPrepared(kRunEnd);
+            else
+                send("ROLLBACK");
             steps.push_back(EndRun);
         }
         if (!sent || PQpipelineSync(m_conn) != 1)
@@ -816,6 +839,10 @@ public:
             }
             if (good && step == EndRun)
                 runEnded();
+            if (!good && s != PGRES_PIPELINE_ABORTED && preparedEnds && (step == Begin || step == EndRun)) {
+                m_runEndsPrepared = false;  // prepared again next time
+                out.runStepError = !out.error;
+            }
             if (!good && s != PGRES_PIPELINE_ABORTED && !out.error) {
                 out.error = r;
                 out.statementError = step == Statement;
@@ -892,11 +919,13 @@ public:
                     m_unpreparable.insert(sql);
                     continue;
                 }
-                // a prepared statement whose tables changed shape: prepared again
-                if (failed.kind == BatchStep::Statement && e.code == u"0A000" && !failed.preparedName.isEmpty() &&
-                    !failed.prepared) {
+                // a prepared statement whose tables changed shape, or that a
+                // DISCARD typed by hand dropped: prepared again
+                if (failed.kind == BatchStep::Statement && (e.code == u"0A000" || e.code == u"26000") &&
+                    !failed.preparedName.isEmpty() && !failed.prepared) {
                     m_prepared.remove(failed.preparedKey);
-                    PQclear(PQexec(m_conn, QByteArray("DEALLOCATE " + failed.preparedName).constData()));
+                    if (e.code == u"0A000")
+                        PQclear(PQexec(m_conn, QByteArray("DEALLOCATE " + failed.preparedName).constData()));
                     continue;
                 }
             }
@@ -1017,6 +1046,7 @@ public:
         if (m_prepared.size() + qsizetype(items.size()) > kMaxPrepared) {
             send("DEALLOCATE ALL", BatchStep::Deallocate, -1);
             m_prepared.clear();
+            m_runEndsPrepared = false;
         }
         QHash<QByteArray, QByteArray> preparedHere;  // shapes first prepared in this trip
         for (size_t i = 0; i < items.size(); ++i) {
@@ -1142,12 +1172,13 @@ public:
     }
 
     // Drops a prepared statement that no longer fits its tables.
-    void forget(const QByteArray& key, const QByteArray& name, bool guarded)
+    void forget(const QByteArray& key, const QByteArray& name, bool guarded, bool stillPrepared = true)
     {
         if (guarded)
             plain("ROLLBACK TO SAVEPOINT vk_statement; RELEASE SAVEPOINT vk_statement");
         m_prepared.remove(key);
-        plain(QByteArray("DEALLOCATE " + name).constData());
+        if (stillPrepared)
+            plain(QByteArray("DEALLOCATE " + name).constData());
     }
 
     [[noreturn]] void connectionLost()
@@ -1328,6 +1359,7 @@ public:
                           QString());
         plain("DEALLOCATE ALL");
         m_prepared.clear();
+        m_runEndsPrepared = false;
         m_seenOnce.clear();
         // The database as it was waits under another name until the restore
         // has run whole (in one transaction): a file that is no backup, or
@@ -1442,6 +1474,26 @@ public:
             m_savepointsPending.append("SET TRANSACTION READ ONLY");
     }
     const char* beginText() const { return m_endRunWithStatement ? "BEGIN READ ONLY" : "BEGIN"; }
+    // A one-row run spends a good part of its time on the parsing of its own
+    // BEGIN and ROLLBACK: both are prepared once a session. A session where
+    // they cannot be (a transaction in the way) sends them as text.
+    static constexpr const char* kRunBegin = "vk_run_begin";
+    static constexpr const char* kRunEnd = "vk_run_end";
+    bool runEndsPrepared()
+    {
+        if (!m_runEndsPrepared)
+            m_runEndsPrepared = prepareNamed(kRunBegin, "BEGIN READ ONLY") && prepareNamed(kRunEnd, "ROLLBACK");
+        return m_runEndsPrepared;
+    }
+    bool prepareNamed(const char* name, const char* sql)
+    {
+        PGresult* r = PQprepare(m_conn, name, sql, 0, nullptr);
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        // 42P05: still prepared from before (a run that failed on its way)
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || (state && qstrcmp(state, "42P05") == 0);
+        PQclear(r);
+        return ok;
+    }
     // A read-only run of its own ends with the statement that runs in it
     // (the ROLLBACK travels in the statement's trip, saving one), and one
     // more statement of the same run opens it again the same way.
@@ -1558,6 +1610,7 @@ private:
     bool m_streamEndsRun = false;     // its trip ends a read-only run
     bool m_endRunWithStatement = false;  // a read-only run of its own is running
     bool m_runEnded = false;  // the read-only run's transaction has already ended on the server
+    bool m_runEndsPrepared = false;  // the read-only run's BEGIN and ROLLBACK are prepared on the server
     QHash<QString, ServerText> m_serverTexts;
     QSet<QByteArray> m_seenOnce, m_unpreparable;  // texts without values, by what became of them
     qint64 m_lastPrepared = 0;

@@ -79,6 +79,12 @@ TEST_P(ReadOnlyRunTest, EveryRunEndsOnTheServerToo)
         {"a refused write", [&] { EXPECT_THROW(m_db->execReadOnly("DELETE FROM T WHERE N > ?", {0}), db::DbError); }},
         {"a failure after rows",
          [&] { EXPECT_THROW(m_db->execReadOnly("SELECT 1 / (N - 2) FROM T ORDER BY N", {}, sink), db::DbError); }},
+        {"after the session's prepared statements were dropped by hand",
+         [&] {
+             if (GetParam().backend == db::Backend::PostgreSQL)
+                 m_db->exec("DISCARD ALL");
+             EXPECT_GE(m_db->execReadOnly("SELECT MAX(N) FROM T").rows[0][0].toInt(), 2);
+         }},
     };
     int n = 10;
     for (const auto& c : cases) {
