@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         saved = StartupSettings();
-        StartupSettings().ModalidadInterfazOperativa = "Clasica";
+        StartupSettings().ModalidadInterfazOperativa = "Clasica";  // framed child windows
         servicio = std::make_unique<TfGENEINIC>();
         fGENEINIC = servicio.get();
     }
@@ -80,26 +80,36 @@ protected:
     QMenu* ventana = nullptr;
 };
 
+// In framed and in tabbed view.
 TEST_F(WindowMenuTest, UnderAThemeTheFrameworkListsTheWindowsAndTicksTheCurrentOne)
 {
-    abrir("ADO,evo,Coat", "VevovuduClaro");
-    EXPECT_EQ(menu->property("WindowMenu").value<QObject*>(), nullptr);
-    desplegar();
-    EXPECT_EQ(titulos(ventana), QStringList({"&Organizar Iconos", "-", "*Introducción de Bonos", "Cálculo && Primas"}));
-    // The caption with "&" brings its window forward.
-    ventana->actions()[3]->trigger();
-    EXPECT_EQ(menu->mdiArea()->currentSubWindow(), hijas[1]);
-    // The list is rebuilt, not added to, and the tick follows.
-    desplegar();
-    EXPECT_EQ(titulos(ventana), QStringList({"&Organizar Iconos", "-", "Introducción de Bonos", "*Cálculo && Primas"}));
-    ventana->actions()[2]->trigger();
-    EXPECT_EQ(menu->mdiArea()->currentSubWindow(), hijas[0]);
-    // A minimised window comes back when chosen.
-    hijas[1]->showMinimized();
-    desplegar();
-    ventana->actions()[3]->trigger();
-    EXPECT_FALSE(hijas[1]->isMinimized());
-    EXPECT_EQ(menu->mdiArea()->currentSubWindow(), hijas[1]);
+    for (const char* modo : {"Clasica", "Tabulada"}) {
+        SCOPED_TRACE(modo);
+        StartupSettings().ModalidadInterfazOperativa = modo;
+        hijas.clear();
+        abrir("ADO,evo,Coat", "VevovuduClaro");
+        EXPECT_EQ(menu->mdiArea()->viewMode() == QMdiArea::TabbedView,
+                  QLatin1String(modo) == QLatin1String("Tabulada"));
+        EXPECT_EQ(menu->property("WindowMenu").value<QObject*>(), nullptr);
+        desplegar();
+        EXPECT_EQ(titulos(ventana),
+                  QStringList({"&Organizar Iconos", "-", "*Introducción de Bonos", "Cálculo && Primas"}));
+        // The caption with "&" brings its window forward.
+        ventana->actions()[3]->trigger();
+        EXPECT_EQ(menu->mdiArea()->currentSubWindow(), hijas[1]);
+        // The list is rebuilt, not added to, and the tick follows.
+        desplegar();
+        EXPECT_EQ(titulos(ventana),
+                  QStringList({"&Organizar Iconos", "-", "Introducción de Bonos", "*Cálculo && Primas"}));
+        ventana->actions()[2]->trigger();
+        EXPECT_EQ(menu->mdiArea()->currentSubWindow(), hijas[0]);
+        // A minimised window comes back when chosen.
+        hijas[1]->showMinimized();
+        desplegar();
+        ventana->actions()[3]->trigger();
+        EXPECT_FALSE(hijas[1]->isMinimized());
+        EXPECT_EQ(menu->mdiArea()->currentSubWindow(), hijas[1]);
+    }
 }
 
 // Without the styled look, or under the looks that paint no theme, the
