@@ -211,7 +211,10 @@ void TfPRIMMENU::CrearMenu()
     QMenu* ventana = menu(MainMenu1, "Ventana1", QStringLiteral("&Ventana"), 1);
     item(ventana, "OrganizarIconos1", QStringLiteral("&Organizar Iconos"), &TfPRIMMENU::OrganizarIconos1Click);
     // The open child windows, listed when the menu opens.
+    WindowMenu = ventana;
     connect(ventana, &QMenu::aboutToShow, this, [this, ventana] {
+        if (WindowMenu != ventana)
+            return;
         for (QAction* a : ventana->actions())
             if (a->property("VentanaHija").toBool())
                 delete a;

@@ -18,6 +18,8 @@ class TQZLTable;
 
 class TfPRIMMENU : public QMainWindow {
     Q_OBJECT
+    Q_MOC_INCLUDE(<QMenu>)
+    Q_PROPERTY(QMenu* WindowMenu MEMBER WindowMenu)
 public:
     explicit TfPRIMMENU(QWidget* parent = nullptr);
     ~TfPRIMMENU() override;
@@ -37,6 +39,9 @@ public:
     // Not the window's menu bar until the framework's first activation
     // attaches it.
     QMenuBar* MainMenu1 = nullptr;
+    // The menu that lists the open child windows ("Ventana1"); emptied when
+    // the framework lists them itself.
+    QMenu* WindowMenu = nullptr;
 
     // A menu item or sub-menu of MainMenu1 by its name.
     QAction* ItemMenu(const QString& Nombre) const;

@@ -26,6 +26,8 @@ TfGENEINIC::TfGENEINIC(QWidget* parent) : QWidget(parent)
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
     CrearComponentesConexion();
+    // The shared glyphs exist before any theme may replace them.
+    CargarBitmapsRecursos();
 }
 
 TfGENEINIC::~TfGENEINIC() { FormDestroy(); }

@@ -7,6 +7,7 @@
 #include "platform/core/StringList.h"
 #include "platform/core/TDateTime.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -437,6 +438,27 @@ public:
     TStringList ThemeIconsList;
     TStringList ThemeMenuIconsList;
     QImage* ThemeIcons = nullptr;
+    // The glyphs every window shares: selection hand, electronic documents
+    // on and off, traffic lights, LEDs, the record-actions arrow and
+    // information. Drawn by the program when the service form is created; a
+    // theme's icon set may replace them.
+    QPixmap BMPSeleccionado;
+    QPixmap BMPDocElectronicaON;
+    QPixmap BMPDocElectronicaOFF;
+    QPixmap BMPSemaforo;
+    QPixmap BMPSemaforoGNEVERDE;
+    QPixmap BMPSemaforoGNEROJO;
+    QPixmap BMPSemaforoGNEAMBAR;
+    QPixmap BMPLedVerdeON;
+    QPixmap BMPLedAmbarON;
+    QPixmap BMPLedRojoON;
+    QPixmap BMPContextMenuPanelControl;
+    QPixmap BMPInformacion;
+    void CargarBitmapsRecursos();
+    // Draws a glyph in a 20 pixels wide box starting at DestRect's left edge
+    // (or at OffSet when it is not -1), centred, over the colour the canvas
+    // has there; the glyph's bottom-left colour is transparent.
+    static void DrawBitmapInCanvas(class QPainter& Canvas, const QPixmap& Bitmap, QRect& DestRect, int OffSet);
     QString Tema() const;
     bool EstiloVCLActivo() const;
     QString CarpetaEstilos() const;

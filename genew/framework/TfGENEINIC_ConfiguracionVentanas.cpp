@@ -30,6 +30,7 @@
 #include <QStyledItemDelegate>
 #include <QEvent>
 #include <QFrame>
+#include <QIcon>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -527,7 +528,9 @@ void TfGENEINIC::ConfigurarForm(QWidget* Sender, const QString& Opciones)
         auto* boton = new QToolButton(panel);
         boton->setObjectName(QStringLiteral("pbContextMenuPanelControl"));
         boton->setAutoRaise(true);
-        boton->setArrowType(Qt::DownArrow);
+        boton->setIcon(QIcon(BMPContextMenuPanelControl));
+        boton->setIconSize(BMPContextMenuPanelControl.size());
+        boton->setToolButtonStyle(Qt::ToolButtonIconOnly);
         boton->setGeometry(0, -1, panel->width(), panel->height());
         boton->setToolTip(QStringLiteral("Pulse para ver las opciones disponibles"));
         connect(boton, &QToolButton::clicked, this, [this, boton] { pbContextMenuPanelControlClick(boton); });
@@ -684,6 +687,14 @@ void TfGENEINIC::ConfigurarForm(QWidget* Sender, const QString& Opciones)
     if (s.EstiloActivado())
         for (QMenu* menu : Sender->findChildren<QMenu*>())
             AsignarDrawItem(menu);
+    // 26. Under a painted theme the framework lists the open windows in the
+    // window menu itself, each time it opens; the window stops listing them
+    // (its "WindowMenu" property is emptied).
+    if (EstiloVCLActivo())
+        if (auto* ventana = qobject_cast<QMenu*>(Sender->property("WindowMenu").value<QObject*>())) {
+            connect(ventana, &QMenu::aboutToShow, this, [this, ventana] { OnClickWindowMenu(ventana); });
+            Sender->setProperty("WindowMenu", QVariant::fromValue<QMenu*>(nullptr));
+        }
     // 27. Items drawn by the framework take the scaled combo item height.
     for (QComboBox* c : Sender->findChildren<QComboBox*>())
         if (auto* d = c->findChild<DelegadoItemTraducido*>(QStringLiteral("OnDrawItemStandard")))

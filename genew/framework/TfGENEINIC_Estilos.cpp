@@ -11,6 +11,7 @@
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/MapasBitsRecursos.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
@@ -202,6 +203,74 @@ void TfGENEINIC::CargarTemaVisual()
     for (const QString& l : ThemeFeatures.split(QLatin1Char(',')))
         if (l.trimmed().startsWith(QLatin1String("FontName=")))
             FuenteFrameworkNombre = l.trimmed().mid(9);
+    // The shared glyphs in the theme's drawing, where its icon set has them.
+    const struct {
+        const char* boton;
+        QPixmap* bitmap;
+    } glifos[] = {
+        {"pbSeleccionado", &BMPSeleccionado},
+        {"pbDocumentacionElectronicaON", &BMPDocElectronicaON},
+        {"pbDocumentacionElectronica", &BMPDocElectronicaOFF},
+        {"pbSemaforoROJO", &BMPSemaforoGNEROJO},
+        {"pbSemaforoAMBAR", &BMPSemaforoGNEAMBAR},
+        {"pbSemaforoVERDE", &BMPSemaforoGNEVERDE},
+        {"pbSemaforo", &BMPSemaforo},
+        {"pbContextMenuPanelControl", &BMPContextMenuPanelControl},
+        {"pbLedVerde", &BMPLedVerdeON},
+        {"pbLedAmbar", &BMPLedAmbarON},
+        {"pbLedRojo", &BMPLedRojoON},
+        {"pbInformacion", &BMPInformacion},
+    };
+    for (const auto& g : glifos)
+        AsignarIcono(QString::fromLatin1(g.boton), *g.bitmap, QString());
+}
+
+void TfGENEINIC::CargarBitmapsRecursos()
+{
+    const struct {
+        QPixmap* bitmap;
+        const char* recurso;
+    } recursos[] = {
+        {&BMPSeleccionado, "MANOD"},       {&BMPDocElectronicaON, "DOCEON"},   {&BMPDocElectronicaOFF, "DOCEOFF"},
+        {&BMPSemaforo, "GNEVERDE"},        {&BMPSemaforoGNEVERDE, "GNEVERDE"}, {&BMPSemaforoGNEROJO, "GNEROJO"},
+        {&BMPSemaforoGNEAMBAR, "GNEAMBAR"}, {&BMPLedVerdeON, "LEDVON"},        {&BMPLedAmbarON, "LEDAON"},
+        {&BMPLedRojoON, "LEDRON"},         {&BMPContextMenuPanelControl, "CTXTMENU"},
+        {&BMPInformacion, "BTNINFORMACION"},
+    };
+    for (const auto& r : recursos)
+        *r.bitmap = MapaBitsRecurso(QString::fromLatin1(r.recurso));
+}
+
+void TfGENEINIC::DrawBitmapInCanvas(QPainter& Canvas, const QPixmap& Bitmap, QRect& DestRect, int OffSet)
+{
+    DestRect.setWidth(20);  // the icon's 16 pixels and a margin of 4
+    if (OffSet != -1)
+        DestRect.setLeft(OffSet);
+    if (Bitmap.isNull())
+        return;
+    const QPoint destino(DestRect.left() + (DestRect.width() - Bitmap.width()) / 2,
+                         DestRect.top() + (DestRect.height() - Bitmap.height()) / 2);
+    // The colour already under the glyph's first pixel fills the box.
+    QColor fondo = Canvas.background().color();
+    const QPoint enDispositivo = Canvas.transform().map(destino);
+    QImage lienzo;
+    if (auto* imagen = dynamic_cast<QImage*>(Canvas.device()))
+        lienzo = *imagen;
+    else if (auto* pixmap = dynamic_cast<QPixmap*>(Canvas.device()))
+        lienzo = pixmap->toImage();
+    if (lienzo.valid(enDispositivo))
+        fondo = lienzo.pixelColor(enDispositivo);
+    Canvas.fillRect(DestRect, fondo);
+    // The glyph's bottom-left colour is its transparent colour.
+    QImage glifo = Bitmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparente = glifo.pixel(0, glifo.height() - 1);
+    for (int y = 0; y < glifo.height(); ++y) {
+        auto* linea = reinterpret_cast<QRgb*>(glifo.scanLine(y));
+        for (int x = 0; x < glifo.width(); ++x)
+            if (linea[x] == transparente)
+                linea[x] = qRgba(0, 0, 0, 0);
+    }
+    Canvas.drawImage(destino, glifo);
 }
 
 void TfGENEINIC::AplicarTemaAplicacion()

@@ -560,15 +560,36 @@ void TfGENEINIC::OnClickWindowMenu(QMenu* Menu)
     if (!mdi || mdi->subWindowList().isEmpty())
         return;
     Menu->addSeparator();
+    // The current child, not only the active one: while the menu is open
+    // another window (or none of the program's) may be the active one.
+    QMdiSubWindow* actual = mdi->currentSubWindow();
     for (QMdiSubWindow* s : mdi->subWindowList(QMdiArea::CreationOrder)) {
-        QAction* a = Menu->addAction(s->windowTitle());
+        // A caption's "&" is doubled so that the menu shows it instead of
+        // taking it for a mnemonic.
+        QAction* a = Menu->addAction(QString(s->windowTitle()).replace(QLatin1Char('&'), QLatin1String("&&")));
         a->setCheckable(true);
-        a->setChecked(s == mdi->activeSubWindow());
+        a->setChecked(s == actual);
         connect(a, &QAction::triggered, this, [a, mdi] {
-            const QString caption = QString(a->text()).remove(QLatin1Char('&'));
+            // The caption without its mnemonic marks: "&&" is one "&",
+            // a lone "&" goes.
+            QString caption;
+            const QString texto = a->text();
+            for (int i = 0; i < texto.size(); ++i) {
+                if (texto[i] == QLatin1Char('&')) {
+                    if (i + 1 < texto.size() && texto[i + 1] == QLatin1Char('&'))
+                        caption += texto[++i];
+                    continue;
+                }
+                caption += texto[i];
+            }
             for (QMdiSubWindow* w : mdi->subWindowList(QMdiArea::CreationOrder))
                 if (w->windowTitle() == caption) {
-                    w->show();
+                    if (w->isMinimized() && mdi->viewMode() == QMdiArea::TabbedView)
+                        w->showMaximized();  // as tabs are shown
+                    else if (w->isMinimized())
+                        w->showNormal();
+                    else
+                        w->show();
                     mdi->setActiveSubWindow(w);
                     break;
                 }

@@ -210,6 +210,10 @@ TEST_F(FormConventions, TheRecordActionsGetAContextPopUp)
     auto* boton = w->findChild<QToolButton*>("pbContextMenuPanelControl");
     ASSERT_NE(boton, nullptr);
     EXPECT_EQ(s(boton->toolTip()), "Pulse para ver las opciones disponibles");
+    // Its glyph is the framework's record-actions arrow.
+    EXPECT_EQ(boton->iconSize(), f.form->BMPContextMenuPanelControl.size());
+    EXPECT_EQ(boton->icon().pixmap(boton->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              f.form->BMPContextMenuPanelControl.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
 
     // The user maintenance gets the pop-up but no user-fields item.
     TfPRUEBA* usuarios = abrir("fGENEUSER");

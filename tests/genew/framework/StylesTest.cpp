@@ -265,6 +265,28 @@ TEST_F(Styles, ButtonsTakeTheThemesIcons)
     EXPECT_TRUE(otro->icon().isNull());
 }
 
+// The theme's icon set replaces the shared glyphs it has an icon for; the
+// others keep the program's drawing.
+TEST_F(Styles, TheThemesIconSetReplacesTheSharedGlyphsItHas)
+{
+    escribir("Styles/ThemesConfig.ini",
+             "[THEME_Default]\nIconSet=Iconos\nSectionColorSet=COLORES_DEF\n\n"
+             "[BUTTON_ICONS]\npbSemaforoROJO=0,0\npbContextMenuPanelControl=16,0\n");
+    QImage iconos(32, 16, QImage::Format_RGB32);
+    iconos.fill(QColor(0, 0, 200));
+    for (int x = 16; x < 32; ++x)
+        for (int y = 0; y < 16; ++y)
+            iconos.setPixel(x, y, qRgb(0, 200, 0));
+    ASSERT_TRUE(iconos.save(dir.path() + "/Styles/Iconos.png"));
+    const QImage verde = f.form->BMPSemaforoGNEVERDE.toImage();
+    f.form->CargarTemaVisual();
+    EXPECT_EQ(f.form->BMPSemaforoGNEROJO.size(), QSize(16, 16));
+    EXPECT_EQ(QColor(f.form->BMPSemaforoGNEROJO.toImage().pixel(8, 8)), QColor(0, 0, 200));
+    EXPECT_EQ(f.form->BMPContextMenuPanelControl.size(), QSize(16, 16));
+    EXPECT_EQ(QColor(f.form->BMPContextMenuPanelControl.toImage().pixel(8, 8)), QColor(0, 200, 0));
+    EXPECT_EQ(f.form->BMPSemaforoGNEVERDE.toImage(), verde);
+}
+
 TEST_F(Styles, TheStylesOfferedAreTheStyleFiles)
 {
     EXPECT_EQ(s(f.form->GetListaEstilos()), "Otro\r\nPrueba\r\n");
