@@ -256,6 +256,10 @@ void TfPRIMMENU::FormCreate()
     // The operator master is created by name from other windows (the code
     // interchange, the records that name an operator).
     RegistrarClaseVentana(QStringLiteral("fPRESOPER"), []() -> QWidget* { return new TfPRESOPER; });
+    // The masters a record's field leads to (Ctrl+Q through the foreign keys).
+    RegistrarClaseVentana(QStringLiteral("fNOMICATE"), []() -> QWidget* { return new TfNOMICATE; });
+    RegistrarClaseVentana(QStringLiteral("fPRESHORA"), []() -> QWidget* { return new TfPRESHORA; });
+    RegistrarClaseVentana(QStringLiteral("fPRESINCI"), []() -> QWidget* { return new TfPRESINCI; });
     TituloForm = windowTitle();
     // The active child window is repainted whenever the active window changes.
     connect(qApp, &QApplication::focusWindowChanged, this, [this] {

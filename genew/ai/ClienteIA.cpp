@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -23,14 +25,39 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 namespace {
 
+// The settings are set on the main thread and read by whichever thread makes
+// a request (the warm-up runs on one of its own).
+QMutex g_ajustes;
 QString g_base;
 QString g_caches;
-int g_esperaMaxima = 0;
-int g_pausaIndexado = 500;
+std::atomic<int> g_esperaMaxima{0};
+std::atomic<int> g_pausaIndexado{500};
+// The address a thread was handed when it started: the warm-up keeps the one
+// read on the main thread, whatever a window sets meanwhile.
+thread_local QString t_base;
+thread_local bool t_baseFijada = false;
+
+QString BaseEnUso()
+{
+    if (t_baseFijada)
+        return t_base;
+    QMutexLocker l(&g_ajustes);
+    return g_base;
+}
+
+// A thread asked to stop (the program closing) gives up its request at once.
+bool Interrumpido()
+{
+    QThread* h = QThread::currentThread();
+    return h && h->isInterruptionRequested();
+}
+
+QString TextoInterrumpido() { return QStringLiteral("Petición al servicio de IA interrumpida."); }
 
 const QString kUploadCache = QStringLiteral("openai_upload_cache.json");
 const QString kStoreCache = QStringLiteral("openai_vectorstore_cache.json");
@@ -67,9 +94,12 @@ struct Peticion {
 Respuesta Enviar(QNetworkAccessManager& red, Peticion p)
 {
     std::unique_ptr<QHttpMultiPart> formulario(p.formulario);
-    if (g_base.isEmpty())
+    const QString base = BaseEnUso();
+    if (base.isEmpty())
         throw ENetHTTPClientException(QStringLiteral("No hay configurada la dirección del servicio de IA."));
-    QNetworkRequest req(QUrl(g_base + p.ruta));
+    if (Interrumpido())
+        throw ENetHTTPClientException(TextoInterrumpido());
+    QNetworkRequest req(QUrl(base + p.ruta));
     req.setRawHeader("Authorization", "Bearer " + p.clave.toUtf8());
     QNetworkReply* r = nullptr;
     if (formulario)
@@ -80,8 +110,10 @@ Respuesta Enviar(QNetworkAccessManager& red, Peticion p)
     } else
         r = red.sendCustomRequest(req, p.metodo);
     std::unique_ptr<QNetworkReply> reply(r);
-    const int espera = g_esperaMaxima > 0 ? qMin(g_esperaMaxima, p.conexion + p.respuesta) : p.conexion + p.respuesta;
+    const int maxima = g_esperaMaxima.load();
+    const int espera = maxima > 0 ? qMin(maxima, p.conexion + p.respuesta) : p.conexion + p.respuesta;
     bool agotado = false;
+    bool interrumpido = false;
     QEventLoop bucle;
     QTimer reloj;
     reloj.setSingleShot(true);
@@ -89,10 +121,22 @@ Respuesta Enviar(QNetworkAccessManager& red, Peticion p)
         agotado = true;
         bucle.quit();
     });
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, &bucle, [&] {
+        if (Interrumpido()) {
+            interrumpido = true;
+            bucle.quit();
+        }
+    });
     QObject::connect(r, &QNetworkReply::finished, &bucle, &QEventLoop::quit);
     reloj.start(espera);
+    vigia.start(50);
     if (!r->isFinished())
         bucle.exec();
+    if (interrumpido && !r->isFinished()) {
+        r->abort();
+        throw ENetHTTPClientException(TextoInterrumpido());
+    }
     if (agotado && !r->isFinished()) {
         r->abort();
         throw ENetHTTPClientException(
@@ -308,15 +352,34 @@ void TOpenAIClient::SetDireccionBase(const QString& Direccion)
         base.chop(1);
     if (!base.isEmpty() && !DireccionServicioAceptada(base))
         throw Exception(QStringLiteral("La dirección del servicio de IA debe ser HTTPS: %1").arg(base));
+    QMutexLocker l(&g_ajustes);
     g_base = base;
 }
 
-QString TOpenAIClient::DireccionBase() { return g_base; }
+QString TOpenAIClient::DireccionBase()
+{
+    QMutexLocker l(&g_ajustes);
+    return g_base;
+}
 
-void TOpenAIClient::SetCarpetaCaches(const QString& Carpeta) { g_caches = Carpeta; }
+void TOpenAIClient::SetDireccionBaseHilo(const QString& Direccion)
+{
+    QString base = Direccion.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    t_base = DireccionServicioAceptada(base) ? base : QString();
+    t_baseFijada = true;
+}
+
+void TOpenAIClient::SetCarpetaCaches(const QString& Carpeta)
+{
+    QMutexLocker l(&g_ajustes);
+    g_caches = Carpeta;
+}
 
 QString TOpenAIClient::CarpetaCaches()
 {
+    QMutexLocker l(&g_ajustes);
     return g_caches.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : g_caches;
 }
 
@@ -667,7 +730,12 @@ void TOpenAIClient::WaitForFileIndexed(const QString& StoreId, const QString& Fi
                                        : r.Texto();
             throw Exception(QStringLiteral("Falló la indexación del archivo en vector store: %1").arg(motivo));
         }
-        QThread::msleep(g_pausaIndexado);
+        // The pause between polls, cut short when the thread is asked to stop.
+        for (int resto = g_pausaIndexado.load(); resto > 0; resto -= 50) {
+            if (Interrumpido())
+                throw ENetHTTPClientException(TextoInterrumpido());
+            QThread::msleep(qMin(resto, 50));
+        }
     }
     throw Exception(
         QStringLiteral("Tiempo de espera agotado indexando archivo %1 en vector store %2.").arg(FileId, StoreId));

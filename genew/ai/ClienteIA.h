@@ -73,6 +73,11 @@ public:
     // 127.0.0.1 only; empty: no service, and every request raises.
     static void SetDireccionBase(const QString& Direccion);
     static QString DireccionBase();
+    // The address the calling thread's requests use from now on, whatever is
+    // set for the others (one refused, as above, leaves the thread without
+    // any). A thread asked to stop (QThread::requestInterruption) gives up
+    // its request within a moment.
+    static void SetDireccionBaseHilo(const QString& Direccion);
     // The folder of the two cache files (the user's data folder unless set).
     static void SetCarpetaCaches(const QString& Carpeta);
     static QString CarpetaCaches();

@@ -34,3 +34,11 @@ void AplicarDireccionesIA(const QString& CfgIAG)
     if (!mapas.isEmpty())
         TPaginaIA::SetDireccionMapas(DireccionServicioAceptada(mapas) ? mapas : QString());
 }
+
+QString DireccionServicioIA(const QString& CfgIAG)
+{
+    const QString servicio = Valor(CfgIAG, QLatin1StringView("DireccionServicioIA"));
+    if (servicio.isEmpty())
+        return TOpenAIClient::DireccionBase();
+    return DireccionServicioAceptada(servicio) ? servicio : QString();
+}

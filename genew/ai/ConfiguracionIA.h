@@ -8,3 +8,6 @@
 // one present replaces the address in use; one the services refuse (neither
 // HTTPS nor this machine) is left out, so the request says no address is set.
 void AplicarDireccionesIA(const QString& CfgIAG);
+// The service's address the settings give: "DireccionServicioIA" when
+// present (empty when refused), else the address in use.
+QString DireccionServicioIA(const QString& CfgIAG);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -22,6 +23,9 @@ void RegistrarAperturaGraficos(std::function<void(const QString&, const QString&
 // Who toggles voice dictation on F7 (the dictation's unit, above this one,
 // registers itself at start).
 void RegistrarDictado(std::function<void(QWidget*)> Conmutar);
+// Who starts the assistant's warm-up (key, model, core files) at the main
+// window's first activation (the assistant's unit registers itself at start).
+void RegistrarPreparacionAlmacenIA(std::function<void(const QString&, const QString&, const QStringList&)> Preparar);
 // What opens the runner of a stored user query chosen under "Adicional".
 void RegistrarAperturaConsultas(std::function<void(const QString&)> Apertura);
 // Word documents filled and read in-process (.docx, .odt) for the document

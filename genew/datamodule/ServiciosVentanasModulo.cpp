@@ -21,6 +21,12 @@ std::function<void(QWidget*)>& conmutacionDictado()
     return conmutar;
 }
 
+std::function<void(const QString&, const QString&, const QStringList&)>& preparacionAlmacenIA()
+{
+    static std::function<void(const QString&, const QString&, const QStringList&)> preparar;
+    return preparar;
+}
+
 std::function<void(const QString&)>& aperturaInformes()
 {
     static std::function<void(const QString&)> apertura;
@@ -133,6 +139,11 @@ public:
         if (conmutacionDictado())
             conmutacionDictado()(Control);
     }
+    void PrepararAlmacenIA(const QString& ClaveAPI, const QString& Modelo, const QStringList& Archivos) override
+    {
+        if (preparacionAlmacenIA())
+            preparacionAlmacenIA()(ClaveAPI, Modelo, Archivos);
+    }
     void EjecutarInformePersonalizado(const QString& Descripcion) override
     {
         if (aperturaInformes())
@@ -165,6 +176,11 @@ void RegistrarAperturaGraficos(std::function<void(const QString&, const QString&
 void RegistrarDictado(std::function<void(QWidget*)> Conmutar)
 {
     conmutacionDictado() = std::move(Conmutar);
+}
+
+void RegistrarPreparacionAlmacenIA(std::function<void(const QString&, const QString&, const QStringList&)> Preparar)
+{
+    preparacionAlmacenIA() = std::move(Preparar);
 }
 
 void RegistrarAperturaConsultas(std::function<void(const QString&)> Apertura)

@@ -2,6 +2,7 @@
 
 #include "components/QZLDBGrid.h"
 #include "genew/dialogs/Dictado.h"
+#include "genew/dialogs/PreparacionAlmacenIA.h"
 #include "genew/dialogs/DialogosMenores.h"
 #include "genew/dialogs/TfGENECALC.h"
 #include "genew/dialogs/TfGENECIAG.h"
@@ -93,6 +94,7 @@ void InstalarVentanasDialogos()
     static TVentanasDialogos ventanas;
     Seam<VentanasDialogos>::install(&ventanas);
     InstalarDictado();
+    InstalarPreparacionAlmacenIA();
     static TVentanaProgreso progreso;
     if (Seam<ServiciosDialogos>::installed() != &progreso) {
         progreso.anterior = Seam<ServiciosDialogos>::installed();

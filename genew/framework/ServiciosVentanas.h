@@ -104,8 +104,9 @@ public:
     // The modal chart window for a chart described by its two texts (set-up
     // lines, one line per series). Plain: nothing.
     virtual void VisualizarGrafico(const QString& ParametrosGrafico, const QString& DatosGrafico) {}
-    // Prepares the AI assistant's core retrieval store (runs on the warm-up
-    // thread; must touch nothing of the windows). Plain: nothing.
+    // Starts the preparation of the AI assistant's core retrieval store in
+    // the background and returns at once (called on the main thread, once
+    // per run). Plain: nothing.
     virtual void PrepararAlmacenIA(const QString& ClaveAPI, const QString& Modelo, const QStringList& Archivos) {}
     // The AI configuration memo of the general parameters (name=value
     // lines). Plain: empty.

@@ -266,7 +266,8 @@ public:
     // ".VRT" files) and the user fields of CAMPOUSR; docs/architecture.md
     // describes the format.
     //
-    // The foreign keys of "FORGKEYS.TXT" and "FORGKEYS.ESP" (working folder):
+    // The foreign keys of "FORGKEYS.TXT" and "FORGKEYS.ESP" (working folder,
+    // else the folder of the structure files, which ships "FORGKEYS.TXT"):
     // key = referenced field, and key or referenced field = the program that
     // keeps the referenced table.
     TStringList ListaClavesForaneas;

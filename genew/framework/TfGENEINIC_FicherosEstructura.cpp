@@ -9,6 +9,7 @@
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -412,14 +413,37 @@ QStringList TfGENEINIC::ErroresEstructuraTabla(const QString& Texto, const QStri
 
 // ------------------------------------------------------------ foreign keys
 
+namespace {
+
+// The file of that name in the folder, the name's case aside; empty when none.
+QString ArchivoEnCarpeta(const QString& Carpeta, const QString& Nombre)
+{
+    if (Carpeta.isEmpty())
+        return QString();
+    const QDir d(Carpeta);
+    if (QFileInfo::exists(d.filePath(Nombre)))
+        return d.filePath(Nombre);
+    for (const QString& f : d.entryList(QDir::Files))
+        if (f.compare(Nombre, Qt::CaseInsensitive) == 0)
+            return d.filePath(f);
+    return QString();
+}
+
+}  // namespace
+
 void TfGENEINIC::CargarClavesForaneas()
 {
     ListaClavesForaneas.Clear();
     ListaProgramasClavesForaneas.Clear();
     QStringList lineas;
+    // Each file from the working folder, else the one the installation keeps
+    // with its structure files; the name's case aside.
+    const QString estructuras = QFileInfo(RutaDatabaseTXT()).absolutePath();
     for (const char* nombre : {"FORGKEYS.TXT", "FORGKEYS.ESP"}) {
-        const QString ruta = StartupSettings().DirectorioTrabajo + QString::fromLatin1(nombre);
-        if (!QFileInfo::exists(ruta))
+        QString ruta = ArchivoEnCarpeta(StartupSettings().DirectorioTrabajo, QString::fromLatin1(nombre));
+        if (ruta.isEmpty() && !RutasInstalacion().PathBaseDatosGeneral.isEmpty())
+            ruta = ArchivoEnCarpeta(estructuras, QString::fromLatin1(nombre));
+        if (ruta.isEmpty())
             continue;
         try {
             lineas << SplitLines(ReadTextFile(ruta));

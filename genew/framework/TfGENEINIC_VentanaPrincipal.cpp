@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QThread>
 
 QString TfGENEINIC::PalabraProducto() const
 {
@@ -58,7 +57,8 @@ void TfGENEINIC::MainFormActivateStandard(QWidget* Sender)
             logo->move(logo->x() + 2 * DesplazamientoLateral(), logo->y());
     }
 
-    // 3. The AI warm-up, on a thread of its own; nothing waits for it.
+    // 3. The AI warm-up: the program starts it on a thread of its own, with
+    // what it reads here on the main thread; nothing waits for it.
     try {
         if (NivelAccesoIA != QLatin1String("Ninguno")) {
             TStringList cfg;
@@ -69,19 +69,10 @@ void TfGENEINIC::MainFormActivateStandard(QWidget* Sender)
                 QStringList archivos;
                 for (const QString& a : QStringLiteral("Database.txt;Forgkeys.txt;DBFuncs.txt").split(QLatin1Char(';')))
                     archivos << a.trimmed();
-                ServiciosVentanas* servicio = &ServiciosVentanasPrograma();
-                QThread* hilo = QThread::create([servicio, clave, modelo, archivos] {
-                    try {
-                        servicio->PrepararAlmacenIA(clave, modelo, archivos);
-                    } catch (...) {
-                    }
-                });
-                hilo->setObjectName(QStringLiteral("WarmUpThread"));
-                connect(hilo, &QThread::finished, hilo, &QObject::deleteLater);
-                hilo->start();
+                ServiciosVentanasPrograma().PrepararAlmacenIA(clave, modelo, archivos);
             }
         }
-    } catch (const std::exception&) {
+    } catch (...) {
     }
     MainFormActivated = true;
 }

@@ -187,4 +187,56 @@ TEST_F(StructureFilesTest, ShippedDatabaseTxt)
     EXPECT_TRUE(fx.user.messages.empty());
 }
 
+// A working folder without the lists takes them from the structure files'
+// folder (where the installation ships its own); a working folder's file,
+// whatever the case of its name, replaces the shipped one of the same name.
+TEST_F(StructureFilesTest, ForeignKeyListsFallBackToTheStructuresFolder)
+{
+    QTemporaryDir trabajo;
+    StartupSettings().DirectorioTrabajo = trabajo.path() + "/";
+    write("FORGKEYS.TXT", "BONO.CodigoOperario|OPERARIO.Codigo|TfPRESOPER\r\n");
+    write("FORGKEYS.ESP", "PARTE.CodigoOperario|OPERARIO.Codigo|NIL\r\n");
+    f.CargarClavesForaneas();
+    EXPECT_EQ(s(f.ListaClavesForaneas.Text()), "BONO.CodigoOperario=OPERARIO.Codigo\r\nPARTE.CodigoOperario=OPERARIO.Codigo\r\n");
+
+    QFile propio(trabajo.filePath("forgkeys.txt"));
+    ASSERT_TRUE(propio.open(QIODevice::WriteOnly));
+    propio.write("LECTURA.CodigoOperario|OPERARIO.Codigo|TfPRESOPER\r\n");
+    propio.close();
+    f.CargarClavesForaneas();
+    EXPECT_EQ(s(f.ListaClavesForaneas.Text()),
+              "LECTURA.CodigoOperario=OPERARIO.Codigo\r\nPARTE.CodigoOperario=OPERARIO.Codigo\r\n");
+    EXPECT_EQ(s(f.ListaProgramasClavesForaneas.Text()), "LECTURA.CodigoOperario=TfPRESOPER\r\nPARTE.CodigoOperario=NIL\r\n");
+}
+
+// The foreign keys the program ships: each key is a field of its table in the
+// shipped schema, each referenced field a key field of its table, and each
+// window a class without a key field of its own, or NIL.
+TEST_F(StructureFilesTest, ShippedForeignKeys)
+{
+    QTemporaryDir trabajo;
+    StartupSettings().DirectorioTrabajo = trabajo.path() + "/";
+    RutasInstalacion().PathBaseDatosGeneral = testsupport::sourceDir() + "/data";
+    f.CargarClavesForaneas();
+    ASSERT_GT(f.ListaClavesForaneas.Count(), 0);
+    const QString cfg = f.GetArchivoCfgPorDefecto();
+    auto campos = [&](const QString& tabla) { return SplitLines(f.GetCamposTablaFromScript(tabla, cfg, "")); };
+    auto clave = [&](const QString& tabla) {
+        for (const QString& l : SplitLines(f.GetScriptCfgTabla(tabla, cfg, "Indices")))
+            if (l.section('/', 3, 3) == "<Primary>")
+                return l.section('/', 4, 4).split(';');
+        return QStringList();
+    };
+    for (int i = 0; i < f.ListaClavesForaneas.Count(); ++i) {
+        const QString linea = f.ListaClavesForaneas[i];
+        const QString origen = linea.section('=', 0, 0), destino = linea.section('=', 1);
+        EXPECT_TRUE(campos(origen.section('.', 0, 0)).contains(origen.section('.', 1))) << s(linea);
+        EXPECT_TRUE(clave(destino.section('.', 0, 0)).contains(destino.section('.', 1))) << s(linea);
+        const QString programa = f.ListaProgramasClavesForaneas.Values(origen);
+        EXPECT_TRUE(programa == "NIL" || (programa.startsWith("Tf") && !programa.contains(':'))) << s(linea);
+    }
+    EXPECT_EQ(s(f.ListaProgramasClavesForaneas.Values("BONO.CodigoOperario")), "TfPRESOPER");
+    EXPECT_TRUE(fx.user.messages.empty());
+}
+
 }  // namespace
