@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QUrl>
 
 void PreguntarIA::Preguntar(const QString&, const QString&, QString& Respuesta) { Respuesta.clear(); }
@@ -234,8 +235,9 @@ void TQZLDBGrid::CrearMenuEmergente()
     const QList<QAction*> previas = m_popup->actions();
     m_exportar = new QAction(QStringLiteral("Exportar a Excel"), m_popup);
     m_preguntarIA = new QAction(QStringLiteral("Preguntar a la IA"), m_popup);
-    // There is nothing to ask until the assistant is installed.
-    m_preguntarIA->setEnabled(Seam<PreguntarIA>::get().Disponible());
+    // There is nothing to ask without an assistant or with the data closed.
+    m_preguntarIA->setEnabled(PuedePreguntarIA());
+    connect(m_popup, &QMenu::aboutToShow, this, [this] { m_preguntarIA->setEnabled(PuedePreguntarIA()); });
     connect(m_exportar, &QAction::triggered, this, [this] { ExportarAExcel(QString(), QString()); });
     connect(m_preguntarIA, &QAction::triggered, this, [this] { PreguntarIAGrid(); });
     QAction* antes = previas.value(0);
@@ -576,22 +578,26 @@ void TQZLDBGrid::EscribirExportacion(bool csv, const QString& archivo, bool sinD
         Advertir(QStringLiteral("No ha sido posible grabar el archivo. ") + msgError);
 }
 
+bool TQZLDBGrid::PuedePreguntarIA() const
+{
+    const TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
+    return Seam<PreguntarIA>::get().Disponible() && ds && ds->Active();
+}
+
 void TQZLDBGrid::PreguntarIAGrid()
 {
-    TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
-    if (!Seam<PreguntarIA>::get().Disponible() || !ds || !ds->Active())
+    if (!PuedePreguntarIA())
         return;
     QString temp = qEnvironmentVariable("TEMP");
     if (temp.isEmpty())
         temp = QDir::tempPath();
-    if (!temp.endsWith(QLatin1Char('/')))
-        temp += QLatin1Char('/');
-    const QString archivo = temp + (objectName().isEmpty() ? QStringLiteral("TQZLDBGrid") : objectName()) +
-                            QStringLiteral("_IA.xlsx");
-    struct Borrar {
-        QString f;
-        ~Borrar() { QFile::remove(f); }
-    } borrar{archivo};
+    // The temporary folder is shared: the rows go into a folder only this
+    // user may enter, so nobody else can read them or plant the file first.
+    QTemporaryDir privada(QDir(temp).filePath(QStringLiteral("IA_XXXXXX")));
+    if (!privada.isValid())
+        return;
+    const QString archivo = privada.filePath((objectName().isEmpty() ? QStringLiteral("TQZLDBGrid") : objectName()) +
+                                             QStringLiteral("_IA.xlsx"));
     if (ExportarAExcel(archivo, QStringLiteral("SinDialogo"))) {
         QString respuesta;
         Seam<PreguntarIA>::get().Preguntar(archivo, QStringLiteral("Origen:TQZLDBGrid"), respuesta);

@@ -58,7 +58,12 @@ public:
     // no message; the name is used as given) and "FORMATOCSV". True when the
     // file was written.
     bool ExportarAExcel(const QString& NombreFichero, const QString& Opciones);
+    // Hands the visible rows to the AI assistant as a workbook, written into
+    // a folder of the user's own inside the temporary folder (shared with
+    // other users) and deleted once the assistant is done with it.
     void PreguntarIAGrid();
+    // Whether there is anything to ask: an assistant and an open data set.
+    bool PuedePreguntarIA() const;
 
     // The user moved a column (indexes in Columns()): the window's handler.
     std::function<void(QObject* Sender, int FromIndex, int ToIndex)> OnColumnMoved;

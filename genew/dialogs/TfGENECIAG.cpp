@@ -301,9 +301,12 @@ TfGENECIAG::TfGENECIAG(const ServiciosVentanaIA& Servicios, QWidget* parent)
     connect(pbUltimo, &QToolButton::clicked, this, [this] { NavigateToQuestion(QStringLiteral("last")); });
     connect(EdgeBrowser, &WebView::messageReceived, this, &TfGENECIAG::WebMessageReceived);
     connect(EdgeBrowserInformacion, &WebView::messageReceived, this, &TfGENECIAG::WebMessageReceived);
-    connect(EdgeBrowserInformacion, &WebView::loadFinished, this,
-            [this](bool) { EdgeBrowserInformacion->runScript(QString::fromUtf8(kGuionPagina)); });
+    connect(EdgeBrowserInformacion, &WebView::loadFinished, this, [this](bool) {
+        EdgeBrowserInformacion->setZoomFactor(FactorZoomPaginas());
+        EdgeBrowserInformacion->runScript(QString::fromUtf8(kGuionPagina));
+    });
     connect(EdgeBrowser, &WebView::loadFinished, this, [this](bool) {
+        EdgeBrowser->setZoomFactor(FactorZoomPaginas());
         RunPageScript(EdgeBrowser, QStringLiteral("scrollToLastQuestion(true)"));
         StatusBar1->clearMessage();
         if (isActiveWindow() && edPrompt->isEnabled())
@@ -323,6 +326,12 @@ TfGENECIAG::TfGENECIAG(const ServiciosVentanaIA& Servicios, QWidget* parent)
     LangModel = GetValorTexto(QStringLiteral("LangModel"), cfg);
     if (fGENEINIC)
         FPagina.FuentePrincipal = QApplication::font().family();
+}
+
+double TfGENECIAG::FactorZoomPaginas()
+{
+    const int puntos = fGENEINIC ? fGENEINIC->ScaleValue(fGENEINIC->FuenteFrameworkTamano) : 8;
+    return puntos / 10.0;
 }
 
 TfGENECIAG::~TfGENECIAG()

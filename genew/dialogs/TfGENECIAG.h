@@ -92,6 +92,9 @@ public:
 
     // Shows a Markdown text in the conversation browser.
     void SetMarkdown(const QString& AMarkdown);
+    // The pages' magnification after each load: the menu font's size in
+    // points over 10 (the menu font is the framework's, 8 points scaled).
+    static double FactorZoomPaginas();
 
     void pbEnviarClick();
     void pbNuevoClick();

@@ -392,6 +392,7 @@ void InicializarAplicacion(const QString& Opciones, const QStringList& Parametro
     s.ArchivoAyuda = RutaAyuda();
     leerLineaComandos(s, Parametros);
     s.PathArchivoINI = rutaArchivoINI(s);
+    InstalarPreguntarIAGrid();
     try {
         TIniFile ini(s.PathArchivoINI);
         leerArchivoINI(s, Opciones, ini);

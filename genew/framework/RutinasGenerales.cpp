@@ -1,5 +1,6 @@
 #include "genew/framework/RutinasGenerales.h"
 
+#include "components/QZLDBGrid.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Letras.h"
 #include "genew/framework/Mensajes.h"
@@ -10,6 +11,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Interaction.h"
+#include "platform/core/Seam.h"
 #include "platform/core/StringList.h"
 
 #include <QEventLoop>
@@ -269,6 +271,19 @@ void AbrirConsultaIA(const QString& ArchivoAdjunto, const QString& Origen, QStri
         }
     Respuesta = Seam<ServiciosDialogos>::get().AbrirVentanaIA(ArchivoAdjunto, params,
                                                               params != QLatin1String("Origen:General"));
+}
+
+void InstalarPreguntarIAGrid()
+{
+    struct TPreguntarIAFramework final : PreguntarIA {
+        bool Disponible() const override { return true; }
+        void Preguntar(const QString& Archivo, const QString& Origen, QString& Respuesta) override
+        {
+            AbrirConsultaIA(Archivo, Origen, Respuesta);
+        }
+    };
+    static TPreguntarIAFramework preguntar;
+    Seam<PreguntarIA>::install(&preguntar);
 }
 
 // ------------------------------------------------------------- service form

@@ -50,3 +50,6 @@ bool CrearArchivoBat(const QString& Archivo, const QString& Texto);
 
 // Opens the AI assistant when the access level allows the origin.
 void AbrirConsultaIA(const QString& ArchivoAdjunto, const QString& Origen, QString& Respuesta);
+// Makes the data grids' "Preguntar a la IA" open the assistant through
+// AbrirConsultaIA (done by the start-up).
+void InstalarPreguntarIAGrid();

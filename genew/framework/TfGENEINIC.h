@@ -358,6 +358,8 @@ public:
     void pbContextMenuPanelControlClick(QObject* Sender);
     // Minimises the AI chat windows among the main window's children.
     void MinimizarVentanasIA();
+    // The same when the tab bar takes a window just opened, which stays.
+    void MinimizarVentanasIA(class QMdiSubWindow* Aceptada);
     // Entries "form.control" or "form.grid.field" the user may not see.
     TStringList ListaControlesNoVisibles;
     // Windows already placed beside the side menu.

@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -43,7 +44,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -398,15 +401,85 @@ QWidget* TfGENEINIC::GetFormByName(const QString& NombreForm) const
     return nullptr;
 }
 
+namespace {
+
+// The main window's children, the most recently active first; a window the
+// tab bar has just taken comes last, whatever Qt made of it meanwhile.
+QList<QMdiSubWindow*> hijasPorActividad(QMdiArea* mdi, QMdiSubWindow* aceptada)
+{
+    QList<QMdiSubWindow*> hijas = mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    std::reverse(hijas.begin(), hijas.end());
+    if (aceptada) {
+        hijas.removeAll(aceptada);
+        hijas.append(aceptada);
+    }
+    return hijas;
+}
+
+bool esVentanaIA(const QMdiSubWindow* s)
+{
+    return s && s->widget() && s->widget()->objectName() == QLatin1String("fGENECIAG");
+}
+
+// The tabbed view keeps every child maximised and cannot minimise one (asked
+// to, Qt brings it to the front instead): there the window is put behind the
+// most recently active window that is not an assistant's.
+void minimizarHija(QMdiArea* mdi, QMdiSubWindow* s)
+{
+    if (mdi->viewMode() != QMdiArea::TabbedView) {
+        s->showMinimized();
+        return;
+    }
+    if (mdi->activeSubWindow() != s)
+        return;
+    for (QMdiSubWindow* otra : hijasPorActividad(mdi, nullptr))
+        if (otra != s && !esVentanaIA(otra) && !otra->isHidden()) {
+            mdi->setActiveSubWindow(otra);
+            return;
+        }
+}
+
+// Tells of every child window the child area takes, once Qt is done adding
+// it (a child may not be fully built when it is added).
+class VigilanteHijasNuevas final : public QObject {
+public:
+    VigilanteHijasNuevas(QWidget* area, std::function<void(QMdiSubWindow*)> aviso)
+        : QObject(area), m_aviso(std::move(aviso))
+    {
+        area->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::ChildAdded) {
+            QPointer<QObject> hija = static_cast<QChildEvent*>(e)->child();
+            QTimer::singleShot(0, this, [this, hija] {
+                if (auto* s = qobject_cast<QMdiSubWindow*>(hija.data()))
+                    m_aviso(s);
+            });
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void(QMdiSubWindow*)> m_aviso;
+};
+
+}  // namespace
+
 void TfGENEINIC::MinimizarVentanasIA()
+{
+    MinimizarVentanasIA(nullptr);
+}
+
+void TfGENEINIC::MinimizarVentanasIA(QMdiSubWindow* Aceptada)
 {
     QMdiArea* mdi = MainFormMdiArea();
     if (!mdi)
         return;
-    const QList<QMdiSubWindow*> hijas = mdi->subWindowList(QMdiArea::CreationOrder);
+    const QList<QMdiSubWindow*> hijas = hijasPorActividad(mdi, Aceptada);
     for (int i = int(hijas.size()) - 2; i >= 0; --i)
-        if (hijas[i]->widget() && hijas[i]->widget()->objectName() == QLatin1String("fGENECIAG"))
-            hijas[i]->showMinimized();
+        if (esVentanaIA(hijas[i]))
+            minimizarHija(mdi, hijas[i]);
 }
 
 void TfGENEINIC::CamposUsuarioClick(QObject* Sender)
@@ -714,7 +787,16 @@ void TfGENEINIC::ConfigurarForm(QWidget* Sender, const QString& Opciones)
                         tabs->setElideMode(Qt::ElideRight);
                         tabs->setExpanding(false);
                         tabs->setUsesScrollButtons(true);
-                        connect(tabs, &QTabBar::tabBarClicked, this, [this](int) { MinimizarVentanasIA(); });
+                        if (modo == QLatin1String("Auto")) {
+                            // Choosing a tab, or a window taking one, puts the
+                            // assistant's windows out of the way.
+                            connect(tabs, &QTabBar::tabBarClicked, this, [this](int) { MinimizarVentanasIA(); });
+                            QPointer<TfGENEINIC> servicio(this);
+                            new VigilanteHijasNuevas(mdi->viewport(), [servicio](QMdiSubWindow* s) {
+                                if (servicio)
+                                    servicio->MinimizarVentanasIA(s);
+                            });
+                        }
                     }
                 }
             } else {

@@ -153,6 +153,8 @@ public:
         return ok;
     }
     bool runsScripts() const override { return true; }
+    void setZoomFactor(double factor) override { m_view->setZoomFactor(factor); }
+    double zoomFactor() const override { return m_view->zoomFactor(); }
     void runScript(const QString& script) override { m_view->page()->runJavaScript(script); }
     bool servePageFolder(const QString& folder) override
     {

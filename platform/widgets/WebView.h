@@ -44,6 +44,10 @@ public:
     // messages with window.voskeltHost.postMessage(text).
     virtual bool servePageFolder(const QString& folder) { Q_UNUSED(folder); return false; }
     virtual QUrl pageFolderUrl(const QString& fileName) const { Q_UNUSED(fileName); return QUrl(); }
+    // The page's magnification, 1 showing it at its own size. The plain
+    // control only keeps the value.
+    virtual void setZoomFactor(double factor) { m_zoomFactor = factor; }
+    virtual double zoomFactor() const { return m_zoomFactor; }
 
     bool isLoading() const { return m_loading; }
     // Waits (running events) while a load is in progress; true when the last
@@ -65,6 +69,7 @@ private:
     bool m_loading = false;
     bool m_lastOk = true;
     QString m_lastError;
+    double m_zoomFactor = 1.0;
 };
 
 // Makes the browser controls. The plain one makes the text-browser control.

@@ -8,12 +8,16 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <stdexcept>
 
 using namespace tabletest;
 
@@ -238,6 +242,84 @@ TEST_P(GridOverBlocks, RowHeightAndPopupMenu)
     ASSERT_EQ(mixed.size(), 4);
     EXPECT_TRUE(mixed[2]->isSeparator());
     EXPECT_EQ(s(mixed[3]->text()), "Filtrar");
+}
+
+// An assistant that notes what it was handed while the file is there.
+struct AsistenteAnotador : PreguntarIA {
+    bool Disponible() const override { return true; }
+    void Preguntar(const QString& a, const QString& o, QString& r) override
+    {
+        ++llamadas;
+        archivo = a;
+        origen = o;
+        QFile f(a);
+        cabecera = f.open(QIODevice::ReadOnly) ? f.read(2) : QByteArray();
+        permisosCarpeta = QFileInfo(QFileInfo(a).path()).permissions();
+        r = "no se usa";
+        if (fallar)
+            throw std::runtime_error("sin servicio");
+    }
+    int llamadas = 0;
+    bool fallar = false;
+    QString archivo, origen;
+    QByteArray cabecera;
+    QFileDevice::Permissions permisosCarpeta;
+};
+
+TEST_P(GridOverBlocks, TheAssistantGetsAPrivateWorkbookThatIsGoneAfterwards)
+{
+    // A temporary folder every user may write into.
+    QTemporaryDir temp;
+    QFile::setPermissions(temp.path(), QFileDevice::Permissions(0x7777));
+    const QByteArray tempAntes = qgetenv("TEMP");
+    qputenv("TEMP", temp.path().toUtf8());
+    struct Restaurar {
+        QByteArray v;
+        ~Restaurar() { v.isNull() ? qunsetenv("TEMP") : qputenv("TEMP", v); }
+    } restaurar{tempAntes};
+    QAction* entrada = grid->PreguntarIAAction();
+    auto mostrarMenu = [&] { emit grid->PopupMenu()->aboutToShow(); };
+
+    // No assistant: the entry is disabled and asking does nothing.
+    mostrarMenu();
+    EXPECT_FALSE(entrada->isEnabled());
+    AsistenteAnotador ia;
+    ScopedSeam<PreguntarIA> usar(ia);
+    mostrarMenu();
+    ASSERT_TRUE(entrada->isEnabled());
+
+    const QFileDevice::Permissions ajenos = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    entrada->trigger();
+    ASSERT_EQ(ia.llamadas, 1);
+    EXPECT_EQ(s(ia.origen), "Origen:TQZLDBGrid");
+    EXPECT_EQ(s(QFileInfo(ia.archivo).fileName()), "DBGrid1_IA.xlsx");
+    EXPECT_TRUE(ia.archivo.startsWith(temp.path() + "/")) << s(ia.archivo);
+    EXPECT_TRUE(ia.cabecera == "PK");  // the workbook was there for the assistant
+    EXPECT_EQ((ia.permisosCarpeta & ajenos).toInt(), 0);
+    EXPECT_FALSE(QFile::exists(ia.archivo));
+    EXPECT_TRUE(QDir(temp.path()).isEmpty());
+
+    // The assistant fails: its error comes through and nothing is left;
+    // a grid without a name gives the class name.
+    ia.fallar = true;
+    grid->setObjectName("");
+    EXPECT_THROW(grid->PreguntarIAGrid(), std::runtime_error);
+    ASSERT_EQ(ia.llamadas, 2);
+    EXPECT_EQ(s(QFileInfo(ia.archivo).fileName()), "TQZLDBGrid_IA.xlsx");
+    EXPECT_FALSE(QFile::exists(ia.archivo));
+    EXPECT_TRUE(QDir(temp.path()).isEmpty());
+
+    // A closed table, then no data set: disabled, nothing asked.
+    t->Close();
+    mostrarMenu();
+    EXPECT_FALSE(entrada->isEnabled());
+    grid->PreguntarIAGrid();
+    source->SetDataSet(nullptr);
+    mostrarMenu();
+    EXPECT_FALSE(entrada->isEnabled());
+    grid->PreguntarIAGrid();
+    EXPECT_EQ(ia.llamadas, 2);
 }
 
 VOSKELT_DB_BACKENDS(GridOverBlocks);

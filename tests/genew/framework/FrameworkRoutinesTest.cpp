@@ -1,9 +1,16 @@
 #include "tests/genew/framework/FrameworkFixture.h"
 
 #include "genew/framework/RutinasGenerales.h"
+#include "components/QZLDBGrid.h"
+#include "genew/framework/AjustesArranque.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -232,6 +239,66 @@ TEST_F(FrameworkRoutines, AssistantAccessDependsOnLevelAndOrigin)
     ASSERT_EQ(f.user.messages.size(), 2u);
     EXPECT_EQ(s(f.user.messages[0].text), s(aviso));
     EXPECT_EQ(s(f.user.messages[1].text), s(aviso));
+}
+
+TEST_F(FrameworkRoutines, AfterStartUpTheGridsEntryOpensTheAssistantWithItsRows)
+{
+    struct Asistente : ServiciosDialogos {
+        QString AbrirVentanaIA(const QString& adj, const QString& p, bool m) override
+        {
+            adjunto = adj;
+            params = p;
+            modal = m;
+            existia = QFile::exists(adj);
+            return QStringLiteral("respuesta");
+        }
+        QString adjunto, params;
+        bool modal = false, existia = false;
+    } asistente;
+    ScopedSeam<ServiciosDialogos> usar(asistente);
+    const TStartupSettings ajustes = StartupSettings();
+    Seam<PreguntarIA>::install(nullptr);
+
+    TClientDataSet ds;
+    ds.MutableFieldDefs() << TFieldDef{"Codigo", ftString, 10};
+    ds.CreateDataSet();
+    ds.AppendRecord({QStringLiteral("A1")});
+    TDataSource src;
+    src.SetDataSet(&ds);
+    TQZLDBGrid grid;
+    grid.setObjectName("GridOperarios");
+    grid.SetDataSource(&src);
+    grid.Loaded();
+    auto mostrarMenu = [&] { emit grid.PopupMenu()->aboutToShow(); };
+    mostrarMenu();
+    EXPECT_FALSE(grid.PreguntarIAAction()->isEnabled());
+
+    QTemporaryDir trabajo;
+    InicializarAplicacion("AnularModalidadCoat=NO", {}, trabajo.path());
+    mostrarMenu();
+    ASSERT_TRUE(grid.PreguntarIAAction()->isEnabled());
+
+    // "Consultas" opens it modal for the grid's rows; the file is gone after.
+    f.form->NivelAccesoIA = "Consultas";
+    grid.PreguntarIAAction()->trigger();
+    EXPECT_EQ(s(asistente.params), "Origen:TQZLDBGrid");
+    EXPECT_TRUE(asistente.modal);
+    EXPECT_TRUE(asistente.existia);
+    EXPECT_EQ(s(QFileInfo(asistente.adjunto).fileName()), "GridOperarios_IA.xlsx");
+    EXPECT_FALSE(QFile::exists(asistente.adjunto));
+
+    // "Ninguno" refuses with its warning, and leaves no file either.
+    f.form->NivelAccesoIA = "Ninguno";
+    asistente.params.clear();
+    f.user.messages.clear();
+    grid.PreguntarIAGrid();
+    EXPECT_TRUE(asistente.params.isEmpty());
+    ASSERT_EQ(f.user.messages.size(), 1u);
+    EXPECT_EQ(s(f.user.messages[0].text),
+              "Su nivel de acceso a la IA es insuficiente. Póngase en contacto con su Administrador.");
+
+    Seam<PreguntarIA>::install(nullptr);
+    StartupSettings() = ajustes;
 }
 
 TEST_F(FrameworkRoutines, AcronymOfAConfigurationParameter)

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -163,6 +164,106 @@ TEST_F(MainWindowTest, TheSideMenuShowsTheMenuInGroups)
     // A click on an item runs its option.
     bonos->Items(0)->click();
     EXPECT_EQ(principal->pulsados, QStringList({"Introducción de Bonos"}));
+}
+
+// A child window of the main window, shown.
+QMdiSubWindow* hija(TestMainWindow& principal, const char* nombre, const char* titulo)
+{
+    auto* w = new QWidget;
+    w->setObjectName(nombre);
+    w->setWindowTitle(titulo);
+    QMdiSubWindow* s = principal.mdi->addSubWindow(w);
+    s->resize(300, 200);
+    s->show();
+    QApplication::processEvents();
+    return s;
+}
+
+TGroupItem* itemLateral(TGroupBar* bar, const QString& caption)
+{
+    for (int g = 0; g < bar->GroupCount(); ++g)
+        for (int i = 0; i < bar->Groups(g)->ItemCount(); ++i)
+            if (bar->Groups(g)->Items(i)->text() == caption)
+                return bar->Groups(g)->Items(i);
+    return nullptr;
+}
+
+TEST_F(MainWindowTest, TheSideMenuLeavesTheAssistantInPlaceAndItsOptionsMinimiseIt)
+{
+    abrir("Lateral");
+    principal->item(principal->Adicional1, "Ayuda de Bonos");
+    principal->SetOpcionesMenu();
+    QMdiArea* mdi = principal->mdi;
+    QMdiSubWindow* ia1 = hija(*principal, "fGENECIAG", "IA 1");
+    QMdiSubWindow* bonos = hija(*principal, "fPRIMBONO", "Bonos");
+    QMdiSubWindow* ia2 = hija(*principal, "fGENECIAG", "IA 2");
+
+    // Placed beside the side menu: a window too wide for the child area is
+    // fitted, the assistant's is left where it stands.
+    const QRect ancha(40, 10, mdi->viewport()->width() + 100, 200);
+    for (QMdiSubWindow* s : {bonos, ia1})
+        s->setGeometry(ancha);
+    f.form->FormActivateLateral(bonos->widget());
+    EXPECT_EQ(bonos->x(), 0);
+    f.form->FormActivateLateral(ia1->widget());
+    EXPECT_EQ(ia1->geometry(), ancha);
+    EXPECT_TRUE(f.form->ListaFormsColocados.contains("fGENECIAG"));
+    ia1->resize(300, 200);
+
+    // The walk leaves out the child that has been active least recently.
+    TGroupBar* menu = barra("GroupBarMenu");
+    TGroupItem* ayuda = itemLateral(menu, "Ayuda de Bonos");
+    TGroupItem* opcion = itemLateral(menu, "Introducción de Bonos");
+    ASSERT_NE(ayuda, nullptr);
+    ASSERT_NE(opcion, nullptr);
+    for (QMdiSubWindow* s : {ia1, bonos, ia2})
+        mdi->setActiveSubWindow(s);
+    ayuda->click();
+    EXPECT_FALSE(ia1->isMinimized() || ia2->isMinimized());
+    opcion->click();
+    EXPECT_EQ(principal->pulsados, QStringList({"Ayuda de Bonos", "Introducción de Bonos"}));
+    EXPECT_FALSE(ia1->isMinimized());
+    EXPECT_TRUE(ia2->isMinimized());
+    EXPECT_FALSE(bonos->isMinimized());
+
+    ia2->showNormal();
+    for (QMdiSubWindow* s : {bonos, ia2, ia1})
+        mdi->setActiveSubWindow(s);
+    opcion->click();
+    EXPECT_TRUE(ia1->isMinimized());
+    EXPECT_TRUE(ia2->isMinimized());
+    EXPECT_FALSE(bonos->isMinimized());
+}
+
+TEST_F(MainWindowTest, InTheAutoModeATabOrANewWindowPutsTheAssistantBehind)
+{
+    struct Case {
+        const char* modo;
+        bool detras;
+    } cases[] = {{"Auto", true}, {"Tabulada", false}};
+    for (const Case& c : cases) {
+        abrir(c.modo);
+        QMdiArea* mdi = principal->mdi;
+        QMdiSubWindow* bonos = hija(*principal, "fPRIMBONO", "Bonos");
+        QMdiSubWindow* ia = hija(*principal, "fGENECIAG", "IA");
+        // A window opened takes the front; the assistant's stays behind it.
+        QMdiSubWindow* nueva = hija(*principal, "fPRIMLIQU", "Liquidación");
+        QTest::qWait(20);
+        EXPECT_EQ(mdi->activeSubWindow(), nueva) << c.modo;
+
+        // The assistant in front and the tab bar pressed: in "Auto" the
+        // latest other window comes to the front (the tabbed view cannot
+        // minimise a window).
+        mdi->setActiveSubWindow(bonos);
+        mdi->setActiveSubWindow(ia);
+        auto* tabs = mdi->findChild<QTabBar*>("FTabsBarMainForm");
+        ASSERT_NE(tabs, nullptr) << c.modo;
+        emit tabs->tabBarClicked(-1);
+        QApplication::processEvents();
+        EXPECT_EQ(mdi->activeSubWindow(), c.detras ? bonos : ia) << c.modo;
+        EXPECT_EQ(mdi->viewMode(), QMdiArea::TabbedView);
+        f.form->MainFormActivated = false;
+    }
 }
 
 TEST_F(MainWindowTest, OptionsHiddenInTheMenuAreNotOffered)
