@@ -135,6 +135,10 @@ TfPMQRLDIA::TfPMQRLDIA() : TInformeBonos(QStringLiteral("fPMQRLDIA"))
         d->Font = Letra(r, 6.5);
         d->Alignment = *c.mascara == '#' ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
         d->SetBounds(pos, 1, (conUnidad ? c.ancho - 25 : c.ancho) - 2, 12);
+        // The page has no room left to widen the work type for "Parada No
+        // Imputable": a longer type goes on to a second line of the bono.
+        if (QLatin1String(c.campo) == QLatin1String("TipoTrabajo"))
+            d->WordWrap = d->AutoStretch = true;
         if (conUnidad) {
             auto* u = BandaDetalle->Add<TQRDBText>(QStringLiteral("QRDBUnidadTiempo"));
             u->DataField = QStringLiteral("UnidadTiempo");

@@ -515,7 +515,7 @@ void TQuickRep::DibujarBanda(TQRBand& b, double y, const std::vector<QString>& t
         const QRectF r(x0 + c->Left, y + c->Top, c->Width, h);
         c->Pintar(p, r, t);
         if (c->EsTexto() && !t.isEmpty())
-            m_paginas.back().textos.push_back({r.left(), r.top(), r.width(), c->Alignment, t, m_fila, c->Font});
+            m_paginas.back().textos.push_back({r.left(), r.top(), r.width(), c->Alignment, t, m_fila, c->Font, c->WordWrap});
     }
 }
 

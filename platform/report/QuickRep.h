@@ -52,6 +52,7 @@ struct TQRTextoImpreso {
     QString texto;
     int fila = 0;  // the band print it belongs to, counted over the page
     QFont letra;   // the font it prints in
+    bool partido = false;  // wrapped at blanks to its width
 };
 
 class TQRPrintable {

@@ -372,6 +372,12 @@ TEST_P(BonusReportsTest, TitlesDatesAndTimesPrintWholeInTheirColumns)
              "ActividadMovil, Importe, ImporteAcumulado, NumeroParte) "
              "VALUES (5, 1, ?, ?, ?, ?, 0, 'Horas', 'A Prima', 1234.567, 0.05, 12.5, 0.002, 0, 0, 0, 12345.67, 0, 0)",
              {ultimoDia, ultimoSegundo, ultimoDia, ultimoSegundo});
+    // The longest work type and a nine-digit bono number.
+    c().exec("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, TiempoPrevisto, "
+             "UnidadTiempo, TipoTrabajo, Tiempo, Cantidad, Actividad, Puntos, PuntosAcumulados, TiempoAcumulado, "
+             "ActividadMovil, Importe, ImporteAcumulado, NumeroParte) "
+             "VALUES (999999999, 1, ?, ?, ?, ?, 0, 'Horas', 'Parada No Imputable', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
+             {ultimoDia, ultimoSegundo, ultimoDia, ultimoSegundo});
     const SeleccionInformeBonos seleccion{"0", "9999", "1/12/2026", "31/12/2026", "0", "999999999", false, {}};
 
     struct Informe {
@@ -383,7 +389,7 @@ TEST_P(BonusReportsTest, TitlesDatesAndTimesPrintWholeInTheirColumns)
         {"per day", std::make_unique<TfPMQRLDIA>(),
          {"N.Bono", "H.Inicio", "H.Final", "Tipo Trabajo", "T.Previsto", "Cantidad", "Tiempo", "Actividad",
           "Puntos", "Importe", "T.Acumulado", "A.Móvil", "P.Acumulados", "I.Acumulado", "31/12/2026",
-          "23:59:59", "Impreso el "}},
+          "23:59:59", "Impreso el ", "999999999", "Parada No Imputable"}},
         {"summary", std::make_unique<TfPMQRRPRI>(),
          {"Operario", "A Prima", "A No Contrl", "P.Imputable", "P.No Imput", "Totales", "Actividad", "Puntos",
           "Importe", "Impreso el "}},
@@ -396,9 +402,11 @@ TEST_P(BonusReportsTest, TitlesDatesAndTimesPrintWholeInTheirColumns)
         const qr::TQuickRep& r = *i.informe->QuickReport;
         ASSERT_EQ(r.PageCount(), 1);
         const double anchoPagina = r.PageSizePixels().width() - qr::MMaPixeles(r.LeftMargin + r.RightMargin);
-        // Every text of the page, sums included, prints whole inside the page.
+        // Every text of the page, sums included, prints whole inside the page
+        // (a wrapped one word by word).
         for (const qr::TQRTextoImpreso& t : r.PageTexts(1)) {
-            EXPECT_LE(qr::PrintedTextWidth(t.letra, t.texto), t.ancho) << s(t.texto) << " prints cut";
+            for (const QString& palabra : t.partido ? t.texto.split(' ') : QStringList{t.texto})
+                EXPECT_LE(qr::PrintedTextWidth(t.letra, palabra), t.ancho) << s(t.texto) << " prints cut";
             EXPECT_LE(t.x + t.ancho, qr::MMaPixeles(r.LeftMargin) + anchoPagina + 0.5) << s(t.texto);
         }
         for (const QString& entero : i.enteros)
