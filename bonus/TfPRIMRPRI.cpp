@@ -96,6 +96,9 @@ TfPMQRRPRI::TfPMQRRPRI()
     nom->DataField = QStringLiteral("Nombre");
     nom->Font = Letra(r, 7);
     nom->SetBounds(40, 1, 194, 12);
+    // A name of forty letters is wider than its column: it goes on to a
+    // second line of the operator.
+    nom->WordWrap = nom->AutoStretch = true;
     BandaPiePrefijo = r.CreateBand(TQRBandType::rbSummary, QStringLiteral("BandaPiePrefijo"));
     BandaPiePrefijo->Height = 22;
     auto* tot = BandaPiePrefijo->Add<TQRLabel>(QStringLiteral("QRLabelTotales"));

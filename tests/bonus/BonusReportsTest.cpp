@@ -372,6 +372,7 @@ TEST_P(BonusReportsTest, TitlesDatesAndTimesPrintWholeInTheirColumns)
              "ActividadMovil, Importe, ImporteAcumulado, NumeroParte) "
              "VALUES (5, 1, ?, ?, ?, ?, 0, 'Horas', 'A Prima', 1234.567, 0.05, 12.5, 0.002, 0, 0, 0, 12345.67, 0, 0)",
              {ultimoDia, ultimoSegundo, ultimoDia, ultimoSegundo});
+    run("UPDATE OPERARIO SET Nombre = 'Wenceslao Bartolomé Fernández-Villaverde' WHERE Codigo = 1");
     // The longest work type and a nine-digit bono number.
     c().exec("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, TiempoPrevisto, "
              "UnidadTiempo, TipoTrabajo, Tiempo, Cantidad, Actividad, Puntos, PuntosAcumulados, TiempoAcumulado, "
@@ -392,7 +393,7 @@ TEST_P(BonusReportsTest, TitlesDatesAndTimesPrintWholeInTheirColumns)
           "23:59:59", "Impreso el ", "999999999", "Parada No Imputable"}},
         {"summary", std::make_unique<TfPMQRRPRI>(),
          {"Operario", "A Prima", "A No Contrl", "P.Imputable", "P.No Imput", "Totales", "Actividad", "Puntos",
-          "Importe", "Impreso el "}},
+          "Importe", "Impreso el ", "Wenceslao Bartolomé Fernández-Villaverde"}},
     };
     for (Informe& i : informes) {
         SCOPED_TRACE(i.nombre);
