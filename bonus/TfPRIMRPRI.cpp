@@ -18,8 +18,8 @@
 #include <QApplication>
 #include <QLayout>
 #include <QPushButton>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 using namespace qr;
 
