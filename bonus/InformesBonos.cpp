@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 using namespace qr;
 
@@ -106,19 +108,37 @@ TInformeBonos::TInformeBonos(const QString& nombre)
     fecha->Text = QStringLiteral("Impreso el ");
     fecha->Font = r.Font;
     fecha->Alignment = TAlignment::taRightJustify;
-    fecha->SetBounds(ancho - 200, 4, 200, 14);
+    // Wide enough for any date and time of printing in the current formats.
+    const double anchoFecha = std::max(200.0, std::ceil(fecha->WidestPrintedWidth()));
+    fecha->SetBounds(ancho - anchoFecha, 4, anchoFecha, 14);
 }
 
 TInformeBonos::~TInformeBonos() = default;
+
+QFont TInformeBonos::LetraTitulos() const
+{
+    // Fourteen captions share a portrait page: the narrow face of the report's
+    // family keeps their size and lets each print whole.
+    QFont f = QuickReport->Font;
+    f.setPointSizeF(6);
+    f.setBold(true);
+    f.setStretch(QFont::SemiCondensed);
+    return f;
+}
+
+double TInformeBonos::AnchoParaTitulo(const QString& titulo) const
+{
+    // The caption's label is one pixel narrower than its column; a pixel of
+    // black is left on each side of the text.
+    return std::ceil(PrintedTextWidth(LetraTitulos(), titulo)) + 3;
+}
 
 void TInformeBonos::Titulos(const QStringList& titulos, const QList<double>& x, const QList<double>& ancho, double top)
 {
     for (int i = 0; i < titulos.size(); ++i) {
         auto* l = PageHeader->Add<TQRLabel>(QStringLiteral("QRLabel%1").arg(i + 1));
         l->Caption = titulos[i];
-        l->Font = QuickReport->Font;
-        l->Font.setPointSizeF(6);
-        l->Font.setBold(true);
+        l->Font = LetraTitulos();
         l->FontColor = Qt::white;
         l->Color = Qt::black;
         l->Alignment = TAlignment::taCenter;

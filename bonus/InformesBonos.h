@@ -7,6 +7,7 @@
 #include "genew/datamodule/ImpresionQR.h"
 #include "platform/core/TDateTime.h"
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -70,6 +71,11 @@ public:
     // Preview (modal), printer, or a PDF file when `pdf` is given. False when
     // nothing was printed (no data, cancelled).
     bool Ejecutar(bool previa, const QString& pdf = QString());
+
+    // The font of the column captions, and the width a column needs so that
+    // its caption prints whole in it.
+    QFont LetraTitulos() const;
+    double AnchoParaTitulo(const QString& titulo) const;
 
 protected:
     // Builds the column captions of the page header from `titulos` at `x`.

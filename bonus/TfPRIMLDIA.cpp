@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QLayout>
+#include <algorithm>
+#include <cmath>
 
 using namespace qr;
 
@@ -44,11 +46,14 @@ const Columna Columnas[] = {
     {"I.Acumulado", "ImporteAcumulado", 60, "#,###.##"},
 };
 
+// Fourteen columns share a portrait page: the narrow face of the report's
+// family lets a time, a thousand and its decimals print whole in them.
 QFont Letra(const TQuickRep& r, double puntos, bool negrita = false)
 {
     QFont f = r.Font;
     f.setPointSizeF(puntos);
     f.setBold(negrita);
+    f.setStretch(QFont::SemiCondensed);
     return f;
 }
 
@@ -61,14 +66,23 @@ TfPMQRLDIA::TfPMQRLDIA() : TInformeBonos(QStringLiteral("fPMQRLDIA"))
     Bono->setObjectName(QStringLiteral("Bono"));
     r.DataSet = Bono;
     r.AddDataSet(QStringLiteral("Bono"), Bono);
+    // Each column as drawn, or wider when its caption or a full time would
+    // not print whole in it with the fonts the page is printed in.
+    QList<double> anchos;
+    for (const Columna& c : Columnas) {
+        double a = std::max(c.ancho, AnchoParaTitulo(QString::fromUtf8(c.titulo)));
+        if (QLatin1String(c.mascara) == QLatin1String("hh:nn:ss"))
+            a = std::max(a, std::ceil(PrintedTextWidth(Letra(r, 6.5), QStringLiteral("23:59:59"))) + 2);
+        anchos << a;
+    }
     QStringList titulos;
     QList<double> x, ancho;
     double pos = 0;
-    for (const Columna& c : Columnas) {
-        titulos << QString::fromUtf8(c.titulo);
+    for (int i = 0; i < anchos.size(); ++i) {
+        titulos << QString::fromUtf8(Columnas[i].titulo);
         x << pos;
-        ancho << c.ancho - 1;
-        pos += c.ancho;
+        ancho << anchos[i] - 1;
+        pos += anchos[i];
     }
     Titulos(titulos, x, ancho, 44);
 
@@ -111,7 +125,9 @@ TfPMQRLDIA::TfPMQRLDIA() : TInformeBonos(QStringLiteral("fPMQRLDIA"))
     BandaDetalle->Height = 14;
     BandaDetalle->Color = QColor(0xC0, 0xC0, 0xC0);
     pos = 0;
-    for (const Columna& c : Columnas) {
+    for (int i = 0; i < anchos.size(); ++i) {
+        Columna c = Columnas[i];
+        c.ancho = anchos[i];
         const bool conUnidad = QLatin1String(c.campo) == QLatin1String("TiempoPrevisto");
         auto* d = BandaDetalle->Add<TQRDBText>(QLatin1String("QRDB") + QLatin1String(c.campo));
         d->DataField = QString::fromLatin1(c.campo);
@@ -119,6 +135,10 @@ TfPMQRLDIA::TfPMQRLDIA() : TInformeBonos(QStringLiteral("fPMQRLDIA"))
         d->Font = Letra(r, 6.5);
         d->Alignment = *c.mascara == '#' ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
         d->SetBounds(pos, 1, (conUnidad ? c.ancho - 25 : c.ancho) - 2, 12);
+        // The page has no room left to widen the work type for "Parada No
+        // Imputable": a longer type goes on to a second line of the bono.
+        if (QLatin1String(c.campo) == QLatin1String("TipoTrabajo"))
+            d->WordWrap = d->AutoStretch = true;
         if (conUnidad) {
             auto* u = BandaDetalle->Add<TQRDBText>(QStringLiteral("QRDBUnidadTiempo"));
             u->DataField = QStringLiteral("UnidadTiempo");
@@ -138,9 +158,18 @@ TfPMQRLDIA::TfPMQRLDIA() : TInformeBonos(QStringLiteral("fPMQRLDIA"))
         l->SetBounds(20, 6, 150, 14);
         auto* s = b->Add<TQRShape>(nombre + QStringLiteral("Linea"));
         s->Shape = linea;
-        s->SetBounds(296, 0, 460, 6);
+        // Under the columns from "Cantidad" to the last.
+        double inicio = 0, total = 0;
+        for (int i = 0; i < anchos.size(); ++i) {
+            if (QLatin1String(Columnas[i].campo) == QLatin1String("Cantidad"))
+                inicio = total;
+            total += anchos[i];
+        }
+        s->SetBounds(inicio, 0, total - inicio, 6);
         double x0 = 0;
-        for (const Columna& c : Columnas) {
+        for (int i = 0; i < anchos.size(); ++i) {
+            Columna c = Columnas[i];
+            c.ancho = anchos[i];
             const QString campo = QString::fromLatin1(c.campo);
             if (campo == QLatin1String("Cantidad") || campo == QLatin1String("Tiempo") ||
                 campo == QLatin1String("Puntos") || campo == QLatin1String("Importe")) {

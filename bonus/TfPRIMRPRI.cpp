@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 using namespace qr;
@@ -75,10 +76,12 @@ TfPMQRRPRI::TfPMQRRPRI()
 
     const QStringList titulos = {"Operario", "A Prima", "A No Contrl", "P.Imputable", "P.No Imput",
                                  "Totales",  "Actividad", "Puntos",   "Importe"};
-    QList<double> x = {0}, ancho = {235};
+    // The operator's column and eight of figures, each widened when its
+    // caption would not print whole in it.
+    QList<double> x = {0}, ancho = {std::max(235.0, AnchoParaTitulo(titulos[0]) - 1)};
     for (int i = 0; i < 8; ++i) {
-        x << 236 + 65 * i;
-        ancho << 64;
+        x << x.last() + ancho.last() + 1;
+        ancho << std::max(64.0, AnchoParaTitulo(titulos[i + 1]) - 1);
     }
     Titulos(titulos, x, ancho, 44);
 
@@ -93,6 +96,9 @@ TfPMQRRPRI::TfPMQRRPRI()
     nom->DataField = QStringLiteral("Nombre");
     nom->Font = Letra(r, 7);
     nom->SetBounds(40, 1, 194, 12);
+    // A name of forty letters is wider than its column: it goes on to a
+    // second line of the operator.
+    nom->WordWrap = nom->AutoStretch = true;
     BandaPiePrefijo = r.CreateBand(TQRBandType::rbSummary, QStringLiteral("BandaPiePrefijo"));
     BandaPiePrefijo->Height = 22;
     auto* tot = BandaPiePrefijo->Add<TQRLabel>(QStringLiteral("QRLabelTotales"));
@@ -101,7 +107,7 @@ TfPMQRRPRI::TfPMQRRPRI()
     tot->SetBounds(40, 6, 150, 14);
     auto* linea = BandaPiePrefijo->Add<TQRShape>(QStringLiteral("QRShapeTotales"));
     linea->Shape = TQRShapeType::qrsDoubleHorLine;
-    linea->SetBounds(236, 0, 520, 6);
+    linea->SetBounds(x[1], 0, x.last() + ancho.last() + 1 - x[1], 6);
     for (int i = 0; i < 8; ++i) {
         const QString campo = QString::fromLatin1(CamposSuma[i]);
         auto* d = BandaDetalle->Add<TQRDBText>(QStringLiteral("QRDB") + campo);
@@ -109,7 +115,7 @@ TfPMQRRPRI::TfPMQRRPRI()
         d->Mask = QStringLiteral("#,###.##");
         d->Font = Letra(r, 7);
         d->Alignment = TAlignment::taRightJustify;
-        d->SetBounds(236 + 65 * i, 1, 62, 12);
+        d->SetBounds(x[i + 1], 1, ancho[i + 1] - 2, 12);
         auto* e = BandaPiePrefijo->Add<TQRExpr>(QStringLiteral("QRExpr") + campo);
         e->SetExpression(campo == QLatin1String("Actividad")
                              ? QStringLiteral("IF(Sum(Temporal.TiempoAPrima)=0, 0, "
@@ -118,7 +124,7 @@ TfPMQRRPRI::TfPMQRRPRI()
         e->Mask = QStringLiteral("#,###.##");
         e->Font = Letra(r, 7, true);
         e->Alignment = TAlignment::taRightJustify;
-        e->SetBounds(236 + 65 * i, 7, 62, 12);
+        e->SetBounds(x[i + 1], 7, ancho[i + 1] - 2, 12);
     }
     r.BeforePrint = [this](TQuickRep&, bool& imprimir) { QuickReportBeforePrint(imprimir); };
 }

@@ -440,7 +440,9 @@ void TfGENELPRO::ColocarCabeceraListado(double W)
     static_cast<TQRLabel*>(m_cabecera->FindControl(QStringLiteral("TituloNombreEmpresa")))->Caption =
         NombreEmpresaListados();
     m_pie->FindControl(QStringLiteral("QRNumeroPagina"))->Width = W;
-    TQRPrintable* fecha = m_pie->FindControl(QStringLiteral("QRFechaImpreso"));
+    auto* fecha = static_cast<TQRSysData*>(m_pie->FindControl(QStringLiteral("QRFechaImpreso")));
+    // Wide enough for any date and time of printing in the current formats.
+    fecha->Width = std::max(fecha->Width, std::ceil(fecha->WidestPrintedWidth()));
     fecha->Left = W - fecha->Width;
 }
 
@@ -674,7 +676,7 @@ std::vector<TfGENELPRO::TextoCabeceraGrupo> TfGENELPRO::TextosCabeceraGrupo() co
     const QStringList nombres = GroupExpression.split(QLatin1Char('+'));
     QFont negrita = LetraValores();
     negrita.setBold(true);
-    const QFontMetricsF fm(negrita);
+    // Spaced by the widths the texts take on paper, whatever the screen.
     double x = 0;
     for (TField* f : m_dataset->FieldList()) {
         if (f->Tag != kNoVisible)
@@ -684,10 +686,10 @@ std::vector<TfGENELPRO::TextoCabeceraGrupo> TfGENELPRO::TextosCabeceraGrupo() co
             continue;
         const QString etiqueta = TextoCabecera(n) + QLatin1Char(':');
         r.push_back({etiqueta, x, true});
-        x += fm.horizontalAdvance(etiqueta) + 4;
+        x += PrintedTextWidth(negrita, etiqueta) + 4;
         const QString valor = f->DisplayText();
         r.push_back({valor, x, false});
-        x += fm.horizontalAdvance(valor) + 8;
+        x += PrintedTextWidth(negrita, valor) + 8;
     }
     return r;
 }
@@ -706,7 +708,7 @@ void TfGENELPRO::PintarCabeceraGrupo(TQRBand& banda)
     QFont negrita = LetraValores();
     negrita.setBold(true);
     p.setFont(negrita);
-    const QFontMetricsF fm(negrita);
+    const QFontMetricsF fm(negrita, &dibujo);
     for (const TextoCabeceraGrupo& t : TextosCabeceraGrupo()) {
         p.setPen(t.etiqueta ? ColorTema(clNavy) : ColorTema(clWindowText));
         p.drawText(QPointF(t.x, 4 + fm.ascent()), t.texto);

@@ -112,6 +112,26 @@ QString TQRSysData::Texto() const
     return Text;
 }
 
+double TQRSysData::WidestPrintedWidth() const
+{
+    const TDateTime d = EncodeDate(2026, 12, 31) + EncodeTime(23, 59, 59).value();
+    QString t;
+    switch (Data) {
+    case TQRSysDataType::qrsDate:
+        t = Text + DateToStr(d);
+        break;
+    case TQRSysDataType::qrsTime:
+        t = Text + TimeToStr(d);
+        break;
+    case TQRSysDataType::qrsDateTime:
+        t = Text + DateTimeToStr(d);
+        break;
+    default:
+        t = Texto();
+    }
+    return PrintedTextWidth(Font, t);
+}
+
 void TQRImage::Pintar(QPainter& p, const QRectF& r, const QString&) const
 {
     if (Picture.isNull())
@@ -495,7 +515,7 @@ void TQuickRep::DibujarBanda(TQRBand& b, double y, const std::vector<QString>& t
         const QRectF r(x0 + c->Left, y + c->Top, c->Width, h);
         c->Pintar(p, r, t);
         if (c->EsTexto() && !t.isEmpty())
-            m_paginas.back().textos.push_back({r.left(), r.top(), r.width(), c->Alignment, t, m_fila});
+            m_paginas.back().textos.push_back({r.left(), r.top(), r.width(), c->Alignment, t, m_fila, c->Font, c->WordWrap});
     }
 }
 
@@ -515,6 +535,19 @@ void TQuickRep::PaintPages(QPagedPaintDevice& device, int desde, int hasta) cons
         p.drawPicture(0, 0, Page(n));
         p.restore();
     }
+}
+
+double PrintedTextWidth(const QFont& font, const QString& text)
+{
+    double ancho = 0;
+    for (const int dpi : {96, 600}) {
+        QImage lienzo(1, 1, QImage::Format_ARGB32);
+        lienzo.setDotsPerMeterX(qRound(dpi / 0.0254));
+        lienzo.setDotsPerMeterY(qRound(dpi / 0.0254));
+        const QFontMetricsF fm(font, &lienzo);
+        ancho = std::max(ancho, fm.horizontalAdvance(text) * 96.0 / lienzo.logicalDpiX());
+    }
+    return ancho;
 }
 
 }  // namespace qr

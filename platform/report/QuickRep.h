@@ -51,6 +51,8 @@ struct TQRTextoImpreso {
     TAlignment alineacion = TAlignment::taLeftJustify;
     QString texto;
     int fila = 0;  // the band print it belongs to, counted over the page
+    QFont letra;   // the font it prints in
+    bool partido = false;  // wrapped at blanks to its width
 };
 
 class TQRPrintable {
@@ -128,6 +130,9 @@ public:
     TQRSysDataType Data = TQRSysDataType::qrsDateTime;
     QString Text;  // printed in front of the value
     QString Texto() const override;
+    // The widest its text can print, in report pixels: dates and times as
+    // the last second of a year in the current formats.
+    double WidestPrintedWidth() const;
 };
 
 class TQRImage : public TQRPrintable {
@@ -288,5 +293,10 @@ private:
 
 // Millimetres to report pixels.
 inline double MMaPixeles(double mm) { return mm * 96.0 / 25.4; }
+
+// The width a text takes on paper, in report pixels: measured as the PDF
+// writer (96 dots an inch) and a printer (600) lay it out, the wider of the
+// two, so that neither depends on the screen a report is prepared on.
+double PrintedTextWidth(const QFont& font, const QString& text);
 
 }  // namespace qr

@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -353,6 +354,79 @@ TEST_P(BonusReportsTest, TheSummaryReportSplitsTimeByWorkTypeAndTotalsTheActivit
     rangos(w, "1/4/2026", "30/4/2026");
     w.pbListarClick();
     EXPECT_EQ(mensajes(), QStringList{"I: No existen datos para listar"});
+}
+
+// Every caption, the last day of a year, the last second of a day and the
+// figures and their sums print whole in their columns, measured with the
+// fonts as the page prints them; the figures keep the decimals their
+// template gives.
+TEST_P(BonusReportsTest, TitlesDatesAndTimesPrintWholeInTheirColumns)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    StartupSettings().DesactivarFechaHoraEnListados = false;
+    parametrosPrimas("Bono");
+    const QDateTime ultimoDia(QDate(2026, 12, 31), QTime(0, 0));
+    const QDateTime ultimoSegundo(QDate(1899, 12, 30), QTime(23, 59, 59));
+    c().exec("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, TiempoPrevisto, "
+             "UnidadTiempo, TipoTrabajo, Tiempo, Cantidad, Actividad, Puntos, PuntosAcumulados, TiempoAcumulado, "
+             "ActividadMovil, Importe, ImporteAcumulado, NumeroParte) "
+             "VALUES (5, 1, ?, ?, ?, ?, 0, 'Horas', 'A Prima', 1234.567, 0.05, 12.5, 0.002, 0, 0, 0, 12345.67, 0, 0)",
+             {ultimoDia, ultimoSegundo, ultimoDia, ultimoSegundo});
+    run("UPDATE OPERARIO SET Nombre = 'Wenceslao Bartolomé Fernández-Villaverde' WHERE Codigo = 1");
+    // The longest work type and a nine-digit bono number.
+    c().exec("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, TiempoPrevisto, "
+             "UnidadTiempo, TipoTrabajo, Tiempo, Cantidad, Actividad, Puntos, PuntosAcumulados, TiempoAcumulado, "
+             "ActividadMovil, Importe, ImporteAcumulado, NumeroParte) "
+             "VALUES (999999999, 1, ?, ?, ?, ?, 0, 'Horas', 'Parada No Imputable', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
+             {ultimoDia, ultimoSegundo, ultimoDia, ultimoSegundo});
+    const SeleccionInformeBonos seleccion{"0", "9999", "1/12/2026", "31/12/2026", "0", "999999999", false, {}};
+
+    struct Informe {
+        const char* nombre;
+        std::unique_ptr<TInformeBonos> informe;
+        QStringList enteros;  // each must print whole, in its own box
+    };
+    Informe informes[] = {
+        {"per day", std::make_unique<TfPMQRLDIA>(),
+         {"N.Bono", "H.Inicio", "H.Final", "Tipo Trabajo", "T.Previsto", "Cantidad", "Tiempo", "Actividad",
+          "Puntos", "Importe", "T.Acumulado", "A.Móvil", "P.Acumulados", "I.Acumulado", "31/12/2026",
+          "23:59:59", "Impreso el ", "999999999", "Parada No Imputable"}},
+        {"summary", std::make_unique<TfPMQRRPRI>(),
+         {"Operario", "A Prima", "A No Contrl", "P.Imputable", "P.No Imput", "Totales", "Actividad", "Puntos",
+          "Importe", "Impreso el ", "Wenceslao Bartolomé Fernández-Villaverde"}},
+    };
+    for (Informe& i : informes) {
+        SCOPED_TRACE(i.nombre);
+        i.informe->Seleccion = seleccion;
+        i.informe->ConfiguracionEstandar(nullptr);
+        ASSERT_TRUE(i.informe->Ejecutar(false, pdf(QString(i.nombre) + ".pdf"))) << s(warnings().join("\n"));
+        const qr::TQuickRep& r = *i.informe->QuickReport;
+        ASSERT_EQ(r.PageCount(), 1);
+        const double anchoPagina = r.PageSizePixels().width() - qr::MMaPixeles(r.LeftMargin + r.RightMargin);
+        // Every text of the page, sums included, prints whole inside the page
+        // (a wrapped one word by word).
+        for (const qr::TQRTextoImpreso& t : r.PageTexts(1)) {
+            for (const QString& palabra : t.partido ? t.texto.split(' ') : QStringList{t.texto})
+                EXPECT_LE(qr::PrintedTextWidth(t.letra, palabra), t.ancho) << s(t.texto) << " prints cut";
+            EXPECT_LE(t.x + t.ancho, qr::MMaPixeles(r.LeftMargin) + anchoPagina + 0.5) << s(t.texto);
+        }
+        for (const QString& entero : i.enteros)
+            EXPECT_TRUE(std::any_of(r.PageTexts(1).begin(), r.PageTexts(1).end(),
+                                    [&](const qr::TQRTextoImpreso& t) {
+                                        return t.texto == entero || t.texto.startsWith(entero + ' ') ||
+                                               (entero.endsWith(' ') && t.texto.startsWith(entero));
+                                    }))
+                << s(entero) << " not printed";
+    }
+
+    // The figures of the per-day report as their template "#,###.##" gives them.
+    const qr::TQuickRep& dia = *informes[0].informe->QuickReport;
+    QStringList detalle;
+    for (const qr::TQRTextoImpreso& t : dia.PageTexts(1))
+        detalle << t.texto;
+    for (const char* cifra : {"1.234,57", ",05", "12,5", "12.345,67"})
+        EXPECT_TRUE(detalle.contains(cifra)) << cifra << "\n" << s(detalle.join("|"));
+    EXPECT_FALSE(detalle.contains("0,002")) << "Puntos 0,002 rounds to nothing in \"#,###.##\"";
 }
 
 VOSKELT_DATAMODULE_BACKENDS(BonusReportsTest);

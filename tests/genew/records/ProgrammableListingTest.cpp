@@ -265,6 +265,44 @@ TEST(ProgrammableListing, GroupsPrintTheirHeaderAndSums)
     EXPECT_EQ(l.QuickReport->PageCount(), 3);
 }
 
+// With columns as wide as the layout gives them, the captions, a full date
+// and a time print whole; the date and time of printing print whole at the
+// page's right edge in both orientations.
+TEST(ProgrammableListing, CaptionsDatesAndTheTimeOfPrintingPrintWhole)
+{
+    ScopedFormatSettings spanish;
+    TClientDataSet ds;
+    ds.MutableFieldDefs() << TFieldDef{"Fecha Alta", ftDateTime} << TFieldDef{"HoraEntrada", ftDateTime}
+                          << TFieldDef{"Nombre Cliente", ftString, 30};
+    ds.CreateDataSet();
+    ds.AppendRecord({46387.0, 46387.0 + 86399.0 / 86400.0, "Uno"});  // 31/12/2026 23:59:59
+    ds.First();
+    for (bool apaisado : {false, true}) {
+        SCOPED_TRACE(apaisado ? "landscape" : "portrait");
+        TfGENELPRO l;
+        l.SetDataSet(&ds);
+        l.SetTitulo("Clientes");
+        l.SetApaisado(apaisado);
+        l.FormatoColumnas = "1|1|2";
+        ASSERT_TRUE(l.QuickReport->Prepare());
+        const qr::TQuickRep& r = *l.QuickReport;
+        const double derecha = qr::MMaPixeles(r.LeftMargin) + l.AnchoImprimible();
+        QStringList enteros = {"31/12/2026", "23:59:59"};
+        for (int n = 0; n < 3; ++n)
+            enteros << static_cast<qr::TQRLabel*>(l.Cabecera(n))->Caption;
+        int vistos = 0;
+        for (const qr::TQRTextoImpreso& t : r.PageTexts(1)) {
+            const bool entero = enteros.contains(t.texto) || t.texto.startsWith("Impreso el ");
+            if (!entero)
+                continue;
+            ++vistos;
+            EXPECT_LE(qr::PrintedTextWidth(t.letra, t.texto), t.ancho) << s(t.texto) << " prints cut";
+            EXPECT_LE(t.x + t.ancho, derecha + 0.5) << s(t.texto);
+        }
+        EXPECT_EQ(vistos, 6) << "three captions, the date, the time and the time of printing";
+    }
+}
+
 TEST(ReportPreview, PagesZoomAndExportsOfAGeneratedReport)
 {
     ScopedFormatSettings spanish;
