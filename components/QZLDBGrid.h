@@ -60,9 +60,6 @@ public:
     bool ExportarAExcel(const QString& NombreFichero, const QString& Opciones);
     void PreguntarIAGrid();
 
-    // The user moved a column (indexes in Columns()): the window's handler.
-    std::function<void(QObject* Sender, int FromIndex, int ToIndex)> OnColumnMoved;
-
     // Places the scroll thumb at the ends of a keyed table (called by the
     // data source on every data change).
     Q_INVOKABLE void SetScrollPosicion();
@@ -79,7 +76,6 @@ protected:
 
 private:
     TQZLTable* Tabla() const;
-    int ColumnaVista(int indice);
     void CrearMenuEmergente();
     void EscribirExportacion(bool csv, const QString& archivo, bool sinDialogo, bool& ok);
 
@@ -89,5 +85,4 @@ private:
     QAction* m_exportar = nullptr;
     QAction* m_preguntarIA = nullptr;
     QPointer<TDataSource> m_source;
-    bool m_moviendo = false;
 };
