@@ -19,6 +19,7 @@
 #include "platform/data/Fields.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +76,9 @@ TfPRIMBONO::TfPRIMBONO(QWidget* parent) : TfMantenimientoStd(parent)
         Table1->SetIndexName(TModuloDatos::IndexNameReal(Table1, QStringLiteral("Clave2")));
         FormatosVisualizacion();
     }
+    // The user's own layout of the grid (order and widths), when there is one.
+    if (ModuloDatos && DBGrid1)
+        ModuloDatos->AplicarConfiguracionGrid(objectName(), DBGrid1);
     ActivarModoEdicion();
     MostrarDescripciones();
     pbSalir->setFocus();
@@ -182,6 +186,10 @@ void TfPRIMBONO::CrearControles()
                                               QKeySequence(Qt::CTRL | Qt::Key_H));
     CancelarFiltros1 = PopupMenu1->addAction(QStringLiteral("&Cancelar Filtros"), this, &TfPRIMBONO::CancelarFiltros1Click);
     CancelarFiltros1->setObjectName(QStringLiteral("CancelarFiltros1"));
+    RestaurarConfiguracionOriginalRejilla1 = PopupMenu1->addAction(
+        QStringLiteral("&Restaurar Configuración Original Rejilla"), this,
+        &TfPRIMBONO::RestaurarConfiguracionOriginalRejilla1Click);
+    RestaurarConfiguracionOriginalRejilla1->setObjectName(QStringLiteral("RestaurarConfiguracionOriginalRejilla1"));
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
@@ -253,6 +261,19 @@ void TfPRIMBONO::CancelarFiltros1Click()
         Table1->SetFilter(QString());
     } catch (const std::exception&) {
     }
+}
+
+void TfPRIMBONO::RestaurarConfiguracionOriginalRejilla1Click()
+{
+    if (ModuloDatos && DBGrid1)
+        ModuloDatos->EliminarConfiguracionGrid(objectName(), DBGrid1);
+}
+
+void TfPRIMBONO::closeEvent(QCloseEvent* e)
+{
+    TfMantenimientoStd::closeEvent(e);
+    if (e->isAccepted() && ModuloDatos && DBGrid1)
+        ModuloDatos->GuardarConfiguracionGrid(objectName(), DBGrid1);
 }
 
 void TfPRIMBONO::DBGrid1DblClick()

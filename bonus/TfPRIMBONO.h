@@ -26,7 +26,7 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction *FiltrarRegistros2 = nullptr, *FiltrarRegistrosporValorIgualA1 = nullptr,
             *FiltrarRegistrosporValorDesde1 = nullptr, *FiltrarRegistrosporValorHasta1 = nullptr,
-            *CancelarFiltros1 = nullptr;
+            *CancelarFiltros1 = nullptr, *RestaurarConfiguracionOriginalRejilla1 = nullptr;
 
     // The work part of each row (by operator, date and time) and the
     // descriptions of its operator, order, process and incidence.
@@ -38,11 +38,15 @@ public slots:
     void pbNuevo_InsertarParadasClick();
     void FiltrarRegistrosporValorClick(QObject* Sender);
     void CancelarFiltros1Click();
+    // The grid's designed layout comes back the next time the window opens.
+    void RestaurarConfiguracionOriginalRejilla1Click();
     void DBGrid1DblClick() override;
     // The descriptions below the grid follow the row.
     void Table1AfterScroll() { MostrarDescripciones(); }
 
 protected:
+    // Closing offers to keep the grid's layout when the user moved its columns.
+    void closeEvent(QCloseEvent* e) override;
     void ValoresPorDefecto(TDataSet* DataSet) override;
     bool ValidacionDatosOK(int Columna) override;
 

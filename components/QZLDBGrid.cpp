@@ -168,34 +168,8 @@ TQZLDBGrid::TQZLDBGrid(QWidget* owner) : TDBGrid(owner)
         QScrollBar* sb = verticalScrollBar();
         Mensaje_VScroll(scPosition, sb->sliderPosition(), sb->minimum(), sb->maximum());
     });
-    // A column dragged by its title moves the column itself, so that the
-    // columns' order is the grid's order.
-    horizontalHeader()->setSectionsMovable(true);
-    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int desde, int hasta) {
-        if (m_moviendo)
-            return;
-        m_moviendo = true;
-        horizontalHeader()->moveSection(hasta, desde);
-        int de = -1, a = -1;
-        for (int i = 0, v = 0; i < Columns().Count(); ++i) {
-            if (!Columns().Items(i)->Visible)
-                continue;
-            if (v == desde)
-                de = i;
-            if (v == hasta)
-                a = i;
-            ++v;
-        }
-        if (de >= 0 && a >= 0) {
-            for (int i = 0; i < Columns().Count(); ++i)  // the widths the user gave stay
-                if (Columns().Items(i)->Visible)
-                    Columns().Items(i)->Width = columnWidth(ColumnaVista(i));
-            Columns().Move(de, a);
-        }
-        m_moviendo = false;
-        if (de >= 0 && a >= 0 && OnColumnMoved)
-            OnColumnMoved(this, de, a);
-    });
+    // A column dragged by its title moves the column itself.
+    SetColumnsMovable(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (m_popup)
@@ -214,15 +188,6 @@ void TQZLDBGrid::Loaded()
     if (FUseCustomRowHeight)
         ApplyRowHeight();
     CrearMenuEmergente();
-}
-
-int TQZLDBGrid::ColumnaVista(int indice)
-{
-    int v = 0;
-    for (int i = 0; i < indice && i < Columns().Count(); ++i)
-        if (Columns().Items(i)->Visible)
-            ++v;
-    return v;
 }
 
 TQZLTable* TQZLDBGrid::Tabla() const { return qobject_cast<TQZLTable*>(DataSet()); }

@@ -65,9 +65,6 @@ public:
     // Whether there is anything to ask: an assistant and an open data set.
     bool PuedePreguntarIA() const;
 
-    // The user moved a column (indexes in Columns()): the window's handler.
-    std::function<void(QObject* Sender, int FromIndex, int ToIndex)> OnColumnMoved;
-
     // Places the scroll thumb at the ends of a keyed table (called by the
     // data source on every data change).
     Q_INVOKABLE void SetScrollPosicion();
@@ -84,7 +81,6 @@ protected:
 
 private:
     TQZLTable* Tabla() const;
-    int ColumnaVista(int indice);
     void CrearMenuEmergente();
     void EscribirExportacion(bool csv, const QString& archivo, bool sinDialogo, bool& ok);
 
@@ -94,5 +90,4 @@ private:
     QAction* m_exportar = nullptr;
     QAction* m_preguntarIA = nullptr;
     QPointer<TDataSource> m_source;
-    bool m_moviendo = false;
 };

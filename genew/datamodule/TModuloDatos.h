@@ -506,14 +506,16 @@ public:
     int CodigoOperario = 0;
 
     // ---------------------------------------------------------- grid layouts
-    // A grid's column layout, stored per window and grid as a FILTRO row
-    // (NombreTabla: form name "." grid name; Descripcion empty; Filtro: a
-    // "Font=" line and a "Campos=" line of field,width,caption| items).
-    // Applying hooks the grid's column moves, so that a moved grid is offered
-    // for storing when its window closes.
-    void AplicarConfiguracionGrid(const QString& NombreForm, TQZLDBGrid* ElGrid);
-    void GuardarConfiguracionGrid(const QString& NombreForm, TQZLDBGrid* ElGrid);
-    void EliminarConfiguracionGrid(const QString& NombreForm, TQZLDBGrid* ElGrid);
+    // A grid's column layout, stored per window, grid and user as a FILTRO
+    // row (NombreTabla: form name "." grid name; Descripcion: the current
+    // user's code; Filtro: a "Font=" line and a "Campos=" line of
+    // field,width,caption| items). Applying lets the user move the grid's
+    // columns and hooks the moves, so that a moved grid is offered for
+    // storing when its window closes. Any data grid: the components' grid
+    // and the maintenance windows' grid alike.
+    void AplicarConfiguracionGrid(const QString& NombreForm, TDBGrid* ElGrid);
+    void GuardarConfiguracionGrid(const QString& NombreForm, TDBGrid* ElGrid);
+    void EliminarConfiguracionGrid(const QString& NombreForm, TDBGrid* ElGrid);
     // The grids' column-moved handler.
     void GuardarRejillaCambiada(QObject* Sender, int FromIndex, int ToIndex);
     // A snapshot of a grid's columns (kept by the caller, never stored):

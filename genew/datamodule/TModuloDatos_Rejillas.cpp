@@ -5,6 +5,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Colores.h"
+#include "genew/helpers/Sistema.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -27,6 +28,13 @@ const QString kSeparador = QStringLiteral("$SEPARADOR$");
 QString ClaveRejilla(const QString& NombreForm, const QWidget* grid)
 {
     return NombreForm + QLatin1Char('.') + grid->objectName();
+}
+
+// Each user keeps a layout of their own: the row of a grid's layout is
+// named after the user (empty while nobody has logged in).
+QString UsuarioRejilla()
+{
+    return fGENEINIC ? fGENEINIC->CodigoUsuarioActual : QString();
 }
 
 // The "Font=" line: name, size (or height in pixels), colour name and styles.
@@ -125,8 +133,8 @@ void TModuloDatos::GuardarRejillaCambiada(QObject* Sender, int, int)
     while (HayQueEsperarALaListaRejillasCambiadas)
         QApplication::processEvents();
     HayQueEsperarALaListaRejillasCambiadas = true;
-    if (auto* grid = qobject_cast<TQZLDBGrid*>(Sender)) {
-        const QWidget* owner = grid->window();
+    if (auto* grid = qobject_cast<TDBGrid*>(Sender)) {
+        const QWidget* owner = FormularioDeControl(grid);
         const QString clave = ClaveRejilla(owner ? owner->objectName() : QString(), grid);
         if (ListaRejillasCambiadas.IndexOf(clave) < 0)
             ListaRejillasCambiadas.Add(clave);
@@ -134,14 +142,15 @@ void TModuloDatos::GuardarRejillaCambiada(QObject* Sender, int, int)
     HayQueEsperarALaListaRejillasCambiadas = false;
 }
 
-void TModuloDatos::AplicarConfiguracionGrid(const QString& NombreForm, TQZLDBGrid* ElGrid)
+void TModuloDatos::AplicarConfiguracionGrid(const QString& NombreForm, TDBGrid* ElGrid)
 {
     try {
         std::unique_ptr<TQZLTable> t(CrearTablaTrabajoSinTabla(QStringLiteral("FILTRO")));
         if (!AbrirEIniciarTablaOK(t.get()))
             Abort();
+        ElGrid->SetColumnsMovable(true);
         ElGrid->OnColumnMoved = [this](QObject* s, int a, int b) { GuardarRejillaCambiada(s, a, b); };
-        if (t->FindKey({ClaveRejilla(NombreForm, ElGrid), QString()})) {
+        if (t->FindKey({ClaveRejilla(NombreForm, ElGrid), UsuarioRejilla()})) {
             for (const QString& linea : t->FieldByName(QStringLiteral("Filtro"))->AsString().split(CRLF)) {
                 if (linea.section(QLatin1Char('='), 0, 0) != QLatin1String("Campos"))
                     continue;
@@ -175,9 +184,15 @@ void TModuloDatos::AplicarConfiguracionGrid(const QString& NombreForm, TQZLDBGri
     } catch (const std::exception&) {
         MensajeAdvertencia(QStringLiteral("¡Imposible restablecer la configuración de la rejilla!"));
     }
+    // The columns were made anew: the user's hidden ones and the texts of
+    // the working language go on them again.
+    if (QWidget* form = FormularioDeControl(ElGrid); form && fGENEINIC) {
+        fGENEINIC->ReasignaVisible(form);
+        fGENEINIC->SetInternacionalizacion(form, QString());
+    }
 }
 
-void TModuloDatos::GuardarConfiguracionGrid(const QString& NombreForm, TQZLDBGrid* ElGrid)
+void TModuloDatos::GuardarConfiguracionGrid(const QString& NombreForm, TDBGrid* ElGrid)
 {
     const QString clave = ClaveRejilla(NombreForm, ElGrid);
     while (HayQueEsperarALaListaRejillasCambiadas)
@@ -203,13 +218,14 @@ void TModuloDatos::GuardarConfiguracionGrid(const QString& NombreForm, TQZLDBGri
         campos += c->FieldName + QLatin1Char(',') + QString::number(AnchoColumna(ElGrid, i)) + QLatin1Char(',') +
                   c->Title.Caption + QLatin1Char('|');
     }
+    const QString usuario = UsuarioRejilla();
     try {
-        if (t->FindKey({clave, QString()})) {
+        if (t->FindKey({clave, usuario})) {
             t->Edit();
         } else {
             t->Append();
             t->FieldByName(QStringLiteral("NombreTabla"))->SetAsString(clave);
-            t->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QStringLiteral(""));
+            t->FieldByName(QStringLiteral("Descripcion"))->SetAsString(usuario);
         }
         t->FieldByName(QStringLiteral("Filtro"))->SetAsString(LineaFuente(ElGrid, false) + CRLF + campos);
         t->Post();
@@ -219,14 +235,14 @@ void TModuloDatos::GuardarConfiguracionGrid(const QString& NombreForm, TQZLDBGri
     }
 }
 
-void TModuloDatos::EliminarConfiguracionGrid(const QString& NombreForm, TQZLDBGrid* ElGrid)
+void TModuloDatos::EliminarConfiguracionGrid(const QString& NombreForm, TDBGrid* ElGrid)
 {
     MensajeInformacion(QStringLiteral("La Configuración de la Rejilla estará disponible la próxima vez que ejecute la consulta"));
     std::unique_ptr<TQZLTable> t(CrearTablaTrabajoSinTabla(QStringLiteral("FILTRO")));
     if (!AbrirEIniciarTablaOK(t.get()))
         return;
     try {
-        if (t->FindKey({ClaveRejilla(NombreForm, ElGrid), QString()}))
+        if (t->FindKey({ClaveRejilla(NombreForm, ElGrid), UsuarioRejilla()}))
             t->Delete();
     } catch (const std::exception&) {
         MensajeAdvertencia(QStringLiteral("No ha sido posible restaurar la configuración de la Rejilla"));

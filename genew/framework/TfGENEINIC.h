@@ -347,6 +347,11 @@ public:
     // The first column of a grid bound to that field name (case-sensitive),
     // or nullptr.
     static class TColumn* GetDBGridColumn(class TDBGrid* DBGrid, const QString& NombreCampo);
+    // The title click the framework gives a grid over a client dataset: the
+    // rows are sorted by the clicked column in memory, ascending and
+    // descending in turn (the grid's "ProximaOrdenacion"), and the first row
+    // becomes current. A memo column does not sort.
+    static void DBGridTitleClickStandard(class TDBGrid* DBGrid, class TColumn* Column);
     // Activates a page, or the first page whose tab is visible when its own
     // is hidden; with none visible nothing changes.
     static void SetActiveTab(class QTabWidget* PageControl, QWidget* Pagina);

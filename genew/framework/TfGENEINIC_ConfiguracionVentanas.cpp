@@ -1,6 +1,7 @@
 // Form configuration: every window is brought to the program's conventions
 // by one call (scaling, record-action pop-up, table names, number templates,
 // rights, standard handlers, hidden controls, translation, look).
+#include "components/QZLDBGrid.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "genew/helpers/PlantillasNumero.h"
@@ -13,6 +14,7 @@
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/ServiciosVentanas.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DBControls.h"
@@ -364,6 +366,37 @@ void TfGENEINIC::ConfiguracionPersonalManager()
     if (ServiciosVentanasPrograma().AccesoProgramaAutorizado(CodigoUsuarioActual,
                                                              QStringLiteral("Configuración Personal"), QString()))
         ServiciosVentanasPrograma().LlamarPrograma(QStringLiteral("fGENECUSR"), QString());
+}
+
+void TfGENEINIC::DBGridTitleClickStandard(TDBGrid* DBGrid, TColumn* Column)
+{
+    auto* datos = DBGrid ? qobject_cast<TClientDataSet*>(DBGrid->DataSet()) : nullptr;
+    TField* campo = Column ? Column->Field() : nullptr;
+    // A row being typed is not carried off to another place by a sort; a
+    // calculated column has no stored values to sort.
+    if (!datos || !campo || datos->State() != dsBrowse || campo->FieldKind() != fkData)
+        return;
+    const TFieldType tipo = campo->DataType();
+    if (tipo == ftMemo || tipo == ftWideMemo || tipo == ftFmtMemo)
+        return;
+    const bool descendente = DBGrid->property("ProximaOrdenacion").toString() == QLatin1String("Descendente");
+    try {
+        // The index of the previous click goes; an index of the window's
+        // own stays defined for the window.
+        const QString anterior = DBGrid->property("IndiceOrdenacionTitulo").toString();
+        const QString nombre = campo->FieldName()
+                               + (descendente ? QStringLiteral("Descendente") : QStringLiteral("Ascendente"));
+        datos->AddIndex(nombre, campo->FieldName(), descendente ? ixDescending : 0);
+        datos->SetIndexName(nombre);
+        if (!anterior.isEmpty() && anterior.compare(nombre, Qt::CaseInsensitive) != 0)
+            datos->DeleteIndex(anterior);
+        DBGrid->setProperty("IndiceOrdenacionTitulo", nombre);
+        DBGrid->setProperty("ProximaOrdenacion",
+                            descendente ? QStringLiteral("Ascendente") : QStringLiteral("Descendente"));
+        datos->First();
+    } catch (const Exception& e) {
+        HandleApplicationException(e, DBGrid);
+    }
 }
 
 TColumn* TfGENEINIC::GetDBGridColumn(TDBGrid* DBGrid, const QString& NombreCampo)
@@ -752,6 +785,14 @@ void TfGENEINIC::ConfigurarForm(QWidget* Sender, const QString& Opciones)
             e->installEventFilter(doble);
             e->setProperty("DobleClicEstandar", true);
         }
+    }
+    // 22. Grids over client datasets sort by a click on a column's title.
+    for (TQZLDBGrid* g : Sender->findChildren<TQZLDBGrid*>()) {
+        if (!qobject_cast<TClientDataSet*>(g->DataSet()))
+            continue;
+        g->SetOptions(g->Options() | dgTitleClick);
+        if (!g->OnTitleClick)
+            g->OnTitleClick = [g](TColumn* c) { DBGridTitleClickStandard(g, c); };
     }
     // 23. Client datasets filter regardless of letter case.
     for (TClientDataSet* c : Sender->findChildren<TClientDataSet*>())

@@ -153,7 +153,9 @@ TDBGrid::TDBGrid(QWidget* parent)
     setItemDelegate(new TDBGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
+    connect(m_model, &TDataSetModel::modelAboutToBeReset, this, [this] { m_layingOut = true; });
     connect(m_model, &TDataSetModel::modelReset, this, [this] {
+        m_layingOut = false;
         if (!m_columns.Customized())
             m_columns.RebuildColumns();
         else
@@ -169,7 +171,57 @@ TDBGrid::TDBGrid(QWidget* parent)
         HandleApplicationException(EDatabaseError(message), this);
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionFromUser(); });
+    // A column the user widens or narrows keeps that width: it is the
+    // column's width from then on (a refresh or a layout stored afterwards
+    // takes it, not the designed one).
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int viewColumn, int, int size) {
+        if (m_layingOut || size <= 0)
+            return;
+        if (TColumn* c = ColumnAtView(viewColumn))
+            c->Width = size;
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int viewColumn) {
+        if (!(m_options & dgTitleClick) || !OnTitleClick)
+            return;
+        if (TColumn* c = ColumnAtView(viewColumn))
+            OnTitleClick(c);
+    });
     SetOptions(m_options);
+}
+
+void TDBGrid::SetColumnsMovable(bool movable)
+{
+    horizontalHeader()->setSectionsMovable(movable);
+    disconnect(horizontalHeader(), &QHeaderView::sectionMoved, this, nullptr);
+    if (movable)
+        connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
+                [this](int, int fromView, int toView) { columnDragged(fromView, toView); });
+}
+
+void TDBGrid::columnDragged(int fromView, int toView)
+{
+    if (m_movingColumn)
+        return;
+    // The header only moved its section: put it back and move the column,
+    // which lays the view out again in the columns' order.
+    m_movingColumn = true;
+    horizontalHeader()->moveSection(toView, fromView);
+    int from = -1, to = -1;
+    for (int i = 0, v = 0; i < m_columns.Count(); ++i) {
+        if (!m_columns.Items(i)->Visible)
+            continue;
+        if (v == fromView)
+            from = i;
+        if (v == toView)
+            to = i;
+        ++v;
+    }
+    // The widths the user gave are the columns' own already.
+    if (from >= 0 && to >= 0)
+        m_columns.Move(from, to);
+    m_movingColumn = false;
+    if (from >= 0 && to >= 0 && OnColumnMoved)
+        OnColumnMoved(this, from, to);
 }
 
 TDBGrid::~TDBGrid() = default;
@@ -190,6 +242,8 @@ void TDBGrid::SetOptions(TDBGridOptions options)
     horizontalHeader()->setVisible(options & dgTitles);
     verticalHeader()->setVisible(options & dgIndicator);
     horizontalHeader()->setSectionResizeMode((options & dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
+    if (options & dgTitleClick)
+        horizontalHeader()->setSectionsClickable(true);
     setShowGrid((options & (dgColLines | dgRowLines)) != 0);
     setSelectionBehavior((options & dgRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     setSelectionMode((options & dgMultiSelect) ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
@@ -234,6 +288,8 @@ void TDBGrid::applyColumns()
         return;  // the reset comes back here
     }
     const QFontMetrics fm(font());
+    const bool layingOut = m_layingOut;
+    m_layingOut = true;
     for (int i = 0; i < m_model->columnCount(); ++i) {
         TColumn* c = ColumnAtView(i);
         TField* f = c ? c->Field() : nullptr;
@@ -242,6 +298,7 @@ void TDBGrid::applyColumns()
         if (c && !c->Title.Caption.isEmpty())
             m_model->setHeaderData(i, Qt::Horizontal, c->Title.Caption);
     }
+    m_layingOut = layingOut;
 }
 
 int TDBGrid::MinimumColumnWidth(const TColumn* column, const TField* field) const

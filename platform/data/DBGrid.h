@@ -32,6 +32,7 @@ enum TDBGridOption {
     dgConfirmDelete = 0x400,
     dgCancelOnExit = 0x800,
     dgMultiSelect = 0x1000,
+    dgTitleClick = 0x2000,  // a click on a column's title runs OnTitleClick
 };
 using TDBGridOptions = int;
 
@@ -115,6 +116,14 @@ public:
 
     // The ellipsis button of a cbsEllipsis column was pressed on the current cell.
     std::function<void(QObject* Sender)> OnEditButtonClick;
+    // A click on the title of a column, while the options hold dgTitleClick.
+    std::function<void(TColumn* Column)> OnTitleClick;
+    // The user moved a column by its title (indexes in Columns()).
+    std::function<void(QObject* Sender, int FromIndex, int ToIndex)> OnColumnMoved;
+    // Lets the user drag columns by their titles. A dragged column moves in
+    // Columns() itself, so that the columns' order is the grid's order, and
+    // OnColumnMoved tells the window. Off in a plain grid.
+    void SetColumnsMovable(bool movable);
     // Drawing of a data cell after the default drawing. Painting does not move
     // the dataset's cursor, so the handler gets the row's value of the column.
     std::function<void(QObject* Sender, QPainter& Canvas, const QRect& Rect, int DataCol, TColumn* Column,
@@ -145,6 +154,7 @@ protected:
 
 private:
     void applyColumns();
+    void columnDragged(int fromView, int toView);
     void followDataSet(int row);
     void selectionFromUser();
     void selectionFromBookmarks();
@@ -158,6 +168,10 @@ private:
     bool m_committing = false;
     bool m_commitRefused = false;
     bool m_reverting = false;
+    // The columns are being laid out by the program: the header's sizes are
+    // not the user's.
+    bool m_layingOut = false;
+    bool m_movingColumn = false;
     QPointer<QWidget> m_refusedEditor;
     QVariant m_refusedText;
 };

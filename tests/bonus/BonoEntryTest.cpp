@@ -6,6 +6,7 @@
 #include "components/QZLQuery.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/ServiciosVentanas.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "production/TfPRODTRAB.h"
@@ -294,6 +295,103 @@ TEST_P(BonoEntryTest, EachRowShowsItsWorkPartAndTheButtonsOpenItsPartAndItsStops
     EXPECT_EQ(mensajes(), QStringList{"A: ¡No existe el Parte de Trabajo relacionado!"});
     EXPECT_EQ(s(ventanas.abiertas.join(' ')), "fPRODTRAB fPRIMIPAR fPRODTRAB");
 }
+
+// The grid's layout kept per user: a window opened, its grid's columns
+// moved and resized by dragging their titles, then closed as a user closes it.
+class BonoLayoutTest : public BonoEntryTest {
+protected:
+    std::unique_ptr<TfPRIMBONO> abrir()
+    {
+        auto v = std::make_unique<TfPRIMBONO>();
+        v->resize(1000, 400);
+        v->show();
+        procesarEventos();
+        return v;
+    }
+    // Closing asks whether to keep a moved layout; the answer given.
+    void cerrar(std::unique_ptr<TfPRIMBONO> v, const char* respuesta)
+    {
+        if (respuesta)
+            user().answer("C", respuesta);
+        v->close();
+        procesarEventos();
+    }
+    // "field:width" of every column, in grid order; hidden ones marked.
+    static QString disposicion(TfPRIMBONO& v)
+    {
+        QStringList r;
+        for (int i = 0; i < v.DBGrid1->Columns().Count(); ++i) {
+            const TColumn* c = v.DBGrid1->Columns().Items(i);
+            r << c->FieldName + ":" + QString::number(c->Width) + (c->Visible ? "" : "(oculta)");
+        }
+        return r.join(' ');
+    }
+    void comoUsuario(const QString& codigo) { fGENEINIC->CodigoUsuarioActual = codigo; }
+};
+
+TEST_P(BonoLayoutTest, AMovedAndResizedGridComesBackForItsUserAlone)
+{
+    const QString disenio = disposicion(*abrir());
+    comoUsuario("ana");
+    auto v = abrir();
+    QHeaderView* titulos = v->DBGrid1->horizontalHeader();
+    // "Tipo Trabajo" dragged to the second place, then widened; "Fecha" narrowed.
+    titulos->moveSection(columna(*v, "TipoTrabajo"), 1);
+    ASSERT_EQ(columna(*v, "TipoTrabajo"), 1);
+    titulos->resizeSection(1, 150);
+    titulos->resizeSection(columna(*v, "Fecha"), 90);
+    const QString movida = disposicion(*v);
+    ASSERT_NE(movida, disenio);
+    EXPECT_TRUE(movida.startsWith("NumeroBono:70 TipoTrabajo:150 CodigoOperario:60 Fecha:90 ")) << s(movida);
+    mensajes();
+    cerrar(std::move(v), "SI");
+    EXPECT_EQ(mensajes(), QStringList{"C: La Configuración de la Rejilla ha Cambiado. ¿Desea guardarla?"});
+
+    EXPECT_EQ(s(disposicion(*abrir())), s(movida)) << "the same user, the next opening";
+    comoUsuario("luis");
+    EXPECT_EQ(s(disposicion(*abrir())), s(disenio)) << "another user sees the grid as designed";
+
+    // Only resized, or closed answering "NO": nothing is asked or kept.
+    v = abrir();
+    v->DBGrid1->horizontalHeader()->resizeSection(0, 120);
+    cerrar(std::move(v), nullptr);
+    v = abrir();
+    v->DBGrid1->horizontalHeader()->moveSection(3, 0);
+    cerrar(std::move(v), "NO");
+    EXPECT_EQ(mensajes(), QStringList{"C: La Configuración de la Rejilla ha Cambiado. ¿Desea guardarla?"});
+    EXPECT_EQ(s(disposicion(*abrir())), s(disenio));
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join('\n'));
+}
+
+TEST_P(BonoLayoutTest, AStoredColumnTheTableLostIsDroppedAndTheDesignComesBackOnRequest)
+{
+    const QString disenio = disposicion(*abrir());
+    comoUsuario("ana");
+    run("INSERT INTO FILTRO (NombreTabla, Descripcion, Filtro) VALUES ('fPRIMBONO.DBGrid1', 'ana', "
+        "'Font=Sans|9|Negro' + CHAR(13) + CHAR(10) + 'Campos=Importe,90,Importe|Perdido,40,P|NumeroBono,ancho,N.Bono|')");
+    user().answer("A", "");
+    auto v = abrir();
+    EXPECT_EQ(mensajes(), QStringList{"A: El nombre del campo Perdido ha cambiado, se recomienda Restaurar la "
+                                      "Configuración Original de la Rejilla"});
+    // Nothing of the design is lost: the stored columns first, every other
+    // design column after them in its order.
+    QStringList esperado{"Importe:90", "NumeroBono:50"};
+    for (const QString& c : disenio.split(' '))
+        if (!c.startsWith("Importe:") && !c.startsWith("NumeroBono:"))
+            esperado << c;
+    EXPECT_EQ(s(disposicion(*v)), s(esperado.join(' ')));
+
+    user().answer("I", "");
+    v->RestaurarConfiguracionOriginalRejilla1->trigger();
+    EXPECT_EQ(mensajes(), QStringList{"I: La Configuración de la Rejilla estará disponible la próxima vez que ejecute "
+                                      "la consulta"});
+    EXPECT_EQ(s(disposicion(*v)), s(esperado.join(' '))) << "the open grid stays as it is";
+    cerrar(std::move(v), nullptr);
+    EXPECT_EQ(s(disposicion(*abrir())), s(disenio));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM FILTRO WHERE NombreTabla = 'fPRIMBONO.DBGrid1'")), "0");
+}
+
+VOSKELT_DATAMODULE_BACKENDS(BonoLayoutTest);
 
 VOSKELT_DATAMODULE_BACKENDS(BonoEntryTest);
 

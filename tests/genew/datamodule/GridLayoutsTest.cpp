@@ -48,7 +48,13 @@ protected:
         }
         return r;
     }
-    QString filtro() { return sql("SELECT Filtro FROM FILTRO WHERE NombreTabla = 'fPRUEBA.DBGrid1' AND Descripcion = ''", "Database"); }
+    // The layout row of the current user.
+    QString filtro()
+    {
+        return sql("SELECT Filtro FROM FILTRO WHERE NombreTabla = 'fPRUEBA.DBGrid1' AND Descripcion = '" +
+                       form().CodigoUsuarioActual + "'",
+                   "Database");
+    }
     std::unique_ptr<QWidget> win;
 };
 
@@ -63,7 +69,8 @@ TEST_P(GridLayoutsTest, AMovedGridIsStoredAndComesBackMoved)
     m().GuardarConfiguracionGrid("fPRUEBA", g);
     EXPECT_TRUE(user().messages.empty());
 
-    // Moved: asked, and stored with the font line.
+    // Moved: asked, and stored with the font line under the user's code.
+    ASSERT_FALSE(form().CodigoUsuarioActual.isEmpty());
     g->Columns().Move(2, 0);
     ASSERT_TRUE(g->OnColumnMoved);
     g->OnColumnMoved(g, 2, 0);

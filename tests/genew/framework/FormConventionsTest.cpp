@@ -3,11 +3,14 @@
 // none, the record-action pop-up), closing asks about unsaved records, and
 // scaling and the standard sizes follow the settings.
 #include "WindowFixture.h"
+#include "components/QZLDBGrid.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/PlantillasNumero.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -18,6 +21,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
@@ -364,6 +368,69 @@ TEST_F(FormConventions, ClientDatasetsFilterRegardlessOfLetterCase)
     w.Datos->SetFilter("Nombre = 'GARCÍA'");
     w.Datos->SetFiltered(true);
     EXPECT_EQ(w.Datos->RecordCount(), 1);
+}
+
+// A grid over a client dataset sorts its rows by a click on a column's
+// title, ascending and descending in turn, and goes to the first row; a
+// memo column does not sort, and a grid over a table gets no title click.
+TEST_F(FormConventions, AGridOverAClientDatasetSortsByTheClickedTitle)
+{
+    QWidget w;
+    w.setObjectName("fORDEN");
+    auto* datos = new TClientDataSet(&w);
+    datos->setObjectName("Datos");
+    campo<TIntegerField>(datos, "Codigo");
+    campo<TStringField>(datos, "Nombre");
+    campo<TMemoField>(datos, "Notas");
+    datos->CreateDataSet();
+    datos->AppendRecord({2, "Ana", "c"});
+    datos->AppendRecord({3, "Beatriz", "a"});
+    datos->AppendRecord({1, "Carlos", "b"});
+    auto* fuente = new TDataSource(&w);
+    fuente->SetDataSet(datos);
+    auto* rejilla = new TQZLDBGrid(&w);
+    rejilla->setObjectName("DBGrid1");
+    rejilla->SetDataSource(fuente);
+    rejilla->Loaded();
+    auto* tabla = new TQZLTable(&w);
+    auto* fuenteTabla = new TDataSource(&w);
+    fuenteTabla->SetDataSet(tabla);
+    auto* otra = new TQZLDBGrid(&w);
+    otra->setObjectName("DBGrid2");
+    otra->SetDataSource(fuenteTabla);
+    w.resize(500, 300);
+    rejilla->setGeometry(0, 0, 400, 200);
+    w.show();
+    f.form->ConfigurarForm(&w);
+    EXPECT_TRUE(rejilla->Options() & dgTitleClick);
+    EXPECT_FALSE(otra->Options() & dgTitleClick);
+
+    // The codes in the order the grid shows them, and the current one.
+    auto filas = [&] {
+        QStringList r;
+        for (int i = 0; i < rejilla->model()->rowCount(); ++i)
+            r << rejilla->model()->index(i, 0).data().toString();
+        return r.join(' ') + " @" + datos->FieldByName("Codigo")->AsString();
+    };
+    struct Case {
+        const char* titulo;
+        int columna;
+        const char* filas;
+    };
+    const Case cases[] = {
+        {"Nombre, ascending", 1, "2 3 1 @2"},
+        {"Codigo, descending", 0, "3 2 1 @3"},
+        {"Notas, a memo: nothing", 2, "3 2 1 @1"},
+        {"Nombre, ascending again", 1, "2 3 1 @2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.titulo);
+        datos->Last();
+        QHeaderView* h = rejilla->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(c.columna) + h->sectionSize(c.columna) / 2, h->height() / 2));
+        EXPECT_EQ(s(filas()), c.filas);
+    }
 }
 
 // A single-border window keeps the size it was designed with; others stay

@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -335,4 +336,56 @@ TEST(DBGrid, FollowsTheDatasetAndKeepsTheMultipleSelection)
     EXPECT_EQ(grid.Model()->columnCount(), 1);
     EXPECT_EQ(s(grid.Model()->headerData(0, Qt::Horizontal).toString()), "Nombre del operario");
     EXPECT_EQ(c->Field(), ds->FieldByName("Nombre"));
+}
+
+// What the user does to the columns by their titles: a width given by
+// dragging an edge stays the column's own (the grid's own widening of a cut
+// title does not), a dragged title moves the column itself where the grid
+// lets columns move, and a click on a title reaches the window only with the
+// title-click option, naming the column under the mouse.
+TEST(DBGrid, TitlesResizeMoveAndClickTheColumnsThemselves)
+{
+    auto ds = operarios();
+    TDataSource src;
+    src.SetDataSet(ds.get());
+    TDBGrid grid;
+    for (const char* n : {"Codigo", "Nombre", "Horas"}) {
+        TColumn* c = grid.Columns().Add();
+        c->FieldName = n;
+        c->Width = 60;
+    }
+    grid.Columns().Items(0)->Title.Caption = "Código del operario de la empresa";
+    grid.SetDataSource(&src);
+    grid.resize(600, 200);
+    grid.show();
+    QHeaderView* h = grid.horizontalHeader();
+    EXPECT_GT(grid.columnWidth(0), 60);
+    EXPECT_EQ(grid.Columns().Items(0)->Width, 60);
+    h->resizeSection(1, 130);
+    grid.Columns().Changed();  // as a refresh lays the columns out again
+    EXPECT_EQ(grid.Columns().Items(1)->Width, 130);
+    EXPECT_EQ(grid.columnWidth(1), 130);
+
+    QStringList movidas;
+    grid.OnColumnMoved = [&](QObject*, int from, int to) { movidas << QString("%1>%2").arg(from).arg(to); };
+    EXPECT_FALSE(h->sectionsMovable());
+    grid.SetColumnsMovable(true);
+    h->moveSection(2, 0);
+    EXPECT_EQ(s(grid.Columns().Items(0)->FieldName + " " + grid.Columns().Items(1)->FieldName), "Horas Codigo");
+    EXPECT_EQ(h->visualIndex(0), 0) << "the view follows the columns' order";
+    EXPECT_EQ(s(movidas.join(' ')), "2>0");
+
+    QStringList clics;
+    grid.OnTitleClick = [&](TColumn* c) { clics << c->FieldName; };
+    auto clic = [&](int vista) {
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(vista) + h->sectionSize(vista) / 2, h->height() / 2));
+    };
+    clic(1);
+    EXPECT_TRUE(clics.isEmpty());
+    grid.SetOptions(grid.Options() | dgTitleClick);
+    grid.Columns().Items(0)->Visible = false;
+    grid.Columns().Changed();
+    clic(1);
+    EXPECT_EQ(s(clics.join(' ')), "Nombre");
 }
