@@ -30,12 +30,9 @@ QString ClaveRejilla(const QString& NombreForm, const QWidget* grid)
     return NombreForm + QLatin1Char('.') + grid->objectName();
 }
 
-// Each user keeps a layout of their own: the row of a grid's layout is
-// named after the user (empty while nobody has logged in).
-QString UsuarioRejilla()
-{
-    return fGENEINIC ? fGENEINIC->CodigoUsuarioActual : QString();
-}
+// A grid's layout row has an empty name: every user of the installation
+// sees the layout stored last.
+QString UsuarioRejilla() { return QString(); }
 
 // The "Font=" line: name, size (or height in pixels), colour name and styles.
 QString LineaFuente(const QWidget* grid, bool alturaEnPixeles)

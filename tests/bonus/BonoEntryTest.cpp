@@ -329,7 +329,7 @@ protected:
     void comoUsuario(const QString& codigo) { fGENEINIC->CodigoUsuarioActual = codigo; }
 };
 
-TEST_P(BonoLayoutTest, AMovedAndResizedGridComesBackForItsUserAlone)
+TEST_P(BonoLayoutTest, AMovedAndResizedGridComesBackAtTheNextOpening)
 {
     const QString disenio = disposicion(*abrir());
     comoUsuario("ana");
@@ -349,7 +349,7 @@ TEST_P(BonoLayoutTest, AMovedAndResizedGridComesBackForItsUserAlone)
 
     EXPECT_EQ(s(disposicion(*abrir())), s(movida)) << "the same user, the next opening";
     comoUsuario("luis");
-    EXPECT_EQ(s(disposicion(*abrir())), s(disenio)) << "another user sees the grid as designed";
+    EXPECT_EQ(s(disposicion(*abrir())), s(movida)) << "the layout is the installation's, not the user's";
 
     // Only resized, or closed answering "NO": nothing is asked or kept.
     v = abrir();
@@ -359,7 +359,7 @@ TEST_P(BonoLayoutTest, AMovedAndResizedGridComesBackForItsUserAlone)
     v->DBGrid1->horizontalHeader()->moveSection(3, 0);
     cerrar(std::move(v), "NO");
     EXPECT_EQ(mensajes(), QStringList{"C: La Configuración de la Rejilla ha Cambiado. ¿Desea guardarla?"});
-    EXPECT_EQ(s(disposicion(*abrir())), s(disenio));
+    EXPECT_EQ(s(disposicion(*abrir())), s(movida)) << "the stored layout stays";
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join('\n'));
 }
 
@@ -367,7 +367,7 @@ TEST_P(BonoLayoutTest, AStoredColumnTheTableLostIsDroppedAndTheDesignComesBackOn
 {
     const QString disenio = disposicion(*abrir());
     comoUsuario("ana");
-    run("INSERT INTO FILTRO (NombreTabla, Descripcion, Filtro) VALUES ('fPRIMBONO.DBGrid1', 'ana', "
+    run("INSERT INTO FILTRO (NombreTabla, Descripcion, Filtro) VALUES ('fPRIMBONO.DBGrid1', '', "
         "'Font=Sans|9|Negro' + CHAR(13) + CHAR(10) + 'Campos=Importe,90,Importe|Perdido,40,P|NumeroBono,ancho,N.Bono|')");
     user().answer("A", "");
     auto v = abrir();
