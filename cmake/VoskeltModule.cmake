@@ -120,7 +120,7 @@ endfunction()
 # ONLY keeps the files that match, EXCLUDE leaves those that match out (a
 # folder's tests that need less than the others get a program of their own).
 function(voskelt_test target folder)
-  cmake_parse_arguments(M "" "" "DEPS;LIBS;ONLY;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(M "" "LOCK" "DEPS;LIBS;ONLY;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp
        ${CMAKE_SOURCE_DIR}/tests/${folder}/*.h)
   foreach(ex IN LISTS M_EXCLUDE)
@@ -144,9 +144,14 @@ function(voskelt_test target folder)
   string(REPLACE "/" "_" label "${folder}")
   # The source tree is compiled into the test support; the environment only
   # keeps windows off any screen.
+  # LOCK names a resource the program's tests take one at a time.
+  set(lock)
+  if(M_LOCK)
+    set(lock RESOURCE_LOCK ${M_LOCK})
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS ${label}
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS ${label} ${lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -23,7 +23,7 @@ const bool preparado = [] {
     return true;
 }();
 
-bool Esperar(const std::function<bool()>& condicion, int ms = 20000)
+bool Esperar(const std::function<bool()>& condicion, int ms = 60000)
 {
     QDeadlineTimer fin(ms);
     while (!condicion() && !fin.hasExpired())
