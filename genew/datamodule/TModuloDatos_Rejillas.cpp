@@ -30,10 +30,6 @@ QString ClaveRejilla(const QString& NombreForm, const QWidget* grid)
     return NombreForm + QLatin1Char('.') + grid->objectName();
 }
 
-// A grid's layout row has an empty name: every user of the installation
-// sees the layout stored last.
-QString UsuarioRejilla() { return QString(); }
-
 // The "Font=" line: name, size (or height in pixels), colour name and styles.
 QString LineaFuente(const QWidget* grid, bool alturaEnPixeles)
 {
@@ -147,7 +143,7 @@ void TModuloDatos::AplicarConfiguracionGrid(const QString& NombreForm, TDBGrid* 
             Abort();
         ElGrid->SetColumnsMovable(true);
         ElGrid->OnColumnMoved = [this](QObject* s, int a, int b) { GuardarRejillaCambiada(s, a, b); };
-        if (t->FindKey({ClaveRejilla(NombreForm, ElGrid), UsuarioRejilla()})) {
+        if (t->FindKey({ClaveRejilla(NombreForm, ElGrid), QString()})) {
             for (const QString& linea : t->FieldByName(QStringLiteral("Filtro"))->AsString().split(CRLF)) {
                 if (linea.section(QLatin1Char('='), 0, 0) != QLatin1String("Campos"))
                     continue;
@@ -215,14 +211,13 @@ void TModuloDatos::GuardarConfiguracionGrid(const QString& NombreForm, TDBGrid* 
         campos += c->FieldName + QLatin1Char(',') + QString::number(AnchoColumna(ElGrid, i)) + QLatin1Char(',') +
                   c->Title.Caption + QLatin1Char('|');
     }
-    const QString usuario = UsuarioRejilla();
     try {
-        if (t->FindKey({clave, usuario})) {
+        if (t->FindKey({clave, QString()})) {
             t->Edit();
         } else {
             t->Append();
             t->FieldByName(QStringLiteral("NombreTabla"))->SetAsString(clave);
-            t->FieldByName(QStringLiteral("Descripcion"))->SetAsString(usuario);
+            t->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QStringLiteral(""));
         }
         t->FieldByName(QStringLiteral("Filtro"))->SetAsString(LineaFuente(ElGrid, false) + CRLF + campos);
         t->Post();
@@ -239,7 +234,7 @@ void TModuloDatos::EliminarConfiguracionGrid(const QString& NombreForm, TDBGrid*
     if (!AbrirEIniciarTablaOK(t.get()))
         return;
     try {
-        if (t->FindKey({ClaveRejilla(NombreForm, ElGrid), UsuarioRejilla()}))
+        if (t->FindKey({ClaveRejilla(NombreForm, ElGrid), QString()}))
             t->Delete();
     } catch (const std::exception&) {
         MensajeAdvertencia(QStringLiteral("No ha sido posible restaurar la configuración de la Rejilla"));
