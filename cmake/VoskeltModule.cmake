@@ -6,6 +6,10 @@ function(voskelt_pch_target)
   add_library(voskelt_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
   target_link_libraries(voskelt_pch PUBLIC ${VOSKELT_QT_LIBS})
   target_precompile_headers(voskelt_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+  # Only the header itself goes through the launcher: it writes the checksum
+  # ccache reads for every object that uses the header.
+  set_target_properties(voskelt_pch PROPERTIES
+    CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/pch-launcher;${CMAKE_SOURCE_DIR}")
 endfunction()
 
 option(VOSKELT_WERROR "Treat warnings as errors (CI)" OFF)
