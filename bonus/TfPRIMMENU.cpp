@@ -27,6 +27,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/ImpresosIniciales.h"
 #include "genew/datamodule/ServiciosImpresion.h"
+#include "genew/datamodule/ProcesosLargos.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/framework/Aplicacion.h"
@@ -297,6 +298,12 @@ void TfPRIMMENU::FormShow()
                    QStringLiteral("No ha sido posible iniciar la aplicación (2). Póngase en contacto con su distribuidor.")))
         return;
     fGENEINIC->CodigoUsuarioActual = codigo;
+    // The assistant's access: whole for an administrator, otherwise the
+    // user's own level.
+    fGENEINIC->NivelAccesoIA = ModuloDatos->EsUsuarioAdministrador(codigo, QStringLiteral("Silencio"))
+                                   ? QStringLiteral("Total")
+                                   : ModuloDatos->LeerConfiguracionUsuario(codigo, QStringLiteral("NivelAccesoIA"),
+                                                                           QStringLiteral("Ninguno"));
     if (TerminarSi(!ModuloDatos->AccesoProgramaAutorizado(codigo, TituloForm),
                    QStringLiteral("No ha sido posible iniciar la aplicación (4). Póngase en contacto con su distribuidor.")))
         return;
@@ -344,6 +351,8 @@ void TfPRIMMENU::FormShow()
 
     ModuloDatos->RegistrarAccesoAPrograma(this, QStringLiteral("Start,Show"));
     ModuloDatos->LimpiarHistorialRegistroAccesos();
+    // A long run of this machine cut short the last time is told now.
+    AvisarProcesosInterrumpidos();
     fGENEINIC->SetFormDimensionStd(this, QStringLiteral("Fit"));
     ItemMenu(QStringLiteral("CambioEmpresa1"))->setEnabled(true);
     SesionIniciada(codigo);

@@ -12,6 +12,7 @@
 #include "platform/data/Fields.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -468,6 +469,8 @@ void TfMantenimientoStd::pbConformeClick()
     if (Table1->State() == dsEdit) {
         GrabarDatos();
     } else if (Table1->State() == dsInsert) {
+        if (DescartarNuevoVacio())
+            return;
         try {
             Table1->Post();
         } catch (const EAbort&) {
@@ -491,6 +494,16 @@ void TfMantenimientoStd::pbConformeClick()
     }
 }
 
+bool TfMantenimientoStd::DescartarNuevoVacio()
+{
+    // A copy of another record is meant to be kept as it is.
+    if (!DBGrid1 || !NuevoSinDatos() || !m_duplicado.isEmpty())
+        return false;
+    Table1->Cancel();
+    MensajeAdvertencia(QStringLiteral("¡ No hay datos que grabar en la línea !"));
+    return true;
+}
+
 QString TfMantenimientoStd::MensajeEdicionNoGrabada() const
 {
     return QStringLiteral(
@@ -508,6 +521,8 @@ void TfMantenimientoStd::GrabarDatos()
             MensajeAdvertencia(MensajeEdicionNoGrabada());
         }
     } else if (Table1->State() == dsInsert) {
+        if (DescartarNuevoVacio())
+            return;
         try {
             Table1->Post();
         } catch (const std::exception&) {
@@ -524,6 +539,16 @@ void TfMantenimientoStd::CancelarEdicion1Click()
 {
     // Esc closes a drop-down or the cell's editor first: the record typed so
     // far is thrown away only by a second Esc, as the grid does.
+    QWidget* lista = QApplication::activePopupWidget();
+    QWidget* dueno = lista;
+    while (dueno && dueno != this)
+        dueno = dueno->parentWidget();
+    if (lista && dueno) {
+        lista->close();
+        if (DBGrid1)
+            DBGrid1->CancelarEdicionCelda();
+        return;
+    }
     if (DBGrid1 && DBGrid1->CancelarEdicionCelda())
         return;
     pbCancelarClick();

@@ -160,6 +160,9 @@ protected:
 
     // A new row that holds nothing but what it got when it was added.
     bool NuevoSinDatos() const;
+    // A new grid row the user typed nothing into is dropped, not stored with
+    // empty values, and the user is told; true when it was.
+    bool DescartarNuevoVacio();
 
 private:
     QVariantMap m_duplicado;
