@@ -308,12 +308,14 @@ bool CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Linea
     CursorEspera cursor;
     bool fallo = false;
     QStringList hechos;
-    const QList<Empresa> empresas = EmpresasDelUsuario(true);
-    auto nombreEmpresa = [&](int C) {
-        for (const Empresa& e : empresas)
-            if (e.Codigo == C)
-                return QString::number(C) + QStringLiteral(" - ") + e.Nombre;
-        return QString::number(C);
+    auto nombreEmpresa = [](int C) {
+        QString nombre;
+        try {
+            nombre = bd::Texto(QStringLiteral("SELECT Nombre FROM EMPRESA WHERE Codigo = ?"), {C},
+                               QStringLiteral("DatabaseGeneral"));
+        } catch (const std::exception&) {
+        }
+        return nombre.isEmpty() ? QString::number(C) : QString::number(C) + QStringLiteral(" - ") + nombre;
     };
     for (int C : Empresas) {
         if (C == fGENEINIC->CodigoEmpresaActual)

@@ -587,10 +587,13 @@ QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modif
     const QModelIndex actual = currentIndex();
     const QModelIndex destino = QTableView::moveCursor(action, modifiers);
     TDataSet* ds = DataSet();
-    if (action != MoveNext || !ds || !actual.isValid() || !destino.isValid() || destino.row() > actual.row())
+    if (action != MoveNext || !ds || !actual.isValid() || !destino.isValid())
         return destino;
-    // The move wrapped: the cursor was at the last cell of the last row.
-    if (actual.row() + 1 < m_model->rowCount())
+    // Only a move that wrapped back (from the last cell of the last row) is
+    // taken here.
+    const bool atras = destino.row() < actual.row()
+                       || (destino.row() == actual.row() && destino.column() <= actual.column());
+    if (!atras || actual.row() + 1 < m_model->rowCount())
         return destino;
     const TDataSetState estado = ds->State();
     if (estado != dsInsert && estado != dsEdit)
