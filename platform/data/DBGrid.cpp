@@ -92,6 +92,9 @@ public:
     {
         if (auto* lista = qobject_cast<QComboBox*>(editor)) {
             lista->setCurrentText(index.data(Qt::EditRole).toString());
+            // What is typed replaces the value, as in any other cell.
+            if (lista->lineEdit())
+                lista->lineEdit()->selectAll();
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
