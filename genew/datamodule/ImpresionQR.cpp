@@ -1,4 +1,5 @@
 #include "genew/datamodule/ImpresionQR.h"
+#include "genew/framework/Ayuda.h"
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
@@ -369,12 +370,7 @@ int ContextoAyudaVentana(const QString& Caption)
     return fGENEINIC ? fGENEINIC->ListaTELQARMAP.Values(Caption).toInt() : 0;
 }
 
-void MostrarAyudaVentana(const QString& Caption)
-{
-    EjecutarPrograma(QStringLiteral("HH.EXE -mapid ") + QString::number(ContextoAyudaVentana(Caption)) + QLatin1Char(' ') +
-                         RutaAyuda(),
-                     QString());
-}
+void MostrarAyudaVentana(const QString& Caption) { MostrarAyudaPrograma(Caption); }
 
 namespace {
 
