@@ -254,6 +254,14 @@ bool SetRichEditPageRect(QPrinter& printer, double RTLeftMargin, double RTRightM
     return true;
 }
 
+void SetStandardMargins(QWidget* Margins)
+{
+    if (!Margins)
+        return;
+    const int m = fGENEINIC ? fGENEINIC->ScaleValue(3) : 3;
+    Margins->setContentsMargins(m, m, m, m);
+}
+
 namespace {
 
 bool ParametroNumero(const QString& nombre, double& valor)
