@@ -228,8 +228,9 @@ TEST_P(MailTest, MailsTheClientWouldSendUnseenGoBySmtp)
             EXPECT_TRUE(error.mid(1).startsWith(c.error)) << s(error);
         ASSERT_EQ(int(srv.recibidos().size()) - antesSmtp, c.porSmtp);
         EXPECT_EQ(programa.llamadas - antesPrograma, c.alPrograma);
-        if (c.alPrograma)
+        if (c.alPrograma) {
             EXPECT_EQ(programa.adjuntos, QStringList{pdf});
+        }
         if (!c.porSmtp)
             continue;
         const smtptest::Partes p = smtptest::Desmontar(srv.recibidos().last().datos);
