@@ -330,8 +330,9 @@ TEST(AssistantWindowMail, TheTemporaryPdfIsDeletedAfterTheHandOver)
         EXPECT_FALSE(QFile::exists(adjunto));
         const auto& dichos = testsupport::defaultUser().messages;
         ASSERT_EQ(dichos.size() - antes, entrega ? 0u : 1u);
-        if (!entrega)
+        if (!entrega) {
             EXPECT_EQ(s(dichos.back().text), "No se ha podido abrir el cliente de correo Outlook.");
+        }
     }
 }
 
