@@ -392,8 +392,9 @@ bool TfPRIMBONO::ValidarBono(int Columna)
     const double inicio = campo("Fecha")->AsDateTime().value() + campo("Hora")->AsDateTime().value();
     const double fin = campo("FechaFinal")->AsDateTime().value() + campo("HoraFinal")->AsDateTime().value();
     // A bono that ends before it starts is refused where its end is typed
-    // and at the post.
-    const bool conFin = !campo("FechaFinal")->IsNull() && !campo("HoraFinal")->IsNull();
+    // and at the post; a zero end date is a bono without its end.
+    const bool conFin = !campo("FechaFinal")->IsNull() && campo("FechaFinal")->AsDateTime().value() != 0
+                        && !campo("HoraFinal")->IsNull();
     if (ok && conFin && fin < inicio
         && (Columna < 0 || Columna == ColumnaDe(QStringLiteral("FechaFinal"))
             || Columna == ColumnaDe(QStringLiteral("HoraFinal")))) {

@@ -652,7 +652,11 @@ void TQZLTable::GuardarPropiedadesCampos()
     PropiedadesTabla = fTableName;
     PropiedadesTFields.clear();
     for (const TField* f : FieldList()) {
-        PropiedadesCampo p{f->FieldName(), f->Tag, f->DisplayWidth(), f->ReadOnly()};
+        PropiedadesCampo p;
+        p.nombre = f->FieldName();
+        p.tag = f->Tag;
+        p.ancho = f->DisplayWidth();
+        p.soloLectura = f->ReadOnly();
         p.etiqueta = f->DisplayLabel();
         p.visible = f->Visible();
         p.alineacion = f->Alignment();

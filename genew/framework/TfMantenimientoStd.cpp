@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 // ---------------------------------------------------------------- window
 
 namespace {
@@ -46,6 +48,26 @@ TfMantenimientoStd::TfMantenimientoStd(QWidget* parent) : QWidget(parent)
     DataSource1 = new TDataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->AutoEdit = true;
+    // An open drop-down closes itself when Esc is about to reach the
+    // shortcuts, before "Cancelar Edición" runs: which Esc closed a list is
+    // told here, where the list is still open.
+    qApp->installEventFilter(this);
+}
+
+bool TfMantenimientoStd::eventFilter(QObject* Objeto, QEvent* Evento)
+{
+    if (Evento->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(Evento)->key() == Qt::Key_Escape) {
+        QWidget* dueno = QApplication::activePopupWidget();
+        while (dueno && dueno != this)
+            dueno = dueno->parentWidget();
+        // The list is closed by the first widget the key goes through; the
+        // mark lasts as long as this key.
+        if (dueno && !m_escCierraLista) {
+            m_escCierraLista = true;
+            QTimer::singleShot(0, this, [this] { m_escCierraLista = false; });
+        }
+    }
+    return QWidget::eventFilter(Objeto, Evento);
 }
 
 TfMantenimientoStd::~TfMantenimientoStd()
@@ -543,8 +565,10 @@ void TfMantenimientoStd::CancelarEdicion1Click()
     QWidget* dueno = lista;
     while (dueno && dueno != this)
         dueno = dueno->parentWidget();
-    if (lista && dueno) {
-        lista->close();
+    const bool cerroLista = std::exchange(m_escCierraLista, false);
+    if ((lista && dueno) || cerroLista) {
+        if (lista && dueno)
+            lista->close();
         if (DBGrid1)
             DBGrid1->CancelarEdicionCelda();
         return;

@@ -162,7 +162,11 @@ protected:
     // empty values, and the user is told; true when it was.
     bool DescartarNuevoVacio();
 
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override;
+
 private:
+    // The Esc being handled closed a drop-down of this window.
+    bool m_escCierraLista = false;
     QVariantMap m_duplicado;
     QVariantMap m_valoresNuevo;
     // The user wrote into the key of the new row (its default does not count).

@@ -110,18 +110,20 @@ public:
 
     bool eventFilter(QObject* object, QEvent* e) override
     {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-            for (QObject* o = object; o; o = o->parent())
-                if (auto* lista = qobject_cast<QComboBox*>(o); lista && lista->view() == object) {
-                    lista->hidePopup();
-                    QPointer<QComboBox> editor = lista;
-                    QTimer::singleShot(0, m_grid, [this, editor] {
-                        if (editor)
-                            emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-                    });
-                    return true;
-                }
-        }
+        // The open list of a list of values is not the editor: only its Esc
+        // is taken here.
+        for (QObject* o = object; o; o = o->parent())
+            if (auto* lista = qobject_cast<QComboBox*>(o); lista && lista->view() == object) {
+                if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
+                    return false;
+                lista->hidePopup();
+                QPointer<QComboBox> editor = lista;
+                QTimer::singleShot(0, m_grid, [this, editor] {
+                    if (editor)
+                        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                });
+                return true;
+            }
         if (e->type() == QEvent::KeyPress && m_grid->EnterMovesOn()) {
             const auto* k = static_cast<QKeyEvent*>(e);
             auto* editor = qobject_cast<QWidget*>(object);
@@ -146,9 +148,17 @@ public:
                 m_grid->EditButtonClick();
                 return true;
             }
+        }
+        // The arrow of a list of values opens it on the press, as a drop-down
+        // does; its release is the arrow's too.
+        if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)
+            && index == m_grid->currentIndex()) {
+            TColumn* c = m_grid->ColumnAtView(index.column());
+            const auto* m = static_cast<QMouseEvent*>(e);
             if (c && !c->PickList.isEmpty() && m->button() == Qt::LeftButton &&
                 TDBGrid::EditButtonRect(option.rect).contains(m->position().toPoint())) {
-                m_grid->ShowPickList();
+                if (e->type() == QEvent::MouseButtonPress)
+                    m_grid->ShowPickList();
                 return true;
             }
         }

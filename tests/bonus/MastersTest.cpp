@@ -492,10 +492,11 @@ TEST_P(MastersTest, PickListColumnsShowTheirValuesAndEscClosesOnlyTheList)
         std::function<TfMantenimientoStd*()> crear;
         const char* campo;
         QStringList valores;
+        const char* tabla;
     };
     const Case cases[] = {
-        {"incidence type", [] { return new TfPRESINCI; }, "Tipo", {"Presencia", "Fabricacion"}},
-        {"schedule type", [] { return new TfPRESHORA; }, "TipoHorario", {"Fijo", "Variable", "Automatico"}},
+        {"incidence type", [] { return new TfPRESINCI; }, "Tipo", {"Presencia", "Fabricacion"}, "INCIDENC"},
+        {"schedule type", [] { return new TfPRESHORA; }, "TipoHorario", {"Fijo", "Variable", "Automatico"}, "HORARIO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nombre);
@@ -539,7 +540,8 @@ TEST_P(MastersTest, PickListColumnsShowTheirValuesAndEscClosesOnlyTheList)
             EXPECT_EQ(v->Table1->State(), dsInsert);
             EXPECT_EQ(v->Table1->FieldByName(v->CampoClave)->AsInteger(), 7);
         }
-        // A value picked from the list is the cell's.
+        // A value picked from the list is the cell's (Tab at the last column
+        // of a new row saves it).
         QTest::keyClick(v->DBGrid1, Qt::Key_F2);
         procesarEventos();
         ASSERT_NE(lista(), nullptr);
@@ -547,13 +549,15 @@ TEST_P(MastersTest, PickListColumnsShowTheirValuesAndEscClosesOnlyTheList)
         lista()->hidePopup();
         QTest::keyClick(lista(), Qt::Key_Tab);
         procesarEventos();
-        EXPECT_EQ(s(v->Table1->FieldByName(c.campo)->AsString()), s(c.valores[1]));
+        const QString guardado = sql(QString("SELECT %1 FROM %2 WHERE %3 = 7").arg(c.campo, c.tabla, v->CampoClave));
+        EXPECT_EQ(s(guardado.isEmpty() ? v->Table1->FieldByName(c.campo)->AsString() : guardado), s(c.valores[1]));
         v->pbCancelarClick();
         EXPECT_EQ(mensajes(), QStringList());
     }
 }
 
-// A new incidence left without its type is refused once, saying why.
+// A new incidence left without its type is refused once at its last
+// column, saying why.
 TEST_P(MastersTest, AnEmptyIncidenceTypeIsToldOnce)
 {
     TfPRESINCI v;
@@ -573,10 +577,11 @@ TEST_P(MastersTest, AnEmptyIncidenceTypeIsToldOnce)
     const QString vacio = "A: ¡ El valor \"\" de la columna \"Tipo\" no es correcto !";
     QStringList dichos = mensajes();
     EXPECT_EQ(dichos, QStringList{vacio}) << s(dichos.join("\n"));
+    // "Conforme" says the reason once more, and that nothing was saved.
     QTest::mouseClick(v.pbConforme, Qt::LeftButton);
     procesarEventos();
     dichos = mensajes();
-    EXPECT_EQ(dichos, QStringList{vacio}) << s(dichos.join("\n"));
+    EXPECT_EQ(dichos, (QStringList{vacio, "A: ¡ El registro no ha sido grabado !"})) << s(dichos.join("\n"));
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM INCIDENC")), "0");
     EXPECT_EQ(v.Table1->State(), dsInsert);
     v.pbCancelarClick();
