@@ -26,7 +26,7 @@ namespace {
 
 // A lock lost to another writer is no failure of the call: it goes up to the
 // guard, which undoes the call and runs it again.
-void RelanzarBloqueo(const db::DbError& e)
+void RelanzarBloqueoMovimiento(const db::DbError& e)
 {
     if (e.kind() == db::DbError::LockConflict)
         throw e;
@@ -560,7 +560,7 @@ bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoA
     try {
         leidas = LecturasJuntas(c, lecturas);
     } catch (const db::DbError& e) {
-        RelanzarBloqueo(e);
+        RelanzarBloqueoMovimiento(e);
         return false;
     }
     const QString comportamiento = leidas[0].rows.isEmpty() ? QString() : leidas[0].rows[0].value(0).toString();
@@ -613,7 +613,7 @@ bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoA
                    QStringLiteral("       Observaciones = ") + ValorASQL(Observaciones) + QStringLiteral("  WHERE Numero = ") +
                    Entero(NumeroMovimiento));
         } catch (const db::DbError& e) {
-            RelanzarBloqueo(e);
+            RelanzarBloqueoMovimiento(e);
             return false;
         }
         if (comportamiento == QLatin1String("Sin Stock") || !regenerar)

@@ -49,7 +49,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QString confirmar(const QString& Texto)
 {

@@ -20,10 +20,9 @@ const char* const kAvisoNuevoAspecto =
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The log of a first start: its lines, then the notice of the new look.
-std::string conAviso(const char* lineas)
+std::string conAvisoInicio(const char* lineas)
 {
     return s(QString::fromUtf8(lineas) + QStringLiteral(" | ") + QString::fromUtf8(kAvisoNuevoAspecto));
 }
@@ -58,7 +57,7 @@ TEST(MainWindowStart, TheFirstAdministratorGetsInAndOneWithoutCompaniesIsStopped
     ASSERT_TRUE(dir.isValid());
     QStringList log = ejecutar(dir.path(), "P|ADMIN\n");
     EXPECT_EQ(s(log.join(" | ")),
-              conAviso("INICIO DE SESION:  | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN"));
+              conAvisoInicio("INICIO DE SESION:  | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN"));
 
     {
         auto db = QSqlDatabase::addDatabase("QSQLITE", "aceptacion");

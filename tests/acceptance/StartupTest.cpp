@@ -26,7 +26,6 @@ const char* const kAvisoNuevoAspecto =
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The log of a first start: its lines, then the notice of the new look.
 std::string conAviso(const char* lineas)

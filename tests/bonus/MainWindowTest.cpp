@@ -42,7 +42,6 @@ public:
 public slots:
     void abrir(const QUrl& u) { abiertas << u; }
 };
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The company search of the company change: answers a code and keeps the
 // options it was given.
@@ -420,3 +419,4 @@ VOSKELT_STARTUP_BACKENDS(MainWindowTest);
 }  // namespace
 
 #include "MainWindowTest.moc"
+#include "tests/support/TestSupport.h"

@@ -32,7 +32,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 QByteArray leer(const QString& ruta)
 {
@@ -617,3 +616,4 @@ TEST_F(WebTest, TheDiagnosisReportsWhatItsKeysAskFor)
 }  // namespace
 
 #include "DocumentsWebTest.moc"
+#include "tests/support/TestSupport.h"

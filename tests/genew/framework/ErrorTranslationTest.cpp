@@ -12,7 +12,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 enum class Origen { Motor, BaseDatos, Dataset };
 
@@ -259,3 +258,4 @@ TEST(SystemErrorTexts, AreSpanishAndNameWhatIsConcerned)
 }  // namespace
 
 #include "ErrorTranslationTest.moc"
+#include "tests/support/TestSupport.h"

@@ -31,7 +31,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 template <class F>
 F* campo(TDataSet* d, const char* nombre)
@@ -692,3 +691,4 @@ TEST_F(Scaling, GridFontsMoveToTheFrameworkFontOnlyUnderTheStyledLook)
 }  // namespace
 
 #include "FormConventionsTest.moc"
+#include "tests/support/TestSupport.h"

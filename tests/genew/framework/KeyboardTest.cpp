@@ -20,7 +20,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 class TfTECLAS : public QWidget {
     Q_OBJECT
@@ -489,3 +488,4 @@ TEST(PredefinedText, JoinsBelowTheCurrentText)
 }  // namespace
 
 #include "KeyboardTest.moc"
+#include "tests/support/TestSupport.h"

@@ -38,7 +38,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 QColor color(const char* nombre)
 {

@@ -9,7 +9,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 TEST(System, GuidTexts)
 {
@@ -149,3 +148,4 @@ TEST(System, HandlersByName)
 }  // namespace
 
 #include "SystemTest.moc"
+#include "tests/support/TestSupport.h"
