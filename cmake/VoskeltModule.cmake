@@ -250,6 +250,12 @@ function(voskelt_test target folder)
   target_compile_options(${target} PRIVATE ${VOSKELT_WARNINGS})
   target_precompile_headers(${target} REUSE_FROM voskelt_pch)
   voskelt_unity(${target} ${M_ALONE})
+  if(VOSKELT_UNITY)
+    # In a batch a test file is an included file, where GCC warns of every
+    # test whose fixture is file-local (in an anonymous namespace); in a file
+    # of its own it does not.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   string(REPLACE "/" "_" label "${folder}")
   # The source tree is compiled into the test support; the environment only

@@ -1,6 +1,7 @@
 // The program as a user starts it, up to its main window: a new installation
 // lets its administrator in on the first company; an administrator without
 // companies is told and the program ends.
+#include "tests/acceptance/AvisoNuevoAspecto.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -12,11 +13,6 @@
 #include <gtest/gtest.h>
 
 
-// The first activation of the main window on a user's first start tells of
-// the program's look; the log shows it after the login.
-const char* const kAvisoNuevoAspecto =
-    "I: Kessar ERP tiene ahora un nuevo aspecto (tema Vevovudu). Si desea volver al formato anterior, o escoger uno nuevo, "
-    "puede cambiarlo en su Configuración Personal (dentro del menú Aplicación).";
 
 namespace {
 

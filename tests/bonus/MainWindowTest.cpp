@@ -9,6 +9,7 @@
 #include "genew/framework/AjustesArranque.h"
 #include "platform/core/Seam.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -419,4 +420,3 @@ VOSKELT_STARTUP_BACKENDS(MainWindowTest);
 }  // namespace
 
 #include "MainWindowTest.moc"
-#include "tests/support/TestSupport.h"

@@ -14,6 +14,7 @@
 #include "tests/genew/framework/FrameworkFixture.h"
 #include "tests/support/FakeHttpServer.h"
 #include "platform/widgets/WebView.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -616,4 +617,3 @@ TEST_F(WebTest, TheDiagnosisReportsWhatItsKeysAskFor)
 }  // namespace
 
 #include "DocumentsWebTest.moc"
-#include "tests/support/TestSupport.h"

@@ -1,4 +1,5 @@
 #include "tests/genew/framework/FrameworkFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include "genew/framework/TraduccionErrores.h"
 #include "genew/framework/RutinasGenerales.h"
@@ -258,4 +259,3 @@ TEST(SystemErrorTexts, AreSpanishAndNameWhatIsConcerned)
 }  // namespace
 
 #include "ErrorTranslationTest.moc"
-#include "tests/support/TestSupport.h"

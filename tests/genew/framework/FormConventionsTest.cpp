@@ -11,6 +11,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -691,4 +692,3 @@ TEST_F(Scaling, GridFontsMoveToTheFrameworkFontOnlyUnderTheStyledLook)
 }  // namespace
 
 #include "FormConventionsTest.moc"
-#include "tests/support/TestSupport.h"

@@ -8,6 +8,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
 #include "genew/framework/DialogosEjecucion.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -488,4 +489,3 @@ TEST(PredefinedText, JoinsBelowTheCurrentText)
 }  // namespace
 
 #include "KeyboardTest.moc"
-#include "tests/support/TestSupport.h"

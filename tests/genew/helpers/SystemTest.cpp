@@ -1,4 +1,5 @@
 #include "genew/helpers/Sistema.h"
+#include "tests/support/TestSupport.h"
 
 #include <QHostInfo>
 #include <QMainWindow>
@@ -148,4 +149,3 @@ TEST(System, HandlersByName)
 }  // namespace
 
 #include "SystemTest.moc"
-#include "tests/support/TestSupport.h"
