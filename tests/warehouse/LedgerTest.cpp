@@ -333,7 +333,8 @@ TEST_P(StockLedgerTest, ChangesRewriteInPlaceOrRepost)
 }
 
 // An article assembled when sold: its components leave (waste enters) just
-// before the sale, and removing the assembly removes exactly those rows.
+// before the sale, and removing the assembly removes its exits and the
+// assembled article's entry.
 TEST_P(StockLedgerTest, AssemblyMovementsFollowTheSale)
 {
     parametros({"MontajeAutomatico=AUTO"});
@@ -377,15 +378,65 @@ TEST_P(StockLedgerTest, AssemblyMovementsFollowTheSale)
     ASSERT_TRUE(alm->ModificarMovimiento(sv, "K", Dia(1), Hora(10), "SV", 0, "", 3, 0, 0, 5, 1, "", TDateTime(0.0), "",
                                          "nota", "", nuevo, QString()));
     EXPECT_EQ(nuevo, sv);
-    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO")), "6");
+    // the first sale's waste entry stayed beside the new one
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO")), "7");
+    EXPECT_EQ(s(sql("SELECT SUM(Cantidad) FROM MOVIMTO WHERE CodigoArticulo = 'W'")), "2,5");
+    // removing the sale's assembly takes its exits and the assembled article's entry
     EXPECT_TRUE(alm->EliminarMovimientosMontaje(sv));
-    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO")), "2");
+    EXPECT_EQ(s(sql("SELECT CodigoArticulo, TipoMovimiento, Cantidad FROM MOVIMTO ORDER BY Numero")),
+              "P1|SOF|1\r\nW|EDE|1\r\nK|SV|3\r\nW|EDE|1,5");
     // an assembly that fails takes its sale with it
     fallarCuando("INSERT", QStringLiteral("NEW.\"CodigoArticulo\" = 'P2'"), QStringLiteral("NEW.codigoarticulo = 'P2'"));
     const QString antes = foto();
     EXPECT_FALSE(alm->ActualizarMovimiento(0, "K", Dia(2), Hora(10), "SV", 0, "", 2, 0, 0, 6, 1, "", TDateTime(0.0), "",
                                            "", "", sv, QString()));
     EXPECT_EQ(foto(), antes);
+}
+
+// A sale moved to another day re-posts its assembly there; its waste entry
+// of the first day stays (removing a sale's assembly takes its exits and the
+// assembled article's entry only), and a later change that names an article
+// without a ledger leaves every row as it was.
+TEST_P(StockLedgerTest, AWasteEntryOfAMovedSaleStays)
+{
+    parametros({"MontajeAutomatico=AUTO"});
+    articulo("K", ", MontajeAutomatico", ", 'SI'");
+    for (const char* a : {"P1", "W", "A"})
+        articulo(QString::fromLatin1(a));
+    articulo("N", ", Comportamiento", ", 'Sin Movimientos'");
+    run("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+        "Cantidad, Tipo) VALUES ('K', '', 1, 'P1', '', 2, 'Pieza')");
+    run("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+        "Cantidad, Tipo) VALUES ('K', '', 2, 'W', '', 0.5, 'Desperdicio')");
+    const TDateTime dia12 = Dia(12, 1, 2025), dia13 = Dia(13, 1, 2025);
+    int sv = 0, n = 0;
+    ASSERT_TRUE(alm->ActualizarMovimiento(0, "K", dia12, Hora(10), "SV", 0, "", 12.5, 10, 125, 0, 0, "", TDateTime(0.0), "",
+                                          "", "", sv, QString()));
+    ASSERT_TRUE(alm->InsertarMovimiento("A", dia13, TDateTime(0.0), "SV", 0, "", 0.5, 0.333333, 0.1666665, 0, 0, "",
+                                        TDateTime(0.0), "", "", "", n, QString()));
+    ASSERT_TRUE(alm->ActualizarMovimiento(0, "K", dia12, Hora(11), "EDV", 0, "", 0.333333, 3, 0.999999, 0, 0, "",
+                                          TDateTime(0.0), "", "", "", n, QString()));
+    int nuevo = 0;
+    ASSERT_TRUE(alm->ModificarMovimiento(sv, "K", dia13, Hora(10), "SV", 0, "", 12.5, 10, 125, 0, 0, "", TDateTime(0.0), "",
+                                         "", "", nuevo, QString()));
+    EXPECT_NE(nuevo, sv);
+    const QString desperdicio13 =
+        sql("SELECT Numero FROM MOVIMTO WHERE CodigoArticulo = 'W' AND Fecha = '2025-01-13 00:00:00'");
+    ASSERT_FALSE(desperdicio13.isEmpty());
+    const QString antes = foto();
+    ASSERT_TRUE(alm->ModificarMovimiento(desperdicio13.toInt(), "N", dia13, Hora(9, 59, 51), "EDE", 0, "", 6.25, 0, 0, 0,
+                                         0, "", TDateTime(0.0), "", "", "", nuevo, QString()));
+    EXPECT_EQ(nuevo, 0);
+    EXPECT_EQ(s(foto()), s(antes));
+    EXPECT_EQ(s(sql("SELECT CodigoArticulo, TipoMovimiento, Fecha, Hora, Cantidad, StockArticulo FROM MOVIMTO ORDER BY "
+                    "CodigoArticulo, Fecha, Hora")),
+              "A|SV|13/01/2025|30/12/1899|0,5|-0,5\r\n"
+              "K|EDV|12/01/2025|30/12/1899 11:00:00|0,333333|0,333333\r\n"
+              "K|EOF|13/01/2025|30/12/1899 09:59:51|12,5|12,833333\r\n"
+              "K|SV|13/01/2025|30/12/1899 10:00:00|12,5|0,333333\r\n"
+              "P1|SOF|13/01/2025|30/12/1899 09:59:51|25|-25\r\n"
+              "W|EDE|12/01/2025|30/12/1899 09:59:51|6,25|6,25\r\n"
+              "W|EDE|13/01/2025|30/12/1899 09:59:51|6,25|12,5");
 }
 
 
