@@ -17,12 +17,12 @@ namespace calendarioop {
 
 namespace {
 
-QString FechaSQL(const QDate& d) { return ValorASQL(VarFromDateTime(TDateTime::fromQDate(d))); }
+QString FechaSQLCalendario(const QDate& d) { return ValorASQL(VarFromDateTime(TDateTime::fromQDate(d))); }
 
 // The rows of a statement on the company database; a failure raises.
 db::Result LeerCalendario(const QString& sentencia) { return bd::Filas(sentencia); }
 
-QString Texto(const db::Result& r, int fila, const char* campo)
+QString TextoCalendario(const db::Result& r, int fila, const char* campo)
 {
     return bd::TextoDe(r.value(fila, QString::fromLatin1(campo)));
 }
@@ -120,16 +120,16 @@ QHash<QDate, Dia> LeerDias(const QString& Tabla, const QString& CampoCodigo, int
     const bool propio = Tabla == QLatin1String("CALENOPE");
     const db::Result q = LeerCalendario(QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" WHERE ") + CampoCodigo +
                               QStringLiteral(" = ") + QString::number(Codigo) + QStringLiteral(" AND Fecha >= ") +
-                              FechaSQL(Desde) + QStringLiteral(" AND Fecha < ") + FechaSQL(Hasta.addDays(1)));
+                              FechaSQLCalendario(Desde) + QStringLiteral(" AND Fecha < ") + FechaSQLCalendario(Hasta.addDays(1)));
     for (int i = 0; i < q.rows.size(); ++i) {
         Dia d;
-        d.EsDiaTrabajado = Texto(q, i, "EsDiaTrabajado");
-        d.EsDiaFestivo = Texto(q, i, "EsDiaFestivo");
-        d.EsDiaVacaciones = Texto(q, i, "EsDiaVacaciones");
-        d.EsDiaPuente = Texto(q, i, "EsDiaPuente");
+        d.EsDiaTrabajado = TextoCalendario(q, i, "EsDiaTrabajado");
+        d.EsDiaFestivo = TextoCalendario(q, i, "EsDiaFestivo");
+        d.EsDiaVacaciones = TextoCalendario(q, i, "EsDiaVacaciones");
+        d.EsDiaPuente = TextoCalendario(q, i, "EsDiaPuente");
         if (propio) {
-            d.EsDiaPermiso = Texto(q, i, "EsDiaPermiso");
-            d.Situacion = Texto(q, i, "Situacion");
+            d.EsDiaPermiso = TextoCalendario(q, i, "EsDiaPermiso");
+            d.Situacion = TextoCalendario(q, i, "Situacion");
         }
         d.NumeroHorario = bd::EnteroDe(q.value(i, u"NumeroHorario"));
         dias.insert(FechaCalendario(q, i, "Fecha"), d);
@@ -253,11 +253,11 @@ QString EditarDia(Modo m, int CodigoOperario, int CodigoCalendario, const QDate&
         }
     }
     const QString clave = QStringLiteral("CodigoOperario = ") + QString::number(CodigoOperario) +
-                          QStringLiteral(" AND Fecha = ") + FechaSQL(FechaCalendario);
+                          QStringLiteral(" AND Fecha = ") + FechaSQLCalendario(FechaCalendario);
     try {
         const bool hecho = EnTransaccion(QStringLiteral("Database"), [&]() -> bool {
             if (!existe && Ejecutar(QStringLiteral("INSERT INTO CALENOPE (CodigoOperario, Fecha) VALUES (") +
-                                    QString::number(CodigoOperario) + QStringLiteral(", ") + FechaSQL(FechaCalendario) +
+                                    QString::number(CodigoOperario) + QStringLiteral(", ") + FechaSQLCalendario(FechaCalendario) +
                                     QStringLiteral(")")))
                 return false;
             if (!campos.isEmpty() && Ejecutar(QStringLiteral("UPDATE CALENOPE SET ") + campos.join(QStringLiteral(", ")) +
@@ -280,7 +280,7 @@ namespace {
 QString DondeOperario(int CodigoOperario) { return QStringLiteral(" WHERE CodigoOperario = ") + QString::number(CodigoOperario); }
 QString Entre(const QDate& desde, const QDate& hasta)
 {
-    return QStringLiteral(" AND Fecha >= ") + FechaSQL(desde) + QStringLiteral(" AND Fecha < ") + FechaSQL(hasta);
+    return QStringLiteral(" AND Fecha >= ") + FechaSQLCalendario(desde) + QStringLiteral(" AND Fecha < ") + FechaSQLCalendario(hasta);
 }
 }  // namespace
 
@@ -329,7 +329,7 @@ bool Generador::GeneraCalendarioOperario(int CodigoOperario, const QDate& Desde,
                                              "BAJA.CodigoOperario = ") + op +
                               QStringLiteral(" ORDER BY TSUBSDIO.TipoBaja, BAJA.FechaInicio"));
     for (int i = 0; i < b.rows.size(); ++i)
-        bajas << Periodo{FechaCalendario(b, i, "FechaInicio"), FechaCalendario(b, i, "FechaFinal"), 0, Texto(b, i, "TipoBaja")};
+        bajas << Periodo{FechaCalendario(b, i, "FechaInicio"), FechaCalendario(b, i, "FechaFinal"), 0, TextoCalendario(b, i, "TipoBaja")};
     auto cubre = [](const Periodo& p, const QDate& d) {
         return p.inicio.isValid() && p.inicio <= d && (!p.final.isValid() || p.final >= d);
     };
@@ -347,7 +347,7 @@ bool Generador::GeneraCalendarioOperario(int CodigoOperario, const QDate& Desde,
                 if (cubre(p, d))
                     contrato = std::max(contrato, p.numero);
             if (contrato != 0) {
-                const QString clave = QStringLiteral(" WHERE CodigoOperario = ") + op + QStringLiteral(" AND Fecha = ") + FechaSQL(d);
+                const QString clave = QStringLiteral(" WHERE CodigoOperario = ") + op + QStringLiteral(" AND Fecha = ") + FechaSQLCalendario(d);
                 QString situacion = Situacion;
                 const Periodo* baja = nullptr;
                 for (const Periodo& p : std::as_const(bajas))
@@ -378,7 +378,7 @@ bool Generador::GeneraCalendarioOperario(int CodigoOperario, const QDate& Desde,
                     if (const auto f = Ejecutar(QStringLiteral("INSERT INTO CALENOPE (CodigoOperario, Fecha, EsDiaTrabajado, "
                                                                "EsDiaFestivo, EsDiaVacaciones, EsDiaPermiso, EsDiaPuente, "
                                                                "Situacion) VALUES (") +
-                                                    op + QStringLiteral(", ") + FechaSQL(d) +
+                                                    op + QStringLiteral(", ") + FechaSQLCalendario(d) +
                                                     QStringLiteral(", ?, ?, ?, 'NO', ?, ?)"),
                                                 {v.EsDiaTrabajado, v.EsDiaFestivo, v.EsDiaVacaciones, v.EsDiaPuente,
                                                  situacion})) {
