@@ -1,4 +1,5 @@
 #include "bonus/TfPRIMMENU.h"
+#include "genew/framework/Ayuda.h"
 
 #include "attendance/TMDPresencia.h"
 #include "attendance/TMDPresenciaExt.h"
@@ -561,16 +562,6 @@ void TfPRIMMENU::AbrirPrograma(const std::function<QWidget*()>& Clase, QWidget*&
     TModuloDatos::LlamarPrograma(Clase, Form, NombreForm);
 }
 
-void TfPRIMMENU::ProgramaNoDisponible(QAction* Item)
-{
-    QString titulo = TModuloDatos::ExtraerCaptiondeArbol(Item);
-    titulo.remove(QLatin1Char('&'));
-    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(fGENEINIC->CodigoUsuarioActual, titulo))
-        return;
-    MensajeInformacion(QStringLiteral("La ventana \"") + titulo
-                       + QStringLiteral("\" todavía no está disponible en esta versión del programa."));
-}
-
 namespace {
 template <class T>
 std::function<QWidget*()> clase()
@@ -609,12 +600,11 @@ void TfPRIMMENU::MaestroTablasPrima1Click()
 
 void TfPRIMMENU::ConsultasSQL1Click()
 {
-    // The console registers itself by its form name with the program's services.
+    // The console registers itself by its form name with the program's
+    // services, which the program entry installs.
     const std::function<QWidget*()> consola = ClaseVentana(QStringLiteral("fGENECSQL"));
-    if (!consola) {
-        ProgramaNoDisponible(VOSKELT_ITEM("ConsultasSQL1"));
+    if (!consola)
         return;
-    }
     QWidget* w = nullptr;
     AbrirPrograma(consola, w, VOSKELT_ITEM("ConsultasSQL1"), QStringLiteral("fGENECSQL"));
 }
@@ -754,28 +744,16 @@ void TfPRIMMENU::keyPressEvent(QKeyEvent* e)
     QMainWindow::keyPressEvent(e);
 }
 
-void TfPRIMMENU::AyudaPorTitulo(const QString& Titulo)
-{
-    if (!fGENEINIC)
-        return;
-    QString clave = Titulo;
-    clave.replace(QLatin1Char(' '), QLatin1Char('_'));
-    QString numero = fGENEINIC->ListaTELQARMAP.Values(clave);
-    if (numero.isEmpty()) {
-        QString propio = TituloForm;
-        propio.remove(QStringLiteral("Kessar ERP - ")).replace(QLatin1Char(' '), QLatin1Char('_'));
-        numero = fGENEINIC->ListaTELQARMAP.Values(propio);
-    }
-    EjecutarPrograma(QStringLiteral("HH.EXE -mapid ") + (numero.isEmpty() ? QStringLiteral("0") : numero)
-                         + QLatin1Char(' ') + RutaAyuda(),
-                     QString());
-}
+// The user guide at the window's section, in the help window.
+void TfPRIMMENU::AyudaPorTitulo(const QString& Titulo) { MostrarAyudaPrograma(Titulo); }
 
-void TfPRIMMENU::IndicedeAyudaClick()
+void TfPRIMMENU::IndicedeAyudaClick() { MostrarAyudaPrograma(QString()); }
+void TfPRIMMENU::AyudadeMenuClick()
 {
-    EjecutarPrograma(QStringLiteral("HH.EXE -mapid 0 ") + RutaAyuda(), QString());
+    // The help window of another window's help goes first.
+    CerrarAyudaPrograma();
+    AyudaPorTitulo(TituloForm);
 }
-void TfPRIMMENU::AyudadeMenuClick() { AyudaPorTitulo(TituloForm); }
 void TfPRIMMENU::AyudadeClick()
 {
     QMdiSubWindow* activa = m_mdi->activeSubWindow();

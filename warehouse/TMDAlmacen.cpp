@@ -404,6 +404,28 @@ void TMDAlmacen::ComprobacionAlertaStockArticulo(const QString& CodigoArticulo, 
 
 // ------------------------------------------------------------- lot numbers
 
+namespace {
+
+// The lot counter of PARAALMA's row, taken by one UPDATE that advances it,
+// inside the posting's unit of work: another user's posting waits for the
+// row (or runs again after a lock conflict) instead of finding it changed,
+// the number goes back with a posting that fails, and no dataset is left in
+// edit mode.
+int TomarContadorLote(db::Connection& c, int IdRegistro)
+{
+    int valor = 0;
+    EnTransaccion(c, [&] {
+        c.exec(QStringLiteral("UPDATE PARAALMA SET ContadorNLote = ContadorNLote + 1 WHERE IdRegistro = ?"), {IdRegistro});
+        const db::Result r = c.exec(QStringLiteral("SELECT ContadorNLote FROM PARAALMA WHERE IdRegistro = ?"), {IdRegistro});
+        if (r.rows.isEmpty())
+            throw EAbort(QStringLiteral("¡El contador de números de lote no existe!"));
+        valor = r.rows[0].value(0).toInt() - 1;
+    });
+    return valor;
+}
+
+}  // namespace
+
 QString TMDAlmacen::AsignaNumeroLoteAutomatico(const QString& TipoMovimiento, int NumeroDocumento, int LineaDocumento)
 {
     if (Parametro(QStringLiteral("ControlNumeroLote")) == QLatin1String("NO"))
@@ -423,21 +445,8 @@ QString TMDAlmacen::AsignaNumeroLoteAutomatico(const QString& TipoMovimiento, in
     }
     if (Parametros->Active() && !Parametros->IsEmpty() &&
         Parametros->FieldByName(QStringLiteral("ContadorNLote"))->AsInteger() != 0) {
-        Parametros->Refresh();
-        for (;;) {
-            try {
-                Parametros->Edit();
-                break;
-            } catch (const std::exception&) {
-                if (!ReintentarRegistroBloqueado())
-                    throw EAbort(QStringLiteral("¡El contador de números de lote está bloqueado por otro usuario!"));
-            }
-        }
-        TField* contador = Parametros->FieldByName(QStringLiteral("ContadorNLote"));
         piezas.ConContador = true;
-        piezas.Contador = contador->AsInteger();
-        contador->SetAsInteger(piezas.Contador + 1);
-        Parametros->Post();
+        piezas.Contador = TomarContadorLote(Conexion(), Parametros->FieldByName(QStringLiteral("IdRegistro"))->AsInteger());
     }
     return ComponerLoteAutomatico(piezas);
 }

@@ -579,14 +579,10 @@ double TMDAlmacen::TerminoStock(const QString& CodigoArticulo, const QString& Co
 {
     if (!CodigoAlmacen.isEmpty())
         return StockArticulo(CodigoArticulo, CodigoAlmacen, QString(), QString(), QString());
-    // the article's stock less what lies in the suppliers' consignment warehouses
-    double stock = StockArticulo(CodigoArticulo, QString(), QString(), QString(), QString());
-    const db::Result consigna = FilasSiPuede(
-        QStringLiteral("SELECT DISTINCT CodigoAlmacenConsignacion FROM PROVEEDR WHERE CodigoAlmacenConsignacion <> ''"));
-    for (const QVariantList& a : consigna.rows)
-        if (!bd::TextoDe(a.value(0)).isEmpty())
-            stock -= StockArticulo(CodigoArticulo, bd::TextoDe(a.value(0)), QString(), QString(), QString());
-    return stock;
+    // the article's stock less what lies in the suppliers' consignment
+    // warehouses, all of them at once: with warehouses not controlled they
+    // hold no balance of their own and nothing is taken off
+    return StockArticulo(CodigoArticulo) - StockConsignacion(CodigoArticulo, QStringLiteral("Todas"));
 }
 
 namespace {

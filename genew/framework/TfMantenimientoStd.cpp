@@ -585,13 +585,6 @@ bool TfMantenimientoStd::DBGrid1KeyDown(QKeyEvent* Tecla)
 
 // ------------------------------------------------------------ other items
 
-void TfMantenimientoStd::HerramientaNoDisponible(QAction* Item)
-{
-    QString texto = Item ? Item->text() : QString();
-    texto.remove(QLatin1Char('&'));
-    MensajeInformacion(QStringLiteral("\"") + texto + QStringLiteral("\" todavía no está disponible en esta versión del programa."));
-}
-
 void TfMantenimientoStd::EliminacionMultiple1Click() { Seam<ServiciosMantenimiento>::get().EliminacionMultiple(Table1); }
 void TfMantenimientoStd::Buscar1Click() { Seam<ServiciosMantenimiento>::get().BuscarRegistro(Table1); }
 void TfMantenimientoStd::FiltrarRegistros1Click() { Seam<ServiciosMantenimiento>::get().FiltrarRegistros(Table1); }

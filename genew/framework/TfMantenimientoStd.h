@@ -153,8 +153,6 @@ protected:
     bool EnEdicion() const;
     void IrAPrimeraColumna();
     void AgregarSiguiente();
-    // A record tool of the menu that the program does not have yet.
-    void HerramientaNoDisponible(QAction* Item);
     // The key text of a record: the primary-key values, each followed by ";".
     QString TextoClave() const;
 

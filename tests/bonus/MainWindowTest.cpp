@@ -4,16 +4,24 @@
 #include "bonus/TfPRIMMENU.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Aplicacion.h"
+#include "genew/framework/Ayuda.h"
+#include "genew/framework/TfGENEWEBB.h"
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/AjustesArranque.h"
 #include "platform/core/Seam.h"
+#include "platform/widgets/WebView.h"
+#include "tests/support/TestSupport.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
 #include <QMenu>
 #include <QUrl>
 #include <QMdiArea>
@@ -413,6 +421,57 @@ TEST_P(MainWindowTest, TheSupportItemsHandTheirAddressesToTheDesktop)
     EXPECT_TRUE(escritorio.abiertas[2].isLocalFile());
     EXPECT_TRUE(escritorio.abiertas[2].toLocalFile().endsWith(".pdf")) << s(escritorio.abiertas[2].toString());
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+// Help is the user guide shipped beside the program, made a page with an
+// anchor per window and shown in the help window at the active window's
+// section; "Ayuda de Menu" closes an open help window first.
+TEST_P(MainWindowTest, HelpShowsTheUserGuideAtTheWindowsSection)
+{
+    arrancar();
+    const QString programa = StartupSettings().DirectorioPrograma;
+    StartupSettings().DirectorioPrograma = testsupport::sourceDir() + "/";
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    fx->user.messages.clear();  // the theme's news on the first showing
+    menu->ItemMenu("MaestroOperarios1")->trigger();
+    ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+    menu->mdiArea()->setActiveSubWindow(menu->mdiArea()->subWindowList()[0]);
+    ASSERT_NE(menu->mdiArea()->activeSubWindow(), nullptr);
+    menu->Ayuda1Click();
+    EXPECT_EQ(menu->ItemMenu("Ayudade")->shortcut(), QKeySequence(Qt::Key_F1));
+    menu->ItemMenu("Ayudade")->trigger();
+    QPointer<TfGENEWEBB> ayuda = VentanaAyuda();
+    ASSERT_TRUE(ayuda);
+    EXPECT_TRUE(ayuda->isVisible());
+    EXPECT_EQ(s(ayuda->windowTitle()), "Ayuda de Kessar ERP");
+    const QUrl pagina = ayuda->WebBrowser1->url();
+    ASSERT_TRUE(pagina.isLocalFile()) << s(pagina.toString());
+    EXPECT_EQ(s(pagina.fragment()), "maestro-de-operarios");
+    QFile html(pagina.toLocalFile());
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(html.readAll());
+    for (const char* ancla : {"maestro-de-operarios", "introduccion-de-bonos", "calculo-de-primas", "tablas"})
+        EXPECT_TRUE(texto.contains(QString("name=\"") + ancla + "\"")) << ancla;
+
+    // The program's help: the open help window goes, a new one shows the guide from its start.
+    menu->ItemMenu("AyudadeMenu")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ayuda.isNull());
+    ASSERT_TRUE(VentanaAyuda());
+    EXPECT_TRUE(VentanaAyuda()->isVisible());
+    EXPECT_EQ(s(VentanaAyuda()->WebBrowser1->url().fragment()), "");
+    menu->ItemMenu("IndicedeAyuda")->trigger();
+    EXPECT_EQ(s(VentanaAyuda()->WebBrowser1->url().fragment()), "");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+
+    // Without the guide the user is told so.
+    CerrarAyudaPrograma();
+    StartupSettings().DirectorioPrograma = QDir::tempPath() + "/no-hay-guia/";
+    menu->ItemMenu("IndicedeAyuda")->trigger();
+    EXPECT_EQ(warnings(),
+              QStringList{"A: ¡No se encuentra la guía del usuario (docs/user-guide.md) junto al programa!"});
+    StartupSettings().DirectorioPrograma = programa;
 }
 
 VOSKELT_STARTUP_BACKENDS(MainWindowTest);
