@@ -25,9 +25,9 @@ TfPRIMCPRI* fPRIMCPRI = nullptr;
 
 namespace {
 
-class ProgresoVentana : public ProgresoCalculoPrimas {
+class ProgresoCalculoVentana : public ProgresoCalculoPrimas {
 public:
-    ProgresoVentana(TfPRIMCPRI& v, const bool& detener) : v(v), detener(detener) {}
+    ProgresoCalculoVentana(TfPRIMCPRI& v, const bool& detener) : v(v), detener(detener) {}
     void Operario(int Codigo, int, int) override
     {
         v.MostrarProgreso(QStringLiteral("Calculando Prima del Operario...") + QString::number(Codigo));
@@ -172,7 +172,7 @@ void TfPRIMCPRI::pbConformeClick()
                                    QStringLiteral(" (tabla PARAPROD)! Sin ellos la actividad de los bonos sería "
                                                   "errónea: no se ha calculado ningún bono."));
             } else {
-                ProgresoVentana progreso(*this, m_detener);
+                ProgresoCalculoVentana progreso(*this, m_detener);
                 CalculoPrimas(*c, parametros).Ejecutar(o, &progreso);
             }
         } catch (const std::exception& e) {

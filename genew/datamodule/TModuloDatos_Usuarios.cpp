@@ -26,7 +26,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 bool generalConectada()
 {

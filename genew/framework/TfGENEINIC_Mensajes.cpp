@@ -6,6 +6,7 @@
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/TraduccionErrores.h"
 #include "genew/framework/Proveedores.h"
+#include "genew/helpers/Textos.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"
 #include "platform/widgets/TStatusBar.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // The framework's standard font size, before the magnification of the look.
 constexpr int FontSizeStd = 8;

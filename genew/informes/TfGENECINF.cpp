@@ -43,7 +43,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QStringList elementos(const QListWidget* l)
 {

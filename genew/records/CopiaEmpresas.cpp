@@ -5,6 +5,7 @@
 #include "components/Transaccion.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -44,7 +45,7 @@ QString Coinciden(const QStringList& claves, const QString& a, const QString& b)
     return partes.join(QStringLiteral(" AND "));
 }
 
-bool Fallo(const QString& resultado) { return resultado.startsWith(QLatin1String("Error")); }
+bool FalloCopia(const QString& resultado) { return resultado.startsWith(QLatin1String("Error")); }
 
 // A keyed table of company C's database on a table name, opened; null when
 // it cannot be opened.
@@ -66,13 +67,6 @@ void AvisoEmpresa(int C, const QString& Motivo)
                        + QStringLiteral(". ") + QStringLiteral("Motivo: ") + Motivo);
 }
 
-class CursorEspera {
-public:
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-};
 
 // What a copy did to one table of one company, for the user.
 struct Recuento {
@@ -137,7 +131,7 @@ QString EjecutarTodo(const QList<Sentencia>& sentencias, const QString& Opciones
     const bool hecho = EnTransaccion(QStringLiteral("Database"), [&]() -> bool {
         for (const Sentencia& s : sentencias) {
             const QString r = TModuloDatos::EjecutarSentenciaSQL(s.SQL, s.Conexion, Opciones);
-            if (Fallo(r)) {
+            if (FalloCopia(r)) {
                 error = r;
                 fallida = true;
                 return false;
@@ -289,7 +283,7 @@ QList<Empresa> EmpresasDelUsuario(bool IncluirActual)
         ModuloDatos->LeerConfiguracionUsuario(perfil, QStringLiteral("Empresas")).split(QRegularExpression(QStringLiteral("\r\n|\n")));
     const QString filas = TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo, Nombre FROM EMPRESA ORDER BY Codigo"),
                                                              QStringLiteral("DatabaseGeneral"), QString());
-    if (Fallo(filas))
+    if (FalloCopia(filas))
         return r;
     for (const QString& fila : filas.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         const QString codigo = fila.section(QLatin1Char('|'), 0, 0).trimmed();

@@ -13,6 +13,7 @@
 #include "platform/widgets/WebView.h"
 #include "tests/support/TestSupport.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,7 +52,6 @@ public:
 public slots:
     void abrir(const QUrl& u) { abiertas << u; }
 };
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The company search of the company change: answers a code and keeps the
 // options it was given.

@@ -6,6 +6,7 @@
 #include "genew/framework/Aplicacion.h"
 #include "platform/core/PasswordHash.h"
 #include "tests/genew/datamodule/UsersFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -14,7 +15,6 @@
 namespace {
 
 using namespace usuariostest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 const char* const kClaveIncorrecta = "¡La Clave de Acceso es incorrecta!";
 const char* const kRevocado =
