@@ -107,7 +107,9 @@ TfPRIMMENU::TfPRIMMENU(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiAre
     IrAPaginaWeb->setStyleSheet(QStringLiteral("color: #1a4f8b; font-size: 16pt; text-decoration: underline;"));
     IrAPaginaWeb->hide();
     IrAPaginaWeb->installEventFilter(this);
-    ImagenQZL = new QLabel(this);
+    // The theme's information image stands on the background, behind the
+    // open windows: it never covers their fields.
+    ImagenQZL = new QLabel(m_mdi->viewport());
     ImagenQZL->setObjectName(QStringLiteral("ImagenQZL"));
     ImagenQZL->hide();
     ImagenLogotipo = new QLabel(this);
@@ -527,6 +529,7 @@ void TfPRIMMENU::FormResize()
 {
     QWidget* area = m_mdi->viewport();
     Image1->setGeometry(area->rect());
+    ImagenQZL->move(area->width() - ImagenQZL->width() - 24, ImagenQZL->y());
     const int ancho = qMin(500, area->width());
     IrAPaginaWeb->setGeometry((area->width() - ancho) / 2, area->height() / 2 - 20, ancho, 40);
 }

@@ -5,6 +5,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Ayuda.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEWEBB.h"
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/Proveedores.h"
@@ -22,6 +23,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QMenu>
 #include <QUrl>
@@ -434,6 +436,30 @@ TEST_P(MainWindowTest, TheSupportItemsHandTheirAddressesToTheDesktop)
     EXPECT_TRUE(escritorio.abiertas[2].isLocalFile());
     EXPECT_TRUE(escritorio.abiertas[2].toLocalFile().endsWith(".pdf")) << s(escritorio.abiertas[2].toString());
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+// The theme's information image stays behind the open windows: a window
+// over the top right corner shows its own fields there.
+TEST_P(MainWindowTest, TheInformationImageStaysBehindTheWindows)
+{
+    arrancar();
+    const QString pista = fGENEINIC->ThemeHintText;
+    fGENEINIC->ThemeHintText = "Tema de prueba·Segunda línea";
+    menu->resize(1024, 700);
+    menu->show();
+    fGENEINIC->AsignarBackgroundTema(menu.get());
+    fGENEINIC->ThemeHintText = pista;
+    QLabel* info = menu->ImagenQZL;
+    ASSERT_TRUE(info->isVisible());
+    menu->ItemMenu("MaestroOperarios1")->trigger();
+    ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* ventana = menu->mdiArea()->subWindowList()[0];
+    ventana->showMaximized();
+    QCoreApplication::processEvents();
+    const QPoint centro = menu->mapFromGlobal(info->mapToGlobal(info->rect().center()));
+    QWidget* arriba = menu->childAt(centro);
+    ASSERT_NE(arriba, nullptr);
+    EXPECT_TRUE(ventana->isAncestorOf(arriba)) << arriba->metaObject()->className();
 }
 
 // The about box closes with Enter or Esc on whichever of its controls has

@@ -8,6 +8,7 @@
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -24,7 +25,6 @@
 namespace {
 
 using namespace startuptest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 const QSize kPantalla(1366, 768);
 const char* const kMarca = "VOSKELT_PANTALLA_1366";
