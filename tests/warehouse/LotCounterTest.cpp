@@ -19,7 +19,10 @@ class LotCounterTest : public LedgerTest {};
 TEST_P(LotCounterTest, TwoUsersTakeAutomaticLotsAtOnceWithNumbersOfTheirOwn)
 {
     parametros({"ControlNumeroLote=SI", "PrefijoNLote=XYZ", "ContadorNLote=1"});
+    // of two articles, so that the ledger's own lock of an article does not
+    // make the second user wait before it reaches the counter
     articulo("A");
+    articulo("B");
     alm->PrecioMedio("A");  // the ledger's tables exist before either user posts
     // The second user starts first and waits; the first posts its entry and,
     // with its transaction still open, tells the second (through this file)
@@ -50,10 +53,10 @@ TEST_P(LotCounterTest, TwoUsersTakeAutomaticLotsAtOnceWithNumbersOfTheirOwn)
 
 class LotCounterChild : public ChildProcess {
 protected:
-    bool entrada(TMDAlmacen& alm)
+    bool entrada(TMDAlmacen& alm, const char* articulo)
     {
         int n = 0;
-        return alm.InsertarMovimiento("A", Dia(1), Hora(10), "EC", 0, "", 1, 2, 2, 0, 0, "AUTOMATICO", TDateTime(0.0), "",
+        return alm.InsertarMovimiento(articulo, Dia(1), Hora(10), "EC", 0, "", 1, 2, 2, 0, 0, "AUTOMATICO", TDateTime(0.0), "",
                                       "", "", n, QString());
     }
 };
@@ -63,7 +66,7 @@ TEST_F(LotCounterChild, DISABLED_HoldsAnAutomaticLot)
     TMDAlmacenExt ext;
     TMDAlmacen alm;
     TTransaccion t(*fx->form->Database->Handle());
-    if (!entrada(alm))
+    if (!entrada(alm, "A"))
         printf("refused\n");
     printf("held\n");
     fflush(stdout);
@@ -91,7 +94,7 @@ TEST_F(LotCounterChild, DISABLED_PostsThreeAutomaticLots)
         QThread::msleep(50);
     int bien = 0;
     for (int i = 0; i < 3; ++i)
-        if (entrada(alm))
+        if (entrada(alm, "B"))
             ++bien;
     db::RemoveStatementListener(id);
     printf("posted %d of 3\n", bien);
