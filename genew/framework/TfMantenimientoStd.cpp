@@ -593,7 +593,7 @@ void TfMantenimientoStd::HerramientaNoDisponible(QAction* Item)
 }
 
 void TfMantenimientoStd::EliminacionMultiple1Click() { Seam<ServiciosMantenimiento>::get().EliminacionMultiple(Table1); }
-void TfMantenimientoStd::Buscar1Click() { Seam<ServiciosMantenimiento>::get().BuscarRegistro(Table1); }
+void TfMantenimientoStd::Buscar1Click() { Seam<ServiciosMantenimiento>::get().BuscarRegistro(Table1, IndiceBusqueda); }
 void TfMantenimientoStd::FiltrarRegistros1Click() { Seam<ServiciosMantenimiento>::get().FiltrarRegistros(Table1); }
 void TfMantenimientoStd::CopiarRegistrosaOtrasEmpresas1Click()
 {
