@@ -86,6 +86,19 @@ std::map<bool, std::unique_ptr<Fixture>>& fixtures()
     return all;
 }
 
+// The fixture of one backend, made on first use (the backend must be there).
+template <class Fixture>
+Fixture& fixtureOf(bool pg)
+{
+    auto& all = fixtures<Fixture>();
+    if (all.empty())
+        fixtureCleanups().push_back([] { fixtures<Fixture>().clear(); });
+    auto& f = all[pg];
+    if (!f)
+        f = std::make_unique<Fixture>(pg);
+    return *f;
+}
+
 template <class Fixture>
 Fixture* fixtureFor(benchmark::State& st)
 {
@@ -94,13 +107,7 @@ Fixture* fixtureFor(benchmark::State& st)
         st.SkipWithError("no PostgreSQL server (VOSKELT_PG_*)");
         return nullptr;
     }
-    auto& all = fixtures<Fixture>();
-    if (all.empty())
-        fixtureCleanups().push_back([] { fixtures<Fixture>().clear(); });
-    auto& f = all[pg];
-    if (!f)
-        f = std::make_unique<Fixture>(pg);
-    return f.get();
+    return &fixtureOf<Fixture>(pg);
 }
 
 inline void label(benchmark::State& st) { st.SetLabel(st.range(0) ? "PostgreSQL" : "SQLite"); }

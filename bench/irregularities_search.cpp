@@ -1,26 +1,26 @@
 // The irregularities search over a company with a 100,000-record table,
 // 10,000 document links and 2,000 stored files on its records, none of them
-// orphan, against the search's own statements run alone (the table lists,
-// the two LEFT JOINs and the series list): the typed look-up of candidates
-// costs nothing when there are none (ratio target ≤ 1.5). Both backends.
-// VOSKELT_BENCH_ESCALA divides the three sizes: SQLite compares the joins'
-// computed texts row by row (no index serves them), so the full size takes
-// it hours.
+// orphan, at full size on both backends:
+// - per backend, against the search's own reads run alone (the table lists,
+//   each table's links, the records' keys read to their end, the series
+//   list): the engine's pass over the keys costs about what reading them
+//   does, and the typed look-up nothing when there are no candidates
+//   (`ratio` ≤ 2);
+// - SQLite against PostgreSQL, the two searches in the same run
+//   (`ratio` = SQLite / PostgreSQL, target ≤ 2).
 #include "bench/BenchSupport.h"
 #include "genew/dialogs/BusquedaIrregularidades.h"
 #include "platform/db/Connection.h"
 
 #include <QElapsedTimer>
-#include <QtGlobal>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-const int kEscala = std::max(1, qEnvironmentVariableIntValue("VOSKELT_BENCH_ESCALA"));
-const int kRegistros = 100000 / kEscala;
-const int kEnlaces = 10000 / kEscala;
-const int kArchivos = 2000 / kEscala;
+const int kRegistros = 100000;
+const int kEnlaces = 10000;
+const int kArchivos = 2000;
 
 void insertarPorBloques(db::Connection& c, const QString& cabecera, int n, const std::function<QString(int)>& fila)
 {
@@ -62,17 +62,37 @@ struct Empresa {
     }
 };
 
-// The statements of the search, as it writes them, and nothing else.
-void sentenciasSolas(db::Connection& c)
+irregularidades::Opciones opciones()
 {
+    irregularidades::Opciones o;
+    o.desdeFecha = QDate(2025, 1, 1);
+    return o;
+}
+
+// One search, timed; an orphan found where there is none fails the benchmark.
+double buscar(benchmark::State& st, db::Connection& c)
+{
+    QElapsedTimer t;
+    t.start();
+    const QString informe = irregularidades::Buscar(c, opciones());
+    const double ns = double(t.nsecsElapsed());
+    if (informe.contains(QLatin1String("son huérfanos")))
+        st.SkipWithError("orphans found where there are none");
+    return ns;
+}
+
+// The reads the search makes, read to their end, and nothing else.
+void lecturasSolas(db::Connection& c)
+{
+    const QString enlaces = QStringLiteral("SELECT DISTINCT %1.ClaveTabla   FROM %2 %1   WHERE %1.NombreTabla = ?");
+    const QString claves = QStringLiteral("SELECT CAST(X.Codigo AS VARCHAR(255))   FROM CLIENTE X");
     c.exec(QStringLiteral("SELECT DISTINCT NombreTabla FROM DOCUTRON"));
-    const QString join = QStringLiteral(
-        "SELECT DISTINCT D.NombreTabla, D.ClaveTabla   FROM %1 D   LEFT JOIN CLIENTE X     ON CAST(X.Codigo AS "
-        "VARCHAR(255)) COLLATE Latin1_General_BIN  = REPLACE(D.ClaveTabla COLLATE Latin1_General_BIN, ';', '|')   WHERE D.NombreTabla = ?    AND X.Codigo IS NULL ");
-    c.exec(join.arg(QStringLiteral("DOCUTRON")), {QStringLiteral("CLIENTE")});
+    c.exec(enlaces.arg(QStringLiteral("D"), QStringLiteral("DOCUTRON")), {QStringLiteral("CLIENTE")});
+    c.exec(claves);
     c.exec(QStringLiteral("SELECT DISTINCT NombreTabla   FROM BLOBTAB   WHERE FechaCreacion >= ?"),
            {QDateTime(QDate(2025, 1, 1), QTime(0, 0))});
-    c.exec(join.arg(QStringLiteral("BLOBTAB")), {QStringLiteral("CLIENTE")});
+    c.exec(enlaces.arg(QStringLiteral("B"), QStringLiteral("BLOBTAB")), {QStringLiteral("CLIENTE")});
+    c.exec(claves);
     c.exec(QStringLiteral("SELECT Codigo, NumeroDigitos FROM SERIE"));
 }
 
@@ -83,26 +103,41 @@ void BM_IrregularitiesSearch(benchmark::State& st)
     if (!e)
         return;
     db::Connection& c = *e->bd.c;
-    irregularidades::Opciones o;
-    o.desdeFecha = QDate(2025, 1, 1);
-    double busquedaNs = 0, sentenciasNs = 0;
+    double busquedaNs = 0, lecturasNs = 0;
     for (auto _ : st) {
+        busquedaNs += buscar(st, c);
         QElapsedTimer t;
         t.start();
-        const QString informe = irregularidades::Buscar(c, o);
-        busquedaNs += double(t.nsecsElapsed());
-        if (informe.contains(QLatin1String("son huérfanos")))
-            st.SkipWithError("orphans found where there are none");
-        t.restart();
-        sentenciasSolas(c);
-        sentenciasNs += double(t.nsecsElapsed());
+        lecturasSolas(c);
+        lecturasNs += double(t.nsecsElapsed());
     }
     const double n = double(st.iterations());
     st.counters["search_ms"] = busquedaNs / n / 1e6;
-    st.counters["statements_ms"] = sentenciasNs / n / 1e6;
-    st.counters["ratio"] = sentenciasNs > 0 ? busquedaNs / sentenciasNs : 0;
+    st.counters["reads_ms"] = lecturasNs / n / 1e6;
+    st.counters["ratio"] = lecturasNs > 0 ? busquedaNs / lecturasNs : 0;
 }
-BENCHMARK(BM_IrregularitiesSearch)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IrregularitiesSearch)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same search on the two backends, one after the other in each round.
+void BM_IrregularitiesSearchSQLiteToPostgreSQL(benchmark::State& st)
+{
+    if (!benchsupport::havePg()) {
+        st.SkipWithError("no PostgreSQL server (VOSKELT_PG_*)");
+        return;
+    }
+    db::Connection& sqlite = *benchsupport::fixtureOf<Empresa>(false).bd.c;
+    db::Connection& pg = *benchsupport::fixtureOf<Empresa>(true).bd.c;
+    double sqliteNs = 0, pgNs = 0;
+    for (auto _ : st) {
+        sqliteNs += buscar(st, sqlite);
+        pgNs += buscar(st, pg);
+    }
+    const double n = double(st.iterations());
+    st.counters["sqlite_ms"] = sqliteNs / n / 1e6;
+    st.counters["pg_ms"] = pgNs / n / 1e6;
+    st.counters["ratio"] = pgNs > 0 ? sqliteNs / pgNs : 0;
+}
+BENCHMARK(BM_IrregularitiesSearchSQLiteToPostgreSQL)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "genew/dialogs/BusquedaIrregularidades.h"
 
 #include <QDateTime>
+#include <QByteArray>
+#include <QHash>
 #include <QRegularExpression>
 #include <exception>
 
@@ -60,6 +62,109 @@ struct Busqueda {
     bool desdeFecha = false;
 };
 
+// A key text as the server compares it (UTF-8): trailing blanks do not count.
+QByteArray TextoClave(const QByteArray& texto)
+{
+    qsizetype n = texto.size();
+    while (n > 0 && texto.at(n - 1) == ' ')
+        --n;
+    return n == texto.size() ? texto : texto.left(n);
+}
+
+// The records' key texts as they are read, each struck off the links' keys
+// it matches. A NULL key value makes the whole text NULL, which matches
+// nothing.
+class ClavesLeidas : public db::RowSink {
+public:
+    explicit ClavesLeidas(QHash<QByteArray, QStringList>& pendientes) : m_pendientes(pendientes) {}
+    // The last row read is struck off when the answer ends.
+    void terminar()
+    {
+        if (m_fila && !m_nulo && !m_pendientes.isEmpty())
+            m_pendientes.remove(TextoClave(m_texto));
+        m_fila = false;
+    }
+    void start(const QList<db::Column>&) override { terminar(); }
+    void startRow() override
+    {
+        terminar();
+        m_fila = true;
+        m_nulo = false;
+        m_columna = 0;
+        m_texto.truncate(0);  // keeps its buffer for the next row
+    }
+    void null(int) override
+    {
+        m_nulo = true;
+        ++m_columna;
+    }
+    void integer(int v) override { valor(QByteArray::number(v)); }
+    void longInteger(qint64 v) override { valor(QByteArray::number(v)); }
+    void real(double v) override { valor(QVariant(v).toString().toUtf8()); }
+    void utf8(const char* texto, qsizetype n) override { valor(QByteArray::fromRawData(texto, n)); }
+    void variant(const QVariant& v) override
+    {
+        if (v.isNull())
+            null(0);
+        else
+            valor(v.toString().toUtf8());
+    }
+
+private:
+    void valor(const QByteArray& texto)
+    {
+        if (m_columna++ > 0)
+            m_texto += '|';
+        m_texto += texto;
+    }
+    QHash<QByteArray, QStringList>& m_pendientes;
+    QByteArray m_texto;
+    int m_columna = 0;
+    bool m_fila = false;
+    bool m_nulo = false;
+};
+
+// The stored keys of the links to tabla whose text matches no record's key
+// written as the server writes its values (each field cast to text, joined
+// by "|"; the stored ";" read as "|"), compared exactly: the candidates the
+// typed look-up then judges. A case-insensitive comparison would have to
+// search for the separators, which no server does alike; records keyed by
+// dates or decimals are written differently by each server, and the typed
+// look-up keeps them.
+// The record keys are read once and struck off a hash of the links' keys: a
+// join on the computed texts is served by no index, and compares every link
+// with every record where the server does not hash it.
+QStringList ClavesSinRegistro(db::Connection& c, const Busqueda& b, const QString& nombreTabla, const QString& tabla,
+                              const QStringList& campos)
+{
+    const db::Result enlaces = c.exec(QStringLiteral("SELECT DISTINCT ") + b.alias + QStringLiteral(".ClaveTabla   FROM ") +
+                                          b.tabla + QLatin1Char(' ') + b.alias + QStringLiteral("   WHERE ") + b.alias +
+                                          QStringLiteral(".NombreTabla = ?"),
+                                      {nombreTabla});
+    QHash<QByteArray, QStringList> pendientes;  // the key text and the stored keys that read as it
+    for (qsizetype k = 0; k < enlaces.rows.size(); ++k) {
+        const QString clave = enlaces.rows[k].value(0).toString();
+        pendientes[TextoClave(QString(clave).replace(QLatin1Char(';'), QLatin1Char('|')).toUtf8())] << clave;
+    }
+    if (pendientes.isEmpty())
+        return {};
+
+    QStringList columnas;
+    for (const QString& campo : campos)
+        columnas << QStringLiteral("CAST(X.") + campo + QStringLiteral(" AS VARCHAR(255))");
+    ClavesLeidas leidas(pendientes);
+    c.exec(QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) + QStringLiteral("   FROM ") + tabla +
+               QStringLiteral(" X"),
+           {}, leidas);
+    leidas.terminar();
+
+    QStringList candidatos;
+    for (auto it = pendientes.cbegin(); it != pendientes.cend(); ++it)
+        candidatos << it.value();
+    candidatos.sort();
+    return candidatos;
+}
+
 QString BuscarHuerfanos(db::Connection& c, const Busqueda& b, const Opciones& o, Progreso* p)
 {
     Aviso(p, QStringLiteral("Buscando Registros de ") + b.nombre + QStringLiteral(" Huérfanos..."));
@@ -80,27 +185,9 @@ QString BuscarHuerfanos(db::Connection& c, const Busqueda& b, const Opciones& o,
         const QStringList campos = CamposClavePrimaria(c, tabla);
         if (campos.isEmpty())
             continue;
-        // The key texts are compared as the server writes the key values
-        // (both sides in a binary collation: a case-insensitive one cannot
-        // be searched for the separators on every server):
-        // a first sieve that finds every orphan, and also records keyed by
-        // dates or decimals, which the typed look-up below keeps.
-        QStringList expresion;
-        for (const QString& campo : campos)
-            expresion << QStringLiteral("CAST(X.") + campo + QStringLiteral(" AS VARCHAR(255)) COLLATE Latin1_General_BIN ");
-        const QString sql = QStringLiteral("SELECT DISTINCT ") + b.alias + QStringLiteral(".NombreTabla, ") + b.alias +
-                            QStringLiteral(".ClaveTabla   FROM ") + b.tabla + QLatin1Char(' ') + b.alias +
-                            QStringLiteral("   LEFT JOIN ") + tabla + QStringLiteral(" X ") + QStringLiteral("    ON ") +
-                            expresion.join(QStringLiteral(" + '|' + ")) + QStringLiteral(" = REPLACE(") + b.alias +
-                            QStringLiteral(".ClaveTabla COLLATE Latin1_General_BIN, ';', '|') ") + QStringLiteral("  WHERE ") + b.alias +
-                            QStringLiteral(".NombreTabla = ?") + QStringLiteral("    AND ") + QStringLiteral("X.") +
-                            campos.first() + QStringLiteral(" IS NULL ");
-        const db::Result candidatos = c.exec(sql, {nombreTabla});
-        for (qsizetype k = 0; k < candidatos.rows.size(); ++k) {
-            const QString clave = candidatos.rows[k].value(1).toString();
+        for (const QString& clave : ClavesSinRegistro(c, b, nombreTabla, tabla, campos))
             if (!ExisteRegistroSinTabla(c, tabla, campos, clave))
-                huerfanos.append({candidatos.rows[k].value(0).toString(), clave});
-        }
+                huerfanos.append({nombreTabla, clave});
     }
 
     QStringList lista;
@@ -257,25 +344,53 @@ bool ExisteRegistroSinTabla(db::Connection& c, const QString& tabla, const QStri
     }
 }
 
-QString Buscar(db::Connection& c, const Opciones& o, Progreso* p)
+QString Buscar(db::Connection& c, const Opciones& o, Progreso* p, CreacionTablas* tablas)
 {
+    // A failing search must not leave its progress text behind as if it
+    // still ran.
+    struct Limpieza {
+        Progreso* p;
+        ~Limpieza() { Aviso(p, QString()); }
+    } limpieza{p};
+    // A table not made yet is made as every reader of the program makes it;
+    // the search that needs it is left out when it cannot be.
+    const auto existe = [&](const QString& tabla) {
+        if (c.tableExists(tabla))
+            return true;
+        if (!tablas)
+            return false;
+        try {
+            if (!tablas->CrearTabla(tabla))
+                return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+        c.refreshSchema();
+        return c.tableExists(tabla);
+    };
+    const auto sinTabla = [](const QString& tabla) {
+        return Rojo(QStringLiteral("No existe la tabla ") + tabla +
+                    QStringLiteral(" y no ha sido posible crearla: la búsqueda no se ha realizado."));
+    };
+
     QString informe = QStringLiteral(
         "<center><b><font color=\"blue\">INFORME DE BUSQUEDA DE IRREGULARIDADES</font></b></center>");
     if (o.documentos) {
         const Busqueda b{QStringLiteral("DOCUTRON"), QStringLiteral("D"), QStringLiteral("Documentación Electrónica"),
                          false};
         informe += Seccion(QStringLiteral("<b>Informe de Registros de Documentación Electrónica Huérfanos:</b>"),
-                           BuscarHuerfanos(c, b, o, p));
+                           existe(b.tabla) ? BuscarHuerfanos(c, b, o, p) : sinTabla(b.tabla));
         Aviso(p, QString());
     }
     if (o.objetos) {
         const Busqueda b{QStringLiteral("BLOBTAB"), QStringLiteral("B"), QStringLiteral("Objetos Binarios"), true};
         informe += Seccion(QStringLiteral("<b>Informe de Registros de Objetos Binarios Huérfanos:</b>"),
-                           BuscarHuerfanos(c, b, o, p));
+                           existe(b.tabla) ? BuscarHuerfanos(c, b, o, p) : sinTabla(b.tabla));
         Aviso(p, QString());
     }
     if (o.series) {
-        informe += Seccion(QStringLiteral("<b>Informe de Series Solapadas:</b>"), BuscarSeries(c, p));
+        informe += Seccion(QStringLiteral("<b>Informe de Series Solapadas:</b>"),
+                           existe(QStringLiteral("SERIE")) ? BuscarSeries(c, p) : sinTabla(QStringLiteral("SERIE")));
         Aviso(p, QString());
     }
     return informe;

@@ -28,6 +28,14 @@ public:
     virtual void Mensaje(const QString& texto) = 0;
 };
 
+// Makes a table the search reads that the database does not have yet, from
+// the structure files; true when it was made.
+class CreacionTablas {
+public:
+    virtual ~CreacionTablas() = default;
+    virtual bool CrearTabla(const QString& tabla) = 0;
+};
+
 struct Serie {
     QString codigo;
     int digitos = 0;
@@ -57,7 +65,11 @@ bool ExisteRegistroSinTabla(db::Connection& c, const QString& tabla, const QStri
 QStringList CamposClavePrimaria(db::Connection& c, const QString& tabla);
 
 // Runs the chosen searches in their order (documents, stored files, series)
-// and answers the report: its heading line and one block per search.
-QString Buscar(db::Connection& c, const Opciones& opciones, Progreso* progreso = nullptr);
+// and answers the report: its heading line and one block per search. A
+// table a search reads that is missing is made through `tablas`; when it
+// cannot be, that search's block says so and the others run. The progress
+// text is cleared at the end, also when a search fails.
+QString Buscar(db::Connection& c, const Opciones& opciones, Progreso* progreso = nullptr,
+               CreacionTablas* tablas = nullptr);
 
 }  // namespace irregularidades

@@ -40,6 +40,16 @@ public:
     QStatusBar* barra;
 };
 
+// A table the search reads that the company database does not have yet is
+// made from the structure files, as any other reader of the program makes it.
+class TablasEmpresa : public irregularidades::CreacionTablas {
+public:
+    bool CrearTabla(const QString& tabla) override
+    {
+        return fGENEINIC && fGENEINIC->CreacionTablaSQLOk(tabla, QStringLiteral("Database"), QString());
+    }
+};
+
 }  // namespace
 
 TfGENEBIRR::TfGENEBIRR(QWidget* parent) : QWidget(parent)
@@ -154,7 +164,8 @@ void TfGENEBIRR::pbProcesarClick()
         db::Connection* c = fGENEINIC && fGENEINIC->Database ? fGENEINIC->Database->Handle() : nullptr;
         if (!c)
             throw std::runtime_error("No hay conexión con la base de datos de la empresa.");
-        InformeGlobal = irregularidades::Buscar(*c, o, &progreso);
+        TablasEmpresa tablas;
+        InformeGlobal = irregularidades::Buscar(*c, o, &progreso, &tablas);
     } catch (const std::exception& e) {
         pbProcesar->setEnabled(true);
         pbSalir->setEnabled(true);

@@ -235,15 +235,19 @@ TEST_P(PayrollFooterTest, PsvBaseOfLeaveDays)
         const char* nombre;
         double porcentaje;
         const char* tramo;        // Tipo, FechaBaja
-        const char* referencia;   // the reference payslip: Ano, Mes, BasePSV, DiasDeAlta
+        const char* referencia;   // the reference payslip: Ano, Mes, BasePSV, DiasDeAlta, DiasRegulacion
         double basePSV, deduccion;
     };
     const Case cases[] = {
-        {"ten days of illness", 2, "'Enfermedad', '2024-06-10'", "2024, 5, 3000, 30", 2000, 40},
-        {"a January leave looks at December", 2, "'Enfermedad', '2024-01-10'", "2023, 12, 3000, 30", 2000, 40},
-        {"reference without days", 2, "'Enfermedad', '2024-06-10'", "2024, 5, 3000, 0", 1000, 20},
-        {"partial maternity without reduction", 2, "'Mat.Parcial', '2024-06-10'", "2024, 5, 3000, 30", 1000, 20},
-        {"no PSV rate", 0, "'Enfermedad', '2024-06-10'", "2024, 5, 3000, 30", 1000, 7},
+        {"ten days of illness", 2, "'Enfermedad', '2024-06-10'", "2024, 5, 3000, 30, 0", 2000, 40},
+        {"a January leave looks at December", 2, "'Enfermedad', '2024-01-10'", "2023, 12, 3000, 30, 0", 2000, 40},
+        {"reference without days", 2, "'Enfermedad', '2024-06-10'", "2024, 5, 3000, 0, 0", 1000, 20},
+        {"partial maternity without reduction", 2, "'Mat.Parcial', '2024-06-10'", "2024, 5, 3000, 30, 0", 1000, 20},
+        {"no PSV rate", 0, "'Enfermedad', '2024-06-10'", "2024, 5, 3000, 30, 0", 1000, 7},
+        // Regulation days share the reference base: 2345.67 / 35 a day, ten
+        // days 670.19, added as 670.
+        {"a reference month with regulation days", 3, "'Enfermedad', '2024-06-28'", "2024, 5, 2345.67, 30, 5", 1670,
+         50.10},
     };
     for (const Case& c : cases) {
         run("DELETE FROM NOMINA");
@@ -252,10 +256,11 @@ TEST_P(PayrollFooterTest, PsvBaseOfLeaveDays)
         const QString r = c.referencia;
         run(QString("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, NumeroContrato, BasePSV, DiasDeAlta, "
                     "DiasILTEnfermedad, DiasILTAccidente, DiasILTMaternidad, DiasRegulacion) VALUES (1, %1, '1', 1, %2, "
-                    "%3, 0, 0, 0, 0)")
+                    "%3, 0, 0, 0, %4)")
                 .arg(r.section(',', 0, 1))
                 .arg(r.section(',', 2, 2))
-                .arg(r.section(',', 3, 3)));
+                .arg(r.section(',', 3, 3))
+                .arg(r.section(',', 4, 4)));
         run(QString("INSERT INTO LTRAMOS (CodigoOperario, Ano, Mes, TipoNomina, Linea, Tipo, FechaBaja, DiasDeCotizacion) "
                     "VALUES (1, 2024, 6, '1', 1, %1, 10)")
                 .arg(c.tramo));

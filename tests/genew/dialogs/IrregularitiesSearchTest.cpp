@@ -30,6 +30,9 @@ protected:
                  "CONSTRAINT TARIFA_Clave1 PRIMARY KEY (Articulo, Fecha))",
                  "CREATE TABLE ESCALA (Tramo DECIMAL(28,8) DEFAULT 0, CONSTRAINT ESCALA_Clave1 PRIMARY KEY (Tramo))",
                  "CREATE TABLE NOTAS (Texto VARCHAR(40) DEFAULT '' NULL)",
+                 "CREATE TABLE ARTICULO (Codigo VARCHAR(20) DEFAULT '', Almacen INTEGER DEFAULT 0, "
+                 "CONSTRAINT ARTICULO_Clave1 PRIMARY KEY (Codigo, Almacen))",
+                 "INSERT INTO ARTICULO (Codigo, Almacen) VALUES ('TORNILLO', 1)",
                  "INSERT INTO CLIENTE (Codigo, Nombre) VALUES (1, 'Uno')",
                  "INSERT INTO CLIENTE (Codigo, Nombre) VALUES (2, 'Dos')",
                  "INSERT INTO TARIFA (Articulo, Fecha) VALUES ('A1', '03/15/2026 00:00:00')",
@@ -104,6 +107,94 @@ TEST_P(IrregularitiesSearch, OrphanIsReportedAndCorrectedWhileLiveLinksOfAnyKeyT
     const QString again = Buscar(*m_db, only(true, false, false, true));
     EXPECT_EQ(again, kHeading + QStringLiteral("<hr><b>Informe de Registros de Documentación Electrónica Huérfanos:</b>"
                                                "<br><br>No hay registros de Documentación Electrónica huérfanos.<br>"));
+}
+
+// Text keys of several fields: the stored key is matched as the server
+// compares texts (trailing blanks do not count, and the typed look-up
+// ignores case as the column does), each field in its place.
+TEST_P(IrregularitiesSearch, TextKeysOfSeveralFieldsMatchAsTheServerComparesThem)
+{
+    struct Caso {
+        const char* clave;
+        bool huerfano;
+    } casos[] = {
+        {"TORNILLO|1", false},
+        {"TORNILLO;1;", false},
+        {"tornillo|1", false},     // another case: the column does not tell them apart
+        {"TORNILLO|1 ", false},    // a trailing blank
+        {"TORNILLO|2", true},      // another warehouse
+        // Keys that cannot be read as the table's key are never called orphan.
+        {"1|TORNILLO", false},     // fields out of their order
+        {"TORNILLO", false},       // a field missing
+        {"TUERCA|1", true},
+    };
+    int n = 0;
+    for (const Caso& c : casos)
+        link(QStringLiteral("ARTICULO"), QString::fromLatin1(c.clave), QStringLiteral("doc%1").arg(++n));
+    const QString report = Buscar(*m_db, only(true, false, false));
+    const QString inicio = QStringLiteral("son huérfanos: ");
+    const qsizetype desde = report.indexOf(inicio) + inicio.size();
+    const QStringList listados = report.mid(desde, report.indexOf(QStringLiteral("</font>"), desde) - desde).split(", ");
+    for (const Caso& c : casos)
+        EXPECT_EQ(listados.contains(QStringLiteral("ARTICULO/") + QString::fromLatin1(c.clave).replace('|', '/')),
+                  c.huerfano)
+            << c.clave << "\n" << report.toStdString();
+}
+
+// A table a search reads that is not there yet is made when it can be; when
+// it cannot, that search says so and the others still run. Whatever happens,
+// the progress text does not stay behind.
+TEST_P(IrregularitiesSearch, MissingTablesAreMadeOrTheirSearchLeftOutAndTheProgressAlwaysEnds)
+{
+    struct Progresos : Progreso {
+        QStringList textos;
+        void Mensaje(const QString& t) override { textos << t; }
+    };
+    struct Tablas : CreacionTablas {
+        db::Connection* c = nullptr;
+        QStringList pedidas;
+        bool crear = true;
+        bool CrearTabla(const QString& tabla) override
+        {
+            pedidas << tabla;
+            if (crear && tabla == QLatin1String("SERIE"))
+                c->exec(QStringLiteral("CREATE TABLE SERIE (Codigo INTEGER DEFAULT 0, NumeroDigitos SMALLINT DEFAULT 0 "
+                                       "NULL, CONSTRAINT SERIE_Clave1 PRIMARY KEY (Codigo))"));
+            return crear && tabla == QLatin1String("SERIE");
+        }
+    };
+    m_db->exec(QStringLiteral("DROP TABLE SERIE"));
+    m_db->exec(QStringLiteral("DROP TABLE BLOBTAB"));
+    link(QStringLiteral("CLIENTE"), QStringLiteral("99"));
+    Tablas tablas;
+    tablas.c = m_db.get();
+    Progresos progreso;
+    const QString report = Buscar(*m_db, only(true, true, true), &progreso, &tablas);
+    EXPECT_EQ(tablas.pedidas, QStringList({QStringLiteral("BLOBTAB"), QStringLiteral("SERIE")}));
+    EXPECT_TRUE(report.contains(QStringLiteral("CLIENTE/99"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("<b>Informe de Registros de Objetos Binarios Huérfanos:</b><br><br>"
+                                               "<font color=\"red\">No existe la tabla BLOBTAB y no ha sido posible "
+                                               "crearla: la búsqueda no se ha realizado.</font><br>")))
+        << report.toStdString();
+    EXPECT_TRUE(report.endsWith(QStringLiteral("<b>Informe de Series Solapadas:</b><br><br>No hay series solapadas.<br>")))
+        << report.toStdString();
+    ASSERT_FALSE(progreso.textos.isEmpty());
+    EXPECT_EQ(progreso.textos.last(), QString());
+
+    // Without a way to make tables, a missing one leaves its search out.
+    m_db->exec(QStringLiteral("DROP TABLE SERIE"));
+    EXPECT_TRUE(Buscar(*m_db, only(false, false, true)).contains(QStringLiteral("No existe la tabla SERIE")));
+
+    // A search that fails still ends its progress text.
+    progreso.textos.clear();
+    m_db->exec(QStringLiteral("DROP TABLE DOCUTRON"));
+    m_db->exec(QStringLiteral("CREATE TABLE DOCUTRON (Otra INTEGER NULL)"));
+    {
+        testsupport::ExpectStatementFailures esperadas;
+        EXPECT_ANY_THROW(Buscar(*m_db, only(true, false, false), &progreso, &tablas));
+    }
+    EXPECT_EQ(progreso.textos.value(0), QStringLiteral("Buscando Registros de Documentación Electrónica Huérfanos..."));
+    EXPECT_EQ(progreso.textos.last(), QString());
 }
 
 TEST_P(IrregularitiesSearch, StoredFilesAreSearchedOnlyInTablesWithAFileSinceTheDate)

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace {
 
@@ -49,6 +50,32 @@ TEST_P(IrregularitiesWindowTest, ARunAsksFirstChecksTheDateAndShowsItsReport)
     EXPECT_TRUE(detalle.vistos[0].startsWith("Informe de Búsqueda de Irregularidades Globales|Interprete=HTML\r\n"
                                              "Formato=500,400|<font face=\"Segoe UI\" size="));
     EXPECT_TRUE(detalle.vistos[0].endsWith("INFORME DE BUSQUEDA DE IRREGULARIDADES</font></b></center></font>"));
+    EXPECT_TRUE(v.pbProcesar->isEnabled());
+}
+
+// With its default options on a company that has never kept document links,
+// stored files or series: the tables are made as any reader makes them, and
+// the report comes out with nothing left in the status bar.
+TEST_P(IrregularitiesWindowTest, DefaultOptionsOnTablesNotMadeYetGiveTheWholeReport)
+{
+    db::Connection& c = *form().Database->Handle();
+    for (const char* t : {"DOCUTRON", "BLOBTAB", "SERIE"})
+        if (c.tableExists(QString::fromLatin1(t)))
+            c.exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(t));
+    TfGENEBIRR v;
+    Detalle detalle;
+    ScopedSeam<ServiciosRegistros> seam(detalle);
+    user().answer("C", "SI");
+    v.pbProcesarClick();
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+    ASSERT_EQ(detalle.vistos.size(), 1);
+    for (const char* bloque : {"No hay registros de Documentación Electrónica.", "No hay registros de Objetos Binarios.",
+                               "No hay series solapadas."})
+        EXPECT_TRUE(detalle.vistos[0].contains(QString::fromUtf8(bloque))) << bloque << "\n" << s(detalle.vistos[0]);
+    EXPECT_TRUE(v.StatusBar1->currentMessage().isEmpty()) << s(v.StatusBar1->currentMessage());
+    c.refreshSchema();
+    for (const char* t : {"DOCUTRON", "BLOBTAB", "SERIE"})
+        EXPECT_TRUE(c.tableExists(QString::fromLatin1(t))) << t;
     EXPECT_TRUE(v.pbProcesar->isEnabled());
 }
 
