@@ -30,10 +30,9 @@ class TQZLDataSource;
 class TDBGrid;
 class TQZLTable;
 
-// Whether a table is the data set of a report (such tables read their whole
-// result, so that the report counts all its records). The program installs
-// its answer (Seam<InformesTabla>, platform/core/Seam.h); the plain one says
-// no.
+// Whether a table is the data set of a report band of its owner (such tables
+// read their whole result). The report layer installs its answer
+// (Seam<InformesTabla>, platform/core/Seam.h); the plain one says no.
 class InformesTabla {
 public:
     virtual ~InformesTabla() = default;

@@ -117,8 +117,7 @@ public:
     // ";"-list: the first is shown.
     const QString& ListField() const { return m_listField; }
     void SetListField(const QString& names);
-    // The key value chosen (Null when none). A box bound to no field is a
-    // plain choice over its list and keeps its key when the list changes.
+    // The key value chosen (Null when none).
     QVariant KeyValue() const;
     // Rebuilds the list from the list dataset.
     void Refill();

@@ -135,8 +135,8 @@ TEST_P(ProgramServices, AUserFieldSearchesItsConnectedTable)
     QString tablaBuscada;
     user().dialog([&](QDialog& d) {
         auto& visor = dynamic_cast<TfGENEVLIS&>(d);
-        EXPECT_EQ(s(visor.windowTitle()), "Introducción de Campos de Usuario");
         visor.show();
+        EXPECT_EQ(s(visor.windowTitle()), "Introducción de Campos de Usuario");
         visor.StringGrid->setCurrentCell(0, 1);
         QTest::keyClick(&visor, Qt::Key_F2);
         visor.pbGrabarClick();
@@ -168,7 +168,10 @@ TEST_P(ProgramServices, CtrlPOnAPrintFormBoxOpensThePrintFormWindowOnItsForm)
     menu->ItemMenu("ListadoTirasPrima1")->trigger();
     ASSERT_NE(fPRIMLPRI, nullptr);
     TDBLookupComboBox* caja = fPRIMLPRI->EditFormatoImpreso;
-    ASSERT_EQ(caja->count(), 2);
+    // The company's own forms besides the one the installation ships.
+    ASSERT_EQ(caja->count(), 3);
+    ASSERT_GE(caja->findData("TIRA"), 0);
+    ASSERT_GE(caja->findData("TIRB"), 0);
     caja->setCurrentIndex(caja->findData("TIRB"));
     QString visto, contexto;
     user().dialog([&](QDialog& d) {
@@ -283,14 +286,18 @@ TEST_P(ProgramServices, AKeyedTableThatFeedsAReportIsReadWhole)
     tabla->Loaded();
     ASSERT_TRUE(form().AperturaTablaOK(tabla));
     EXPECT_EQ(s(tabla->BloqueActual()), "50");  // a table of a window reads in blocks
+    tabla->Close();
 
+    // A report's window opens its tables once the report exists.
     qr::TQuickRep informe;
     informe.DataSet = tabla;
     informe.CreateBand(qr::TQRBandType::rbDetail, "Detalle");
+    ASSERT_TRUE(form().AperturaTablaOK(tabla));
+    EXPECT_EQ(s(tabla->BloqueActual()), "100 PERCENT");
+    EXPECT_EQ(tabla->RecordCount(), 60);
     QList<int> progreso;
     informe.OnProgress = [&](int p) { progreso << p; };
     ASSERT_TRUE(informe.Prepare());
-    EXPECT_EQ(s(tabla->BloqueActual()), "100 PERCENT");
     ASSERT_EQ(progreso.size(), 60);
     EXPECT_EQ(progreso[29], 50);
     EXPECT_EQ(progreso.last(), 100);

@@ -21,6 +21,7 @@
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/VentanasRegistro.h"
 #include "genew/helpers/Avisos.h"
+#include "genew/printing/engine/ServiciosImpreso.h"
 #include "platform/core/Seam.h"
 #include "warehouse/TMDAlmacen.h"
 #include "production/TfPRODTRAB_Calendario.h"
@@ -188,6 +189,17 @@ std::map<QString, Costura> Costuras()
          miembro("ListadoProgramableDataSet", &ServicioListadoProgramable::ListadoProgramableDataSet)});
     c["EntornoListados"] = costura<EntornoListados>(
         P::Programa, {miembro("PathLogoEmpresa", &EntornoListados::PathLogoEmpresa)});
+    using SI = ServiciosImpreso;
+    c["ServiciosImpreso"] = costura<SI>(
+        P::Programa,
+        {miembro("LeerImpreso", &SI::LeerImpreso), miembro("ParametroGeneral", &SI::ParametroGeneral),
+         miembro("ControlImpresionEfectivo", &SI::ControlImpresionEfectivo), miembro("Consultar", &SI::Consultar),
+         miembro("InsertSQL", &SI::InsertSQL), miembro("ContadorLinea", &SI::ContadorLinea),
+         miembro("TablaConexion", &SI::TablaConexion), miembro("EsProcesoAutorizado", &SI::EsProcesoAutorizado),
+         miembro("CambioEmpresa", &SI::CambioEmpresa), miembro("EmpresaActual", &SI::EmpresaActual),
+         miembro("HerramientaRegistro", &SI::HerramientaRegistro), miembro("TablasEmpresa", &SI::TablasEmpresa),
+         miembro("AbrirTabla", &SI::AbrirTabla), miembro("ContextoAyuda", &SI::ContextoAyuda),
+         miembro("MostrarAyuda", &SI::MostrarAyuda), miembro("ObjetosEnBLOBTAB", &SI::ObjetosEnBLOBTAB)});
     c["DestinoImpresion"] = costura<DestinoImpresion>(P::Plano, {}, "prints go to the printer the user chose");
     c["CosteProduccion"] = costura<CosteProduccion>(P::Modulo);
     c["TiempoCalendarioProduccion"] = costura<TiempoCalendarioProduccion>(P::Modulo);

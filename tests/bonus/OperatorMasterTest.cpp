@@ -224,13 +224,17 @@ TEST_P(OperatorMasterTest, TheCategorySearchesTheCategories)
     v.pbCancelarClick();
 
     v.EditCategoria->setFocus();
-    user().dialog(ElegirEnBusqueda("3", &vista));
-    QTest::keyClick(v.EditCategoria, Qt::Key_F2);
-    EXPECT_EQ(f(v, "CodigoCategoria")->AsInteger(), 3);
+    ASSERT_EQ(v.focusWidget(), v.EditCategoria);
+    ASSERT_EQ(f(v, "CodigoCategoria")->AsInteger(), 3);
+    user().dialog(ElegirEnBusqueda("4", &vista));
+    int tecla = Qt::Key_F2;
+    form().FormKeyDownStandard(&v, tecla, Qt::NoModifier);
+    EXPECT_EQ(f(v, "CodigoCategoria")->AsInteger(), 4);
     v.pbCancelarClick();
     // Elsewhere the search key only edits.
     v.EditNombre->setFocus();
-    QTest::keyClick(v.EditNombre, Qt::Key_F2);
+    tecla = Qt::Key_F2;
+    form().FormKeyDownStandard(&v, tecla, Qt::NoModifier);
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
     EXPECT_EQ(user().pending(), 0u);
     v.pbCancelarClick();

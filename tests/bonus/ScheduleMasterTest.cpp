@@ -168,9 +168,10 @@ TEST_P(ScheduleMasterTest, TheTimeColumnsAreTypedThroughTheirMask)
     v.show();
     ASSERT_FALSE(v.Table1->IsEmpty());
     EXPECT_EQ(s(f(v, "HoraInicio1")->EditMask), "!90:00:00;1; ");
-    v.Table1->Edit();
+    // The key column cannot be edited: the cell is chosen first.
     const QModelIndex celda = v.DBGrid1->model()->index(0, columna(v, "HoraInicio1"));
     v.DBGrid1->setCurrentIndex(celda);
+    v.Table1->Edit();
     static_cast<QAbstractItemView*>(v.DBGrid1)->edit(celda);
     auto* editor = qobject_cast<QLineEdit*>(v.DBGrid1->indexWidget(celda));
     if (!editor)
