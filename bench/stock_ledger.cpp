@@ -5,7 +5,9 @@
 // against raw autocommit UPDATEs of the same rows; the batch regeneration of
 // the postings' whole ledger against raw autocommit UPDATEs of its rows;
 // both backends; the postings also inside one transaction of their caller.
-// VOSKELT_BENCH_POSTINGS sets the postings and ledger rows.
+// VOSKELT_BENCH_POSTINGS sets the postings and ledger rows. Several users:
+// 8 processes of this program posting 500 movements each of the same five
+// articles into one ledger at once (VOSKELT_BENCH_USERS, _USER_POSTINGS).
 #include "bench/BenchProgram.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
@@ -23,13 +25,19 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -86,6 +94,8 @@ void posting(benchmark::State& st, bool pg, bool callerTransaction = false)
         st.PauseTiming();
         Ledger l(pg);
         db::ProcessTranslationStats() = {};
+        // marks in a server's statement log: what lies between them is the postings' own
+        l.c->execNative(QStringLiteral("SELECT 'postings begin'"));
         st.ResumeTiming();
         if (callerTransaction)
             l.c->beginTransaction();
@@ -110,6 +120,9 @@ void posting(benchmark::State& st, bool pg, bool callerTransaction = false)
         }
         if (callerTransaction)
             l.c->commit();
+        st.PauseTiming();
+        l.c->execNative(QStringLiteral("SELECT 'postings end'"));
+        st.ResumeTiming();
     }
     st.counters["movements"] = kPostings;
     // the ledger's texts carry their dates as literals: how many needed the translator
@@ -277,6 +290,127 @@ void rawUpdatesLedger(benchmark::State& st, bool pg)
     st.counters["rows"] = kPostings;
 }
 
+// ----------------------------------------------------------- several users
+
+const int kUsers = qEnvironmentVariableIsSet("VOSKELT_BENCH_USERS") ? qEnvironmentVariableIntValue("VOSKELT_BENCH_USERS") : 8;
+const int kUserPostings = qEnvironmentVariableIsSet("VOSKELT_BENCH_USER_POSTINGS")
+                              ? qEnvironmentVariableIntValue("VOSKELT_BENCH_USER_POSTINGS")
+                              : 500;
+constexpr int kUserArticles = 5;
+
+// One user: this program started again on the parent's installation
+// (VOSKELT_BENCH_USER = folder|number), ready when its module is made; it
+// posts when the parent's go file appears and writes the start and end of
+// its run (ms since the epoch) and each posting's time (µs) to result-<n>.
+int runUser()
+{
+    const QString folder = qEnvironmentVariable("VOSKELT_BENCH_USER").section(u'|', 0, 0);
+    const QString n = qEnvironmentVariable("VOSKELT_BENCH_USER").section(u'|', 1, 1);
+    InicializarAplicacion("AnularModalidadCoat=NO", {}, folder);
+    RutasInstalacion().PathBaseDatosGeneral = testsupport::sourceDir() + "/data";
+    fGENEINIC = new TfGENEINIC;
+    fGENEINIC->FormCreate();
+    int fallos = 0;
+    std::vector<qint64> tiempos;
+    qint64 inicio = 0, fin = 0;
+    {
+        TModuloDatos modulo;
+        TMDAlmacenExt ext;
+        TMDAlmacen alm;
+        alm.PrecioMedio("A0");
+        QFile(folder + "/ready-" + n).open(QIODevice::WriteOnly);
+        while (!QFile::exists(folder + "/go"))
+            QThread::msleep(1);
+        tiempos.reserve(size_t(kUserPostings));
+        inicio = QDateTime::currentMSecsSinceEpoch();
+        QElapsedTimer t;
+        for (int i = 0; i < kUserPostings; ++i) {
+            t.start();
+            int numero = 0;
+            const bool entrada = i % 3 != 2;
+            if (!alm.InsertarMovimiento(QStringLiteral("A%1").arg(i % kUserArticles), dia(i), hora(i), entrada ? "EC" : "SV",
+                                        0, "W1", 5, 2, 10, 0, 0, QStringLiteral("L%1").arg(i % 7), TDateTime(0.0), "V1",
+                                        "", "U1", "", numero, QString()))
+                ++fallos;
+            tiempos.push_back(t.nsecsElapsed() / 1000);
+        }
+        fin = QDateTime::currentMSecsSinceEpoch();
+    }
+    QFile out(folder + "/result-" + n);
+    out.open(QIODevice::WriteOnly);
+    QByteArray texto = QByteArray::number(inicio) + ' ' + QByteArray::number(fin) + ' ' + QByteArray::number(fallos) + '\n';
+    for (qint64 us : tiempos)
+        texto += QByteArray::number(us) + '\n';
+    out.write(texto);
+    out.close();
+    delete fGENEINIC;
+    return 0;
+}
+
+void severalUsers(benchmark::State& st, bool pg)
+{
+    if (skipPg(st, pg))
+        return;
+    for (auto _ : st) {
+        Ledger l(pg);
+        const QString folder = l.p.dir.path();
+        std::vector<std::unique_ptr<QProcess>> users;
+        for (int u = 0; u < kUsers; ++u) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("VOSKELT_BENCH_USER", folder + "|" + QString::number(u));
+            p->setProcessEnvironment(e);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            users.push_back(std::move(p));
+        }
+        for (int u = 0; u < kUsers; ++u)
+            while (!QFile::exists(folder + "/ready-" + QString::number(u)))
+                if (users[size_t(u)]->waitForFinished(5)) {
+                    st.SkipWithError("a user ended before it was ready");
+                    return;
+                }
+        QFile(folder + "/go").open(QIODevice::WriteOnly);
+        for (auto& p : users)
+            p->waitForFinished(-1);
+        qint64 inicio = 0, fin = 0;
+        int fallos = 0;
+        std::vector<qint64> tiempos;
+        for (int u = 0; u < kUsers; ++u) {
+            QFile f(folder + "/result-" + QString::number(u));
+            if (!f.open(QIODevice::ReadOnly)) {
+                st.SkipWithError("a user wrote no result");
+                return;
+            }
+            const QList<QByteArray> lineas = f.readAll().split('\n');
+            const QList<QByteArray> cabeza = lineas.value(0).split(' ');
+            inicio = u == 0 ? cabeza.value(0).toLongLong() : std::min(inicio, cabeza.value(0).toLongLong());
+            fin = std::max(fin, cabeza.value(1).toLongLong());
+            fallos += cabeza.value(2).toInt();
+            for (qsizetype i = 1; i < lineas.size(); ++i)
+                if (!lineas[i].isEmpty())
+                    tiempos.push_back(lineas[i].toLongLong());
+        }
+        if (fallos) {
+            st.SkipWithError("a posting failed");
+            return;
+        }
+        std::sort(tiempos.begin(), tiempos.end());
+        const double segundos = double(fin - inicio) / 1000.0;
+        st.SetIterationTime(segundos);
+        st.counters["postings"] = double(tiempos.size());
+        st.counters["postings_per_s"] = double(tiempos.size()) / segundos;
+        st.counters["p50_ms"] = double(tiempos[tiempos.size() / 2]) / 1000.0;
+        st.counters["p95_ms"] = double(tiempos[tiempos.size() * 95 / 100]) / 1000.0;
+        // every row once, numbered 1 to the last
+        const QString numeros = l.c->exec("SELECT COUNT(*), MAX(Numero) FROM MOVIMTO").rows.value(0).value(0).toString();
+        if (numeros.toInt() != int(tiempos.size())) {
+            st.SkipWithError("the ledger does not hold every posting");
+            return;
+        }
+    }
+}
+
 void BM_Posting_SQLite(benchmark::State& st) { posting(st, false); }
 void BM_Posting_PostgreSQL(benchmark::State& st) { posting(st, true); }
 void BM_PostingInCallerTransaction_SQLite(benchmark::State& st) { posting(st, false, true); }
@@ -293,6 +427,8 @@ void BM_LedgerRegeneration_SQLite(benchmark::State& st) { batchLedger(st, false)
 void BM_LedgerRegeneration_PostgreSQL(benchmark::State& st) { batchLedger(st, true); }
 void BM_LedgerRawUpdates_SQLite(benchmark::State& st) { rawUpdatesLedger(st, false); }
 void BM_LedgerRawUpdates_PostgreSQL(benchmark::State& st) { rawUpdatesLedger(st, true); }
+void BM_SeveralUsers_SQLite(benchmark::State& st) { severalUsers(st, false); }
+void BM_SeveralUsers_PostgreSQL(benchmark::State& st) { severalUsers(st, true); }
 BENCHMARK(BM_Posting_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawInserts_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Posting_PostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -309,7 +445,22 @@ BENCHMARK(BM_LedgerRegeneration_SQLite)->Iterations(1)->Unit(benchmark::kMillise
 BENCHMARK(BM_LedgerRawUpdates_SQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerRegeneration_PostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerRawUpdates_PostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeveralUsers_SQLite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeveralUsers_PostgreSQL)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchsupport::RunProgramBenchmarks(argc, argv); }
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("VOSKELT_BENCH_USER")) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        ScriptedInteraction user;
+        SetInteraction(&user);
+        const int r = runUser();
+        SetInteraction(nullptr);
+        return r;
+    }
+    return benchsupport::RunProgramBenchmarks(argc, argv);
+}

@@ -45,29 +45,19 @@ inline QString Fecha(TDateTime t)
                                     : FormatDateTime(AjustesSQL().FormatoFechaSQL + QStringLiteral(" hh:nn:ss"), t));
 }
 
-// A time of day moved by whole seconds; before midnight it is the day before
-// the zero date, which sorts before every time of day.
-inline QString HoraDesplazada(TDateTime hora, qint64 segundos)
+// The reads a posting makes before it writes (each is also made on its own),
+// their codes bound.
+inline db::BatchStatement LecturaComportamiento(const QString& CodigoArticulo)
 {
-    const qint64 s = Segundos(hora) + segundos;
-    if (s >= 0)
-        return Fecha(TDateTime(double(s) / 86400.0));
-    const QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(s);
-    QString formato = AjustesSQL().FormatoFechaSQL;
-    formato.replace(QLatin1String("mm"), QLatin1String("MM"));
-    return QuotedStr(t.date().toString(formato) + QStringLiteral(" ") + t.time().toString(QStringLiteral("HH:mm:ss")));
+    return {QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}};
 }
-
-// The reads a posting makes before it writes (each is also made on its own).
-inline QString LecturaComportamiento(const QString& CodigoArticulo)
+inline db::BatchStatement LecturaArticuloAlmacen(const QString& CodigoArticulo, const QString& CodigoAlmacen)
 {
-    return QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ") + ValorASQL(CodigoArticulo);
+    return {QStringLiteral("SELECT CodigoArticulo FROM ALMACEN   WHERE CodigoArticulo = ?    AND CodigoAlmacen= ?"),
+            {CodigoArticulo, CodigoAlmacen}};
 }
-inline QString LecturaArticuloAlmacen(const QString& CodigoArticulo, const QString& CodigoAlmacen)
-{
-    return QStringLiteral("SELECT CodigoArticulo FROM ALMACEN   WHERE CodigoArticulo = ") + ValorASQL(CodigoArticulo) +
-           QStringLiteral("    AND CodigoAlmacen= ") + ValorASQL(CodigoAlmacen);
-}
+// One statement with its values, on the connection given.
+inline db::Result LeerUna(db::Connection& c, const db::BatchStatement& s) { return c.exec(s.tsql, s.params); }
 inline const QString kLecturaMaximoMovimiento = QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO");
 
 inline TDateTime LeerFecha(const QVariant& v)

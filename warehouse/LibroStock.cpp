@@ -5,8 +5,13 @@
 #include "platform/db/DbError.h"
 #include "warehouse/AlmacenSQL.h"
 
+#include <QCryptographicHash>
+#include <QDate>
+#include <QtEndian>
 #include <QHash>
+#include <QTime>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -20,6 +25,31 @@ constexpr int kIntentosNumero = 1000;
 
 double R6(double v) { return RedondearDecimales(v, 6); }
 double Finito(double v) { return std::isfinite(v) ? v : 0.0; }
+
+// The ledger's statements bind their values. A quantity, price or balance
+// goes with the six decimals it is stored with; a date-time in the stored
+// form to the whole second, as its literal was written (the milliseconds of
+// an assembly's instant dropped), so that a row is found again by the
+// instant it was written with.
+QVariant V6(double v) { return R6(v); }
+QString TextoInstante(QDate dia, int segundos)
+{
+    int y = 0, m = 0, d = 0;
+    dia.getDate(&y, &m, &d);
+    char b[64];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, segundos / 3600, segundos / 60 % 60,
+                  segundos % 60);
+    return QString::fromLatin1(b);
+}
+QString Instante(TDateTime t) { return TextoInstante(t.toQDate(), t.toQTime().msecsSinceStartOfDay() / 1000); }
+// A time of day moved by whole seconds; before midnight it is the day before
+// the zero date, which sorts before every time of day.
+QString InstanteDesplazado(TDateTime hora, qint64 segundos)
+{
+    const qint64 s = Segundos(hora) + segundos;
+    const qint64 dia = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
+    return TextoInstante(QDate(1899, 12, 30).addDays(dia), int(s - dia * 86400));
+}
 
 // A lock lost to another writer is no failure of the call: it goes up to the
 // guard, which undoes the call and runs it again.
@@ -56,9 +86,9 @@ class Escrituras {
 public:
     explicit Escrituras(db::Connection& c) : m_c(c), m_juntas(EnViajes(c)) {}
     // False when the database refused one (the call's guard undoes the rest).
-    bool Anadir(const QString& sql)
+    bool Anadir(db::BatchStatement sentencia)
     {
-        m_pendientes.append(db::BatchStatement{sql, {}});
+        m_pendientes.append(std::move(sentencia));
         if (!m_juntas)
             return Enviar();
         return m_pendientes.size() < kSentenciasPorViaje || Enviar();
@@ -100,32 +130,34 @@ private:
 
 // A walk's two reads: its start row (with the last balance of each dimension
 // given) and the rows from its date on.
-QStringList LecturasInicioYFilas(const QString& CodigoArticulo, const QString& CodigoAlmacen, const QString& NumeroLote,
-                                 const QString& Version, const QString& Ubicacion, TDateTime Fecha, TDateTime Hora,
-                                 int NumeroMovimientoActual)
+QList<db::BatchStatement> LecturasInicioYFilas(const QString& CodigoArticulo, const QString& CodigoAlmacen,
+                                               const QString& NumeroLote, const QString& Version,
+                                               const QString& Ubicacion, TDateTime Fecha, TDateTime Hora,
+                                               int NumeroMovimientoActual)
 {
-    const QString articulo = ValorASQL(CodigoArticulo);
-    const QString fecha = almacen::Fecha(Fecha);
-    const QString corte = HoraDesplazada(Hora, -1);
-    const QString antes = QStringLiteral("     AND Numero <> ") + Entero(NumeroMovimientoActual) +
-                          QStringLiteral("     AND (Fecha < ") + fecha + QStringLiteral("          OR (Fecha = ") + fecha +
-                          QStringLiteral("              AND Hora < ") + corte + QStringLiteral("))");
+    const QString fecha = Instante(Fecha);
+    const QString antes = QStringLiteral("     AND Numero <> ?     AND (Fecha < ?          OR (Fecha = ?              AND "
+                                         "Hora < ?))");
+    const QVariantList valoresAntes{NumeroMovimientoActual, fecha, fecha, InstanteDesplazado(Hora, -1)};
     const std::pair<const char*, const char*> columnas[4] = {
         {"StockLote", "NumeroLote"}, {"StockUbicacion", "Ubicacion"}, {"StockVersion", "Version"}, {"StockAlmacen", "CodigoAlmacen"}};
     const QString* valores[4] = {&NumeroLote, &Ubicacion, &Version, &CodigoAlmacen};
-    QString inicio = QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero ");
+    db::BatchStatement inicio{QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero "), {}};
     for (int k = 0; k < 4; ++k) {
         if (valores[k]->isEmpty())
             continue;
-        inicio += QStringLiteral(", (SELECT TOP 1 ") + QLatin1String(columnas[k].first) +
-                  QStringLiteral("    FROM MOVIMTO    WHERE CodigoArticulo = ") + articulo + QStringLiteral("     AND ") +
-                  QLatin1String(columnas[k].second) + QStringLiteral(" = ") + ValorASQL(*valores[k]) + antes +
-                  QStringLiteral("   ORDER BY Fecha DESC, Hora DESC, Numero DESC) as ") + QLatin1String(columnas[k].first) +
-                  QStringLiteral(" ");
+        inicio.tsql += QStringLiteral(", (SELECT TOP 1 ") + QLatin1String(columnas[k].first) +
+                       QStringLiteral("    FROM MOVIMTO    WHERE CodigoArticulo = ?     AND ") +
+                       QLatin1String(columnas[k].second) + QStringLiteral(" = ?") + antes +
+                       QStringLiteral("   ORDER BY Fecha DESC, Hora DESC, Numero DESC) as ") +
+                       QLatin1String(columnas[k].first) + QStringLiteral(" ");
+        inicio.params << CodigoArticulo << *valores[k] << valoresAntes;
     }
-    inicio += QStringLiteral("  FROM MOVIMTO ") + QStringLiteral("  WHERE CodigoArticulo = ") + articulo + antes + kOrdenLibro;
-    return {inicio, QStringLiteral("SELECT * FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
-                        QStringLiteral("    AND Fecha >= ") + fecha + QStringLiteral("  ORDER BY Fecha, Hora, Numero")};
+    inicio.tsql += QStringLiteral("  FROM MOVIMTO   WHERE CodigoArticulo = ?") + antes + kOrdenLibro;
+    inicio.params << CodigoArticulo << valoresAntes;
+    return {inicio,
+            {QStringLiteral("SELECT * FROM MOVIMTO   WHERE CodigoArticulo = ?    AND Fecha >= ?  ORDER BY Fecha, Hora, Numero"),
+             {CodigoArticulo, fecha}}};
 }
 
 
@@ -170,18 +202,14 @@ FilaLibro LeerFila(const db::Result& r, const ColumnasFila& c, int i)
     return f;
 }
 
-QString SentenciaActualizar(const FilaLibro& f, int decimales)
+db::BatchStatement SentenciaActualizar(const FilaLibro& f, int decimales)
 {
-    return QStringLiteral("UPDATE MOVIMTO SET Cantidad = ") + Numero(R6(f.cantidad)) + QStringLiteral(", ") +
-           QStringLiteral("                   Precio = ") + Numero(R6(f.precio)) + QStringLiteral(", ") +
-           QStringLiteral("                   Importe = ") + Numero(RedondearDecimales(f.importe, decimales)) + QStringLiteral(", ") +
-           QStringLiteral("                   PrecioMedio=") + Numero(R6(f.precioMedio)) + QStringLiteral(", ") +
-           QStringLiteral("                   StockArticulo=") + Numero(R6(f.stock)) + QStringLiteral(", ") +
-           QStringLiteral("                   StockAlmacen=") + Numero(R6(f.stockAlmacen)) + QStringLiteral(", ") +
-           QStringLiteral("                   StockVersion=") + Numero(R6(f.stockVersion)) + QStringLiteral(", ") +
-           QStringLiteral("                   StockUbicacion=") + Numero(R6(f.stockUbicacion)) + QStringLiteral(", ") +
-           QStringLiteral("                   StockLote=") + Numero(R6(f.stockLote)) + QStringLiteral("  WHERE Numero = ") +
-           Entero(f.numero);
+    return {QStringLiteral("UPDATE MOVIMTO SET Cantidad = ?,                    Precio = ?,                    Importe = ?,      "
+                           "              PrecioMedio=?,                    StockArticulo=?,                    "
+                           "StockAlmacen=?,                    StockVersion=?,                    StockUbicacion=?,      "
+                           "              StockLote=?  WHERE Numero = ?"),
+            {V6(f.cantidad), V6(f.precio), V6(RedondearDecimales(f.importe, decimales)), V6(f.precioMedio), V6(f.stock),
+             V6(f.stockAlmacen), V6(f.stockVersion), V6(f.stockUbicacion), V6(f.stockLote), f.numero}};
 }
 
 }  // namespace
@@ -360,40 +388,80 @@ void InstanteMontaje(const QString& Tipo, TDateTime Fecha, TDateTime Hora, TDate
 
 // ------------------------------------------------------------ the ledger
 
-QList<db::Result> LecturasJuntas(db::Connection& Conexion, const QList<db::BatchStatement>& Sentencias)
+QList<db::Result> LecturasJuntas(db::Connection& Conexion, const QList<db::BatchStatement>& Sentencias,
+                                 const QList<db::BatchStatement>& Bloqueo)
 {
-    return Juntas(Conexion, Sentencias);
+    if (Bloqueo.isEmpty())
+        return Juntas(Conexion, Sentencias);
+    return Juntas(Conexion, Bloqueo + Sentencias).mid(Bloqueo.size());
 }
 
 namespace {
 
-// The values of a row's INSERT after its number.
-QString ValoresInsercion(const MovimientoLibro& m)
+const QString kBloqueoNumeracion = QStringLiteral("voskelt ledger numbering");
+QString BloqueoArticulo(const QString& CodigoArticulo) { return QStringLiteral("voskelt ledger article\t") + CodigoArticulo; }
+
+// A server's transaction lock of the database, keyed by the first 64 bits
+// of the SHA-1 of its name.
+qint64 ClaveBloqueo(const QString& nombre)
 {
-    const QString& CodigoArticulo = m.CodigoArticulo;
-    const QString& CodigoAlmacen = m.CodigoAlmacen;
-    const QString& Lote = m.NumeroLote;
-    const QString& Version = m.Version;
-    const QString& Ubicacion = m.Ubicacion;
-    return QStringLiteral(", ") + ValorASQL(CodigoArticulo) + QStringLiteral(", ") + almacen::Fecha(m.Fecha) +
-                            QStringLiteral(", ") + almacen::Fecha(m.Hora) + QStringLiteral(", ") + ValorASQL(m.TipoMovimiento) +
-                            QStringLiteral(", ") + Entero(m.CodigoCuenta) + QStringLiteral(", ") + ValorASQL(CodigoAlmacen) +
-                            QStringLiteral(", ") + almacen::Numero(m.Cantidad) + QStringLiteral(", ") +
-                            almacen::Numero(m.Precio) + QStringLiteral(", ") + almacen::Numero(m.Importe) +
-                            QStringLiteral(", ") + Entero(m.NumeroDocumento) + QStringLiteral(", ") +
-                            Entero(m.LineaDocumento) + QStringLiteral(", ") + ValorASQL(Lote) + QStringLiteral(", ") +
-                            ValorASQL(Version) + QStringLiteral(", ") + almacen::Fecha(m.FechaCaducidad) +
-                            QStringLiteral(", ") + ValorASQL(m.Observaciones) + QStringLiteral(", ") + ValorASQL(Ubicacion) +
-                            QStringLiteral(", 'SI')");
+    const QByteArray h = QCryptographicHash::hash(nombre.toUtf8(), QCryptographicHash::Sha1);
+    return qFromBigEndian<qint64>(h.constData());
 }
 
-QString SentenciaInsercion(int Numero, const QString& Valores)
+// The locks named, taken in order by one statement; none where a
+// transaction already holds the database's only write lock, or outside one.
+QList<db::BatchStatement> SentenciaBloqueo(const db::Connection& c, const QStringList& nombres)
 {
-    return QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, "
-                          "CodigoCuenta, CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, "
-                          "LineaDocumento, NumeroLote, Version, FechaCaducidad, Observaciones, "
-                          "Ubicacion, Auto) VALUES (") +
-           Entero(Numero) + Valores;
+    if (!EnViajes(c) || !c.transactionRunning())
+        return {};
+    db::BatchStatement s{QStringLiteral("SELECT "), {}};
+    for (const QString& n : nombres) {
+        s.tsql += (s.params.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("pg_advisory_xact_lock(?)");
+        s.params << ClaveBloqueo(n);
+    }
+    return {s};
+}
+
+// The statements given behind the locks named, in one trip; their answers.
+QList<db::Result> JuntasBloqueadas(db::Connection& c, const QStringList& nombres, const QList<db::BatchStatement>& sentencias)
+{
+    const QList<db::BatchStatement> bloqueo = SentenciaBloqueo(c, nombres);
+    if (bloqueo.isEmpty())
+        return Juntas(c, sentencias);
+    return Juntas(c, bloqueo + sentencias).mid(1);
+}
+
+void Bloquear(db::Connection& c, const QStringList& nombres)
+{
+    for (const db::BatchStatement& s : SentenciaBloqueo(c, nombres))
+        c.exec(s.tsql, s.params);
+}
+
+}  // namespace
+
+QList<db::BatchStatement> BloqueoLibro(const db::Connection& Conexion, const QString& CodigoArticulo)
+{
+    return SentenciaBloqueo(Conexion, {kBloqueoNumeracion, BloqueoArticulo(CodigoArticulo)});
+}
+
+void BloquearLibro(db::Connection& c, const QString& CodigoArticulo)
+{
+    Bloquear(c, {kBloqueoNumeracion, BloqueoArticulo(CodigoArticulo)});
+}
+
+namespace {
+
+// A row's INSERT under a number.
+db::BatchStatement SentenciaInsercion(int Numero, const MovimientoLibro& m)
+{
+    return {QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, "
+                           "CodigoCuenta, CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, "
+                           "LineaDocumento, NumeroLote, Version, FechaCaducidad, Observaciones, "
+                           "Ubicacion, Auto) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {Numero, m.CodigoArticulo, Instante(m.Fecha), Instante(m.Hora), m.TipoMovimiento, m.CodigoCuenta,
+             m.CodigoAlmacen, V6(m.Cantidad), V6(m.Precio), V6(m.Importe), m.NumeroDocumento, m.LineaDocumento,
+             m.NumeroLote, m.Version, Instante(m.FechaCaducidad), m.Observaciones, m.Ubicacion, QStringLiteral("SI")}};
 }
 
 // The walk that follows a row just written, from the row's own instant.
@@ -416,18 +484,16 @@ TramoRegeneracion TramoDeFila(const MovimientoLibro& m, int Numero)
 bool InsertarFilaLibro(db::Connection& c, const MovimientoLibro& m, int& Numero, int MaximoLeido,
                        QList<db::Result>* LecturasRegeneracion)
 {
-    const QString& CodigoArticulo = m.CodigoArticulo;
-    const QString& CodigoAlmacen = m.CodigoAlmacen;
-    const QString& Lote = m.NumeroLote;
-    const QString& Version = m.Version;
-    const QString& Ubicacion = m.Ubicacion;
-    const QString valores = ValoresInsercion(m);
     // Another process may take the same number between the read and the
     // insert: its key then refuses ours and a fresh number is tried. A writer
     // that keeps losing that race to a busy one is not beaten by a count of
     // tries: it goes on while the ledger grows (the refusal came from a
     // movement committed meanwhile). A refusal that leaves the highest number
     // below ours is some other clash, and trying again would meet it again.
+    // The highest number is read under the ledger's locks; a caller that
+    // read it has taken them.
+    if (MaximoLeido < 0)
+        BloquearLibro(c, m.CodigoArticulo);
     for (int intento = 0; intento < kIntentosNumero; ++intento) {
         int maximo = MaximoLeido;
         if (intento > 0 || maximo < 0) {
@@ -437,15 +503,14 @@ bool InsertarFilaLibro(db::Connection& c, const MovimientoLibro& m, int& Numero,
         if (intento > 0 && maximo < Numero)
             return false;
         Numero = maximo + 1;
-        const QString insercion = SentenciaInsercion(Numero, valores);
+        const db::BatchStatement insercion = SentenciaInsercion(Numero, m);
         try {
             if (LecturasRegeneracion && EnViajes(c)) {
                 // the regeneration's two reads go with the insert they follow
-                const QStringList l = LecturasInicioYFilas(CodigoArticulo, CodigoAlmacen, Lote, Version, Ubicacion, m.Fecha,
-                                                           m.Hora, Numero);
+                const QList<db::BatchStatement> l = LecturasInicioYFilas(
+                    m.CodigoArticulo, m.CodigoAlmacen, m.NumeroLote, m.Version, m.Ubicacion, m.Fecha, m.Hora, Numero);
                 try {
-                    const QList<db::Result> r =
-                        c.execBatch({{insercion, {}}, {l[0], {}}, {l[1], {}}});
+                    const QList<db::Result> r = c.execBatch({insercion, l[0], l[1]});
                     *LecturasRegeneracion = {r[1], r[2]};
                     return true;
                 } catch (const db::DbError& e) {
@@ -458,7 +523,7 @@ bool InsertarFilaLibro(db::Connection& c, const MovimientoLibro& m, int& Numero,
                     LecturasRegeneracion->clear();
                 }
             }
-            c.exec(insercion);
+            c.exec(insercion.tsql, insercion.params);
             return true;
         } catch (const db::DbError& e) {
             // a lock lost to another writer undoes the whole call, which runs again
@@ -471,19 +536,37 @@ bool InsertarFilaLibro(db::Connection& c, const MovimientoLibro& m, int& Numero,
     return false;
 }
 
-bool InsertarFilaAdelantada(db::Connection& c, const QList<db::BatchStatement>& Lecturas, const MovimientoLibro& m,
+bool ReescribirFilaLibro(db::Connection& c, int Numero, const MovimientoLibro& m)
+{
+    try {
+        c.exec(QStringLiteral("UPDATE MOVIMTO SET        CodigoArticulo = ?,        Fecha = ?,        Hora = ?,        "
+                              "TipoMovimiento = ?,        CodigoCuenta = ?,        CodigoAlmacen = ?,        Cantidad = ?, "
+                              "       Precio = ?,        Importe = ?,        NumeroDocumento = ?,        LineaDocumento = "
+                              "?,        NumeroLote = ?,        FechaCaducidad = ?,        Version = ?,        Ubicacion "
+                              "= ?,        Observaciones = ?  WHERE Numero = ?"),
+               {m.CodigoArticulo, Instante(m.Fecha), Instante(m.Hora), m.TipoMovimiento, m.CodigoCuenta, m.CodigoAlmacen,
+                V6(m.Cantidad), V6(m.Precio), V6(m.Importe), m.NumeroDocumento, m.LineaDocumento, m.NumeroLote,
+                Instante(m.FechaCaducidad), m.Version, m.Ubicacion, m.Observaciones, Numero});
+    } catch (const db::DbError& e) {
+        RelanzarBloqueo(e);
+        return false;
+    }
+    return true;
+}
+
+bool InsertarFilaAdelantada(db::Connection& c, const QList<db::BatchStatement>& Bloqueo,
+                            const QList<db::BatchStatement>& Lecturas, const MovimientoLibro& m,
                             int Previsto, const std::function<bool(const QList<db::Result>&)>& Confirmar,
                             QList<db::Result>& Leidas, QList<db::Result>& LecturasRegeneracion)
 {
     if (!EnViajes(c) || Previsto <= 0 || !c.transactionRunning())
         return false;
-    QList<db::BatchStatement> viaje = Lecturas;
-    viaje.append({SentenciaInsercion(Previsto, ValoresInsercion(m)), {}});
-    const QStringList l = LecturasInicioYFilas(m.CodigoArticulo, m.CodigoAlmacen, m.NumeroLote, m.Version, m.Ubicacion,
-                                               m.Fecha, m.Hora, Previsto);
-    viaje.append({l[0], {}});
-    viaje.append({l[1], {}});
-    const QList<db::Result> r = c.execTentative(viaje);
+    // the locks are given back with the guess when it is dropped
+    QList<db::BatchStatement> viaje = Bloqueo + Lecturas;
+    viaje.append(SentenciaInsercion(Previsto, m));
+    viaje.append(LecturasInicioYFilas(m.CodigoArticulo, m.CodigoAlmacen, m.NumeroLote, m.Version, m.Ubicacion, m.Fecha,
+                                      m.Hora, Previsto));
+    const QList<db::Result> r = c.execTentative(viaje).mid(Bloqueo.size());
     if (r.isEmpty())
         return false;
     const QList<db::Result> lecturas = r.mid(0, Lecturas.size());
@@ -503,8 +586,11 @@ bool RegenerarTrasFila(db::Connection& c, const AjustesLibro& Ajustes, const Mov
     return RegenerarLibro(c, Ajustes, TramoDeFila(Movimiento, Numero), Leidas);
 }
 
-bool RegenerarLibro(db::Connection& c, const AjustesLibro& Ajustes, const TramoRegeneracion& Tramo,
-                    const QList<db::Result>* Leidas)
+namespace {
+
+// The walk of RegenerarLibro, the article's lock already held.
+bool RecorrerLibro(db::Connection& c, const AjustesLibro& Ajustes, const TramoRegeneracion& Tramo,
+                   const QList<db::Result>* Leidas)
 {
     const QString& CodigoArticulo = Tramo.CodigoArticulo;
     const QString& CodigoAlmacen = Tramo.CodigoAlmacen;
@@ -516,7 +602,6 @@ bool RegenerarLibro(db::Connection& c, const AjustesLibro& Ajustes, const TramoR
     const int NumeroMovimientoActual = Tramo.NumeroMovimientoActual;
     if (CodigoArticulo.isEmpty())
         return true;
-    const QString articulo = ValorASQL(CodigoArticulo);
     struct Dimension {
         const char* campo;
         const bool* interruptor;
@@ -542,10 +627,10 @@ bool RegenerarLibro(db::Connection& c, const AjustesLibro& Ajustes, const TramoR
         inicio = &(*Leidas)[0];
         filasP = &(*Leidas)[1];
     } else {
-        const QStringList lecturas = LecturasInicioYFilas(CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion,
-                                                          Fecha, Hora, NumeroMovimientoActual);
+        const QList<db::BatchStatement> lecturas = LecturasInicioYFilas(CodigoArticulo, CodigoAlmacen, NumeroLote, Version,
+                                                                        Ubicacion, Fecha, Hora, NumeroMovimientoActual);
         try {
-            const QList<db::Result> r = Juntas(c, {{lecturas[0], {}}, {lecturas[1], {}}});
+            const QList<db::Result> r = Juntas(c, lecturas);
             inicioLeido = r[0];
             filasLeidas = r[1];
             inicio = &inicioLeido;
@@ -553,12 +638,12 @@ bool RegenerarLibro(db::Connection& c, const AjustesLibro& Ajustes, const TramoR
             RelanzarBloqueo(e);
             // apart: a start read that fails only means the walk starts from zero balances
             try {
-                inicioLeido = c.exec(lecturas[0]);
+                inicioLeido = c.exec(lecturas[0].tsql, lecturas[0].params);
                 inicio = &inicioLeido;
             } catch (const db::DbError&) {
             }
             try {
-                filasLeidas = c.exec(lecturas[1]);
+                filasLeidas = c.exec(lecturas[1].tsql, lecturas[1].params);
             } catch (const db::DbError& e2) {
                 RelanzarBloqueo(e2);
                 return false;
@@ -608,9 +693,10 @@ bool RegenerarLibro(db::Connection& c, const AjustesLibro& Ajustes, const TramoR
             if (!escrituras.Enviar())
                 return false;
             f.precioMedio = f.precio;
-            const QString filaArticulo = QStringLiteral("SELECT SUM(Cantidad) FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo;
-            auto suma = [&](const QString& sql) {
-                const db::Result r = c.exec(sql);
+            const QString filaArticulo = QStringLiteral("SELECT SUM(Cantidad) FROM MOVIMTO   WHERE CodigoArticulo = ?");
+            const QString fecha = Instante(f.fecha), hora = Instante(f.hora);
+            auto suma = [&](const QString& sql, const QVariantList& valores) {
+                const db::Result r = c.exec(sql, valores);
                 return r.rows.isEmpty() ? 0.0 : LeerNumero(r.rows[0].value(0));
             };
             if (soloAlmacen) {
@@ -618,47 +704,44 @@ bool RegenerarLibro(db::Connection& c, const AjustesLibro& Ajustes, const TramoR
                     // a count without warehouse replaces no warehouse's share
                     pInventario = 0;
                     if (!f.almacen.isEmpty()) {
-                        const db::Result cuenta = c.exec(
-                            QStringLiteral("SELECT COUNT(*) FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
-                            QStringLiteral("    AND CodigoAlmacen = ") + ValorASQL(f.almacen) + QStringLiteral("    AND Fecha = ") +
-                            almacen::Fecha(f.fecha) + QStringLiteral("    AND Hora = ") + almacen::Fecha(f.hora) +
-                            QStringLiteral("    AND Numero < ") + Entero(f.numero) +
-                            QStringLiteral("    AND TipoMovimiento = 'I'"));
+                        const QVariantList mismoInstante{CodigoArticulo, f.almacen, fecha, hora, f.numero};
+                        const db::Result cuenta =
+                            c.exec(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO   WHERE CodigoArticulo = ?    AND "
+                                                  "CodigoAlmacen = ?    AND Fecha = ?    AND Hora = ?    AND Numero < ?    "
+                                                  "AND TipoMovimiento = 'I'"),
+                                   mismoInstante);
                         if (!cuenta.rows.isEmpty() && cuenta.rows[0].value(0).toInt() > 0) {
                             pInventario = 0;
                         } else {
                             // the warehouse's stock just before the count in ledger order: an exit
                             // at the same instant and before it is part of what the count replaces
                             const db::Result p = c.exec(
-                                QStringLiteral("SELECT TOP 1 StockAlmacen FROM MOVIMTO   WHERE CodigoArticulo = ") +
-                                articulo + QStringLiteral("    AND CodigoAlmacen = ") + ValorASQL(f.almacen) +
-                                QStringLiteral("    AND (Fecha < ") + almacen::Fecha(f.fecha) + QStringLiteral(" OR (Fecha = ") +
-                                almacen::Fecha(f.fecha) + QStringLiteral(" AND (Hora < ") + almacen::Fecha(f.hora) +
-                                QStringLiteral(" OR (Hora = ") + almacen::Fecha(f.hora) + QStringLiteral(" AND Numero < ") +
-                                Entero(f.numero) + QStringLiteral("))))") + kOrdenLibro);
+                                QStringLiteral("SELECT TOP 1 StockAlmacen FROM MOVIMTO   WHERE CodigoArticulo = ?    AND "
+                                               "CodigoAlmacen = ?    AND (Fecha < ? OR (Fecha = ? AND (Hora < ? OR (Hora "
+                                               "= ? AND Numero < ?))))") +
+                                    kOrdenLibro,
+                                {CodigoArticulo, f.almacen, fecha, fecha, hora, hora, f.numero});
                             pInventario = p.rows.isEmpty() ? 0.0 : LeerNumero(p.rows[0].value(0));
                         }
-                        f.stockAlmacen = suma(filaArticulo + QStringLiteral("    AND CodigoAlmacen = ") + ValorASQL(f.almacen) +
-                                              QStringLiteral("    AND Fecha = ") + almacen::Fecha(f.fecha) +
-                                              QStringLiteral("    AND Hora = ") + almacen::Fecha(f.hora) +
-                                              QStringLiteral("    AND Numero <= ") + Entero(f.numero) +
-                                              QStringLiteral("    AND TipoMovimiento = 'I'"));
+                        f.stockAlmacen = suma(filaArticulo + QStringLiteral("    AND CodigoAlmacen = ?    AND Fecha = ?    "
+                                                                            "AND Hora = ?    AND Numero <= ?    AND "
+                                                                            "TipoMovimiento = 'I'"),
+                                              mismoInstante);
                     }
                     f.stock = s - pInventario + f.cantidad;
                 } else {
                     f.stock = f.cantidad;
                 }
             } else {
-                const QString dia = QStringLiteral("    AND Fecha = ") + almacen::Fecha(f.fecha) +
-                                    QStringLiteral("    AND (Hora < ") + almacen::Fecha(f.hora) + QStringLiteral(" OR ") +
-                                    QStringLiteral("         (Hora = ") + almacen::Fecha(f.hora) + QStringLiteral(" AND ") +
-                                    QStringLiteral("          Numero <= ") + Entero(f.numero) + QStringLiteral(")) ") +
-                                    QStringLiteral("    AND TipoMovimiento = 'I'");
+                const QString dia = QStringLiteral("    AND Fecha = ?    AND (Hora < ? OR          (Hora = ? AND           "
+                                                   "Numero <= ?))     AND TipoMovimiento = 'I'");
+                const QVariantList valoresDia{fecha, hora, hora, f.numero};
                 for (int k = 0; k < 4; ++k)
                     if (pertenece[k])
                         *columnas[k] = suma(filaArticulo + QStringLiteral("    AND ") + QLatin1String(dims[k].campo) +
-                                            QStringLiteral(" = ") + ValorASQL(*valores[k]) + dia);
-                f.stock = suma(filaArticulo + dia);
+                                                QStringLiteral(" = ?") + dia,
+                                            QVariantList{CodigoArticulo, *valores[k]} + valoresDia);
+                f.stock = suma(filaArticulo + dia, QVariantList{CodigoArticulo} + valoresDia);
                 f.precioMedio = R6(f.precioMedio);
             }
             for (int k = 0; k < 4; ++k)
@@ -688,6 +771,18 @@ bool RegenerarLibro(db::Connection& c, const AjustesLibro& Ajustes, const TramoR
     return escrituras.Terminar();
 }
 
+}  // namespace
+
+bool RegenerarLibro(db::Connection& c, const AjustesLibro& Ajustes, const TramoRegeneracion& Tramo,
+                    const QList<db::Result>* Leidas)
+{
+    if (Tramo.CodigoArticulo.isEmpty())
+        return true;
+    if (!Leidas)
+        Bloquear(c, {BloqueoArticulo(Tramo.CodigoArticulo)});
+    return RecorrerLibro(c, Ajustes, Tramo, Leidas);
+}
+
 // One walk instead of one per combination: the same rows as one
 // regeneration per warehouse, lot, version and location, each read once.
 bool RegenerarArticuloLibro(db::Connection& c, const AjustesLibro& Ajustes, const RegeneracionArticulo& Articulo)
@@ -698,8 +793,7 @@ bool RegenerarArticuloLibro(db::Connection& c, const AjustesLibro& Ajustes, cons
     const QStringList& Lotes = Articulo.Lotes;
     const QStringList& Versiones = Articulo.Versiones;
     const QStringList& Ubicaciones = Articulo.Ubicaciones;
-    const QString articulo = ValorASQL(CodigoArticulo);
-    const QString fecha = almacen::Fecha(Fecha);
+    const QString fecha = Instante(Fecha);
     const bool control[4] = {Ajustes.ControlNumeroLote, Ajustes.ControlUbicaciones, Ajustes.ControlVersion,
                              Ajustes.ControlAlmacenes};
     const char* campos[4] = {"NumeroLote", "Ubicacion", "Version", "CodigoAlmacen"};
@@ -711,23 +805,23 @@ bool RegenerarArticuloLibro(db::Connection& c, const AjustesLibro& Ajustes, cons
     // the walk travel together: with no start row there is no balance row
     // either, so each balance then reads 0 as it would alone.
     QList<db::BatchStatement> lecturas{
-        {QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio FROM MOVIMTO WHERE CodigoArticulo = ") + articulo +
-             QStringLiteral(" AND Fecha < ") + fecha + kOrdenLibro,
-         {}}};
+        {QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha < ?") +
+             kOrdenLibro,
+         {CodigoArticulo, fecha}}};
     for (int k = 0; k < 4; ++k) {
         if (!control[k])
             continue;
         for (const QString& v : *valores[k])
             lecturas.append({QStringLiteral("SELECT TOP 1 ") + QLatin1String(columnas[k]) +
-                                 QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ") + articulo + QStringLiteral(" AND ") +
-                                 QLatin1String(campos[k]) + QStringLiteral(" = ") + ValorASQL(v) +
-                                 QStringLiteral(" AND Fecha < ") + fecha + kOrdenLibro,
-                             {}});
+                                 QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ? AND ") + QLatin1String(campos[k]) +
+                                 QStringLiteral(" = ? AND Fecha < ?") + kOrdenLibro,
+                             {CodigoArticulo, v, fecha}});
     }
-    lecturas.append({QStringLiteral("SELECT * FROM MOVIMTO   WHERE CodigoArticulo = ") + articulo +
-                         QStringLiteral("    AND Fecha >= ") + fecha + QStringLiteral("  ORDER BY Fecha, Hora, Numero"),
-                     {}});
-    const QList<db::Result> leidas = Juntas(c, lecturas);
+    lecturas.append({QStringLiteral("SELECT * FROM MOVIMTO   WHERE CodigoArticulo = ?    AND Fecha >= ?  ORDER BY Fecha, "
+                                    "Hora, Numero"),
+                     {CodigoArticulo, fecha}});
+    // the article's lock travels ahead of the reads
+    const QList<db::Result> leidas = JuntasBloqueadas(c, {BloqueoArticulo(CodigoArticulo)}, lecturas);
     const db::Result& inicio = leidas.front();
     if (!inicio.rows.isEmpty()) {
         s = LeerNumero(inicio.rows[0].value(0));
@@ -795,9 +889,10 @@ bool RegenerarArticuloLibro(db::Connection& c, const AjustesLibro& Ajustes, cons
                             if (!hallada) {
                                 // a row before the date: none of the walk's writes
                                 const db::Result p = c.exec(
-                                    QStringLiteral("SELECT TOP 1 StockAlmacen FROM MOVIMTO WHERE CodigoArticulo = ") + articulo +
-                                    QStringLiteral(" AND CodigoAlmacen = ") + ValorASQL(f.almacen) + QStringLiteral(" AND Fecha < ") +
-                                    fecha + kOrdenLibro);
+                                    QStringLiteral("SELECT TOP 1 StockAlmacen FROM MOVIMTO WHERE CodigoArticulo = ? AND "
+                                                   "CodigoAlmacen = ? AND Fecha < ?") +
+                                        kOrdenLibro,
+                                    {CodigoArticulo, f.almacen, fecha});
                                 pInventario = p.rows.isEmpty() ? 0.0 : LeerNumero(p.rows[0].value(0));
                             }
                         }
@@ -848,25 +943,31 @@ bool EliminarFilaLibro(db::Connection& c, const AjustesLibro& Ajustes, int Numer
 {
     if (NumeroMovimiento == 0)
         return true;
-    db::Result r;
+    // The row is read under the ledger's numbering and deleted under its
+    // article's lock, which the walk after it needs: a walk of the article
+    // in another transaction may be about to write it.
+    db::Result r, comportamiento;
     try {
-        // the row read and its delete travel together
-        r = Juntas(c, {{QStringLiteral("SELECT Numero, Fecha, Hora, TipoMovimiento, Cantidad,        CodigoArticulo, "
-                                       "CodigoAlmacen, NumeroLote, Version, Ubicacion,        NumeroDocumento, "
-                                       "LineaDocumento FROM MOVIMTO   WHERE Numero = ") +
-                            Entero(NumeroMovimiento),
-                        {}},
-                       {QStringLiteral("DELETE FROM MOVIMTO WHERE Numero = ") + Entero(NumeroMovimiento), {}}})
+        r = JuntasBloqueadas(c, {kBloqueoNumeracion},
+                             {{QStringLiteral("SELECT Numero, Fecha, Hora, TipoMovimiento, Cantidad,        CodigoArticulo, "
+                                              "CodigoAlmacen, NumeroLote, Version, Ubicacion,        NumeroDocumento, "
+                                              "LineaDocumento FROM MOVIMTO   WHERE Numero = ?"),
+                               {NumeroMovimiento}}})
                 .front();
+        if (r.rows.isEmpty())
+            return true;
+        // the delete and the article's behaviour travel together, behind the article's lock
+        const QString articulo = r.value(0, u"CodigoArticulo").toString();
+        comportamiento = JuntasBloqueadas(c, {BloqueoArticulo(articulo)},
+                                          {{QStringLiteral("DELETE FROM MOVIMTO WHERE Numero = ?"), {NumeroMovimiento}},
+                                           LecturaComportamiento(articulo)})
+                             .back();
     } catch (const db::DbError& e) {
         RelanzarBloqueo(e);
         return false;
     }
-    if (r.rows.isEmpty())
-        return true;
     TramoRegeneracion t;
     t.CodigoArticulo = r.value(0, u"CodigoArticulo").toString();
-    const db::Result comportamiento = c.exec(LecturaComportamiento(t.CodigoArticulo));
     if (!comportamiento.rows.isEmpty() && comportamiento.rows[0].value(0).toString() == QLatin1String("Sin Stock"))
         return true;
     t.CodigoAlmacen = r.value(0, u"CodigoAlmacen").toString();
@@ -875,7 +976,7 @@ bool EliminarFilaLibro(db::Connection& c, const AjustesLibro& Ajustes, int Numer
     t.Ubicacion = r.value(0, u"Ubicacion").toString();
     t.Fecha = LeerFecha(r.value(0, u"Fecha"));
     t.Hora = LeerFecha(r.value(0, u"Hora"));
-    return RegenerarLibro(c, Ajustes, t);
+    return RecorrerLibro(c, Ajustes, t, nullptr);
 }
 
 bool AnotarMovimiento(db::Connection& c, const AjustesLibro& Ajustes, const MovimientoLibro& Movimiento,
@@ -906,22 +1007,25 @@ bool AnotarMovimiento(db::Connection& c, const AjustesLibro& Ajustes, const Movi
 
 SaldoLibro LeerSaldo(db::Connection& c, const ConsultaSaldo& q)
 {
-    const QString hasta = q.Fecha.value() == 0 ? QString() : QStringLiteral(" AND Fecha <= ") + almacen::Fecha(q.Fecha);
-    const QString articulo = ValorASQL(q.CodigoArticulo);
+    const bool conFecha = q.Fecha.value() != 0;
+    const QString hasta = conFecha ? QStringLiteral(" AND Fecha <= ?") : QString();
     const std::pair<const char*, const char*> columnas[4] = {
         {"StockAlmacen", "CodigoAlmacen"}, {"StockLote", "NumeroLote"}, {"StockVersion", "Version"}, {"StockUbicacion", "Ubicacion"}};
     const QString* valores[4] = {&q.CodigoAlmacen, &q.NumeroLote, &q.Version, &q.Ubicacion};
+    QVariantList valoresHasta{q.CodigoArticulo};
+    if (conFecha)
+        valoresHasta << Instante(q.Fecha);
     QList<db::BatchStatement> lecturas{{QStringLiteral("SELECT TOP 1 Numero, StockArticulo, PrecioMedio FROM MOVIMTO WHERE "
-                                                       "CodigoArticulo = ") +
-                                            articulo + hasta + kOrdenLibro,
-                                        {}}};
+                                                       "CodigoArticulo = ?") +
+                                            hasta + kOrdenLibro,
+                                        valoresHasta}};
     for (int k = 0; k < 4; ++k)
         if (!valores[k]->isEmpty())
             lecturas.append({QStringLiteral("SELECT TOP 1 ") + QLatin1String(columnas[k].first) +
-                                 QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ") + articulo + QStringLiteral(" AND ") +
-                                 QLatin1String(columnas[k].second) + QStringLiteral(" = ") + ValorASQL(*valores[k]) + hasta +
-                                 kOrdenLibro,
-                             {}});
+                                 QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ? AND ") +
+                                 QLatin1String(columnas[k].second) + QStringLiteral(" = ?") + hasta + kOrdenLibro,
+                             conFecha ? QVariantList{q.CodigoArticulo, *valores[k], Instante(q.Fecha)}
+                                      : QVariantList{q.CodigoArticulo, *valores[k]}});
     const QList<db::Result> r = Juntas(c, lecturas);
     SaldoLibro saldo;
     if (r[0].rows.isEmpty())

@@ -157,12 +157,29 @@ struct SaldoLibro {
     double StockAlmacen = 0, StockLote = 0, StockVersion = 0, StockUbicacion = 0;
 };
 
+// The ledger's locks, held by the running transaction until it ends. A
+// change of the ledger's rows (posting, changing, deleting, pricing a row)
+// takes the ledger's numbering and then the article's before it reads or
+// writes that article's rows; a walk alone takes the article's. So the
+// number read as MAX + 1 is the one the insert takes, and a walk never
+// writes balances computed from rows another transaction changed after it
+// read them. On a server they are its transaction locks, asked for by one
+// statement; SQLite has nothing to do (its transaction holds the only write
+// lock), nor has work outside a transaction.
+// BloqueoLibro: that statement, to go first in the trip of the reads that
+// follow it (empty when there is nothing to do); BloquearLibro takes them
+// at once.
+QList<db::BatchStatement> BloqueoLibro(const db::Connection& Conexion, const QString& CodigoArticulo);
+void BloquearLibro(db::Connection& Conexion, const QString& CodigoArticulo);
+
 // Statements that do not change the database (or whose partial work the
-// caller's guard undoes), in one trip where trips cost.
-QList<db::Result> LecturasJuntas(db::Connection& Conexion, const QList<db::BatchStatement>& Sentencias);
+// caller's guard undoes), in one trip where trips cost, behind the ledger's
+// locks when Bloqueo (BloqueoLibro) is given.
+QList<db::Result> LecturasJuntas(db::Connection& Conexion, const QList<db::BatchStatement>& Sentencias,
+                                 const QList<db::BatchStatement>& Bloqueo = {});
 
 // One INSERT of a row under the next free number (MaximoLeido: the highest
-// number already read, -1 to read it here). A number another writer took
+// number already read under the ledger's locks, -1 to take them and read it here). A number another writer took
 // meanwhile is refused by the key and the next one tried. When
 // LecturasRegeneracion is given and trips cost, the regeneration's reads
 // travel with the insert and come back in it. False when the row could not
@@ -180,10 +197,17 @@ bool InsertarFilaLibro(db::Connection& Conexion, const MovimientoLibro& Movimien
 // logged, when trips cost nothing, the guess fails or any statement fails:
 // the caller then goes step by step, where each statement answers for
 // itself.
-bool InsertarFilaAdelantada(db::Connection& Conexion, const QList<db::BatchStatement>& Lecturas,
+bool InsertarFilaAdelantada(db::Connection& Conexion, const QList<db::BatchStatement>& Bloqueo,
+                            const QList<db::BatchStatement>& Lecturas,
                             const MovimientoLibro& Movimiento, int Previsto,
                             const std::function<bool(const QList<db::Result>&)>& Confirmar, QList<db::Result>& Leidas,
                             QList<db::Result>& LecturasRegeneracion);
+
+// Rewrites every column of row Numero but its balances and Auto with the
+// movement's values (a change in place; the caller walks after it when the
+// change can move a balance). False when the row could not be written; a
+// lock conflict leaves as db::DbError.
+bool ReescribirFilaLibro(db::Connection& Conexion, int Numero, const MovimientoLibro& Movimiento);
 
 // The walk that follows a movement's row Numero, its reads already made
 // (Leidas) or not (null).
@@ -199,7 +223,8 @@ bool AnotarMovimiento(db::Connection& Conexion, const AjustesLibro& Ajustes, con
 
 // Walks the article's rows from the start of the range and rewrites their
 // balances and averages. Leidas: its two reads already made (the start row
-// and the rows), or null to read them here.
+// and the rows) under the article's lock, or null to take it and read them
+// here.
 bool RegenerarLibro(db::Connection& Conexion, const AjustesLibro& Ajustes, const TramoRegeneracion& Tramo,
                     const QList<db::Result>* Leidas = nullptr);
 

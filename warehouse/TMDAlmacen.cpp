@@ -150,7 +150,7 @@ void TMDAlmacen::AsegurarTablas()
 
 QString TMDAlmacen::Comportamiento(const QString& CodigoArticulo)
 {
-    const db::Result r = Conexion().exec(LecturaComportamiento(CodigoArticulo));
+    const db::Result r = LeerUna(Conexion(), LecturaComportamiento(CodigoArticulo));
     return r.rows.isEmpty() ? QString() : r.rows[0].value(0).toString();
 }
 
@@ -468,6 +468,8 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
     if (precio == 0)
         precio = PrecioCosteMontaje(articulo, QString());
     const double cantidad = LeerNumero(valor("Cantidad"));
+    // a walk of the article in another transaction would write back the price it read
+    BloquearLibro(Conexion(), articulo);
     bd::Ejecutar(QStringLiteral("UPDATE MOVIMTO   SET Precio = ") + Numero(precio) + QStringLiteral(", ") +
                      QStringLiteral("      Importe = ") + Numero(cantidad * precio) + QStringLiteral("  WHERE Numero = ") +
                      Entero(NumeroMovimiento),

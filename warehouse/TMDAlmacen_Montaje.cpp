@@ -163,8 +163,9 @@ bool TMDAlmacen::EliminarMovimientosMontaje(int NumeroMovimiento)
 // The rows an assembly posted lie at one instant (0.0001 day from the
 // movement, on the day before for a movement just after midnight) with the
 // movement's document and line: found by that instant, they are exactly the
-// assembly's, waste entries included, and never production's own rows of the
-// same order line nor the assembly of an earlier sale of the same line.
+// assembly's, and never production's own rows of the same order line nor the
+// assembly of an earlier sale of the same line. Of a sale's assembly the
+// exits and the assembled article's entry go; its waste entries stay.
 bool TMDAlmacen::EliminarMontajeSinGuarda(int NumeroMovimiento)
 {
     if (!MontajeActivo(Parametro(QStringLiteral("MontajeAutomatico"))) || NumeroMovimiento == 0)
@@ -202,8 +203,12 @@ bool TMDAlmacen::EliminarMontajeSinGuarda(int NumeroMovimiento)
         bool borrada = false;
         for (const QVariantList& f : r.rows) {
             const QString t = f.value(2).toString();
-            const bool clase = t == QLatin1String("SOF") || t == QLatin1String("EDE") ||
-                               (t == QLatin1String("EOF") && tipo != QLatin1String("EOF"));
+            // A sale's assembly goes with its exits and the assembled article's
+            // entry; the waste it returned to stock stays.
+            const bool clase = tipo == QLatin1String("SV")
+                                   ? t == QLatin1String("SOF") || t == QLatin1String("EOF")
+                                   : t == QLatin1String("SOF") || t == QLatin1String("EDE") ||
+                                         (t == QLatin1String("EOF") && tipo != QLatin1String("EOF"));
             if (!clase)
                 continue;
             const QString a = f.value(1).toString();

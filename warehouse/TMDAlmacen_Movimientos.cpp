@@ -211,7 +211,7 @@ bool TMDAlmacen::AsegurarAlmacen(const QString& CodigoArticulo, QString& CodigoA
                                            QString(), QStringLiteral("Silenciosa"));
         });
     }
-    const db::Result r = Leida ? *Leida : Conexion().exec(LecturaArticuloAlmacen(CodigoArticulo, CodigoAlmacen));
+    const db::Result r = Leida ? *Leida : LeerUna(Conexion(), LecturaArticuloAlmacen(CodigoArticulo, CodigoAlmacen));
     if (r.rows.isEmpty() && !EnTransaccion(Conexion(), [&] { return AltaArticuloAlmacen(CodigoArticulo, CodigoAlmacen); }))
         // the warning waits on the insert that failed, so it stays inside the posting
         MensajeAdvertencia(QStringLiteral("¡El artículo ") + CodigoArticulo +
@@ -240,9 +240,11 @@ bool TMDAlmacen::InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fech
     const bool leerAlmacen = Interruptor(QStringLiteral("ControlAlmacenes")) && !CodigoAlmacenDado.isEmpty();
     const bool leerMaximo = !seriePosible && NumeroLote != QLatin1String("AUTOMATICO") &&
                             NumeroLote != QLatin1String("MANUAL");
-    QList<db::BatchStatement> lecturas{{LecturaComportamiento(CodigoArticulo), {}}};
+    // the ledger's locks travel ahead of these reads: the highest number is read under them
+    const QList<db::BatchStatement> bloqueo = BloqueoLibro(Conexion(), CodigoArticulo);
+    QList<db::BatchStatement> lecturas{LecturaComportamiento(CodigoArticulo)};
     if (leerAlmacen)
-        lecturas.append({LecturaArticuloAlmacen(CodigoArticulo, CodigoAlmacenDado), {}});
+        lecturas.append(LecturaArticuloAlmacen(CodigoArticulo, CodigoAlmacenDado));
     if (leerMaximo)
         lecturas.append({kLecturaMaximoMovimiento, {}});
     // A posting that follows this module's last one on a server sends its
@@ -256,7 +258,7 @@ bool TMDAlmacen::InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fech
     const bool adelantado =
         adelantable &&
         InsertarFilaAdelantada(
-            Conexion(), lecturas,
+            Conexion(), bloqueo, lecturas,
             MovimientoLibro{CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacenDado, Cantidad, Precio,
                             Importe, NumeroDocumento, LineaDocumento, NumeroLote, FechaCaducidad, Version, Observaciones,
                             Ubicacion},
@@ -272,7 +274,7 @@ bool TMDAlmacen::InsertarSinGuarda(const QString& CodigoArticulo, TDateTime Fech
             },
             leidas, lecturasRegeneracion);
     if (!adelantado)
-        leidas = LecturasJuntas(Conexion(), lecturas);
+        leidas = LecturasJuntas(Conexion(), lecturas, bloqueo);
     const QString comportamiento = leidas[0].rows.isEmpty() ? QString() : leidas[0].rows[0].value(0).toString();
     if (comportamiento == QLatin1String("Sin Movimientos")) {
         // no row taken: the guess holds for the next posting
@@ -547,7 +549,7 @@ bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoA
     // the behaviour, the row and the article's warehouse row are read in one trip
     const bool leerAlmacen = Interruptor(QStringLiteral("ControlAlmacenes")) && !CodigoAlmacenDado.isEmpty();
     QList<db::BatchStatement> lecturas{
-        {LecturaComportamiento(CodigoArticulo), {}},
+        LecturaComportamiento(CodigoArticulo),
         {QStringLiteral("SELECT Numero, Fecha, Hora, TipoMovimiento, Cantidad,        Precio, Importe, "
                         "CodigoCuenta, FechaCaducidad,        CodigoArticulo, CodigoAlmacen, NumeroLote, Version, "
                         "       NumeroDocumento, LineaDocumento, Observaciones, Ubicacion   FROM MOVIMTO   "
@@ -555,10 +557,11 @@ bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoA
              Entero(NumeroMovimiento),
          {}}};
     if (leerAlmacen)
-        lecturas.append({LecturaArticuloAlmacen(CodigoArticulo, CodigoAlmacenDado), {}});
+        lecturas.append(LecturaArticuloAlmacen(CodigoArticulo, CodigoAlmacenDado));
     QList<db::Result> leidas;
     try {
-        leidas = LecturasJuntas(c, lecturas);
+        // the ledger's locks travel ahead of the reads: a walk of the article elsewhere waits
+        leidas = LecturasJuntas(c, lecturas, BloqueoLibro(c, CodigoArticulo));
     } catch (const db::DbError& e) {
         RelanzarBloqueo(e);
         return false;
@@ -594,28 +597,12 @@ bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoA
             tipoAntes != TipoMovimiento || cantidadAntes != Cantidad ||
             (std::abs(LeerNumero(v("Precio")) - Precio) > 0.00001 && !aPrecioMedio) ||
             (std::abs(LeerNumero(v("Importe")) - Importe) > 0.00001 && !aPrecioMedio);
-        try {
-            c.exec(QStringLiteral("UPDATE MOVIMTO SET        CodigoArticulo = ") + ValorASQL(CodigoArticulo) +
-                   QStringLiteral(", ") + QStringLiteral("       Fecha = ") + almacen::Fecha(Fecha) + QStringLiteral(", ") +
-                   QStringLiteral("       Hora = ") + almacen::Fecha(Hora) + QStringLiteral(", ") +
-                   QStringLiteral("       TipoMovimiento = ") + ValorASQL(TipoMovimiento) + QStringLiteral(", ") +
-                   QStringLiteral("       CodigoCuenta = ") + Entero(CodigoCuenta) + QStringLiteral(", ") +
-                   QStringLiteral("       CodigoAlmacen = ") + ValorASQL(CodigoAlmacen) + QStringLiteral(", ") +
-                   QStringLiteral("       Cantidad = ") + almacen::Numero(Cantidad) + QStringLiteral(", ") +
-                   QStringLiteral("       Precio = ") + almacen::Numero(Precio) + QStringLiteral(", ") +
-                   QStringLiteral("       Importe = ") + almacen::Numero(Importe) + QStringLiteral(", ") +
-                   QStringLiteral("       NumeroDocumento = ") + Entero(NumeroDocumento) + QStringLiteral(", ") +
-                   QStringLiteral("       LineaDocumento = ") + Entero(LineaDocumento) + QStringLiteral(", ") +
-                   QStringLiteral("       NumeroLote = ") + ValorASQL(NumeroLote) + QStringLiteral(", ") +
-                   QStringLiteral("       FechaCaducidad = ") + almacen::Fecha(FechaCaducidad) + QStringLiteral(", ") +
-                   QStringLiteral("       Version = ") + ValorASQL(Version) + QStringLiteral(", ") +
-                   QStringLiteral("       Ubicacion = ") + ValorASQL(Ubicacion) + QStringLiteral(", ") +
-                   QStringLiteral("       Observaciones = ") + ValorASQL(Observaciones) + QStringLiteral("  WHERE Numero = ") +
-                   Entero(NumeroMovimiento));
-        } catch (const db::DbError& e) {
-            RelanzarBloqueo(e);
+        const MovimientoLibro nuevoValor{CodigoArticulo, Fecha,    Hora,           TipoMovimiento, CodigoCuenta,
+                                         CodigoAlmacen,  Cantidad, Precio,         Importe,        NumeroDocumento,
+                                         LineaDocumento, NumeroLote, FechaCaducidad, Version,       Observaciones,
+                                         Ubicacion};
+        if (!ReescribirFilaLibro(c, NumeroMovimiento, nuevoValor))
             return false;
-        }
         if (comportamiento == QLatin1String("Sin Stock") || !regenerar)
             return true;
         // A row that became an EDF from a type that moves stock must not stop

@@ -12,7 +12,10 @@
 #include "tests/warehouse/LedgerFixture.h"
 #include "warehouse/AlmacenSQL.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -333,7 +336,8 @@ TEST_P(StockLedgerTest, ChangesRewriteInPlaceOrRepost)
 }
 
 // An article assembled when sold: its components leave (waste enters) just
-// before the sale, and removing the assembly removes exactly those rows.
+// before the sale, and removing the assembly removes its exits and the
+// assembled article's entry.
 TEST_P(StockLedgerTest, AssemblyMovementsFollowTheSale)
 {
     parametros({"MontajeAutomatico=AUTO"});
@@ -377,9 +381,13 @@ TEST_P(StockLedgerTest, AssemblyMovementsFollowTheSale)
     ASSERT_TRUE(alm->ModificarMovimiento(sv, "K", Dia(1), Hora(10), "SV", 0, "", 3, 0, 0, 5, 1, "", TDateTime(0.0), "",
                                          "nota", "", nuevo, QString()));
     EXPECT_EQ(nuevo, sv);
-    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO")), "6");
+    // the first sale's waste entry stayed beside the new one
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO")), "7");
+    EXPECT_EQ(s(sql("SELECT SUM(Cantidad) FROM MOVIMTO WHERE CodigoArticulo = 'W'")), "2,5");
+    // removing the sale's assembly takes its exits and the assembled article's entry
     EXPECT_TRUE(alm->EliminarMovimientosMontaje(sv));
-    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM MOVIMTO")), "2");
+    EXPECT_EQ(s(sql("SELECT CodigoArticulo, TipoMovimiento, Cantidad FROM MOVIMTO ORDER BY Numero")),
+              "P1|SOF|1\r\nW|EDE|1\r\nK|SV|3\r\nW|EDE|1,5");
     // an assembly that fails takes its sale with it
     fallarCuando("INSERT", QStringLiteral("NEW.\"CodigoArticulo\" = 'P2'"), QStringLiteral("NEW.codigoarticulo = 'P2'"));
     const QString antes = foto();
@@ -388,8 +396,55 @@ TEST_P(StockLedgerTest, AssemblyMovementsFollowTheSale)
     EXPECT_EQ(foto(), antes);
 }
 
+// A sale moved to another day re-posts its assembly there; its waste entry
+// of the first day stays (removing a sale's assembly takes its exits and the
+// assembled article's entry only), and a later change that names an article
+// without a ledger leaves every row as it was.
+TEST_P(StockLedgerTest, AWasteEntryOfAMovedSaleStays)
+{
+    parametros({"MontajeAutomatico=AUTO"});
+    articulo("K", ", MontajeAutomatico", ", 'SI'");
+    for (const char* a : {"P1", "W", "A"})
+        articulo(QString::fromLatin1(a));
+    articulo("N", ", Comportamiento", ", 'Sin Movimientos'");
+    run("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+        "Cantidad, Tipo) VALUES ('K', '', 1, 'P1', '', 2, 'Pieza')");
+    run("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+        "Cantidad, Tipo) VALUES ('K', '', 2, 'W', '', 0.5, 'Desperdicio')");
+    const TDateTime dia12 = Dia(12, 1, 2025), dia13 = Dia(13, 1, 2025);
+    int sv = 0, n = 0;
+    ASSERT_TRUE(alm->ActualizarMovimiento(0, "K", dia12, Hora(10), "SV", 0, "", 12.5, 10, 125, 0, 0, "", TDateTime(0.0), "",
+                                          "", "", sv, QString()));
+    ASSERT_TRUE(alm->InsertarMovimiento("A", dia13, TDateTime(0.0), "SV", 0, "", 0.5, 0.333333, 0.1666665, 0, 0, "",
+                                        TDateTime(0.0), "", "", "", n, QString()));
+    ASSERT_TRUE(alm->ActualizarMovimiento(0, "K", dia12, Hora(11), "EDV", 0, "", 0.333333, 3, 0.999999, 0, 0, "",
+                                          TDateTime(0.0), "", "", "", n, QString()));
+    int nuevo = 0;
+    ASSERT_TRUE(alm->ModificarMovimiento(sv, "K", dia13, Hora(10), "SV", 0, "", 12.5, 10, 125, 0, 0, "", TDateTime(0.0), "",
+                                         "", "", nuevo, QString()));
+    EXPECT_NE(nuevo, sv);
+    const QString desperdicio13 =
+        sql("SELECT Numero FROM MOVIMTO WHERE CodigoArticulo = 'W' AND Fecha = '2025-01-13 00:00:00'");
+    ASSERT_FALSE(desperdicio13.isEmpty());
+    const QString antes = foto();
+    ASSERT_TRUE(alm->ModificarMovimiento(desperdicio13.toInt(), "N", dia13, Hora(9, 59, 51), "EDE", 0, "", 6.25, 0, 0, 0,
+                                         0, "", TDateTime(0.0), "", "", "", nuevo, QString()));
+    EXPECT_EQ(nuevo, 0);
+    EXPECT_EQ(s(foto()), s(antes));
+    EXPECT_EQ(s(sql("SELECT CodigoArticulo, TipoMovimiento, Fecha, Hora, Cantidad, StockArticulo FROM MOVIMTO ORDER BY "
+                    "CodigoArticulo, Fecha, Hora")),
+              "A|SV|13/01/2025|30/12/1899|0,5|-0,5\r\n"
+              "K|EDV|12/01/2025|30/12/1899 11:00:00|0,333333|0,333333\r\n"
+              "K|EOF|13/01/2025|30/12/1899 09:59:51|12,5|12,833333\r\n"
+              "K|SV|13/01/2025|30/12/1899 10:00:00|12,5|0,333333\r\n"
+              "P1|SOF|13/01/2025|30/12/1899 09:59:51|25|-25\r\n"
+              "W|EDE|12/01/2025|30/12/1899 09:59:51|6,25|6,25\r\n"
+              "W|EDE|13/01/2025|30/12/1899 09:59:51|6,25|12,5");
+}
 
-// The statements of a plain posting, as the module builds them.
+
+// The statements of a plain posting, as the module builds them (with their
+// bound values written in).
 TEST_P(StockLedgerTest, PostingStatementsAsBuilt)
 {
     articulo("A");
@@ -408,23 +463,32 @@ TEST_P(StockLedgerTest, PostingStatementsAsBuilt)
         "SELECT MAX(Numero) FROM MOVIMTO",
         "INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, Cantidad, "
         "Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote, Version, FechaCaducidad, Observaciones, Ubicacion, "
-        "Auto) VALUES (1, 'A', '2026-03-01 00:00:00', '1899-12-30 10:00:00', 'EC', 0, '', '2.000000', '3.000000', "
-        "'6.000000', 0, 0, 'L1', '', '12/30/1899 00:00:00', '', '', 'SI')",
+        "Auto) VALUES (1, 'A', '2026-03-01 00:00:00', '1899-12-30 10:00:00', 'EC', 0, '', 2.000000, 3.000000, "
+        "6.000000, 0, 0, 'L1', '', '1899-12-30 00:00:00', '', '', 'SI')",
         "SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero , (SELECT TOP 1 StockLote    FROM MOVIMTO    WHERE "
         "CodigoArticulo = 'A'     AND NumeroLote = 'L1'" + cut +
             "   ORDER BY Fecha DESC, Hora DESC, Numero DESC) as StockLote   FROM MOVIMTO   WHERE CodigoArticulo = 'A'" + cut +
             "  ORDER BY Fecha DESC, Hora DESC, Numero DESC",
         "SELECT * FROM MOVIMTO   WHERE CodigoArticulo = 'A'    AND Fecha >= '2026-03-01 00:00:00'  ORDER BY Fecha, Hora, "
         "Numero",
-        "UPDATE MOVIMTO SET Cantidad = '2.000000',                    Precio = '3.000000',                    Importe = "
-        "'6.000000',                    PrecioMedio='3.000000',                    StockArticulo='2.000000',           "
-        "         StockAlmacen='0.000000',                    StockVersion='0.000000',                    "
-        "StockUbicacion='0.000000',                    StockLote='0.000000'  WHERE Numero = 1",
+        "UPDATE MOVIMTO SET Cantidad = 2.000000,                    Precio = 3.000000,                    Importe = "
+        "6.000000,                    PrecioMedio=3.000000,                    StockArticulo=2.000000,           "
+        "         StockAlmacen=0.000000,                    StockVersion=0.000000,                    "
+        "StockUbicacion=0.000000,                    StockLote=0.000000  WHERE Numero = 1",
     };
     QStringList ledger;
     for (const QString& t : r.sentencias)
         if (!t.startsWith("SAVEPOINT") && !t.startsWith("RELEASE") && !t.startsWith("BEGIN") && !t.startsWith("COMMIT"))
             ledger << t;
+    // on a server the ledger's two locks, the numbering's and the article's, go ahead of the reads
+    if (con().backend() == db::Backend::PostgreSQL) {
+        ASSERT_FALSE(ledger.isEmpty());
+        EXPECT_TRUE(QRegularExpression("^SELECT pg_advisory_xact_lock\\(-?\\d+\\), pg_advisory_xact_lock\\(-?\\d+\\)$")
+                        .match(ledger.front())
+                        .hasMatch())
+            << s(ledger.front());
+        ledger.removeFirst();
+    }
     EXPECT_EQ(s(ledger.join("\n")), s(esperadas.join("\n")));
 
     // no ledger for an order's product or an article without movements; no
@@ -462,16 +526,22 @@ TEST_P(StockLedgerTest, PostingsInARowKeepTheirNumbersLogsAndErrors)
     alm->PrecioMedio("A");  // the tables exist before the statements are watched
     // The ledger's statements of one posting (the head of each, "!" when it
     // failed), without the transaction's own.
+    // The ledger's locks are counted apart (on a server, once a posting).
     QStringList hechos;
+    int bloqueos = 0;
+    const int bloqueosEsperados = con().backend() == db::Backend::PostgreSQL ? 1 : 0;
     bool grabando = false;
     const int oyente = db::AddStatementListener([&](const db::StatementLogEntry& e) {
         const QString t = db::StatementWithValues(e.statement, e.params);
-        if (grabando && !t.startsWith("SAVE") && !t.startsWith("ROLLBACK") && !t.startsWith("BEGIN") &&
-            !t.startsWith("COMMIT") && !t.startsWith("RELEASE"))
+        if (grabando && t.startsWith("SELECT pg_advisory_xact_lock("))
+            ++bloqueos;
+        else if (grabando && !t.startsWith("SAVE") && !t.startsWith("ROLLBACK") && !t.startsWith("BEGIN") &&
+                 !t.startsWith("COMMIT") && !t.startsWith("RELEASE"))
             hechos << t.left(40) + (e.error.isEmpty() ? QString() : QStringLiteral(" !"));
     });
     auto postear = [&](const Mov& mov, bool esperado = true) {
         hechos.clear();
+        bloqueos = 0;
         grabando = true;
         const int n = post(mov, esperado);
         grabando = false;
@@ -480,7 +550,7 @@ TEST_P(StockLedgerTest, PostingsInARowKeepTheirNumbersLogsAndErrors)
     const QString insercion = QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArtic");
     const QStringList pasos = {"SELECT TOP 1 Comportamiento FROM ARTICUL", "SELECT MAX(Numero) FROM MOVIMTO",
                                insercion, "SELECT TOP 1 StockArticulo, PrecioMedio,",
-                               "SELECT * FROM MOVIMTO   WHERE CodigoArti", "UPDATE MOVIMTO SET Cantidad = '4.000000'"};
+                               "SELECT * FROM MOVIMTO   WHERE CodigoArti", "UPDATE MOVIMTO SET Cantidad = 4.000000, "};
     auto texto = [](const QStringList& l) { return s(l.join("\n")); };
     struct Caso {
         const char* nombre;
@@ -503,6 +573,7 @@ TEST_P(StockLedgerTest, PostingsInARowKeepTheirNumbersLogsAndErrors)
         m.fecha = Dia(dia++);
         EXPECT_EQ(postear(m), c.numero);
         EXPECT_EQ(texto(hechos), texto(pasos));
+        EXPECT_EQ(bloqueos, bloqueosEsperados);
         EXPECT_EQ(sql("SELECT MAX(Numero) FROM MOVIMTO").toInt(), c.numero);  // no other row taken
     }
     EXPECT_EQ(libro().back().stock, 4.0 * 5);
@@ -530,7 +601,7 @@ TEST_P(StockLedgerTest, PostingsInARowKeepTheirNumbersLogsAndErrors)
         } else {
             EXPECT_EQ(texto(hechos.mid(2, 3)), texto(pasos.mid(2, 3)));
             EXPECT_EQ(hechos.size(), 6) << texto(hechos);
-            EXPECT_TRUE(hechos.back().startsWith("UPDATE MOVIMTO SET Cantidad = '77.0") && hechos.back().endsWith(" !"))
+            EXPECT_TRUE(hechos.back().startsWith("UPDATE MOVIMTO SET Cantidad = 77.0") && hechos.back().endsWith(" !"))
                 << s(hechos.back());
         }
     }
@@ -732,21 +803,38 @@ TEST(MovementTypes, CodesAndClasses)
 }
 
 
-// Two processes posting into one ledger at once: each posting succeeds under
-// a number of its own.
-TEST_P(StockLedgerTest, TwoProcessesPostingAtOnceBothSucceed)
+// Processes posting into one ledger at once: each posting succeeds under a
+// number of its own, the next after the highest, which its insert takes at
+// the first try (no writer reads a number another is about to take).
+TEST_P(StockLedgerTest, ProcessesPostingAtOnceTakeEachNumberOnce)
 {
-    articulo("A");
+    for (const char* a : {"A", "B", "C"})
+        articulo(QString::fromLatin1(a));
     alm->PrecioMedio("A");
-    QProcess uno, dos;
-    otroProceso("LedgerChild.DISABLED_PostsForAnotherProcess", {"VOSKELT_LEDGER_N=25"}, &uno);
-    otroProceso("LedgerChild.DISABLED_PostsForAnotherProcess", {"VOSKELT_LEDGER_N=25"}, &dos);
-    ASSERT_TRUE(uno.waitForFinished(180000));
-    ASSERT_TRUE(dos.waitForFinished(180000));
-    const QString salida = QString::fromUtf8(uno.readAllStandardOutput() + dos.readAllStandardOutput());
-    EXPECT_EQ(salida.count("posted 25 of 25"), 2) << s(salida);
-    EXPECT_EQ(s(sql("SELECT COUNT(*), COUNT(DISTINCT Numero), MAX(Numero) FROM MOVIMTO")), "50|50|50");
-    EXPECT_DOUBLE_EQ(libro().back().stock, 50);
+    constexpr int kProcesos = 4, kPostings = 40;
+    QProcess procesos[kProcesos];
+    for (int i = 0; i < kProcesos; ++i)
+        otroProceso("LedgerChild.DISABLED_PostsForAnotherProcess",
+                    {"VOSKELT_LEDGER_N=" + QString::number(kPostings), "VOSKELT_LEDGER_ID=" + QString::number(i)},
+                    &procesos[i]);
+    // they start together once every one is ready
+    for (int i = 0; i < kProcesos; ++i)
+        while (!QFile::exists(dir.filePath("listo-" + QString::number(i))))
+            ASSERT_FALSE(procesos[i].waitForFinished(20)) << s(QString::fromUtf8(procesos[i].readAll()));
+    QFile(dir.filePath("adelante")).open(QIODevice::WriteOnly);
+    QString salida;
+    for (QProcess& p : procesos) {
+        ASSERT_TRUE(p.waitForFinished(180000));
+        salida += QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    }
+    EXPECT_EQ(salida.count(QStringLiteral("posted %1 of %1, 0 numbers refused").arg(kPostings)), kProcesos) << s(salida);
+    const int total = kProcesos * kPostings;
+    EXPECT_EQ(s(sql("SELECT COUNT(*), COUNT(DISTINCT Numero), MAX(Numero) FROM MOVIMTO")),
+              s(QStringLiteral("%1|%1|%1").arg(total)));
+    double stock = 0;
+    for (const char* a : {"A", "B", "C"})
+        stock += libro(QString::fromLatin1(a)).back().stock;
+    EXPECT_DOUBLE_EQ(stock, total);
 }
 
 class LedgerChild : public ChildProcess {};
@@ -755,20 +843,29 @@ TEST_F(LedgerChild, DISABLED_PostsForAnotherProcess)
 {
     TMDAlmacenExt ext;
     TMDAlmacen alm;
-    const int id = db::AddStatementListener([](const db::StatementLogEntry& e) {
-        if (!e.error.isEmpty())
+    int rechazados = 0;
+    const int id = db::AddStatementListener([&](const db::StatementLogEntry& e) {
+        if (e.errorKind == db::DbError::DuplicateKey && e.statement.startsWith(QLatin1String("INSERT INTO MOVIMTO")))
+            ++rechazados;
+        else if (!e.error.isEmpty())
             printf("error %s: %s\n", qPrintable(e.statement.left(60)), qPrintable(e.error));
     });
     const int n = qEnvironmentVariable("VOSKELT_LEDGER_N").toInt();
+    const char* articulos[] = {"A", "B", "C"};
+    alm.PrecioMedio("A");
+    const QString carpeta = qEnvironmentVariable("VOSKELT_DM_DIR") + QStringLiteral("/");
+    QFile(carpeta + "listo-" + qEnvironmentVariable("VOSKELT_LEDGER_ID")).open(QIODevice::WriteOnly);
+    for (int espera = 0; espera < 18000 && !QFile::exists(carpeta + "adelante"); ++espera)
+        QThread::msleep(10);
     int bien = 0;
     for (int i = 0; i < n; ++i) {
         int numero = 0;
-        if (alm.InsertarMovimiento("A", Dia(1 + i % 5), Hora(10), "EC", 0, "", 1, 2, 2, 0, 0, "", TDateTime(0.0), "", "", "",
-                                   numero, QString()))
+        if (alm.InsertarMovimiento(QString::fromLatin1(articulos[i % 3]), Dia(1 + i % 5), Hora(10), "EC", 0, "", 1, 2, 2, 0,
+                                   0, "", TDateTime(0.0), "", "", "", numero, QString()))
             ++bien;
     }
     db::RemoveStatementListener(id);
-    printf("posted %d of %d\n", bien, n);
+    printf("posted %d of %d, %d numbers refused\n", bien, n, rechazados);
 }
 
 
