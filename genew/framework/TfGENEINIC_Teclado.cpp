@@ -360,8 +360,16 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
         fila([&] {
             auto* lookup = qobject_cast<TDBLookupComboBox*>(activo);
             if (lookup && lookup->objectName() == QLatin1String("EditFormatoImpreso")
-                && sv.AccesoProgramaAutorizado(CodigoUsuarioActual, QStringLiteral("Configuración de Impresos"), QString()))
+                && sv.AccesoProgramaAutorizado(CodigoUsuarioActual, QStringLiteral("Configuración de Impresos"), QString())) {
                 sv.AbrirConfiguracionImpresos(lookup->KeyValue().toString());
+                // The forms as the window left them, the one chosen kept.
+                if (TDataSet* lista = lookup->ListSource() ? lookup->ListSource()->DataSet() : nullptr)
+                    try {
+                        if (lista->Active())
+                            lista->Refresh();
+                    } catch (const std::exception&) {
+                    }
+            }
         });
     if (es(Qt::Key_B, ctrl))
         fila([&] {

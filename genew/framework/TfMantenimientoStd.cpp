@@ -586,7 +586,7 @@ bool TfMantenimientoStd::DBGrid1KeyDown(QKeyEvent* Tecla)
 // ------------------------------------------------------------ other items
 
 void TfMantenimientoStd::EliminacionMultiple1Click() { Seam<ServiciosMantenimiento>::get().EliminacionMultiple(Table1); }
-void TfMantenimientoStd::Buscar1Click() { Seam<ServiciosMantenimiento>::get().BuscarRegistro(Table1); }
+void TfMantenimientoStd::Buscar1Click() { Seam<ServiciosMantenimiento>::get().BuscarRegistro(Table1, IndiceBusqueda); }
 void TfMantenimientoStd::FiltrarRegistros1Click() { Seam<ServiciosMantenimiento>::get().FiltrarRegistros(Table1); }
 void TfMantenimientoStd::CopiarRegistrosaOtrasEmpresas1Click()
 {

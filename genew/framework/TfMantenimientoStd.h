@@ -88,11 +88,14 @@ public slots:
     virtual void AgregarClick();
     void Eliminar1Click();
     void EliminacionMultiple1Click();
-    void Buscar1Click();
+    // F11: the record search on the table with IndiceBusqueda.
+    virtual void Buscar1Click();
     void FiltrarRegistros1Click();
     void CopiarRegistrosaOtrasEmpresas1Click();
     void ListadoProgramable1Click();
-    void DocumentacionElectronica1Click();
+    // The electronic documents of the current record (its key values joined
+    // by "|"); a window that files them otherwise says how.
+    virtual void DocumentacionElectronica1Click();
     void IralPaneldeControl1Click();
     void Salir1Click();
     void Cerrar1Click();

@@ -15,6 +15,7 @@
 #include "genew/helpers/TextosSQL.h"
 #include "genew/informes/AlmacenInformes.h"
 #include "genew/informes/TfGENEUINF.h"
+#include "genew/records/EntradasBusqueda.h"
 #include "genew/records/Ventanas.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"

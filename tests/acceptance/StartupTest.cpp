@@ -91,7 +91,9 @@ TEST_F(ProgramStart, ANewInstallationStartsOnTheEmbeddedDatabase)
     TIniFile ini(dir.filePath("TELQAR.INI"));
     EXPECT_EQ(s(ini.ReadString("Microsoft SQL Server", "ProviderMSSQL")), "SQLite");
     EXPECT_EQ(s(ini.ReadString("Configuración", "FormatoFechaSQL")), "yyyy-mm-dd");
-    EXPECT_EQ(s(ini.ReadString("Configuración", "ModalidadInterfazOperativa")), "Tabulada");
+    // The first start runs with windows as tabs and leaves the side menu for
+    // the next ones.
+    EXPECT_EQ(s(ini.ReadString("Configuración", "ModalidadInterfazOperativa")), "Lateral");
     EXPECT_TRUE(QFile::exists(dir.filePath("data/KGENERAL.db")));
     EXPECT_TRUE(QFile::exists(dir.filePath("data/KDAT.db")));
     const QByteArray iniBefore = [&] {

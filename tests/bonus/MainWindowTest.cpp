@@ -13,6 +13,7 @@
 #include "platform/widgets/WebView.h"
 #include "tests/support/TestSupport.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/genew/records/EleccionBusqueda.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,14 +53,11 @@ public slots:
 };
 std::string s(const QString& t) { return t.toStdString(); }
 
-// The company search of the company change: answers a code and keeps the
-// options it was given.
+// A company search that answers a code the user may not enter.
 struct BusquedaEmpresa : ServiciosRegistros {
     QVariant codigo;
-    QString opciones;
-    void BuscarDatos(const QString& Tabla, const QString&, const QString& Opciones, QVariant& Resultado) override
+    void BuscarDatos(const QString&, const QString&, const QString&, QVariant& Resultado) override
     {
-        opciones = Tabla + " " + Opciones;
         Resultado = codigo;
     }
 };
@@ -277,22 +275,35 @@ TEST_P(MainWindowTest, AltF11FindsAMenuItemAndOpensIt)
 TEST_P(MainWindowTest, TheCompanyChangeOffersTheUsersCompaniesAndRefusesOthers)
 {
     usuario("Empresas = '1' + CHAR(13) + CHAR(10) + '2' + CHAR(13) + CHAR(10) + 'x'");
+    for (const char* fila : {"(2, 'Segunda', 'SEG')", "(3, 'Tercera', 'TER')"}) {
+        const QString r = TModuloDatos::EjecutarSentenciaSQL(
+            QString("INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES ") + fila, "DatabaseGeneral");
+        ASSERT_FALSE(r.startsWith("Error")) << s(r);
+    }
     arrancar();
     ASSERT_EQ(form().CodigoEmpresaActual, 1);
-    BusquedaEmpresa busqueda;
-    ScopedSeam<ServiciosRegistros> usar(busqueda);
     const QString titulo = menu->windowTitle();
 
-    // The same company again does nothing; a cancelled search neither.
-    for (const QVariant& codigo : {QVariant(1), QVariant()}) {
-        busqueda.codigo = codigo;
+    // The search lists the user's companies only; the same company again
+    // does nothing, and a cancelled search neither.
+    for (const char* codigo : {"1", "3"}) {
+        BusquedaVista vista;
+        user().dialog(ElegirEnBusqueda(codigo, &vista));
         fx->user.messages.clear();
         menu->CambioEmpresa1Click();
-        EXPECT_EQ(s(busqueda.opciones), "EMPRESA CondicionSQL=Codigo IN (1, 2)");
+        EXPECT_EQ(s(vista.Tabla), "EMPRESA");
+        EXPECT_EQ(s(vista.Filtro), "Codigo IN (1, 2)");
+        vista.Codigos.sort();
+        EXPECT_EQ(vista.Codigos, QStringList({"1", "2"}));
         EXPECT_EQ(form().CodigoEmpresaActual, 1);
-        EXPECT_TRUE(warnings().isEmpty());
+        EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
     }
-    // A company outside the user's list: told, and nothing changes.
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+
+    // A company outside the user's list, as no search of the program gives
+    // it: told, and nothing changes.
+    BusquedaEmpresa busqueda;
+    ScopedSeam<ServiciosRegistros> usar(busqueda);
     busqueda.codigo = 5;
     QObject* primas = nullptr;
     for (QObject* o : QCoreApplication::instance()->children())

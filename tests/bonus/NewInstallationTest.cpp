@@ -42,7 +42,7 @@ std::string s(const QString& t) { return t.toStdString(); }
 struct HerramientasVistas : ServiciosMantenimiento {
     QStringList llamadas;
     void anotar(const char* que, TQZLTable* t) { llamadas << QString::fromLatin1(que) + " " + t->TableName(); }
-    void BuscarRegistro(TQZLTable* t) override { anotar("Buscar", t); }
+    void BuscarRegistro(TQZLTable* t, int) override { anotar("Buscar", t); }
     void FiltrarRegistros(TQZLTable* t) override { anotar("Filtrar", t); }
     void EliminacionMultiple(TQZLTable* t) override { anotar("Eliminar", t); }
     void CopiarRegistrosAOtrasEmpresas(TQZLTable* t) override { anotar("Copiar", t); }
