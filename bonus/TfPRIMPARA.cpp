@@ -184,6 +184,9 @@ void TfPRIMPARA::pbGrabarClick()
         if (t->State() != dsEdit && t->State() != dsInsert)
             continue;
         try {
+            // Every control typed in hands its text, not only the one with
+            // the focus.
+            t->UpdateRecord();
             t->Post();
         } catch (const std::exception& e) {
             // Reported by the framework; the window stays open.

@@ -450,8 +450,15 @@ bool TfMantenimientoStd::DBGrid1ColExit(int Columna)
     }
     if (!ClaveValida() || !ValidacionDatosOK(Columna))
         return false;
-    if (Columna == ColumnaClave() && Table1->State() == dsInsert)
+    if (Columna == ColumnaClave() && Table1->State() == dsInsert) {
+        // The window's own proposal, left as it was, is checked (and taken
+        // anew when another user saved it) at the save.
+        const TField* propuesto = Table1->FindField(CampoNumeroPropuesto());
+        if (propuesto && propuesto->FieldName() == CampoClave &&
+            propuesto->Value() == m_valoresNuevo.value(propuesto->FieldName()))
+            return true;
         return SalidaClaveNueva();
+    }
     return true;
 }
 

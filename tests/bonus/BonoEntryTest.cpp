@@ -645,8 +645,8 @@ TEST_P(BonoTypedTest, AMendedNumberSavesAndAProposalTakenMeanwhileIsRenewed)
     clicEn(1);
     teclear("5");
     pulsar(v->pbConforme);
-    EXPECT_EQ(mensajes(), QStringList{"I: El número 61 lo ha grabado otro usuario mientras tanto: el registro se graba "
-                                      "con el número 62."});
+    EXPECT_EQ(s(mensajes().join("\n")), "I: El número 61 lo ha grabado otro usuario mientras tanto: el registro se "
+                                          "graba con el número 62.");
     EXPECT_EQ(s(sql("SELECT Tiempo FROM BONO WHERE NumeroBono = 61")), "2");
     EXPECT_EQ(s(sql("SELECT CodigoOperario FROM BONO WHERE NumeroBono = 62")), "5");
     pulsar(v->pbCancelar);
