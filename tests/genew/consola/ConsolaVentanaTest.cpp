@@ -91,6 +91,7 @@ TEST_P(ConsolaVentanaTest, TheEditToggleDecidesWhatMayChangeData)
     EXPECT_FALSE(w.pbExportar->isEnabled());
 
     // The access history stays as it is, in any letter case.
+    user().messages.clear();
     ejecutar(w, "DELETE FROM RegAcces");
     EXPECT_EQ(avisos(), QStringList{"A: ¡No es posible manipular el registro de accesos!"});
 
