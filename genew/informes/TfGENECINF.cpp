@@ -8,6 +8,7 @@
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/ServiciosVentanas.h"
+#include "genew/framework/AplicacionesContenedoras.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Valores.h"
@@ -653,16 +654,12 @@ void TfGENECINF::pbUsuarios_RestringirAUsuariosClick()
 
 void TfGENECINF::pbConfigurar_PersonalizarMenuClick()
 {
-    // This program is none of the suite's module programs: the names of the
-    // program map only.
+    // This program is none of the suite's module programs: itself and the
+    // names of the program map.
     QStringList opciones;
     const QStringList actuales = AplicacionesContenedoras.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (fGENEINIC)
-        for (int id = 100; id <= 9900; id += 100) {
-            const QString n = fGENEINIC->GetEntradaTELQARMAP(id);
-            if (!n.isEmpty())
-                opciones << (actuales.contains(n) ? QStringLiteral("*") : QString()) + n;
-        }
+    for (const QString& n : AplicacionesContenedorasPosibles())
+            opciones << (actuales.contains(n) ? QStringLiteral("*") : QString()) + n;
     QString valor;
     for (const QString& l : Elegir(QStringLiteral("Seleccion de Aplicaciones Contenedoras"), opciones, true, true))
         valor += l + QLatin1Char(',');

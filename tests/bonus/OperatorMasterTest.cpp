@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -96,6 +98,42 @@ TEST_P(OperatorMasterTest, AnOperatorWithBonosIsNotDeletedAndTheRefusalSaysWhy)
     v.pbEliminar->click();
     EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo = 6")), "0");
+}
+
+// Ctrl+Del and the multiple deletion run the same check for every record:
+// the operators with bonos stay and are named, the others go.
+TEST_P(OperatorMasterTest, NoDeletionLeavesBonosWithoutTheirOperator)
+{
+    run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (6, 'Seis', 3)");
+    run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (7, 'Siete', 3)");
+    run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (8, 'Ocho', 3)");
+    run("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora) VALUES (2, 7, '2026-03-02', "
+        "'1899-12-30 08:00:00')");
+    TfPRESOPER v;
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    mensajes();
+    QKeyEvent ctrlSupr(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(v.DBGrid1KeyDown(&ctrlSupr));
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"});
+
+    QString detalle;
+    user().answer("C", "SI").answer("C", "SI").answer("C", "SI").dialog([&](QDialog& d) {
+        if (auto* m = d.findChild<QPlainTextEdit*>("MemoDetalle"))
+            detalle = m->toPlainText();
+        return int(QDialog::Accepted);
+    });
+    v.EliminacionMultiple1->trigger();
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo IN (5, 7)")), "2");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo IN (6, 8)")), "0");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONO WHERE CodigoOperario NOT IN (SELECT Codigo FROM OPERARIO)")), "0");
+    EXPECT_TRUE(detalle.contains("Registro 5: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"))
+        << s(detalle);
+    EXPECT_TRUE(detalle.contains("Registro 7: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"))
+        << s(detalle);
+    EXPECT_EQ(user().pending(), 0u);
+    // The table's own before-delete is back once the deletion is over.
+    ASSERT_TRUE(v.Table1->FindKey({7}));
+    EXPECT_NO_THROW(v.Table1->BeforeDelete(v.Table1));
 }
 
 TEST_P(OperatorMasterTest, KeysOutOfRangeAndUnknownCategoriesAreRefused)
