@@ -222,7 +222,8 @@ std::map<QString, Costura> Costuras()
              {"EditorArchivosTexto", "the desktop's program for plain text"},
              {"PedirFiltroPartes", "the record editor of the record tools"},
              {"FiltroOperarios", "the record filter window of the record tools"},
-             {"BusquedaCalendario", "the general search of the record tools"}}) {
+             {"BusquedaCalendario", "the general search of the record tools"},
+             {"InteractionWatch", "lets a question met inside a unit of work through; the test suite fails it"}}) {
         const Proveedor p = QString::fromLatin1(nombre) == QLatin1String("UserInteraction") ||
                                     QString::fromLatin1(nombre) == QLatin1String("WebViewFactory")
                                 ? P::Entrada
