@@ -25,9 +25,9 @@ TfPRIMCPRI* fPRIMCPRI = nullptr;
 
 namespace {
 
-class ProgresoVentana : public ProgresoCalculoPrimas {
+class ProgresoCalculoVentana : public ProgresoCalculoPrimas {
 public:
-    ProgresoVentana(TfPRIMCPRI& v, const bool& detener) : v(v), detener(detener) {}
+    ProgresoCalculoVentana(TfPRIMCPRI& v, const bool& detener) : v(v), detener(detener) {}
     void Operario(int Codigo, int, int) override
     {
         v.MostrarProgreso(QStringLiteral("Calculando Prima del Operario...") + QString::number(Codigo));
@@ -164,7 +164,7 @@ void TfPRIMCPRI::pbConformeClick()
             db::Connection* c = fGENEINIC && fGENEINIC->Database ? fGENEINIC->Database->Handle() : nullptr;
             if (!c)
                 throw std::runtime_error("No hay conexión con la base de datos de la empresa.");
-            ProgresoVentana progreso(*this, m_detener);
+            ProgresoCalculoVentana progreso(*this, m_detener);
             const ResultadoCalculoPrimas r = CalculoPrimas(*c, ParametrosCalculoPrimas::DeLaEmpresa()).Ejecutar(o, &progreso);
             if (const QString omitidos = TextoBonosOmitidos(r.Omitidos); !omitidos.isEmpty())
                 MensajeAdvertencia(omitidos);

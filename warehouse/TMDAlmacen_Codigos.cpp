@@ -19,7 +19,6 @@ using namespace almacen;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // A document number that names one: 0 is the number of none.
 bool Numerado(const QString& v) { return !v.isEmpty() && v != QLatin1String("0"); }

@@ -18,14 +18,6 @@ using namespace almacen;
 
 namespace almacen {
 
-QString ParametroGeneral(const QString& Campo)
-{
-    if (!ModuloDatos || !ModuloDatos->ParamGenerales || !ModuloDatos->ParamGenerales->Active())
-        return QString();
-    TField* f = ModuloDatos->ParamGenerales->FindField(Campo);
-    return f ? f->AsString() : QString();
-}
-
 UnidadesArticulo LeerUnidades(const QString& CodigoArticulo)
 {
     UnidadesArticulo u;

@@ -84,7 +84,7 @@ void RegistrarFuncionesStock()
 
 const bool funcionesStockOfrecidas = (RegistrarFuncionesStock(), true);
 
-TDateTime Hoy() { return TDateTime(std::floor(Now().value())); }
+TDateTime HoyStock() { return TDateTime(std::floor(Now().value())); }
 
 }  // namespace
 
@@ -353,7 +353,7 @@ double TMDAlmacen::EscanearLibro(const QString& CodigoArticulo, const QString& C
     // The inventory that counts is the last one on or before the date asked:
     // today's would leave an earlier date with no rows at all.
     const TDateTime fechaInventario = Interruptor(QStringLiteral("ControlNumeroLote"))
-                                          ? FechaUltimoInventario(CodigoArticulo, Fecha.value() != 0 ? Fecha : Hoy())
+                                          ? FechaUltimoInventario(CodigoArticulo, Fecha.value() != 0 ? Fecha : HoyStock())
                                           : TDateTime(0.0);
     const TDateTime horaInventario =
         fechaInventario.value() != 0 ? HoraInventario(CodigoArticulo, fechaInventario) : TDateTime(0.0);

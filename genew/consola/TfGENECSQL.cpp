@@ -50,7 +50,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QString confirmar(const QString& Texto)
 {

@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 }
 
 QString TModuloDatos::SentenciaInsertSQL(const QString& ListaParametros, const QString& Opciones)

@@ -27,7 +27,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 // The code of the administrator of a new installation.
 const QString CodigoAdministrador = QStringLiteral("ADMIN");
 

@@ -10,6 +10,8 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/helpers/Textos.h"
+#include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
 
@@ -25,14 +27,9 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
-QString Citado(QString v)
-{
-    return QLatin1Char('\'') + v.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
 
-bool EsError(const QString& r) { return r.startsWith(QLatin1String("Error.")); }
+bool EsErrorIncidencia(const QString& r) { return r.startsWith(QLatin1String("Error.")); }
 
 }  // namespace
 
@@ -40,9 +37,9 @@ QString TModuloDatos::GetTextoFromTEXTO(const QString& Codigo)
 {
     auto leer = [](const QString& campo, const QString& codigo) {
         const QString r = EjecutarSentenciaSQL(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM TEXTO WHERE Codigo = ") +
-                                                   Citado(codigo),
+                                                   QuotedStr(codigo),
                                                QStringLiteral("Database"), QStringLiteral("DelimitadorCRLFMemo=\r\n"));
-        return EsError(r) ? QString() : r;
+        return EsErrorIncidencia(r) ? QString() : r;
     };
     QString codigo = Codigo;
     QString texto = codigo.isEmpty() ? QString() : leer(QStringLiteral("Texto"), codigo);

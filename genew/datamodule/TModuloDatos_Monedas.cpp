@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QString archivoINI(const QString& nombre)
 {

@@ -6,6 +6,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Colores.h"
 #include "genew/helpers/Sistema.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString kSeparador = QStringLiteral("$SEPARADOR$");
 
 QString ClaveRejilla(const QString& NombreForm, const QWidget* grid)

@@ -12,7 +12,6 @@ namespace parametros {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QString Lineas(std::initializer_list<const char*> l)
 {

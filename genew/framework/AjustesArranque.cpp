@@ -27,7 +27,6 @@ const QString CarpetaDatosPorDefecto = QStringLiteral("data");
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString SeccionSQL = QStringLiteral("Microsoft SQL Server");
 const QString SeccionConfig = QStringLiteral("Configuración");
 

@@ -5,6 +5,8 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/ServiciosSQL.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/helpers/Textos.h"
+#include "platform/core/Text.h"
 #include "platform/mail/Smtp.h"
 
 #include <QDesktopServices>
@@ -23,7 +25,6 @@ QString ServiciosCorreo::GetTextoEMailEnvioDocs(const QString&) { return QString
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QStringList Lineas(const QString& t) { return t.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))); }
 
@@ -109,8 +110,6 @@ QString CuerpoHTML(const QString& Texto)
     t.replace(CRLF, QLatin1String("<br/>")).replace(QLatin1Char('\n'), QLatin1String("<br/>"));
     return QStringLiteral("<html><body>") + t + QStringLiteral("</body></html>");
 }
-
-QString Citado(QString v) { return QLatin1Char('\'') + v.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); }
 
 // The first row of a statement on the company database ("" on error or none).
 QString PrimeraFila(const QString& Sentencia, const QString& Opciones = QStringLiteral("Silenciosa"))
@@ -375,7 +374,7 @@ bool TfGENEINIC::EnviarEMail(const QString& Datos, QString& ErrorEnvio, const QS
     const QString destinatario = Valor(Datos, QStringLiteral("Destinatario"));
     // The code goes into the statements as a quoted literal: it is outside
     // input, and a quoted number compares with a number column all the same.
-    const QString codigo = Citado(Valor(Datos, QStringLiteral("CodigoDestinatario")));
+    const QString codigo = QuotedStr(Valor(Datos, QStringLiteral("CodigoDestinatario")));
     QString documento = Valor(Datos, QStringLiteral("Documento"));
     if (documento == QLatin1String("Oferta") || documento == QLatin1String("Pedido"))
         documento += QLatin1Char(' ') + destinatario;
@@ -434,13 +433,13 @@ bool TfGENEINIC::EnviarEMail(const QString& Datos, QString& ErrorEnvio, const QS
     QString fila;
     if (!formato.isEmpty())
         fila = PrimeraFila(QStringLiteral("SELECT PrefijoDocumento, Asunto, Cuerpo  FROM EMAILFMT   WHERE Codigo=") +
-                               Citado(formato),
+                               QuotedStr(formato),
                            opcionesFormato);
     else if (!idioma.isEmpty())
         fila = PrimeraFila(QStringLiteral("SELECT TOP 1 PrefijoDocumento, Asunto, Cuerpo  FROM EMAILFMT   WHERE Idioma=") +
-                               Citado(idioma) + QStringLiteral("  AND TipoDocumento= ") + Citado(documento) +
-                               QStringLiteral("  AND Modo= ") + Citado(modo) + QStringLiteral("  AND Formato= ") +
-                               Citado(clase) + QStringLiteral(" ORDER BY Codigo"),
+                               QuotedStr(idioma) + QStringLiteral("  AND TipoDocumento= ") + QuotedStr(documento) +
+                               QStringLiteral("  AND Modo= ") + QuotedStr(modo) + QStringLiteral("  AND Formato= ") +
+                               QuotedStr(clase) + QStringLiteral(" ORDER BY Codigo"),
                            opcionesFormato);
     fila.replace(QChar(0x1e), CRLF);
     const QString prefijo = fila.section(QChar(0x1f), 0, 0);

@@ -1,6 +1,7 @@
 // The main window's menus: the side menu with its favourites and the menu
 // search ("Lateral" mode), the user's queries and reports, the window menu and
 // the personal dashboard's entries.
+#include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/Sistema.h"
 #include "genew/helpers/Textos.h"
 #include "genew/framework/Aplicacion.h"
@@ -35,11 +36,6 @@
 
 namespace {
 
-class CursorEspera {
-public:
-    CursorEspera() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 QString sinAmpersand(QString t) { return t.remove(QLatin1Char('&')); }
 

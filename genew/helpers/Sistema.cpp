@@ -1,5 +1,7 @@
 #include "genew/helpers/Sistema.h"
 
+#include "genew/helpers/Textos.h"
+
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QMdiSubWindow>
@@ -12,7 +14,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // The current printer, measured once it is asked for.
 QPrinter& impresora()

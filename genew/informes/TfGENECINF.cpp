@@ -45,7 +45,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QStringList elementos(const QListWidget* l)
 {

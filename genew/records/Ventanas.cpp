@@ -3,6 +3,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Letras.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/AjustesArranque.h"
@@ -50,7 +51,6 @@ TfGENEBUSG* fGENEBUSG = nullptr;
 TfGENEBUSQ* fGENEBUSQ = nullptr;
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 
 QColor ColorQt(int Color)
 {

@@ -5,6 +5,7 @@
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/helpers/Textos.h"
 #include "platform/core/Seam.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 const QChar kSeparadorMemo = QChar(0x00FF);
 
 // The geometry the last viewer was left with, for the next one.

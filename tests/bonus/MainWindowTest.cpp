@@ -63,7 +63,6 @@ public:
 public slots:
     void abrir(const QUrl& u) { abiertas << u; }
 };
-std::string s(const QString& t) { return t.toStdString(); }
 
 // A company search that answers a code the user may not enter.
 struct BusquedaEmpresa : ServiciosRegistros {

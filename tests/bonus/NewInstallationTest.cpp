@@ -21,6 +21,7 @@
 #include "platform/data/Fields.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/platform/report/ReportTools.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,7 +41,6 @@
 namespace {
 
 using namespace startuptest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The record tools as the program installs them, recording what was asked.
 struct HerramientasVistas : ServiciosMantenimiento {

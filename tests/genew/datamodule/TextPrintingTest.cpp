@@ -20,7 +20,6 @@
 
 namespace {
 
-using datamoduletest::s;
 
 // The printer writes a PDF file (a folder that does not exist: it fails).
 class ImpresoraPDF : public DestinoImpresion {

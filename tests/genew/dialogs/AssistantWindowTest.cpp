@@ -26,7 +26,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // Every text value of a request body, so that a test can look for what was
 // sent whatever the body's layout.

@@ -13,7 +13,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 class StartupSettingsTest : public ::testing::Test {
 protected:

@@ -39,7 +39,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 QColor color(const char* nombre)
 {

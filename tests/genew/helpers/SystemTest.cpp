@@ -1,4 +1,5 @@
 #include "genew/helpers/Sistema.h"
+#include "tests/support/TestSupport.h"
 
 #include <QHostInfo>
 #include <QMainWindow>
@@ -9,7 +10,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 TEST(System, GuidTexts)
 {

@@ -3,6 +3,7 @@
 // message's text and attachments, and the failures.
 #include "platform/mail/Smtp.h"
 #include "tests/platform/mail/SmtpTestServer.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 namespace {
 
 using namespace smtptest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 mail::MensajeSmtp Mensaje(quint16 puerto)
 {
