@@ -5,6 +5,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Mensajes.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/records/Ventanas.h"
 #include "platform/core/Exceptions.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString NoEncontrado = QStringLiteral("¡No ha sido posible encontrar el dato solicitado!");
 
 // The value of "CamposVisibles=" in an option text: the rest of its line.

@@ -21,6 +21,7 @@
 #include "platform/report/QuickRep.h"
 #include "platform/widgets/TGroupBar.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -33,8 +34,6 @@
 namespace {
 
 using namespace startuptest;
-
-std::string s(const QString& t) { return t.toStdString(); }
 
 class ProgramServices : public StartupTest {
 protected:
