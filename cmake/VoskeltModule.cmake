@@ -237,15 +237,60 @@ endfunction()
 # (tests/support/ProgramServices.cpp calls program/ServiciosPrograma.h), those
 # up to the dialogs (DialogServices.cpp), those of the data module up to the
 # record tools (DataModuleServices.cpp).
+# Each installer is compiled once, into an object library, and its object
+# linked into every program that needs it (an object, unlike a member of an
+# archive, is linked whether or not anything calls into it).
 function(voskelt_program_services target)
   if("voskelt_all" IN_LIST ARGN)
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ProgramServices.cpp)
-    target_link_libraries(${target} PRIVATE voskelt_program_services)
+    _voskelt_services_object(voskelt_program_services_installer ProgramServices.cpp voskelt_program_services)
+    target_link_libraries(${target} PRIVATE voskelt_program_services_installer voskelt_program_services)
   elseif("voskelt_dialogs" IN_LIST ARGN)
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/DialogServices.cpp)
+    _voskelt_services_object(voskelt_dialog_services_installer DialogServices.cpp voskelt_dialogs)
+    target_link_libraries(${target} PRIVATE voskelt_dialog_services_installer)
   elseif("voskelt_datamodule" IN_LIST ARGN OR "voskelt_records" IN_LIST ARGN)
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/DataModuleServices.cpp)
+    _voskelt_services_object(voskelt_datamodule_services_installer DataModuleServices.cpp voskelt_datamodule)
+    target_link_libraries(${target} PRIVATE voskelt_datamodule_services_installer)
   endif()
+endfunction()
+
+function(_voskelt_services_object name source dep)
+  if(TARGET ${name})
+    return()
+  endif()
+  add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/${source})
+  target_link_libraries(${name} PRIVATE ${dep} voskelt_testsupport)
+  target_compile_options(${name} PRIVATE ${VOSKELT_WARNINGS})
+  target_precompile_headers(${name} REUSE_FROM voskelt_pch)
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+endfunction()
+
+# A program none of whose own sources declares a meta-object (Q_OBJECT,
+# Q_GADGET, Q_NAMESPACE) or includes a moc or uic file skips Qt's code
+# generators: no autogen step and no unit of moc output to compile. A source
+# not written yet (generated) counts as needing them.
+function(voskelt_moc_when_needed target)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _voskelt_moc_when_needed [==[${target}]==])")
+endfunction()
+
+function(_voskelt_moc_when_needed target)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(src IN LISTS srcs)
+    if(NOT src MATCHES "\\.(cpp|h)$")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${dir}/${src}")
+    endif()
+    if(NOT EXISTS "${src}")
+      return()
+    endif()
+    file(STRINGS "${src}" hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|moc\"|moc_|ui_" LIMIT_COUNT 1)
+    if(hits)
+      return()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
 endfunction()
 
 # voskelt_test(<target> <folder> [DEPS targets...] [ONLY regexes...] [EXCLUDE regexes...]
@@ -277,6 +322,7 @@ function(voskelt_test target folder)
   target_compile_options(${target} PRIVATE ${VOSKELT_WARNINGS})
   target_precompile_headers(${target} REUSE_FROM voskelt_pch)
   voskelt_unity(${target} ${M_ALONE})
+  voskelt_moc_when_needed(${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   string(REPLACE "/" "_" label "${folder}")
   # The source tree is compiled into the test support; the environment only
@@ -300,5 +346,6 @@ function(voskelt_bench target)
   target_link_libraries(${target} PRIVATE ${M_DEPS} voskelt_testsupport benchmark::benchmark)
   target_compile_options(${target} PRIVATE ${VOSKELT_WARNINGS})
   target_precompile_headers(${target} REUSE_FROM voskelt_pch)
+  voskelt_moc_when_needed(${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
