@@ -4,7 +4,7 @@
 #include "genew/helpers/Enmascarado.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/Connection.h"
-#include "tests/acceptance/AvisoNuevoAspecto.h"
+#include "tests/acceptance/FirstStartNotice.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
