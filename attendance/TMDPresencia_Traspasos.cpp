@@ -2,10 +2,12 @@
 // parts. Every transfer writes through the company connection under one
 // EnTransaccion unit (a savepoint when the caller already runs a transaction), so
 // a punch, the record made from it and the marks that say so go together.
+#include "attendance/PartesMarcaje.h"
 #include "attendance/TMDPresencia.h"
 #include "attendance/TiemposPresencia.h"
 
 #include "components/QZLDatabase.h"
+#include "components/Respuestas.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
@@ -22,6 +24,7 @@
 #include "platform/data/Fields.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "production/ActualizacionPartes.h"
 #include "production/TMDProduccion.h"
 
 #include <QRegularExpression>
@@ -543,153 +546,168 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
         return;
 
     try {
-        if (!EnTransaccion(c, [&] {
-            double tiempo = 0, tiempoPreparacion = 0;
-            if (soloFinal) {
-                tiempo = ParametroNumero(Parametros, QStringLiteral("Tiempo"), 0);
-                tiempoPreparacion = ParametroNumero(Parametros, QStringLiteral("TiempoPreparacion"), 0);
-            } else {
-                tiempo = CalculaTiempoSegunCalendario(operario, TDateTime(FechaDe(inicio->v("Fecha"))),
-                                                      TDateTime(HoraDe(inicio->v("Hora"))),
-                                                      TDateTime(FechaDe(final_->v("Fecha"))),
-                                                      TDateTime(HoraDe(final_->v("Hora"))));
-            }
-            tiempo = RedondearDecimales(tiempo, 2);
-            const std::optional<FilaLeida> op = operacion(*final_);
-            const db::Result partes = c.exec(QStringLiteral("SELECT * FROM PARTE WHERE CodigoOperario = -1"));
+        // The parts are worked out first, reading only; their postings'
+        // questions are asked before the unit that writes them opens.
+        double tiempo = 0, tiempoPreparacion = 0;
+        if (soloFinal) {
+            tiempo = ParametroNumero(Parametros, QStringLiteral("Tiempo"), 0);
+            tiempoPreparacion = ParametroNumero(Parametros, QStringLiteral("TiempoPreparacion"), 0);
+        } else {
+            tiempo = CalculaTiempoSegunCalendario(operario, TDateTime(FechaDe(inicio->v("Fecha"))),
+                                                  TDateTime(HoraDe(inicio->v("Hora"))),
+                                                  TDateTime(FechaDe(final_->v("Fecha"))),
+                                                  TDateTime(HoraDe(final_->v("Hora"))));
+        }
+        tiempo = RedondearDecimales(tiempo, 2);
+        const std::optional<FilaLeida> op = operacion(*final_);
+        const db::Result partes = c.exec(QStringLiteral("SELECT * FROM PARTE WHERE CodigoOperario = -1"));
 
-            // The part lines: the main part, then one per declared defect.
-            const QString observaciones = TextoDe(final_->v("Observaciones"));
-            const double buenas = NumeroDe(final_->v("PiezasBuenas"));
-            const double defectuosas = NumeroDe(final_->v("PiezasDefectuosas"));
-            const bool conDefectos = observaciones.contains(QLatin1String("Def:"));
-            QStringList lineas;
-            double total = buenas;
-            if (conDefectos) {
-                QString lista = observaciones.section(QStringLiteral("Def:"), 1, 1);
-                lineas = lista.split(QLatin1Char(';'));
-                if (!lineas.isEmpty() && lineas.last().trimmed().isEmpty())
-                    lineas.removeLast();
-                lineas.prepend(QStringLiteral("0"));
-                // The main part's own defectives share the time too, so that the
-                // parts' times add up to the whole.
-                total += defectuosas;
-            } else {
-                lineas << Num(defectuosas);
-            }
-            for (const QString& l : lineas)
-                total += TextoANumeroPuntoDecimal(l.section(QLatin1Char('/'), 0, 0).trimmed(), QString());
+        // The part lines: the main part, then one per declared defect.
+        const std::optional<QList<DefectoDeclarado>> defectos =
+            DefectosDeclarados(TextoDe(final_->v("Observaciones")));
+        const QList<ParteMarcaje> lineas = PartesMarcaje(NumeroDe(final_->v("PiezasBuenas")),
+                                                         NumeroDe(final_->v("PiezasDefectuosas")), defectos, tiempo);
 
-            const QString proceso = !TextoDe(final_->v("CodigoProceso")).isEmpty() ? TextoDe(final_->v("CodigoProceso"))
-                                    : op ? TextoDe(op->v("CodigoProceso"))
-                                         : QString();
-            const std::optional<FilaLeida> filaProceso =
-                fila(QStringLiteral("SELECT * FROM PROCESO WHERE Codigo = ?"), {proceso});
-            QString piezasContables = QStringLiteral("SI");
-            if (op) {
-                const db::Result gama = c.exec(
-                    QStringLiteral("SELECT CodigoGama FROM OORDEN   WHERE NumeroOrden = ") +
-                    QString::number(EnteroDe(final_->v("NumeroOrden"))) + QStringLiteral("    AND NumeroSecuencia = ") +
-                    QString::number(EnteroDe(final_->v("NumeroSecuencia"))));
-                const QString codigos = gama.rows.isEmpty() ? QString() : TextoDe(gama.rows[0].value(0));
-                static const QRegularExpression separadores(QStringLiteral("[ \\r\\n]+"));
-                for (const QString& codigo : codigos.split(separadores, Qt::SkipEmptyParts)) {
-                    const db::Result g =
-                        c.exec(QStringLiteral("SELECT PiezasContables FROM GCNTROL WHERE Codigo = ?"), {codigo});
-                    if (!g.rows.isEmpty() && TextoDe(g.rows[0].value(0)) == QLatin1String("SI")) {
-                        piezasContables = QStringLiteral("NO");
-                        break;
+        const QString proceso = !TextoDe(final_->v("CodigoProceso")).isEmpty() ? TextoDe(final_->v("CodigoProceso"))
+                                : op ? TextoDe(op->v("CodigoProceso"))
+                                     : QString();
+        const std::optional<FilaLeida> filaProceso =
+            fila(QStringLiteral("SELECT * FROM PROCESO WHERE Codigo = ?"), {proceso});
+        QString piezasContables = QStringLiteral("SI");
+        if (op) {
+            const db::Result gama = c.exec(
+                QStringLiteral("SELECT CodigoGama FROM OORDEN   WHERE NumeroOrden = ") +
+                QString::number(EnteroDe(final_->v("NumeroOrden"))) + QStringLiteral("    AND NumeroSecuencia = ") +
+                QString::number(EnteroDe(final_->v("NumeroSecuencia"))));
+            const QString codigos = gama.rows.isEmpty() ? QString() : TextoDe(gama.rows[0].value(0));
+            static const QRegularExpression separadores(QStringLiteral("[ \\r\\n]+"));
+            for (const QString& codigo : codigos.split(separadores, Qt::SkipEmptyParts)) {
+                const db::Result g = c.exec(QStringLiteral("SELECT PiezasContables FROM GCNTROL WHERE Codigo = ?"), {codigo});
+                if (!g.rows.isEmpty() && TextoDe(g.rows[0].value(0)) == QLatin1String("SI")) {
+                    piezasContables = QStringLiteral("NO");
+                    break;
+                }
+            }
+        }
+        const bool tiempoOperarioAuto =
+            MDProduccion->ParametroTexto(QStringLiteral("AsignarTiempoOperarioAuto")) == QLatin1String("SI");
+        const double fechaInicio = FechaDe((soloFinal ? final_ : inicio)->v("Fecha"));
+        const double horaInicio = HoraDe((soloFinal ? final_ : inicio)->v("Hora"));
+
+        // Each part's columns as PARTE declares them, with their values.
+        using Valores = QList<QPair<QString, QVariant>>;
+        QList<Valores> filas;
+        for (int i = 0; i < lineas.size(); ++i) {
+            const ParteMarcaje& l = lineas[i];
+            Valores valores;
+            const auto pon = [&](const QString& campo, const QVariant& v) {
+                for (auto& p : valores)
+                    if (p.first.compare(campo, Qt::CaseInsensitive) == 0) {
+                        p.second = v;
+                        return;
                     }
-                }
+                valores.append({campo, v});
+            };
+            for (const db::Column& col : partes.columns) {
+                const int k = final_->r.columnIndex(col.name);
+                if (k >= 0)
+                    valores.append({col.name, final_->r.rows[0].value(k)});
             }
-            const bool tiempoOperarioAuto =
-                MDProduccion->ParametroTexto(QStringLiteral("AsignarTiempoOperarioAuto")) == QLatin1String("SI");
-            const double fechaInicio = FechaDe((soloFinal ? final_ : inicio)->v("Fecha"));
-            const double horaInicio = HoraDe((soloFinal ? final_ : inicio)->v("Hora"));
+            pon(QStringLiteral("CodigoOperario"), operario);
+            pon(QStringLiteral("CodigoProceso"), proceso);
+            if (filaProceso)
+                pon(QStringLiteral("Tarifa"), NumeroDe(filaProceso->v("TarifaCTS")));
+            pon(QStringLiteral("TarifaOperario"), NumeroDe(filaOperario->v("TarifaHoraria")));
+            pon(QStringLiteral("GradoAvance"), final_->v("GradoAvance"));
+            pon(QStringLiteral("Fecha"), VarFromDateTime(TDateTime(fechaInicio)));
+            pon(QStringLiteral("FechaFinal"), VarFromDateTime(TDateTime(FechaDe(final_->v("Fecha")))));
+            pon(QStringLiteral("HoraFinal"), VarFromDateTime(TDateTime(HoraDe(final_->v("Hora")))));
+            if (EnteroDe(final_->v("NumeroOrden")) != 0) {
+                pon(QStringLiteral("NumeroOrden"), EnteroDe(final_->v("NumeroOrden")));
+                pon(QStringLiteral("NumeroSecuencia"), EnteroDe(final_->v("NumeroSecuencia")));
+            }
+            if (!l.TipoDefectuosas) {
+                pon(QStringLiteral("CodigoIncidencia"), final_->v("CodigoIncidencia"));
+                pon(QStringLiteral("CantidadTerminada"), l.Terminada);
+                pon(QStringLiteral("CantidadDefectuosas"), l.Defectuosas);
+                pon(QStringLiteral("CantidadRecuperable"), NumeroDe(final_->v("PiezasRecuperables")));
+            } else {
+                pon(QStringLiteral("CantidadDefectuosas"), l.Defectuosas);
+                pon(QStringLiteral("CodigoTipoDefectuosas"), *l.TipoDefectuosas);
+            }
+            pon(QStringLiteral("PiezasContables"), piezasContables);
+            if (op) {
+                pon(QStringLiteral("CodigoComponente"), op->v("CodigoComponente"));
+                pon(QStringLiteral("NumeroOperacion"), op->v("NumeroOperacion"));
+            }
+            if (TextoDe(final_->v("TipoMarcaje")) == QLatin1String("Final Preparacion")) {
+                pon(QStringLiteral("TiempoPreparacion"), tiempo);
+            } else {
+                pon(QStringLiteral("TiempoPreparacion"), tiempoPreparacion);
+                pon(QStringLiteral("TiempoEjecucion"), l.Tiempo);
+            }
+            if (tiempoOperarioAuto) {
+                const db::Result tarifa = c.exec(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO   WHERE Codigo = ") +
+                                                 QString::number(operario));
+                pon(QStringLiteral("TarifaOperario"),
+                    tarifa.rows.isEmpty() || tarifa.rows[0].value(0).isNull()
+                        ? 0.0
+                        : TextoANumeroPuntoDecimal(tarifa.rows[0].value(0).toString(), QStringLiteral("PuntoDecimal")));
+                pon(QStringLiteral("TiempoOperario"), l.Tiempo);
+            }
+            if (defectos)
+                pon(QStringLiteral("Observaciones"), QString());
+            // Posting finds the part by its key: a part without a number is 0.
+            bool conNumero = false;
+            for (const auto& p : valores)
+                if (p.first.compare(QLatin1String("NumeroParte"), Qt::CaseInsensitive) == 0 && !p.second.isNull())
+                    conNumero = true;
+            if (!conNumero)
+                pon(QStringLiteral("NumeroParte"), 0);
+            filas << valores;
+        }
+        const auto numeroDe = [](const Valores& valores) {
+            for (const auto& p : valores)
+                if (p.first.compare(QLatin1String("NumeroParte"), Qt::CaseInsensitive) == 0)
+                    return int(EnteroDe(p.second));
+            return 0;
+        };
+        TRespuestas respuestas;
+        for (int i = 0; i < filas.size(); ++i) {
+            TDatosParteProduccion parte;
+            parte.CodigoOperario = operario;
+            parte.Fecha = TDateTime(fechaInicio);
+            parte.Hora = TDateTime(HoraRedondeada(horaInicio + i / kSegundosDia));
+            parte.NumeroParte = numeroDe(filas[i]);
+            parte.NumeroOrden = int(EnteroDe(final_->v("NumeroOrden")));
+            parte.NumeroSecuencia = int(EnteroDe(final_->v("NumeroSecuencia")));
+            parte.CodigoProceso = proceso;
+            parte.CantidadTerminada = lineas[i].Terminada;
+            parte.CantidadDefectuosas = lineas[i].Defectuosas;
+            parte.PiezasContables = piezasContables;
+            parte.GradoAvance = TextoDe(final_->v("GradoAvance"));
+            MDProduccion->PrepararParte(parte);
+        }
 
-            for (int i = 0; i < lineas.size(); ++i) {
-                // Column name as PARTE declares it -> value.
-                QList<QPair<QString, QVariant>> valores;
-                const auto pon = [&](const QString& campo, const QVariant& v) {
-                    for (auto& p : valores)
-                        if (p.first.compare(campo, Qt::CaseInsensitive) == 0) {
-                            p.second = v;
-                            return;
-                        }
-                    valores.append({campo, v});
-                };
-                for (const db::Column& col : partes.columns) {
-                    const int k = final_->r.columnIndex(col.name);
-                    if (k >= 0)
-                        valores.append({col.name, final_->r.rows[0].value(k)});
-                }
-                pon(QStringLiteral("CodigoOperario"), operario);
-                pon(QStringLiteral("CodigoProceso"), proceso);
-                if (filaProceso)
-                    pon(QStringLiteral("Tarifa"), NumeroDe(filaProceso->v("TarifaCTS")));
-                pon(QStringLiteral("TarifaOperario"), NumeroDe(filaOperario->v("TarifaHoraria")));
-                pon(QStringLiteral("GradoAvance"), final_->v("GradoAvance"));
-                pon(QStringLiteral("Fecha"), VarFromDateTime(TDateTime(fechaInicio)));
+        if (!EnTransaccion(c, [&] {
+            for (int i = 0; i < filas.size(); ++i) {
+                Valores valores = filas[i];
                 double hora = HoraRedondeada(horaInicio + i / kSegundosDia);
-                pon(QStringLiteral("FechaFinal"), VarFromDateTime(TDateTime(FechaDe(final_->v("Fecha")))));
-                pon(QStringLiteral("HoraFinal"), VarFromDateTime(TDateTime(HoraDe(final_->v("Hora")))));
-                if (EnteroDe(final_->v("NumeroOrden")) != 0) {
-                    pon(QStringLiteral("NumeroOrden"), EnteroDe(final_->v("NumeroOrden")));
-                    pon(QStringLiteral("NumeroSecuencia"), EnteroDe(final_->v("NumeroSecuencia")));
-                }
-                double terminada = 0, defectos = 0;
-                if (i == 0) {
-                    terminada = buenas;
-                    defectos = defectuosas;
-                    pon(QStringLiteral("CodigoIncidencia"), final_->v("CodigoIncidencia"));
-                    pon(QStringLiteral("CantidadTerminada"), terminada);
-                    pon(QStringLiteral("CantidadDefectuosas"), defectos);
-                    pon(QStringLiteral("CantidadRecuperable"), NumeroDe(final_->v("PiezasRecuperables")));
-                } else {
-                    defectos = TextoANumeroPuntoDecimal(lineas[i].section(QLatin1Char('/'), 0, 0).trimmed(), QString());
-                    bool ok = false;
-                    const int tipo = lineas[i].section(QLatin1Char('/'), 1).trimmed().toInt(&ok);
-                    pon(QStringLiteral("CantidadDefectuosas"), defectos);
-                    pon(QStringLiteral("CodigoTipoDefectuosas"), ok ? tipo : 0);
-                }
-                pon(QStringLiteral("PiezasContables"), piezasContables);
-                if (op) {
-                    pon(QStringLiteral("CodigoComponente"), op->v("CodigoComponente"));
-                    pon(QStringLiteral("NumeroOperacion"), op->v("NumeroOperacion"));
-                }
-                const double parte = total != 0 ? tiempo * (terminada + defectos) / total : tiempo;
-                if (TextoDe(final_->v("TipoMarcaje")) == QLatin1String("Final Preparacion")) {
-                    pon(QStringLiteral("TiempoPreparacion"), tiempo);
-                } else {
-                    pon(QStringLiteral("TiempoPreparacion"), tiempoPreparacion);
-                    pon(QStringLiteral("TiempoEjecucion"), parte);
-                }
-                if (tiempoOperarioAuto) {
-                    const db::Result tarifa = c.exec(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO   WHERE Codigo = ") +
-                                                     QString::number(operario));
-                    pon(QStringLiteral("TarifaOperario"),
-                        tarifa.rows.isEmpty() || tarifa.rows[0].value(0).isNull()
-                            ? 0.0
-                            : TextoANumeroPuntoDecimal(tarifa.rows[0].value(0).toString(), QStringLiteral("PuntoDecimal")));
-                    pon(QStringLiteral("TiempoOperario"), parte);
-                }
-                if (conDefectos)
-                    pon(QStringLiteral("Observaciones"), QString());
-                // Posting finds the part by its key: a part without a number is 0.
-                bool conNumero = false;
-                for (const auto& p : valores)
-                    if (p.first.compare(QLatin1String("NumeroParte"), Qt::CaseInsensitive) == 0 && !p.second.isNull())
-                        conNumero = true;
-                if (!conNumero)
-                    pon(QStringLiteral("NumeroParte"), 0);
-
-                // A taken key (operator, date, time, number) is tried once more a
-                // second later.
+                // A taken key (operator, date, time, number) is tried once
+                // more a second later.
                 for (int intento = 1;; ++intento) {
-                    pon(QStringLiteral("Hora"), VarFromDateTime(TDateTime(hora)));
                     QStringList campos, literales;
                     QVariantList params;
-                    for (const auto& p : valores) {
+                    for (auto& p : valores) {
+                        if (p.first.compare(QLatin1String("Hora"), Qt::CaseInsensitive) == 0)
+                            p.second = VarFromDateTime(TDateTime(hora));
+                    }
+                    bool conHora = false;
+                    for (const auto& p : std::as_const(valores))
+                        conHora = conHora || p.first.compare(QLatin1String("Hora"), Qt::CaseInsensitive) == 0;
+                    if (!conHora)
+                        valores.append({QStringLiteral("Hora"), VarFromDateTime(TDateTime(hora))});
+                    for (const auto& p : std::as_const(valores)) {
                         campos << p.first;
                         literales << Valor(p.second, params);
                     }
@@ -702,18 +720,16 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
                         });
                         break;
                     } catch (const db::DbError& e) {
-                        if (intento == 1 && e.Message.contains(QLatin1String("PRIMARY KEY"))) {
+                        if (intento == 1 && e.kind() == db::DbError::DuplicateKey) {
                             hora = HoraRedondeada(hora + 1 / kSegundosDia);
                             continue;
                         }
+                        if (e.kind() == db::DbError::LockConflict)
+                            throw;
                         throw EAbort(kParteNoRegistrado + e.Message);
                     }
                 }
-                int numeroParte = 0;
-                for (const auto& p : valores)
-                    if (p.first.compare(QLatin1String("NumeroParte"), Qt::CaseInsensitive) == 0)
-                        numeroParte = int(EnteroDe(p.second));
-                if (!MDProduccion->ActualizarParte(operario, TDateTime(fechaInicio), TDateTime(hora), numeroParte))
+                if (!MDProduccion->ActualizarParte(operario, TDateTime(fechaInicio), TDateTime(hora), numeroDe(valores)))
                     throw EAbort(kParteNoRegistrado + QStringLiteral("el parte no ha podido actualizarse"));
             }
 

@@ -1,15 +1,20 @@
 // Work parts: posting and unposting one part with small and big PARTE,
-// BONO and MOVIMTO tables; re-pricing an order's 1,000 entries against
-// 1,000 plain UPDATEs and one regeneration of their ledger; and the cuts and
-// shares of the overlap resolution against the walk of every pair.
+// BONO and MOVIMTO tables; posting 1,000 parts with materials, each as its
+// own unit, against raw autocommit INSERTs of the rows they write;
+// re-pricing an order's 1,000 entries against 1,000 plain UPDATEs and one
+// regeneration of their ledger; and the cuts and shares of the overlap
+// resolution against the walk of every pair.
 #include "bench/BenchProgram.h"
+#include "components/QZLTable.h"
 #include "production/TMDProduccion.h"
 #include "production/TfPRODPART.h"
 #include "warehouse/TMDAlmacen.h"
 #include "warehouse/TMDAlmacenExt.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <random>
 
 namespace {
@@ -99,6 +104,106 @@ void posting(benchmark::State& st, bool pg, int filas)
                    "NumeroMovimientoSalida = '' WHERE NumeroParte = 1");
     }
     st.counters["rows"] = filas;
+}
+
+// 1,000 parts of order 2's last operation, one a minute, each of one piece
+// that consumes one unit of C1 and two of C2 (bought in ahead) and enters P.
+constexpr int kPartesMateriales = 1000;
+
+void partesConMateriales(Planta& pl)
+{
+    pl.c->exec("INSERT INTO PARAPROD (IdRegistro, SolicitarDtoMateriales, MantenerStockEntradasComp, "
+               "TipoCalculoCostes) VALUES (1, 'NO', 'SI', 'A Precio Standard')");
+    pl.prod.Parametros->Close();
+    pl.prod.Parametros->Open();
+    pl.c->exec("INSERT INTO ORDEN (Numero, CodigoArticulo) VALUES (2, 'P')");
+    pl.c->exec("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, CodigoComponente, NumeroOperacion, TipoOperacion, "
+               "TiempoEjecucionPrev, UnidadTiempo) VALUES (2, 10, 'P', 1, 'Interna', 0.5, 'Horas')");
+    pl.c->exec("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, "
+               "Tipo, DescuentoManual) VALUES (2, 'P', 1, 'C1', 1, 1, 'Pieza', 'NO')");
+    pl.c->exec("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, "
+               "Tipo, DescuentoManual) VALUES (2, 'P', 2, 'C2', 1, 2, 'Pieza', 'NO')");
+    int n = 0;
+    for (const char* c : {"C1", "C2"})
+        pl.alm.InsertarMovimiento(c, TDateTime::fromQDate(QDate(2026, 1, 1)), TDateTime(0.0), "EC", 0, "", 5000, 1, 5000,
+                                  0, 0, "", TDateTime(0.0), "", "", "", n, QString());
+    pl.c->beginTransaction();
+    for (int i = 0; i < kPartesMateriales; ++i)
+        pl.c->exec(QStringLiteral("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroParte, NumeroOrden, "
+                                  "NumeroSecuencia, CantidadTerminada, TiempoEjecucion, PiezasContables, GradoAvance) "
+                                  "VALUES (%1, '2026-03-02 00:00:00', '%2', %3, 2, 10, 1, 0.5, 'SI', '2')")
+                       .arg(1 + i % 20)
+                       .arg(QDateTime(QDate(1899, 12, 30), QTime(6, 0)).addSecs(60 * i).toString("yyyy-MM-dd HH:mm:ss"))
+                       .arg(100000 + i));
+    pl.c->commit();
+}
+
+void postingConMateriales(benchmark::State& st, bool pg)
+{
+    if (skipPg(st, pg))
+        return;
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto pl = std::make_unique<Planta>(pg);
+        partesConMateriales(*pl);
+        const db::Result partes = pl->c->exec("SELECT CodigoOperario, Hora, NumeroParte FROM PARTE WHERE NumeroOrden = 2 "
+                                              "ORDER BY Hora");
+        st.ResumeTiming();
+        for (const QVariantList& f : partes.rows)
+            if (!pl->prod.ActualizarParte(f[0].toInt(), Dia(), TDateTime::fromQDateTime(f[1].toDateTime()),
+                                          f[2].toInt())) {
+                st.SkipWithError("posting failed");
+                return;
+            }
+        st.PauseTiming();
+        if (pl->c->exec("SELECT COUNT(*) FROM PARTMAT").rows[0][0].toInt() != 2 * kPartesMateriales ||
+            pl->c->exec("SELECT COUNT(*) FROM BONO WHERE NumeroParte >= 100000").rows[0][0].toInt() != kPartesMateriales)
+            st.SkipWithError("the parts' rows are not all there");
+        pl.reset();
+        st.ResumeTiming();
+    }
+    st.counters["parts"] = kPartesMateriales;
+}
+
+// Raw autocommit INSERTs of the rows those postings write: per part a bono,
+// two material lines and three ledger rows.
+void insercionesPartes(benchmark::State& st, bool pg)
+{
+    if (skipPg(st, pg))
+        return;
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto pl = std::make_unique<Planta>(pg);
+        partesConMateriales(*pl);
+        st.ResumeTiming();
+        int mov = 100;
+        for (int i = 0; i < kPartesMateriales; ++i) {
+            pl->c->exec(QStringLiteral("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, NumeroParte, Tiempo, "
+                                       "Cantidad) VALUES (%1, %2, '2026-03-02 00:00:00', '1899-12-30 06:00:00', %3, 0.5, 1)")
+                            .arg(i + 1)
+                            .arg(1 + i % 20)
+                            .arg(100000 + i));
+            for (int k = 0; k < 3; ++k, ++mov) {
+                pl->c->exec(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, "
+                                           "Cantidad, NumeroDocumento, LineaDocumento, StockArticulo, Auto) VALUES (%1, "
+                                           "'%2', '2026-03-02 00:00:00', '1899-12-30 06:00:00', '%3', 1, 2, 10, %4, 'SI')")
+                                .arg(mov)
+                                .arg(k == 0 ? "C1" : k == 1 ? "C2" : "P")
+                                .arg(k == 2 ? "EOF" : "SOF")
+                                .arg(i));
+                if (k < 2)
+                    pl->c->exec(QStringLiteral("INSERT INTO PARTMAT (NumeroOrden, CodigoComponente, Linea, CodigoMaterial, "
+                                               "Cantidad, NumeroMovimiento) VALUES (2, 'P', %1, '%2', 1, %3)")
+                                    .arg(2 * i + k + 1)
+                                    .arg(k == 0 ? "C1" : "C2")
+                                    .arg(mov));
+            }
+        }
+        st.PauseTiming();
+        pl.reset();
+        st.ResumeTiming();
+    }
+    st.counters["parts"] = kPartesMateriales;
 }
 
 // 1,000 finished entries of order 1 over its ten sequences, each sequence
@@ -209,6 +314,10 @@ void BM_PostUnpost_1000_SQLite(benchmark::State& st) { posting(st, false, 1000);
 void BM_PostUnpost_Big_SQLite(benchmark::State& st) { posting(st, false, kGrande); }
 void BM_PostUnpost_1000_PostgreSQL(benchmark::State& st) { posting(st, true, 1000); }
 void BM_PostUnpost_Big_PostgreSQL(benchmark::State& st) { posting(st, true, kGrande); }
+void BM_PostPartsWithMaterials_SQLite(benchmark::State& st) { postingConMateriales(st, false); }
+void BM_PostPartsWithMaterials_PostgreSQL(benchmark::State& st) { postingConMateriales(st, true); }
+void BM_PartsRawInserts_SQLite(benchmark::State& st) { insercionesPartes(st, false); }
+void BM_PartsRawInserts_PostgreSQL(benchmark::State& st) { insercionesPartes(st, true); }
 void BM_RecalculaEntradas_SQLite(benchmark::State& st) { recalculo(st, false); }
 void BM_UpdatesAndRegeneration_SQLite(benchmark::State& st) { updatesYRegeneracion(st, false); }
 void BM_RecalculaEntradas_PostgreSQL(benchmark::State& st) { recalculo(st, true); }
@@ -219,6 +328,10 @@ BENCHMARK(BM_PostUnpost_1000_SQLite)->Iterations(20)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_PostUnpost_Big_SQLite)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostUnpost_1000_PostgreSQL)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostUnpost_Big_PostgreSQL)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostPartsWithMaterials_SQLite)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartsRawInserts_SQLite)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostPartsWithMaterials_PostgreSQL)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartsRawInserts_PostgreSQL)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalculaEntradas_SQLite)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdatesAndRegeneration_SQLite)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalculaEntradas_PostgreSQL)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -22,6 +22,7 @@
 #include "platform/core/Interaction.h"
 #include "genew/dialogs/TfGENEBIRR.h"
 #include "genew/dialogs/TfGENECUSR.h"
+#include "genew/dialogs/ParametrosGenerales.h"
 #include "genew/dialogs/TfGENEPARA.h"
 #include "bonus/TfPRIMTABL.h"
 #include "components/QZLDatabase.h"
@@ -418,6 +419,7 @@ void TfPRIMMENU::ActivarEmpresa()
     fGENEINIC->ActivarBaseDatosEmpresa(fGENEINIC->CodigoEmpresaActual);
     LiberarModulosDatos();
     CrearModulosDatos();
+    CargarMonedaBaseEmpresa();
     CargarImpresosEmpresa();
     fGENEINIC->PersonalizarMenuUsuario(usuario, TituloForm, MainMenu1);
 }
@@ -435,6 +437,27 @@ void TfPRIMMENU::CargarImpresosEmpresa()
         CargarImpresosIniciales(impresos);
     } catch (const std::exception& e) {
         MensajeAdvertencia(QStringLiteral("¡No ha sido posible añadir los impresos de la instalación! Motivo: ") +
+                           ExceptionMessage(e));
+    }
+}
+
+void TfPRIMMENU::CargarMonedaBaseEmpresa()
+{
+    // Without a currency every amount would be rounded to whole units. Two
+    // copies starting together write it once.
+    if (!fGENEINIC->Database || !fGENEINIC->Database->Connected())
+        return;
+    try {
+        db::NamedLock bloqueo(*fGENEINIC->Database->Handle(), QStringLiteral("MONEDA BASE"));
+        if (!parametros::InstalarMonedaBase())
+            return;
+        ModuloDatos->RefrescarTabla(ModuloDatos->Moneda);
+        ModuloDatos->RefrescarTabla(ModuloDatos->ParamGenerales);
+        // The parameter row's after-save reads its base currency again.
+        if (TQZLTable* p = ModuloDatos->ParamGenerales; p->AfterPost)
+            p->AfterPost(p);
+    } catch (const std::exception& e) {
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible añadir la moneda base de la empresa! Motivo: ") +
                            ExceptionMessage(e));
     }
 }

@@ -107,6 +107,7 @@ private:
     void ActivarEmpresa();
     // The print forms the installation ships, for a company without them.
     void CargarImpresosEmpresa();
+    void CargarMonedaBaseEmpresa();
     void SeleccionarEmpresa();
     // Opens a program window by class and form name after the right check of
     // the item's caption path; Form is the window's global.

@@ -44,6 +44,10 @@ function(voskelt_unity target)
   if(NOT VOSKELT_UNITY)
     return()
   endif()
+  # In a batch a source is an included file, where GCC warns of every type of
+  # external linkage that holds a file-local one (a test's fixture, a class's
+  # private data); in a file of its own it does not.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   list(JOIN ARGN "|" alone)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _voskelt_unity_batches [==[${target}]==] [==[${alone}]==])")
 endfunction()
@@ -318,12 +322,6 @@ function(voskelt_test target folder)
   target_compile_options(${target} PRIVATE ${VOSKELT_WARNINGS})
   target_precompile_headers(${target} REUSE_FROM voskelt_pch)
   voskelt_unity(${target} ${M_ALONE})
-  if(VOSKELT_UNITY)
-    # In a batch a test file is an included file, where GCC warns of every
-    # test whose fixture is file-local (in an anonymous namespace); in a file
-    # of its own it does not.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  endif()
   voskelt_moc_when_needed(${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   string(REPLACE "/" "_" label "${folder}")

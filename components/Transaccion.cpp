@@ -2,7 +2,9 @@
 
 #include "components/RegistroConexiones.h"
 #include "components/QZLDatabase.h"
+#include "components/Respuestas.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/UnitOfWork.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
@@ -95,6 +97,10 @@ void TTransaccion::Rollback() noexcept
 
 namespace {
 
+// A unit whose questions keep coming back unanswered (each run asking a new
+// one) stops here.
+constexpr int kPreguntasPorUnidad = 50;
+
 QString TextoDe(const std::exception& e)
 {
     if (const auto* x = dynamic_cast<const Exception*>(&e))
@@ -120,11 +126,24 @@ bool Fallo(const std::exception& e, const TOpcionesTransaccion& Opciones)
 
 }  // namespace
 
+// Its body asks nothing and shows nothing while it runs (other users' writes
+// wait on it): the answers come in as values (components/Respuestas.h). A
+// question the body meets unanswered all the same goes up to the unit that
+// began the transaction, which undoes it, asks and runs again; so does a lock
+// conflict of a nested unit whose caller is such a unit. The messages of the
+// body wait for the outermost unit's end.
 bool EnTransaccion(db::Connection& conexion, const std::function<bool()>& Cuerpo, const TOpcionesTransaccion& Opciones)
 {
     const bool anidada = conexion.transactionRunning();
+    // A unit that begins its own transaction can undo it to ask what its body
+    // met unanswered, and run again; inside a caller's the question goes up.
+    TUnidadPreguntas unidad(!anidada);
+    int preguntas = 0;
     for (int intento = 0;; ++intento) {
+        unidad.Comenzar();
         try {
+            const unitofwork::Body cuerpo;
+            const TUnidadPreguntas::Cuerpo enCuerpo(unidad);
             TTransaccion guarda(conexion);
             if (!Cuerpo())
                 return false;
@@ -133,13 +152,42 @@ bool EnTransaccion(db::Connection& conexion, const std::function<bool()>& Cuerpo
             if (Opciones.AlFallar == TFalloTransaccion::Abortar)
                 throw EAbort(Opciones.TextoNoGrabado);
             return false;
+        } catch (TPreguntaPendiente& pregunta) {
+            if (!unidad.Dueno())
+                throw;
+            if (++preguntas > kPreguntasPorUnidad) {
+                try {
+                    throw Exception(QStringLiteral("¡Demasiadas preguntas sin respuesta!"));
+                } catch (const std::exception& e) {
+                    return Fallo(e, Opciones);
+                }
+            }
+            // the work is undone: the question is asked with nothing held
+            unidad.Preguntar(pregunta);
+        } catch (const TConflictoPendiente& conflicto) {
+            if (!unidad.Dueno())
+                throw;
+            if (intento < Opciones.ReintentosBloqueo && !conexion.transactionRunning()) {
+                unidad.Descartar();
+                QThread::msleep(2 + QRandomGenerator::global()->bounded(20));
+                continue;
+            }
+            try {
+                throw db::DbError(db::DbError::LockConflict, conflicto.Texto, QString());
+            } catch (const std::exception& e) {
+                return Fallo(e, Opciones);
+            }
         } catch (const db::DbError& e) {
             if (e.kind() == db::DbError::LockConflict && !anidada && intento < Opciones.ReintentosBloqueo &&
                 !conexion.transactionRunning()) {
                 // another writer holds the lock: wait it out a little and begin again
+                unidad.Descartar();
                 QThread::msleep(2 + QRandomGenerator::global()->bounded(20));
                 continue;
             }
+            // Inside a unit that can run again, the conflict is that unit's to wait out.
+            if (e.kind() == db::DbError::LockConflict && anidada && PreguntaPendienteSiFalta())
+                throw TConflictoPendiente{e.Message};
             return Fallo(e, Opciones);
         } catch (const std::exception& e) {
             return Fallo(e, Opciones);

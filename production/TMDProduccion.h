@@ -17,8 +17,7 @@ class TDataSet;
 class TMDProduccionExt;
 class CosteProduccion;
 struct TDatosParteProduccion;
-struct TOperacionParte;
-struct TLineaMaterial;
+struct AjustesPartes;
 struct TCostesOF;
 
 class TMDProduccion : public QObject {
@@ -77,10 +76,20 @@ public:
     QString CodigoAlmacenOF(int NumeroOrden);
 
     // ------------------------------------------------------------- posting
-    // Each is all or nothing: it runs under a savepoint of the caller's
-    // transaction, or its own when none runs, and a failure leaves nothing
-    // of the call. ActualizarParte raises EAbort carrying the reason.
+    // Adapters over the engine of production/ActualizacionPartes.h. Each is
+    // all or nothing: the outermost unit of work of its caller, or a
+    // savepoint in the caller's transaction, and a failure leaves nothing of
+    // the call. Outermost, ActualizarParte asks the posting's questions
+    // before its transaction opens; a caller that posts inside its own unit
+    // asks them first with PrepararParte. ActualizarParte raises EAbort
+    // carrying the reason.
     bool ActualizarParte(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte = 0);
+    // The questions posting a part of these values would ask, asked now
+    // (their answers wait in the caller's TRespuestas, components/Respuestas.h).
+    // Reads only; what it cannot read the posting reports.
+    void PrepararParte(const TDatosParteProduccion& Parte);
+    // The settings the posting works with.
+    AjustesPartes AjustesPosteo() const;
     bool DesactualizarParte(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte = 0);
     bool GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, int NumeroSecuencia, TDateTime FechaInicio,
                                 TDateTime HoraInicio, TDateTime FechaFinal, TDateTime HoraFinal,
@@ -207,14 +216,6 @@ public slots:
     void ModuloDatosCreate(QObject* Sender);
 
 private:
-    bool ActualizarParteSinGuarda(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte);
-    void ActualizarParteInterno(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte, int Nivel);
-    bool DesactualizarParteSinGuarda(int CodigoOperario, TDateTime Fecha, TDateTime Hora, int NumeroParte);
-    void GenerarBonoParte(const TDatosParteProduccion& Parte, const TOperacionParte* Op);
-    void PasadaMateriales(TDatosParteProduccion& Parte, const TOperacionParte& Op, const QString& Almacen,
-                          const QString& LotesReservados);
-    void GenerarParteMateriales(TDatosParteProduccion& Parte, const TOperacionParte& Op, const QString& Almacen,
-                                const QList<TLineaMaterial>& Lista);
     CosteProduccion* m_coste = nullptr;
 };
 

@@ -12,10 +12,12 @@
 #include "genew/helpers/Documentos.h"
 #include "genew/helpers/Textos.h"
 #include "genew/framework/Proveedores.h"
+#include "components/Respuestas.h"
 #include "genew/framework/Mensajes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "platform/db/DbError.h"
+#include "production/ActualizacionPartes.h"
 #include "production/ServiciosAlmacen.h"
 #include "production/TMDCalidad.h"
 #include "production/TMDProduccion.h"
@@ -263,6 +265,33 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
             }
         }
 
+        // The part of an operation's report, as it will be written: its
+        // instant is taken once, so that a run of the unit after a lock
+        // conflict or a question writes the same part.
+        const bool externa = !op.isEmpty() && TextoDe(op, "TipoOperacion") == QLatin1String("Externa");
+        const int operarioParte = externa ? 0 : operario;
+        const TDateTime fecha = DiaDe(LeerFecha(inf.value(QStringLiteral("Fecha"))));
+        const TDateTime hora = DeSegundos(QTime::currentTime().msecsSinceStartOfDay() / 1000);
+        // The posting's questions come before the transaction too.
+        TRespuestas respuestas;
+        if (!op.isEmpty()) {
+            TDatosParteProduccion p;
+            p.CodigoOperario = operarioParte;
+            p.Fecha = fecha;
+            p.Hora = hora;
+            p.NumeroParte = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"))) + 1;
+            p.NumeroOrden = orden;
+            p.NumeroSecuencia = secuencia;
+            p.CodigoProceso = TextoDe(op, "CodigoProceso");
+            p.CantidadTerminada = NumeroDe(inf, "Cantidad");
+            p.CantidadDefectuosas = NumeroDe(inf, "CantidadDefectuosas");
+            p.CantidadRecuperable = NumeroDe(inf, "CantidadRecuperable");
+            p.PiezasContables = TextoDe(inf, "PiezasContables");
+            p.NumeroInformeInspeccion = NumeroInforme;
+            p.GradoAvance = grado;
+            PrepararParte(p);
+        }
+
         bool parada = false;   // a source went missing: the posting is undone and did not fail
         bool completa = false; // every step done: only the commit can still refuse it
         const auto Parar = [&parada] {
@@ -281,14 +310,10 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
             }
 
             if (!op.isEmpty()) {
-                const bool externa = TextoDe(op, "TipoOperacion") == QLatin1String("Externa");
-                const int operarioParte = externa ? 0 : operario;
                 double tarifa = 0;
                 if (!externa)
                     tarifa = LeerNumero(
                         Valor(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO  WHERE Codigo = ") + Entero(operario)));
-                const TDateTime fecha = DiaDe(LeerFecha(inf.value(QStringLiteral("Fecha"))));
-                const TDateTime hora = DeSegundos(QTime::currentTime().msecsSinceStartOfDay() / 1000);
                 Fila parte;
                 parte.insert(QStringLiteral("CodigoOperario"), operarioParte);
                 if (externa) {

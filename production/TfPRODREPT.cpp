@@ -1,5 +1,6 @@
 #include "production/TfPRODREPT.h"
 
+#include "components/Respuestas.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Textos.h"
@@ -10,6 +11,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
 #include "platform/db/DbError.h"
+#include "production/ActualizacionPartes.h"
 #include "production/ProduccionSQL.h"
 #include "production/TMDProduccion.h"
 
@@ -132,73 +134,109 @@ bool TRepartoTiempos::Grabar(const QString& FechaTexto, const QString& HoraTexto
         return false;
     QString motivo;
     try {
-        const bool guardado = EnTransaccion(Conexion(), [&] {
-            const int N = m_filas - 1;
-            bool ok = false;
-            const int Q = CantidadTexto.trimmed().toInt(&ok);
-            const qint64 inicio = Segundos(DiaDe(StrToDate(FechaTexto))) + Segundos(HoraDe(StrToTime(HoraTexto)));
-            for (int i = 1; i <= N; ++i) {
-                const QString cab = Celda(0, i);
-                const QString orden = cab.section(QLatin1Char('/'), 0, 0);
-                const QString secuencia = cab.section(QLatin1Char('/'), 1).section(QLatin1Char('-'), 0, 0);
-                if (orden.isEmpty() && secuencia.isEmpty())
+        // The parts are worked out first, reading only; their postings'
+        // questions are asked before the unit that writes them opens.
+        struct ParteReparto {
+            int Operario = 0, Orden = 0, Secuencia = 0;
+            QString CodigoOperario, CodigoProceso, CodigoComponente;
+            int NumeroOperacion = 0;
+            double Tarifa = 0, Cantidad = 0, Ejecucion = 0, TiempoOperario = 0, TarifaOperario = 0;
+        };
+        QList<ParteReparto> partes;
+        const int N = m_filas - 1;
+        bool ok = false;
+        const int Q = CantidadTexto.trimmed().toInt(&ok);
+        const qint64 inicio = Segundos(DiaDe(StrToDate(FechaTexto))) + Segundos(HoraDe(StrToTime(HoraTexto)));
+        for (int i = 1; i <= N; ++i) {
+            const QString cab = Celda(0, i);
+            const QString orden = cab.section(QLatin1Char('/'), 0, 0);
+            const QString secuencia = cab.section(QLatin1Char('/'), 1).section(QLatin1Char('-'), 0, 0);
+            if (orden.isEmpty() && secuencia.isEmpty())
+                continue;
+            const int o = orden.toInt(), s = secuencia.toInt();
+            const db::Result op = Ejecutar(
+                QStringLiteral("SELECT CodigoProceso, Tarifa, CodigoComponente, NumeroOperacion FROM OORDEN WHERE "
+                               "NumeroOrden = ") +
+                Entero(o) + QStringLiteral(" AND NumeroSecuencia = ") + Entero(s));
+            if (op.rows.isEmpty() || orden.toInt(&ok) != o || !ok)
+                throw EAbort(QStringLiteral("No existe la OF/Secuencia ") + orden + QStringLiteral("/") + secuencia);
+            for (int j = 2; j < m_columnas; ++j) {
+                const QString codigo = Celda(j, 0).section(QLatin1Char('-'), 0, 0);
+                if (codigo.isEmpty())
                     continue;
-                const int o = orden.toInt(), s = secuencia.toInt();
-                const db::Result op = Ejecutar(
-                    QStringLiteral("SELECT CodigoProceso, Tarifa, CodigoComponente, NumeroOperacion FROM OORDEN WHERE "
-                                   "NumeroOrden = ") +
-                    Entero(o) + QStringLiteral(" AND NumeroSecuencia = ") + Entero(s));
-                if (op.rows.isEmpty() || orden.toInt(&ok) != o || !ok)
-                    throw EAbort(QStringLiteral("No existe la OF/Secuencia ") + orden + QStringLiteral("/") + secuencia);
-                for (int j = 2; j < m_columnas; ++j) {
-                    const QString codigo = Celda(j, 0).section(QLatin1Char('-'), 0, 0);
-                    if (codigo.isEmpty())
-                        continue;
-                    bool esNumero = false;
-                    const int operario = codigo.toInt(&esNumero);
-                    const db::Result opr =
-                        esNumero ? Ejecutar(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO WHERE Codigo = ") +
-                                            Entero(operario))
-                                 : db::Result();
-                    if (opr.rows.isEmpty())
-                        throw EAbort(QStringLiteral("No existe la Operario ") + codigo);
-                    double cantidad = 0, ejecucion = 0;
-                    if (j == 2) {
-                        cantidad = i < N ? Q / N : Q / N + Q % N;
-                        ejecucion = Numero(Celda(1, i));
-                    }
-                    qint64 t = inicio;
-                    for (int intento = 1;; ++intento, ++t) {
-                        try {
-                            Ejecutar(QStringLiteral("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroOrden, "
-                                                    "NumeroSecuencia, CodigoProceso, CodigoComponente, NumeroOperacion, "
-                                                    "Tarifa, CantidadTerminada, TiempoEjecucion, TiempoOperario, "
-                                                    "PiezasContables, TarifaOperario, GradoAvance) VALUES (") +
-                                     Entero(operario) + QStringLiteral(", ") + Fecha(DiaDe(DeSegundos(t))) +
-                                     QStringLiteral(", ") + Fecha(HoraDe(DeSegundos(t))) + QStringLiteral(", ") + Entero(o) +
-                                     QStringLiteral(", ") + Entero(s) + QStringLiteral(", ") + ValorASQL(op.rows[0][0].toString()) +
-                                     QStringLiteral(", ") + ValorASQL(op.rows[0][2].toString()) + QStringLiteral(", ") +
-                                     Entero(LeerEntero(op.rows[0][3])) + QStringLiteral(", ") +
-                                     Decimal(LeerNumero(op.rows[0][1])) + QStringLiteral(", ") + Decimal(cantidad) +
-                                     QStringLiteral(", ") + Decimal(ejecucion) + QStringLiteral(", ") +
-                                     Decimal(Numero(Celda(j, i))) + QStringLiteral(", 'SI', ") +
-                                     Decimal(LeerNumero(opr.rows[0][0])) + QStringLiteral(", ") +
-                                     ValorASQL(OperacionesTerminadas ? QStringLiteral("3") : QStringLiteral("2")) +
-                                     QStringLiteral(")"));
-                            break;
-                        } catch (const db::DbError& e) {
-                            if (e.kind() != db::DbError::DuplicateKey)
-                                throw;
-                            if (intento >= kIntentosSegundo)
-                                throw EAbort(QStringLiteral("El operario ") + codigo +
-                                             QStringLiteral(" tiene partes en todos los segundos siguientes al inicio"));
-                        }
-                    }
-                    if (!MDProduccion)
-                        throw EAbort(QStringLiteral("No ha sido posible actualizar el parte de trabajo"));
-                    if (!MDProduccion->ActualizarParte(operario, DiaDe(DeSegundos(t)), HoraDe(DeSegundos(t)), 0))
-                        throw EAbort(QStringLiteral("No ha sido posible actualizar el parte de trabajo"));
+                bool esNumero = false;
+                const int operario = codigo.toInt(&esNumero);
+                const db::Result opr =
+                    esNumero ? Ejecutar(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO WHERE Codigo = ") +
+                                        Entero(operario))
+                             : db::Result();
+                if (opr.rows.isEmpty())
+                    throw EAbort(QStringLiteral("No existe la Operario ") + codigo);
+                ParteReparto p;
+                p.Operario = operario;
+                p.CodigoOperario = codigo;
+                p.Orden = o;
+                p.Secuencia = s;
+                p.CodigoProceso = op.rows[0][0].toString();
+                p.Tarifa = LeerNumero(op.rows[0][1]);
+                p.CodigoComponente = op.rows[0][2].toString();
+                p.NumeroOperacion = LeerEntero(op.rows[0][3]);
+                if (j == 2) {
+                    p.Cantidad = i < N ? Q / N : Q / N + Q % N;
+                    p.Ejecucion = Numero(Celda(1, i));
                 }
+                p.TiempoOperario = Numero(Celda(j, i));
+                p.TarifaOperario = LeerNumero(opr.rows[0][0]);
+                partes << p;
+            }
+        }
+        if (!MDProduccion && !partes.isEmpty())
+            throw EAbort(QStringLiteral("No ha sido posible actualizar el parte de trabajo"));
+        const QString grado = OperacionesTerminadas ? QStringLiteral("3") : QStringLiteral("2");
+        TRespuestas respuestas;
+        for (const ParteReparto& p : std::as_const(partes)) {
+            TDatosParteProduccion parte;
+            parte.CodigoOperario = p.Operario;
+            parte.Fecha = DiaDe(DeSegundos(inicio));
+            parte.Hora = HoraDe(DeSegundos(inicio));
+            parte.NumeroOrden = p.Orden;
+            parte.NumeroSecuencia = p.Secuencia;
+            parte.CodigoProceso = p.CodigoProceso;
+            parte.CantidadTerminada = p.Cantidad;
+            parte.TiempoEjecucion = p.Ejecucion;
+            parte.PiezasContables = QStringLiteral("SI");
+            parte.GradoAvance = grado;
+            MDProduccion->PrepararParte(parte);
+        }
+        const bool guardado = EnTransaccion(Conexion(), [&] {
+            for (const ParteReparto& p : std::as_const(partes)) {
+                qint64 t = inicio;
+                for (int intento = 1;; ++intento, ++t) {
+                    try {
+                        Ejecutar(QStringLiteral("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroOrden, "
+                                                "NumeroSecuencia, CodigoProceso, CodigoComponente, NumeroOperacion, "
+                                                "Tarifa, CantidadTerminada, TiempoEjecucion, TiempoOperario, "
+                                                "PiezasContables, TarifaOperario, GradoAvance) VALUES (") +
+                                 Entero(p.Operario) + QStringLiteral(", ") + Fecha(DiaDe(DeSegundos(t))) +
+                                 QStringLiteral(", ") + Fecha(HoraDe(DeSegundos(t))) + QStringLiteral(", ") +
+                                 Entero(p.Orden) + QStringLiteral(", ") + Entero(p.Secuencia) + QStringLiteral(", ") +
+                                 ValorASQL(p.CodigoProceso) + QStringLiteral(", ") + ValorASQL(p.CodigoComponente) +
+                                 QStringLiteral(", ") + Entero(p.NumeroOperacion) + QStringLiteral(", ") +
+                                 Decimal(p.Tarifa) + QStringLiteral(", ") + Decimal(p.Cantidad) + QStringLiteral(", ") +
+                                 Decimal(p.Ejecucion) + QStringLiteral(", ") + Decimal(p.TiempoOperario) +
+                                 QStringLiteral(", 'SI', ") + Decimal(p.TarifaOperario) + QStringLiteral(", ") +
+                                 ValorASQL(grado) + QStringLiteral(")"));
+                        break;
+                    } catch (const db::DbError& e) {
+                        if (e.kind() != db::DbError::DuplicateKey)
+                            throw;
+                        if (intento >= kIntentosSegundo)
+                            throw EAbort(QStringLiteral("El operario ") + p.CodigoOperario +
+                                         QStringLiteral(" tiene partes en todos los segundos siguientes al inicio"));
+                    }
+                }
+                if (!MDProduccion->ActualizarParte(p.Operario, DiaDe(DeSegundos(t)), HoraDe(DeSegundos(t)), 0))
+                    throw EAbort(QStringLiteral("No ha sido posible actualizar el parte de trabajo"));
             }
         });
         if (!guardado)

@@ -3,6 +3,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "components/Respuestas.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/ListadoProgramable.h"
@@ -65,32 +66,29 @@ double TiempoCalendarioProduccion::CalculaTiempoSegunCalendario(int, TDateTime F
 
 namespace {
 
-// The live query of the window: whatever way a post or a delete fails (a
-// check, the write, a statement of the posting), the transaction the
-// window opened for it ends with it.
+// The live query of the window: its write of a row, and of a deletion, is
+// the middle step of the window's one unit of work that unposts the part,
+// writes it and posts it again.
 class TConsultaPartes : public TQZLQuery {
 public:
     using TQZLQuery::TQZLQuery;
-    std::function<void()> AlFallar;
-    void Post() override
+    // Runs the unit around the write it is given; none: the write alone.
+    std::function<void(const std::function<void()>& Escribir)> AlGrabar, AlEliminar;
+
+protected:
+    void InternalPost() override
     {
-        try {
-            TQZLQuery::Post();
-        } catch (...) {
-            if (AlFallar)
-                AlFallar();
-            throw;
-        }
+        if (AlGrabar)
+            AlGrabar([this] { TQZLQuery::InternalPost(); });
+        else
+            TQZLQuery::InternalPost();
     }
-    void Delete() override
+    void InternalDelete() override
     {
-        try {
-            TQZLQuery::Delete();
-        } catch (...) {
-            if (AlFallar)
-                AlFallar();
-            throw;
-        }
+        if (AlEliminar)
+            AlEliminar([this] { TQZLQuery::InternalDelete(); });
+        else
+            TQZLQuery::InternalDelete();
     }
 };
 
@@ -191,7 +189,8 @@ TfPRODTRAB::TfPRODTRAB(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("fPRODTRAB"));
     fPRODTRAB = this;
     auto* consulta = new TConsultaPartes(this);
-    consulta->AlFallar = [this] { TerminarTransaccion(false); };
+    consulta->AlGrabar = [this](const std::function<void()>& escribir) { GrabarParte(escribir); };
+    consulta->AlEliminar = [this](const std::function<void()>& escribir) { EliminarParte(escribir); };
     Table1 = consulta;
     Table1->setObjectName(QStringLiteral("Table1"));
     if (fGENEINIC && fGENEINIC->Database)
@@ -229,11 +228,10 @@ TfPRODTRAB::TfPRODTRAB(QWidget* parent) : QWidget(parent)
 
 TfPRODTRAB::~TfPRODTRAB()
 {
-    // Whatever was left half done is not kept.
-    m_transaccion.reset();
     DataSource1->OnStateChange = nullptr;
     DataSource1->SetDataSet(nullptr);
-    static_cast<TConsultaPartes*>(Table1)->AlFallar = nullptr;
+    static_cast<TConsultaPartes*>(Table1)->AlGrabar = nullptr;
+    static_cast<TConsultaPartes*>(Table1)->AlEliminar = nullptr;
     for (TDataSetNotifyEvent* e : {&Table1->BeforeInsert, &Table1->OnNewRecord, &Table1->BeforeEdit,
                                    &Table1->BeforePost, &Table1->AfterPost, &Table1->BeforeDelete,
                                    &Table1->AfterDelete, &Table1->OnCalcFields, &Table1->AfterOpen,
@@ -1162,22 +1160,6 @@ bool TfPRODTRAB::ValidarParte(int Columna)
 
 // --------------------------------------------------------------- saving
 
-bool TfPRODTRAB::TerminarTransaccion(bool Ok)
-{
-    if (!m_transaccion)
-        return Ok;
-    std::unique_ptr<TTransaccion> t = std::move(m_transaccion);
-    if (!Ok) {
-        t->Rollback();
-        return false;
-    }
-    try {
-        return t->Commit();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 void TfPRODTRAB::Table1BeforePost(TDataSet* DataSet)
 {
     EstadoAnterior = DataSet->State();
@@ -1187,25 +1169,87 @@ void TfPRODTRAB::Table1BeforePost(TDataSet* DataSet)
     NumeroParteAnt = DataSet->FieldByName(QStringLiteral("NumeroParte"))->AsInteger();
     if (!ValidarParte(-1))
         Abort();
-    // A left-over transaction of an earlier failure is never carried on.
-    TerminarTransaccion(false);
-    m_transaccion = std::make_unique<TTransaccion>(Conexion());
+    m_grabado = true;
     if (DataSet->State() == dsEdit) {
-        bool ok = false;
-        try {
-            ok = MDProduccion && MDProduccion->DesactualizarParte(CodigoOperarioAnt, FechaAnt, HoraAnt, NumeroParteAnt);
-        } catch (const std::exception&) {
-            ok = false;
-        }
-        if (!ok) {
-            TerminarTransaccion(false);
-            MensajeError(kErrorDesactualizar);
-            Abort();
-        }
+        // The key does not change in a correction: the part is unposted by it.
+        m_claveAnterior = {CodigoOperarioAnt, FechaAnt, HoraAnt, NumeroParteAnt};
+        // Posting again gives the part new movements.
         DataSet->FieldByName(QStringLiteral("NumeroMovimientoEntrada"))->SetAsInteger(0);
         DataSet->FieldByName(QStringLiteral("NumeroMovimientoDefect"))->SetAsInteger(0);
         DataSet->FieldByName(QStringLiteral("NumeroMovimientoSalida"))->SetAsString(QString());
     }
+}
+
+TDatosParteProduccion TfPRODTRAB::DatosParte() const
+{
+    auto f = [this](const char* c) { return Table1->FieldByName(QLatin1String(c)); };
+    TDatosParteProduccion p;
+    p.CodigoOperario = f("CodigoOperario")->AsInteger();
+    p.Fecha = DiaDe(f("Fecha")->AsDateTime());
+    p.Hora = HoraDe(f("Hora")->AsDateTime());
+    p.NumeroParte = f("NumeroParte")->AsInteger();
+    p.NumeroOrden = f("NumeroOrden")->AsInteger();
+    p.NumeroSecuencia = f("NumeroSecuencia")->AsInteger();
+    p.CodigoProceso = f("CodigoProceso")->AsString();
+    p.CantidadTerminada = f("CantidadTerminada")->AsFloat();
+    p.CantidadDefectuosas = f("CantidadDefectuosas")->AsFloat();
+    p.CantidadRecuperable = f("CantidadRecuperable")->AsFloat();
+    p.TiempoPreparacion = f("TiempoPreparacion")->AsFloat();
+    p.TiempoEjecucion = f("TiempoEjecucion")->AsFloat();
+    p.GradoAvance = f("GradoAvance")->AsString();
+    p.PiezasContables = f("PiezasContables")->AsString();
+    p.NumeroInformeInspeccion = f("NumeroInformeInspeccion")->AsInteger();
+    p.CodigoIncidencia = f("CodigoIncidencia")->AsInteger();
+    return p;
+}
+
+// One unit of work for a saved part: the old posting undone, the row
+// written, the part posted again. Its questions are asked before it opens,
+// so nobody waits on the part's lots while the user answers.
+void TfPRODTRAB::GrabarParte(const std::function<void()>& Escribir)
+{
+    const TDatosParteProduccion parte = DatosParte();
+    TRespuestas respuestas;
+    if (MDProduccion)
+        MDProduccion->PrepararParte(parte);
+    const bool edicion = EstadoAnterior == dsEdit;
+    bool desactualizado = true;
+    m_enUnidad = true;
+    bool ok = false;
+    try {
+        ok = EnTransaccion(Conexion(), [&]() -> bool {
+            desactualizado = true;
+            if (edicion) {
+                try {
+                    desactualizado = MDProduccion && MDProduccion->DesactualizarParte(
+                                                         m_claveAnterior.CodigoOperario, m_claveAnterior.Fecha,
+                                                         m_claveAnterior.Hora, m_claveAnterior.NumeroParte);
+                } catch (const std::exception&) {
+                    desactualizado = false;
+                }
+                if (!desactualizado)
+                    return false;
+            }
+            Escribir();
+            try {
+                return MDProduccion && MDProduccion->ActualizarParte(parte.CodigoOperario, parte.Fecha, parte.Hora,
+                                                                     parte.NumeroParte);
+            } catch (const EAbort&) {
+                return false;
+            }
+        });
+    } catch (...) {
+        m_enUnidad = false;
+        throw;
+    }
+    m_enUnidad = false;
+    if (!desactualizado) {
+        MensajeError(kErrorDesactualizar);
+        Abort();
+    }
+    // A posting that failed undid the write too: the grid shows the parts as
+    // the database holds them.
+    m_grabado = ok;
 }
 
 void TfPRODTRAB::Table1AfterPost(TDataSet* DataSet)
@@ -1213,13 +1257,7 @@ void TfPRODTRAB::Table1AfterPost(TDataSet* DataSet)
     UltimaFecha = DateToStr(DataSet->FieldByName(QStringLiteral("Fecha"))->AsDateTime());
     if (fGENEINIC)
         fGENEINIC->DataSetAfterPostStandard(DataSet);
-    bool ok = false;
-    try {
-        ok = MDProduccion && MDProduccion->ActualizarParte(CodigoOperarioAnt, FechaAnt, HoraAnt, NumeroParteAnt);
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    const bool grabado = TerminarTransaccion(ok);
+    const bool grabado = m_grabado;
     if (!grabado)
         MensajeAdvertencia(kNoGrabado);
     // Either way the grid shows the parts as the database holds them.
@@ -1310,7 +1348,6 @@ void TfPRODTRAB::EliminacionMultiple1Click()
     } catch (const std::exception&) {
     }
     m_eliminacionMultiple = false;
-    TerminarTransaccion(false);
     try {
         Table1->Close();
         Table1->Open();
@@ -1331,48 +1368,65 @@ void TfPRODTRAB::Table1BeforeDelete(TDataSet* DataSet)
     FechaAnt = DiaDe(DataSet->FieldByName(QStringLiteral("Fecha"))->AsDateTime());
     HoraAnt = HoraDe(DataSet->FieldByName(QStringLiteral("Hora"))->AsDateTime());
     CodigoOperarioAnt = DataSet->FieldByName(QStringLiteral("CodigoOperario"))->AsInteger();
+    NumeroParteAnt = DataSet->FieldByName(QStringLiteral("NumeroParte"))->AsInteger();
     if (DataSet->FieldByName(QStringLiteral("NumeroInformeInspeccion"))->AsInteger() != 0) {
         if (!m_eliminacionMultiple)
             MensajeAdvertencia(QStringLiteral("¡ Previamente debe dar de baja el informe de inspección !"));
-        Abort();
-    }
-    TerminarTransaccion(false);
-    m_transaccion = std::make_unique<TTransaccion>(Conexion());
-    bool ok = false;
-    try {
-        ok = MDProduccion &&
-             MDProduccion->DesactualizarParte(CodigoOperarioAnt, FechaAnt, HoraAnt,
-                                              DataSet->FieldByName(QStringLiteral("NumeroParte"))->AsInteger());
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!ok) {
-        TerminarTransaccion(false);
-        MensajeError(kErrorDesactualizar);
         Abort();
     }
     if (fGENEINIC)
         fGENEINIC->DataSetBeforeDeleteStandard(DataSet);
 }
 
+// One unit of work for a deleted part: unposted, deleted and the order's
+// entries re-priced.
+void TfPRODTRAB::EliminarParte(const std::function<void()>& Escribir)
+{
+    const bool recalcular =
+        MDProduccion && MDProduccion->ParametroTexto(QStringLiteral("RecalculoCosteAutomatico")) == QLatin1String("SI");
+    bool desactualizado = true;
+    m_grabado = true;
+    m_enUnidad = true;
+    bool ok = false;
+    try {
+        ok = EnTransaccion(Conexion(), [&]() -> bool {
+            try {
+                desactualizado = MDProduccion && MDProduccion->DesactualizarParte(CodigoOperarioAnt, FechaAnt, HoraAnt,
+                                                                                  NumeroParteAnt);
+            } catch (const std::exception&) {
+                desactualizado = false;
+            }
+            if (!desactualizado)
+                return false;
+            Escribir();
+            if (!recalcular)
+                return true;
+            try {
+                return MDProduccion->RecalculaEntradas(NumeroOrdenAnt, CodigoComponenteAnt) &&
+                       MDProduccion->RecalculaEntradasPosteriores(NumeroOrdenAnt, FechaAnt, HoraAnt);
+            } catch (const EAbort&) {
+                return false;
+            }
+        });
+    } catch (...) {
+        m_enUnidad = false;
+        throw;
+    }
+    m_enUnidad = false;
+    if (!desactualizado) {
+        MensajeError(kErrorDesactualizar);
+        Abort();
+    }
+    m_grabado = ok;
+}
+
 void TfPRODTRAB::Table1AfterDelete(TDataSet*)
 {
-    bool ok = true;
-    if (MDProduccion && MDProduccion->ParametroTexto(QStringLiteral("RecalculoCosteAutomatico")) == QLatin1String("SI")) {
-        try {
-            ok = MDProduccion->RecalculaEntradas(NumeroOrdenAnt, CodigoComponenteAnt) &&
-                 MDProduccion->RecalculaEntradasPosteriores(NumeroOrdenAnt, FechaAnt, HoraAnt);
-        } catch (const std::exception&) {
-            ok = false;
-        }
-    }
-    if (!TerminarTransaccion(ok)) {
-        if (!m_eliminacionMultiple)
-            MensajeAdvertencia(kNoGrabado);
-        // The part is back in the database: the grid shows it again.
-        if (!m_eliminacionMultiple)
-            Releer();
-    }
+    if (m_grabado || m_eliminacionMultiple)
+        return;
+    MensajeAdvertencia(kNoGrabado);
+    // The part is back in the database: the grid shows it again.
+    Releer();
 }
 
 // --------------------------------------------------- calculated fields
@@ -1475,13 +1529,21 @@ void TfPRODTRAB::ModificarFecha1Click()
         MensajeAdvertencia(QStringLiteral("¡Ya existe parte de trabajo para esa Fecha/Hora!"));
         return;
     }
+    // The part at its new instant asks what its posting asks, before the
+    // unit that moves it opens.
+    TRespuestas respuestas;
+    if (MDProduccion) {
+        TDatosParteProduccion parte = DatosParte();
+        parte.Fecha = fecha;
+        parte.Hora = hora;
+        MDProduccion->PrepararParte(parte);
+    }
     bool ok = false;
+    m_enUnidad = true;
     try {
-        TerminarTransaccion(false);
-        m_transaccion = std::make_unique<TTransaccion>(Conexion());
-        ok = MDProduccion && MDProduccion->DesactualizarParte(operario, fechaVieja, horaVieja, numero);
-        if (ok) {
-            // A failure raises, and the change is rolled back below.
+        ok = EnTransaccion(Conexion(), [&]() -> bool {
+            if (!MDProduccion || !MDProduccion->DesactualizarParte(operario, fechaVieja, horaVieja, numero))
+                return false;
             bd::Ejecutar(QStringLiteral("UPDATE PARTE SET Fecha = ") + Fecha(fecha) +
                              QStringLiteral("               , Hora = ") + Fecha(hora) +
                              QStringLiteral("               , NumeroMovimientoEntrada = 0") +
@@ -1491,12 +1553,13 @@ void TfPRODTRAB::ModificarFecha1Click()
                              QStringLiteral("   AND Fecha = ") + Fecha(fechaVieja) + QStringLiteral("   AND Hora = ") +
                              Fecha(horaVieja) + QStringLiteral("   AND NumeroParte = ") + Entero(numero),
                          {}, QStringLiteral("Database"));
-        }
-        ok = ok && MDProduccion->ActualizarParte(operario, fecha, hora, numero);
-    } catch (const std::exception&) {
+            return MDProduccion->ActualizarParte(operario, fecha, hora, numero);
+        }, {TFalloTransaccion::Falso});
+    } catch (...) {
         ok = false;
     }
-    if (TerminarTransaccion(ok)) {
+    m_enUnidad = false;
+    if (ok) {
         CodigoOperarioAnt = operario;
         FechaAnt = fecha;
         HoraAnt = hora;

@@ -1,11 +1,13 @@
 #pragma once
 // Work-part entry: the work parts (PARTE) of a preselection in a grid over a
 // live query, typed, corrected, posted and deleted. Every save, delete and
-// date change unposts the part, writes it and posts it again inside one
-// transaction that is rolled back when any step fails; the window also
+// date change is one unit of work: it unposts the part, writes it and posts
+// it again, all or nothing, after the questions of the posting were asked;
+// no transaction stays open across the dataset's events. The window also
 // reaches the part's bono, the time split and the overlap resolution.
 #include "genew/framework/RejillaMantenimiento.h"
 #include "platform/core/TDateTime.h"
+#include "production/ActualizacionPartes.h"
 #include "platform/data/DB.h"
 #include "platform/data/DBGrid.h"
 
@@ -24,7 +26,6 @@ class QPushButton;
 class TDataSet;
 class TDataSource;
 class TQZLQuery;
-class TTransaccion;
 
 // The grid of the window: it tells the window the column the user leaves
 // before the move goes on (a refusal puts the cell back) and lets the
@@ -132,8 +133,8 @@ public:
     bool DBGrid1KeyDown(QKeyEvent* Tecla);
     void ActivarModoEdicion(bool Edicion);
     bool EnEdicion() const;
-    // True while a save, delete or date change holds its transaction.
-    bool TransaccionAbierta() const { return static_cast<bool>(m_transaccion); }
+    // True while a save, delete or date change runs its unit of work.
+    bool TransaccionAbierta() const { return m_enUnidad; }
     // The grid column of a field; -1 when the grid does not show it.
     int ColumnaDe(const QString& Campo) const;
     // The window's program title for rights ("Solo Lectura" refuses writes).
@@ -166,15 +167,19 @@ private:
     bool ValorEnPickList(const QString& Campo);
     void IrAPrimeraColumna();
     void AgregarSiguiente();
-    // Ends the transaction of a save, delete or date change: commits when Ok,
-    // else rolls back; false when the work was not kept.
-    bool TerminarTransaccion(bool Ok);
+    // The units of work of a save and a delete around the query's write.
+    void GrabarParte(const std::function<void()>& Escribir);
+    void EliminarParte(const std::function<void()>& Escribir);
+    // The current row as the posting reads a part.
+    TDatosParteProduccion DatosParte() const;
     void Releer();
     // The one value of a lookup as text; a failure raises.
     QString ValorSQL(const QString& Sentencia, const QVariantList& Valores = {}) const;
     double CantidadHecha(int Orden, int Secuencia, int Elemento, const QString& Campos, bool& Leida) const;
 
-    std::unique_ptr<TTransaccion> m_transaccion;
+    bool m_enUnidad = false;
+    bool m_grabado = true;  // the last save's or delete's unit kept its work
+    ClaveParte m_claveAnterior;  // the edited part's key as the database holds it
     bool m_eliminacionMultiple = false;
     bool m_grabando = false;
     QVariantMap m_duplicado;  // the row add-with-duplication copies

@@ -4,7 +4,7 @@
 #include "genew/helpers/TextosSQL.h"
 #include "genew/helpers/Textos.h"
 #include "genew/helpers/Valores.h"
-#include "genew/records/Ventanas.h"
+#include "genew/records/EntradasBusqueda.h"
 #include "platform/core/Numbers.h"
 #include "platform/db/Connection.h"
 #include "warehouse/AlmacenSQL.h"

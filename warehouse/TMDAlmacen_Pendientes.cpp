@@ -569,8 +569,10 @@ TDateTime TMDAlmacen::FechaRecepcionPedido(int NumeroPedido, int Linea, const QS
 
 bool TMDAlmacen::TieneRedondeo(int CodigoMoneda)
 {
-    return bd::EnteroDe(bd::Valor(QStringLiteral("SELECT Decimales FROM MONEDA WHERE Codigo = ") + Entero(CodigoMoneda), {},
-                                  QStringLiteral("Database"))) == 0;
+    // A currency without its row keeps its cents, as every other read of it.
+    const db::Result r = bd::Filas(QStringLiteral("SELECT Decimales FROM MONEDA WHERE Codigo = ") + Entero(CodigoMoneda),
+                                   {}, QStringLiteral("Database"));
+    return !r.rows.isEmpty() && bd::EnteroDe(r.value(0, u"Decimales")) == 0;
 }
 
 // --------------------------------------------------------------- availability

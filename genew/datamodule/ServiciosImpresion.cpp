@@ -267,7 +267,7 @@ bool TServiciosImpresoModuloDatos::HerramientaRegistro(const QString& herramient
         return false;
     ServiciosMantenimiento& registros = Seam<ServiciosMantenimiento>::get();
     if (herramienta == QLatin1String("Buscar"))
-        registros.BuscarRegistro(t);
+        registros.BuscarRegistro(t, 0);
     else if (herramienta == QLatin1String("Filtrar"))
         registros.FiltrarRegistros(t);
     else if (herramienta == QLatin1String("EliminacionMultiple"))

@@ -1,6 +1,7 @@
 // Stored texts (TEXTO), the application incident log (INCAPLIC) and the
 // hand-off that starts the dashboard program.
 #include "components/QZLTable.h"
+#include "genew/datamodule/ServiciosModulo.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Enmascarado.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QTime>
 
 namespace {
@@ -43,7 +45,8 @@ QString TModuloDatos::GetTextoFromTEXTO(const QString& Codigo)
     QString texto = codigo.isEmpty() ? QString() : leer(QStringLiteral("Texto"), codigo);
     if (texto.isEmpty()) {
         QVariant elegido;
-        Seam<ServiciosRegistros>::get().BuscarDatos(QStringLiteral("TEXTO"), QString(), Codigo, elegido);
+        Seam<ServiciosRegistros>::get().BuscarDatosPorDefecto(QStringLiteral("TEXTO"), QString(), QString(), elegido,
+                                                              QString(), Codigo);
         if (elegido.isNull())
             return QString();
         codigo = VarToStr(elegido.typeId() == QMetaType::QVariantList ? elegido.toList().value(0) : elegido);
@@ -115,6 +118,33 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString& Descripcion, co
             IncAplicacion->Cancel();
         MensajeAdvertencia(QStringLiteral("¡Imposible grabar la incidencia de la aplicación!"));
     }
+}
+
+namespace {
+
+// The framework's incidents go to the general data module's log while the
+// module exists. An incident raised while one is being written (the log's
+// own table failing to open) is dropped, so that recording never recurses.
+class TServiciosIncidenciasModulo final : public ServiciosIncidencias {
+public:
+    void IncidenciaAplicacion(const QString& Descripcion, const QString& Condiciones, QObject* Sender) override
+    {
+        if (!ModuloDatos || m_grabando)
+            return;
+        const QScopedValueRollback<bool> grabando(m_grabando, true);
+        ModuloDatos->GeneracionIncidenciaAplicacion(Descripcion, Condiciones, Sender);
+    }
+
+private:
+    bool m_grabando = false;
+};
+
+}  // namespace
+
+void InstalarServiciosIncidencias()
+{
+    static TServiciosIncidenciasModulo servicios;
+    Seam<ServiciosIncidencias>::install(&servicios);
 }
 
 QString TModuloDatos::EscribirArchivoDashboardQB(const QString& Configuracion)

@@ -356,6 +356,11 @@ void TfGENEPARA::FormCreate()
         try {
             t->Append();
             parametros::AsignarValoresPorDefecto(t, QString(), PlantillaNumerica(0));
+            // The company's one currency (a new company has the euro) is its
+            // base and its euro currency.
+            if (const int moneda = parametros::MonedaUnica(); moneda != 0)
+                for (const char* campo : {"CodigoMonedaBase", "CodigoMonedaEuro"})
+                    t->FieldByName(QLatin1String(campo))->SetAsInteger(moneda);
             t->Post();
         } catch (const std::exception& e) {
             if (t->State() == dsInsert)

@@ -1,7 +1,9 @@
 #include "genew/framework/Mensajes.h"
 
+#include "components/Respuestas.h"
 #include "genew/helpers/Avisos.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/UnitOfWork.h"
 
 namespace {
 
@@ -23,6 +25,15 @@ void showOrCollect(const QString& kind, const QString& text)
         fGENEINIC->MensajeProceso += QLatin1String("\r\n") + text;
         return;
     }
+    // Inside a unit of work the message waits for its end: other users'
+    // writes would wait on the open transaction while this one reads it.
+    if (unitofwork::depth() > 0) {
+        TrasTransaccion(kind + QLatin1Char('|') + text, [kind, text] {
+            QString scratch = text;
+            show(kind, text, scratch, QStringLiteral("NO"));
+        });
+        return;
+    }
     QString scratch = text;
     show(kind, text, scratch, QStringLiteral("NO"));
 }
@@ -33,20 +44,32 @@ void MensajeInformacion(const QString& Texto) { showOrCollect(QStringLiteral("I"
 void MensajeAdvertencia(const QString& Texto) { showOrCollect(QStringLiteral("A"), Texto); }
 void MensajeError(const QString& Texto) { showOrCollect(QStringLiteral("E"), Texto); }
 
+// A question is answered from the answers of the unit of work that runs, or
+// asked when none holds the database (components/Respuestas.h).
 void MensajeConfirmacion(const QString& Texto, const QString& ValorDefecto, QString& Respuesta)
 {
     if (silent()) {
         Respuesta = ValorDefecto;
         return;
     }
-    show(QStringLiteral("C"), Texto, Respuesta, ValorDefecto);
+    const QString texto = Texto;
+    Respuesta = ResponderPregunta(QStringLiteral("C"), texto, ValorDefecto, [texto](const QString& defecto) {
+        QString respuesta;
+        show(QStringLiteral("C"), texto, respuesta, defecto);
+        return respuesta;
+    });
 }
 
 void MensajePregunta(const QString& Texto, QString& Respuesta)
 {
     if (silent())
         return;
-    show(QStringLiteral("P"), Texto, Respuesta, QStringLiteral("NO"));
+    const QString texto = Texto;
+    Respuesta = ResponderPregunta(QStringLiteral("P"), texto, Respuesta, [texto](const QString& propuesta) {
+        QString respuesta = propuesta;
+        show(QStringLiteral("P"), texto, respuesta, QStringLiteral("NO"));
+        return respuesta;
+    });
 }
 
 void InstalarAvisosFramework()

@@ -4,6 +4,7 @@
 // text, builds and fills the list window's temporary table and turns what
 // the window leaves into the caller's text.
 #include "components/QZLTable.h"
+#include "components/Respuestas.h"
 #include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/Letras.h"
 #include "genew/helpers/Textos.h"
@@ -188,24 +189,28 @@ bool EsTextoCampo(const TField* f)
 
 QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QString& Datos)
 {
-    const QStringList filas = LineasDatos(Datos);
-    return MantenimientoListaCargada(Parametros, Datos, int(filas.size()),
-                                     [&](int i, const QList<TField*>& campos) {
-                                         const QStringList valores = filas[i].split(QLatin1Char('|'));
-                                         for (int n = 0; n < campos.size(); ++n) {
-                                             TField* f = campos[n];
-                                             if (!f)
-                                                 continue;
-                                             QString v = valores.value(n);
-                                             if (EsMemoDialogo(f))
-                                                 v.replace(QStringLiteral("·"), CRLF);
-                                             try {
-                                                 f->SetAsString(v);
-                                             } catch (const std::exception&) {
-                                                 // a value that does not fit its field is left out
-                                             }
-                                         }
-                                     });
+    // A list is a question: answered from the answers of the unit of work
+    // that runs, or shown when none holds the database.
+    const QString parametros = Parametros;
+    return ResponderPregunta(QStringLiteral("L"), parametros, Datos, [this, parametros](const QString& datos) {
+        const QStringList filas = LineasDatos(datos);
+        return MantenimientoListaCargada(parametros, datos, int(filas.size()), [&](int i, const QList<TField*>& campos) {
+            const QStringList valores = filas[i].split(QLatin1Char('|'));
+            for (int n = 0; n < campos.size(); ++n) {
+                TField* f = campos[n];
+                if (!f)
+                    continue;
+                QString v = valores.value(n);
+                if (EsMemoDialogo(f))
+                    v.replace(QStringLiteral("·"), CRLF);
+                try {
+                    f->SetAsString(v);
+                } catch (const std::exception&) {
+                    // a value that does not fit its field is left out
+                }
+            }
+        });
+    });
 }
 
 QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QList<QVariantList>& Filas)
@@ -219,10 +224,12 @@ QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QList<QV
             valores << TextoValorLista(v);
         lineas << valores.join(QLatin1Char('|'));
     }
-    return MantenimientoListaCargada(
-        Parametros, lineas.isEmpty() ? QString() : lineas.join(CRLF) + CRLF, int(Filas.size()),
-        [&](int i, const QList<TField*>& campos) {
-            const QVariantList& valores = Filas[i];
+    const QString parametros = Parametros;
+    const QList<QVariantList> filas = Filas;
+    const QString texto = lineas.isEmpty() ? QString() : lineas.join(CRLF) + CRLF;
+    return ResponderPregunta(QStringLiteral("L"), parametros, texto, [this, parametros, filas](const QString& datos) {
+        return MantenimientoListaCargada(parametros, datos, int(filas.size()), [&](int i, const QList<TField*>& campos) {
+            const QVariantList& valores = filas[i];
             for (int n = 0; n < campos.size(); ++n) {
                 TField* f = campos[n];
                 const QVariant v = valores.value(n);
@@ -241,6 +248,7 @@ QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QList<QV
                 }
             }
         });
+    });
 }
 
 QString TfGENEINIC::MantenimientoListaCargada(const QString& Parametros, const QString& Datos, int NumeroFilas,

@@ -3,12 +3,14 @@
 // detail of an error list.
 #include "genew/framework/TfGENEINIC.h"
 
+#include "components/Respuestas.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/TraduccionErrores.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/helpers/Textos.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"
+#include "platform/core/UnitOfWork.h"
 #include "platform/widgets/TStatusBar.h"
 
 #include <QFontMetrics>
@@ -118,6 +120,14 @@ void TfGENEINIC::ShowMessage(const QString& Msg, const QString&)
 {
     if (GradoSilencioProceso == QLatin1String("Silencioso")) {
         MensajeProceso += CRLF + Msg;
+        return;
+    }
+    // Inside a unit of work the box waits for its end, as the other messages do.
+    if (unitofwork::depth() > 0) {
+        const QString texto = TraducirErrorSistema(Msg);
+        TrasTransaccion(QStringLiteral("M|") + texto, [texto] {
+            Interaction().message({QStringLiteral("M"), QString(), texto, QString(), QString()});
+        });
         return;
     }
     Interaction().message({QStringLiteral("M"), QString(), TraducirErrorSistema(Msg), QString(), QString()});

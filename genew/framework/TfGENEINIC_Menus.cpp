@@ -9,6 +9,7 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/ServiciosSQL.h"
 #include "genew/framework/AjustesArranque.h"
+#include "genew/framework/AplicacionesContenedoras.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEDASH.h"
 #include "genew/framework/ServiciosVentanas.h"
@@ -458,6 +459,7 @@ void TfGENEINIC::PersonalizarMenuUsuario(const QString& CodUsuario, const QStrin
 {
     if (!MenuPrincipal)
         return;
+    FijarAplicacionMenusUsuario(Aplicacion);
     for (const char* caption : {"Adicional", "Informes"})
         if (QAction* item = itemPorCaption(MenuPrincipal, QString::fromLatin1(caption)); item && item->menu()) {
             const QList<QAction*> hijos = item->menu()->actions();

@@ -54,8 +54,11 @@ QMetaMethod metodo(const QObject* o, const QString& nombre)
         const bool conSender = m.parameterCount() == 1 && m.parameterMetaType(0) == QMetaType::fromType<QObject*>();
         if (m.parameterCount() != 0 && !conSender)
             continue;
+        // A method a window declares hides its base class's of the same
+        // name: the meta-object lists base methods first, so a later one of
+        // the same rank wins.
         const int p = (n == nombre ? 2 : 0) + (conSender ? 1 : 0) + 1;
-        if (p > puntos) {
+        if (p >= puntos) {
             puntos = p;
             mejor = m;
         }

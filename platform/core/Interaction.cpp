@@ -1,5 +1,8 @@
 #include "platform/core/Interaction.h"
 
+#include "platform/core/Seam.h"
+#include "platform/core/UnitOfWork.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -31,7 +34,12 @@ WidgetInteraction& widgetInteraction()
 
 UserInteraction::~UserInteraction() = default;
 
-UserInteraction& Interaction() { return g_current ? *g_current : widgetInteraction(); }
+UserInteraction& Interaction()
+{
+    if (unitofwork::depth() > 0)
+        Seam<InteractionWatch>::get().insideUnitOfWork(unitofwork::allowedQuestionSite());
+    return g_current ? *g_current : widgetInteraction();
+}
 
 void SetInteraction(UserInteraction* impl) { g_current = impl; }
 

@@ -5,12 +5,13 @@
 #include "platform/data/Fields.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/EditMask.h"
 #include "platform/data/ValueCompare.h"
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -63,7 +64,9 @@ public:
     }
 
     // A column with a list of values edits in a drop-down list that also
-    // takes typed text; a text field's editor takes no more than its size.
+    // takes typed text; a text field's editor takes no more than its size. A
+    // field's edit mask shapes the cell's editor as it shapes an edit: the
+    // input it accepts, the text it starts from and the value it stores.
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         TColumn* c = m_grid->ColumnAtView(index.column());
@@ -84,8 +87,12 @@ public:
             return lista;
         }
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* linea = qobject_cast<QLineEdit*>(editor); linea && tamano > 0)
-            linea->setMaxLength(tamano);
+        if (auto* linea = qobject_cast<QLineEdit*>(editor)) {
+            if (!maskOf(index).isEmpty())
+                linea->setInputMask(EditMaskToInputMask(maskOf(index)));
+            else if (tamano > 0)
+                linea->setMaxLength(tamano);
+        }
         return editor;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -97,12 +104,23 @@ public:
                 lista->lineEdit()->selectAll();
             return;
         }
+        auto* e = qobject_cast<QLineEdit*>(editor);
+        TField* f = fieldOf(index);
+        if (e && f && !f->EditMask.isEmpty() && !f->OnGetText) {
+            TDataSet::ActiveRecordScope record(f->DataSet(), index.row());
+            e->setText(FormatMaskText(f->EditMask, f->AsString()));
+            return;
+        }
         QStyledItemDelegate::setEditorData(editor, index);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         if (auto* lista = qobject_cast<QComboBox*>(editor)) {
             model->setData(index, lista->currentText(), Qt::EditRole);
+            return;
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(editor); e && !maskOf(index).isEmpty()) {
+            model->setData(index, MaskedTextToValue(maskOf(index), e->text()), Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -166,6 +184,15 @@ public:
     }
 
 private:
+    static TField* fieldOf(const QModelIndex& index)
+    {
+        return reinterpret_cast<TField*>(index.data(TDataSetModel::FieldRole).value<quintptr>());
+    }
+    static QString maskOf(const QModelIndex& index)
+    {
+        const TField* f = fieldOf(index);
+        return f ? f->EditMask : QString();
+    }
     TDBGrid* m_grid;
 };
 

@@ -1,7 +1,7 @@
 // The program as a user starts it, up to its main window: a new installation
 // lets its administrator in on the first company; an administrator without
 // companies is told and the program ends.
-#include "tests/acceptance/AvisoNuevoAspecto.h"
+#include "tests/acceptance/FirstStartNotice.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>

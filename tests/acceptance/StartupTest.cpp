@@ -4,7 +4,7 @@
 #include "genew/helpers/Enmascarado.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/Connection.h"
-#include "tests/acceptance/AvisoNuevoAspecto.h"
+#include "tests/acceptance/FirstStartNotice.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -86,7 +86,9 @@ TEST_F(ProgramStart, ANewInstallationStartsOnTheEmbeddedDatabase)
     TIniFile ini(dir.filePath("TELQAR.INI"));
     EXPECT_EQ(s(ini.ReadString("Microsoft SQL Server", "ProviderMSSQL")), "SQLite");
     EXPECT_EQ(s(ini.ReadString("Configuración", "FormatoFechaSQL")), "yyyy-mm-dd");
-    EXPECT_EQ(s(ini.ReadString("Configuración", "ModalidadInterfazOperativa")), "Tabulada");
+    // The first start runs with windows as tabs and leaves the side menu for
+    // the next ones.
+    EXPECT_EQ(s(ini.ReadString("Configuración", "ModalidadInterfazOperativa")), "Lateral");
     EXPECT_TRUE(QFile::exists(dir.filePath("data/KGENERAL.db")));
     EXPECT_TRUE(QFile::exists(dir.filePath("data/KDAT.db")));
     const QByteArray iniBefore = [&] {

@@ -11,6 +11,7 @@
 #include "components/QZLQuery.h"
 #include "genew/datamodule/ServiciosImpresion.h"
 #include "genew/framework/AjustesArranque.h"
+#include "platform/data/DBControls.h"
 #include "platform/core/Seam.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"

@@ -1,7 +1,15 @@
 // The main window's start-up on a started program: login, company, caption
 // and the data modules in their order; the menu's right checks and the
 // company change; on both backends.
+#include "bonus/TfPRESOPER.h"
+#include "bonus/TfPRIMBONO.h"
 #include "bonus/TfPRIMMENU.h"
+#include "components/QZLTable.h"
+#include "genew/consola/ConsolaSQL.h"
+#include "genew/consola/TfGENECSQL.h"
+#include "genew/datamodule/SentenciasSQL.h"
+#include "genew/helpers/Textos.h"
+#include "genew/informes/TfGENECINF.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Ayuda.h"
@@ -11,10 +19,12 @@
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/AjustesArranque.h"
 #include "platform/core/Seam.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/Fields.h"
 #include "platform/widgets/WebView.h"
 #include "tests/support/TestSupport.h"
 #include "tests/genew/framework/StartupFixture.h"
-#include "tests/support/TestSupport.h"
+#include "tests/genew/records/EleccionBusqueda.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +40,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -55,14 +67,11 @@ public slots:
     void abrir(const QUrl& u) { abiertas << u; }
 };
 
-// The company search of the company change: answers a code and keeps the
-// options it was given.
+// A company search that answers a code the user may not enter.
 struct BusquedaEmpresa : ServiciosRegistros {
     QVariant codigo;
-    QString opciones;
-    void BuscarDatos(const QString& Tabla, const QString&, const QString& Opciones, QVariant& Resultado) override
+    void BuscarDatos(const QString&, const QString&, const QString&, QVariant& Resultado) override
     {
-        opciones = Tabla + " " + Opciones;
         Resultado = codigo;
     }
 };
@@ -292,22 +301,35 @@ TEST_P(MainWindowTest, AltF11FindsAMenuItemAndOpensIt)
 TEST_P(MainWindowTest, TheCompanyChangeOffersTheUsersCompaniesAndRefusesOthers)
 {
     usuario("Empresas = '1' + CHAR(13) + CHAR(10) + '2' + CHAR(13) + CHAR(10) + 'x'");
+    for (const char* fila : {"(2, 'Segunda', 'SEG')", "(3, 'Tercera', 'TER')"}) {
+        const QString r = TModuloDatos::EjecutarSentenciaSQL(
+            QString("INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES ") + fila, "DatabaseGeneral");
+        ASSERT_FALSE(r.startsWith("Error")) << s(r);
+    }
     arrancar();
     ASSERT_EQ(form().CodigoEmpresaActual, 1);
-    BusquedaEmpresa busqueda;
-    ScopedSeam<ServiciosRegistros> usar(busqueda);
     const QString titulo = menu->windowTitle();
 
-    // The same company again does nothing; a cancelled search neither.
-    for (const QVariant& codigo : {QVariant(1), QVariant()}) {
-        busqueda.codigo = codigo;
+    // The search lists the user's companies only; the same company again
+    // does nothing, and a cancelled search neither.
+    for (const char* codigo : {"1", "3"}) {
+        BusquedaVista vista;
+        user().dialog(ElegirEnBusqueda(codigo, &vista));
         fx->user.messages.clear();
         menu->CambioEmpresa1Click();
-        EXPECT_EQ(s(busqueda.opciones), "EMPRESA CondicionSQL=Codigo IN (1, 2)");
+        EXPECT_EQ(s(vista.Tabla), "EMPRESA");
+        EXPECT_EQ(s(vista.Filtro), "Codigo IN (1, 2)");
+        vista.Codigos.sort();
+        EXPECT_EQ(vista.Codigos, QStringList({"1", "2"}));
         EXPECT_EQ(form().CodigoEmpresaActual, 1);
-        EXPECT_TRUE(warnings().isEmpty());
+        EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
     }
-    // A company outside the user's list: told, and nothing changes.
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+
+    // A company outside the user's list, as no search of the program gives
+    // it: told, and nothing changes.
+    BusquedaEmpresa busqueda;
+    ScopedSeam<ServiciosRegistros> usar(busqueda);
     busqueda.codigo = 5;
     QObject* primas = nullptr;
     for (QObject* o : QCoreApplication::instance()->children())
@@ -417,6 +439,117 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
         ASSERT_TRUE(menu->mdiArea()->subWindowList().isEmpty());
     }
     EXPECT_TRUE(fx->user.unexpected.isEmpty()) << s(fx->user.unexpected.join("\n"));
+}
+
+// Ctrl+Q on a bono's operator shows that operator's master as a window of
+// the main window; the bono entry stays, with its pending change, and the
+// program never ends, in either interface mode.
+TEST_P(MainWindowTest, CtrlQOpensTheMasterAndNeverEndsTheProgram)
+{
+    for (const char* modo : {"Tabulada", "Lateral"}) {
+        SCOPED_TRACE(modo);
+        menu.reset();
+        StartupSettings().ModalidadInterfazOperativa = modo;
+        arrancar();
+        ASSERT_EQ(form().CodigoEmpresaActual, 1);
+        form().CargarClavesForaneas();
+        bd::Ejecutar("DELETE FROM BONO");
+        bd::Ejecutar("DELETE FROM OPERARIO");
+        bd::Ejecutar("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (6, 'Seis')");
+        bd::Ejecutar("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, Cantidad) VALUES (41, 6, "
+                     "'2026-03-02', '1899-12-30 08:00:00', 1)");
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+        menu->ItemMenu("IntroduccionBonos1")->trigger();
+        QCoreApplication::processEvents();
+        auto* bono = qobject_cast<TfPRIMBONO*>(menu->mdiArea()->activeSubWindow()->widget());
+        ASSERT_NE(bono, nullptr);
+        auto ctrlQ = [&] {
+            bono->DBGrid1->setFocus();
+            bono->DBGrid1->SetSelectedIndex(1);  // "Operario"
+            fx->user.messages.clear();
+            QTest::keyClick(bono->DBGrid1, Qt::Key_Q, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        };
+        auto operario = [&]() -> TfPRESOPER* {
+            for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+                if (auto* o = qobject_cast<TfPRESOPER*>(w->widget()))
+                    return o;
+            return nullptr;
+        };
+        ctrlQ();
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(fx->terminaciones, 0);
+        ASSERT_NE(operario(), nullptr);
+        EXPECT_EQ(operario()->Table1->FieldByName("Codigo")->AsInteger(), 6);
+        EXPECT_EQ(menu->mdiArea()->activeSubWindow()->widget(), operario());
+        EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+
+        // With a change pending in the bono: the same jump, nothing asked,
+        // the change still there.
+        menu->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(bono->parentWidget()));
+        bono->Table1->Edit();
+        bono->Table1->FieldByName("Cantidad")->SetAsFloat(3);
+        ctrlQ();
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(fx->terminaciones, 0);
+        EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+        EXPECT_EQ(bono->Table1->State(), dsEdit);
+        EXPECT_EQ(menu->mdiArea()->subWindowList().size(), 2);
+        bono->Table1->Cancel();
+        for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+            w->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The programs offered for a stored query's or a custom report's menu are
+// this program and the program map's; a query put on this program's menu
+// is on "Adicional" once the menus are built again.
+TEST_P(MainWindowTest, AStoredQueryCanBePutOnThisProgramsMenu)
+{
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    struct Selector : VentanasDialogos {
+        QStringList ofrecidas;
+        int SeleccionOpciones(TDialogoOpciones& d) override
+        {
+            ofrecidas = d.Opciones;
+            d.Seleccionadas = {int(d.Opciones.indexOf("Dovuzav ir Azozuv"))};
+            return mrOkDialogo;
+        }
+    } selector;
+    ScopedSeam<VentanasDialogos> usar(selector);
+
+    menu->ItemMenu("ConsultasSQL1")->trigger();
+    TfGENECSQL* consola = nullptr;
+    for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+        if (auto* c = qobject_cast<TfGENECSQL*>(w->widget()))
+            consola = c;
+    ASSERT_NE(consola, nullptr) << s(warnings().join("\n"));
+    consola->SentenciaSQL->setPlainText("SELECT Codigo, Nombre FROM OPERARIO");
+    fx->user.answer("P", "Operarios de la planta");
+    consola->pbGuardar2_FiltroComo->click();
+    fx->user.answer("I", "").answer("C", "SI");
+    consola->pbConfigurar_PersonalizarMenu->click();
+    ASSERT_FALSE(selector.ofrecidas.isEmpty());
+    EXPECT_EQ(s(selector.ofrecidas[0]), "Dovuzav ir Azozuv");
+    EXPECT_TRUE(GetValorTexto("AplicacionesContenedoras", LeerSentenciaConsola("Operarios de la planta")->Instrucciones)
+                    .contains("Dovuzav ir Azozuv,"));
+
+    form().PersonalizarMenuUsuario(form().CodigoUsuarioActual, menu->TituloForm, menu->MainMenu1);
+    QStringList adicional;
+    for (QAction* a : menu->ItemMenu("Adicional1")->menu()->actions())
+        adicional << a->text();
+    EXPECT_TRUE(adicional.contains("Operarios de la planta")) << s(adicional.join("|"));
+
+    // The custom reports' designer offers the same.
+    selector.ofrecidas.clear();
+    TfGENECINF disenador;
+    fx->user.answer("I", "");
+    disenador.pbConfigurar_PersonalizarMenuClick();
+    ASSERT_FALSE(selector.ofrecidas.isEmpty());
+    EXPECT_EQ(s(selector.ofrecidas[0].remove('*')), "Dovuzav ir Azozuv");
 }
 
 // The support items hand their address to the desktop: the support mailbox,

@@ -1,3 +1,4 @@
+#include "components/Respuestas.h"
 #include "components/Transaccion.h"
 #include "tests/components/TableTestSupport.h"
 #include "tests/platform/db/DbTestSupport.h"
@@ -5,6 +6,7 @@
 #include "platform/db/DbError.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -308,7 +310,137 @@ TEST_P(TransaccionTest, EnTransaccionRetriesALockConflictOnlyWhenOutermost)
     EXPECT_EQ(bonos().toStdString(), "12,20");
 }
 
+// A unit's question is asked with nothing held: one met inside the body of
+// the unit that began the transaction undoes it, is asked, and the unit runs
+// again with the answer; inside a caller's unit it goes up to that one. A lock
+// conflict's new run does not ask again, and an answer given before the unit
+// is taken as it is.
+TEST_P(TransaccionTest, AQuestionMetInsideAUnitIsAskedOnceWithTheTransactionUndone)
+{
+    QList<bool> abiertaAlPreguntar;
+    QStringList preguntas;
+    auto preguntar = [&](const QString& texto) {
+        return ResponderPregunta(QStringLiteral("P"), texto, QString(), [&, texto](const QString&) {
+            abiertaAlPreguntar << m_db->transactionRunning();
+            preguntas << texto;
+            return QStringLiteral("resp-") + texto;
+        });
+    };
+    QStringList respuestas;
+    int corridas = 0;
+    bool conflicto = true;
+    EXPECT_TRUE(EnTransaccion(*m_db, [&] {
+        ++corridas;
+        respuestas.clear();
+        bono(1);
+        respuestas << preguntar(QStringLiteral("a"));
+        // a nested unit's question goes up to the outermost
+        EnTransaccion(*m_db, [&] { respuestas << preguntar(QStringLiteral("b")); });
+        if (std::exchange(conflicto, false))
+            throw db::DbError(db::DbError::LockConflict, QStringLiteral("bloqueo"), QString());
+        respuestas << preguntar(QStringLiteral("a"));  // the same text again is a question of its own
+    }));
+    EXPECT_EQ(preguntas.join(',').toStdString(), "a,b,a");
+    EXPECT_FALSE(abiertaAlPreguntar.contains(true));
+    EXPECT_EQ(corridas, 5);  // three questions, one conflict, the run that completes
+    EXPECT_EQ(respuestas.join(',').toStdString(), "resp-a,resp-b,resp-a");
+    EXPECT_EQ(bonos().toStdString(), "1");
+
+    // Answers given before the unit: nothing asked inside, one run.
+    m_db->exec("DELETE FROM BONO");
+    preguntas.clear();
+    corridas = 0;
+    {
+        TRespuestas antes;
+        preguntar(QStringLiteral("c"));
+        EXPECT_TRUE(EnTransaccion(*m_db, [&] {
+            ++corridas;
+            bono(2);
+            EXPECT_EQ(preguntar(QStringLiteral("c")).toStdString(), "resp-c");
+        }));
+        EXPECT_EQ(antes.Preguntadas(), 1);
+    }
+    EXPECT_EQ(preguntas.join(',').toStdString(), "c");
+    EXPECT_EQ(corridas, 1);
+
+    // Inside a transaction nobody's unit began (a caller's own guard) the
+    // question is asked where it stands: there is no unit to undo.
+    preguntas.clear();
+    {
+        TTransaccion exterior(*m_db);
+        EnTransaccion(*m_db, [&] { preguntar(QStringLiteral("d")); });
+        EXPECT_TRUE(exterior.Commit());
+    }
+    EXPECT_EQ(preguntas.join(',').toStdString(), "d");
+}
+
+// What a unit's body shows waits for the end of the outermost unit, once
+// however often the body ran; a run undone by a conflict leaves nothing.
+TEST_P(TransaccionTest, MessagesOfAUnitWaitForItsEnd)
+{
+    QStringList mostrados;
+    QList<bool> abierta;
+    auto aviso = [&](const QString& texto) {
+        TrasTransaccion(texto, [&, texto] {
+            abierta << m_db->transactionRunning();
+            mostrados << texto;
+        });
+    };
+    int corrida = 0;
+    EXPECT_TRUE(EnTransaccion(*m_db, [&] {
+        ++corrida;
+        aviso(QStringLiteral("corrida ") + QString::number(corrida));
+        EnTransaccion(*m_db, [&] { aviso(QStringLiteral("dentro")); });
+        EXPECT_TRUE(mostrados.isEmpty());
+        if (corrida == 1)
+            throw db::DbError(db::DbError::LockConflict, QStringLiteral("bloqueo"), QString());
+    }));
+    EXPECT_EQ(mostrados.join(',').toStdString(), "corrida 2,dentro");
+    EXPECT_FALSE(abierta.contains(true));
+    aviso(QStringLiteral("fuera"));  // outside a unit: at once
+    EXPECT_EQ(mostrados.last().toStdString(), "fuera");
+}
+
 VOSKELT_DB_BACKENDS(TransaccionTest);
+
+// An answer noted for a question with a proposal: a bare acceptance follows
+// the proposal when it changed since; an answer of one's own stays; a list
+// shown with other rows is asked again.
+TEST(RespuestasTest, AnAnswerFollowsAChangedProposalOnlyWhereItTookIt)
+{
+    struct Case {
+        const char* tipo;
+        const char* propuestaAntes;
+        const char* respuesta;
+        const char* propuestaAhora;
+        const char* esperada;  // "?" asked again
+    };
+    const Case cases[] = {
+        {"P", "L-0055", "L-0055", "L-0055", "L-0055"},
+        {"P", "L-0055", "L-0055", "L-0056", "L-0056"},
+        {"P", "L-0055", "MIO", "L-0056", "MIO"},
+        {"L", "A|1|", "A|1|", "A|2|", "A|2|"},
+        {"L", "A|1|", "A|3|", "A|2|", "?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.respuesta + " " + c.propuestaAhora);
+        TRespuestas r;
+        ResponderPregunta(c.tipo, "texto", c.propuestaAntes, [&](const QString&) { return QString::fromUtf8(c.respuesta); });
+        r.Comenzar();
+        const QString v = ResponderPregunta(c.tipo, "texto", c.propuestaAhora, [](const QString&) { return QStringLiteral("?"); });
+        EXPECT_EQ(v.toStdString(), c.esperada);
+    }
+    // a context makes the same question about another record another one
+    TRespuestas r;
+    {
+        TContextoPreguntas k(QStringLiteral("PARTE 1"));
+        ResponderPregunta("P", "lote", QString(), [](const QString&) { return QStringLiteral("X"); });
+    }
+    r.Comenzar();
+    TContextoPreguntas k(QStringLiteral("PARTE 2"));
+    EXPECT_EQ(ResponderPregunta("P", "lote", QString(), [](const QString&) { return QStringLiteral("Y"); }).toStdString(),
+              "Y");
+}
 
 // A unit names the connection its work goes through, as the registry knows it.
 class TransaccionPorNombreTest : public tabletest::TableTest {};

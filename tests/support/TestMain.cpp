@@ -1,6 +1,7 @@
 // The main of every test program: a QApplication on the offscreen platform
 // (windows are created but never shown on a screen) and a scripted user, so
 // that no test waits on a window.
+#include "tests/support/QuestionWatch.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     SetInteraction(&testsupport::defaultUser());
     testsupport::watchStatementFailures();
+    testsupport::watchQuestionsInUnitsOfWork();
     ::testing::UnitTest::GetInstance()->listeners().Append(new UnexpectedQuestionCheck);
     return RUN_ALL_TESTS();
 }

@@ -1,9 +1,13 @@
 #include "tests/support/TestSupport.h"
+#include "tests/support/QuestionWatch.h"
 
+#include "platform/core/Seam.h"
+#include "platform/core/UnitOfWork.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlValues.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTcpSocket>
 #include <atomic>
 #include <mutex>
@@ -104,6 +108,43 @@ void watchStatementFailures()
         return true;
     }();
     Q_UNUSED(once);
+}
+
+QStringList allowedQuestionSites()
+{
+    static const QStringList sites = [] {
+        QStringList l;
+        QFile f(sourceDir() + QStringLiteral("/tests/support/questions-in-units.allow"));
+        if (!f.open(QIODevice::ReadOnly))
+            return l;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
+                continue;
+            // a site without its reason is not listed
+            const qsizetype colon = t.indexOf(QLatin1Char(':'));
+            if (colon > 0 && !t.mid(colon + 1).trimmed().isEmpty())
+                l << t.left(colon).trimmed();
+        }
+        return l;
+    }();
+    return sites;
+}
+
+void watchQuestionsInUnitsOfWork()
+{
+    struct Watch final : InteractionWatch {
+        void insideUnitOfWork(const char* site) override
+        {
+            if (site && allowedQuestionSites().contains(QString::fromUtf8(site)))
+                return;
+            ADD_FAILURE() << "a question reached the user from inside a unit of work (EnTransaccion), where every "
+                             "other user's write waits on it"
+                          << (site ? std::string(" at the unlisted site ") + site : std::string());
+        }
+    };
+    static Watch watch;
+    Seam<InteractionWatch>::install(&watch);
 }
 
 ScriptedInteraction& defaultUser()

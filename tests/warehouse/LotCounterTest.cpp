@@ -14,32 +14,39 @@ namespace {
 
 using namespace warehousetest;
 
-class LotCounterTest : public LedgerTest {};
+class LotCounterTest : public LedgerTest {
+protected:
+    // The second user starts first and waits; the first takes its lot and,
+    // with its transaction still open, tells the second (through a file) to
+    // go on, then holds the transaction a moment longer and ends it. Answers
+    // both outputs, first's then second's.
+    std::pair<QString, QString> dosUsuarios(const char* primero, const char* segundo)
+    {
+        const QString adelante = dir.filePath("adelante");
+        QProcess uno, dos;
+        QByteArray salidaDos;
+        otroProceso(segundo, {"VOSKELT_LOT_GO=" + adelante}, &dos);
+        while (!salidaDos.contains("ready") && dos.waitForReadyRead(60000))
+            salidaDos += dos.readAllStandardOutput();
+        EXPECT_TRUE(salidaDos.contains("ready")) << salidaDos.toStdString();
+        otroProceso(primero, {"VOSKELT_LOT_GO=" + adelante}, &uno);
+        EXPECT_TRUE(uno.waitForFinished(60000));
+        EXPECT_TRUE(dos.waitForFinished(60000));
+        return {QString::fromUtf8(uno.readAllStandardOutput()),
+                QString::fromUtf8(salidaDos + dos.readAllStandardOutput() + dos.readAllStandardError())};
+    }
+};
 
 TEST_P(LotCounterTest, TwoUsersTakeAutomaticLotsAtOnceWithNumbersOfTheirOwn)
 {
     parametros({"ControlNumeroLote=SI", "PrefijoNLote=XYZ", "ContadorNLote=1"});
+    // Two articles: the postings still queue behind the ledger's numbering,
+    // and the lots follow in the order they were posted.
     articulo("A");
+    articulo("B");
     alm->PrecioMedio("A");  // the ledger's tables exist before either user posts
-    // The second user starts first and waits; the first posts its entry and,
-    // with its transaction still open, tells the second (through this file)
-    // to post, then holds the transaction a moment longer and ends it.
-    const QString adelante = dir.filePath("adelante");
-    QProcess primero, segundo;
-    const auto esperar = [](QProcess& p, const char* texto, QByteArray& salida) {
-        while (!salida.contains(texto) && p.waitForReadyRead(60000))
-            salida += p.readAllStandardOutput();
-        return salida.contains(texto);
-    };
-    QByteArray salidaSegundo, salidaPrimero;
-    otroProceso("LotCounterChild.DISABLED_PostsThreeAutomaticLots", {"VOSKELT_LOT_GO=" + adelante}, &segundo);
-    ASSERT_TRUE(esperar(segundo, "ready", salidaSegundo)) << salidaSegundo.toStdString();
-    otroProceso("LotCounterChild.DISABLED_HoldsAnAutomaticLot", {"VOSKELT_LOT_GO=" + adelante}, &primero);
-    ASSERT_TRUE(primero.waitForFinished(60000));
-    ASSERT_TRUE(segundo.waitForFinished(60000));
-    const QString uno = QString::fromUtf8(salidaPrimero + primero.readAllStandardOutput());
-    const QString dos =
-        QString::fromUtf8(salidaSegundo + segundo.readAllStandardOutput() + segundo.readAllStandardError());
+    const auto [uno, dos] = dosUsuarios("LotCounterChild.DISABLED_HoldsAnAutomaticLot",
+                                        "LotCounterChild.DISABLED_PostsThreeAutomaticLots");
     EXPECT_TRUE(uno.contains("committed") && !uno.contains("refused")) << s(uno);
     EXPECT_TRUE(dos.contains("posted 3 of 3")) << s(dos);
     EXPECT_TRUE(dos.contains("parameters not in edit")) << s(dos);
@@ -48,12 +55,48 @@ TEST_P(LotCounterTest, TwoUsersTakeAutomaticLotsAtOnceWithNumbersOfTheirOwn)
     EXPECT_EQ(s(sql("SELECT ContadorNLote FROM PARAALMA")), "5");
 }
 
+// The counter taken straight, as a document does that gives its line a lot
+// before posting it: the second user's three lots wait for the first's
+// transaction and follow its number.
+TEST_P(LotCounterTest, TheCounterTakenStraightWaitsForTheOtherUsersTransaction)
+{
+    parametros({"ControlNumeroLote=SI", "PrefijoNLote=XYZ", "ContadorNLote=1"});
+    alm->PrecioMedio("A");
+    const auto [uno, dos] = dosUsuarios("LotCounterChild.DISABLED_HoldsTheCounter",
+                                        "LotCounterChild.DISABLED_TakesTheCounterThreeTimes");
+    EXPECT_TRUE(uno.contains("lot 00000001") && uno.contains("committed")) << s(uno);
+    EXPECT_TRUE(dos.contains("lots 00000002 00000003 00000004")) << s(dos);
+    EXPECT_TRUE(dos.contains("parameters not in edit")) << s(dos);
+    EXPECT_EQ(s(sql("SELECT ContadorNLote FROM PARAALMA")), "5");
+}
+
 class LotCounterChild : public ChildProcess {
 protected:
-    bool entrada(TMDAlmacen& alm)
+    // The first user, its lot taken, tells the other to go on and ends its
+    // transaction a moment later: the other's next step waits for it.
+    static void adelanteYTerminar(TTransaccion& t)
+    {
+        fflush(stdout);
+        QFile adelante(qEnvironmentVariable("VOSKELT_LOT_GO"));
+        adelante.open(QIODevice::WriteOnly);
+        adelante.close();
+        QThread::msleep(1000);
+        if (t.Commit())
+            printf("committed\n");
+    }
+    // The second user says it is ready and waits to be told to go on.
+    static void listoYEsperar()
+    {
+        printf("ready\n");
+        fflush(stdout);
+        const QString adelante = qEnvironmentVariable("VOSKELT_LOT_GO");
+        for (int i = 0; i < 1200 && !QFile::exists(adelante); ++i)
+            QThread::msleep(50);
+    }
+    bool entrada(TMDAlmacen& alm, const char* articulo)
     {
         int n = 0;
-        return alm.InsertarMovimiento("A", Dia(1), Hora(10), "EC", 0, "", 1, 2, 2, 0, 0, "AUTOMATICO", TDateTime(0.0), "",
+        return alm.InsertarMovimiento(articulo, Dia(1), Hora(10), "EC", 0, "", 1, 2, 2, 0, 0, "AUTOMATICO", TDateTime(0.0), "",
                                       "", "", n, QString());
     }
 };
@@ -63,17 +106,10 @@ TEST_F(LotCounterChild, DISABLED_HoldsAnAutomaticLot)
     TMDAlmacenExt ext;
     TMDAlmacen alm;
     TTransaccion t(*fx->form->Database->Handle());
-    if (!entrada(alm))
+    if (!entrada(alm, "A"))
         printf("refused\n");
     printf("held\n");
-    fflush(stdout);
-    QFile adelante(qEnvironmentVariable("VOSKELT_LOT_GO"));
-    adelante.open(QIODevice::WriteOnly);
-    adelante.close();
-    // the other user's first entry now waits for this transaction
-    QThread::msleep(1000);
-    if (t.Commit())
-        printf("committed\n");
+    adelanteYTerminar(t);
 }
 
 TEST_F(LotCounterChild, DISABLED_PostsThreeAutomaticLots)
@@ -84,19 +120,42 @@ TEST_F(LotCounterChild, DISABLED_PostsThreeAutomaticLots)
         if (!e.error.isEmpty())
             printf("error %s: %s\n", qPrintable(e.statement.left(60)), qPrintable(e.error));
     });
-    printf("ready\n");
-    fflush(stdout);
-    const QString adelante = qEnvironmentVariable("VOSKELT_LOT_GO");
-    for (int i = 0; i < 1200 && !QFile::exists(adelante); ++i)
-        QThread::msleep(50);
+    listoYEsperar();
     int bien = 0;
     for (int i = 0; i < 3; ++i)
-        if (entrada(alm))
+        if (entrada(alm, "B"))
             ++bien;
     db::RemoveStatementListener(id);
     printf("posted %d of 3\n", bien);
     for (const QString& m : testsupport::defaultUser().log)
         printf("%s\n", qPrintable(m));
+    if (alm.Parametros->State() == dsBrowse)
+        printf("parameters not in edit\n");
+}
+
+TEST_F(LotCounterChild, DISABLED_HoldsTheCounter)
+{
+    TMDAlmacenExt ext;
+    TMDAlmacen alm;
+    TTransaccion t(*fx->form->Database->Handle());
+    printf("lot %s\n", qPrintable(alm.AsignaNumeroLoteAutomatico("EC", 0, 0)));
+    adelanteYTerminar(t);
+}
+
+TEST_F(LotCounterChild, DISABLED_TakesTheCounterThreeTimes)
+{
+    TMDAlmacenExt ext;
+    TMDAlmacen alm;
+    listoYEsperar();
+    QStringList lotes;
+    for (int i = 0; i < 3; ++i) {
+        try {
+            lotes << alm.AsignaNumeroLoteAutomatico("EC", 0, 0);
+        } catch (const std::exception& e) {
+            lotes << QStringLiteral("refused(%1)").arg(QString::fromUtf8(e.what()));
+        }
+    }
+    printf("lots %s\n", qPrintable(lotes.join(' ')));
     if (alm.Parametros->State() == dsBrowse)
         printf("parameters not in edit\n");
 }

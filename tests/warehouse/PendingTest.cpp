@@ -161,7 +161,7 @@ TEST_P(PendingQuantitiesTest, ReceiptDatesAndRounding)
     EXPECT_FALSE(alm->TieneRedondeo(1));
     run("INSERT INTO MONEDA (Codigo, Abreviatura, Decimales, Cambio) VALUES (3, 'JPY', 0, 150)");
     EXPECT_TRUE(alm->TieneRedondeo(3));
-    EXPECT_TRUE(alm->TieneRedondeo(77));
+    EXPECT_FALSE(alm->TieneRedondeo(77));  // no row: two decimals, as every read of a currency
 }
 
 // The database functions of order lines answer what the list forms list,

@@ -122,6 +122,24 @@ public slots:
     void ConOtrosArgumentos(int) {}
 };
 
+// A window that declares a handler its base class also declares (empty).
+class ManejadoresPropios : public Manejadores {
+    Q_OBJECT
+public:
+    int propios = 0;
+public slots:
+    void Refrescar() { ++propios; }
+};
+
+TEST(System, AHandlerOfTheWindowHidesItsBaseClasss)
+{
+    ManejadoresPropios m;
+    EXPECT_TRUE(EjecutarMetodoPorNombre(&m, "Refrescar", nullptr));
+    EjecutarMetodoPublicado(&m, "refrescar");
+    EXPECT_EQ(m.propios, 2);
+    EXPECT_EQ(m.llamadas, 0);
+}
+
 TEST(System, HandlersByName)
 {
     Manejadores m;
