@@ -16,7 +16,7 @@
 namespace intercambio {
 
 namespace {
-const QString kBase = QStringLiteral("Database");
+const QString kBaseIntercambio = QStringLiteral("Database");
 // Operator codes are written as quoted texts: the same statement compares
 // them with number columns and with the text keys of DOCUTRON and the like.
 // They are whole numbers the program writes, never a user's text.
@@ -79,7 +79,7 @@ bool TIntercambio::TablaConFilas(const QString& Tabla)
     // A savepoint: a table that cannot be opened (or is created by the open)
     // leaves the pair's transaction as it was.
     bool conFilas = false;
-    EnTransaccion(kBase, [&]() -> bool {
+    EnTransaccion(kBaseIntercambio, [&]() -> bool {
         conFilas = false;
         const std::unique_ptr<TQZLTable> tabla(new TQZLTable(&m_duenio));
         tabla->SetTableName(TModuloDatos::NombreTablaReal(Tabla));
@@ -107,13 +107,13 @@ Resultado TIntercambio::SustituirDato(const QString& Tabla, const QString& Campo
     bool empezado = false, consultada = true, sinFilas = false, grabado = false;
     QString motivo;
     try {
-        grabado = EnTransaccion(kBase, [&]() -> bool {
+        grabado = EnTransaccion(kBaseIntercambio, [&]() -> bool {
             empezado = true;
             consultada = true;
             sinFilas = false;
             double cuenta = 0;
             try {
-                cuenta = bd::Numero(QStringLiteral("SELECT COUNT(*) FROM ") + Tabla + donde, {}, kBase);
+                cuenta = bd::Numero(QStringLiteral("SELECT COUNT(*) FROM ") + Tabla + donde, {}, kBaseIntercambio);
             } catch (const std::exception& e) {
                 motivo = ExceptionMessage(e);
                 consultada = false;
@@ -123,7 +123,7 @@ Resultado TIntercambio::SustituirDato(const QString& Tabla, const QString& Campo
             if (!sinFilas)
                 bd::Ejecutar(QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + Campo + QStringLiteral(" = ")
                                  + literal(Nuevo) + donde,
-                             {}, kBase);
+                             {}, kBaseIntercambio);
             return true;
         });
     } catch (const std::exception& e) {
@@ -156,9 +156,9 @@ bool TIntercambio::EliminarDato(const QString& Tabla, const QString& Campo, int 
         QStringLiteral("DELETE FROM ") + Tabla + QStringLiteral(" WHERE ") + Campo + QStringLiteral(" = ") + literal(Viejo);
     bool empezado = false, hecho = false;
     try {
-        hecho = EnTransaccion(kBase, [&] {
+        hecho = EnTransaccion(kBaseIntercambio, [&] {
             empezado = true;
-            bd::Ejecutar(sentencia, {}, kBase);
+            bd::Ejecutar(sentencia, {}, kBaseIntercambio);
         });
     } catch (const std::exception& e) {
         if (!empezado)
@@ -182,7 +182,7 @@ bool TIntercambio::ProcesarEquivalencia(int Origen, int Destino)
         if (SustituirDato(c.Tabla, c.Campo, Origen, Destino) == Resultado::FilaNoGrabada)
             return false;
     // A statement that fails here fails the pair: the caller rolls it back.
-    const bool existe = bd::Existe(QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Codigo = ") + literal(Destino), {}, kBase);
+    const bool existe = bd::Existe(QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Codigo = ") + literal(Destino), {}, kBaseIntercambio);
     bool ok = existe ? EliminarDato(QStringLiteral("OPERARIO"), QStringLiteral("Codigo"), Origen)
                      : SustituirDato(QStringLiteral("OPERARIO"), QStringLiteral("Codigo"), Origen, Destino) == Resultado::Hecho;
     const struct {

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kDatabase = QStringLiteral("Database");
+const QString kBaseContadores = QStringLiteral("Database");
 const QString kCRLF = QStringLiteral("\r\n");
 
 bool HorarioAplicable(const QString& HorariosAplicables, int Horario)
@@ -49,14 +49,14 @@ void TMDPresencia::CalculaContadores(int CodigoOperario, TDateTime Fecha, int Ho
     // Presence in the schedule's time bands, fed to the counters of the band's block.
     const db::Result franjas = bd::Filas(
         QStringLiteral("SELECT DesdeHora, HastaHora, NumeroBloque FROM FRANJAHO  WHERE NumeroHorario = ") + QString::number(Horario),
-        {}, kDatabase);
+        {}, kBaseContadores);
     for (const QVariantList& franja : franjas.rows) {
         const double P = HorasPresenciaFranja(bd::FechaDe(franja.value(0)), bd::FechaDe(franja.value(1)), CodigoOperario, Fecha);
         const int bloque = bd::EnteroDe(franja.value(2));
         if (bloque == 0)
             continue;
         const db::Result lineas = bd::Filas(
-            QStringLiteral("SELECT ContadorPresencia FROM LBLOQUE WHERE CodigoBloque = ") + QString::number(bloque), {}, kDatabase);
+            QStringLiteral("SELECT ContadorPresencia FROM LBLOQUE WHERE CodigoBloque = ") + QString::number(bloque), {}, kBaseContadores);
         for (const QVariantList& linea : lineas.rows)
             Contadores[Contador(linea.value(0), QStringLiteral("LBLOQUE.ContadorPresencia"))] += P;
     }
@@ -64,7 +64,7 @@ void TMDPresencia::CalculaContadores(int CodigoOperario, TDateTime Fecha, int Ho
     auto definiciones = [&](const QString& Tipo, auto&& Aplicar) {
         const db::Result r = bd::Filas(
             QStringLiteral("SELECT Codigo, Formula, HorariosAplicables, TiempoMinimo FROM CONTADOR WHERE Tipo = ?"), {Tipo},
-            kDatabase);
+            kBaseContadores);
         for (const QVariantList& f : r.rows) {
             const int codigo = Contador(f.value(0), QStringLiteral("CONTADOR.Codigo"));
             if (!HorarioAplicable(bd::TextoDe(f.value(2)), Horario))
@@ -96,7 +96,7 @@ QString TMDPresencia::VerListaContadores(int CodigoOperario, TDateTime Fecha, co
             return resultado;
     } else if (Opcion.compare(QLatin1String("TODOS"), Qt::CaseInsensitive) == 0) {
         QStringList codigos;
-        for (const QVariantList& fila : bd::Filas(QStringLiteral("SELECT Codigo FROM CONTADOR"), {}, kDatabase).rows)
+        for (const QVariantList& fila : bd::Filas(QStringLiteral("SELECT Codigo FROM CONTADOR"), {}, kBaseContadores).rows)
             codigos << bd::TextoDe(fila.value(0));
         lista = codigos.join(QLatin1Char(','));
     } else {
@@ -128,7 +128,7 @@ QString TMDPresencia::VerListaContadores(int CodigoOperario, TDateTime Fecha, co
         const double h = TextoANumeroPuntoDecimal(campos.value(1), QString());
         Contadores[formulas::kBaseIncidencias + codigo] = h;
         const QString imputable =
-            bd::Texto(QStringLiteral("SELECT Imputable FROM INCIDENC WHERE Codigo = ") + QString::number(codigo), {}, kDatabase);
+            bd::Texto(QStringLiteral("SELECT Imputable FROM INCIDENC WHERE Codigo = ") + QString::number(codigo), {}, kBaseContadores);
         Contadores[imputable == QLatin1String("SI") ? 102 : 103] += h;
     }
     Contadores[100] = turno;
@@ -138,7 +138,7 @@ QString TMDPresencia::VerListaContadores(int CodigoOperario, TDateTime Fecha, co
     CalculaContadores(CodigoOperario, Fecha, horario, Contadores);
     for (int n : std::as_const(mostrar)) {
         const QString etiqueta =
-            bd::Texto(QStringLiteral("SELECT DescripcionAbreviada FROM CONTADOR WHERE  Codigo = ") + QString::number(n), {}, kDatabase);
+            bd::Texto(QStringLiteral("SELECT DescripcionAbreviada FROM CONTADOR WHERE  Codigo = ") + QString::number(n), {}, kBaseContadores);
         const double v = std::isfinite(Contadores[n]) ? Contadores[n] : 0.0;
         resultado += etiqueta + QStringLiteral(": ") + FormatFloat(QStringLiteral("0.00"), v) + kCRLF;
     }

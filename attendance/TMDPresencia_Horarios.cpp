@@ -23,14 +23,14 @@ using namespace presencia;
 
 namespace {
 
-const QString kDatabase = QStringLiteral("Database");
+const QString kBaseHorarios = QStringLiteral("Database");
 
-QString FechaSQL(TDateTime Fecha) { return ValorASQL(VarFromDateTime(TDateTime(Dia(Fecha.value())))); }
+QString DiaSQL(TDateTime Fecha) { return ValorASQL(VarFromDateTime(TDateTime(Dia(Fecha.value())))); }
 
 // The first row of an answer, empty without one.
 QVariantList PrimeraFila(const QString& Sentencia)
 {
-    db::Result r = bd::Filas(Sentencia, {}, kDatabase);
+    db::Result r = bd::Filas(Sentencia, {}, kBaseHorarios);
     return r.rows.isEmpty() ? QVariantList() : std::move(r.rows.first());
 }
 
@@ -138,7 +138,7 @@ QVariant TMDPresencia::ValorParametroPresencia(const QString& Campo) const
         if (it != m_parametros.constEnd())
             return *it;
     }
-    const QVariant valor = bd::Valor(QStringLiteral("SELECT ") + Campo + QStringLiteral(" FROM PARAPRES"), {}, kDatabase);
+    const QVariant valor = bd::Valor(QStringLiteral("SELECT ") + Campo + QStringLiteral(" FROM PARAPRES"), {}, kBaseHorarios);
     if (m_nivelCache > 0)
         m_parametros.insert(Campo, valor);
     return valor;
@@ -213,13 +213,13 @@ int TMDPresencia::CalculaNumeroHorario(int CodigoOperario, TDateTime Fecha, TDat
         PrimeraFila(QStringLiteral("SELECT Codigo, CodigoCalendario FROM OPERARIO WHERE Codigo = ") + QString::number(CodigoOperario));
     if (!operario.isEmpty()) {
         numero = bd::EnteroDe(bd::Valor(QStringLiteral("SELECT NumeroHorario FROM CALENOPE WHERE CodigoOperario = ")
-                                            + QString::number(CodigoOperario) + QStringLiteral(" AND Fecha = ") + FechaSQL(dia),
-                                        {}, kDatabase));
+                                            + QString::number(CodigoOperario) + QStringLiteral(" AND Fecha = ") + DiaSQL(dia),
+                                        {}, kBaseHorarios));
         if (numero == 0)
             numero = bd::EnteroDe(bd::Valor(QStringLiteral("SELECT NumeroHorario FROM CALENDAR WHERE Codigo = ")
                                                 + QString::number(bd::EnteroDe(operario.value(1)))
-                                                + QStringLiteral(" AND Fecha = ") + FechaSQL(dia),
-                                            {}, kDatabase));
+                                                + QStringLiteral(" AND Fecha = ") + DiaSQL(dia),
+                                            {}, kBaseHorarios));
     }
     return ResolverHorario(numero, HoraPrimerMarcaje, HoraUltimoMarcaje);
 }
@@ -290,7 +290,7 @@ void TMDPresencia::CalcularDatosHorario(int CodigoOperario, TDateTime Fecha, int
             + QString::number(CodigoOperario) + QStringLiteral(" AND ")
             + CondicionRangoSQL(QStringLiteral("Fecha"), dia, dia, QStringLiteral("ftDateTime"))
             + QStringLiteral(" ORDER BY Fecha, Hora, Numero "),
-        {}, kDatabase);
+        {}, kBaseHorarios);
     const int cTipo = r.columnIndex(QStringLiteral("TipoMarcaje")), cHorario = r.columnIndex(QStringLiteral("NumeroHorario"));
     for (const QVariantList& m : r.rows) {
         const QString tipo = bd::TextoDe(m.value(cTipo));
@@ -319,7 +319,7 @@ void TMDPresencia::CalcularDatosHorario(int CodigoOperario, TDateTime Fecha, int
 
 double TMDPresencia::HorasPorTurno(int CodigoOperario, TDateTime Fecha)
 {
-    const QString dia = FechaSQL(Fecha);
+    const QString dia = DiaSQL(Fecha);
     const QVariantList f = PrimeraFila(
         QStringLiteral("SELECT H1.Numero, H1.NumeroHoras, H2.NumeroHoras FROM OPERARIO O "
                        "LEFT OUTER JOIN CALENOPE CO ON O.Codigo = CO.CodigoOperario AND CO.Fecha = ")
@@ -495,8 +495,8 @@ double TMDPresencia::HorasPorTurnoCalendario(int CodigoCalendario, TDateTime Fec
 {
     return bd::Numero(QStringLiteral("SELECT H2.NumeroHoras FROM CALENDAR C LEFT OUTER JOIN HORARIO H2 ON "
                                      "C.NumeroHorario = H2.Numero WHERE C.Fecha = ")
-                          + FechaSQL(Fecha) + QStringLiteral(" AND C.Codigo = ") + QString::number(CodigoCalendario),
-                      {}, kDatabase);
+                          + DiaSQL(Fecha) + QStringLiteral(" AND C.Codigo = ") + QString::number(CodigoCalendario),
+                      {}, kBaseHorarios);
 }
 
 int TMDPresencia::CalculaNumeroHorarioCalendario(int CodigoCalendario, TDateTime Fecha, TDateTime HoraPrimerMarcaje,
@@ -506,7 +506,7 @@ int TMDPresencia::CalculaNumeroHorarioCalendario(int CodigoCalendario, TDateTime
         return 0;
     const int numero = bd::EnteroDe(bd::Valor(QStringLiteral("SELECT NumeroHorario FROM CALENDAR WHERE Codigo = ")
                                                   + ValorASQL(CodigoCalendario) + QStringLiteral(" AND Fecha = ")
-                                                  + FechaSQL(Fecha),
-                                              {}, kDatabase));
+                                                  + DiaSQL(Fecha),
+                                              {}, kBaseHorarios));
     return ResolverHorario(numero, HoraPrimerMarcaje, HoraUltimoMarcaje);
 }

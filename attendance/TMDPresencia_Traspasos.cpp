@@ -53,7 +53,7 @@ namespace {
 
 const QString kProduccion = QStringLiteral("Produccion");
 const QString kFabricacion = QStringLiteral("Fabricacion");
-const QString kIncidencia = QStringLiteral("Incidencia");
+const QString kTipoIncidencia = QStringLiteral("Incidencia");
 const QString kErrorMarcaje = QStringLiteral("¡Imposible grabar el marcaje de la lectura número ");
 const QString kNoActualizado = QStringLiteral("¡Diario de marcajes no actualizado!");
 const QString kNoEliminado = QStringLiteral("¡Diario de marcajes no eliminado!");
@@ -292,7 +292,7 @@ void TMDPresencia::TraspasarMarcajes(int CodigoOperario)
             TraspasarLecturaProduccion(lecturas, i, temporal);
         else if (l.TipoMarcaje == kFabricacion)
             TraspasarLecturaFabricacion(lecturas, i, temporal);
-        else if (l.TipoMarcaje == kIncidencia)
+        else if (l.TipoMarcaje == kTipoIncidencia)
             TraspasarLecturaIncidencia(lecturas, i, temporal);
     }
 }

@@ -12,7 +12,7 @@
 #include "genew/helpers/Valores.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
-#include "genew/records/Ventanas.h"
+#include "genew/records/EntradasBusqueda.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"
@@ -608,7 +608,7 @@ void TfNOMICALE::pbAceptar_HorasVacacionesClick()
 QVariant BusquedaCalendario::BuscarRegistro(TQZLTable* Tabla)
 {
     QVariant resultado;
-    ::BuscarRegistro(Tabla, QString(), resultado);
+    ::BuscarRegistro(Tabla, 0, QString(), resultado);
     return resultado;
 }
 

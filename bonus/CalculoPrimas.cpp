@@ -1,7 +1,9 @@
 #include "bonus/CalculoPrimas.h"
 
 #include "bonus/TMDPrimas.h"
+#include "components/QZLTable.h"
 #include "components/Transaccion.h"
+#include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/Proveedores.h"
@@ -10,11 +12,14 @@
 #include "production/TMDProduccion.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <cmath>
 #include <exception>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -103,6 +108,10 @@ ParametrosCalculoPrimas ParametrosCalculoPrimas::DeLaEmpresa()
         p.ActMaxParadaNoImputable = MDPrimas->ParametrosActMaxParadaNoImputable();
     }
     if (MDProduccion) {
+        // Read now, not when the module opened them: a value set a moment ago
+        // (here or on another workstation) counts for this run.
+        if (ModuloDatos)
+            ModuloDatos->RefrescarTabla(MDProduccion->Parametros);
         p.ActividadMinima = MDProduccion->ParametroNumero(QStringLiteral("ActividadMinima"));
         p.ActividadStandard = MDProduccion->ParametroNumero(QStringLiteral("ActividadStandard"));
     }
@@ -110,30 +119,52 @@ ParametrosCalculoPrimas ParametrosCalculoPrimas::DeLaEmpresa()
     return p;
 }
 
-QStringList ParametrosCalculoPrimas::ParametrosProduccionQueFaltan(bool HayBonosPorHora) const
+QStringList ParametrosCalculoPrimas::ParametrosProduccionQueFaltan(bool BonoPorHora) const
 {
     QStringList faltan;
-    if (HayBonosPorHora && Sistema == SistemaPrimas::PIC && ActividadMinima == 0)
+    if (BonoPorHora && Sistema == SistemaPrimas::PIC && ActividadMinima == 0)
         faltan << QStringLiteral("ActividadMinima");
-    if ((HayBonosPorHora || Sistema == SistemaPrimas::Bedaux) && ActividadStandard == 0)
+    if ((BonoPorHora || Sistema == SistemaPrimas::Bedaux) && ActividadStandard == 0)
         faltan << QStringLiteral("ActividadStandard");
     return faltan;
 }
 
-QStringList CalculoPrimas::ParametrosQueFaltan(db::Connection& Conexion, const ParametrosCalculoPrimas& Parametros,
-                                               const OpcionesCalculoPrimas& Opciones)
+QString TextoBonosOmitidos(const std::vector<BonoOmitido>& Omitidos)
 {
-    if (Parametros.ParametrosProduccionQueFaltan(true).isEmpty())
-        return {};
-    const QString condicion =
-        CondicionRangoSQL(QStringLiteral("Fecha"), Opciones.DesdeFecha, Opciones.HastaFecha, QStringLiteral("ftDateTime"));
-    const bool porHora =
-        !Conexion
-             .exec(QStringLiteral("SELECT NumeroBono FROM BONO WHERE CodigoOperario >= ? AND CodigoOperario <= ? AND ") +
-                       condicion + QStringLiteral(" AND UnidadTiempo = 'P/Hora'"),
-                   {Opciones.DesdeOperario, Opciones.HastaOperario})
-             .rows.isEmpty();
-    return Parametros.ParametrosProduccionQueFaltan(porHora);
+    // The bonos of each want together, in the order met.
+    QList<QPair<QStringList, QStringList>> grupos;
+    for (const BonoOmitido& o : Omitidos) {
+        qsizetype g = 0;
+        while (g < grupos.size() && grupos[g].first != o.Faltan)
+            ++g;
+        if (g == grupos.size())
+            grupos.append(qMakePair(o.Faltan, QStringList()));
+        grupos[g].second << QString::number(o.NumeroBono);
+    }
+    auto enumerar = [](QStringList l) {
+        const QString ultimo = l.takeLast();
+        return l.isEmpty() ? ultimo : l.join(QStringLiteral(", ")) + QStringLiteral(" y ") + ultimo;
+    };
+    constexpr int kNombrados = 20;
+    QStringList frases;
+    for (const auto& [faltan, bonos] : grupos) {
+        QStringList nombres;
+        for (const QString& p : faltan)
+            nombres << (p == QLatin1String("ActividadMinima") ? QStringLiteral("la Actividad Mínima")
+                        : p == QLatin1String("ActividadStandard") ? QStringLiteral("la Actividad Standard")
+                                                                  : p);
+        QStringList lista = bonos.mid(0, kNombrados);
+        if (bonos.size() > kNombrados)
+            lista << QStringLiteral("otros ") + QString::number(bonos.size() - kNombrados);
+        frases << (bonos.size() == 1 ? QStringLiteral("el bono ") : QStringLiteral("los bonos ")) + enumerar(lista) +
+                      QStringLiteral(" porque falta") + (nombres.size() > 1 ? QStringLiteral("n ") : QStringLiteral(" ")) +
+                      enumerar(nombres);
+    }
+    if (frases.isEmpty())
+        return QString();
+    return QStringLiteral("¡No se han calculado ") + frases.join(QStringLiteral("; ni ")) +
+           QStringLiteral(" de los Parámetros de Dovuzav ir Azozuv (Tablas, Parámetros)! Los demás bonos se han "
+                          "calculado.");
 }
 
 CalculoPrimas::CalculoPrimas(db::Connection& Conexion, const ParametrosCalculoPrimas& Parametros)
@@ -299,6 +330,7 @@ void CalculoPrimas::CalcularOperario(int Codigo, int Categoria, const QString& C
     }
     Resultado.BonosGrabados += hecho.Grabados;
     Resultado.Errores += int(hecho.Errores.size());
+    Resultado.Omitidos.insert(Resultado.Omitidos.end(), hecho.Omitidos.begin(), hecho.Omitidos.end());
     if (Progreso)
         for (const ErrorBono& e : hecho.Errores)
             Progreso->ErrorGrabando(e.NumeroBono, e.Error);
@@ -319,6 +351,13 @@ void CalculoPrimas::CalcularBonos(int Codigo, int Categoria, const QString& Cond
     }
     if (bonos.empty())
         return;
+    // What the range's "A Prima" bonos want and the company leaves at 0, by
+    // their unit (usually nothing, and then no bono is looked up).
+    const bool faltaPorHora = !m_par.ParametrosProduccionQueFaltan(true).isEmpty();
+    const bool faltaPorPieza = !m_par.ParametrosProduccionQueFaltan(false).isEmpty();
+    std::unordered_set<int> delRango;
+    if (faltaPorHora || faltaPorPieza)
+        delRango.insert(bonos.begin(), bonos.end());
     m_historia.clear();
     m_aprima.clear();
     std::unordered_map<int, int> posicion;
@@ -347,7 +386,11 @@ void CalculoPrimas::CalcularBonos(int Codigo, int Categoria, const QString& Cond
             b.ImporteAcumulado = numero(*h, cImpAc);
             b.TiempoAcumulado = numero(*h, cTieAc);
             b.PosicionAPrima = int(m_aprima.size());
-            if (b.APrima)
+            // A bono of the range the run cannot calculate stays out of the
+            // windows; one before the range counts with what it has stored.
+            b.Omitido = b.APrima && (b.UnidadTiempo == QLatin1String("P/Hora") ? faltaPorHora : faltaPorPieza) &&
+                        delRango.count(b.NumeroBono);
+            if (b.APrima && !b.Omitido)
                 m_aprima.push_back(i);
             posicion.emplace(b.NumeroBono, i);
         }
@@ -355,9 +398,18 @@ void CalculoPrimas::CalcularBonos(int Codigo, int Categoria, const QString& Cond
     const std::vector<FilaTPrima>& tabla = Tabla(Categoria);
     Totales acumulado;
     bool primero = true;
-    for (int contador = 1; contador <= int(bonos.size()); ++contador) {
-        const int numeroBono = bonos[size_t(contador - 1)];
+    // The bono's place among the operator's bonos of the run (those left
+    // out do not count).
+    int contador = 0;
+    for (const int numeroBono : bonos) {
         const auto encontrado = posicion.find(numeroBono);
+        if (encontrado != posicion.end() && m_historia[encontrado->second].Omitido) {
+            const BonoHistoria& b = m_historia[encontrado->second];
+            Resultado.Omitidos.push_back(
+                {numeroBono, m_par.ParametrosProduccionQueFaltan(b.UnidadTiempo == QLatin1String("P/Hora"))});
+            continue;
+        }
+        ++contador;
         if (encontrado == posicion.end())
             continue;  // gone between the two reads: nothing to do for it
         const int pos = encontrado->second;
@@ -365,9 +417,12 @@ void CalculoPrimas::CalcularBonos(int Codigo, int Categoria, const QString& Cond
 
         if (primero) {
             acumulado = {};
-            if (!Inicializar && pos > 0) {
-                const BonoHistoria& anterior = m_historia[pos - 1];
-                acumulado = {anterior.PuntosAcumulados, anterior.ImporteAcumulado, anterior.TiempoAcumulado};
+            int anterior = pos - 1;
+            while (anterior >= 0 && m_historia[anterior].Omitido)
+                --anterior;
+            if (!Inicializar && anterior >= 0) {
+                const BonoHistoria& a = m_historia[anterior];
+                acumulado = {a.PuntosAcumulados, a.ImporteAcumulado, a.TiempoAcumulado};
             }
             primero = false;
         }

@@ -52,10 +52,10 @@ struct ParametrosCalculoPrimas {
     // The parameters of the open company: MDPrimas, MDProduccion and the base
     // currency's decimals.
     static ParametrosCalculoPrimas DeLaEmpresa();
-    // The production parameters a run needs and the company leaves at 0,
-    // by name: the standard activity under Bedaux, and with bonos in
-    // "P/Hora" the minimum and the standard activity. Empty when none.
-    QStringList ParametrosProduccionQueFaltan(bool HayBonosPorHora) const;
+    // The production parameters an "A Prima" bono needs and the company
+    // leaves at 0, by name: the standard activity under Bedaux, and for a
+    // bono in "P/Hora" the minimum and the standard activity. Empty when none.
+    QStringList ParametrosProduccionQueFaltan(bool BonoPorHora) const;
 };
 
 struct OpcionesCalculoPrimas {
@@ -80,12 +80,27 @@ public:
     virtual void ErrorGrabando(int NumeroBono, const QString& Error) {}
 };
 
+// A bono of the range the run left as it was, and the production
+// parameters (by name) whose want kept it from being calculated.
+struct BonoOmitido {
+    int NumeroBono = 0;
+    QStringList Faltan;
+};
+
 struct ResultadoCalculoPrimas {
     int Operarios = 0;      // operators whose bonos were calculated
     int BonosGrabados = 0;  // bonos written
     int Errores = 0;        // bonos that could not be written
     bool Cancelado = false;
+    // In the order met. Such a bono counts for nothing in the operator's
+    // moving window and running totals of the run, as if it were not there.
+    std::vector<BonoOmitido> Omitidos;
 };
+
+// What the user is told of the bonos a run left out, by the parameters
+// they want (the parameters' captions in the bonus parameters window, where
+// they are set); empty when none was left out.
+QString TextoBonosOmitidos(const std::vector<BonoOmitido>& Omitidos);
 
 // A row of a category's bonus table.
 struct FilaTPrima {
@@ -99,12 +114,11 @@ class CalculoPrimas {
 public:
     CalculoPrimas(db::Connection& Conexion, const ParametrosCalculoPrimas& Parametros);
 
+    // An "A Prima" bono whose activity needs a production parameter the
+    // company leaves at 0 (see ParametrosProduccionQueFaltan) would get a
+    // wrong activity: it is left out (Omitidos) and every other bono is
+    // calculated.
     ResultadoCalculoPrimas Ejecutar(const OpcionesCalculoPrimas& Opciones, ProgresoCalculoPrimas* Progreso = nullptr);
-    // The production parameters the run over those ranges needs and the
-    // company leaves at 0 (see ParametrosProduccionQueFaltan): activities
-    // computed without them would be wrong, so a caller runs nothing then.
-    static QStringList ParametrosQueFaltan(db::Connection& Conexion, const ParametrosCalculoPrimas& Parametros,
-                                           const OpcionesCalculoPrimas& Opciones);
 
     // The activity of a savings percentage on a category's bonus table (rows
     // in Linea order): the band of the highest row whose PorcentajeAhorro is
@@ -138,6 +152,7 @@ private:
         double ImporteAcumulado = 0;
         double TiempoAcumulado = 0;
         int PosicionAPrima = 0;  // "A Prima" bonos before this one in the history
+        bool Omitido = false;    // of the range, left out for want of a parameter
     };
     struct Totales {
         double Puntos = 0;
@@ -154,6 +169,7 @@ private:
     struct ResultadoOperario {
         int Grabados = 0;
         std::vector<ErrorBono> Errores;
+        std::vector<BonoOmitido> Omitidos;
     };
     void CalcularOperario(int Codigo, int Categoria, const QString& CondicionFecha, bool Inicializar,
                           ResultadoCalculoPrimas& Resultado, ProgresoCalculoPrimas* Progreso);

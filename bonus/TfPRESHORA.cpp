@@ -21,6 +21,12 @@ TfPRESHORA::TfPRESHORA(QWidget* parent) : TfMantenimientoStd(parent)
 {
     setObjectName(QStringLiteral("fPRESHORA"));
     fPRESHORA = this;
+    // The analysis groups, read before the schedules so that each row shows
+    // its group's description.
+    GrupoAnalisis = new TQZLTable(this);
+    GrupoAnalisis->setObjectName(QStringLiteral("GrupoAnalisis"));
+    GrupoAnalisis->SetTableName(QStringLiteral("dbo.GRANALIS"));
+    GrupoAnalisis->Loaded();
     Construir(QStringLiteral("Maestro de Horarios"), QStringLiteral("HORARIO"),
               {{QStringLiteral("Número"), QStringLiteral("Numero"), 55, {}},
                {QStringLiteral("Descripción"), QStringLiteral("Descripcion"), 120, {}},
@@ -38,8 +44,18 @@ TfPRESHORA::TfPRESHORA(QWidget* parent) : TfMantenimientoStd(parent)
                {QStringLiteral("T.Suplementario"), QStringLiteral("TiempoSuplementario"), 85, {}},
                {QStringLiteral("Mín. Req. T.S."), QStringLiteral("MinReqTiempoSuplementario"), 85, {}},
                {QStringLiteral("Agrupación"), QStringLiteral("Agrupacion"), 80, {}},
-               {QStringLiteral("G. Análisis"), QStringLiteral("GrupoAnalisis"), 80, {}},
+               {QStringLiteral("G. Análisis"), QStringLiteral("LUGrupoAnalisis"), 120, {}},
                {QStringLiteral("Color"), QStringLiteral("Color"), 60, {}}});
+    auto* grupo = new TStringField(Table1);
+    grupo->setObjectName(QStringLiteral("Table1LUGrupoAnalisis"));
+    grupo->SetFieldName(QStringLiteral("LUGrupoAnalisis"));
+    grupo->SetSize(40);
+    grupo->SetFieldKind(fkLookup);
+    grupo->LookupDataSet = GrupoAnalisis;
+    grupo->KeyFields = QStringLiteral("GrupoAnalisis");
+    grupo->LookupKeyFields = QStringLiteral("Codigo");
+    grupo->LookupResultField = QStringLiteral("Descripcion");
+    grupo->SetDataSet(Table1);
     CampoClave = QStringLiteral("Numero");
     IndiceBusqueda = 0;
     if (fGENEINIC)
@@ -47,8 +63,10 @@ TfPRESHORA::TfPRESHORA(QWidget* parent) : TfMantenimientoStd(parent)
     if (Table1->Active()) {
         for (const char* campo :
              {"HoraInicio1", "HoraFinal1", "HoraInicio2", "HoraFinal2", "HoraInicioParada", "HoraFinalParada"})
-            if (auto* f = qobject_cast<TDateTimeField*>(Table1->FindField(QString::fromLatin1(campo))))
+            if (auto* f = qobject_cast<TDateTimeField*>(Table1->FindField(QString::fromLatin1(campo)))) {
                 f->DisplayFormat = QStringLiteral("hh:nn:ss");
+                f->EditMask = QStringLiteral("!90:00:00;1; ");
+            }
         for (const char* campo : {"NumeroHoras", "TiempoSuplementario", "MinReqTiempoSuplementario"})
             if (auto* f = qobject_cast<TNumericField*>(Table1->FindField(QString::fromLatin1(campo))))
                 f->DisplayFormat = QStringLiteral("#,###.##");
@@ -88,7 +106,7 @@ void TfPRESHORA::DBGrid1DblClick()
             return;
     }
     const int columna = DBGrid1->SelectedIndex();
-    if (columna == ColumnaDe(QStringLiteral("GrupoAnalisis"))) {
+    if (columna == ColumnaDe(QStringLiteral("LUGrupoAnalisis"))) {
         QVariant codigo;
         Seam<ServiciosRegistros>::get().BuscarDatos(QStringLiteral("GRANALIS"), QStringLiteral("0"), QString(), codigo);
         // A search with a key of several values answers the first.
@@ -163,7 +181,7 @@ bool TfPRESHORA::ValidarDatosHorario(int Columna)
         }
 
     bool ok = true;
-    if (Columna < 0 || Columna == ColumnaDe(QStringLiteral("GrupoAnalisis"))) {
+    if (Columna < 0 || Columna == ColumnaDe(QStringLiteral("LUGrupoAnalisis"))) {
         const QString grupo = Table1->FieldByName(QStringLiteral("GrupoAnalisis"))->AsString();
         if (!grupo.isEmpty() &&
             !(ModuloDatos && ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("GRANALIS"), grupo + ';'))) {

@@ -4,6 +4,7 @@
 #include "genew/framework/TfMantenimientoStd.h"
 
 class QPainter;
+class TQZLTable;
 class QRect;
 
 class TfPRESHORA : public TfMantenimientoStd {
@@ -11,6 +12,10 @@ class TfPRESHORA : public TfMantenimientoStd {
 public:
     explicit TfPRESHORA(QWidget* parent = nullptr);
     ~TfPRESHORA() override;
+
+    // The analysis groups (GRANALIS) whose descriptions the column
+    // "G. Análisis" shows (the lookup field LUGrupoAnalisis).
+    TQZLTable* GrupoAnalisis = nullptr;
 
     // The row check; Columna is the grid column being left, -1 before a post.
     bool ValidarDatosHorario(int Columna);

@@ -88,6 +88,7 @@ TfPRESOPER::TfPRESOPER(QWidget* parent) : TfMantenimientoStd(parent)
 
     CampoClave = QStringLiteral("Codigo");
     EditCodigo->installEventFilter(this);
+    EditCategoria->installEventFilter(this);
     // The category is the one check of the record before a save.
     Table1->BeforePost = [this](TDataSet* d) {
         EstadoAnterior = d->State();
@@ -191,6 +192,11 @@ bool TfPRESOPER::eventFilter(QObject* o, QEvent* e)
         const QList<QUrl> urls = static_cast<QDropEvent*>(e)->mimeData()->urls();
         if (!urls.isEmpty() && urls.first().isLocalFile())
             GuardarFoto(urls.first().toLocalFile());
+        return true;
+    }
+    if (o == EditCategoria && e->type() == QEvent::MouseButtonDblClick) {
+        EditCategoria->setFocus();
+        BuscarDatosDBEdit();
         return true;
     }
     if (o == EditCodigo && e->type() == QEvent::FocusOut && focusWidget() != pbCancelar) {
@@ -374,6 +380,26 @@ void TfPRESOPER::EliminarGAs1Click()
         return;
     gruposanalisis::EliminarGADeTabla(Table1, DBGridGA);
     RangoGruposAnalisis();
+}
+
+void TfPRESOPER::BuscarDatosDBEdit()
+{
+    if (!Table1->Active())
+        return;
+    if (!EnEdicion()) {
+        try {
+            Table1->Edit();
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+    if (!EnEdicion() || focusWidget() != EditCategoria)
+        return;
+    QVariant codigo;
+    Seam<ServiciosRegistros>::get().BuscarDatos(QStringLiteral("CATEGORI"), QString(), QString(), codigo);
+    const QVariant primero = codigo.typeId() == QMetaType::QVariantList ? codigo.toList().value(0) : codigo;
+    if (!primero.isNull() && !primero.toString().isEmpty())
+        Table1->FieldByName(QStringLiteral("CodigoCategoria"))->SetAsString(primero.toString());
 }
 
 void TfPRESOPER::DBGridGADblClick()

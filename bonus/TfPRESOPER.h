@@ -48,6 +48,9 @@ public slots:
     void CopiarGAs1Click();
     void EliminarGAs1Click();
     void DBGridGADblClick();
+    // The search key on an edit (and a double click on "Categoría"): puts the
+    // record in edit and, on the category, searches CATEGORI.
+    void BuscarDatosDBEdit();
     void Examinar1Click();
     void BorrarImagen1Click();
     // The photo of a file (dropped on the panel or chosen).

@@ -350,8 +350,13 @@ void TfPRIMBONO::ValoresPorDefecto(TDataSet* DataSet)
     DataSet->FieldByName(QStringLiteral("HoraFinal"))->SetAsDateTime(ahora);
     DataSet->FieldByName(QStringLiteral("UnidadTiempo"))->SetAsString(QStringLiteral("P/Hora"));
     DataSet->FieldByName(QStringLiteral("TipoTrabajo"))->SetAsString(QStringLiteral("A Prima"));
-    if (ModuloDatos)
-        DataSet->FieldByName(QStringLiteral("NumeroBono"))->SetAsInteger(ModuloDatos->ContadorLinea(Table1));
+    if (const QVariant numero = NumeroPropuesto(); !numero.isNull())
+        DataSet->FieldByName(QStringLiteral("NumeroBono"))->SetValue(numero);
+}
+
+QVariant TfPRIMBONO::NumeroPropuesto()
+{
+    return ModuloDatos ? QVariant(ModuloDatos->ContadorLinea(Table1)) : QVariant();
 }
 
 int TfPRIMBONO::ColumnaDe(const QString& Campo) const

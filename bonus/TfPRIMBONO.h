@@ -49,6 +49,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void ValoresPorDefecto(TDataSet* DataSet) override;
     bool ValidacionDatosOK(int Columna) override;
+    // A new bono's number is the table's next one (highest + 1).
+    QString CampoNumeroPropuesto() const override { return QStringLiteral("NumeroBono"); }
+    QVariant NumeroPropuesto() override;
 
 private:
     void CrearCamposCalculados();

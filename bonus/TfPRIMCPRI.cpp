@@ -25,9 +25,9 @@ TfPRIMCPRI* fPRIMCPRI = nullptr;
 
 namespace {
 
-class ProgresoVentana : public ProgresoCalculoPrimas {
+class ProgresoCalculoVentana : public ProgresoCalculoPrimas {
 public:
-    ProgresoVentana(TfPRIMCPRI& v, const bool& detener) : v(v), detener(detener) {}
+    ProgresoCalculoVentana(TfPRIMCPRI& v, const bool& detener) : v(v), detener(detener) {}
     void Operario(int Codigo, int, int) override
     {
         v.MostrarProgreso(QStringLiteral("Calculando Prima del Operario...") + QString::number(Codigo));
@@ -164,17 +164,10 @@ void TfPRIMCPRI::pbConformeClick()
             db::Connection* c = fGENEINIC && fGENEINIC->Database ? fGENEINIC->Database->Handle() : nullptr;
             if (!c)
                 throw std::runtime_error("No hay conexión con la base de datos de la empresa.");
-            const ParametrosCalculoPrimas parametros = ParametrosCalculoPrimas::DeLaEmpresa();
-            const QStringList faltan = CalculoPrimas::ParametrosQueFaltan(*c, parametros, o);
-            if (!faltan.isEmpty()) {
-                MensajeAdvertencia(QStringLiteral("¡Faltan los parámetros de producción ") +
-                                   faltan.join(QStringLiteral(" y ")) +
-                                   QStringLiteral(" (tabla PARAPROD)! Sin ellos la actividad de los bonos sería "
-                                                  "errónea: no se ha calculado ningún bono."));
-            } else {
-                ProgresoVentana progreso(*this, m_detener);
-                CalculoPrimas(*c, parametros).Ejecutar(o, &progreso);
-            }
+            ProgresoCalculoVentana progreso(*this, m_detener);
+            const ResultadoCalculoPrimas r = CalculoPrimas(*c, ParametrosCalculoPrimas::DeLaEmpresa()).Ejecutar(o, &progreso);
+            if (const QString omitidos = TextoBonosOmitidos(r.Omitidos); !omitidos.isEmpty())
+                MensajeAdvertencia(omitidos);
         } catch (const std::exception& e) {
             // What was written until here stays written.
             ManejarExcepcion(this, e);

@@ -28,9 +28,9 @@ TfPRIMIPAR* fPRIMIPAR = nullptr;
 
 namespace {
 
-class ProgresoVentana : public ProgresoAccionesBonos {
+class ProgresoAccionesVentana : public ProgresoAccionesBonos {
 public:
-    ProgresoVentana(TfPRIMIPAR& v, const bool& detener) : v(v), detener(detener) {}
+    ProgresoAccionesVentana(TfPRIMIPAR& v, const bool& detener) : v(v), detener(detener) {}
     void Mensaje(const QString& Texto) override { v.MostrarProgreso(Texto); }
     bool Detener() override
     {
@@ -185,7 +185,7 @@ void TfPRIMIPAR::Ejecutar(Accion accion)
         o.DesdeFecha = StrToDate(DesdeFecha->text().trimmed());
         o.HastaFecha = StrToDate(HastaFecha->text().trimmed());
         o.CodigoParada = CodigoParadaSeleccionado();
-        ProgresoVentana progreso(*this, m_detener);
+        ProgresoAccionesVentana progreso(*this, m_detener);
         TAccionesBonos acciones(ConexionEmpresa(), *MDPresencia, &progreso);
         accion(acciones, o);
     } catch (const std::exception& e) {

@@ -48,7 +48,7 @@ const Columna Columnas[] = {
 
 // Fourteen columns share a portrait page: the narrow face of the report's
 // family lets a time, a thousand and its decimals print whole in them.
-QFont Letra(const TQuickRep& r, double puntos, bool negrita = false)
+QFont LetraDia(const TQuickRep& r, double puntos, bool negrita = false)
 {
     QFont f = r.Font;
     f.setPointSizeF(puntos);
@@ -72,7 +72,7 @@ TfPMQRLDIA::TfPMQRLDIA() : TInformeBonos(QStringLiteral("fPMQRLDIA"))
     for (const Columna& c : Columnas) {
         double a = std::max(c.ancho, AnchoParaTitulo(QString::fromUtf8(c.titulo)));
         if (QLatin1String(c.mascara) == QLatin1String("hh:nn:ss"))
-            a = std::max(a, std::ceil(PrintedTextWidth(Letra(r, 6.5), QStringLiteral("23:59:59"))) + 2);
+            a = std::max(a, std::ceil(PrintedTextWidth(LetraDia(r, 6.5), QStringLiteral("23:59:59"))) + 2);
         anchos << a;
     }
     QStringList titulos;
@@ -91,10 +91,10 @@ TfPMQRLDIA::TfPMQRLDIA() : TInformeBonos(QStringLiteral("fPMQRLDIA"))
     BandaCabeceraPrefijo->Height = 18;
     auto* op = BandaCabeceraPrefijo->Add<TQRLabel>(QStringLiteral("QRLabelOperario"));
     op->Caption = QStringLiteral("Operario:");
-    op->Font = Letra(r, 8, true);
+    op->Font = LetraDia(r, 8, true);
     op->SetBounds(0, 2, 60, 14);
     QRDescripcionGrupoPrefijo = BandaCabeceraPrefijo->Add<TQRLabel>(QStringLiteral("QRDescripcionGrupoPrefijo"));
-    QRDescripcionGrupoPrefijo->Font = Letra(r, 8, true);
+    QRDescripcionGrupoPrefijo->Font = LetraDia(r, 8, true);
     QRDescripcionGrupoPrefijo->SetBounds(62, 2, 400, 14);
     BandaCabeceraPrefijo->BeforePrint = [this](TQRBand&, bool&) {
         const QString codigo = Bono->FieldByName(QStringLiteral("CodigoOperario"))->AsString();
@@ -112,10 +112,10 @@ TfPMQRLDIA::TfPMQRLDIA() : TInformeBonos(QStringLiteral("fPMQRLDIA"))
     BandaCabecera->Height = 16;
     auto* fe = BandaCabecera->Add<TQRLabel>(QStringLiteral("QRLabelFecha"));
     fe->Caption = QStringLiteral("Fecha:");
-    fe->Font = Letra(r, 7.5, true);
+    fe->Font = LetraDia(r, 7.5, true);
     fe->SetBounds(20, 1, 40, 14);
     QRDescripcionGrupo = BandaCabecera->Add<TQRLabel>(QStringLiteral("QRDescripcionGrupo"));
-    QRDescripcionGrupo->Font = Letra(r, 7.5, true);
+    QRDescripcionGrupo->Font = LetraDia(r, 7.5, true);
     QRDescripcionGrupo->SetBounds(62, 1, 200, 14);
     BandaCabecera->BeforePrint = [this](TQRBand&, bool&) {
         QRDescripcionGrupo->Caption = Bono->FieldByName(QStringLiteral("Fecha"))->AsString();
@@ -132,7 +132,7 @@ TfPMQRLDIA::TfPMQRLDIA() : TInformeBonos(QStringLiteral("fPMQRLDIA"))
         auto* d = BandaDetalle->Add<TQRDBText>(QLatin1String("QRDB") + QLatin1String(c.campo));
         d->DataField = QString::fromLatin1(c.campo);
         d->Mask = QString::fromLatin1(c.mascara);
-        d->Font = Letra(r, 6.5);
+        d->Font = LetraDia(r, 6.5);
         d->Alignment = *c.mascara == '#' ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
         d->SetBounds(pos, 1, (conUnidad ? c.ancho - 25 : c.ancho) - 2, 12);
         // The page has no room left to widen the work type for "Parada No
@@ -142,7 +142,7 @@ TfPMQRLDIA::TfPMQRLDIA() : TInformeBonos(QStringLiteral("fPMQRLDIA"))
         if (conUnidad) {
             auto* u = BandaDetalle->Add<TQRDBText>(QStringLiteral("QRDBUnidadTiempo"));
             u->DataField = QStringLiteral("UnidadTiempo");
-            u->Font = Letra(r, 5.5);
+            u->Font = LetraDia(r, 5.5);
             u->SetBounds(pos + c.ancho - 24, 1, 24, 12);
         }
         pos += c.ancho;
@@ -154,7 +154,7 @@ TfPMQRLDIA::TfPMQRLDIA() : TInformeBonos(QStringLiteral("fPMQRLDIA"))
         b->Height = 22;
         auto* l = b->Add<TQRLabel>(nombre + QStringLiteral("Texto"));
         l->Caption = texto;
-        l->Font = Letra(r, 7.5, true);
+        l->Font = LetraDia(r, 7.5, true);
         l->SetBounds(20, 6, 150, 14);
         auto* s = b->Add<TQRShape>(nombre + QStringLiteral("Linea"));
         s->Shape = linea;
@@ -177,7 +177,7 @@ TfPMQRLDIA::TfPMQRLDIA() : TInformeBonos(QStringLiteral("fPMQRLDIA"))
                 e->SetExpression(QStringLiteral("Sum(Bono.") + campo + QStringLiteral(")"));
                 e->Mask = QStringLiteral("#,###.##");
                 e->ResetAfterPrint = true;
-                e->Font = Letra(r, 6.5, true);
+                e->Font = LetraDia(r, 6.5, true);
                 e->Alignment = TAlignment::taRightJustify;
                 e->SetBounds(x0, 7, c.ancho - 2, 12);
             }

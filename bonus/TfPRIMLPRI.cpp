@@ -12,13 +12,14 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/printing/TfVOREZURO.h"
 #include "platform/core/TDateTime.h"
+#include "platform/data/DBControls.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/widgets/TStatusBar.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -44,8 +45,16 @@ TfPRIMLPRI::TfPRIMLPRI(QWidget* parent) : QWidget(parent)
         e->setMaxLength(maximo);
         return e;
     };
-    EditFormatoImpreso = new QComboBox(this);
+    Impreso = new TQZLQuery(this);
+    Impreso->setObjectName(QStringLiteral("Impreso"));
+    DSImpreso = new TDataSource(this);
+    DSImpreso->setObjectName(QStringLiteral("DSImpreso"));
+    DSImpreso->SetDataSet(Impreso);
+    EditFormatoImpreso = new TDBLookupComboBox(this);
     EditFormatoImpreso->setObjectName(QStringLiteral("EditFormatoImpreso"));
+    EditFormatoImpreso->SetKeyField(QStringLiteral("Codigo"));
+    EditFormatoImpreso->SetListField(QStringLiteral("Descripcion"));
+    EditFormatoImpreso->SetListSource(DSImpreso);
     datos->addWidget(new QLabel(QStringLiteral("Formato del Impreso"), this), 0, 0);
     datos->addWidget(EditFormatoImpreso, 0, 1, 1, 3);
     DesdeOperario = edit("DesdeOperario", 4, QStringLiteral("0"));
@@ -98,15 +107,12 @@ void TfPRIMLPRI::FormCreate()
     if (fGENEINIC)
         fGENEINIC->AbrirTablasForm(this);
     // The print forms of the strips, by their document type.
-    TQZLQuery q(this);
-    q.SetDatabaseName(QString());
-    q.SQL.SetText(QStringLiteral("SELECT Codigo, Descripcion FROM IMPRESO WHERE TipoDocumento = 'Tira Prima' "
-                                 "ORDER BY Codigo"));
+    Impreso->SetDatabaseName(QString());
+    Impreso->SQL.SetText(QStringLiteral("SELECT Codigo, Descripcion FROM IMPRESO WHERE TipoDocumento = 'Tira Prima' "
+                                        "ORDER BY Codigo"));
     try {
-        if (ModuloDatos && TModuloDatos::EjecutarQuery(&q, QStringLiteral("Open")))
-            for (q.First(); !q.Eof(); q.Next())
-                EditFormatoImpreso->addItem(q.FieldByName(QStringLiteral("Descripcion"))->AsString(),
-                                            q.FieldByName(QStringLiteral("Codigo"))->AsString());
+        if (ModuloDatos)
+            TModuloDatos::EjecutarQuery(Impreso, QStringLiteral("Open"));
     } catch (const std::exception&) {
         // No forms to offer: the check of the run says so.
     }

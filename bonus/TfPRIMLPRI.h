@@ -6,9 +6,11 @@
 #include <QWidget>
 
 class QCheckBox;
-class QComboBox;
 class QLineEdit;
 class QPushButton;
+class TDBLookupComboBox;
+class TDataSource;
+class TQZLQuery;
 class TStatusBar;
 
 class TfPRIMLPRI : public QWidget {
@@ -17,7 +19,12 @@ public:
     explicit TfPRIMLPRI(QWidget* parent = nullptr);
     ~TfPRIMLPRI() override;
 
-    QComboBox* EditFormatoImpreso = nullptr;  // item data: the form's code
+    // The print forms of the strips (IMPRESO of the type "Tira Prima") and
+    // the box that chooses one (item data: the form's code); Ctrl+P on it
+    // opens the print-form window on that form.
+    TQZLQuery* Impreso = nullptr;
+    TDataSource* DSImpreso = nullptr;
+    TDBLookupComboBox* EditFormatoImpreso = nullptr;
     QLineEdit* DesdeOperario = nullptr;
     QLineEdit* HastaOperario = nullptr;
     QLineEdit* DesdeFecha = nullptr;

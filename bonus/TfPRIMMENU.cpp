@@ -1,4 +1,5 @@
 #include "bonus/TfPRIMMENU.h"
+#include "genew/framework/Ayuda.h"
 
 #include "attendance/TMDPresencia.h"
 #include "attendance/TMDPresenciaExt.h"
@@ -21,6 +22,7 @@
 #include "platform/core/Interaction.h"
 #include "genew/dialogs/TfGENEBIRR.h"
 #include "genew/dialogs/TfGENECUSR.h"
+#include "genew/dialogs/ParametrosGenerales.h"
 #include "genew/dialogs/TfGENEPARA.h"
 #include "bonus/TfPRIMTABL.h"
 #include "components/QZLDatabase.h"
@@ -406,6 +408,7 @@ void TfPRIMMENU::ActivarEmpresa()
     fGENEINIC->ActivarBaseDatosEmpresa(fGENEINIC->CodigoEmpresaActual);
     LiberarModulosDatos();
     CrearModulosDatos();
+    CargarMonedaBaseEmpresa();
     CargarImpresosEmpresa();
     fGENEINIC->PersonalizarMenuUsuario(usuario, TituloForm, MainMenu1);
 }
@@ -423,6 +426,27 @@ void TfPRIMMENU::CargarImpresosEmpresa()
         CargarImpresosIniciales(impresos);
     } catch (const std::exception& e) {
         MensajeAdvertencia(QStringLiteral("¡No ha sido posible añadir los impresos de la instalación! Motivo: ") +
+                           ExceptionMessage(e));
+    }
+}
+
+void TfPRIMMENU::CargarMonedaBaseEmpresa()
+{
+    // Without a currency every amount would be rounded to whole units. Two
+    // copies starting together write it once.
+    if (!fGENEINIC->Database || !fGENEINIC->Database->Connected())
+        return;
+    try {
+        db::NamedLock bloqueo(*fGENEINIC->Database->Handle(), QStringLiteral("MONEDA BASE"));
+        if (!parametros::InstalarMonedaBase())
+            return;
+        ModuloDatos->RefrescarTabla(ModuloDatos->Moneda);
+        ModuloDatos->RefrescarTabla(ModuloDatos->ParamGenerales);
+        // The parameter row's after-save reads its base currency again.
+        if (TQZLTable* p = ModuloDatos->ParamGenerales; p->AfterPost)
+            p->AfterPost(p);
+    } catch (const std::exception& e) {
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible añadir la moneda base de la empresa! Motivo: ") +
                            ExceptionMessage(e));
     }
 }
@@ -561,16 +585,6 @@ void TfPRIMMENU::AbrirPrograma(const std::function<QWidget*()>& Clase, QWidget*&
     TModuloDatos::LlamarPrograma(Clase, Form, NombreForm);
 }
 
-void TfPRIMMENU::ProgramaNoDisponible(QAction* Item)
-{
-    QString titulo = TModuloDatos::ExtraerCaptiondeArbol(Item);
-    titulo.remove(QLatin1Char('&'));
-    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(fGENEINIC->CodigoUsuarioActual, titulo))
-        return;
-    MensajeInformacion(QStringLiteral("La ventana \"") + titulo
-                       + QStringLiteral("\" todavía no está disponible en esta versión del programa."));
-}
-
 namespace {
 template <class T>
 std::function<QWidget*()> clase()
@@ -609,12 +623,11 @@ void TfPRIMMENU::MaestroTablasPrima1Click()
 
 void TfPRIMMENU::ConsultasSQL1Click()
 {
-    // The console registers itself by its form name with the program's services.
+    // The console registers itself by its form name with the program's
+    // services, which the program entry installs.
     const std::function<QWidget*()> consola = ClaseVentana(QStringLiteral("fGENECSQL"));
-    if (!consola) {
-        ProgramaNoDisponible(VOSKELT_ITEM("ConsultasSQL1"));
+    if (!consola)
         return;
-    }
     QWidget* w = nullptr;
     AbrirPrograma(consola, w, VOSKELT_ITEM("ConsultasSQL1"), QStringLiteral("fGENECSQL"));
 }
@@ -754,28 +767,16 @@ void TfPRIMMENU::keyPressEvent(QKeyEvent* e)
     QMainWindow::keyPressEvent(e);
 }
 
-void TfPRIMMENU::AyudaPorTitulo(const QString& Titulo)
-{
-    if (!fGENEINIC)
-        return;
-    QString clave = Titulo;
-    clave.replace(QLatin1Char(' '), QLatin1Char('_'));
-    QString numero = fGENEINIC->ListaTELQARMAP.Values(clave);
-    if (numero.isEmpty()) {
-        QString propio = TituloForm;
-        propio.remove(QStringLiteral("Kessar ERP - ")).replace(QLatin1Char(' '), QLatin1Char('_'));
-        numero = fGENEINIC->ListaTELQARMAP.Values(propio);
-    }
-    EjecutarPrograma(QStringLiteral("HH.EXE -mapid ") + (numero.isEmpty() ? QStringLiteral("0") : numero)
-                         + QLatin1Char(' ') + RutaAyuda(),
-                     QString());
-}
+// The user guide at the window's section, in the help window.
+void TfPRIMMENU::AyudaPorTitulo(const QString& Titulo) { MostrarAyudaPrograma(Titulo); }
 
-void TfPRIMMENU::IndicedeAyudaClick()
+void TfPRIMMENU::IndicedeAyudaClick() { MostrarAyudaPrograma(QString()); }
+void TfPRIMMENU::AyudadeMenuClick()
 {
-    EjecutarPrograma(QStringLiteral("HH.EXE -mapid 0 ") + RutaAyuda(), QString());
+    // The help window of another window's help goes first.
+    CerrarAyudaPrograma();
+    AyudaPorTitulo(TituloForm);
 }
-void TfPRIMMENU::AyudadeMenuClick() { AyudaPorTitulo(TituloForm); }
 void TfPRIMMENU::AyudadeClick()
 {
     QMdiSubWindow* activa = m_mdi->activeSubWindow();

@@ -107,12 +107,11 @@ private:
     void ActivarEmpresa();
     // The print forms the installation ships, for a company without them.
     void CargarImpresosEmpresa();
+    void CargarMonedaBaseEmpresa();
     void SeleccionarEmpresa();
     // Opens a program window by class and form name after the right check of
     // the item's caption path; Form is the window's global.
     void AbrirPrograma(const std::function<QWidget*()>& Clase, QWidget*& Form, QAction* Item, const QString& NombreForm);
-    // A window of the menu that the program does not have yet.
-    void ProgramaNoDisponible(QAction* Item);
     void ElegirTeclaAyuda();
     void AyudaPorTitulo(const QString& Titulo);
     bool TerminarSi(bool fallo, const QString& Mensaje);

@@ -2,6 +2,7 @@
 
 #include "bonus/TMDPrimas.h"
 #include "components/QZLTable.h"
+#include "production/TMDProduccion.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Mensajes.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 TfPRIMPARA* fPRIMPARA = nullptr;
 
@@ -35,6 +37,17 @@ TfPRIMPARA::TfPRIMPARA(QWidget* parent) : QWidget(parent)
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->SetDataSet(Parametros);
     DataSource1->AutoEdit = true;
+    ParametrosProduccion = new TQZLTable(this);
+    ParametrosProduccion->setObjectName(QStringLiteral("ParametrosProduccion"));
+    ParametrosProduccion->SetTableName(QStringLiteral("dbo.PARAPROD"));
+    // The table's one row: the production windows read it the same way.
+    ParametrosProduccion->OnNewRecord = [](TDataSet* d) {
+        d->FieldByName(QStringLiteral("IdRegistro"))->SetAsInteger(1);
+    };
+    DSParametrosProduccion = new TDataSource(this);
+    DSParametrosProduccion->setObjectName(QStringLiteral("DSParametrosProduccion"));
+    DSParametrosProduccion->SetDataSet(ParametrosProduccion);
+    DSParametrosProduccion->AutoEdit = true;
 
     auto* layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
@@ -54,10 +67,10 @@ TfPRIMPARA::TfPRIMPARA(QWidget* parent) : QWidget(parent)
         c->SetDataField(QString::fromLatin1(campo));
         return c;
     };
-    auto numero = [this](const char* nombre, const char* campo) {
+    auto numero = [this](const char* nombre, const char* campo, TDataSource* origen = nullptr) {
         auto* e = new TDBEdit(General);
         e->setObjectName(QString::fromLatin1(nombre));
-        e->SetDataSource(DataSource1);
+        e->SetDataSource(origen ? origen : DataSource1);
         e->SetDataField(QString::fromLatin1(campo));
         return e;
     };
@@ -97,6 +110,17 @@ TfPRIMPARA::TfPRIMPARA(QWidget* parent) : QWidget(parent)
         g->addWidget(etiqueta(QString::fromUtf8(a.texto)), fila, 0);
         g->addWidget(numero((QByteArray("Edit") + a.defecto).constData(), a.defecto), fila, 1);
         g->addWidget(numero((QByteArray("Edit") + a.maxima).constData(), a.maxima), fila++, 2);
+    }
+    // The activities of the production parameters the bonus run divides by:
+    // bonos in "P/Hora" need both, the Bedaux system the standard one.
+    const QString ayuda = QStringLiteral("Actividades de producción: los bonos en P/Hora necesitan las dos y el "
+                                         "sistema Bedaux la Standard");
+    for (const auto& [texto, campo] : {std::pair{"Actividad Mínima", "ActividadMinima"},
+                                       std::pair{"Actividad Standard", "ActividadStandard"}}) {
+        auto* e = numero((QByteArray("Edit") + campo).constData(), campo, DSParametrosProduccion);
+        e->setToolTip(ayuda);
+        g->addWidget(etiqueta(QString::fromUtf8(texto)), fila, 0);
+        g->addWidget(e, fila++, 1);
     }
     g->setRowStretch(fila, 1);
 
@@ -154,11 +178,16 @@ void TfPRIMPARA::InicializarParametros()
 
 void TfPRIMPARA::pbGrabarClick()
 {
-    if (Parametros->State() == dsEdit || Parametros->State() == dsInsert) {
-        if (!ValidacionDatosOK())
-            return;
+    if (!ValidacionDatosOK())
+        return;
+    for (TQZLTable* t : {Parametros, ParametrosProduccion}) {
+        if (t->State() != dsEdit && t->State() != dsInsert)
+            continue;
         try {
-            Parametros->Post();
+            // Every control typed in hands its text, not only the one with
+            // the focus.
+            t->UpdateRecord();
+            t->Post();
         } catch (const std::exception& e) {
             // Reported by the framework; the window stays open.
             ManejarExcepcion(this, e);
@@ -172,8 +201,9 @@ void TfPRIMPARA::ParametrosFormClose() { TfGENEINIC::ParametrosFormClose(this); 
 
 void TfPRIMPARA::pbCancelarClick()
 {
-    if (Parametros->State() == dsEdit || Parametros->State() == dsInsert)
-        Parametros->Cancel();
+    for (TQZLTable* t : {Parametros, ParametrosProduccion})
+        if (t->State() == dsEdit || t->State() == dsInsert)
+            t->Cancel();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->close();
     else
@@ -185,5 +215,7 @@ void TfPRIMPARA::closeEvent(QCloseEvent* e)
     // Later calculations read the new values.
     if (MDPrimas && ModuloDatos)
         ModuloDatos->RefrescarTabla(MDPrimas->Parametros);
+    if (MDProduccion && ModuloDatos)
+        ModuloDatos->RefrescarTabla(MDProduccion->Parametros);
     QWidget::closeEvent(e);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The bonus parameters window: the one row of PARAPRIM, written with its
-// defaults the first time the window opens on an empty table.
+// defaults the first time the window opens on an empty table, and the two
+// production activities the bonus run reads (PARAPROD, where the production
+// parameters live; its row is written when one of them is first typed).
 #include <QWidget>
 
 class QPushButton;
@@ -16,6 +18,8 @@ public:
 
     TQZLTable* Parametros = nullptr;  // PARAPRIM
     TDataSource* DataSource1 = nullptr;
+    TQZLTable* ParametrosProduccion = nullptr;  // PARAPROD
+    TDataSource* DSParametrosProduccion = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* General = nullptr;
     QPushButton* pbGrabar = nullptr;

@@ -31,7 +31,7 @@ const char* const CamposSuma[] = {"TiempoAPrima",     "TiempoANoControl", "Tiemp
                                   "TiempoParadaNoImputable", "TiempoTotal", "Actividad",
                                   "Puntos",           "Importe"};
 
-QFont Letra(const TQuickRep& r, double puntos, bool negrita = false)
+QFont LetraResumen(const TQuickRep& r, double puntos, bool negrita = false)
 {
     QFont f = r.Font;
     f.setPointSizeF(puntos);
@@ -90,11 +90,11 @@ TfPMQRRPRI::TfPMQRRPRI()
     BandaDetalle->Color = QColor(0xC0, 0xC0, 0xC0);
     auto* cod = BandaDetalle->Add<TQRDBText>(QStringLiteral("QRDBCodigoOperario"));
     cod->DataField = QStringLiteral("CodigoOperario");
-    cod->Font = Letra(r, 7);
+    cod->Font = LetraResumen(r, 7);
     cod->SetBounds(0, 1, 38, 12);
     auto* nom = BandaDetalle->Add<TQRDBText>(QStringLiteral("QRDBNombre"));
     nom->DataField = QStringLiteral("Nombre");
-    nom->Font = Letra(r, 7);
+    nom->Font = LetraResumen(r, 7);
     nom->SetBounds(40, 1, 194, 12);
     // A name of forty letters is wider than its column: it goes on to a
     // second line of the operator.
@@ -103,7 +103,7 @@ TfPMQRRPRI::TfPMQRRPRI()
     BandaPiePrefijo->Height = 22;
     auto* tot = BandaPiePrefijo->Add<TQRLabel>(QStringLiteral("QRLabelTotales"));
     tot->Caption = QStringLiteral("Totales: ");
-    tot->Font = Letra(r, 7.5, true);
+    tot->Font = LetraResumen(r, 7.5, true);
     tot->SetBounds(40, 6, 150, 14);
     auto* linea = BandaPiePrefijo->Add<TQRShape>(QStringLiteral("QRShapeTotales"));
     linea->Shape = TQRShapeType::qrsDoubleHorLine;
@@ -113,7 +113,7 @@ TfPMQRRPRI::TfPMQRRPRI()
         auto* d = BandaDetalle->Add<TQRDBText>(QStringLiteral("QRDB") + campo);
         d->DataField = campo;
         d->Mask = QStringLiteral("#,###.##");
-        d->Font = Letra(r, 7);
+        d->Font = LetraResumen(r, 7);
         d->Alignment = TAlignment::taRightJustify;
         d->SetBounds(x[i + 1], 1, ancho[i + 1] - 2, 12);
         auto* e = BandaPiePrefijo->Add<TQRExpr>(QStringLiteral("QRExpr") + campo);
@@ -122,7 +122,7 @@ TfPMQRRPRI::TfPMQRRPRI()
                                               "Sum(Temporal.Puntos)/Sum(Temporal.TiempoAPrima))")
                              : QStringLiteral("Sum(Temporal.") + campo + QStringLiteral(")"));
         e->Mask = QStringLiteral("#,###.##");
-        e->Font = Letra(r, 7, true);
+        e->Font = LetraResumen(r, 7, true);
         e->Alignment = TAlignment::taRightJustify;
         e->SetBounds(x[i + 1], 7, ancho[i + 1] - 2, 12);
     }

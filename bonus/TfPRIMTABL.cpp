@@ -3,6 +3,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Mensajes.h"
+#include "genew/framework/Proveedores.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/DataSet.h"
@@ -128,6 +129,61 @@ void TfPRIMTABL::EditRangoCloseUp()
 }
 
 void TfPRIMTABL::Table1BeforeInsert() { AntesDeAgregar(); }
+
+void TfPRIMTABL::Buscar1Click()
+{
+    if (!Table1->Active())
+        return;
+    QVariant r;
+    Seam<ServiciosRegistros>::get().BuscarDatos(QStringLiteral("TPRIMA"), QString::number(IndiceBusqueda), QString(), r);
+    const QVariantList clave = r.toList();
+    if (r.isNull() || clave.size() < 2)
+        return;
+    bool ok = false;
+    const int categoria = clave[0].toString().toInt(&ok);
+    if (!ok)
+        return;
+    if (EditRango->findData(categoria) < 0)
+        LeerCategorias();
+    ElegirCategoria(categoria);
+    try {
+        if (CodigoRango().toInt() != categoria || !Table1->FindKey({clave[0], clave[1]}))
+            MensajeAdvertencia(QStringLiteral("¡No ha sido posible encontrar el dato solicitado!"));
+    } catch (const std::exception&) {
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible encontrar el dato solicitado!"));
+    }
+}
+
+void TfPRIMTABL::BuscarDatosDBEdit()
+{
+    if (focusWidget() != EditRango)
+        return;
+    QVariant r;
+    Seam<ServiciosRegistros>::get().BuscarDatos(QStringLiteral("CATEGORI"), QString(), QString(), r);
+    bool ok = false;
+    const int categoria = r.isNull() ? 0 : r.toList().value(0).toString().toInt(&ok);
+    if (!ok)
+        return;
+    if (EditRango->findData(categoria) < 0)
+        LeerCategorias();
+    ElegirCategoria(categoria);
+}
+
+void TfPRIMTABL::DocumentacionElectronica1Click()
+{
+    const QVariant codigo = CodigoRango();
+    if (codigo.isNull() || !fGENEINIC)
+        return;
+    QString clave = EditRango->currentText() + QLatin1Char('|') + codigo.toString();
+    QString claveFila = TextoClave();
+    if (!claveFila.isEmpty() && ModuloDatos) {
+        claveFila.chop(1);
+        claveFila.replace(QLatin1Char(';'), QLatin1Char('|'));
+        if (ModuloDatos->TieneDocumentacionElectronica(Table1->TableName(), claveFila))
+            clave = claveFila;
+    }
+    fGENEINIC->TratamientoDocumentacionElectronica(Table1->TableName(), clave);
+}
 
 void TfPRIMTABL::AntesDeAgregar()
 {

@@ -25,6 +25,14 @@ public slots:
     void EditRangoClick();
     void EditRangoCloseUp();
     void Table1BeforeInsert();
+    // F11: the search on TPRIMA answers category and line; the selector
+    // follows the category found and the row is found in it.
+    void Buscar1Click() override;
+    // Documents are filed per category (the selector's text, "|" and the
+    // code); a row with documents filed under its own key keeps showing them.
+    void DocumentacionElectronica1Click() override;
+    // The search key in the selector: a category of CATEGORI.
+    void BuscarDatosDBEdit();
 
 protected:
     void AntesDeAgregar() override;

@@ -3,6 +3,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 double Numero(TDataSet& d, const char* campo)
 {

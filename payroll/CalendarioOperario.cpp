@@ -17,17 +17,17 @@ namespace calendarioop {
 
 namespace {
 
-QString FechaSQL(const QDate& d) { return ValorASQL(VarFromDateTime(TDateTime::fromQDate(d))); }
+QString FechaSQLCalendario(const QDate& d) { return ValorASQL(VarFromDateTime(TDateTime::fromQDate(d))); }
 
 // The rows of a statement on the company database; a failure raises.
-db::Result Leer(const QString& sentencia) { return bd::Filas(sentencia); }
+db::Result LeerCalendario(const QString& sentencia) { return bd::Filas(sentencia); }
 
-QString Texto(const db::Result& r, int fila, const char* campo)
+QString TextoCalendario(const db::Result& r, int fila, const char* campo)
 {
     return bd::TextoDe(r.value(fila, QString::fromLatin1(campo)));
 }
 
-QDate Fecha(const db::Result& r, int fila, const char* campo)
+QDate FechaCalendario(const db::Result& r, int fila, const char* campo)
 {
     const QVariant v = r.value(fila, QString::fromLatin1(campo));
     if (v.isNull() || bd::FechaDe(v).value() == 0)
@@ -118,21 +118,21 @@ QHash<QDate, Dia> LeerDias(const QString& Tabla, const QString& CampoCodigo, int
 {
     QHash<QDate, Dia> dias;
     const bool propio = Tabla == QLatin1String("CALENOPE");
-    const db::Result q = Leer(QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" WHERE ") + CampoCodigo +
+    const db::Result q = LeerCalendario(QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" WHERE ") + CampoCodigo +
                               QStringLiteral(" = ") + QString::number(Codigo) + QStringLiteral(" AND Fecha >= ") +
-                              FechaSQL(Desde) + QStringLiteral(" AND Fecha < ") + FechaSQL(Hasta.addDays(1)));
+                              FechaSQLCalendario(Desde) + QStringLiteral(" AND Fecha < ") + FechaSQLCalendario(Hasta.addDays(1)));
     for (int i = 0; i < q.rows.size(); ++i) {
         Dia d;
-        d.EsDiaTrabajado = Texto(q, i, "EsDiaTrabajado");
-        d.EsDiaFestivo = Texto(q, i, "EsDiaFestivo");
-        d.EsDiaVacaciones = Texto(q, i, "EsDiaVacaciones");
-        d.EsDiaPuente = Texto(q, i, "EsDiaPuente");
+        d.EsDiaTrabajado = TextoCalendario(q, i, "EsDiaTrabajado");
+        d.EsDiaFestivo = TextoCalendario(q, i, "EsDiaFestivo");
+        d.EsDiaVacaciones = TextoCalendario(q, i, "EsDiaVacaciones");
+        d.EsDiaPuente = TextoCalendario(q, i, "EsDiaPuente");
         if (propio) {
-            d.EsDiaPermiso = Texto(q, i, "EsDiaPermiso");
-            d.Situacion = Texto(q, i, "Situacion");
+            d.EsDiaPermiso = TextoCalendario(q, i, "EsDiaPermiso");
+            d.Situacion = TextoCalendario(q, i, "Situacion");
         }
         d.NumeroHorario = bd::EnteroDe(q.value(i, u"NumeroHorario"));
-        dias.insert(Fecha(q, i, "Fecha"), d);
+        dias.insert(FechaCalendario(q, i, "Fecha"), d);
     }
     return dias;
 }
@@ -207,12 +207,12 @@ Celda ModeloMes::CeldaEn(int Fila, int Columna) const
 
 // ----------------------------------------------------------- day editing
 
-QString EditarDia(Modo m, int CodigoOperario, int CodigoCalendario, const QDate& Fecha, const Botones& b,
+QString EditarDia(Modo m, int CodigoOperario, int CodigoCalendario, const QDate& FechaCalendario, const Botones& b,
                   int HorarioElegido, const QString& Situacion)
 {
-    const QHash<QDate, Dia> propio = LeerDias(QStringLiteral("CALENOPE"), QStringLiteral("CodigoOperario"), CodigoOperario, Fecha, Fecha);
-    const bool existe = propio.contains(Fecha);
-    Dia d = propio.value(Fecha);
+    const QHash<QDate, Dia> propio = LeerDias(QStringLiteral("CALENOPE"), QStringLiteral("CodigoOperario"), CodigoOperario, FechaCalendario, FechaCalendario);
+    const bool existe = propio.contains(FechaCalendario);
+    Dia d = propio.value(FechaCalendario);
     // The assignments of the day's row, the texts bound in their order.
     QStringList campos;
     QVariantList valores;
@@ -224,9 +224,9 @@ QString EditarDia(Modo m, int CodigoOperario, int CodigoCalendario, const QDate&
             horario = true;
         }
         if ((m == Modo::Braquen || m == Modo::Delvaris) && !horario && (!existe || d.NumeroHorario == 0)) {
-            const QHash<QDate, Dia> empresa = LeerDias(QStringLiteral("CALENDAR"), QStringLiteral("Codigo"), CodigoCalendario, Fecha, Fecha);
-            if (empresa.contains(Fecha)) {
-                d.NumeroHorario = empresa.value(Fecha).NumeroHorario;
+            const QHash<QDate, Dia> empresa = LeerDias(QStringLiteral("CALENDAR"), QStringLiteral("Codigo"), CodigoCalendario, FechaCalendario, FechaCalendario);
+            if (empresa.contains(FechaCalendario)) {
+                d.NumeroHorario = empresa.value(FechaCalendario).NumeroHorario;
                 horario = true;
             }
         }
@@ -253,11 +253,11 @@ QString EditarDia(Modo m, int CodigoOperario, int CodigoCalendario, const QDate&
         }
     }
     const QString clave = QStringLiteral("CodigoOperario = ") + QString::number(CodigoOperario) +
-                          QStringLiteral(" AND Fecha = ") + FechaSQL(Fecha);
+                          QStringLiteral(" AND Fecha = ") + FechaSQLCalendario(FechaCalendario);
     try {
         const bool hecho = EnTransaccion(QStringLiteral("Database"), [&]() -> bool {
             if (!existe && Ejecutar(QStringLiteral("INSERT INTO CALENOPE (CodigoOperario, Fecha) VALUES (") +
-                                    QString::number(CodigoOperario) + QStringLiteral(", ") + FechaSQL(Fecha) +
+                                    QString::number(CodigoOperario) + QStringLiteral(", ") + FechaSQLCalendario(FechaCalendario) +
                                     QStringLiteral(")")))
                 return false;
             if (!campos.isEmpty() && Ejecutar(QStringLiteral("UPDATE CALENOPE SET ") + campos.join(QStringLiteral(", ")) +
@@ -280,7 +280,7 @@ namespace {
 QString DondeOperario(int CodigoOperario) { return QStringLiteral(" WHERE CodigoOperario = ") + QString::number(CodigoOperario); }
 QString Entre(const QDate& desde, const QDate& hasta)
 {
-    return QStringLiteral(" AND Fecha >= ") + FechaSQL(desde) + QStringLiteral(" AND Fecha < ") + FechaSQL(hasta);
+    return QStringLiteral(" AND Fecha >= ") + FechaSQLCalendario(desde) + QStringLiteral(" AND Fecha < ") + FechaSQLCalendario(hasta);
 }
 }  // namespace
 
@@ -319,17 +319,17 @@ bool Generador::GeneraCalendarioOperario(int CodigoOperario, const QDate& Desde,
     // The contracts and leaves are read once: a day's search is then the
     // highest contract, and the first leave pair, that covers it.
     QList<Periodo> contratos, bajas;
-    const db::Result c = Leer(QStringLiteral("SELECT NumeroContrato, FechaInicioContrato, FechaFinalContrato FROM HCONTRAT "
+    const db::Result c = LeerCalendario(QStringLiteral("SELECT NumeroContrato, FechaInicioContrato, FechaFinalContrato FROM HCONTRAT "
                                              "WHERE CodigoOperario = ") + op);
     for (int i = 0; i < c.rows.size(); ++i)
-        contratos << Periodo{Fecha(c, i, "FechaInicioContrato"), Fecha(c, i, "FechaFinalContrato"),
+        contratos << Periodo{FechaCalendario(c, i, "FechaInicioContrato"), FechaCalendario(c, i, "FechaFinalContrato"),
                              bd::EnteroDe(c.value(i, u"NumeroContrato")), QString()};
-    const db::Result b = Leer(QStringLiteral("SELECT DISTINCT TSUBSDIO.TipoBaja, BAJA.FechaInicio, BAJA.FechaFinal FROM "
+    const db::Result b = LeerCalendario(QStringLiteral("SELECT DISTINCT TSUBSDIO.TipoBaja, BAJA.FechaInicio, BAJA.FechaFinal FROM "
                                              "BAJA INNER JOIN TSUBSDIO ON BAJA.CodigoBaja = TSUBSDIO.Codigo WHERE "
                                              "BAJA.CodigoOperario = ") + op +
                               QStringLiteral(" ORDER BY TSUBSDIO.TipoBaja, BAJA.FechaInicio"));
     for (int i = 0; i < b.rows.size(); ++i)
-        bajas << Periodo{Fecha(b, i, "FechaInicio"), Fecha(b, i, "FechaFinal"), 0, Texto(b, i, "TipoBaja")};
+        bajas << Periodo{FechaCalendario(b, i, "FechaInicio"), FechaCalendario(b, i, "FechaFinal"), 0, TextoCalendario(b, i, "TipoBaja")};
     auto cubre = [](const Periodo& p, const QDate& d) {
         return p.inicio.isValid() && p.inicio <= d && (!p.final.isValid() || p.final >= d);
     };
@@ -347,7 +347,7 @@ bool Generador::GeneraCalendarioOperario(int CodigoOperario, const QDate& Desde,
                 if (cubre(p, d))
                     contrato = std::max(contrato, p.numero);
             if (contrato != 0) {
-                const QString clave = QStringLiteral(" WHERE CodigoOperario = ") + op + QStringLiteral(" AND Fecha = ") + FechaSQL(d);
+                const QString clave = QStringLiteral(" WHERE CodigoOperario = ") + op + QStringLiteral(" AND Fecha = ") + FechaSQLCalendario(d);
                 QString situacion = Situacion;
                 const Periodo* baja = nullptr;
                 for (const Periodo& p : std::as_const(bajas))
@@ -378,7 +378,7 @@ bool Generador::GeneraCalendarioOperario(int CodigoOperario, const QDate& Desde,
                     if (const auto f = Ejecutar(QStringLiteral("INSERT INTO CALENOPE (CodigoOperario, Fecha, EsDiaTrabajado, "
                                                                "EsDiaFestivo, EsDiaVacaciones, EsDiaPermiso, EsDiaPuente, "
                                                                "Situacion) VALUES (") +
-                                                    op + QStringLiteral(", ") + FechaSQL(d) +
+                                                    op + QStringLiteral(", ") + FechaSQLCalendario(d) +
                                                     QStringLiteral(", ?, ?, ?, 'NO', ?, ?)"),
                                                 {v.EsDiaTrabajado, v.EsDiaFestivo, v.EsDiaVacaciones, v.EsDiaPuente,
                                                  situacion})) {

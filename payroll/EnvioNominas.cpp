@@ -29,7 +29,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // The first value of a statement's answer as text; a failure raises.
 QString PrimeraFila(const QString& Sentencia) { return bd::Texto(Sentencia).trimmed(); }

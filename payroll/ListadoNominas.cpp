@@ -7,6 +7,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/helpers/Fechas.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/helpers/Valores.h"
 #include "payroll/NominasSql.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 struct Columna {
     const char* nombre;
@@ -158,7 +158,7 @@ QString Definicion(const QString& primera, const Columna* columnas, int n, const
     return lineas.join(CRLF);
 }
 
-double Num(const QHash<QString, QVariant>& h, const QString& c)
+double NumListado(const QHash<QString, QVariant>& h, const QString& c)
 {
     const QVariant v = h.value(c);
     if (v.isNull() || !v.isValid())
@@ -168,7 +168,7 @@ double Num(const QHash<QString, QVariant>& h, const QString& c)
     return ok ? d : TextoANumero(v.toString());
 }
 
-QString Txt(const QHash<QString, QVariant>& h, const QString& c) { return h.value(c).toString(); }
+QString TxtListado(const QHash<QString, QVariant>& h, const QString& c) { return h.value(c).toString(); }
 
 // An answer of exactly one row and one column that holds 100.
 bool EsCien(const db::Result& r)
@@ -178,7 +178,7 @@ bool EsCien(const db::Result& r)
 }
 
 // A row of an answer as column -> value.
-QHash<QString, QVariant> Fila(const db::Result& r, int fila)
+QHash<QString, QVariant> FilaListado(const db::Result& r, int fila)
 {
     QHash<QString, QVariant> h;
     h.reserve(r.columns.size());
@@ -195,8 +195,8 @@ struct TListadoNominas::Nomina {
     QHash<QString, QVariant> v;
     int Operario = 0, Ano = 0, Mes = 0;
     QString Tipo;
-    double n(const char* c) const { return Num(v, QString::fromLatin1(c)); }
-    QString t(const char* c) const { return Txt(v, QString::fromLatin1(c)); }
+    double n(const char* c) const { return NumListado(v, QString::fromLatin1(c)); }
+    QString t(const char* c) const { return TxtListado(v, QString::fromLatin1(c)); }
 };
 
 struct TListadoNominas::Cabecera {
@@ -208,7 +208,7 @@ struct TListadoNominas::Cabecera {
     // Arrears: the running sums of the employee.
     double Devengado = 0, Deducido = 0;
     double CC = 0, HEE = 0, HENE = 0, PSV = 0, IRPF = 0, Especie = 0, Tramos = 0, Solidaridad = 0;
-    double n(const char* c) const { return Num(v, QString::fromLatin1(c)); }
+    double n(const char* c) const { return NumListado(v, QString::fromLatin1(c)); }
     void add(const char* c, double x) { v[QString::fromLatin1(c)] = n(c) + x; }
     void set(const char* c, const QVariant& x) { v[QString::fromLatin1(c)] = x; }
     QString clave() const
@@ -338,11 +338,11 @@ bool TListadoNominas::IncluirNomina(int CodigoOperario, const QString& TipoEmisi
         bd::Filas(QStringLiteral("SELECT * FROM PERSONAL WHERE CodigoOperario = ") + QString::number(CodigoOperario));
     if (q.rows.isEmpty())
         return false;
-    m_personal = Fila(q, 0);
-    const int centro = int(Num(m_personal, QStringLiteral("CentroTrabajo")));
+    m_personal = FilaListado(q, 0);
+    const int centro = int(NumListado(m_personal, QStringLiteral("CentroTrabajo")));
     if (centro < TextoAEntero(f.DesdeCentroTrabajo) || centro > TextoAEntero(f.HastaCentroTrabajo))
         return false;
-    const QString seccion = Txt(m_personal, QStringLiteral("CodigoSeccion"));
+    const QString seccion = TxtListado(m_personal, QStringLiteral("CodigoSeccion"));
     if (QString::compare(seccion, f.DesdeSeccion, Qt::CaseSensitive) < 0 ||
         QString::compare(seccion, f.HastaSeccion, Qt::CaseSensitive) > 0)
         return false;
@@ -351,13 +351,13 @@ bool TListadoNominas::IncluirNomina(int CodigoOperario, const QString& TipoEmisi
     ++m_incluidas;
     if (Estado)
         Estado(QStringLiteral("Imprimiendo Operario ... ") + QString::number(CodigoOperario) + QStringLiteral(" - ") +
-               Txt(m_personal, QStringLiteral("Nombre")));
+               TxtListado(m_personal, QStringLiteral("Nombre")));
     return true;
 }
 
 QString TListadoNominas::Clasificacion() const
 {
-    const QString nombre = Txt(m_personal, QStringLiteral("Nombre"));
+    const QString nombre = TxtListado(m_personal, QStringLiteral("Nombre"));
     return f.ListarPorNombre && !nombre.isEmpty() ? nombre.left(40) : QStringLiteral("X");
 }
 
@@ -407,14 +407,14 @@ TListadoNominas::Cabecera& TListadoNominas::CabeceraNomina(const Nomina& n, int 
         c->set(col, m_personal.value(QString::fromLatin1(col)));
     // The names of the section, the bank and the category: a look-up that
     // finds nothing, or cannot be read (logged), leaves its columns unset.
-    const QString seccion = Txt(m_personal, QStringLiteral("CodigoSeccion"));
+    const QString seccion = TxtListado(m_personal, QStringLiteral("CodigoSeccion"));
     if (const auto r = bd::IntentarFilas(QStringLiteral("SELECT Nombre FROM SECCION WHERE Codigo = ?"), {seccion});
         r && !r->rows.isEmpty())
         c->set("NombreSeccion", bd::TextoDe(r->rows[0].value(0)));
     if (const auto e = bd::IntentarFilas(QStringLiteral("SELECT NombreEntidad, NombreSucursal, Poblacion FROM ENTIDAD WHERE "
                                                         "CodigoEntidad = ? AND CodigoSucursal = ?"),
-                                         {Txt(m_personal, QStringLiteral("CodigoBanco")),
-                                          Txt(m_personal, QStringLiteral("CodigoSucursal"))});
+                                         {TxtListado(m_personal, QStringLiteral("CodigoBanco")),
+                                          TxtListado(m_personal, QStringLiteral("CodigoSucursal"))});
         e && !e->rows.isEmpty()) {
         c->set("NombreEntidad", nominas::Texto(*e, 0, u"NombreEntidad"));
         c->set("NombreSucursal", nominas::Texto(*e, 0, u"NombreSucursal"));
@@ -807,7 +807,7 @@ namespace {
 
 // A value of a row: texts bound (cut to the column's length), dates and
 // numbers written as the program writes them.
-QString Literal(const Columna& col, const QVariant& v, QVariantList& valores)
+QString LiteralListado(const Columna& col, const QVariant& v, QVariantList& valores)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("NULL");
@@ -824,7 +824,7 @@ QString Literal(const Columna& col, const QVariant& v, QVariantList& valores)
     return QString::number(ok ? qint64(std::llround(d)) : 0);
 }
 
-void Insertar(const QString& tabla, const QString& base, const Columna* columnas, int n,
+void InsertarListado(const QString& tabla, const QString& base, const Columna* columnas, int n,
               const std::function<QVariant(int)>& valor)
 {
     QStringList nombres, literales;
@@ -834,7 +834,7 @@ void Insertar(const QString& tabla, const QString& base, const Columna* columnas
         if (!v.isValid() || v.isNull())
             continue;
         nombres << QString::fromLatin1(columnas[i].nombre);
-        literales << Literal(columnas[i], v, valores);
+        literales << LiteralListado(columnas[i], v, valores);
     }
     bd::Ejecutar(QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + nombres.join(QStringLiteral(", ")) +
                      QStringLiteral(") VALUES (") + literales.join(QStringLiteral(", ")) + QStringLiteral(")"),
@@ -851,12 +851,12 @@ void TListadoNominas::EscribirTablas()
         m_cabeceras = cabeceras;
         m_lineas = lineas;
         for (const auto& c : m_cabecerasPendientes) {
-            Insertar(m_temporal.TableName(), m_temporal.DatabaseName(), kTemporal, int(std::size(kTemporal)),
+            InsertarListado(m_temporal.TableName(), m_temporal.DatabaseName(), kTemporal, int(std::size(kTemporal)),
                      [&](int i) { return c->v.value(QString::fromLatin1(kTemporal[i].nombre)); });
             ++m_cabeceras;
         }
         for (const LineaTemporal& l : m_lineasPendientes) {
-            Insertar(m_ltemporal.TableName(), m_ltemporal.DatabaseName(), kLTemporal, int(std::size(kLTemporal)),
+            InsertarListado(m_ltemporal.TableName(), m_ltemporal.DatabaseName(), kLTemporal, int(std::size(kLTemporal)),
                      [&](int i) { return l.valores.value(i); });
             ++m_lineas;
         }
@@ -903,7 +903,7 @@ void TListadoNominas::LlenarNominas()
         if (Progreso && Progreso(0))
             break;
         Nomina n;
-        n.v = Fila(q, i);
+        n.v = FilaListado(q, i);
         n.Operario = int(n.n("CodigoOperario"));
         n.Ano = int(n.n("Ano"));
         n.Mes = int(n.n("Mes"));
@@ -948,7 +948,7 @@ void TListadoNominas::LlenarNominasAtrasos()
         m_contador = 1;
         for (int i = 0; i < q.rows.size(); ++i) {
             Nomina n;
-            n.v = Fila(q, i);
+            n.v = FilaListado(q, i);
             n.Operario = int(n.n("CodigoOperario"));
             n.Ano = int(n.n("Ano"));
             n.Mes = int(n.n("Mes"));

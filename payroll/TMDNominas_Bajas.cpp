@@ -17,7 +17,7 @@ using namespace nominas;
 
 namespace {
 
-constexpr double kPesetasPorEuro = 166.386;
+constexpr double kPesetasPorEuroBajas = 166.386;
 
 struct MesAno {
     int ano, mes;
@@ -150,7 +150,7 @@ double TMDNominas::MediaHE12MesesAnteriores(int CodigoOperario, TDateTime FechaI
                                           int(Campo(Nomina, QStringLiteral("Mes"))), 1)
                                    .value();
         if (cambio != 0 && primero < cambio)
-            horas += RedondeoNomina(he / kPesetasPorEuro);
+            horas += RedondeoNomina(he / kPesetasPorEuroBajas);
         else
             horas = RedondeoNomina(horas + he);
         if (tipo != QLatin1String("6") && tipo != QLatin1String("7"))

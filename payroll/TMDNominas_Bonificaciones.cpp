@@ -22,12 +22,12 @@ namespace {
 const QString kTipoERE = QStringLiteral("28-Bonificaciones por Exped.Regulacion Empleo");
 
 // The payslip header as the bonus steps read it.
-db::Result Cabecera(int c, int a, int m, const QString& t)
+db::Result CabeceraNomina(int c, int a, int m, const QString& t)
 {
     return bd::Filas(QStringLiteral("SELECT * FROM NOMINA  WHERE ") + ClaveNomina(c, a, m), {t});
 }
 
-void Releer(TQZLTable* t)
+void ReleerBonificaciones(TQZLTable* t)
 {
     if (!t->Active())
         ModuloDatos->AbrirEIniciarTablaOK(t);
@@ -86,7 +86,7 @@ void TMDNominas::Bonificaciones(int CodigoOperario, int Ejercicio, int Mes, cons
 {
     IB = IR = IB126 = IR126 = 0;
     BuscaBasesYTipos(Base, Ejercicio, Mes);
-    const db::Result h = Cabecera(CodigoOperario, Ejercicio, Mes, TipoNomina);
+    const db::Result h = CabeceraNomina(CodigoOperario, Ejercicio, Mes, TipoNomina);
     if (h.rows.isEmpty())
         return;
     const auto v = [&h](const char* c) { return Campo(h, 0, QString::fromLatin1(c)); };
@@ -263,7 +263,7 @@ void TMDNominas::IncrementoContratoInferior7Dias(int CodigoOperario, int AnoActu
     if (!ReleerNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
         return;
     BuscaBasesYTipos(Base, AnoActual, MesActual);
-    Releer(HContrato);
+    ReleerBonificaciones(HContrato);
     const bool hayContrato = HContrato->FindKey({CodigoOperario, int(Campo(Nomina, QStringLiteral("NumeroContrato")))});
     const double contrato = hayContrato ? TextoANumero(Texto(HContrato, QStringLiteral("IncContratoInferior7Dias"))) : 0;
     const TDateTime fin = hayContrato ? Fecha(HContrato, QStringLiteral("FechaFinalContrato")) : TDateTime(0);
@@ -322,14 +322,14 @@ void TMDNominas::ComprobarMaximoBonificaciones(int CodigoOperario, int AnoActual
     QStringList lista;
     for (const auto& fila : tipos.rows)
         lista << bd::TextoDe(fila.value(0));
-    Releer(Personal);
+    ReleerBonificaciones(Personal);
     const bool hayPersonal = Personal->FindKey({CodigoOperario});
     for (const QString& tipo : lista) {
         NominaAux->Refresh();
         if (!NominaAux->FindKey({CodigoOperario, AnoActual, MesActual, tipo}))
             continue;
         const auto v = [this](const char* c) { return Campo(NominaAux, QString::fromLatin1(c)); };
-        Releer(HContrato);
+        ReleerBonificaciones(HContrato);
         const bool hayContrato = HContrato->FindKey({CodigoOperario, int(v("NumeroContrato"))});
         const double fijo = hayContrato ? Campo(HContrato, QStringLiteral("ImporteBonificacion")) : 0;
         if (fijo != 0 && Texto(NominaAux, QStringLiteral("TipoBonificacion")) != QLatin1String("Ninguna")) {
@@ -410,7 +410,7 @@ void TMDNominas::CalculaBonificacionesNuevo(int CodigoOperario, int AnoActual, i
 {
     int mes = MesActual;
     if (TipoNomina.left(9) == QLatin1String("Finiquito")) {
-        const db::Result h = Cabecera(CodigoOperario, AnoActual, MesActual, TipoNomina);
+        const db::Result h = CabeceraNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
         bool ok = false;
         const int m = Texto(h, 0, QStringLiteral("NominaFiniquitada")).mid(5, 2).toInt(&ok);
         if (ok && m >= 1 && m <= 12)
@@ -430,7 +430,7 @@ void TMDNominas::CalculaBonificacionesNuevo(int CodigoOperario, int AnoActual, i
                                    QStringLiteral(" AND ") + QStringLiteral(" ((FechaFin >= ") + FechaSQL(primero) +
                                    QStringLiteral(") OR (FechaFin = ") + FechaSQL(TDateTime(0)) +
                                    QStringLiteral(") OR (FechaFin IS NULL))"));
-    Releer(LBonificacion);
+    ReleerBonificaciones(LBonificacion);
     for (int i = 0; i < q.rows.size(); ++i) {
         LBonificacion->Append();
         try {
@@ -474,7 +474,7 @@ void TMDNominas::ModificaBonificacion(TQZLTable* Tabla)
     };
     const int c = int(l("CodigoOperario")), a = int(l("Ano")), m = int(l("Mes"));
     const QString t = lt("TipoNomina");
-    const db::Result h = Cabecera(c, a, m, t);
+    const db::Result h = CabeceraNomina(c, a, m, t);
     const auto v = [&h](const char* x) { return Campo(h, 0, QString::fromLatin1(x)); };
     BuscaBasesYTipos(Base, a, m);
     const auto b = [this](const char* x) { return Campo(Base, QString::fromLatin1(x)); };
@@ -535,7 +535,7 @@ void TMDNominas::ModificaBonificacion(TQZLTable* Tabla)
     double historia = bd::Numero(QStringLiteral("SELECT TOP 1 Importe FROM HBONIFIC   WHERE CodigoOperario = ") +
                                  QString::number(c) + QStringLiteral("  AND NumeroContrato = ") +
                                  QString::number(int(v("NumeroContrato"))) + QStringLiteral("  AND Linea = ") + linea);
-    Releer(HContrato);
+    ReleerBonificaciones(HContrato);
     const double reduccion = HContrato->FindKey({c, int(v("NumeroContrato"))})
                                  ? Campo(HContrato, QStringLiteral("PorcentajeReduccionJornad"))
                                  : 0;
@@ -712,7 +712,7 @@ void TMDNominas::CalculaBonificacion2(TQZLTable* Tabla, int CodigoOperario, int 
     Q_UNUSED(NominaRegulacion);
     BonificacionAlta = BonificacionEnfermedad = BonificacionAccidente = BonificacionMaternidad =
         BonificacionMaternidadParcial = BonificacionRegulacion = 0;
-    const db::Result h = Cabecera(int(Campo(Tabla, QStringLiteral("CodigoOperario"))), int(Campo(Tabla, QStringLiteral("Ano"))),
+    const db::Result h = CabeceraNomina(int(Campo(Tabla, QStringLiteral("CodigoOperario"))), int(Campo(Tabla, QStringLiteral("Ano"))),
                       int(Campo(Tabla, QStringLiteral("Mes"))), Texto(Tabla, QStringLiteral("TipoNomina")));
     if (h.rows.isEmpty())
         return;
@@ -738,7 +738,7 @@ double TMDNominas::BonificacionTramo(TQZLTable* Tabla, const QString& TipoBonifi
             ReleerNomina(c, a, m, t);
     } catch (const std::exception&) {
     }
-    const db::Result h = Cabecera(c, a, m, t);
+    const db::Result h = CabeceraNomina(c, a, m, t);
     const TDateTime finLinea = Fecha(Tabla, QStringLiteral("FechaFin"));
     const TDateTime fin = finLinea.value() == 0 ? EncodeDate(a, m, DaysInAMonth(a, m)) : finLinea;
     // Partial maternity is kept in segments of its own, with its bases apart.
@@ -798,14 +798,14 @@ double TMDNominas::BonificacionTramo(TQZLTable* Tabla, const QString& TipoBonifi
 void TMDNominas::ComprobarMaximoBonificacionesNuevo(int CodigoOperario, int AnoActual, int MesActual,
                                                     const QString& TipoNomina)
 {
-    const db::Result h = Cabecera(CodigoOperario, AnoActual, MesActual, TipoNomina);
+    const db::Result h = CabeceraNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);
     for (int i = 0; i < h.rows.size(); ++i) {
         const int c = int(Campo(h, i, u"CodigoOperario")), a = int(Campo(h, i, u"Ano")), m = int(Campo(h, i, u"Mes"));
         const QString t = Texto(h, i, u"TipoNomina");
         double ib = 0, ir = 0, ib126 = 0, ir126 = 0;
         CalculaBonificacionMaxima(c, a, m, t, QStringLiteral("BonificacionMaxima"), 100, false, ib, ir, ib126, ir126);
         const double maximo = ib + ib126;
-        Releer(LBonificacion);
+        ReleerBonificaciones(LBonificacion);
         LBonificacion->SetRange({c, a, m, t}, {c, a, m, t});
         double suma = 0;
         bool cortado = false;

@@ -37,7 +37,7 @@ QString DivisorMensual(const QString& t)
     return QString();
 }
 
-void Releer(TQZLTable* t)
+void ReleerPagas(TQZLTable* t)
 {
     if (!t->Active())
         ModuloDatos->AbrirEIniciarTablaOK(t);
@@ -118,7 +118,7 @@ void TMDNominas::CalcularBasePagas(int CodigoOperario, int AnoActual, int MesAct
         this->PorcentajeAntiguedad(CodigoOperario, AnoActual, MesActual, PorcentajeAntiguedad, ImporteAntiguedad);
     const int operario = int(Campo(Nomina, QStringLiteral("CodigoOperario")));
     double r = 1;
-    Releer(HContrato);
+    ReleerPagas(HContrato);
     if (!HContrato->FindKey({operario, int(Campo(Nomina, QStringLiteral("NumeroContrato")))}))
         MensajeAdvertencia(QStringLiteral("No existe el contrato"));
     else if (ParametroTexto(QStringLiteral("DesactivaRedConceptos")) != QLatin1String("SI"))
@@ -128,8 +128,8 @@ void TMDNominas::CalcularBasePagas(int CodigoOperario, int AnoActual, int MesAct
     const bool ordinaria = tipoNomina != QLatin1String("Atrasos") && tipoNomina != QLatin1String("Auxiliar");
     const int categoria = int(Campo(Nomina, QStringLiteral("CodigoCategoria")));
     const double diasNaturales = ParametroNumero(QStringLiteral("DiasNaturalesPE"));
-    Releer(Conccate);
-    Releer(Concoper);
+    ReleerPagas(Conccate);
+    ReleerPagas(Concoper);
     const QString a = QString::number(AnoActual), m = QString::number(MesActual);
     const db::Result q =
         bd::Filas(QStringLiteral("SELECT * FROM LNOMINA WHERE CodigoOperario = ") + ValorASQL(CodigoOperario) +
@@ -292,7 +292,7 @@ void TMDNominas::CalcularProrrataPagaExtra(int CodigoOperario, int AnoActual, in
         n = 0;
     // The contract's reduction, none when the contract is missing.
     double reduccion = 0;
-    Releer(HContrato);
+    ReleerPagas(HContrato);
     if (HContrato->FindKey({CodigoOperario, int(Campo(Nomina, QStringLiteral("NumeroContrato")))}))
         reduccion = Campo(HContrato, QStringLiteral("PorcentajeReduccionJornad"));
     ReleerNomina(CodigoOperario, AnoActual, MesActual, TipoNomina);

@@ -27,7 +27,7 @@ const char* const kColumnasPie[] = {
     "ImporteExcesSegundoTramo",            "ImporteExcesTercerTramo",
 };
 
-void Releer(TQZLTable* t)
+void ReleerPie(TQZLTable* t)
 {
     if (!t->Active())
         ModuloDatos->AbrirEIniciarTablaOK(t);
@@ -37,7 +37,7 @@ void Releer(TQZLTable* t)
 
 // A table left in edit by an interrupted step would carry its half-done row
 // into the next calculation.
-void Cancelar(const QList<QObject*>& componentes)
+void CancelarPie(const QList<QObject*>& componentes)
 {
     for (QObject* o : componentes)
         if (auto* t = qobject_cast<TQZLTable*>(o)) {
@@ -78,14 +78,14 @@ bool TMDNominas::CalculoPieNomina(int CodigoOperario, int AnoActual, int MesActu
             return true;
         if (calculado) {
             // computed, but the commit was refused
-            Releer(Nomina);
+            ReleerPie(Nomina);
             MensajeAdvertencia(QStringLiteral("¡ La transacción no ha sido completada !. Inténtelo de nuevo."));
         }
         return false;
     } catch (const std::exception& e) {
-        Cancelar(Componentes());
+        CancelarPie(Componentes());
         try {
-            Releer(Nomina);
+            ReleerPie(Nomina);
         } catch (const std::exception&) {
         }
         MensajeAdvertencia(QStringLiteral("¡No se ha podido calcular la nómina del operario ") +
@@ -96,8 +96,8 @@ bool TMDNominas::CalculoPieNomina(int CodigoOperario, int AnoActual, int MesActu
 
 bool TMDNominas::IniciarPie(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
 {
-    Releer(HContrato);
-    Releer(Base);
+    ReleerPie(HContrato);
+    ReleerPie(Base);
     if (!LocalizarNomina(CodigoOperario, AnoActual, MesActual, TipoNomina))
         return false;
     Nomina->Edit();
@@ -196,7 +196,7 @@ void TMDNominas::CalcularBases(int CodigoOperario, int AnoActual, int MesActual,
     }
     if (psv != 0)
         RecalculaGeroa(CodigoOperario, AnoActual, MesActual, TipoNomina);
-    Releer(Personal);
+    ReleerPie(Personal);
     if (Personal->FindKey({CodigoOperario}) &&
         Texto(Personal, QStringLiteral("TipoCotizacion")) != QLatin1String("Autonomo"))
         CotizacionAdicionalSolidaridad(CodigoOperario, AnoActual, MesActual, TipoNomina);
@@ -224,7 +224,7 @@ void TMDNominas::IncorporarConceptoGeroa(int CodigoOperario, int AnoActual, int 
     const double deduccion = bd::Numero(QStringLiteral("SELECT DeduccionPSV FROM NOMINA WHERE ") +
                                             ClaveNomina(CodigoOperario, AnoActual, MesActual),
                                         {TipoNomina});
-    Releer(LNomina);
+    ReleerPie(LNomina);
     const bool existe = LNomina->Locate(QStringLiteral("CodigoOperario;Ano;Mes;TipoNomina;Descripcion"),
                                         QVariantList{CodigoOperario, AnoActual, MesActual, TipoNomina, kLineaGeroa});
     auto f = [this](const char* n) { return LNomina->FieldByName(QString::fromLatin1(n)); };
@@ -266,7 +266,7 @@ void TMDNominas::IncorporarConceptoGeroa(int CodigoOperario, int AnoActual, int 
                                 "BaseTotalCotizacion = BaseTotalCotizacion + DeduccionPSV") +
                      donde,
                  {TipoNomina});
-    Releer(Nomina);
+    ReleerPie(Nomina);
 }
 
 void TMDNominas::RecalculaGeroa(int CodigoOperario, int AnoActual, int MesActual, const QString& TipoNomina)
@@ -327,7 +327,7 @@ void TMDNominas::RecalculaGeroa(int CodigoOperario, int AnoActual, int MesActual
                  {TipoNomina});
     bd::Ejecutar(QStringLiteral("UPDATE NOMINA SET DeduccionPSV = ROUND(((BasePSV * PorcentajePSV) / 100), 2) ") + donde,
                  {TipoNomina});
-    Releer(Nomina);
+    ReleerPie(Nomina);
 }
 
 bool TMDNominas::SistemaLiquidacionDirecta()

@@ -215,7 +215,7 @@ const char* const kTiposBonificacion[] = {
     "Exoneracion de Cuotas",
 };
 
-QStringList Lista(std::initializer_list<const char*> l)
+QStringList ListaTextos(std::initializer_list<const char*> l)
 {
     QStringList r;
     for (const char* t : l)
@@ -289,7 +289,7 @@ QString TMDNominas::SeleccionarClaveColectivo()
 QString TMDNominas::SeleccionarDiscapacidadTrabajador()
 {
     return Seleccionar(QStringLiteral("Selección de condición de Discapacidad del Trabajador"), 300,
-                       Lista({"D-Trabajador discapacitado con grado minusvalía igual o superior al 33%",
+                       ListaTextos({"D-Trabajador discapacitado con grado minusvalía igual o superior al 33%",
                               "S-Pensionista de incapacidad permanente de la Seguridad Social",
                               "P-Pensionista de incapacidad permanente de Clases Pasivas"}));
 }
@@ -297,25 +297,25 @@ QString TMDNominas::SeleccionarDiscapacidadTrabajador()
 QString TMDNominas::SeleccionarRelacionLaboral()
 {
     return Seleccionar(QStringLiteral("Selección de indicador de Relación Laboral"), 400,
-                       Lista({"0100-Personal de alta dirección", "0409-Deportistas profesionales",
+                       ListaTextos({"0100-Personal de alta dirección", "0409-Deportistas profesionales",
                               "0900-Abogados en despachos de abogados", "9909-Personal becario de investigación"}));
 }
 
 QString TMDNominas::SeleccionarInformacionComplementaria()
 {
     return Seleccionar(QStringLiteral("Selección de indicador de Información Complementaria"), 400,
-                       Lista({"1 - Primer Año", "2 - Segundo Año", "R - Resto Años"}));
+                       ListaTextos({"1 - Primer Año", "2 - Segundo Año", "R - Resto Años"}));
 }
 
 QString TMDNominas::SeleccionarModalidadCotizacion()
 {
     return Seleccionar(QStringLiteral("Selección de la Modalidad de Cotización Régimen Especial Agrario"), 400,
-                       Lista({"J - Cotización por Jornadas Reales", "G - Cotización por Sistema General",
+                       ListaTextos({"J - Cotización por Jornadas Reales", "G - Cotización por Sistema General",
                               "E - Excluidos del Censo"}));
 }
 
 QString TMDNominas::SeleccionarExcluidoDesempleo()
 {
     return Seleccionar(QStringLiteral("Selección de Exclusión de Cotizar Desempleo - Régimen Especial Agrario"), 400,
-                       Lista({"S - Si excluido el Desempleo", "N - No excluido Desempleo"}));
+                       ListaTextos({"S - Si excluido el Desempleo", "N - No excluido Desempleo"}));
 }

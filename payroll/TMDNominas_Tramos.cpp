@@ -15,28 +15,28 @@
 
 namespace {
 
-double Num(const TDataSet* t, const QString& campo)
+double NumTramo(const TDataSet* t, const QString& campo)
 {
     const TField* f = t->FindField(campo);
     return f && !f->IsNull() ? f->AsFloat() : 0;
 }
 
-QString Txt(const TDataSet* t, const QString& campo)
+QString TxtTramo(const TDataSet* t, const QString& campo)
 {
     const TField* f = t->FindField(campo);
     return f ? f->AsString() : QString();
 }
 
-TDateTime Fecha(const TDataSet* t, const QString& campo)
+TDateTime FechaTramo(const TDataSet* t, const QString& campo)
 {
     const TField* f = t->FindField(campo);
     return f && !f->IsNull() ? DateOf(f->AsDateTime()) : TDateTime();
 }
 
 // The same for a row of an answer.
-double Num(const db::Result& r, int fila, QStringView campo) { return bd::NumeroDe(r.value(fila, campo)); }
+double NumTramo(const db::Result& r, int fila, QStringView campo) { return bd::NumeroDe(r.value(fila, campo)); }
 
-QString Txt(const db::Result& r, int fila, QStringView campo) { return bd::TextoDe(r.value(fila, campo)); }
+QString TxtTramo(const db::Result& r, int fila, QStringView campo) { return bd::TextoDe(r.value(fila, campo)); }
 
 // What the segments read from the module's shared tables, where they stand:
 // the contract and the employee found by key, the base limits at the base
@@ -49,15 +49,15 @@ public:
     {
         ContratoTramos c;
         if (ModuloDatos->AbrirEIniciarTablaOK(m.HContrato) && m.HContrato->FindKey({p.CodigoOperario, NumeroContrato})) {
-            c.PorcentajeReduccionJornada = Num(m.HContrato, QStringLiteral("PorcentajeReduccionJornad"));
-            c.HorasMes = Num(m.HContrato, QStringLiteral("HorasMes"));
-            c.FechaInicioContrato = Fecha(m.HContrato, QStringLiteral("FechaInicioContrato"));
-            c.FechaFinalContrato = Fecha(m.HContrato, QStringLiteral("FechaFinalContrato"));
+            c.PorcentajeReduccionJornada = NumTramo(m.HContrato, QStringLiteral("PorcentajeReduccionJornad"));
+            c.HorasMes = NumTramo(m.HContrato, QStringLiteral("HorasMes"));
+            c.FechaInicioContrato = FechaTramo(m.HContrato, QStringLiteral("FechaInicioContrato"));
+            c.FechaFinalContrato = FechaTramo(m.HContrato, QStringLiteral("FechaFinalContrato"));
         }
         c.FijoDiscontinuo = ModuloDatos->AbrirEIniciarTablaOK(m.Contrato) && m.Contrato->FindKey({CodigoContrato}) &&
-                            Txt(m.Contrato, QStringLiteral("FijoDiscontinuo")) == QLatin1String("SI");
+                            TxtTramo(m.Contrato, QStringLiteral("FijoDiscontinuo")) == QLatin1String("SI");
         if (ModuloDatos->AbrirEIniciarTablaOK(m.Personal) && m.Personal->FindKey({p.CodigoOperario}))
-            c.TipoCotizacionPersonal = Txt(m.Personal, QStringLiteral("TipoCotizacion"));
+            c.TipoCotizacionPersonal = TxtTramo(m.Personal, QStringLiteral("TipoCotizacion"));
         return c;
     }
     int CodigoOperarioCalendarios() override { return ModuloDatos->CodigoOperarioCalendarios(p.CodigoOperario); }
@@ -65,13 +65,13 @@ public:
     {
         return m.Minimo(GrupoCotizacion, TipoCotizacion);
     }
-    double TopeMinimo(const QString& TipoCotizacion, TDateTime Fecha) override
+    double TopeMinimo(const QString& TipoCotizacion, TDateTime FechaTramo) override
     {
-        return m.TopeMinimo(p.CodigoOperario, TipoCotizacion, Fecha);
+        return m.TopeMinimo(p.CodigoOperario, TipoCotizacion, FechaTramo);
     }
-    double TopeMaximoMensual(TDateTime Fecha) override
+    double TopeMaximoMensual(TDateTime FechaTramo) override
     {
-        return m.RedondeoNomina(m.TopeMaximo(p.CodigoOperario, QStringLiteral("Mensual"), Fecha));
+        return m.RedondeoNomina(m.TopeMaximo(p.CodigoOperario, QStringLiteral("Mensual"), FechaTramo));
     }
     void AntesDeGrabar() override
     {
@@ -124,12 +124,12 @@ double TMDNominas::AgregaPorcentajesBaja(int CodigoOperario, int DesdeAno, int D
                                     QStringLiteral("ftString")));
     double suma = 0;
     for (int i = 0; i < q.rows.size(); ++i) {
-        if (Txt(q, i, u"TipoNomina") == QLatin1String("Atrasos"))
+        if (TxtTramo(q, i, u"TipoNomina") == QLatin1String("Atrasos"))
             continue;
-        const int concepto = int(Num(q, i, u"NumeroConcepto"));
+        const int concepto = int(NumTramo(q, i, u"NumeroConcepto"));
         if (concepto != 101 && concepto != 102 && concepto != 104 && concepto != 105)
             continue;
-        suma += RedondearDecimales(ImporteProrrataDiaria * (100 - Num(q, i, u"Porcentaje")) / 100 * Num(q, i, u"Cantidad"),
+        suma += RedondearDecimales(ImporteProrrataDiaria * (100 - NumTramo(q, i, u"Porcentaje")) / 100 * NumTramo(q, i, u"Cantidad"),
                                    2);
     }
     return suma;

@@ -1,7 +1,7 @@
 #include "payroll/TfNOMILNOM.h"
 
+#include "components/QZLQuery.h"
 #include "components/QZLTable.h"
-#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Fechas.h"
 #include "genew/helpers/TextosSQL.h"
@@ -13,6 +13,8 @@
 #include "payroll/ListadoNominas.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
+#include "platform/data/DBControls.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/db/SqlValues.h"
 #include "platform/widgets/TStatusBar.h"
@@ -82,8 +84,16 @@ TfNOMILNOM::TfNOMILNOM(QWidget* parent) : QWidget(parent)
         e->setMaxLength(maximo);
         return e;
     };
-    EditFormatoImpreso = new QComboBox(this);
+    Impreso = new TQZLQuery(this);
+    Impreso->setObjectName(QStringLiteral("Impreso"));
+    DSImpreso = new TDataSource(this);
+    DSImpreso->setObjectName(QStringLiteral("DSImpreso"));
+    DSImpreso->SetDataSet(Impreso);
+    EditFormatoImpreso = new TDBLookupComboBox(this);
     EditFormatoImpreso->setObjectName(QStringLiteral("EditFormatoImpreso"));
+    EditFormatoImpreso->SetKeyField(QStringLiteral("Codigo"));
+    EditFormatoImpreso->SetListField(QStringLiteral("Descripcion"));
+    EditFormatoImpreso->SetListSource(DSImpreso);
     datos->addWidget(new QLabel(QStringLiteral("Formato del Impreso"), this), 0, 0);
     datos->addWidget(EditFormatoImpreso, 0, 1, 1, 3);
     DesdeOperario = edit("DesdeOperario", 4, QStringLiteral("0"));
@@ -179,12 +189,11 @@ void TfNOMILNOM::CargarImpresos()
     // The statement is kept as it ran, its values written in.
     auto leer = [this](const QString& sentencia, const QVariantList& valores) {
         m_sentenciaImpresos = db::StatementWithValues(sentencia, valores);
-        EditFormatoImpreso->clear();
+        Impreso->Close();
         if (!ModuloDatos)
             return;
-        const db::Result q = bd::Filas(sentencia, valores);
-        for (int i = 0; i < q.rows.size(); ++i)
-            EditFormatoImpreso->addItem(bd::TextoDe(q.value(i, u"Descripcion")), bd::TextoDe(q.value(i, u"Codigo")));
+        Impreso->SQL.SetText(m_sentenciaImpresos);
+        TModuloDatos::EjecutarQuery(Impreso, QStringLiteral("Open"));
     };
     if (!InicialTipoDocumento.isEmpty()) {
         leer(cabeza + QStringLiteral("  WHERE TipoDocumento = ?") + orden, {InicialTipoDocumento});

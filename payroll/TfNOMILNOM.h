@@ -25,13 +25,21 @@ extern QString InicialDesdeSeccion, InicialHastaSeccion;
 extern int InicialDesdeGrupoCotizacion, InicialHastaGrupoCotizacion;
 extern QString InicialFechaNomina, InicialTipoNomina, InicialCodigoImpreso, InicialTipoDocumento;
 
+class TDBLookupComboBox;
+class TDataSource;
+class TQZLQuery;
+
 class TfNOMILNOM : public QWidget {
     Q_OBJECT
 public:
     explicit TfNOMILNOM(QWidget* parent = nullptr);
     ~TfNOMILNOM() override;
 
-    QComboBox* EditFormatoImpreso = nullptr;  // item data: the form's code
+    // The payslip forms offered and the box that chooses one (item data: the
+    // form's code); Ctrl+P on it opens the print-form window on that form.
+    TQZLQuery* Impreso = nullptr;
+    TDataSource* DSImpreso = nullptr;
+    TDBLookupComboBox* EditFormatoImpreso = nullptr;
     QLineEdit* DesdeOperario = nullptr;
     QLineEdit* HastaOperario = nullptr;
     QLineEdit* DesdeFecha = nullptr;

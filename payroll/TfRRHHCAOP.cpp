@@ -12,7 +12,7 @@
 #include "genew/helpers/Valores.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
-#include "genew/records/Ventanas.h"
+#include "genew/records/EntradasBusqueda.h"
 #include "genew/records/Visores.h"
 #include "payroll/TfNOMIMAFI.h"
 #include "platform/core/Interaction.h"

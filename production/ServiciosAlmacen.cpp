@@ -4,7 +4,7 @@
 #include "warehouse/TMDAlmacen.h"
 
 namespace {
-TMDAlmacen& Almacen()
+TMDAlmacen& ModuloAlmacen()
 {
     if (!MDAlmacen)
         throw Exception(QStringLiteral("El módulo de almacén no está creado"));
@@ -28,7 +28,7 @@ bool ServiciosAlmacenProduccion::InsertarMovimiento(const QString& CodigoArticul
 {
     // The warehouse reports its own causes and hands back no text.
     MensajeError.clear();
-    return Almacen().InsertarMovimiento(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen,
+    return ModuloAlmacen().InsertarMovimiento(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen,
                                         Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote,
                                         FechaCaducidad, Version, Observaciones, Ubicacion, NumeroMovimiento,
                                         MensajeError);
@@ -44,7 +44,7 @@ bool ServiciosAlmacenProduccion::ActualizarMovimiento(int NumeroMovimiento, cons
                                                        int& NumeroMovimientoNuevo, QString& MensajeError)
 {
     MensajeError.clear();
-    return Almacen().ActualizarMovimiento(NumeroMovimiento, CodigoArticulo, Fecha, Hora, TipoMovimiento,
+    return ModuloAlmacen().ActualizarMovimiento(NumeroMovimiento, CodigoArticulo, Fecha, Hora, TipoMovimiento,
                                           CodigoCuenta, CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento,
                                           LineaDocumento, NumeroLote, FechaCaducidad, Version, Observaciones,
                                           Ubicacion, NumeroMovimientoNuevo, MensajeError);
@@ -52,7 +52,7 @@ bool ServiciosAlmacenProduccion::ActualizarMovimiento(int NumeroMovimiento, cons
 
 bool ServiciosAlmacenProduccion::EliminarMovimiento(int NumeroMovimiento)
 {
-    return Almacen().EliminarMovimiento(NumeroMovimiento);
+    return ModuloAlmacen().EliminarMovimiento(NumeroMovimiento);
 }
 
 bool ServiciosAlmacenProduccion::RegeneraMovimientos(const QString& CodigoArticulo, const QString& CodigoAlmacen,
@@ -60,39 +60,39 @@ bool ServiciosAlmacenProduccion::RegeneraMovimientos(const QString& CodigoArticu
                                                       const QString& Ubicacion, TDateTime Fecha, TDateTime Hora,
                                                       int NumeroMovimientoActual)
 {
-    return Almacen().RegeneraMovimientos(CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora,
+    return ModuloAlmacen().RegeneraMovimientos(CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora,
                                          NumeroMovimientoActual, QString());
 }
 
 double ServiciosAlmacenProduccion::StockLote(const QString& CodigoArticulo, const QString& NumeroLote)
 {
-    return Almacen().StockLote(CodigoArticulo, NumeroLote);
+    return ModuloAlmacen().StockLote(CodigoArticulo, NumeroLote);
 }
 
 TDateTime ServiciosAlmacenProduccion::FechaCaducidadLote(const QString& CodigoArticulo, const QString& NumeroLote)
 {
-    return Almacen().FechaCaducidadLote(CodigoArticulo, NumeroLote);
+    return ModuloAlmacen().FechaCaducidadLote(CodigoArticulo, NumeroLote);
 }
 
 QString ServiciosAlmacenProduccion::SentenciaSQLMovLote(const QString& CodigoArticulo, const QString& CodigoAlmacen)
 {
-    return Almacen().SentenciaSQLMovLote(CodigoArticulo, CodigoAlmacen);
+    return ModuloAlmacen().SentenciaSQLMovLote(CodigoArticulo, CodigoAlmacen);
 }
 
 bool ServiciosAlmacenProduccion::EsUltimoMovimientoLote(const QString& CodigoArticulo, const QString& CodigoAlmacen,
                                                          const QString& NumeroLote, int NumeroMovimiento)
 {
-    return Almacen().EsUltimoMovimientoLote(CodigoArticulo, CodigoAlmacen, NumeroLote, NumeroMovimiento);
+    return ModuloAlmacen().EsUltimoMovimientoLote(CodigoArticulo, CodigoAlmacen, NumeroLote, NumeroMovimiento);
 }
 
 QString ServiciosAlmacenProduccion::UbicacionEntradaProceso(const QString& CodigoProceso)
 {
-    return Almacen().UbicacionEntradaProceso(CodigoProceso);
+    return ModuloAlmacen().UbicacionEntradaProceso(CodigoProceso);
 }
 
 QString ServiciosAlmacenProduccion::UbicacionSalidaProceso(const QString& CodigoProceso)
 {
-    return Almacen().UbicacionSalidaProceso(CodigoProceso);
+    return ModuloAlmacen().UbicacionSalidaProceso(CodigoProceso);
 }
 
 double ServiciosAlmacenProduccion::CantidadPteRecibir(const QString& CodigoArticulo, const QString& Filtro,
@@ -107,5 +107,5 @@ void ServiciosAlmacenProduccion::ComprobacionAlertaStockArticulo(const QString& 
                                                                   const QString& NumeroLote, const QString& Ubicacion,
                                                                   double Cantidad)
 {
-    Almacen().ComprobacionAlertaStockArticulo(CodigoArticulo, CodigoAlmacen, Version, NumeroLote, Ubicacion, Cantidad);
+    ModuloAlmacen().ComprobacionAlertaStockArticulo(CodigoArticulo, CodigoAlmacen, Version, NumeroLote, Ubicacion, Cantidad);
 }

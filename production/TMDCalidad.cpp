@@ -3,6 +3,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/Fechas.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Mensajes.h"
@@ -23,7 +24,7 @@ const QString kDatabase = QStringLiteral("Database");
 
 // Receipt references and dates are the program's own texts: they stay
 // written. Codes and names travel as bound values.
-QString Fecha(TDateTime t) { return ValorASQL(VarFromDateTime(t)); }
+QString FechaCalidadSQL(TDateTime t) { return ValorASQL(VarFromDateTime(t)); }
 
 db::Result Filas(const QString& Sentencia, const QVariantList& Valores = {})
 {
@@ -72,7 +73,7 @@ void TMDCalidad::ModuloDatosCreate(QObject* Sender)
 
 QString TMDCalidad::CategoriaProveedor(int CodigoProveedor, TDateTime DesdeFecha, TDateTime HastaFecha, double& IQS)
 {
-    almacen::CursorEspera cursor;
+    CursorEspera cursor;
     std::array<qint64, 101> contador{};
     auto anotar = [&contador](const QVariant& puntos) {
         const qint64 p = qint64(bd::NumeroDe(puntos));
@@ -81,8 +82,8 @@ QString TMDCalidad::CategoriaProveedor(int CodigoProveedor, TDateTime DesdeFecha
 
     const db::Result entradas =
         FilasOVacio(QStringLiteral("SELECT NumeroRegistro FROM ENTRADA  WHERE CodigoProveedor = ") +
-                    QString::number(CodigoProveedor) + QStringLiteral(" AND Fecha >= ") + Fecha(DesdeFecha) +
-                    QStringLiteral(" AND Fecha <= ") + Fecha(HastaFecha) + QStringLiteral(" ORDER BY NumeroRegistro"));
+                    QString::number(CodigoProveedor) + QStringLiteral(" AND Fecha >= ") + FechaCalidadSQL(DesdeFecha) +
+                    QStringLiteral(" AND Fecha <= ") + FechaCalidadSQL(HastaFecha) + QStringLiteral(" ORDER BY NumeroRegistro"));
     for (const auto& e : entradas.rows) {
         if (e.at(0).isNull())
             continue;
@@ -292,7 +293,7 @@ db::Result TMDCalidad::EquiposSinCalibrar(TDateTime DesdeFecha)
     return Filas(QStringLiteral("SELECT FechaProximaCalibracion, CodigoEquipo, Descripcion FROM EQUIPO   WHERE "
                                 "(FechaProximaCalibracion > 0 AND FechaProximaCalibracion IS NOT NULL)     AND "
                                 "FechaProximaCalibracion - DiasAntelacion <= ") +
-                 Fecha(DesdeFecha) + QStringLiteral("     AND (FechaBaja < 1 OR FechaBaja IS NULL)") +
+                 FechaCalidadSQL(DesdeFecha) + QStringLiteral("     AND (FechaBaja < 1 OR FechaBaja IS NULL)") +
                  QStringLiteral("  ORDER BY FechaProximaCalibracion"));
 }
 

@@ -122,10 +122,10 @@ QStringList Columnas(const QString& Tabla)
 
 namespace {
 
-const QString kSI = QStringLiteral("SI");
-const QString kNO = QStringLiteral("NO");
+const QString kSICalidad = QStringLiteral("SI");
+const QString kNOCalidad = QStringLiteral("NO");
 
-ServiciosAlmacenProduccion& Almacen() { return Seam<ServiciosAlmacenProduccion>::get(); }
+ServiciosAlmacenProduccion& AlmacenActualizacion() { return Seam<ServiciosAlmacenProduccion>::get(); }
 
 Fila LeerInforme(int NumeroInforme)
 {
@@ -174,7 +174,7 @@ void CorregirMovimiento(int Numero, double Cantidad)
                                            .toString();
         if (comportamiento == QLatin1String("Sin Movimientos") || comportamiento == QLatin1String("Sin Stock"))
             return;
-        if (!Almacen().RegeneraMovimientos(articulo, TextoDe(m, "CodigoAlmacen"), TextoDe(m, "NumeroLote"),
+        if (!AlmacenActualizacion().RegeneraMovimientos(articulo, TextoDe(m, "CodigoAlmacen"), TextoDe(m, "NumeroLote"),
                                            TextoDe(m, "Version"), TextoDe(m, "Ubicacion"),
                                            LeerFecha(m.value(QStringLiteral("Fecha"))),
                                            HoraDe(LeerFecha(m.value(QStringLiteral("Hora")))), Numero))
@@ -229,7 +229,7 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
                                     QStringLiteral("/") + lineaEntrada + QStringLiteral(". ") +
                                     QStringLiteral("¿Desea escoger otro en su lugar?"),
                                 QStringLiteral("NO"), respuesta);
-            if (respuesta == kSI) {
+            if (respuesta == kSICalidad) {
                 QVariant elegido;
                 Seam<ServiciosRegistros>::get().BuscarDatos(QStringLiteral("LENTRADA"), QString(), QString(), elegido);
                 const QVariantList claves = elegido.toList();
@@ -261,7 +261,7 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
                 QString respuesta;
                 MensajeConfirmacion(QStringLiteral("¿Desea que la operación queda terminada?"), QStringLiteral("NO"),
                                     respuesta);
-                grado = respuesta == kSI ? QStringLiteral("3") : QStringLiteral("2");
+                grado = respuesta == kSICalidad ? QStringLiteral("3") : QStringLiteral("2");
             }
         }
 
@@ -359,7 +359,7 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
                 }
                 if (!AjustaPiezasContablesPartes(orden, secuencia))
                     Rechazar(QStringLiteral("¡Error actualizando el parte de trabajo!"));
-            } else if (TextoDe(inf, "PiezasContables") == kSI) {
+            } else if (TextoDe(inf, "PiezasContables") == kSICalidad) {
                 // 5. The receipt line: the accepted quantity replaces the received
                 // one, or leaves the quality warehouse.
                 int registro = 0, linea = 0;
@@ -629,7 +629,7 @@ bool TMDProduccion::EliminarInformeInspeccion(const QString& NumeroDocumento)
 bool TMDProduccion::AjustaPiezasContablesPartes(int NumeroOrden, int NumeroSecuencia)
 {
     const QString valor =
-        MDCalidad && MDCalidad->HayInspeccionConPiezasContables(NumeroOrden, NumeroSecuencia) ? kSI : kNO;
+        MDCalidad && MDCalidad->HayInspeccionConPiezasContables(NumeroOrden, NumeroSecuencia) ? kSICalidad : kNOCalidad;
     db::Result partes;
     try {
         partes = Ejecutar(QStringLiteral("SELECT * FROM PARTE WHERE NumeroOrden = ") + Entero(NumeroOrden) +
@@ -653,7 +653,7 @@ bool TMDProduccion::AjustaPiezasContablesPartes(int NumeroOrden, int NumeroSecue
             [&]() -> bool {
                 if (!DesactualizarParte(operario, fecha, hora, numero))
                     return false;
-                Ejecutar(QStringLiteral("UPDATE PARTE SET PiezasContables = ") + ValorASQL(valor == kSI ? kNO : kSI) +
+                Ejecutar(QStringLiteral("UPDATE PARTE SET PiezasContables = ") + ValorASQL(valor == kSICalidad ? kNOCalidad : kSICalidad) +
                          QStringLiteral(", NumeroMovimientoEntrada = NULL, NumeroMovimientoSalida = NULL, "
                                         "NumeroMovimientoDefect = NULL WHERE CodigoOperario = ") +
                          Entero(operario) + QStringLiteral(" AND Fecha = ") + produccion::Fecha(fecha) +

@@ -18,7 +18,7 @@ using namespace produccion;
 
 namespace {
 
-ServiciosAlmacenProduccion& Almacen() { return Seam<ServiciosAlmacenProduccion>::get(); }
+ServiciosAlmacenProduccion& AlmacenCalidad() { return Seam<ServiciosAlmacenProduccion>::get(); }
 
 // The statements below run straight on the company connection: the tables
 // they read must exist as the statement services would have made them.
@@ -153,7 +153,7 @@ bool TMDProduccion::TraspasaMaterialInspeccionado(int NumeroInforme, const QStri
         return true;  // no receipt line has such a reference
     try {
         db::Connection& c = ConexionCalidad();
-        const QString calidad = Almacen().Parametro(QStringLiteral("AlmacenCalidad"));
+        const QString calidad = AlmacenCalidad().Parametro(QStringLiteral("AlmacenCalidad"));
         const db::Result e = c.exec(QStringLiteral("SELECT CodigoArticulo, Cantidad, Precio, Importe, NumeroLote, "
                                                    "FechaCaducidad, Version FROM MOVIMTO WHERE NumeroDocumento = ") +
                                     Entero(*registro) + QStringLiteral("   AND LineaDocumento = ") + Entero(*linea) +
@@ -174,12 +174,12 @@ bool TMDProduccion::TraspasaMaterialInspeccionado(int NumeroInforme, const QStri
             if (!EliminaTraspasosMaterialInspeccionado(NumeroInforme, articulo))
                 return false;
             if (Cantidad != 0) {
-                const QString salida = Almacen().Parametro(QStringLiteral("AlmacenSalida"));
+                const QString salida = AlmacenCalidad().Parametro(QStringLiteral("AlmacenSalida"));
                 for (const char* tipo : {"ST", "ET"}) {
                     int numero = 0;
                     QString error;
                     const bool sale = qstrcmp(tipo, "ST") == 0;
-                    if (!Almacen().InsertarMovimiento(articulo, Hoy(), Ahora(), QString::fromLatin1(tipo), 0,
+                    if (!AlmacenCalidad().InsertarMovimiento(articulo, Hoy(), Ahora(), QString::fromLatin1(tipo), 0,
                                                       sale ? calidad : salida, Cantidad, precio, importe,
                                                       NumeroInforme, 0, lote, caducidad, version, observaciones,
                                                       QString(), numero, error))
@@ -211,7 +211,7 @@ bool TMDProduccion::EliminaTraspasosMaterialInspeccionado(int NumeroInforme, con
                                             QStringLiteral("   AND (TipoMovimiento = 'ST' OR TipoMovimiento = 'ET')") +
                                             QStringLiteral("   AND NumeroDocumento = ") + Entero(NumeroInforme));
                 for (const QVariantList& fila : r.rows)
-                    if (!Almacen().EliminarMovimiento(LeerEntero(fila.value(0))))
+                    if (!AlmacenCalidad().EliminarMovimiento(LeerEntero(fila.value(0))))
                         return false;
                 return true;
             },

@@ -12,42 +12,42 @@ using namespace produccion;
 
 namespace {
 
-enum class Columna { Cantidad, Grado, Fecha };
+enum class TipoColumna { Cantidad, Grado, Fecha };
 struct CampoSituacion {
     const char* nombre;
     const char* alias;  // the column read back
     const char* columna;
-    Columna tipo;
+    TipoColumna tipo;
 };
 const CampoSituacion kCampos[] = {
     {"CantidadTerminada", "CantidadTerminada",
-     " SUM(CASE WHEN PiezasContables = 'SI' THEN CantidadTerminada ELSE 0 END) AS CantidadTerminada,", Columna::Cantidad},
+     " SUM(CASE WHEN PiezasContables = 'SI' THEN CantidadTerminada ELSE 0 END) AS CantidadTerminada,", TipoColumna::Cantidad},
     {"CantidadTerminadaParte", "CantidadTerminada",
-     " SUM(CASE WHEN PiezasContables = 'SI' THEN CantidadTerminada ELSE 0 END) AS CantidadTerminada,", Columna::Cantidad},
+     " SUM(CASE WHEN PiezasContables = 'SI' THEN CantidadTerminada ELSE 0 END) AS CantidadTerminada,", TipoColumna::Cantidad},
     {"CantidadDefectuosas", "CantidadDefectuosas",
      " SUM(CASE WHEN PiezasContables = 'SI' THEN CantidadDefectuosas ELSE 0 END) AS CantidadDefectuosas,",
-     Columna::Cantidad},
+     TipoColumna::Cantidad},
     {"CantidadDefectuosasParte", "CantidadDefectuosas",
      " SUM(CASE WHEN PiezasContables = 'SI' THEN CantidadDefectuosas ELSE 0 END) AS CantidadDefectuosas,",
-     Columna::Cantidad},
+     TipoColumna::Cantidad},
     {"CantidadRecuperable", "CantidadRecuperable",
      " SUM(CASE WHEN PiezasContables = 'SI' THEN CantidadRecuperable ELSE 0 END) AS CantidadRecuperable,",
-     Columna::Cantidad},
+     TipoColumna::Cantidad},
     {"CantidadRecuperableParte", "CantidadRecuperable",
      " SUM(CASE WHEN PiezasContables = 'SI' THEN CantidadRecuperable ELSE 0 END) AS CantidadRecuperable,",
-     Columna::Cantidad},
-    {"TiempoPreparacion", "TiempoPreparacion", " SUM(TiempoPreparacion) AS TiempoPreparacion,", Columna::Cantidad},
-    {"TiempoEjecucion", "TiempoEjecucion", " SUM(TiempoEjecucion) AS TiempoEjecucion,", Columna::Cantidad},
-    {"TiempoOperario", "TiempoOperario", " SUM(TiempoOperario) AS TiempoOperario,", Columna::Cantidad},
+     TipoColumna::Cantidad},
+    {"TiempoPreparacion", "TiempoPreparacion", " SUM(TiempoPreparacion) AS TiempoPreparacion,", TipoColumna::Cantidad},
+    {"TiempoEjecucion", "TiempoEjecucion", " SUM(TiempoEjecucion) AS TiempoEjecucion,", TipoColumna::Cantidad},
+    {"TiempoOperario", "TiempoOperario", " SUM(TiempoOperario) AS TiempoOperario,", TipoColumna::Cantidad},
     {"CostePreparacion", "CostePreparacion", " SUM(TiempoPreparacion * Tarifa) AS CostePreparacion,",
-     Columna::Cantidad},
+     TipoColumna::Cantidad},
     {"CosteEjecucion", "CosteEjecucion",
      " SUM(CASE WHEN NumeroInformeInspeccion = 0 THEN (TiempoEjecucion * Tarifa) + Importe ELSE Importe END) AS "
      "CosteEjecucion,",
-     Columna::Cantidad},
-    {"CosteOperario", "CosteOperario", " SUM(TiempoOperario * TarifaOperario) AS CosteOperario,", Columna::Cantidad},
-    {"GradoAvance", "GradoAvance", " MAX(GradoAvance) AS GradoAvance,", Columna::Grado},
-    {"FechaFinalizacion", "FechaFinalizacion", " MAX(Fecha) AS FechaFinalizacion,", Columna::Fecha},
+     TipoColumna::Cantidad},
+    {"CosteOperario", "CosteOperario", " SUM(TiempoOperario * TarifaOperario) AS CosteOperario,", TipoColumna::Cantidad},
+    {"GradoAvance", "GradoAvance", " MAX(GradoAvance) AS GradoAvance,", TipoColumna::Grado},
+    {"FechaFinalizacion", "FechaFinalizacion", " MAX(Fecha) AS FechaFinalizacion,", TipoColumna::Fecha},
 };
 
 const CampoSituacion* Campo(const QString& n)
@@ -139,13 +139,13 @@ QVariant TMDProduccion::SituacionOperacionVar(int NumeroOrden, int NumeroSecuenc
             continue;
         const QVariant v = filas.value(0, QString::fromLatin1(c->alias));
         switch (c->tipo) {
-        case Columna::Cantidad:
+        case TipoColumna::Cantidad:
             resultado[i] = LeerNumero(v);
             break;
-        case Columna::Grado:
+        case TipoColumna::Grado:
             resultado[i] = v.toString();
             break;
-        case Columna::Fecha:
+        case TipoColumna::Fecha:
             resultado[i] = VarFromDateTime(v.isNull() ? TDateTime(0.0) : LeerFecha(v));
             break;
         }

@@ -20,7 +20,7 @@ using namespace produccion;
 
 namespace {
 
-const QString kDatabase = QStringLiteral("Database");
+const QString kBaseMES = QStringLiteral("Database");
 
 // A value as the MES receives it: numbers as the program writes them, texts
 // whole (a "|" or a line break in a description is part of it).
@@ -81,7 +81,7 @@ QString TMDProduccion::ExportarOrdenMES(int NumeroOrden)
         QStringLiteral("SELECT O.Descripcion, O.CodigoArticulo, A.Descripcion, O.Cantidad FROM ORDEN O JOIN "
                        "ARTICULO A ON O.CodigoArticulo = A.Codigo WHERE Numero = ") +
             Entero(NumeroOrden),
-        {}, kDatabase);
+        {}, kBaseMES);
     if (orden.rows.isEmpty()) {
         const QString aviso = QStringLiteral("¡No existe la Orden de Fabricación ") + QString::number(NumeroOrden) +
                               QStringLiteral("!");
@@ -107,7 +107,7 @@ QString TMDProduccion::ExportarOrdenMES(int NumeroOrden)
 
     const db::Result componentes =
         bd::Filas(QStringLiteral("SELECT CodigoComponente, Descripcion FROM CORDEN WHERE NumeroOrden = ") + numero, {},
-                  kDatabase);
+                  kBaseMES);
     for (const auto& C : componentes.rows) {
         const QString codigo = TextoMES(C.at(0));
         enviar(QStringLiteral("ManufacturingReference"),
@@ -136,12 +136,12 @@ QString TMDProduccion::ExportarOrdenMES(int NumeroOrden)
         sql += QStringLiteral(" AND NumeroSecuencia = ") + Entero(s);
     }
     const QString categoria = gruposanalisis::CategoriaGrupoPorDefecto(QStringLiteral("Proceso"));
-    const db::Result fases = bd::Filas(sql, {}, kDatabase);
+    const db::Result fases = bd::Filas(sql, {}, kBaseMES);
     for (const auto& P : fases.rows) {
         const db::Result grupos =
             bd::Filas(QStringLiteral("SELECT Codigo FROM GRANALIS WHERE CategoriaGrupo = ? AND Codigo = (SELECT "
                                      "GrupoAnalisis FROM GRANTAB WHERE NombreTabla = 'PROCESO' AND ClaveTabla = ?)"),
-                      {categoria, bd::TextoDe(P.at(2))}, kDatabase);
+                      {categoria, bd::TextoDe(P.at(2))}, kBaseMES);
         const QString grupo = grupos.rows.isEmpty() ? QString() : TextoMES(grupos.rows.first().at(0));
         // A planned time of 0 or none has no rate to give: its duration is 0.
         const double tiempo = bd::NumeroDe(P.at(1));

@@ -151,7 +151,7 @@ QString Confirmar(const QString& Texto)
     return r;
 }
 
-QColor ColorQt(int c)
+QColor ColorQtTrabajo(int c)
 {
     c = ColorToRGB(c);
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
@@ -365,7 +365,7 @@ void TfPRODTRAB::Construir()
         if (!c)
             return;
         if (c->FieldName == QLatin1String("GradoAvance") && !v.toString().isEmpty() && MDAlmacen) {
-            p.fillRect(r, ColorQt(MDAlmacen->ColorGradoAvance(v.toString())));
+            p.fillRect(r, ColorQtTrabajo(MDAlmacen->ColorGradoAvance(v.toString())));
             p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, v.toString());
             return;
         }
@@ -381,7 +381,7 @@ void TfPRODTRAB::Construir()
             return;
         const int plata = fGENEINIC ? fGENEINIC->GetBetterColor(0xC0C0C0) : 0xC0C0C0;
         p.fillRect(r.adjusted(1, 1, -1, -1), DBGrid1->palette().base());
-        p.setPen(ColorQt(plata));
+        p.setPen(ColorQtTrabajo(plata));
         p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignRight, Table1->DisplayTextAt(fila, campo));
     };
     capas->addWidget(DBGrid1, 0, 0);

@@ -1,6 +1,7 @@
 #include "program/ServiciosPrograma.h"
 
 #include "bonus/TfPRIMMENU.h"
+#include "components/QZLTable.h"
 #include "genew/consola/TfGENECSQL.h"
 #include "genew/consultasusuario/InstalacionConsultas.h"
 #include "genew/datamodule/ImpresionQR.h"
@@ -14,6 +15,7 @@
 #include "genew/records/ServiciosRegistros.h"
 #include "genew/records/TfGENELPRO.h"
 #include "platform/core/Seam.h"
+#include "platform/report/QuickRep.h"
 #include "webservices/ServiciosWeb.h"
 
 namespace {
@@ -22,6 +24,13 @@ namespace {
 class EntornoListadosPrograma : public EntornoListados {
 public:
     QString PathLogoEmpresa() override { return TfPRIMMENU::PathLogoEmpresa(); }
+};
+
+// A keyed table that feeds a report is read whole, not in blocks: the report
+// counts its records for its progress before it walks them.
+class InformesTablaPrograma : public InformesTabla {
+public:
+    bool EsDataSetDeInforme(const TQZLTable* tabla) override { return qr::TQuickRep::FeedsAReport(tabla); }
 };
 
 }  // namespace
@@ -43,4 +52,6 @@ void InstalarServiciosPrograma()
     InstalarConsultasUsuario();
     static EntornoListadosPrograma entornoListados;
     Seam<EntornoListados>::install(&entornoListados);
+    static InformesTablaPrograma informesTabla;
+    Seam<InformesTabla>::install(&informesTabla);
 }

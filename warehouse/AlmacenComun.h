@@ -4,17 +4,17 @@
 // article's units.
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/Textos.h"
 #include "genew/helpers/Valores.h"
 #include "platform/core/Numbers.h"
+#include "warehouse/AlmacenGenerales.h"
 
 #include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 
 namespace almacen {
-
-inline const QString CRLF = QStringLiteral("\r\n");
 
 // The rows of a statement of the company database, its values bound (one ?
 // each); a failure raises.
@@ -63,28 +63,6 @@ inline QStringList TextosValores(const QVariantList& fila)
     return l;
 }
 
-// The hourglass while a scope runs (nothing without a window system).
-class CursorEspera {
-public:
-    CursorEspera()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !QGuiApplication::platformName().isEmpty()) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            m_puesto = true;
-        }
-    }
-    ~CursorEspera()
-    {
-        if (m_puesto)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-
-private:
-    bool m_puesto = false;
-};
-
 // The alternative units of an article as the order terms convert them.
 struct UnidadesArticulo {
     bool existe = false;
@@ -92,8 +70,6 @@ struct UnidadesArticulo {
     double factorCompra = 0, factorVenta = 0;
 };
 UnidadesArticulo LeerUnidades(const QString& CodigoArticulo);
-// A general parameter of the company (PARAGENE), empty without the row.
-QString ParametroGeneral(const QString& Campo);
 // Quantities between the stock unit and the purchase and sales units
 // ("CompraAMedida", "MedidaACompra", "VentaAMedida", "MedidaAVenta"); a
 // factor of 0 leaves the quantity.

@@ -4,7 +4,7 @@
 #include "genew/helpers/TextosSQL.h"
 #include "genew/helpers/Textos.h"
 #include "genew/helpers/Valores.h"
-#include "genew/records/Ventanas.h"
+#include "genew/records/EntradasBusqueda.h"
 #include "platform/core/Numbers.h"
 #include "platform/db/Connection.h"
 #include "warehouse/AlmacenSQL.h"
@@ -19,7 +19,6 @@ using namespace almacen;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // A document number that names one: 0 is the number of none.
 bool Numerado(const QString& v) { return !v.isEmpty() && v != QLatin1String("0"); }

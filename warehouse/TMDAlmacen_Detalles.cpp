@@ -49,7 +49,7 @@ LineaLista LeerLinea(const QString& l)
 QStringList LineasLista(const QString& lista) { return lista.split(CRLF, Qt::SkipEmptyParts); }
 
 // An integer from the order part of a list line (0 when none).
-qint64 Numero(const QString& t) { return t.trimmed().toLongLong(); }
+qint64 NumeroDetalle(const QString& t) { return t.trimmed().toLongLong(); }
 
 // The values of a row read, padded with nulls to a width.
 QVariantList Valores(const db::Result& r, int ancho)
@@ -81,8 +81,8 @@ void TMDAlmacen::VerDetalleArticuloPedido(const QString& CodigoArticulo, const Q
         CursorEspera cursor;
         for (const QString& l : LineasLista(lista)) {
             const LineaLista p = LeerLinea(l);
-            const qint64 pedido = Numero(p.documento.section(QLatin1Char('/'), 0, 0));
-            const qint64 linea = Numero(p.documento.section(QLatin1Char('/'), 1));
+            const qint64 pedido = NumeroDetalle(p.documento.section(QLatin1Char('/'), 0, 0));
+            const qint64 linea = NumeroDetalle(p.documento.section(QLatin1Char('/'), 1));
             const double cantidad = Convertir(u, p.cantidad, QStringLiteral("VentaAMedida"));
             const QVariant fecha = Valores(Filas(QStringLiteral("SELECT FechaEntrega FROM LPEDIDO WHERE NumeroRegistro = ") +
                                                  Entero(pedido) + QStringLiteral(" AND Linea = ") + Entero(linea)),
@@ -129,8 +129,8 @@ void TMDAlmacen::VerDetalleCantidadPendienteRecibir(const QString& CodigoArticul
         CursorEspera cursor;
         for (const QString& l : LineasLista(lista)) {
             const LineaLista p = LeerLinea(l);
-            const qint64 pedido = Numero(p.documento.section(QLatin1Char('/'), 0, 0));
-            const qint64 linea = Numero(p.documento.section(QLatin1Char('/'), 1));
+            const qint64 pedido = NumeroDetalle(p.documento.section(QLatin1Char('/'), 0, 0));
+            const qint64 linea = NumeroDetalle(p.documento.section(QLatin1Char('/'), 1));
             const double cantidad = Convertir(u, p.cantidad, QStringLiteral("CompraAMedida"));
             const db::Result f = Filas(
                 QStringLiteral("SELECT L.FechaEntrega, L.Destino, P.CodigoProveedor, P.Nombre  FROM LPEDIDOC L LEFT OUTER JOIN "
@@ -175,7 +175,7 @@ void TMDAlmacen::VerDetalleCantidadPendienteFabricar(const QString& CodigoArticu
         Orden->CancelRange();
         for (const QString& l : LineasLista(lista)) {
             const LineaLista c = LeerLinea(l);
-            const qint64 orden = Numero(c.documento);
+            const qint64 orden = NumeroDetalle(c.documento);
             if (c.resto == QLatin1String("OT")) {
                 const QVariantList f = Valores(
                     Filas(QStringLiteral("SELECT OT.FechaInicio, OT.CodigoCliente, C.Nombre   FROM ORDENF OT   LEFT OUTER JOIN "
@@ -222,12 +222,12 @@ void TMDAlmacen::VerDetalleCantidadReservadaFabricacion(const QString& CodigoArt
                               "SELECT OT.FechaInicio, OT.CodigoCliente, C.Nombre, OT.CodigoArticulo, A.Descripcion   FROM "
                               "ORDENF OT   LEFT OUTER JOIN CLIENTE C ON C.Codigo = OT.CodigoCliente   LEFT OUTER JOIN "
                               "ARTICULO A ON A.Codigo = OT.CodigoArticulo   WHERE NumeroOrden = ") +
-                          Entero(Numero(c.documento))),
+                          Entero(NumeroDetalle(c.documento))),
                     5);
                 filas << QVariantList {f[0], c.cantidad, c.documento, f[1], f[2], f[3], f[4]};
             } else {
-                const int orden = int(Numero(c.documento.section(QLatin1Char('/'), 0, 0)));
-                const int secuencia = int(Numero(c.documento.section(QLatin1Char('/'), 1, 1)));
+                const int orden = int(NumeroDetalle(c.documento.section(QLatin1Char('/'), 0, 0)));
+                const int secuencia = int(NumeroDetalle(c.documento.section(QLatin1Char('/'), 1, 1)));
                 QVariantList fila {QVariant(), c.cantidad, c.documento, QVariant(), QVariant(), QVariant(), QVariant()};
                 if (Orden->FindKey({orden})) {
                     TField* cliente = Orden->FieldByName(QStringLiteral("CodigoCliente"));

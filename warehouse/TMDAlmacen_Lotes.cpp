@@ -26,7 +26,6 @@ using namespace almacen;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 TDateTime Hoy() { return TDateTime(std::floor(Now().value())); }
 

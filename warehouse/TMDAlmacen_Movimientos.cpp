@@ -26,7 +26,7 @@ namespace {
 
 // A lock lost to another writer is no failure of the call: it goes up to the
 // guard, which undoes the call and runs it again.
-void RelanzarBloqueo(const db::DbError& e)
+void RelanzarBloqueoMovimiento(const db::DbError& e)
 {
     if (e.kind() == db::DbError::LockConflict)
         throw e;
@@ -563,7 +563,7 @@ bool TMDAlmacen::ModificarSinGuarda(int NumeroMovimiento, const QString& CodigoA
         // the ledger's locks travel ahead of the reads: a walk of the article elsewhere waits
         leidas = LecturasJuntas(c, lecturas, BloqueoLibro(c, CodigoArticulo));
     } catch (const db::DbError& e) {
-        RelanzarBloqueo(e);
+        RelanzarBloqueoMovimiento(e);
         return false;
     }
     const QString comportamiento = leidas[0].rows.isEmpty() ? QString() : leidas[0].rows[0].value(0).toString();

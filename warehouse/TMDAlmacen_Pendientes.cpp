@@ -18,14 +18,6 @@ using namespace almacen;
 
 namespace almacen {
 
-QString ParametroGeneral(const QString& Campo)
-{
-    if (!ModuloDatos || !ModuloDatos->ParamGenerales || !ModuloDatos->ParamGenerales->Active())
-        return QString();
-    TField* f = ModuloDatos->ParamGenerales->FindField(Campo);
-    return f ? f->AsString() : QString();
-}
-
 UnidadesArticulo LeerUnidades(const QString& CodigoArticulo)
 {
     UnidadesArticulo u;
@@ -577,8 +569,10 @@ TDateTime TMDAlmacen::FechaRecepcionPedido(int NumeroPedido, int Linea, const QS
 
 bool TMDAlmacen::TieneRedondeo(int CodigoMoneda)
 {
-    return bd::EnteroDe(bd::Valor(QStringLiteral("SELECT Decimales FROM MONEDA WHERE Codigo = ") + Entero(CodigoMoneda), {},
-                                  QStringLiteral("Database"))) == 0;
+    // A currency without its row keeps its cents, as every other read of it.
+    const db::Result r = bd::Filas(QStringLiteral("SELECT Decimales FROM MONEDA WHERE Codigo = ") + Entero(CodigoMoneda),
+                                   {}, QStringLiteral("Database"));
+    return !r.rows.isEmpty() && bd::EnteroDe(r.value(0, u"Decimales")) == 0;
 }
 
 // --------------------------------------------------------------- availability
@@ -587,14 +581,10 @@ double TMDAlmacen::TerminoStock(const QString& CodigoArticulo, const QString& Co
 {
     if (!CodigoAlmacen.isEmpty())
         return StockArticulo(CodigoArticulo, CodigoAlmacen, QString(), QString(), QString());
-    // the article's stock less what lies in the suppliers' consignment warehouses
-    double stock = StockArticulo(CodigoArticulo, QString(), QString(), QString(), QString());
-    const db::Result consigna = FilasSiPuede(
-        QStringLiteral("SELECT DISTINCT CodigoAlmacenConsignacion FROM PROVEEDR WHERE CodigoAlmacenConsignacion <> ''"));
-    for (const QVariantList& a : consigna.rows)
-        if (!bd::TextoDe(a.value(0)).isEmpty())
-            stock -= StockArticulo(CodigoArticulo, bd::TextoDe(a.value(0)), QString(), QString(), QString());
-    return stock;
+    // the article's stock less what lies in the suppliers' consignment
+    // warehouses, all of them at once: with warehouses not controlled they
+    // hold no balance of their own and nothing is taken off
+    return StockArticulo(CodigoArticulo) - StockConsignacion(CodigoArticulo, QStringLiteral("Todas"));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // rates of document lines, the line amount, and the inventory valuation.
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Documentos.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -17,12 +18,6 @@
 #include <cmath>
 
 using namespace almacen;
-
-namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
-
-}  // namespace
 
 // ------------------------------------------------------------ purchase price
 

@@ -47,8 +47,13 @@ void RegistrarFuncionesStock()
         db::RegisterInlineFunction(QStringLiteral("fnKessar_StockVersion"), {a, QStringLiteral("@Version")},
                                    UltimoSaldo(QStringLiteral("StockVersion"), QStringLiteral(" AND M.Version = @Version")));
         // Consignment stock: what the suppliers' consignment warehouses hold.
-        // Of all versions it is the sum of their latest warehouse balances;
-        // of one version, the moves of that version into and out of them.
+        // Of all versions it is the sum of their latest warehouse balances.
+        // Of one version it is walked like a running balance of that version
+        // in each such warehouse: the last count there (every count row of
+        // its day) replaces what came before it, and the moves after it add.
+        const QString mismaSerie = QStringLiteral(
+            "X.CodigoArticulo = M.CodigoArticulo AND X.CodigoAlmacen = M.CodigoAlmacen AND X.Version = M.Version "
+            "AND X.TipoMovimiento = 'I'");
         db::RegisterInlineFunction(
             QStringLiteral("fnKessar_StockConsignacion"), {a, QStringLiteral("@Version")},
             QStringLiteral(
@@ -57,11 +62,21 @@ void RegistrarFuncionesStock()
                 "WHERE M.CodigoArticulo = @CodigoArticulo AND M.CodigoAlmacen = P.CodigoAlmacenConsignacion "
                 "ORDER BY M.Fecha DESC, M.Hora DESC, M.Numero DESC), 0) AS Saldo FROM (SELECT DISTINCT "
                 "CodigoAlmacenConsignacion FROM dbo.PROVEEDR WHERE CodigoAlmacenConsignacion <> '') P) C) "
-                "ELSE (SELECT SUM(CASE WHEN M.TipoMovimiento IN ('EC', 'EDE', 'EDV', 'EI', 'EOF', 'ET', 'I', 'R') "
-                "THEN M.Cantidad WHEN M.TipoMovimiento IN ('SDC', 'SDF', 'SI', 'SOF', 'ST', 'SV') THEN -M.Cantidad "
-                "ELSE 0 END) FROM dbo.MOVIMTO M WHERE M.CodigoArticulo = @CodigoArticulo AND M.Version = @Version "
-                "AND M.CodigoAlmacen IN (SELECT CodigoAlmacenConsignacion FROM dbo.PROVEEDR "
-                "WHERE CodigoAlmacenConsignacion <> '')) END, 0)"));
+                "ELSE (SELECT SUM(CASE "
+                "WHEN M.TipoMovimiento = 'I' THEN CASE WHEN EXISTS (SELECT 1 FROM dbo.MOVIMTO X WHERE ") +
+                mismaSerie +
+                QStringLiteral(
+                    " AND X.Fecha > M.Fecha) THEN 0 ELSE M.Cantidad END "
+                    "WHEN EXISTS (SELECT 1 FROM dbo.MOVIMTO X WHERE ") +
+                mismaSerie +
+                QStringLiteral(
+                    " AND (X.Fecha > M.Fecha OR (X.Fecha = M.Fecha AND (X.Hora > M.Hora "
+                    "OR (X.Hora = M.Hora AND X.Numero > M.Numero))))) THEN 0 "
+                    "WHEN M.TipoMovimiento IN ('EC', 'EDE', 'EDV', 'EI', 'EOF', 'ET', 'R') THEN M.Cantidad "
+                    "WHEN M.TipoMovimiento IN ('SDC', 'SDF', 'SI', 'SOF', 'ST', 'SV') THEN -M.Cantidad "
+                    "ELSE 0 END) FROM dbo.MOVIMTO M WHERE M.CodigoArticulo = @CodigoArticulo AND M.Version = @Version "
+                    "AND M.CodigoAlmacen IN (SELECT CodigoAlmacenConsignacion FROM dbo.PROVEEDR "
+                    "WHERE CodigoAlmacenConsignacion <> '')) END, 0)"));
         return true;
     }();
     Q_UNUSED(registradas);
@@ -69,7 +84,7 @@ void RegistrarFuncionesStock()
 
 const bool funcionesStockOfrecidas = (RegistrarFuncionesStock(), true);
 
-TDateTime Hoy() { return TDateTime(std::floor(Now().value())); }
+TDateTime HoyStock() { return TDateTime(std::floor(Now().value())); }
 
 }  // namespace
 
@@ -338,7 +353,7 @@ double TMDAlmacen::EscanearLibro(const QString& CodigoArticulo, const QString& C
     // The inventory that counts is the last one on or before the date asked:
     // today's would leave an earlier date with no rows at all.
     const TDateTime fechaInventario = Interruptor(QStringLiteral("ControlNumeroLote"))
-                                          ? FechaUltimoInventario(CodigoArticulo, Fecha.value() != 0 ? Fecha : Hoy())
+                                          ? FechaUltimoInventario(CodigoArticulo, Fecha.value() != 0 ? Fecha : HoyStock())
                                           : TDateTime(0.0);
     const TDateTime horaInventario =
         fechaInventario.value() != 0 ? HoraInventario(CodigoArticulo, fechaInventario) : TDateTime(0.0);

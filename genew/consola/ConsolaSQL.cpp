@@ -14,6 +14,7 @@
 #include "platform/core/TDateTime.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
+#include "platform/db/DbError.h"
 
 #include <QHash>
 
@@ -317,6 +318,73 @@ bool esNumerico(const TField* f)
 
 }  // namespace
 
+QString MensajeFalloConsola(const QString& Sentencia, const std::exception& Error)
+{
+    const QString aviso = QStringLiteral("¡No se ha podido ejecutar la sentencia SQL! ");
+    const auto* e = dynamic_cast<const db::DbError*>(&Error);
+    bd::RegistrarFallo(Sentencia, Error);
+    if (!e)
+        return aviso + QStringLiteral("Motivo: ") + ExceptionMessage(Error);
+    const QString texto = e->serverText();
+    QString motivo;
+    switch (e->kind()) {
+    case db::DbError::Syntax:
+        if (texto.startsWith(QLatin1String("Only one statement"))) {
+            motivo = QStringLiteral("Sin la Modificación de Datos activada se ejecuta una sola consulta.");
+        } else if (texto.startsWith(QLatin1String("There is no statement"))) {
+            motivo = QStringLiteral("No hay ninguna sentencia que ejecutar.");
+        } else {
+            // "Incorrect syntax near 'X'." names where the parser stopped.
+            const QString cerca = texto.startsWith(QLatin1String("Incorrect syntax near"))
+                                      ? texto.section(QLatin1Char('\''), 1, 1)
+                                      : QString();
+            motivo = QStringLiteral("La sentencia tiene un error de sintaxis") +
+                     (cerca.isEmpty() ? QString() : QStringLiteral(" cerca de «") + cerca + QStringLiteral("»")) +
+                     QLatin1Char('.');
+        }
+        break;
+    case db::DbError::MissingObject:
+        motivo = QStringLiteral("No existe la tabla u objeto «") +
+                 (e->object().isEmpty() ? texto.section(QLatin1Char('\''), 1, 1) : e->object()) +
+                 QStringLiteral("» en esta base de datos.");
+        break;
+    case db::DbError::DuplicateKey:
+        motivo = QStringLiteral("Ya existe un registro con la misma clave.");
+        break;
+    case db::DbError::LockConflict:
+        motivo = QStringLiteral("Los datos están bloqueados por otro usuario; inténtelo de nuevo.");
+        break;
+    case db::DbError::Incompatible:
+        motivo = QStringLiteral("La base de datos no admite una función, un operador o un tipo de la sentencia.");
+        break;
+    case db::DbError::LoginFailed:
+    case db::DbError::DatabaseNotFound:
+    case db::DbError::CannotConnect:
+    case db::DbError::ProviderNotAvailable:
+        motivo = QStringLiteral("No hay conexión con la base de datos.");
+        break;
+    case db::DbError::Other:
+        // The texts of the SQL Server's kind that the program writes in
+        // Spanish say it best; any other is the database's own.
+        if (texto.startsWith(QLatin1String("This statement cannot run here")))
+            motivo = QStringLiteral("Sin la Modificación de Datos activada la sentencia no puede cambiar datos.");
+        else if (texto.contains(QStringLiteral("no es válido")))
+            motivo = texto;
+        else
+            motivo = QStringLiteral("La base de datos la ha rechazado.");
+        break;
+    }
+    return aviso + QStringLiteral("Motivo: ") + motivo;
+}
+
+QString MensajeFilasCambiadasConsola(qint64 Filas)
+{
+    if (Filas <= 0)
+        return QStringLiteral("La sentencia SQL se ha ejecutado: no ha cambiado ningún registro.");
+    return QStringLiteral("La sentencia SQL se ha ejecutado: ha cambiado ") + QString::number(Filas) +
+           (Filas == 1 ? QStringLiteral(" registro.") : QStringLiteral(" registros."));
+}
+
 std::pair<QString, QString> TextosGraficoConsola(TDataSet& Datos, const QString& Titulo, int Valores, bool Tarta)
 {
     const QString tipo = Tarta ? QStringLiteral("Tarta") : QStringLiteral("Barras");
@@ -327,7 +395,7 @@ std::pair<QString, QString> TextosGraficoConsola(TDataSet& Datos, const QString&
                                         QStringLiteral("Amarillo"), QStringLiteral("Magenta")};
     QString datos;
     int serie = 0;
-    for (int c = 0; c < Datos.FieldCount(); ++c) {
+    for (int c = Datos.FieldCount() > 1 ? 1 : 0; c < Datos.FieldCount(); ++c) {
         TField* campo = Datos.Fields(c);
         if (!esNumerico(campo))
             continue;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -88,10 +89,18 @@ bool EsBaseDatosInstalacion(const QString& Nombre);
 // error, when a date variable gets no date: nothing is to run.
 bool PrepararVariablesConsola(TQZLQuery& Query, const QString& Sentencia);
 
+// What the user is told of a statement the database refused: the console's
+// one warning, with the reason in words by the kind of failure (the
+// backend's own text goes to the program's log).
+QString MensajeFalloConsola(const QString& Sentencia, const std::exception& Error);
+// What a statement that is no query tells once it has run.
+QString MensajeFilasCambiadasConsola(qint64 Filas);
+
 // ------------------------------------------------------------------ chart
 
 // The chart viewer's set-up text and series lines for the numeric columns
-// of the rows: the first Valores rows of each one as points labelled by the
-// first column, and the sum of the rest as "Otros" when it is not 0. The
-// dataset is left on its first row.
+// of the rows but the first, which labels the points (a result of one column
+// is its own series): the first Valores rows of each one as points, and the
+// sum of the rest as "Otros" when it is not 0. The dataset is left on its
+// first row.
 std::pair<QString, QString> TextosGraficoConsola(TDataSet& Datos, const QString& Titulo, int Valores, bool Tarta);

@@ -11,6 +11,7 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/RutinasGenerales.h"
 #include "genew/framework/ServiciosVentanas.h"
+#include "genew/framework/AplicacionesContenedoras.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/helpers/Colores.h"
 #include "genew/helpers/Ficheros.h"
@@ -49,7 +50,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QString confirmar(const QString& Texto)
 {
@@ -641,28 +641,43 @@ void TfGENECSQL::EjecutarConsulta()
     if (!PrepararVariablesConsola(*QryConsultasSQL, texto))
         return;
     const bool consulta = EsConsultaConsola(texto);
-    if (!consulta && !pbEditar->isChecked())
+    if (!consulta && !pbEditar->isChecked()) {
+        MensajeAdvertencia(QStringLiteral("¡La sentencia SQL no es una consulta y no se ha ejecutado! Para cambiar "
+                                          "datos active la Modificación de Datos."));
+        HabilitarSalidas(false);
         return;
+    }
     PanelInserciones->hide();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     // With the edit toggle up nothing the statement does to data may survive.
     QryConsultasSQL->ReadOnlyRun = !pbEditar->isChecked();
     QryConsultasSQL->SetReadOnly(!pbEditar->isChecked());
-    const bool ok = TModuloDatos::EjecutarQuery(QryConsultasSQL, consulta ? QStringLiteral("Open") : QStringLiteral("ExecSQL"));
-    if (ok) {
-        if (consulta) {
-            ConfigurarColumnas();
-            QryConsultasSQL->First();
-            HabilitarSalidas(true);
-            pbImportar->setEnabled(pbEditar->isChecked());
-        } else {
+    // A statement a user typed never makes a table: one the database lacks
+    // is told, as any other failure, in one message.
+    QString aviso, informacion;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            TModuloDatos::EjecutarQuery(QryConsultasSQL, (consulta ? QStringLiteral("Open") : QStringLiteral("ExecSQL")) +
+                                                             QStringLiteral(",No Crear Tabla,Propagar"));
+            if (consulta) {
+                ConfigurarColumnas();
+                QryConsultasSQL->First();
+                HabilitarSalidas(true);
+                pbImportar->setEnabled(pbEditar->isChecked());
+            } else {
+                HabilitarSalidas(false);
+                informacion = MensajeFilasCambiadasConsola(QryConsultasSQL->RowsAffected());
+            }
+        } catch (const std::exception& e) {
+            aviso = MensajeFalloConsola(texto, e);
             HabilitarSalidas(false);
         }
-    } else {
-        MensajeAdvertencia(QStringLiteral("¡No se ha podido ejecutar la sentencia SQL!"));
-        HabilitarSalidas(false);
+        QApplication::restoreOverrideCursor();
     }
-    QApplication::restoreOverrideCursor();
+    if (!aviso.isEmpty())
+        MensajeAdvertencia(aviso);
+    if (!informacion.isEmpty())
+        MensajeInformacion(informacion);
 }
 
 void TfGENECSQL::pbEditarClick() { ActivarModificacionDatos(); }
@@ -820,16 +835,13 @@ void TfGENECSQL::pbUsuarios_RestringirAccesoClick()
 
 void TfGENECSQL::pbConfigurar_PersonalizarMenuClick()
 {
-    // This program is none of the suite's module programs: the program map's names only.
+    // This program is none of the suite's module programs: itself and the
+    // program map's names.
     QStringList opciones;
     const QStringList actuales =
         GetValorTexto(QStringLiteral("AplicacionesContenedoras"), ListaInstrucciones).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (fGENEINIC)
-        for (int id = 100; id <= 9900; id += 100) {
-            const QString n = fGENEINIC->GetEntradaTELQARMAP(id);
-            if (!n.isEmpty())
-                opciones << n + (actuales.contains(n) ? QStringLiteral("*") : QString());
-        }
+    for (const QString& n : AplicacionesContenedorasPosibles())
+            opciones << n + (actuales.contains(n) ? QStringLiteral("*") : QString());
     QString valor;
     for (const QString& l : elegir(QStringLiteral("Seleccion de Aplicaciones Contenedoras"), opciones, true))
         valor += l + QLatin1Char(',');

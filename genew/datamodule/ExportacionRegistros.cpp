@@ -8,6 +8,7 @@
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/Mensajes.h"
+#include "genew/helpers/Textos.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Interaction.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 struct Separadores {
     QString columna;

@@ -5,8 +5,30 @@
 #include "genew/framework/Mensajes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/pdf/PdfSigner.h"
+#include "platform/pki/CertificateStore.h"
 
 #include <QStringList>
+
+namespace {
+
+// The password of a protected certificate database or of a smart card, asked
+// in a masked field each time it is needed; it goes to the store alone.
+class ClaveAlmacen : public pki::PasswordPrompt {
+public:
+    std::optional<QString> password(const QString& token, int attempt) override
+    {
+        QString respuesta = QStringLiteral("Password");
+        MensajePregunta((attempt > 1 ? QStringLiteral("La contraseña no es correcta. ") : QString()) +
+                            QStringLiteral("Introduzca la contraseña de «") + token +
+                            QStringLiteral("» para firmar el archivo PDF:"),
+                        respuesta);
+        if (respuesta.isNull())
+            return std::nullopt;
+        return respuesta;
+    }
+};
+
+}  // namespace
 
 std::array<int, 4> PosicionFirmaPDF(const QString& Posicion)
 {
@@ -24,8 +46,10 @@ std::array<int, 4> PosicionFirmaPDF(const QString& Posicion)
 bool FirmarPDF(const QString& PathPDFOrigen, const QString& PathPDFDestino)
 {
     QString error;
+    ClaveAlmacen clave;
     try {
         pdf::SignatureRequest peticion;
+        peticion.prompt = &clave;
         peticion.rect = PosicionFirmaPDF(ParametroGeneralListados(QStringLiteral("PosicionCertificadoFirma")));
         peticion.thumbprint = ModuloDatos ? ModuloDatos->GetHuellaDigitalCertificadoFirmaElectronica() : QString();
         peticion.database = TModuloDatos::CarpetaCertificadosUsuario();

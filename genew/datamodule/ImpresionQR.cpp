@@ -1,4 +1,5 @@
 #include "genew/datamodule/ImpresionQR.h"
+#include "genew/framework/Ayuda.h"
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
@@ -253,6 +254,14 @@ bool SetRichEditPageRect(QPrinter& printer, double RTLeftMargin, double RTRightM
     return true;
 }
 
+void SetStandardMargins(QWidget* Margins)
+{
+    if (!Margins)
+        return;
+    const int m = fGENEINIC ? fGENEINIC->ScaleValue(3) : 3;
+    Margins->setContentsMargins(m, m, m, m);
+}
+
 namespace {
 
 bool ParametroNumero(const QString& nombre, double& valor)
@@ -369,12 +378,7 @@ int ContextoAyudaVentana(const QString& Caption)
     return fGENEINIC ? fGENEINIC->ListaTELQARMAP.Values(Caption).toInt() : 0;
 }
 
-void MostrarAyudaVentana(const QString& Caption)
-{
-    EjecutarPrograma(QStringLiteral("HH.EXE -mapid ") + QString::number(ContextoAyudaVentana(Caption)) + QLatin1Char(' ') +
-                         RutaAyuda(),
-                     QString());
-}
+void MostrarAyudaVentana(const QString& Caption) { MostrarAyudaPrograma(Caption); }
 
 namespace {
 

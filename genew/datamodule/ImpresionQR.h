@@ -116,3 +116,5 @@ void ImprimirWebBrowser(WebView* WebBrowser, const QString& Opciones = QString()
 // non-empty type); an empty type changes nothing. Always true.
 bool SetRichEditPageRect(QPrinter& printer, double RTLeftMargin, double RTRightMargin, double RTTopMargin,
                          double RTBottomMargin, const QString& MeasurementType);
+// The four margins of a control at 3 pixels, scaled to the magnification.
+void SetStandardMargins(QWidget* Margins);

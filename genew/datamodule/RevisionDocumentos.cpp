@@ -7,6 +7,7 @@
 
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Ficheros.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -14,6 +15,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/Text.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/Fields.h"
 
@@ -33,12 +35,7 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
-QString Citado(QString v)
-{
-    return QLatin1Char('\'') + v.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
 
 // A field's value as a Word template shows it.
 QString ValorDocumento(TField* f)
@@ -135,9 +132,9 @@ void SetFotoEnBLOBTAB(TDataSet* Tabla, TDataSet* Blobtab, QWidget* Foto, const Q
                 }
                 Blobtab->Post();
                 const QString r = TModuloDatos::EjecutarSentenciaSQL(
-                    QStringLiteral("UPDATE BLOBTAB SET NombreTabla = NombreTabla   WHERE NombreTabla = ") + Citado(tabla) +
-                    QStringLiteral("    AND ClaveTabla = ") + Citado(clave) + QStringLiteral("    AND IdObjeto = ") +
-                    Citado(QStringLiteral("Foto")));
+                    QStringLiteral("UPDATE BLOBTAB SET NombreTabla = NombreTabla   WHERE NombreTabla = ") + QuotedStr(tabla) +
+                    QStringLiteral("    AND ClaveTabla = ") + QuotedStr(clave) + QStringLiteral("    AND IdObjeto = ") +
+                    QuotedStr(QStringLiteral("Foto")));
                 if (r.startsWith(QLatin1String("Error.")))
                     throw EDatabaseError(r);
             } else if (auto* etiqueta = qobject_cast<QLabel*>(Foto)) {

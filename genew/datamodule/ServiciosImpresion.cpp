@@ -1,4 +1,5 @@
 #include "genew/datamodule/ServiciosImpresion.h"
+#include "genew/framework/Ayuda.h"
 #include "genew/datamodule/ExportacionRegistros.h"
 #include "genew/datamodule/ListadoProgramable.h"
 #include "genew/framework/ServiciosMantenimiento.h"
@@ -266,7 +267,7 @@ bool TServiciosImpresoModuloDatos::HerramientaRegistro(const QString& herramient
         return false;
     ServiciosMantenimiento& registros = Seam<ServiciosMantenimiento>::get();
     if (herramienta == QLatin1String("Buscar"))
-        registros.BuscarRegistro(t);
+        registros.BuscarRegistro(t, 0);
     else if (herramienta == QLatin1String("Filtrar"))
         registros.FiltrarRegistros(t);
     else if (herramienta == QLatin1String("EliminacionMultiple"))
@@ -313,12 +314,9 @@ int TServiciosImpresoModuloDatos::ContextoAyuda(const QString& titulo)
     return fGENEINIC ? fGENEINIC->ListaTELQARMAP.Values(titulo).toInt() : 0;
 }
 
-void TServiciosImpresoModuloDatos::MostrarAyuda(int contexto)
-{
-    // As the main window's help: the help file at the map's number.
-    EjecutarPrograma(QStringLiteral("HH.EXE -mapid ") + QString::number(contexto) + QLatin1Char(' ') + RutaAyuda(),
-                     QString());
-}
+void TServiciosImpresoModuloDatos::MostrarAyuda(int contexto) { MostrarAyudaPrograma(QString(), contexto); }
+
+void TServiciosImpresoModuloDatos::MostrarAyudaVentana(const QString& titulo) { MostrarAyudaPrograma(titulo); }
 
 void TServiciosImpresoModuloDatos::ExportarRegistrosAExcel(TDataSet* cabecera, TDataSet* lineas, const QString& nombreFichero,
                                                           const QString& opciones)

@@ -61,6 +61,7 @@ public:
     // The title's number in the program map "TELQAR.MAP".
     int ContextoAyuda(const QString& titulo) override;
     void MostrarAyuda(int contexto) override;
+    void MostrarAyudaVentana(const QString& titulo) override;
     // The data module's workbook export: one sheet, a title row per block
     // when wanted, the lines of each header after it; fields tagged 999 left out.
     void ExportarRegistrosAExcel(TDataSet* cabecera, TDataSet* lineas, const QString& nombreFichero,

@@ -56,5 +56,6 @@ void InstalarServiciosModuloDatos()
     static TServiciosSQLModuloDatos servicios;
     Seam<ServiciosSQL>::install(&servicios);
     InstalarServiciosVentanas();
+    InstalarServiciosIncidencias();
     InstalarDocumentosWord();
 }

@@ -28,6 +28,10 @@ void RegistrarDictado(std::function<void(QWidget*)> Conmutar);
 void RegistrarPreparacionAlmacenIA(std::function<void(const QString&, const QString&, const QStringList&)> Preparar);
 // What opens the runner of a stored user query chosen under "Adicional".
 void RegistrarAperturaConsultas(std::function<void(const QString&)> Apertura);
+// The application incident log (INCAPLIC) behind the framework's incidents,
+// written while the general data module exists; installed with the SQL
+// services.
+void InstalarServiciosIncidencias();
 // Word documents filled and read in-process (.docx, .odt) for the document
 // program's stand-in; installed with the SQL services.
 void InstalarDocumentosWord();

@@ -99,6 +99,23 @@ public:
         return w;
     }
     void AbrirConfiguracionImpresos(const QString& Codigo) override { AbrirConfiguracionImpresosEnContexto(Codigo); }
+    // Ctrl+T: the text block stored under the code typed (a template asks
+    // its values; an unknown code lets the user pick one).
+    QString GetTextoFromTEXTO(const QString& Codigo) override
+    {
+        return ModuloDatos ? ModuloDatos->GetTextoFromTEXTO(Codigo) : QString();
+    }
+    // "Configurar Favoritos": the framework's list-exchange dialog; list B
+    // comes back as the user left it, or as it was when cancelled.
+    QStringList IntercambiarListas(const QString& Opciones, const QStringList& ListaA, const QStringList& ListaB) override
+    {
+        if (!fGENEINIC)
+            return ListaB;
+        QString a = ListaA.join(QStringLiteral("\r\n"));
+        QString b = ListaB.join(QStringLiteral("\r\n"));
+        fGENEINIC->IntercambiarListas(Opciones, a, b);
+        return b.isEmpty() ? QStringList() : b.split(QStringLiteral("\r\n"));
+    }
     // The menu search (Alt+F11, the side menu's search icon): the framework's
     // search-and-choose window over the menu's paths.
     QString BuscarYSeleccionarOpcion(const QString& Opciones, const QStringList& Lista) override

@@ -6,13 +6,13 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/VentanasRegistro.h"
 #include "genew/framework/DialogosEjecucion.h"
+#include "genew/helpers/Textos.h"
 #include "platform/data/Fields.h"
 
 #include <memory>
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // The field a requested item names ("TABLE>field" names field).
 QString CampoSolicitado(const QString& Item)

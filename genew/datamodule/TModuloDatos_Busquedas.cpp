@@ -22,7 +22,7 @@ using registros::TextoCampo;
 
 namespace {
 
-QStringList listaCampos(const QString& campos) { return campos.split(QLatin1Char(';'), Qt::SkipEmptyParts); }
+QStringList camposBusqueda(const QString& campos) { return campos.split(QLatin1Char(';'), Qt::SkipEmptyParts); }
 
 // The connection name of a table's statements.
 QString conexionTabla(const QString& tabla)
@@ -75,7 +75,7 @@ TQZLTable* objetoTabla(QObject* propietario, const QString& NombreTabla)
 
 bool TModuloDatos::BuscarClave(TQZLTable* Tabla, const QString& Posicion, int MaxCampos)
 {
-    const QStringList clave = listaCampos(NombreCamposIndice(Tabla->TableName(), QString()));
+    const QStringList clave = camposBusqueda(NombreCamposIndice(Tabla->TableName(), QString()));
     if (clave.isEmpty() || clave.size() > MaxCampos)
         return false;
     QVariantList valores;
@@ -100,7 +100,7 @@ bool TModuloDatos::ExisteRegistroSinTabla(const QString& NombreTabla, const QStr
 {
     if (NombreTabla.isEmpty())
         return false;
-    const QStringList clave = listaCampos(NombreCamposIndice(NombreTabla, QString()));
+    const QStringList clave = camposBusqueda(NombreCamposIndice(NombreTabla, QString()));
     const bool parcial = Opciones.contains(QLatin1String("ClaveParcial"));
     QString sql = QStringLiteral("SELECT TOP 1 ") + clave.value(0) + QStringLiteral(" FROM ") +
                   NombreTablaReal(NombreTabla) + QStringLiteral("  WHERE 1=1 ");
@@ -119,7 +119,7 @@ bool TModuloDatos::ExisteRegistroSinTablaIndiceAlt(const QString& NombreTabla, c
 {
     try {
         const QStringList campos =
-            listaCampos(NombreCamposIndice(NombreTabla, NombreTablaOriginal(NombreTabla) + QLatin1Char('_') + Indice));
+            camposBusqueda(NombreCamposIndice(NombreTabla, NombreTablaOriginal(NombreTabla) + QLatin1Char('_') + Indice));
         if (campos.isEmpty())
             return false;
         QString condiciones;
@@ -171,7 +171,7 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString& NombreTabla, const Q
     QString campos = Campos.isEmpty() ? QStringLiteral("*") : Campos;
     campos.replace(QLatin1Char(';'), QStringLiteral(", "));
     QStringList condiciones;
-    const QStringList clave = listaCampos(NombreCamposIndice(NombreTabla, QString()));
+    const QStringList clave = camposBusqueda(NombreCamposIndice(NombreTabla, QString()));
     for (int i = 0; i < clave.size(); ++i) {
         const QString item = itemFechaSQL(Item(Posicion, i));
         if (!item.isEmpty())
@@ -206,13 +206,13 @@ QVariant TModuloDatos::MirarRegistro(TQZLTable* Tabla, const QString& Posicion, 
         std::unique_ptr<TQZLTable> t(CrearTablaTrabajo(Tabla->DatabaseName(), Tabla->TableName()));
         if (!AbrirEIniciarTablaOK(t.get()))
             return Null();
-        const QStringList clave = listaCampos(NombreCamposIndice(t->TableName(), QString()));
+        const QStringList clave = camposBusqueda(NombreCamposIndice(t->TableName(), QString()));
         QStringList items;
         for (int i = 0; i < clave.size(); ++i) {
             const QString item = Item(Posicion, i);
             items << (registros::EsCampoHora(t->FindField(clave[i])) ? registros::TextoHora(item) : item);
         }
-        QStringList campos = listaCampos(Campos);
+        QStringList campos = camposBusqueda(Campos);
         if (campos.isEmpty())
             for (const TField* f : t->FieldList())
                 campos << f->FieldName();

@@ -14,7 +14,6 @@
 #include <QApplication>
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 }
 
 void TModuloDatos::InicializaValorCampo(TField* Campo)

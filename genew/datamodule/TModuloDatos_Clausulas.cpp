@@ -5,7 +5,6 @@
 #include "platform/db/SqlValues.h"
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 }
 
 QString TModuloDatos::GetClausulaWHERETabla(const QString& NombreTabla, QString& ValoresDesdeHasta,

@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 }
 
 QString TModuloDatos::SentenciaInsertSQL(const QString& ListaParametros, const QString& Opciones)
@@ -145,6 +144,8 @@ bool TModuloDatos::EjecutarQuery(TQZLQuery* Query, const QString& Modo)
         sql.replace(QStringLiteral("='NULL'"), QStringLiteral(" IS NULL ")).replace(QStringLiteral("= 'NULL'"), QStringLiteral(" IS NULL "));
         Query->SQL.SetText(sql);
     }
+    // "No Crear Tabla": a statement a user typed makes no table it misses;
+    // "Propagar": the failure goes to the caller, which tells it.
     auto ejecutar = [&] {
         if (abrir)
             Query->Open();
@@ -156,7 +157,7 @@ bool TModuloDatos::EjecutarQuery(TQZLQuery* Query, const QString& Modo)
     } catch (const std::exception& e) {
         const QString motivo = ExceptionMessage(e);
         bool rehecha = false;
-        if (EsErrorTablaInexistente(motivo)) {
+        if (!modo.contains(QLatin1String("No Crear Tabla")) && EsErrorTablaInexistente(motivo)) {
             try {
                 if (CreacionTablasSentenciaSQL(Query->SQL.Text(), Query->DatabaseName())) {
                     Query->Close();
@@ -168,10 +169,12 @@ bool TModuloDatos::EjecutarQuery(TQZLQuery* Query, const QString& Modo)
             }
         }
         if (!rehecha) {
-            if (!modo.contains(QLatin1String("Silencio")))
-                avisarError(motivo, Query->SQL.Text());
             if (fGENEINIC)
                 fGENEINIC->MarcarTransaccionFallida();
+            if (modo.contains(QLatin1String("Propagar")))
+                throw;
+            if (!modo.contains(QLatin1String("Silencio")))
+                avisarError(motivo, Query->SQL.Text());
             return false;
         }
     }

@@ -27,13 +27,22 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 // The code of the administrator of a new installation.
 const QString CodigoAdministrador = QStringLiteral("ADMIN");
 
+// The base currency while none is read, or when PARAGENE names one MONEDA
+// lacks: money keeps its cents, never rounded to whole units for want of a
+// row.
+TMonedaBase monedaSinFila()
+{
+    TMonedaBase m;
+    m.Decimales = 2;
+    return m;
+}
+
 TMonedaBase& monedaBase()
 {
-    static TMonedaBase m;
+    static TMonedaBase m = monedaSinFila();
     return m;
 }
 
@@ -261,7 +270,7 @@ void TModuloDatos::LeerPlantillasNumericas()
 
 void TModuloDatos::ActualizarMonedaBase()
 {
-    TMonedaBase m;
+    TMonedaBase m = monedaSinFila();
     const int codigo = int(numeroParametro(ParamGenerales, QStringLiteral("CodigoMonedaBase")));
     try {
         if (Moneda->Active() && Moneda->FindKey({codigo})) {
@@ -271,7 +280,7 @@ void TModuloDatos::ActualizarMonedaBase()
             m.Descripcion = Moneda->FieldByName(QStringLiteral("Descripcion"))->AsString();
         }
     } catch (const std::exception&) {
-        m = TMonedaBase();
+        m = monedaSinFila();
     }
     monedaBase() = m;
     m_serviciosFramework.MonedaBaseLeida = true;

@@ -10,7 +10,9 @@
 #include "genew/helpers/Ficheros.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEWCRM.h"
+#include "genew/helpers/Textos.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
 
@@ -24,18 +26,13 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
-QString Citado(QString v)
-{
-    return QLatin1Char('\'') + v.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
 
 // The condition of one object of a record, as every statement here writes it.
 QString CondicionObjeto(const QString& Tabla, const QString& Clave, const QString& IdObjeto)
 {
-    return QStringLiteral("   WHERE NombreTabla = ") + Citado(Tabla) + QStringLiteral("    AND ClaveTabla = ") +
-           Citado(Clave) + QStringLiteral("    AND IdObjeto = ") + Citado(IdObjeto);
+    return QStringLiteral("   WHERE NombreTabla = ") + QuotedStr(Tabla) + QStringLiteral("    AND ClaveTabla = ") +
+           QuotedStr(Clave) + QStringLiteral("    AND IdObjeto = ") + QuotedStr(IdObjeto);
 }
 
 bool EsError(const QString& r) { return r.startsWith(QLatin1String("Error.")); }
@@ -139,8 +136,8 @@ QString TModuloDatos::GetArchivoEnBLOBTAB(const QString& NombreTabla, const QStr
         tabla = NombreTabla.mid(p + 5);
     }
     ConsultaObjeto q(*this, QStringLiteral("SELECT * FROM ") + prefijo + QStringLiteral(" BLOBTAB ") + QStringLiteral("  WHERE NombreTabla = ") +
-                                Citado(tabla) + QStringLiteral("    AND ClaveTabla = ") + Citado(ClaveTabla) +
-                                QStringLiteral("    AND IdObjeto = ") + Citado(IdObjeto));
+                                QuotedStr(tabla) + QStringLiteral("    AND ClaveTabla = ") + QuotedStr(ClaveTabla) +
+                                QStringLiteral("    AND IdObjeto = ") + QuotedStr(IdObjeto));
     if (q->IsEmpty())
         return QString();
     const QString tipo = q->FieldByName(QStringLiteral("TipoObjeto"))->AsString().trimmed();
@@ -210,8 +207,8 @@ void TModuloDatos::GetFotoEnBLOBTAB(const QString& NombreTabla, const QString& C
 
 bool TModuloDatos::TieneDocumentacionElectronica(const QString& Tabla, const QString& Clave)
 {
-    const QString condicion = QStringLiteral("   WHERE NombreTabla = ") + Citado(NombreTablaOriginal(Tabla)) +
-                              QStringLiteral("    AND ClaveTabla = ") + Citado(Clave);
+    const QString condicion = QStringLiteral("   WHERE NombreTabla = ") + QuotedStr(NombreTablaOriginal(Tabla)) +
+                              QStringLiteral("    AND ClaveTabla = ") + QuotedStr(Clave);
     const QString docs = EjecutarSentenciaSQL(QStringLiteral("SELECT TOP 1 NombreTabla FROM DOCUTRON") + condicion);
     if (!docs.isEmpty() && !EsError(docs))
         return true;
@@ -245,8 +242,8 @@ QVariant TModuloDatos::MirarRegistroResponsabilidad(const QString& NombreTabla, 
         if (!hallada)
             return QVariant();
         const QString fila = EjecutarSentenciaSQL(
-            QStringLiteral("SELECT * FROM RESPDOC WHERE NombreTabla = ") + Citado(tabla) +
-                QStringLiteral(" AND ClaveTabla = ") + Citado(clave),
+            QStringLiteral("SELECT * FROM RESPDOC WHERE NombreTabla = ") + QuotedStr(tabla) +
+                QStringLiteral(" AND ClaveTabla = ") + QuotedStr(clave),
             QString(), QStringLiteral("FormatoINI"));
         if (EsError(fila) || fila.isEmpty())
             return QVariant();

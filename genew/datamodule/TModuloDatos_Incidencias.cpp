@@ -1,6 +1,7 @@
 // Stored texts (TEXTO), the application incident log (INCAPLIC) and the
 // hand-off that starts the dashboard program.
 #include "components/QZLTable.h"
+#include "genew/datamodule/ServiciosModulo.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Enmascarado.h"
@@ -9,6 +10,8 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/helpers/Textos.h"
+#include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
 
@@ -19,18 +22,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QTime>
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
-QString Citado(QString v)
-{
-    return QLatin1Char('\'') + v.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
 
-bool EsError(const QString& r) { return r.startsWith(QLatin1String("Error.")); }
+bool EsErrorIncidencia(const QString& r) { return r.startsWith(QLatin1String("Error.")); }
 
 }  // namespace
 
@@ -38,15 +37,16 @@ QString TModuloDatos::GetTextoFromTEXTO(const QString& Codigo)
 {
     auto leer = [](const QString& campo, const QString& codigo) {
         const QString r = EjecutarSentenciaSQL(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM TEXTO WHERE Codigo = ") +
-                                                   Citado(codigo),
+                                                   QuotedStr(codigo),
                                                QStringLiteral("Database"), QStringLiteral("DelimitadorCRLFMemo=\r\n"));
-        return EsError(r) ? QString() : r;
+        return EsErrorIncidencia(r) ? QString() : r;
     };
     QString codigo = Codigo;
     QString texto = codigo.isEmpty() ? QString() : leer(QStringLiteral("Texto"), codigo);
     if (texto.isEmpty()) {
         QVariant elegido;
-        Seam<ServiciosRegistros>::get().BuscarDatos(QStringLiteral("TEXTO"), QString(), Codigo, elegido);
+        Seam<ServiciosRegistros>::get().BuscarDatosPorDefecto(QStringLiteral("TEXTO"), QString(), QString(), elegido,
+                                                              QString(), Codigo);
         if (elegido.isNull())
             return QString();
         codigo = VarToStr(elegido.typeId() == QMetaType::QVariantList ? elegido.toList().value(0) : elegido);
@@ -118,6 +118,33 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString& Descripcion, co
             IncAplicacion->Cancel();
         MensajeAdvertencia(QStringLiteral("¡Imposible grabar la incidencia de la aplicación!"));
     }
+}
+
+namespace {
+
+// The framework's incidents go to the general data module's log while the
+// module exists. An incident raised while one is being written (the log's
+// own table failing to open) is dropped, so that recording never recurses.
+class TServiciosIncidenciasModulo final : public ServiciosIncidencias {
+public:
+    void IncidenciaAplicacion(const QString& Descripcion, const QString& Condiciones, QObject* Sender) override
+    {
+        if (!ModuloDatos || m_grabando)
+            return;
+        const QScopedValueRollback<bool> grabando(m_grabando, true);
+        ModuloDatos->GeneracionIncidenciaAplicacion(Descripcion, Condiciones, Sender);
+    }
+
+private:
+    bool m_grabando = false;
+};
+
+}  // namespace
+
+void InstalarServiciosIncidencias()
+{
+    static TServiciosIncidenciasModulo servicios;
+    Seam<ServiciosIncidencias>::install(&servicios);
 }
 
 QString TModuloDatos::EscribirArchivoDashboardQB(const QString& Configuracion)

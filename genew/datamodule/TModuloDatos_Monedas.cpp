@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QString archivoINI(const QString& nombre)
 {
@@ -47,12 +46,16 @@ TField* campoMoneda(TModuloDatos* m, int CodigoMoneda, const char* campo)
     }
 }
 
+// The decimals of a currency that has no row in MONEDA (a new company's
+// table is empty): amounts keep their cents.
+constexpr int DecimalesMonedaSinFila = 2;
+
 }  // namespace
 
 int TModuloDatos::DecimalesMoneda(int CodigoMoneda)
 {
     const TField* f = campoMoneda(this, CodigoMoneda, "Decimales");
-    return f ? f->AsInteger() : 0;
+    return f ? f->AsInteger() : DecimalesMonedaSinFila;
 }
 
 double TModuloDatos::CambioMoneda(int CodigoMoneda)

@@ -56,7 +56,6 @@ QString TModuloDatos::GetMainSQLTable(const QString& SentenciaSQL)
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // The connection of a table's catalog questions: temporary tables live in
 // the general database (named), general tables on its connection, the rest

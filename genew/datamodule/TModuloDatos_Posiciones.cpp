@@ -19,7 +19,7 @@ using registros::TextoCampo;
 
 namespace {
 
-QStringList listaCampos(const QString& campos) { return campos.split(QLatin1Char(';'), Qt::SkipEmptyParts); }
+QStringList camposPosicion(const QString& campos) { return campos.split(QLatin1Char(';'), Qt::SkipEmptyParts); }
 
 // The key text of the current record over the given fields.
 QString textoClave(TDataSet* t, const QStringList& campos)
@@ -54,7 +54,7 @@ QString TModuloDatos::PosicionActual(TDataSet* Tabla)
     const QString tabla = registros::TablaDataSet(Tabla);
     if (tabla.isEmpty())
         return QString();
-    return textoClave(Tabla, listaCampos(NombreCamposIndice(tabla, QString())));
+    return textoClave(Tabla, camposPosicion(NombreCamposIndice(tabla, QString())));
 }
 
 QString TModuloDatos::PosicionUltima(TQZLTable* Tabla)
@@ -66,7 +66,7 @@ QString TModuloDatos::PosicionUltima(TQZLTable* Tabla)
         std::unique_ptr<TQZLTable> t(CrearTablaTrabajo(Tabla->DatabaseName(), Tabla->TableName()));
         if (!AbrirEIniciarTablaOK(t.get()))
             return QString();
-        const int n = int(listaCampos(NombreCamposIndice(t->TableName(), QString())).size());
+        const int n = int(camposPosicion(NombreCamposIndice(t->TableName(), QString())).size());
         QVariantList items;
         for (int i = 0; i < n; ++i)
             items << Item(posicion, i);
@@ -100,7 +100,7 @@ int TModuloDatos::IndiceCampo(TDataSet* Tabla, const QString& Campo)
 
 void TModuloDatos::SituarCursorEnUltimoRegistro(TQZLTable* Tabla)
 {
-    const QString primero = listaCampos(NombreCamposIndice(Tabla->TableName(), Tabla->IndexName())).value(0);
+    const QString primero = camposPosicion(NombreCamposIndice(Tabla->TableName(), Tabla->IndexName())).value(0);
     const TField* f = primero.isEmpty() ? nullptr : Tabla->FindField(primero);
     switch (f ? f->DataType() : ftUnknown) {
     case ftString:
@@ -132,13 +132,13 @@ QVariant TModuloDatos::MarcarPosicion(TQZLTable* Tabla)
     QVariantList marca;
     marca << Tabla->IndexName();
     const TBookmark actual = Tabla->GetBookmark();
-    const QStringList campos = listaCampos(NombreCamposIndice(Tabla->TableName(), Tabla->IndexName()));
+    const QStringList campos = camposPosicion(NombreCamposIndice(Tabla->TableName(), Tabla->IndexName()));
     Tabla->First();
     marca << textoClave(Tabla, campos);
     SituarCursorEnUltimoRegistro(Tabla);
     marca << textoClave(Tabla, campos);
     Tabla->GotoBookmark(actual);
-    for (const QString& c : listaCampos(NombreCamposIndice(Tabla->TableName(), QString())))
+    for (const QString& c : camposPosicion(NombreCamposIndice(Tabla->TableName(), QString())))
         marca << registros::ValorPosicion(Tabla->FieldByName(c));
     return QVariant(marca);
 }
@@ -152,7 +152,7 @@ bool TModuloDatos::IrAPosicion(TQZLTable* Tabla, const QVariant& Marca)
         Tabla->Open();
     Tabla->SetIndexName(marca.value(0).toString());
     Tabla->CancelRange();
-    const QStringList campos = listaCampos(NombreCamposIndice(Tabla->TableName(), Tabla->IndexName()));
+    const QStringList campos = camposPosicion(NombreCamposIndice(Tabla->TableName(), Tabla->IndexName()));
     const QString primeros = marca.value(1).toString();
     const QString ultimos = marca.value(2).toString();
     // Saved times are rounded to the second: the range takes half a second more at each end.
@@ -189,7 +189,7 @@ bool TModuloDatos::IrAPosicion(TQZLTable* Tabla, const QVariant& Marca)
     }
     if (!campos.isEmpty() && campos.size() <= 5)
         Tabla->SetRange(desde, hasta);
-    const QStringList clave = listaCampos(NombreCamposIndice(Tabla->TableName(), QString()));
+    const QStringList clave = camposPosicion(NombreCamposIndice(Tabla->TableName(), QString()));
     const QVariantList valores = marca.mid(3);
     if (clave.size() == 1)
         return Tabla->Locate(clave.first(), valores.value(0));
@@ -198,7 +198,7 @@ bool TModuloDatos::IrAPosicion(TQZLTable* Tabla, const QVariant& Marca)
 
 QVariant TModuloDatos::GetPosicion(TQZLTable* Tabla)
 {
-    const QStringList clave = listaCampos(NombreCamposIndice(Tabla->TableName(), QString()));
+    const QStringList clave = camposPosicion(NombreCamposIndice(Tabla->TableName(), QString()));
     if (clave.isEmpty())
         return Null();
     QVariantList valores;
@@ -211,7 +211,7 @@ bool TModuloDatos::GotoPosicion(TQZLTable* Tabla, const QVariant& Posicion)
 {
     if (VarIsClear(Posicion))
         return false;
-    const QStringList clave = listaCampos(NombreCamposIndice(Tabla->TableName(), QString()));
+    const QStringList clave = camposPosicion(NombreCamposIndice(Tabla->TableName(), QString()));
     if (clave.isEmpty())
         return false;
     const QVariantList valores = VarIsArray(Posicion) ? Posicion.toList() : QVariantList{Posicion};

@@ -6,6 +6,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Colores.h"
 #include "genew/helpers/Sistema.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString kSeparador = QStringLiteral("$SEPARADOR$");
 
 QString ClaveRejilla(const QString& NombreForm, const QWidget* grid)
@@ -91,7 +91,13 @@ void QuitarColumnas(TDBGrid* grid)
         grid->Columns().Delete(i);
 }
 
-void ConBotonElipsis(TColumn*, const QString&) {}  // the platform's grid has no ellipsis button
+// A column whose title holds "..." opens something of its own: it shows the
+// cell's ellipsis button.
+void ConBotonElipsis(TColumn* Columna, const QString& Titulo)
+{
+    if (Titulo.contains(QLatin1String("...")))
+        Columna->ButtonStyle = cbsEllipsis;
+}
 
 // Adds a column of a stored layout; a field the dataset no longer has is
 // reported and the column dropped.

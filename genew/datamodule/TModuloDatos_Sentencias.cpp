@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 
 // The value of a valued option ("Name=value", up to the next comma).

@@ -97,7 +97,7 @@ TCacheTraducciones* cache()
     return c;
 }
 
-bool generalConectada()
+bool generalConectadaTextos()
 {
     return fGENEINIC && fGENEINIC->DatabaseGeneral && fGENEINIC->DatabaseGeneral->Connected();
 }
@@ -327,7 +327,7 @@ QString TModuloDatos::GetMsgIdiomaRecursivo(const QString& ClaveTexto, const QSt
 {
     QString resultado = ClaveTexto;
     if (ClaveTexto.isEmpty() || ClaveTexto.startsWith(QLatin1String("QR")) || ClaveTexto.startsWith(QLatin1String("LB"))
-        || !generalConectada() || g_leyendo)
+        || !generalConectadaTextos() || g_leyendo)
         return resultado;
     const QString idioma = Idioma.isEmpty() ? fGENEINIC->CodigoIdiomaActual : Idioma;
     if (!idioma.isEmpty()) {

@@ -25,7 +25,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 bool generalConectada()
 {

@@ -1,12 +1,10 @@
 #include "genew/dialogs/ConfiguracionPersonal.h"
 
+#include "genew/helpers/Valores.h"
+
 #include <QRegularExpression>
 
 namespace configpersonal {
-
-namespace {
-QString SiNo(bool b) { return b ? QStringLiteral("SI") : QStringLiteral("NO"); }
-}  // namespace
 
 Valores Leer(const Lector& leer)
 {

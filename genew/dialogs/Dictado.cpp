@@ -56,7 +56,10 @@ void IniciarGrabacionAudio(QString& FileName)
     // The capture writes PCM, 1 channel, 44,100 samples a second, 16 bits.
     if (!captura || !captura->Iniciar(FileName, error)) {
         QFile::remove(FileName);
-        throw EAbort(QStringLiteral("No se pudo iniciar la grabacion de audio: ") + error);
+        throw EAbort((captura && captura->PasoFallido() == media::PasoCaptura::Formato
+                          ? QStringLiteral("No se pudo configurar la calidad del audio: ")
+                          : QStringLiteral("No se pudo iniciar la grabacion de audio: ")) +
+                     error);
     }
     e.Captura = std::move(captura);
     e.ArchivoGrabacion = FileName;
@@ -71,9 +74,12 @@ QString DetenerGrabacionAudio()
         return archivo;
     QString error;
     const bool bien = !e.Captura || e.Captura->Terminar(error);
+    const bool detenida = bien || e.Captura->PasoFallido() != media::PasoCaptura::Detencion;
     e.Captura.reset();
     e.GrabacionActiva = false;
     e.ArchivoGrabacion.clear();
+    if (!detenida)
+        throw EAbort(QStringLiteral("No se pudo detener la grabacion de audio: ") + error);
     if (!bien)
         throw EAbort(QStringLiteral("No se pudo guardar el audio: ") + error);
     return archivo;
@@ -184,7 +190,7 @@ void ConmutarDictado(QWidget* Control)
         if (!EsControlDictable(Control))
             return;
         if (fGENEINIC->NivelAccesoIA.compare(QLatin1String("Ninguno"), Qt::CaseInsensitive) == 0) {
-            MensajeInformacion(
+            MensajeAdvertencia(
                 QStringLiteral("Su nivel de acceso a la IA es insuficiente. Póngase en contacto con su Administrador."));
             return;
         }

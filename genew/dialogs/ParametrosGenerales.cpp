@@ -1,5 +1,7 @@
 #include "genew/dialogs/ParametrosGenerales.h"
 
+#include "components/Transaccion.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/helpers/Textos.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
@@ -10,7 +12,6 @@ namespace parametros {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QString Lineas(std::initializer_list<const char*> l)
 {
@@ -203,6 +204,27 @@ QString RestaurarSecretos(const QString& Editadas, const QString& Originales)
             out << l;
     }
     return out.isEmpty() ? QString() : out.join(CRLF) + CRLF;
+}
+
+bool InstalarMonedaBase()
+{
+    if (bd::Existe(QStringLiteral("SELECT TOP 1 Codigo FROM MONEDA")))
+        return false;
+    TTransaccion t;
+    bd::Ejecutar(QStringLiteral("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion, Decimales, Cambio) "
+                                "VALUES (1, 'EUR', 'Euro', 2, 1)"));
+    for (const char* campo : {"CodigoMonedaBase", "CodigoMonedaEuro"})
+        bd::Ejecutar(QStringLiteral("UPDATE PARAGENE SET ") + QLatin1String(campo) + QStringLiteral(" = 1 WHERE ") +
+                     QLatin1String(campo) + QStringLiteral(" IS NULL OR ") + QLatin1String(campo) +
+                     QStringLiteral(" = 0"));
+    t.Commit();
+    return true;
+}
+
+int MonedaUnica()
+{
+    const db::Result r = bd::Filas(QStringLiteral("SELECT TOP 2 Codigo FROM MONEDA"));
+    return r.rows.size() == 1 ? bd::EnteroDe(r.value(0, u"Codigo")) : 0;
 }
 
 }  // namespace parametros

@@ -18,6 +18,17 @@ QList<QPair<QString, QVariant>> ValoresPorDefecto(const QString& Opciones, const
 // Writes them into the current record of a dataset in edit or insert state.
 void AsignarValoresPorDefecto(TDataSet* Tabla, const QString& Opciones, const QString& PlantillaStd);
 
+// The base currency of a company that has none, so that money keeps its
+// decimals from the first start: a company whose MONEDA is empty gets the
+// euro (code 1, "EUR", 2 decimals, rate 1), and a parameter row that names
+// no base or euro currency names it (a company without the row names it
+// when the row is made: MonedaUnica). A company that keeps currencies is
+// left alone. All or nothing, on the company's connection; answers whether
+// anything was written.
+bool InstalarMonedaBase();
+// The code of the company's one currency; 0 when it has none or several.
+int MonedaUnica();
+
 // The five default lines of the extended number templates, CR/LF separated.
 QString PlantillasExtPorDefecto();
 // Template n's current format and words (the text before and after the

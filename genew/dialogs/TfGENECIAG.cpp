@@ -885,7 +885,6 @@ void TfGENECIAG::pbEnviar2_EMailClick()
     const QString pdf = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                             .filePath(QStringLiteral("Consulta_IA_%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
     ExportToPdf(pdf, [this, pdf](bool ok) {
-        bool entregado = false;
         try {
             if (ok) {
                 const QString texto =
@@ -895,7 +894,7 @@ void TfGENECIAG::pbEnviar2_EMailClick()
                     kCRLF + kCRLF +
                     QStringLiteral("Considero que el contenido puede resultar de tu interés, por lo que he querido "
                                    "compartirlo contigo para que puedas consultarlo cuando te resulte conveniente.");
-                entregado = FServicios.EnviarCorreo &&
+                const bool entregado = FServicios.EnviarCorreo &&
                             FServicios.EnviarCorreo(QStringLiteral("Conversación con IA sobre información empresarial"), texto, pdf);
                 if (!entregado)
                     MensajeInformacion(QStringLiteral("No se ha podido abrir el cliente de correo Outlook."));
@@ -904,10 +903,8 @@ void TfGENECIAG::pbEnviar2_EMailClick()
             ManejarExcepcion(this, e);
         }
         SetStatus(QString());
-        // The mail program reads the attachment after the hand-off returns:
-        // the file stays in the temporary folder when it was handed over.
-        if (!entregado)
-            QFile::remove(pdf);
+        // The mail program was handed a copy of its own.
+        QFile::remove(pdf);
     });
 }
 

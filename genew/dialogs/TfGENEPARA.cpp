@@ -43,7 +43,7 @@ TfGENEPARA* fGENEPARA = nullptr;
 
 namespace {
 
-const QStringList SiNo = {QStringLiteral("SI"), QStringLiteral("NO")};
+const QStringList OpcionesSiNo = {QStringLiteral("SI"), QStringLiteral("NO")};
 
 QStringList L(std::initializer_list<const char*> l)
 {
@@ -138,12 +138,12 @@ TfGENEPARA::TfGENEPARA(QWidget* parent) : QWidget(parent)
 
     Pagina general(PageControl1, QStringLiteral("General"), ds);
     general.edit(QStringLiteral("Carácter Separador ASCII"), "CaracterSeparadorASCII");
-    general.combo(QStringLiteral("Solicitar Campos de Usuario"), "SolicitarCamposUsuario", SiNo);
+    general.combo(QStringLiteral("Solicitar Campos de Usuario"), "SolicitarCamposUsuario", OpcionesSiNo);
     general.edit(QStringLiteral("Carácter Separador CRLF"), "CaracterSeparadorCRLF");
     general.combo(QStringLiteral("Formato Plantilla Numérica por Defecto"), "PlantillaNumericaStd",
                   L({"#,###.##", "#,###.####", "#.##", "0.##", "Ninguna"}));
-    general.combo(QStringLiteral("Listar Restricciones en Informes"), "ListarRestricciones", SiNo);
-    general.combo(QStringLiteral("Validar Entidad-Sucursal"), "ValidarEntidadSucursal", SiNo);
+    general.combo(QStringLiteral("Listar Restricciones en Informes"), "ListarRestricciones", OpcionesSiNo);
+    general.combo(QStringLiteral("Validar Entidad-Sucursal"), "ValidarEntidadSucursal", OpcionesSiNo);
     general.memo(QStringLiteral("Calendario de Días Festivos"), "CalendarioDiasFestivos");
     auto* organismo = general.combo(QStringLiteral("Organismo Tributario"), "OrganismoTributario",
                                     L({"Araba", "Bizkaia-240", "Bizkaia-240 (T)", "Bizkaia-140", "Bizkaia-140 (T)",
@@ -178,7 +178,7 @@ TfGENEPARA::TfGENEPARA(QWidget* parent) : QWidget(parent)
     impresoras.edit(QStringLiteral("Márgen Izquierdo (mm)"), "MargenIzquierdoImpresora");
     impresoras.combo(QStringLiteral("Combinación de Tramas"), "TipoCombinacionTramas",
                      L({"Standard", "Basica", "Combinada", "Blanco y Negro"}));
-    impresoras.combo(QStringLiteral("Solicitar Diálogo con Impresora"), "SolicitarDialogoImpresora", SiNo);
+    impresoras.combo(QStringLiteral("Solicitar Diálogo con Impresora"), "SolicitarDialogoImpresora", OpcionesSiNo);
     impresoras.combo(QStringLiteral("Formato de Visualización Previa"), "FmtVisualizacionPrevia",
                      L({"Normal", "Pagina Completa", "Ancho Ajustado"}));
     auto* letra = impresoras.combo(QStringLiteral("Tipo de Letra en Listados"), "TipoLetraListados", L({"Por Defecto"}));
@@ -186,7 +186,7 @@ TfGENEPARA::TfGENEPARA(QWidget* parent) : QWidget(parent)
     letra->installEventFilter(this);
     impresoras.edit(QStringLiteral("Factor de Compresión en Listados: Para el Formato"), "FCompresionListados");
     impresoras.edit(QStringLiteral("Factor de Compresión en Listados: Para el Tipo de Letra"), "FCompresionTLetraListados");
-    impresoras.combo(QStringLiteral("Visualización Previa Sin Regla"), "PrevisualizacionSinRegla", SiNo);
+    impresoras.combo(QStringLiteral("Visualización Previa Sin Regla"), "PrevisualizacionSinRegla", OpcionesSiNo);
     impresoras.combo(QStringLiteral("Tipo de Control de Impresión (para impresión o eliminación de documentos)"),
                      "ControlImpresionGeneral",
                      L({"Ninguno", "Advertencia", "Bloqueo", "Advertencia solo para Eliminar", "Bloqueo solo para Eliminar",
@@ -196,29 +196,29 @@ TfGENEPARA::TfGENEPARA(QWidget* parent) : QWidget(parent)
 
     const QStringList cero5 = L({"0", "1", "2", "3", "4", "5"}), cero3 = L({"0", "1", "2", "3"});
     Pagina ventas(PageControl1, QStringLiteral("Ventas"), ds);
-    ventas.combo(QStringLiteral("Descuentos en Cascada"), "DtosCascadaVenta", SiNo);
-    ventas.combo(QStringLiteral("IVA Recargo Financiación"), "IVARgoFinanciacionVenta", SiNo);
+    ventas.combo(QStringLiteral("Descuentos en Cascada"), "DtosCascadaVenta", OpcionesSiNo);
+    ventas.combo(QStringLiteral("IVA Recargo Financiación"), "IVARgoFinanciacionVenta", OpcionesSiNo);
     ventas.combo(QStringLiteral("Tipo IVA Portes"), "TipoIVAPortesVenta", cero5);
     ventas.combo(QStringLiteral("Prioridad Descuentos de Línea"), "PrioridadDtosLineaVenta", L({"Cliente", "Articulo"}));
     ventas.combo(QStringLiteral("Nº Descuentos de Línea "), "NumeroDtosLineaVenta", cero3);
-    ventas.combo(QStringLiteral("Incorporar Descripción Ampliada"), "IncorporarDAmpliadaVenta", SiNo);
+    ventas.combo(QStringLiteral("Incorporar Descripción Ampliada"), "IncorporarDAmpliadaVenta", OpcionesSiNo);
     ventas.combo(QStringLiteral("Tipo Portes"), "TipoPortesVenta", L({"Debidos", "Pagados", "En Factura"}));
     ventas.edit(QStringLiteral("Portes Pagados Desde"), "PortesPagadosDesdeVenta");
-    ventas.combo(QStringLiteral("Incluir Portes en Descuentos"), "IncluirPortesEnDtosVenta", SiNo);
-    ventas.combo(QStringLiteral("Tarifa en Moneda Original"), "TarifaEnMonedaOriginal", SiNo);
+    ventas.combo(QStringLiteral("Incluir Portes en Descuentos"), "IncluirPortesEnDtosVenta", OpcionesSiNo);
+    ventas.combo(QStringLiteral("Tarifa en Moneda Original"), "TarifaEnMonedaOriginal", OpcionesSiNo);
     ventas.combo(QStringLiteral("Tipo de Comisión"), "TipoComision",
                  L({"Porcentaje", "Importe por Cantidad", "Importe Fijo"}));
-    ventas.combo(QStringLiteral("Cantidad en Unidad Alternativa"), "CantidadUdAltVenta", SiNo);
-    ventas.combo(QStringLiteral("Unidad Alternativa de Venta en Pedido"), "UdAltVentaEnPedido", SiNo);
+    ventas.combo(QStringLiteral("Cantidad en Unidad Alternativa"), "CantidadUdAltVenta", OpcionesSiNo);
+    ventas.combo(QStringLiteral("Unidad Alternativa de Venta en Pedido"), "UdAltVentaEnPedido", OpcionesSiNo);
 
     Pagina compras(PageControl1, QStringLiteral("Compras"), ds);
-    compras.combo(QStringLiteral("Descuentos en Cascada"), "DtosCascadaCompra", SiNo);
-    compras.combo(QStringLiteral("IVA Recargo Financiación"), "IVARgoFinanciacionCompra", SiNo);
+    compras.combo(QStringLiteral("Descuentos en Cascada"), "DtosCascadaCompra", OpcionesSiNo);
+    compras.combo(QStringLiteral("IVA Recargo Financiación"), "IVARgoFinanciacionCompra", OpcionesSiNo);
     compras.combo(QStringLiteral("Tipo IVA Portes"), "TipoIVAPortesCompra", cero5);
     compras.combo(QStringLiteral("Prioridad Descuentos de Línea"), "PrioridadDtosLineaCompra", L({"Proveedor", "Articulo"}));
     compras.combo(QStringLiteral("Nº Descuentos de Línea "), "NumeroDtosLineaCompra", cero3);
-    compras.combo(QStringLiteral("Incorporar Descripción Ampliada"), "IncorporarDAmpliadaCompra", SiNo);
-    compras.combo(QStringLiteral("Cantidad en Unidad Alternativa"), "CantidadUdAltCompra", SiNo);
+    compras.combo(QStringLiteral("Incorporar Descripción Ampliada"), "IncorporarDAmpliadaCompra", OpcionesSiNo);
+    compras.combo(QStringLiteral("Cantidad en Unidad Alternativa"), "CantidadUdAltCompra", OpcionesSiNo);
 
     Pagina internacional(PageControl1, QStringLiteral("Internacional"), ds);
     for (const auto& [caption, campo] : {std::pair{"Moneda Base", "CodigoMonedaBase"}, std::pair{"Moneda Euro", "CodigoMonedaEuro"}}) {
@@ -233,7 +233,7 @@ TfGENEPARA::TfGENEPARA(QWidget* parent) : QWidget(parent)
         internacional.fila(QString::fromUtf8(caption), c);
     }
     internacional.memo(QStringLiteral("Idiomas"), "Idiomas");
-    internacional.combo(QStringLiteral("Tipo de Cambio Invertido"), "TipoCambioInvertido", SiNo);
+    internacional.combo(QStringLiteral("Tipo de Cambio Invertido"), "TipoCambioInvertido", OpcionesSiNo);
 
     Pagina intrastat(PageControl1, QStringLiteral("Intrastat"), ds);
     intrastat.fila(QStringLiteral("Datos del Tercero Declarante"), new QLabel(intrastat.widget()));
@@ -358,6 +358,11 @@ void TfGENEPARA::FormCreate()
         try {
             t->Append();
             parametros::AsignarValoresPorDefecto(t, QString(), PlantillaNumerica(0));
+            // The company's one currency (a new company has the euro) is its
+            // base and its euro currency.
+            if (const int moneda = parametros::MonedaUnica(); moneda != 0)
+                for (const char* campo : {"CodigoMonedaBase", "CodigoMonedaEuro"})
+                    t->FieldByName(QLatin1String(campo))->SetAsInteger(moneda);
             t->Post();
         } catch (const std::exception& e) {
             if (t->State() == dsInsert)

@@ -27,7 +27,6 @@ const QString CarpetaDatosPorDefecto = QStringLiteral("data");
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString SeccionSQL = QStringLiteral("Microsoft SQL Server");
 const QString SeccionConfig = QStringLiteral("Configuración");
 
@@ -265,13 +264,14 @@ void leerArchivoINI(TStartupSettings& s, const QString& opciones, TIniFile& ini)
         s.AnularModalidadCoat = usuarioYGeneral(ini, seccionUsuario, QStringLiteral("AnularModalidadCoat"), QString());
     if (s.AnularModalidadCoat.isEmpty()) {
         // First run: the look of a new installation is written for the next
-        // runs. The interface mode written is the one this run shows, so the
-        // second start does not change it without the user asking.
+        // runs. This first run shows the tabbed mode, where every window the
+        // new user opens is in sight; the side menu with favourites written
+        // for the later runs starts with the second one.
         ini.WriteString(SeccionConfig, QStringLiteral("AnularModalidadCoat"), QStringLiteral("NO"));
         ini.WriteString(SeccionConfig, QStringLiteral("AspectoAplicacion"), QStringLiteral("Vevovudu"));
         ini.WriteString(SeccionConfig, QStringLiteral("MagnificacionAplicacion"), QStringLiteral("Auto"));
         ini.WriteString(SeccionConfig, QStringLiteral("DimensionesVentanaPrincipal"), QStringLiteral("FullScreen"));
-        ini.WriteString(SeccionConfig, QStringLiteral("ModalidadInterfazOperativa"), QStringLiteral("Tabulada"));
+        ini.WriteString(SeccionConfig, QStringLiteral("ModalidadInterfazOperativa"), QStringLiteral("Lateral"));
         cambiado = true;
         s.PrimeraEjecucion = true;
         s.AnularModalidadCoat = QStringLiteral("NO");

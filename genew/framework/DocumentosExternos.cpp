@@ -4,6 +4,7 @@
 
 #include "genew/helpers/Ficheros.h"
 #include "genew/framework/Mensajes.h"
+#include "genew/helpers/Textos.h"
 #include "platform/core/Cp1252.h"
 #include "platform/office/LibreOffice.h"
 
@@ -21,7 +22,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 struct Resultado {
     bool Arrancado = false;

@@ -36,6 +36,11 @@ void ServiciosRegistros::BuscarDatos(const QString&, const QString&, const QStri
 {
     Resultado = Null();
 }
+void ServiciosRegistros::BuscarDatosPorDefecto(const QString&, const QString&, const QString&, QVariant& Resultado,
+                                               const QString&, const QString&)
+{
+    Resultado = Null();
+}
 QVariant ServiciosRegistros::SeleccionarEmpresasAConsolidar() { return Null(); }
 QString ServiciosRegistros::SeleccionDesdeHasta(const QString&, const QString&) { return QStringLiteral("Cancelar"); }
 

@@ -71,10 +71,18 @@ public:
     // the service form's (the window itself through VentanasRegistro).
     virtual void VisualizarResponsabilidadDocumental(TDataSet* DataSet);
     // The general search over a table: Resultado gets the chosen record's
-    // key values (a list from 0) or Null when cancelled. Plain: every search
-    // is cancelled.
+    // key values (a list from 0) or Null when cancelled. Opciones are the
+    // search's options ("Multiseleccion", "Simplificada", "CamposVisibles=",
+    // "Titulo=") and "CondicionSQL=" with an SQL condition, up to the end of
+    // its line, that restricts the records offered. Plain: every search is
+    // cancelled.
     virtual void BuscarDatos(const QString& NombreTabla, const QString& IndiceBusqueda, const QString& Opciones,
                              QVariant& Resultado);
+    // The same, opened on a search text (the code the user typed) and kept to
+    // a condition (empty: none). Plain: cancelled.
+    virtual void BuscarDatosPorDefecto(const QString& NombreTabla, const QString& IndiceBusqueda,
+                                       const QString& Filtro, QVariant& Resultado, const QString& Opciones,
+                                       const QString& PorDefecto);
     // The company selection: the chosen company codes (a list) or Null when
     // cancelled. Plain: cancelled.
     virtual QVariant SeleccionarEmpresasAConsolidar();

@@ -17,9 +17,9 @@ public:
     // True when the table holds a record of the key text (the key values,
     // each followed by ";"). Plain: there is none.
     virtual bool ExisteRegistro(TQZLTable* Tabla, const QString& Posicion) { return false; }
-    // The general search on the table; the record found becomes the current
-    // one. Plain: cancelled.
-    virtual void BuscarRegistro(TQZLTable* Tabla) {}
+    // The general search on the table with the window's search index; the
+    // record found becomes the current one. Plain: cancelled.
+    virtual void BuscarRegistro(TQZLTable* Tabla, int IndiceBusqueda) {}
     // The record filter window on the table. Plain: nothing is filtered.
     virtual void FiltrarRegistros(TQZLTable* Tabla) {}
     // Deletes the table's records after the user's confirmation. Plain:

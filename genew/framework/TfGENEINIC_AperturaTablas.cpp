@@ -7,6 +7,7 @@
 #include "components/Transaccion.h"
 #include "genew/framework/ServiciosSQL.h"
 #include "genew/framework/Mensajes.h"
+#include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/helpers/Sistema.h"
 #include "genew/helpers/Textos.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // Creates a table that failed to open because it does not exist, and opens
 // it. Another copy of the program may make the same table in between (two
@@ -49,11 +49,6 @@ bool crearYAbrir(TfGENEINIC& Form, TQZLTable* Tabla)
     }
 }
 
-class CursorEspera {
-public:
-    CursorEspera() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 bool esTablaInexistente(const QString& m)
 {

@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString SeccionSQL = QStringLiteral("Microsoft SQL Server");
+const QString SeccionServidorSQL = QStringLiteral("Microsoft SQL Server");
 
 
 bool esErrorDeLogin(const db::DbError& e)
@@ -39,7 +39,7 @@ bool esErrorDeLogin(const db::DbError& e)
            || m.contains(QStringLiteral("Error de inicio de sesión del usuario"));
 }
 
-bool esSQLite() { return StartupSettings().ProviderMSSQL.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0; }
+bool proveedorSQLite() { return StartupSettings().ProviderMSSQL.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0; }
 
 // The embedded database keeps its files in a folder that must exist and take
 // new files; say so plainly instead of "server not found". Only a new
@@ -181,7 +181,7 @@ void TfGENEINIC::PedirClaveSQL(const db::DbError& Error)
         st.ClaveUsuarioSQL = respuesta;
         Database->SetParamValue(QStringLiteral("PASSWORD"), respuesta);
         DatabaseGeneral->SetParamValue(QStringLiteral("PASSWORD"), respuesta);
-        ServiciosSQLPrograma().GrabarValorArchivoINI(st.PathArchivoINI, SeccionSQL, QStringLiteral("ClaveUsuarioSQL"),
+        ServiciosSQLPrograma().GrabarValorArchivoINI(st.PathArchivoINI, SeccionServidorSQL, QStringLiteral("ClaveUsuarioSQL"),
                                             EncriptarTextoQZL(respuesta));
         return;
     }
@@ -245,7 +245,7 @@ void TfGENEINIC::FormCreate()
             st.CodigoUsuarioSQL.clear();
             st.ClaveUsuarioSQL.clear();
         }
-        if (esSQLite())
+        if (proveedorSQLite())
             comprobarCarpetaDatos();
         ConectarBaseDatosEmpresaInicial();
         Database->KeepConnection = true;

@@ -4,6 +4,7 @@
 #include "components/QZLDBGrid.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/PlantillasNumero.h"
 #include "genew/helpers/Sistema.h"
 #include "genew/helpers/Valores.h"
@@ -52,11 +53,6 @@
 
 namespace {
 
-class CursorEspera {
-public:
-    CursorEspera() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 QObject* componente(QObject* propietario, const QString& nombre)
 {

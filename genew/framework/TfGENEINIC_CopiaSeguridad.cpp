@@ -1,6 +1,7 @@
 // Backup and restore of a database through the server's own statements, on a
 // plain query of the system database.
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Text.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/Fields.h"
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-QString Citado(QString v) { return QLatin1Char('\'') + v.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); }
 
 // The progress window, closed at the end also when an error escapes.
 class Progreso {
@@ -51,7 +51,7 @@ bool TfGENEINIC::DoBackupBaseDatos(const QString& NombreBaseDatos, const QString
     Progreso progreso(*this, QStringLiteral("Copia de Seguridad de la Base de Datos"),
                       QStringLiteral("Generando...") + archivo);
     auto q = ConsultaSistema(*this);
-    q->SQL.SetText(QStringLiteral("BACKUP DATABASE ") + baseDatos + QStringLiteral("  TO DISK = ") + Citado(archivo) +
+    q->SQL.SetText(QStringLiteral("BACKUP DATABASE ") + baseDatos + QStringLiteral("  TO DISK = ") + QuotedStr(archivo) +
                    QStringLiteral("  WITH FORMAT"));
     q->ExecSQL();
     UltimoArchivoBackup = archivo;
@@ -69,7 +69,7 @@ bool TfGENEINIC::DoRestoreBaseDatos(const QString& NombreBaseDatos, const QStrin
                       QStringLiteral("Restaurando...") + archivo);
     auto q = ConsultaSistema(*this);
     QString datos, log, nombreDatos, nombreLog;
-    q->SQL.SetText(QStringLiteral("SELECT * FROM sys.sysaltfiles WHERE dbid = DB_ID(") + Citado(baseDatos) +
+    q->SQL.SetText(QStringLiteral("SELECT * FROM sys.sysaltfiles WHERE dbid = DB_ID(") + QuotedStr(baseDatos) +
                    QLatin1Char(')'));
     q->Open();
     for (; !q->Eof(); q->Next()) {
@@ -83,7 +83,7 @@ bool TfGENEINIC::DoRestoreBaseDatos(const QString& NombreBaseDatos, const QStrin
     }
     q->Close();
     QString backupDatos, backupLog;
-    q->SQL.SetText(QStringLiteral("RESTORE FILELISTONLY FROM DISK=") + Citado(archivo));
+    q->SQL.SetText(QStringLiteral("RESTORE FILELISTONLY FROM DISK=") + QuotedStr(archivo));
     q->Open();
     for (; !q->Eof(); q->Next()) {
         if (q->FieldByName(QStringLiteral("Type"))->AsString().trimmed() == QLatin1String("D"))
@@ -93,20 +93,20 @@ bool TfGENEINIC::DoRestoreBaseDatos(const QString& NombreBaseDatos, const QStrin
     }
     q->Close();
     QString sentencia = QStringLiteral("RESTORE DATABASE ") + baseDatos + QStringLiteral("  FROM DISK = ") +
-                        Citado(archivo) + QStringLiteral("WITH REPLACE ");
+                        QuotedStr(archivo) + QStringLiteral("WITH REPLACE ");
     const bool mover = nombreDatos != backupDatos;
     if (mover)
-        sentencia += QStringLiteral(", ") + QStringLiteral(" MOVE ") + Citado(backupDatos) + QStringLiteral(" TO ") +
-                     Citado(datos) + QStringLiteral(", ") + QStringLiteral(" MOVE ") + Citado(backupLog) +
-                     QStringLiteral(" TO ") + Citado(log);
+        sentencia += QStringLiteral(", ") + QStringLiteral(" MOVE ") + QuotedStr(backupDatos) + QStringLiteral(" TO ") +
+                     QuotedStr(datos) + QStringLiteral(", ") + QStringLiteral(" MOVE ") + QuotedStr(backupLog) +
+                     QStringLiteral(" TO ") + QuotedStr(log);
     q->SQL.SetText(sentencia);
     q->ExecSQL();
     if (mover) {
         q->SQL.SetText(QStringLiteral("ALTER DATABASE ") + baseDatos + QStringLiteral(" MODIFY FILE (NAME=") +
-                       Citado(backupDatos) + QStringLiteral(", NEWNAME=") + Citado(nombreDatos) + QStringLiteral(") "));
+                       QuotedStr(backupDatos) + QStringLiteral(", NEWNAME=") + QuotedStr(nombreDatos) + QStringLiteral(") "));
         q->ExecSQL();
         q->SQL.SetText(QStringLiteral("ALTER DATABASE ") + baseDatos + QStringLiteral(" MODIFY FILE (NAME=") +
-                       Citado(backupLog) + QStringLiteral(", NEWNAME=") + Citado(nombreLog) + QStringLiteral(") "));
+                       QuotedStr(backupLog) + QStringLiteral(", NEWNAME=") + QuotedStr(nombreLog) + QStringLiteral(") "));
         q->ExecSQL();
     }
     return true;

@@ -2,8 +2,11 @@
 // mail program (where the suite used Outlook or Simple MAPI), and the mailing
 // of a document to a customer, supplier or member of staff.
 #include "genew/framework/Correo.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/ServiciosSQL.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/helpers/Textos.h"
+#include "platform/core/Text.h"
 #include "platform/mail/Smtp.h"
 
 #include <QDesktopServices>
@@ -13,6 +16,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <optional>
+
 QString ServiciosCorreo::GetCfgCorreoElectronico(const QString&, const QString&) { return QString(); }
 QString ServiciosCorreo::GetValorInstruccionTabla(const QString&, const QString&, const QString&) { return QString(); }
 QString ServiciosCorreo::GetAsuntoEMailEnvioDocs(const QString&) { return QString(); }
@@ -20,7 +25,6 @@ QString ServiciosCorreo::GetTextoEMailEnvioDocs(const QString&) { return QString
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QStringList Lineas(const QString& t) { return t.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))); }
 
@@ -84,7 +88,28 @@ void RepartirDestinatarios(const QString& DireccionEMail, const QString& CopiaOc
     }
 }
 
-QString Citado(QString v) { return QLatin1Char('\'') + v.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); }
+// Whether the mail settings name an SMTP server to send through.
+bool TieneServidorSMTP(const QString& Configuracion)
+{
+    return !ValorConfiguracionCorreo(Configuracion, QStringLiteral("ServidorSMTP")).trimmed().isEmpty();
+}
+
+const QString kSinServidorMasivo = QStringLiteral(
+    "¡No es posible enviar correo electrónico masivo sin un servidor SMTP! Indique ServidorSMTP(Masivo) (y, si "
+    "hacen falta, PuertoSSL(Masivo), NivelSeguridad(Masivo), CodigoUsuarioSMTP(Masivo), ClaveAccesoSMTP(Masivo) y "
+    "CuentaFromSMTP(Masivo)) en la configuración de correo electrónico de los parámetros globales o de su "
+    "configuración personal.");
+
+// The body of a mail of the HTML kind: the text with its line breaks as
+// "<br/>" inside a page, or the text itself when it is a page already.
+QString CuerpoHTML(const QString& Texto)
+{
+    if (Texto.contains(QLatin1String("<body"), Qt::CaseInsensitive))
+        return Texto;
+    QString t = Texto;
+    t.replace(CRLF, QLatin1String("<br/>")).replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    return QStringLiteral("<html><body>") + t + QStringLiteral("</body></html>");
+}
 
 // The first row of a statement on the company database ("" on error or none).
 QString PrimeraFila(const QString& Sentencia, const QString& Opciones = QStringLiteral("Silenciosa"))
@@ -123,6 +148,86 @@ QString ValorConfiguracionCorreo(const QString& Configuracion, const QString& No
     return QString();
 }
 
+namespace {
+
+// The SMTP message of the mail settings: server, security, login, sender
+// (the company's name; the settings' sender, else the login when it is an
+// address, else the copies' account), the first address as recipient and the
+// others as copies, the copy address (or the copies' account) as blind copy.
+// None without an address.
+std::optional<mail::MensajeSmtp> MensajeDeConfiguracion(int CodigoEmpresa, const QString& ConfiguracionSMTP,
+                                                        const QString& DireccionEMail, const QString& Asunto,
+                                                        const QString& Texto, const QString& ArchivosAdjuntos,
+                                                        const QString& EMailDestinatarioCC)
+{
+    auto cfg = [&](const char* n) { return ValorConfiguracionCorreo(ConfiguracionSMTP, QLatin1String(n)); };
+    mail::MensajeSmtp m;
+    m.Servidor = cfg("ServidorSMTP").trimmed();
+    m.Puerto = cfg("PuertoSSL").trimmed().toInt();
+    // The protocol words of old settings ("TLSv1.1", "SSLv2.3", "SSLv3.0")
+    // name versions nobody may use any more: every level is TLS 1.2 or later.
+    const QString nivel = cfg("NivelSeguridad");
+    if (nivel.contains(QLatin1String("TLS")))
+        m.Seguridad = mail::Cifrado::StartTls;
+    else if (nivel.contains(QLatin1String("SSL")))
+        m.Seguridad = mail::Cifrado::Tls;
+    m.Usuario = cfg("CodigoUsuarioSMTP");
+    m.Clave = cfg("ClaveAccesoSMTP");
+    m.NombreRemitente = ServiciosSQLPrograma()
+                            .EjecutarSentenciaSQL(QStringLiteral("SELECT Nombre FROM EMPRESA WHERE Codigo = ") +
+                                                      QString::number(CodigoEmpresa),
+                                                  QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"))
+                            .section(CRLF, 0, 0);
+    if (m.NombreRemitente.startsWith(QLatin1String("Error.")))
+        m.NombreRemitente.clear();
+    const QString copias = cfg("CuentaSMTPCopiasDocumentos").trimmed();
+    m.Remitente = cfg("CuentaFromSMTP").trimmed();
+    if (m.Remitente.isEmpty())
+        m.Remitente = m.Usuario.contains(QLatin1Char('@')) ? m.Usuario.trimmed() : copias;
+    m.Asunto = Asunto;
+    const QStringList dirs = Direcciones(DireccionEMail);
+    if (dirs.isEmpty())
+        return std::nullopt;
+    m.Para = {dirs.first()};
+    m.Copia = dirs.mid(1);
+    const QString oculta = EMailDestinatarioCC.trimmed().isEmpty() ? copias : EMailDestinatarioCC.trimmed();
+    m.CopiaOculta = Direcciones(oculta);
+    m.Texto = Texto;
+    m.ConfirmacionLectura = cfg("SolicitarConfirmacionLectura").trimmed() == QLatin1String("SI");
+    m.Adjuntos = Adjuntos(ArchivosAdjuntos);
+    return m;
+}
+
+
+// A mail sent by SMTP where the mail client would send it without showing
+// it (a mass mailing, "SinDialogo"); ComoHTML: the client's mail of the HTML
+// kind. False without an address.
+bool EnviarEMailSinMostrar(int CodigoEmpresa, const QString& ConfiguracionSMTP, const QString& DireccionEMail,
+                           const QString& Asunto, const QString& Texto, const QString& ArchivosAdjuntos,
+                           const QString& EMailDestinatarioCC, bool ComoHTML)
+{
+    // The copy address alone, as the mail client would take it, when there
+    // is no main address.
+    const QString direccion = Direcciones(DireccionEMail).isEmpty() ? EMailDestinatarioCC : DireccionEMail;
+    std::optional<mail::MensajeSmtp> m =
+        MensajeDeConfiguracion(CodigoEmpresa, ConfiguracionSMTP, direccion, Asunto, Texto, ArchivosAdjuntos,
+                               EMailDestinatarioCC);
+    if (!m)
+        return false;
+    // The mail client's kind of mail: the text as the HTML body, line by
+    // line, beside the plain text (a text that is HTML already goes as it is).
+    if (ComoHTML)
+        m->Html = CuerpoHTML(Texto);
+    mail::Smtp().Enviar(*m);
+    return true;
+}
+
+}  // namespace
+
+// A configuration holding "(Masivo)" is a mass mailing: it never opens a
+// mail a message; it goes by SMTP when the settings name a server and is
+// refused otherwise (false, ErrorEnvio says which settings to fill). So does a
+// mail with "SinDialogo" in Opciones when there is a server.
 bool TfGENEINIC::EnviarEMail(const QString& ConfiguracionSMTP, const QString& EMailDestinatario, const QString& Asunto,
                              const QString& Texto, const QString& ArchivoAdjunto, QString& ErrorEnvio,
                              const QString& OtrosDatos, const QString& Opciones)
@@ -141,8 +246,22 @@ bool TfGENEINIC::EnviarEMail(const QString& ConfiguracionSMTP, const QString& EM
     const QString copia = Valor(otros, QStringLiteral("EMailDestinatarioCC"));
     if (cfg.contains(QLatin1String("ClienteSMTP=Indy")))
         return EnviarEMailIndy(cfg, EMailDestinatario, Asunto, Texto, ArchivoAdjunto, copia);
-    if (cfg.contains(QLatin1String("ClienteSMTP=Outlook")))
-        return EnviarEMailOutlook(cfg, EMailDestinatario, Asunto, Texto, ArchivoAdjunto, copia, masivo);
+    const bool outlook = cfg.contains(QLatin1String("ClienteSMTP=Outlook"));
+    // A mail the mail client would send without showing it goes by SMTP
+    // when its settings name a server: the desktop program shows every mail.
+    // A mass mailing never opens a window a message: without a server it is
+    // refused.
+    if (masivo || Opciones.contains(QLatin1String("SinDialogo"))) {
+        if (TieneServidorSMTP(cfg))
+            return EnviarEMailSinMostrar(CodigoEmpresaActual, cfg, EMailDestinatario, Asunto, Texto, ArchivoAdjunto,
+                                         copia, outlook);
+        if (masivo) {
+            ErrorEnvio = kSinServidorMasivo;
+            return false;
+        }
+    }
+    if (outlook)
+        return EnviarEMailOutlook(cfg, EMailDestinatario, Asunto, Texto, ArchivoAdjunto, copia, false);
     const int r = EnviarEMailMAPI(Asunto, Texto, ArchivoAdjunto, Valor(otros, QStringLiteral("NombreRemitente")),
                                   Valor(otros, QStringLiteral("EMailRemitente")),
                                   Valor(otros, QStringLiteral("NombreDestinatario")), EMailDestinatario,
@@ -169,42 +288,12 @@ bool TfGENEINIC::EnviarEMailIndy(const QString& ConfiguracionSMTP, const QString
 {
     if (ConfiguracionSMTP.isEmpty() || DireccionEMail.isEmpty())
         return false;
-    auto cfg = [&](const char* n) { return ValorConfiguracionCorreo(ConfiguracionSMTP, QLatin1String(n)); };
-    mail::MensajeSmtp m;
-    m.Servidor = cfg("ServidorSMTP").trimmed();
-    m.Puerto = cfg("PuertoSSL").trimmed().toInt();
-    // The protocol words of old settings ("TLSv1.1", "SSLv2.3", "SSLv3.0")
-    // name versions nobody may use any more: every level is TLS 1.2 or later.
-    const QString nivel = cfg("NivelSeguridad");
-    if (nivel.contains(QLatin1String("TLS")))
-        m.Seguridad = mail::Cifrado::StartTls;
-    else if (nivel.contains(QLatin1String("SSL")))
-        m.Seguridad = mail::Cifrado::Tls;
-    m.Usuario = cfg("CodigoUsuarioSMTP");
-    m.Clave = cfg("ClaveAccesoSMTP");
-    m.NombreRemitente = ServiciosSQLPrograma()
-                            .EjecutarSentenciaSQL(QStringLiteral("SELECT Nombre FROM EMPRESA WHERE Codigo = ") +
-                                                      QString::number(CodigoEmpresaActual),
-                                                  QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"))
-                            .section(CRLF, 0, 0);
-    if (m.NombreRemitente.startsWith(QLatin1String("Error.")))
-        m.NombreRemitente.clear();
-    const QString copias = cfg("CuentaSMTPCopiasDocumentos").trimmed();
-    m.Remitente = cfg("CuentaFromSMTP").trimmed();
-    if (m.Remitente.isEmpty())
-        m.Remitente = m.Usuario.contains(QLatin1Char('@')) ? m.Usuario.trimmed() : copias;
-    m.Asunto = Asunto;
-    const QStringList dirs = Direcciones(DireccionEMail);
-    if (dirs.isEmpty())
+    std::optional<mail::MensajeSmtp> m =
+        MensajeDeConfiguracion(CodigoEmpresaActual, ConfiguracionSMTP, DireccionEMail, Asunto, Texto, ArchivosAdjuntos,
+                               EMailDestinatarioCC);
+    if (!m)
         return false;
-    m.Para = {dirs.first()};
-    m.Copia = dirs.mid(1);
-    const QString oculta = EMailDestinatarioCC.trimmed().isEmpty() ? copias : EMailDestinatarioCC.trimmed();
-    m.CopiaOculta = Direcciones(oculta);
-    m.Texto = Texto;
-    m.ConfirmacionLectura = cfg("SolicitarConfirmacionLectura").trimmed() == QLatin1String("SI");
-    m.Adjuntos = Adjuntos(ArchivosAdjuntos);
-    mail::Smtp().Enviar(m);
+    mail::Smtp().Enviar(*m);
     return true;
 }
 
@@ -212,10 +301,16 @@ bool TfGENEINIC::EnviarEMailOutlook(const QString& ConfiguracionSMTP, const QStr
                                     const QString& Asunto, const QString& Texto, const QString& ArchivosAdjuntos,
                                     const QString& EMailDestinatarioCC, bool EsMasivo)
 {
+    // A mass mailing is sent by SMTP, never shown a message at a time.
+    if (EsMasivo) {
+        if (TieneServidorSMTP(ConfiguracionSMTP))
+            return EnviarEMailSinMostrar(CodigoEmpresaActual, ConfiguracionSMTP, DireccionEMail, Asunto, Texto,
+                                         ArchivosAdjuntos, EMailDestinatarioCC, true);
+        MensajeAdvertencia(kSinServidorMasivo);
+        return false;
+    }
     QStringList para, copia, oculta;
     RepartirDestinatarios(DireccionEMail, EMailDestinatarioCC, para, copia, oculta);
-    Q_UNUSED(ConfiguracionSMTP);
-    Q_UNUSED(EsMasivo);  // the desktop program always shows the mail: the user sends it
     return Seam<mail::ProgramaCorreo>::get().NuevoCorreo(para, copia, oculta, Asunto, Texto,
                                                          Adjuntos(ArchivosAdjuntos)) == mail::CorreoEntregado;
 }
@@ -225,8 +320,24 @@ bool TfGENEINIC::EnviarEMailOutlook(const QString& ConfiguracionSMTP, const QStr
                                     const QString& EMailDestinatarioCC, const QString& EMailDestinatarioBCC,
                                     bool EsMasivo)
 {
-    Q_UNUSED(ConfiguracionSMTP);
-    Q_UNUSED(EsMasivo);
+    if (EsMasivo) {
+        if (!TieneServidorSMTP(ConfiguracionSMTP)) {
+            MensajeAdvertencia(kSinServidorMasivo);
+            return false;
+        }
+        std::optional<mail::MensajeSmtp> m = MensajeDeConfiguracion(CodigoEmpresaActual, ConfiguracionSMTP,
+                                                                    DireccionEMail, Asunto, Texto, ArchivosAdjuntos,
+                                                                    QString());
+        if (!m)
+            return false;
+        m->Copia = Direcciones(EMailDestinatarioCC);
+        m->CopiaOculta = Direcciones(EMailDestinatarioBCC);
+        m->Para = Direcciones(DireccionEMail);
+        m->ConfirmacionLectura = false;  // this form asks for no receipt
+        m->Html = CuerpoHTML(Texto);
+        mail::Smtp().Enviar(*m);
+        return true;
+    }
     return Seam<mail::ProgramaCorreo>::get().NuevoCorreo(Direcciones(DireccionEMail), Direcciones(EMailDestinatarioCC),
                                                          Direcciones(EMailDestinatarioBCC), Asunto, Texto,
                                                          Adjuntos(ArchivosAdjuntos)) == mail::CorreoEntregado;
@@ -263,7 +374,7 @@ bool TfGENEINIC::EnviarEMail(const QString& Datos, QString& ErrorEnvio, const QS
     const QString destinatario = Valor(Datos, QStringLiteral("Destinatario"));
     // The code goes into the statements as a quoted literal: it is outside
     // input, and a quoted number compares with a number column all the same.
-    const QString codigo = Citado(Valor(Datos, QStringLiteral("CodigoDestinatario")));
+    const QString codigo = QuotedStr(Valor(Datos, QStringLiteral("CodigoDestinatario")));
     QString documento = Valor(Datos, QStringLiteral("Documento"));
     if (documento == QLatin1String("Oferta") || documento == QLatin1String("Pedido"))
         documento += QLatin1Char(' ') + destinatario;
@@ -322,13 +433,13 @@ bool TfGENEINIC::EnviarEMail(const QString& Datos, QString& ErrorEnvio, const QS
     QString fila;
     if (!formato.isEmpty())
         fila = PrimeraFila(QStringLiteral("SELECT PrefijoDocumento, Asunto, Cuerpo  FROM EMAILFMT   WHERE Codigo=") +
-                               Citado(formato),
+                               QuotedStr(formato),
                            opcionesFormato);
     else if (!idioma.isEmpty())
         fila = PrimeraFila(QStringLiteral("SELECT TOP 1 PrefijoDocumento, Asunto, Cuerpo  FROM EMAILFMT   WHERE Idioma=") +
-                               Citado(idioma) + QStringLiteral("  AND TipoDocumento= ") + Citado(documento) +
-                               QStringLiteral("  AND Modo= ") + Citado(modo) + QStringLiteral("  AND Formato= ") +
-                               Citado(clase) + QStringLiteral(" ORDER BY Codigo"),
+                               QuotedStr(idioma) + QStringLiteral("  AND TipoDocumento= ") + QuotedStr(documento) +
+                               QStringLiteral("  AND Modo= ") + QuotedStr(modo) + QStringLiteral("  AND Formato= ") +
+                               QuotedStr(clase) + QStringLiteral(" ORDER BY Codigo"),
                            opcionesFormato);
     fila.replace(QChar(0x1e), CRLF);
     const QString prefijo = fila.section(QChar(0x1f), 0, 0);

@@ -7,6 +7,7 @@
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
 #include "genew/framework/ServiciosSQL.h"
+#include "genew/helpers/CursorEspera.h"
 #include "platform/core/Exceptions.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/framework/Mensajes.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QString tipoCampoUsuario(const QString& tipo)
 {
@@ -41,11 +41,6 @@ QString tipoCampoUsuario(const QString& tipo)
     return QString();
 }
 
-class CursorEspera {
-public:
-    CursorEspera() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 
 }  // namespace

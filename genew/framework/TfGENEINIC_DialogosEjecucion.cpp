@@ -5,6 +5,7 @@
 // the window leaves into the caller's text.
 #include "components/QZLTable.h"
 #include "components/Respuestas.h"
+#include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/Letras.h"
 #include "genew/helpers/Textos.h"
 #include "genew/framework/Mensajes.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // The geometry the option list, the text editor, the list exchanger and the
 // option search keep for the rest of the run.
@@ -40,7 +40,7 @@ bool EsEntero(const QString& t, int& v)
 }
 
 // Lines of a text; the line break after the last line makes no line of its own.
-QStringList Lineas(const QString& texto)
+QStringList LineasDatos(const QString& texto)
 {
     if (texto.isEmpty())
         return {};
@@ -85,15 +85,8 @@ private:
     QObject m_owner;
 };
 
-class CursorEspera {
-public:
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-};
 
-bool EsMemo(const TField* f)
+bool EsMemoDialogo(const TField* f)
 {
     return f->DataType() == ftMemo || f->DataType() == ftFmtMemo || f->DataType() == ftWideMemo;
 }
@@ -189,7 +182,7 @@ QString TextoValorLista(const QVariant& v)
 
 bool EsTextoCampo(const TField* f)
 {
-    return qobject_cast<const TStringField*>(f) != nullptr || EsMemo(f);
+    return qobject_cast<const TStringField*>(f) != nullptr || EsMemoDialogo(f);
 }
 
 }  // namespace
@@ -200,7 +193,7 @@ QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QString&
     // that runs, or shown when none holds the database.
     const QString parametros = Parametros;
     return ResponderPregunta(QStringLiteral("L"), parametros, Datos, [this, parametros](const QString& datos) {
-        const QStringList filas = Lineas(datos);
+        const QStringList filas = LineasDatos(datos);
         return MantenimientoListaCargada(parametros, datos, int(filas.size()), [&](int i, const QList<TField*>& campos) {
             const QStringList valores = filas[i].split(QLatin1Char('|'));
             for (int n = 0; n < campos.size(); ++n) {
@@ -208,7 +201,7 @@ QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QString&
                 if (!f)
                     continue;
                 QString v = valores.value(n);
-                if (EsMemo(f))
+                if (EsMemoDialogo(f))
                     v.replace(QStringLiteral("·"), CRLF);
                 try {
                     f->SetAsString(v);
@@ -377,7 +370,7 @@ QString TfGENEINIC::MantenimientoListaCargada(const QString& Parametros, const Q
 QString TfGENEINIC::SeleccionDesdeHasta(const QString& Parametros, const QString& Datos)
 {
     const QList<QStringList> definiciones = DefinicionesCampos(Parametros);
-    const QStringList datos = Lineas(Datos);
+    const QStringList datos = LineasDatos(Datos);
     TDialogoLista d;
     d.TipoInterfaz = QStringLiteral("SeleccionDesdeHasta");
     d.Geometria = TGeometriaDialogo::Leer(ValorOpcionDialogo(Parametros, QStringLiteral("Formato")));
@@ -439,7 +432,7 @@ QString TfGENEINIC::SeleccionOpciones(const QString& Parametros, const QString& 
     d.SinMenu = opciones.contains(QLatin1String("MenuOFF"));
     d.FuenteNormal = ValorOpcionDialogo(Parametros, QStringLiteral("Font")).contains(QLatin1String("Normal"));
     const QString datos = opciones.contains(QLatin1String("Ordenada")) ? OrdenarLineas(Datos) : Datos;
-    for (QString linea : Lineas(datos)) {
+    for (QString linea : LineasDatos(datos)) {
         const int asterisco = linea.indexOf(QLatin1Char('*'));
         if (asterisco >= 0) {
             linea.remove(asterisco, 1);
@@ -478,8 +471,8 @@ QString TfGENEINIC::IntercambiarListas(const QString& Parametros, QString& Lista
     d.Titulo = ValorOpcionDialogo(Parametros, QStringLiteral("Titulo"));
     d.TituloListaA = ValorOpcionDialogo(Parametros, QStringLiteral("TituloListaA"));
     d.TituloListaB = ValorOpcionDialogo(Parametros, QStringLiteral("TituloListaB"));
-    d.ListaA = Lineas(ListaA);
-    d.ListaB = Lineas(ListaB);
+    d.ListaA = LineasDatos(ListaA);
+    d.ListaB = LineasDatos(ListaB);
     if (Seam<VentanasDialogos>::get().IntercambiarListas(d) == mrOkDialogo) {
         ListaA = d.ListaA.join(CRLF);
         ListaB = d.ListaB.join(CRLF);
@@ -494,7 +487,7 @@ QString TfGENEINIC::BuscarYSeleccionarOpcion(const QString& Parametros, const QS
     d.Width = g_tamanoBusqueda.Width;
     d.Height = g_tamanoBusqueda.Height;
     d.Titulo = ValorOpcionDialogo(Parametros, QStringLiteral("Titulo"));
-    d.Lista = Lineas(Lista);
+    d.Lista = LineasDatos(Lista);
     return Seam<VentanasDialogos>::get().BuscarYSeleccionarOpcion(d) == mrOkDialogo ? d.Resultado : QString();
 }
 
@@ -538,7 +531,7 @@ bool TfGENEINIC::FiltrarRegistrosporValorClick(QObject* Sender, TDBGrid* DBGrid,
     if (!campo)
         return false;
     const bool texto = campo->DataType() == ftString || campo->DataType() == ftWideString ||
-                       campo->DataType() == ftFixedChar || EsMemo(campo);
+                       campo->DataType() == ftFixedChar || EsMemoDialogo(campo);
     if (operador == QLatin1String("LIKE") && !texto)
         return false;
 

@@ -4,14 +4,9 @@
 #include "genew/framework/VentanasRegistro.h"
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/helpers/Textos.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
-
-namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
-
-}  // namespace
 
 QString TfGENEINIC::MantenimientoRegistro(const QString& Parametros, const QString& Datos)
 {

@@ -6,6 +6,7 @@
 #include "genew/framework/DocumentosExternos.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
+#include "genew/helpers/Textos.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // A path as one argument of the command line: quoted when it holds blanks.
 QString Argumento(const QString& Ruta)

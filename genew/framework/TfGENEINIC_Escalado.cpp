@@ -33,7 +33,7 @@ const QString anchas = QStringLiteral("fGENEPREV,fVOREZURO,fGENEVGPH,fGENECIAG")
 
 // The frame a window is moved and sized by: its child frame when it is a
 // child window of the main window.
-QWidget* marco(QWidget* w)
+QWidget* marcoEscalado(QWidget* w)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
         return sub;
@@ -109,7 +109,7 @@ void TfGENEINIC::EscalaFormulario(QWidget* AForm, int, bool)
         grid->setFont(f);
     }
     if (s.MagnificacionDPI != s.ReferenceDPI) {
-        QWidget* m = marco(AForm);
+        QWidget* m = marcoEscalado(AForm);
         if (esFijoTamano(m) && m->minimumWidth() > 0)
             m->setFixedSize(ScaleValue(m->width()), ScaleValue(m->height()));
         else
@@ -132,7 +132,7 @@ void TfGENEINIC::SetFormDimensionStd(QWidget* Form, const QString& Opciones)
     const TStartupSettings& s = StartupSettings();
     QWidget* principal = MainForm();
     const bool esPrincipal = Form == principal;
-    QWidget* m = marco(Form);
+    QWidget* m = marcoEscalado(Form);
     const QString modo = s.ModalidadInterfazOperativa;
     const bool tabulada = modo == QLatin1String("Tabulada") || modo == QLatin1String("Auto");
     const QSize cliente = clienteMain();
@@ -235,7 +235,7 @@ void TfGENEINIC::OnFormResize(QWidget* Sender)
         return;
     if (ExisteMetodoPublicado(Sender, QStringLiteral("FormResize")))
         EjecutarMetodoPorNombre(Sender, QStringLiteral("FormResize"), Sender->focusWidget());
-    if (marco(Sender)->isMinimized())
+    if (marcoEscalado(Sender)->isMinimized())
         Sender->update();
 }
 
@@ -258,7 +258,7 @@ void TfGENEINIC::FormActivateLateral(QWidget* Sender)
     ListaFormsColocados << nombre;
     if (nombre == QLatin1String("fGENECIAG"))
         return;
-    QWidget* m = marco(Sender);
+    QWidget* m = marcoEscalado(Sender);
     const QSize cliente = clienteMain();
     const bool sizeable = !esFijoTamano(m);
     if (m != Sender || Sender == principal) {

@@ -30,7 +30,7 @@ QWidget* ventanaConfigurada(QObject* o)
     return nullptr;
 }
 
-QWidget* marco(QWidget* w)
+QWidget* marcoEventos(QWidget* w)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
         return sub;
@@ -255,7 +255,7 @@ void TfGENEINIC::CierraFormsAplicacion()
             cerrar = cerrar || nombre.contains(r);
         if (!cerrar)
             continue;
-        QWidget* m = marco(w);
+        QWidget* m = marcoEventos(w);
         // Freed, not asked: the window's close query does not run.
         if (QObject* mf = w->findChild<QObject*>(QStringLiteral("ManejadoresForm"), Qt::FindDirectChildrenOnly))
             w->removeEventFilter(mf);
@@ -315,7 +315,7 @@ void TfGENEINIC::ParametrosFormClose(QWidget* AForm)
         return;
     }
     if (AForm)
-        marco(AForm)->close();
+        marcoEventos(AForm)->close();
 }
 
 void TfGENEINIC::LockControl(QWidget* C, bool Lock)

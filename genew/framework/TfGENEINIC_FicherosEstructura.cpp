@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QStringList tokens(const QString& linea) { return linea.split(QLatin1Char('/')); }
 

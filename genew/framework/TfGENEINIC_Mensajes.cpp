@@ -7,6 +7,7 @@
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/TraduccionErrores.h"
 #include "genew/framework/Proveedores.h"
+#include "genew/helpers/Textos.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"
 #include "platform/core/UnitOfWork.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // The framework's standard font size, before the magnification of the look.
 constexpr int FontSizeStd = 8;

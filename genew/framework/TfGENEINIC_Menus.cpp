@@ -1,6 +1,7 @@
 // The main window's menus: the side menu with its favourites and the menu
 // search ("Lateral" mode), the user's queries and reports, the window menu and
 // the personal dashboard's entries.
+#include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/Sistema.h"
 #include "genew/helpers/Textos.h"
 #include "genew/framework/Aplicacion.h"
@@ -8,6 +9,7 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/ServiciosSQL.h"
 #include "genew/framework/AjustesArranque.h"
+#include "genew/framework/AplicacionesContenedoras.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEDASH.h"
 #include "genew/framework/ServiciosVentanas.h"
@@ -34,11 +36,6 @@
 
 namespace {
 
-class CursorEspera {
-public:
-    CursorEspera() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 QString sinAmpersand(QString t) { return t.remove(QLatin1Char('&')); }
 
@@ -462,6 +459,7 @@ void TfGENEINIC::PersonalizarMenuUsuario(const QString& CodUsuario, const QStrin
 {
     if (!MenuPrincipal)
         return;
+    FijarAplicacionMenusUsuario(Aplicacion);
     for (const char* caption : {"Adicional", "Informes"})
         if (QAction* item = itemPorCaption(MenuPrincipal, QString::fromLatin1(caption)); item && item->menu()) {
             const QList<QAction*> hijos = item->menu()->actions();

@@ -29,6 +29,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QHeaderView>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPalette>
 
@@ -108,6 +109,25 @@ QMenuBar* menuDe(QWidget* ventana)
     return ventana->findChild<QMenuBar*>();
 }
 
+// The grid a control lies in (the editor of a cell); none outside grids.
+TDBGrid* rejillaDe(QWidget* w)
+{
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (auto* g = qobject_cast<TDBGrid*>(p))
+            return g;
+    return nullptr;
+}
+
+// The window a control belongs to: the child window of the main window that
+// holds it, or its own top-level window.
+QWidget* ventanaDe(QWidget* w)
+{
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p->parentWidget()))
+            return p;
+    return nullptr;
+}
+
 bool esMemo(QWidget* w) { return qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w); }
 
 QString textoControl(QWidget* w)
@@ -172,9 +192,11 @@ bool TfGENEINIC::IrARegistroReferenciado(TField* Campo, QWidget* Ventana)
             destino = w;
             break;
         }
+    bool nueva = false;
     if (!destino) {
         const auto crear = ClaseVentana(clase.startsWith(QLatin1Char('T')) ? clase.mid(1) : clase);
         destino = crear ? crear() : nullptr;
+        nueva = destino != nullptr;
         if (destino)
             destino->setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -182,19 +204,41 @@ bool TfGENEINIC::IrARegistroReferenciado(TField* Campo, QWidget* Ventana)
         MensajeInformacion(sinAcceso);
         return false;
     }
-    if (!ServiciosVentanasPrograma().AccesoProgramaAutorizado(CodigoUsuarioActual, destino->windowTitle(), QString()))
+    if (!ServiciosVentanasPrograma().AccesoProgramaAutorizado(CodigoUsuarioActual, destino->windowTitle(), QString())) {
+        if (nueva)
+            destino->deleteLater();
         return false;
-    destino->show();
+    }
+    // Inside the main window, as every window the program opens.
+    QMdiArea* mdi = MainFormMdiArea();
+    auto* marco = qobject_cast<QMdiSubWindow*>(destino->parentWidget());
+    if (nueva && mdi) {
+        marco = mdi->addSubWindow(destino);
+        marco->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (marco) {
+        marco->show();
+        if (marco->mdiArea())
+            marco->mdiArea()->setActiveSubWindow(marco);
+    } else {
+        destino->show();
+    }
+    auto cerrar = [&] {
+        if (auto* m = qobject_cast<QMdiSubWindow*>(destino->parentWidget()))
+            m->close();
+        else
+            destino->close();
+    };
     auto* table1 = qobject_cast<TQZLTable*>(BuscarComponente(destino, QStringLiteral("Table1"), true));
     if (!table1) {
-        destino->close();
+        cerrar();
         return false;
     }
     QVariantList clave;
     if (!campoClave.isEmpty()) {
         TField* k = origen->FindField(campoClave);
         if (!k) {
-            destino->close();
+            cerrar();
             return false;
         }
         clave << k->AsString();
@@ -202,7 +246,7 @@ bool TfGENEINIC::IrARegistroReferenciado(TField* Campo, QWidget* Ventana)
     clave << Campo->AsString();
     if (!table1->FindKey(clave)) {
         MensajeInformacion(QStringLiteral("El registro solicitado no existe"));
-        destino->close();
+        cerrar();
         return false;
     }
     return true;
@@ -360,8 +404,16 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
         fila([&] {
             auto* lookup = qobject_cast<TDBLookupComboBox*>(activo);
             if (lookup && lookup->objectName() == QLatin1String("EditFormatoImpreso")
-                && sv.AccesoProgramaAutorizado(CodigoUsuarioActual, QStringLiteral("Configuración de Impresos"), QString()))
+                && sv.AccesoProgramaAutorizado(CodigoUsuarioActual, QStringLiteral("Configuración de Impresos"), QString())) {
                 sv.AbrirConfiguracionImpresos(lookup->KeyValue().toString());
+                // The forms as the window left them, the one chosen kept.
+                if (TDataSet* lista = lookup->ListSource() ? lookup->ListSource()->DataSet() : nullptr)
+                    try {
+                        if (lista->Active())
+                            lista->Refresh();
+                    } catch (const std::exception&) {
+                    }
+            }
         });
     if (es(Qt::Key_B, ctrl))
         fila([&] {
@@ -465,11 +517,20 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
             if (d)
                 sv.VisualizarHistorialRegistroAccesos(d);
         });
-    if (es(Qt::Key_Q, ctrl) && (grid || dbedit))
+    if (es(Qt::Key_Q, ctrl))
         fila([&] {
-            TField* campo = campoDe(activo);
-            if (campo && IrARegistroReferenciado(campo, Sender) && !qobject_cast<QMdiSubWindow*>(Sender->parentWidget()))
-                Sender->close();
+            // A cell being typed in is the grid's selected field.
+            QWidget* control = grid || dbedit ? activo : rejillaDe(activo);
+            TField* campo = control ? campoDe(control) : nullptr;
+            if (!campo)
+                return;
+            // The window of the field, which the key may reach through the
+            // main window: only a window of its own (not a child of the main
+            // window, nor the main window) is closed after the jump.
+            QWidget* propia = ventanaDe(control);
+            if (IrARegistroReferenciado(campo, propia) && propia && propia != MainForm()
+                && !qobject_cast<QMdiSubWindow*>(propia->parentWidget()))
+                propia->close();
         });
     if (es(Qt::Key_D, ctrl))
         fila([&] {

@@ -5,7 +5,9 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/Letras.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/Mensajes.h"
@@ -30,7 +32,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 bool EsHora(const TField* f)
 {
@@ -93,13 +94,6 @@ QString PosicionRegistro(TDataSet* ds, const QString& NombreTabla)
     return clave;
 }
 
-class CursorEspera {
-public:
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-};
 
 }  // namespace
 

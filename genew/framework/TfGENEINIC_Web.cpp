@@ -11,6 +11,7 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/TfGENEWEBB.h"
+#include "genew/helpers/Textos.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
@@ -26,10 +27,9 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // One argument of a command line: quoted when it holds blanks.
-QString Argumento(const QString& Texto)
+QString ArgumentoWeb(const QString& Texto)
 {
     return Texto.contains(QLatin1Char(' ')) ? QLatin1Char('"') + Texto + QLatin1Char('"') : Texto;
 }
@@ -100,8 +100,8 @@ void AccesoMensajeriaInterna(const QString& Parametros)
     const TStartupSettings& s = StartupSettings();
     if (!s.MensajeriaInternaActivada)
         return;
-    QString linea = Argumento(CarpetaPrograma() + QStringLiteral("LORKAST.EXE")) + QLatin1Char(' ') +
-                    Argumento(s.CodigoUsuario);
+    QString linea = ArgumentoWeb(CarpetaPrograma() + QStringLiteral("LORKAST.EXE")) + QLatin1Char(' ') +
+                    ArgumentoWeb(s.CodigoUsuario);
     if (!Parametros.isEmpty())
         linea += QLatin1Char(' ') + Parametros;
     EjecutarPrograma(linea, QString());
@@ -111,7 +111,7 @@ void AccesoSoporteRemotoClick(QObject*)
 {
     const QString cliente = CarpetaPrograma() + ArchivoSoporteRemoto;
     if (QFileInfo::exists(cliente))
-        EjecutarPrograma(Argumento(cliente), QString());
+        EjecutarPrograma(ArgumentoWeb(cliente), QString());
     else
         QDesktopServices::openUrl(QUrl(URLDescargaSoporteRemoto));
 }

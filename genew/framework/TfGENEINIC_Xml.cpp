@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // The dotted names of a node's ancestor elements, from the document element
 // down to its parent.

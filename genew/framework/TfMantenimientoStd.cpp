@@ -3,6 +3,7 @@
 #include "components/QZLTable.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/ServiciosMantenimiento.h"
+#include "genew/framework/ServiciosSQL.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <stdexcept>
+#include <utility>
 
 // ---------------------------------------------------------------- window
 
@@ -277,11 +280,23 @@ void TfMantenimientoStd::pbSiguienteClick() { IrAlSiguiente(Table1); }
 
 QString TfMantenimientoStd::TextoClave() const
 {
-    if (!Table1->Active() || Table1->IsEmpty())
+    if (!Table1->Active() || (Table1->IsEmpty() && Table1->State() != dsInsert))
         return QString();
+    // The primary key, whatever index the window browses in (the bonos go
+    // by operator, date and time).
+    QStringList campos;
+    try {
+        campos = ServiciosSQLPrograma()
+                     .NombreCamposIndice(Table1->TableName(), QString())
+                     .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    } catch (const std::exception&) {
+        campos.clear();
+    }
+    if (campos.isEmpty())
+        campos = Table1->CamposIndice();
     QString texto;
-    for (const QString& campo : Table1->CamposIndice())
-        if (const TField* f = Table1->FindField(campo))
+    for (const QString& campo : campos)
+        if (const TField* f = Table1->FindField(campo.trimmed()))
             texto += f->AsString() + QLatin1Char(';');
     return texto;
 }
@@ -435,8 +450,15 @@ bool TfMantenimientoStd::DBGrid1ColExit(int Columna)
     }
     if (!ClaveValida() || !ValidacionDatosOK(Columna))
         return false;
-    if (Columna == ColumnaClave() && Table1->State() == dsInsert)
+    if (Columna == ColumnaClave() && Table1->State() == dsInsert) {
+        // The window's own proposal, left as it was, is checked (and taken
+        // anew when another user saved it) at the save.
+        const TField* propuesto = Table1->FindField(CampoNumeroPropuesto());
+        if (propuesto && propuesto->FieldName() == CampoClave &&
+            propuesto->Value() == m_valoresNuevo.value(propuesto->FieldName()))
+            return true;
         return SalidaClaveNueva();
+    }
     return true;
 }
 
@@ -448,10 +470,34 @@ void TfMantenimientoStd::Table1BeforePost(TDataSet* DataSet)
     // A row whose key was never left through its column is checked here.
     if (!ClaveValida() || !ValidacionDatosOK(-1))
         Abort();
+    m_avisoNumero.clear();
+    if (DataSet->State() == dsInsert)
+        RenovarNumeroPropuesto();
+}
+
+void TfMantenimientoStd::RenovarNumeroPropuesto()
+{
+    const QString campo = CampoNumeroPropuesto();
+    TField* f = campo.isEmpty() ? nullptr : Table1->FindField(campo);
+    if (!f || Table1->State() != dsInsert || f->Value() != m_valoresNuevo.value(f->FieldName()))
+        return;
+    if (!Seam<ServiciosMantenimiento>::get().ExisteRegistro(Table1, TextoClave()))
+        return;
+    const QString antes = f->AsString();
+    const QVariant nuevo = NumeroPropuesto();
+    if (nuevo.isNull() || nuevo == f->Value())
+        return;
+    f->SetValue(nuevo);
+    m_valoresNuevo.insert(f->FieldName(), f->Value());
+    m_avisoNumero = QStringLiteral("El número ") + antes +
+                    QStringLiteral(" lo ha grabado otro usuario mientras tanto: el registro se graba con el número ") +
+                    f->AsString() + QLatin1Char('.');
 }
 
 void TfMantenimientoStd::Table1AfterPost(TDataSet* DataSet)
 {
+    if (!m_avisoNumero.isEmpty())
+        MensajeInformacion(std::exchange(m_avisoNumero, QString()));
     if (fGENEINIC)
         fGENEINIC->DataSetAfterPostStandard(DataSet);
     if (DBGrid1)
@@ -537,20 +583,26 @@ void TfMantenimientoStd::pbCancelarClick()
 
 // -------------------------------------------------------------- deleting
 
-void TfMantenimientoStd::Eliminar1Click()
+QString TfMantenimientoStd::MotivoNoEliminable()
 {
-    if (EnEdicion() || !Table1->Active() || Table1->IsEmpty())
-        return;
     QStringList usos;
     try {
         usos = UsosDelRegistro();
     } catch (const std::exception& e) {
-        MensajeAdvertencia(QStringLiteral("¡ Este registro no puede eliminarse ! Motivo: ") + ExceptionMessage(e));
-        return;
+        return QStringLiteral("¡ Este registro no puede eliminarse ! Motivo: ") + ExceptionMessage(e);
     }
-    if (!usos.isEmpty()) {
-        MensajeAdvertencia(QStringLiteral("¡ Este registro no puede eliminarse porque tiene ") +
-                           usos.join(QStringLiteral(", ")) + QStringLiteral(" !"));
+    if (usos.isEmpty())
+        return QString();
+    return QStringLiteral("¡ Este registro no puede eliminarse porque tiene ") + usos.join(QStringLiteral(", ")) +
+           QStringLiteral(" !");
+}
+
+void TfMantenimientoStd::Eliminar1Click()
+{
+    if (EnEdicion() || !Table1->Active() || Table1->IsEmpty())
+        return;
+    if (const QString motivo = MotivoNoEliminable(); !motivo.isEmpty()) {
+        MensajeAdvertencia(motivo);
         return;
     }
     QString respuesta;
@@ -571,6 +623,11 @@ bool TfMantenimientoStd::DBGrid1KeyDown(QKeyEvent* Tecla)
     // The grid's own delete never runs.
     if (EnEdicion() || !Table1->Active() || Table1->IsEmpty())
         return true;
+    // The same records are kept as by "Eliminar".
+    if (const QString motivo = MotivoNoEliminable(); !motivo.isEmpty()) {
+        MensajeAdvertencia(motivo);
+        return true;
+    }
     QString respuesta;
     MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar la linea ?"), QStringLiteral("NO"), respuesta);
     if (respuesta == QLatin1String("SI")) {
@@ -585,15 +642,32 @@ bool TfMantenimientoStd::DBGrid1KeyDown(QKeyEvent* Tecla)
 
 // ------------------------------------------------------------ other items
 
-void TfMantenimientoStd::HerramientaNoDisponible(QAction* Item)
+void TfMantenimientoStd::EliminacionMultiple1Click()
 {
-    QString texto = Item ? Item->text() : QString();
-    texto.remove(QLatin1Char('&'));
-    MensajeInformacion(QStringLiteral("\"") + texto + QStringLiteral("\" todavía no está disponible en esta versión del programa."));
+    // Every record goes through the check of "Eliminar": one that others
+    // refer to is refused with its key, stepped over and told with the other
+    // incidences of the deletion.
+    const TDataSetNotifyEvent antes = Table1->BeforeDelete;
+    Table1->BeforeDelete = [this, antes](TDataSet* d) {
+        if (const QString motivo = MotivoNoEliminable(); !motivo.isEmpty()) {
+            QString clave = TextoClave();
+            clave.chop(1);
+            throw std::runtime_error(
+                (QStringLiteral("Registro ") + clave.replace(QLatin1Char(';'), QStringLiteral(", ")) +
+                 QStringLiteral(": ") + motivo)
+                    .toStdString());
+        }
+        if (antes)
+            antes(d);
+    };
+    struct Restaurar {
+        TQZLTable* t;
+        TDataSetNotifyEvent antes;
+        ~Restaurar() { t->BeforeDelete = antes; }
+    } restaurar{Table1, antes};
+    Seam<ServiciosMantenimiento>::get().EliminacionMultiple(Table1);
 }
-
-void TfMantenimientoStd::EliminacionMultiple1Click() { Seam<ServiciosMantenimiento>::get().EliminacionMultiple(Table1); }
-void TfMantenimientoStd::Buscar1Click() { Seam<ServiciosMantenimiento>::get().BuscarRegistro(Table1); }
+void TfMantenimientoStd::Buscar1Click() { Seam<ServiciosMantenimiento>::get().BuscarRegistro(Table1, IndiceBusqueda); }
 void TfMantenimientoStd::FiltrarRegistros1Click() { Seam<ServiciosMantenimiento>::get().FiltrarRegistros(Table1); }
 void TfMantenimientoStd::CopiarRegistrosaOtrasEmpresas1Click()
 {

@@ -88,11 +88,14 @@ public slots:
     virtual void AgregarClick();
     void Eliminar1Click();
     void EliminacionMultiple1Click();
-    void Buscar1Click();
+    // F11: the record search on the table with IndiceBusqueda.
+    virtual void Buscar1Click();
     void FiltrarRegistros1Click();
     void CopiarRegistrosaOtrasEmpresas1Click();
     void ListadoProgramable1Click();
-    void DocumentacionElectronica1Click();
+    // The electronic documents of the current record (its key values joined
+    // by "|"); a window that files them otherwise says how.
+    virtual void DocumentacionElectronica1Click();
     void IralPaneldeControl1Click();
     void Salir1Click();
     void Cerrar1Click();
@@ -145,6 +148,19 @@ protected:
     // words ("bonos (BONO)"); empty when nothing does. A deletion that would
     // leave those records without theirs is refused, naming them.
     virtual QStringList UsosDelRegistro() { return {}; }
+    // The warning that refuses deleting the current record (UsosDelRegistro
+    // in words); empty when it may go. F6, Ctrl+Del and the multiple
+    // deletion all ask it.
+    QString MotivoNoEliminable();
+    // A key the window proposes for a new record (the next number of a
+    // counter, read without a lock): its field, and a fresh proposal. A
+    // proposal left as it was is checked again when the record is saved and
+    // taken anew when another user saved that number meanwhile (the user is
+    // told the number it got), so two users adding at once never collide. (A
+    // save refused in the instant between the check and the write is said;
+    // the next "Conforme" takes the number anew.)
+    virtual QString CampoNumeroPropuesto() const { return QString(); }
+    virtual QVariant NumeroPropuesto() { return QVariant(); }
     // The editing and browsing look.
     virtual void ActivarModoEdicion();
 
@@ -153,8 +169,6 @@ protected:
     bool EnEdicion() const;
     void IrAPrimeraColumna();
     void AgregarSiguiente();
-    // A record tool of the menu that the program does not have yet.
-    void HerramientaNoDisponible(QAction* Item);
     // The key text of a record: the primary-key values, each followed by ";".
     QString TextoClave() const;
 
@@ -162,6 +176,9 @@ protected:
     bool NuevoSinDatos() const;
 
 private:
+    // A new record's proposed number that another user took is taken anew.
+    void RenovarNumeroPropuesto();
+    QString m_avisoNumero;  // told once the record is saved
     QVariantMap m_duplicado;
     QVariantMap m_valoresNuevo;
     // The user wrote into the key of the new row (its default does not count).

@@ -1,10 +1,10 @@
 #include "genew/framework/VentanasRegistro.h"
 
 #include "genew/framework/DialogosEjecucion.h"
+#include "genew/helpers/Textos.h"
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QStringList LineasTexto(const QString& Texto)
 {

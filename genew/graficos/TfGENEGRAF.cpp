@@ -9,6 +9,8 @@
 #include "platform/core/Seam.h"
 
 #include <QApplication>
+#include <QGraphicsLayout>
+#include <QGraphicsTextItem>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -185,9 +187,11 @@ void TfGENEGRAF::FormShow()
     const ModeloGrafico m = LeerModeloGrafico(ParametrosGrafico, DatosGrafico);
     QChart* chart = Chart1->chart();
 
-    // Titulo
+    // Titulo, at the left: the chart lays its title out centred, so it is
+    // moved every time the chart is laid out again.
     setWindowTitle(m.Titulo);
     chart->setTitle(m.Titulo);
+    connect(chart, &QChart::plotAreaChanged, this, &TfGENEGRAF::AlinearTitulo, Qt::UniqueConnection);
     // ColorFondo
     QLinearGradient degradado(0, 0, 0, 1);
     degradado.setCoordinateMode(QGradient::ObjectBoundingMode);
@@ -419,6 +423,27 @@ void TfGENEGRAF::AjustarEjes()
     };
     etiquetar(e.posicionesAbajo, e.etiquetasAbajo);
     etiquetar(e.posicionesIzquierda, e.etiquetasIzquierda);
+}
+
+QGraphicsTextItem* TfGENEGRAF::ElementoTitulo() const
+{
+    QChart* chart = Chart1->chart();
+    for (QGraphicsItem* i : chart->childItems())
+        if (auto* t = qgraphicsitem_cast<QGraphicsTextItem*>(i); t && t->isVisible() && t->toPlainText() == chart->title())
+            return t;
+    return nullptr;
+}
+
+void TfGENEGRAF::AlinearTitulo()
+{
+    QChart* chart = Chart1->chart();
+    QGraphicsTextItem* titulo = chart->title().isEmpty() ? nullptr : ElementoTitulo();
+    if (!titulo)
+        return;
+    qreal izquierda = 0;
+    if (chart->layout())
+        chart->layout()->getContentsMargins(&izquierda, nullptr, nullptr, nullptr);
+    titulo->setX(izquierda + chart->margins().left());
 }
 
 void TfGENEGRAF::pbEtiqueta_LeyendaClick()

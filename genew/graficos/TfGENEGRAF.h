@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QChartView;
+class QGraphicsTextItem;
 class QHorizontalStackedBarSeries;
 class QLabel;
 class QLineSeries;
@@ -56,6 +57,9 @@ public:
     // Draws the chart of the two texts; runs once, before the window shows
     // (showing runs it when nobody did).
     void FormShow();
+    // The chart's title as drawn (nullptr without one), kept at the left.
+    QGraphicsTextItem* ElementoTitulo() const;
+    void AlinearTitulo();
     // Prints the chart on a printer already set up: 5 % margins on every
     // side of the page, the picture keeping its proportions.
     void ImprimirGrafico(QPrinter& Printer);

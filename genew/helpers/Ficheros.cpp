@@ -1,5 +1,6 @@
 #include "genew/helpers/Ficheros.h"
 
+#include "genew/helpers/Textos.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // Masks kept in settings and callers may use "\" between folders.
 QString normalizar(const QString& path)

@@ -1,5 +1,7 @@
 #include "genew/helpers/Sistema.h"
 
+#include "genew/helpers/Textos.h"
+
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QMdiSubWindow>
@@ -12,7 +14,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // The current printer, measured once it is asked for.
 QPrinter& impresora()
@@ -53,8 +54,11 @@ QMetaMethod metodo(const QObject* o, const QString& nombre)
         const bool conSender = m.parameterCount() == 1 && m.parameterMetaType(0) == QMetaType::fromType<QObject*>();
         if (m.parameterCount() != 0 && !conSender)
             continue;
+        // A method a window declares hides its base class's of the same
+        // name: the meta-object lists base methods first, so a later one of
+        // the same rank wins.
         const int p = (n == nombre ? 2 : 0) + (conSender ? 1 : 0) + 1;
-        if (p > puntos) {
+        if (p >= puntos) {
             puntos = p;
             mejor = m;
         }

@@ -10,6 +10,9 @@
 
 class TStringList;
 
+// The line break of the program's texts: messages, statements, files.
+inline const QString CRLF = QStringLiteral("\r\n");
+
 // ------------------------------------------------------------------ tokens
 // Item N (from 0) of Texto split by Separador ("|" when empty); empty when
 // there is no such item. Two adjacent separators enclose an empty item.

@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString kComa = QStringLiteral("[coma]");
 const QString kNoRestrictivo = QStringLiteral(" (No Restrictivo)");
 const QString kPunto = QStringLiteral("·");

@@ -8,6 +8,7 @@
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/ServiciosVentanas.h"
+#include "genew/framework/AplicacionesContenedoras.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Valores.h"
@@ -15,6 +16,7 @@
 #include "genew/helpers/TextosSQL.h"
 #include "genew/informes/AlmacenInformes.h"
 #include "genew/informes/TfGENEUINF.h"
+#include "genew/records/EntradasBusqueda.h"
 #include "genew/records/Ventanas.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"
@@ -43,7 +45,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QStringList elementos(const QListWidget* l)
 {
@@ -652,16 +653,12 @@ void TfGENECINF::pbUsuarios_RestringirAUsuariosClick()
 
 void TfGENECINF::pbConfigurar_PersonalizarMenuClick()
 {
-    // This program is none of the suite's module programs: the names of the
-    // program map only.
+    // This program is none of the suite's module programs: itself and the
+    // names of the program map.
     QStringList opciones;
     const QStringList actuales = AplicacionesContenedoras.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (fGENEINIC)
-        for (int id = 100; id <= 9900; id += 100) {
-            const QString n = fGENEINIC->GetEntradaTELQARMAP(id);
-            if (!n.isEmpty())
-                opciones << (actuales.contains(n) ? QStringLiteral("*") : QString()) + n;
-        }
+    for (const QString& n : AplicacionesContenedorasPosibles())
+            opciones << (actuales.contains(n) ? QStringLiteral("*") : QString()) + n;
     QString valor;
     for (const QString& l : Elegir(QStringLiteral("Seleccion de Aplicaciones Contenedoras"), opciones, true, true))
         valor += l + QLatin1Char(',');

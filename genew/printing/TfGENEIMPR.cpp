@@ -435,7 +435,7 @@ void TfGENEIMPR::Ayuda()
     const int dos = Pos(QStringLiteral(": "), titulo);
     if (dos > 0)
         titulo = Copy(titulo, dos + 2);
-    ServiciosImpresoPrograma().MostrarAyuda(ServiciosImpresoPrograma().ContextoAyuda(titulo));
+    ServiciosImpresoPrograma().MostrarAyudaVentana(titulo);
 }
 
 void TfGENEIMPR::keyPressEvent(QKeyEvent* e)

@@ -93,7 +93,7 @@ void TfVOREZURO::pbExcel_ExportarClick()
     ServiciosImpresoPrograma().ExportarRegistrosAExcel(Motor.Temporal(), Motor.LTemporal(), QString(), QString());
 }
 
-void TfVOREZURO::pbAyudaClick() { ServiciosImpresoPrograma().MostrarAyuda(ServiciosImpresoPrograma().ContextoAyuda(windowTitle())); }
+void TfVOREZURO::pbAyudaClick() { ServiciosImpresoPrograma().MostrarAyudaVentana(windowTitle()); }
 
 void TfVOREZURO::FormShow()
 {

@@ -4,6 +4,7 @@
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -43,7 +44,7 @@ QString Coinciden(const QStringList& claves, const QString& a, const QString& b)
     return partes.join(QStringLiteral(" AND "));
 }
 
-bool Fallo(const QString& resultado) { return resultado.startsWith(QLatin1String("Error")); }
+bool FalloCopia(const QString& resultado) { return resultado.startsWith(QLatin1String("Error")); }
 
 // A keyed table of company C's database on a table name, opened; null when
 // it cannot be opened.
@@ -65,13 +66,6 @@ void AvisoEmpresa(int C, const QString& Motivo)
                        + QStringLiteral(". ") + QStringLiteral("Motivo: ") + Motivo);
 }
 
-class CursorEspera {
-public:
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-};
 
 // Runs statements as one unit of work; the error of the first that fails.
 QString EjecutarTodo(const QList<Sentencia>& sentencias, const QString& Opciones = QString())
@@ -81,7 +75,7 @@ QString EjecutarTodo(const QList<Sentencia>& sentencias, const QString& Opciones
     const bool hecho = EnTransaccion(QStringLiteral("Database"), [&]() -> bool {
         for (const Sentencia& s : sentencias) {
             const QString r = TModuloDatos::EjecutarSentenciaSQL(s.SQL, s.Conexion, Opciones);
-            if (Fallo(r)) {
+            if (FalloCopia(r)) {
                 error = r;
                 fallida = true;
                 return false;
@@ -225,7 +219,7 @@ QList<Empresa> EmpresasDelUsuario(bool IncluirActual)
         ModuloDatos->LeerConfiguracionUsuario(perfil, QStringLiteral("Empresas")).split(QRegularExpression(QStringLiteral("\r\n|\n")));
     const QString filas = TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo, Nombre FROM EMPRESA ORDER BY Codigo"),
                                                              QStringLiteral("DatabaseGeneral"), QString());
-    if (Fallo(filas))
+    if (FalloCopia(filas))
         return r;
     for (const QString& fila : filas.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         const QString codigo = fila.section(QLatin1Char('|'), 0, 0).trimmed();

@@ -6,6 +6,8 @@
 #include "genew/datamodule/ExportacionRegistros.h"
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/helpers/CursorEspera.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/Mensajes.h"
@@ -26,9 +28,8 @@
 
 namespace {
 
-const QString kLineaCopia = QStringLiteral("GENEMLISLinea");
+const QString kCampoLineaCopia = QStringLiteral("GENEMLISLinea");
 const QString kContador = QStringLiteral("ContadorAutoLP");
-const QString CRLF = QStringLiteral("\r\n");
 
 bool NoClasificable(const TField* f)
 {
@@ -42,12 +43,6 @@ QString Entrecomillado(const QString& v)
     return QLatin1Char('\'') + QString(v).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-struct CursorEspera {
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-};
 
 }  // namespace
 
@@ -214,7 +209,7 @@ void TDisenoListado::CargarFormato(bool Estandar)
     TDataSet* datos = origen == Origen::TablaLogica ? static_cast<TDataSet*>(TablaOrigen) : LaTabla.get();
     if (datos) {
         for (TField* f : datos->FieldList()) {
-            if (f->FieldName().compare(kLineaCopia, Qt::CaseInsensitive) == 0)
+            if (f->FieldName().compare(kCampoLineaCopia, Qt::CaseInsensitive) == 0)
                 continue;
             if (ModuloDatos && ModuloDatos->EsCampoNoVisibleUsuarioActual(f->FieldName()))
                 continue;

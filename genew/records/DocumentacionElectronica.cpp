@@ -14,11 +14,10 @@ namespace docelec {
 
 namespace {
 
-QString Q(const QString& Texto) { return Entrecomillar(Texto); }
 
 QString Condicion(const QString& Tabla, const QString& Clave)
 {
-    return QStringLiteral("   WHERE NombreTabla = ") + Q(Tabla) + QStringLiteral("    AND ClaveTabla = ") + Q(Clave);
+    return QStringLiteral("   WHERE NombreTabla = ") + Entrecomillar(Tabla) + QStringLiteral("    AND ClaveTabla = ") + Entrecomillar(Clave);
 }
 
 // The extension as the location's last dotted part after its folders, with
@@ -46,48 +45,48 @@ QString SentenciaAdjuntos(const QString& Tabla, const QString& Clave)
 QString SentenciaDescripcionEnlace(const QString& Tabla, const QString& Clave, const QString& Titulo)
 {
     return QStringLiteral("SELECT Descripcion FROM DOCUTRON") + Condicion(Tabla, Clave) +
-           QStringLiteral("    AND Nombre = ") + Q(Titulo) + QStringLiteral("  ORDER BY NombreTabla, ClaveTabla DESC");
+           QStringLiteral("    AND Nombre = ") + Entrecomillar(Titulo) + QStringLiteral("  ORDER BY NombreTabla, ClaveTabla DESC");
 }
 
 QString SentenciaDescripcionAdjunto(const QString& Tabla, const QString& Clave, const QString& IdObjeto)
 {
     return QStringLiteral("SELECT Descripcion FROM BLOBTAB") + Condicion(Tabla, Clave) +
-           QStringLiteral("    AND IdObjeto = ") + Q(IdObjeto) +
+           QStringLiteral("    AND IdObjeto = ") + Entrecomillar(IdObjeto) +
            QStringLiteral("  ORDER BY NombreTabla, ClaveTabla DESC");
 }
 
 QString SentenciaActualizarDescripcionEnlace(const QString& Tabla, const QString& Clave, const QString& Titulo,
                                              const QString& Descripcion)
 {
-    return QStringLiteral("UPDATE DOCUTRON   SET Descripcion = ") + Q(Descripcion) +
-           QStringLiteral("  WHERE NombreTabla = ") + Q(Tabla) + QStringLiteral("    AND ClaveTabla = ") + Q(Clave) +
-           QStringLiteral("    AND Nombre = ") + Q(Titulo);
+    return QStringLiteral("UPDATE DOCUTRON   SET Descripcion = ") + Entrecomillar(Descripcion) +
+           QStringLiteral("  WHERE NombreTabla = ") + Entrecomillar(Tabla) + QStringLiteral("    AND ClaveTabla = ") + Entrecomillar(Clave) +
+           QStringLiteral("    AND Nombre = ") + Entrecomillar(Titulo);
 }
 
 QString SentenciaActualizarDescripcionAdjunto(const QString& Tabla, const QString& Clave, const QString& IdObjeto,
                                               const QString& Descripcion)
 {
-    return QStringLiteral("UPDATE BLOBTAB   SET Descripcion = ") + Q(Descripcion) +
-           QStringLiteral("  WHERE NombreTabla = ") + Q(Tabla) + QStringLiteral("    AND ClaveTabla = ") + Q(Clave) +
-           QStringLiteral("    AND IdObjeto = ") + Q(IdObjeto);
+    return QStringLiteral("UPDATE BLOBTAB   SET Descripcion = ") + Entrecomillar(Descripcion) +
+           QStringLiteral("  WHERE NombreTabla = ") + Entrecomillar(Tabla) + QStringLiteral("    AND ClaveTabla = ") + Entrecomillar(Clave) +
+           QStringLiteral("    AND IdObjeto = ") + Entrecomillar(IdObjeto);
 }
 
 QString SentenciaEliminarEnlace(const QString& Tabla, const QString& Clave, const QString& Titulo)
 {
-    return QStringLiteral("DELETE DOCUTRON") + Condicion(Tabla, Clave) + QStringLiteral("    AND Nombre = ") + Q(Titulo);
+    return QStringLiteral("DELETE DOCUTRON") + Condicion(Tabla, Clave) + QStringLiteral("    AND Nombre = ") + Entrecomillar(Titulo);
 }
 
 QString SentenciaEliminarAdjunto(const QString& Tabla, const QString& Clave, const QString& IdObjeto)
 {
     return QStringLiteral("DELETE BLOBTAB") + Condicion(Tabla, Clave) + QStringLiteral("    AND IdObjeto = ") +
-           Q(IdObjeto);
+           Entrecomillar(IdObjeto);
 }
 
 QString SentenciaMayorIdentificador(const QString& Tabla, const QString& Clave, const QString& Prefijo)
 {
-    return QStringLiteral("SELECT TOP 1 IdObjeto FROM BLOBTAB   WHERE NombreTabla = ") + Q(Tabla) +
-           QStringLiteral("  AND ClaveTabla = ") + Q(Clave) + QStringLiteral("  AND IdObjeto LIKE ") +
-           Q(Prefijo + QLatin1Char('%')) + QStringLiteral("  ORDER BY IdObjeto DESC");
+    return QStringLiteral("SELECT TOP 1 IdObjeto FROM BLOBTAB   WHERE NombreTabla = ") + Entrecomillar(Tabla) +
+           QStringLiteral("  AND ClaveTabla = ") + Entrecomillar(Clave) + QStringLiteral("  AND IdObjeto LIKE ") +
+           Entrecomillar(Prefijo + QLatin1Char('%')) + QStringLiteral("  ORDER BY IdObjeto DESC");
 }
 
 QString SentenciaRegistroVecino(const QString& Tabla, const QString& Clave, Movimiento Mover)
@@ -96,18 +95,18 @@ QString SentenciaRegistroVecino(const QString& Tabla, const QString& Clave, Movi
                     "WITH Documentos(NombreTabla, ClaveTabla) AS (   SELECT NombreTabla, ClaveTabla FROM DOCUTRON   "
                     "UNION   SELECT NombreTabla, ClaveTabla FROM BLOBTAB ) SELECT TOP 1 ClaveTabla FROM Documentos   "
                     "WHERE NombreTabla = ") +
-                Q(Tabla);
+                Entrecomillar(Tabla);
     switch (Mover) {
     case Movimiento::Primero:
         return s + QStringLiteral("  ORDER BY NombreTabla, ClaveTabla");
     case Movimiento::Ultimo:
         return s + QStringLiteral("  ORDER BY NombreTabla, ClaveTabla DESC");
     case Movimiento::Siguiente:
-        return s + QStringLiteral("    AND ClaveTabla > ") + Q(Clave) + QStringLiteral("  ORDER BY NombreTabla, ClaveTabla");
+        return s + QStringLiteral("    AND ClaveTabla > ") + Entrecomillar(Clave) + QStringLiteral("  ORDER BY NombreTabla, ClaveTabla");
     case Movimiento::Anterior:
         break;
     }
-    return s + QStringLiteral("    AND ClaveTabla < ") + Q(Clave) + QStringLiteral("  ORDER BY NombreTabla, ClaveTabla DESC");
+    return s + QStringLiteral("    AND ClaveTabla < ") + Entrecomillar(Clave) + QStringLiteral("  ORDER BY NombreTabla, ClaveTabla DESC");
 }
 
 QString SentenciaDireccionCorreo(const QString& Tabla, const QString& Clave)
@@ -116,7 +115,7 @@ QString SentenciaDireccionCorreo(const QString& Tabla, const QString& Clave)
     if (t != QLatin1String("CLIENTE") && t != QLatin1String("PROVEEDR"))
         return QString();
     return QStringLiteral("SELECT DirecCorreoElectronico FROM ") + t + QStringLiteral("  WHERE Codigo = ") +
-           Q(Clave.section(QLatin1Char('|'), 0, 0));
+           Entrecomillar(Clave.section(QLatin1Char('|'), 0, 0));
 }
 
 QString TipoArchivo(const QString& Nombre)
@@ -225,13 +224,13 @@ QString NuevoIdObjeto(const QString& Tabla, const QString& Clave, const QString&
     const QString mayor = bd::Texto(SentenciaMayorIdentificador(Tabla, Clave, prefijo)).trimmed();
     const QString id = IdentificadorSiguiente(prefijo, mayor);
     const QString existe = QStringLiteral("SELECT IdObjeto FROM BLOBTAB") + Condicion(Tabla, Clave) +
-                           QStringLiteral("    AND IdObjeto = ") + Q(id);
+                           QStringLiteral("    AND IdObjeto = ") + Entrecomillar(id);
     if (!bd::Existe(existe))
         return id;
     // Text order put Pdf9999 after Pdf10000: number from the highest as a
     // number instead.
     const db::Result r = bd::Filas(QStringLiteral("SELECT IdObjeto FROM BLOBTAB") + Condicion(Tabla, Clave) +
-                                   QStringLiteral("  AND IdObjeto LIKE ") + Q(prefijo + QLatin1Char('%')));
+                                   QStringLiteral("  AND IdObjeto LIKE ") + Entrecomillar(prefijo + QLatin1Char('%')));
     QStringList ids;
     for (int i = 0; i < r.rows.size(); ++i)
         ids << bd::TextoDe(r.value(i, u"IdObjeto")).trimmed();
@@ -265,7 +264,6 @@ QString DireccionCorreo(const QString& Tabla, const QString& Clave)
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // A link entry's title and location: the location starts after the last
 // "|" (a title is the user's text and may hold one; an address does not).

@@ -4,7 +4,9 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/ValoresRegistro.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/Letras.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/AjustesArranque.h"
@@ -22,7 +24,6 @@ namespace duplicacion {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString kEnBlanco = QStringLiteral("$ValorEnBlanco$");
 
 std::unique_ptr<TQZLTable> TablaTrabajo(const TQZLTable* Modelo)
@@ -53,13 +54,6 @@ bool BuscarClave(TQZLTable* t, const QString& Posicion, int MaxCampos)
     return t->FindKey(valores);
 }
 
-class CursorEspera {
-public:
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-};
 
 // The field at position p of the source into the work table's field of the
 // same name: the new key value below s, the source's value after.

@@ -3,6 +3,7 @@
 #include "genew/helpers/Letras.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/helpers/Textos.h"
 #include "genew/records/GruposAnalisis.h"
 #include "platform/core/Interaction.h"
 
@@ -16,8 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
-
 QStringList Lineas(const QString& t)
 {
     QStringList r = t.split(QRegularExpression(QStringLiteral("\r\n|\n")));

@@ -4,6 +4,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/ValoresRegistro.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/Mensajes.h"
@@ -18,13 +19,6 @@ namespace eliminacion {
 
 namespace {
 
-class CursorEspera {
-public:
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-};
 
 // The deletion flag of the module and the message collection of the
 // framework, on for the scope of one multiple deletion.

@@ -2,6 +2,7 @@
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -9,7 +10,6 @@
 #include "platform/data/Fields.h"
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 }
 
 TFiltroRegistros::TFiltroRegistros(TDataSet* Tabla) : m_tabla(Tabla)

@@ -2,6 +2,7 @@
 
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
+#include "genew/helpers/Textos.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
@@ -21,7 +22,6 @@ namespace gruposanalisis {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QString Q(const QString& t) { return db::QuoteSqlString(t); }
 

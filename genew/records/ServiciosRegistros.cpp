@@ -14,6 +14,7 @@
 #include "genew/records/Duplicacion.h"
 #include "genew/records/EditorRegistroINI.h"
 #include "genew/records/EliminacionRegistros.h"
+#include "genew/records/EntradasBusqueda.h"
 #include "genew/records/TfGENEDOCE.h"
 #include "genew/records/Ventanas.h"
 #include "genew/records/Visores.h"
@@ -26,6 +27,23 @@
 
 namespace {
 
+// Takes "CondicionSQL=" and its value (the rest of its line) out of an option
+// text and answers the value.
+QString SepararCondicion(QString& Opciones)
+{
+    const int i = Opciones.indexOf(QLatin1String("CondicionSQL="));
+    if (i < 0)
+        return QString();
+    int fin = Opciones.indexOf(QLatin1Char('\n'), i);
+    if (fin < 0)
+        fin = int(Opciones.size());
+    QString condicion = Opciones.mid(i + 13, fin - i - 13);
+    if (condicion.endsWith(QLatin1Char('\r')))
+        condicion.chop(1);
+    Opciones.remove(i, fin - i);
+    return condicion;
+}
+
 class TServiciosRegistrosRecords final : public ServiciosRegistros {
 public:
     void MostrarDetalle(const QString& Texto, const QString& Titulo, const QString& Opciones) override
@@ -35,15 +53,31 @@ public:
     // Any record may have documents, files, groups or relations attached.
     bool TieneRegistrosAsociados(TQZLTable*) override { return true; }
     bool EliminarRegistrosAsociados(TQZLTable* Tabla) override { return eliminacion::EliminarRegistrosAsociados(Tabla); }
-    void BuscarDatos(const QString& NombreTabla, const QString&, const QString& Opciones, QVariant& Resultado) override
+    // The caller's condition rides in the options as "CondicionSQL=", up to
+    // the end of its line; the rest are the search entries' own options.
+    void BuscarDatos(const QString& NombreTabla, const QString& IndiceBusqueda, const QString& Opciones,
+                     QVariant& Resultado) override
     {
-        Resultado = ::BuscarDatos(NombreTabla, Opciones);
+        QString opciones = Opciones;
+        const QString filtro = SepararCondicion(opciones);
+        ::BuscarDatosFiltrados(NombreTabla, IndiceBusqueda.toInt(), filtro, opciones, Resultado);
+    }
+    void BuscarDatosPorDefecto(const QString& NombreTabla, const QString& IndiceBusqueda, const QString& Filtro,
+                               QVariant& Resultado, const QString& Opciones, const QString& PorDefecto) override
+    {
+        ::BuscarDatosPorDefecto(NombreTabla, IndiceBusqueda.toInt(), Filtro, PorDefecto, Opciones, Resultado);
     }
     QVariant SeleccionarEmpresasAConsolidar() override
     {
         if (!fGENECOPI)
             fGENECOPI = new TfGENECOPI;
         return fGENECOPI->SeleccionarEmpresasAConsolidar();
+    }
+    // The from/to choice of a WHERE clause: the service form's dialog.
+    QString SeleccionDesdeHasta(const QString& Parametros, const QString& Valores) override
+    {
+        return fGENEINIC ? fGENEINIC->SeleccionDesdeHasta(Parametros, Valores)
+                         : ServiciosRegistros::SeleccionDesdeHasta(Parametros, Valores);
     }
     void DuplicarValorUltimoRegistro(TDataSet* DataSet, const QString& Campo) override
     {
@@ -62,6 +96,7 @@ public:
         TfGENEVLIS ventana(QApplication::activeWindow());
         ventana.Opciones = Visor.Opciones;
         ventana.ListaTablasConexion = Visor.ListaTablasConexion;
+        ventana.TablasBusqueda = Visor.TablasBusqueda;
         ventana.ListaCamposMemo = Visor.ListaCamposMemo.join(QStringLiteral("\r\n"));
         QStringList lineas;
         for (int i = 1; i < Visor.Filas.size(); ++i)
@@ -138,10 +173,10 @@ public:
     {
         return ModuloDatos && ModuloDatos->ExisteRegistro(Tabla, Posicion);
     }
-    void BuscarRegistro(TQZLTable* Tabla) override
+    void BuscarRegistro(TQZLTable* Tabla, int IndiceBusqueda) override
     {
         QVariant resultado;
-        ::BuscarRegistro(Tabla, QString(), resultado);
+        ::BuscarRegistro(Tabla, IndiceBusqueda, QString(), resultado);
     }
     void FiltrarRegistros(TQZLTable* Tabla) override { VentanaFiltro().FiltrarRegistros(Tabla); }
     void EliminacionMultiple(TQZLTable* Tabla) override { eliminacion::EliminacionMultipleRegistros(Tabla); }

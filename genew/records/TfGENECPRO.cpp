@@ -74,7 +74,7 @@ void TListaCamposDiseno::dropEvent(QDropEvent* e)
 
 namespace {
 
-QToolButton* Boton(QWidget* padre, const char* nombre, const QString& texto, const QString& hint)
+QToolButton* BotonHerramienta(QWidget* padre, const char* nombre, const QString& texto, const QString& hint)
 {
     auto* b = new QToolButton(padre);
     b->setObjectName(QString::fromLatin1(nombre));
@@ -106,21 +106,21 @@ TfGENECPRO::TfGENECPRO(QWidget* parent) : QDialog(parent)
     NombreFormato->setToolTip(QStringLiteral("Seleccione el formato a utilizar"));
     NombreFormato->setMinimumWidth(160);
     barra->addWidget(NombreFormato);
-    pbPrimero = Boton(this, "pbPrimero", QStringLiteral("|<"), QStringLiteral("Navegador de Formatos"));
-    pbAnterior = Boton(this, "pbAnterior", QStringLiteral("<"), QStringLiteral("Navegador de Formatos"));
-    pbSiguiente = Boton(this, "pbSiguiente", QStringLiteral(">"), QStringLiteral("Navegador de Formatos"));
-    pbUltimo = Boton(this, "pbUltimo", QStringLiteral(">|"), QStringLiteral("Navegador de Formatos"));
-    pbGuardar = Boton(this, "pbGuardar", QStringLiteral("Guardar"), QStringLiteral("Guardar el formato actual"));
-    pbGuardar2_Como = Boton(this, "pbGuardar2_Como", QStringLiteral("Guardar como"),
+    pbPrimero = BotonHerramienta(this, "pbPrimero", QStringLiteral("|<"), QStringLiteral("Navegador de Formatos"));
+    pbAnterior = BotonHerramienta(this, "pbAnterior", QStringLiteral("<"), QStringLiteral("Navegador de Formatos"));
+    pbSiguiente = BotonHerramienta(this, "pbSiguiente", QStringLiteral(">"), QStringLiteral("Navegador de Formatos"));
+    pbUltimo = BotonHerramienta(this, "pbUltimo", QStringLiteral(">|"), QStringLiteral("Navegador de Formatos"));
+    pbGuardar = BotonHerramienta(this, "pbGuardar", QStringLiteral("Guardar"), QStringLiteral("Guardar el formato actual"));
+    pbGuardar2_Como = BotonHerramienta(this, "pbGuardar2_Como", QStringLiteral("Guardar como"),
                             QStringLiteral("Guardar el formato actual como..."));
-    pbEliminar = Boton(this, "pbEliminar", QStringLiteral("Eliminar"), QStringLiteral("Eliminar el formato"));
-    pbRestablecer_Standard = Boton(this, "pbRestablecer_Standard", QStringLiteral("Estándar"),
+    pbEliminar = BotonHerramienta(this, "pbEliminar", QStringLiteral("Eliminar"), QStringLiteral("Eliminar el formato"));
+    pbRestablecer_Standard = BotonHerramienta(this, "pbRestablecer_Standard", QStringLiteral("Estándar"),
                                    QStringLiteral("Recuperar el formato estándar por defecto"));
-    pbFont = Boton(this, "pbFont", QStringLiteral("Letra"), QStringLiteral("Cambio de Tipo de Letra (Pantalla e Impresora)"));
-    pbDatabase_TablaLogica = Boton(this, "pbDatabase_TablaLogica", QStringLiteral("Tabla Lógica"),
+    pbFont = BotonHerramienta(this, "pbFont", QStringLiteral("Letra"), QStringLiteral("Cambio de Tipo de Letra (Pantalla e Impresora)"));
+    pbDatabase_TablaLogica = BotonHerramienta(this, "pbDatabase_TablaLogica", QStringLiteral("Tabla Lógica"),
                                    QStringLiteral("Activar el origen de datos desde la Tabla Física/Lógica de la Base de Datos"));
     pbDatabase_TablaLogica->setCheckable(true);
-    pbExcel_Exportar = Boton(this, "pbExcel_Exportar", QStringLiteral("Excel"), QStringLiteral("Exportar los datos a una Hoja Excel"));
+    pbExcel_Exportar = BotonHerramienta(this, "pbExcel_Exportar", QStringLiteral("Excel"), QStringLiteral("Exportar los datos a una Hoja Excel"));
     pbExcel_Exportar->setCheckable(true);
     for (QToolButton* b : {pbPrimero, pbAnterior, pbSiguiente, pbUltimo, pbGuardar, pbGuardar2_Como, pbEliminar,
                            pbRestablecer_Standard, pbFont, pbDatabase_TablaLogica, pbExcel_Exportar})

@@ -63,7 +63,7 @@ int NumeroEnTitulo(const QString& Titulo)
     return a >= 0 && c > a ? Titulo.mid(a + 1, c - a - 1).toInt() : 0;
 }
 
-QString Pregunta(const QString& Texto, const QString& Defecto)
+QString PreguntaTexto(const QString& Texto, const QString& Defecto)
 {
     QString r = Defecto;
     MensajePregunta(Texto, r);
@@ -475,7 +475,7 @@ void TfGENEDOCE::AgregarDocumento(const QString& Archivo)
 {
     const QFileInfo fi(Archivo);
     const QString unc = TfGENEINIC::GetUNCName(fi.absoluteFilePath());
-    const QString titulo = Pregunta(QStringLiteral("Introduzca el Nombre del Documento:"), fi.completeBaseName());
+    const QString titulo = PreguntaTexto(QStringLiteral("Introduzca el Nombre del Documento:"), fi.completeBaseName());
     if (titulo.isEmpty())
         return;
     if (PaginaEnlaces()) {
@@ -550,14 +550,14 @@ void TfGENEDOCE::GuardarDocumentoAdjunto(const QString& Extension, const QString
 
 void TfGENEDOCE::pbWebClick()
 {
-    const QString url = Pregunta(QStringLiteral("Introduzca la dirección de la página Web:"), QString());
+    const QString url = PreguntaTexto(QStringLiteral("Introduzca la dirección de la página Web:"), QString());
     if (url.isEmpty())
         return;
     if (url.size() > 255) {
         MensajeAdvertencia(QStringLiteral("¡La url de la página web supera los 255 caracteres!"));
         return;
     }
-    const QString titulo = Pregunta(QStringLiteral("Introduzca el Nombre del Documento:"), url).left(30);
+    const QString titulo = PreguntaTexto(QStringLiteral("Introduzca el Nombre del Documento:"), url).left(30);
     if (titulo.isEmpty())
         return;
     InsertarEnlace(titulo, url);
@@ -575,7 +575,7 @@ void TfGENEDOCE::pbAgregar2_CarpetaClick()
         return;
     }
     const QString titulo =
-        Pregunta(QStringLiteral("Introduzca el Nombre del Documento:"), QDir(carpeta).dirName()).left(30);
+        PreguntaTexto(QStringLiteral("Introduzca el Nombre del Documento:"), QDir(carpeta).dirName()).left(30);
     if (titulo.isEmpty())
         return;
     InsertarEnlace(titulo, unc);
@@ -593,7 +593,7 @@ void TfGENEDOCE::pbEditar_DescripcionClick()
             Memo1->setPlainText(texto);
             return;
         }
-        const QString titulo = Pregunta(QStringLiteral("Introduzca el Título:"), QString()).left(30);
+        const QString titulo = PreguntaTexto(QStringLiteral("Introduzca el Título:"), QString()).left(30);
         if (titulo.isEmpty())
             return;
         const QString texto = fGENEINIC->EditarTexto(QStringLiteral("Titulo=Descripción"), QString());

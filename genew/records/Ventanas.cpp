@@ -3,6 +3,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Letras.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/AjustesArranque.h"
@@ -50,7 +51,6 @@ TfGENEBUSG* fGENEBUSG = nullptr;
 TfGENEBUSQ* fGENEBUSQ = nullptr;
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 
 QColor ColorQt(int Color)
 {
@@ -369,18 +369,30 @@ TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Búsqueda General"));
     auto* v = new QVBoxLayout(this);
     auto* panel = new QHBoxLayout;
-    pb_ConmutarBusqueda = Boton(this, "pb_ConmutarBusqueda", QStringLiteral("C"));
-    lbTipoBusqueda = new QLabel(QStringLiteral("Búsqueda Comprehensiva"), this);
-    TextoABuscar = new QLineEdit(this);
+    // The search panel (text, search, per-field filter) and the tool panel
+    // beside it; a simplified search hides both.
+    PanelBuscar = new QWidget(this);
+    PanelBuscar->setObjectName(QStringLiteral("PanelBuscar"));
+    auto* buscarFila = new QHBoxLayout(PanelBuscar);
+    buscarFila->setContentsMargins(0, 0, 0, 0);
+    PanelToolBar = new QWidget(this);
+    PanelToolBar->setObjectName(QStringLiteral("PanelToolBar"));
+    auto* herramientas = new QHBoxLayout(PanelToolBar);
+    herramientas->setContentsMargins(0, 0, 0, 0);
+    pb_ConmutarBusqueda = Boton(PanelToolBar, "pb_ConmutarBusqueda", QStringLiteral("C"));
+    lbTipoBusqueda = new QLabel(QStringLiteral("Búsqueda Comprehensiva"), PanelToolBar);
+    TextoABuscar = new QLineEdit(PanelBuscar);
     TextoABuscar->setObjectName(QStringLiteral("TextoABuscar"));
-    QPushButton* buscar = Boton(this, "pbBuscar", QStringLiteral("Buscar"));
-    QPushButton* filtrar = Boton(this, "pbFiltrar", QStringLiteral("Filtrar"), QStringLiteral("Filtrado por campos"));
-    QPushButton* configurar = Boton(this, "pbConfigurar", QStringLiteral("Configurar"), QStringLiteral("Configurar la búsqueda"));
-    QPushButton* limpiar = Boton(this, "pbLimpiar", QStringLiteral("Limpiar"),
+    QPushButton* buscar = Boton(PanelBuscar, "pbBuscar", QStringLiteral("Buscar"));
+    QPushButton* filtrar =
+        Boton(PanelBuscar, "pbFiltrar", QStringLiteral("Filtrar"), QStringLiteral("Filtrado por campos"));
+    QPushButton* configurar =
+        Boton(PanelToolBar, "pbConfigurar", QStringLiteral("Configurar"), QStringLiteral("Configurar la búsqueda"));
+    QPushButton* limpiar = Boton(PanelToolBar, "pbLimpiar", QStringLiteral("Limpiar"),
                                  QStringLiteral("Limpiar el Texto a Buscar y los Filtros por Campos"));
-    pbImprimir = Boton(this, "pbImprimir", QStringLiteral("Imprimir"),
+    pbImprimir = Boton(PanelToolBar, "pbImprimir", QStringLiteral("Imprimir"),
                        QStringLiteral("Listado Programable del resultado de la búsqueda"));
-    pbAyuda_BusquedaGeneral = Boton(this, "pbAyuda_BusquedaGeneral", QStringLiteral("?"),
+    pbAyuda_BusquedaGeneral = Boton(PanelToolBar, "pbAyuda_BusquedaGeneral", QStringLiteral("?"),
                                     QStringLiteral("Ver el vídeo de ayuda (Búsqueda General)"));
     ClientDataSet1 = new TClientDataSet(this);
     connect(filtrar, &QPushButton::clicked, this, &TfGENEBUSG::pbFiltrarClick);
@@ -388,15 +400,17 @@ TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
     connect(limpiar, &QPushButton::clicked, this, &TfGENEBUSG::LimpiarBusqueda);
     connect(pbImprimir, &QPushButton::clicked, this, &TfGENEBUSG::pbImprimirClick);
     connect(pbAyuda_BusquedaGeneral, &QPushButton::clicked, this, &TfGENEBUSG::pbAyuda_BusquedaGeneralClick);
-    panel->addWidget(pb_ConmutarBusqueda);
-    panel->addWidget(lbTipoBusqueda);
-    panel->addWidget(TextoABuscar, 1);
-    panel->addWidget(buscar);
-    panel->addWidget(filtrar);
-    panel->addWidget(configurar);
-    panel->addWidget(limpiar);
-    panel->addWidget(pbImprimir);
-    panel->addWidget(pbAyuda_BusquedaGeneral);
+    herramientas->addWidget(pb_ConmutarBusqueda);
+    herramientas->addWidget(lbTipoBusqueda);
+    buscarFila->addWidget(TextoABuscar, 1);
+    buscarFila->addWidget(buscar);
+    buscarFila->addWidget(filtrar);
+    herramientas->addWidget(configurar);
+    herramientas->addWidget(limpiar);
+    herramientas->addWidget(pbImprimir);
+    herramientas->addWidget(pbAyuda_BusquedaGeneral);
+    panel->addWidget(PanelBuscar, 1);
+    panel->addWidget(PanelToolBar);
     v->addLayout(panel);
     DBGrid1 = new QTableWidget(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -931,6 +945,9 @@ QString TfGENEBUSG::BusquedaGeneral(const QString& Tabla, const QString& Filtro,
 {
     m_tipoObjeto = TModuloDatos::TipoObjetoSQLServer(Tabla, QStringLiteral("Database"));
     const bool multiple = Opciones.contains(QLatin1String("Multiseleccion"));
+    const bool simplificada = Opciones.contains(QLatin1String("Simplificada"));
+    PanelToolBar->setVisible(!simplificada);
+    PanelBuscar->setVisible(!simplificada);
     DBGrid1->setSelectionMode(multiple ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
     NombreTabla = TModuloDatos::NombreTablaOriginal(Tabla);
     const int titulo = Opciones.indexOf(QLatin1String("Titulo="));
@@ -979,6 +996,8 @@ QString TfGENEBUSG::BusquedaGeneral(const QString& Tabla, const QString& Filtro,
         TextoABuscar->end(false);
     }
     const int resultado = Interaction().execDialog(*this);
+    PanelToolBar->setVisible(true);
+    PanelBuscar->setVisible(true);
     // Closing keeps the settings, the mode last used among them.
     if (ModalidadPorDefecto == QLatin1String("Auto"))
         CfgModalidadBusqueda = lbTipoBusqueda->text().section(QLatin1Char(' '), 1, 1);
@@ -1555,60 +1574,6 @@ QString TfGENEBUSQ::Buscar(const QString& Tabla, const QString& FiltroLlamador, 
     DatoABuscar->clear();
     Filtro.clear();
     return r == QDialog::Accepted ? Resultado : QString();
-}
-
-QVariant BuscarDatos(const QString& NombreTabla, const QString& Opciones, const QString& Filtro)
-{
-    if (NombreTabla.isEmpty())
-        return QVariant();
-    if (StartupSettings().BusquedaClasicaActivada) {
-        if (!fGENEBUSQ)
-            fGENEBUSQ = new TfGENEBUSQ;
-        fGENEBUSQ->CamposVisibles.clear();
-        const int d = Opciones.indexOf(QLatin1String("DatoABuscar="));
-        const QString r = fGENEBUSQ->Buscar(TModuloDatos::NombreTablaReal(NombreTabla), Filtro,
-                                            d >= 0 ? Opciones.mid(d + 12).section(QLatin1Char(','), 0, 0) : QString());
-        if (r.isEmpty())
-            return QVariant();
-        QVariantList lista;
-        for (const QString& l : r.split(CRLF))
-            lista << (l == QLatin1String("NULL") ? QString() : l);
-        return lista;
-    }
-    if (!fGENEBUSG)
-        fGENEBUSG = new TfGENEBUSG;
-    fGENEBUSG->CamposVisibles.clear();
-    const int c = Opciones.indexOf(QLatin1String("CamposVisibles="));
-    if (c >= 0)
-        fGENEBUSG->CamposVisibles = Opciones.mid(c + 15).section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);
-    const QString r = fGENEBUSG->BusquedaGeneral(TModuloDatos::NombreTablaReal(NombreTabla), Filtro, Opciones);
-    if (r.isEmpty())
-        return QVariant();
-    QVariantList lista;
-    for (const QString& l : r.split(CRLF))
-        lista << (Opciones.contains(QLatin1String("Multiseleccion")) ? QString(l).remove(QStringLiteral("NULL"))
-                  : l == QLatin1String("NULL")                       ? QString()
-                                                                     : l);
-    return lista;
-}
-
-void BuscarRegistro(TQZLTable* Tabla, const QString& Opciones, QVariant& Resultado)
-{
-    Resultado = BuscarDatos(Tabla->TableName(), Opciones);
-    if (Resultado.isNull() || Opciones.contains(QLatin1String("Multiseleccion")))
-        return;
-    QVariantList valores = Resultado.toList();
-    if (Tabla->MasterSource() && !valores.isEmpty())
-        valores.removeLast();
-    if (!valores.isEmpty() && valores.size() <= Tabla->FieldCount()
-        && TModuloDatos::EsCampoHora(Tabla->Fields(int(valores.size()) - 1)))
-        valores.removeLast();
-    try {
-        if (!Tabla->FindKey(valores))
-            Abort();
-    } catch (const std::exception&) {
-        MensajeAdvertencia(QStringLiteral("¡No ha sido posible encontrar el dato solicitado!"));
-    }
 }
 
 TfGENEFILT& VentanaFiltro()

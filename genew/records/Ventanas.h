@@ -103,6 +103,9 @@ public:
     QString UltimaSentencia;
 
     QString CamposVisibles;
+    // The search and tool panels ("Simplificada" hides them for one search).
+    QWidget* PanelBuscar;
+    QWidget* PanelToolBar;
     QLineEdit* TextoABuscar;
     QPushButton* pb_ConmutarBusqueda;
     QLabel* lbTipoBusqueda;
@@ -206,6 +209,7 @@ public:
     QAction* LetraPequena;
     TADOQuery* Query1;
     QString NombreTabla, Filtro, CamposVisibles, Resultado, UltimaSentencia;
+    int IndiceBusqueda = 0;  // the caller's search index (the window does not read it)
     QString FiltroManual;
 
 protected:
@@ -221,14 +225,6 @@ private:
     QList<QStringList> m_filas;
     int m_tamanoFuenteNormal = 0;  // the grid's size before the small font
 };
-
-// The search entry of the program: the general search on a table; Null when
-// nothing was chosen, else the chosen record's key values (texts from 0).
-QVariant BuscarDatos(const QString& NombreTabla, const QString& Opciones = QString(), const QString& Filtro = QString());
-
-// The search on an open keyed table, positioning it on the chosen record
-// (a detail table by every key value but its last); Resultado as BuscarDatos.
-void BuscarRegistro(TQZLTable* Tabla, const QString& Opciones, QVariant& Resultado);
 
 // The windows made when first asked for, living to the end of the program.
 TfGENEFILT& VentanaFiltro();

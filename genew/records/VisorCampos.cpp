@@ -5,6 +5,7 @@
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/helpers/Textos.h"
 #include "platform/core/Seam.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 const QChar kSeparadorMemo = QChar(0x00FF);
 
 // The geometry the last viewer was left with, for the next one.
@@ -133,7 +133,16 @@ void TfGENEVLIS::DobleClickFila(int Fila)
     QTableWidgetItem* valor = StringGrid->item(Fila, 1);
     const QString modo = ModoVisorCampos();
     try {
-        if (modo == QLatin1String("VisorAgregarDatos")) {
+        if (modo == QLatin1String("VisorCamposUsuario")) {
+            // The user field's own search table; its first key value is the value.
+            const QString tabla = TablasBusqueda.value(Fila).trimmed();
+            if (!tabla.isEmpty()) {
+                QVariant r;
+                Seam<ServiciosRegistros>::get().BuscarDatos(tabla, QString(), QString(), r);
+                if (!r.isNull())
+                    valor->setText(r.toList().value(0).toString());
+            }
+        } else if (modo == QLatin1String("VisorAgregarDatos")) {
             for (const QString& l : ListaTablasConexion) {
                 if (l.section(QLatin1Char('>'), 1, 1) != N)
                     continue;

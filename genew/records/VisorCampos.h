@@ -23,6 +23,9 @@ public:
     // Lines field + "ÿ" + text with line breaks written "·".
     QString ListaCamposMemo;
     QString Opciones;
+    // "VisorCamposUsuario": the table each row's user field searches (its
+    // NombreTablaConexion), in row order; empty: none.
+    QStringList TablasBusqueda;
 
     // Fills the grid from name=value lines (row 0: the titles).
     void Llenar(const QStringList& Lineas, const QString& TituloCampo = QStringLiteral("Campo"),

@@ -3,6 +3,7 @@
 #include "genew/helpers/Ficheros.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Html.h"
+#include "genew/helpers/Textos.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/Proveedores.h"
 #include "platform/core/Seam.h"
@@ -32,8 +33,6 @@ TfGENEDETA* fGENEDETA = nullptr;
 TfGENEVMEM* fGENEVMEM = nullptr;
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
-
 template <class T>
 T* Instancia(T*& global)
 {

@@ -450,6 +450,36 @@ private:
     TRecordRows& m_rows;
 };
 
+// The type of a column the backend could not name (an aggregate or an
+// expression on the embedded database) from its values, as the server would
+// have named it: numbers only make a number (a whole one while no value has
+// a fraction); anything else, or no value at all, stays a variant.
+TFieldType TipoPorValores(const TRecordRows& rows, int columna)
+{
+    bool alguno = false, real = false, largo = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QVariant v = rows.value(i, columna);
+        if (v.isNull())
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+            break;
+        case QMetaType::LongLong:
+            largo = largo || v.toLongLong() != qint64(int(v.toLongLong()));
+            break;
+        case QMetaType::Double:
+            real = true;
+            break;
+        default:
+            return ftVariant;
+        }
+        alguno = true;
+    }
+    if (!alguno)
+        return ftVariant;
+    return real ? ftFloat : largo ? ftLargeint : ftInteger;
+}
+
 }  // namespace
 
 TRecordSetPtr TCustomADODataSet::ReadRecords(const QString& sql, const QVariantList& params)
@@ -485,6 +515,9 @@ TRecordSetPtr TCustomADODataSet::ReadRecords(const QString& sql, const QVariantL
         rs->defs.append(d);
     }
     rs->rows.setColumns(int(rs->defs.size()));
+    for (int i = 0; i < rs->defs.size(); ++i)
+        if (rs->defs[i].DataType == ftVariant && rs->defs[i].SqlTypeName.isEmpty())
+            rs->defs[i].DataType = TipoPorValores(rs->rows, i);
     return rs;
 }
 

@@ -414,6 +414,10 @@ QString TDBLookupComboBox::listFieldName() const
 
 void TDBLookupComboBox::Refill()
 {
+    // A box bound to no field is a plain choice over its list: the key chosen
+    // stays chosen while the list is read again.
+    const bool libre = !m_link.DataSource();
+    const QVariant elegido = libre ? KeyValue() : QVariant();
     m_showing = true;
     clear();
     TDataSet* ds = listDataSet();
@@ -428,6 +432,8 @@ void TDBLookupComboBox::Refill()
                 addItem(ds->DisplayTextAt(i, shown), ds->ValueAt(i, key));
         }
     }
+    if (libre && !VarIsClear(elegido))
+        setCurrentIndex(findData(elegido));
     m_showing = false;
     dataChange();
 }
@@ -440,7 +446,7 @@ QVariant TDBLookupComboBox::KeyValue() const
 
 void TDBLookupComboBox::dataChange()
 {
-    if (m_showing)
+    if (m_showing || !m_link.DataSource())
         return;
     m_showing = true;
     TField* f = m_link.Field();

@@ -5,9 +5,11 @@
 #include "platform/data/Fields.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/EditMask.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -65,6 +67,35 @@ public:
         return QStyledItemDelegate::eventFilter(object, e);
     }
 
+    // A field's edit mask shapes the cell's editor as it shapes an edit: the
+    // input it accepts, the text it starts from and the value it stores.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && !maskOf(index).isEmpty())
+            e->setInputMask(EditMaskToInputMask(maskOf(index)));
+        return w;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* e = qobject_cast<QLineEdit*>(editor);
+        TField* f = fieldOf(index);
+        if (e && f && !f->EditMask.isEmpty() && !f->OnGetText) {
+            TDataSet::ActiveRecordScope record(f->DataSet(), index.row());
+            e->setText(FormatMaskText(f->EditMask, f->AsString()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* e = qobject_cast<QLineEdit*>(editor); e && !maskOf(index).isEmpty()) {
+            model->setData(index, MaskedTextToValue(maskOf(index), e->text()), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
     bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
     {
@@ -81,6 +112,15 @@ public:
     }
 
 private:
+    static TField* fieldOf(const QModelIndex& index)
+    {
+        return reinterpret_cast<TField*>(index.data(TDataSetModel::FieldRole).value<quintptr>());
+    }
+    static QString maskOf(const QModelIndex& index)
+    {
+        const TField* f = fieldOf(index);
+        return f ? f->EditMask : QString();
+    }
     TDBGrid* m_grid;
 };
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNullFieldValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 // "1.234,50" in the program's number format: digits grouped by thousands
 // separators. Only a text in exactly that shape may lose its separators, so
@@ -162,7 +162,7 @@ int TField::defaultDisplayWidth() const { return 10; }
 
 QVariant TField::RawValue() const { return m_dataSet ? m_dataSet->fieldValue(this) : QVariant(); }
 
-bool TField::IsNull() const { return isNullValue(RawValue()); }
+bool TField::IsNull() const { return isNullFieldValue(RawValue()); }
 
 void TField::accessError(const char* typeName) const
 {
@@ -172,7 +172,7 @@ void TField::accessError(const char* typeName) const
 QString TField::AsString() const
 {
     const QVariant v = RawValue();
-    return isNullValue(v) ? QString() : stringOf(v);
+    return isNullFieldValue(v) ? QString() : stringOf(v);
 }
 
 QString TField::stringOf(const QVariant& v) const { return VarToStr(v); }
@@ -192,7 +192,7 @@ int TField::AsInteger() const
 qint64 TField::AsLargeInt() const
 {
     const QVariant v = RawValue();
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return 0;
     if (m_dataType == ftBoolean || VarIsDateTime(v) || IsBlob())
         accessError("Integer");
@@ -204,7 +204,7 @@ qint64 TField::AsLargeInt() const
 double TField::AsFloat() const
 {
     const QVariant v = RawValue();
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return 0;
     if (m_dataType == ftBoolean || IsBlob())
         accessError("Float");
@@ -216,7 +216,7 @@ double TField::AsFloat() const
 TDateTime TField::AsDateTime() const
 {
     const QVariant v = RawValue();
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return TDateTime();
     if (m_dataType == ftBoolean || IsBlob())
         accessError("DateTime");
@@ -226,7 +226,7 @@ TDateTime TField::AsDateTime() const
 bool TField::AsBoolean() const
 {
     const QVariant v = RawValue();
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return false;
     if (VarIsStr(v)) {
         const QString s = v.toString();
@@ -240,7 +240,7 @@ bool TField::AsBoolean() const
 QVariant TField::AsVariant() const
 {
     const QVariant v = RawValue();
-    return isNullValue(v) ? Null() : v;
+    return isNullFieldValue(v) ? Null() : v;
 }
 
 void TField::setData(const QVariant& value)
@@ -285,7 +285,7 @@ void TField::Clear() { setData(Null()); }
 
 QVariant TField::normalize(const QVariant& value) const { return value; }
 
-QString TField::textOf(const QVariant& v, bool) const { return isNullValue(v) ? QString() : stringOf(v); }
+QString TField::textOf(const QVariant& v, bool) const { return isNullFieldValue(v) ? QString() : stringOf(v); }
 
 QString TField::Text() const
 {
@@ -320,7 +320,7 @@ QVariant TField::OldValue() const
     if (!m_dataSet)
         return Null();
     const QVariant v = m_dataSet->oldFieldValue(this);
-    return isNullValue(v) ? Null() : v;
+    return isNullFieldValue(v) ? Null() : v;
 }
 
 bool TField::CanModify() const
@@ -379,7 +379,7 @@ QVariant TStringField::normalize(const QVariant& value) const
 
 QString TStringField::textOf(const QVariant& v, bool display) const
 {
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return QString();
     const QString s = VarToStr(v);
     return display && !EditMask.isEmpty() ? FormatMaskText(EditMask, s) : s;
@@ -415,7 +415,7 @@ QVariant TLargeintField::normalize(const QVariant& value) const { return TIntege
 
 QString TIntegerField::textOf(const QVariant& v, bool display) const
 {
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return QString();
     const QString fmt = (display || EditFormat.isEmpty()) ? DisplayFormat : EditFormat;
     const qint64 i = VarToInt(v);
@@ -465,7 +465,7 @@ QVariant TFloatField::normalize(const QVariant& value) const
 
 QString TFloatField::textOf(const QVariant& v, bool display) const
 {
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return QString();
     const double d = VarToFloat(v);
     const QString fmt = (display || EditFormat.isEmpty()) ? DisplayFormat : EditFormat;
@@ -511,7 +511,7 @@ QVariant TBooleanField::normalize(const QVariant& value) const
 
 QString TBooleanField::textOf(const QVariant& v, bool) const
 {
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return QString();
     return VarToBool(v) ? trueText() : falseText();
 }
@@ -560,7 +560,7 @@ QVariant TDateTimeField::normalize(const QVariant& value) const
 
 QString TDateTimeField::textOf(const QVariant& v, bool display) const
 {
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return QString();
     const TDateTime dt = VarToDateTime(v);
     if (display && !DisplayFormat.isEmpty())
@@ -597,7 +597,7 @@ QVariant TBinaryField::normalize(const QVariant& value) const
 QByteArray TBinaryField::AsBytes() const
 {
     const QVariant v = RawValue();
-    return isNullValue(v) ? QByteArray() : v.toByteArray();
+    return isNullFieldValue(v) ? QByteArray() : v.toByteArray();
 }
 
 void TBinaryField::SetAsBytes(const QByteArray& bytes) { setData(bytes.isNull() ? Null() : QVariant(bytes)); }
@@ -605,9 +605,9 @@ void TBinaryField::SetAsBytes(const QByteArray& bytes) { setData(bytes.isNull() 
 QString TBinaryField::textOf(const QVariant& v, bool display) const
 {
     if (!display)
-        return isNullValue(v) ? QString() : QString::fromLatin1(v.toByteArray());
+        return isNullFieldValue(v) ? QString() : QString::fromLatin1(v.toByteArray());
     const QString name = m_dataType == ftGraphic ? QStringLiteral("GRAPHIC") : QStringLiteral("BLOB");
-    return QLatin1Char('(') + (isNullValue(v) ? name.toLower() : name) + QLatin1Char(')');
+    return QLatin1Char('(') + (isNullFieldValue(v) ? name.toLower() : name) + QLatin1Char(')');
 }
 
 void TBlobField::LoadFromFile(const QString& path)
@@ -639,7 +639,7 @@ QVariant TMemoField::normalize(const QVariant& value) const
     return VarToStr(value);
 }
 
-QString TMemoField::textOf(const QVariant& v, bool) const { return isNullValue(v) ? QString() : VarToStr(v); }
+QString TMemoField::textOf(const QVariant& v, bool) const { return isNullFieldValue(v) ? QString() : VarToStr(v); }
 
 void TMemoField::setFromText(const QString& text) { setData(text); }
 

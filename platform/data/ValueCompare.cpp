@@ -60,7 +60,7 @@ bool toDateTime(const QVariant& v, QDateTime& out)
     return false;
 }
 
-int sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+int signOf(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
 }  // namespace
 
@@ -122,7 +122,7 @@ int CompareValues(TFieldType type, const QVariant& a, const QVariant& b)
         double x = 0, y = 0;
         toNumber(a, x);
         toNumber(b, y);
-        return sign(x - y);
+        return signOf(x - y);
     }
     case ValueClass::DateTime: {
         QDateTime x, y;
@@ -140,7 +140,7 @@ int CompareValues(TFieldType type, const QVariant& a, const QVariant& b)
         break;
     }
     if (VarIsNumeric(a) && VarIsNumeric(b))
-        return sign(a.toDouble() - b.toDouble());
+        return signOf(a.toDouble() - b.toDouble());
     if (VarIsDateTime(a) && VarIsDateTime(b))
         return CompareValues(ftDateTime, a, b);
     return db::CompareText(VarToStr(a), VarToStr(b));

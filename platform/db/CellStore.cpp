@@ -15,7 +15,7 @@ enum Tag : quint8 {
     kInt,       // cell: the int
     kLongLong,  // cell: the qint64
     kDouble,    // cell: the double's bits
-    kBool,      // cell: 0 or 1
+    kBoolean,      // cell: 0 or 1
     kText,      // cell: the arena entry of a (non-null) QString
     kBytes,     // cell: the arena entry of a (non-null) QByteArray
     kBox,       // cell: the index of the QVariant among the boxed values
@@ -205,7 +205,7 @@ QVariant CellStore::value(quint32 slot, int column) const
     case kInt: return QVariant(int(qint64(cell)));
     case kLongLong: return QVariant(qlonglong(cell));
     case kDouble: return QVariant(std::bit_cast<double>(cell));
-    case kBool: return QVariant(cell != 0);
+    case kBoolean: return QVariant(cell != 0);
     case kText: {
         const char* e = entryOf(cell);
         const quint32 h = headerOf(e);
@@ -251,7 +251,7 @@ void CellStore::encode(quint64& cell, quint8& tag, const QVariant& v)
     case QMetaType::Int: cell = quint64(qint64(v.toInt())); tag = kInt; return;
     case QMetaType::LongLong: cell = quint64(v.toLongLong()); tag = kLongLong; return;
     case QMetaType::Double: cell = std::bit_cast<quint64>(v.toDouble()); tag = kDouble; return;
-    case QMetaType::Bool: cell = v.toBool() ? 1 : 0; tag = kBool; return;
+    case QMetaType::Bool: cell = v.toBool() ? 1 : 0; tag = kBoolean; return;
     case QMetaType::QString: {
         const QString* s = static_cast<const QString*>(v.constData());
         if (s->isNull() || s->size() > kMaxEntry)

@@ -7,7 +7,7 @@ namespace db {
 namespace {
 
 // The canonical name of a key: aliases of the same entry give one name.
-QString canonical(const QString& key)
+QString canonicalKey(const QString& key)
 {
     const QString k = key.trimmed().toLower();
     if (k == u"database")
@@ -83,9 +83,9 @@ ConnectionString ConnectionString::parse(const QString& text)
 
 qsizetype ConnectionString::find(const QString& key) const
 {
-    const QString k = canonical(key);
+    const QString k = canonicalKey(key);
     for (qsizetype i = m_entries.size() - 1; i >= 0; --i)
-        if (canonical(m_entries[i].key) == k)
+        if (canonicalKey(m_entries[i].key) == k)
             return i;
     return -1;
 }
@@ -146,7 +146,7 @@ bool operator==(const ConnectionString& a, const ConnectionString& b)
     auto normal = [](const ConnectionString& cs) {
         QMap<QString, QString> m;
         for (const ConnectionString::Entry& e : cs.m_entries)
-            m.insert(canonical(e.key), e.value);
+            m.insert(canonicalKey(e.key), e.value);
         return m;
     };
     return normal(a) == normal(b);

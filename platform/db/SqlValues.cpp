@@ -161,7 +161,7 @@ bool parseTime(QStringView s, qsizetype i, QTime& out)
 
 namespace {
 
-QString canonical(const QDate& d, const QTime& t)
+QString canonicalText(const QDate& d, const QTime& t)
 {
     QString out;
     out.reserve(23);
@@ -185,13 +185,13 @@ QString canonical(const QDate& d, const QTime& t)
 
 }  // namespace
 
-QString CanonicalDateTime(const QDateTime& dt) { return canonical(dt.date(), dt.time()); }
+QString CanonicalDateTime(const QDateTime& dt) { return canonicalText(dt.date(), dt.time()); }
 
-QString CanonicalDateTime(QDate date, QTime time) { return canonical(date, time); }
+QString CanonicalDateTime(QDate date, QTime time) { return canonicalText(date, time); }
 
 // From the parts: a local QDateTime would cost a time-zone look-up and move
 // a time that falls in a clock change.
-QString CanonicalDateTime(TDateTime dt) { return canonical(dt.toQDate(), dt.toQTime()); }
+QString CanonicalDateTime(TDateTime dt) { return canonicalText(dt.toQDate(), dt.toQTime()); }
 
 namespace {
 

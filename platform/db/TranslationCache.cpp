@@ -70,14 +70,14 @@ bool textStaysInShape(const QString& v)
 
 // ASCII first: a statement's text is nearly all of it, and the Unicode
 // tables cost more than the test
-inline bool isNameStart(QChar c)
+inline bool isAsciiFirstNameStart(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 0x80)
         return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_' || u == u'#';
     return c.isLetter();
 }
-inline bool isNameChar(QChar c)
+inline bool isAsciiFirstNameChar(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 0x80)
@@ -89,7 +89,7 @@ inline bool isNameChar(QChar c)
 bool startsWithWord(QStringView s, QLatin1StringView w)
 {
     return s.size() >= w.size() && s.left(w.size()).compare(w, Qt::CaseInsensitive) == 0 &&
-           (s.size() == w.size() || !isNameChar(s[w.size()]));
+           (s.size() == w.size() || !isAsciiFirstNameChar(s[w.size()]));
 }
 
 // The shape of a statement as its text shows it, without tokenizing: the
@@ -184,10 +184,10 @@ std::optional<TextShape> textShapeOf(const QString& tsql)
             placeholder(b, i, kNumberMark, QString(s + b, i - b));
             continue;
         }
-        if (isNameStart(c) || c == u'@' || (c == u':' && i + 1 < n && isNameStart(s[i + 1]))) {
+        if (isAsciiFirstNameStart(c) || c == u'@' || (c == u':' && i + 1 < n && isAsciiFirstNameStart(s[i + 1]))) {
             // a name, variable or parameter: its digits are no number
             ++i;
-            while (i < n && (isNameChar(s[i]) || s[i] == u'@'))
+            while (i < n && (isAsciiFirstNameChar(s[i]) || s[i] == u'@'))
                 ++i;
             continue;
         }
@@ -403,7 +403,7 @@ QList<qsizetype> insertValueItems(const QString& s)
             ++depth;
         } else if (c == u')') {
             --depth;
-        } else if (depth == 0 && (c == u'V' || c == u'v') && (i == 0 || !isNameChar(s[i - 1])) &&
+        } else if (depth == 0 && (c == u'V' || c == u'v') && (i == 0 || !isAsciiFirstNameChar(s[i - 1])) &&
                    startsWithWord(QStringView(s).mid(i), QLatin1StringView("VALUES"))) {
             qsizetype j = i + 6;
             while (j < s.size() && s[j].isSpace())

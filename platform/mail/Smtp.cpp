@@ -1,12 +1,14 @@
 #include "platform/mail/Smtp.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 
@@ -129,9 +131,18 @@ QByteArray ComponerMensaje(const MensajeSmtp& m, const QString& Fecha, const QSt
     for (const QString& a : m.Adjuntos)
         if (QFileInfo(a).isFile())
             adjuntos << a;
-    const QByteArray texto = "Content-Type: text/plain; charset=UTF-8\r\n"
-                             "Content-Transfer-Encoding: base64\r\n\r\n" +
-                             Base64Lineas(m.Texto.toUtf8());
+    QByteArray texto = "Content-Type: text/plain; charset=UTF-8\r\n"
+                       "Content-Transfer-Encoding: base64\r\n\r\n" +
+                       Base64Lineas(m.Texto.toUtf8());
+    if (!m.Html.isEmpty()) {
+        // Readers that show HTML take the last part; the others the text.
+        const QByteArray alternativa = "=_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+        texto = "Content-Type: multipart/alternative; boundary=\"" + alternativa + "\"\r\n\r\n" + "--" + alternativa +
+                "\r\n" + texto + "--" + alternativa + "\r\n" +
+                "Content-Type: text/html; charset=UTF-8\r\n"
+                "Content-Transfer-Encoding: base64\r\n\r\n" +
+                Base64Lineas(m.Html.toUtf8()) + "--" + alternativa + "--\r\n";
+    }
     if (adjuntos.isEmpty())
         return r + texto;
     const QByteArray limite = "=_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
@@ -277,6 +288,35 @@ QStringList ArgumentosXdgEmail(const QStringList& Para, const QStringList& Copia
     return a;
 }
 
+namespace {
+
+// The mail program reads its attachments after the hand-off returns, while
+// the caller deletes its files as soon as it has handed them over: each
+// hand-off gets copies of its own, kept until the program ends.
+QStringList CopiasParaEntrega(const QStringList& Adjuntos)
+{
+    static QTemporaryDir carpeta(QDir(QDir::tempPath()).filePath(QStringLiteral("voskelt-correo-XXXXXX")));
+    static int entregas = 0;
+    if (Adjuntos.isEmpty() || !carpeta.isValid())
+        return Adjuntos;
+    const QString sub = QString::number(++entregas);
+    QDir d(carpeta.path());
+    QStringList r;
+    for (int i = 0; i < Adjuntos.size(); ++i) {
+        const QFileInfo original(Adjuntos[i]);
+        // a file of its own folder each: two attachments may share a name
+        const QString destino = sub + QLatin1Char('/') + QString::number(i);
+        if (original.isFile() && d.mkpath(destino) &&
+            QFile::copy(original.absoluteFilePath(), d.filePath(destino + QLatin1Char('/') + original.fileName())))
+            r << d.filePath(destino + QLatin1Char('/') + original.fileName());
+        else
+            r << Adjuntos[i];  // not there: xdg-email says so
+    }
+    return r;
+}
+
+}  // namespace
+
 int ProgramaCorreo::NuevoCorreo(const QStringList& Para, const QStringList& Copia, const QStringList& CopiaOculta,
                                 const QString& Asunto, const QString& Texto, const QStringList& Adjuntos)
 {
@@ -290,7 +330,7 @@ int ProgramaCorreo::NuevoCorreo(const QStringList& Para, const QStringList& Copi
     }
     QProcess p;
     p.setProgram(xdg);
-    p.setArguments(ArgumentosXdgEmail(Para, Copia, CopiaOculta, Asunto, Texto, Adjuntos));
+    p.setArguments(ArgumentosXdgEmail(Para, Copia, CopiaOculta, Asunto, Texto, CopiasParaEntrega(Adjuntos)));
     // The window keeps drawing while the desktop finds the mail program.
     QEventLoop bucle;
     QObject::connect(&p, &QProcess::finished, &bucle, &QEventLoop::quit);

@@ -35,6 +35,7 @@ struct MensajeSmtp {
     QStringList CopiaOculta;
     QString Asunto;
     QString Texto;             // plain text, sent as UTF-8
+    QString Html;              // when given, the same text as HTML beside the plain one
     bool ConfirmacionLectura = false;  // asks the sender's address for a read receipt
     QStringList Adjuntos;      // paths; a missing file is skipped
 };
@@ -80,8 +81,10 @@ enum ResultadoCorreo : int {
 
 // The desktop mail program: a new mail with its recipients, subject, text and
 // attachments, opened for the user to send. Plain: handed over through
-// xdg-email, which carries the attachments; without it, a mail without
-// attachments goes to the desktop's handler of "mailto:" links.
+// xdg-email, which carries the attachments (copies of them, kept until the
+// program ends, so that a caller may delete its files once handed over);
+// without it, a mail without attachments goes to the desktop's handler of
+// "mailto:" links.
 class ProgramaCorreo {
 public:
     virtual ~ProgramaCorreo() = default;

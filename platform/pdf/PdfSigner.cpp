@@ -135,7 +135,8 @@ QString sign(const QString& Source, const QString& Destination, const SignatureR
     in.close();
 
     // The certificate first: without it nothing is prepared.
-    const pki::CertificateData certificate = pki::findCertificate(request.database, request.thumbprint);
+    pki::Signer signer(request.database, request.thumbprint, request.prompt);
+    const pki::CertificateData& certificate = signer.certificate();
 
     QPDF doc;
     doc.setSuppressWarnings(true);
@@ -277,7 +278,7 @@ QString sign(const QString& Source, const QString& Destination, const SignatureR
     digest.addData(QByteArrayView(out.constData(), gapStart));
     digest.addData(QByteArrayView(out.constData() + gapEnd, out.size() - gapEnd));
     const pki::DetachedSignature signature =
-        pki::signSha256Digest(request.database, request.thumbprint, digest.result());
+        signer.sign(digest.result());
     const QByteArray hex = signature.der.toHex().toUpper();
     if (hex.size() > kSignatureRoom * 2)
         throw Exception(QStringLiteral("la firma no cabe en el espacio reservado del archivo"));

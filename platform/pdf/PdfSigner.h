@@ -9,6 +9,10 @@
 
 #include <array>
 
+namespace pki {
+class PasswordPrompt;
+}
+
 namespace pdf {
 
 struct SignatureRequest {
@@ -22,6 +26,9 @@ struct SignatureRequest {
     // The box on the first page, in points from the bottom-left corner:
     // left, bottom, right, top (the widget's /Rect as given).
     std::array<int, 4> rect{20, 0, 100, 100};
+    // Asks for the password of a database or token that wants one (not
+    // owned; none: such a certificate cannot sign).
+    pki::PasswordPrompt* prompt = nullptr;
 };
 
 // Writes the signed copy of Source to Destination. The answer is empty on

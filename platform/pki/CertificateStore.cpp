@@ -4,8 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QMutex>
 #include <QMutexLocker>
+#include <QRecursiveMutex>
 
 // NSS names a structure member "slots", which Qt's keywords would swallow.
 #undef slots
@@ -22,11 +22,62 @@ namespace pki {
 
 namespace {
 
-// NSS keeps process-wide state behind its contexts: one call at a time.
-QMutex& nssLock()
+// NSS keeps process-wide state behind its contexts: one call at a time. A
+// password prompt runs the window's event loop, so the same thread may come
+// back; it opens a context of its own.
+QRecursiveMutex& nssLock()
 {
-    static QMutex m;
+    static QRecursiveMutex m;
     return m;
+}
+
+// What one call knows of the password asked: NSS hands it to the callback.
+struct PasswordState {
+    PasswordPrompt* prompt = nullptr;
+    int attempts = 0;
+    bool cancelled = false;
+    bool exhausted = false;
+    QString token;
+};
+
+char* askPassword(PK11SlotInfo* slot, PRBool, void* arg)
+{
+    auto* state = static_cast<PasswordState*>(arg);
+    if (!state)
+        return nullptr;
+    state->token = QString::fromUtf8(PK11_GetTokenName(slot));
+    if (!state->prompt) {
+        state->exhausted = true;
+        return nullptr;
+    }
+    // NSS asks again after a refused password until the answer is none.
+    if (state->attempts >= kPasswordAttempts) {
+        state->exhausted = true;
+        return nullptr;
+    }
+    ++state->attempts;
+    std::optional<QString> answer = state->prompt->password(state->token, state->attempts);
+    if (!answer) {
+        state->cancelled = true;
+        return nullptr;
+    }
+    QByteArray bytes = answer->toUtf8();
+    char* copy = PORT_Strdup(bytes.constData());
+    bytes.fill('\0');
+    answer->fill(QLatin1Char('\0'));
+    return copy;
+}
+
+// The reason a key could not be reached when a password was asked for it.
+std::optional<QString> passwordFailure(const PasswordState& state)
+{
+    if (state.cancelled)
+        return QStringLiteral("No se ha introducido la contraseña de «") + state.token + QStringLiteral("».");
+    if (state.exhausted && !state.prompt)
+        return QStringLiteral("«") + state.token + QStringLiteral("» pide una contraseña.");
+    if (state.exhausted)
+        return QStringLiteral("La contraseña de «") + state.token + QStringLiteral("» no es correcta.");
+    return std::nullopt;
 }
 
 QString lastNssError()
@@ -43,14 +94,17 @@ QString lastNssError()
 // before it closes (a context does not shut down while they live).
 class Session {
 public:
-    explicit Session(const QString& database) : m_database(database)
+    Session(const QString& database, PasswordPrompt* prompt) : m_database(database)
     {
+        m_password.prompt = prompt;
         const QByteArray dir = database.toUtf8();
-        m_context = NSS_InitContext(dir.constData(), "", "", "", nullptr,
-                                    NSS_INIT_READONLY | NSS_INIT_NOMODDB | NSS_INIT_OPTIMIZESPACE);
+        // The modules registered in the database load too: a smart card
+        // signs through them.
+        m_context = NSS_InitContext(dir.constData(), "", "", "", nullptr, NSS_INIT_READONLY | NSS_INIT_OPTIMIZESPACE);
         if (!m_context)
             throw Exception(QStringLiteral("No se puede abrir el almacén de certificados ") + database +
                             QStringLiteral(" (") + lastNssError() + QStringLiteral(")"));
+        PK11_SetPasswordFunc(askPassword);
     }
     ~Session() { NSS_ShutdownContext(m_context); }
     Session(const Session&) = delete;
@@ -58,10 +112,10 @@ public:
 
     // The first certificate with that thumbprint (owned by the caller), or
     // an error naming it.
-    CERTCertificate* find(const QString& thumbprint, bool withKey) const
+    CERTCertificate* find(const QString& thumbprint, bool withKey)
     {
         const QByteArray wanted = QByteArray::fromHex(normalizedThumbprint(thumbprint).toLatin1());
-        CERTCertList* list = PK11_ListCerts(PK11CertListAll, nullptr);
+        CERTCertList* list = PK11_ListCerts(PK11CertListAll, passwordArgument());
         CERTCertificate* found = nullptr;
         if (list) {
             for (CERTCertListNode* n = CERT_LIST_HEAD(list); !CERT_LIST_END(n, list); n = CERT_LIST_NEXT(n)) {
@@ -73,13 +127,18 @@ public:
             }
             CERT_DestroyCertList(list);
         }
-        if (!found)
+        if (!found) {
+            if (const std::optional<QString> why = passwordFailure(m_password))
+                throw Exception(*why);
             throw Exception(QStringLiteral("No se encuentra el certificado de huella digital ") + thumbprint +
                             QStringLiteral(" en el almacén ") + m_database);
+        }
         if (withKey) {
-            SECKEYPrivateKey* key = PK11_FindKeyByAnyCert(found, nullptr);
+            SECKEYPrivateKey* key = PK11_FindKeyByAnyCert(found, passwordArgument());
             if (!key) {
                 CERT_DestroyCertificate(found);
+                if (const std::optional<QString> why = passwordFailure(m_password))
+                    throw Exception(*why);
                 throw Exception(QStringLiteral("El certificado de huella digital ") + thumbprint +
                                 QStringLiteral(" no tiene su clave privada en el almacén ") + m_database);
             }
@@ -88,9 +147,14 @@ public:
         return found;
     }
 
+    // What NSS passes on to the password callback.
+    void* passwordArgument() { return &m_password; }
+    const PasswordState& password() const { return m_password; }
+
 private:
     QString m_database;
     NSSInitContext* m_context = nullptr;
+    PasswordState m_password;
 };
 
 struct CertificateRef {
@@ -119,27 +183,56 @@ QString normalizedThumbprint(const QString& thumbprint)
     return h;
 }
 
-CertificateData findCertificate(const QString& database, const QString& thumbprint)
+namespace {
+
+CertificateData dataOf(CERTCertificate* cert)
 {
-    QMutexLocker lock(&nssLock());
-    Session session(database);
-    CertificateRef c{session.find(thumbprint, false)};
     CertificateData r;
-    r.der = QByteArray(reinterpret_cast<const char*>(c.cert->derCert.data), int(c.cert->derCert.len));
+    r.der = QByteArray(reinterpret_cast<const char*>(cert->derCert.data), int(cert->derCert.len));
     r.serialNumber = QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(c.cert->serialNumber.data), int(c.cert->serialNumber.len))
+        QByteArray(reinterpret_cast<const char*>(cert->serialNumber.data), int(cert->serialNumber.len))
             .toHex()
             .toUpper());
-    r.commonName = commonName(c.cert);
+    r.commonName = commonName(cert);
     return r;
 }
 
-DetachedSignature signSha256Digest(const QString& database, const QString& thumbprint, const QByteArray& digest)
+}  // namespace
+
+CertificateData findCertificate(const QString& database, const QString& thumbprint, PasswordPrompt* prompt)
 {
     QMutexLocker lock(&nssLock());
-    Session session(database);
-    CertificateRef c{session.find(thumbprint, true)};
+    Session session(database, prompt);
+    CertificateRef c{session.find(thumbprint, false)};
+    return dataOf(c.cert);
+}
 
+// The database stays open, and NSS to ourselves, from the key's finding to
+// the last signature: a token logged in once is asked nothing more.
+struct Signer::Impl {
+    Impl(const QString& database, const QString& thumbprint, PasswordPrompt* prompt)
+        : lock(&nssLock()), session(database, prompt), cert{session.find(thumbprint, true)}, data(dataOf(cert.cert))
+    {
+    }
+    QMutexLocker<QRecursiveMutex> lock;
+    Session session;
+    CertificateRef cert;
+    CertificateData data;
+};
+
+Signer::Signer(const QString& database, const QString& thumbprint, PasswordPrompt* prompt)
+    : d(std::make_unique<Impl>(database, thumbprint, prompt))
+{
+}
+
+Signer::~Signer() = default;
+
+const CertificateData& Signer::certificate() const { return d->data; }
+
+DetachedSignature Signer::sign(const QByteArray& digest)
+{
+    Session& session = d->session;
+    CertificateRef& c = d->cert;
     struct Message {
         NSSCMSMessage* m = NSS_CMSMessage_Create(nullptr);
         ~Message()
@@ -156,7 +249,9 @@ DetachedSignature signSha256Digest(const QString& database, const QString& thumb
                 PORT_FreeArena(a, PR_FALSE);
         }
     } arena;
-    const auto failed = [](const char* step) {
+    const auto failed = [&session](const char* step) {
+        if (const std::optional<QString> why = passwordFailure(session.password()))
+            return Exception(*why);
         return Exception(QStringLiteral("No se puede firmar con el certificado (") + QLatin1String(step) +
                          QStringLiteral(": ") + lastNssError() + QStringLiteral(")"));
     };
@@ -184,8 +279,8 @@ DetachedSignature signSha256Digest(const QString& database, const QString& thumb
     if (NSS_CMSSignedData_SetDigestValue(sigd, SEC_OID_SHA256, &digestItem) != SECSuccess)
         throw failed("digest");
     SECItem out{siBuffer, nullptr, 0};
-    NSSCMSEncoderContext* enc = NSS_CMSEncoder_Start(msg.m, nullptr, nullptr, &out, arena.a, nullptr, nullptr,
-                                                     nullptr, nullptr, nullptr, nullptr);
+    NSSCMSEncoderContext* enc = NSS_CMSEncoder_Start(msg.m, nullptr, nullptr, &out, arena.a, askPassword,
+                                                     session.passwordArgument(), nullptr, nullptr, nullptr, nullptr);
     if (!enc)
         throw failed("encoder");
     if (NSS_CMSEncoder_Finish(enc) != SECSuccess || !out.data)
@@ -194,6 +289,13 @@ DetachedSignature signSha256Digest(const QString& database, const QString& thumb
     r.der = QByteArray(reinterpret_cast<const char*>(out.data), int(out.len));
     r.signerName = commonName(c.cert);
     return r;
+}
+
+DetachedSignature signSha256Digest(const QString& database, const QString& thumbprint, const QByteArray& digest,
+                                   PasswordPrompt* prompt)
+{
+    Signer signer(database, thumbprint, prompt);
+    return signer.sign(digest);
 }
 
 }  // namespace pki

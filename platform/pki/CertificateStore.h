@@ -5,8 +5,16 @@
 // database keeps with the certificate. Each call opens the database and
 // closes it again, so that a caller may point at another one at any time.
 // Failures raise Exception with a text meant for the user.
+//
+// A database or token that asks for a password (a protected database, a
+// smart card reached through the modules registered in the database, such
+// as p11-kit's proxy) is asked through a PasswordPrompt; the password goes
+// to NSS alone and is neither kept nor written anywhere.
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
+#include <optional>
 
 namespace pki {
 
@@ -17,6 +25,18 @@ QString defaultDatabase();
 // in one form: upper-case hexadecimal without separators.
 QString normalizedThumbprint(const QString& thumbprint);
 
+// Asks for the password of a token ("NSS Certificate DB" for the database's
+// own keys). Attempt counts from 1; above 1 the previous answer was refused.
+// No answer gives up.
+class PasswordPrompt {
+public:
+    virtual ~PasswordPrompt() = default;
+    virtual std::optional<QString> password(const QString& token, int attempt) = 0;
+};
+
+// How many times a password is asked before the token is given up.
+constexpr int kPasswordAttempts = 3;
+
 struct CertificateData {
     QByteArray der;
     // Upper-case hexadecimal, two digits a byte, as the certificate encodes it.
@@ -26,15 +46,37 @@ struct CertificateData {
 
 // The first certificate of the database with that thumbprint, with or
 // without its private key.
-CertificateData findCertificate(const QString& database, const QString& thumbprint);
+CertificateData findCertificate(const QString& database, const QString& thumbprint, PasswordPrompt* prompt = nullptr);
 
 struct DetachedSignature {
     QByteArray der;  // a PKCS#7 (CMS) SignedData without the content
     QString signerName;
 };
 
+// The certificate of that thumbprint with its private key, found once and
+// kept for the signatures made with it: a database or token that asks for a
+// password asks once. Holds the process's NSS to itself while it lives.
+class Signer {
+public:
+    Signer(const QString& database, const QString& thumbprint, PasswordPrompt* prompt = nullptr);
+    ~Signer();
+    Signer(const Signer&) = delete;
+    Signer& operator=(const Signer&) = delete;
+
+    const CertificateData& certificate() const;
+    // Signs a SHA-256 digest; the signer's chain goes along.
+    DetachedSignature sign(const QByteArray& digest);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
 // Signs a SHA-256 digest with the certificate of that thumbprint, which must
-// have its private key in the database; the signer's chain goes along.
-DetachedSignature signSha256Digest(const QString& database, const QString& thumbprint, const QByteArray& digest);
+// have its private key in the database or one of its tokens; the signer's
+// chain goes along. Without a prompt a token that asks for a password
+// cannot sign.
+DetachedSignature signSha256Digest(const QString& database, const QString& thumbprint, const QByteArray& digest,
+                                   PasswordPrompt* prompt = nullptr);
 
 }  // namespace pki

@@ -199,13 +199,35 @@ TQRPrintable* TQRBand::FindControl(const QString& name) const
 
 // -------------------------------------------------------------------- report
 
+namespace {
+
+// Every report that exists (reports live on the main thread).
+std::vector<const TQuickRep*>& liveReports()
+{
+    static std::vector<const TQuickRep*> live;
+    return live;
+}
+
+}  // namespace
+
 TQuickRep::TQuickRep()
 {
     Font = QFont(QStringLiteral("DejaVu Sans"));
     Font.setPointSizeF(8);
+    liveReports().push_back(this);
 }
 
-TQuickRep::~TQuickRep() = default;
+TQuickRep::~TQuickRep() { std::erase(liveReports(), this); }
+
+bool TQuickRep::FeedsAReport(const TDataSet* dataSet)
+{
+    if (!dataSet)
+        return false;
+    for (const TQuickRep* r : liveReports())
+        if (r->DataSet == dataSet)
+            return true;
+    return false;
+}
 
 TQRBand* TQuickRep::CreateBand(TQRBandType type, const QString& name)
 {

@@ -213,6 +213,10 @@ public:
     bool PrintIfEmpty = false;
     QFont Font;  // the font controls start with
 
+    // True while a report exists whose records come from the dataset (a
+    // dataset that feeds a report is read whole by its owner).
+    static bool FeedsAReport(const TDataSet* dataSet);
+
     // Further datasets that field references may name ("Tabla.Campo").
     void AddDataSet(const QString& nombre, TDataSet* d) { m_datasets.push_back({nombre, d}); }
 

@@ -84,6 +84,29 @@ VOSKELT_BUILTIN_TYPE(TypeInfo_Variant, Variant, "Variant")
 VOSKELT_BUILTIN_TYPE(TypeInfo_TByteDynArray, ByteArray, "TByteDynArray")
 #undef VOSKELT_BUILTIN_TYPE
 
+TTypeInfo ClassTypeInfo(const char* name, const char* unit, TTypeFn parent, TRemotable* (*create)(),
+                        std::initializer_list<TMemberSpec> members)
+{
+    TTypeInfo t;
+    t.Kind = TTypeKind::Class;
+    t.Name = QString::fromLatin1(name);
+    t.UnitName = QString::fromLatin1(unit);
+    t.Parent = parent;
+    t.Create = create;
+    t.Members.reserve(members.size());
+    for (const TMemberSpec& spec : members) {
+        TMemberInfo m;
+        m.Name = QString::fromLatin1(spec.Name);
+        m.Type = spec.Type;
+        m.Index = spec.Index;
+        m.Get = spec.Get;
+        m.Set = spec.Set;
+        m.Stored = spec.Stored;
+        t.Members.push_back(std::move(m));
+    }
+    return t;
+}
+
 void FreeOwnedMembers(TRemotable* o, const TTypeInfo& type)
 {
     for (const auto& m : type.Members) {

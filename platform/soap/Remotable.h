@@ -273,47 +273,75 @@ struct MemberPointerTraits<F C::*> {
     using Type = F;
 };
 
+// A member as the declarations give it: constant data, turned into a
+// TMemberInfo when its class's type information is first asked for.
+struct TMemberSpec {
+    const char* Name = nullptr;
+    TTypeFn Type = nullptr;
+    int Index = NoIndex;
+    TValue (*Get)(const TRemotable*) = nullptr;
+    void (*Set)(TRemotable*, const TValue&) = nullptr;
+    bool (*Stored)(const TRemotable*) = nullptr;
+};
+
+// The conversions of one field type, compiled once per type: a member's own
+// accessors only reach its field and call these, so that a binding of a
+// thousand members stays small and quick to compile.
+template <class F>
+[[gnu::noinline]] TValue FieldValue(const F& f)
+{
+    return ToValue<F>(f);
+}
+
+template <class F>
+[[gnu::noinline]] void AssignField(F& f, const TValue& v)
+{
+    f = FromValue<F>(v);
+}
+
+template <class F>
+[[gnu::noinline]] F FieldFromValue(const TValue& v)
+{
+    return FromValue<F>(v);
+}
+
 // A required member: only the value field, read and written directly.
 template <auto Field>
-TMemberInfo RequiredMember(const char* name, TTypeFn type, int index = NoIndex)
+constexpr TMemberSpec RequiredMember(const char* name, TTypeFn type, int index = NoIndex)
 {
     using C = typename MemberPointerTraits<decltype(Field)>::Class;
     using F = typename MemberPointerTraits<decltype(Field)>::Type;
-    TMemberInfo m;
-    m.Name = QString::fromLatin1(name);
-    m.Type = type;
-    m.Index = index;
-    m.Get = [](const TRemotable* o) -> TValue { return ToValue<F>(static_cast<const C*>(o)->*Field); };
-    m.Set = [](TRemotable* o, const TValue& v) { static_cast<C*>(o)->*Field = FromValue<F>(v); };
-    return m;
+    return {name, type, index,
+            [](const TRemotable* o) -> TValue { return FieldValue<F>(static_cast<const C*>(o)->*Field); },
+            [](TRemotable* o, const TValue& v) { AssignField<F>(static_cast<C*>(o)->*Field, v); }, nullptr};
 }
 
 // An optional member: a value field, a setter that stores the value and sets
 // the member's flag, and a stored function that answers the flag.
 template <auto Field, auto Setter, auto Stored>
-TMemberInfo OptionalMember(const char* name, TTypeFn type, int index)
+constexpr TMemberSpec OptionalMember(const char* name, TTypeFn type, int index)
 {
     using C = typename MemberPointerTraits<decltype(Field)>::Class;
     using F = typename MemberPointerTraits<decltype(Field)>::Type;
-    TMemberInfo m = RequiredMember<Field>(name, type, index);
-    m.Set = [](TRemotable* o, const TValue& v) { (static_cast<C*>(o)->*Setter)(FromValue<F>(v)); };
-    m.Stored = [](const TRemotable* o) -> bool { return (static_cast<const C*>(o)->*Stored)(); };
-    return m;
+    return {name, type, index,
+            [](const TRemotable* o) -> TValue { return FieldValue<F>(static_cast<const C*>(o)->*Field); },
+            [](TRemotable* o, const TValue& v) { (static_cast<C*>(o)->*Setter)(FieldFromValue<F>(v)); },
+            [](const TRemotable* o) -> bool { return (static_cast<const C*>(o)->*Stored)(); }};
 }
+
+// Type information of a class: its name, unit, parent, how to create one
+// (nullptr for an abstract class) and its own members, in declaration order.
+TTypeInfo ClassTypeInfo(const char* name, const char* unit, TTypeFn parent, TRemotable* (*create)(),
+                        std::initializer_list<TMemberSpec> members);
 
 // Type information of a class C derived from Base.
 template <class C, class Base>
-TTypeInfo ClassTypeInfo(const char* name, const char* unit, std::vector<TMemberInfo> members)
+TTypeInfo ClassTypeInfo(const char* name, const char* unit, std::initializer_list<TMemberSpec> members)
 {
-    TTypeInfo t;
-    t.Kind = TTypeKind::Class;
-    t.Name = QString::fromLatin1(name);
-    t.UnitName = QString::fromLatin1(unit);
-    t.Parent = &Base::StaticType;
+    TRemotable* (*create)() = nullptr;
     if constexpr (!std::is_abstract_v<C>)
-        t.Create = []() -> TRemotable* { return new C; };
-    t.Members = std::move(members);
-    return t;
+        create = []() -> TRemotable* { return new C; };
+    return ClassTypeInfo(name, unit, &Base::StaticType, create, members);
 }
 
 // Frees what the members declared by `type` own: the items of each array of

@@ -377,7 +377,7 @@ QString escaped(QString s)
     return s;
 }
 
-void canonical(const TXmlNode& n, QString& out)
+void writeCanonical(const TXmlNode& n, QString& out)
 {
     const QString name = n.Uri.isEmpty() ? n.Name : QLatin1Char('{') + n.Uri + QLatin1Char('}') + n.Name;
     QStringList attrs;
@@ -406,7 +406,7 @@ void canonical(const TXmlNode& n, QString& out)
             if (!(elementContent && c->Name.trimmed().isEmpty()))
                 out += escaped(c->Name);
         } else {
-            canonical(*c, out);
+            writeCanonical(*c, out);
         }
     }
     out += QStringLiteral("</") + name + QLatin1Char('>');
@@ -417,7 +417,7 @@ void canonical(const TXmlNode& n, QString& out)
 QString CanonicalXml(const TXmlNode& root)
 {
     QString out;
-    canonical(root, out);
+    writeCanonical(root, out);
     return out;
 }
 

@@ -71,12 +71,14 @@ public:
         formato.setSampleFormat(QAudioFormat::Int16);
         if (dispositivo.isNull() || !dispositivo.isFormatSupported(formato)) {
             error = QStringLiteral("El dispositivo de audio no admite el formato de grabación.");
+            m_pasoFallido = media::PasoCaptura::Formato;
             return false;
         }
         m_wav = std::make_unique<media::WavFile>(archivo, m_formato);
         if (!m_wav->open()) {
             error = m_wav->errorString();
             m_wav.reset();
+            m_pasoFallido = media::PasoCaptura::Grabacion;
             return false;
         }
         m_source = std::make_unique<QAudioSource>(dispositivo, formato);
@@ -85,6 +87,7 @@ public:
             error = QStringLiteral("No se puede abrir el dispositivo de audio.");
             m_source.reset();
             m_wav.reset();
+            m_pasoFallido = media::PasoCaptura::Grabacion;
             return false;
         }
         return true;
@@ -110,8 +113,10 @@ public:
         m_source.reset();
         m_wav->close();
         const bool bien = m_wav->ok() && !fallo;
-        if (!bien)
+        if (!bien) {
             error = fallo ? QStringLiteral("El dispositivo de audio dejó de responder.") : m_wav->errorString();
+            m_pasoFallido = fallo ? media::PasoCaptura::Detencion : media::PasoCaptura::Guardado;
+        }
         m_wav.reset();
         return bien;
     }

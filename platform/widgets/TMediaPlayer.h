@@ -20,10 +20,17 @@ class QToolButton;
 
 namespace media {
 
+// The step of a recording that failed: the sound format, starting it,
+// stopping it, writing the file.
+enum class PasoCaptura { Ninguno, Formato, Grabacion, Detencion, Guardado };
+
 // One recording into a file.
 class AudioCapture {
 public:
     virtual ~AudioCapture() = default;
+    // The step the last failed Iniciar or Terminar stopped at; Ninguno when
+    // the capture does not tell (starting or writing, then).
+    PasoCaptura PasoFallido() const { return m_pasoFallido; }
     // Starts recording into the file; false and the reason when it cannot.
     virtual bool Iniciar(const QString& archivo, QString& error) = 0;
     virtual void Pausar() = 0;
@@ -32,6 +39,9 @@ public:
     // Ends the recording: the file is complete on return. False and the
     // reason when the recording failed.
     virtual bool Terminar(QString& error) = 0;
+
+protected:
+    PasoCaptura m_pasoFallido = PasoCaptura::Ninguno;
 };
 
 // The machine's sound input. The plain one asks the system and records with

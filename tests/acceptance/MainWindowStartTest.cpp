@@ -1,6 +1,7 @@
 // The program as a user starts it, up to its main window: a new installation
 // lets its administrator in on the first company; an administrator without
 // companies is told and the program ends.
+#include "tests/acceptance/FirstStartNotice.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -12,18 +13,12 @@
 #include <gtest/gtest.h>
 
 
-// The first activation of the main window on a user's first start tells of
-// the program's look; the log shows it after the login.
-const char* const kAvisoNuevoAspecto =
-    "I: Kessar ERP tiene ahora un nuevo aspecto (tema Vevovudu). Si desea volver al formato anterior, o escoger uno nuevo, "
-    "puede cambiarlo en su Configuración Personal (dentro del menú Aplicación).";
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The log of a first start: its lines, then the notice of the new look.
-std::string conAviso(const char* lineas)
+std::string conAvisoInicio(const char* lineas)
 {
     return s(QString::fromUtf8(lineas) + QStringLiteral(" | ") + QString::fromUtf8(kAvisoNuevoAspecto));
 }
@@ -58,7 +53,7 @@ TEST(MainWindowStart, TheFirstAdministratorGetsInAndOneWithoutCompaniesIsStopped
     ASSERT_TRUE(dir.isValid());
     QStringList log = ejecutar(dir.path(), "P|ADMIN\n");
     EXPECT_EQ(s(log.join(" | ")),
-              conAviso("INICIO DE SESION:  | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN"));
+              conAvisoInicio("INICIO DE SESION:  | P: Introduzca el Código de Usuario: | -> ADMIN | SESION INICIADA: ADMIN"));
 
     {
         auto db = QSqlDatabase::addDatabase("QSQLITE", "aceptacion");

@@ -4,6 +4,7 @@
 #include "genew/helpers/Enmascarado.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/Connection.h"
+#include "tests/acceptance/FirstStartNotice.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -18,15 +19,9 @@
 #include <ostream>
 
 
-// The first activation of the main window on a user's first start tells of
-// the program's look; the log shows it after the login.
-const char* const kAvisoNuevoAspecto =
-    "I: Kessar ERP tiene ahora un nuevo aspecto (tema Vevovudu). Si desea volver al formato anterior, o escoger uno nuevo, "
-    "puede cambiarlo en su Configuración Personal (dentro del menú Aplicación).";
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The log of a first start: its lines, then the notice of the new look.
 std::string conAviso(const char* lineas)
@@ -91,7 +86,9 @@ TEST_F(ProgramStart, ANewInstallationStartsOnTheEmbeddedDatabase)
     TIniFile ini(dir.filePath("TELQAR.INI"));
     EXPECT_EQ(s(ini.ReadString("Microsoft SQL Server", "ProviderMSSQL")), "SQLite");
     EXPECT_EQ(s(ini.ReadString("Configuración", "FormatoFechaSQL")), "yyyy-mm-dd");
-    EXPECT_EQ(s(ini.ReadString("Configuración", "ModalidadInterfazOperativa")), "Tabulada");
+    // The first start runs with windows as tabs and leaves the side menu for
+    // the next ones.
+    EXPECT_EQ(s(ini.ReadString("Configuración", "ModalidadInterfazOperativa")), "Lateral");
     EXPECT_TRUE(QFile::exists(dir.filePath("data/KGENERAL.db")));
     EXPECT_TRUE(QFile::exists(dir.filePath("data/KDAT.db")));
     const QByteArray iniBefore = [&] {

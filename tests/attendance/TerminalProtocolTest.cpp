@@ -19,7 +19,7 @@ namespace {
 
 using namespace attendancetest;
 
-QByteArray bytes(std::initializer_list<int> b)
+QByteArray tramaBytes(std::initializer_list<int> b)
 {
     QByteArray out;
     for (int c : b)
@@ -158,11 +158,11 @@ TEST_F(TerminalPtyTest, PollsOfBothProtocolsAndAnswersInFragmentsGarbageOrSilenc
         QString leido;
         int esperas;
     } casos[] = {
-        {"default, terminal 10, one answer", porDefecto(), 10, bytes({5, 'A'}), {"0123"}, "0123", 4},
-        {"default, fragments and a silent wait between", porDefecto(), 0, bytes({5, '0'}),
-         {bytes({2, 'a'}), "", "b", "", bytes({3, 0xE9})}, texto({2, 'a', 'b', 3, 0xE9}), 8},
-        {"default, garbage", porDefecto(), 31, bytes({5, 'V'}), {bytes({0xFF, 0x00, 0x80})}, texto({0xFF, 0, 0x20AC}), 4},
-        {"default, silence", porDefecto(), 9, bytes({5, '9'}), {}, "", 3},
+        {"default, terminal 10, one answer", porDefecto(), 10, tramaBytes({5, 'A'}), {"0123"}, "0123", 4},
+        {"default, fragments and a silent wait between", porDefecto(), 0, tramaBytes({5, '0'}),
+         {tramaBytes({2, 'a'}), "", "b", "", tramaBytes({3, 0xE9})}, texto({2, 'a', 'b', 3, 0xE9}), 8},
+        {"default, garbage", porDefecto(), 31, tramaBytes({5, 'V'}), {tramaBytes({0xFF, 0x00, 0x80})}, texto({0xFF, 0, 0x20AC}), 4},
+        {"default, silence", porDefecto(), 9, tramaBytes({5, '9'}), {}, "", 3},
         {"default, no address", porDefecto(), 32, "", {}, "", 3},
         {"dorlet", dorlet(), 5, "?EXFC", {"01M..FC"}, "01M..FC", 4},
     };
@@ -195,15 +195,15 @@ TEST_F(TerminalPtyTest, ClockDateCardAndAcknowledgementsByteForByte)
     EXPECT_TRUE(t.PonerEnHora(d, momento));
     EXPECT_EQ(espera.esperas, QList<int>{1000}) << "just configured";
     QByteArray h = "H0907";
-    recibido(bytes({0x1F, '0', 2}) + h + bytes({3}) + TTerminalesPresencia::CalcularLCR(d, QString::fromLatin1(h)).toLatin1());
+    recibido(tramaBytes({0x1F, '0', 2}) + h + tramaBytes({3}) + TTerminalesPresencia::CalcularLCR(d, QString::fromLatin1(h)).toLatin1());
     EXPECT_TRUE(t.PonerEnFecha(d, momento));
-    recibido(bytes({0x1F, '0', 2}) + "J260305" + bytes({3}) + TTerminalesPresencia::CalcularLCR(d, "J260305").toLatin1());
+    recibido(tramaBytes({0x1F, '0', 2}) + "J260305" + tramaBytes({3}) + TTerminalesPresencia::CalcularLCR(d, "J260305").toLatin1());
     t.AlmacenarTarjeta(d, 12345678);
     const QString tarjeta = TTerminalesPresencia::MensajeTarjeta(12345678);
-    recibido("?" + bytes({0x1F, '0', 2}) + tarjeta.toLatin1() + bytes({3}) + TTerminalesPresencia::CalcularLCR(d, tarjeta).toLatin1());
+    recibido("?" + tramaBytes({0x1F, '0', 2}) + tarjeta.toLatin1() + tramaBytes({3}) + TTerminalesPresencia::CalcularLCR(d, tarjeta).toLatin1());
     t.EnviarReconocimiento(d, true);
     t.EnviarReconocimiento(d, false);
-    recibido(bytes({6, 0x15}));
+    recibido(tramaBytes({6, 0x15}));
     EXPECT_EQ(espera.esperas, QList<int>({1000, 100}));
     // "DORLET".
     const ConfiguracionTerminales x = dorlet();

@@ -257,8 +257,8 @@ TEST_P(PunchesToRecordsTest, AWorkPairBecomesAManufacturingPartWithItsRate)
         const char* parametros;
         const char* esperado;  // Tiempo, Tarifa, Importe, CodigoProceso, CodigoOperacion, Unidad
     } casos[] = {
-        // Without a base currency amounts round to whole units, halves away from zero.
-        {"", "CT1", "FactorTiempo=0,5", "1,5|35|53|CT1||"},
+        // A base currency without its row keeps two decimals.
+        {"", "CT1", "FactorTiempo=0,5", "1,5|35|52,5|CT1||"},
         {"U1", "", "FactorTiempo=0,5", "1,5|30|45|CT9|OP7|U1"},
         {"U1", "CT1", "FactorTiempo=mal", "3|30|90|CT1|OP7|U1"},
     };

@@ -492,6 +492,16 @@ protected:
         ASSERT_EQ(v->DBGrid1->SelectedIndex(), 2);
         ASSERT_EQ(mensajes(), QStringList());
     }
+    // A new bono of operator 5 numbered as the fixture's existing 41, saved.
+    void grabarConNumeroExistente()
+    {
+        pulsar(v->pbAgregar);
+        tecla(Qt::Key_Tab);
+        teclear("5");
+        clicEn(0);
+        teclear("41");
+        pulsar(v->pbConforme);
+    }
     std::unique_ptr<CajasConFoco> cajas;
     std::unique_ptr<ScopedInteraction> usarCajas;
     std::unique_ptr<TfPRIMBONO> v;
@@ -596,16 +606,49 @@ TEST_P(BonoTypedTest, AnUnknownOperatorIsSaidOncePerMove)
 
 TEST_P(BonoTypedTest, ADuplicateNumberSaysWhyTheBonoWasNotSaved)
 {
-    pulsar(v->pbAgregar);
-    tecla(Qt::Key_Tab);
-    teclear("5");
-    clicEn(0);
-    teclear("41");
-    pulsar(v->pbConforme);
+    grabarConNumeroExistente();
     const QStringList vistos = mensajes();
     EXPECT_TRUE(vistos.contains("A: ¡ Ya existe el registro !")) << s(vistos.join('\n'));
     EXPECT_EQ(v->Table1->State(), dsInsert);
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONO")), "1");
+    pulsar(v->pbCancelar);
+}
+
+// After "¡ Ya existe el registro !" a free number typed instead saves (the
+// check is on the bono number, not on the operator, date and time the grid
+// goes by); a proposed number another user saved meanwhile is taken anew at
+// the save, and the user is told.
+TEST_P(BonoTypedTest, AMendedNumberSavesAndAProposalTakenMeanwhileIsRenewed)
+{
+    // A bono numbered as the operator's code.
+    run("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, TipoTrabajo, UnidadTiempo, Tiempo) "
+        "VALUES (5, 5, '2026-03-01', '1899-12-30 08:00:00', 'A Prima', 'Horas', 1)");
+    pulsar(v->pbRefrescar);
+    grabarConNumeroExistente();
+    EXPECT_TRUE(mensajes().contains("A: ¡ Ya existe el registro !"));
+    ASSERT_EQ(v->Table1->State(), dsInsert);
+    clicEn(0);
+    teclear("60");
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(v->DBGrid1->SelectedIndex(), 1);
+    pulsar(v->pbConforme);
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT CodigoOperario FROM BONO WHERE NumeroBono = 60")), "5");
+
+    // Another copy of the program saves the number proposed here.
+    pulsar(v->pbCancelar);
+    pulsar(v->pbAgregar);
+    ASSERT_EQ(f(*v, "NumeroBono")->AsInteger(), 61);
+    run("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, TipoTrabajo, UnidadTiempo, Tiempo) "
+        "VALUES (61, 5, '2026-03-03', '1899-12-30 08:00:00', 'A Prima', 'Horas', 2)");
+    clicEn(1);
+    teclear("5");
+    pulsar(v->pbConforme);
+    EXPECT_EQ(s(mensajes().join("\n")), "I: El número 61 lo ha grabado otro usuario mientras tanto: el registro se "
+                                          "graba con el número 62.");
+    EXPECT_EQ(s(sql("SELECT Tiempo FROM BONO WHERE NumeroBono = 61")), "2");
+    EXPECT_EQ(s(sql("SELECT CodigoOperario FROM BONO WHERE NumeroBono = 62")), "5");
     pulsar(v->pbCancelar);
 }
 

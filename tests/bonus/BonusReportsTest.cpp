@@ -11,6 +11,7 @@
 #include "components/QZLQuery.h"
 #include "genew/datamodule/ServiciosImpresion.h"
 #include "genew/framework/AjustesArranque.h"
+#include "platform/data/DBControls.h"
 #include "platform/core/Seam.h"
 #include "platform/db/DbError.h"
 #include "platform/report/QuickRep.h"
@@ -29,7 +30,7 @@ namespace {
 
 using namespace bonustest;
 
-struct Bono {
+struct BonoInforme {
     int numero;
     int operario;
     int dia;  // of March 2026
@@ -64,7 +65,7 @@ protected:
     }
 
     static QDateTime fecha(int dia) { return QDateTime(QDate(2026, 3, dia), QTime(0, 0)); }
-    void insertar(const Bono& b)
+    void insertar(const BonoInforme& b)
     {
         c().exec("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, TiempoPrevisto, "
                  "UnidadTiempo, TipoTrabajo, Tiempo, Cantidad, Actividad, Puntos, PuntosAcumulados, TiempoAcumulado, "

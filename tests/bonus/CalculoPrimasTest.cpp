@@ -377,11 +377,11 @@ TEST_P(CalculoPrimasTest, TheWindowWarnsOfABonoThatCannotBeWritten)
     EXPECT_EQ(resultado(2), "125|125|500|56");
 }
 
-// A company that never set the production activities gets no activity
-// computed over them: the window names what is missing and writes nothing.
-TEST_P(CalculoPrimasTest, MissingProductionActivitiesAreNamedAndNothingIsCalculated)
+// A bono whose activity needs a production activity the company leaves at 0
+// is left out and named; every other bono is calculated as if it were not
+// there.
+TEST_P(CalculoPrimasTest, BonosThatWantAProductionActivityAreLeftOutAndNamed)
 {
-    insertar({1, 1, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
     struct Case {
         const char* nombre;
         SistemaPrimas sistema;
@@ -399,33 +399,69 @@ TEST_P(CalculoPrimasTest, MissingProductionActivitiesAreNamedAndNothingIsCalcula
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.nombre);
-        run("DELETE FROM BONO WHERE NumeroBono = 2");
-        if (k.porHora)
-            insertar({2, 2, 3, 480, "A Prima", "P/Hora", 20, 100, 5});
         par.Sistema = k.sistema;
         par.ActividadMinima = k.minima;
         par.ActividadStandard = k.estandar;
-        EXPECT_EQ(CalculoPrimas::ParametrosQueFaltan(c(), par, opc), k.faltan);
+        EXPECT_EQ(par.ParametrosProduccionQueFaltan(k.porHora), k.faltan);
     }
-    // Outside the ranges a bono in "P/Hora" asks for nothing.
-    par = ParametrosCalculoPrimas{};
-    opc.HastaOperario = 1;
-    EXPECT_EQ(CalculoPrimas::ParametrosQueFaltan(c(), par, opc), QStringList());
 
-    // The window of a new company (no production parameters).
+    // PIC without the activities: bono 3 ("P/Hora") is left out, and
+    // bonos 2 and 4 come out as they do when bono 3 does not exist.
+    par = ParametrosCalculoPrimas::Desde("PIC", "Bonos", "SI");
+    par.NumeroBonosActMovil = 3;
+    par.FactorCorrectorAhorro = 1;
+    par.DecimalesActividad = 2;
+    auto poblar = [this](bool conPorHora) {
+        run("DELETE FROM BONO");
+        insertar({1, 1, 1, 480, "A Prima", "Horas", 1, 0, 1}, 100, 10, 1, 100);  // before the range
+        insertar({2, 1, 2, 480, "A Prima", "Horas", 5, 0, 4});
+        if (conPorHora)
+            insertar({3, 1, 3, 480, "A Prima", "P/Hora", 20, 100, 5}, 9, 9, 9, 9);
+        insertar({4, 1, 4, 480, "A Prima", "Horas", 2, 0, 2});
+        insertar({5, 1, 5, 480, "A No Control", "", 0, 0, 1, 90});
+        opc.DesdeFecha = "2/3/2026";
+    };
+    const QString todos = "SELECT NumeroBono, Actividad, ActividadMovil, Puntos, PuntosAcumulados, Importe, "
+                          "ImporteAcumulado, TiempoAcumulado FROM BONO WHERE NumeroBono <> 3 ORDER BY NumeroBono";
+    poblar(false);
+    calcular();
+    const QString sinEl = sql(todos);
+    poblar(true);
+    const ResultadoCalculoPrimas r = CalculoPrimas(c(), par).Ejecutar(opc);
+    EXPECT_EQ(s(sql(todos)), s(sinEl));
+    EXPECT_EQ(s(sql("SELECT Actividad, Puntos, PuntosAcumulados, ImporteAcumulado FROM BONO WHERE NumeroBono = 3")),
+              "0|9|9|9");
+    ASSERT_EQ(r.Omitidos.size(), 1u);
+    EXPECT_EQ(r.Omitidos[0].NumeroBono, 3);
+    EXPECT_EQ(r.Omitidos[0].Faltan, (QStringList{"ActividadMinima", "ActividadStandard"}));
+    EXPECT_EQ(r.BonosGrabados, 3);
+
+    // What the user is told: the bonos by what they want, and where it is set.
+    EXPECT_EQ(s(TextoBonosOmitidos({})), "");
+    EXPECT_EQ(s(TextoBonosOmitidos(r.Omitidos)),
+              "¡No se han calculado el bono 3 porque faltan la Actividad Mínima y la Actividad Standard de los "
+              "Parámetros de Dovuzav ir Azozuv (Tablas, Parámetros)! Los demás bonos se han calculado.");
+    std::vector<BonoOmitido> muchos;
+    for (int n = 1; n <= 22; ++n)
+        muchos.push_back({n, {"ActividadStandard"}});
+    EXPECT_EQ(s(TextoBonosOmitidos(muchos)),
+              "¡No se han calculado los bonos 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 y "
+              "otros 2 porque falta la Actividad Standard de los Parámetros de Dovuzav ir Azozuv (Tablas, "
+              "Parámetros)! Los demás bonos se han calculado.");
+
+    // The window of a new company (no production parameters) calculates
+    // what it can and says what it left out.
     run("INSERT INTO PARAPRIM (IdRegistro, SistemaPrimas, NumeroBonosActMovil, FactorCorrectorAhorro, "
-        "DecimalesActividad, ModoCalculoActMovil, IniciarActMovilAcumulados) VALUES (1, 'PIC', 1, 1, 2, 'Bonos', 'SI')");
+        "DecimalesActividad, ModoCalculoActMovil, IniciarActMovilAcumulados) VALUES (1, 'PIC', 3, 1, 2, 'Bonos', 'SI')");
     crearPrimas();
+    poblar(true);
     TfPRIMCPRI v;
-    v.DesdeFecha->setText("1/3/2026");
+    v.DesdeFecha->setText("2/3/2026");
     v.HastaFecha->setText("31/3/2026");
     mensajes();
     v.pbConformeClick();
-    EXPECT_EQ(mensajes(), QStringList{"A: ¡Faltan los parámetros de producción ActividadMinima y ActividadStandard "
-                                      "(tabla PARAPROD)! Sin ellos la actividad de los bonos sería errónea: no se ha "
-                                      "calculado ningún bono."});
-    EXPECT_EQ(resultado(1), "0|0|0|0");
-    EXPECT_EQ(resultado(2), "0|0|0|0");
+    EXPECT_EQ(mensajes(), QStringList{"A: " + TextoBonosOmitidos(r.Omitidos)});
+    EXPECT_EQ(s(sql(todos)), s(sinEl));
 }
 
 // A run killed in the middle of an operator leaves that operator's bonos as

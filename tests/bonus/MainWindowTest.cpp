@@ -1,23 +1,44 @@
 // The main window's start-up on a started program: login, company, caption
 // and the data modules in their order; the menu's right checks and the
 // company change; on both backends.
+#include "bonus/TfPRESOPER.h"
+#include "bonus/TfPRIMBONO.h"
 #include "bonus/TfPRIMMENU.h"
+#include "components/QZLTable.h"
+#include "genew/consola/ConsolaSQL.h"
+#include "genew/consola/TfGENECSQL.h"
+#include "genew/datamodule/SentenciasSQL.h"
+#include "genew/helpers/Textos.h"
+#include "genew/informes/TfGENECINF.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Aplicacion.h"
+#include "genew/framework/Ayuda.h"
+#include "genew/framework/TfGENEWEBB.h"
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/AjustesArranque.h"
 #include "platform/core/Seam.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/Fields.h"
+#include "platform/widgets/WebView.h"
+#include "tests/support/TestSupport.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/genew/records/EleccionBusqueda.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
 #include <QMenu>
 #include <QUrl>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -42,16 +63,12 @@ public:
 public slots:
     void abrir(const QUrl& u) { abiertas << u; }
 };
-std::string s(const QString& t) { return t.toStdString(); }
 
-// The company search of the company change: answers a code and keeps the
-// options it was given.
+// A company search that answers a code the user may not enter.
 struct BusquedaEmpresa : ServiciosRegistros {
     QVariant codigo;
-    QString opciones;
-    void BuscarDatos(const QString& Tabla, const QString&, const QString& Opciones, QVariant& Resultado) override
+    void BuscarDatos(const QString&, const QString&, const QString&, QVariant& Resultado) override
     {
-        opciones = Tabla + " " + Opciones;
         Resultado = codigo;
     }
 };
@@ -269,22 +286,35 @@ TEST_P(MainWindowTest, AltF11FindsAMenuItemAndOpensIt)
 TEST_P(MainWindowTest, TheCompanyChangeOffersTheUsersCompaniesAndRefusesOthers)
 {
     usuario("Empresas = '1' + CHAR(13) + CHAR(10) + '2' + CHAR(13) + CHAR(10) + 'x'");
+    for (const char* fila : {"(2, 'Segunda', 'SEG')", "(3, 'Tercera', 'TER')"}) {
+        const QString r = TModuloDatos::EjecutarSentenciaSQL(
+            QString("INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES ") + fila, "DatabaseGeneral");
+        ASSERT_FALSE(r.startsWith("Error")) << s(r);
+    }
     arrancar();
     ASSERT_EQ(form().CodigoEmpresaActual, 1);
-    BusquedaEmpresa busqueda;
-    ScopedSeam<ServiciosRegistros> usar(busqueda);
     const QString titulo = menu->windowTitle();
 
-    // The same company again does nothing; a cancelled search neither.
-    for (const QVariant& codigo : {QVariant(1), QVariant()}) {
-        busqueda.codigo = codigo;
+    // The search lists the user's companies only; the same company again
+    // does nothing, and a cancelled search neither.
+    for (const char* codigo : {"1", "3"}) {
+        BusquedaVista vista;
+        user().dialog(ElegirEnBusqueda(codigo, &vista));
         fx->user.messages.clear();
         menu->CambioEmpresa1Click();
-        EXPECT_EQ(s(busqueda.opciones), "EMPRESA CondicionSQL=Codigo IN (1, 2)");
+        EXPECT_EQ(s(vista.Tabla), "EMPRESA");
+        EXPECT_EQ(s(vista.Filtro), "Codigo IN (1, 2)");
+        vista.Codigos.sort();
+        EXPECT_EQ(vista.Codigos, QStringList({"1", "2"}));
         EXPECT_EQ(form().CodigoEmpresaActual, 1);
-        EXPECT_TRUE(warnings().isEmpty());
+        EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
     }
-    // A company outside the user's list: told, and nothing changes.
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+
+    // A company outside the user's list, as no search of the program gives
+    // it: told, and nothing changes.
+    BusquedaEmpresa busqueda;
+    ScopedSeam<ServiciosRegistros> usar(busqueda);
     busqueda.codigo = 5;
     QObject* primas = nullptr;
     for (QObject* o : QCoreApplication::instance()->children())
@@ -396,6 +426,117 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
     EXPECT_TRUE(fx->user.unexpected.isEmpty()) << s(fx->user.unexpected.join("\n"));
 }
 
+// Ctrl+Q on a bono's operator shows that operator's master as a window of
+// the main window; the bono entry stays, with its pending change, and the
+// program never ends, in either interface mode.
+TEST_P(MainWindowTest, CtrlQOpensTheMasterAndNeverEndsTheProgram)
+{
+    for (const char* modo : {"Tabulada", "Lateral"}) {
+        SCOPED_TRACE(modo);
+        menu.reset();
+        StartupSettings().ModalidadInterfazOperativa = modo;
+        arrancar();
+        ASSERT_EQ(form().CodigoEmpresaActual, 1);
+        form().CargarClavesForaneas();
+        bd::Ejecutar("DELETE FROM BONO");
+        bd::Ejecutar("DELETE FROM OPERARIO");
+        bd::Ejecutar("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (6, 'Seis')");
+        bd::Ejecutar("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, Cantidad) VALUES (41, 6, "
+                     "'2026-03-02', '1899-12-30 08:00:00', 1)");
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+        menu->ItemMenu("IntroduccionBonos1")->trigger();
+        QCoreApplication::processEvents();
+        auto* bono = qobject_cast<TfPRIMBONO*>(menu->mdiArea()->activeSubWindow()->widget());
+        ASSERT_NE(bono, nullptr);
+        auto ctrlQ = [&] {
+            bono->DBGrid1->setFocus();
+            bono->DBGrid1->SetSelectedIndex(1);  // "Operario"
+            fx->user.messages.clear();
+            QTest::keyClick(bono->DBGrid1, Qt::Key_Q, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        };
+        auto operario = [&]() -> TfPRESOPER* {
+            for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+                if (auto* o = qobject_cast<TfPRESOPER*>(w->widget()))
+                    return o;
+            return nullptr;
+        };
+        ctrlQ();
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(fx->terminaciones, 0);
+        ASSERT_NE(operario(), nullptr);
+        EXPECT_EQ(operario()->Table1->FieldByName("Codigo")->AsInteger(), 6);
+        EXPECT_EQ(menu->mdiArea()->activeSubWindow()->widget(), operario());
+        EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+
+        // With a change pending in the bono: the same jump, nothing asked,
+        // the change still there.
+        menu->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(bono->parentWidget()));
+        bono->Table1->Edit();
+        bono->Table1->FieldByName("Cantidad")->SetAsFloat(3);
+        ctrlQ();
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(fx->terminaciones, 0);
+        EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+        EXPECT_EQ(bono->Table1->State(), dsEdit);
+        EXPECT_EQ(menu->mdiArea()->subWindowList().size(), 2);
+        bono->Table1->Cancel();
+        for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+            w->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The programs offered for a stored query's or a custom report's menu are
+// this program and the program map's; a query put on this program's menu
+// is on "Adicional" once the menus are built again.
+TEST_P(MainWindowTest, AStoredQueryCanBePutOnThisProgramsMenu)
+{
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    struct Selector : VentanasDialogos {
+        QStringList ofrecidas;
+        int SeleccionOpciones(TDialogoOpciones& d) override
+        {
+            ofrecidas = d.Opciones;
+            d.Seleccionadas = {int(d.Opciones.indexOf("Dovuzav ir Azozuv"))};
+            return mrOkDialogo;
+        }
+    } selector;
+    ScopedSeam<VentanasDialogos> usar(selector);
+
+    menu->ItemMenu("ConsultasSQL1")->trigger();
+    TfGENECSQL* consola = nullptr;
+    for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+        if (auto* c = qobject_cast<TfGENECSQL*>(w->widget()))
+            consola = c;
+    ASSERT_NE(consola, nullptr) << s(warnings().join("\n"));
+    consola->SentenciaSQL->setPlainText("SELECT Codigo, Nombre FROM OPERARIO");
+    fx->user.answer("P", "Operarios de la planta");
+    consola->pbGuardar2_FiltroComo->click();
+    fx->user.answer("I", "").answer("C", "SI");
+    consola->pbConfigurar_PersonalizarMenu->click();
+    ASSERT_FALSE(selector.ofrecidas.isEmpty());
+    EXPECT_EQ(s(selector.ofrecidas[0]), "Dovuzav ir Azozuv");
+    EXPECT_TRUE(GetValorTexto("AplicacionesContenedoras", LeerSentenciaConsola("Operarios de la planta")->Instrucciones)
+                    .contains("Dovuzav ir Azozuv,"));
+
+    form().PersonalizarMenuUsuario(form().CodigoUsuarioActual, menu->TituloForm, menu->MainMenu1);
+    QStringList adicional;
+    for (QAction* a : menu->ItemMenu("Adicional1")->menu()->actions())
+        adicional << a->text();
+    EXPECT_TRUE(adicional.contains("Operarios de la planta")) << s(adicional.join("|"));
+
+    // The custom reports' designer offers the same.
+    selector.ofrecidas.clear();
+    TfGENECINF disenador;
+    fx->user.answer("I", "");
+    disenador.pbConfigurar_PersonalizarMenuClick();
+    ASSERT_FALSE(selector.ofrecidas.isEmpty());
+    EXPECT_EQ(s(selector.ofrecidas[0].remove('*')), "Dovuzav ir Azozuv");
+}
+
 // The support items hand their address to the desktop: the support mailbox,
 // the remote-support download page (no client beside the program here), the
 // release notes of the product.
@@ -413,6 +554,57 @@ TEST_P(MainWindowTest, TheSupportItemsHandTheirAddressesToTheDesktop)
     EXPECT_TRUE(escritorio.abiertas[2].isLocalFile());
     EXPECT_TRUE(escritorio.abiertas[2].toLocalFile().endsWith(".pdf")) << s(escritorio.abiertas[2].toString());
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+// Help is the user guide shipped beside the program, made a page with an
+// anchor per window and shown in the help window at the active window's
+// section; "Ayuda de Menu" closes an open help window first.
+TEST_P(MainWindowTest, HelpShowsTheUserGuideAtTheWindowsSection)
+{
+    arrancar();
+    const QString programa = StartupSettings().DirectorioPrograma;
+    StartupSettings().DirectorioPrograma = testsupport::sourceDir() + "/";
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    fx->user.messages.clear();  // the theme's news on the first showing
+    menu->ItemMenu("MaestroOperarios1")->trigger();
+    ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+    menu->mdiArea()->setActiveSubWindow(menu->mdiArea()->subWindowList()[0]);
+    ASSERT_NE(menu->mdiArea()->activeSubWindow(), nullptr);
+    menu->Ayuda1Click();
+    EXPECT_EQ(menu->ItemMenu("Ayudade")->shortcut(), QKeySequence(Qt::Key_F1));
+    menu->ItemMenu("Ayudade")->trigger();
+    QPointer<TfGENEWEBB> ayuda = VentanaAyuda();
+    ASSERT_TRUE(ayuda);
+    EXPECT_TRUE(ayuda->isVisible());
+    EXPECT_EQ(s(ayuda->windowTitle()), "Ayuda de Kessar ERP");
+    const QUrl pagina = ayuda->WebBrowser1->url();
+    ASSERT_TRUE(pagina.isLocalFile()) << s(pagina.toString());
+    EXPECT_EQ(s(pagina.fragment()), "maestro-de-operarios");
+    QFile html(pagina.toLocalFile());
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(html.readAll());
+    for (const char* ancla : {"maestro-de-operarios", "introduccion-de-bonos", "calculo-de-primas", "tablas"})
+        EXPECT_TRUE(texto.contains(QString("name=\"") + ancla + "\"")) << ancla;
+
+    // The program's help: the open help window goes, a new one shows the guide from its start.
+    menu->ItemMenu("AyudadeMenu")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ayuda.isNull());
+    ASSERT_TRUE(VentanaAyuda());
+    EXPECT_TRUE(VentanaAyuda()->isVisible());
+    EXPECT_EQ(s(VentanaAyuda()->WebBrowser1->url().fragment()), "");
+    menu->ItemMenu("IndicedeAyuda")->trigger();
+    EXPECT_EQ(s(VentanaAyuda()->WebBrowser1->url().fragment()), "");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+
+    // Without the guide the user is told so.
+    CerrarAyudaPrograma();
+    StartupSettings().DirectorioPrograma = QDir::tempPath() + "/no-hay-guia/";
+    menu->ItemMenu("IndicedeAyuda")->trigger();
+    EXPECT_EQ(warnings(),
+              QStringList{"A: ¡No se encuentra la guía del usuario (docs/user-guide.md) junto al programa!"});
+    StartupSettings().DirectorioPrograma = programa;
 }
 
 VOSKELT_STARTUP_BACKENDS(MainWindowTest);

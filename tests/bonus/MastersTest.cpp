@@ -11,6 +11,7 @@
 #include "platform/core/Seam.h"
 #include "platform/data/DBControls.h"
 #include "tests/bonus/BonusFixture.h"
+#include "tests/genew/records/EleccionBusqueda.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -116,6 +117,36 @@ TEST_P(MastersTest, TheBonusTableSelectorListsCategoriesAddedLater)
     v.pbCancelarClick();
     EXPECT_EQ(s(sql("SELECT CodigoCategoria, Linea FROM TPRIMA")), "2|1");
     EXPECT_EQ(mensajes(), QStringList());
+}
+
+// F11 finds a row of another category: the selector follows it. The search
+// key in the selector chooses a category.
+TEST_P(MastersTest, TheBonusTableSearchFollowsTheCategoryOfTheRowFound)
+{
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (2, 'Peón')");
+    run("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro) VALUES (1, 1, 10)");
+    run("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro) VALUES (2, 4, 40)");
+    TfPRIMTABL v;
+    v.show();
+    ASSERT_EQ(v.CodigoRango().toInt(), 1);
+    BusquedaVista vista;
+    user().dialog(ElegirEnBusqueda("2", &vista));
+    v.Buscar1->trigger();
+    EXPECT_EQ(s(vista.Tabla), "TPRIMA");
+    EXPECT_EQ(v.CodigoRango().toInt(), 2);
+    EXPECT_EQ(s(v.EditRango->currentText()), "Peón");
+    EXPECT_EQ(v.Table1->FieldByName("Linea")->AsInteger(), 4);
+    EXPECT_EQ(v.Table1->RecordCount(), 1);
+
+    v.EditRango->setFocus();
+    user().dialog(ElegirEnBusqueda("1", &vista));
+    v.BuscarDatosDBEdit();
+    EXPECT_EQ(s(vista.Tabla), "CATEGORI");
+    EXPECT_EQ(v.CodigoRango().toInt(), 1);
+    EXPECT_EQ(v.Table1->FieldByName("Linea")->AsInteger(), 1);
+    EXPECT_TRUE(mensajes().isEmpty()) << s(mensajes().join("\n"));
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 TEST_P(MastersTest, SmallIntegerKeysAreRefusedOutsideOneTo9999)
@@ -479,15 +510,19 @@ TEST_P(MastersTest, TheListingAndTheDocumentsOfTheRecordToolsOpenOnTheWindowsTab
     ASSERT_TRUE(categorias.Table1->Locate("Codigo", 3));
     categorias.ListadoProgramable1->trigger();
     categorias.DocumentacionElectronica1->trigger();
-    // A key of several values is joined by "|".
+    // The bonus tables file their documents per category: the category's
+    // name, "|" and its code; a row with documents already filed under its
+    // own key (its key values joined by "|") keeps showing them.
     TfPRIMTABL tablas;
     ASSERT_FALSE(tablas.Table1->IsEmpty());
     tablas.ListadoProgramable1->trigger();
     tablas.DocumentacionElectronica1->trigger();
+    run("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion) VALUES ('TPRIMA', '3|2', 'Tabla', '/x.pdf')");
+    tablas.DocumentacionElectronica1->trigger();
     ASSERT_EQ(herramientas.listadas.size(), 2);
     EXPECT_TRUE(herramientas.listadas[0].endsWith("CATEGORI", Qt::CaseInsensitive)) << s(herramientas.listadas[0]);
     EXPECT_TRUE(herramientas.listadas[1].endsWith("TPRIMA", Qt::CaseInsensitive)) << s(herramientas.listadas[1]);
-    EXPECT_EQ(documentos.abiertos, QStringList({"CATEGORI 3", "TPRIMA 3|2"}));
+    EXPECT_EQ(documentos.abiertos, QStringList({"CATEGORI 3", "TPRIMA Oficial|3", "TPRIMA 3|2"}));
     EXPECT_TRUE(mensajes().isEmpty()) << s(mensajes().join("\n"));
 }
 

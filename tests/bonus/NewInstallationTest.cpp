@@ -2,13 +2,17 @@
 // the bonus strips print with the form the installation ships, the
 // print-form window opens from the menu on the program's company with the
 // record tools working on its forms; on both backends.
+#include "bonus/TfPRIMCPRI.h"
 #include "bonus/TfPRIMLPRI.h"
+#include "bonus/TfPRIMPARA.h"
 #include "bonus/TfPRIMMENU.h"
 #include "genew/datamodule/ImpresosIniciales.h"
+#include "genew/dialogs/ParametrosGenerales.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/ServiciosImpresion.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Aplicacion.h"
+#include "genew/framework/Proveedores.h"
 #include "genew/framework/ServiciosMantenimiento.h"
 #include "genew/printing/TfGENEIMPR.h"
 #include "components/QZLTable.h"
@@ -17,6 +21,7 @@
 #include "platform/data/Fields.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/platform/report/ReportTools.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,13 +41,12 @@
 namespace {
 
 using namespace startuptest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The record tools as the program installs them, recording what was asked.
 struct HerramientasVistas : ServiciosMantenimiento {
     QStringList llamadas;
     void anotar(const char* que, TQZLTable* t) { llamadas << QString::fromLatin1(que) + " " + t->TableName(); }
-    void BuscarRegistro(TQZLTable* t) override { anotar("Buscar", t); }
+    void BuscarRegistro(TQZLTable* t, int) override { anotar("Buscar", t); }
     void FiltrarRegistros(TQZLTable* t) override { anotar("Filtrar", t); }
     void EliminacionMultiple(TQZLTable* t) override { anotar("Eliminar", t); }
     void CopiarRegistrosAOtrasEmpresas(TQZLTable* t) override { anotar("Copiar", t); }
@@ -161,6 +165,81 @@ TEST_P(NewInstallationTest, TheStripsPrintFromTheMenusWithTheShippedForm)
     bd::Ejecutar("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento) VALUES ('MIA', 'Mía', 'Tira Prima')");
     EXPECT_EQ(CargarImpresosIniciales(ImpresosIniciales(CarpetaImpresosIniciales())), 0);
     EXPECT_EQ(s(codigos()), "MIA");
+}
+
+// A new company's money keeps its cents, and its bonos in "P/Hora" are
+// calculated as soon as the bonus parameters window has the two activities
+// they need, without a restart; what cannot be calculated yet is named.
+TEST_P(NewInstallationTest, MoneyKeepsItsCentsAndPerHourBonosAreCalculatedOnceTheirActivitiesAreSet)
+{
+    arrancar();
+    EXPECT_EQ(s(bd::Texto("SELECT Abreviatura FROM MONEDA WHERE Codigo = 1 AND Decimales = 2 AND Cambio = 1")), "EUR");
+    EXPECT_EQ(Seam<ServiciosModuloDatos>::get().DecimalesMonedaBase(), 2);
+    // The general parameters, once written, name it.
+    menu->ItemMenu("ParametrosGlobales1")->trigger();
+    EXPECT_EQ(s(bd::Texto("SELECT CodigoMonedaBase FROM PARAGENE")), "1");
+    EXPECT_EQ(s(bd::Texto("SELECT CodigoMonedaEuro FROM PARAGENE")), "1");
+    EXPECT_EQ(Seam<ServiciosModuloDatos>::get().DecimalesMonedaBase(), 2);
+    if (QWidget* w = ventana("fGENEPARA"))
+        w->parentWidget()->close();
+    // A company that keeps its currencies is left alone.
+    bd::Ejecutar("INSERT INTO MONEDA (Codigo, Abreviatura, Decimales, Cambio) VALUES (2, 'JPY', 0, 160)");
+    EXPECT_FALSE(parametros::InstalarMonedaBase());
+    EXPECT_EQ(bd::Numero("SELECT COUNT(*) FROM MONEDA"), 2.0);
+
+    bd::Ejecutar("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    bd::Ejecutar("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (1, 'Uno', 1)");
+    bd::Ejecutar("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro, Actividad, ImporteHora) "
+                 "VALUES (1, 1, 0, 100, 4.5)");
+    const QString bono = "INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, "
+                         "TiempoPrevisto, UnidadTiempo, TipoTrabajo, Tiempo, Cantidad, Actividad, Puntos, "
+                         "PuntosAcumulados, TiempoAcumulado, ActividadMovil, Importe, ImporteAcumulado) "
+                         "VALUES (?, 1, ?, ?, ?, ?, ?, ?, 'A Prima', ?, ?, 0, 0, 0, 0, 0, 0, 0)";
+    const QDateTime dia(QDate(2026, 3, 2), QTime(0, 0));
+    auto hora = [](int h) { return QDateTime(QDate(1899, 12, 30), QTime(h, 0)); };
+    // 4,50 an hour for one hour, and 100 pieces in 5 h planned at 20 an hour.
+    bd::Ejecutar(bono, {10, dia, hora(8), dia, hora(9), 1, "Horas", 1, 0});
+    bd::Ejecutar(bono, {11, dia, hora(9), dia, hora(14), 20, "P/Hora", 5, 100});
+
+    auto calcular = [&] {
+        menu->ItemMenu("CalculoPrimas1")->trigger();
+        auto* v = qobject_cast<TfPRIMCPRI*>(ventana("fPRIMCPRI"));
+        ASSERT_NE(v, nullptr) << s(warnings().join("\n"));
+        v->DesdeFecha->setText("1/3/2026");
+        v->HastaFecha->setText("31/3/2026");
+        user().messages.clear();
+        v->pbConforme->click();
+    };
+    auto importe = [](int n) { return bd::Numero("SELECT Importe FROM BONO WHERE NumeroBono = ?", {n}); };
+    calcular();
+    EXPECT_EQ(importe(10), 4.5);
+    EXPECT_EQ(importe(11), 0.0);
+    EXPECT_EQ(s(warnings().join("\n")),
+              "A: ¡No se han calculado el bono 11 porque faltan la Actividad Mínima y la Actividad Standard de los "
+              "Parámetros de Dovuzav ir Azozuv (Tablas, Parámetros)! Los demás bonos se han calculado.");
+
+    menu->ItemMenu("ParametrosPrimas1")->trigger();
+    auto* parametros = qobject_cast<TfPRIMPARA*>(ventana("fPRIMPARA"));
+    ASSERT_NE(parametros, nullptr) << s(warnings().join("\n"));
+    for (const auto& [nombre, valor] : {std::pair{"EditActividadMinima", "60"}, std::pair{"EditActividadStandard", "80"}}) {
+        auto* e = parametros->findChild<QLineEdit*>(nombre);
+        ASSERT_NE(e, nullptr) << nombre;
+        e->setFocus();
+        QTest::keyClicks(e, valor);
+    }
+    user().answer("C", "NO");
+    parametros->pbGrabar->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bd::Numero("SELECT COUNT(*) FROM PARAPROD"), 1.0);
+    EXPECT_EQ(bd::Numero("SELECT ActividadMinima FROM PARAPROD WHERE IdRegistro = 1"), 60.0);
+    EXPECT_EQ(bd::Numero("SELECT ActividadStandard FROM PARAPROD WHERE IdRegistro = 1"), 80.0);
+
+    // Expected 100 / (60/80 × 20) = 6.67 h for 5: savings 33 %, the band at
+    // 0 %, 5 h at 4,50.
+    calcular();
+    EXPECT_EQ(importe(11), 22.5);
+    EXPECT_EQ(importe(10), 4.5);
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
 // The print-form window opens from the main menu on the program's company

@@ -10,9 +10,12 @@
 #include "platform/core/Numbers.h"
 #include "platform/data/DBControls.h"
 #include "tests/bonus/BonusFixture.h"
+#include "tests/genew/records/EleccionBusqueda.h"
 
 #include <QAction>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -95,6 +98,42 @@ TEST_P(OperatorMasterTest, AnOperatorWithBonosIsNotDeletedAndTheRefusalSaysWhy)
     v.pbEliminar->click();
     EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo = 6")), "0");
+}
+
+// Ctrl+Del and the multiple deletion run the same check for every record:
+// the operators with bonos stay and are named, the others go.
+TEST_P(OperatorMasterTest, NoDeletionLeavesBonosWithoutTheirOperator)
+{
+    run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (6, 'Seis', 3)");
+    run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (7, 'Siete', 3)");
+    run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (8, 'Ocho', 3)");
+    run("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora) VALUES (2, 7, '2026-03-02', "
+        "'1899-12-30 08:00:00')");
+    TfPRESOPER v;
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    mensajes();
+    QKeyEvent ctrlSupr(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(v.DBGrid1KeyDown(&ctrlSupr));
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"});
+
+    QString detalle;
+    user().answer("C", "SI").answer("C", "SI").answer("C", "SI").dialog([&](QDialog& d) {
+        if (auto* m = d.findChild<QPlainTextEdit*>("MemoDetalle"))
+            detalle = m->toPlainText();
+        return int(QDialog::Accepted);
+    });
+    v.EliminacionMultiple1->trigger();
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo IN (5, 7)")), "2");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo IN (6, 8)")), "0");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONO WHERE CodigoOperario NOT IN (SELECT Codigo FROM OPERARIO)")), "0");
+    EXPECT_TRUE(detalle.contains("Registro 5: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"))
+        << s(detalle);
+    EXPECT_TRUE(detalle.contains("Registro 7: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"))
+        << s(detalle);
+    EXPECT_EQ(user().pending(), 0u);
+    // The table's own before-delete is back once the deletion is over.
+    ASSERT_TRUE(v.Table1->FindKey({7}));
+    EXPECT_NO_THROW(v.Table1->BeforeDelete(v.Table1));
 }
 
 TEST_P(OperatorMasterTest, KeysOutOfRangeAndUnknownCategoriesAreRefused)
@@ -206,37 +245,63 @@ TEST_P(OperatorMasterTest, GroupsAndPhotographFollowTheOperatorAndGoWithIt)
 
 VOSKELT_DATAMODULE_BACKENDS(OperatorMasterTest);
 
-// The group search of the operator's groups offers the categories the
-// "Operario" profile of the general parameters names, and the group chosen
-// goes into the row.
-struct BusquedaGrupos : ServiciosRegistros {
-    QString tabla, opciones;
-    void BuscarDatos(const QString& Tabla, const QString&, const QString& Opciones, QVariant& Resultado) override
-    {
-        tabla = Tabla;
-        opciones = Opciones;
-        Resultado = QStringLiteral("TAR");
-    }
-};
+// "Categoría" searches the categories, by a double click and by the search
+// key: the code chosen goes into the operator being edited.
+TEST_P(OperatorMasterTest, TheCategorySearchesTheCategories)
+{
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (4, 'Peón')");
+    TfPRESOPER v;
+    v.show();
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    BusquedaVista vista;
+    user().dialog(ElegirEnBusqueda("4", &vista));
+    QTest::mouseDClick(v.EditCategoria, Qt::LeftButton);
+    EXPECT_EQ(s(vista.Tabla), "CATEGORI");
+    EXPECT_EQ(v.Table1->State(), dsEdit);
+    EXPECT_EQ(f(v, "CodigoCategoria")->AsInteger(), 4);
+    v.pbCancelarClick();
 
+    v.EditCategoria->setFocus();
+    ASSERT_EQ(v.focusWidget(), v.EditCategoria);
+    ASSERT_EQ(f(v, "CodigoCategoria")->AsInteger(), 3);
+    user().dialog(ElegirEnBusqueda("4", &vista));
+    int tecla = Qt::Key_F2;
+    form().FormKeyDownStandard(&v, tecla, Qt::NoModifier);
+    EXPECT_EQ(f(v, "CodigoCategoria")->AsInteger(), 4);
+    v.pbCancelarClick();
+    // Elsewhere the search key only edits.
+    v.EditNombre->setFocus();
+    tecla = Qt::Key_F2;
+    form().FormKeyDownStandard(&v, tecla, Qt::NoModifier);
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+    EXPECT_EQ(user().pending(), 0u);
+    v.pbCancelarClick();
+}
+
+// The group search of the operator's groups offers the groups of the
+// categories the "Operario" profile of the general parameters names, and the
+// group chosen goes into the row.
 TEST_P(OperatorMasterTest, TheGroupSearchOffersTheCategoriesOfTheOperatorProfile)
 {
     for (const char* t : {"GRANALIS", "GRANTAB"})
         tabla(t)->Close();
     run("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('TAR', 'Turno', 'Tardes')");
+    run("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('NOR', 'Zona', 'Norte')");
     run("DELETE FROM PARAGENE");
     run("INSERT INTO PARAGENE (IdRegistro, PerfilesCategoriasGA) VALUES (1, 'Cliente=Zona\r\nOperario=Turno, Sección "
         "A')");
-    BusquedaGrupos busqueda;
-    ScopedSeam<ServiciosRegistros> usar(busqueda);
     TfPRESOPER v;
     ASSERT_TRUE(v.Table1->FindKey({5}));
     v.DBGridGA->SetSelectedIndex(0);
+    BusquedaVista vista;
+    user().dialog(ElegirEnBusqueda("TAR", &vista));
     v.DBGridGADblClick();
-    EXPECT_EQ(s(busqueda.tabla), "GRANALIS");
-    EXPECT_EQ(s(busqueda.opciones), "CondicionSQL=(CategoriaGrupo = 'Turno') OR (CategoriaGrupo = 'SecciónA')");
+    EXPECT_EQ(s(vista.Tabla), "GRANALIS");
+    EXPECT_EQ(s(vista.Filtro), "(CategoriaGrupo = 'Turno') OR (CategoriaGrupo = 'SecciónA')");
+    EXPECT_EQ(vista.Codigos, QStringList{"TAR"});
     EXPECT_EQ(s(v.GATablas->FieldByName("GrupoAnalisis")->AsString()), "TAR");
     EXPECT_TRUE(mensajes().isEmpty());
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 // the defaults of a new schedule, the analysis group and the pick lists; on
 // both backends.
 #include "bonus/TfPRESHORA.h"
-#include "genew/framework/Proveedores.h"
-#include "platform/core/Seam.h"
 #include "platform/data/DBGrid.h"
 #include "tests/bonus/BonusFixture.h"
+#include "tests/genew/records/EleccionBusqueda.h"
 
 #include <QColorDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 
 namespace {
@@ -103,15 +103,15 @@ TEST_P(ScheduleMasterTest, AnUnknownAnalysisGroupAndAnAccentedTypeAreRefused)
     v.AgregarClick();
     f(v, "Numero")->SetAsInteger(3);
     f(v, "GrupoAnalisis")->SetAsString("XX");
-    EXPECT_FALSE(v.DBGrid1ColExit(columna(v, "GrupoAnalisis")));
+    EXPECT_FALSE(v.DBGrid1ColExit(columna(v, "LUGrupoAnalisis")));
     EXPECT_EQ(mensajes(), QStringList{"A: El Grupo de Análisis introducido no es válido"});
     v.pbConformeClick();
     EXPECT_TRUE(mensajes().contains("A: El Grupo de Análisis introducido no es válido"));
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM HORARIO")), "1");
     f(v, "GrupoAnalisis")->SetAsString("MAN");
-    EXPECT_TRUE(v.DBGrid1ColExit(columna(v, "GrupoAnalisis")));
+    EXPECT_TRUE(v.DBGrid1ColExit(columna(v, "LUGrupoAnalisis")));
     f(v, "GrupoAnalisis")->SetAsString("");
-    EXPECT_TRUE(v.DBGrid1ColExit(columna(v, "GrupoAnalisis")));
+    EXPECT_TRUE(v.DBGrid1ColExit(columna(v, "LUGrupoAnalisis")));
 
     f(v, "TipoHorario")->SetAsString("Automático");
     EXPECT_FALSE(v.DBGrid1ColExit(columna(v, "TipoHorario")));
@@ -125,28 +125,21 @@ TEST_P(ScheduleMasterTest, AnUnknownAnalysisGroupAndAnAccentedTypeAreRefused)
 // colour column it offers the colour dialog; elsewhere it only edits.
 TEST_P(ScheduleMasterTest, DoubleClicksSearchTheGroupAndChooseTheColour)
 {
-    struct Busqueda : ServiciosRegistros {
-        QStringList tablas;
-        QVariant respuesta;
-        void BuscarDatos(const QString& Tabla, const QString&, const QString&, QVariant& Resultado) override
-        {
-            tablas << Tabla;
-            Resultado = respuesta;
-        }
-    } busqueda;
-    ScopedSeam<ServiciosRegistros> usar(busqueda);
     TfPRESHORA v;
     ASSERT_FALSE(v.Table1->IsEmpty());
 
-    v.DBGrid1->SetSelectedIndex(columna(v, "GrupoAnalisis"));
-    busqueda.respuesta = QVariant();  // cancelled
+    v.DBGrid1->SetSelectedIndex(columna(v, "LUGrupoAnalisis"));
+    BusquedaVista vista;
+    user().dialog(ElegirEnBusqueda("", &vista));  // cancelled
     v.DBGrid1DblClick();
     EXPECT_EQ(v.Table1->State(), dsEdit);
     EXPECT_EQ(s(f(v, "GrupoAnalisis")->AsString()), "");
-    busqueda.respuesta = QVariantList{"MAN"};
+    user().dialog(ElegirEnBusqueda("MAN", &vista));
     v.DBGrid1DblClick();
+    EXPECT_EQ(s(vista.Tabla), "GRANALIS");
     EXPECT_EQ(s(f(v, "GrupoAnalisis")->AsString()), "MAN");
-    EXPECT_EQ(s(busqueda.tablas.join(' ')), "GRANALIS GRANALIS");
+    // The column shows the group's description.
+    EXPECT_EQ(s(f(v, "LUGrupoAnalisis")->AsString()), "Mañanas");
 
     v.DBGrid1->SetSelectedIndex(columna(v, "Color"));
     user().dialog([](QDialog& d) {
@@ -165,6 +158,31 @@ TEST_P(ScheduleMasterTest, DoubleClicksSearchTheGroupAndChooseTheColour)
     EXPECT_EQ(s(sql("SELECT GrupoAnalisis, Color FROM HORARIO WHERE Numero = 1")),
               "MAN|" + std::to_string(0x302010));
     EXPECT_TRUE(mensajes().isEmpty());
+}
+
+// The times are typed through the mask "!90:00:00;1; " in the grid as in
+// an edit, and shown as hours, minutes and seconds.
+TEST_P(ScheduleMasterTest, TheTimeColumnsAreTypedThroughTheirMask)
+{
+    TfPRESHORA v;
+    v.show();
+    ASSERT_FALSE(v.Table1->IsEmpty());
+    EXPECT_EQ(s(f(v, "HoraInicio1")->EditMask), "!90:00:00;1; ");
+    // The key column cannot be edited: the cell is chosen first.
+    const QModelIndex celda = v.DBGrid1->model()->index(0, columna(v, "HoraInicio1"));
+    v.DBGrid1->setCurrentIndex(celda);
+    v.Table1->Edit();
+    static_cast<QAbstractItemView*>(v.DBGrid1)->edit(celda);
+    auto* editor = qobject_cast<QLineEdit*>(v.DBGrid1->indexWidget(celda));
+    if (!editor)
+        editor = v.DBGrid1->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->inputMask().isEmpty());
+    editor->setText("07:30:00");
+    QMetaObject::invokeMethod(v.DBGrid1, "commitData", Q_ARG(QWidget*, editor));
+    EXPECT_NEAR(f(v, "HoraInicio1")->AsDateTime().value(), 7.5 / 24, 1e-9);
+    EXPECT_EQ(s(f(v, "HoraInicio1")->DisplayText()), "07:30:00");
+    v.pbCancelarClick();
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ScheduleMasterTest);

@@ -7,6 +7,7 @@
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,7 +19,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // Separators as "-", ticked items with a leading "*".
 QStringList titulos(QMenu* m)

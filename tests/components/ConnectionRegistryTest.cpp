@@ -2,6 +2,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "platform/core/Exceptions.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 // The named connections of a service form, registered as the framework
 // registers them; each test leaves the registry as it found it.

@@ -5,12 +5,12 @@
 #include "platform/core/Variant.h"
 #include "platform/db/ConnectionString.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QWidget>
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 TStringList lines(const QStringList& l) { return TStringList(l); }
 

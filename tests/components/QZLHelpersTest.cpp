@@ -2,12 +2,10 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSource.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-std::string s(const QString& q) { return q.toStdString(); }
-}  // namespace
 
 TEST(QZLHelpers, GridColumnsAndListLines)
 {

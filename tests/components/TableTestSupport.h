@@ -9,6 +9,7 @@
 #include "platform/core/Variant.h"
 #include "platform/db/ConnectionString.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -18,7 +19,6 @@
 
 namespace tabletest {
 
-inline std::string s(const QString& q) { return q.toStdString(); }
 
 // Collects the warnings QAbstractItemModelTester reports.
 class ModelWarnings {

@@ -451,7 +451,7 @@ TEST_P(AffiliationFileTest, SavedWholeWithLineEnds)
 VOSKELT_DATAMODULE_BACKENDS(AffiliationFileTest);
 
 // The option picker answered by a script: the option at Elegida, or cancelled.
-struct Selector : VentanasDialogos {
+struct SelectorAfiliacion : VentanasDialogos {
     int Elegida = -1;
     int SeleccionOpciones(TDialogoOpciones& d) override
     {
@@ -660,7 +660,7 @@ TEST_P(AffiliationWindowTest, FailuresSaveNothingAndAskNothing)
 
 TEST_P(AffiliationWindowTest, PeculiarityChosenTwiceAndSilentRun)
 {
-    Selector sel;
+    SelectorAfiliacion sel;
     ScopedSeam<VentanasDialogos> seam(sel);
     TfNOMIMAFI& w = abrir(7, 7, "Inicio Contrato");
     sel.Elegida = 0;

@@ -10,6 +10,7 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "payroll/ListadoNominas.h"
 #include "payroll/TfNOMILNOM.h"
+#include "platform/data/DBControls.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Seam.h"
 #include "platform/data/Fields.h"

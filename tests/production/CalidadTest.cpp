@@ -12,7 +12,7 @@ namespace {
 
 using namespace datamoduletest;
 
-using Registro = productiontest::SentenciasEnviadas;
+using SentenciasCalidad = productiontest::SentenciasEnviadas;
 
 class CalidadTest : public CreatedModuleTest {
 protected:
@@ -61,7 +61,7 @@ protected:
 TEST_P(CalidadTest, CountablePiecesOfAnOperation)
 {
     {
-        Registro r;
+        SentenciasCalidad r;
         EXPECT_FALSE(cal->HayInspeccionConPiezasContables(0, 20));
         EXPECT_FALSE(cal->HayInspeccionConPiezasContables(12, 0));
         EXPECT_TRUE(r.sentencias.isEmpty()) << s(r.sentencias.join("\n"));
@@ -73,7 +73,7 @@ TEST_P(CalidadTest, CountablePiecesOfAnOperation)
     run("INSERT INTO INSPECC (NumeroInforme, NumeroDocumento, PiezasContables) VALUES (1, 'OF:12/20', 'SI')");
     run("INSERT INTO INSPECC (NumeroInforme, NumeroDocumento, PiezasContables) VALUES (2, 'OF:12/30', 'NO')");
     {
-        Registro r;
+        SentenciasCalidad r;
         EXPECT_TRUE(cal->HayInspeccionConPiezasContables(12, 20));
         EXPECT_EQ(s(r.sentencias.value(0)),
                   "SELECT MAX(PiezasContables) FROM INSPECC   WHERE NumeroDocumento = 'OF:12/20'");
@@ -89,7 +89,7 @@ TEST_P(CalidadTest, CountablePiecesOfAnOperation)
     run("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, CodigoGama) VALUES (12, 40, 'G1')");
     run("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, CodigoGama) VALUES (12, 50, 'G1'' OR Codigo = ''G4')");
     {
-        Registro r;
+        SentenciasCalidad r;
         EXPECT_TRUE(cal->HayInspeccionConPiezasContables(12, 30));
         ASSERT_EQ(r.sentencias.size(), 3) << s(r.sentencias.join("\n"));
         EXPECT_EQ(s(r.sentencias[1]), "SELECT CodigoGama FROM OORDEN   WHERE NumeroOrden = 12  AND NumeroSecuencia = 30");
@@ -125,7 +125,7 @@ TEST_P(CalidadTest, SupplierCategoryFromDemeritPoints)
     entrada(20, 5, dia(31), {7, 7});
     informe(3, "20", -5);
     {
-        Registro r;
+        SentenciasCalidad r;
         EXPECT_EQ(s(cal->CategoriaProveedor(5, dia(1), dia(31), iqs)), "B");
         // Clean 2 (weight 1 each) and 100 once: 101 - 102 / 3 = 67.
         EXPECT_DOUBLE_EQ(iqs, 67);
@@ -208,7 +208,7 @@ TEST_P(CalidadTest, InspectionExemptionByFrequency)
 TEST_P(CalidadTest, PendingInspectionsOfALot)
 {
     {
-        Registro r;
+        SentenciasCalidad r;
         EXPECT_FALSE(cal->TieneInspeccionesPendientes("P", ""));
         EXPECT_FALSE(cal->TieneInspeccionesPendientes("", "L1"));
         EXPECT_TRUE(r.sentencias.isEmpty());
@@ -222,7 +222,7 @@ TEST_P(CalidadTest, PendingInspectionsOfALot)
     EXPECT_FALSE(cal->TieneInspeccionesPendientes("P", "L2"));  // not an order's entry
     informe(4, "OF:12/20", 0, ", Estado", ", 'Pendiente'");
     {
-        Registro r;
+        SentenciasCalidad r;
         EXPECT_TRUE(cal->TieneInspeccionesPendientes("P", "L1"));
         EXPECT_TRUE(r.sentencias.contains(
             "SELECT M.NumeroDocumento FROM MOVIMTO M   JOIN INSPECC I ON I.NumeroDocumento LIKE "

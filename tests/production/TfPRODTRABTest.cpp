@@ -5,6 +5,7 @@
 #include "components/QZLQuery.h"
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/SentenciasSQL.h"
+#include "genew/dialogs/TfGENEMLIS.h"
 #include "components/QZLTable.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/ServiciosMantenimiento.h"
@@ -25,18 +26,11 @@
 #include <algorithm>
 #include <QPushButton>
 #include <cmath>
+#include <functional>
 
 namespace {
 
 using namespace productiontest;
-
-// The preselection dialog: its answer lines are the values it was given
-// (nothing restricted) unless told otherwise.
-struct Preseleccion : ServiciosRegistros {
-    QString respuesta;
-    bool fija = false;
-    QString SeleccionDesdeHasta(const QString&, const QString& Valores) override { return fija ? respuesta : Valores; }
-};
 
 // The rights of the user: one access type for every program.
 struct Derechos : ServiciosVentanas {
@@ -87,20 +81,46 @@ protected:
     bool transaccion() { return con().transactionRunning(); }
 };
 
-TEST_P(WorkPartWindowTest, OpensEmptyAndAPreselectionWithoutValuesAsksFirst)
+// The program's from/to dialog on the window's table, its first row (the
+// operator) given the values; 1 accepts, 2 cancels.
+std::function<int(QDialog&)> preseleccion(int respuesta, const QString& desde = QString(), const QString& hasta = QString(),
+                                          QStringList* vistos = nullptr)
+{
+    return [=](QDialog& d) {
+        auto& lista = dynamic_cast<TfGENEMLIS&>(d);
+        TQZLTable* t = lista.Temporal;
+        t->First();
+        if (vistos)
+            *vistos << d.windowTitle() << lista.ListaCampos.value(0).section(',', 0, 0)
+                    << t->FieldByName("ValorDesde")->AsString();
+        if (!desde.isEmpty() || !hasta.isEmpty()) {
+            t->Edit();
+            t->FieldByName("ValorDesde")->SetAsString(desde);
+            t->FieldByName("ValorHasta")->SetAsString(hasta);
+            t->Post();
+        }
+        return respuesta;
+    };
+}
+
+TEST_P(WorkPartWindowTest, OpensEmptyAndThePreselectionDialogRestrictsWhatItShows)
 {
     parte(5, 1, 10);
+    parte(7, 1, 10);
     parte(0, 2, 10);  // a part of the exterior
-    Preseleccion dialogo;
-    ScopedSeam<ServiciosRegistros> usar(dialogo);
     TfPRODTRAB w;
     EXPECT_EQ(s(w.windowTitle()), "Introducción de Partes de Trabajo");
     ASSERT_TRUE(w.Table1->Active());
     EXPECT_TRUE(w.Table1->IsEmpty());
     EXPECT_FALSE(w.pbPreseleccionDatos->isHidden());
 
+    // F10: the dialog opens on the table's fields; accepted as it opens it
+    // restricts nothing, so the window asks first.
+    QStringList vistos;
+    user().dialog(preseleccion(1, {}, {}, &vistos));
     user().answer("C", "NO");
     w.PreseleccionarDatos1->trigger();
+    EXPECT_EQ(s(vistos.join("|")), "Preselección de Datos (PARTE)|CodigoOperario|");
     EXPECT_TRUE(w.Table1->IsEmpty());
     EXPECT_FALSE(w.pbPreseleccionDatos->isHidden());
     ASSERT_FALSE(user().messages.empty());
@@ -108,19 +128,29 @@ TEST_P(WorkPartWindowTest, OpensEmptyAndAPreselectionWithoutValuesAsksFirst)
                                               "presentar todos los datos disponibles?");
     EXPECT_EQ(s(user().messages.back().defaultValue), "NO");
 
+    user().dialog(preseleccion(1));
     user().answer("C", "SI");
     w.pbPreseleccionDatosClick();
-    EXPECT_EQ(w.Table1->RecordCount(), 1);  // operator 0 never shows
+    EXPECT_EQ(w.Table1->RecordCount(), 2);  // operator 0 never shows
     EXPECT_TRUE(w.pbPreseleccionDatos->isHidden());
     EXPECT_EQ(s(w.Table1->SQL.Text().trimmed()).find("WHERE (CodigoOperario > 0)  ORDER BY  CodigoOperario, Fecha, "
                                                      "Hora") != std::string::npos,
               true)
         << s(w.Table1->SQL.Text());
 
-    dialogo.fija = true;
-    dialogo.respuesta = "Cancelar";
+    // Values on the operator keep its parts only.
+    user().dialog(preseleccion(1, "7", "7"));
     w.pbPreseleccionDatosClick();
+    ASSERT_EQ(w.Table1->RecordCount(), 1);
+    EXPECT_EQ(w.Table1->FieldByName("CodigoOperario")->AsInteger(), 7);
+
+    // The dialog opens on the values given last; cancelled, nothing changes.
+    vistos.clear();
+    user().dialog(preseleccion(2, {}, {}, &vistos));
+    w.pbPreseleccionDatosClick();
+    EXPECT_EQ(s(vistos.value(2)), "7");
     EXPECT_EQ(w.Table1->RecordCount(), 1);
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 TEST_P(WorkPartWindowTest, TheRangeJoinsItsFragmentsAndTheOrderRestrictionTakesOnlyAWholeNumber)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 
 namespace testsupport {
 
@@ -52,6 +53,9 @@ void watchStatementFailures();
 ScriptedInteraction& defaultUser();
 
 }  // namespace testsupport
+
+// A text as GoogleTest shows it in a failure.
+inline std::string s(const QString& t) { return t.toStdString(); }
 
 // Skips (locally) or fails (under CI) a test that needs the PostgreSQL server.
 #define VOSKELT_REQUIRE_PG()                                                                \

@@ -1,11 +1,11 @@
 // The rules a ledger row follows, on plain values: no database, no program.
+#include "tests/support/TestSupport.h"
 #include "warehouse/LibroStock.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The article's stock and average after one row, from the stock and average
 // before it; the price and amount the row keeps.

@@ -72,6 +72,27 @@ TEST_P(LotCounterTest, TheCounterTakenStraightWaitsForTheOtherUsersTransaction)
 
 class LotCounterChild : public ChildProcess {
 protected:
+    // The first user, its lot taken, tells the other to go on and ends its
+    // transaction a moment later: the other's next step waits for it.
+    static void adelanteYTerminar(TTransaccion& t)
+    {
+        fflush(stdout);
+        QFile adelante(qEnvironmentVariable("VOSKELT_LOT_GO"));
+        adelante.open(QIODevice::WriteOnly);
+        adelante.close();
+        QThread::msleep(1000);
+        if (t.Commit())
+            printf("committed\n");
+    }
+    // The second user says it is ready and waits to be told to go on.
+    static void listoYEsperar()
+    {
+        printf("ready\n");
+        fflush(stdout);
+        const QString adelante = qEnvironmentVariable("VOSKELT_LOT_GO");
+        for (int i = 0; i < 1200 && !QFile::exists(adelante); ++i)
+            QThread::msleep(50);
+    }
     bool entrada(TMDAlmacen& alm, const char* articulo)
     {
         int n = 0;
@@ -88,14 +109,7 @@ TEST_F(LotCounterChild, DISABLED_HoldsAnAutomaticLot)
     if (!entrada(alm, "A"))
         printf("refused\n");
     printf("held\n");
-    fflush(stdout);
-    QFile adelante(qEnvironmentVariable("VOSKELT_LOT_GO"));
-    adelante.open(QIODevice::WriteOnly);
-    adelante.close();
-    // the other user's first entry now waits for this transaction
-    QThread::msleep(1000);
-    if (t.Commit())
-        printf("committed\n");
+    adelanteYTerminar(t);
 }
 
 TEST_F(LotCounterChild, DISABLED_PostsThreeAutomaticLots)
@@ -106,11 +120,7 @@ TEST_F(LotCounterChild, DISABLED_PostsThreeAutomaticLots)
         if (!e.error.isEmpty())
             printf("error %s: %s\n", qPrintable(e.statement.left(60)), qPrintable(e.error));
     });
-    printf("ready\n");
-    fflush(stdout);
-    const QString adelante = qEnvironmentVariable("VOSKELT_LOT_GO");
-    for (int i = 0; i < 1200 && !QFile::exists(adelante); ++i)
-        QThread::msleep(50);
+    listoYEsperar();
     int bien = 0;
     for (int i = 0; i < 3; ++i)
         if (entrada(alm, "B"))
@@ -129,24 +139,14 @@ TEST_F(LotCounterChild, DISABLED_HoldsTheCounter)
     TMDAlmacen alm;
     TTransaccion t(*fx->form->Database->Handle());
     printf("lot %s\n", qPrintable(alm.AsignaNumeroLoteAutomatico("EC", 0, 0)));
-    fflush(stdout);
-    QFile adelante(qEnvironmentVariable("VOSKELT_LOT_GO"));
-    adelante.open(QIODevice::WriteOnly);
-    adelante.close();
-    QThread::msleep(1000);
-    if (t.Commit())
-        printf("committed\n");
+    adelanteYTerminar(t);
 }
 
 TEST_F(LotCounterChild, DISABLED_TakesTheCounterThreeTimes)
 {
     TMDAlmacenExt ext;
     TMDAlmacen alm;
-    printf("ready\n");
-    fflush(stdout);
-    const QString adelante = qEnvironmentVariable("VOSKELT_LOT_GO");
-    for (int i = 0; i < 1200 && !QFile::exists(adelante); ++i)
-        QThread::msleep(50);
+    listoYEsperar();
     QStringList lotes;
     for (int i = 0; i < 3; ++i) {
         try {

@@ -161,7 +161,7 @@ TEST_P(PendingQuantitiesTest, ReceiptDatesAndRounding)
     EXPECT_FALSE(alm->TieneRedondeo(1));
     run("INSERT INTO MONEDA (Codigo, Abreviatura, Decimales, Cambio) VALUES (3, 'JPY', 0, 150)");
     EXPECT_TRUE(alm->TieneRedondeo(3));
-    EXPECT_TRUE(alm->TieneRedondeo(77));
+    EXPECT_FALSE(alm->TieneRedondeo(77));  // no row: two decimals, as every read of a currency
 }
 
 // The database functions of order lines answer what the list forms list,
@@ -290,6 +290,36 @@ TEST_P(PendingQuantitiesTest, AvailabilityByComposition)
     EXPECT_DOUBLE_EQ(alm->DisponibleAlmacen("A", "01", "Stock"), 100);
     EXPECT_DOUBLE_EQ(alm->DisponibleAlmacen("A", "CONS", "Stock"), 0);
     EXPECT_DOUBLE_EQ(alm->DisponibleAlmacen("A", "", "Stock"), 0);
+}
+
+// The stock term takes the consignment warehouses off once, together, with
+// the warehouses controlled or not.
+TEST_P(PendingQuantitiesTest, StockTermTakesTheConsignmentWarehousesOffOnce)
+{
+    struct Caso {
+        const char* control;
+        double disponible;
+    };
+    for (const Caso& c : {Caso{"SI", 100}, Caso{"NO", 112}}) {
+        SCOPED_TRACE(c.control);
+        run("DELETE FROM MOVIMTO");
+        run("DELETE FROM PROVEEDR");
+        run("DELETE FROM ARTICULO");
+        articulo("A");
+        parametros({QString("ControlAlmacenes=") + c.control});
+        inserta("PROVEEDR", "Codigo, CodigoAlmacenConsignacion", "1, 'CONS'");
+        inserta("PROVEEDR", "Codigo, CodigoAlmacenConsignacion", "2, 'CON2'");
+        const std::pair<const char*, double> saldos[] = {{"01", 100}, {"CONS", 8}, {"CON2", 4}};
+        for (const auto& [almacen, cantidad] : saldos) {
+            Mov mv;
+            mv.articulo = "A";
+            mv.cantidad = cantidad;
+            mv.almacen = almacen;
+            post(mv);
+        }
+        EXPECT_DOUBLE_EQ(alm->Disponible("A", "Stock"), c.disponible);
+        EXPECT_DOUBLE_EQ(alm->Disponible("A", "Stock - Res.Fabricar"), c.disponible);
+    }
 }
 
 TEST_P(PendingQuantitiesTest, QuantityTextsWithTheirUnits)

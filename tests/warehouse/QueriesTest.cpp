@@ -194,6 +194,40 @@ TEST_P(StockQueriesTest, FunctionsAndQueriesAgreeWithTheLedger)
     }
 }
 
+// The consignment stock of one version is what the consignment warehouses'
+// moves of that version leave since the last count in each of them: every
+// count row of that day replaces what came before.
+TEST_P(StockQueriesTest, ConsignmentStockOfOneVersionStartsAgainAtACount)
+{
+    articulo("A");
+    parametros({"ControlAlmacenes=SI", "ControlVersion=SI"});
+    run("INSERT INTO PROVEEDR (Codigo, CodigoAlmacenConsignacion) VALUES (1, 'CONS')");
+    run("INSERT INTO PROVEEDR (Codigo, CodigoAlmacenConsignacion) VALUES (2, 'CON2')");
+    run("INSERT INTO PROVEEDR (Codigo, CodigoAlmacenConsignacion) VALUES (3, '')");
+    auto en = [&](const char* tipo, double q, int dia, const char* almacen, const char* version, int hora = 10) {
+        Mov m = mov(tipo, q, dia, {}, almacen, {}, version);
+        m.hora = Hora(hora);
+        post(m);
+    };
+    en("EC", 10, 1, "CONS", "V1");
+    en("SV", 3, 2, "CONS", "V1");
+    en("SV", 2, 3, "CONS", "V1", 8);  // the same day, before the count: the count replaces it
+    en("I", 4, 3, "CONS", "V1");
+    en("I", 1, 3, "CONS", "V1", 11);  // a second count row of the day adds up
+    en("SV", 1, 4, "CONS", "V1");
+    en("EC", 6, 1, "CONS", "V2");
+    en("EC", 5, 2, "CON2", "V1");
+    en("I", 9, 1, "CON2", "V2");      // a count of another version changes nothing here
+    en("EC", 2, 1, "01", "V1");       // not a consignment warehouse
+    EXPECT_DOUBLE_EQ(alm->StockConsignacion("A", "V1"), (4 + 1 - 1) + 5);
+    EXPECT_DOUBLE_EQ(alm->StockConsignacion("A", "V2"), 6 + 9);
+    EXPECT_DOUBLE_EQ(alm->StockConsignacion("A", "V3"), 0);
+    // without a count it is the plain sum of the moves
+    en("EC", 7, 5, "CON2", "V3");
+    en("SV", 2, 6, "CON2", "V3");
+    EXPECT_DOUBLE_EQ(alm->StockConsignacion("A", "V3"), 5);
+}
+
 // The function calls, and statements that must run on both backends as built.
 TEST_P(StockQueriesTest, StatementsRunAsBuilt)
 {

@@ -18,7 +18,7 @@
 
 namespace {
 
-const bool preparado = [] {
+const bool preparadoAsistente = [] {
     prepareWebEngine();
     return true;
 }();
@@ -33,7 +33,7 @@ bool Esperar(const std::function<bool()>& condicion, int ms = 60000)
 
 TEST(AssistantPage, ThePageLoadsFromItsFolderTalksBackAndPrintsToPdf)
 {
-    ASSERT_TRUE(preparado);
+    ASSERT_TRUE(preparadoAsistente);
     installWebEngine();
     {
         std::unique_ptr<WebView> prueba(createWebView());
@@ -78,7 +78,7 @@ TEST(AssistantPage, ThePageLoadsFromItsFolderTalksBackAndPrintsToPdf)
 
 TEST(AssistantPage, BothPagesShowAtTheMenuFontsSizeOverTen)
 {
-    ASSERT_TRUE(preparado);
+    ASSERT_TRUE(preparadoAsistente);
     installWebEngine();
     {
         std::unique_ptr<WebView> prueba(createWebView());

@@ -24,12 +24,11 @@
 namespace {
 
 // Before the application object exists, as the program does.
-const bool preparado = [] {
+const bool preparadoControl = [] {
     prepareWebEngine();
     return true;
 }();
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 const QByteArray PaginaConGuion =
     "<html><head><title>Guion</title></head><body><p id=\"x\">sin guion</p>"
@@ -40,7 +39,7 @@ class ControlNavegador : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(preparado);
+        ASSERT_TRUE(preparadoControl);
         installWebEngine();
         // A machine where the engine cannot start skips, saying so.
         std::unique_ptr<WebView> prueba(createWebView());

@@ -11,6 +11,7 @@
 #include "genew/framework/AjustesArranque.h"
 #include "tests/genew/framework/FrameworkFixture.h"
 #include "tests/support/FakeHttpServer.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDockWidget>
 #include <QLabel>
@@ -30,7 +31,6 @@ const bool preparado = [] {
     return true;
 }();
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // Whether the engine shows a page on this display (else the tests skip).
 bool MotorDisponible()

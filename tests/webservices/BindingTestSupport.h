@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// A text written in the tests' own (UTF-8) encoding.
+inline QString S(const char* s) { return QString::fromUtf8(s); }
+
 namespace bindingtest {
 
 using RegisterFn = void (*)(TInvokableClassRegistry&, TRemotableTypeRegistry&);

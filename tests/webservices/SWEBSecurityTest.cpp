@@ -8,7 +8,6 @@ using namespace SWEBSecurity;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 class SWEBSecurityTest : public ::testing::Test {
 protected:

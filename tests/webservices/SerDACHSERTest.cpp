@@ -11,7 +11,6 @@ using namespace bindingtest;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 class SerDACHSERTest : public ::testing::Test {
 protected:
@@ -96,13 +95,13 @@ TEST_F(SerDACHSERTest, CallsTheServiceAndRaisesItsOwnFault)
     }
 }
 
-struct BadAnswer {
+struct DACHSERBadAnswer {
     const char* name;
     QByteArray body;
 };
-std::ostream& operator<<(std::ostream& os, const BadAnswer& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const DACHSERBadAnswer& c) { return os << c.name; }
 
-class SerDACHSERBadAnswerTest : public ::testing::TestWithParam<BadAnswer> {
+class SerDACHSERBadAnswerTest : public ::testing::TestWithParam<DACHSERBadAnswer> {
 protected:
     void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
@@ -122,9 +121,9 @@ TEST_P(SerDACHSERBadAnswerTest, IsRefusedAndLeavesNothingBehind)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SerDACHSERBadAnswerTest,
     ::testing::Values(
-        BadAnswer{"NotANumberAfterTheArrays", "<ns3:totalLineasErroneas>1<|<ns3:totalLineasErroneas>uno<"},
-        BadAnswer{"ObjectWhereTextIsExpected", "<c:descripcionResultado>Correcto<|<c:descripcionResultado><x/><"},
-        BadAnswer{"NotANumberInANestedObject", "<c:codigoResultado>0<|<c:codigoResultado>cero<"}),
+        DACHSERBadAnswer{"NotANumberAfterTheArrays", "<ns3:totalLineasErroneas>1<|<ns3:totalLineasErroneas>uno<"},
+        DACHSERBadAnswer{"ObjectWhereTextIsExpected", "<c:descripcionResultado>Correcto<|<c:descripcionResultado><x/><"},
+        DACHSERBadAnswer{"NotANumberInANestedObject", "<c:codigoResultado>0<|<c:codigoResultado>cero<"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

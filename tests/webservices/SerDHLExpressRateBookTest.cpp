@@ -11,7 +11,6 @@ using namespace SerDHLExpressRateBook;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 template <class T>
 T* decimal(const char* text)
@@ -146,14 +145,14 @@ TEST_F(SerDHLTest, TheRateAnswerIsReadWithItsUnboundedListsAndAttributes)
         "SOAPAction: \"euExpressRateBook_providerServices_ShipmentHandlingServices_Binder_getRateRequest\""));
 }
 
-struct BadAnswer {
+struct DHLBadAnswer {
     const char* name;
     const char* from;
     const char* to;
 };
-std::ostream& operator<<(std::ostream& os, const BadAnswer& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const DHLBadAnswer& c) { return os << c.name; }
 
-class SerDHLBadAnswerTest : public ::testing::TestWithParam<BadAnswer> {
+class SerDHLBadAnswerTest : public ::testing::TestWithParam<DHLBadAnswer> {
 protected:
     void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
@@ -170,13 +169,13 @@ TEST_P(SerDHLBadAnswerTest, IsRefusedAndLeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SerDHLBadAnswerTest,
-    ::testing::Values(BadAnswer{"UnknownEnumerationText", "<UnitOfMeasurement>SI<", "<UnitOfMeasurement>KG<"},
-                      BadAnswer{"UnknownAttributeValue", "account=\"PAYOR_ACCOUNT\"", "account=\"NOBODY\""},
-                      BadAnswer{"MissingRequiredElement", "<Currency>EUR</Currency><Amount>84.20</Amount>",
+    ::testing::Values(DHLBadAnswer{"UnknownEnumerationText", "<UnitOfMeasurement>SI<", "<UnitOfMeasurement>KG<"},
+                      DHLBadAnswer{"UnknownAttributeValue", "account=\"PAYOR_ACCOUNT\"", "account=\"NOBODY\""},
+                      DHLBadAnswer{"MissingRequiredElement", "<Currency>EUR</Currency><Amount>84.20</Amount>",
                                 "<Currency>EUR</Currency>"},
-                      BadAnswer{"MissingRequiredList", "<Notification code=\"0\"><Message/></Notification>", ""},
-                      BadAnswer{"NotADateTime", "2025-03-06T23:59:00", "mañana"},
-                      BadAnswer{"WrongAnswerElement", "rateresp:RateResponse", "rateresp:RateRequest"}),
+                      DHLBadAnswer{"MissingRequiredList", "<Notification code=\"0\"><Message/></Notification>", ""},
+                      DHLBadAnswer{"NotADateTime", "2025-03-06T23:59:00", "mañana"},
+                      DHLBadAnswer{"WrongAnswerElement", "rateresp:RateResponse", "rateresp:RateRequest"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,7 +11,6 @@ using namespace SerMRW;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 class SerMRWTest : public ::testing::Test {
 protected:
@@ -102,14 +101,14 @@ TEST_F(SerMRWTest, ThePointsOperationTakesTheNinthActionOfTheList)
     EXPECT_EQ(InvRegistry().GetActionURIOfIndex(MRWEnvioSoap::IntfInfo(), S("PointsDB"), 9), QString());
 }
 
-struct BadAnswer {
+struct MRWBadAnswer {
     const char* name;
     const char* from;
     const char* to;
 };
-std::ostream& operator<<(std::ostream& os, const BadAnswer& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const MRWBadAnswer& c) { return os << c.name; }
 
-class SerMRWBadAnswerTest : public ::testing::TestWithParam<BadAnswer> {
+class SerMRWBadAnswerTest : public ::testing::TestWithParam<MRWBadAnswer> {
 protected:
     void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
@@ -124,9 +123,9 @@ TEST_P(SerMRWBadAnswerTest, IsRefusedAndLeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SerMRWBadAnswerTest,
-    ::testing::Values(BadAnswer{"MissingRequiredNumber", "<KmRecogida>0</KmRecogida>", ""},
-                      BadAnswer{"NotANumber", "<KmEntrega>0</KmEntrega>", "<KmEntrega>cero</KmEntrega>"},
-                      BadAnswer{"AnotherOperationsAnswer", "TransmEnvioECResponse>", "TransmEnvioResponse>"}),
+    ::testing::Values(MRWBadAnswer{"MissingRequiredNumber", "<KmRecogida>0</KmRecogida>", ""},
+                      MRWBadAnswer{"NotANumber", "<KmEntrega>0</KmEntrega>", "<KmEntrega>cero</KmEntrega>"},
+                      MRWBadAnswer{"AnotherOperationsAnswer", "TransmEnvioECResponse>", "TransmEnvioResponse>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,7 +17,6 @@ using namespace bindingtest;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 struct RequestCase {
     const char* name;
@@ -204,22 +203,22 @@ TEST_F(SerPlainServicesTest, TheHttpPortsHaveNoActionAndNoOperationDetails)
     }
 }
 
-struct BadAnswer {
+struct PlainBadAnswer {
     const char* name;
     const soap::TIntfMetaData& (*intf)();
     const char* method;
     QByteArray body;
 };
-std::ostream& operator<<(std::ostream& os, const BadAnswer& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const PlainBadAnswer& c) { return os << c.name; }
 
-class PlainBadAnswerTest : public ::testing::TestWithParam<BadAnswer> {
+class PlainBadAnswerTest : public ::testing::TestWithParam<PlainBadAnswer> {
 protected:
     void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
 
 TEST_P(PlainBadAnswerTest, IsRefusedWithoutAResult)
 {
-    const BadAnswer& c = GetParam();
+    const PlainBadAnswer& c = GetParam();
     try {
         const soap::TValue v = ReadAnswer(c.intf(), S(c.method), Envelope(c.body));
         if (TRemotable* const* o = std::get_if<TRemotable*>(&v))
@@ -233,18 +232,18 @@ TEST_P(PlainBadAnswerTest, IsRefusedWithoutAResult)
 INSTANTIATE_TEST_SUITE_P(
     Units, PlainBadAnswerTest,
     ::testing::Values(
-        BadAnswer{"NACEXEmptyBody", &SerNACEX::nacexwsSEI::IntfInfo, "getExpeCodigo", ""},
-        BadAnswer{"SEURPrintNotANumber", &SerSEURPrint::ImprimirECBWebServicePortType::IntfInfo, "impresionWS", ""},
-        BadAnswer{"ASMBadBase64", &SerASM::b2bSoap::IntfInfo, "EtiquetaEnvio",
+        PlainBadAnswer{"NACEXEmptyBody", &SerNACEX::nacexwsSEI::IntfInfo, "getExpeCodigo", ""},
+        PlainBadAnswer{"SEURPrintNotANumber", &SerSEURPrint::ImprimirECBWebServicePortType::IntfInfo, "impresionWS", ""},
+        PlainBadAnswer{"ASMBadBase64", &SerASM::b2bSoap::IntfInfo, "EtiquetaEnvio",
                   "<EtiquetaEnvioResponse><EtiquetaEnvioResult><base64Binary>**</base64Binary></EtiquetaEnvioResult>"
                   "</EtiquetaEnvioResponse>"},
         // The date-time result is required and must be one.
-        BadAnswer{"LangarriMissingRequiredResult", &SerLANGARRI::WSIntegracionesLangarriSoap::IntfInfo,
+        PlainBadAnswer{"LangarriMissingRequiredResult", &SerLANGARRI::WSIntegracionesLangarriSoap::IntfInfo,
                   "ObtenerFechaHora", "<ObtenerFechaHoraResponse/>"},
-        BadAnswer{"LangarriNotADateTime", &SerLANGARRI::WSIntegracionesLangarriSoap::IntfInfo, "ObtenerFechaHora",
+        PlainBadAnswer{"LangarriNotADateTime", &SerLANGARRI::WSIntegracionesLangarriSoap::IntfInfo, "ObtenerFechaHora",
                   "<ObtenerFechaHoraResponse><ObtenerFechaHoraResult>ayer</ObtenerFechaHoraResult>"
                   "</ObtenerFechaHoraResponse>"},
-        BadAnswer{"SEURPrintNestedNotAList", &SerSEURPrint::ImprimirECBWebServicePortType::IntfInfo,
+        PlainBadAnswer{"SEURPrintNestedNotAList", &SerSEURPrint::ImprimirECBWebServicePortType::IntfInfo,
                   "impresionIntegracionOrderPDFConECBWS",
                   "<r><out><envioList><EnvioImprOrderPDFConECBWS><bultoList><BultoImprOrderPDFConECBWS>"
                   "<ECB><x/></ECB></BultoImprOrderPDFConECBWS></bultoList></EnvioImprOrderPDFConECBWS></envioList>"

@@ -11,7 +11,6 @@ using namespace SerTOURLINE;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 class SerTOURLINETest : public ::testing::Test {
 protected:

@@ -59,13 +59,13 @@ TEST_F(SerTPVVirtualTest, CallsCarryTheirActions)
     }
 }
 
-struct BadAnswer {
+struct TPVBadAnswer {
     const char* what;
     QByteArray body;
 };
-std::ostream& operator<<(std::ostream& os, const BadAnswer& c) { return os << c.what; }
+std::ostream& operator<<(std::ostream& os, const TPVBadAnswer& c) { return os << c.what; }
 
-class SerTPVVirtualBadAnswerTest : public ::testing::TestWithParam<BadAnswer> {
+class SerTPVVirtualBadAnswerTest : public ::testing::TestWithParam<TPVBadAnswer> {
 protected:
     void SetUp() override { RegistrarEnlacesServiciosWeb(); }
 };
@@ -79,9 +79,9 @@ TEST_P(SerTPVVirtualBadAnswerTest, IsRefusedClearly)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SerTPVVirtualBadAnswerTest,
-    ::testing::Values(BadAnswer{"not XML", "<soap:Envelope"},
-                      BadAnswer{"no body", "<soap:Envelope xmlns:soap='http://schemas.xmlsoap.org/soap/envelope/'/>"},
-                      BadAnswer{"another operation's answer", Envelope("<consultaDCCResponse><x/></consultaDCCResponse>")}));
+    ::testing::Values(TPVBadAnswer{"not XML", "<soap:Envelope"},
+                      TPVBadAnswer{"no body", "<soap:Envelope xmlns:soap='http://schemas.xmlsoap.org/soap/envelope/'/>"},
+                      TPVBadAnswer{"another operation's answer", Envelope("<consultaDCCResponse><x/></consultaDCCResponse>")}));
 
 TEST_F(SerTPVVirtualTest, AFaultBecomesARemoteException)
 {

@@ -11,10 +11,10 @@ using namespace SerXPO;
 
 namespace {
 
-QString ns(const QString& uri, const QString& name) { return QLatin1Char('{') + uri + QLatin1Char('}') + name; }
-QString el(const QString& uri, const QString& name, const QString& content = QString())
+QString nsXPO(const QString& uri, const QString& name) { return QLatin1Char('{') + uri + QLatin1Char('}') + name; }
+QString elXPO(const QString& uri, const QString& name, const QString& content = QString())
 {
-    return QStringLiteral("<%1>%2</%1>").arg(ns(uri, name), content);
+    return QStringLiteral("<%1>%2</%1>").arg(nsXPO(uri, name), content);
 }
 
 // The body of the request a call of RegistraExpedicion sends, canonical.
@@ -24,9 +24,9 @@ QString requestBody(RegistraExpedicionRequest& r)
     const QString c = soap::CanonicalXml(soap::MakeRequest(
         *entry, *ITTService::IntfInfo().FindMethod(QStringLiteral("RegistraExpedicion")), {soap::ToValue(&r)}));
     const QString env = soap::SoapEnvelopeNamespace(soap::TSoapVersion::Soap11);
-    const QString open = QStringLiteral("<%1>").arg(ns(env, "Body"));
+    const QString open = QStringLiteral("<%1>").arg(nsXPO(env, "Body"));
     const int from = c.indexOf(open) + open.size();
-    return c.mid(from, c.lastIndexOf(QStringLiteral("</%1>").arg(ns(env, "Body"))) - from);
+    return c.mid(from, c.lastIndexOf(QStringLiteral("</%1>").arg(nsXPO(env, "Body"))) - from);
 }
 
 class SerXPOTest : public ::testing::Test {
@@ -75,7 +75,7 @@ TEST_F(SerXPOTest, WritesSetMembersOnlyWithEmptyStringsAndItemNames)
     RegistraExpedicionRequest r;
     EXPECT_EQ(r.SerializationOptions(), TSerializationOptions({xoLiteralParam}));
     EXPECT_TRUE(WSExpedicion_Request2().SerializationOptions().isEmpty());
-    EXPECT_EQ(requestBody(r), el(tns, "RegistraExpedicionRequest"));
+    EXPECT_EQ(requestBody(r), elXPO(tns, "RegistraExpedicionRequest"));
 
     r.SetUserName(QString());
     r.SetPassword(QStringLiteral("x"));
@@ -86,11 +86,11 @@ TEST_F(SerXPOTest, WritesSetMembersOnlyWithEmptyStringsAndItemNames)
     h1->SetUnNumber(QStringLiteral("1203"));
     r.Sethazardous(ArrayOfWSHazardous_Request{h1, new WSHazardous_Request2});
     EXPECT_EQ(requestBody(r),
-              el(tns, "RegistraExpedicionRequest",
-                 el(tns, "UserName") + el(tns, "Password", "x")
-                     + el(tns, "expedicion", el(msg, "CodCliente", "C1"))
-                     + el(tns, "hazardous",
-                          el(msg, "WSHazardous_Request", el(msg, "UnNumber", "1203")) + el(msg, "WSHazardous_Request"))));
+              elXPO(tns, "RegistraExpedicionRequest",
+                 elXPO(tns, "UserName") + elXPO(tns, "Password", "x")
+                     + elXPO(tns, "expedicion", elXPO(msg, "CodCliente", "C1"))
+                     + elXPO(tns, "hazardous",
+                          elXPO(msg, "WSHazardous_Request", elXPO(msg, "UnNumber", "1203")) + elXPO(msg, "WSHazardous_Request"))));
 }
 
 class LoggedHazard : public WSHazardous_Request2 {

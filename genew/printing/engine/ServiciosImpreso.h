@@ -117,6 +117,8 @@ struct ServiciosImpreso {
     // and the help shown at a context. Plain: 0, nothing shown.
     virtual int ContextoAyuda(const QString& titulo);
     virtual void MostrarAyuda(int contexto);
+    // The help of a window by its caption. Plain: the help at its context.
+    virtual void MostrarAyudaVentana(const QString& titulo) { MostrarAyuda(ContextoAyuda(titulo)); }
     // A header dataset and its lines (may be null) into a workbook the user
     // chooses. Plain: the user is told it cannot be done here.
     virtual void ExportarRegistrosAExcel(TDataSet* cabecera, TDataSet* lineas, const QString& nombreFichero,

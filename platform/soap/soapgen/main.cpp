@@ -615,9 +615,25 @@ public:
                 s << "}\n\n";
             }
         }
+        // The registration goes in parts of a few dozen calls: the compiler
+        // takes far longer over one function of a thousand calls than over
+        // the same calls in small functions.
+        const size_t partSize = 40;
+        const size_t parts = m_u.calls.size() > partSize ? (m_u.calls.size() + partSize - 1) / partSize : 0;
+        for (size_t p = 0; p < parts; ++p) {
+            s << "static void RegisterTypes" << p + 1
+              << "(TInvokableClassRegistry& invRegistry, TRemotableTypeRegistry& typeRegistry)\n{\n";
+            for (size_t n = p * partSize; n < std::min(m_u.calls.size(), (p + 1) * partSize); ++n)
+                s << "    " << m_u.calls[n].cpp << ";\n";
+            s << "}\n\n";
+        }
         s << "void RegisterTypes(TInvokableClassRegistry& invRegistry, TRemotableTypeRegistry& typeRegistry)\n{\n";
-        for (const auto& c : m_u.calls)
-            s << "    " << c.cpp << ";\n";
+        if (parts == 0) {
+            for (const auto& c : m_u.calls)
+                s << "    " << c.cpp << ";\n";
+        }
+        for (size_t p = 0; p < parts; ++p)
+            s << "    RegisterTypes" << p + 1 << "(invRegistry, typeRegistry);\n";
         s << "}\n\nvoid Initialization()\n{\n    static int runs = 0;\n    if (runs++ > 0)\n        return;\n"
           << "    RegisterTypes(::InvRegistry(), ::RemTypeRegistry());\n}\n\n}  // namespace " << U << "\n";
         return s.str();

@@ -2,6 +2,7 @@
 #include "genew/ai/ConfiguracionIA.h"
 #include "genew/ai/PaginaIA.h"
 #include "tests/genew/ai/ServicioFalso.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,7 +15,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 std::string s(const QByteArray& t) { return t.toStdString(); }
 
 // The service as the tests need it: stores, indexing, uploads, answers and

@@ -1,5 +1,6 @@
 #include "genew/ai/PaginaIA.h"
 #include "tests/genew/ai/ServicioFalso.h"
+#include "tests/support/TestSupport.h"
 
 #include <QUrlQuery>
 
@@ -7,7 +8,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 class PaginaIATest : public ::testing::Test {
 protected:

@@ -4,11 +4,11 @@
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace consolatest {
 
 using namespace startuptest;
-inline std::string s(const QString& t) { return t.toStdString(); }
 
 class ConsolaTest : public StartupTest {
 protected:

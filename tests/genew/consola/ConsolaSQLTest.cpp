@@ -186,10 +186,10 @@ TEST_F(ConsolaGraficoTest, NoOtrosWhenTheRestSumsToZeroAndPiesHaveFixedColours)
 TEST(ConsolaGraficoColores, TheFifthSeriesOnIsMagenta)
 {
     TClientDataSet d;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)  // N0 labels the points
         d.MutableFieldDefs() << TFieldDef{QString("N%1").arg(i), ftInteger, 0};
     d.CreateDataSet();
-    d.AppendRecord({1, 2, 3, 4, 5, 6});
+    d.AppendRecord({1, 2, 3, 4, 5, 6, 7});
     const QString series = TextosGraficoConsola(d, "T", 10, true).second;
     QStringList colores;
     for (const QString& l : series.split("\r\n", Qt::SkipEmptyParts))

@@ -9,6 +9,7 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Seam.h"
 #include "platform/data/Fields.h"
+#include "platform/db/Connection.h"
 #include "tests/genew/consola/ConsolaFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -46,13 +47,16 @@ TEST_P(ConsolaVentanaTest, TheEditToggleDecidesWhatMayChangeData)
     TfGENECSQL w;
     const QString antes = nombres();
     user().messages.clear();
-    // Toggle up: not a query, nothing runs and nothing is said; a blank first line makes no query.
+    // Toggle up: not a query, nothing runs and the user is told why; a blank
+    // first line makes no query.
     for (const char* texto : {"UPDATE OPERARIO SET Nombre = 'X'", "\nSELECT * FROM OPERARIO"}) {
+        user().messages.clear();
         ejecutar(w, texto);
         EXPECT_EQ(s(nombres()), s(antes));
         EXPECT_FALSE(w.QryConsultasSQL->Active()) << texto;
+        EXPECT_EQ(avisos(), QStringList{"A: ¡La sentencia SQL no es una consulta y no se ha ejecutado! Para cambiar "
+                                        "datos active la Modificación de Datos."});
     }
-    EXPECT_TRUE(avisos().isEmpty()) << s(avisos().join("\n"));
 
     // Texts that begin as a query but would change data run read-only: refused or undone.
     {
@@ -64,24 +68,30 @@ TEST_P(ConsolaVentanaTest, TheEditToggleDecidesWhatMayChangeData)
             user().messages.clear();
             ejecutar(w, t);
             EXPECT_EQ(s(nombres()), s(antes)) << s(t);
-            ASSERT_FALSE(user().messages.empty()) << s(t);
-            EXPECT_EQ(s(user().messages.back().text), "¡No se ha podido ejecutar la sentencia SQL!");
+            ASSERT_EQ(avisos().size(), 1) << s(t) << s(avisos().join("\n"));
+            EXPECT_TRUE(avisos()[0].startsWith("A: ¡No se ha podido ejecutar la sentencia SQL! Motivo: "))
+                << s(avisos()[0]);
             EXPECT_FALSE(w.pbExportar->isEnabled());
         }
     }
 
-    // Toggle down: told to run again; then the update runs without a word.
+    // Toggle down: told to run again; then the update runs and says how many
+    // rows it changed.
     user().messages.clear();
     w.pbEditar->click();
     EXPECT_EQ(avisos(), QStringList{"I: Para hacer efectiva la activación de la Modificación de Datos debe volver a "
                                       "ejecutar la Sentencia SQL."});
     user().messages.clear();
     ejecutar(w, "UPDATE OPERARIO SET Nombre = 'X' WHERE Codigo = 1");
-    EXPECT_TRUE(avisos().isEmpty()) << s(avisos().join("\n"));
+    EXPECT_EQ(avisos(), QStringList{"I: La sentencia SQL se ha ejecutado: ha cambiado 1 registro."});
     EXPECT_EQ(s(sql("SELECT Nombre FROM OPERARIO WHERE Codigo = 1")), "X");
+    user().messages.clear();
+    ejecutar(w, "UPDATE OPERARIO SET TarifaHoraria = TarifaHoraria WHERE Codigo > 100");
+    EXPECT_EQ(avisos(), QStringList{"I: La sentencia SQL se ha ejecutado: no ha cambiado ningún registro."});
     EXPECT_FALSE(w.pbExportar->isEnabled());
 
     // The access history stays as it is, in any letter case.
+    user().messages.clear();
     ejecutar(w, "DELETE FROM RegAcces");
     EXPECT_EQ(avisos(), QStringList{"A: ¡No es posible manipular el registro de accesos!"});
 
@@ -90,6 +100,53 @@ TEST_P(ConsolaVentanaTest, TheEditToggleDecidesWhatMayChangeData)
     EXPECT_FALSE(w.DBGrid1->ReadOnly());
     EXPECT_TRUE(w.pbImportar->isEnabled());
     EXPECT_TRUE(w.pbExportar->isEnabled() && w.pbGrafico->isEnabled() && w.pbExcel->isEnabled());
+}
+
+// A statement typed in the console never makes a table, and whatever the
+// database refuses is one message in Spanish; an aggregate is a number.
+TEST_P(ConsolaVentanaTest, TypedStatementsMakeNoTableFailuresAreOneMessageAndSumsAreNumbers)
+{
+    TfGENECSQL w;
+    db::Connection& empresa = *form().Database->Handle();
+    ASSERT_FALSE(empresa.tableExists("EMPRESA"));  // a table of the general database
+    testsupport::ExpectStatementFailures esperadas;
+    struct Caso {
+        const char* nombre;
+        const char* texto;
+        bool edicion;
+        const char* motivo;  // how the message goes on after "Motivo: "
+    };
+    const Caso casos[] = {
+        {"a table of another database", "SELECT * FROM EMPRESA", false,
+         "No existe la tabla u objeto «EMPRESA» en esta base de datos."},
+        {"and with the toggle down", "SELECT * FROM USUARIO", true,
+         "No existe la tabla u objeto «USUARIO» en esta base de datos."},
+        {"a write on it", "DELETE FROM EMPRESA", true, "No existe la tabla u objeto «EMPRESA» en esta base de datos."},
+        {"a syntax error", "SELECT * FRM OPERARIO", false, "La sentencia tiene un error de sintaxis"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        w.pbEditar->setChecked(c.edicion);
+        user().messages.clear();
+        ejecutar(w, c.texto);
+        const QStringList dichos = avisos();
+        ASSERT_EQ(dichos.size(), 1) << s(dichos.join("\n"));
+        EXPECT_TRUE(dichos[0].startsWith(QString("A: ¡No se ha podido ejecutar la sentencia SQL! Motivo: ") + c.motivo))
+            << s(dichos[0]);
+        EXPECT_FALSE(dichos[0].contains("syntax") || dichos[0].contains("table")) << s(dichos[0]);
+    }
+    for (const char* tabla : {"EMPRESA", "USUARIO"})
+        EXPECT_FALSE(empresa.tableExists(tabla)) << tabla;
+
+    w.pbEditar->setChecked(false);
+    ejecutar(w, "SELECT CodigoCategoria, SUM(TarifaHoraria) AS Total, COUNT(*) AS Cuantos FROM OPERARIO "
+                "GROUP BY CodigoCategoria ORDER BY CodigoCategoria");
+    const TField* total = w.QryConsultasSQL->FieldByName("Total");
+    const TField* cuantos = w.QryConsultasSQL->FieldByName("Cuantos");
+    EXPECT_TRUE(total->DataType() == ftFloat || total->DataType() == ftBCD) << total->DataType();
+    EXPECT_TRUE(cuantos->DataType() == ftInteger || cuantos->DataType() == ftLargeint) << cuantos->DataType();
+    EXPECT_DOUBLE_EQ(total->AsFloat(), 30);
+    EXPECT_EQ(cuantos->AsInteger(), 2);
 }
 
 TEST_P(ConsolaVentanaTest, TitlesSortAndTheListsWriteTheStatement)
@@ -262,10 +319,22 @@ TEST_P(ConsolaVentanaTest, TheChartIsHandedToTheViewer)
     w.pbGrafico->click();
     EXPECT_EQ(avisos(), QStringList{"I: No es posible realizar una representación gráfica de los datos"});
 
-    ejecutar(w, "SELECT Nombre, Codigo, TarifaHoraria FROM OPERARIO ORDER BY Codigo");
+    // The first column labels the points, whatever its type: a code is no series.
+    ejecutar(w, "SELECT Codigo, TarifaHoraria FROM OPERARIO ORDER BY Codigo");
     user().answer("P", "2").answer("C", "NO");
     w.pbGrafico->click();
     ASSERT_EQ(visor.veces, 1);
+    {
+        const ModeloGrafico m = LeerModeloGrafico(visor.parametros, visor.datos);
+        ASSERT_EQ(m.Series.size(), 1);
+        EXPECT_EQ(s(m.Series[0].Titulo), "TarifaHoraria");
+        EXPECT_EQ(s(m.Series[0].Puntos[1].Etiqueta), "2");
+    }
+
+    ejecutar(w, "SELECT Nombre, Codigo, TarifaHoraria FROM OPERARIO ORDER BY Codigo");
+    user().answer("P", "2").answer("C", "NO");
+    w.pbGrafico->click();
+    ASSERT_EQ(visor.veces, 2);
     const ModeloGrafico m = LeerModeloGrafico(visor.parametros, visor.datos);
     ASSERT_EQ(m.Series.size(), 2);
     EXPECT_EQ(s(m.Series[1].Titulo), "TarifaHoraria");
@@ -279,7 +348,7 @@ TEST_P(ConsolaVentanaTest, TheChartIsHandedToTheViewer)
     user().messages.clear();
     user().answer("P", "diez");
     w.pbGrafico->click();
-    EXPECT_EQ(visor.veces, 1);
+    EXPECT_EQ(visor.veces, 2);
     EXPECT_FALSE(user().messages.empty());
 }
 

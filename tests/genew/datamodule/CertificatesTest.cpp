@@ -7,6 +7,7 @@
 #include "platform/core/Exceptions.h"
 #include "tests/platform/pki/NssTestStore.h"
 #include "tests/platform/report/ReportTools.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -21,7 +22,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // A self-signed test certificate with the serial number given in hexadecimal.
 struct Certificado {

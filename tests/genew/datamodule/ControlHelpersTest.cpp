@@ -7,6 +7,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "tests/support/TestSupport.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-std::string s(const QString& q) { return q.toStdString(); }
 
 QString arbol(QTreeWidget& t)
 {

@@ -43,7 +43,7 @@ TEST_P(CurrenciesTest, CurrencyDataAndConversions)
     EXPECT_DOUBLE_EQ(m().CambioMoneda(2), 1.087654321);
     EXPECT_EQ(s(m().AbreviaturaMoneda(2)), "USD");
     EXPECT_EQ(s(m().DescripcionMoneda(2)), "Dólar");
-    EXPECT_EQ(m().DecimalesMoneda(9), 0);
+    EXPECT_EQ(m().DecimalesMoneda(9), 2);  // no row: the cents are kept
     EXPECT_EQ(m().CambioMoneda(9), 0.0);
     EXPECT_EQ(s(m().AbreviaturaMoneda(9)), "");
 

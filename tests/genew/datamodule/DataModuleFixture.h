@@ -12,6 +12,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "platform/core/Variant.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,7 +22,6 @@
 namespace datamoduletest {
 
 using namespace startuptest;
-inline std::string s(const QString& t) { return t.toStdString(); }
 
 inline const char* const kTablasPrueba =
     "LINEAPRB/C/1/NumeroOrden/ftInteger/0/*/|01/01/2026\r\n"

@@ -4,12 +4,10 @@
 #include "platform/core/TDateTime.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-std::string s(const QString& q) { return q.toStdString(); }
-}  // namespace
 
 TEST(FieldHelpers, HourDateAndIntegerTexts)
 {

@@ -86,6 +86,9 @@ TEST_P(GridLayoutsTest, AMovedGridIsStoredAndComesBackMoved)
     EXPECT_EQ(s(orden(otra).join(" ")),
               "Descripcion:80 NumeroOrden:90 NumeroLinea:80 Importe:80(oculta) Notas:80");
     EXPECT_EQ(s(otra->Columns().Items(0)->Title.Caption), "Descripcion...");
+    // A "..." column gets its ellipsis button back; the others none.
+    EXPECT_EQ(otra->Columns().Items(0)->ButtonStyle, cbsEllipsis);
+    EXPECT_EQ(otra->Columns().Items(1)->ButtonStyle, cbsAuto);
 
     // A width that is not a number is 50; a field the table lost is reported and dropped.
     run("UPDATE FILTRO SET Filtro = 'Font=X|8|Negro' + CHAR(13) + CHAR(10) + 'Campos=NumeroLinea,ancho,L|Perdido,40,P|' "
@@ -123,6 +126,7 @@ TEST_P(GridLayoutsTest, SnapshotAndWidths)
     EXPECT_EQ(s(orden(g).join(" ")), "NumeroOrden:80 NumeroLinea:33 Descripcion:80 Importe:80(oculta)");
     EXPECT_EQ(s(importe->DisplayFormat), "#,##0.00");
     EXPECT_EQ(s(g->Columns().Items(2)->Title.Caption), "Descripcion...");
+    EXPECT_EQ(g->Columns().Items(2)->ButtonStyle, cbsEllipsis);
 
     // Fitting from the third column leaves the first two as they are.
     g->Columns().Items(3)->Visible = true;

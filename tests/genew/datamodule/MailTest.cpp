@@ -178,6 +178,87 @@ TEST_P(MailTest, DocumentMailingSendsTheRenamedDocumentWithItsFormat)
     EXPECT_TRUE(QFile::exists(otro));
 }
 
+// A mass mailing, or a mail the client would send without showing it, goes
+// by SMTP when the settings name a server (never a window a message); a mass
+// mailing without one is refused and says which settings to fill; a single
+// mail still goes to the desktop mail program.
+TEST_P(MailTest, MailsTheClientWouldSendUnseenGoBySmtp)
+{
+    SmtpTestServer srv({});
+    mail::EnvioSmtp envio(5);
+    ScopedSeam<mail::EnvioSmtp> usarSmtp(envio);
+    ProgramaCorreoPrueba programa;
+    ScopedSeam<mail::ProgramaCorreo> usarPrograma(programa);
+    const QString servidor = "ServidorSMTP=127.0.0.1\r\nPuertoSSL=" + QString::number(srv.puerto()) +
+                             "\r\nNivelSeguridad=Ninguno\r\nCuentaFromSMTP=envios@example.com";
+    QString masivo = servidor;
+    masivo.replace("=", "(Masivo)=");
+    const QString sinServidor =
+        "No es posible enviar correo electrónico masivo sin un servidor SMTP! Indique ServidorSMTP(Masivo)";
+    struct Caso {
+        const char* nombre;
+        QString cfg, opciones;
+        bool enviado;
+        int porSmtp, alPrograma;
+        bool html;
+        QString error;  // the start of ErrorEnvio after "¡"
+    };
+    const Caso casos[] = {
+        {"mass, Outlook, with a server", "ClienteSMTP(Masivo)=Outlook\r\n" + masivo, "", true, 1, 0, true, ""},
+        {"mass, the default client, with a server", "ClienteSMTP(Masivo)=Por Defecto\r\n" + masivo, "", true, 1, 0,
+         false, ""},
+        {"mass without a server", "ClienteSMTP(Masivo)=Outlook\r\nServidorSMTP(Masivo)=", "", false, 0, 0, false,
+         sinServidor},
+        {"unseen, with a server", "ClienteSMTP=MAPI\r\nSolicitarConfirmacionLectura=SI\r\n" + servidor, "SinDialogo",
+         true, 1, 0, false, ""},
+        {"unseen, without a server", "ClienteSMTP=MAPI", "SinDialogo", true, 0, 1, false, ""},
+        {"one mail, Outlook", "ClienteSMTP=Outlook\r\n" + servidor, "", true, 0, 1, false, ""},
+    };
+    const QString pdf = archivo("nomina.pdf", "%PDF nómina");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const int antesSmtp = int(srv.recibidos().size()), antesPrograma = programa.llamadas;
+        QString error;
+        EXPECT_EQ(form().EnviarEMail(c.cfg, "ana@example.com", "Nómina", "Hola Ana:\r\nadjunta la nómina.", pdf + "|",
+                                     error, QString(), c.opciones),
+                  c.enviado);
+        if (c.error.isEmpty())
+            EXPECT_EQ(s(error), "");
+        else
+            EXPECT_TRUE(error.mid(1).startsWith(c.error)) << s(error);
+        ASSERT_EQ(int(srv.recibidos().size()) - antesSmtp, c.porSmtp);
+        EXPECT_EQ(programa.llamadas - antesPrograma, c.alPrograma);
+        if (c.alPrograma) {
+            EXPECT_EQ(programa.adjuntos, QStringList{pdf});
+        }
+        if (!c.porSmtp)
+            continue;
+        const smtptest::Partes p = smtptest::Desmontar(srv.recibidos().last().datos);
+        EXPECT_EQ(p.cabeceras.value("TO"), "ana@example.com");
+        EXPECT_EQ(s(p.texto), "Hola Ana:\r\nadjunta la nómina.");
+        EXPECT_EQ(s(p.html), c.html ? "<html><body>Hola Ana:<br/>adjunta la nómina.</body></html>" : "");
+        EXPECT_EQ(p.cabeceras.contains("DISPOSITION-NOTIFICATION-TO"), c.opciones == "SinDialogo");
+        EXPECT_TRUE(smtptest::DecodificarCabecera(p.cabeceras.value("FROM").split('<').value(0).trimmed().replace("\"", ""))
+                        .startsWith("Talleres Pe"));
+        ASSERT_EQ(p.adjuntos.size(), 1);
+        EXPECT_EQ(s(p.adjuntos[0].first), "nomina.pdf");
+    }
+
+    // A mass document mailing with the mass settings of the company.
+    configurarEmpresa("ClienteSMTP(Masivo)=Outlook\r\n" + masivo);
+    cliente();
+    run("INSERT INTO EMAILFMT (Codigo, Idioma, TipoDocumento, Modo, Formato, PrefijoDocumento, Asunto, Cuerpo) "
+        "VALUES ('F2', 'ES', 'Factura', 'Masivo', 'HTML', 'FAC', 'Factura $NumeroDocumento$', '<p>Adjunta.</p>')");
+    QString datosMasivo = datos(archivo("tmp9.pdf", "%PDF"), QString());
+    datosMasivo.replace("Modo=Normal", "Modo=Masivo");
+    const int antes = int(srv.recibidos().size()), antesPrograma = programa.llamadas;
+    QString error;
+    EXPECT_TRUE(form().EnviarEMail(datosMasivo, error, QString(), QString())) << s(error);
+    ASSERT_EQ(int(srv.recibidos().size()), antes + 1);
+    EXPECT_EQ(programa.llamadas, antesPrograma);
+    EXPECT_EQ(s(smtptest::Desmontar(srv.recibidos().last().datos).html), "<html><body><p>Adjunta.</p></body></html>");
+}
+
 TEST_P(MailTest, ARecipientCodeCannotChangeTheStatements)
 {
     SmtpTestServer srv({});

@@ -35,9 +35,11 @@ TEST_P(ParametersTest, AnEmptyInstallationGetsItsAdministratorAndTheCompanyTable
     EXPECT_EQ(s(m().ParamGenerales->TableName()), "dbo.PARAGENE");
     EXPECT_FALSE(m().IncAplicacion->Active());
     EXPECT_TRUE(ModuloDatosCreado());
-    // No parameter row yet: the settings read as empty or zero.
+    // No parameter row yet: the settings read as empty or zero, but money
+    // keeps its cents.
     EXPECT_EQ(m().PorcentajeIVA[3], 0.0);
-    EXPECT_EQ(MonedaBase().Decimales, 0);
+    EXPECT_EQ(MonedaBase().Decimales, 2);
+    EXPECT_EQ(Seam<ServiciosModuloDatos>::get().DecimalesMonedaBase(), 2);
     EXPECT_EQ(MonedaBase().Cambio, 1.0);
     EXPECT_EQ(s(PlantillaNumerica(0)), "#,###.##");
 
@@ -62,7 +64,7 @@ TEST_P(ParametersTest, WithoutACompanyTheParametersStayClosed)
     EXPECT_FALSE(m().ParamGenerales->Active());
     EXPECT_FALSE(m().Moneda->Active());
     EXPECT_TRUE(m().Usuario->Active());
-    EXPECT_EQ(m().DecimalesMoneda(1), 0);  // the currency table cannot be opened
+    EXPECT_EQ(m().DecimalesMoneda(1), 2);  // the currency table cannot be opened
     EXPECT_EQ(s(m().DescripcionMoneda(1)), "");
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
@@ -103,7 +105,9 @@ TEST_P(ParametersTest, TemplatesRatesCurrencyAndTheOperatorOfTheUserComeFromTheP
     m().ParamGenerales->Edit();
     m().ParamGenerales->FieldByName("CodigoMonedaBase")->SetAsInteger(9);
     m().ParamGenerales->Post();
-    EXPECT_EQ(MonedaBase().Decimales, 0);
+    EXPECT_EQ(MonedaBase().Decimales, 2);  // a currency without its row keeps the cents
+    EXPECT_EQ(m().DecimalesMoneda(9), 2);
+    EXPECT_EQ(m().DecimalesMoneda(4), 0);
     EXPECT_EQ(MonedaBase().Cambio, 1.0);
     EXPECT_TRUE(MonedaBase().Abreviatura.isEmpty());
 

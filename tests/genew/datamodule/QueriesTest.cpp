@@ -4,11 +4,11 @@
 #include "components/QZLQuery.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
 using namespace startuptest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 class QueriesTest : public StartupTest {
 protected:

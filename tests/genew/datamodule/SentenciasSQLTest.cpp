@@ -4,6 +4,7 @@
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QLoggingCategory>
 #include <mutex>
@@ -11,7 +12,6 @@
 namespace {
 
 using namespace startuptest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The program's log while it lives.
 class LogCapturado {

@@ -2,12 +2,12 @@
 // table of a statement, INSERT statements and stored-statement parameters.
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/AjustesArranque.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 TEST(SqlServicesText, TableNames)
 {

@@ -4,13 +4,13 @@
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 
 namespace {
 
 using namespace startuptest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 const char* const kPrueba =
     "PRUEBA/C/1/Codigo/ftSmallint/0/*/|01/01/2026\r\n"

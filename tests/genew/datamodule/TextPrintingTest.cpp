@@ -20,7 +20,6 @@
 
 namespace {
 
-using datamoduletest::s;
 
 // The printer writes a PDF file (a folder that does not exist: it fails).
 class ImpresoraPDF : public DestinoImpresion {
@@ -254,6 +253,13 @@ TEST(TextPrinting, RichTextFiles)
     EXPECT_NEAR(p.pageLayout().margins(QPageLayout::Inch).left(), 1.0, 0.01);
     SetRichEditPageRect(p, 3, 3, 3, 3, "");
     EXPECT_NEAR(p.pageLayout().margins(QPageLayout::Inch).left(), 1.0, 0.01);
+
+    // A control's standard margins: 3 pixels on every side.
+    QWidget control;
+    control.setContentsMargins(0, 9, 0, 0);
+    SetStandardMargins(&control);
+    EXPECT_EQ(control.contentsMargins(), QMargins(3, 3, 3, 3));
+    SetStandardMargins(nullptr);
 }
 
 class PrintParametersTest : public datamoduletest::DataModuleTest {

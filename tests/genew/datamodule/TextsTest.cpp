@@ -4,6 +4,7 @@
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/AjustesArranque.h"
 #include "tests/genew/datamodule/UsersFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 namespace {
 
 using namespace usuariostest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The statements run on the database while it lives.
 class StatementCounter {

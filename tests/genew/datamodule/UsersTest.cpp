@@ -5,6 +5,7 @@
 #include "genew/framework/AjustesArranque.h"
 #include "platform/core/PasswordHash.h"
 #include "tests/genew/datamodule/UsersFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -13,7 +14,6 @@
 namespace {
 
 using namespace usuariostest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 const char* const kClaveIncorrecta = "¡La Clave de Acceso es incorrecta!";
 const char* const kRevocado =

@@ -6,6 +6,7 @@
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/AjustesArranque.h"
 #include "platform/core/StringList.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -23,7 +24,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 class TfPRIMBONO : public QWidget {
 public:

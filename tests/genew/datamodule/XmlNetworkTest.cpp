@@ -3,6 +3,7 @@
 #include "tests/genew/framework/FrameworkFixture.h"
 
 #include "platform/core/Exceptions.h"
+#include "tests/support/TestSupport.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -12,7 +13,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 const char* const kFactura =
     "<?xml version=\"1.0\"?>\n"

@@ -23,7 +23,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The program's answers the warm-up needs: the AI settings and the warm-up
 // itself.

@@ -26,7 +26,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // Every text value of a request body, so that a test can look for what was
 // sent whatever the body's layout.
@@ -303,6 +302,38 @@ TEST(AssistantWindowConsole, AConversationThatCouldNotStartRefusesQuestionsAndAP
 }  // namespace
 
 namespace {
+
+// The conversation mailed as a PDF: the temporary file is handed over and
+// deleted afterwards, handed over or not (the mail program gets a copy).
+TEST(AssistantWindowMail, TheTemporaryPdfIsDeletedAfterTheHandOver)
+{
+    for (const bool entrega : {true, false}) {
+        SCOPED_TRACE(entrega);
+        ServiciosVentanaIA servicios;
+        QString adjunto, asunto;
+        bool existia = false;
+        servicios.EnviarCorreo = [&](const QString& a, const QString&, const QString& archivo) {
+            asunto = a;
+            adjunto = archivo;
+            existia = QFile::exists(archivo);
+            return entrega;
+        };
+        TfGENECIAG w(servicios);
+        const size_t antes = testsupport::defaultUser().messages.size();
+        if (!entrega)
+            testsupport::defaultUser().answer("I", "");
+        w.pbEnviar2_EMailClick();
+        EXPECT_EQ(s(asunto), "Conversación con IA sobre información empresarial");
+        EXPECT_TRUE(adjunto.endsWith(".pdf")) << s(adjunto);
+        EXPECT_TRUE(existia);
+        EXPECT_FALSE(QFile::exists(adjunto));
+        const auto& dichos = testsupport::defaultUser().messages;
+        ASSERT_EQ(dichos.size() - antes, entrega ? 0u : 1u);
+        if (!entrega) {
+            EXPECT_EQ(s(dichos.back().text), "No se ha podido abrir el cliente de correo Outlook.");
+        }
+    }
+}
 
 TEST(AssistantWindowConsole, TheLauncherShowsItModalWithItsAnswerOrAsAWindowOfItsOwn)
 {

@@ -18,7 +18,7 @@ namespace {
 
 using namespace datamoduletest;
 
-QByteArray Leer(const QString& ruta)
+QByteArray LeerArchivo(const QString& ruta)
 {
     QFile f(ruta);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -67,7 +67,7 @@ TEST_P(AudioRecorderWindowTest, RecordStopAndSaveGiveTheUsersRecordingAndLeaving
     const QString archivo = AbrirGrabadoraAudio("Opciones=");
     EXPECT_EQ(s(QFileInfo(archivo).fileName()), "Audio_ana.wav");
     EXPECT_EQ(s(archivo), s(TfGENEMDIA::ArchivoGrabacion()));
-    const QByteArray wav = Leer(archivo);
+    const QByteArray wav = LeerArchivo(archivo);
     EXPECT_EQ(wav.left(4), "RIFF");
     EXPECT_EQ(wav.mid(44).toHex(), "01000200");
     EXPECT_EQ(QFileInfo(archivo).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
@@ -86,7 +86,7 @@ TEST_P(AudioRecorderWindowTest, RecordStopAndSaveGiveTheUsersRecordingAndLeaving
         return w.result();
     });
     EXPECT_EQ(s(AbrirGrabadoraAudio("Opciones=")), s(archivo));
-    EXPECT_EQ(Leer(archivo).mid(44).toHex(), "0900");
+    EXPECT_EQ(LeerArchivo(archivo).mid(44).toHex(), "0900");
     EXPECT_TRUE(user.unexpected.isEmpty()) << s(user.unexpected.join("\n"));
 }
 
@@ -140,7 +140,7 @@ TEST_P(AudioRecorderWindowTest, SavingThroughTheDialogGivesTheFileAnErrorOrNothi
     user.file(elegido);
     user.answer("I", "");
     EXPECT_EQ(s(AbrirGrabadoraAudio("Opciones=SaveDialogON")), s(elegido));
-    EXPECT_EQ(Leer(elegido).mid(44).toHex(), "01000200");
+    EXPECT_EQ(LeerArchivo(elegido).mid(44).toHex(), "01000200");
     ASSERT_FALSE(user.messages.empty());
     EXPECT_EQ(s(user.messages.back().text), "El archivo ha sido guardado correctamente");
 

@@ -152,6 +152,7 @@ TEST_P(DictationTest, RefusedWithoutAccessAndNotKeptForAnotherKindOfControl)
     EXPECT_TRUE(DictadoControlObjetivo().isNull());
     EXPECT_TRUE(mic.archivos.isEmpty());
     ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(s(user.messages[0].kind), "A");
     EXPECT_EQ(s(user.messages[0].text),
               "Su nivel de acceso a la IA es insuficiente. Póngase en contacto con su Administrador.");
 
@@ -218,18 +219,26 @@ TEST_P(DictationTest, ATargetWhoseWindowClosedGetsNothingAndSoundFailuresAreShow
         bool hayEntrada;
         const char* errorInicio;
         const char* errorFin;
+        media::PasoCaptura paso;
         const char* aviso;
     };
+    using P = media::PasoCaptura;
     for (const Case& c :
-         {Case{"sin entrada", false, "", "",
+         {Case{"sin entrada", false, "", "", P::Ninguno,
                "No se pudo iniciar el microfono: No hay ningún dispositivo de grabación de audio disponible."},
-          Case{"ocupado", true, "dispositivo ocupado", "", "No se pudo iniciar la grabacion de audio: dispositivo ocupado"},
-          Case{"sin disco", true, "", "disco lleno", "No se pudo guardar el audio: disco lleno"}}) {
+          Case{"formato", true, "no admite el formato", "", P::Formato,
+               "No se pudo configurar la calidad del audio: no admite el formato"},
+          Case{"ocupado", true, "dispositivo ocupado", "", P::Grabacion,
+               "No se pudo iniciar la grabacion de audio: dispositivo ocupado"},
+          Case{"sin respuesta", true, "", "dejó de responder", P::Detencion,
+               "No se pudo detener la grabacion de audio: dejó de responder"},
+          Case{"sin disco", true, "", "disco lleno", P::Guardado, "No se pudo guardar el audio: disco lleno"}}) {
         SCOPED_TRACE(c.nombre);
         user.messages.clear();
         mic.hayEntrada = c.hayEntrada;
         mic.errorInicio = c.errorInicio;
         mic.errorFin = c.errorFin;
+        mic.pasoFallo = c.paso;
         ConmutarDictado(edit);
         if (DictadoActivo())
             ConmutarDictado(edit);

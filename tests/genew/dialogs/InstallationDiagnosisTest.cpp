@@ -7,6 +7,7 @@
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "platform/core/Seam.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,7 +15,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 const QString Cabecera = QStringLiteral("Las siguientes anomalías han sido detectadas en Microsoft SQL Server y deben "
                                         "ser reconfiguradas manualmente: \r\n\r\n");

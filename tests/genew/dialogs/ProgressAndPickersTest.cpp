@@ -4,6 +4,7 @@
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "tests/genew/framework/FrameworkFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -14,7 +15,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 TfGENEPROG* progreso()
 {

@@ -30,7 +30,7 @@ struct VisorGuionado : VentanasRegistro {
     }
 };
 
-QString filas(const TVisorCampos& v)
+QString filasVisor(const TVisorCampos& v)
 {
     QStringList r;
     for (const QStringList& f : v.Filas)
@@ -56,7 +56,7 @@ TEST_P(RecordEntryTest, ANewRecordIsCreatedFromTheViewerRows)
     EXPECT_EQ(s(visor.visto.Caption), "Crear Registro en la Tabla dbo.LINEAPRB");
     EXPECT_EQ(s(visor.visto.Modo), "VisorAgregarDatos");
     EXPECT_EQ(visor.visto.FilasFijas, 3);  // the header and the two key rows
-    EXPECT_EQ(s(filas(visor.visto)),
+    EXPECT_EQ(s(filasVisor(visor.visto)),
               "Campo=Valor|NumeroOrden=7|NumeroLinea=2|Descripcion=Tornillo|Importe=1,5|Falta=x");
     // A field the table lacks is reported; the others are stored.
     ASSERT_FALSE(user().messages.empty());
@@ -71,7 +71,7 @@ TEST_P(RecordEntryTest, ANewRecordIsCreatedFromTheViewerRows)
     };
     ASSERT_TRUE(m().MantenerRegistroSinTabla("LINEAPRB", "7;2", "Descripcion;Falta;Importe", "", "Editar"));
     EXPECT_EQ(s(visor.visto.Caption), "Editar Registro en la Tabla dbo.LINEAPRB");
-    EXPECT_EQ(s(filas(visor.visto)),
+    EXPECT_EQ(s(filasVisor(visor.visto)),
               "Campo=Valor|NumeroOrden=7|NumeroLinea=2|Descripcion=Tornillo largo|Falta=|Importe=1,5");
     EXPECT_EQ(s(sql("SELECT Importe FROM LINEAPRB WHERE NumeroOrden = 7")), "3");
 
@@ -93,7 +93,7 @@ TEST_P(RecordEntryTest, KeysHoldingTimesAndLookupsReachTheViewer)
         return int(mrOkDialogo);
     };
     ASSERT_TRUE(m().MantenerRegistroSinTabla("TURNOPRB", "5;8:30;", "OPERARIO>Tarea", "", "Editar"));
-    EXPECT_EQ(s(filas(visor.visto)), "Campo=Valor|CodigoOperario=5|HoraInicio=08:30:00|Tarea=Corte");
+    EXPECT_EQ(s(filasVisor(visor.visto)), "Campo=Valor|CodigoOperario=5|HoraInicio=08:30:00|Tarea=Corte");
     EXPECT_EQ(s(visor.visto.ListaTablasConexion.join("|")), "||OPERARIO>Tarea");
     EXPECT_EQ(s(sql("SELECT Tarea FROM TURNOPRB WHERE CodigoOperario = 5")), "5");
 }

@@ -12,6 +12,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,7 +24,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 // Presses the keys of a sequence ("7+5=": one character a key, as typed).
 QString teclear(TCalculadora& c, const QString& teclas)

@@ -1,5 +1,6 @@
 #include "genew/dialogs/TfGENEMENS.h"
 #include "genew/framework/Proveedores.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFrame>
 #include <cmath>
@@ -17,7 +18,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 class MessageWindow : public ::testing::Test {
 protected:

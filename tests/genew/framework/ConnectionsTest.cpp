@@ -4,13 +4,13 @@
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 
 namespace {
 
 using namespace startuptest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The statements the program sent, as it wrote them.
 struct StatementLog {

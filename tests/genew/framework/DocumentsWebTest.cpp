@@ -14,6 +14,7 @@
 #include "tests/genew/framework/FrameworkFixture.h"
 #include "tests/support/FakeHttpServer.h"
 #include "platform/widgets/WebView.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -32,7 +33,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 QByteArray leer(const QString& ruta)
 {

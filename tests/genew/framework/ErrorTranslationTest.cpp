@@ -1,4 +1,5 @@
 #include "tests/genew/framework/FrameworkFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include "genew/framework/TraduccionErrores.h"
 #include "genew/framework/RutinasGenerales.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 enum class Origen { Motor, BaseDatos, Dataset };
 

@@ -11,6 +11,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -31,7 +32,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 template <class F>
 F* campo(TDataSet* d, const char* nombre)

@@ -17,7 +17,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 class FrameworkRoutines : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
 #include "genew/framework/DialogosEjecucion.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -20,7 +21,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 class TfTECLAS : public QWidget {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 #include "platform/core/IniFile.h"
 #include "platform/widgets/TGroupBar.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -17,7 +18,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 QStringList titulos(QMenu* m)
 {

@@ -2,6 +2,7 @@
 
 #include "genew/framework/Mensajes.h"
 #include "platform/widgets/TStatusBar.h"
+#include "tests/support/TestSupport.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -10,7 +11,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 class MessageService : public ::testing::Test {
 protected:

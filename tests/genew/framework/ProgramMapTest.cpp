@@ -1,6 +1,7 @@
 // The program map files of the working folder.
 #include "genew/framework/AjustesArranque.h"
 #include "tests/genew/framework/FrameworkFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QImage>
@@ -10,7 +11,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 void write(const QString& path, const QByteArray& bytes)
 {

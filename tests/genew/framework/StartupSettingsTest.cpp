@@ -13,7 +13,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 class StartupSettingsTest : public ::testing::Test {
 protected:
@@ -66,7 +65,7 @@ TEST_F(StartupSettingsTest, NamedAndPositionalCommandLinesOnANewInstallation)
     EXPECT_EQ(s(ini.ReadString(conf, "AspectoAplicacion")), "Vevovudu");
     EXPECT_EQ(s(ini.ReadString(conf, "MagnificacionAplicacion")), "Auto");
     EXPECT_EQ(s(ini.ReadString(conf, "DimensionesVentanaPrincipal")), "FullScreen");
-    EXPECT_EQ(s(ini.ReadString(conf, "ModalidadInterfazOperativa")), "Tabulada");
+    EXPECT_EQ(s(ini.ReadString(conf, "ModalidadInterfazOperativa")), "Lateral");
     // The embedded database of a new installation.
     EXPECT_EQ(s(ini.ReadString(conf, "FormatoFechaSQL")), "yyyy-mm-dd");
     EXPECT_EQ(s(ini.ReadString("Microsoft SQL Server", "ProviderMSSQL")), "SQLite");
@@ -76,7 +75,7 @@ TEST_F(StartupSettingsTest, NamedAndPositionalCommandLinesOnANewInstallation)
     EXPECT_EQ(s(st.NombreServidorSQL), s(QDir(dir.path()).absoluteFilePath("data")));
     EXPECT_EQ(s(st.FormatoFechaSQL), "yyyy-mm-dd");
     EXPECT_EQ(s(st.FechaCeroSQL), "12/30/1899 00:00:00");
-    // This run shows the tabbed mode, and so does the next one.
+    // This run shows the tabbed mode; the next ones read the side menu.
     EXPECT_EQ(s(st.ModalidadInterfazOperativa), "Tabulada");
     EXPECT_EQ(s(st.AspectoAplicacion), "Vevovudu");
 
@@ -86,7 +85,7 @@ TEST_F(StartupSettingsTest, NamedAndPositionalCommandLinesOnANewInstallation)
     EXPECT_TRUE(StartupSettings().CodigoIdioma.isEmpty());
     EXPECT_FALSE(StartupSettings().PrimeraEjecucion);
     EXPECT_FALSE(StartupSettings().NuevaInstalacion);
-    EXPECT_EQ(s(StartupSettings().ModalidadInterfazOperativa), "Tabulada");
+    EXPECT_EQ(s(StartupSettings().ModalidadInterfazOperativa), "Lateral");
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("|"));
 }
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 class StructureFilesTest : public ::testing::Test {
 protected:

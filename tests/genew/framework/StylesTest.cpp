@@ -16,11 +16,11 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/widgets/TStatusBar.h"
+#include "tests/support/TestSupport.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 class Styles : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QWidget>
 #include <optional>
@@ -10,7 +11,6 @@
 namespace {
 
 using namespace startuptest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 class TableOpeningTest : public StartupTest {
 protected:

@@ -3,12 +3,12 @@
 
 #include "components/Transaccion.h"
 #include "genew/framework/RutinasGenerales.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 class Transactions : public dbtest::DbTest {
 protected:

@@ -14,6 +14,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -38,7 +39,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 QColor color(const char* nombre)
 {
@@ -121,6 +121,20 @@ TEST_F(ChartWindow, SetUpTitleSizeScaledAndToggles)
             EXPECT_EQ(!w.PanelControl->isHidden(), c.panel) << s(p);
             EXPECT_EQ(!w.PanelStatusBar->isHidden(), c.estado) << s(p);
         });
+
+    // The title stands at the left of the chart, also after a resize.
+    abrir("Titulo=Ventas del año;Leyenda=SI", "Tipo=Barras;Valores=1:2:a/2:3:b", [](TfGENEGRAF& w) {
+        for (const QSize tamano : {QSize(700, 400), QSize(400, 300)}) {
+            w.resize(tamano);
+            QApplication::processEvents();
+            QChart* chart = w.Chart1->chart();
+            const QGraphicsTextItem* titulo = w.ElementoTitulo();
+            ASSERT_NE(titulo, nullptr);
+            const QRectF r = titulo->mapRectToItem(chart, titulo->boundingRect());
+            EXPECT_LT(r.left(), chart->plotArea().left()) << tamano.width();
+            EXPECT_LT(r.left(), 30) << tamano.width();
+        }
+    });
 
     // The buttons switch legend and marks of every series.
     abrir("Leyenda=SI", "Tipo=Lineas;Valores=1:2:a\nTipo=Tarta;Valores=1:2:a\nTipo=Barras;Valores=1:2:a", [](TfGENEGRAF& w) {

@@ -5,14 +5,14 @@
 
 namespace {
 
-struct WordsCase {
+struct AmountCase {
     const char* options;
     double value;
     const char* words;
 };
-std::ostream& operator<<(std::ostream& o, const WordsCase& c) { return o << c.value << " «" << c.options << "»"; }
+std::ostream& operator<<(std::ostream& o, const AmountCase& c) { return o << c.value << " «" << c.options << "»"; }
 
-class NumeroEnLetrasCases : public ::testing::TestWithParam<WordsCase> {};
+class NumeroEnLetrasCases : public ::testing::TestWithParam<AmountCase> {};
 
 TEST_P(NumeroEnLetrasCases, Words)
 {
@@ -22,20 +22,20 @@ TEST_P(NumeroEnLetrasCases, Words)
 INSTANTIATE_TEST_SUITE_P(
     AmountsInWords, NumeroEnLetrasCases,
     ::testing::Values(
-        WordsCase{"", 21, "veintiuno "}, WordsCase{"FEMENINO", 21, "VEINTIUNA "},
-        WordsCase{"femenino", 31, "TREINTA Y UNA "}, WordsCase{"", 1000, "mil "}, WordsCase{"", 1001, "mil uno "},
-        WordsCase{"", 100, "cien "}, WordsCase{"", 101, "ciento uno "}, WordsCase{"", 1000000, "un millon "},
-        WordsCase{"", 2000000, "dos millones "}, WordsCase{"", 21000000, "veintiun millones "},
-        WordsCase{"FEMENINO", 200200, "DOSCIENTAS MIL DOSCIENTAS "},
-        WordsCase{"", 200200, "doscientos mil doscientos "}, WordsCase{"", 0, "cero "},
-        WordsCase{"FEMENINO", 0, "CERO "}, WordsCase{"", 12.5, "doce con cincuenta "},
-        WordsCase{"", 3.05, "tres con cinco "}, WordsCase{"", -2, "menos dos "},
-        WordsCase{"", -1.5, "menos uno con cincuenta "}, WordsCase{"", -0.5, "menos cero con cincuenta "},
-        WordsCase{"", 0.995, "cero con "}, WordsCase{"", 16, "dieciseis "}, WordsCase{"", 45, "cuarenta y cinco "},
-        WordsCase{"", 999999999, "novecientos noventa y nueve millones novecientos noventa y nueve mil "
+        AmountCase{"", 21, "veintiuno "}, AmountCase{"FEMENINO", 21, "VEINTIUNA "},
+        AmountCase{"femenino", 31, "TREINTA Y UNA "}, AmountCase{"", 1000, "mil "}, AmountCase{"", 1001, "mil uno "},
+        AmountCase{"", 100, "cien "}, AmountCase{"", 101, "ciento uno "}, AmountCase{"", 1000000, "un millon "},
+        AmountCase{"", 2000000, "dos millones "}, AmountCase{"", 21000000, "veintiun millones "},
+        AmountCase{"FEMENINO", 200200, "DOSCIENTAS MIL DOSCIENTAS "},
+        AmountCase{"", 200200, "doscientos mil doscientos "}, AmountCase{"", 0, "cero "},
+        AmountCase{"FEMENINO", 0, "CERO "}, AmountCase{"", 12.5, "doce con cincuenta "},
+        AmountCase{"", 3.05, "tres con cinco "}, AmountCase{"", -2, "menos dos "},
+        AmountCase{"", -1.5, "menos uno con cincuenta "}, AmountCase{"", -0.5, "menos cero con cincuenta "},
+        AmountCase{"", 0.995, "cero con "}, AmountCase{"", 16, "dieciseis "}, AmountCase{"", 45, "cuarenta y cinco "},
+        AmountCase{"", 999999999, "novecientos noventa y nueve millones novecientos noventa y nueve mil "
                                  "novecientos noventa y nueve "},
-        WordsCase{"", 1e9, "mil millones "}, WordsCase{"", 2501000300, "dos mil quinientos un millones trescientos "},
-        WordsCase{"", 21e9, "veintiun mil millones "}));
+        AmountCase{"", 1e9, "mil millones "}, AmountCase{"", 2501000300, "dos mil quinientos un millones trescientos "},
+        AmountCase{"", 21e9, "veintiun mil millones "}));
 
 TEST(AmountsInWords, GroupWords)
 {

@@ -1,11 +1,11 @@
 #include "genew/helpers/Colores.h"
 #include "platform/core/Exceptions.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 TEST(Colors, NamesBothWays)
 {

@@ -2,12 +2,12 @@
 #include "genew/helpers/NumerosSemana.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 TDateTime D(int y, int m, int d) { return EncodeDate(y, m, d); }
 
 TEST(Dates, PartsAndTexts)

@@ -1,6 +1,7 @@
 #include "genew/helpers/Ficheros.h"
 #include "genew/helpers/NombresArchivo.h"
 #include "platform/core/Interaction.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 void escribir(const QString& path, const QByteArray& data = "x")
 {

@@ -9,7 +9,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 TEST(Identity, DniLettersAndShapes)
 {

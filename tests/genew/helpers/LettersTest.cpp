@@ -1,10 +1,10 @@
 #include "genew/helpers/Letras.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 struct WordsCase {
     const char* in;

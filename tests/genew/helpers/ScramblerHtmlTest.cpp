@@ -1,11 +1,11 @@
 #include "genew/helpers/Html.h"
 #include "genew/helpers/Enmascarado.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 TEST(Scrambler, DecimalFormRoundTrips)
 {

@@ -5,12 +5,12 @@
 #include "platform/core/Variant.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <ostream>
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 // The settings of the test, restored afterwards.
 class SqlSettings : public ::testing::Test {

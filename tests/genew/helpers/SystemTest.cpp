@@ -1,4 +1,5 @@
 #include "genew/helpers/Sistema.h"
+#include "tests/support/TestSupport.h"
 
 #include <QHostInfo>
 #include <QMainWindow>
@@ -9,7 +10,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 TEST(System, GuidTexts)
 {
@@ -121,6 +121,24 @@ public slots:
     void FallaClick(QObject*) { throw std::runtime_error("fallo"); }
     void ConOtrosArgumentos(int) {}
 };
+
+// A window that declares a handler its base class also declares (empty).
+class ManejadoresPropios : public Manejadores {
+    Q_OBJECT
+public:
+    int propios = 0;
+public slots:
+    void Refrescar() { ++propios; }
+};
+
+TEST(System, AHandlerOfTheWindowHidesItsBaseClasss)
+{
+    ManejadoresPropios m;
+    EXPECT_TRUE(EjecutarMetodoPorNombre(&m, "Refrescar", nullptr));
+    EjecutarMetodoPublicado(&m, "refrescar");
+    EXPECT_EQ(m.propios, 2);
+    EXPECT_EQ(m.llamadas, 0);
+}
 
 TEST(System, HandlersByName)
 {

@@ -2,12 +2,12 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringList.h"
 #include "platform/core/Variant.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 struct TokenCase {
     int n;

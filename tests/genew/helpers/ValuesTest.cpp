@@ -10,7 +10,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 struct RoundCase {
     long double value;

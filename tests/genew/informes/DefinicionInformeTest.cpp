@@ -3,12 +3,12 @@
 // the trial text, the order check, the widths and the transfer file.
 #include "genew/informes/DefinicionInforme.h"
 #include "platform/core/Cp1252.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 struct CasoSentencia {
     const char* nombre;

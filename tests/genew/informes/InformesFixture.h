@@ -7,11 +7,11 @@
 #include "genew/informes/EjecucionInforme.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace informestest {
 
 using namespace startuptest;
-inline std::string s(const QString& t) { return t.toStdString(); }
 
 class InformesTest : public StartupTest {
 protected:

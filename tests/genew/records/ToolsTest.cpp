@@ -8,6 +8,7 @@
 #include "genew/records/GruposAnalisis.h"
 #include "genew/records/ServiciosRegistros.h"
 #include "genew/framework/VentanasRegistro.h"
+#include "genew/records/EntradasBusqueda.h"
 #include "genew/records/Ventanas.h"
 #include "genew/records/VisorCampos.h"
 #include "genew/records/Visores.h"
@@ -183,6 +184,66 @@ TEST_P(ToolsTest, TheGeneralSearchGivesTheChosenKeys)
     user().dialog([](QDialog&) { return int(QDialog::Rejected); });
     EXPECT_TRUE(BuscarDatos("BONOPRB").isNull());
     EXPECT_TRUE(BuscarDatos("").isNull());
+    delete fGENEBUSG;
+    fGENEBUSG = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// The entries' presets (a search text, a condition, the simplified window)
+// hold for one search; a query is located on the record chosen.
+TEST_P(ToolsTest, TheSearchEntriesKeepTheirPresetsForOneSearchAndLocateAQuery)
+{
+    fGENEBUSG = new TfGENEBUSG;
+    struct Visto {
+        QString texto, filtro;
+        bool panelesOcultos = false;
+        int filas = 0;
+    };
+    auto ver = [](Visto& v, int respuesta) {
+        return [&v, respuesta](QDialog& d) {
+            auto& b = static_cast<TfGENEBUSG&>(d);
+            v.texto = b.TextoABuscar->text();
+            v.filtro = b.FiltroRestrictivo;
+            v.panelesOcultos = b.PanelBuscar->isHidden() && b.PanelToolBar->isHidden();
+            v.filas = b.DBGrid1->rowCount();
+            if (respuesta == QDialog::Accepted)
+                b.DBGrid1->setCurrentCell(0, 0);
+            return respuesta;
+        };
+    };
+    Visto porDefecto, filtrado, llano;
+    QVariant r;
+    user().dialog(ver(porDefecto, QDialog::Rejected));
+    BuscarDatosPorDefecto("BONOPRB", 0, "CodigoOperario = 7", "Otro", "Simplificada", r);
+    EXPECT_TRUE(r.isNull());
+    EXPECT_EQ(s(porDefecto.texto), "Otro");
+    EXPECT_EQ(s(porDefecto.filtro), "CodigoOperario = 7");
+    EXPECT_TRUE(porDefecto.panelesOcultos);
+    EXPECT_EQ(porDefecto.filas, 1);  // the condition runs the search at once
+    user().dialog(ver(filtrado, QDialog::Accepted));
+    BuscarDatosFiltrados("BONOPRB", 0, "NumeroBono = 2", QString(), r);
+    EXPECT_EQ(r.toList(), QVariantList({"2"}));
+    EXPECT_EQ(s(filtrado.texto), "");
+    user().dialog(ver(llano, QDialog::Rejected));
+    BuscarDatos("BONOPRB", 0, QString(), r);
+    EXPECT_EQ(s(llano.texto), "");
+    EXPECT_EQ(s(llano.filtro), "");
+    EXPECT_FALSE(llano.panelesOcultos);
+
+    TQZLQuery q(modulo.get());
+    q.SetDatabaseName(form().Database->DatabaseName());
+    q.SQL.SetText("SELECT * FROM BONOPRB ORDER BY NumeroBono");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&q, "Open"));
+    user().dialog([](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        b.TextoABuscar->setText("Otro");
+        b.pbBuscarClick();
+        b.DBGrid1->setCurrentCell(0, 0);
+        return int(QDialog::Accepted);
+    });
+    BuscarRegistroQuery(&q, 0, QString(), r);
+    EXPECT_EQ(r.toList(), QVariantList({"3"}));
+    EXPECT_EQ(q.FieldByName("NumeroBono")->AsInteger(), 3);
     delete fGENEBUSG;
     fGENEBUSG = nullptr;
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));

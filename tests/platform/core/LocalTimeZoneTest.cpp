@@ -36,7 +36,7 @@ std::vector<QDateTime> sample()
     return out;
 }
 
-void expectSame(const std::vector<QDateTime>& got, const std::vector<QDateTime>& want)
+void expectSameTimes(const std::vector<QDateTime>& got, const std::vector<QDateTime>& want)
 {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -62,13 +62,13 @@ TEST(LocalTimeZone, NamesTheDefaultZoneFileAndGivesTheSameValues)
         EXPECT_FALSE(qEnvironmentVariableIsSet("TZ"));
     }
     EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
-    expectSame(sample(), perValue);
+    expectSameTimes(sample(), perValue);
 
     // cleared by the program: named again at the next look
     qunsetenv("TZ");
     LocalTimeZone::check();
     EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
-    expectSame(sample(), perValue);
+    expectSameTimes(sample(), perValue);
 }
 
 // A zone the program puts in TZ is used at once and kept.

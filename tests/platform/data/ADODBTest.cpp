@@ -5,7 +5,6 @@
 
 using dbtest::DbTest;
 using datatest::errorOf;
-using datatest::s;
 
 namespace {
 

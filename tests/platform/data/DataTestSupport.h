@@ -3,6 +3,7 @@
 #include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"
 #include "platform/data/ClientDataSet.h"
+#include "tests/support/TestSupport.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 
 namespace datatest {
 
-inline std::string s(const QString& q) { return q.toStdString(); }
 
 // Codigo, Nombre, Horas, Importe, Fecha, Activo; four rows in code order.
 inline void fillOperarios(TClientDataSet* ds)

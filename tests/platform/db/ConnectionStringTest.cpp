@@ -1,10 +1,10 @@
 #include "platform/db/ConnectionString.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
 
 }  // namespace
 

@@ -11,7 +11,7 @@ using dbtest::DbTest;
 
 namespace {
 
-QStringList column(const Result& r, int c)
+QStringList columnOf(const Result& r, int c)
 {
     QStringList out;
     for (const auto& row : r.rows)
@@ -151,7 +151,7 @@ TEST_P(ConnectionTest, KeyedTableStatementsOfTheBlockReader)
     r = m_db->exec(QStringLiteral("SELECT C.name, T.name, C.length FROM SYSCOLUMNS C   JOIN SYSOBJECTS O ON C.id = O.id   "
                                   "JOIN SYSTYPES T ON C.xtype = T.xtype   WHERE O.Name = 'OPERARIO'  ORDER BY C.id"));
     ASSERT_EQ(r.rows.size(), 10);
-    EXPECT_EQ(column(r, 1).join(u','), QStringLiteral("varchar,varchar,smallint,int,decimal,datetime,datetime,int,image,text"));
+    EXPECT_EQ(columnOf(r, 1).join(u','), QStringLiteral("varchar,varchar,smallint,int,decimal,datetime,datetime,int,image,text"));
     EXPECT_EQ(r.rows[0][2].toInt(), 10);
     EXPECT_EQ(m_db->exec(QStringLiteral("SELECT type_desc FROM SYS.OBJECTS WHERE name = 'OPERARIO'")).rows.value(0).value(0),
               QStringLiteral("USER_TABLE"));
@@ -169,7 +169,7 @@ TEST_P(ConnectionTest, KeyedTableStatementsOfTheBlockReader)
     EXPECT_EQ(r.rows[0][0].toString() + u'|' + r.rows[0][1].toString(), QStringLiteral("BONO_Clave1|NumeroBono"));
     r = m_db->exec(QStringLiteral("SELECT C.name, T.name FROM SYSCOLUMNS C JOIN SYSOBJECTS O ON C.id = O.id "
                                   "JOIN SYSTYPES T ON C.xtype = T.xtype WHERE O.Name = 'BONO' ORDER BY C.colid"));
-    EXPECT_EQ(column(r, 1).join(u','), QStringLiteral("int,int"));
+    EXPECT_EQ(columnOf(r, 1).join(u','), QStringLiteral("int,int"));
 }
 
 TEST_P(ConnectionTest, AnswersATablesIndexesAndForgetsThemWhenTheSchemaChanges)

@@ -12,7 +12,7 @@ namespace {
 using dbtest::DbTest;
 
 // Same type, null-ness and value; a date-time also the same time spec.
-void expectSame(const QVariant& got, const QVariant& want, const QString& where)
+void expectSameValue(const QVariant& got, const QVariant& want, const QString& where)
 {
     SCOPED_TRACE(where.toStdString());
     EXPECT_EQ(got.isValid(), want.isValid());
@@ -44,7 +44,7 @@ void expectSameRows(const db::Rows& got, const QList<QVariantList>& want)
     for (qsizetype i = 0; i < want.size(); ++i) {
         ASSERT_EQ(got[i].size(), want[i].size()) << "row " << i;
         for (qsizetype j = 0; j < want[i].size(); ++j)
-            expectSame(got[i][j], want[i][j], QStringLiteral("row %1 column %2").arg(i).arg(j));
+            expectSameValue(got[i][j], want[i][j], QStringLiteral("row %1 column %2").arg(i).arg(j));
     }
 }
 

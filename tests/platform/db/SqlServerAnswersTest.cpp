@@ -2,6 +2,7 @@
 // each case runs on both backends against small data and is compared with the
 // answer SQL Server gives (written in the case).
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -10,7 +11,6 @@
 namespace {
 
 using dbtest::DbTest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 // A value as the cases write it: numbers in their shortest exact form (so
 // 0.30000000000000004 does not pass for 0.3), dates as "yyyy-MM-dd hh:mm:ss".

@@ -3,6 +3,7 @@
 // expressions, empty texts compared with numbers and dates, and a failing
 // statement that leaves its transaction going.
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -10,7 +11,6 @@
 namespace {
 
 using dbtest::DbTest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 // Another process of this test program that tries the lock and answers
 // "LOCK=TAKEN" or "LOCK=REFUSED".

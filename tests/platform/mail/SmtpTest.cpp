@@ -3,15 +3,17 @@
 // message's text and attachments, and the failures.
 #include "platform/mail/Smtp.h"
 #include "tests/platform/mail/SmtpTestServer.h"
+#include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace smtptest;
-std::string s(const QString& t) { return t.toStdString(); }
 
 mail::MensajeSmtp Mensaje(quint16 puerto)
 {
@@ -254,6 +256,37 @@ TEST(ProgramaCorreo, HandsTheMailAndItsAttachmentsToXdgEmail)
     // an address that reads as an option is left out
     EXPECT_EQ(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts),
               (QStringList{"--utf8", "--subject", "Asunto", "--body", "Texto", "--attach", factura, "ana@example.com"}));
+    // A file that is there goes as a copy of its own, which stays readable
+    // once the caller has deleted its file; two of one name stay apart.
+    const QString otra = dir.filePath("otra");
+    QDir(dir.path()).mkpath("otra");
+    const QString a = dir.filePath("nomina.pdf"), b = otra + "/nomina.pdf";
+    const std::pair<QString, QByteArray> archivos[] = {{a, "uno"}, {b, "dos"}};
+    for (const auto& [ruta, contenido] : archivos) {
+        QFile w(ruta);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write(contenido);
+    }
+    ASSERT_EQ(programa.NuevoCorreo({"ana@example.com"}, {}, {}, "Asunto", "Texto", {a, b}), mail::CorreoEntregado);
+    QFile::remove(a);
+    QFile::remove(b);
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList args = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QStringList copias;
+    for (int i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--attach")
+            copias << args[i + 1];
+    ASSERT_EQ(copias.size(), 2);
+    QList<QByteArray> leidos;
+    for (const QString& c : copias) {
+        EXPECT_EQ(s(QFileInfo(c).fileName()), "nomina.pdf");
+        QFile r(c);
+        ASSERT_TRUE(r.open(QIODevice::ReadOnly)) << s(c);
+        leidos << r.readAll();
+    }
+    EXPECT_EQ(leidos, (QList<QByteArray>{"uno", "dos"}));
+
     EXPECT_EQ(mail::ArgumentosXdgEmail({"ana@example.com", " ", "luis@example.com"}, {"cc@example.com"},
                                        {"bcc@example.com"}, "Factura 25 & más", "Línea 1\r\nLínea 2", {factura, albaran}),
               (QStringList{"--utf8", "--cc", "cc@example.com", "--bcc", "bcc@example.com", "--subject",

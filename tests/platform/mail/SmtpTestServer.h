@@ -301,6 +301,7 @@ private:
 struct Partes {
     QMap<QByteArray, QByteArray> cabeceras;  // upper-case names
     QString texto;
+    QString html;  // the HTML alternative of the text, when there is one
     QList<QPair<QString, QByteArray>> adjuntos;
 };
 
@@ -351,9 +352,17 @@ inline Partes Desmontar(const QByteArray& mensaje)
         QMap<QByteArray, QByteArray> cab;
         QByteArray datos;
         LeerParte(p, cab, datos);
+        if (cab.value("CONTENT-TYPE").startsWith("multipart/")) {
+            const Partes alternativas = Desmontar(p);
+            r.texto = alternativas.texto;
+            r.html = alternativas.html;
+            continue;
+        }
         const QByteArray decod = QByteArray::fromBase64(datos);
         const QByteArray disp = cab.value("CONTENT-DISPOSITION");
-        if (disp.startsWith("attachment")) {
+        if (cab.value("CONTENT-TYPE").startsWith("text/html")) {
+            r.html = QString::fromUtf8(decod);
+        } else if (disp.startsWith("attachment")) {
             const QByteArray nombre = disp.mid(disp.indexOf("filename=\"") + 10).split('"').value(0);
             r.adjuntos << qMakePair(DecodificarCabecera(nombre), decod);
         } else {

@@ -13,6 +13,7 @@ struct MicrofonoPrueba : media::AudioInputs {
     bool hayEntrada = true;
     QString errorInicio;     // non-empty: starting fails with it
     QString errorFin;        // non-empty: stopping fails with it
+    media::PasoCaptura pasoFallo = media::PasoCaptura::Ninguno;  // the step a failure names
     QStringList archivos;    // every file a recording started on
 
     struct Captura : media::AudioCapture {
@@ -24,6 +25,7 @@ struct MicrofonoPrueba : media::AudioInputs {
             m.archivos << a;
             if (!m.errorInicio.isEmpty()) {
                 error = m.errorInicio;
+                m_pasoFallido = m.pasoFallo;
                 return false;
             }
             wav = std::make_unique<media::WavFile>(a);
@@ -43,6 +45,8 @@ struct MicrofonoPrueba : media::AudioInputs {
                 wav->close();
             }
             error = m.errorFin;
+            if (!m.errorFin.isEmpty())
+                m_pasoFallido = m.pasoFallo;
             return m.errorFin.isEmpty();
         }
     };

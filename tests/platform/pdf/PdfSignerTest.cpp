@@ -5,6 +5,7 @@
 #include "tests/platform/pdf/SignedPdf.h"
 #include "tests/platform/pki/NssTestStore.h"
 #include "tests/platform/report/ReportTools.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QPainter>
@@ -14,7 +15,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 QByteArray leer(const QString& path)
 {

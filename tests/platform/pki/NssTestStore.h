@@ -1,7 +1,7 @@
 #pragma once
 // A throw-away NSS certificate store for tests: a database in a temporary
-// folder without password, filled with certutil and pk12util (libnss3-tools),
-// never with a real certificate.
+// folder, without password or with the one given, filled with certutil and
+// pk12util (libnss3-tools), never with a real certificate.
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
@@ -15,11 +15,19 @@ namespace nsstest {
 class Store {
 public:
     // Empty when the database was made, else what the tool said.
-    QString create()
+    QString create(const QString& password = QString())
     {
         if (!dir.isValid())
             return QStringLiteral("no temporary folder");
-        return run(QStringLiteral("certutil"), {QStringLiteral("-N"), QStringLiteral("--empty-password")});
+        if (password.isEmpty())
+            return run(QStringLiteral("certutil"), {QStringLiteral("-N"), QStringLiteral("--empty-password")});
+        QFile f(dir.filePath(QStringLiteral("password")));
+        if (!f.open(QIODevice::WriteOnly))
+            return QStringLiteral("no password file");
+        f.write(password.toUtf8() + "\n");
+        f.close();
+        m_passwordFile = f.fileName();
+        return run(QStringLiteral("certutil"), {QStringLiteral("-N")});
     }
     QString database() const { return QStringLiteral("sql:") + dir.path(); }
 
@@ -43,6 +51,55 @@ public:
                      QStringLiteral("SHA256"), QStringLiteral("-m"), serial, QStringLiteral("-v"),
                      QStringLiteral("12"), QStringLiteral("-z"), noise.fileName()});
         return error.isEmpty() ? thumbprint(nickname, error) : QString();
+    }
+    // A PKCS#11 module registered in the database (as a user registers the
+    // p11-kit proxy that reaches a smart card).
+    QString addModule(const QString& name, const QString& library)
+    {
+        QProcess p;
+        p.start(QStringLiteral("modutil"), {QStringLiteral("-dbdir"), database(), QStringLiteral("-add"), name,
+                                             QStringLiteral("-libfile"), library, QStringLiteral("-force")});
+        p.waitForFinished(60000);
+        return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
+    }
+    // A self-signed certificate whose key and certificate live on a token of
+    // the database's modules, logged in with the PIN given; its thumbprint.
+    QString addSelfSignedOnToken(const QString& token, const QString& pin, const QString& nickname,
+                                 const QString& subject, QString& error)
+    {
+        const QString anterior = m_passwordFile;
+        QFile f(dir.filePath(QStringLiteral("pin")));
+        if (!f.open(QIODevice::WriteOnly))
+            return error = QStringLiteral("no PIN file"), QString();
+        f.write(pin.toUtf8() + "\n");
+        f.close();
+        m_passwordFile = f.fileName();
+        QFile noise(dir.filePath(QStringLiteral("noise")));
+        noise.open(QIODevice::WriteOnly);
+        noise.write(QByteArray(2048, 'x') + QByteArray::number(QRandomGenerator::global()->generate64()));
+        noise.close();
+        error = run(QStringLiteral("certutil"),
+                    {QStringLiteral("-S"), QStringLiteral("-x"), QStringLiteral("-h"), token, QStringLiteral("-n"),
+                     nickname, QStringLiteral("-s"), subject, QStringLiteral("-t"), QStringLiteral("u,u,u"),
+                     QStringLiteral("-k"), QStringLiteral("rsa"), QStringLiteral("-g"), QStringLiteral("2048"),
+                     QStringLiteral("-Z"), QStringLiteral("SHA256"), QStringLiteral("-m"), QStringLiteral("7"),
+                     QStringLiteral("-v"), QStringLiteral("12"), QStringLiteral("-z"), noise.fileName()});
+        QString huella;
+        if (error.isEmpty()) {
+            QProcess p;
+            p.start(QStringLiteral("certutil"), {QStringLiteral("-L"), QStringLiteral("-d"), database(),
+                                                 QStringLiteral("-h"), token, QStringLiteral("-n"),
+                                                 token + QLatin1Char(':') + nickname,
+                                                 QStringLiteral("-a"), QStringLiteral("-f"), m_passwordFile});
+            p.waitForFinished(60000);
+            const QSslCertificate c(p.readAllStandardOutput());
+            if (c.isNull())
+                error = QStringLiteral("certutil -L gave no certificate for ") + nickname;
+            else
+                huella = QString::fromLatin1(c.digest(QCryptographicHash::Sha1).toHex().toUpper());
+        }
+        m_passwordFile = anterior;
+        return huella;
     }
     // Imports a certificate file (DER or PEM) without its key.
     QString addCertificate(const QString& nickname, const QString& file)
@@ -83,8 +140,12 @@ public:
     QTemporaryDir dir;
 
 private:
+    QString m_passwordFile;
+
     QString run(const QString& program, QStringList args)
     {
+        if (!m_passwordFile.isEmpty())
+            args << QStringLiteral("-f") << m_passwordFile;
         args.prepend(database());
         args.prepend(QStringLiteral("-d"));
         QProcess p;

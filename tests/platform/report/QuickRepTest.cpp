@@ -6,6 +6,7 @@
 #include "platform/report/QRPreview.h"
 #include "platform/report/QuickRep.h"
 #include "tests/platform/report/ReportTools.h"
+#include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@ using namespace qr;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // Rows (Grupo, Numero, Importe): group g has rows 1..n with Importe = numero.
 void Llenar(TClientDataSet& ds, const QList<std::pair<QString, int>>& grupos)

@@ -25,7 +25,7 @@ protected:
 };
 
 QString ns(const QString& uri, const QString& name) { return QLatin1Char('{') + uri + QLatin1Char('}') + name; }
-QString el(const QString& uri, const QString& name, const QString& content)
+QString elem(const QString& uri, const QString& name, const QString& content)
 {
     return QStringLiteral("<%1>%2</%1>").arg(uri.isEmpty() ? name : ns(uri, name), content);
 }
@@ -69,34 +69,34 @@ INSTANTIATE_TEST_SUITE_P(
     EveryKind, SoapRoundTripTest,
     ::testing::Values(
         KindCase{"text", "Text", [](TAllKinds& m) { m.SetText(QStringLiteral("Añó & <x> \"q\"")); },
-                 el(kNs, "Text", "Añó &amp; &lt;x&gt; &quot;q&quot;")},
+                 elem(kNs, "Text", "Añó &amp; &lt;x&gt; &quot;q&quot;")},
         KindCase{"int64", "Big", [](TAllKinds& m) { m.SetBig(9007199254740993LL); },
-                 el(kNs, "Big", "9007199254740993")},
-        KindCase{"false", "Flag", [](TAllKinds& m) { m.SetFlag(false); }, el(kNs, "Flag", "false")},
-        KindCase{"enumeration", "Unit", [](TAllKinds& m) { m.SetUnit(TWeightUnit::_2KG); }, el(kNs, "Unit", "2KG")},
+                 elem(kNs, "Big", "9007199254740993")},
+        KindCase{"false", "Flag", [](TAllKinds& m) { m.SetFlag(false); }, elem(kNs, "Flag", "false")},
+        KindCase{"enumeration", "Unit", [](TAllKinds& m) { m.SetUnit(TWeightUnit::_2KG); }, elem(kNs, "Unit", "2KG")},
         KindCase{"dateTime", "Stamp",
                  [](TAllKinds& m) {
                      auto* d = new TXSDateTime;
                      d->XSToNative(QStringLiteral("2024-02-29T23:59:58.250+01:30"));
                      m.SetStamp(d);
                  },
-                 el(kNs, "Stamp", "2024-02-29T23:59:58.250+01:30")},
+                 elem(kNs, "Stamp", "2024-02-29T23:59:58.250+01:30")},
         KindCase{"date", "Day",
                  [](TAllKinds& m) {
                      auto* d = new TXSDate;
                      d->SetDate(QDate(1899, 12, 30));
                      m.SetDay(d);
                  },
-                 el(kNs, "Day", "1899-12-30")},
+                 elem(kNs, "Day", "1899-12-30")},
         KindCase{"decimal", "Amount",
                  [](TAllKinds& m) {
                      auto* d = new TXSDecimal;
                      d->SetDecimalString(QStringLiteral("-12345678901234567890.0100"));
                      m.SetAmount(d);
                  },
-                 el(kNs, "Amount", "-12345678901234567890.0100")},
+                 elem(kNs, "Amount", "-12345678901234567890.0100")},
         KindCase{"base64", "Blob", [](TAllKinds& m) { m.SetBlob(QByteArray("\x00\x01\x02\xff" "a", 5)); },
-                 el(kNs, "Blob", "AAEC/2E=")},
+                 elem(kNs, "Blob", "AAEC/2E=")},
         KindCase{"attribute", "code", [](TAllKinds& m) { m.Setcode(QStringLiteral("A1")); },
                  QStringLiteral("<%1 code=\"A1\">").arg(ns(kNs, "AllKinds"))},
         KindCase{"text content", "Tag",
@@ -107,25 +107,25 @@ INSTANTIATE_TEST_SUITE_P(
                      m.SetTag(t);
                  },
                  QStringLiteral("<%1 %2=\"t1\">hello</%1>").arg(ns(kNs, "Tag"), ns(kSecNs, "Id"))},
-        KindCase{"unqualified", "Note", [](TAllKinds& m) { m.SetNote(QStringLiteral("n")); }, el("", "Note", "n")},
+        KindCase{"unqualified", "Note", [](TAllKinds& m) { m.SetNote(QStringLiteral("n")); }, elem("", "Note", "n")},
         KindCase{"array by item name", "Items",
                  [](TAllKinds& m) { m.SetItems(ArrayOfItem{new TItem("a"), new TItem("b")}); },
-                 el(kNs, "Items",
-                    el(kItemsNs, "Item", el(kItemsNs, "Code", "a")) + el(kItemsNs, "Item", el(kItemsNs, "Code", "b")))},
+                 elem(kNs, "Items",
+                    elem(kItemsNs, "Item", elem(kItemsNs, "Code", "a")) + elem(kItemsNs, "Item", elem(kItemsNs, "Code", "b")))},
         KindCase{"string array under another name", "Names",
                  [](TAllKinds& m) { m.SetNames({QStringLiteral("x"), QStringLiteral("y")}); },
-                 el(kNs, "Name", el(kItemsNs, "string", "x") + el(kItemsNs, "string", "y"))},
+                 elem(kNs, "Name", elem(kItemsNs, "string", "x") + elem(kItemsNs, "string", "y"))},
         KindCase{"unbounded array", "Line",
                  [](TAllKinds& m) { m.SetLine(ArrayOfItem{new TItem("l1"), new TItem("l2")}); },
-                 el(kNs, "Line", el(kItemsNs, "Code", "l1")) + el(kNs, "Line", el(kItemsNs, "Code", "l2"))},
+                 elem(kNs, "Line", elem(kItemsNs, "Code", "l1")) + elem(kNs, "Line", elem(kItemsNs, "Code", "l2"))},
         KindCase{"object", "Child", [](TAllKinds& m) { m.SetChild(new TItem("c")); },
-                 el(kNs, "Child", el(kItemsNs, "Code", "c"))},
+                 elem(kNs, "Child", elem(kItemsNs, "Code", "c"))},
         KindCase{"required numbers", "Count",
                  [](TAllKinds& m) {
                      m.Count = -5;
                      m.Ratio = 0.1;
                  },
-                 el(kNs, "Count", "-5") + el(kNs, "Ratio", "0.1")}));
+                 elem(kNs, "Count", "-5") + elem(kNs, "Ratio", "0.1")}));
 
 class SoapEnvelopeTest : public SoapEnvelopeFixture, public ::testing::Test {};
 
@@ -147,9 +147,9 @@ TEST_F(SoapEnvelopeTest, Soap12WithRegisteredAndOverriddenHeaders)
     const QString header =
         QStringLiteral("<%1><%2 %3=\"true\">abc</%2><%4 %5=\"id-1\">%6</%4></%1>")
             .arg(ns(env, "Header"), ns(kNs, "Token"), ns(env, "mustUnderstand"), ns(kSecNs, "Signed"),
-                 ns(kSecNs, "Id"), el(kSecNs, "User", "u"));
+                 ns(kSecNs, "Id"), elem(kSecNs, "User", "u"));
     EXPECT_TRUE(c.contains(header)) << qPrintable(c);
-    EXPECT_TRUE(c.contains(el(env, "Body", el(kNs, "TWrapper", el(kNs, "request", el(kItemsNs, "Code", "r"))))))
+    EXPECT_TRUE(c.contains(elem(env, "Body", elem(kNs, "TWrapper", elem(kNs, "request", elem(kItemsNs, "Code", "r"))))))
         << qPrintable(c);
 }
 
@@ -207,9 +207,9 @@ TEST_F(SoapEnvelopeTest, DocumentStyleWritesTheOperationAndReadsItsReturnElement
     const QString c = soap::CanonicalXml(soap::MakeRequest(
         e, method(documentIntf(), "getList"),
         {QStringLiteral("a"), qint64(7), QStringList{QStringLiteral("x"), QStringLiteral("y")}}, {}, types));
-    EXPECT_TRUE(c.contains(el(kNs, "getList",
-                              el("", "String_1", "a") + el("", "Integer_2", "7") + el("", "arrayOfString_3", "x")
-                                  + el("", "arrayOfString_3", "y"))))
+    EXPECT_TRUE(c.contains(elem(kNs, "getList",
+                              elem("", "String_1", "a") + elem("", "Integer_2", "7") + elem("", "arrayOfString_3", "x")
+                                  + elem("", "arrayOfString_3", "y"))))
         << qPrintable(c);
     const QByteArray answer = "<e:Envelope xmlns:e='http://schemas.xmlsoap.org/soap/envelope/'><e:Body>"
                               "<n:getListResponse xmlns:n='urn:x'><return>p</return><return>q</return>"
@@ -229,9 +229,9 @@ TEST_F(SoapEnvelopeTest, RawXmlVariantAndSmallIntTravelAsTheyAre)
     doc.LoadFromXML(QStringLiteral("<Servicios><Envio n=\"1\">texto &amp; más</Envio></Servicios>"));
     const QString c = soap::CanonicalXml(soap::MakeRequest(
         e, method(documentIntf(), "Graba"), {static_cast<TRemotable*>(&doc), QVariant(2.5), qint64(34)}, {}, types));
-    EXPECT_TRUE(c.contains(el(kNs, "Graba",
-                              el(kNs, "docIn", "<Servicios><Envio n=\"1\">texto &amp; más</Envio></Servicios>")
-                                  + el(kNs, "any", "2.5") + el(kNs, "codPais", "34"))))
+    EXPECT_TRUE(c.contains(elem(kNs, "Graba",
+                              elem(kNs, "docIn", "<Servicios><Envio n=\"1\">texto &amp; más</Envio></Servicios>")
+                                  + elem(kNs, "any", "2.5") + elem(kNs, "codPais", "34"))))
         << qPrintable(c);
     const QByteArray answer = "<e:Envelope xmlns:e='http://schemas.xmlsoap.org/soap/envelope/'><e:Body><GrabaResponse>"
                               "<GrabaResult><r:Resultado xmlns:r='urn:r'>OK</r:Resultado>fin</GrabaResult>"

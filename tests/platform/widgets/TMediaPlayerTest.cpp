@@ -3,6 +3,7 @@
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
 #include "platform/widgets/TMediaPlayer.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 struct SinEntrada : media::AudioInputs {
     bool HayEntradaAudio() override { return false; }
@@ -44,7 +44,7 @@ struct Microfono : media::AudioInputs {
     std::unique_ptr<media::AudioCapture> NuevaCaptura() override { return std::make_unique<Captura>(*this); }
 };
 
-QByteArray Leer(const QString& ruta)
+QByteArray LeerArchivo(const QString& ruta)
 {
     QFile f(ruta);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -126,7 +126,7 @@ TEST(TMediaPlayerTest, RecordingWithoutAnInputIsAClearErrorAndWritesNothing)
     EXPECT_EQ(clics, QStringList{QString::number(TMediaPlayer::btRecord)});
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(s(user.messages[0].text), "No hay ningún dispositivo de grabación de audio disponible.");
-    EXPECT_EQ(Leer(wav), "RIFF");
+    EXPECT_EQ(LeerArchivo(wav), "RIFF");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.wav"});
 
     // A handler that clears DoDefault keeps the player's own action away.
@@ -173,12 +173,12 @@ TEST(TMediaPlayerTest, SavingWithoutARecordingWritesTheOpenFile)
     p.SetFileName(wav);
     ASSERT_TRUE(p.Open());
     ASSERT_TRUE(p.Save(destino)) << s(p.ErrorMessage());
-    EXPECT_EQ(Leer(destino), "RIFF-a");
+    EXPECT_EQ(LeerArchivo(destino), "RIFF-a");
     // The content now lives in the saved file: the first may go.
     QFile::remove(wav);
     const QString otro = dir.filePath("c.wav");
     ASSERT_TRUE(p.Save(otro)) << s(p.ErrorMessage());
-    EXPECT_EQ(Leer(otro), "RIFF-a");
+    EXPECT_EQ(LeerArchivo(otro), "RIFF-a");
     // A folder that is not there is an error, not a success.
     EXPECT_FALSE(p.Save(dir.filePath("falta/d.wav")));
     EXPECT_EQ(s(p.ErrorMessage()), s("No se puede guardar el archivo de audio: " + dir.filePath("falta/d.wav")));
@@ -204,14 +204,14 @@ TEST(TMediaPlayerTest, ARecordingIsSavedWholeAndDroppedOnClose)
     const QString destino = dir.filePath("nota.wav");
     ASSERT_TRUE(p.Save(destino)) << s(p.ErrorMessage());
     EXPECT_EQ(mic.log, (QStringList{"pausa", "sigue", "fin"}));
-    EXPECT_EQ(Leer(destino), "RIFF-voz");
-    EXPECT_EQ(Leer(wav), "RIFF-vacio");
+    EXPECT_EQ(LeerArchivo(destino), "RIFF-voz");
+    EXPECT_EQ(LeerArchivo(wav), "RIFF-vacio");
     EXPECT_EQ(p.Mode(), TMediaPlayer::TMPModes::mpStopped);
     EXPECT_TRUE(p.Recorded());
     // Closing drops the unsaved copy of the player.
     p.Close();
     EXPECT_FALSE(p.Recorded());
-    EXPECT_EQ(Leer(destino), "RIFF-voz");
+    EXPECT_EQ(LeerArchivo(destino), "RIFF-voz");
 }
 
 }  // namespace

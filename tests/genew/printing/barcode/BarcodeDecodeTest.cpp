@@ -16,7 +16,7 @@ namespace {
 constexpr int kDpi = 300;
 constexpr double kPixelsPerMm = kDpi / 25.4;
 
-struct Decoded {
+struct DecodedBarcode {
     bool valid = false;
     std::string text;
     ZXing::BarcodeFormat format = ZXing::BarcodeFormat::None;
@@ -24,7 +24,7 @@ struct Decoded {
     int orientation = 0;
 };
 
-Decoded Read(const QImage& image, ZXing::BarcodeFormats formats)
+DecodedBarcode Read(const QImage& image, ZXing::BarcodeFormats formats)
 {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     ZXing::DecodeHints hints;
@@ -35,7 +35,7 @@ Decoded Read(const QImage& image, ZXing::BarcodeFormats formats)
         ZXing::ImageView(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
                          int(gray.bytesPerLine())),
         hints);
-    Decoded d;
+    DecodedBarcode d;
     d.valid = r.isValid();
     d.text = r.text();
     d.format = r.format();
@@ -95,7 +95,7 @@ TEST_P(BarcodeDecode, ReadsBackInEveryRotation)
             QPainter p(&page);
             bc.DrawBarCodeRotated(p, kDpi, rot.item);
         }
-        const Decoded d = Read(page, c.format);
+        const DecodedBarcode d = Read(page, c.format);
         ASSERT_TRUE(d.valid) << "nothing read";
         EXPECT_EQ(d.text, c.expected);
         EXPECT_EQ(int(d.format), int(c.format));

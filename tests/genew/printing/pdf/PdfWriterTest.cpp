@@ -379,12 +379,12 @@ TEST(PdfWriter, FontSettingsSurviveClearAndChooseTheKey)
     EXPECT_EQ(TPdfVectorialWriter::BaseFontName("F9"), QByteArray("Helvetica"));
 }
 
-struct TextCase {
+struct LiteralCase {
     const char16_t* text;
     const char* literal;
 };
-std::ostream& operator<<(std::ostream& o, const TextCase& c) { return o << c.literal; }
-class PdfStringCases : public ::testing::TestWithParam<TextCase> {};
+std::ostream& operator<<(std::ostream& o, const LiteralCase& c) { return o << c.literal; }
+class PdfStringCases : public ::testing::TestWithParam<LiteralCase> {};
 
 TEST_P(PdfStringCases, Windows1252WithEscapes)
 {
@@ -392,10 +392,10 @@ TEST_P(PdfStringCases, Windows1252WithEscapes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PdfStringCases,
-                         ::testing::Values(TextCase{u"Total", "(Total)"}, TextCase{u"a(b)c\\d", "(a\\(b\\)c\\\\d)"},
-                                           TextCase{u"Peña", "(Pe\\361a)"}, TextCase{u"\t~\x7f", "(\\011~\\177)"},
-                                           TextCase{u"€ ‘x’ …", "(\\200 \\221x\\222 \\205)"},
-                                           TextCase{u"Ωж", "(?\?)"}, TextCase{u"", "()"}));
+                         ::testing::Values(LiteralCase{u"Total", "(Total)"}, LiteralCase{u"a(b)c\\d", "(a\\(b\\)c\\\\d)"},
+                                           LiteralCase{u"Peña", "(Pe\\361a)"}, LiteralCase{u"\t~\x7f", "(\\011~\\177)"},
+                                           LiteralCase{u"€ ‘x’ …", "(\\200 \\221x\\222 \\205)"},
+                                           LiteralCase{u"Ωж", "(?\?)"}, LiteralCase{u"", "()"}));
 
 struct NumberCase {
     double value;

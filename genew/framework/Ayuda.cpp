@@ -1,0 +1,182 @@
+#include "genew/framework/Ayuda.h"
+
+#include "genew/framework/AjustesArranque.h"
+#include "genew/framework/Mensajes.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/TfGENEWEBB.h"
+#include "genew/helpers/Ficheros.h"
+#include "platform/widgets/WebView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace {
+
+QPointer<TfGENEWEBB>& Ventana()
+{
+    static QPointer<TfGENEWEBB> v;
+    return v;
+}
+
+// Marks the text of a range as the anchor of that name.
+void Anclar(QTextDocument& Documento, int Desde, int Hasta, const QString& Nombre)
+{
+    QTextCursor c(&Documento);
+    c.setPosition(Desde);
+    c.setPosition(Hasta, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setAnchor(true);
+    f.setAnchorNames({Nombre});
+    c.mergeCharFormat(f);
+}
+
+// The page of the guide in the temporary folder, made again when the guide
+// is newer; empty when it cannot be written.
+QString PaginaGuia(const QString& Guia, QStringList& Anclas)
+{
+    QFile f(Guia);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QString html = GuiaUsuarioHTML(QString::fromUtf8(f.readAll()), &Anclas);
+    const QString carpeta = QDir(CarpetaTemporalInstalacion()).filePath(QStringLiteral("Ayuda"));
+    QDir().mkpath(carpeta);
+    const QString pagina = QDir(carpeta).filePath(QStringLiteral("user-guide.html"));
+    QSaveFile s(pagina);
+    if (!s.open(QIODevice::WriteOnly) || s.write(html.toUtf8()) < 0 || !s.commit())
+        return QString();
+    return pagina;
+}
+
+}  // namespace
+
+QString AnclaAyuda(const QString& Titulo)
+{
+    const QString sinAcentos = Titulo.normalized(QString::NormalizationForm_D);
+    QString r;
+    bool guion = false;
+    for (QChar c : sinAcentos) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c.isLetterOrNumber()) {
+            if (guion && !r.isEmpty())
+                r += QLatin1Char('-');
+            guion = false;
+            r += c.toLower();
+        } else {
+            guion = true;
+        }
+    }
+    return r;
+}
+
+QString GuiaUsuarioHTML(const QString& Markdown, QStringList* Anclas)
+{
+    QTextDocument d;
+    // Words in angle brackets ("<company>") are text, not tags to drop.
+    d.setMarkdown(Markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                            QTextDocument::MarkdownNoHTML));
+    d.setMetaInformation(QTextDocument::DocumentTitle, TituloVentanaAyuda);
+    QSet<QString> usadas;
+    static const QRegularExpression citado(QStringLiteral("\"([^\"\\n]{2,80})\""));
+    for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
+        const QString texto = b.text();
+        if (b.blockFormat().headingLevel() > 0) {
+            const QString nombre = AnclaAyuda(texto);
+            if (!nombre.isEmpty() && !usadas.contains(nombre)) {
+                usadas.insert(nombre);
+                Anclar(d, b.position(), b.position() + int(texto.size()), nombre);
+            }
+            continue;
+        }
+        // A window named by its caption: its first mention is its place.
+        for (auto m = citado.globalMatch(texto); m.hasNext();) {
+            const QRegularExpressionMatch x = m.next();
+            const QString nombre = AnclaAyuda(x.captured(1));
+            if (nombre.isEmpty() || usadas.contains(nombre))
+                continue;
+            usadas.insert(nombre);
+            Anclar(d, b.position() + int(x.capturedStart(1)), b.position() + int(x.capturedEnd(1)), nombre);
+        }
+    }
+    if (Anclas)
+        *Anclas = QStringList(usadas.begin(), usadas.end());
+    return d.toHtml();
+}
+
+QString RutaGuiaUsuario()
+{
+    const TStartupSettings& s = StartupSettings();
+    QStringList candidatas;
+    if (!s.DirectorioPrograma.isEmpty())
+        candidatas << s.DirectorioPrograma + QStringLiteral("docs/user-guide.md")
+                   << s.DirectorioPrograma + QStringLiteral("../share/voskelt/docs/user-guide.md");
+    for (const QString& c : candidatas)
+        if (QFileInfo(c).isFile())
+            return QFileInfo(c).absoluteFilePath();
+    return QString();
+}
+
+QString AnclaVentanaAyuda(const QString& Titulo, int Contexto, const QStringList& Anclas)
+{
+    QString titulo = Titulo;
+    if (titulo.isEmpty() && Contexto != 0 && fGENEINIC)
+        titulo = fGENEINIC->GetEntradaTELQARMAP(Contexto);
+    titulo.remove(QStringLiteral("Kessar ERP - "));
+    // "<company>: <program>" of the main window's caption
+    const QStringList candidatos = {titulo, titulo.section(QStringLiteral(": "), -1)};
+    for (const QString& c : candidatos) {
+        const QString ancla = AnclaAyuda(c);
+        if (!ancla.isEmpty() && Anclas.contains(ancla))
+            return ancla;
+    }
+    return QString();
+}
+
+TfGENEWEBB* VentanaAyuda() { return Ventana().data(); }
+
+void CerrarAyudaPrograma()
+{
+    // A closed window frees itself later: the next help opens a new one.
+    if (TfGENEWEBB* v = Ventana().data()) {
+        Ventana() = nullptr;
+        v->close();
+    }
+}
+
+TfGENEWEBB* MostrarAyudaPrograma(const QString& Titulo, int Contexto)
+{
+    const QString guia = RutaGuiaUsuario();
+    QStringList anclas;
+    const QString pagina = guia.isEmpty() ? QString() : PaginaGuia(guia, anclas);
+    if (pagina.isEmpty()) {
+        MensajeAdvertencia(QStringLiteral("¡No se encuentra la guía del usuario (docs/user-guide.md) junto al programa!"));
+        return nullptr;
+    }
+    QUrl direccion = QUrl::fromLocalFile(pagina);
+    const QString ancla = AnclaVentanaAyuda(Titulo, Contexto, anclas);
+    if (!ancla.isEmpty())
+        direccion.setFragment(ancla);
+    TfGENEWEBB* v = Ventana().data();
+    if (!v) {
+        v = new TfGENEWEBB;
+        v->setAttribute(Qt::WA_DeleteOnClose);
+        v->setObjectName(QStringLiteral("fGENEAYUD"));
+        v->setWindowTitle(TituloVentanaAyuda);
+        Ventana() = v;
+    }
+    v->WebBrowser1->load(direccion);
+    v->show();
+    v->raise();
+    v->activateWindow();
+    return v;
+}

@@ -1,0 +1,307 @@
+// The program as its user reaches it, with the program's own services and no
+// stand-in for any of them: the started program, the login and the data
+// modules, then each path driven from its window or key, the dialogs it opens
+// answered by the scripted user, on both backends.
+#include "bonus/TfPRESOPER.h"
+#include "bonus/TfPRIMLPRI.h"
+#include "bonus/TfPRIMMENU.h"
+#include "components/QZLDatabase.h"
+#include "components/QZLTable.h"
+#include "genew/datamodule/TModuloDatos.h"
+#include "genew/dialogs/DialogosMenores.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/AjustesArranque.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "genew/printing/TfGENEIMPR.h"
+#include "genew/records/Ventanas.h"
+#include "genew/records/VisorCampos.h"
+#include "platform/data/DBControls.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+#include "platform/report/QuickRep.h"
+#include "platform/widgets/TGroupBar.h"
+#include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using namespace startuptest;
+
+class ProgramServices : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        startInstalled({});
+        ASSERT_TRUE(form().InicioCorrecto);
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        SetMainForm(nullptr);
+        StartupSettings() = guardados;
+        StartupTest::TearDown();
+    }
+    // The main window after the administrator's login, every data module created.
+    void arrancar(const char* modo = "Tabulada")
+    {
+        StartupSettings().ModalidadInterfazOperativa = modo;
+        menu = std::make_unique<TfPRIMMENU>();
+        SetMainForm(menu.get());
+        user().answer("P", "ADMIN");
+        menu->FormShow();
+        ASSERT_EQ(form().CodigoEmpresaActual, 1) << s(warnings().join("\n"));
+    }
+    QString sql(const QString& sentencia, const QString& base = "Database")
+    {
+        return TModuloDatos::EjecutarSentenciaSQL(sentencia, base, QString());
+    }
+    void run(const QString& sentencia, const QString& base = "Database")
+    {
+        const QString r = sql(sentencia, base);
+        ASSERT_FALSE(r.startsWith("Error.")) << s(sentencia) << "\n" << s(r);
+    }
+    int incidencias() { return sql("SELECT COUNT(*) FROM INCAPLIC", "DatabaseGeneral").toInt(); }
+
+    TStartupSettings guardados = StartupSettings();
+    std::unique_ptr<TfPRIMMENU> menu;
+};
+
+// Ctrl+T in an edit puts in the text block of the code typed there; a code
+// nobody stored opens the search of the texts on that code.
+TEST_P(ProgramServices, CtrlTInsertsTheTextBlockOfTheCodeTyped)
+{
+    arrancar();
+    run("INSERT INTO TEXTO (Codigo, Descripcion, Tipo, Texto) VALUES ('SAL', 'Saludo', 'Normal', 'Saludos cordiales.')");
+    run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (5, 'Ana')");
+    menu->show();
+    menu->ItemMenu("MaestroOperarios1")->trigger();
+    ASSERT_NE(fPRESOPER, nullptr);
+    TfPRESOPER& v = *fPRESOPER;
+    ASSERT_TRUE(v.Table1->Locate("Codigo", 5));
+    v.EditNombre->setFocus();
+    v.EditNombre->setText("SAL");
+    QTest::keyClick(v.EditNombre, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(v.Table1->State(), dsEdit);
+    EXPECT_TRUE(v.Table1->FieldByName("Nombre")->AsString().endsWith("Saludos cordiales."))
+        << s(v.Table1->FieldByName("Nombre")->AsString());
+    v.Table1->Cancel();
+
+    QString buscado, titulo;
+    user().dialog([&](QDialog& d) {
+        auto& b = dynamic_cast<TfGENEBUSG&>(d);
+        titulo = b.windowTitle();
+        buscado = b.TextoABuscar->text();
+        b.TextoABuscar->setText("SAL");
+        b.pbBuscarClick();
+        b.DBGrid1->setCurrentCell(0, 0);
+        b.DBGrid1->selectRow(0);
+        return int(QDialog::Accepted);
+    });
+    v.EditNombre->setFocus();
+    v.EditNombre->setText("SALUDO");
+    QTest::keyClick(v.EditNombre, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(s(titulo), "Búsqueda General en la tabla TEXTO");
+    EXPECT_EQ(s(buscado), "SALUDO");
+    EXPECT_TRUE(v.Table1->FieldByName("Nombre")->AsString().endsWith("Saludos cordiales."))
+        << s(v.Table1->FieldByName("Nombre")->AsString());
+    v.Table1->Cancel();
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// The user fields of a record: F2 on a field searches the table its
+// definition names and takes the first key value of the record chosen.
+TEST_P(ProgramServices, AUserFieldSearchesItsConnectedTable)
+{
+    arrancar();
+    run("INSERT INTO TEXTO (Codigo, Descripcion, Tipo, Texto) VALUES ('SAL', 'Saludo', 'Normal', 'Hola')");
+    run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (5, 'Ana')");
+    run("INSERT INTO CAMPOUSR (NombreTabla, NombreCampo, TipoCampo, LongitudCampo, OrdenCampo, NombreTablaConexion) "
+        "VALUES ('OPERARIO', 'NumeroTarjeta', 'Texto', 20, 1, 'TEXTO')",
+        "DatabaseGeneral");
+    TfPRESOPER v;
+    ASSERT_TRUE(v.Table1->Locate("Codigo", 5));
+    QString tablaBuscada;
+    user().dialog([&](QDialog& d) {
+        auto& visor = dynamic_cast<TfGENEVLIS&>(d);
+        visor.show();
+        EXPECT_EQ(s(visor.windowTitle()), "Introducción de Campos de Usuario");
+        visor.StringGrid->setCurrentCell(0, 1);
+        QTest::keyClick(&visor, Qt::Key_F2);
+        visor.pbGrabarClick();
+        return visor.result();
+    });
+    user().dialog([&](QDialog& d) {
+        auto& b = dynamic_cast<TfGENEBUSG&>(d);
+        tablaBuscada = b.NombreTabla;
+        b.pbBuscarClick();
+        b.DBGrid1->setCurrentCell(0, 0);
+        b.DBGrid1->selectRow(0);
+        return int(QDialog::Accepted);
+    });
+    form().VisualizarCamposUsuarioRegistro(v.Table1);
+    EXPECT_EQ(s(tablaBuscada), "TEXTO");
+    EXPECT_EQ(s(sql("SELECT NumeroTarjeta FROM OPERARIO WHERE Codigo = 5")), "SAL");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// Ctrl+P on the strips' print-form box opens the print-form window on the
+// form chosen there, modally; the box keeps that form, as the window left it.
+TEST_P(ProgramServices, CtrlPOnAPrintFormBoxOpensThePrintFormWindowOnItsForm)
+{
+    arrancar();
+    for (const char* fila : {"('TIRA', 'Tira de prima')", "('TIRB', 'Otra tira')"})
+        run(QString("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento, Modo, Formato) VALUES ") +
+            QString(fila).chopped(1) + ", 'Tira Prima', 'Grafico', 'A4')");
+    menu->show();
+    menu->ItemMenu("ListadoTirasPrima1")->trigger();
+    ASSERT_NE(fPRIMLPRI, nullptr);
+    TDBLookupComboBox* caja = fPRIMLPRI->EditFormatoImpreso;
+    // The company's own forms besides the one the installation ships.
+    ASSERT_EQ(caja->count(), 3);
+    ASSERT_GE(caja->findData("TIRA"), 0);
+    ASSERT_GE(caja->findData("TIRB"), 0);
+    caja->setCurrentIndex(caja->findData("TIRB"));
+    QString visto, contexto;
+    user().dialog([&](QDialog& d) {
+        auto& impresos = dynamic_cast<TfGENEIMPR&>(d);
+        contexto = TfGENEIMPR::Contexto();
+        visto = impresos.EditCodigo->text();
+        // The form is renamed in the window.
+        TDataSet* tabla = impresos.EditDescripcion->DataSource()->DataSet();
+        tabla->Edit();
+        tabla->FieldByName("Descripcion")->SetAsString("Tira nueva");
+        impresos.pbConformeClick();
+        return int(QDialog::Accepted);
+    });
+    caja->setFocus();
+    QTest::keyClick(caja, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(s(contexto), "Contexto");
+    EXPECT_EQ(s(visto), "TIRB");
+    EXPECT_EQ(s(caja->KeyValue().toString()), "TIRB");
+    EXPECT_EQ(s(caja->currentText()), "Tira nueva");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// "Configurar Favoritos" in the side menu: the two lists of the menu's
+// options, and the choice kept for this program and company.
+TEST_P(ProgramServices, TheFavouritesAreChosenInTheTwoListsAndKeptPerCompany)
+{
+    arrancar("Lateral");
+    form().MainFormActivateStandard(menu.get());
+    auto* configurar = menu->findChild<QToolButton*>("pbConfigurar");
+    ASSERT_NE(configurar, nullptr);
+    QStringList disponibles, elegidos;
+    QString titulo;
+    user().dialog([&](QDialog& d) {
+        auto& listas = dynamic_cast<TfGENEXLIS&>(d);
+        titulo = d.windowTitle();
+        disponibles = TfGENEXLIS::Elementos(listas.ListaA);
+        for (const QString& opcion : {QString("Maestro de Operarios"), QString("Cálculo de Primas")})
+            for (QListWidgetItem* i : listas.ListaA->findItems(opcion, Qt::MatchEndsWith))
+                i->setSelected(true);
+        TfGENEXLIS::MoverSeleccionados(listas.ListaA, listas.ListaB);
+        elegidos = TfGENEXLIS::Elementos(listas.ListaB);
+        return int(QDialog::Accepted);
+    });
+    configurar->click();
+    EXPECT_EQ(s(titulo), "Configuración de Favoritos");
+    ASSERT_EQ(elegidos.size(), 2) << s(disponibles.join("|"));
+    const QString guardado = sql("SELECT Favoritos FROM USUARIO WHERE Codigo = 'ADMIN'", "DatabaseGeneral");
+    EXPECT_TRUE(guardado.contains("[" + form().SeccionFavoritos() + "]")) << s(guardado);
+    EXPECT_TRUE(form().SeccionFavoritos().endsWith("_1"));
+    EXPECT_EQ(form().ListaFavoritos(), elegidos);
+    auto* favoritos = menu->findChild<TGroupBar*>("GroupBarFavoritos");
+    ASSERT_NE(favoritos, nullptr);
+    EXPECT_FALSE(favoritos->isHidden());
+
+    // Cancelled, the favourites stay.
+    user().dialog([](QDialog&) { return int(QDialog::Rejected); });
+    configurar->click();
+    EXPECT_EQ(form().ListaFavoritos(), elegidos);
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// An exception handled at the configured level and a table that cannot be
+// created write their row to the application incident log.
+TEST_P(ProgramServices, IncidentsAreWrittenToTheApplicationLog)
+{
+    arrancar();
+    const int antes = incidencias();
+    struct Caso {
+        const char* nivel;
+        int filas;
+    } casos[] = {{"Minimo", 0}, {"Maximo", 1}, {"Ninguno", 0}};
+    int esperadas = antes;
+    for (const Caso& c : casos) {
+        form().NivelCapturaIncidencias = c.nivel;
+        // A message nobody translates: a warning, an incident at "Maximo" only.
+        form().GestionExcepciones(menu.get(), std::runtime_error("Something went wrong"));
+        esperadas += c.filas;
+        EXPECT_EQ(incidencias(), esperadas) << c.nivel;
+    }
+    const QString descripcion =
+        sql("SELECT Descripcion FROM INCAPLIC WHERE NumeroIncidencia = " + QString::number(antes + 1), "DatabaseGeneral");
+    EXPECT_TRUE(descripcion.startsWith("Something went wrong")) << s(descripcion);
+
+    // A table the structure files do not define cannot be created.
+    form().NivelCapturaIncidencias = "Minimo";
+    QWidget ventana;
+    ventana.setObjectName("fPRUEBA");
+    auto* tabla = new TQZLTable(&ventana);
+    tabla->setObjectName("Tabla1");
+    tabla->SetDatabaseName(form().Database->DatabaseName());
+    tabla->SetTableName("NOEXISTE");
+    tabla->Loaded();
+    form().AbrirTablasForm(&ventana);
+    EXPECT_FALSE(tabla->Active());
+    ASSERT_EQ(incidencias(), esperadas + 1);
+    EXPECT_EQ(s(sql("SELECT Condiciones FROM INCAPLIC WHERE NumeroIncidencia = " + QString::number(esperadas + 1),
+                    "DatabaseGeneral")),
+              "Al crear la tabla entrando en fGENEINIC (AbrirTablasForm)");
+}
+
+// A keyed table that feeds a report is read whole, so the report's progress
+// counts all of its records.
+TEST_P(ProgramServices, AKeyedTableThatFeedsAReportIsReadWhole)
+{
+    arrancar();
+    for (int i = 1; i <= 60; ++i)
+        run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (" + QString::number(i) + ", 'Op')");
+    QObject propietario;
+    auto* tabla = new TQZLTable(&propietario);
+    tabla->SetDatabaseName(form().Database->DatabaseName());
+    tabla->SetTableName("OPERARIO");
+    tabla->Loaded();
+    ASSERT_TRUE(form().AperturaTablaOK(tabla));
+    EXPECT_EQ(s(tabla->BloqueActual()), "50");  // a table of a window reads in blocks
+    tabla->Close();
+
+    // A report's window opens its tables once the report exists.
+    qr::TQuickRep informe;
+    informe.DataSet = tabla;
+    informe.CreateBand(qr::TQRBandType::rbDetail, "Detalle");
+    ASSERT_TRUE(form().AperturaTablaOK(tabla));
+    EXPECT_EQ(s(tabla->BloqueActual()), "100 PERCENT");
+    EXPECT_EQ(tabla->RecordCount(), 60);
+    QList<int> progreso;
+    informe.OnProgress = [&](int p) { progreso << p; };
+    ASSERT_TRUE(informe.Prepare());
+    ASSERT_EQ(progreso.size(), 60);
+    EXPECT_EQ(progreso[29], 50);
+    EXPECT_EQ(progreso.last(), 100);
+}
+
+VOSKELT_STARTUP_BACKENDS(ProgramServices);
+
+}  // namespace
