@@ -372,8 +372,8 @@ TEST_P(CalculoPrimasTest, TheWindowWarnsOfABonoThatCannotBeWritten)
     v.HastaFecha->setText("31/3/2026");
     mensajes();
     v.pbConformeClick();
-    EXPECT_EQ(mensajes(), (QStringList{"A: ¡Error grabando el bono!",
-                                       "I: Cálculo de Primas terminado: 1 operario, 1 bono calculado, 1 sin grabar."}));
+    EXPECT_EQ(s(mensajes().join("\n")), "A: ¡Error grabando el bono!\n"
+                                          "I: Cálculo de Primas terminado: 2 operarios, 1 bono calculado, 1 sin grabar.");
     EXPECT_EQ(resultado(1), "0|0|0|0");
     EXPECT_EQ(resultado(2), "125|125|500|56");
 }
