@@ -17,6 +17,13 @@ endfunction()
 # the same compile commands and share the compiler cache.
 set(VOSKELT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# The test programs spend their time starting processes and opening
+# databases, not computing: compiled with -O1 they build a third faster and
+# run as fast. GCC takes the shared precompiled header (built with -O2) at any
+# optimisation level that defines __OPTIMIZE__, so -O1 keeps it; -O0 would not.
+# The benchmarks keep the build type's optimisation.
+set(VOSKELT_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation of the test programs (empty: the build type's)")
+
 # Unity builds: the sources of a library or test program are compiled in
 # batches of VOSKELT_UNITY_BATCH, one translation unit per batch, so that the
 # headers every source includes are read and instantiated once per batch.
@@ -319,7 +326,8 @@ function(voskelt_test target folder)
   add_executable(${target} ${srcs} ${M_SOURCES})
   voskelt_program_services(${target} ${M_DEPS})
   target_link_libraries(${target} PRIVATE ${M_DEPS} voskelt_testsupport ${M_LIBS})
-  target_compile_options(${target} PRIVATE ${VOSKELT_WARNINGS})
+  target_compile_options(${target} PRIVATE ${VOSKELT_WARNINGS}
+    $<$<NOT:$<CONFIG:Debug>>:${VOSKELT_TEST_OPTIMIZATION}>)
   target_precompile_headers(${target} REUSE_FROM voskelt_pch)
   voskelt_unity(${target} ${M_ALONE})
   voskelt_moc_when_needed(${target})
