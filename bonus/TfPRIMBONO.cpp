@@ -202,8 +202,10 @@ void TfPRIMBONO::Table1CalcFields(TDataSet* DataSet)
         try {
             const db::Result r = bd::Filas(sql, valores);
             return r.rows.isEmpty() ? QVariantList() : r.rows[0];
-        } catch (const std::exception&) {
-            return {};  // a lookup that fails leaves its field empty
+        } catch (const std::exception& e) {
+            // A lookup that fails leaves its field empty, and the log says why.
+            bd::RegistrarFallo(sql, e);
+            return {};
         }
     };
     const QVariantList operario = primero(QStringLiteral("SELECT Nombre FROM OPERARIO WHERE Codigo = ?"),

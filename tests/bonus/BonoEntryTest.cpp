@@ -13,6 +13,7 @@
 #include "platform/core/TDateTime.h"
 #include "platform/data/DBGrid.h"
 #include "tests/bonus/BonusFixture.h"
+#include "tests/support/LogCapturado.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -302,6 +303,30 @@ TEST_P(BonoEntryTest, EachRowShowsItsWorkPartAndTheButtonsOpenItsPartAndItsStops
     v.pbAccederA_ParteTrabajoClick();
     EXPECT_EQ(mensajes(), QStringList{"A: ¡No existe el Parte de Trabajo relacionado!"});
     EXPECT_EQ(s(ventanas.abiertas.join(' ')), "fPRODTRAB fPRIMIPAR fPRODTRAB");
+}
+
+// A description that cannot be read leaves its field empty, the others
+// shown, and the reason in the log.
+TEST_P(BonoEntryTest, ALookupThatFailsLeavesItsFieldEmptyAndGoesToTheLog)
+{
+    for (const char* t : {"PARTE", "ORDEN", "PROCESO"})
+        tabla(t)->Close();
+    run("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroParte, NumeroOrden, NumeroSecuencia, CodigoProceso, "
+        "CodigoIncidencia) VALUES (5, '2026-03-02', '1899-12-30 08:00:00', 1, 77, 2, 'TORNO', 0)");
+    run("INSERT INTO ORDEN (Numero, Descripcion) VALUES (77, 'Ejes traseros')");
+    run("ALTER TABLE PROCESO RENAME COLUMN Descripcion TO Nombre");
+    LogCapturado::lineas().clear();
+    LogCapturado log;
+    TfPRIMBONO v;
+    ASSERT_TRUE(v.Table1->Locate("NumeroBono", 41));
+    EXPECT_EQ(s(f(v, "CodigoProceso")->AsString()), "TORNO");
+    EXPECT_EQ(s(f(v, "DescripcionProceso")->AsString()), "");
+    EXPECT_EQ(s(f(v, "DescripcionOrden")->AsString()), "Ejes traseros");
+    EXPECT_TRUE(mensajes().isEmpty());
+    const QStringList fallos = LogCapturado::lineas().filter("No es posible ejecutar la sentencia SQL");
+    ASSERT_FALSE(fallos.isEmpty());
+    EXPECT_TRUE(fallos.first().endsWith("Sentencia SQL: SELECT Descripcion FROM PROCESO WHERE Codigo = ?"))
+        << s(fallos.first());
 }
 
 // The grid's layout kept per user: a window opened, its grid's columns

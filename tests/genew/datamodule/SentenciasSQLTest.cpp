@@ -5,6 +5,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/LogCapturado.h"
 
 #include <QLoggingCategory>
 #include <mutex>
@@ -12,25 +13,6 @@
 namespace {
 
 using namespace startuptest;
-
-// The program's log while it lives.
-class LogCapturado {
-public:
-    LogCapturado() { anterior = qInstallMessageHandler(&LogCapturado::handler); }
-    ~LogCapturado() { qInstallMessageHandler(anterior); }
-    static QStringList& lineas()
-    {
-        static QStringList l;
-        return l;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext& c, const QString& m)
-    {
-        lineas() << QString::fromLatin1(c.category ? c.category : "") + QStringLiteral(": ") + m;
-    }
-    QtMessageHandler anterior = nullptr;
-};
 
 class SentenciasSQLTest : public StartupTest {
 protected:
