@@ -270,6 +270,47 @@ TEST_P(PayrollFooterTest, PsvBaseOfLeaveDays)
     }
 }
 
+// A whole footer: a sickness leave at the end of July after a June with
+// regulation days. The leave days are added at June's daily base, 2345.67
+// over its 30 + 5 days: 3 x 67.02 = 201, so July's own base of 2299 becomes
+// 2500 and the deduction 75.00. A daily base taken from the July payslip
+// itself (2299 over its 27 + 3 days, 230 more) would give 2529 and 75.87.
+TEST_P(PayrollFooterTest, PsvOfALeaveAfterAMonthWithRegulationDays)
+{
+    run("UPDATE PERSONAL SET PagasAutomaticas = 0, TipoPSVOperario = 3");
+    nomina(2025, 6, "1", "DiasRegulacion, BasePSV, PorcentajePSV, DeduccionPSV", "5, 2345.67, 3, 70.37");
+    nomina(2025, 7, "1", "DesdeFecha, HastaFecha, DiasILTEnfermedad, BaseBajaCC, BaseILTEnfermedad",
+           "'2025-07-01', '2025-07-31', 3, 210, 210");
+    run("UPDATE NOMINA SET DiasDeAlta = 27 WHERE Mes = 7");
+    linea("'X', 5, 'Fijo', 0, 0, 2299, 30, 'NO', 1", "1", 2025, 7);
+    // The payslip's segments as the leave left them (the footer keeps them
+    // without the direct settlement system).
+    const char* const tramos[] = {
+        "1, 'Alta', '2025-07-01', '2025-07-27', 27, '1899-12-30'",
+        "2, 'Enfermedad', '2025-07-28', '2025-07-30', 3, '2025-07-28'",
+        "3, 'Alta', '2025-07-31', '2025-07-31', 1, '1899-12-30'",
+    };
+    for (const char* t : tramos)
+        run(QString("INSERT INTO LTRAMOS (CodigoOperario, Ano, Mes, TipoNomina, Linea, Tipo, FechaInicio, FechaFin, "
+                    "DiasDeCotizacion, FechaBaja) VALUES (1, 2025, 7, '1', %1)")
+                .arg(t));
+
+    ASSERT_TRUE(n().CalculoPieNomina(1, 2025, 7, "1", 0, 0)) << s(warnings().join("\n"));
+    EXPECT_NEAR(campo("BasePSV", "1", 2025, 7), 2500, 1e-9);
+    EXPECT_NEAR(campo("DeduccionPSV", "1", 2025, 7), 75.00, 1e-9);
+    // The footer's totals carry that deduction.
+    double deducciones = 0;
+    for (const char* c : {"DeduccionCC", "DeduccionATEP", "DeduccionHEE", "DeduccionHENE", "DeduccionIRPF",
+                          "ImporteExcesPrimerTramo", "ImporteExcesSegundoTramo", "ImporteExcesTercerTramo",
+                          "DeduccionEspecie", "DeduccionSolidaridad"})
+        deducciones += campo(c, "1", 2025, 7);
+    EXPECT_NEAR(campo("TotalDevengado", "1", 2025, 7), 2299, 1e-9);
+    EXPECT_NEAR(campo("TotalDeducir", "1", 2025, 7), -(deducciones + 75.00), 1e-6);
+    EXPECT_NEAR(campo("Liquido", "1", 2025, 7), 2299 - deducciones - 75.00, 1e-6);
+    // June is read, not changed.
+    EXPECT_NEAR(campo("BasePSV", "1", 2025, 6), 2345.67, 1e-9);
+}
+
 TEST_P(PayrollFooterTest, OrderOfTheFooterSteps)
 {
     run("UPDATE PERSONAL SET TipoPSVOperario = 2");
