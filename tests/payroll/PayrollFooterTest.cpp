@@ -220,9 +220,13 @@ TEST_P(PayrollFooterTest, EmployerPsvLine)
     EXPECT_NEAR(campo("RemuneracionTotal"), 2110, 1e-9);
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM LNOMINA")), "1");
     EXPECT_EQ(TextoANumero(sql("SELECT Importe FROM LNOMINA")), 60.0);
-    // An auxiliary payslip keeps its base when ClaveSILCON is "NO"; the concept master names the number.
+    // An auxiliary payslip keeps its base when ClaveSILCON is "NO"; the
+    // concept master names the number, its lowest code when two concepts
+    // have that description.
     parametros("ClaveSILCON = 'NO'");
+    run("INSERT INTO CONCNOMI (Codigo, Descripcion) VALUES (120, 'Aportación Geroa Empresa')");
     run("INSERT INTO CONCNOMI (Codigo, Descripcion) VALUES (55, 'Aportación Geroa Empresa')");
+    analizar("CONCNOMI");
     nomina(2024, 6, "Auxiliar", "BaseTarifa, BasePSV, DeduccionPSV", "2000, 123, 10");
     n().IncorporarConceptoGeroa(1, 2024, 6, "Auxiliar", 0);
     EXPECT_NEAR(campo("BasePSV", "Auxiliar"), 123, 1e-9);
