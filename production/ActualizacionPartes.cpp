@@ -7,6 +7,7 @@
 #include "platform/core/Numbers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqlValues.h"
 #include "production/ProduccionSQL.h"
 #include "production/ServiciosAlmacen.h"
 #include "production/TMDProduccion.h"
@@ -25,7 +26,13 @@ namespace {
 const QString kSI = QStringLiteral("SI");
 const QString kNO = QStringLiteral("NO");
 
-QString Nulo(const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : Decimal(v.toDouble()); }
+// The statements bind their values. A quantity, time or price goes with the
+// six decimals it is stored with; a date-time as the stored text to the whole
+// second, so that a row is found again by the instant it was written with,
+// whatever format the program writes its date literals in.
+QVariant V6(double v) { return RedondearDecimales(v, 6); }
+QVariant Nulo(const QVariant& v) { return v.isNull() ? QVariant() : V6(v.toDouble()); }
+QVariant Instante(TDateTime t) { return db::CanonicalDateTime(DeSegundos(Segundos(t))); }
 
 QString TextoNumero(double v) { return FloatToStr(v); }
 double NumeroTexto(const QString& t)
@@ -34,11 +41,11 @@ double NumeroTexto(const QString& t)
     return TryStrToFloat(t, d) ? d : 0.0;
 }
 
-QString Clave(int operario, TDateTime fecha, TDateTime hora, int numero)
+// A part's row by its key: the condition and its values.
+const QString kClave = QStringLiteral(" WHERE CodigoOperario = ? AND Fecha = ? AND Hora = ? AND NumeroParte = ?");
+QVariantList Clave(int operario, TDateTime fecha, TDateTime hora, int numero)
 {
-    return QStringLiteral(" WHERE CodigoOperario = ") + Entero(operario) + QStringLiteral(" AND Fecha = ") +
-           Fecha(DiaDe(fecha)) + QStringLiteral(" AND Hora = ") + Fecha(HoraDe(hora)) +
-           QStringLiteral(" AND NumeroParte = ") + Entero(numero);
+    return {operario, Instante(DiaDe(fecha)), Instante(HoraDe(hora)), numero};
 }
 
 QVariant Primero(const db::Result& r) { return r.rows.isEmpty() || r.rows.first().isEmpty() ? QVariant() : r.rows[0][0]; }
@@ -256,7 +263,7 @@ void ActualizacionPartes::RequerirTransaccion() const
 bool ActualizacionPartes::LeerParte(const ClaveParte& k, TDatosParteProduccion& p)
 {
     const db::Result r =
-        m_c.exec(QStringLiteral("SELECT * FROM PARTE") + Clave(k.CodigoOperario, k.Fecha, k.Hora, k.NumeroParte));
+        m_c.exec(QStringLiteral("SELECT * FROM PARTE") + kClave, Clave(k.CodigoOperario, k.Fecha, k.Hora, k.NumeroParte));
     if (r.rows.isEmpty())
         return false;
     auto v = [&](const char* c) { return r.value(0, QString::fromLatin1(c)); };
@@ -288,13 +295,12 @@ bool ActualizacionPartes::LeerParte(const ClaveParte& k, TDatosParteProduccion& 
 
 void ActualizacionPartes::GrabarParte(const TDatosParteProduccion& p)
 {
-    m_c.exec(QStringLiteral("UPDATE PARTE SET CodigoComponente = ") + ValorASQL(p.CodigoComponente) +
-             QStringLiteral(", NumeroOperacion = ") + Entero(p.NumeroOperacion) +
-             QStringLiteral(", TiempoEjecucion = ") + Decimal(p.TiempoEjecucion) +
-             QStringLiteral(", NumeroMovimientoEntrada = ") + Entero(p.NumeroMovimientoEntrada) +
-             QStringLiteral(", NumeroMovimientoDefect = ") + Entero(p.NumeroMovimientoDefect) +
-             QStringLiteral(", NumeroMovimientoSalida = ") + ValorASQL(p.NumeroMovimientoSalida) +
-             Clave(p.CodigoOperario, p.Fecha, p.Hora, p.NumeroParte));
+    m_c.exec(QStringLiteral("UPDATE PARTE SET CodigoComponente = ?, NumeroOperacion = ?, TiempoEjecucion = ?, "
+                            "NumeroMovimientoEntrada = ?, NumeroMovimientoDefect = ?, NumeroMovimientoSalida = ?") +
+                 kClave,
+             QVariantList{p.CodigoComponente, p.NumeroOperacion, V6(p.TiempoEjecucion), p.NumeroMovimientoEntrada,
+                          p.NumeroMovimientoDefect, p.NumeroMovimientoSalida} +
+                 Clave(p.CodigoOperario, p.Fecha, p.Hora, p.NumeroParte));
 }
 
 std::optional<TOperacionParte> ActualizacionPartes::LeerOperacion(int NumeroOrden, int NumeroSecuencia)
@@ -303,8 +309,9 @@ std::optional<TOperacionParte> ActualizacionPartes::LeerOperacion(int NumeroOrde
         QStringLiteral("SELECT OO.NumeroOrden, OO.NumeroSecuencia, OO.CodigoComponente, OO.NumeroOperacion, "
                        "OO.CodigoProceso       , OO.TiempoPreparacionPrev, OO.TiempoEjecucionPrev, OO.UnidadTiempo       "
                        ", OO.OperacionCronometrada, OO.OperacionPERT        , O.CodigoCliente, O.NumerosLoteReservados "
-                       "FROM OORDEN OO      JOIN ORDEN O ON O.Numero = OO.NumeroOrden WHERE OO.NumeroOrden = ") +
-        Entero(NumeroOrden) + QStringLiteral("  AND OO.NumeroSecuencia = ") + Entero(NumeroSecuencia));
+                       "FROM OORDEN OO      JOIN ORDEN O ON O.Numero = OO.NumeroOrden WHERE OO.NumeroOrden = ?  AND "
+                       "OO.NumeroSecuencia = ?"),
+        {NumeroOrden, NumeroSecuencia});
     if (r.rows.isEmpty())
         return std::nullopt;
     auto v = [&](const char* c) { return r.value(0, QString::fromLatin1(c)); };
@@ -363,7 +370,7 @@ void ActualizacionPartes::ActualizarInterno(const ClaveParte& Clave)
         p.NumeroOperacion = op->NumeroOperacion;
         if (p.NumeroInformeInspeccion == 0) {
             const QString modo =
-                Primero(m_c.exec(QStringLiteral("SELECT ModoTrabajo FROM PROCESO WHERE Codigo = ") + ValorASQL(p.CodigoProceso)))
+                Primero(m_c.exec(QStringLiteral("SELECT ModoTrabajo FROM PROCESO WHERE Codigo = ?"), {p.CodigoProceso}))
                     .toString();
             if (modo == QLatin1String("VO-VOF-Prv"))
                 p.TiempoEjecucion =
@@ -386,7 +393,7 @@ void ActualizacionPartes::ActualizarInterno(const ClaveParte& Clave)
         // number left behind would make a later unposting fail on it.
         if (!p.NumeroMovimientoSalida.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).isEmpty()) {
             for (const int n : MovimientosSalida(p.NumeroMovimientoSalida)) {
-                m_c.exec(QStringLiteral("DELETE FROM PARTMAT WHERE NumeroMovimiento = ") + Entero(n));
+                m_c.exec(QStringLiteral("DELETE FROM PARTMAT WHERE NumeroMovimiento = ?"), {n});
                 if (!m_almacen.EliminarMovimiento(n))
                     Abortar(QStringLiteral("¡Error eliminando el movimiento de salida de materiales!"));
             }
@@ -407,8 +414,8 @@ void ActualizacionPartes::ActualizarInterno(const ClaveParte& Clave)
             int movimiento = 0;
             bool loteLeido = false;
             if (p.NumeroMovimientoEntrada > 0) {
-                const db::Result m = m_c.exec(QStringLiteral("SELECT Numero, NumeroLote FROM MOVIMTO WHERE Numero = ") +
-                                              Entero(p.NumeroMovimientoEntrada));
+                const db::Result m = m_c.exec(QStringLiteral("SELECT Numero, NumeroLote FROM MOVIMTO WHERE Numero = ?"),
+                                              {p.NumeroMovimientoEntrada});
                 if (!m.rows.isEmpty()) {
                     lote = m.rows[0][1].toString();
                     movimiento = p.NumeroMovimientoEntrada;
@@ -419,8 +426,8 @@ void ActualizacionPartes::ActualizarInterno(const ClaveParte& Clave)
                 lote = m_ajustes.ControlNumeroLote ? QStringLiteral("MANUAL") : QString();
             const double precio =
                 m_ajustes.PrecioStandard
-                    ? LeerNumero(Primero(m_c.exec(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ") +
-                                                  ValorASQL(p.CodigoComponente))))
+                    ? LeerNumero(Primero(m_c.exec(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"),
+                                                  {p.CodigoComponente})))
                     : m_servicios.CalculaPrecioCosteUnitario(p.NumeroOrden, p.NumeroSecuencia, TDateTime(0.0));
             const QString version = m_servicios.VersionComponenteOF(p.NumeroOrden, p.CodigoComponente);
             const QString ubicacion = m_almacen.UbicacionSalidaProceso(op ? op->CodigoProceso : QString());
@@ -460,10 +467,9 @@ void ActualizacionPartes::ActualizarInterno(const ClaveParte& Clave)
     int siguiente = 0;
     if (seguimiento && m_servicios.GradoAvanceOperacion(p.NumeroOrden, p.NumeroSecuencia) >= QLatin1String("2"))
         siguiente = LeerEntero(Primero(m_c.exec(
-            QStringLiteral("SELECT TOP 1 NumeroSecuencia FROM OORDEN WHERE NumeroOrden = ") + Entero(p.NumeroOrden) +
-            QStringLiteral("   AND NumeroSecuencia > ") + Entero(p.NumeroSecuencia) +
-            QStringLiteral("   AND CodigoComponente = ") + ValorASQL(p.CodigoComponente) +
-            QStringLiteral(" ORDER BY NumeroSecuencia"))));
+            QStringLiteral("SELECT TOP 1 NumeroSecuencia FROM OORDEN WHERE NumeroOrden = ?   AND NumeroSecuencia > ?   "
+                           "AND CodigoComponente = ? ORDER BY NumeroSecuencia"),
+            {p.NumeroOrden, p.NumeroSecuencia, p.CodigoComponente})));
     if (siguiente <= 0)
         return;
 
@@ -477,8 +483,8 @@ void ActualizacionPartes::ActualizarInterno(const ClaveParte& Clave)
     const db::Result s = m_c.exec(
         QStringLiteral("SELECT NumeroOrden, CodigoComponente, NumeroOperacion, CodigoProceso     , "
                        "TiempoPreparacionPrev, TiempoEjecucionPrev, UnidadTiempo     , TipoOperacion, Tarifa, "
-                       "FactorConversionCompra, CantidadLote FROM OORDEN WHERE NumeroOrden = ") +
-        Entero(p.NumeroOrden) + QStringLiteral("   AND NumeroSecuencia = ") + Entero(siguiente));
+                       "FactorConversionCompra, CantidadLote FROM OORDEN WHERE NumeroOrden = ?   AND NumeroSecuencia = ?"),
+        {p.NumeroOrden, siguiente});
     if (s.rows.isEmpty())
         return;
     auto v = [&](const char* c) { return s.value(0, QString::fromLatin1(c)); };
@@ -495,21 +501,16 @@ void ActualizacionPartes::ActualizarInterno(const ClaveParte& Clave)
     os.CantidadLote = LeerNumero(v("CantidadLote"));
     const TParteSiguiente sig = ParteSiguiente(p, os, m_ajustes.OperarioPorDefecto);
     for (int intento = 1;; ++intento) {
-        const QString insert =
-            QStringLiteral("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroParte, NumeroOrden, NumeroSecuencia, "
-                           "CodigoProceso, CodigoComponente, NumeroOperacion, GradoAvance, PiezasContables, "
-                           "CantidadTerminada, TiempoPreparacion, TiempoEjecucion, Tarifa, Importe) VALUES (") +
-            Entero(sig.CodigoOperario) + QStringLiteral(", ") + Fecha(DiaDe(DeSegundos(instante))) + QStringLiteral(", ") +
-            Fecha(HoraDe(DeSegundos(instante))) + QStringLiteral(", ") + Entero(numero) + QStringLiteral(", ") +
-            Entero(p.NumeroOrden) + QStringLiteral(", ") + Entero(siguiente) + QStringLiteral(", ") +
-            ValorASQL(os.CodigoProceso) + QStringLiteral(", ") + ValorASQL(os.CodigoComponente) + QStringLiteral(", ") +
-            Entero(os.NumeroOperacion) + QStringLiteral(", ") + ValorASQL(sig.GradoAvance) + QStringLiteral(", 'SI', ") +
-            Decimal(sig.CantidadTerminada) + QStringLiteral(", ") +
-            (sig.GradoAvance == QLatin1String("3") ? Decimal(sig.TiempoPreparacion) : QStringLiteral("0")) +
-            QStringLiteral(", ") + (sig.TiempoEjecucion ? Decimal(*sig.TiempoEjecucion) : QStringLiteral("NULL")) +
-            QStringLiteral(", ") + Decimal(sig.Tarifa) + QStringLiteral(", ") + Decimal(sig.Importe) + QStringLiteral(")");
         try {
-            m_c.exec(insert);
+            m_c.exec(QStringLiteral("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroParte, NumeroOrden, "
+                                    "NumeroSecuencia, CodigoProceso, CodigoComponente, NumeroOperacion, GradoAvance, "
+                                    "PiezasContables, CantidadTerminada, TiempoPreparacion, TiempoEjecucion, Tarifa, "
+                                    "Importe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'SI', ?, ?, ?, ?, ?)"),
+                     {sig.CodigoOperario, Instante(DiaDe(DeSegundos(instante))), Instante(HoraDe(DeSegundos(instante))),
+                      numero, p.NumeroOrden, siguiente, os.CodigoProceso, os.CodigoComponente, os.NumeroOperacion,
+                      sig.GradoAvance, V6(sig.CantidadTerminada),
+                      sig.GradoAvance == QLatin1String("3") ? V6(sig.TiempoPreparacion) : QVariant(0),
+                      sig.TiempoEjecucion ? V6(*sig.TiempoEjecucion) : QVariant(), V6(sig.Tarifa), V6(sig.Importe)});
             break;
         } catch (const db::DbError& e) {
             if (e.kind() != db::DbError::DuplicateKey)
@@ -541,21 +542,19 @@ void ActualizacionPartes::GenerarBono(const TDatosParteProduccion& p, const TOpe
     }
     std::optional<bool> imputable;
     if (p.CodigoIncidencia != 0) {
-        const db::Result inc = m_c.exec(QStringLiteral("SELECT Codigo, Imputable FROM INCIDENC WHERE Codigo = ") +
-                                        Entero(p.CodigoIncidencia));
+        const db::Result inc =
+            m_c.exec(QStringLiteral("SELECT Codigo, Imputable FROM INCIDENC WHERE Codigo = ?"), {p.CodigoIncidencia});
         if (!inc.rows.isEmpty())
             imputable = inc.rows[0][1].toString() == kSI;
     }
     const TBonoParte b = BonoDeParte(p, op, actividades, imputable);
     const int numero = LeerEntero(Primero(m_c.exec(QStringLiteral("SELECT MAX(NumeroBono) FROM BONO")))) + 1;
     m_c.exec(QStringLiteral("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, NumeroParte, FechaFinal, "
-                            "HoraFinal, TiempoPrevisto, UnidadTiempo, Tiempo, TipoTrabajo, Actividad, Cantidad) VALUES (") +
-             Entero(numero) + QStringLiteral(", ") + Entero(p.CodigoOperario) + QStringLiteral(", ") + Fecha(p.Fecha) +
-             QStringLiteral(", ") + Fecha(HoraDe(p.Hora)) + QStringLiteral(", ") + Entero(p.NumeroParte) +
-             QStringLiteral(", ") + Fecha(p.FechaFinal) + QStringLiteral(", ") + Fecha(HoraDe(p.HoraFinal)) +
-             QStringLiteral(", ") + Nulo(b.TiempoPrevisto) + QStringLiteral(", ") + ValorASQL(b.UnidadTiempo) +
-             QStringLiteral(", ") + Nulo(b.Tiempo) + QStringLiteral(", ") + ValorASQL(b.TipoTrabajo) +
-             QStringLiteral(", ") + Nulo(b.Actividad) + QStringLiteral(", ") + Decimal(b.Cantidad) + QStringLiteral(")"));
+                            "HoraFinal, TiempoPrevisto, UnidadTiempo, Tiempo, TipoTrabajo, Actividad, Cantidad) VALUES "
+                            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {numero, p.CodigoOperario, Instante(p.Fecha), Instante(HoraDe(p.Hora)), p.NumeroParte, Instante(p.FechaFinal),
+              Instante(HoraDe(p.HoraFinal)), Nulo(b.TiempoPrevisto), b.UnidadTiempo, Nulo(b.Tiempo), b.TipoTrabajo,
+              Nulo(b.Actividad), V6(b.Cantidad)});
 }
 
 // ==================================================================== materials
@@ -574,11 +573,15 @@ ActualizacionPartes::Materiales ActualizacionPartes::CalcularMateriales(const TD
         m_ajustes.MantenerStockEntradasComp
             ? QStringLiteral(", 0 as NumeroPedidoCompra ")
             : QStringLiteral(" ,ISNULL((SELECT TOP 1 LP.NumeroPedido           FROM LPEDIDOC LP           WHERE "
-                             "LP.CodigoArticulo = CO.CodigoComponente             AND LP.Destino = ") +
-                  ValorASQL(destino) + QStringLiteral("),0) AS NumeroPedidoCompra ");
+                             "LP.CodigoArticulo = CO.CodigoComponente             AND LP.Destino = ?),0) AS "
+                             "NumeroPedidoCompra ");
     // The constant column ends in a blank like the others: without it the
     // column's name runs into the FROM that follows.
     const QString compra2 = m_ajustes.MantenerStockEntradasComp ? QStringLiteral(" ,0 as NumeroPedidoCompra ") : compra;
+    // The values of a pass: the order's destination for its purchase order,
+    // then the component's row.
+    const QVariantList valores = (m_ajustes.MantenerStockEntradasComp ? QVariantList() : QVariantList{destino}) +
+                                 QVariantList{p.NumeroOrden, c, op.NumeroOperacion};
 
     // What the lines before took of each lot: the lines of both passes are
     // worked out before any is written, and each sees the lots as the ones
@@ -647,9 +650,9 @@ ActualizacionPartes::Materiales ActualizacionPartes::CalcularMateriales(const TD
     Materiales m;
     const db::Result directos = m_c.exec(
         QStringLiteral("SELECT CO.CodigoComponente, CO.Descripcion, CO.Cantidad, CO.Tipo, CO.Precio ") + compra +
-        QStringLiteral("FROM CORDEN CO ") + QStringLiteral("WHERE CO.NumeroOrden = ") + ValorASQL(Entero(p.NumeroOrden)) +
-        QStringLiteral("  AND CO.CodigoArticulo = ") + ValorASQL(c) + QStringLiteral("  AND CO.NumeroOperacion = ") +
-        ValorASQL(Entero(op.NumeroOperacion)) + QStringLiteral("  AND CO.DescuentoManual <> ") + QStringLiteral("'SI'"));
+        QStringLiteral("FROM CORDEN CO WHERE CO.NumeroOrden = ?  AND CO.CodigoArticulo = ?  AND CO.NumeroOperacion = ?  "
+                       "AND CO.DescuentoManual <> 'SI'"),
+        valores);
     for (const QVariantList& f : directos.rows) {
         if (LeerNumero(f[5]) != 0)
             continue;
@@ -667,10 +670,10 @@ ActualizacionPartes::Materiales ActualizacionPartes::CalcularMateriales(const TD
     // Second pass: components deducted by hand, proposed to the user.
     const db::Result manuales = m_c.exec(
         QStringLiteral("SELECT CO.NumeroOrden, CO.CodigoComponente, CO.Descripcion, CO.Cantidad, CO.Tipo, CO.Precio ") +
-        compra2 + QStringLiteral("FROM CORDEN CO ") + QStringLiteral(" WHERE CO.NumeroOrden = ") +
-        ValorASQL(Entero(p.NumeroOrden)) + QStringLiteral("   AND CO.CodigoArticulo = ") + ValorASQL(c) +
-        QStringLiteral("   AND CO.NumeroOperacion = ") + ValorASQL(Entero(op.NumeroOperacion)) +
-        QStringLiteral("   AND CO.DescuentoManual = ") + QStringLiteral("'SI'"));
+        compra2 +
+            QStringLiteral("FROM CORDEN CO  WHERE CO.NumeroOrden = ?   AND CO.CodigoArticulo = ?   AND "
+                           "CO.NumeroOperacion = ?   AND CO.DescuentoManual = 'SI'"),
+        valores);
     if (!m_ajustes.SolicitarDtoMateriales)
         return m;
     QList<TLineaMaterial> lista;
@@ -743,20 +746,16 @@ void ActualizacionPartes::GenerarParteMateriales(TDatosParteProduccion& p, const
         }
         for (int intento = 1;; ++intento) {
             const int numeroLinea =
-                LeerEntero(Primero(m_c.exec(QStringLiteral("SELECT MAX(Linea) FROM PARTMAT   WHERE NumeroOrden = ") +
-                                                Entero(p.NumeroOrden) + QStringLiteral("    AND CodigoComponente = ?"),
-                                            {c}))) +
+                LeerEntero(Primero(m_c.exec(
+                    QStringLiteral("SELECT MAX(Linea) FROM PARTMAT   WHERE NumeroOrden = ?    AND CodigoComponente = ?"),
+                    {p.NumeroOrden, c}))) +
                 1;
             try {
                 m_c.exec(QStringLiteral("INSERT INTO PARTMAT (NumeroOrden, CodigoComponente, Linea, NumeroOperacion, "
                                         "CodigoMaterial, NumeroLote, Version, Cantidad, Descripcion, Precio, Importe, "
-                                        "Fecha, NumeroMovimiento) VALUES (") +
-                             Entero(p.NumeroOrden) + QStringLiteral(", ?, ") + Entero(numeroLinea) +
-                             QStringLiteral(", ") + Entero(op.NumeroOperacion) + QStringLiteral(", ?, ?, ?, ") +
-                             Decimal(cantidad) + QStringLiteral(", ?, ") + Decimal(precioLinea) +
-                             QStringLiteral(", ") + Decimal(importe) + QStringLiteral(", ") + Fecha(p.Fecha) +
-                             QStringLiteral(", ") + Entero(movimiento) + QStringLiteral(")"),
-                         {c, codigo, lote, version, desc});
+                                        "Fecha, NumeroMovimiento) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {p.NumeroOrden, c, numeroLinea, op.NumeroOperacion, codigo, lote, version, V6(cantidad), desc,
+                          V6(precioLinea), V6(importe), Instante(p.Fecha), movimiento});
                 break;
             } catch (const db::DbError& e) {
                 if (e.kind() == db::DbError::LockConflict)
@@ -789,9 +788,9 @@ bool ActualizacionPartes::Desactualizar(const ClaveParte& Clave, bool Silencio)
         return aviso(QStringLiteral("¡No ha sido posible desactualizar el parte!"));
     for (int pasada = 0;; ++pasada) {
         try {
-            m_c.exec(QStringLiteral("DELETE FROM BONO   WHERE CodigoOperario = ") + Entero(p.CodigoOperario) +
-                     QStringLiteral("    AND Fecha = ") + Fecha(p.Fecha) + QStringLiteral("    AND Hora = ") +
-                     Fecha(HoraDe(p.Hora)) + QStringLiteral("    AND NumeroParte = ") + Entero(p.NumeroParte));
+            m_c.exec(QStringLiteral("DELETE FROM BONO   WHERE CodigoOperario = ?    AND Fecha = ?    AND Hora = ?    AND "
+                                    "NumeroParte = ?"),
+                     {p.CodigoOperario, Instante(p.Fecha), Instante(HoraDe(p.Hora)), p.NumeroParte});
         } catch (const db::DbError& e) {
             if (e.kind() == db::DbError::LockConflict)
                 throw;
@@ -802,13 +801,12 @@ bool ActualizacionPartes::Desactualizar(const ClaveParte& Clave, bool Silencio)
         if (p.PiezasContables == kNO)
             return true;
         auto entrada = [&](int numero, const char* tipo) {
-            const db::Result m = m_c.exec(
-                QStringLiteral("SELECT Numero FROM MOVIMTO   WHERE Numero = ") + Entero(numero) +
-                QStringLiteral("    OR (TipoMovimiento = ") + ValorASQL(QString::fromLatin1(tipo)) +
-                QStringLiteral("        AND NumeroDocumento = ") + Entero(p.NumeroOrden) +
-                QStringLiteral("        AND LineaDocumento = ") + Entero(p.NumeroSecuencia) +
-                QStringLiteral("        AND Fecha = ") + Fecha(p.Fecha) + QStringLiteral("        AND Hora = ") +
-                Fecha(HoraDe(p.Hora)) + QStringLiteral(") ") + QStringLiteral("  ORDER BY Numero"));
+            const db::Result m =
+                m_c.exec(QStringLiteral("SELECT Numero FROM MOVIMTO   WHERE Numero = ?    OR (TipoMovimiento = ?        AND "
+                                        "NumeroDocumento = ?        AND LineaDocumento = ?        AND Fecha = ?        AND "
+                                        "Hora = ?)   ORDER BY Numero"),
+                         {numero, QString::fromLatin1(tipo), p.NumeroOrden, p.NumeroSecuencia, Instante(p.Fecha),
+                          Instante(HoraDe(p.Hora))});
             for (const QVariantList& f : m.rows) {
                 const int n = LeerEntero(f[0]);
                 if (!m_almacen.EliminarMovimiento(n))
@@ -827,7 +825,7 @@ bool ActualizacionPartes::Desactualizar(const ClaveParte& Clave, bool Silencio)
             if (!ok || n <= 0)
                 continue;
             try {
-                m_c.exec(QStringLiteral("DELETE FROM PARTMAT WHERE NumeroMovimiento = ") + Entero(n));
+                m_c.exec(QStringLiteral("DELETE FROM PARTMAT WHERE NumeroMovimiento = ?"), {n});
             } catch (const db::DbError& e) {
                 if (e.kind() == db::DbError::LockConflict)
                     throw;
@@ -842,7 +840,7 @@ bool ActualizacionPartes::Desactualizar(const ClaveParte& Clave, bool Silencio)
         }
         if (pasada > 0) {
             try {
-                m_c.exec(QStringLiteral("DELETE FROM PARTE") + ::Clave(p.CodigoOperario, p.Fecha, p.Hora, p.NumeroParte));
+                m_c.exec(QStringLiteral("DELETE FROM PARTE") + kClave, ::Clave(p.CodigoOperario, p.Fecha, p.Hora, p.NumeroParte));
             } catch (const db::DbError& e) {
                 if (e.kind() == db::DbError::LockConflict)
                     throw;
@@ -855,16 +853,16 @@ bool ActualizacionPartes::Desactualizar(const ClaveParte& Clave, bool Silencio)
         // component, with the finished quantity, the operator and the start
         // instant posting gave it.
         const db::Result ops = m_c.exec(
-            QStringLiteral("SELECT NumeroSecuencia, CodigoComponente, OperacionPERT FROM OORDEN WHERE NumeroOrden = ") +
-            Entero(p.NumeroOrden) + QStringLiteral("   AND NumeroSecuencia >= ") + Entero(p.NumeroSecuencia) +
-            QStringLiteral(" ORDER BY NumeroSecuencia"));
+            QStringLiteral("SELECT NumeroSecuencia, CodigoComponente, OperacionPERT FROM OORDEN WHERE NumeroOrden = ?   AND "
+                           "NumeroSecuencia >= ? ORDER BY NumeroSecuencia"),
+            {p.NumeroOrden, p.NumeroSecuencia});
         if (ops.rows.size() < 2 || !ops.rows[0][2].toString().contains(QLatin1String("Sig:3")) ||
             ops.rows[1][1].toString() != ops.rows[0][1].toString())
             return true;
         const int siguiente = LeerEntero(ops.rows[1][0]);
-        const db::Result tipo = m_c.exec(QStringLiteral("SELECT TipoOperacion FROM OORDEN WHERE NumeroOrden = ") +
-                                         Entero(p.NumeroOrden) + QStringLiteral(" AND NumeroSecuencia = ") +
-                                         Entero(siguiente));
+        const db::Result tipo = m_c.exec(
+            QStringLiteral("SELECT TipoOperacion FROM OORDEN WHERE NumeroOrden = ? AND NumeroSecuencia = ?"),
+            {p.NumeroOrden, siguiente});
         const bool externa = !tipo.rows.isEmpty() && tipo.rows[0][0].toString() == QLatin1String("Externa");
         const int operario = externa ? 0 : m_ajustes.OperarioPorDefecto;
         const qint64 inicio = Segundos(p.Fecha) + Segundos(HoraDe(p.Hora));
@@ -873,12 +871,11 @@ bool ActualizacionPartes::Desactualizar(const ClaveParte& Clave, bool Silencio)
         const qint64 desde = p.NumeroParte != 0 ? inicio : inicio + 1;
         const qint64 hasta = p.NumeroParte != 0 ? inicio : inicio + TMDProduccion::kIntentosGrabar;
         const db::Result candidatos = m_c.exec(
-            QStringLiteral("SELECT CodigoOperario, Fecha, Hora, NumeroParte FROM PARTE WHERE NumeroOrden = ") +
-            Entero(p.NumeroOrden) + QStringLiteral(" AND NumeroSecuencia = ") + Entero(siguiente) +
-            QStringLiteral(" AND CodigoOperario = ") + Entero(operario) + QStringLiteral(" AND CantidadTerminada = ") +
-            Decimal(p.CantidadTerminada) + QStringLiteral(" AND Fecha >= ") + Fecha(DiaDe(DeSegundos(desde))) +
-            QStringLiteral(" AND Fecha <= ") + Fecha(DiaDe(DeSegundos(hasta))) +
-            QStringLiteral(" ORDER BY Fecha, Hora, NumeroParte"));
+            QStringLiteral("SELECT CodigoOperario, Fecha, Hora, NumeroParte FROM PARTE WHERE NumeroOrden = ? AND "
+                           "NumeroSecuencia = ? AND CodigoOperario = ? AND CantidadTerminada = ? AND Fecha >= ? AND "
+                           "Fecha <= ? ORDER BY Fecha, Hora, NumeroParte"),
+            {p.NumeroOrden, siguiente, operario, V6(p.CantidadTerminada), Instante(DiaDe(DeSegundos(desde))),
+             Instante(DiaDe(DeSegundos(hasta)))});
         bool encontrado = false;
         for (const QVariantList& f : candidatos.rows) {
             const qint64 t = Segundos(LeerFecha(f[1])) + Segundos(HoraDe(LeerFecha(f[2])));

@@ -8,6 +8,7 @@
 #include "genew/helpers/TextosSQL.h"
 #include "platform/data/Fields.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/SqlValues.h"
 #include "production/ProduccionSQL.h"
 
 namespace {
@@ -80,9 +81,9 @@ TEST_P(ProductionPostingTest, EntriesOfTheLastOperationAreValuedAtTheUnitCostAnd
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM MOVIMTO WHERE LineaDocumento = 20")), "0");
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO WHERE NumeroParte = 1")), "0");
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE")), "2");
-    EXPECT_TRUE(reg.contiene("DELETE FROM BONO   WHERE CodigoOperario = 5    AND Fecha = " +
-                             ValorASQL(VarFromDateTime(Dia(2))) + "    AND Hora = " +
-                             ValorASQL(VarFromDateTime(Hora(8))) + "    AND NumeroParte = 1"));
+    EXPECT_TRUE(reg.contiene("DELETE FROM BONO   WHERE CodigoOperario = 5    AND Fecha = '" +
+                             db::CanonicalDateTime(Dia(2)) + "'    AND Hora = '" + db::CanonicalDateTime(Hora(8)) +
+                             "'    AND NumeroParte = 1"));
 }
 
 TEST_P(ProductionPostingTest, BonoAndExecutionTimeFollowThePartAndItsCentre)
@@ -508,6 +509,35 @@ TEST_P(ProductionPostingTest, MovLoteListsTheLotsWithStockAndItsFilterDropsLotsM
     ASSERT_TRUE(prod->AbrirMovLote("C", QString()));
     EXPECT_FALSE(prod->MovLote->Filtered());
     EXPECT_EQ(lotes(), "A,B");
+}
+
+// The engine writes and finds its rows by the values it binds: the date
+// format the program writes its literals in, set for the whole process, need
+// not be the one its connection reads them in.
+TEST_P(ProductionPostingTest, PostingAndUnpostingFollowNoProcessWideDateFormat)
+{
+    struct FormatoDelPrograma {
+        QString antes = AjustesSQL().FormatoFechaSQL;
+        ~FormatoDelPrograma() { AjustesSQL().FormatoFechaSQL = antes; }
+    } restaurar;
+    orden();
+    operacion(10, "P", 1, ", OperacionPERT, TiempoEjecucionPrev, UnidadTiempo", ", 'Sig:3', 0.1, 'Horas'");
+    operacion(20, "P", 2, ", TiempoEjecucionPrev, UnidadTiempo", ", 0.1, 'Horas'");
+    parte(4, 1, 10, ", GradoAvance, CantidadTerminada, TiempoEjecucion", ", '3', 10, 1");
+    const QString dia = " WHERE Fecha = '" + fechaSQL(Dia(2)) + "'";
+    for (const char* formato : {"dd/mm/yyyy", "mm/dd/yyyy", "yyyy-mm-dd"}) {
+        SCOPED_TRACE(formato);
+        AjustesSQL().FormatoFechaSQL = QString::fromLatin1(formato);
+        ASSERT_TRUE(prod->ActualizarParte(4, Dia(2), Hora(8), 1));
+        EXPECT_EQ(s(uno("SELECT NumeroSecuencia, Hora, CantidadTerminada FROM PARTE" + dia + " ORDER BY NumeroSecuencia")),
+                  "10|30/12/1899 08:00:00|10\r\n20|30/12/1899 08:00:00|10");
+        EXPECT_EQ(s(uno("SELECT CodigoOperario FROM BONO" + dia + " AND Hora = '" + fechaSQL(Hora(8)) + "'")), "4");
+        EXPECT_EQ(s(uno("SELECT LineaDocumento, Cantidad FROM MOVIMTO" + dia + " AND TipoMovimiento = 'EOF'")), "20|10");
+        ASSERT_TRUE(prod->DesactualizarParte(4, Dia(2), Hora(8), 1));
+        EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE")) + "/" + s(uno("SELECT COUNT(*) FROM BONO")) + "/" +
+                      s(uno("SELECT COUNT(*) FROM MOVIMTO")),
+                  "1/0/0");
+    }
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ProductionPostingTest);
