@@ -9,6 +9,7 @@
 #include "genew/helpers/Textos.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/Proveedores.h"
+#include "genew/datamodule/ProcesosLargos.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/records/Ventanas.h"
@@ -425,6 +426,8 @@ void TfPRESIOPE::pbConformeClick()
     QStringList origenes;
     for (Temporal->First(); !Temporal->Eof(); Temporal->Next())
         origenes << Temporal->FieldByName(kDatoOrigen)->AsString();
+    TProcesoLargo marca(windowTitle(), QString::number(origenes.size()) + QStringLiteral(" pares de códigos"));
+    int hechos = 0;
     for (const QString& clave : origenes) {
         if (!Temporal->FindKey({clave}))
             continue;
@@ -452,6 +455,8 @@ void TfPRESIOPE::pbConformeClick()
             if (procesado && !confirmado)
                 ListaIncidencias << QStringLiteral("El par ") + clave + QStringLiteral(" → ") + destino
                                         + QStringLiteral(" no se ha podido confirmar.");
+            if (procesado && confirmado)
+                ++hechos;
         } catch (const std::exception& e) {
             if (Temporal->State() != dsBrowse)
                 Temporal->Cancel();
@@ -465,6 +470,9 @@ void TfPRESIOPE::pbConformeClick()
     MostrarEstado(QString());
     Procesando = false;
     Temporal->First();
+    marca.Terminar(QString::number(hechos) + QStringLiteral(" de ") + QString::number(origenes.size())
+                   + QStringLiteral(" pares intercambiados")
+                   + (ListaIncidencias.isEmpty() ? QStringLiteral(".") : QStringLiteral(", con incidencias.")));
     if (!ListaIncidencias.isEmpty()) {
         MensajeConfirmacion(QStringLiteral("Se han producido incidencias en el proceso. ¿Desea ver los detalles?"),
                             QStringLiteral("NO"), r);

@@ -234,15 +234,19 @@ void TAccionesBonos::DetectarParadas(const OpcionesAccionesBonos& O)
         QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Codigo >= ") + QString::number(O.DesdeOperario) +
         QStringLiteral(" AND Codigo <= ") + QString::number(O.HastaOperario) + QStringLiteral(" ORDER BY Codigo"));
     TMDPresencia::CacheCalculo cache(m_presencia);
+    Hecho = {};
     for (const QVariantList& f : operarios.rows) {
         const int codigo = int(EnteroDe(f.value(0)));
         m_progreso->Mensaje(QStringLiteral("Procesando datos del Operario...") + QString::number(codigo));
+        ++Hecho.Operarios;
         for (double d = Dia(O.DesdeFecha.value()); d <= Dia(O.HastaFecha.value()); d += 1) {
-            if (m_progreso->Detener())
+            if (m_progreso->Detener()) {
+                Hecho.Detenido = true;
                 return;
+            }
             const QStringList lista = ParadasDia(codigo, TDateTime(d));
             if (!lista.isEmpty())
-                GrabarParadas(codigo, lista, O.CodigoParada);
+                ++(GrabarParadas(codigo, lista, O.CodigoParada) ? Hecho.DiasConParadas : Hecho.DiasFallidos);
         }
     }
 }
@@ -339,9 +343,13 @@ void TAccionesBonos::AgruparBonosOperacion(const OpcionesAccionesBonos& O)
         QStringLiteral(" AND ") +
         CondicionRangoSQL(QStringLiteral("Fecha"), DateToStr(O.DesdeFecha), DateToStr(O.HastaFecha),
                           QStringLiteral("ftDateTime")));
+    Hecho = {};
     for (const QVariantList& g : grupos.rows) {
-        if (m_progreso->Detener())
+        if (m_progreso->Detener()) {
+            Hecho.Detenido = true;
             return;
+        }
         AgruparGrupo(int(EnteroDe(g.value(0))), EnteroDe(g.value(1)), int(EnteroDe(g.value(2))));
+        ++Hecho.Grupos;
     }
 }

@@ -61,6 +61,15 @@ public:
     void DetectarParadas(const OpcionesAccionesBonos& Opciones);
     void AgruparBonosOperacion(const OpcionesAccionesBonos& Opciones);
 
+    // What the last run did, for the user: operators gone through, days whose
+    // stops were written (and those that could not be), operations grouped;
+    // Detenido when the user stopped it.
+    struct Recuento {
+        int Operarios = 0, DiasConParadas = 0, DiasFallidos = 0, Grupos = 0;
+        bool Detenido = false;
+    };
+    Recuento Hecho;
+
     // The stops of one operator's day (schedule; start date; start time;
     // end date; end time), without storing them.
     QStringList ParadasDia(int CodigoOperario, TDateTime Dia);

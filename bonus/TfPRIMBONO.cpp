@@ -394,9 +394,19 @@ bool TfPRIMBONO::ValidarBono(int Columna)
                                                 Columna == ColumnaDe(QStringLiteral("Hora")) ||
                                                 Columna == ColumnaDe(QStringLiteral("FechaFinal")) ||
                                                 Columna == ColumnaDe(QStringLiteral("HoraFinal")));
+    const double inicio = campo("Fecha")->AsDateTime().value() + campo("Hora")->AsDateTime().value();
+    const double fin = campo("FechaFinal")->AsDateTime().value() + campo("HoraFinal")->AsDateTime().value();
+    // A bono that ends before it starts is refused where its end is typed
+    // and at the post; a zero end date is a bono without its end.
+    const bool conFin = !campo("FechaFinal")->IsNull() && campo("FechaFinal")->AsDateTime().value() != 0
+                        && !campo("HoraFinal")->IsNull();
+    if (ok && conFin && fin < inicio
+        && (Columna < 0 || Columna == ColumnaDe(QStringLiteral("FechaFinal"))
+            || Columna == ColumnaDe(QStringLiteral("HoraFinal")))) {
+        MensajeAdvertencia(QStringLiteral("¡ La fecha y hora final no pueden ser anteriores a las de inicio !"));
+        return false;
+    }
     if (columnaTiempo || (Columna < 0 && campo("Tiempo")->AsFloat() == 0)) {
-        const double inicio = campo("Fecha")->AsDateTime().value() + campo("Hora")->AsDateTime().value();
-        const double fin = campo("FechaFinal")->AsDateTime().value() + campo("HoraFinal")->AsDateTime().value();
         double tiempo = RedondearDecimales((long double)(fin - inicio) * 24, 2);
         if (tiempo < 0)
             tiempo = 0;

@@ -2,6 +2,7 @@
 
 #include "bonus/CalculoPrimas.h"
 #include "components/QZLDatabase.h"
+#include "genew/datamodule/ProcesosLargos.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Mensajes.h"
@@ -147,6 +148,23 @@ void TfPRIMCPRI::MostrarProgreso(const QString& Texto)
     }
 }
 
+namespace {
+
+// What the user is told when a run ends: how far it got, in counts.
+QString ResumenCalculo(const ResultadoCalculoPrimas& r)
+{
+    QString t = QString::number(r.Operarios) + (r.Operarios == 1 ? QStringLiteral(" operario, ") : QStringLiteral(" operarios, "))
+                + QString::number(r.BonosGrabados)
+                + (r.BonosGrabados == 1 ? QStringLiteral(" bono calculado") : QStringLiteral(" bonos calculados"));
+    if (r.Errores)
+        t += QStringLiteral(", ") + QString::number(r.Errores) + QStringLiteral(" sin grabar");
+    if (r.Cancelado)
+        t += QStringLiteral(" (detenido por el usuario)");
+    return t + QLatin1Char('.');
+}
+
+}  // namespace
+
 void TfPRIMCPRI::pbConformeClick()
 {
     if (m_calculando || !ValidacionDatosOK())
@@ -165,9 +183,19 @@ void TfPRIMCPRI::pbConformeClick()
             if (!c)
                 throw std::runtime_error("No hay conexión con la base de datos de la empresa.");
             ProgresoCalculoVentana progreso(*this, m_detener);
+            // A run of thousands of bonos takes long enough to be cut short;
+            // its mark tells the next start that it did not end.
+            TProcesoLargo marca(QStringLiteral("Cálculo de Primas"),
+                                QStringLiteral("operarios ") + DesdeOperario->text().trimmed() + QStringLiteral(" a ")
+                                    + HastaOperario->text().trimmed() + QStringLiteral(", ") + o.DesdeFecha
+                                    + QStringLiteral(" a ") + o.HastaFecha);
             const ResultadoCalculoPrimas r = CalculoPrimas(*c, ParametrosCalculoPrimas::DeLaEmpresa()).Ejecutar(o, &progreso);
+            // The bonos left out are told with what the others got, so the
+            // user reads one message at the end of the run.
             if (const QString omitidos = TextoBonosOmitidos(r.Omitidos); !omitidos.isEmpty())
                 MensajeAdvertencia(omitidos);
+            else
+                marca.Terminar(ResumenCalculo(r));
         } catch (const std::exception& e) {
             // What was written until here stays written.
             ManejarExcepcion(this, e);

@@ -5,6 +5,7 @@
 #include "components/QZLDatabase.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/Aplicacion.h"
+#include "genew/datamodule/ProcesosLargos.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/TDateTime.h"
@@ -187,7 +188,22 @@ void TfPRIMIPAR::Ejecutar(Accion accion)
         o.CodigoParada = CodigoParadaSeleccionado();
         ProgresoAccionesVentana progreso(*this, m_detener);
         TAccionesBonos acciones(ConexionEmpresa(), *MDPresencia, &progreso);
+        TProcesoLargo marca(windowTitle(), QStringLiteral("operarios ") + DesdeOperario->text().trimmed()
+                                               + QStringLiteral(" a ") + HastaOperario->text().trimmed()
+                                               + QStringLiteral(", ") + DesdeFecha->text().trimmed()
+                                               + QStringLiteral(" a ") + HastaFecha->text().trimmed());
         accion(acciones, o);
+        const TAccionesBonos::Recuento& h = acciones.Hecho;
+        QString resumen = InsercionAutomaticaParadas->isChecked()
+                              ? QString::number(h.Operarios) + QStringLiteral(" operarios, paradas grabadas en ")
+                                    + QString::number(h.DiasConParadas) + QStringLiteral(" días")
+                                    + (h.DiasFallidos ? QStringLiteral(" (") + QString::number(h.DiasFallidos)
+                                                            + QStringLiteral(" días no se han podido grabar)")
+                                                      : QString())
+                              : QString::number(h.Grupos) + QStringLiteral(" operaciones agrupadas");
+        if (h.Detenido)
+            resumen += QStringLiteral(". Detenido antes del final del rango");
+        marca.Terminar(resumen + QLatin1Char('.'));
     } catch (const std::exception& e) {
         // Whole days stay as they were written.
         ManejarExcepcion(this, e);

@@ -29,6 +29,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/ImpresosIniciales.h"
 #include "genew/datamodule/ServiciosImpresion.h"
+#include "genew/datamodule/ProcesosLargos.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/framework/Aplicacion.h"
@@ -107,7 +108,9 @@ TfPRIMMENU::TfPRIMMENU(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiAre
     IrAPaginaWeb->setStyleSheet(QStringLiteral("color: #1a4f8b; font-size: 16pt; text-decoration: underline;"));
     IrAPaginaWeb->hide();
     IrAPaginaWeb->installEventFilter(this);
-    ImagenQZL = new QLabel(this);
+    // The theme's information image stands on the background, behind the
+    // open windows: it never covers their fields.
+    ImagenQZL = new QLabel(m_mdi->viewport());
     ImagenQZL->setObjectName(QStringLiteral("ImagenQZL"));
     ImagenQZL->hide();
     ImagenLogotipo = new QLabel(this);
@@ -299,6 +302,12 @@ void TfPRIMMENU::FormShow()
                    QStringLiteral("No ha sido posible iniciar la aplicación (2). Póngase en contacto con su distribuidor.")))
         return;
     fGENEINIC->CodigoUsuarioActual = codigo;
+    // The assistant's access: whole for an administrator, otherwise the
+    // user's own level.
+    fGENEINIC->NivelAccesoIA = ModuloDatos->EsUsuarioAdministrador(codigo, QStringLiteral("Silencio"))
+                                   ? QStringLiteral("Total")
+                                   : ModuloDatos->LeerConfiguracionUsuario(codigo, QStringLiteral("NivelAccesoIA"),
+                                                                           QStringLiteral("Ninguno"));
     if (TerminarSi(!ModuloDatos->AccesoProgramaAutorizado(codigo, TituloForm),
                    QStringLiteral("No ha sido posible iniciar la aplicación (4). Póngase en contacto con su distribuidor.")))
         return;
@@ -346,6 +355,8 @@ void TfPRIMMENU::FormShow()
 
     ModuloDatos->RegistrarAccesoAPrograma(this, QStringLiteral("Start,Show"));
     ModuloDatos->LimpiarHistorialRegistroAccesos();
+    // A long run of this machine cut short the last time is told now.
+    AvisarProcesosInterrumpidos();
     fGENEINIC->SetFormDimensionStd(this, QStringLiteral("Fit"));
     ItemMenu(QStringLiteral("CambioEmpresa1"))->setEnabled(true);
     SesionIniciada(codigo);
@@ -541,6 +552,7 @@ void TfPRIMMENU::FormResize()
 {
     QWidget* area = m_mdi->viewport();
     Image1->setGeometry(area->rect());
+    ImagenQZL->move(area->width() - ImagenQZL->width() - 24, ImagenQZL->y());
     const int ancho = qMin(500, area->width());
     IrAPaginaWeb->setGeometry((area->width() - ancho) / 2, area->height() / 2 - 20, ancho, 40);
 }

@@ -8,6 +8,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace {
@@ -32,6 +33,41 @@ double Cociente(double a, double b)
     const double q = a / b;
     return std::isfinite(q) ? q : 0;
 }
+
+// The hours a bono's planned time stands for: pieces over the planned rate,
+// hours a piece times the pieces, or the bono's hours when it has no pieces.
+double HorasPrevistas(TDataSet& bono)
+{
+    const double previsto = Numero(bono, "TiempoPrevisto"), cantidad = Numero(bono, "Cantidad");
+    if (bono.FieldByName(QStringLiteral("UnidadTiempo"))->AsString() == QLatin1String("P/Hora"))
+        return Cociente(cantidad, previsto);
+    return cantidad != 0 ? previsto * cantidad : previsto;
+}
+
+// The planned time of a day's strip. While its bonos share one unit and one
+// planned time it is theirs, as each bono says it; bonos planned apart are
+// summed as the hours they plan.
+struct PrevistoDia {
+    QString Unidad;
+    double Previsto = 0;
+    double Horas = 0;
+    bool Comun = true;
+
+    void Anadir(TDataSet& bono, bool primero)
+    {
+        const QString unidad = bono.FieldByName(QStringLiteral("UnidadTiempo"))->AsString();
+        const double previsto = Numero(bono, "TiempoPrevisto");
+        Horas += HorasPrevistas(bono);
+        if (primero) {
+            Unidad = unidad;
+            Previsto = previsto;
+        } else if (unidad != Unidad || previsto != Previsto) {
+            Comun = false;
+        }
+    }
+    QString UnidadTira() const { return Comun ? Unidad : QStringLiteral("Horas"); }
+    double TiempoTira() const { return Comun ? Previsto : Horas; }
+};
 
 }  // namespace
 
@@ -171,6 +207,7 @@ void LlenarTirasPorDia(TDataSet& tiras, TDataSet& operarios, const std::function
 {
     if (!operarios.Active())
         return;
+    QHash<QString, PrevistoDia> previstos;
     for (operarios.First(); !operarios.Eof(); operarios.Next()) {
         const int codigo = int(Numero(operarios, "Codigo"));
         const QString nombre = operarios.FieldByName(QStringLiteral("Nombre"))->AsString();
@@ -182,18 +219,16 @@ void LlenarTirasPorDia(TDataSet& tiras, TDataSet& operarios, const std::function
             if (numero < DesdeBono || numero > HastaBono)
                 continue;
             const double tiempo = Numero(*bonos, "Tiempo");
-            const double previsto = bonos->FieldByName(QStringLiteral("UnidadTiempo"))->AsString() ==
-                                            QLatin1String("Horas")
-                                        ? tiempo
-                                        : Cociente(Numero(*bonos, "Cantidad"), tiempo);
             const QVariant fecha = bonos->FieldByName(QStringLiteral("Fecha"))->AsVariant();
-            if (tiras.Locate(QStringLiteral("CodigoOperario;Fecha"), QVariantList{codigo, fecha})) {
+            const bool hallada = tiras.Locate(QStringLiteral("CodigoOperario;Fecha"), QVariantList{codigo, fecha});
+            PrevistoDia& previsto = previstos[QString::number(codigo) + QLatin1Char('|') + fecha.toString()];
+            previsto.Anadir(*bonos, !hallada);
+            if (hallada) {
                 tiras.Edit();
                 TField* fin = tiras.FieldByName(QStringLiteral("FechaFinal"));
                 TField* finBono = bonos->FieldByName(QStringLiteral("FechaFinal"));
                 if (!finBono->IsNull() && (fin->IsNull() || finBono->AsFloat() < fin->AsFloat()))
                     fin->SetAsVariant(finBono->AsVariant());
-                Sumar(tiras, "TiempoPrevisto", previsto);
                 for (const char* campo : {"Tiempo", "Cantidad", "Puntos", "Importe"})
                     Sumar(tiras, campo, Numero(*bonos, campo));
                 for (const char* campo : {"PuntosAcumulados", "TiempoAcumulado", "ActividadMovil", "ImporteAcumulado"})
@@ -203,9 +238,9 @@ void LlenarTirasPorDia(TDataSet& tiras, TDataSet& operarios, const std::function
                 CopiarCamposCoincidentes(*bonos, tiras);
                 tiras.FieldByName(QStringLiteral("NombreOperario"))->SetAsString(nombre);
                 tiras.FieldByName(QStringLiteral("NumeroCopias"))->SetAsString(QStringLiteral("1"));
-                tiras.FieldByName(QStringLiteral("UnidadTiempo"))->SetAsString(QStringLiteral("Horas"));
-                tiras.FieldByName(QStringLiteral("TiempoPrevisto"))->SetAsFloat(previsto);
             }
+            tiras.FieldByName(QStringLiteral("UnidadTiempo"))->SetAsString(previsto.UnidadTira());
+            tiras.FieldByName(QStringLiteral("TiempoPrevisto"))->SetAsFloat(previsto.TiempoTira());
             const QString tipo = bonos->FieldByName(QStringLiteral("TipoTrabajo"))->AsString();
             const ColumnasTipoTrabajo c = ColumnasDeTipo(tipo);
             if (!c.Tiempo.isEmpty()) {

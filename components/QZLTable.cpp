@@ -651,8 +651,28 @@ void TQZLTable::GuardarPropiedadesCampos()
 {
     PropiedadesTabla = fTableName;
     PropiedadesTFields.clear();
-    for (const TField* f : FieldList())
-        PropiedadesTFields.append({f->FieldName(), f->Tag, f->DisplayWidth(), f->ReadOnly()});
+    for (const TField* f : FieldList()) {
+        PropiedadesCampo p;
+        p.nombre = f->FieldName();
+        p.tag = f->Tag;
+        p.ancho = f->DisplayWidth();
+        p.soloLectura = f->ReadOnly();
+        p.etiqueta = f->DisplayLabel();
+        p.visible = f->Visible();
+        p.alineacion = f->Alignment();
+        p.mascara = f->EditMask;
+        if (const auto* n = qobject_cast<const TNumericField*>(f)) {
+            p.formato = n->DisplayFormat;
+            p.formatoEdicion = n->EditFormat;
+        } else if (const auto* d = qobject_cast<const TDateTimeField*>(f)) {
+            p.formato = d->DisplayFormat;
+        }
+        p.alObtenerTexto = f->OnGetText;
+        p.alFijarTexto = f->OnSetText;
+        p.alCambiar = f->OnChange;
+        p.alValidar = f->OnValidate;
+        PropiedadesTFields.append(p);
+    }
 }
 
 void TQZLTable::RestaurarPropiedadesCampos()
@@ -667,6 +687,20 @@ void TQZLTable::RestaurarPropiedadesCampos()
             if (p.soloLectura)
                 f->SetReadOnly(true);
             f->Tag = p.tag;
+            f->SetDisplayLabel(p.etiqueta);
+            f->SetVisible(p.visible);
+            f->SetAlignment(p.alineacion);
+            f->EditMask = p.mascara;
+            if (auto* n = qobject_cast<TNumericField*>(f)) {
+                n->DisplayFormat = p.formato;
+                n->EditFormat = p.formatoEdicion;
+            } else if (auto* d = qobject_cast<TDateTimeField*>(f)) {
+                d->DisplayFormat = p.formato;
+            }
+            f->OnGetText = p.alObtenerTexto;
+            f->OnSetText = p.alFijarTexto;
+            f->OnChange = p.alCambiar;
+            f->OnValidate = p.alValidar;
             if (f->DisplayWidth() != p.ancho) {
                 TQZLDataSource* ds = MyDataSource;
                 if (ds)

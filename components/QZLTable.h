@@ -257,6 +257,15 @@ private:
         int tag = 0;
         int ancho = 0;
         bool soloLectura = false;
+        // How the field is shown and typed, as the window and the framework
+        // set it: a table read again shows its values as before.
+        QString etiqueta;
+        bool visible = true;
+        Qt::Alignment alineacion;
+        QString mascara, formato, formatoEdicion;
+        TFieldGetTextEvent alObtenerTexto;
+        TFieldSetTextEvent alFijarTexto;
+        TFieldNotifyEvent alCambiar, alValidar;
     };
     QString PropiedadesTabla;
     QList<PropiedadesCampo> PropiedadesTFields;

@@ -349,7 +349,10 @@ void TQZLTable::Delete()
         throw;
     }
     Eliminando = false;
-    if (!WholeResult())
+    // The rows read stay shown, the cursor on the following one; the rows
+    // round the key are read again for a grid that reads its own blocks, or
+    // when none is left.
+    if (!WholeResult() && (Grid() || IsEmpty()))
         FindNearest(clave);
     if (IsEmpty())
         SetBofEof(true, true);

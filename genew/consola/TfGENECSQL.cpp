@@ -28,6 +28,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/report/QuickRep.h"
+#include "platform/widgets/FlowLayout.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,8 +93,8 @@ TfGENECSQL::TfGENECSQL(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Consultas SQL"));
     auto* raiz = new QVBoxLayout(this);
 
-    // The button row.
-    auto* botones = new QHBoxLayout;
+    // The button row, on as many rows as the window's width needs.
+    auto* botones = new FlowLayout;
     auto boton = [&](QPushButton*& b, const char* nombre, const QString& pista, void (TfGENECSQL::*slot)(),
                      const QString& texto = QString()) {
         b = new QPushButton(texto.isEmpty() ? QString::fromLatin1(nombre).section(QLatin1Char('_'), 0, 0).mid(2) : texto,
@@ -140,7 +141,6 @@ TfGENECSQL::TfGENECSQL(QWidget* parent) : QWidget(parent)
           &TfGENECSQL::pbCopiar_ConfiguracionClick, QStringLiteral("Copiar"));
     boton(pbCopiar2_AOtrasEmpresas, "pbCopiar2_AOtrasEmpresas", QStringLiteral("Copiar todas las consultas a otras empresas"),
           &TfGENECSQL::pbCopiar2_AOtrasEmpresasClick, QStringLiteral("Empresas"));
-    botones->addStretch();
     boton(pbSalir, "pbSalir", QStringLiteral("&Salir"), &TfGENECSQL::pbSalirClick, QStringLiteral("&Salir"));
     raiz->addLayout(botones);
 

@@ -438,6 +438,8 @@ public:
     // Stores a new password of a user (hashed); false when the user does not
     // exist or the row cannot be written.
     bool EstablecerClaveAcceso(const QString& CodUsuario, const QString& Clave);
+    // Is Clave the user's stored password (an empty one when none is stored)?
+    bool ClaveAccesoCorrecta(const QString& CodUsuario, const QString& Clave);
     // A line of the per-user program log (INI key MonitorizarActividadUsuario):
     // the file "<login name>.log" of the working folder, at most 101 lines; an
     // action with "Start" begins a new log.

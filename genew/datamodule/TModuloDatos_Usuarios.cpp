@@ -10,6 +10,7 @@
 #include "genew/helpers/Textos.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/AjustesArranque.h"
+#include "genew/framework/RelevoSesion.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
@@ -71,6 +72,19 @@ QString campo(const TQZLQuery& q, const QString& nombre)
 {
     const TField* f = q.FindField(nombre);
     return f ? f->AsString() : QString();
+}
+
+// One column of a user's row; false when the general database is not
+// connected or there is no such user.
+bool columnaUsuario(const QString& codigo, const QString& columna, QString& valor)
+{
+    if (!generalConectada())
+        return false;
+    TQZLQuery fila(fGENEINIC);
+    if (!leerUsuario(codigo, fila))
+        return false;
+    valor = campo(fila, columna);
+    return true;
 }
 
 // Writes one column of a user's row; the error text on failure (empty when
@@ -147,9 +161,19 @@ bool TModuloDatos::AccesoAutorizado(QString& CodUsuario)
     const bool autenticacionWindows = st.AutenticacionWindows;
     const QString usuarioSistema = GetNombreUsuarioWindows();
     const bool codigoYClave = !st.CodigoUsuario.isEmpty() && !st.PasswordUsuario.isEmpty();
+    // A run that another started again, handing its signed-in user over.
+    QString relevado;
+    if (!st.RelevoSesion.isEmpty()) {
+        relevado = relevo::Tomar(st.RelevoSesion, st.PathArchivoINI);
+        StartupSettings().RelevoSesion.clear();
+        if (!st.CodigoUsuario.isEmpty() && relevado.compare(st.CodigoUsuario, Qt::CaseInsensitive) != 0)
+            relevado.clear();
+    }
 
     QString codigo = autenticacionWindows || st.CodigoUsuario.isEmpty() ? usuarioSistema : st.CodigoUsuario;
-    if (!autenticacionWindows && !codigoYClave) {
+    if (!relevado.isEmpty()) {
+        codigo = relevado;
+    } else if (!autenticacionWindows && !codigoYClave) {
         QString respuesta = codigo;
         fGENEINIC->Mensaje(QStringLiteral("P"), QStringLiteral("Introduzca el Código de Usuario:"), respuesta, QString());
         if (respuesta.isEmpty())
@@ -199,7 +223,9 @@ bool TModuloDatos::AccesoAutorizado(QString& CodUsuario)
     fila.Close();
     if (!guardada.isEmpty()) {
         const bool esHuella = IsPasswordHash(guardada);
-        if (autenticacionWindows) {
+        if (!relevado.isEmpty()) {
+            // Signed in by the run that handed the user over.
+        } else if (autenticacionWindows) {
             // The operating system vouched for the user. A password still
             // kept as typed is known here, so it is hashed now; a hashed one
             // cannot be known and stays empty.
@@ -234,15 +260,21 @@ bool TModuloDatos::AccesoAutorizado(QString& CodUsuario)
     return true;
 }
 
+bool TModuloDatos::ClaveAccesoCorrecta(const QString& CodUsuario, const QString& Clave)
+{
+    QString guardada;
+    if (!columnaUsuario(CodUsuario, QStringLiteral("ClaveAcceso"), guardada))
+        return false;
+    if (guardada.isEmpty())
+        return Clave.isEmpty();
+    return IsPasswordHash(guardada) ? VerifyPasswordHash(Clave, guardada) : SecretsEqual(Clave, guardada);
+}
+
 bool TModuloDatos::EstablecerClaveAcceso(const QString& CodUsuario, const QString& Clave)
 {
-    if (!generalConectada())
+    QString codigo;
+    if (!columnaUsuario(CodUsuario, QStringLiteral("Codigo"), codigo))
         return false;
-    TQZLQuery fila(fGENEINIC);
-    if (!leerUsuario(CodUsuario, fila))
-        return false;
-    const QString codigo = campo(fila, QStringLiteral("Codigo"));
-    fila.Close();
     const QString error =
         grabarColumnaUsuario(codigo, QStringLiteral("ClaveAcceso"), Clave.isEmpty() ? QString() : HashPassword(Clave));
     if (!error.isEmpty()) {

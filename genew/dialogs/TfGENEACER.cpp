@@ -92,6 +92,8 @@ TfGENEACER::TfGENEACER(QWidget* parent) : QDialog(parent)
         l->setToolTip(hint);
     Button1 = new QPushButton(QStringLiteral("Acceso a Soporte Remoto"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
+    // Enter closes the box; the support page opens on a click only.
+    Button1->setAutoDefault(false);
     v->addWidget(Button1);
     connect(Button1, &QPushButton::clicked, this, [] {
         QDesktopServices::openUrl(QUrl(acercade::DireccionWebProducto() + QStringLiteral("/es-ES/Contenido/Index/SoporteRemoto")));

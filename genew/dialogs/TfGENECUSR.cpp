@@ -6,21 +6,17 @@
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
-#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "platform/core/PasswordHash.h"
+#include "platform/core/Seam.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -293,14 +289,11 @@ void TfGENECUSR::pbAplicarClick()
     MensajeConfirmacion(QStringLiteral("Para hacer efectivos los cambios realizados es necesario reiniciar la aplicación. "
                                        "¿Desea hacerlo ahora?"),
                         QStringLiteral("NO"), respuesta);
-    if (respuesta == QLatin1String("SI")) {
-        // The new instance asks for the password: none goes on its command line.
-        const QString programa = QCoreApplication::applicationFilePath();
-        QProcess::startDetached(programa, GetParametrosEntrada().split(QLatin1Char(' '), Qt::SkipEmptyParts),
-                                QFileInfo(programa).absolutePath());
-        TerminarAplicacion();
-    }
     Cerrar();
+    // The settings are written whatever the answer; the new run keeps the
+    // signed-in user.
+    if (respuesta == QLatin1String("SI"))
+        Seam<ServiciosAplicacion>::get().Reiniciar();
 }
 
 void TfGENECUSR::pbCambiarEstado2_ClaveAccesoClick()
@@ -315,7 +308,12 @@ void TfGENECUSR::pbCambiarEstado2_ClaveAccesoClick()
     // Both answers are typed in masked fields that start empty.
     QString actual = QStringLiteral("Password");
     MensajePregunta(QStringLiteral("Introduzca su Clave de Acceso actual: "), actual);
-    if (!SecretsEqual(actual, fGENEINIC->ClaveUsuarioActual)) {
+    // A run that got its user from the one that restarted it keeps no
+    // password: the stored one answers.
+    const bool correcta = fGENEINIC->ClaveUsuarioActual.isEmpty()
+                              ? ModuloDatos->ClaveAccesoCorrecta(fGENEINIC->CodigoUsuarioActual, actual)
+                              : SecretsEqual(actual, fGENEINIC->ClaveUsuarioActual);
+    if (!correcta) {
         MensajeAdvertencia(QStringLiteral("La clave intruducida no coincide con su Clave de Acceso actual"));
         return;
     }

@@ -9,7 +9,6 @@
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
-#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/VentanasRegistro.h"
 #include "genew/helpers/PlantillasNumero.h"
 #include "genew/helpers/Sistema.h"
@@ -33,7 +32,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -489,10 +487,7 @@ void TfGENEPARA::ParametrosFormClose()
                                        "aplicación. ¿Desea hacerlo ahora?"),
                         QStringLiteral("NO"), respuesta);
     if (respuesta == QLatin1String("SI")) {
-        // The start parameters are rebuilt without the password.
-        QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                GetParametrosEntrada().split(QLatin1Char(' '), Qt::SkipEmptyParts));
-        TerminarAplicacion();
+        Seam<ServiciosAplicacion>::get().Reiniciar();
         return;
     }
     Cerrar();

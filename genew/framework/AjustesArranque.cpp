@@ -74,6 +74,7 @@ void leerLineaComandos(TStartupSettings& s, const QStringList& parametros)
     s.PasswordUsuario.clear();
     s.NombreArchivoINI.clear();
     s.CodigoIdioma.clear();
+    s.RelevoSesion.clear();
     s.ParametrosEntrada = parametros;
     QString clave;
     bool hayClave = false;
@@ -94,6 +95,8 @@ void leerLineaComandos(TStartupSettings& s, const QStringList& parametros)
                 s.NombreArchivoINI = valor;
             else if (prefijo == QLatin1String("T="))
                 s.CodigoIdioma = valor;
+            else if (prefijo == QLatin1String("R="))
+                s.RelevoSesion = valor;
         }
     } else {
         s.CodigoUsuario = parametros.value(1);

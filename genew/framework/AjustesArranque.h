@@ -53,6 +53,9 @@ struct TStartupSettings {
     QString PasswordUsuario;  // already unscrambled
     QString NombreArchivoINI;  // as given on the command line
     QString CodigoIdioma;
+    // The token of a signed-in user handed over by the run that restarted
+    // this one ("R="; see RelevoSesion.h); taken at the login.
+    QString RelevoSesion;
     // The command-line arguments after the program (for a restart).
     QStringList ParametrosEntrada;
 

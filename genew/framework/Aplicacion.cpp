@@ -2,7 +2,10 @@
 
 #include "platform/core/Exceptions.h"
 
+#include "genew/framework/AjustesArranque.h"
+#include "genew/framework/RelevoSesion.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 
 #include <QFileInfo>
 #include <QMainWindow>
@@ -48,10 +51,20 @@ void ServiciosAplicacion::ManejarExcepcion(QObject* Sender, const std::exception
         qWarning("Unhandled exception: %s", E.what());
 }
 
+QStringList ArgumentosReinicio()
+{
+    QStringList argumentos = GetParametrosEntrada().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString usuario = fGENEINIC ? fGENEINIC->CodigoUsuarioActual : QString();
+    const QString token = relevo::Preparar(usuario, StartupSettings().PathArchivoINI);
+    if (!token.isEmpty())
+        argumentos << QStringLiteral("R=") + token;
+    return argumentos;
+}
+
 void ServiciosAplicacion::Reiniciar()
 {
     const QString programa = QCoreApplication::applicationFilePath();
-    QProcess::startDetached(programa, QCoreApplication::arguments().mid(1), QFileInfo(programa).absolutePath());
+    QProcess::startDetached(programa, ArgumentosReinicio(), QFileInfo(programa).absolutePath());
     Terminar();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Seam.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <exception>
 
 class QMdiArea;
@@ -29,9 +30,15 @@ public:
     // service form exists).
     virtual void ManejarExcepcion(QObject* Sender, const std::exception& E);
     // Starts the program again from its folder with its start parameters,
-    // then ends this run. Plain: a detached copy, then Terminar.
+    // then ends this run. Plain: a detached copy (ArgumentosReinicio), then
+    // Terminar.
     virtual void Reiniciar();
 };
+
+// The command line of the program's next run when it starts itself again:
+// its start parameters with the user signed in now, who is handed over
+// (RelevoSesion.h) so that the new run does not ask again; no password.
+QStringList ArgumentosReinicio();
 
 // Ends the program. Every end of the program (an error message, the
 // inactivity timer, a failed start) goes through here.

@@ -214,6 +214,11 @@ void TfGENEINIC::SetFormDimensionStd(QWidget* Form, const QString& Opciones)
         if (!esPrincipal && !enLista && cliente.width() < ancho)
             ancho = cliente.width();
         fijarTamano(ancho, ht);
+        // A window the size of the work area is maximised: the window manager
+        // then keeps its frame and title on the screen too, which a window
+        // merely sized like the work area would push past its edges.
+        if (m->isWindow() && ancha)
+            m->setWindowState(m->windowState() | Qt::WindowMaximized);
     } else {
         int h = 609, w = 969;
         if (Opciones.contains(QLatin1String("AutoScaled"))) {

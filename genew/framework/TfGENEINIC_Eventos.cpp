@@ -24,9 +24,15 @@ namespace {
 // The configured window a widget belongs to (itself included).
 QWidget* ventanaConfigurada(QObject* o)
 {
+    // A dialog of its own (the about box, a question) takes its keys itself,
+    // not as keys of the window that opened it.
     for (QObject* p = o; p; p = p->parent())
-        if (auto* w = qobject_cast<QWidget*>(p); w && w->property("ConfiguradoFramework").toBool())
-            return w;
+        if (auto* w = qobject_cast<QWidget*>(p)) {
+            if (w->property("ConfiguradoFramework").toBool())
+                return w;
+            if (w->isWindow())
+                return nullptr;
+        }
     return nullptr;
 }
 
@@ -116,6 +122,11 @@ bool TfGENEINIC::ApplicationOnMessage(QObject* Receiver, QEvent* Event)
         return false;
     }
 
+    // An open drop-down list takes its own keys: Esc closes the list, Enter
+    // picks a value; neither reaches the window's standard keys.
+    if (QWidget* lista = QApplication::activePopupWidget();
+        lista && (lista == Receiver || lista->isAncestorOf(static_cast<QWidget*>(Receiver))))
+        return false;
     const Qt::KeyboardModifiers mods =
         tecla->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (tecla->key() == Qt::Key_F1 && s.ModalidadInterfazOperativa == QLatin1String("Lateral")) {

@@ -124,7 +124,10 @@ bool ExecuteWindowsProgram(const QString& Programa, const QString& Modo)
 QString GetParametrosEntrada()
 {
     const TStartupSettings& s = StartupSettings();
-    return QStringLiteral(" U=") + s.CodigoUsuario + QStringLiteral(" I=") + s.NombreArchivoINI +
+    // The user signed in now, who may have typed the code at the login.
+    const QString usuario = fGENEINIC && !fGENEINIC->CodigoUsuarioActual.isEmpty() ? fGENEINIC->CodigoUsuarioActual
+                                                                                   : s.CodigoUsuario;
+    return QStringLiteral(" U=") + usuario + QStringLiteral(" I=") + s.NombreArchivoINI +
            QStringLiteral(" T=") + s.CodigoIdioma + QStringLiteral(" P=") + EncriptarTextoQZL(QString());
 }
 

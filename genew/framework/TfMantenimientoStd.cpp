@@ -13,6 +13,7 @@
 #include "platform/data/Fields.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
+#include <utility>
+
 #include <utility>
 
 // ---------------------------------------------------------------- window
@@ -48,6 +51,26 @@ TfMantenimientoStd::TfMantenimientoStd(QWidget* parent) : QWidget(parent)
     DataSource1 = new TDataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->AutoEdit = true;
+    // An open drop-down closes itself when Esc is about to reach the
+    // shortcuts, before "Cancelar Edición" runs: which Esc closed a list is
+    // told here, where the list is still open.
+    qApp->installEventFilter(this);
+}
+
+bool TfMantenimientoStd::eventFilter(QObject* Objeto, QEvent* Evento)
+{
+    if (Evento->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(Evento)->key() == Qt::Key_Escape) {
+        QWidget* dueno = QApplication::activePopupWidget();
+        while (dueno && dueno != this)
+            dueno = dueno->parentWidget();
+        // The list is closed by the first widget the key goes through; the
+        // mark lasts as long as this key.
+        if (dueno && !m_escCierraLista) {
+            m_escCierraLista = true;
+            QTimer::singleShot(0, this, [this] { m_escCierraLista = false; });
+        }
+    }
+    return QWidget::eventFilter(Objeto, Evento);
 }
 
 TfMantenimientoStd::~TfMantenimientoStd()
@@ -514,6 +537,8 @@ void TfMantenimientoStd::pbConformeClick()
     if (Table1->State() == dsEdit) {
         GrabarDatos();
     } else if (Table1->State() == dsInsert) {
+        if (DescartarNuevoVacio())
+            return;
         try {
             Table1->Post();
         } catch (const EAbort&) {
@@ -537,6 +562,16 @@ void TfMantenimientoStd::pbConformeClick()
     }
 }
 
+bool TfMantenimientoStd::DescartarNuevoVacio()
+{
+    // A copy of another record is meant to be kept as it is.
+    if (!DBGrid1 || !NuevoSinDatos() || !m_duplicado.isEmpty())
+        return false;
+    Table1->Cancel();
+    MensajeAdvertencia(QStringLiteral("¡ No hay datos que grabar en la línea !"));
+    return true;
+}
+
 QString TfMantenimientoStd::MensajeEdicionNoGrabada() const
 {
     return QStringLiteral(
@@ -554,6 +589,8 @@ void TfMantenimientoStd::GrabarDatos()
             MensajeAdvertencia(MensajeEdicionNoGrabada());
         }
     } else if (Table1->State() == dsInsert) {
+        if (DescartarNuevoVacio())
+            return;
         try {
             Table1->Post();
         } catch (const std::exception&) {
@@ -570,6 +607,18 @@ void TfMantenimientoStd::CancelarEdicion1Click()
 {
     // Esc closes a drop-down or the cell's editor first: the record typed so
     // far is thrown away only by a second Esc, as the grid does.
+    QWidget* lista = QApplication::activePopupWidget();
+    QWidget* dueno = lista;
+    while (dueno && dueno != this)
+        dueno = dueno->parentWidget();
+    const bool cerroLista = std::exchange(m_escCierraLista, false);
+    if ((lista && dueno) || cerroLista) {
+        if (lista && dueno)
+            lista->close();
+        if (DBGrid1)
+            DBGrid1->CancelarEdicionCelda();
+        return;
+    }
     if (DBGrid1 && DBGrid1->CancelarEdicionCelda())
         return;
     pbCancelarClick();

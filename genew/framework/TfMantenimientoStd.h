@@ -174,8 +174,15 @@ protected:
 
     // A new row that holds nothing but what it got when it was added.
     bool NuevoSinDatos() const;
+    // A new grid row the user typed nothing into is dropped, not stored with
+    // empty values, and the user is told; true when it was.
+    bool DescartarNuevoVacio();
+
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override;
 
 private:
+    // The Esc being handled closed a drop-down of this window.
+    bool m_escCierraLista = false;
     // A new record's proposed number that another user took is taken anew.
     void RenovarNumeroPropuesto();
     QString m_avisoNumero;  // told once the record is saved

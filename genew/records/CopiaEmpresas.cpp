@@ -3,6 +3,7 @@
 #include "components/RegistroConexiones.h"
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/TextosSQL.h"
@@ -67,6 +68,61 @@ void AvisoEmpresa(int C, const QString& Motivo)
 }
 
 
+// What a copy did to one table of one company, for the user.
+struct Recuento {
+    qint64 Anadidos = 0, Sustituidos = 0, Quedan = 0;  // Quedan: left as they were, or not copied
+};
+
+// The records Origen shows, and how many of them Destino holds already (by key).
+std::pair<qint64, qint64> Contar(TQZLTable* Origen, TQZLTable* Destino)
+{
+    const QString rango = Origen->CalculaRangoFiltro();
+    const QString origen = Origen->TableName();
+    const QString ofrecidos = QStringLiteral("SELECT COUNT(*) FROM ") + origen
+                              + (rango.isEmpty() ? QString() : QStringLiteral(" WHERE (") + rango + QLatin1Char(')'));
+    const QString existentes = QStringLiteral("SELECT COUNT(*) FROM ") + origen + QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ")
+                               + Cualificador(Destino) + QStringLiteral(" X WHERE ")
+                               + Coinciden(CamposClave(Origen), QStringLiteral("X"), origen) + QLatin1Char(')')
+                               + (rango.isEmpty() ? QString() : QStringLiteral(" AND (") + rango + QLatin1Char(')'));
+    return {qint64(bd::Numero(ofrecidos, {}, QStringLiteral("Database"))),
+            qint64(bd::Numero(existentes, {}, QStringLiteral("Database")))};
+}
+
+void Sumar(Recuento& r, ModoCopia Modo, qint64 Ofrecidos, qint64 Existentes)
+{
+    switch (Modo) {
+    case ModoCopia::AgregarYSustituir:
+        r.Anadidos += Ofrecidos - Existentes;
+        r.Sustituidos += Existentes;
+        break;
+    case ModoCopia::Agregar:
+        r.Anadidos += Ofrecidos - Existentes;
+        r.Quedan += Existentes;
+        break;
+    case ModoCopia::Sustituir:
+        r.Sustituidos += Existentes;
+        r.Quedan += Ofrecidos - Existentes;
+        break;
+    }
+}
+
+QString TextoRecuento(const QString& Tabla, ModoCopia Modo, const Recuento& r)
+{
+    QString t = TModuloDatos::NombreTablaOriginal(Tabla) + QStringLiteral(": ");
+    switch (Modo) {
+    case ModoCopia::AgregarYSustituir:
+        return t + QString::number(r.Anadidos) + QStringLiteral(" añadidos, ") + QString::number(r.Sustituidos)
+               + QStringLiteral(" sustituidos");
+    case ModoCopia::Agregar:
+        return t + QString::number(r.Anadidos) + QStringLiteral(" añadidos, ") + QString::number(r.Quedan)
+               + QStringLiteral(" ya existían y no se han cambiado");
+    case ModoCopia::Sustituir:
+        break;
+    }
+    return t + QString::number(r.Sustituidos) + QStringLiteral(" sustituidos, ") + QString::number(r.Quedan)
+           + QStringLiteral(" no existían y no se han copiado");
+}
+
 // Runs statements as one unit of work; the error of the first that fails.
 QString EjecutarTodo(const QList<Sentencia>& sentencias, const QString& Opciones = QString())
 {
@@ -90,7 +146,8 @@ QString EjecutarTodo(const QList<Sentencia>& sentencias, const QString& Opciones
     return QString();
 }
 
-void CopiaConsistente(TQZLTable* Cabecera, const QList<TQZLTable*>& Lineas, int C, ModoCopia Modo, bool& fallo)
+void CopiaConsistente(TQZLTable* Cabecera, const QList<TQZLTable*>& Lineas, int C, ModoCopia Modo, bool& fallo,
+                      Recuento& hecho)
 {
     CursorEspera cursor;
     std::unique_ptr<TQZLTable> destino = TablaEmpresa(C, Cabecera->TableName());
@@ -106,6 +163,9 @@ void CopiaConsistente(TQZLTable* Cabecera, const QList<TQZLTable*>& Lineas, int 
         const QString condicion = partes.join(QStringLiteral(" AND "));
         const QString insercion = QStringLiteral("INSERT INTO ") + cualificador + QStringLiteral(" SELECT * FROM ")
                                   + Cabecera->TableName() + QStringLiteral(" WHERE ") + condicion;
+        const bool existia = bd::Existe(QStringLiteral("SELECT 1 FROM ") + cualificador + QStringLiteral(" WHERE ")
+                                            + condicion,
+                                        {}, QStringLiteral("Database"));
         QString r;
         if (Modo == ModoCopia::AgregarYSustituir)
             r = EjecutarTodo({{conexionDestino, QStringLiteral("DELETE FROM ") + destino->TableName()
@@ -113,8 +173,12 @@ void CopiaConsistente(TQZLTable* Cabecera, const QList<TQZLTable*>& Lineas, int 
                               {QStringLiteral("Database"), insercion}});
         else
             r = EjecutarTodo({{QStringLiteral("Database"), insercion}}, QStringLiteral("Silenciosa"));
-        if (!r.isEmpty())
+        if (!r.isEmpty()) {
+            // A header that could not be written takes none of its lines.
+            ++hecho.Quedan;
             continue;
+        }
+        ++(existia ? hecho.Sustituidos : hecho.Anadidos);
         for (TQZLTable* linea : Lineas) {
             std::unique_ptr<TQZLTable> d = TablaEmpresa(C, linea->TableName());
             try {
@@ -237,20 +301,45 @@ bool CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Linea
 {
     CursorEspera cursor;
     bool fallo = false;
+    QStringList hechos;
+    auto nombreEmpresa = [](int C) {
+        QString nombre;
+        try {
+            nombre = bd::Texto(QStringLiteral("SELECT Nombre FROM EMPRESA WHERE Codigo = ?"), {C},
+                               QStringLiteral("DatabaseGeneral"));
+        } catch (const std::exception&) {
+        }
+        return nombre.isEmpty() ? QString::number(C) : QString::number(C) + QStringLiteral(" - ") + nombre;
+    };
     for (int C : Empresas) {
         if (C == fGENEINIC->CodigoEmpresaActual)
             continue;
         if (Consistencia && Modo != ModoCopia::Sustituir) {
-            CopiaConsistente(Cabecera, Lineas, C, Modo, fallo);
+            Recuento cabeceras;
+            CopiaConsistente(Cabecera, Lineas, C, Modo, fallo, cabeceras);
             if (fallo)
                 break;
+            QString t = QStringLiteral("Empresa ") + nombreEmpresa(C) + QStringLiteral(". ")
+                        + TModuloDatos::NombreTablaOriginal(Cabecera->TableName()) + QStringLiteral(": ")
+                        + QString::number(cabeceras.Anadidos) + QStringLiteral(" añadidos, ")
+                        + QString::number(cabeceras.Sustituidos) + QStringLiteral(" sustituidos");
+            if (cabeceras.Quedan)
+                t += QStringLiteral(", ") + QString::number(cabeceras.Quedan) + QStringLiteral(" sin copiar");
+            if (!Lineas.isEmpty())
+                t += QStringLiteral(", con sus líneas");
+            hechos << t;
             continue;
         }
+        QStringList tablas;
         try {
             std::unique_ptr<TQZLTable> destino = TablaEmpresa(C, Cabecera->TableName());
             if (!destino)
                 Abort();
+            Recuento r;
+            const auto [ofrecidos, existentes] = Contar(Cabecera, destino.get());
+            Sumar(r, Modo, ofrecidos, existentes);
             CopiarRegistros(Cabecera, destino.get(), Modo);
+            tablas << TextoRecuento(Cabecera->TableName(), Modo, r);
         } catch (const std::exception& e) {
             AvisoEmpresa(C, QString::fromUtf8(e.what()));
             fallo = true;
@@ -260,12 +349,16 @@ bool CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Linea
             if (!linea)
                 continue;
             try {
+                Recuento r;
                 for (Cabecera->First(); !Cabecera->Eof(); Cabecera->Next()) {
                     std::unique_ptr<TQZLTable> d = TablaEmpresa(C, linea->TableName());
                     if (!d)
                         Abort();
+                    const auto [ofrecidos, existentes] = Contar(linea, d.get());
+                    Sumar(r, Modo, ofrecidos, existentes);
                     CopiarRegistros(linea, d.get(), Modo);
                 }
+                tablas << TextoRecuento(linea->TableName(), Modo, r);
             } catch (const std::exception& e) {
                 AvisoEmpresa(C, QString::fromUtf8(e.what()));
                 fallo = true;
@@ -273,9 +366,15 @@ bool CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Linea
         }
         if (fallo)
             break;
+        hechos << QStringLiteral("Empresa ") + nombreEmpresa(C) + QStringLiteral(". ") + tablas.join(QStringLiteral("; "));
     }
     if (fallo && ModuloDatos)
         ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    // The user is told what was copied where (what a failed company left is
+    // in its own warning).
+    if (!hechos.isEmpty())
+        MensajeInformacion((fallo ? QStringLiteral("Copiado antes del error:\r\n") : QStringLiteral("Copia de registros terminada.\r\n"))
+                           + hechos.join(QStringLiteral("\r\n")));
     return !fallo;
 }
 

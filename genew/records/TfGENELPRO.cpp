@@ -41,6 +41,8 @@ namespace {
 const QString kInstrucciones = QStringLiteral("InstruccionesListado");
 const QString kLineaCopia = QStringLiteral("GENEMLISLinea");
 constexpr int kNoVisible = 999;
+// Report pixels (2 mm) between a column's values and the next column's.
+constexpr int kHuecoColumnas = 8;
 
 bool EsReal(const TField* f)
 {
@@ -479,7 +481,9 @@ void TfGENELPRO::ConstruirColumnas(double W)
         c.campo = f;
         c.posicion = f->Tag;
         const int n = c.posicion;
-        const double ancho = std::max(0, anchos.value(n) - 2);
+        // Columns keep a gap, so that a figure at the right of one is not
+        // read with the next column's first one.
+        const double ancho = std::max(0, anchos.value(n) - kHuecoColumnas);
         const QString nombre = f->FieldName();
 
         auto* cap = m_cabecera->Add<TQRLabel>(QStringLiteral("LBCabecera%1").arg(n));
@@ -488,6 +492,7 @@ void TfGENELPRO::ConstruirColumnas(double W)
         cap->FontColor = Qt::white;
         cap->Font = Letra(base, 8, true);
         cap->SetBounds(left, 79, ancho, 15);
+        cap->FitWidth = true;
         c.cabecera = cap;
 
         if (EsImagen(f)) {
@@ -504,6 +509,7 @@ void TfGENELPRO::ConstruirColumnas(double W)
             det->AutoStretch = true;
             det->Alignment = EsReal(f) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
             det->SetBounds(left, 0, ancho, 15);
+            det->FitWidth = true;
             c.detalle = det;
         }
         for (auto [banda, top, destino] : {std::tuple{m_pieGrupo, 2.0, &c.pieGrupo}, std::tuple{m_totales, 8.0, &c.totales}}) {
@@ -518,6 +524,7 @@ void TfGENELPRO::ConstruirColumnas(double W)
             e->WordWrap = TieneWordWrap;
             e->ResetAfterPrint = true;
             e->SetBounds(left, top, ancho, 15);
+            e->FitWidth = true;
             *destino = e;
         }
         m_campos.push_back(c);

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -185,8 +188,18 @@ QString WidgetInteraction::chooseFile(const FileRequest& r)
     switch (r.kind) {
     case FileRequest::Open:
         return QFileDialog::getOpenFileName(parent, r.caption, r.directory, r.filter);
-    case FileRequest::Save:
-        return QFileDialog::getSaveFileName(parent, r.caption, r.directory, r.filter);
+    case FileRequest::Save: {
+        // A file proposed by its name alone goes to the user's documents, not
+        // to whatever folder the program was started from.
+        QString propuesto = r.directory;
+        if (propuesto.isEmpty() || QFileInfo(propuesto).isRelative()) {
+            QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            if (documentos.isEmpty() || !QDir(documentos).exists())
+                documentos = QDir::homePath();
+            propuesto = QDir(documentos).filePath(propuesto);
+        }
+        return QFileDialog::getSaveFileName(parent, r.caption, propuesto, r.filter);
+    }
     case FileRequest::Directory:
         return QFileDialog::getExistingDirectory(parent, r.caption, r.directory);
     }

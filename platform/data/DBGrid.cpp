@@ -6,7 +6,9 @@
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/EditMask.h"
+#include "platform/data/ValueCompare.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -49,11 +51,97 @@ public:
             b.state = QStyle::State_Enabled | QStyle::State_Raised;
             QWidget* w = m_grid->viewport();
             w->style()->drawControl(QStyle::CE_PushButton, &b, p, w);
+        } else if (c && !c->PickList.isEmpty() && index == m_grid->currentIndex()) {
+            // The current cell of a column with a list of values shows the
+            // arrow that opens the list.
+            QStyleOption flecha;
+            flecha.rect = TDBGrid::EditButtonRect(option.rect).adjusted(3, 3, -3, -3);
+            flecha.state = QStyle::State_Enabled;
+            flecha.palette = option.palette;
+            QWidget* w = m_grid->viewport();
+            w->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &flecha, p, w);
         }
+    }
+
+    // A column with a list of values edits in a drop-down list that also
+    // takes typed text; a text field's editor takes no more than its size. A
+    // field's edit mask shapes the cell's editor as it shapes an edit: the
+    // input it accepts, the text it starts from and the value it stores.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        TColumn* c = m_grid->ColumnAtView(index.column());
+        TField* f = c ? c->Field() : nullptr;
+        const int tamano = f && f->Size() > 0 && f->EditMask.isEmpty()
+                                   && dataimpl::ClassOf(f->DataType()) == dataimpl::ValueClass::Text
+                               ? f->Size()
+                               : 0;
+        if (c && !c->PickList.isEmpty()) {
+            auto* lista = new QComboBox(parent);
+            lista->setEditable(true);
+            lista->setInsertPolicy(QComboBox::NoInsert);
+            lista->addItems(c->PickList);
+            if (tamano > 0)
+                lista->lineEdit()->setMaxLength(tamano);
+            // Esc on the open list closes it and gives the cell back.
+            lista->view()->installEventFilter(const_cast<TDBGridDelegate*>(this));
+            return lista;
+        }
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* linea = qobject_cast<QLineEdit*>(editor)) {
+            if (!maskOf(index).isEmpty())
+                linea->setInputMask(EditMaskToInputMask(maskOf(index)));
+            else if (tamano > 0)
+                linea->setMaxLength(tamano);
+        }
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* lista = qobject_cast<QComboBox*>(editor)) {
+            lista->setCurrentText(index.data(Qt::EditRole).toString());
+            // What is typed replaces the value, as in any other cell.
+            if (lista->lineEdit())
+                lista->lineEdit()->selectAll();
+            return;
+        }
+        auto* e = qobject_cast<QLineEdit*>(editor);
+        TField* f = fieldOf(index);
+        if (e && f && !f->EditMask.isEmpty() && !f->OnGetText) {
+            TDataSet::ActiveRecordScope record(f->DataSet(), index.row());
+            e->setText(FormatMaskText(f->EditMask, f->AsString()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* lista = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, lista->currentText(), Qt::EditRole);
+            return;
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(editor); e && !maskOf(index).isEmpty()) {
+            model->setData(index, MaskedTextToValue(maskOf(index), e->text()), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 
     bool eventFilter(QObject* object, QEvent* e) override
     {
+        // The open list of a list of values is not the editor: only its Esc
+        // is taken here.
+        for (QObject* o = object; o; o = o->parent())
+            if (auto* lista = qobject_cast<QComboBox*>(o); lista && lista->view() == object) {
+                if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
+                    return false;
+                lista->hidePopup();
+                QPointer<QComboBox> editor = lista;
+                QTimer::singleShot(0, m_grid, [this, editor] {
+                    if (editor)
+                        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                });
+                return true;
+            }
         if (e->type() == QEvent::KeyPress && m_grid->EnterMovesOn()) {
             const auto* k = static_cast<QKeyEvent*>(e);
             auto* editor = qobject_cast<QWidget*>(object);
@@ -67,35 +155,6 @@ public:
         return QStyledItemDelegate::eventFilter(object, e);
     }
 
-    // A field's edit mask shapes the cell's editor as it shapes an edit: the
-    // input it accepts, the text it starts from and the value it stores.
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* e = qobject_cast<QLineEdit*>(w); e && !maskOf(index).isEmpty())
-            e->setInputMask(EditMaskToInputMask(maskOf(index)));
-        return w;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        auto* e = qobject_cast<QLineEdit*>(editor);
-        TField* f = fieldOf(index);
-        if (e && f && !f->EditMask.isEmpty() && !f->OnGetText) {
-            TDataSet::ActiveRecordScope record(f->DataSet(), index.row());
-            e->setText(FormatMaskText(f->EditMask, f->AsString()));
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        if (auto* e = qobject_cast<QLineEdit*>(editor); e && !maskOf(index).isEmpty()) {
-            model->setData(index, MaskedTextToValue(maskOf(index), e->text()), Qt::EditRole);
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
     bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
     {
@@ -105,6 +164,19 @@ public:
             if (c && c->ButtonStyle == cbsEllipsis && m->button() == Qt::LeftButton &&
                 TDBGrid::EditButtonRect(option.rect).contains(m->position().toPoint())) {
                 m_grid->EditButtonClick();
+                return true;
+            }
+        }
+        // The arrow of a list of values opens it on the press, as a drop-down
+        // does; its release is the arrow's too.
+        if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)
+            && index == m_grid->currentIndex()) {
+            TColumn* c = m_grid->ColumnAtView(index.column());
+            const auto* m = static_cast<QMouseEvent*>(e);
+            if (c && !c->PickList.isEmpty() && m->button() == Qt::LeftButton &&
+                TDBGrid::EditButtonRect(option.rect).contains(m->position().toPoint())) {
+                if (e->type() == QEvent::MouseButtonPress)
+                    m_grid->ShowPickList();
                 return true;
             }
         }
@@ -462,7 +534,26 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     // leaves none behind on the cell it was heading for.
     if (index.isValid() && currentIndex().isValid() && index != currentIndex())
         return false;
-    return QTableView::edit(index, trigger, event);
+    const bool abierto = QTableView::edit(index, trigger, event);
+    // F2 on a column with a list of values shows the list.
+    if (abierto && trigger == EditKeyPressed)
+        if (auto* lista = qobject_cast<QComboBox*>(indexWidget(index)))
+            lista->showPopup();
+    return abierto;
+}
+
+void TDBGrid::ShowPickList()
+{
+    const QModelIndex actual = currentIndex();
+    TColumn* c = ColumnAtView(actual.column());
+    if (!actual.isValid() || !c || c->PickList.isEmpty())
+        return;
+    if (!indexWidget(actual))
+        QTableView::edit(actual, AllEditTriggers, nullptr);
+    if (auto* lista = qobject_cast<QComboBox*>(indexWidget(actual))) {
+        lista->setFocus();
+        lista->showPopup();
+    }
 }
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -531,6 +622,45 @@ void TDBGrid::selectionFromBookmarks()
     m_syncing = false;
 }
 
+QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex actual = currentIndex();
+    const QModelIndex destino = QTableView::moveCursor(action, modifiers);
+    TDataSet* ds = DataSet();
+    if (action != MoveNext || !ds || !actual.isValid() || !destino.isValid())
+        return destino;
+    // Only a move that wrapped back (from the last cell of the last row) is
+    // taken here.
+    const bool atras = destino.row() < actual.row()
+                       || (destino.row() == actual.row() && destino.column() <= actual.column());
+    if (!atras || actual.row() + 1 < m_model->rowCount())
+        return destino;
+    const TDataSetState estado = ds->State();
+    if (estado != dsInsert && estado != dsEdit)
+        return actual;
+    // A new row the user left untouched stays as it is.
+    if (!ds->Modified())
+        return actual;
+    try {
+        ds->Post();
+        if (estado == dsInsert && (m_options & dgEditing) && !m_readOnly && ds->CanModify()
+            && ds->State() == dsBrowse)
+            ds->Append();
+    } catch (const EAbort&) {
+        return actual;  // the refusal was told
+    } catch (const Exception& e) {
+        HandleApplicationException(e, this);
+        return actual;
+    }
+    const int fila = m_model->CurrentRow();
+    if (fila < 0 || fila >= m_model->rowCount())
+        return actual;
+    int primera = 0;
+    while (primera < m_model->columnCount() && isColumnHidden(primera))
+        ++primera;
+    return m_model->index(fila, std::min(primera, std::max(0, m_model->columnCount() - 1)));
+}
+
 void TDBGrid::keyPressEvent(QKeyEvent* e)
 {
     TDataSet* ds = DataSet();
@@ -545,6 +675,13 @@ void TDBGrid::keyPressEvent(QKeyEvent* e)
         QTableView::keyPressEvent(&tab);
         e->setAccepted(tab.isAccepted());
         return;
+    }
+    if (e->key() == Qt::Key_Down && (e->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+        if (TColumn* c = ColumnAtView(SelectedIndex()); c && !c->PickList.isEmpty()) {
+            e->accept();
+            ShowPickList();
+            return;
+        }
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & Qt::ControlModifier)) {
         TColumn* c = ColumnAtView(SelectedIndex());

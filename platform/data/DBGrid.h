@@ -138,10 +138,18 @@ public:
     // Where a cell of rectangle Cell shows its ellipsis button.
     static QRect EditButtonRect(const QRect& Cell);
     void EditButtonClick();
+    // Opens the current cell's list of values (a column with a PickList):
+    // Alt+Down, F2 or a click on the cell's arrow.
+    void ShowPickList();
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Tab (and Enter moving on) at the last cell of a row goes to the next
+    // row; at the last row a new row being typed is posted and the next one
+    // added, an edited one is posted and the cursor stays: it never wraps
+    // back to the first row.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // A cell whose text the field refused keeps its editor and the cursor:
     // the user mends the text (or gives the cell back with Esc) before
     // moving on, and the refusal is said once for each text typed.

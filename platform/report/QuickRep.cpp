@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,30 @@ double TQRPrintable::AlturaNecesaria(const QString& texto) const
     return std::max(Height, std::ceil(r.height()));
 }
 
+void TQRPrintable::Ajustar(QString& texto, QFont& letra, double ancho) const
+{
+    if (!FitWidth || texto.isEmpty() || ancho <= 0)
+        return;
+    const double necesario = PrintedTextWidth(letra, texto);
+    if (necesario <= ancho)
+        return;
+    static const QRegularExpression cifra(QStringLiteral("^[-+]?[0-9.,:/ %€$]*[0-9][0-9.,:/ %€$]*$"));
+    if (cifra.match(texto.trimmed()).hasMatch()) {
+        // A figure is never cut: it prints smaller.
+        const double tamano = letra.pointSizeF() > 0 ? letra.pointSizeF() : 8;
+        letra.setPointSizeF(tamano * ancho / necesario * 0.97);
+        while (letra.pointSizeF() > 1 && PrintedTextWidth(letra, texto) > ancho)
+            letra.setPointSizeF(letra.pointSizeF() * 0.95);
+        return;
+    }
+    if (WordWrap)
+        return;
+    QString corto = texto;
+    while (!corto.isEmpty() && PrintedTextWidth(letra, corto + QStringLiteral("…")) > ancho)
+        corto.chop(1);
+    texto = corto.isEmpty() ? QString() : corto + QStringLiteral("…");
+}
+
 void TQRPrintable::Pintar(QPainter& p, const QRectF& r, const QString& texto) const
 {
     if (Color.alpha() != 0)
@@ -69,9 +94,12 @@ void TQRPrintable::Pintar(QPainter& p, const QRectF& r, const QString& texto) co
         p.setPen(QPen(Qt::black, 1));
         p.drawRect(r);
     }
-    p.setFont(Font);
+    QString t = texto;
+    QFont letra = Font;
+    Ajustar(t, letra, r.width());
+    p.setFont(letra);
     p.setPen(FontColor);
-    p.drawText(r, int(Alineacion(Alignment) | Qt::AlignTop | (WordWrap ? Qt::TextWordWrap : 0)), texto);
+    p.drawText(r, int(Alineacion(Alignment) | Qt::AlignTop | (WordWrap ? Qt::TextWordWrap : 0)), t);
 }
 
 QString TQRDBText::Texto() const
@@ -536,8 +564,11 @@ void TQuickRep::DibujarBanda(TQRBand& b, double y, const std::vector<QString>& t
             h = c->AlturaNecesaria(t);
         const QRectF r(x0 + c->Left, y + c->Top, c->Width, h);
         c->Pintar(p, r, t);
-        if (c->EsTexto() && !t.isEmpty())
-            m_paginas.back().textos.push_back({r.left(), r.top(), r.width(), c->Alignment, t, m_fila, c->Font, c->WordWrap});
+        QString impreso = t;
+        QFont letra = c->Font;
+        c->Ajustar(impreso, letra, r.width());
+        if (c->EsTexto() && !impreso.isEmpty())
+            m_paginas.back().textos.push_back({r.left(), r.top(), r.width(), c->Alignment, impreso, m_fila, letra, c->WordWrap});
     }
 }
 

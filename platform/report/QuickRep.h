@@ -73,6 +73,9 @@ public:
     bool AutoStretch = false;  // grows downwards with its text
     bool WordWrap = false;
     bool Frame = false;
+    // The text stays within the control's width: a figure (a number, a date
+    // or a time) prints smaller, any other text is cut short with "…".
+    bool FitWidth = false;
     // Called before the control prints with the text it would print.
     std::function<void(TQRPrintable&, QString& texto)> OnPrint;
 
@@ -88,6 +91,8 @@ public:
     virtual bool EsTexto() const { return true; }
     // Height needed for the text at the control's width.
     double AlturaNecesaria(const QString& texto) const;
+    // The text and font it prints in a width (FitWidth; else as they are).
+    void Ajustar(QString& texto, QFont& letra, double ancho) const;
     virtual void Pintar(QPainter& p, const QRectF& r, const QString& texto) const;
 };
 

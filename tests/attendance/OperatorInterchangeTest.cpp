@@ -169,7 +169,10 @@ TEST_P(OperatorInterchangeTest, ANewCodeRenumbersEveryReference)
     EXPECT_EQ(filas(v), "12>40 Terminado");
     EXPECT_GT(tinta(v, 0), 100) << "a finished row is grey";
     EXPECT_TRUE(v.ListaIncidencias.isEmpty()) << s(v.ListaIncidencias.join("\n"));
-    EXPECT_TRUE(mensajes().filter("C: Se han producido").isEmpty());
+    const QStringList dichos = mensajes();
+    EXPECT_TRUE(dichos.filter("C: Se han producido").isEmpty());
+    EXPECT_TRUE(dichos.contains("I: Intercambio de Códigos de Operarios terminado: 1 de 1 pares intercambiados."))
+        << s(dichos.join("\n"));
     // Run again: nothing holds 12 any more; the pair ends "Terminado" again.
     user().answer("A", "").answer("C", "NO");  // no origin 12 now, 40 exists
     v.pbConformeClick();

@@ -287,6 +287,10 @@ TEST_P(AccionesBonosTest, TheWindowChecksItsRangesAndTheStopCode)
     v.HastaFecha->setText(DateToStr(d));
     v.pbConformeClick();
     EXPECT_EQ(paradas(1).size(), 6);
+    // It says when it ends, with what it did; its mark of a run is gone.
+    EXPECT_EQ(mensajes(), QStringList{"I: Acciones Especiales en Bonos de Primas terminado: 1 operarios, paradas "
+                                      "grabadas en 1 días."});
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM EJECPROC")), "0");
 }
 
 VOSKELT_DATAMODULE_BACKENDS(AccionesBonosTest);

@@ -90,9 +90,17 @@ TEST_P(BonoEntryTest, TheTimeComesFromStartAndEndUnlessOneWasTyped)
     nuevo(v);
     EXPECT_TRUE(v.DBGrid1ColExit(columna(v, "HoraFinal")));
     EXPECT_EQ(f(v, "Tiempo")->AsFloat(), 2.5);
+    // A bono that ends before it starts is refused, in its column and at the post.
     f(v, "HoraFinal")->SetAsDateTime(TDateTime(7.0 / 24));
-    EXPECT_TRUE(v.DBGrid1ColExit(columna(v, "HoraFinal")));
-    EXPECT_EQ(f(v, "Tiempo")->AsFloat(), 0.0);
+    EXPECT_FALSE(v.DBGrid1ColExit(columna(v, "HoraFinal")));
+    const QString antesDeEmpezar = "A: ¡ La fecha y hora final no pueden ser anteriores a las de inicio !";
+    EXPECT_EQ(mensajes(), QStringList{antesDeEmpezar});
+    f(v, "FechaFinal")->SetAsDateTime(TDateTime(46082));
+    f(v, "HoraFinal")->SetAsDateTime(TDateTime(10.5 / 24));
+    v.pbConformeClick();
+    EXPECT_EQ(mensajes(), (QStringList{antesDeEmpezar, "A: ¡ El registro no ha sido grabado !"}));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONO")), "1");
+    f(v, "FechaFinal")->SetAsDateTime(TDateTime(46083));
 
     // At the post a typed time stays; 0 is derived.
     f(v, "HoraFinal")->SetAsDateTime(TDateTime(10.5 / 24));

@@ -13,6 +13,8 @@
 #include "genew/framework/AjustesArranque.h"
 #include "platform/data/DBControls.h"
 #include "platform/core/Seam.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Fields.h"
 #include "platform/db/DbError.h"
 #include "platform/report/QuickRep.h"
 #include "tests/bonus/BonusFixture.h"
@@ -106,7 +108,8 @@ protected:
                                     "Camp=20;40;0;Tiempo;;0.00", "Camp=60;40;0;Puntos;;0.00",
                                     "Camp=100;40;0;Importe;;0.00", "Camp=20;50;0;Actividad;;0.00",
                                     "Camp=60;50;0;TiempoAPrima;;0.00", "Camp=100;50;0;TiempoParadaImputable;;0.00",
-                                    "Camp=20;60;0;TiempoPrevisto;;0.00", "Camp=60;60;0;NumeroBono"};
+                                    "Camp=20;60;0;TiempoPrevisto;;0.00", "Camp=60;60;0;NumeroBono",
+                                    "Camp=100;60;0;UnidadTiempo"};
         const QStringList fila = {"IMPRESO",          "Codigo=TIRA",   "Descripcion=Tira de prima",
                                   "TipoDocumento=Tira Prima",          "Modo=Grafico",
                                   "Formato=A4",       "ImpresoraPorDefecto=Predeterminada",
@@ -155,11 +158,69 @@ TEST(TirasPrima, TheStripTableDefinitionAndTheBonoStatementAreWrittenAsGiven)
     EXPECT_EQ(s(TfPMQRRPRI::DefinicionTemporal().section("\r\n", 1, 1)), "/C/1/CodigoOperario/ftSmallint/0/*/");
 }
 
+// A day's strip shows the planned time in the unit the bonos were planned
+// in; bonos planned apart add up the hours they plan.
+TEST(TirasPrima, TheDayStripShowsThePlannedTimeInTheBonosUnit)
+{
+    struct Plan {
+        const char* unidad;
+        double previsto, cantidad, tiempo;
+    };
+    struct Case {
+        const char* nombre;
+        QList<Plan> bonos;
+        double previsto;
+        const char* unidad;
+    };
+    const Case cases[] = {
+        {"hours planned, fewer worked", {{"Horas", 5, 0, 4}}, 5, "Horas"},
+        {"a rate, more pieces made", {{"P/Hora", 20, 100, 4}}, 20, "P/Hora"},
+        {"one operation in two bonos", {{"P/Hora", 20, 60, 2}, {"P/Hora", 20, 30, 2}}, 20, "P/Hora"},
+        {"hours a piece", {{"Horas", 0.1, 50, 4}}, 0.1, "Horas"},
+        {"planned apart", {{"Horas", 5, 0, 4}, {"P/Hora", 20, 100, 4}, {"Horas", 0.1, 30, 2}}, 13, "Horas"},
+        {"a stop without unit", {{"", 0, 0, 1}}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        TClientDataSet operarios, bonos, tiras;
+        operarios.MutableFieldDefs() << TFieldDef{"Codigo", ftInteger} << TFieldDef{"Nombre", ftString, 40};
+        operarios.CreateDataSet();
+        operarios.AppendRecord({1, "Uno"});
+        bonos.MutableFieldDefs() << TFieldDef{"NumeroBono", ftInteger} << TFieldDef{"CodigoOperario", ftInteger}
+                                 << TFieldDef{"Fecha", ftDateTime} << TFieldDef{"FechaFinal", ftDateTime}
+                                 << TFieldDef{"TiempoPrevisto", ftFloat} << TFieldDef{"UnidadTiempo", ftString, 10}
+                                 << TFieldDef{"TipoTrabajo", ftString, 20} << TFieldDef{"Tiempo", ftFloat}
+                                 << TFieldDef{"Cantidad", ftFloat} << TFieldDef{"Puntos", ftFloat}
+                                 << TFieldDef{"Importe", ftFloat};
+        bonos.CreateDataSet();
+        int numero = 0;
+        for (const Plan& b : c.bonos)
+            bonos.AppendRecord({++numero, 1, 46083.0, 46083.0, b.previsto, b.unidad, "A Prima", b.tiempo, b.cantidad,
+                                0, 0});
+        for (const char* campo : {"CodigoOperario", "NumeroBono", "NumeroCopias"})
+            tiras.MutableFieldDefs() << TFieldDef{campo, ftInteger};
+        tiras.MutableFieldDefs() << TFieldDef{"Fecha", ftDateTime} << TFieldDef{"FechaFinal", ftDateTime}
+                                 << TFieldDef{"NombreOperario", ftString, 40} << TFieldDef{"UnidadTiempo", ftString, 10}
+                                 << TFieldDef{"TipoTrabajo", ftString, 20};
+        for (const char* campo : {"TiempoPrevisto", "Tiempo", "Cantidad", "Actividad", "Puntos", "PuntosAcumulados",
+                                  "TiempoAcumulado", "ActividadMovil", "Importe", "ImporteAcumulado", "TiempoAPrima",
+                                  "ImporteAPrima"})
+            tiras.MutableFieldDefs() << TFieldDef{campo, ftFloat};
+        tiras.CreateDataSet();
+        LlenarTirasPorDia(tiras, operarios, [&](int) { return &bonos; }, 0, 999999999);
+        ASSERT_EQ(tiras.RecordCount(), 1);
+        tiras.First();
+        EXPECT_NEAR(tiras.FieldByName("TiempoPrevisto")->AsFloat(), c.previsto, 1e-9);
+        EXPECT_EQ(s(tiras.FieldByName("UnidadTiempo")->AsString()), c.unidad);
+    }
+}
+
 TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
 {
     VOSKELT_REQUIRE_PROGRAM("pdftotext");
     VOSKELT_REQUIRE_PROGRAM("pdftoppm");
     escenario();
+    run("UPDATE BONO SET TiempoPrevisto = 20 WHERE NumeroBono = 20");
     impresoTira();
     parametrosPrimas("Bono Dia");
     TfPRIMLPRI w;
@@ -178,9 +239,9 @@ TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("4,00\\s+150,00\\s+4,00"))) << s(paginas[0]);
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("75,00\\s+2,00\\s+2,00"))) << s(paginas[0]);
     EXPECT_TRUE(paginas[1].contains("03/03/2026")) << s(paginas[1]);
-    // "P/Hora": 120 pieces over 4 hours plan 30.
+    // Planned at 20 pieces an hour: the strip says so, not the 30 made.
     EXPECT_TRUE(paginas[2].contains(QRegularExpression("2\\s+Dos"))) << s(paginas[2]);
-    EXPECT_TRUE(paginas[2].contains(QRegularExpression("30,00\\s+20"))) << s(paginas[2]);
+    EXPECT_TRUE(paginas[2].contains(QRegularExpression("20,00\\s+20\\s+P/Hora"))) << s(paginas[2]);
     EXPECT_EQ(reporttools::compareWithReference(reporttools::pdfPage(pdf("dia.pdf"), 1), "tests/bonus/golden",
                                                 "tira_dia_p1"),
               "");

@@ -372,7 +372,8 @@ TEST_P(CalculoPrimasTest, TheWindowWarnsOfABonoThatCannotBeWritten)
     v.HastaFecha->setText("31/3/2026");
     mensajes();
     v.pbConformeClick();
-    EXPECT_EQ(mensajes(), QStringList{"A: ¡Error grabando el bono!"});
+    EXPECT_EQ(s(mensajes().join("\n")), "A: ¡Error grabando el bono!\n"
+                                          "I: Cálculo de Primas terminado: 2 operarios, 1 bono calculado, 1 sin grabar.");
     EXPECT_EQ(resultado(1), "0|0|0|0");
     EXPECT_EQ(resultado(2), "125|125|500|56");
 }
@@ -532,7 +533,9 @@ TEST_P(CalculoPrimasTest, TheWindowChecksItsRangesAndRunsTheCalculationWithTheCo
     EXPECT_EQ(resultado(2), "0|0|0|0");
     EXPECT_EQ(s(v.StatusBar1->SimpleText()), "");
     EXPECT_FALSE(v.Calculando());
-    EXPECT_TRUE(mensajes().isEmpty());
+    // The run says when it ends, and leaves no mark of a run under way.
+    EXPECT_EQ(mensajes(), QStringList{"I: Cálculo de Primas terminado: 1 operario, 1 bono calculado."});
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM EJECPROC")), "0");
 }
 
 TEST(CalculoPrimasStatements, AreBuiltAsTheProgramWritesThem)

@@ -13,6 +13,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Ayuda.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEWEBB.h"
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/Proveedores.h"
@@ -29,8 +30,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QMenu>
 #include <QUrl>
@@ -128,12 +131,24 @@ TEST_P(MainWindowTest, TheAdministratorStartsOnTheFirstCompanyWithEveryDataModul
     EXPECT_EQ(modulos(), QStringList({"TModuloDatos", "TMDPrimas", "TMDProduccion", "TMDAlmacen", "TMDCalidad",
                                       "TMDPresencia", "TMDPresenciaExt", "TMDAlmacenExt", "TMDNominas"}));
     EXPECT_TRUE(menu->ItemMenu("CambioEmpresa1")->isEnabled());
+    // The administrator may ask the assistant anything.
+    EXPECT_EQ(s(form().NivelAccesoIA), "Total");
     // The menu bar waits for the framework's first activation.
     EXPECT_NE(menu->menuBar(), menu->MainMenu1);
 
     menu.reset();
     EXPECT_TRUE(modulos().isEmpty());
     EXPECT_EQ(ModuloDatos, nullptr);
+}
+
+// A user who is no administrator asks the assistant at the level of the
+// user's own configuration.
+TEST_P(MainWindowTest, TheAssistantsAccessIsTheUsersOwnLevelBelowAdministrator)
+{
+    usuario("Categoria = 'Normal', Configuracion = 'NivelAccesoIA=Consultas'");
+    arrancar();
+    EXPECT_EQ(s(form().CodigoUsuarioActual), "ADMIN");
+    EXPECT_EQ(s(form().NivelAccesoIA), "Consultas");
 }
 
 // The user's setting runs the database diagnosis when the main window
@@ -554,6 +569,56 @@ TEST_P(MainWindowTest, TheSupportItemsHandTheirAddressesToTheDesktop)
     EXPECT_TRUE(escritorio.abiertas[2].isLocalFile());
     EXPECT_TRUE(escritorio.abiertas[2].toLocalFile().endsWith(".pdf")) << s(escritorio.abiertas[2].toString());
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+// The theme's information image stays behind the open windows: a window
+// over the top right corner shows its own fields there.
+TEST_P(MainWindowTest, TheInformationImageStaysBehindTheWindows)
+{
+    arrancar();
+    const QString pista = fGENEINIC->ThemeHintText;
+    fGENEINIC->ThemeHintText = "Tema de prueba·Segunda línea";
+    menu->resize(1024, 700);
+    menu->show();
+    fGENEINIC->AsignarBackgroundTema(menu.get());
+    fGENEINIC->ThemeHintText = pista;
+    QLabel* info = menu->ImagenQZL;
+    ASSERT_TRUE(info->isVisible());
+    menu->ItemMenu("MaestroOperarios1")->trigger();
+    ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* ventana = menu->mdiArea()->subWindowList()[0];
+    ventana->showMaximized();
+    QCoreApplication::processEvents();
+    const QPoint centro = menu->mapFromGlobal(info->mapToGlobal(info->rect().center()));
+    QWidget* arriba = menu->childAt(centro);
+    ASSERT_NE(arriba, nullptr);
+    EXPECT_TRUE(ventana->isAncestorOf(arriba)) << arriba->metaObject()->className();
+}
+
+// The about box closes with Enter or Esc on whichever of its controls has
+// the focus, and opens no page on the way.
+TEST_P(MainWindowTest, TheAboutBoxClosesWithEnterOrEsc)
+{
+    arrancar();
+    menu->show();
+    Escritorio escritorio;
+    for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(tecla);
+        bool cerrada = false;
+        user().dialog([&](QDialog& d) {
+            d.show();
+            d.activateWindow();
+            QCoreApplication::processEvents();
+            QWidget* foco = d.focusWidget() ? d.focusWidget() : &d;
+            QTest::keyClick(foco, tecla);
+            cerrada = !d.isVisible();
+            return d.result();
+        });
+        menu->ItemMenu("AcercadeMenu")->trigger();
+        EXPECT_TRUE(cerrada);
+    }
+    EXPECT_TRUE(escritorio.abiertas.isEmpty());
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 // Help is the user guide shipped beside the program, made a page with an

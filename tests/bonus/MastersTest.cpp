@@ -3,6 +3,7 @@
 // deletions, on both backends.
 #include "bonus/TfGENEMTEX.h"
 #include "bonus/TfNOMICATE.h"
+#include "bonus/TfPRESHORA.h"
 #include "bonus/TfPRESINCI.h"
 #include "bonus/TfPRIMTABL.h"
 #include "components/QZLTable.h"
@@ -79,6 +80,67 @@ TEST_P(MastersTest, BonusTableLinesAreNumberedPerCategoryAndNeverRenumbered)
     v.Eliminar1Click();
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM TPRIMA")), "5");
     EXPECT_TRUE(v.Table1->Active());
+}
+
+// Rows typed in the grid one after another, as a user enters a bonus table:
+// Enter at the last column keeps the row and opens the next; a new row left
+// untouched is not saved; deletions leave the grid showing what is stored.
+TEST_P(MastersTest, BonusTableRowsTypedInTheGridAreKeptAndDeletionsLeaveTheRestShown)
+{
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    TfPRIMTABL v;
+    v.resize(600, 400);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
+    auto teclear = [&](const QString& texto) {
+        for (QChar letra : texto)
+            QTest::keyClicks(enFoco(), QString(letra));
+    };
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    for (const char* fila : {"0|60|0", "10|80|1", "20|100|2"}) {
+        SCOPED_TRACE(fila);
+        ASSERT_EQ(v.Table1->State(), dsInsert);
+        ASSERT_EQ(v.DBGrid1->SelectedIndex(), 0);
+        for (const QString& valor : QString(fila).split('|')) {
+            teclear(valor);
+            QTest::keyClick(enFoco(), Qt::Key_Return);
+            procesarEventos();
+        }
+    }
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT Linea, PorcentajeAhorro, Actividad, ImporteHora FROM TPRIMA ORDER BY Linea")),
+              "1|0|60|0\r\n2|10|80|1\r\n3|20|100|2");
+    // The fourth row is open and untouched: "Conforme" does not store it.
+    ASSERT_EQ(v.Table1->State(), dsInsert);
+    v.pbConformeClick();
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ No hay datos que grabar en la línea !"});
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM TPRIMA")), "3");
+
+    for (int i = 4; i <= 8; ++i)
+        run(QString("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro) VALUES (1, %1, %2)").arg(i).arg(i * 10));
+    v.pbRefrescarClick();
+    procesarEventos();
+    // F6 on rows here and there: the grid shows every row still stored.
+    for (int linea : {2, 8, 5, 1, 7}) {
+        SCOPED_TRACE(linea);
+        ASSERT_TRUE(v.Table1->Locate("Linea", linea));
+        user().answer("C", "SI");
+        QTest::keyClick(v.DBGrid1, Qt::Key_F6);
+        procesarEventos();
+        EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
+        QStringList vistas;
+        for (int fila = 0; fila < v.DBGrid1->model()->rowCount(); ++fila)
+            vistas << v.DBGrid1->model()->index(fila, 0).data().toString();
+        QStringList guardadas;
+        for (const QString& l : sql("SELECT PorcentajeAhorro FROM TPRIMA ORDER BY Linea").split("\r\n"))
+            guardadas << l;
+        EXPECT_EQ(vistas, guardadas);
+    }
 }
 
 TEST_P(MastersTest, WithoutCategoriesNoBonusRowCanBeAdded)
@@ -450,6 +512,136 @@ TEST_P(MastersTest, EscInACellOfANewRowKeepsTheRowAndASecondEscDropsIt)
     EXPECT_EQ(v.Table1->State(), dsBrowse);
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM INCIDENC")), "0");
     EXPECT_EQ(mensajes(), QStringList());
+}
+
+// A column with a list of values shows it (Alt+Down, F2 or the cell's
+// arrow); Esc closes the list and gives the cell back, the row stays.
+TEST_P(MastersTest, PickListColumnsShowTheirValuesAndEscClosesOnlyTheList)
+{
+    struct Case {
+        const char* nombre;
+        std::function<TfMantenimientoStd*()> crear;
+        const char* campo;
+        QStringList valores;
+        const char* tabla;
+    };
+    const Case cases[] = {
+        {"incidence type", [] { return new TfPRESINCI; }, "Tipo", {"Presencia", "Fabricacion"}, "INCIDENC"},
+        {"schedule type", [] { return new TfPRESHORA; }, "TipoHorario", {"Fijo", "Variable", "Automatico"}, "HORARIO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        std::unique_ptr<TfMantenimientoStd> v(c.crear());
+        v->resize(900, 400);
+        v->show();
+        QApplication::setActiveWindow(v.get());
+        procesarEventos();
+        v->AgregarClick();
+        v->Table1->FieldByName(v->CampoClave)->SetAsInteger(7);
+        int columna = -1;
+        for (int i = 0; i < v->DBGrid1->Columns().Count(); ++i)
+            if (v->DBGrid1->Columns().Items(i)->FieldName == c.campo)
+                columna = i;
+        ASSERT_GE(columna, 0);
+        v->DBGrid1->SetSelectedIndex(columna);
+        v->DBGrid1->setFocus();
+        procesarEventos();
+        const QModelIndex celda = v->DBGrid1->currentIndex();
+        auto lista = [&] { return qobject_cast<QComboBox*>(v->DBGrid1->indexWidget(celda)); };
+        for (const char* como : {"Alt+Down", "F2", "arrow"}) {
+            SCOPED_TRACE(como);
+            if (QString(como) == "Alt+Down")
+                QTest::keyClick(v->DBGrid1, Qt::Key_Down, Qt::AltModifier);
+            else if (QString(como) == "F2")
+                QTest::keyClick(v->DBGrid1, Qt::Key_F2);
+            else
+                QTest::mouseClick(v->DBGrid1->viewport(), Qt::LeftButton, {},
+                                  TDBGrid::EditButtonRect(v->DBGrid1->visualRect(celda)).center());
+            procesarEventos();
+            ASSERT_NE(lista(), nullptr);
+            QStringList vistos;
+            for (int i = 0; i < lista()->count(); ++i)
+                vistos << lista()->itemText(i);
+            EXPECT_EQ(vistos, c.valores);
+            QWidget* abierta = QApplication::activePopupWidget();
+            ASSERT_NE(abierta, nullptr);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : abierta, Qt::Key_Escape);
+            procesarEventos();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_EQ(v->Table1->State(), dsInsert);
+            EXPECT_EQ(v->Table1->FieldByName(v->CampoClave)->AsInteger(), 7);
+        }
+        // A value picked from the list is the cell's (Tab at the last column
+        // of a new row saves it).
+        QTest::keyClick(v->DBGrid1, Qt::Key_F2);
+        procesarEventos();
+        ASSERT_NE(lista(), nullptr);
+        lista()->setCurrentIndex(1);
+        lista()->hidePopup();
+        QTest::keyClick(lista(), Qt::Key_Tab);
+        procesarEventos();
+        const QString guardado = sql(QString("SELECT %1 FROM %2 WHERE %3 = 7").arg(c.campo, c.tabla, v->CampoClave));
+        EXPECT_EQ(s(guardado.isEmpty() ? v->Table1->FieldByName(c.campo)->AsString() : guardado), s(c.valores[1]));
+        v->pbCancelarClick();
+        EXPECT_EQ(mensajes(), QStringList());
+    }
+}
+
+// A new incidence left without its type is refused once at its last
+// column, saying why.
+TEST_P(MastersTest, AnEmptyIncidenceTypeIsToldOnce)
+{
+    TfPRESINCI v;
+    v.resize(900, 300);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    // Enter through every column; at the last one, the empty type.
+    for (const char* valor : {"5", "Medico", "SI", "", "", ""}) {
+        QTest::keyClicks(enFoco(), valor);
+        QTest::keyClick(enFoco(), Qt::Key_Return);
+        procesarEventos();
+    }
+    const QString vacio = "A: ¡ El valor \"\" de la columna \"Tipo\" no es correcto !";
+    QStringList dichos = mensajes();
+    EXPECT_EQ(dichos, QStringList{vacio}) << s(dichos.join("\n"));
+    // "Conforme" says the reason once more, and that nothing was saved.
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    dichos = mensajes();
+    EXPECT_EQ(dichos, (QStringList{vacio, "A: ¡ El registro no ha sido grabado !"})) << s(dichos.join("\n"));
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM INCIDENC")), "0");
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    v.pbCancelarClick();
+}
+
+// Esc on the open "Tipo" list of a new text closes the list; the text typed
+// so far stays.
+TEST_P(MastersTest, EscOnTheTypeListOfANewTextKeepsTheRecord)
+{
+    TfGENEMTEX v;
+    v.resize(600, 400);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    v.AgregarClick();
+    v.Table1->FieldByName("Codigo")->SetAsString("CARTA");
+    v.Table1->FieldByName("Descripcion")->SetAsString("Carta");
+    v.EditTipo->setFocus();
+    v.EditTipo->showPopup();
+    procesarEventos();
+    QWidget* abierta = QApplication::activePopupWidget();
+    ASSERT_NE(abierta, nullptr);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : abierta, Qt::Key_Escape);
+    procesarEventos();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_EQ(s(v.Table1->FieldByName("Codigo")->AsString()), "CARTA");
+    EXPECT_EQ(mensajes(), QStringList());
+    v.pbCancelarClick();
 }
 
 TEST_P(MastersTest, TheTextMasterKeepsOneRecordAtATime)

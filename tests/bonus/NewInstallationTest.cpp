@@ -239,7 +239,8 @@ TEST_P(NewInstallationTest, MoneyKeepsItsCentsAndPerHourBonosAreCalculatedOnceTh
     calcular();
     EXPECT_EQ(importe(11), 22.5);
     EXPECT_EQ(importe(10), 4.5);
-    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+    // Nothing left out: the run only says it ended.
+    EXPECT_EQ(s(warnings().join("\n")), "I: Cálculo de Primas terminado: 1 operario, 2 bonos calculados.");
 }
 
 // The print-form window opens from the main menu on the program's company

@@ -2,6 +2,9 @@
 // the defaults of a new schedule, the analysis group and the pick lists; on
 // both backends.
 #include "bonus/TfPRESHORA.h"
+#include "components/QZLTable.h"
+#include "genew/framework/Proveedores.h"
+#include "platform/core/Seam.h"
 #include "platform/data/DBGrid.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/genew/records/EleccionBusqueda.h"
@@ -95,6 +98,45 @@ TEST_P(ScheduleMasterTest, ANewScheduleIsFixedAndDayAndLeavingABlockWorksOutItsH
     EXPECT_EQ(s(sql("SELECT TipoHorario, TipoTurno, NumeroHoras FROM HORARIO WHERE Numero = 2")), "Fijo|Diurno|8");
     v.pbCancelarClick();
     EXPECT_TRUE(mensajes().isEmpty());
+}
+
+// How times and numbers are shown survives reading the table again: a
+// refresh, a filter and its removal.
+TEST_P(ScheduleMasterTest, DisplayFormatsSurviveRefreshingAndFiltering)
+{
+    run("INSERT INTO HORARIO (Numero, Descripcion, TipoHorario, TipoTurno, HoraInicio1, NumeroHoras) "
+        "VALUES (2, 'Mañana', 'Fijo', 'Diurno', '1899-12-30 06:00:00', 0)");
+    TfPRESHORA v;
+    auto textos = [&] {
+        EXPECT_TRUE(v.Table1->Locate("Numero", 2));
+        const int fila = v.DBGrid1->currentIndex().row();
+        QStringList t;
+        for (const char* campo : {"HoraInicio1", "NumeroHoras"})
+            t << v.DBGrid1->model()->index(fila, columna(v, campo)).data().toString();
+        return t;
+    };
+    const QStringList vistos = textos();
+    EXPECT_EQ(s(vistos[0]), "06:00:00");
+    struct Paso {
+        const char* nombre;
+        std::function<void()> hacer;
+    };
+    const Paso pasos[] = {
+        {"refresh", [&] { v.pbRefrescarClick(); }},
+        {"filter", [&] {
+             v.Table1->SetFiltroUsuario("(Numero = 2)");
+             v.Table1->SetFiltered(true);
+         }},
+        {"filter removed", [&] {
+             v.Table1->SetFiltroUsuario("");
+             v.Table1->SetFiltered(false);
+         }},
+    };
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        p.hacer();
+        EXPECT_EQ(textos(), vistos);
+    }
 }
 
 TEST_P(ScheduleMasterTest, AnUnknownAnalysisGroupAndAnAccentedTypeAreRefused)

@@ -3,6 +3,7 @@
 // profile rule, the rights, the per-user settings memo, the program log and
 // the sessions connected to the server.
 #include "genew/framework/AjustesArranque.h"
+#include "genew/framework/Aplicacion.h"
 #include "platform/core/PasswordHash.h"
 #include "tests/genew/datamodule/UsersFixture.h"
 #include "tests/support/TestSupport.h"
@@ -59,6 +60,14 @@ protected:
         QString codigo;
         return login(respuestas, codigo);
     }
+    // The program started again with a command line, as a restart does.
+    void reiniciar(const QStringList& parametros)
+    {
+        md.reset();
+        ModuloDatos = nullptr;
+        stop();
+        arrancar(QString(), parametros);
+    }
     QStringList mensajes(const QString& kind)
     {
         QStringList out;
@@ -88,6 +97,50 @@ TEST_P(UsersTest, ThreeWrongPasswordsRevokeTheAccessBeforeAnyPasswordQuestion)
     EXPECT_FALSE(login({"pepe"}));
     EXPECT_NE(s(form().CodigoUsuarioActual), "pepe");
     EXPECT_TRUE(IsPasswordHash(claveGuardada("pepe")));  // never "k1" itself
+}
+
+// A run that starts the program again hands its signed-in user to the new
+// run, once: the new run does not ask, and no password travels.
+TEST_P(UsersTest, ARestartedRunKeepsTheSignedInUserOnce)
+{
+    arrancar();
+    alta({"pepe"});
+    ASSERT_TRUE(md->EstablecerClaveAcceso("pepe", "k1"));
+    ASSERT_TRUE(login({"pepe", "k1"}));
+    const QStringList argumentos = ArgumentosReinicio();
+    EXPECT_TRUE(argumentos.contains("U=pepe")) << s(argumentos.join(' '));
+    EXPECT_EQ(argumentos.filter(QRegularExpression("^R=[0-9a-f]{64}$")).size(), 1) << s(argumentos.join(' '));
+    EXPECT_FALSE(argumentos.join(' ').contains("k1"));
+    EXPECT_TRUE(argumentos.contains("P=")) << "no password";
+
+    user().messages.clear();
+    reiniciar(argumentos);
+    QString codigo;
+    EXPECT_TRUE(login({}, codigo));
+    EXPECT_EQ(s(codigo), "pepe");
+    EXPECT_TRUE(user().messages.empty());
+    // The password the new run did not get is checked against the stored one.
+    EXPECT_TRUE(md->ClaveAccesoCorrecta("pepe", "k1"));
+    EXPECT_FALSE(md->ClaveAccesoCorrecta("pepe", ""));
+
+    // Taken once: the same command line asks again.
+    reiniciar(argumentos);
+    EXPECT_TRUE(login({"pepe", "k1"}));
+
+    // A hand-off for another installation, or of a user locked out, is no login.
+    form().CodigoUsuarioActual = "pepe";
+    const QString token = ArgumentosReinicio().filter(QRegularExpression("^R=")).value(0);
+    reiniciar({"U=pepe", token});
+    StartupSettings().PathArchivoINI += ".otro";
+    EXPECT_FALSE(login({""}));
+    reiniciar({});
+    form().CodigoUsuarioActual = "pepe";
+    const QString bloqueado = ArgumentosReinicio().filter(QRegularExpression("^R=")).value(0);
+    md->GrabarConfiguracionUsuario("pepe", "ContadorAccesos", "3");
+    user().messages.clear();
+    reiniciar({"U=pepe", bloqueado});
+    EXPECT_FALSE(login({}));
+    EXPECT_EQ(mensajes("A"), QStringList{kRevocado});
 }
 
 TEST_P(UsersTest, TheRightPasswordLogsInAndResetsTheCounter)

@@ -2,8 +2,10 @@
 // and its password change, on both backends; the rules on plain values.
 #include "genew/dialogs/ConfiguracionPersonal.h"
 #include "genew/dialogs/TfGENECUSR.h"
+#include "genew/framework/Aplicacion.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "platform/core/PasswordHash.h"
+#include "platform/core/Seam.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 #include <QCheckBox>
@@ -96,6 +98,30 @@ TEST_P(PersonalSettingsTest, TheDashboardLayoutIsResetOnlyWhenThePanelsChangeOrO
     ventana->ForzarReinicioCfgMiDashboard->setChecked(true);
     aplicar();
     EXPECT_EQ(s(ini("CfgMiDashboard")), "?");
+}
+
+// What is applied is written whatever the answer to the restart; "SI" starts
+// the program again through the application's one restart.
+TEST_P(PersonalSettingsTest, ApplyingWritesTheSettingsWhetherOrNotTheProgramRestarts)
+{
+    struct Aplicacion : ServiciosAplicacion {
+        int reinicios = 0;
+        void Reiniciar() override { ++reinicios; }
+        void Terminar() override {}
+    } aplicacion;
+    ScopedSeam<ServiciosAplicacion> usar(aplicacion);
+    for (const char* respuesta : {"NO", "SI"}) {
+        SCOPED_TRACE(respuesta);
+        abrir();
+        const QString modo = QString(respuesta) == "SI" ? "Clasica" : "Lateral";
+        ventana->EditModalidadInterfazOperativa->setCurrentText(modo);
+        ventana->EditCertificadoFirmaElectronica->setText(respuesta);
+        user().answer("C", respuesta);
+        ventana->pbAplicarClick();
+        EXPECT_EQ(s(ini("ModalidadInterfazOperativa")), s(modo));
+        EXPECT_EQ(s(ini("CertificadoFirmaElectronica")), respuesta);
+        EXPECT_EQ(aplicacion.reinicios, QString(respuesta) == "SI" ? 1 : 0);
+    }
 }
 
 TEST_P(PersonalSettingsTest, ReinitialisingEmptiesOnlyTheLookKeysAndTheSizeNoticeOnlyInforms)

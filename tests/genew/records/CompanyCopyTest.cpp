@@ -53,25 +53,34 @@ TEST_P(CompanyCopyTest, TheThreeModes)
     struct Case {
         ModoCopia modo;
         const char* esperado;
+        const char* dicho;              // what the user is told of the copy
+        const char* dichoConsistente;  // of the copy header by header
     };
     const Case cases[] = {
-        {ModoCopia::AgregarYSustituir, "A|uno\r\nO'N|dos\r\nQ|queda"},
-        {ModoCopia::Agregar, "A|uno\r\nO'N|viejo\r\nQ|queda"},
-        {ModoCopia::Sustituir, "O'N|dos\r\nQ|queda"},
+        {ModoCopia::AgregarYSustituir, "A|uno\r\nO'N|dos\r\nQ|queda", "TEXTO: 1 añadidos, 1 sustituidos",
+         "TEXTO: 1 añadidos, 1 sustituidos"},
+        {ModoCopia::Agregar, "A|uno\r\nO'N|viejo\r\nQ|queda", "TEXTO: 1 añadidos, 1 ya existían y no se han cambiado",
+         "TEXTO: 1 añadidos, 0 sustituidos, 1 sin copiar"},
+        {ModoCopia::Sustituir, "O'N|dos\r\nQ|queda", "TEXTO: 1 sustituidos, 1 no existían y no se han copiado",
+         "TEXTO: 1 sustituidos, 1 no existían y no se han copiado"},
     };
     TQZLTable* t = origen();
     for (const Case& c : cases) {
         destino({"('O''N', 'viejo')", "('Q', 'queda')"});
+        user().messages.clear();
         ASSERT_TRUE(CopiarRegistrosEmpresas(t, {}, {1, 2}, c.modo, false));
         EXPECT_EQ(s(enDestino()), c.esperado) << s(TextoModo(c.modo));
+        EXPECT_EQ(s(warnings().join("\n")), s("I: Copia de registros terminada.\r\nEmpresa 2 - Segunda. " + QString(c.dicho)));
         // Consistent copies go header by header with the same outcome (but the
         // replacement of Sustituir, which copies as the plain copy does).
         destino({"('O''N', 'viejo')", "('Q', 'queda')"});
+        user().messages.clear();
         ASSERT_TRUE(CopiarRegistrosEmpresas(t, {}, {2}, c.modo, true));
         EXPECT_EQ(s(enDestino()), c.esperado) << "consistent " << s(TextoModo(c.modo));
+        EXPECT_EQ(s(warnings().join("\n")),
+                  s("I: Copia de registros terminada.\r\nEmpresa 2 - Segunda. " + QString(c.dichoConsistente)));
     }
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM TEXTO")), "3");  // the source is left as it was
-    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
     EXPECT_FALSE(form().TransaccionActiva());
 }
 

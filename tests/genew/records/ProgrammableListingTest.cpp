@@ -16,9 +16,11 @@
 #include "tests/platform/report/ReportTools.h"
 #include "tests/support/TestSupport.h"
 
+#include <QMap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,7 +124,7 @@ TEST(ProgrammableListing, ColumnLayoutCaptionsValuesAndSums)
     ASSERT_TRUE(l.Cabecera(1));
     EXPECT_EQ(static_cast<qr::TQRLabel*>(l.Cabecera(1))->Caption, "N.Cliente");
     EXPECT_EQ(l.Cabecera(1)->Left, 107);
-    EXPECT_EQ(l.Cabecera(1)->Width, 212);
+    EXPECT_EQ(l.Cabecera(1)->Width, 206);
     EXPECT_EQ(l.Cabecera(1)->Top, 79);
     EXPECT_EQ(l.Detalle(2)->Alignment, TAlignment::taRightJustify);
     EXPECT_EQ(l.Detalle(1)->Alignment, TAlignment::taLeftJustify);
@@ -149,6 +151,55 @@ TEST(ProgrammableListing, ColumnLayoutCaptionsValuesAndSums)
     ASSERT_TRUE(l.QuickReport->Prepare());
     EXPECT_FALSE(Texto(*l.QuickReport, "Uno"));
     EXPECT_TRUE(Texto(*l.QuickReport, "6,5"));
+}
+
+// Narrow columns of figures, times and texts: what each column prints stays
+// in its column, and a gap parts it from the next one's.
+TEST(ProgrammableListing, ColumnsKeepAGapAndNoFigureRunsIntoTheNextOne)
+{
+    ScopedFormatSettings spanish;
+    TClientDataSet ds;
+    for (int i = 0; i < 4; ++i)
+        ds.MutableFieldDefs() << TFieldDef{QString("Importe%1").arg(i), ftFloat} << TFieldDef{QString("Linea%1").arg(i), ftInteger}
+                              << TFieldDef{QString("HoraEntrada%1").arg(i), ftDateTime}
+                              << TFieldDef{QString("Nombre%1").arg(i), ftString, 30};
+    ds.CreateDataSet();
+    for (const double importe : {120.0, 12.0, 123456789.25}) {
+        QVariantList fila;
+        for (int i = 0; i < 4; ++i)
+            fila << importe << 1 << 46387.0 + 86399.0 / 86400.0 << "Nombre muy largo de cliente";
+        ds.AppendRecord(fila);
+    }
+    ds.First();
+    TfGENELPRO l;
+    l.SetDataSet(&ds);
+    l.SetTitulo("Columnas");
+    l.ColumnasConTotales = "Todas";
+    ASSERT_TRUE(l.QuickReport->Prepare());
+    const qr::TQuickRep& r = *l.QuickReport;
+    struct Tramo {
+        double desde, hasta;
+        QString texto;
+    };
+    // A line of print: the band print and the height within it.
+    QMap<QPair<int, int>, QList<Tramo>> filas;
+    for (const qr::TQRTextoImpreso& t : r.PageTexts(1)) {
+        const double ancho = qr::PrintedTextWidth(t.letra, t.texto);
+        EXPECT_LE(ancho, t.ancho + 0.5) << s(t.texto) << " leaves its column";
+        const double desde = t.alineacion == TAlignment::taRightJustify ? t.x + t.ancho - ancho : t.x;
+        filas[{t.fila, qRound(t.y)}] << Tramo{desde, desde + ancho, t.texto};
+    }
+    int pares = 0;
+    for (QList<Tramo>& tramos : filas) {
+        std::sort(tramos.begin(), tramos.end(), [](const Tramo& a, const Tramo& b) { return a.desde < b.desde; });
+        for (int i = 1; i < tramos.size(); ++i, ++pares)
+            EXPECT_GE(tramos[i].desde - tramos[i - 1].hasta, 6)
+                << s(tramos[i - 1].texto) << " runs into " << s(tramos[i].texto);
+    }
+    EXPECT_GT(pares, 40);
+    // Figures print whole, smaller when they must; texts are cut short.
+    EXPECT_TRUE(Texto(r, "123.456.789,25")) << "the figure whole";
+    EXPECT_TRUE(Texto(r, "23:59:59"));
 }
 
 TEST(ProgrammableListing, RecordsCarryTheirOwnPrintInstructions)

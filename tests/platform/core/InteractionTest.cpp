@@ -1,11 +1,17 @@
 #include "platform/core/Interaction.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <QDialog>
 #include <gtest/gtest.h>
@@ -111,4 +117,47 @@ TEST(PlainBox, AThousandLinesScrollAndTheButtonStaysOnScreen)
     PlainMessageBox small({"M", QString(), "Hola", QString(), QString()});
     small.show();
     EXPECT_LT(small.height(), 200);
+}
+
+namespace {
+
+// The folder a save dialog opens on, read from the real dialog and then
+// cancelled.
+QString CarpetaPropuesta(const QString& propuesto)
+{
+    QString vista;
+    QTimer::singleShot(0, [&vista] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                vista = d->directory().absolutePath();
+                d->reject();
+            }
+    });
+    WidgetInteraction interaccion;
+    FileRequest r;
+    r.kind = FileRequest::Save;
+    r.caption = "Exportar";
+    r.directory = propuesto;
+    EXPECT_TRUE(interaccion.chooseFile(r).isEmpty());
+    return vista;
+}
+
+}  // namespace
+
+// An export proposed by its file name alone opens in the user's documents,
+// not in the folder the program was started from; a full path stays.
+TEST(Interaction, ASaveProposedByNameOpensInTheUsersDocuments)
+{
+    QTemporaryDir casa, otra;
+    const QByteArray antes = qgetenv("HOME");
+    qputenv("HOME", casa.path().toUtf8());
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documentos);
+    const QString actual = QDir::currentPath();
+    QDir::setCurrent(otra.path());
+    EXPECT_EQ(CarpetaPropuesta("SQL.TXT"), QDir(documentos).absolutePath());
+    EXPECT_EQ(CarpetaPropuesta(""), QDir(documentos).absolutePath());
+    EXPECT_EQ(CarpetaPropuesta(otra.filePath("INFORME.TXT")), QDir(otra.path()).absolutePath());
+    QDir::setCurrent(actual);
+    qputenv("HOME", antes);
 }

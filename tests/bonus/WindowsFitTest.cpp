@@ -1,0 +1,168 @@
+// Every window of the program fits a screen of 1366×768 in every interface
+// mode: the main window within the screen, and each window its menu opens
+// within the child area, with its buttons inside it and their texts whole.
+// The offscreen platform is given a 1366×768 screen (with window frames) in
+// a run of this test program of its own.
+#include "bonus/TfPRIMMENU.h"
+#include "genew/framework/AjustesArranque.h"
+#include "genew/framework/Aplicacion.h"
+#include "genew/framework/TfGENEINIC.h"
+#include "tests/genew/framework/StartupFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using namespace startuptest;
+
+const QSize kPantalla(1366, 768);
+const char* const kMarca = "VOSKELT_PANTALLA_1366";
+
+// Runs the current test in a run of this program whose screen is 1366×768;
+// false (with the run's output) when it fails there.
+::testing::AssertionResult EnPantallaDePrueba()
+{
+    QTemporaryDir carpeta;
+    const QString config = carpeta.filePath("pantalla.json");
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly))
+        return ::testing::AssertionFailure() << "no config file";
+    f.write(QString(R"({"windowFrameMargins": true, "screens": [{"name": "Pantalla", "x": 0, "y": 0, "width": %1,
+                        "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                .arg(kPantalla.width())
+                .arg(kPantalla.height())
+                .toUtf8());
+    f.close();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+    env.insert(kMarca, "1");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+    if (!p.waitForFinished(15 * 60 * 1000))
+        return ::testing::AssertionFailure() << "the run on the test screen did not end";
+    const QString salida = QString::fromUtf8(p.readAll());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !salida.contains("[  PASSED  ] 1 test"))
+        return ::testing::AssertionFailure() << s(salida);
+    return ::testing::AssertionSuccess();
+}
+
+// What of a window does not fit, in words; empty when it all fits. `Area` is
+// the rectangle it must lie in, in `Referencia`'s coordinates.
+QStringList NoCabe(QWidget* Ventana, QWidget* Marco, QWidget* Referencia, const QRect& Area)
+{
+    QStringList fallos;
+    auto enReferencia = [&](QWidget* w) { return QRect(w->mapTo(Referencia, QPoint(0, 0)), w->size()); };
+    const QRect marco = Marco->isWindow() ? Marco->frameGeometry() : enReferencia(Marco);
+    if (!Area.contains(marco))
+        fallos << QString("the window %1,%2 %3×%4 leaves the area %5,%6 %7×%8")
+                      .arg(marco.x()).arg(marco.y()).arg(marco.width()).arg(marco.height())
+                      .arg(Area.x()).arg(Area.y()).arg(Area.width()).arg(Area.height());
+    const QRect ventana = enReferencia(Ventana);
+    for (QAbstractButton* b : Ventana->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(Ventana) || b->text().isEmpty())
+            continue;
+        const QString nombre = b->objectName().isEmpty() ? b->text() : b->objectName();
+        const QRect r = enReferencia(b);
+        if (!Area.contains(r) || !ventana.contains(r))
+            fallos << QString("button %1 at %2,%3 is out of sight").arg(nombre).arg(r.x()).arg(r.y());
+        else if (b->width() < b->minimumSizeHint().width())
+            fallos << QString("button %1 cuts its text (%2 of %3)").arg(nombre).arg(b->width()).arg(b->minimumSizeHint().width());
+    }
+    return fallos;
+}
+
+class WindowsFitTest : public StartupTest {
+protected:
+    void TearDown() override
+    {
+        menu.reset();
+        SetMainForm(nullptr);
+        StartupTest::TearDown();
+    }
+    void arrancar(const QString& modo)
+    {
+        TStartupSettings& st = StartupSettings();
+        st.OpcionesAspecto = "ADO,evo,Coat";
+        st.AspectoAplicacion = "Vevovudu";
+        st.Notificaciones = "Tema,";
+        st.ModalidadInterfazOperativa = modo;
+        st.DimensionesVentanaPrincipal = "FullScreen";
+        st.MagnificacionDPI = st.ReferenceDPI = 96;
+        st.DirectorioDatosPrograma = testsupport::sourceDir() + "/data/";
+        form().CargarTemaVisual();
+        form().AplicarTemaAplicacion();
+        menu = std::make_unique<TfPRIMMENU>();
+        SetMainForm(menu.get());
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+        user().answer("P", "ADMIN");
+        menu->FormShow();
+        QTest::qWait(20);
+    }
+    std::unique_ptr<TfPRIMMENU> menu;
+};
+
+TEST_P(WindowsFitTest, EveryWindowFitsA1366By768ScreenInEveryInterfaceMode)
+{
+    if (!qEnvironmentVariableIsSet(kMarca)) {
+        EXPECT_TRUE(EnPantallaDePrueba());
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), kPantalla);
+    startInstalled({});
+    ASSERT_TRUE(form().InicioCorrecto);
+    const char* const items[] = {
+        "ConsultasSQL1",       "ParametrosGlobales1",  "ParametrosPrimas1",     "MaestroTextos1",
+        "MaestroHorarios1",    "MaestroCalendarios1",  "MaestroCategorias1",    "MaestroOperarios1",
+        "MaestroIncidencias1", "MaestroTablasPrima1",  "IntroduccionBonos1",    "CalculoPrimas1",
+        "ListadoTirasPrima1",  "InformeBonosDia1",     "InformeResumenBonos1",  "BusquedaIrregularidadesGlobales1",
+        "AccionesEspecialesBonos1", "IntercambioCodigosOperarios1", "ConfiguracionPersonal",
+    };
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const char* modo : {"Tabulada", "Auto", "Lateral", "Clasica"}) {
+        SCOPED_TRACE(modo);
+        arrancar(modo);
+        ASSERT_EQ(form().CodigoEmpresaActual, 1);
+        EXPECT_TRUE(pantalla.contains(menu->frameGeometry()))
+            << "main window " << menu->frameGeometry().x() << "," << menu->frameGeometry().y() << " "
+            << menu->frameGeometry().width() << "×" << menu->frameGeometry().height();
+        QWidget* area = menu->mdiArea()->viewport();
+        for (const char* item : items) {
+            SCOPED_TRACE(item);
+            ASSERT_NE(menu->ItemMenu(item), nullptr);
+            menu->ItemMenu(item)->trigger();
+            QTest::qWait(20);
+            const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
+            ASSERT_EQ(abiertas.size(), 1);
+            QMdiSubWindow* sub = abiertas[0];
+            const QStringList fallos = NoCabe(sub->widget(), sub, area, area->rect());
+            EXPECT_TRUE(fallos.isEmpty()) << s(sub->widget()->objectName()) << ": " << s(fallos.join("; "));
+            sub->close();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+        menu.reset();
+        SetMainForm(nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, WindowsFitTest,
+                         ::testing::Values(::startuptest::BackendParam{::startuptest::Backend::SQLite}),
+                         ::startuptest::paramName);
+
+}  // namespace
