@@ -355,11 +355,14 @@ void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int M
                 poner("PorcentajeHEE", b("HEEOperario"));
                 poner("PorcentajeHENE", b("HENEOperario"));
                 poner("PorcentajePSV", psvOperario);
-                // The contract's bonus: its percentage (0 without one) and collective key.
+                // The contract's bonus: its percentage (0 without one) and
+                // collective key, of its first line (without an order the
+                // server reads the lines in whatever order its plan gives).
                 const db::Result bono = bd::Filas(
                     QStringLiteral("SELECT TOP 1 Porcentaje, ClaveColectivo FROM HBONIFIC WHERE CodigoOperario = ") +
                     Texto(Nomina, QStringLiteral("CodigoOperario")) + QStringLiteral(" AND ") +
-                    QStringLiteral("NumeroContrato = ") + ValorASQL(Texto(Nomina, QStringLiteral("NumeroContrato"))));
+                    QStringLiteral("NumeroContrato = ") + ValorASQL(Texto(Nomina, QStringLiteral("NumeroContrato"))) +
+                    QStringLiteral(" ORDER BY Linea"));
                 a = Campo(bono, 0, u"Porcentaje");
                 const QString k = Texto(bono, 0, u"ClaveColectivo");
                 // The payroll's rounding is read only for a bonus to round.
@@ -427,10 +430,11 @@ void TMDNominas::CalcularTiposEImportes(int CodigoOperario, int AnoActual, int M
                     const QString clave = bd::Texto(
                         QStringLiteral("SELECT ClaveColectivo  FROM HBONIFIC   WHERE CodigoOperario = ") +
                         Texto(Nomina, QStringLiteral("CodigoOperario")) + QStringLiteral("  AND NumeroContrato = ") +
-                        QString::number(int(contratoNum("NumeroContrato"))));
+                        QString::number(int(contratoNum("NumeroContrato"))) + QStringLiteral(" ORDER BY Linea"));
                     if (ParametroTexto(QStringLiteral("ClaveSILCON")) != QLatin1String("NO"))
                         poner("BasePSV", v("BasePSV") + v("BaseRegulacionCC"));
-                    // The contract may have several bonuses: its first key is the one of the payslip.
+                    // The contract may have several bonuses: the key of its
+                    // first line is the one of the payslip.
                     f("ClaveColectivo")->SetAsString(clave.left(4));
                 }
                 poner("DeduccionPSV", rn(v("BasePSV"), v("PorcentajePSV")));

@@ -294,9 +294,13 @@ void TMDNominas::BonificacionERE(int CodigoOperario, int AnoActual, int MesActua
     const QString donde = QStringLiteral("   WHERE CodigoOperario = ") + Texto(Nomina, QStringLiteral("CodigoOperario")) +
                           QStringLiteral("  AND NumeroContrato = ") + Texto(Nomina, QStringLiteral("NumeroContrato")) +
                           QStringLiteral("  AND Tipo = ") + ValorASQL(kTipoERE);
-    const double p = bd::Numero(QStringLiteral("SELECT TOP 1 Porcentaje FROM HBONIFIC") + donde);
+    // Both read the contract's first such line: without an order the server
+    // could give each from another line.
+    const double p = bd::Numero(QStringLiteral("SELECT TOP 1 Porcentaje FROM HBONIFIC") + donde +
+                                QStringLiteral(" ORDER BY Linea"));
     if (p != 0) {
-        const TDateTime fin = bd::Fecha(QStringLiteral("SELECT TOP 1 FechaFin FROM HBONIFIC") + donde);
+        const TDateTime fin = bd::Fecha(QStringLiteral("SELECT TOP 1 FechaFin FROM HBONIFIC") + donde +
+                                        QStringLiteral(" ORDER BY Linea"));
         const TDateTime ultimo = EncodeDate(AnoActual, MesActual, DaysInAMonth(AnoActual, MesActual));
         if (!(fin.value() == 0 || DateOf(fin).value() >= ultimo.value()))
             return;

@@ -232,9 +232,11 @@ void TMDNominas::IncorporarConceptoGeroa(int CodigoOperario, int AnoActual, int 
         LNomina->Edit();
         f("Importe")->SetAsFloat(deduccion);
     } else {
-        // The concept of that description; 99 when there is none.
-        const QVariant codigo =
-            bd::Valor(QStringLiteral("SELECT Codigo FROM CONCNOMI WHERE Descripcion = ") + ValorASQL(kLineaGeroa));
+        // The concept of that description (the lowest code when several
+        // have it, whatever order the server reads them in); 99 when there
+        // is none.
+        const QVariant codigo = bd::Valor(QStringLiteral("SELECT Codigo FROM CONCNOMI WHERE Descripcion = ") +
+                                          ValorASQL(kLineaGeroa) + QStringLiteral(" ORDER BY Codigo"));
         bool ok = false;
         int concepto = codigo.isNull() ? 0 : codigo.toInt(&ok);
         if (!ok)

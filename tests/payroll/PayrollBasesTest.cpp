@@ -352,9 +352,11 @@ TEST_P(PayrollBasesTest, WorkerRatesDeductionsAndIncomeTax)
         "FogasaOperario = 0.2, FPOperario = 0.1, HEEOperario = 2");
     run("UPDATE PERSONAL SET TipoIRPF = 15, TipoPSVOperario = 2 WHERE CodigoOperario = 1");
     run("UPDATE HCONTRAT SET CodigoContrato = 1, PorcentajeReduccionJornad = 0");
-    // Two bonuses of the contract: the payslip takes the first key.
-    run("INSERT INTO HBONIFIC (CodigoOperario, NumeroContrato, Linea, ClaveColectivo) VALUES (1, 1, 1, '12')");
+    // Two bonuses of the contract, written out of their order: the payslip
+    // takes the first line's key, whatever order the server reads them in.
     run("INSERT INTO HBONIFIC (CodigoOperario, NumeroContrato, Linea, ClaveColectivo) VALUES (1, 1, 2, '1304')");
+    run("INSERT INTO HBONIFIC (CodigoOperario, NumeroContrato, Linea, ClaveColectivo) VALUES (1, 1, 1, '12')");
+    analizar("HBONIFIC");
     run("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, CodigoContrato, NumeroContrato, BaseTarifa, "
         "BaseTarifaOperario, BaseATEPOperario, BaseHEE, PorcentajeIRPF) VALUES (1, 2024, 6, '1', 1, 1, 2000, 2000, 2000, "
         "100, 99)");
@@ -411,10 +413,12 @@ TEST_P(PayrollBasesTest, ApprenticesAndEmployerOnlyPayslips)
         const char* inicioContrato;
         const char* bonificacion;  // Porcentaje, ClaveColectivo of the contract's bonus, or none
         const char* esperado;      // PorcentajeCC|PorcentajeATEP|DeduccionCC|DeduccionATEP
+        bool segunda = false;      // a second bonus line, written before the first
     };
     const Case cases[] = {
         {"aprendiz", "Aprendizaje", "NO", "2011-01-01", nullptr, "0|0|10|0.8"},
         {"aprendiz bonificado", "Formacion", "NO", "2011-01-01", "50, '4204'", "0|0|5|1.4"},
+        {"la primera de dos bonificaciones", "Formacion", "NO", "2011-01-01", "50, '4204'", "0|0|5|1.4", true},
         {"aprendiz 9928", "Aprendizaje", "NO", "2011-01-01", "20, '9928'", "0|0|8|5.6"},
         // A whole bonus on a contract from 18 June 2010 leaves the fixed quota.
         {"bonificación total", "Aprendizaje", "NO", "2010-06-18", "100, '12'", "0|0|1.26|0"},
@@ -431,10 +435,14 @@ TEST_P(PayrollBasesTest, ApprenticesAndEmployerOnlyPayslips)
                     "CotExclusivamenteEmpresa = '%1', FechaInicioContrato = '%2'")
                 .arg(c.soloEmpresa, c.inicioContrato));
         run("DELETE FROM HBONIFIC");
+        if (c.segunda)
+            run("INSERT INTO HBONIFIC (CodigoOperario, NumeroContrato, Linea, Porcentaje, ClaveColectivo) "
+                "VALUES (1, 1, 2, 0, '9928')");
         if (c.bonificacion)
             run(QString("INSERT INTO HBONIFIC (CodigoOperario, NumeroContrato, Linea, Porcentaje, ClaveColectivo) "
                         "VALUES (1, 1, 1, %1)")
                     .arg(c.bonificacion));
+        analizar("HBONIFIC");
         n().CalcularTiposEImportes(1, 2024, 6, "1");
         const QStringList r =
             sql("SELECT PorcentajeCC, PorcentajeATEP, DeduccionCC, DeduccionATEP FROM NOMINA WHERE TipoNomina = '1'")

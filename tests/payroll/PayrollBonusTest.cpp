@@ -165,6 +165,17 @@ TEST_P(PayrollBonusTest, OverSixtyReductionRegulationAndShortContracts)
     run("UPDATE HBONIFIC SET FechaFin = '2024-06-30'");
     n().BonificacionERE(1, 2024, 6, "1");
     EXPECT_NEAR(campo("BonificacionERE"), 118, 1e-9);
+    // A second such bonus, ended in March and stored before the first: the
+    // percentage and the end date are both the first line's.
+    run("DELETE FROM HBONIFIC");
+    run("INSERT INTO HBONIFIC (CodigoOperario, NumeroContrato, Linea, Tipo, Porcentaje, FechaInicio, FechaFin) VALUES "
+        "(1, 1, 2, '28-Bonificaciones por Exped.Regulacion Empleo', 30, '2024-01-01', '2024-03-31')");
+    run("INSERT INTO HBONIFIC (CodigoOperario, NumeroContrato, Linea, Tipo, Porcentaje, FechaInicio) VALUES (1, 1, 1, "
+        "'28-Bonificaciones por Exped.Regulacion Empleo', 50, '2024-01-01')");
+    analizar("HBONIFIC");
+    run("UPDATE NOMINA SET BonificacionERE = 7");
+    n().BonificacionERE(1, 2024, 6, "1");
+    EXPECT_NEAR(campo("BonificacionERE"), 118, 1e-9);
 
     struct Case {
         int ano;

@@ -157,6 +157,19 @@ protected:
             c->execNative("DROP TRIGGER " + nombre + " ON \"" + base.toLower() + "\"." + tabla.toLower(), {});
     }
 
+    // The server's statistics of a table brought up to date, as its
+    // maintenance does: a small table is then read in the order its rows
+    // were stored, not in its key's.
+    void analizar(const QString& tabla)
+    {
+        db::Connection* c = form().Database->Handle();
+        const QString base = form().Database->DatabaseName();
+        if (GetParam().backend == Backend::SQLite)
+            c->execNative("ANALYZE \"" + base + "\"." + tabla, {});
+        else
+            c->execNative("ANALYZE \"" + base.toLower() + "\"." + tabla.toLower(), {});
+    }
+
     // A column the database no longer has: statements that name it fail as
     // they would on a table of an older structure.
     void quitarColumna(const QString& tabla, const QString& columna)

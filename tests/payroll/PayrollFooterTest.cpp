@@ -220,9 +220,13 @@ TEST_P(PayrollFooterTest, EmployerPsvLine)
     EXPECT_NEAR(campo("RemuneracionTotal"), 2110, 1e-9);
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM LNOMINA")), "1");
     EXPECT_EQ(TextoANumero(sql("SELECT Importe FROM LNOMINA")), 60.0);
-    // An auxiliary payslip keeps its base when ClaveSILCON is "NO"; the concept master names the number.
+    // An auxiliary payslip keeps its base when ClaveSILCON is "NO"; the
+    // concept master names the number, its lowest code when two concepts
+    // have that description.
     parametros("ClaveSILCON = 'NO'");
+    run("INSERT INTO CONCNOMI (Codigo, Descripcion) VALUES (120, 'Aportación Geroa Empresa')");
     run("INSERT INTO CONCNOMI (Codigo, Descripcion) VALUES (55, 'Aportación Geroa Empresa')");
+    analizar("CONCNOMI");
     nomina(2024, 6, "Auxiliar", "BaseTarifa, BasePSV, DeduccionPSV", "2000, 123, 10");
     n().IncorporarConceptoGeroa(1, 2024, 6, "Auxiliar", 0);
     EXPECT_NEAR(campo("BasePSV", "Auxiliar"), 123, 1e-9);
@@ -268,6 +272,47 @@ TEST_P(PayrollFooterTest, PsvBaseOfLeaveDays)
         EXPECT_NEAR(campo("BasePSV"), c.basePSV, 1e-9) << c.nombre;
         EXPECT_NEAR(campo("DeduccionPSV"), c.deduccion, 1e-9) << c.nombre;
     }
+}
+
+// A whole footer: a sickness leave at the end of July after a June with
+// regulation days. The leave days are added at June's daily base, 2345.67
+// over its 30 + 5 days: 3 x 67.02 = 201, so July's own base of 2299 becomes
+// 2500 and the deduction 75.00. A daily base taken from the July payslip
+// itself (2299 over its 27 + 3 days, 230 more) would give 2529 and 75.87.
+TEST_P(PayrollFooterTest, PsvOfALeaveAfterAMonthWithRegulationDays)
+{
+    run("UPDATE PERSONAL SET PagasAutomaticas = 0, TipoPSVOperario = 3");
+    nomina(2025, 6, "1", "DiasRegulacion, BasePSV, PorcentajePSV, DeduccionPSV", "5, 2345.67, 3, 70.37");
+    nomina(2025, 7, "1", "DesdeFecha, HastaFecha, DiasILTEnfermedad, BaseBajaCC, BaseILTEnfermedad",
+           "'2025-07-01', '2025-07-31', 3, 210, 210");
+    run("UPDATE NOMINA SET DiasDeAlta = 27 WHERE Mes = 7");
+    linea("'X', 5, 'Fijo', 0, 0, 2299, 30, 'NO', 1", "1", 2025, 7);
+    // The payslip's segments as the leave left them (the footer keeps them
+    // without the direct settlement system).
+    const char* const tramos[] = {
+        "1, 'Alta', '2025-07-01', '2025-07-27', 27, '1899-12-30'",
+        "2, 'Enfermedad', '2025-07-28', '2025-07-30', 3, '2025-07-28'",
+        "3, 'Alta', '2025-07-31', '2025-07-31', 1, '1899-12-30'",
+    };
+    for (const char* t : tramos)
+        run(QString("INSERT INTO LTRAMOS (CodigoOperario, Ano, Mes, TipoNomina, Linea, Tipo, FechaInicio, FechaFin, "
+                    "DiasDeCotizacion, FechaBaja) VALUES (1, 2025, 7, '1', %1)")
+                .arg(t));
+
+    ASSERT_TRUE(n().CalculoPieNomina(1, 2025, 7, "1", 0, 0)) << s(warnings().join("\n"));
+    EXPECT_NEAR(campo("BasePSV", "1", 2025, 7), 2500, 1e-9);
+    EXPECT_NEAR(campo("DeduccionPSV", "1", 2025, 7), 75.00, 1e-9);
+    // The footer's totals carry that deduction.
+    double deducciones = 0;
+    for (const char* c : {"DeduccionCC", "DeduccionATEP", "DeduccionHEE", "DeduccionHENE", "DeduccionIRPF",
+                          "ImporteExcesPrimerTramo", "ImporteExcesSegundoTramo", "ImporteExcesTercerTramo",
+                          "DeduccionEspecie", "DeduccionSolidaridad"})
+        deducciones += campo(c, "1", 2025, 7);
+    EXPECT_NEAR(campo("TotalDevengado", "1", 2025, 7), 2299, 1e-9);
+    EXPECT_NEAR(campo("TotalDeducir", "1", 2025, 7), -(deducciones + 75.00), 1e-6);
+    EXPECT_NEAR(campo("Liquido", "1", 2025, 7), 2299 - deducciones - 75.00, 1e-6);
+    // June is read, not changed.
+    EXPECT_NEAR(campo("BasePSV", "1", 2025, 6), 2345.67, 1e-9);
 }
 
 TEST_P(PayrollFooterTest, OrderOfTheFooterSteps)
