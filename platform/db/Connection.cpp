@@ -103,46 +103,6 @@ QList<IndexInfo> Physical::indexes(const QString& database, const QString& table
     return list;
 }
 
-QList<IndexInfo> Physical::loadIndexes(const QString& database, const QString& table)
-{
-    if (!databaseExists(database))
-        return {};
-    useDatabase(database);
-    TranslateContext ctx;
-    ctx.dialect = m_dialect;
-    ctx.database = database;
-    ctx.schema = this;
-    const Translation t = TranslateSql(
-        QStringLiteral("SELECT I.name, C.name, I.isunique FROM SYSINDEXES I JOIN SYSINDEXKEYS K ON I.id = K.id AND "
-                       "I.indid = K.indid JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid JOIN SYSOBJECTS O ON "
-                       "I.id = O.id WHERE O.name = ? ORDER BY I.name, K.keyno"),
-        ctx);
-    QList<IndexInfo> list;
-    auto rows = query(t.statements.value(0).sql, {table});
-    while (rows->next()) {
-        const QString name = rows->value(0).toString();
-        if (list.isEmpty() || list.last().name != name)
-            list.append(IndexInfo{name, rows->value(2).toInt() != 0, {}});
-        list.last().fields << rows->value(1).toString();
-    }
-    rows.reset();
-    // SQLite keeps a primary key of one INTEGER column as the row id, which
-    // its catalogue views do not list as an index
-    if (m_dialect == Dialect::SQLite) {
-        IndexInfo rowId{QString(), true, {}};
-        auto pk = query(QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk"),
-                        {table, BackendSchemaName(Dialect::SQLite, database)});
-        while (pk->next())
-            rowId.fields << pk->value(0).toString();
-        bool listed = rowId.fields.isEmpty();
-        for (const IndexInfo& i : list)
-            listed = listed || i.fields == rowId.fields;
-        if (!listed)
-            list.append(rowId);
-    }
-    return list;
-}
-
 void Physical::keepColumnNaming(const QString& sql, std::shared_ptr<const ColumnNaming> naming)
 {
     // statements with their values written are each new: the map stays bounded

@@ -1596,6 +1596,32 @@ protected:
         return info;
     }
 
+    // The names as the layer's catalogue functions give them: the table's,
+    // the index's and the column's own as their comments keep them.
+    QList<IndexInfo> loadIndexes(const QString& database, const QString& table) override
+    {
+        auto c = query(QStringLiteral(
+                           "SELECT COALESCE(obj_description(i.indexrelid, 'pg_class'), ic.relname::text) COLLATE "
+                           "public.vk_ci_ai AS iname, COALESCE(NULLIF(split_part(d.description, '|', 1), ''), "
+                           "a.attname::text), i.indisunique FROM pg_namespace n JOIN pg_class c ON c.relnamespace = n.oid "
+                           "JOIN pg_index i ON i.indrelid = c.oid JOIN pg_class ic ON ic.oid = i.indexrelid CROSS JOIN "
+                           "LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, keyno) JOIN pg_attribute a ON "
+                           "a.attrelid = c.oid AND a.attnum = k.attnum AND NOT a.attisdropped LEFT JOIN pg_description d "
+                           "ON d.objoid = c.oid AND d.classoid = 'pg_class'::regclass AND d.objsubid = a.attnum WHERE "
+                           "n.nspname = ? AND c.relkind IN ('r', 'v', 'p') AND c.relname NOT LIKE 'vk\\_%' AND "
+                           "k.attnum > 0 AND COALESCE(obj_description(c.oid, 'pg_class'), c.relname::text) COLLATE "
+                           "public.vk_ci_ai = ? ORDER BY iname NULLS FIRST, k.keyno"),
+                       {database.toLower(), table});
+        QList<IndexInfo> list;
+        while (c->next()) {
+            const QString name = c->value(0).toString();
+            if (list.isEmpty() || list.last().name != name)
+                list.append(IndexInfo{name, c->value(2).toBool(), {}});
+            list.last().fields << c->value(1).toString();
+        }
+        return list;
+    }
+
 private:
     PGconn* m_conn = nullptr;
     QString m_host, m_database, m_user, m_password, m_version;

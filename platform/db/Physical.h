@@ -219,9 +219,14 @@ protected:
     virtual void rawRollbackToSavepoint(const QString& name) = 0;
 
     virtual std::shared_ptr<const TableInfo> loadTableInfo(const QString& database, const QString& table) = 0;
+    // The keys of one table (empty when the database or the table is not
+    // there), by the catalogue's names, in name and key order. Each backend
+    // reads its own catalogue for that one table: the SYSINDEXES views list
+    // every index and column of the database before the table's are picked,
+    // and tables are opened often enough for that to show.
+    virtual QList<IndexInfo> loadIndexes(const QString& database, const QString& table) = 0;
 
 private:
-    QList<IndexInfo> loadIndexes(const QString& database, const QString& table);
 
     Dialect m_dialect;
     QHash<QString, std::shared_ptr<const TableInfo>> m_tables;

@@ -20,6 +20,7 @@
 #include <QCryptographicHash>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <fcntl.h>
 #include <sqlite3.h>
 // after sqlite3.h: the text functions call the library directly
@@ -303,15 +304,27 @@ void fnGetToken(sqlite3_context* ctx, int, sqlite3_value** a)
 
 void fnTypeInfo(sqlite3_context* ctx, int, sqlite3_value** a)
 {
-    const SqlServerType t = DescribeDeclaredType(fromText(a[0]));
-    const QString what = fromText(a[1]);
-    if (what == u"name") result(ctx, t.name);
-    else if (what == u"xtype") result(ctx, t.xtype);
-    else if (what == u"length") result(ctx, t.length);
-    else if (what == u"prec") result(ctx, t.precision ? QVariant(t.precision) : QVariant());
-    else if (what == u"scale") result(ctx, t.precision ? QVariant(t.scale) : QVariant());
-    else if (what == u"chars") result(ctx, t.chars ? QVariant(t.chars) : QVariant());
-    else if (what == u"identity") result(ctx, t.identity ? 1 : 0);
+    // The catalogue views ask this for every column of a table they list, and
+    // a database declares few types: each is described once.
+    thread_local QHash<QByteArray, SqlServerType> described;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(a[0]));
+    const QByteArray declared(text ? text : "", sqlite3_value_bytes(a[0]));
+    auto it = described.constFind(declared);
+    if (it == described.cend()) {
+        if (described.size() >= 1000)
+            described.clear();
+        it = described.insert(declared, DescribeDeclaredType(QString::fromUtf8(declared)));
+    }
+    const SqlServerType& t = *it;
+    const auto* asked = reinterpret_cast<const char*>(sqlite3_value_text(a[1]));
+    const std::string_view what(asked ? asked : "");
+    if (what == "name") result(ctx, t.name);
+    else if (what == "xtype") result(ctx, t.xtype);
+    else if (what == "length") result(ctx, t.length);
+    else if (what == "prec") result(ctx, t.precision ? QVariant(t.precision) : QVariant());
+    else if (what == "scale") result(ctx, t.precision ? QVariant(t.scale) : QVariant());
+    else if (what == "chars") result(ctx, t.chars ? QVariant(t.chars) : QVariant());
+    else if (what == "identity") result(ctx, t.identity ? 1 : 0);
     else sqlite3_result_null(ctx);
 }
 
@@ -929,6 +942,44 @@ protected:
         if (info->columns.isEmpty())
             return nullptr;
         return info;
+    }
+
+    QList<IndexInfo> loadIndexes(const QString& database, const QString& table) override
+    {
+        if (!databaseExists(database))
+            return {};
+        useDatabase(database);
+        // A primary key is named as the catalogue views name it (TABLE_Clave1);
+        // a key on the row id or on an expression has no column of its own.
+        auto c = query(QStringLiteral("SELECT CASE WHEN il.origin = 'pk' THEN m.name || '_Clave1' ELSE il.name END "
+                                      "COLLATE VKCI AS iname, ii.name, il.\"unique\" FROM %1.sqlite_master m JOIN "
+                                      "pragma_index_list(m.name, %2) il JOIN pragma_index_info(il.name, %2) ii WHERE "
+                                      "m.type = 'table' AND m.name = ? COLLATE VKCI AND m.name NOT LIKE 'sqlite!_%' "
+                                      "ESCAPE '!' AND m.name NOT LIKE 'vk!_%' ESCAPE '!' AND ii.cid >= 0 ORDER BY "
+                                      "iname, ii.seqno")
+                           .arg(BackendIdentifier(Dialect::SQLite, database), QuoteSqlString(database)),
+                       {table});
+        QList<IndexInfo> list;
+        while (c->next()) {
+            const QString name = c->value(0).toString();
+            if (list.isEmpty() || list.last().name != name)
+                list.append(IndexInfo{name, c->value(2).toInt() != 0, {}});
+            list.last().fields << c->value(1).toString();
+        }
+        c.reset();
+        // SQLite keeps a primary key of one INTEGER column as the row id, which
+        // its index list does not name
+        IndexInfo rowId{QString(), true, {}};
+        auto pk = query(QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk"),
+                        {table, BackendSchemaName(Dialect::SQLite, database)});
+        while (pk->next())
+            rowId.fields << pk->value(0).toString();
+        bool listed = rowId.fields.isEmpty();
+        for (const IndexInfo& i : list)
+            listed = listed || i.fields == rowId.fields;
+        if (!listed)
+            list.append(rowId);
+        return list;
     }
 
 private:

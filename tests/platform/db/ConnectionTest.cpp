@@ -195,6 +195,61 @@ TEST_P(ConnectionTest, AnswersATablesIndexesAndForgetsThemWhenTheSchemaChanges)
     EXPECT_EQ(other->indexes(m_dbName + QStringLiteral(".dbo.OPERARIO")), m_db->indexes(QStringLiteral("OPERARIO")));
 }
 
+// A table's keys are read from the backend's catalogue for that table alone;
+// they must be what the catalogue views give for it.
+TEST_P(ConnectionTest, ATablesKeysAreThoseOfTheCatalogueViews)
+{
+    createOperario();
+    m_db->exec(QStringLiteral("CREATE TABLE dbo.BONO (NumeroBono INTEGER DEFAULT 0, Horas INTEGER DEFAULT 0 NULL, "
+                              "CONSTRAINT BONO_Clave1 PRIMARY KEY (NumeroBono))"));
+    m_db->exec(QStringLiteral("CREATE TABLE dbo.LineaAño (Año SMALLINT DEFAULT 0, Mes SMALLINT DEFAULT 0, Texto "
+                              "VARCHAR(20) DEFAULT '' NULL, CONSTRAINT LineaAño_Clave1 PRIMARY KEY (Año, Mes))"));
+    m_db->exec(QStringLiteral("CREATE UNIQUE INDEX LineaAño_Clave2 ON LineaAño (Texto, Mes)"));
+    m_db->exec(QStringLiteral("CREATE TABLE dbo.SINCLAVE (Texto VARCHAR(20) DEFAULT '' NULL)"));
+    auto views = [&](const QString& table) {
+        const Result r = m_db->exec(
+            QStringLiteral("SELECT I.name, C.name, I.isunique FROM SYSINDEXES I JOIN SYSINDEXKEYS K ON I.id = K.id AND "
+                           "I.indid = K.indid JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid JOIN SYSOBJECTS O "
+                           "ON I.id = O.id WHERE O.name = ? ORDER BY I.name, K.keyno"),
+            {table});
+        QStringList out;
+        for (const QVariantList& row : r.rows)
+            out << row.value(0).toString() + u' ' + row.value(1).toString() + u' ' + row.value(2).toString();
+        return out;
+    };
+    auto read = [&](const QString& table) {
+        QStringList out;
+        for (const IndexInfo& i : m_db->indexes(table))
+            for (const QString& f : i.fields)
+                if (!i.name.isEmpty())  // SQLite's row-id key is outside its catalogue views
+                    out << i.name + u' ' + f + (i.unique ? QStringLiteral(" 1") : QStringLiteral(" 0"));
+        return out;
+    };
+    const struct {
+        QString asked, inViews;
+    } cases[] = {
+        {QStringLiteral("OPERARIO"), QStringLiteral("OPERARIO")},
+        {QStringLiteral("operario"), QStringLiteral("OPERARIO")},  // names compared as the catalogue compares them
+        {QStringLiteral("BONO"), QStringLiteral("BONO")},
+        {QStringLiteral("LINEAAÑO"), QStringLiteral("LineaAño")},
+        {QStringLiteral("SINCLAVE"), QStringLiteral("SINCLAVE")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked.toStdString());
+        EXPECT_EQ(read(c.asked), views(c.inViews));
+    }
+    EXPECT_EQ(read(QStringLiteral("LineaAño")),
+              (QStringList{QStringLiteral("LineaAño_Clave1 Año 1"), QStringLiteral("LineaAño_Clave1 Mes 1"),
+                           QStringLiteral("LineaAño_Clave2 Texto 1"), QStringLiteral("LineaAño_Clave2 Mes 1")}));
+    // the key of one INTEGER column: SQLite keeps it as the row id
+    const QList<IndexInfo> bono = m_db->indexes(QStringLiteral("BONO"));
+    ASSERT_EQ(bono.size(), 1);
+    EXPECT_TRUE(bono[0].unique);
+    EXPECT_EQ(bono[0].fields, QStringList{QStringLiteral("NumeroBono")});
+    EXPECT_TRUE(m_db->indexes(QStringLiteral("SINCLAVE")).isEmpty());
+    EXPECT_TRUE(m_db->indexes(QStringLiteral("NOEXISTE.dbo.OPERARIO")).isEmpty());
+}
+
 TEST_P(ConnectionTest, RefusesUseOnAnotherThread)
 {
     std::string refused;
