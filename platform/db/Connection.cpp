@@ -111,10 +111,61 @@ void Physical::keepColumnNaming(const QString& sql, std::shared_ptr<const Column
     m_namings.insert(sql, std::move(naming));
 }
 
+void Physical::tablesCreated(const QStringList& tables)
+{
+    // A table made anew changes nothing of the others (opening one table after
+    // another is made would otherwise read the whole schema again each time);
+    // translations and prepared statements go as with any change.
+    for (const QString& t : tables) {
+        const QString key = t.toLower();
+        m_tables.remove(key);
+        m_indexes.remove(key);
+    }
+    forgetTranslations();
+}
+
+void Physical::refreshSchema()
+{
+    const QHash<QString, QByteArray> marks = schemaMarks();
+    if (marks.isEmpty()) {
+        schemaChanged();
+        return;
+    }
+    // What is known of a database whose mark changed, or that is no longer in
+    // use (its mark unread), goes; the others' tables stay known.
+    const auto stale = [&](const QString& key) {
+        const QString database = key.section(u'\t', 0, 0);
+        return !marks.contains(database) || m_schemaMarks.value(database) != marks.value(database);
+    };
+    bool changed = false;
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it)
+        changed = changed || m_schemaMarks.value(it.key()) != it.value();
+    for (auto it = m_tables.begin(); it != m_tables.end();) {
+        changed = changed || stale(it.key());
+        it = stale(it.key()) ? m_tables.erase(it) : std::next(it);
+    }
+    for (auto it = m_indexes.begin(); it != m_indexes.end();) {
+        changed = changed || stale(it.key());
+        it = stale(it.key()) ? m_indexes.erase(it) : std::next(it);
+    }
+    m_schemaMarks = marks;
+    if (!changed)
+        return;
+    forgetTranslations();
+}
+
 void Physical::schemaChanged()
 {
     m_tables.clear();
     m_indexes.clear();
+    forgetTranslations();
+}
+
+// What was made of statements against the schema as it was.
+void Physical::forgetTranslations()
+{
+    if (m_transaction.running())
+        m_transaction.m_schemaChanged = true;
     m_namings.clear();
     for (auto& [key, c] : m_caches)
         c.clear();
@@ -174,6 +225,18 @@ QString SystemDatabaseAlias(const QString& name)
 }
 
 namespace {
+
+// The tables a translation creates, when creating tables is all it does.
+bool onlyCreatesTables(const Translation& t, QStringList& created)
+{
+    for (const TranslatedStatement& st : t.statements) {
+        if (st.kind != StatementKind::Ddl || !st.sql.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive) ||
+            st.tables.isEmpty())
+            return false;
+        created << st.tables;  // the new table, and any its keys refer to
+    }
+    return !created.isEmpty();
+}
 
 struct Registry {
     QMutex mutex;
@@ -788,8 +851,13 @@ Result Connection::execTranslated(const QString& tsql, const QVariantList& param
             if (r.rowsAffected >= 0)
                 result.rowsAffected = r.rowsAffected;
         }
-        if (t->schemaChange)
-            m_phys->schemaChanged();
+        if (t->schemaChange) {
+            QStringList created;
+            if (onlyCreatesTables(*t, created))
+                m_phys->tablesCreated(created);
+            else
+                m_phys->schemaChanged();
+        }
     } catch (const DbError& e) {
         if (t->schemaChange)
             m_phys->schemaChanged();
@@ -1340,7 +1408,7 @@ void Connection::unlock(const QString& name)
 void Connection::refreshSchema()
 {
     checkThread();
-    m_phys->schemaChanged();
+    m_phys->refreshSchema();
 }
 
 bool Connection::tableExists(const QString& table)

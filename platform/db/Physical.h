@@ -122,6 +122,9 @@ public:
         QVector<Savepoint> m_savepoints;    // innermost last
         bool m_failed = false;
         int m_lastId = 0;
+        // The schema changed while it ran: undoing it makes what is known of
+        // the schema stale. Undoing one that changed nothing leaves it good.
+        bool m_schemaChanged = false;
     };
     const Transaction& transaction() const { return m_transaction; }
 
@@ -181,6 +184,12 @@ public:
     // The indexes of a table (Connection::indexes), cached alike.
     QList<IndexInfo> indexes(const QString& database, const QString& table);
     void schemaChanged();
+    // Only tables were created ("database\ttable"): what is known of the
+    // other tables stays.
+    void tablesCreated(const QStringList& tables);
+    // What another process may have changed since this one last looked: the
+    // schema is forgotten unless the backend's mark of it is the one seen then.
+    void refreshSchema();
 
     // The translations of one context; the reference stays valid while the
     // physical connection lives.
@@ -225,8 +234,12 @@ protected:
     // every index and column of the database before the table's are picked,
     // and tables are opened often enough for that to show.
     virtual QList<IndexInfo> loadIndexes(const QString& database, const QString& table) = 0;
+    // For each database in use (by its name in lower case), a text that
+    // changes whenever its schema does; empty when the backend cannot tell.
+    virtual QHash<QString, QByteArray> schemaMarks() { return {}; }
 
 private:
+    void forgetTranslations();
 
     Dialect m_dialect;
     QHash<QString, std::shared_ptr<const TableInfo>> m_tables;
@@ -234,6 +247,7 @@ private:
     std::map<QString, TranslationCache> m_caches;
     QHash<QString, std::shared_ptr<const ColumnNaming>> m_namings;
     Transaction m_transaction;
+    QHash<QString, QByteArray> m_schemaMarks;  // as refreshSchema last read them
 };
 
 // Opens (or shares) the physical connection of a connection string.

@@ -44,10 +44,11 @@ void Physical::rollback(bool keepSchema)
         return;
     // The state goes whatever the backend answers: a transaction that could
     // not be rolled back is no longer one anybody can use.
+    const bool schemaUndone = m_transaction.m_schemaChanged;
     m_transaction = Transaction{};
     held = HeldWrites{};
     rawRollback();
-    if (!keepSchema)
+    if (!keepSchema && schemaUndone)
         schemaChanged();
 }
 
@@ -101,7 +102,7 @@ bool Physical::rollbackToSavepoint(int id, bool keepSchema)
         rawRollbackToSavepoint(savepointName(id));
         m_transaction.m_failed = sps[i].failedBefore;
         sps.resize(i);
-        if (!keepSchema)
+        if (!keepSchema && m_transaction.m_schemaChanged)
             schemaChanged();
         return true;
     }

@@ -944,6 +944,22 @@ protected:
         return info;
     }
 
+    // Each database file counts the changes of its schema in its header.
+    QHash<QString, QByteArray> schemaMarks() override
+    {
+        QStringList schemas;
+        auto list = query(QStringLiteral("SELECT name FROM pragma_database_list"), {});
+        while (list->next())
+            schemas << list->value(0).toString();
+        list.reset();
+        QHash<QString, QByteArray> marks;
+        for (const QString& schema : schemas) {
+            auto v = query(QStringLiteral("PRAGMA %1.schema_version").arg(BackendIdentifier(Dialect::SQLite, schema)), {});
+            marks.insert(schema.toLower(), v->next() ? v->value(0).toByteArray() : QByteArray("?"));
+        }
+        return marks;
+    }
+
     QList<IndexInfo> loadIndexes(const QString& database, const QString& table) override
     {
         if (!databaseExists(database))

@@ -250,6 +250,59 @@ TEST_P(ConnectionTest, ATablesKeysAreThoseOfTheCatalogueViews)
     EXPECT_TRUE(m_db->indexes(QStringLiteral("NOEXISTE.dbo.OPERARIO")).isEmpty());
 }
 
+// What is known of a table goes with the transaction or savepoint that made
+// it, and stays when an undone one changed no table.
+TEST_P(ConnectionTest, KeysOfTablesMadeInUndoneWorkAreForgotten)
+{
+    createOperario();
+    const auto keys = [&](const QString& table) {
+        QStringList out;
+        for (const IndexInfo& i : m_db->indexes(table))
+            out << i.name;
+        return out;
+    };
+    const QStringList operario = keys(QStringLiteral("OPERARIO"));
+    ASSERT_EQ(operario.size(), 2);
+    m_db->beginTransaction();
+    m_db->exec(QStringLiteral("INSERT INTO OPERARIO (CodigoOperario, Nombre) VALUES ('0001', 'Ana')"));
+    m_db->rollback();
+    EXPECT_EQ(keys(QStringLiteral("OPERARIO")), operario);
+
+    m_db->beginTransaction();
+    m_db->exec(QStringLiteral("CREATE TABLE dbo.TEMPORAL (Codigo VARCHAR(10) DEFAULT '', CONSTRAINT TEMPORAL_Clave1 "
+                              "PRIMARY KEY (Codigo))"));
+    EXPECT_EQ(keys(QStringLiteral("TEMPORAL")), QStringList{QStringLiteral("TEMPORAL_Clave1")});
+    m_db->rollback();
+    EXPECT_TRUE(keys(QStringLiteral("TEMPORAL")).isEmpty());
+
+    m_db->beginTransaction();
+    const int sp = m_db->savepoint();
+    m_db->exec(QStringLiteral("CREATE INDEX OPERARIO_Clave3 ON OPERARIO (Categoria)"));
+    EXPECT_EQ(keys(QStringLiteral("OPERARIO")).size(), 3);
+    ASSERT_TRUE(m_db->rollbackToSavepoint(sp));
+    EXPECT_EQ(keys(QStringLiteral("OPERARIO")), operario);
+    m_db->commit();
+}
+
+// What a connection knows of a table stays until a refresh (as a named lock
+// makes), which shows what another connection changed meanwhile.
+TEST_P(ConnectionTest, ARefreshShowsWhatAnotherConnectionChanged)
+{
+    createOperario();
+    ASSERT_EQ(m_db->indexes(QStringLiteral("OPERARIO")).size(), 2);
+    const auto otherThread = [&](const QString& sql) {
+        std::thread([&] { openConnection(m_dbName)->exec(sql); }).join();
+    };
+    otherThread(QStringLiteral("CREATE INDEX OPERARIO_Clave3 ON OPERARIO (Categoria)"));
+    m_db->refreshSchema();
+    EXPECT_EQ(m_db->indexes(QStringLiteral("OPERARIO")).size(), 3);
+    m_db->refreshSchema();  // nothing changed since
+    EXPECT_EQ(m_db->indexes(QStringLiteral("OPERARIO")).size(), 3);
+    otherThread(QStringLiteral("DROP INDEX OPERARIO.OPERARIO_Clave3"));
+    m_db->refreshSchema();
+    EXPECT_EQ(m_db->indexes(QStringLiteral("OPERARIO")).size(), 2);
+}
+
 TEST_P(ConnectionTest, RefusesUseOnAnotherThread)
 {
     std::string refused;
