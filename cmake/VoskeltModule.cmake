@@ -300,8 +300,14 @@ function(_voskelt_moc_when_needed target)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
 endfunction()
 
+# Each test suite runs as one CTest test, one a backend for a suite run per
+# database backend (cmake/DiscoverSuites.cmake): a test program takes about
+# 0.1 s to start, most of a small test's time. OFF runs each test in a process
+# of its own.
+option(VOSKELT_TEST_GROUPS "Run the tests of a suite in one process" ON)
+
 # voskelt_test(<target> <folder> [DEPS targets...] [ONLY regexes...] [EXCLUDE regexes...]
-#              [SOURCES files...] [ALONE regexes...])
+#              [SOURCES files...] [ALONE regexes...] [LOCK resource])
 # One GoogleTest program per tested folder, every .cpp under tests/<folder>;
 # ONLY keeps the files that match, EXCLUDE leaves those that match out (a
 # folder's tests that need less than the others get a program of their own);
@@ -336,6 +342,19 @@ function(voskelt_test target folder)
   # The source tree is compiled into the test support; the environment only
   # keeps windows off any screen.
   # LOCK names a resource the program's tests take one at a time.
+  if(VOSKELT_TEST_GROUPS)
+    # The CTest file is written after each link, from the program's own list.
+    set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D OUT=${ctest_file}
+              -D WD=${CMAKE_BINARY_DIR}/tests -D LABEL=${label} -D LOCK=${M_LOCK}
+              -P ${CMAKE_SOURCE_DIR}/cmake/DiscoverSuites.cmake
+      VERBATIM)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+    file(WRITE ${include_file} "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+    return()
+  endif()
   set(lock)
   if(M_LOCK)
     set(lock RESOURCE_LOCK ${M_LOCK})

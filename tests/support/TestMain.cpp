@@ -42,6 +42,13 @@ int main(int argc, char** argv)
     SetInteraction(&testsupport::defaultUser());
     testsupport::watchStatementFailures();
     testsupport::watchQuestionsInUnitsOfWork();
-    ::testing::UnitTest::GetInstance()->listeners().Append(new UnexpectedQuestionCheck);
-    return RUN_ALL_TESTS();
+    auto* unit = ::testing::UnitTest::GetInstance();
+    unit->listeners().Append(new UnexpectedQuestionCheck);
+    const int result = RUN_ALL_TESTS();
+    // A run of several tests that all skipped (no PostgreSQL server) tells
+    // CTest so by the code it names, as a single test's "[  SKIPPED ]" does.
+    const QByteArray allSkipped = qgetenv("VOSKELT_ALL_SKIPPED_EXIT");
+    if (result == 0 && !allSkipped.isEmpty() && unit->successful_test_count() == 0 && unit->skipped_test_count() > 0)
+        return allSkipped.toInt();
+    return result;
 }
