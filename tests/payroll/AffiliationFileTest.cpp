@@ -378,7 +378,8 @@ TEST_P(AffiliationFileTest, NothingGoesOutThatTheFileCannotHold)
     EXPECT_TRUE(f.ListaFichero.contains(dam("11"))) << s(f.ListaFichero.join("\n"));
     run("ALTER TABLE HBONIFIC RENAME COLUMN Tipo TO TipoBonificacion");
     {
-        RegistroCapturado registro;
+        // the failures the payroll takes as "no value" go to the log
+        LogCapturado registro;
         EXPECT_TRUE(motivo().isEmpty());
         EXPECT_TRUE(registro.texto().contains("Sentencia SQL: SELECT COUNT(*) FROM HBONIFIC")) << s(registro.texto());
     }

@@ -6,37 +6,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqlValues.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
+#include "tests/support/LogCapturado.h"
 
 namespace payrolltest {
 
 using namespace datamoduletest;
-
-// The program's log while it lives: the failures the payroll takes as "no
-// value" go there.
-class RegistroCapturado {
-public:
-    RegistroCapturado()
-    {
-        lineas().clear();
-        anterior = qInstallMessageHandler(&RegistroCapturado::handler);
-    }
-    ~RegistroCapturado() { qInstallMessageHandler(anterior); }
-    RegistroCapturado(const RegistroCapturado&) = delete;
-    RegistroCapturado& operator=(const RegistroCapturado&) = delete;
-    static QStringList& lineas()
-    {
-        static QStringList l;
-        return l;
-    }
-    QString texto() const { return lineas().join("\n"); }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext& c, const QString& m)
-    {
-        lineas() << QString::fromLatin1(c.category ? c.category : "") + QStringLiteral(": ") + m;
-    }
-    QtMessageHandler anterior = nullptr;
-};
 
 class PayrollTest : public CreatedModuleTest {
 protected:

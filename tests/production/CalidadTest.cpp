@@ -3,6 +3,7 @@
 #include "production/TMDCalidad.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 #include "tests/production/VigilanciaSentencias.h"
+#include "tests/support/LogCapturado.h"
 #include "warehouse/AlmacenSQL.h"
 
 #include <QDate>
@@ -386,7 +387,7 @@ TEST_P(CalidadTest, AReadThatFailsRaisesUnlessTheProgramTakesItAsNoneAndThenTheL
 
     // The supplier's category, the last calibration and the pending check
     // take a failed read as none, and the program's log keeps each failure.
-    productiontest::LogPrograma log;
+    LogCapturado log;
     productiontest::RenombrarColumna(c, "INSPECC", "PuntosDemerito", "Puntos");
     double iqs = 0;
     cal->CategoriaProveedor(5, dia(1), dia(31), iqs);
@@ -395,8 +396,8 @@ TEST_P(CalidadTest, AReadThatFailsRaisesUnlessTheProgramTakesItAsNoneAndThenTheL
     EXPECT_EQ(cal->FechaUltimaCalibracion("E1").value(), 0);
     productiontest::RenombrarColumna(c, "MOVIMTO", "NumeroLote", "Lote");
     EXPECT_FALSE(cal->TieneInspeccionesPendientes("P", "L1"));
-    const QStringList fallos = productiontest::LogPrograma::fallos();
-    ASSERT_EQ(fallos.size(), 3) << s(productiontest::LogPrograma::lineas().join("\n"));
+    const QStringList fallos = LogCapturado::fallos();
+    ASSERT_EQ(fallos.size(), 3) << s(LogCapturado::lineas().join("\n"));
     EXPECT_TRUE(fallos[0].endsWith("SELECT PuntosDemerito FROM INSPECC  WHERE NumeroDocumento = '10'")) << s(fallos[0]);
     EXPECT_TRUE(fallos[1].endsWith("SELECT MAX(Fecha) FROM CALIBRAC   WHERE CodigoEquipo = ?")) << s(fallos[1]);
 }

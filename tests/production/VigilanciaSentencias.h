@@ -1,14 +1,13 @@
 #pragma once
 // What the production tests watch of the statements: the statements sent
 // (as they read with their bound values written in, to compare with the
-// texts the program is specified with), the program's log, and a column
-// taken from under a table so that every statement naming it fails as a
-// real failure does, on both backends.
+// texts the program is specified with) and a column taken from under a
+// table so that every statement naming it fails as a real failure does, on
+// both backends.
 #include "platform/db/Connection.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/SqlValues.h"
 
-#include <QLoggingCategory>
 #include <QStringList>
 
 namespace productiontest {
@@ -29,40 +28,6 @@ public:
 
 private:
     int m_id;
-};
-
-// The program's log ("voskelt.sql" and the rest) while it lives.
-class LogPrograma {
-public:
-    LogPrograma()
-    {
-        lineas().clear();
-        m_anterior = qInstallMessageHandler(&LogPrograma::handler);
-    }
-    ~LogPrograma() { qInstallMessageHandler(m_anterior); }
-    LogPrograma(const LogPrograma&) = delete;
-    LogPrograma& operator=(const LogPrograma&) = delete;
-    static QStringList& lineas()
-    {
-        static QStringList l;
-        return l;
-    }
-    // The failed statements the log holds.
-    static QStringList fallos()
-    {
-        QStringList f;
-        for (const QString& l : lineas())
-            if (l.startsWith(QLatin1String("voskelt.sql: No es posible ejecutar la sentencia SQL")))
-                f << l;
-        return f;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext& c, const QString& m)
-    {
-        lineas() << QString::fromLatin1(c.category ? c.category : "") + QStringLiteral(": ") + m;
-    }
-    QtMessageHandler m_anterior = nullptr;
 };
 
 // Renames a column of a table of the connection's database behind the

@@ -1,12 +1,17 @@
 #pragma once
-// The program's log while it lives, "category: text" a line.
+// The program's log while it lives, "category: text" a line; what an earlier
+// capture of the same process held is gone when it starts.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 class LogCapturado {
 public:
-    LogCapturado() { anterior = qInstallMessageHandler(&LogCapturado::handler); }
+    LogCapturado()
+    {
+        lineas().clear();
+        anterior = qInstallMessageHandler(&LogCapturado::handler);
+    }
     ~LogCapturado() { qInstallMessageHandler(anterior); }
     LogCapturado(const LogCapturado&) = delete;
     LogCapturado& operator=(const LogCapturado&) = delete;
@@ -14,6 +19,16 @@ public:
     {
         static QStringList l;
         return l;
+    }
+    static QString texto() { return lineas().join(QLatin1Char('\n')); }
+    // The failed statements the log holds.
+    static QStringList fallos()
+    {
+        QStringList f;
+        for (const QString& l : lineas())
+            if (l.startsWith(QLatin1String("voskelt.sql: No es posible ejecutar la sentencia SQL")))
+                f << l;
+        return f;
     }
 
 private:
