@@ -315,7 +315,6 @@ TEST_P(BonoEntryTest, ALookupThatFailsLeavesItsFieldEmptyAndGoesToTheLog)
         "CodigoIncidencia) VALUES (5, '2026-03-02', '1899-12-30 08:00:00', 1, 77, 2, 'TORNO', 0)");
     run("INSERT INTO ORDEN (Numero, Descripcion) VALUES (77, 'Ejes traseros')");
     run("ALTER TABLE PROCESO RENAME COLUMN Descripcion TO Nombre");
-    LogCapturado::lineas().clear();
     LogCapturado log;
     TfPRIMBONO v;
     ASSERT_TRUE(v.Table1->Locate("NumeroBono", 41));
