@@ -517,7 +517,7 @@ QStringList TfPRESOPER::UsosDelRegistro()
         if (bd::Existe(QStringLiteral("SELECT TOP 1 CodigoOperario FROM ") + tabla +
                            QStringLiteral(" WHERE CodigoOperario = ?"),
                        {codigo->AsInteger()}))
-            out << QString::fromUtf8(u.que) + QStringLiteral(" (") + tabla + QLatin1Char(')');
+            out << QString::fromUtf8(u.que);
     }
     return out;
 }

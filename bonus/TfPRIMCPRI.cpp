@@ -160,7 +160,10 @@ QString ResumenCalculo(const ResultadoCalculoPrimas& r)
         t += QStringLiteral(", ") + QString::number(r.Errores) + QStringLiteral(" sin grabar");
     if (r.Cancelado)
         t += QStringLiteral(" (detenido por el usuario)");
-    return t + QLatin1Char('.');
+    t += QLatin1Char('.');
+    if (const QString sinTabla = TextoOperariosSinTabla(r.SinTablaPrima); !sinTabla.isEmpty())
+        t += QStringLiteral("\r\n") + sinTabla;
+    return t;
 }
 
 }  // namespace
@@ -192,9 +195,10 @@ void TfPRIMCPRI::pbConformeClick()
             const ResultadoCalculoPrimas r = CalculoPrimas(*c, ParametrosCalculoPrimas::DeLaEmpresa()).Ejecutar(o, &progreso);
             // The bonos left out are told with what the others got, so the
             // user reads one message at the end of the run.
-            if (const QString omitidos = TextoBonosOmitidos(r.Omitidos); !omitidos.isEmpty())
-                MensajeAdvertencia(omitidos);
-            else
+            if (const QString omitidos = TextoBonosOmitidos(r.Omitidos); !omitidos.isEmpty()) {
+                const QString sinTabla = TextoOperariosSinTabla(r.SinTablaPrima);
+                MensajeAdvertencia(sinTabla.isEmpty() ? omitidos : omitidos + QStringLiteral("\r\n") + sinTabla);
+            } else
                 marca.Terminar(ResumenCalculo(r));
         } catch (const std::exception& e) {
             // What was written until here stays written.

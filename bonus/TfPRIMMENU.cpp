@@ -41,6 +41,7 @@
 #include "genew/framework/ServiciosVentanas.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "payroll/TMDNominas.h"
+#include "platform/core/Desktop.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "platform/core/StringList.h"
@@ -55,7 +56,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -566,7 +566,10 @@ bool TfPRIMMENU::eventFilter(QObject* o, QEvent* e)
 
 void TfPRIMMENU::IrAPaginaWebClick()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + IrAPaginaWeb->text()));
+    const QString direccion = QStringLiteral("http://") + IrAPaginaWeb->text();
+    if (!TheDesktop().open(QUrl(direccion)))
+        MensajeAdvertencia(QStringLiteral("¡No hay ningún navegador que pueda abrir la página ") + direccion +
+                           QStringLiteral("!"));
 }
 
 void TfPRIMMENU::closeEvent(QCloseEvent* e)

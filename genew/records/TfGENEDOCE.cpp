@@ -8,13 +8,14 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/helpers/Ficheros.h"
+#include "genew/helpers/Textos.h"
 #include "genew/records/DocumentacionElectronica.h"
+#include "platform/core/Desktop.h"
 #include "platform/core/Interaction.h"
 #include "platform/widgets/PdfView.h"
 #include "platform/widgets/WebView.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -428,7 +429,9 @@ void TfGENEDOCE::VisualizarDocumento()
             AbrirGrabadoraAudio(v.OpcionesGrabadora);
             break;
         case Vista::Carpeta:
-            QDesktopServices::openUrl(QUrl::fromLocalFile(v.Ruta));
+            if (!TheDesktop().open(QUrl::fromLocalFile(v.Ruta)))
+                MensajeAdvertencia(QStringLiteral("No hay ningún programa que pueda abrir la carpeta ") + v.Ruta +
+                                   QLatin1Char('.'));
             break;
         case Vista::Pagina:
             WebBrowser = createWebView(Vista);
@@ -643,8 +646,9 @@ void TfGENEDOCE::pbEjecutarClick()
             NavegarAPaginaEnBlanco(WebBrowser);
         const QString u = i->text(1);
         const QUrl url = QDir::isAbsolutePath(u) ? QUrl::fromLocalFile(u) : QUrl::fromUserInput(u);
-        if (!QDesktopServices::openUrl(url))
-            MensajeError(QStringLiteral("¡Imposible ejecutar la aplicación!"));
+        if (!TheDesktop().open(url))
+            MensajeError(QStringLiteral("¡Imposible ejecutar la aplicación!") + CRLF +
+                         QStringLiteral("No hay ningún programa que pueda abrir ") + u + QLatin1Char('.'));
         return;
     }
     QTreeWidgetItem* i = ListView2->currentItem();
@@ -666,8 +670,9 @@ void TfGENEDOCE::pbEjecutarClick()
     // The program that opens the copy may show it long after this call
     // returns: the copy goes when this program ends.
     AnotarCopiaTemporal(ruta);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(ruta)))
-        MensajeError(QStringLiteral("¡Imposible ejecutar la aplicación!"));
+    if (!TheDesktop().open(QUrl::fromLocalFile(ruta)))
+        MensajeError(QStringLiteral("¡Imposible ejecutar la aplicación!") + CRLF +
+                     QStringLiteral("No hay ningún programa que pueda abrir ") + ruta + QLatin1Char('.'));
 }
 
 void TfGENEDOCE::pbTraspasarClick()

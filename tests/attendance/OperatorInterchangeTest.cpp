@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 
@@ -297,6 +298,55 @@ TEST_P(OperatorInterchangeTest, ClosingIsRefusedDuringARunAndEnterMovesOnInTheGr
     procesarEventos();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(vigia.isNull());
+}
+
+// A pair is added in the grid as in any grid of the program: Insert, or
+// Down past the last row (a new row left untouched gets no other). A text
+// file is read with the general separator, and lines without it are told.
+TEST_P(OperatorInterchangeTest, PairsAreTypedInTheGridAndFileLinesWithoutTheSeparatorAreTold)
+{
+    TfPRESIOPE v;
+    v.show();
+    QApplication::setActiveWindow(&v);
+    v.DBGrid1->setFocus();
+    procesarEventos();
+    auto enFoco = [&]() -> QWidget* { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
+    auto tecla = [&](Qt::Key k) {
+        QTest::keyClick(enFoco(), k);
+        procesarEventos();
+    };
+    auto teclear = [&](const QString& texto) {
+        for (QChar c : texto)
+            QTest::keyClicks(enFoco(), QString(c));
+        procesarEventos();
+    };
+    ASSERT_TRUE(v.Temporal->IsEmpty());
+    tecla(Qt::Key_Insert);
+    ASSERT_EQ(v.Temporal->State(), dsInsert);
+    EXPECT_EQ(v.DBGrid1->currentIndex().column(), 0);
+    teclear("12");
+    tecla(Qt::Key_Tab);
+    teclear("41");
+    tecla(Qt::Key_Down);  // saved with its check; a new row follows
+    EXPECT_EQ(v.Temporal->State(), dsInsert);
+    tecla(Qt::Key_Down);  // the new row is untouched: no other
+    teclear("15");
+    tecla(Qt::Key_Tab);
+    teclear("42");
+    tecla(Qt::Key_Down);
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(filas(v), "12>41 Pendiente, 15>42 Pendiente");
+    EXPECT_EQ(mensajes(), QStringList());
+
+    run("DELETE FROM PARAGENE");
+    run("INSERT INTO PARAGENE (IdRegistro, CaracterSeparadorASCII) VALUES (1, '@')");
+    crear();
+    v.InicializarTabla();
+    user().file(archivo("12@40\r\n20;21\r\n"));
+    v.ImportarTexto();
+    EXPECT_EQ(filas(v), "12>40 Pendiente, 20;21> Pendiente");
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡1 línea del archivo no tiene el separador «@» (Carácter Separador ASCII de "
+                                      "los Parámetros Globales) entre el Operario Origen y el Operario Destino!"});
 }
 
 TEST_P(OperatorInterchangeTest, TheGridNamesTheOriginAndTheImportFilterChoosesTheOperators)

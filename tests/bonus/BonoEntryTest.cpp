@@ -15,7 +15,9 @@
 #include "tests/bonus/BonusFixture.h"
 #include "tests/support/LogCapturado.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,7 +101,7 @@ TEST_P(BonoEntryTest, TheTimeComesFromStartAndEndUnlessOneWasTyped)
     f(v, "FechaFinal")->SetAsDateTime(TDateTime(46082));
     f(v, "HoraFinal")->SetAsDateTime(TDateTime(10.5 / 24));
     v.pbConformeClick();
-    EXPECT_EQ(mensajes(), (QStringList{antesDeEmpezar, "A: ¡ El registro no ha sido grabado !"}));
+    EXPECT_EQ(mensajes(), QStringList{antesDeEmpezar}) << "the refusal says why; no second message";
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONO")), "1");
     f(v, "FechaFinal")->SetAsDateTime(TDateTime(46083));
 
@@ -612,6 +614,27 @@ TEST_P(BonoTypedTest, TypingInAPickListColumnEditsItsCell)
     EXPECT_EQ(mensajes(), QStringList());
     pulsar(v->pbConforme);
     EXPECT_EQ(s(sql("SELECT UnidadTiempo FROM BONO WHERE NumeroBono = 41")), "P/Hora");
+}
+
+// The work type's open list is as wide as its longest type: "Parada
+// Imputable" and "Parada No Imputable" read whole, not cut alike.
+TEST_P(BonoTypedTest, TheWorkTypesListShowsEveryTypeWhole)
+{
+    ASSERT_TRUE(v->Table1->Locate("NumeroBono", 41));
+    clicEn(columna(*v, "TipoTrabajo"));
+    v->DBGrid1->ShowPickList();
+    procesarEventos();
+    auto* lista = qobject_cast<QComboBox*>(v->DBGrid1->indexWidget(v->DBGrid1->currentIndex()));
+    ASSERT_NE(lista, nullptr);
+    QAbstractItemView* vista = lista->view();
+    ASSERT_TRUE(vista->isVisible());
+    ASSERT_GE(lista->findText("Parada No Imputable"), 0);
+    for (int i = 0; i < lista->count(); ++i) {
+        const QModelIndex item = vista->model()->index(i, 0);
+        EXPECT_GE(vista->visualRect(item).width(), vista->sizeHintForIndex(item).width()) << s(lista->itemText(i));
+    }
+    lista->hidePopup();
+    tecla(Qt::Key_Escape);
 }
 
 TEST_P(BonoTypedTest, AnUnknownOperatorIsSaidOncePerMove)

@@ -7,6 +7,7 @@
 #include "bonus/TfPRIMLPRI.h"
 #include "bonus/TfPRIMRPRI.h"
 #include "bonus/TirasPrima.h"
+#include "genew/printing/TfVOREZURO.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "genew/datamodule/ServiciosImpresion.h"
@@ -245,6 +246,12 @@ TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
     EXPECT_EQ(reporttools::compareWithReference(reporttools::pdfPage(pdf("dia.pdf"), 1), "tests/bonus/golden",
                                                 "tira_dia_p1"),
               "");
+    // The file has the rights of any file the user saves, not those of the
+    // private temporary file its pages were written to first.
+    QFile nuevo(pdf("nuevo.txt"));
+    ASSERT_TRUE(nuevo.open(QIODevice::WriteOnly));
+    nuevo.close();
+    EXPECT_EQ(QFile::permissions(pdf("dia.pdf")), QFile::permissions(pdf("nuevo.txt")));
 
     // Per bono, without bono 11: one strip a bono, the missing operator's unnamed.
     parametrosPrimas("Bono");
@@ -258,6 +265,50 @@ TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
     const QStringList bonos = reporttools::pdfText(pdf("bono.pdf"), true).split('\f');
     ASSERT_GE(bonos.size(), 5);
     EXPECT_TRUE(bonos[4].contains(QRegularExpression("TIRA\\s+7\\s*\n"))) << s(bonos[4]);
+}
+
+// A text placed at the right of its box prints whole in the preview: the
+// company name right-aligned in a wide box takes as much of the page as the
+// same name printed at the left without a box.
+TEST_P(BonusReportsTest, ARightAlignedTextPrintsWholeInThePreview)
+{
+    escenario();
+    const QStringList lineas = {"[CABECERA]", "Font=DejaVu Sans;8", "Vari=20;12;0;NombreEmpresa",
+                                "Vari=110;30;88;NombreEmpresa;D", "Camp=20;50;0;NumeroBono"};
+    ASSERT_TRUE(TModuloDatos::InsertSQL(QStringList({"IMPRESO", "Codigo=NOMBRE", "Descripcion=Con nombre",
+                                                     "TipoDocumento=Tira Prima", "Modo=Grafico", "Formato=A4",
+                                                     "ImpresoraPorDefecto=Predeterminada",
+                                                     "Instrucciones=" + lineas.join("·")})
+                                            .join("\r\n"),
+                                        "Database", "SustituirCRLF,NoSustituirComillaDoble"));
+    parametrosPrimas("Bono");
+    TfPRIMLPRI w;
+    rangos(w);
+    w.HastaBono->setText("10");
+    w.VisualizacionPrevia->setChecked(true);
+    QImage pagina;
+    user().dialog([&](QDialog& d) {
+        if (auto* previa = dynamic_cast<TfVOREZURO*>(&d); previa && !previa->Motor.BitMap.empty())
+            pagina = previa->Motor.BitMap.front();
+        return int(QDialog::Accepted);
+    });
+    w.pbListarClick();
+    ASSERT_FALSE(pagina.isNull()) << s(warnings().join("\n"));
+    const double pxMm = pagina.width() / 210.0;
+    // The span of ink of a line of print, in pixels.
+    auto tinta = [&](double desdeMm, double arribaMm) {
+        int izquierda = pagina.width(), derecha = -1;
+        for (int y = int(arribaMm * pxMm); y < int((arribaMm + 4) * pxMm) && y < pagina.height(); ++y)
+            for (int x = int(desdeMm * pxMm); x < pagina.width(); ++x)
+                if (qGray(pagina.pixel(x, y)) < 128) {
+                    izquierda = std::min(izquierda, x);
+                    derecha = std::max(derecha, x);
+                }
+        return derecha - izquierda;
+    };
+    const int libre = tinta(15, 12), alineado = tinta(105, 30);
+    ASSERT_GT(libre, 0);
+    EXPECT_NEAR(alineado, libre, 2) << "the name right-aligned in its box is cut";
 }
 
 TEST_P(BonusReportsTest, StripsNeedAPrintFormAndValidRanges)

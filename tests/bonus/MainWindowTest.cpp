@@ -8,16 +8,19 @@
 #include "genew/consola/ConsolaSQL.h"
 #include "genew/consola/TfGENECSQL.h"
 #include "genew/datamodule/SentenciasSQL.h"
+#include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Textos.h"
 #include "genew/informes/TfGENECINF.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Ayuda.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/TfGENEWEBB.h"
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/AjustesArranque.h"
+#include "platform/core/Desktop.h"
 #include "platform/core/Seam.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
@@ -29,7 +32,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -48,23 +50,18 @@ namespace {
 
 using namespace startuptest;
 
-// Takes the desktop's opening of addresses (mail, web, files) for the tests.
-class Escritorio : public QObject {
-    Q_OBJECT
-public:
-    Escritorio()
+// Takes the desktop's opening of addresses (mail, web, files) for the tests;
+// `programa` says whether the desktop has a program for them.
+struct Escritorio : Desktop {
+    Escritorio() : instalado(*this) {}
+    bool open(const QUrl& u) override
     {
-        for (const char* e : {"mailto", "http", "https", "file"})
-            QDesktopServices::setUrlHandler(e, this, "abrir");
-    }
-    ~Escritorio() override
-    {
-        for (const char* e : {"mailto", "http", "https", "file"})
-            QDesktopServices::unsetUrlHandler(e);
+        abiertas << u;
+        return programa;
     }
     QList<QUrl> abiertas;
-public slots:
-    void abrir(const QUrl& u) { abiertas << u; }
+    bool programa = true;
+    ScopedSeam<Desktop> instalado;
 };
 
 // A company search that answers a code the user may not enter.
@@ -554,21 +551,33 @@ TEST_P(MainWindowTest, AStoredQueryCanBePutOnThisProgramsMenu)
 
 // The support items hand their address to the desktop: the support mailbox,
 // the remote-support download page (no client beside the program here), the
-// release notes of the product.
-TEST_P(MainWindowTest, TheSupportItemsHandTheirAddressesToTheDesktop)
+// release notes of the product. When the desktop has no program for one, or
+// the release notes are not there, the user is told, with the address.
+TEST_P(MainWindowTest, TheSupportItemsHandTheirAddressesToTheDesktopOrSayWhyNot)
 {
     arrancar();
+    const QString novedades = CarpetaPrograma() + "Lo Nuevo de Kessar ERP " + EtiquetaVersionPrograma() + ".pdf";
+    ASSERT_FALSE(QFile::exists(novedades));
     Escritorio escritorio;
     fx->user.messages.clear();
     menu->ItemMenu("EnvioEMailASoporte")->trigger();
     menu->ItemMenu("AccesoSoporteRemoto")->trigger();
-    menu->ItemMenu("LoNuevoDeMenu")->trigger();
-    ASSERT_EQ(escritorio.abiertas.size(), 3);
-    EXPECT_EQ(s(escritorio.abiertas[0].scheme()), "mailto");
-    EXPECT_EQ(s(escritorio.abiertas[1].scheme()), "https");
-    EXPECT_TRUE(escritorio.abiertas[2].isLocalFile());
-    EXPECT_TRUE(escritorio.abiertas[2].toLocalFile().endsWith(".pdf")) << s(escritorio.abiertas[2].toString());
+    ASSERT_EQ(escritorio.abiertas.size(), 2);
+    EXPECT_EQ(s(escritorio.abiertas[0].toString()), s("mailto:" + form().DireccionSoporte));
+    EXPECT_EQ(s(escritorio.abiertas[1].toString()), s(URLDescargaSoporteRemoto));
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+
+    escritorio.programa = false;
+    menu->ItemMenu("EnvioEMailASoporte")->trigger();
+    menu->ItemMenu("AccesoSoporteRemoto")->trigger();
+    menu->ItemMenu("LoNuevoDeMenu")->trigger();
+    EXPECT_EQ(escritorio.abiertas.size(), 4) << "the release notes are not there: nothing to hand over";
+    EXPECT_EQ(warnings(),
+              QStringList({"A: ¡No hay ningún programa de correo que pueda escribir a Soporte! Escriba a " +
+                               form().DireccionSoporte + " desde su programa de correo.",
+                           "A: ¡No hay ningún navegador que pueda abrir la página del Soporte Remoto! Ábrala en su "
+                           "navegador: " + URLDescargaSoporteRemoto,
+                           "A: ¡No se encuentra el documento de novedades " + novedades + "!"}));
 }
 
 // The theme's information image stays behind the open windows: a window
@@ -676,4 +685,3 @@ VOSKELT_STARTUP_BACKENDS(MainWindowTest);
 
 }  // namespace
 
-#include "MainWindowTest.moc"

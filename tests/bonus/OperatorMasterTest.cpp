@@ -90,7 +90,7 @@ TEST_P(OperatorMasterTest, AnOperatorWithBonosIsNotDeletedAndTheRefusalSaysWhy)
     ASSERT_TRUE(v.Table1->FindKey({5}));
     mensajes();
     v.pbEliminar->click();
-    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"});
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Este registro no puede eliminarse porque tiene bonos !"});
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo = 5")), "1");
 
     ASSERT_TRUE(v.Table1->FindKey({6}));
@@ -114,7 +114,7 @@ TEST_P(OperatorMasterTest, NoDeletionLeavesBonosWithoutTheirOperator)
     mensajes();
     QKeyEvent ctrlSupr(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_TRUE(v.DBGrid1KeyDown(&ctrlSupr));
-    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"});
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Este registro no puede eliminarse porque tiene bonos !"});
 
     QString detalle;
     user().answer("C", "SI").answer("C", "SI").answer("C", "SI").dialog([&](QDialog& d) {
@@ -126,10 +126,13 @@ TEST_P(OperatorMasterTest, NoDeletionLeavesBonosWithoutTheirOperator)
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo IN (5, 7)")), "2");
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo IN (6, 8)")), "0");
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONO WHERE CodigoOperario NOT IN (SELECT Codigo FROM OPERARIO)")), "0");
-    EXPECT_TRUE(detalle.contains("Registro 5: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"))
+    EXPECT_TRUE(detalle.contains("Registro 5: ¡ Este registro no puede eliminarse porque tiene bonos !"))
         << s(detalle);
-    EXPECT_TRUE(detalle.contains("Registro 7: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"))
+    EXPECT_TRUE(detalle.contains("Registro 7: ¡ Este registro no puede eliminarse porque tiene bonos !"))
         << s(detalle);
+    // Each record kept is named once, also the one before the last record deleted.
+    EXPECT_EQ(detalle.count("Registro 5:"), 1) << s(detalle);
+    EXPECT_EQ(detalle.count("Registro 7:"), 1) << s(detalle);
     EXPECT_EQ(user().pending(), 0u);
     // The table's own before-delete is back once the deletion is over.
     ASSERT_TRUE(v.Table1->FindKey({7}));

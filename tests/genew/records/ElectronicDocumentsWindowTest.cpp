@@ -6,6 +6,8 @@
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/records/DocumentacionElectronica.h"
 #include "genew/records/TfGENEDOCE.h"
+#include "platform/core/Desktop.h"
+#include "platform/core/Seam.h"
 #include "platform/widgets/PdfView.h"
 #include "platform/widgets/TMediaPlayer.h"
 #include "platform/widgets/WebView.h"
@@ -13,7 +15,6 @@
 #include "tests/platform/media/MicrofonoPrueba.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -33,15 +34,18 @@ namespace {
 
 using namespace datamoduletest;
 
-// The desktop's opening of files, answered by the test.
-class Escritorio : public QObject {
-    Q_OBJECT
-public:
-    Escritorio() { QDesktopServices::setUrlHandler("file", this, "abrir"); }
-    ~Escritorio() override { QDesktopServices::unsetUrlHandler("file"); }
+// The desktop's opening of files, answered by the test; `programa` says
+// whether the desktop has a program for them.
+struct Escritorio : Desktop {
+    Escritorio() : instalado(*this) {}
+    bool open(const QUrl& u) override
+    {
+        abiertas << u;
+        return programa;
+    }
     QList<QUrl> abiertas;
-public slots:
-    void abrir(const QUrl& u) { abiertas << u; }
+    bool programa = true;
+    ScopedSeam<Desktop> instalado;
 };
 
 class ElectronicDocumentsWindowTest : public CreatedModuleTest {
@@ -219,6 +223,17 @@ TEST_P(ElectronicDocumentsWindowTest, AnOpenedStoredFileStaysUntilTheProgramEnds
     f.close();
     BorrarCopiasTemporales();
     EXPECT_FALSE(QFile::exists(copia));
+
+    // Without a program for it the user is told, with the copy to open.
+    escritorio.programa = false;
+    user().messages.clear();
+    w->pbEjecutarClick();
+    ASSERT_EQ(escritorio.abiertas.size(), 2);
+    const QString otra = escritorio.abiertas[1].toLocalFile();
+    ASSERT_EQ(user().messages.size(), 1u);
+    EXPECT_EQ(s(user().messages[0].text),
+              s("¡Imposible ejecutar la aplicación!\r\nNo hay ningún programa que pueda abrir " + otra + "."));
+    BorrarCopiasTemporales();
 }
 
 // The player's options and file of every recorder window opened.
@@ -322,4 +337,3 @@ VOSKELT_DATAMODULE_BACKENDS(ElectronicDocumentsWindowTest);
 
 }  // namespace
 
-#include "ElectronicDocumentsWindowTest.moc"

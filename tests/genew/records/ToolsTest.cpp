@@ -547,6 +547,18 @@ TEST_P(ToolsTest, TheCopyWindowOffersTheUsersCompanies)
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONOPRB", "?" + form().DatabaseNameEmpresa(2))), "3");
     user().answer("C", "NO");
     fGENECOPI->CopiarRegistrosAOtrasEmpresas(t);  // declined: no window
+    // Accepted with no company chosen, or with no other company to offer:
+    // the user is told that nothing was copied.
+    user().messages.clear();
+    user().answer("C", "SI").answer("C", "SI").dialog([](QDialog&) { return int(QDialog::Accepted); });
+    fGENECOPI->CopiarRegistrosAOtrasEmpresas(t);
+    ASSERT_FALSE(warnings().isEmpty());
+    EXPECT_EQ(s(warnings().last()), "I: No ha seleccionado ninguna empresa: no se ha copiado ningún registro.");
+    run("UPDATE USUARIO SET Empresas = '1' WHERE Codigo = 'ana'", "DatabaseGeneral");
+    user().messages.clear();
+    fGENECOPI->CopiarRegistrosAOtrasEmpresas(t);
+    EXPECT_EQ(warnings(), QStringList{"I: ¡No hay otras empresas a las que copiar los registros! Ud. solo tiene acceso a "
+                                    "la empresa actual."});
     delete fGENECOPI;
     fGENECOPI = nullptr;
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));

@@ -194,4 +194,23 @@ TEST(EditMasks, FormattingAndInputMasks)
         EXPECT_EQ(s(EditMaskToInputMask(c.mask)), c.inputMask) << c.mask;
         EXPECT_EQ(s(MaskedTextToValue(c.mask, c.typed)), c.stored) << c.mask;
     }
+    // What a control shows, one character a position: nothing typed is no
+    // value; a time typed without its last parts has them at 0.
+    struct Shown {
+        const char* mask;
+        const char* shown;
+        const char* stored;
+    };
+    const Shown shown[] = {
+        {"!90:00:00;1; ", "06:00:  ", "06:00:00"},
+        {"!90:00:00;1; ", "06:  :  ", "06:00:00"},
+        {"!90:00:00;1; ", " 6:30:  ", " 6:30:00"},
+        {"!90:00:00;1; ", "  :  :  ", ""},
+        {"!90:00:00;1; ", "06:3 :  ", "06:3 :"},  // a part half typed stays for the field to refuse
+        {"!99/99/0000;1;_", "__/__/____", ""},
+        {"!99/99/0000;1;_", "15/03/____", "15/03/"},  // a date is never completed
+        {"00-000;0;_", "__-___", ""},
+    };
+    for (const Shown& c : shown)
+        EXPECT_EQ(s(MaskedTextToValue(c.mask, c.shown)), c.stored) << c.mask << " " << c.shown;
 }
