@@ -2,6 +2,7 @@
 
 #include "bonus/CalculoPrimas.h"
 #include "components/QZLDatabase.h"
+#include "components/QZLTable.h"
 #include "genew/datamodule/ProcesosLargos.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/Aplicacion.h"
@@ -106,6 +107,14 @@ TfPRIMCPRI::TfPRIMCPRI(QWidget* parent) : QWidget(parent)
     layout->addWidget(StatusBar1);
     connect(pbConforme, &QPushButton::clicked, this, &TfPRIMCPRI::pbConformeClick);
     connect(pbSalir, &QPushButton::clicked, this, &TfPRIMCPRI::pbSalirClick);
+    for (auto [tabla, nombre, fisica] : {std::tuple{&Operario, "Operario", "dbo.OPERARIO"},
+                                         std::tuple{&TPrima, "TPrima", "dbo.TPRIMA"},
+                                         std::tuple{&ElBono, "ElBono", "dbo.BONO"}}) {
+        *tabla = new TQZLTable(this);
+        (*tabla)->setObjectName(QString::fromLatin1(nombre));
+        (*tabla)->SetTableName(QString::fromLatin1(fisica));
+        (*tabla)->Loaded();
+    }
     FormCreate();
 }
 
@@ -119,6 +128,9 @@ void TfPRIMCPRI::FormCreate()
 {
     if (fGENEINIC)
         fGENEINIC->AbrirTablasForm(this);
+    // Open only to be there: the run reads the database afresh.
+    for (TQZLTable* t : {Operario, TPrima, ElBono})
+        t->Close();
     int ano = 0, mes = 0, dia = 0;
     DecodeDate(Date(), ano, mes, dia);
     // Always day first, whatever the short date format.

@@ -566,10 +566,14 @@ bool TfPRIMMENU::eventFilter(QObject* o, QEvent* e)
 
 void TfPRIMMENU::IrAPaginaWebClick()
 {
+    // A label without an address is no link.
+    if (IrAPaginaWeb->text().trimmed().isEmpty())
+        return;
     const QString direccion = QStringLiteral("http://") + IrAPaginaWeb->text();
-    if (!TheDesktop().open(QUrl(direccion)))
+    TheDesktop().open(QUrl(direccion), [direccion] {
         MensajeAdvertencia(QStringLiteral("¡No hay ningún navegador que pueda abrir la página ") + direccion +
                            QStringLiteral("!"));
+    });
 }
 
 void TfPRIMMENU::closeEvent(QCloseEvent* e)

@@ -118,9 +118,10 @@ TfGENEACER::TfGENEACER(QWidget* parent) : QDialog(parent)
 
 void TfGENEACER::AbrirPaginaWeb(const QString& Direccion)
 {
-    if (!TheDesktop().open(QUrl(Direccion)))
+    TheDesktop().open(QUrl(Direccion), [Direccion] {
         MensajeAdvertencia(QStringLiteral("¡No hay ningún navegador que pueda abrir la página ") + Direccion +
                            QStringLiteral("!"));
+    });
 }
 
 void TfGENEACER::AplicarTema(const QString& ThemeFeatures)

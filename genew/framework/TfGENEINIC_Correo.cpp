@@ -496,7 +496,8 @@ bool TfGENEINIC::EnviarEMail(const QString& Datos, const QString& OtrosDatos, co
 
 void TfGENEINIC::EnviarEMailASoporte(QObject*)
 {
-    if (!TheDesktop().open(QUrl(QStringLiteral("mailto:") + DireccionSoporte)))
+    TheDesktop().open(QUrl(QStringLiteral("mailto:") + DireccionSoporte), [direccion = DireccionSoporte] {
         MensajeAdvertencia(QStringLiteral("¡No hay ningún programa de correo que pueda escribir a Soporte! Escriba a ") +
-                           DireccionSoporte + QStringLiteral(" desde su programa de correo."));
+                           direccion + QStringLiteral(" desde su programa de correo."));
+    });
 }

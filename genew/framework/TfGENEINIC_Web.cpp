@@ -94,9 +94,11 @@ void VerLoNuevoDe(const QString&)
                          EtiquetaVersionPrograma() + QStringLiteral(".pdf");
     if (!QFileInfo::exists(ruta))
         MensajeAdvertencia(QStringLiteral("¡No se encuentra el documento de novedades ") + ruta + QStringLiteral("!"));
-    else if (!TheDesktop().open(QUrl::fromLocalFile(ruta)))
-        MensajeAdvertencia(QStringLiteral("¡No hay ningún programa que pueda abrir el documento de novedades ") + ruta +
-                           QStringLiteral("!"));
+    else
+        TheDesktop().open(QUrl::fromLocalFile(ruta), [ruta] {
+            MensajeAdvertencia(QStringLiteral("¡No hay ningún programa que pueda abrir el documento de novedades ") + ruta +
+                               QStringLiteral("!"));
+        });
 }
 
 void AccesoMensajeriaInterna(const QString& Parametros)
@@ -116,10 +118,12 @@ void AccesoSoporteRemotoClick(QObject*)
     const QString cliente = CarpetaPrograma() + ArchivoSoporteRemoto;
     if (QFileInfo::exists(cliente))
         EjecutarPrograma(ArgumentoWeb(cliente), QString());
-    else if (!TheDesktop().open(QUrl(URLDescargaSoporteRemoto)))
-        MensajeAdvertencia(QStringLiteral("¡No hay ningún navegador que pueda abrir la página del Soporte Remoto! Ábrala "
-                                          "en su navegador: ") +
-                           URLDescargaSoporteRemoto);
+    else
+        TheDesktop().open(QUrl(URLDescargaSoporteRemoto), [] {
+            MensajeAdvertencia(QStringLiteral("¡No hay ningún navegador que pueda abrir la página del Soporte Remoto! "
+                                              "Ábrala en su navegador: ") +
+                               URLDescargaSoporteRemoto);
+        });
 }
 
 bool ExecuteWindowsProgram(const QString& Programa, const QString& Modo)

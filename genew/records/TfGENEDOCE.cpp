@@ -429,9 +429,10 @@ void TfGENEDOCE::VisualizarDocumento()
             AbrirGrabadoraAudio(v.OpcionesGrabadora);
             break;
         case Vista::Carpeta:
-            if (!TheDesktop().open(QUrl::fromLocalFile(v.Ruta)))
-                MensajeAdvertencia(QStringLiteral("No hay ningún programa que pueda abrir la carpeta ") + v.Ruta +
+            TheDesktop().open(QUrl::fromLocalFile(v.Ruta), [ruta = v.Ruta] {
+                MensajeAdvertencia(QStringLiteral("No hay ningún programa que pueda abrir la carpeta ") + ruta +
                                    QLatin1Char('.'));
+            });
             break;
         case Vista::Pagina:
             WebBrowser = createWebView(Vista);
@@ -646,9 +647,10 @@ void TfGENEDOCE::pbEjecutarClick()
             NavegarAPaginaEnBlanco(WebBrowser);
         const QString u = i->text(1);
         const QUrl url = QDir::isAbsolutePath(u) ? QUrl::fromLocalFile(u) : QUrl::fromUserInput(u);
-        if (!TheDesktop().open(url))
+        TheDesktop().open(url, [u] {
             MensajeError(QStringLiteral("¡Imposible ejecutar la aplicación!") + CRLF +
                          QStringLiteral("No hay ningún programa que pueda abrir ") + u + QLatin1Char('.'));
+        });
         return;
     }
     QTreeWidgetItem* i = ListView2->currentItem();
@@ -670,9 +672,10 @@ void TfGENEDOCE::pbEjecutarClick()
     // The program that opens the copy may show it long after this call
     // returns: the copy goes when this program ends.
     AnotarCopiaTemporal(ruta);
-    if (!TheDesktop().open(QUrl::fromLocalFile(ruta)))
+    TheDesktop().open(QUrl::fromLocalFile(ruta), [ruta] {
         MensajeError(QStringLiteral("¡Imposible ejecutar la aplicación!") + CRLF +
                      QStringLiteral("No hay ningún programa que pueda abrir ") + ruta + QLatin1Char('.'));
+    });
 }
 
 void TfGENEDOCE::pbTraspasarClick()

@@ -551,6 +551,25 @@ TEST_P(CalculoPrimasTest, TheWindowChecksItsRangesAndRunsTheCalculationWithTheCo
                                       "con importe 0 (Tablas, Maestro de Tablas de Prima)."});
 }
 
+// A company that has never opened its bonus tables has no TPRIMA yet: the
+// window makes it, and the run calculates (amounts 0) instead of failing.
+TEST_P(CalculoPrimasTest, TheWindowMakesTheBonusTablesACompanyHasNotMadeYet)
+{
+    insertar({1, 1, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
+    c().exec("DROP TABLE TPRIMA");
+    ASSERT_FALSE(c().tableExists("TPRIMA"));
+    TfPRIMCPRI v;
+    EXPECT_TRUE(c().tableExists("TPRIMA"));
+    v.DesdeFecha->setText("1/3/2026");
+    v.HastaFecha->setText("31/3/2026");
+    mensajes();
+    v.pbConformeClick();
+    const QStringList dichos = mensajes();
+    ASSERT_EQ(dichos.size(), 1) << s(dichos.join("\n"));
+    EXPECT_TRUE(dichos[0].startsWith("I: Cálculo de Primas terminado: 2 operarios, 1 bono calculado.")) << s(dichos[0]);
+    EXPECT_EQ(resultado(1), "0|0|0|0");
+}
+
 TEST(CalculoPrimasStatements, AreBuiltAsTheProgramWritesThem)
 {
     EXPECT_EQ(CalculoPrimas::SentenciaBonos(7, "(Fecha >= '03/01/2026' AND Fecha <= '03/31/2026')").toStdString(),

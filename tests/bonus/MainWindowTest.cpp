@@ -54,10 +54,11 @@ using namespace startuptest;
 // `programa` says whether the desktop has a program for them.
 struct Escritorio : Desktop {
     Escritorio() : instalado(*this) {}
-    bool open(const QUrl& u) override
+    void open(const QUrl& u, const std::function<void()>& NoTomada) override
     {
         abiertas << u;
-        return programa;
+        if (!programa && NoTomada)
+            NoTomada();
     }
     QList<QUrl> abiertas;
     bool programa = true;

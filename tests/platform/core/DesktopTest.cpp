@@ -4,7 +4,8 @@
 // started is an address opened.
 #include "platform/core/Desktop.h"
 
-#include <QDir>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -19,10 +20,10 @@ TEST(Desktop, TheOpenersAnswerSaysWhetherAProgramTookTheAddress)
     QFile opener(bin.filePath("xdg-open"));
     ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
     opener.write("#!/bin/sh\n"
-                 "echo \"$1\" >> \"$(dirname \"$0\")/pedidos\"\n"
+                 "echo \"$1\" >> \"$(dirname \"$0\")/requests\"\n"
                  "case \"$1\" in\n"
-                 "  *ninguno*) echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3 ;;\n"
-                 "  *lento*) sleep 3 ;;\n"
+                 "  *nobody*) sleep 1; exit 3 ;;\n"
+                 "  *slow*) sleep 2 ;;\n"
                  "esac\n"
                  "exit 0\n");
     opener.close();
@@ -33,25 +34,42 @@ TEST(Desktop, TheOpenersAnswerSaysWhetherAProgramTookTheAddress)
     struct Case {
         const char* name;
         QUrl url;
-        bool opened;
+        bool taken;
     };
     const Case cases[] = {
-        {"a program took it", QUrl("https://127.0.0.1/soporte"), true},
-        {"no program for it", QUrl("mailto:ninguno@127.0.0.1"), false},
-        {"a file, by its path", QUrl::fromLocalFile(bin.filePath("informe.txt")), true},
-        {"the program runs in the opener", QUrl::fromLocalFile(bin.filePath("lento.txt")), true},
+        {"a program took it", QUrl("https://127.0.0.1/support"), true},
+        {"no program for it, told late", QUrl("mailto:nobody@127.0.0.1"), false},
+        {"a file, by its path", QUrl::fromLocalFile(bin.filePath("report.txt")), true},
+        {"the program runs in the opener", QUrl::fromLocalFile(bin.filePath("slow.txt")), true},
         {"no address", QUrl(), false},
     };
     Desktop desktop;
+    QStringList notTaken;
     for (const Case& c : cases)
-        EXPECT_EQ(desktop.open(c.url), c.opened) << c.name;
+        desktop.open(c.url, [&notTaken, &c] { notTaken << c.name; });
     qputenv("PATH", path);
+    // Every opener has answered, or is running its program, within seconds.
+    const QDeadlineTimer limit(10000);
+    while (!limit.hasExpired() && notTaken.size() < 2)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (QDeadlineTimer margin(2500); !margin.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QStringList expected;
+    for (const Case& c : cases)
+        if (!c.taken)
+            expected << c.name;
+    notTaken.sort();
+    expected.sort();
+    EXPECT_EQ(notTaken, expected);
 
-    QFile pedidos(bin.filePath("pedidos"));
-    ASSERT_TRUE(pedidos.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(pedidos.readAll()).split('\n', Qt::SkipEmptyParts),
-              QStringList({"https://127.0.0.1/soporte", "mailto:ninguno@127.0.0.1", bin.filePath("informe.txt"),
-                           bin.filePath("lento.txt")}));
+    QFile requests(bin.filePath("requests"));
+    ASSERT_TRUE(requests.open(QIODevice::ReadOnly));
+    QStringList seen = QString::fromUtf8(requests.readAll()).split('\n', Qt::SkipEmptyParts);
+    seen.sort();
+    QStringList wanted{"https://127.0.0.1/support", "mailto:nobody@127.0.0.1", bin.filePath("report.txt"),
+                          bin.filePath("slow.txt")};
+    wanted.sort();
+    EXPECT_EQ(seen, wanted);
 }
 
 }  // namespace
