@@ -12,6 +12,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
 #include "tests/attendance/AttendanceFixture.h"
+#include "tests/support/Teclado.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,7 +26,6 @@
 #include <QPointer>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
-#include <QTest>
 #include <QDir>
 #include <QFile>
 
@@ -310,16 +310,8 @@ TEST_P(OperatorInterchangeTest, PairsAreTypedInTheGridAndFileLinesWithoutTheSepa
     QApplication::setActiveWindow(&v);
     v.DBGrid1->setFocus();
     procesarEventos();
-    auto enFoco = [&]() -> QWidget* { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
-    auto tecla = [&](Qt::Key k) {
-        QTest::keyClick(enFoco(), k);
-        procesarEventos();
-    };
-    auto teclear = [&](const QString& texto) {
-        for (QChar c : texto)
-            QTest::keyClicks(enFoco(), QString(c));
-        procesarEventos();
-    };
+    auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
+    auto teclear = [&](const QString& texto) { teclado::teclear(v.DBGrid1, texto); };
     ASSERT_TRUE(v.Temporal->IsEmpty());
     tecla(Qt::Key_Insert);
     ASSERT_EQ(v.Temporal->State(), dsInsert);

@@ -621,7 +621,10 @@ TEST_P(BonoTypedTest, TypingInAPickListColumnEditsItsCell)
 TEST_P(BonoTypedTest, TheWorkTypesListShowsEveryTypeWhole)
 {
     ASSERT_TRUE(v->Table1->Locate("NumeroBono", 41));
-    clicEn(columna(*v, "TipoTrabajo"));
+    // A column narrower than its longest type (a larger font does as much).
+    const int col = columna(*v, "TipoTrabajo");
+    v->DBGrid1->setColumnWidth(col, v->DBGrid1->fontMetrics().horizontalAdvance("Parada Imputable") / 2);
+    clicEn(col);
     v->DBGrid1->ShowPickList();
     procesarEventos();
     auto* lista = qobject_cast<QComboBox*>(v->DBGrid1->indexWidget(v->DBGrid1->currentIndex()));
@@ -631,7 +634,7 @@ TEST_P(BonoTypedTest, TheWorkTypesListShowsEveryTypeWhole)
     ASSERT_GE(lista->findText("Parada No Imputable"), 0);
     for (int i = 0; i < lista->count(); ++i) {
         const QModelIndex item = vista->model()->index(i, 0);
-        EXPECT_GE(vista->visualRect(item).width(), vista->sizeHintForIndex(item).width()) << s(lista->itemText(i));
+        EXPECT_GE(vista->viewport()->width(), vista->sizeHintForIndex(item).width()) << s(lista->itemText(i));
     }
     lista->hidePopup();
     tecla(Qt::Key_Escape);

@@ -20,7 +20,6 @@
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/AjustesArranque.h"
-#include "platform/core/Desktop.h"
 #include "platform/core/Seam.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
@@ -28,6 +27,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/genew/records/EleccionBusqueda.h"
+#include "tests/support/EscritorioPrueba.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,21 +49,6 @@
 namespace {
 
 using namespace startuptest;
-
-// Takes the desktop's opening of addresses (mail, web, files) for the tests;
-// `programa` says whether the desktop has a program for them.
-struct Escritorio : Desktop {
-    Escritorio() : instalado(*this) {}
-    void open(const QUrl& u, const std::function<void()>& NoTomada) override
-    {
-        abiertas << u;
-        if (!programa && NoTomada)
-            NoTomada();
-    }
-    QList<QUrl> abiertas;
-    bool programa = true;
-    ScopedSeam<Desktop> instalado;
-};
 
 // A company search that answers a code the user may not enter.
 struct BusquedaEmpresa : ServiciosRegistros {
@@ -559,7 +544,7 @@ TEST_P(MainWindowTest, TheSupportItemsHandTheirAddressesToTheDesktopOrSayWhyNot)
     arrancar();
     const QString novedades = CarpetaPrograma() + "Lo Nuevo de Kessar ERP " + EtiquetaVersionPrograma() + ".pdf";
     ASSERT_FALSE(QFile::exists(novedades));
-    Escritorio escritorio;
+    EscritorioPrueba escritorio;
     fx->user.messages.clear();
     menu->ItemMenu("EnvioEMailASoporte")->trigger();
     menu->ItemMenu("AccesoSoporteRemoto")->trigger();
@@ -611,7 +596,7 @@ TEST_P(MainWindowTest, TheAboutBoxClosesWithEnterOrEsc)
 {
     arrancar();
     menu->show();
-    Escritorio escritorio;
+    EscritorioPrueba escritorio;
     for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         SCOPED_TRACE(tecla);
         bool cerrada = false;

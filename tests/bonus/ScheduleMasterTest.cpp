@@ -8,13 +8,13 @@
 #include "platform/data/DBGrid.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/genew/records/EleccionBusqueda.h"
+#include "tests/support/Teclado.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
-#include <QTest>
 
 namespace {
 
@@ -239,16 +239,8 @@ TEST_P(ScheduleMasterTest, ATimeTypedAsHoursAndMinutesIsCompleteAndAnEmptyOneMov
     v.show();
     QApplication::setActiveWindow(&v);
     procesarEventos();
-    auto enFoco = [&]() -> QWidget* { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
-    auto teclear = [&](const QString& texto) {
-        for (QChar c : texto)
-            QTest::keyClicks(enFoco(), QString(c));
-        procesarEventos();
-    };
-    auto tecla = [&](Qt::Key k) {
-        QTest::keyClick(enFoco(), k);
-        procesarEventos();
-    };
+    auto teclear = [&](const QString& texto) { teclado::teclear(v.DBGrid1, texto); };
+    auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
     v.AgregarClick();
     procesarEventos();
     teclear("2");

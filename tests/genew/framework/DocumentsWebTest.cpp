@@ -10,13 +10,13 @@
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/TfGENEWEBB.h"
 #include "genew/printing/engine/DocumentoWord.h"
-#include "platform/core/Desktop.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "tests/genew/framework/FrameworkFixture.h"
 #include "tests/support/FakeHttpServer.h"
 #include "platform/widgets/WebView.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/EscritorioPrueba.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -391,21 +391,6 @@ TEST_F(DocumentosTest, ARealLibreOfficeReadsTheTextOfADocAndAnRtf)
 
 // ------------------------------------------------------------ web and programs
 
-// Answers the desktop's opening of addresses for the tests; `programa` says
-// whether the desktop has a program for them.
-struct Escritorio : Desktop {
-    Escritorio() : instalado(*this) {}
-    void open(const QUrl& u, const std::function<void()>& NoTomada) override
-    {
-        abiertas << u;
-        if (!programa && NoTomada)
-            NoTomada();
-    }
-    QList<QUrl> abiertas;
-    bool programa = true;
-    ScopedSeam<Desktop> instalado;
-};
-
 using WebTest = DocumentosTest;
 
 TEST_F(WebTest, TheBrowserWindowShowsItsPanelOnlyWhenInteractive)
@@ -498,7 +483,7 @@ TEST_F(WebTest, ReleaseNotesAndRemoteSupportOpenOnTheDesktop)
 {
     const QString novedades = CarpetaPrograma() + "Lo Nuevo de Kessar ERP " + EtiquetaVersionPrograma() + ".pdf";
     ASSERT_FALSE(QFile::exists(novedades));
-    Escritorio escritorio;
+    EscritorioPrueba escritorio;
     VerLoNuevoDe(QString());
     EXPECT_TRUE(escritorio.abiertas.isEmpty());
     {

@@ -6,7 +6,6 @@
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/records/DocumentacionElectronica.h"
 #include "genew/records/TfGENEDOCE.h"
-#include "platform/core/Desktop.h"
 #include "platform/core/Seam.h"
 #include "platform/widgets/PdfView.h"
 #include "platform/widgets/TMediaPlayer.h"
@@ -14,6 +13,7 @@
 #include "genew/dialogs/TfGENEMDIA.h"
 #include "tests/platform/media/MicrofonoPrueba.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
+#include "tests/support/EscritorioPrueba.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,21 +33,6 @@
 namespace {
 
 using namespace datamoduletest;
-
-// The desktop's opening of files, answered by the test; `programa` says
-// whether the desktop has a program for them.
-struct Escritorio : Desktop {
-    Escritorio() : instalado(*this) {}
-    void open(const QUrl& u, const std::function<void()>& NoTomada) override
-    {
-        abiertas << u;
-        if (!programa && NoTomada)
-            NoTomada();
-    }
-    QList<QUrl> abiertas;
-    bool programa = true;
-    ScopedSeam<Desktop> instalado;
-};
 
 class ElectronicDocumentsWindowTest : public CreatedModuleTest {
 protected:
@@ -212,7 +197,7 @@ TEST_P(ElectronicDocumentsWindowTest, AnOpenedStoredFileStaysUntilTheProgramEnds
 {
     docelec::GuardarDocumentoAdjunto(m(), "CLIENTE", "5", "TXT", "informe", archivo("i.txt", "informe"));
     auto w = abrir("5");
-    Escritorio escritorio;
+    EscritorioPrueba escritorio;
     BorrarCopiasTemporales();
     w->pbEjecutarClick();
     ASSERT_EQ(escritorio.abiertas.size(), 1);
