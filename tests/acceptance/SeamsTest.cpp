@@ -215,6 +215,7 @@ std::map<QString, Costura> Costuras()
              {"WebViewFactory", "the program entry installs the browser engine's (main.cpp)"},
              {"EnvioSmtp", "sends through libcurl"},
              {"ProgramaCorreo", "hands the mail to the desktop's mail program"},
+             {"Desktop", "hands addresses and files to the desktop's opener and listens for its answer"},
              {"PortFactory", "opens the serial ports"},
              {"AudioInputs", "records from the computer's audio input"},
              {"ProgramaEnEjecucion", "the running program's file name"},
