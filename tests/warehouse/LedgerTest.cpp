@@ -469,27 +469,36 @@ TEST_P(StockLedgerTest, AnAssemblyTakesTheRowsItPostedAndNoOthers)
     };
     const TDateTime dia11 = Dia(11, 1, 2025), dia12 = Dia(12, 1, 2025);
 
-    // Two entries of one order line on two days: the first one's assembly
-    // goes, the second one's stays.
-    ASSERT_EQ(poner("EOF", dia11, Hora(10), 1), 1);
-    ASSERT_EQ(poner("EOF", dia12, Hora(10), 2), 5);
-    EXPECT_TRUE(alm->EliminarMovimientosMontaje(1));
-    EXPECT_EQ(filas(), "1|K|EOF|11/01/2025|30/12/1899 10:00:00|1\r\n"
-                       "5|K|EOF|12/01/2025|30/12/1899 10:00:00|2\r\n"
-                       "6|P1|SOF|12/01/2025|30/12/1899 09:59:51|4\r\n"
-                       "7|P2|SOF|12/01/2025|30/12/1899 09:59:51|2\r\n"
-                       "8|W|EDE|12/01/2025|30/12/1899 09:59:51|1");
-
-    // Two entries of one order line at one instant: each takes its own.
-    run("DELETE FROM MOVIMTO");
-    ASSERT_EQ(poner("EOF", dia11, Hora(10), 1), 1);
-    ASSERT_EQ(poner("EOF", dia11, Hora(10), 2), 5);
-    EXPECT_TRUE(alm->EliminarMovimientosMontaje(5));
-    EXPECT_EQ(filas(), "1|K|EOF|11/01/2025|30/12/1899 10:00:00|1\r\n"
-                       "2|P1|SOF|11/01/2025|30/12/1899 09:59:51|2\r\n"
-                       "3|P2|SOF|11/01/2025|30/12/1899 09:59:51|1\r\n"
-                       "4|W|EDE|11/01/2025|30/12/1899 09:59:51|0,5\r\n"
-                       "5|K|EOF|11/01/2025|30/12/1899 10:00:00|2");
+    // Two entries of one order line, of 1 and 2 units: the assembly of the
+    // one removed goes, the other's stays, on another day or at one instant.
+    struct Caso {
+        const char* nombre;
+        TDateTime segundoDia;
+        int quitado;
+        const char* quedan;
+    };
+    const Caso casos[] = {
+        {"two days", dia12, 1,
+         "1|K|EOF|11/01/2025|30/12/1899 10:00:00|1\r\n"
+         "5|K|EOF|12/01/2025|30/12/1899 10:00:00|2\r\n"
+         "6|P1|SOF|12/01/2025|30/12/1899 09:59:51|4\r\n"
+         "7|P2|SOF|12/01/2025|30/12/1899 09:59:51|2\r\n"
+         "8|W|EDE|12/01/2025|30/12/1899 09:59:51|1"},
+        {"one instant", dia11, 5,
+         "1|K|EOF|11/01/2025|30/12/1899 10:00:00|1\r\n"
+         "2|P1|SOF|11/01/2025|30/12/1899 09:59:51|2\r\n"
+         "3|P2|SOF|11/01/2025|30/12/1899 09:59:51|1\r\n"
+         "4|W|EDE|11/01/2025|30/12/1899 09:59:51|0,5\r\n"
+         "5|K|EOF|11/01/2025|30/12/1899 10:00:00|2"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        run("DELETE FROM MOVIMTO");
+        ASSERT_EQ(poner("EOF", dia11, Hora(10), 1), 1);
+        ASSERT_EQ(poner("EOF", c.segundoDia, Hora(10), 2), 5);
+        EXPECT_TRUE(alm->EliminarMovimientosMontaje(c.quitado));
+        EXPECT_EQ(filas(), c.quedan);
+    }
 
     // The entry a sale's assembly posted, moved earlier: the components leave
     // once, just before it, and the sale stays where it was.

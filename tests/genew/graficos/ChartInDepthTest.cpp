@@ -9,6 +9,7 @@
 #include "genew/helpers/Colores.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Interaction.h"
+#include "tests/genew/graficos/ChartFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -30,48 +31,12 @@
 
 namespace {
 
+using namespace chartstest;
+
 // The flat chart's view, by its name (this file does not see Qt Charts).
 QWidget* plano(TfGENEGRAF& w) { return w.findChild<QWidget*>("Chart1"); }
 
-QColor color(const char* nombre)
-{
-    const TColor c = ColorDeNombre(QString::fromUtf8(nombre));
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-class ChartInDepth : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        fGENEINIC = &servicio;
-        TFormatSettings fs = FormatSettings();
-        fs.DecimalSeparator = u',';
-        fs.ThousandSeparator = u'.';
-        formato.emplace(fs);
-        InstalarVisorGraficos();
-    }
-    void TearDown() override { fGENEINIC = nullptr; }
-
-    // Opens the chart as its callers do; `mirar` looks at the window shown.
-    void abrir(const QString& parametros, const QString& datos, const std::function<void(TfGENEGRAF&)>& mirar)
-    {
-        ScriptedInteraction script;
-        bool abierta = false;
-        script.dialog([&](QDialog& d) {
-            abierta = true;
-            d.show();
-            QApplication::processEvents();
-            mirar(dynamic_cast<TfGENEGRAF&>(d));
-            return 0;
-        });
-        ScopedInteraction usar(script);
-        ServiciosVentanasPrograma().VisualizarGrafico(parametros, datos);
-        EXPECT_TRUE(abierta);
-    }
-
-    TfGENEINIC servicio;
-    std::optional<ScopedFormatSettings> formato;
-};
+class ChartInDepth : public ChartFixture {};
 
 TEST_F(ChartInDepth, OnlyChartsOfBarsOrOfPointsAreDrawnInDepth)
 {
