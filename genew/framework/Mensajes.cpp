@@ -1,6 +1,7 @@
 #include "genew/framework/Mensajes.h"
 
 #include "components/Respuestas.h"
+#include "components/Transaccion.h"
 #include "genew/helpers/Avisos.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/UnitOfWork.h"
@@ -72,6 +73,17 @@ void MensajePregunta(const QString& Texto, QString& Respuesta)
     });
 }
 
+bool ReintentarRegistroBloqueado()
+{
+    if (silent())
+        return false;
+    QString respuesta;
+    show(QStringLiteral("C"),
+         QStringLiteral("  ¡ El registro está bloqueado por otro usuario !.   ¿ Desea intentarlo de nuevo ?."), respuesta,
+         QStringLiteral("NO"));
+    return respuesta == QLatin1String("SI");
+}
+
 void InstalarAvisosFramework()
 {
     struct TAvisosFramework final : AvisosAyudas {
@@ -79,4 +91,9 @@ void InstalarAvisosFramework()
     };
     static TAvisosFramework avisos;
     Seam<AvisosAyudas>::install(&avisos);
+    struct TBloqueoFramework final : ServiciosBloqueo {
+        bool ReintentarRegistroBloqueado() override { return ::ReintentarRegistroBloqueado(); }
+    };
+    static TBloqueoFramework bloqueo;
+    Seam<ServiciosBloqueo>::install(&bloqueo);
 }
