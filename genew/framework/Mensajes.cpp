@@ -3,6 +3,7 @@
 #include "components/Respuestas.h"
 #include "genew/helpers/Avisos.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Interaction.h"
 #include "platform/core/UnitOfWork.h"
 
 namespace {
@@ -43,6 +44,26 @@ void showOrCollect(const QString& kind, const QString& text)
 void MensajeInformacion(const QString& Texto) { showOrCollect(QStringLiteral("I"), Texto); }
 void MensajeAdvertencia(const QString& Texto) { showOrCollect(QStringLiteral("A"), Texto); }
 void MensajeError(const QString& Texto) { showOrCollect(QStringLiteral("E"), Texto); }
+
+void MensajeErrorVentana(const QString& Texto)
+{
+    if (silent()) {
+        fGENEINIC->MensajeProceso += QLatin1String("\r\n") + Texto;
+        return;
+    }
+    // The error's box without the end of the program that the service form's
+    // error kind brings.
+    const QString texto = Texto;
+    auto mostrar = [texto] {
+        Interaction().message({QStringLiteral("E"), MessageKindCaption(QStringLiteral("E")), texto, texto,
+                               QStringLiteral("NO")});
+    };
+    if (unitofwork::depth() > 0) {
+        TrasTransaccion(QStringLiteral("E|") + texto, mostrar);
+        return;
+    }
+    mostrar();
+}
 
 // A question is answered from the answers of the unit of work that runs, or
 // asked when none holds the database (components/Respuestas.h).
