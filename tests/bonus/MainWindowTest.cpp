@@ -410,6 +410,13 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
         }
     }
 
+    // Each window has its place in the help, the Spanish guide.
+    QStringList anclas;
+    {
+        QFile guia(testsupport::sourceDir() + "/docs/" + ArchivoGuiaUsuario);
+        ASSERT_TRUE(guia.open(QIODevice::ReadOnly));
+        GuiaUsuarioHTML(QString::fromUtf8(guia.readAll()), &anclas);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         fx->user.messages.clear();
@@ -429,6 +436,7 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
         QMdiSubWindow* sub = menu->mdiArea()->subWindowList()[0];
         EXPECT_EQ(s(sub->widget()->objectName().section('_', 0, 0)), c.ventana);
         EXPECT_FALSE(sub->windowTitle().isEmpty());
+        EXPECT_FALSE(AnclaVentanaAyuda(sub->windowTitle(), 0, anclas).isEmpty()) << s(sub->windowTitle());
         // VOSKELT_CAPTURAS names a folder for a picture of each window, to look
         // at them as a user would (run under Xvfb for the real fonts)
         if (const QString carpeta = qEnvironmentVariable("VOSKELT_CAPTURAS"); !carpeta.isEmpty()) {
