@@ -6,6 +6,8 @@
 #include "platform/core/Interaction.h"
 #include "platform/core/UnitOfWork.h"
 
+#include <functional>
+
 namespace {
 
 bool silent() { return fGENEINIC && fGENEINIC->GradoSilencioProceso == QLatin1String("Silenciosa"); }
@@ -20,23 +22,28 @@ void show(const QString& kind, const QString& text, QString& answer, const QStri
         MostrarMensaje(kind, text, answer, def);
 }
 
-void showOrCollect(const QString& kind, const QString& text)
+// Collected while a silent process runs, kept for the end of a unit of work
+// (other users' writes would wait on the open transaction while this one
+// reads it), else shown now.
+void showOrCollect(const QString& kind, const QString& text, std::function<void()> mostrar)
 {
     if (silent()) {
         fGENEINIC->MensajeProceso += QLatin1String("\r\n") + text;
         return;
     }
-    // Inside a unit of work the message waits for its end: other users'
-    // writes would wait on the open transaction while this one reads it.
     if (unitofwork::depth() > 0) {
-        TrasTransaccion(kind + QLatin1Char('|') + text, [kind, text] {
-            QString scratch = text;
-            show(kind, text, scratch, QStringLiteral("NO"));
-        });
+        TrasTransaccion(kind + QLatin1Char('|') + text, std::move(mostrar));
         return;
     }
-    QString scratch = text;
-    show(kind, text, scratch, QStringLiteral("NO"));
+    mostrar();
+}
+
+void showOrCollect(const QString& kind, const QString& text)
+{
+    showOrCollect(kind, text, [kind, text] {
+        QString scratch = text;
+        show(kind, text, scratch, QStringLiteral("NO"));
+    });
 }
 
 }  // namespace
@@ -47,22 +54,13 @@ void MensajeError(const QString& Texto) { showOrCollect(QStringLiteral("E"), Tex
 
 void MensajeErrorVentana(const QString& Texto)
 {
-    if (silent()) {
-        fGENEINIC->MensajeProceso += QLatin1String("\r\n") + Texto;
-        return;
-    }
     // The error's box without the end of the program that the service form's
     // error kind brings.
     const QString texto = Texto;
-    auto mostrar = [texto] {
+    showOrCollect(QStringLiteral("E"), texto, [texto] {
         Interaction().message({QStringLiteral("E"), MessageKindCaption(QStringLiteral("E")), texto, texto,
                                QStringLiteral("NO")});
-    };
-    if (unitofwork::depth() > 0) {
-        TrasTransaccion(QStringLiteral("E|") + texto, mostrar);
-        return;
-    }
-    mostrar();
+    });
 }
 
 // A question is answered from the answers of the unit of work that runs, or
