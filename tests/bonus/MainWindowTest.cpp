@@ -110,6 +110,29 @@ protected:
         user().answer("P", "ADMIN");
         menu->FormShow();
     }
+    // The program started in an interface mode with one bono, of operator 6
+    // ("Seis"), and the bono entry open in the main window.
+    TfPRIMBONO* bonoAbierto(const char* modo)
+    {
+        menu.reset();
+        StartupSettings().ModalidadInterfazOperativa = modo;
+        arrancar();
+        if (form().CodigoEmpresaActual != 1) {
+            ADD_FAILURE() << "no company";
+            return nullptr;
+        }
+        bd::Ejecutar("DELETE FROM BONO");
+        bd::Ejecutar("DELETE FROM OPERARIO");
+        bd::Ejecutar("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (6, 'Seis')");
+        bd::Ejecutar("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, Cantidad) VALUES (41, 6, "
+                     "'2026-03-02', '1899-12-30 08:00:00', 1)");
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+        menu->ItemMenu("IntroduccionBonos1")->trigger();
+        QCoreApplication::processEvents();
+        QMdiSubWindow* activa = menu->mdiArea()->activeSubWindow();
+        return activa ? qobject_cast<TfPRIMBONO*>(activa->widget()) : nullptr;
+    }
     QStringList modulos() const
     {
         QStringList out;
@@ -459,22 +482,9 @@ TEST_P(MainWindowTest, CtrlQOpensTheMasterAndNeverEndsTheProgram)
 {
     for (const char* modo : {"Tabulada", "Lateral"}) {
         SCOPED_TRACE(modo);
-        menu.reset();
-        StartupSettings().ModalidadInterfazOperativa = modo;
-        arrancar();
-        ASSERT_EQ(form().CodigoEmpresaActual, 1);
-        form().CargarClavesForaneas();
-        bd::Ejecutar("DELETE FROM BONO");
-        bd::Ejecutar("DELETE FROM OPERARIO");
-        bd::Ejecutar("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (6, 'Seis')");
-        bd::Ejecutar("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, Cantidad) VALUES (41, 6, "
-                     "'2026-03-02', '1899-12-30 08:00:00', 1)");
-        menu->show();
-        QApplication::setActiveWindow(menu.get());
-        menu->ItemMenu("IntroduccionBonos1")->trigger();
-        QCoreApplication::processEvents();
-        auto* bono = qobject_cast<TfPRIMBONO*>(menu->mdiArea()->activeSubWindow()->widget());
+        TfPRIMBONO* bono = bonoAbierto(modo);
         ASSERT_NE(bono, nullptr);
+        form().CargarClavesForaneas();
         auto ctrlQ = [&] {
             bono->DBGrid1->setFocus();
             bono->DBGrid1->SetSelectedIndex(1);  // "Operario"
@@ -522,18 +532,7 @@ TEST_P(MainWindowTest, TheAssistantsErrorNeverEndsTheProgram)
 {
     for (const char* modo : {"Tabulada", "Lateral"}) {
         SCOPED_TRACE(modo);
-        menu.reset();
-        StartupSettings().ModalidadInterfazOperativa = modo;
-        arrancar();
-        ASSERT_EQ(form().CodigoEmpresaActual, 1);
-        bd::Ejecutar("DELETE FROM BONO");
-        bd::Ejecutar("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, Cantidad) VALUES (41, 6, "
-                     "'2026-03-02', '1899-12-30 08:00:00', 1)");
-        menu->show();
-        QApplication::setActiveWindow(menu.get());
-        menu->ItemMenu("IntroduccionBonos1")->trigger();
-        QCoreApplication::processEvents();
-        auto* bono = qobject_cast<TfPRIMBONO*>(menu->mdiArea()->activeSubWindow()->widget());
+        TfPRIMBONO* bono = bonoAbierto(modo);
         ASSERT_NE(bono, nullptr);
         bono->DBGrid1->SetSelectedIndex(6);  // "Cantidad"
         bono->Table1->Edit();
