@@ -1,6 +1,7 @@
 #include "genew/framework/Mensajes.h"
 
 #include "components/Respuestas.h"
+#include "components/Transaccion.h"
 #include "genew/helpers/Avisos.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"
@@ -91,6 +92,17 @@ void MensajePregunta(const QString& Texto, QString& Respuesta)
     });
 }
 
+bool ReintentarRegistroBloqueado()
+{
+    if (silent())
+        return false;
+    QString respuesta;
+    show(QStringLiteral("C"),
+         QStringLiteral("  ¡ El registro está bloqueado por otro usuario !.   ¿ Desea intentarlo de nuevo ?."), respuesta,
+         QStringLiteral("NO"));
+    return respuesta == QLatin1String("SI");
+}
+
 void InstalarAvisosFramework()
 {
     struct TAvisosFramework final : AvisosAyudas {
@@ -98,4 +110,9 @@ void InstalarAvisosFramework()
     };
     static TAvisosFramework avisos;
     Seam<AvisosAyudas>::install(&avisos);
+    struct TBloqueoFramework final : ServiciosBloqueo {
+        bool ReintentarRegistroBloqueado() override { return ::ReintentarRegistroBloqueado(); }
+    };
+    static TBloqueoFramework bloqueo;
+    Seam<ServiciosBloqueo>::install(&bloqueo);
 }

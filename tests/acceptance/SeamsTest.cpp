@@ -8,6 +8,7 @@
 #include "bonus/TfPRIMMENU.h"
 #include "components/QZLDBGrid.h"
 #include "components/QZLTable.h"
+#include "components/Transaccion.h"
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/ListadoProgramable.h"
 #include "genew/framework/Aplicacion.h"
@@ -22,6 +23,7 @@
 #include "genew/framework/VentanasRegistro.h"
 #include "genew/helpers/Avisos.h"
 #include "genew/printing/engine/ServiciosImpreso.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Seam.h"
 #include "warehouse/TMDAlmacen.h"
 #include "production/TfPRODTRAB_Calendario.h"
@@ -178,6 +180,9 @@ std::map<QString, Costura> Costuras()
     c["InformesTabla"] = costura<InformesTabla>(
         P::Programa, {miembro("EsDataSetDeInforme", &InformesTabla::EsDataSetDeInforme)});
     c["AvisosAyudas"] = costura<AvisosAyudas>(P::Programa, {miembro("Advertencia", &AvisosAyudas::Advertencia)});
+    c["ServiciosBloqueo"] = costura<ServiciosBloqueo>(
+        P::Programa, {miembro("ReintentarRegistroBloqueado", &ServiciosBloqueo::ReintentarRegistroBloqueado)});
+    c["Clock"] = costura<Clock>(P::Plano, {}, "the system's local time");
     c["VentanaDiagnosticoInstalacion"] = costura<VentanaDiagnosticoInstalacion>(P::Programa);
     c["DocumentosWord"] = costura<DocumentosWord>(
         P::Programa, {miembro("Rellenar", &DocumentosWord::Rellenar), miembro("Texto", &DocumentosWord::Texto)});
