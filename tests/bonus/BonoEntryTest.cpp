@@ -7,6 +7,7 @@
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/ServiciosVentanas.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "production/TfPRODTRAB.h"
@@ -583,11 +584,14 @@ TEST_P(BonoTypedTest, AnInvalidDateOrTimeKeepsTheCursorInItsCell)
 // typed whole is saved. An end before the start is still refused there.
 TEST_P(BonoTypedTest, ABonoThatStartsLaterThanTheClockIsTypedWithEnter)
 {
-    pulsar(v->pbAgregar);
+    struct Reloj : Clock {
+        QDateTime now() override { return QDateTime(QDate(2026, 12, 10), QTime(6, 5)); }
+    } reloj;
+    {
+        ScopedSeam<Clock> usarReloj(reloj);
+        pulsar(v->pbAgregar);
+    }
     ASSERT_EQ(v->Table1->State(), dsInsert);
-    // The clock said 06:05 when the row was added.
-    for (const char* campo : {"Hora", "HoraFinal"})
-        f(*v, campo)->SetAsDateTime(TDateTime((6 * 60 + 5) / 1440.0));
     tecla(Qt::Key_Return);
     teclear("5");
     tecla(Qt::Key_Return);
