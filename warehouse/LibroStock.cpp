@@ -365,6 +365,8 @@ QString TextoPreguntaLote(const QString& TipoMovimiento, int NumeroDocumento, co
     return QStringLiteral("Introduzca el Número de Lote para el Artículo: ") + CodigoArticulo + QStringLiteral(": ");
 }
 
+QString InstanteLibro(TDateTime t) { return Instante(t); }
+
 void InstanteMontaje(const QString& Tipo, TDateTime Fecha, TDateTime Hora, TDateTime& FechaMontaje, TDateTime& HoraMontaje)
 {
     const double h = Hora.value();

@@ -208,6 +208,34 @@ TEST_P(MainWindowTest, TheDatabaseDiagnosisOfTheMainWindowPassesANormalInstallat
     }
 }
 
+// With the internal messaging switched on, the start opens it in its start
+// mode (here it is not installed beside the program, which the desktop
+// reports with the command line it was given); switched off, nothing.
+TEST_P(MainWindowTest, TheStartOpensTheInternalMessagingWhenItIsOn)
+{
+    for (const bool activada : {false, true}) {
+        SCOPED_TRACE(activada ? "SI" : "NO");
+        StartupSettings().MensajeriaInternaActivada = activada;
+        fx->user.messages.clear();
+        arrancar();
+        EXPECT_EQ(fx->terminaciones, 0) << s(warnings().join("\n"));
+        EXPECT_EQ(form().CodigoEmpresaActual, 1);
+        QStringList mensajeria;
+        for (const MessageRequest& m : user().messages)
+            if (m.text.contains("LORKAST.EXE"))
+                mensajeria << m.text;
+        if (activada) {
+            ASSERT_EQ(mensajeria.size(), 1);
+            EXPECT_TRUE(mensajeria[0].contains(" Modo=Inicio")) << s(mensajeria[0]);
+        } else {
+            EXPECT_TRUE(mensajeria.isEmpty()) << s(mensajeria.join("\n"));
+        }
+        menu.reset();
+        SetMainForm(nullptr);
+    }
+    StartupSettings().MensajeriaInternaActivada = false;
+}
+
 TEST_P(MainWindowTest, EveryRefusedStepEndsTheProgram)
 {
     struct Case {
