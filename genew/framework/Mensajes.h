@@ -8,7 +8,11 @@
 
 void MensajeInformacion(const QString& Texto);
 void MensajeAdvertencia(const QString& Texto);
+// An error ends the program once the user has closed its message.
 void MensajeError(const QString& Texto);
+// An error of one window, that the window itself survives: shown as an error,
+// and the program goes on.
+void MensajeErrorVentana(const QString& Texto);
 void MensajeConfirmacion(const QString& Texto, const QString& ValorDefecto, QString& Respuesta);
 void MensajePregunta(const QString& Texto, QString& Respuesta);
 

@@ -153,7 +153,8 @@ std::map<QString, Costura> Costuras()
          miembro("ConfiguracionIA", &SV::ConfiguracionIA), miembro("ConmutarDictado", &SV::ConmutarDictado)});
     c["RelojActividad"] = costura<RelojActividad>(P::Plano, {}, "the system's clock");
     c["ServiciosAplicacion"] = costura<ServiciosAplicacion>(
-        P::Plano, {}, "the end, the restart and the exception handler of the running application");
+        P::Plano, {},
+        "the end, the restart, a program started detached and the exception handler of the running application");
     using VD = VentanasDialogos;
     c["VentanasDialogos"] = costura<VD>(
         P::Programa, {miembro("MantenimientoLista", &VD::MantenimientoLista),
