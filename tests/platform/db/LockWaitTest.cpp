@@ -253,6 +253,10 @@ protected:
     }
 };
 
+// Writers queued behind a transaction get in one after the other in the
+// order they asked, and the holder asking again at once comes after them
+// (the kernel would hand a lock back to the holder that asks before the
+// next waiter wakes).
 TEST_P(WritersTurnTest, WritersGetInInTheOrderTheyAsked)
 {
     m_db->exec("CREATE TABLE dbo.ORDEN (Id INTEGER IDENTITY(1,1), Quien VARCHAR(10) DEFAULT '')");
@@ -297,6 +301,10 @@ TEST_P(WritersTurnTest, WritersGetInInTheOrderTheyAsked)
         while (turnsAsked() == before)
             std::this_thread::sleep_for(1ms);
     }
+    // The writer that ends its turn and at once asks again asks behind them.
+    m_db->commit();
+    m_db->beginTransaction();
+    m_db->exec("INSERT INTO ORDEN (Quien) VALUES ('A2')");
     m_db->commit();
     for (auto& w : writers) {
         w->thread.join();
@@ -305,7 +313,7 @@ TEST_P(WritersTurnTest, WritersGetInInTheOrderTheyAsked)
     QStringList orden;
     for (const QVariantList& r : m_db->exec("SELECT Quien FROM ORDEN ORDER BY Id").rows)
         orden << r.value(0).toString();
-    EXPECT_EQ(s(orden.join(u',')), "A,B,C,D,E");
+    EXPECT_EQ(s(orden.join(u',')), "A,B,C,D,E,A2");
 }
 
 // However a writer's transaction or statement ends, the next writer gets in
