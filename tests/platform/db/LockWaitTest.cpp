@@ -295,12 +295,19 @@ TEST_P(WritersTurnTest, WritersGetInInTheOrderTheyAsked)
     }
     m_db->beginTransaction();
     m_db->exec("INSERT INTO ORDEN (Quien) VALUES ('A')");
+    // each asks for its turn once the one before has asked
+    bool queued = true;
     for (auto& w : writers) {
         const quint64 before = turnsAsked();
         w->go.set_value();
-        while (turnsAsked() == before)
-            std::this_thread::sleep_for(1ms);
+        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        while (queued && turnsAsked() == before)
+            if (std::chrono::steady_clock::now() > giveUp)
+                queued = false;
+            else
+                std::this_thread::sleep_for(1ms);
     }
+    EXPECT_TRUE(queued) << "the writers asked for no turn";
     // The writer that ends its turn and at once asks again asks behind them.
     m_db->commit();
     m_db->beginTransaction();
