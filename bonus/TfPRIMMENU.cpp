@@ -353,6 +353,8 @@ void TfPRIMMENU::FormShow()
                == QLatin1String("SI"))
         DiagnosticoInstalacionOK(QStringLiteral("MotorBaseDatos"));
 
+    // The internal messaging opens with the program when it is switched on.
+    AccesoMensajeriaInterna(QStringLiteral("Modo=Inicio"));
     ModuloDatos->RegistrarAccesoAPrograma(this, QStringLiteral("Start,Show"));
     ModuloDatos->LimpiarHistorialRegistroAccesos();
     // A long run of this machine cut short the last time is told now.

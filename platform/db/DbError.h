@@ -38,6 +38,11 @@ public:
     // The object named by the error (missing table as the statement wrote it,
     // constraint of a duplicate key), when known.
     const QString& object() const { return m_object; }
+    // A LockConflict that came after waiting for another user's lock as long
+    // as a wait may last (the other user still holds it), unlike a deadlock
+    // or a lost race, which may be tried again at once.
+    bool waitRanOut() const { return m_waitRanOut; }
+    void setWaitRanOut(bool v) { m_waitRanOut = v; }
 
     // A LockConflict that came after waiting the whole LockWaitTimeout()
     // (LockWait.h) for another user's lock: PostgreSQL's lock_not_available

@@ -7,6 +7,7 @@
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/ServiciosVentanas.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "production/TfPRODTRAB.h"
@@ -575,6 +576,54 @@ TEST_P(BonoTypedTest, AnInvalidDateOrTimeKeepsTheCursorInItsCell)
         EXPECT_EQ(mensajes(), QStringList());
         pulsar(v->pbCancelar);
     }
+}
+
+// A bono that starts later than the clock: the end date is left while the
+// end time still holds the clock's time of the new row, which is no error
+// yet; Enter goes on to the end time, which edits as a time, and the bono
+// typed whole is saved. An end before the start is still refused there.
+TEST_P(BonoTypedTest, ABonoThatStartsLaterThanTheClockIsTypedWithEnter)
+{
+    struct Reloj : Clock {
+        QDateTime now() override { return QDateTime(QDate(2026, 12, 10), QTime(6, 5)); }
+    } reloj;
+    {
+        ScopedSeam<Clock> usarReloj(reloj);
+        pulsar(v->pbAgregar);
+    }
+    ASSERT_EQ(v->Table1->State(), dsInsert);
+    tecla(Qt::Key_Return);
+    teclear("5");
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(v->DBGrid1->SelectedIndex(), columna(*v, "Fecha"));
+    teclear("10/12/2026");
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(v->DBGrid1->SelectedIndex(), columna(*v, "Hora"));
+    teclear("10:15");
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(v->DBGrid1->SelectedIndex(), columna(*v, "FechaFinal"));
+    teclear("10/12/2026");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(mensajes(), QStringList());
+    ASSERT_EQ(v->DBGrid1->SelectedIndex(), columna(*v, "HoraFinal"));
+    EXPECT_EQ(s(v->DBGrid1->currentIndex().data(Qt::EditRole).toString()), "06:05:00");
+
+    // An end before the start, left: refused in its cell.
+    teclear("09:00");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ La fecha y hora final no pueden ser anteriores a las de inicio !"});
+    EXPECT_EQ(v->DBGrid1->SelectedIndex(), columna(*v, "HoraFinal"));
+
+    if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        editor->clear();
+    teclear("14:00");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(f(*v, "FechaFinal")->AsDateTime().toQDateTime().date(), QDate(2026, 12, 10));
+    EXPECT_EQ(s(FormatDateTime("hh:nn:ss", f(*v, "HoraFinal")->AsDateTime())), "14:00:00");
+    pulsar(v->pbConforme);
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT Tiempo FROM BONO WHERE NumeroBono = 42")), "3,75");
 }
 
 TEST_P(BonoTypedTest, LettersInTheNumberOfANewRowKeepTheRow)

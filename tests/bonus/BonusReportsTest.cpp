@@ -158,9 +158,9 @@ TEST(TirasPrima, TheStripTableDefinitionAndTheBonoStatementAreWrittenAsGiven)
     EXPECT_EQ(s(TfPMQRRPRI::DefinicionTemporal().section("\r\n", 1, 1)), "/C/1/CodigoOperario/ftSmallint/0/*/");
 }
 
-// A day's strip shows the planned time in the unit the bonos were planned
-// in; bonos planned apart add up the hours they plan.
-TEST(TirasPrima, TheDayStripShowsThePlannedTimeInTheBonosUnit)
+// A day's strip shows the hours its bonos plan, whatever unit each bono was
+// planned in and however many bonos the day has: one meaning under "Horas".
+TEST(TirasPrima, TheDayStripShowsTheHoursItsBonosPlan)
 {
     struct Plan {
         const char* unidad;
@@ -170,15 +170,16 @@ TEST(TirasPrima, TheDayStripShowsThePlannedTimeInTheBonosUnit)
         const char* nombre;
         QList<Plan> bonos;
         double previsto;
-        const char* unidad;
     };
     const Case cases[] = {
-        {"hours planned, fewer worked", {{"Horas", 5, 0, 4}}, 5, "Horas"},
-        {"a rate, more pieces made", {{"P/Hora", 20, 100, 4}}, 20, "P/Hora"},
-        {"one operation in two bonos", {{"P/Hora", 20, 60, 2}, {"P/Hora", 20, 30, 2}}, 20, "P/Hora"},
-        {"hours a piece", {{"Horas", 0.1, 50, 4}}, 0.1, "Horas"},
-        {"planned apart", {{"Horas", 5, 0, 4}, {"P/Hora", 20, 100, 4}, {"Horas", 0.1, 30, 2}}, 13, "Horas"},
-        {"a stop without unit", {{"", 0, 0, 1}}, 0, ""},
+        {"hours planned, fewer worked", {{"Horas", 5, 0, 4}}, 5},
+        {"a rate, more pieces made", {{"P/Hora", 20, 100, 4}}, 5},
+        {"one operation in two bonos", {{"P/Hora", 20, 60, 2}, {"P/Hora", 20, 30, 2}}, 4.5},
+        {"hours a piece, one bono", {{"Horas", 0.1, 50, 4}}, 5},
+        {"hours a piece, two bonos", {{"Horas", 0.1, 50, 4}, {"Horas", 0.1, 10, 1}}, 6},
+        {"planned apart", {{"Horas", 5, 0, 4}, {"P/Hora", 20, 100, 4}, {"Horas", 0.1, 30, 2}}, 13},
+        {"a rate of 0", {{"P/Hora", 0, 100, 4}}, 0},
+        {"a stop without unit", {{"", 0, 0, 1}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nombre);
@@ -211,7 +212,7 @@ TEST(TirasPrima, TheDayStripShowsThePlannedTimeInTheBonosUnit)
         ASSERT_EQ(tiras.RecordCount(), 1);
         tiras.First();
         EXPECT_NEAR(tiras.FieldByName("TiempoPrevisto")->AsFloat(), c.previsto, 1e-9);
-        EXPECT_EQ(s(tiras.FieldByName("UnidadTiempo")->AsString()), c.unidad);
+        EXPECT_EQ(s(tiras.FieldByName("UnidadTiempo")->AsString()), "Horas");
     }
 }
 
@@ -221,6 +222,8 @@ TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
     VOSKELT_REQUIRE_PROGRAM("pdftoppm");
     escenario();
     run("UPDATE BONO SET TiempoPrevisto = 20 WHERE NumeroBono = 20");
+    // Alone on its day: 0.5 hours a piece for 4 pieces.
+    run("UPDATE BONO SET TiempoPrevisto = 0.5, Cantidad = 4 WHERE NumeroBono = 12");
     impresoTira();
     parametrosPrimas("Bono Dia");
     TfPRIMLPRI w;
@@ -238,10 +241,12 @@ TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("1\\s+Uno"))) << s(paginas[0]);
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("4,00\\s+150,00\\s+4,00"))) << s(paginas[0]);
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("75,00\\s+2,00\\s+2,00"))) << s(paginas[0]);
+    // A day's "T.Previsto" is the hours its bonos plan: 0.5 hours a piece
+    // for 4 pieces, 120 pieces at 20 an hour.
     EXPECT_TRUE(paginas[1].contains("03/03/2026")) << s(paginas[1]);
-    // Planned at 20 pieces an hour: the strip says so, not the 30 made.
+    EXPECT_TRUE(paginas[1].contains(QRegularExpression("2,00\\s+12\\s+Horas"))) << s(paginas[1]);
     EXPECT_TRUE(paginas[2].contains(QRegularExpression("2\\s+Dos"))) << s(paginas[2]);
-    EXPECT_TRUE(paginas[2].contains(QRegularExpression("20,00\\s+20\\s+P/Hora"))) << s(paginas[2]);
+    EXPECT_TRUE(paginas[2].contains(QRegularExpression("6,00\\s+20\\s+Horas"))) << s(paginas[2]);
     EXPECT_EQ(reporttools::compareWithReference(reporttools::pdfPage(pdf("dia.pdf"), 1), "tests/bonus/golden",
                                                 "tira_dia_p1"),
               "");

@@ -13,6 +13,7 @@
 #include "tests/genew/records/EleccionBusqueda.h"
 
 #include <QAction>
+#include <QFormLayout>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -79,6 +80,43 @@ TEST_P(OperatorMasterTest, OperatorCalendarOpensFromTheCalendarProgramOnly)
     EXPECT_EQ(s(fRRHHCAOP->EditNombreOperario->text()), "Cinco");
     delete fRRHHCAOP;
     TfRRHHCAOP::Preset = {};
+}
+
+// Which of the window's fields the running program offers: MIRVOLT leaves
+// the category, calendar, card number and moving activity (and their
+// labels) out of reach, GOLMARS opens the operator calendar, any other
+// program neither.
+TEST_P(OperatorMasterTest, TheRunningProgramDecidesWhichFieldsAreOffered)
+{
+    struct Case {
+        const char* programa;
+        bool campos, calendario;
+    };
+    const Case cases[] = {
+        {"/opt/suite/voskelt", true, false},
+        {"C:\\SUITE\\Mirvolt.exe", false, false},
+        {"MIRVOLT.EXE.bak", false, false},
+        {"GOLMARS.EXE", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.programa);
+        ProgramaSimulado programa;
+        programa.nombre = c.programa;
+        ScopedSeam<ProgramaEnEjecucion> seam{programa};
+        TfPRESOPER v;
+        auto* formulario = qobject_cast<QFormLayout*>(v.EditCategoria->parentWidget()->layout());
+        ASSERT_NE(formulario, nullptr);
+        for (QWidget* w : {static_cast<QWidget*>(v.EditCategoria), static_cast<QWidget*>(v.EditCalendario),
+                           static_cast<QWidget*>(v.EditActividadMovil), static_cast<QWidget*>(v.EditNumeroTarjeta)}) {
+            EXPECT_EQ(w->isEnabled(), c.campos) << s(w->objectName());
+            ASSERT_NE(formulario->labelForField(w), nullptr) << s(w->objectName());
+            EXPECT_EQ(formulario->labelForField(w)->isEnabled(), c.campos) << s(w->objectName());
+        }
+        for (QWidget* w : {static_cast<QWidget*>(v.EditNombre), static_cast<QWidget*>(v.EditTarifa),
+                           static_cast<QWidget*>(v.EditCodigoUsuario)})
+            EXPECT_TRUE(w->isEnabled()) << s(w->objectName());
+        EXPECT_EQ(v.pbCalendario_Operario->isEnabled(), c.calendario);
+    }
 }
 
 // An operator with bonos is not deleted (the bonos would be left without

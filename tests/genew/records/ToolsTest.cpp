@@ -13,6 +13,7 @@
 #include "genew/records/VisorCampos.h"
 #include "genew/records/Visores.h"
 #include "platform/core/Seam.h"
+#include "components/QZLDBGrid.h"
 #include "components/QZLQuery.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
@@ -837,6 +838,22 @@ TEST_P(ToolsTest, TheDetailGridTotals)
     v.CamposTotalizadores = "Importe";
     v.CalcularTotales();
     EXPECT_FALSE(v.PanelTotales->isHidden());
+
+    // The grid's menu lists its rows as they stand, under the window's name
+    // and with no title of its own.
+    ListadoVisto listado;
+    ScopedSeam<ServicioListadoProgramable> listados(listado);
+    QAction* listar = nullptr;
+    for (QAction* a : v.DBGrid1->PopupMenu()->actions())
+        if (a->text() == "Listado Programable...")
+            listar = a;
+    ASSERT_NE(listar, nullptr);
+    t->SetFilter("NumeroLinea = 2");
+    t->SetFiltered(true);
+    listar->trigger();
+    EXPECT_EQ(listado.filas, 1);
+    EXPECT_EQ(s(listado.nombre), "fGENEVDET");
+    EXPECT_TRUE(listado.titulo.isEmpty());
 }
 
 // Rows of LINEAPRB with a decimal, an hour and a memo of two lines.

@@ -98,6 +98,18 @@ TEST_F(Fields, ConversionsBetweenTypes)
     f("Hora")->SetText("7:05");
     EXPECT_EQ(s(f("Hora")->Text()), "07:05:00");
     EXPECT_DOUBLE_EQ(f("Fecha")->AsFloat(), EncodeDateTime(2024, 3, 15, 8, 30, 0).value());
+    // A date-time field shown as a time edits a time on the zero date as that
+    // time; one with its date keeps the date.
+    auto* hora = qobject_cast<TDateTimeField*>(f("Fecha"));
+    hora->DisplayFormat = "hh:nn:ss";
+    EXPECT_EQ(s(hora->Text()), "15/03/2024 08:30:00");
+    hora->SetText("6:05");
+    EXPECT_EQ(s(hora->Text()), "06:05:00");
+    hora->SetText(hora->Text());
+    EXPECT_DOUBLE_EQ(hora->AsFloat(), (6 * 60 + 5) / 1440.0);
+    hora->DisplayFormat = "dd/mm/yyyy hh:nn";
+    EXPECT_EQ(s(hora->Text()), "30/12/1899 06:05:00");
+    hora->DisplayFormat.clear();
 
     f("Logico")->SetText("f");
     EXPECT_FALSE(f("Logico")->AsBoolean());
