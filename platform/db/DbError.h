@@ -38,12 +38,6 @@ public:
     // The object named by the error (missing table as the statement wrote it,
     // constraint of a duplicate key), when known.
     const QString& object() const { return m_object; }
-    // A LockConflict that came after waiting for another user's lock as long
-    // as a wait may last (the other user still holds it), unlike a deadlock
-    // or a lost race, which may be tried again at once.
-    bool waitRanOut() const { return m_waitRanOut; }
-    void setWaitRanOut(bool v) { m_waitRanOut = v; }
-
     // A LockConflict that came after waiting the whole LockWaitTimeout()
     // (LockWait.h) for another user's lock: PostgreSQL's lock_not_available
     // (55P03, what lock_timeout raises); on SQLite the data folder's writers'
@@ -54,6 +48,9 @@ public:
     // serialization failure (40001), SQLite's busy on a stale snapshot; those
     // are over when they are reported, and trying again at once is right.
     bool waitRanOut() const { return m_waitRanOut; }
+    // Carried over to an error made again from this one (a unit of work
+    // passing the conflict up to the unit that began the transaction).
+    void setWaitRanOut(bool v) { m_waitRanOut = v; }
     // A LockConflict with waitRanOut() true.
     static DbError lockWaitRanOut(const QString& sqlServerText, const QString& backendMessage);
 
