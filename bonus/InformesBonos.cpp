@@ -151,6 +151,8 @@ void TInformeBonos::ConfiguracionEstandar(QWidget* ventanaSeleccion)
     TQuickRep& r = *QuickReport;
     if (fGENEINIC)
         fGENEINIC->CancelarProceso = false;
+    // Figures print with the number templates of the general parameters.
+    TfGENEINIC::ReasignaPlantillaInforme(r);
     // The company's logo; a picture that cannot be read leaves it empty.
     if (auto* logo = dynamic_cast<TQRImage*>(PageHeader->FindControl(QStringLiteral("TituloLogotipoEmpresa")))) {
         logo->Picture = QImage(TfPRIMMENU::PathLogoEmpresa());

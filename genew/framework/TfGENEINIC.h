@@ -19,6 +19,9 @@
 namespace db {
 class DbError;
 }
+namespace qr {
+class TQuickRep;
+}
 class QCloseEvent;
 class QEvent;
 class QImage;
@@ -339,6 +342,10 @@ public:
     // else the first of templates 1 to 5 whose fragments the name holds.
     static QString ReasignaPlantilla(const QString& NombreCampo);
     static int NumeroPlantilla(const QString& NombreCampo);
+    // The report's data texts and expressions printed with the standard
+    // "#,###.##" take the template of their field name (of their expression),
+    // as the fields of a window do.
+    static void ReasignaPlantillaInforme(qr::TQuickRep& Informe);
     void ReasignaHint(QWidget* Componente);
     void ReasignaVisible(QWidget* Componente);
     void ReasignaSoloLectura(QObject* Componente);

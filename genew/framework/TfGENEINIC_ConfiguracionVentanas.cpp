@@ -21,6 +21,7 @@
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSource.h"
+#include "platform/report/QuickRep.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -261,6 +262,18 @@ void TfGENEINIC::ReasignaPlantillaComponente(QObject* Componente)
             fecha->EditMask.clear();
         }
     }
+}
+
+void TfGENEINIC::ReasignaPlantillaInforme(qr::TQuickRep& Informe)
+{
+    const QString estandar = QStringLiteral("#,###.##");
+    for (const auto& banda : Informe.Bands())
+        for (const auto& control : banda->Controls()) {
+            if (auto* texto = dynamic_cast<qr::TQRDBText*>(control.get()); texto && texto->Mask == estandar)
+                texto->Mask = ReasignaPlantilla(texto->DataField);
+            else if (auto* expresion = dynamic_cast<qr::TQRExpr*>(control.get()); expresion && expresion->Mask == estandar)
+                expresion->Mask = ReasignaPlantilla(expresion->Expression.Texto());
+        }
 }
 
 void TfGENEINIC::ReasignaHint(QWidget* Componente)

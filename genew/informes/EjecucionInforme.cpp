@@ -227,9 +227,14 @@ void ConfigurarListadoInforme(TfGENELPRO& Listado, TClientDataSet& Datos, const 
         Listado.ColumnasConTotales = ColumnasConTotalesInforme(leer(QStringLiteral("ListaSumatorios")));
         Listado.GroupExpression = GroupExpressionInforme(leer(QStringLiteral("ListaGrupos")));
         const QStringList anchos = Listado.FormatoColumnas.split(QLatin1Char('|'));
+        // Group columns head their groups and are left out of the lines. The
+        // designer stores widths only once the user lays the columns out;
+        // without them, the group columns are the ones left out.
+        const QStringList grupos = Listado.GroupExpression.split(QLatin1Char('+'), Qt::SkipEmptyParts);
         for (int i = 0; i < Datos.FieldCount(); ++i)
-            if (i < anchos.size() && !anchos[i].isEmpty()
-                && TextoANumeroPuntoDecimal(anchos[i], QString()) == -1)
+            if (Listado.FormatoColumnas.isEmpty() ? grupos.contains(Datos.Fields(i)->FieldName(), Qt::CaseInsensitive)
+                                                  : i < anchos.size() && !anchos[i].isEmpty()
+                                                        && TextoANumeroPuntoDecimal(anchos[i], QString()) == -1)
                 Datos.Fields(i)->Tag = 999;
     }
     Listado.SetDataSet(&Datos);

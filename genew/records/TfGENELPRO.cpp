@@ -26,11 +26,9 @@
 #include "platform/report/QuickRep.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QObject>
-#include <QPainter>
 #include <QToolButton>
 #include <cmath>
 
@@ -705,26 +703,32 @@ std::vector<TfGENELPRO::TextoCabeceraGrupo> TfGENELPRO::TextosCabeceraGrupo() co
 
 void TfGENELPRO::PintarCabeceraGrupo(TQRBand& banda)
 {
+    // The captions and values go on the band as texts, not as a picture of
+    // them: they look the same, and a copy of the page (its text, a sheet,
+    // a search in the preview) keeps them.
     auto* img = static_cast<TQRImage*>(banda.FindControl(QStringLiteral("ImgCabeceraGrupo")));
     const double W = AnchoImprimible();
     img->SetBounds(0, 0, W, banda.Height);
-    // Painted at twice the report's resolution so that it prints sharp.
-    constexpr double escala = 2;
-    QImage dibujo(QSize(int(W * escala), int(banda.Height * escala)), QImage::Format_RGB32);
-    dibujo.fill(Qt::white);
-    QPainter p(&dibujo);
-    p.scale(escala, escala);
+    img->Picture = QImage();
+    std::vector<TQRPrintable*> viejos;
+    for (const auto& c : banda.Controls())
+        if (c->Name.startsWith(QLatin1String("TextoCabeceraGrupo")))
+            viejos.push_back(c.get());
+    for (TQRPrintable* c : viejos)
+        banda.Remove(c);
     QFont negrita = LetraValores();
     negrita.setBold(true);
-    p.setFont(negrita);
-    const QFontMetricsF fm(negrita, &dibujo);
+    int n = 0;
     for (const TextoCabeceraGrupo& t : TextosCabeceraGrupo()) {
-        p.setPen(t.etiqueta ? ColorTema(clNavy) : ColorTema(clWindowText));
-        p.drawText(QPointF(t.x, 4 + fm.ascent()), t.texto);
+        if (t.x >= W)
+            break;
+        auto* l = banda.Add<TQRLabel>(QStringLiteral("TextoCabeceraGrupo%1").arg(n++));
+        l->Caption = t.texto;
+        l->Font = negrita;
+        l->FontColor = t.etiqueta ? ColorTema(clNavy) : ColorTema(clWindowText);
+        l->SetBounds(t.x, 4, std::min(std::ceil(PrintedTextWidth(negrita, t.texto)) + 2, W - t.x), 15);
+        l->FitWidth = true;
     }
-    p.end();
-    img->Picture = dibujo;
-    img->Stretch = true;
 }
 
 // ------------------------------------------------------------ the service

@@ -12,6 +12,7 @@
 #include "components/QZLQuery.h"
 #include "genew/datamodule/ServiciosImpresion.h"
 #include "genew/framework/AjustesArranque.h"
+#include "genew/helpers/PlantillasNumero.h"
 #include "platform/data/DBControls.h"
 #include "platform/core/Seam.h"
 #include "platform/data/ClientDataSet.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <optional>
@@ -414,6 +416,42 @@ TEST_P(BonusReportsTest, ThePlannedTimePrintsTheDecimalsItHas)
         EXPECT_TRUE(texto.contains(QRegularExpression(QString("\\b%1\\b").arg(c.bono) + "[^\n]*\\s"
                                                       + QRegularExpression::escape(c.impreso) + "\\s")))
             << c.impreso << "\n" << s(texto);
+}
+
+// The figures of both reports print as the number templates of the general
+// parameters give them: with an amount template of fixed decimals, amounts
+// and their sums keep their 0 and both decimals.
+TEST_P(BonusReportsTest, FiguresFollowTheNumberTemplatesOfTheGeneralParameters)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    insertar({10, 1, 2, "A Prima", 2, 150, 0.62});
+    insertar({11, 1, 2, "A Prima", 1, 50, 28.18});
+    run("DELETE FROM PARAGENE");
+    run("INSERT INTO PARAGENE (IdRegistro, PlantillaNumericaExt) VALUES (1, 'PlantillaNumerica3=#,##0.00 Importe')");
+    crear();
+    const auto plantillas = qScopeGuard([] { RestablecerPlantillasNumericas(); });
+    parametrosPrimas("Bono");
+
+    TfPRIMLDIA dia;
+    rangos(dia);
+    dia.ArchivoPDF = pdf("ldia.pdf");
+    dia.pbListarClick();
+    ASSERT_TRUE(dia.UltimoListadoImpreso()) << s(warnings().join("\n"));
+    const QString lineas = reporttools::pdfText(pdf("ldia.pdf"), true);
+    EXPECT_TRUE(lineas.contains(QRegularExpression("\\b10\\b[^\n]*\\s0,62\\s"))) << s(lineas);
+    EXPECT_TRUE(lineas.contains(QRegularExpression("Subtotal :\\s+3\\s+200\\s+28,80\\s*\n"))) << s(lineas);
+
+    TfPRIMRPRI resumen;
+    rangos(resumen);
+    resumen.ArchivoPDF = pdf("rpri.pdf");
+    resumen.pbListarClick();
+    ASSERT_TRUE(resumen.UltimoListadoImpreso()) << s(warnings().join("\n"));
+    const QString totales = reporttools::pdfText(pdf("rpri.pdf"), true);
+    // A total is an amount by its name: the total time takes the template too.
+    EXPECT_TRUE(totales.contains(QRegularExpression("1\\s+Uno\\s+3\\s+3,00\\s+66,67\\s+200\\s+28,80\\s*\n")))
+        << s(totales);
+    EXPECT_TRUE(totales.contains(QRegularExpression("Totales:\\s+3\\s+3,00\\s+66,67\\s+200\\s+28,80\\s*\n")))
+        << s(totales);
 }
 
 TEST_P(BonusReportsTest, AnOperatorsGroupIsHeadedByItsWholeNameAndAFailingLookUpStopsTheReport)

@@ -8,8 +8,10 @@
 #include "genew/informes/AlmacenInformes.h"
 #include "genew/informes/TfGENECINF.h"
 #include "genew/informes/TfGENEUINF.h"
+#include "genew/records/TfGENEPREV.h"
 #include "platform/core/Seam.h"
 #include "platform/core/TDateTime.h"
+#include "platform/report/QuickRep.h"
 #include "tests/genew/informes/InformesFixture.h"
 
 #include <QCheckBox>
@@ -370,6 +372,44 @@ TEST_P(InformesVentanasTest, TheRunnerAsksListsAndPrints)
     EXPECT_EQ(s(w.EjecutarInforme()), "Error: Validación Incorrecta");
     w.pbListar->click();
     EXPECT_FALSE(user().messages.empty());
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// A report grouped by a column heads each group with the column's title and
+// value, in words a copy of the page keeps, and leaves that column out of
+// its lines, also when the widths were never set in the layout.
+TEST_P(InformesVentanasTest, EachGroupIsHeadedByItsTitleAndValue)
+{
+    TfGENECINF w;
+    user().answer("P", "Por categoría");
+    pulsar(w, "pbNuevo");
+    w.LBTablas->addItems({"OPERARIO", "CATEGORI"});
+    w.LBColumnas->addItems({"CATEGORI.Descripcion AS 'Categoría'", "OPERARIO.Nombre", "OPERARIO.TarifaHoraria"});
+    w.LBVinculos->addItem("OPERARIO.CodigoCategoria = CATEGORI.Codigo");
+    w.LBOrdenacion->addItems({"CATEGORI.Descripcion AS 'Categoría'", "OPERARIO.Nombre"});
+    w.LBGrupos->addItem("CATEGORI.Descripcion AS 'Categoría'");
+    w.LBSumatorios->addItem("OPERARIO.TarifaHoraria");
+    w.ActualizarSentenciaSQL("Forzado");
+    pulsar(w, "pbGuardar");
+    ASSERT_FALSE(w.InformeModificado()) << s(warnings().join("\n"));
+
+    NombreInformeActual = "Por categoría";
+    TfGENEUINF runner;
+    ASSERT_TRUE(runner.Disponible());
+    QStringList filas;
+    user().dialog([&](QDialog& d) {
+        if (auto* previa = dynamic_cast<TfGENEPREV*>(&d))
+            for (const QStringList& f : previa->QuickReport->FilasDeTexto())
+                filas << f.join("|");
+        return int(QDialog::Accepted);
+    });
+    runner.pbListar->click();
+    ASSERT_EQ(user().pending(), 0u);
+    const int primera = filas.indexOf("Categoría:|Oficial");
+    ASSERT_GE(primera, 0) << s(filas.join("\n"));
+    EXPECT_EQ(filas.mid(primera, 8), (QStringList{"Categoría:|Oficial", "A1|10", "O'Brien|20", "30", "Categoría:|Peón",
+                                                  "1", "B2|12,5", "13,5"}))
+        << s(filas.join("\n"));
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 

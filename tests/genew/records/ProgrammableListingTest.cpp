@@ -298,8 +298,9 @@ TEST(ProgrammableListing, GroupsPrintTheirHeaderAndSums)
     l.ColumnasConTotales = "Todas";
     ASSERT_TRUE(l.QuickReport->Prepare());
     const QStringList filas = Filas(*l.QuickReport, 1);
-    EXPECT_EQ(filas.mid(filas.indexOf("Cliente|Importe") + 1, 6),
-              (QStringList{"Uno|1", "Dos|2", "3", "Tres|4", "4", "7"}))
+    // Each group is headed by its hidden field and value, printed as text.
+    EXPECT_EQ(filas.mid(filas.indexOf("Cliente|Importe") + 1, 8),
+              (QStringList{"Zona:|Norte", "Uno|1", "Dos|2", "3", "Zona:|Sur", "Tres|4", "4", "7"}))
         << s(filas.join("\n"));
     // The header names the group's hidden field and its value.
     ds.Last();
