@@ -4,6 +4,8 @@
 // takes a number of its own, and nothing is left half edited in either
 // process.
 #include "components/Transaccion.h"
+#include "platform/core/Interaction.h"
+#include "platform/db/LockWait.h"
 #include "tests/warehouse/LedgerFixture.h"
 
 #include <QFile>
@@ -70,17 +72,79 @@ TEST_P(LotCounterTest, TheCounterTakenStraightWaitsForTheOtherUsersTransaction)
     EXPECT_EQ(s(sql("SELECT ContadorNLote FROM PARAALMA")), "5");
 }
 
+// A wait for the other user's counter that runs out: the second user is
+// asked, with nothing held, whether to try again. "SI" posts once the other
+// has ended; "NO" leaves nothing of the second user written.
+TEST_P(LotCounterTest, AWaitThatRunsOutAsksWithNothingHeld)
+{
+    parametros({"ControlNumeroLote=SI", "PrefijoNLote=XYZ", "ContadorNLote=1"});
+    articulo("A");
+    articulo("B");
+    alm->PrecioMedio("A");
+    struct Caso {
+        const char* respuesta;
+        const char* segundo;
+        const char* movimientos;
+        const char* contador;
+    };
+    const Caso casos[] = {
+        {"NO", "refused", "0|-", "2"},
+        {"SI", "posted", "1|00000003", "4"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.respuesta);
+        QFile::remove(dir.filePath("adelante"));
+        QFile::remove(dir.filePath("preguntado"));
+        const QString pregunta = QStringLiteral("VOSKELT_LOT_ASKED=") + dir.filePath("preguntado");
+        const QString respuesta = QStringLiteral("VOSKELT_LOT_ANSWER=") + c.respuesta;
+        const QString adelante = QStringLiteral("VOSKELT_LOT_GO=") + dir.filePath("adelante");
+        QProcess uno, dos;
+        QByteArray salidaDos;
+        otroProceso("LotCounterChild.DISABLED_PostsAnAutomaticLotAnswering", {adelante, pregunta, respuesta}, &dos);
+        while (!salidaDos.contains("ready") && dos.waitForReadyRead(60000))
+            salidaDos += dos.readAllStandardOutput();
+        otroProceso("LotCounterChild.DISABLED_HoldsTheCounter", {adelante, pregunta}, &uno);
+        EXPECT_TRUE(uno.waitForFinished(60000));
+        EXPECT_TRUE(dos.waitForFinished(60000));
+        const QString primero = QString::fromUtf8(uno.readAllStandardOutput() + uno.readAllStandardError());
+        const QString segundo = QString::fromUtf8(salidaDos + dos.readAllStandardOutput() + dos.readAllStandardError());
+        EXPECT_TRUE(primero.contains("committed")) << s(primero);
+        EXPECT_TRUE(segundo.contains("asked with nothing held")) << s(segundo);
+        EXPECT_FALSE(segundo.contains("asked while holding")) << s(segundo);
+        EXPECT_TRUE(segundo.contains(c.segundo)) << s(segundo);
+        // a refused posting leaves the counter where the other user left it
+        EXPECT_EQ(s(sql("SELECT COUNT(*), COALESCE(MAX(NumeroLote), '-') FROM MOVIMTO")), c.movimientos);
+        EXPECT_EQ(s(sql("SELECT ContadorNLote FROM PARAALMA")), c.contador);
+        run("DELETE FROM MOVIMTO");
+    }
+}
+
 class LotCounterChild : public ChildProcess {
 protected:
+    // The file an environment variable names, made, or waited for (a minute at most).
+    static void marcar(const char* variable)
+    {
+        QFile f(qEnvironmentVariable(variable));
+        f.open(QIODevice::WriteOnly);
+        f.close();
+    }
+    static void esperarMarca(const char* variable)
+    {
+        const QString f = qEnvironmentVariable(variable);
+        for (int i = 0; i < 1200 && !QFile::exists(f); ++i)
+            QThread::msleep(50);
+    }
     // The first user, its lot taken, tells the other to go on and ends its
-    // transaction a moment later: the other's next step waits for it.
+    // transaction a moment later (or once the other has been asked, when
+    // told to wait for that): the other's next step waits for it.
     static void adelanteYTerminar(TTransaccion& t)
     {
         fflush(stdout);
-        QFile adelante(qEnvironmentVariable("VOSKELT_LOT_GO"));
-        adelante.open(QIODevice::WriteOnly);
-        adelante.close();
-        QThread::msleep(1000);
+        marcar("VOSKELT_LOT_GO");
+        if (qEnvironmentVariableIsSet("VOSKELT_LOT_ASKED"))
+            esperarMarca("VOSKELT_LOT_ASKED");
+        else
+            QThread::msleep(1000);
         if (t.Commit())
             printf("committed\n");
     }
@@ -89,9 +153,7 @@ protected:
     {
         printf("ready\n");
         fflush(stdout);
-        const QString adelante = qEnvironmentVariable("VOSKELT_LOT_GO");
-        for (int i = 0; i < 1200 && !QFile::exists(adelante); ++i)
-            QThread::msleep(50);
+        esperarMarca("VOSKELT_LOT_GO");
     }
     bool entrada(TMDAlmacen& alm, const char* articulo)
     {
@@ -158,6 +220,37 @@ TEST_F(LotCounterChild, DISABLED_TakesTheCounterThreeTimes)
     printf("lots %s\n", qPrintable(lotes.join(' ')));
     if (alm.Parametros->State() == dsBrowse)
         printf("parameters not in edit\n");
+}
+
+// The second user waits a short time for the counter; at the question it
+// tells the first to go on and answers as told, every time it is asked.
+TEST_F(LotCounterChild, DISABLED_PostsAnAutomaticLotAnswering)
+{
+    struct Usuario final : UserInteraction {
+        db::Connection* conexion = nullptr;
+        QString respuesta;
+        QString message(const MessageRequest& r) override
+        {
+            if (!r.text.contains(QStringLiteral("¡ El registro está bloqueado por otro usuario !.   ¿ Desea intentarlo de nuevo ?."))) {
+                printf("other message %s: %s\n", qPrintable(r.kind), qPrintable(r.text));
+                return QString();
+            }
+            printf(conexion->transactionRunning() ? "asked while holding\n" : "asked with nothing held\n");
+            marcar("VOSKELT_LOT_ASKED");
+            return respuesta;
+        }
+        QString chooseFile(const FileRequest&) override { return QString(); }
+        bool printSetup(QPrinter&, QWidget*) override { return false; }
+        int execDialog(QDialog&) override { return 0; }
+    } usuario;
+    usuario.conexion = fx->form->Database->Handle();
+    usuario.respuesta = qEnvironmentVariable("VOSKELT_LOT_ANSWER");
+    ScopedInteraction instalada(usuario);
+    const db::ScopedLockWaitTimeout espera(std::chrono::milliseconds(300));
+    TMDAlmacenExt ext;
+    TMDAlmacen alm;
+    listoYEsperar();
+    printf(entrada(alm, "B") ? "posted\n" : "refused\n");
 }
 
 VOSKELT_DATAMODULE_BACKENDS(LotCounterTest);
