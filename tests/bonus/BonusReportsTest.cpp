@@ -432,26 +432,29 @@ TEST_P(BonusReportsTest, FiguresFollowTheNumberTemplatesOfTheGeneralParameters)
     const auto plantillas = qScopeGuard([] { RestablecerPlantillasNumericas(); });
     parametrosPrimas("Bono");
 
-    TfPRIMLDIA dia;
-    rangos(dia);
-    dia.ArchivoPDF = pdf("ldia.pdf");
-    dia.pbListarClick();
-    ASSERT_TRUE(dia.UltimoListadoImpreso()) << s(warnings().join("\n"));
-    const QString lineas = reporttools::pdfText(pdf("ldia.pdf"), true);
-    EXPECT_TRUE(lineas.contains(QRegularExpression("\\b10\\b[^\n]*\\s0,62\\s"))) << s(lineas);
-    EXPECT_TRUE(lineas.contains(QRegularExpression("Subtotal :\\s+3\\s+200\\s+28,80\\s*\n"))) << s(lineas);
-
-    TfPRIMRPRI resumen;
-    rangos(resumen);
-    resumen.ArchivoPDF = pdf("rpri.pdf");
-    resumen.pbListarClick();
-    ASSERT_TRUE(resumen.UltimoListadoImpreso()) << s(warnings().join("\n"));
-    const QString totales = reporttools::pdfText(pdf("rpri.pdf"), true);
-    // A total is an amount by its name: the total time takes the template too.
-    EXPECT_TRUE(totales.contains(QRegularExpression("1\\s+Uno\\s+3\\s+3,00\\s+66,67\\s+200\\s+28,80\\s*\n")))
-        << s(totales);
-    EXPECT_TRUE(totales.contains(QRegularExpression("Totales:\\s+3\\s+3,00\\s+66,67\\s+200\\s+28,80\\s*\n")))
-        << s(totales);
+    struct Informe {
+        const char* nombre;
+        std::unique_ptr<TfSeleccionBonos> ventana;
+        QStringList lineas;  // as they print
+    };
+    Informe informes[] = {
+        {"per day", std::make_unique<TfPRIMLDIA>(),
+         {"\\b10\\b[^\n]*\\s0,62\\s", "Subtotal :\\s+3\\s+200\\s+28,80\\s*\n"}},
+        // A total is an amount by its name: the total time takes the template too.
+        {"summary", std::make_unique<TfPRIMRPRI>(),
+         {"1\\s+Uno\\s+3\\s+3,00\\s+66,67\\s+200\\s+28,80\\s*\n",
+          "Totales:\\s+3\\s+3,00\\s+66,67\\s+200\\s+28,80\\s*\n"}},
+    };
+    for (Informe& i : informes) {
+        SCOPED_TRACE(i.nombre);
+        rangos(*i.ventana);
+        i.ventana->ArchivoPDF = pdf("informe.pdf");
+        i.ventana->pbListarClick();
+        ASSERT_TRUE(i.ventana->UltimoListadoImpreso()) << s(warnings().join("\n"));
+        const QString texto = reporttools::pdfText(pdf("informe.pdf"), true);
+        for (const QString& linea : i.lineas)
+            EXPECT_TRUE(texto.contains(QRegularExpression(linea))) << s(linea) << "\n" << s(texto);
+    }
 }
 
 TEST_P(BonusReportsTest, AnOperatorsGroupIsHeadedByItsWholeNameAndAFailingLookUpStopsTheReport)
