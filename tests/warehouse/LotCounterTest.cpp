@@ -103,7 +103,7 @@ TEST_P(LotCounterTest, AWaitThatRunsOutAsksWithNothingHeld)
         otroProceso("LotCounterChild.DISABLED_PostsAnAutomaticLotAnswering", {adelante, pregunta, respuesta}, &dos);
         while (!salidaDos.contains("ready") && dos.waitForReadyRead(60000))
             salidaDos += dos.readAllStandardOutput();
-        otroProceso("LotCounterChild.DISABLED_HoldsTheCounterUntilTheOtherIsAsked", {adelante, pregunta}, &uno);
+        otroProceso("LotCounterChild.DISABLED_HoldsTheCounter", {adelante, pregunta}, &uno);
         EXPECT_TRUE(uno.waitForFinished(60000));
         EXPECT_TRUE(dos.waitForFinished(60000));
         const QString primero = QString::fromUtf8(uno.readAllStandardOutput() + uno.readAllStandardError());
@@ -121,15 +121,30 @@ TEST_P(LotCounterTest, AWaitThatRunsOutAsksWithNothingHeld)
 
 class LotCounterChild : public ChildProcess {
 protected:
+    // The file an environment variable names, made, or waited for (a minute at most).
+    static void marcar(const char* variable)
+    {
+        QFile f(qEnvironmentVariable(variable));
+        f.open(QIODevice::WriteOnly);
+        f.close();
+    }
+    static void esperarMarca(const char* variable)
+    {
+        const QString f = qEnvironmentVariable(variable);
+        for (int i = 0; i < 1200 && !QFile::exists(f); ++i)
+            QThread::msleep(50);
+    }
     // The first user, its lot taken, tells the other to go on and ends its
-    // transaction a moment later: the other's next step waits for it.
+    // transaction a moment later (or once the other has been asked, when
+    // told to wait for that): the other's next step waits for it.
     static void adelanteYTerminar(TTransaccion& t)
     {
         fflush(stdout);
-        QFile adelante(qEnvironmentVariable("VOSKELT_LOT_GO"));
-        adelante.open(QIODevice::WriteOnly);
-        adelante.close();
-        QThread::msleep(1000);
+        marcar("VOSKELT_LOT_GO");
+        if (qEnvironmentVariableIsSet("VOSKELT_LOT_ASKED"))
+            esperarMarca("VOSKELT_LOT_ASKED");
+        else
+            QThread::msleep(1000);
         if (t.Commit())
             printf("committed\n");
     }
@@ -138,9 +153,7 @@ protected:
     {
         printf("ready\n");
         fflush(stdout);
-        const QString adelante = qEnvironmentVariable("VOSKELT_LOT_GO");
-        for (int i = 0; i < 1200 && !QFile::exists(adelante); ++i)
-            QThread::msleep(50);
+        esperarMarca("VOSKELT_LOT_GO");
     }
     bool entrada(TMDAlmacen& alm, const char* articulo)
     {
@@ -209,25 +222,6 @@ TEST_F(LotCounterChild, DISABLED_TakesTheCounterThreeTimes)
         printf("parameters not in edit\n");
 }
 
-// The first user holds the counter in its open transaction until the other
-// has been asked.
-TEST_F(LotCounterChild, DISABLED_HoldsTheCounterUntilTheOtherIsAsked)
-{
-    TMDAlmacenExt ext;
-    TMDAlmacen alm;
-    TTransaccion t(*fx->form->Database->Handle());
-    printf("lot %s\n", qPrintable(alm.AsignaNumeroLoteAutomatico("EC", 0, 0)));
-    fflush(stdout);
-    QFile adelante(qEnvironmentVariable("VOSKELT_LOT_GO"));
-    adelante.open(QIODevice::WriteOnly);
-    adelante.close();
-    const QString preguntado = qEnvironmentVariable("VOSKELT_LOT_ASKED");
-    for (int i = 0; i < 1200 && !QFile::exists(preguntado); ++i)
-        QThread::msleep(50);
-    if (t.Commit())
-        printf("committed\n");
-}
-
 // The second user waits a short time for the counter; at the question it
 // tells the first to go on and answers as told, every time it is asked.
 TEST_F(LotCounterChild, DISABLED_PostsAnAutomaticLotAnswering)
@@ -242,9 +236,7 @@ TEST_F(LotCounterChild, DISABLED_PostsAnAutomaticLotAnswering)
                 return QString();
             }
             printf(conexion->transactionRunning() ? "asked while holding\n" : "asked with nothing held\n");
-            QFile preguntado(qEnvironmentVariable("VOSKELT_LOT_ASKED"));
-            preguntado.open(QIODevice::WriteOnly);
-            preguntado.close();
+            marcar("VOSKELT_LOT_ASKED");
             return respuesta;
         }
         QString chooseFile(const FileRequest&) override { return QString(); }
