@@ -67,6 +67,26 @@ protected:
                                     .arg(mes)
                                     .arg(tipo)));
     }
+    // A row of the table with the given values (SQL literals); every other
+    // column empty, zero or 30/12/1899 by its type.
+    void fila(const QString& tabla, const QList<std::pair<QString, QString>>& valores)
+    {
+        const db::Result vacia = leer("SELECT * FROM " + tabla + " WHERE 1 = 0");
+        QStringList columnas, literales;
+        for (const db::Column& c : vacia.columns) {
+            QString v;
+            for (const auto& [nombre, valor] : valores)
+                if (nombre.compare(c.name, Qt::CaseInsensitive) == 0)
+                    v = valor;
+            if (v.isEmpty()) {
+                const QString t = c.typeName.toLower();
+                v = t.contains("char") || t == "text" ? "''" : t.contains("date") ? "'1899-12-30'" : "0";
+            }
+            columnas << c.name;
+            literales << v;
+        }
+        run("INSERT INTO " + tabla + " (" + columnas.join(", ") + ") VALUES (" + literales.join(", ") + ")");
+    }
     // The position of the first statement holding each text, -1 when none.
     QList<int> posiciones(const QStringList& textos) const
     {
@@ -313,6 +333,164 @@ TEST_P(PayrollFooterTest, PsvOfALeaveAfterAMonthWithRegulationDays)
     EXPECT_NEAR(campo("Liquido", "1", 2025, 7), 2299 - deducciones - 75.00, 1e-6);
     // June is read, not changed.
     EXPECT_NEAR(campo("BasePSV", "1", 2025, 6), 2345.67, 1e-9);
+}
+
+// The same leave on a payslip of operator 7 with every row it has: the
+// parameters, the contribution table of the year, the employee and his
+// contract, June's payslip with its regulation days, July's with its lines
+// (the employer's PSV line of an earlier run among them), the leave and its
+// segments; every other column empty, zero or 30/12/1899. The leave days add
+// June's daily base whatever July's own base is, 3 x 2345.67 / 35 = 201, to
+// July's base before the leave, BaseTarifa - BaseBajaCC when the PSV line is
+// written. Those rows have no group limits and no contribution type on July:
+// the base is then 0 and the PSV base 51. With the year's limits of group 5
+// and over-18 workers, and July monthly like June and the employee, the base
+// is 150 + 2328 (2242.37 and one more day of 86, to a multiple of 3): the
+// PSV base 2328 + 201 = 2529 and the deduction 75.87. Both backends read and
+// write the same values at each step.
+TEST_P(PayrollFooterTest, PsvOfALeaveWithEveryRowOfThePayslip)
+{
+    using Valores = QList<std::pair<QString, QString>>;
+    struct Case {
+        const char* nombre;
+        Valores limites;            // BASE columns beyond the rates
+        const char* cotizacionJulio;
+        double baseTarifa, lineaGeroa, basePSV, deduccionPSV;
+    };
+    const Case cases[] = {
+        {"the rows alone", {}, "''", 0, -5, 51, 1.53},
+        {"with the year's limits, July monthly",
+         {{"MinimoGC5", "1381.20"},
+          {"MaximoGC5", "4909.50"},
+          {"MinimoTrabajadoresMas18", "1381.20"},
+          {"MaximoTrabajadoresMas18", "4909.50"}},
+         "'Mensual'",
+         2547,
+         70,
+         2529,
+         75.87},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        for (const char* t : {"BASE", "PERSONAL", "HCONTRAT", "CONTRATO", "PARANOMI", "NOMINA", "LNOMINA", "LTRAMOS",
+                              "BAJA", "TSUBSDIO"})
+            run(QString("DELETE FROM %1").arg(t));
+        fila("PARANOMI", {{"IdRegistro", "1"},
+                          {"AnoNomina", "2025"},
+                          {"MesNomina", "7"},
+                          {"ProrrataOperarios360", "'SI'"},
+                          {"DiasNaturalesPE", "30"},
+                          {"DiasLaborablesPE", "22"},
+                          {"DiasTrabajadosPE", "21"},
+                          {"DiasVacacionesPE", "30"},
+                          {"MultiploMensualistas", "3"},
+                          {"MultiploDiarios", "3"},
+                          {"NuevoSistemaBonificacion", "'SI'"},
+                          {"DesactivaRedondeoBases", "'SI'"},
+                          {"DesactivaRedConceptos", "'NO'"},
+                          {"ClaveSILCON", "'NO'"},
+                          {"SistemaLiquidacionDirecta", "'NO'"},
+                          {"RegimenSS", "'0111'"},
+                          {"TipoIT", "1.5"},
+                          {"TipoIMS", "1.1"}});
+        n().Parametros->Refresh();
+        fila("BASE", Valores{{"FechaVigencia", "'2025-01-01'"}, {"CCOperario", "4.83"}, {"CCEmpresa", "24.27"}} +
+                         c.limites);
+        fila("PERSONAL", {{"CodigoOperario", "7"},
+                          {"CodigoCalendario", "1"},
+                          {"PagasAutomaticas", "2"},
+                          {"TipoOperario", "'Mayor 18'"},
+                          {"GrupoCotizacion", "5"},
+                          {"TipoCotizacion", "'Mensual'"},
+                          {"TipoRetencionEspecie", "10"},
+                          {"TipoPSVOperario", "3"},
+                          {"BaseRegulacionAT", "58.25"}});
+        fila("HCONTRAT", {{"CodigoOperario", "7"}, {"NumeroContrato", "1"}, {"FechaInicioContrato", "'2015-02-16'"}});
+        const Valores junio = {{"CodigoOperario", "7"}, {"Ano", "2025"}, {"Mes", "6"}, {"TipoNomina", "'1'"}};
+        const Valores julio = {{"CodigoOperario", "7"}, {"Ano", "2025"}, {"Mes", "7"}, {"TipoNomina", "'1'"}};
+        fila("NOMINA", junio + Valores{{"DiasDeAlta", "30"},
+                                       {"DiasRegulacion", "5"},
+                                       {"BasePSV", "2345.67"},
+                                       {"TipoCotizacion", "'Mensual'"},
+                                       {"NumeroContrato", "1"}});
+        fila("NOMINA", julio + Valores{{"CodigoOcupacion", "'c'"},
+                                       {"GrupoCotizacion", "5"},
+                                       {"TipoCotizacion", c.cotizacionJulio},
+                                       {"DesdeFecha", "'2025-07-01'"},
+                                       {"HastaFecha", "'2025-07-31'"},
+                                       {"DiasDeAlta", "27"},
+                                       {"DiasILTEnfermedad", "3"},
+                                       {"DiasRetribucion", "26"},
+                                       {"BaseBajaCC", "150"},
+                                       {"BaseBajaAT", "150"},
+                                       {"BaseILTEnfermedad", "150"}});
+        const Valores fijoSinCotizar = {{"TipoConcepto", "'Fijo'"}, {"IntervieneSS", "'NO'"}, {"IntervieneIRPF", "'NO'"}};
+        fila("LNOMINA", julio + fijoSinCotizar + Valores{{"Linea", "1"}, {"Importe", "-193.48"}});
+        fila("LNOMINA", julio + fijoSinCotizar + Valores{{"Linea", "2"}, {"Importe", "-144.49"}});
+        fila("LNOMINA", julio + Valores{{"Linea", "3"},
+                                        {"Importe", "2242.37"},
+                                        {"IntervieneSS", "'SI'"},
+                                        {"IntervieneAT", "'SI'"},
+                                        {"IntervieneIRPF", "'SI'"},
+                                        {"ConceptoSalarial", "'SI'"}});
+        fila("LNOMINA", julio + Valores{{"Linea", "90"},
+                                        {"Descripcion", "'Aportación Geroa Empresa'"},
+                                        {"Importe", "45.50"},
+                                        {"Oculto", "'SI'"},
+                                        {"OrigenConcepto", "'A'"},
+                                        {"NumeroConcepto", "99"},
+                                        {"IntervieneSS", "'SI'"},
+                                        {"IntervieneAT", "'SI'"},
+                                        {"ConceptoSalarial", "'SI'"}});
+        fila("TSUBSDIO", {{"Codigo", "'COVID19'"}, {"TipoBaja", "'Enfermedad'"}});
+        fila("BAJA", {{"CodigoOperario", "7"},
+                      {"FechaInicio", "'2025-07-28'"},
+                      {"FechaFinal", "'2025-07-30'"},
+                      {"CodigoBaja", "'COVID19'"},
+                      {"BaseReguladoraSS", "50"},
+                      {"BaseReguladoraAT", "52.5"}});
+        struct Tramo {
+            const char *linea, *tipo, *desde, *hasta, *dias, *cc, *at, *baja;
+        };
+        const Tramo tramos[] = {
+            {"1", "'Alta'", "'2025-07-01'", "'2025-07-27'", "27", "2000", "2000", "'1899-12-30'"},
+            {"2", "'Enfermedad'", "'2025-07-28'", "'2025-07-30'", "3", "150", "157.5", "'2025-07-28'"},
+            {"3", "'Alta'", "'2025-07-31'", "'2025-07-31'", "1", "2000", "2000", "'1899-12-30'"},
+        };
+        for (const Tramo& t : tramos)
+            fila("LTRAMOS", julio + Valores{{"Linea", t.linea},
+                                            {"Tipo", t.tipo},
+                                            {"FechaInicio", t.desde},
+                                            {"FechaFin", t.hasta},
+                                            {"DiasDeCotizacion", t.dias},
+                                            {"ImporteBaseCC", t.cc},
+                                            {"ImporteBaseAT", t.at},
+                                            {"FechaBaja", t.baja}});
+
+        ASSERT_TRUE(n().CalculoPieNomina(7, 2025, 7, "1", 0, 0)) << s(warnings().join("\n"));
+        const auto julioCampo = [this](const char* columna) {
+            return TextoANumero(sql(QString("SELECT %1 FROM NOMINA WHERE CodigoOperario = 7 AND Ano = 2025 AND Mes = 7 "
+                                            "AND TipoNomina = '1'")
+                                        .arg(columna)));
+        };
+        EXPECT_NEAR(julioCampo("BaseTarifa"), c.baseTarifa, 1e-9);
+        // The PSV line carries the deduction of July's own base, before the
+        // leave days.
+        EXPECT_NEAR(TextoANumero(sql("SELECT Importe FROM LNOMINA WHERE Descripcion = 'Aportación Geroa Empresa'")),
+                    c.lineaGeroa, 1e-9);
+        EXPECT_NEAR(julioCampo("BasePSV"), c.basePSV, 1e-9);
+        EXPECT_NEAR(julioCampo("DeduccionPSV"), c.deduccionPSV, 1e-9);
+        // The totals carry the final deduction; the PSV line is hidden.
+        double deducciones = 0;
+        for (const char* d : {"DeduccionCC", "DeduccionATEP", "DeduccionHEE", "DeduccionHENE", "DeduccionIRPF",
+                              "ImporteExcesPrimerTramo", "ImporteExcesSegundoTramo", "ImporteExcesTercerTramo",
+                              "DeduccionEspecie", "DeduccionPSV", "DeduccionSolidaridad"})
+            deducciones += julioCampo(d);
+        EXPECT_NEAR(julioCampo("TotalDevengado"), 2242.37 - 193.48 - 144.49, 1e-6);
+        EXPECT_NEAR(julioCampo("TotalDeducir"), -deducciones, 1e-6);
+        EXPECT_NEAR(julioCampo("Liquido"), R2(2242.37 - 193.48 - 144.49) - deducciones, 1e-6);
+        EXPECT_NEAR(TextoANumero(sql("SELECT BasePSV FROM NOMINA WHERE Mes = 6")), 2345.67, 1e-9);
+    }
 }
 
 TEST_P(PayrollFooterTest, OrderOfTheFooterSteps)
