@@ -12,6 +12,7 @@
 #include "genew/dialogs/TfGENEMDIA.h"
 #include "tests/platform/media/MicrofonoPrueba.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -159,7 +160,7 @@ TEST_P(ElectronicDocumentsWindowTest, APdfShowsItsPagesZoomAndPrintsThemAll)
     EXPECT_EQ(w->SpinEditZoom->value(), std::clamp(w->FCtrl->zoomPercent(), 10, 300));
 
     if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
-        GTEST_SKIP() << "pdfinfo (poppler-utils) is missing";
+        VOSKELT_SKIP_MISSING() << "pdfinfo (poppler-utils) is missing";
     struct Destino : DestinoImpresion {
         QString archivo;
         void Preparar(QPrinter& p) override

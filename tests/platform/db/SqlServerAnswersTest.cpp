@@ -107,6 +107,9 @@ const Case kCases[] = {
     {"fnKessar_GetToken, first token", "SELECT dbo.fnKessar_GetToken(0, 'ADMIN|PC1|x', '|')", "ADMIN"},
     {"fnKessar_GetToken, last token", "SELECT dbo.fnKessar_GetToken(2, 'ADMIN|PC1|x', '|')", "x"},
     {"fnKessar_GetToken past the last", "SELECT dbo.fnKessar_GetToken(3, 'ADMIN|PC1|x', '|')", ""},
+    {"fnKessar_GetToken of a text column (the case-blind collation)",
+     "SELECT dbo.fnKessar_GetToken(1, Nombre + '|' + Anyo, '|') FROM TAB JOIN GRT ON Codigo = Id + 6 ORDER BY Codigo",
+     "2023x,2024y"},
     {"fnKessar_GetSerie, the longest code", "SELECT dbo.fnKessar_GetSerie(7012, 'Factura')", "70"},
     {"fnKessar_GetSerie, none", "SELECT dbo.fnKessar_GetSerie(8012, 'Factura')", "0"},
 };
