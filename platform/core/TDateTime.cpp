@@ -497,7 +497,7 @@ bool scanDate(Scanner& sc, TDateTime& out, const TFormatSettings& fs)
     int n1, n2, n3, l1, l2, l3;
     if (!sc.scanNumber(n1, l1) || !sc.scanChar(fs.DateSeparator) || !sc.scanNumber(n2, l2))
         return false;
-    int y, m, d;
+    int y = 0, m = 0, d = 0;
     DateOrder order = dateOrder(fs.ShortDateFormat);
     if (sc.scanChar(fs.DateSeparator)) {
         if (!sc.scanNumber(n3, l3))
