@@ -23,6 +23,14 @@ void splitDateTime(TDateTime dt, qint64& day, qint64& msec)
         return;
     }
     double whole = std::trunc(v);
+    // A number far past any calendar (one taken for a date) is kept within
+    // what a day count holds: its date is out of range, not undefined.
+    constexpr qint64 kFarDays = 1000000000000000;
+    if (std::fabs(whole) > double(kFarDays)) {
+        day = whole < 0 ? -kFarDays : kFarDays;
+        msec = 0;
+        return;
+    }
     day = static_cast<qint64>(whole);
     msec = std::llround(std::fabs(v - whole) * MSecsPerDay);
     if (msec >= static_cast<qint64>(MSecsPerDay)) {

@@ -196,6 +196,8 @@ const DateCase kDateCases[] = {
     {"date minus days against a number of days", kYmd,
      "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - DiasAntelacion >= 45366 ORDER BY CodigoEquipo",
      "E2,E3,E5"},
+    {"a date against a number of days past any date", kYmd,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - DiasAntelacion < 999999999999999999999", "ERROR"},
     {"the days between two dates against a number", kYmd,
      "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - FechaBaja > 20", "E3"},
     {"a date subquery minus a day against a date", kDmy,
