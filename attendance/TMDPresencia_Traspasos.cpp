@@ -672,8 +672,10 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
                     return int(EnteroDe(p.second));
             return 0;
         };
+        // The postings' questions, asked ahead where no caller's unit runs
+        // (inside one, they go up to it).
         TRespuestas respuestas;
-        for (int i = 0; i < filas.size(); ++i) {
+        for (int i = 0; i < filas.size() && !c.transactionRunning(); ++i) {
             TDatosParteProduccion parte;
             parte.CodigoOperario = operario;
             parte.Fecha = TDateTime(fechaInicio);
@@ -784,7 +786,7 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
                     actImputable = NumeroDe(p.rows[0].value(1));
                     actNoImputable = NumeroDe(p.rows[0].value(2));
                 }
-                const int numero = SiguienteNumero(c, QStringLiteral("BONO"), QStringLiteral("NumeroBono"));
+                const int numero = SiguienteNumeroBono(c);
                 const db::Result inc = c.exec(QStringLiteral("SELECT Codigo, Imputable FROM INCIDENC WHERE Codigo = ") +
                                               Lit(final_->CodigoIncidencia));
                 const bool noImputable = !inc.rows.isEmpty() && TextoDe(inc.rows[0].value(1)) != QLatin1String("SI");

@@ -331,8 +331,23 @@ void TfPRESIOPE::ImportarTexto()
             MensajeAdvertencia(QStringLiteral("No se puede leer el archivo ") + archivo);
         } else {
             const QString sep = Separador();
-            for (const QString& linea : LineasArchivo(f.readAll()))
+            int sinSeparador = 0;
+            for (const QString& linea : LineasArchivo(f.readAll())) {
+                if (!linea.trimmed().isEmpty() && !linea.contains(sep))
+                    ++sinSeparador;
                 AgregarPar(ExtraerToken(0, linea, sep), ExtraerToken(1, linea, sep));
+            }
+            // A file written with another separator loads each whole line as
+            // an origin without destination: the user is told which one the
+            // lines must use.
+            if (sinSeparador > 0)
+                MensajeAdvertencia(
+                    (sinSeparador == 1 ? QStringLiteral("¡1 línea del archivo no tiene")
+                                       : QStringLiteral("¡") + QString::number(sinSeparador) +
+                                             QStringLiteral(" líneas del archivo no tienen")) +
+                    QStringLiteral(" el separador «") + sep +
+                    QStringLiteral("» (Carácter Separador ASCII de los Parámetros Globales) entre el Operario Origen y "
+                                   "el Operario Destino!"));
         }
     }
     EstaImportando = false;

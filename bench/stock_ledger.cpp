@@ -7,7 +7,9 @@
 // both backends; the postings also inside one transaction of their caller.
 // VOSKELT_BENCH_POSTINGS sets the postings and ledger rows. Several users:
 // 8 processes of this program posting 500 movements each of the same five
-// articles into one ledger at once (VOSKELT_BENCH_USERS, _USER_POSTINGS).
+// articles into one ledger at once (VOSKELT_BENCH_USERS, _USER_POSTINGS),
+// and beside them one more regenerating one of the articles again and again
+// (VOSKELT_BENCH_REGENERATING=0 leaves it out).
 #include "bench/BenchProgram.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
@@ -297,6 +299,41 @@ const int kUserPostings = qEnvironmentVariableIsSet("VOSKELT_BENCH_USER_POSTINGS
                               ? qEnvironmentVariableIntValue("VOSKELT_BENCH_USER_POSTINGS")
                               : 500;
 constexpr int kUserArticles = 5;
+const bool kRegenerating = qEnvironmentVariable("VOSKELT_BENCH_REGENERATING") != u"0";
+
+// The regenerating user (number "r"): regenerates the first article whole
+// from the go file until the parent's done file appears (the posting users
+// have ended); writes the start and end of its run (ms since the epoch), the
+// regenerations done, those a lock conflict made fail, and each one's time
+// (µs) to result-r.
+void regenerate(TMDAlmacen& alm, const QString& folder)
+{
+    int hechas = 0, fallidas = 0;
+    bool conflicto = false;
+    const int oyente = db::AddStatementListener([&](const db::StatementLogEntry& e) {
+        if (!e.error.isEmpty() && e.errorKind == db::DbError::LockConflict)
+            conflicto = true;
+    });
+    std::vector<qint64> tiempos;
+    const qint64 inicio = QDateTime::currentMSecsSinceEpoch();
+    QElapsedTimer t;
+    while (!QFile::exists(folder + "/done")) {
+        conflicto = false;
+        t.start();
+        alm.RegeneraMovimientos("A0|01/01/2026", "");
+        tiempos.push_back(t.nsecsElapsed() / 1000);
+        ++(conflicto ? fallidas : hechas);
+    }
+    const qint64 fin = QDateTime::currentMSecsSinceEpoch();
+    db::RemoveStatementListener(oyente);
+    QFile out(folder + "/result-r");
+    out.open(QIODevice::WriteOnly);
+    QByteArray texto = QByteArray::number(inicio) + ' ' + QByteArray::number(fin) + ' ' + QByteArray::number(hechas) + ' ' +
+                       QByteArray::number(fallidas) + '\n';
+    for (qint64 us : tiempos)
+        texto += QByteArray::number(us) + '\n';
+    out.write(texto);
+}
 
 // One user: this program started again on the parent's installation
 // (VOSKELT_BENCH_USER = folder|number), ready when its module is made; it
@@ -321,10 +358,12 @@ int runUser()
         QFile(folder + "/ready-" + n).open(QIODevice::WriteOnly);
         while (!QFile::exists(folder + "/go"))
             QThread::msleep(1);
+        if (n == u"r")
+            regenerate(alm, folder);
         tiempos.reserve(size_t(kUserPostings));
         inicio = QDateTime::currentMSecsSinceEpoch();
         QElapsedTimer t;
-        for (int i = 0; i < kUserPostings; ++i) {
+        for (int i = 0; i < kUserPostings && n != u"r"; ++i) {
             t.start();
             int numero = 0;
             const bool entrada = i % 3 != 2;
@@ -336,13 +375,16 @@ int runUser()
         }
         fin = QDateTime::currentMSecsSinceEpoch();
     }
-    QFile out(folder + "/result-" + n);
-    out.open(QIODevice::WriteOnly);
-    QByteArray texto = QByteArray::number(inicio) + ' ' + QByteArray::number(fin) + ' ' + QByteArray::number(fallos) + '\n';
-    for (qint64 us : tiempos)
-        texto += QByteArray::number(us) + '\n';
-    out.write(texto);
-    out.close();
+    if (n != u"r") {
+        QFile out(folder + "/result-" + n);
+        out.open(QIODevice::WriteOnly);
+        QByteArray texto =
+            QByteArray::number(inicio) + ' ' + QByteArray::number(fin) + ' ' + QByteArray::number(fallos) + '\n';
+        for (qint64 us : tiempos)
+            texto += QByteArray::number(us) + '\n';
+        out.write(texto);
+        out.close();
+    }
     delete fGENEINIC;
     return 0;
 }
@@ -354,25 +396,31 @@ void severalUsers(benchmark::State& st, bool pg)
     for (auto _ : st) {
         Ledger l(pg);
         const QString folder = l.p.dir.path();
+        // the posting users, then the regenerating one ("r")
         std::vector<std::unique_ptr<QProcess>> users;
-        for (int u = 0; u < kUsers; ++u) {
+        auto numero = [](int u) { return u < kUsers ? QString::number(u) : QStringLiteral("r"); };
+        const int todos = kRegenerating ? kUsers + 1 : kUsers;
+        for (int u = 0; u < todos; ++u) {
             auto p = std::make_unique<QProcess>();
             QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            e.insert("VOSKELT_BENCH_USER", folder + "|" + QString::number(u));
+            e.insert("VOSKELT_BENCH_USER", folder + "|" + numero(u));
             p->setProcessEnvironment(e);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QCoreApplication::applicationFilePath(), {});
             users.push_back(std::move(p));
         }
-        for (int u = 0; u < kUsers; ++u)
-            while (!QFile::exists(folder + "/ready-" + QString::number(u)))
+        for (int u = 0; u < todos; ++u)
+            while (!QFile::exists(folder + "/ready-" + numero(u)))
                 if (users[size_t(u)]->waitForFinished(5)) {
                     st.SkipWithError("a user ended before it was ready");
                     return;
                 }
         QFile(folder + "/go").open(QIODevice::WriteOnly);
-        for (auto& p : users)
-            p->waitForFinished(-1);
+        for (int u = 0; u < kUsers; ++u)
+            users[size_t(u)]->waitForFinished(-1);
+        QFile(folder + "/done").open(QIODevice::WriteOnly);
+        if (kRegenerating)
+            users.back()->waitForFinished(-1);
         qint64 inicio = 0, fin = 0;
         int fallos = 0;
         std::vector<qint64> tiempos;
@@ -402,6 +450,24 @@ void severalUsers(benchmark::State& st, bool pg)
         st.counters["postings_per_s"] = double(tiempos.size()) / segundos;
         st.counters["p50_ms"] = double(tiempos[tiempos.size() / 2]) / 1000.0;
         st.counters["p95_ms"] = double(tiempos[tiempos.size() * 95 / 100]) / 1000.0;
+        st.counters["max_ms"] = double(tiempos.back()) / 1000.0;
+        if (kRegenerating) {
+            QFile r(folder + "/result-r");
+            if (!r.open(QIODevice::ReadOnly)) {
+                st.SkipWithError("the regenerating user wrote no result");
+                return;
+            }
+            const QList<QByteArray> regeneraciones = r.readAll().split('\n');
+            const QList<QByteArray> cabeza = regeneraciones.value(0).split(' ');
+            qint64 masLarga = 0;
+            for (qsizetype i = 1; i < regeneraciones.size(); ++i)
+                masLarga = std::max(masLarga, regeneraciones[i].toLongLong());
+            const double segundosRegenerando = double(cabeza.value(1).toLongLong() - cabeza.value(0).toLongLong()) / 1000.0;
+            st.counters["regenerations"] = cabeza.value(2).toDouble();
+            st.counters["regenerations_per_s"] = cabeza.value(2).toDouble() / segundosRegenerando;
+            st.counters["regenerations_failed"] = cabeza.value(3).toDouble();
+            st.counters["regeneration_max_ms"] = double(masLarga) / 1000.0;
+        }
         // every row once, numbered 1 to the last
         const QString numeros = l.c->exec("SELECT COUNT(*), MAX(Numero) FROM MOVIMTO").rows.value(0).value(0).toString();
         if (numeros.toInt() != int(tiempos.size())) {

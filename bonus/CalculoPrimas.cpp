@@ -167,6 +167,25 @@ QString TextoBonosOmitidos(const std::vector<BonoOmitido>& Omitidos)
                           "calculado.");
 }
 
+QString TextoOperariosSinTabla(const std::vector<OperarioSinTabla>& SinTabla)
+{
+    if (SinTabla.empty())
+        return QString();
+    constexpr size_t kNombrados = 20;
+    QStringList nombrados;
+    for (size_t i = 0; i < SinTabla.size() && i < kNombrados; ++i)
+        nombrados << QString::number(SinTabla[i].CodigoOperario) + QStringLiteral(" (categoría ") +
+                         QString::number(SinTabla[i].CodigoCategoria) + QLatin1Char(')');
+    if (SinTabla.size() > kNombrados)
+        nombrados << QStringLiteral("otros ") + QString::number(SinTabla.size() - kNombrados);
+    const QString ultimo = nombrados.takeLast();
+    const QString lista = nombrados.isEmpty() ? ultimo : nombrados.join(QStringLiteral(", ")) + QStringLiteral(" y ") + ultimo;
+    return (SinTabla.size() == 1 ? QStringLiteral("El operario ") : QStringLiteral("Los operarios ")) + lista +
+           (SinTabla.size() == 1 ? QStringLiteral(" no tiene") : QStringLiteral(" no tienen")) +
+           QStringLiteral(" tabla de prima en su categoría: sus bonos se han calculado con importe 0 (Tablas, Maestro de "
+                          "Tablas de Prima).");
+}
+
 CalculoPrimas::CalculoPrimas(db::Connection& Conexion, const ParametrosCalculoPrimas& Parametros)
     : m_conexion(Conexion), m_par(Parametros)
 {
@@ -329,6 +348,8 @@ void CalculoPrimas::CalcularOperario(int Codigo, int Categoria, const QString& C
         throw std::runtime_error("¡No ha sido posible grabar el registro!");
     }
     Resultado.BonosGrabados += hecho.Grabados;
+    if (hecho.SinTabla && hecho.Grabados > 0)
+        Resultado.SinTablaPrima.push_back({Codigo, Categoria});
     Resultado.Errores += int(hecho.Errores.size());
     Resultado.Omitidos.insert(Resultado.Omitidos.end(), hecho.Omitidos.begin(), hecho.Omitidos.end());
     if (Progreso)
@@ -396,6 +417,7 @@ void CalculoPrimas::CalcularBonos(int Codigo, int Categoria, const QString& Cond
         }
     }
     const std::vector<FilaTPrima>& tabla = Tabla(Categoria);
+    Resultado.SinTabla = tabla.empty();
     Totales acumulado;
     bool primero = true;
     // The bono's place among the operator's bonos of the run (those left

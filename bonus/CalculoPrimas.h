@@ -87,6 +87,13 @@ struct BonoOmitido {
     QStringList Faltan;
 };
 
+// An operator whose category has no bonus table: his bonos of the run are
+// calculated all the same and their amounts come out at 0.
+struct OperarioSinTabla {
+    int CodigoOperario = 0;
+    int CodigoCategoria = 0;
+};
+
 struct ResultadoCalculoPrimas {
     int Operarios = 0;      // operators whose bonos were calculated
     int BonosGrabados = 0;  // bonos written
@@ -95,12 +102,17 @@ struct ResultadoCalculoPrimas {
     // In the order met. Such a bono counts for nothing in the operator's
     // moving window and running totals of the run, as if it were not there.
     std::vector<BonoOmitido> Omitidos;
+    // In operator order, those with bonos written in the run.
+    std::vector<OperarioSinTabla> SinTablaPrima;
 };
 
 // What the user is told of the bonos a run left out, by the parameters
 // they want (the parameters' captions in the bonus parameters window, where
 // they are set); empty when none was left out.
 QString TextoBonosOmitidos(const std::vector<BonoOmitido>& Omitidos);
+// What the user is told of the operators whose category has no bonus table
+// (where the tables are kept); empty when there is none.
+QString TextoOperariosSinTabla(const std::vector<OperarioSinTabla>& SinTabla);
 
 // A row of a category's bonus table.
 struct FilaTPrima {
@@ -168,6 +180,7 @@ private:
     };
     struct ResultadoOperario {
         int Grabados = 0;
+        bool SinTabla = false;
         std::vector<ErrorBono> Errores;
         std::vector<BonoOmitido> Omitidos;
     };

@@ -75,7 +75,16 @@ TfPRESOPER::TfPRESOPER(QWidget* parent) : TfMantenimientoStd(parent)
     connect(pbCalendario_Operario, &QToolButton::clicked, this, &TfPRESOPER::pbCalendario_OperarioClick);
     formulario->addRow(QString(), pbCalendario_Operario);
     // Only the program that keeps operator calendars opens them from here.
+    // Run as the suite's MIRVOLT program, the window leaves the category,
+    // calendar, card number and moving activity out of reach.
     pbCalendario_Operario->setEnabled(EsEjecutableActual(QStringLiteral("GOLMARS.EXE")));
+    if (EsEjecutableActual(QStringLiteral("MIRVOLT.EXE")))
+        for (QWidget* w : {static_cast<QWidget*>(EditCategoria), static_cast<QWidget*>(EditCalendario),
+                           static_cast<QWidget*>(EditActividadMovil), static_cast<QWidget*>(EditNumeroTarjeta)}) {
+            w->setEnabled(false);
+            if (QWidget* etiqueta = formulario->labelForField(w))
+                etiqueta->setEnabled(false);
+        }
     auto* superior = new QWidget(this);
     auto* fila = new QHBoxLayout(superior);
     fila->setContentsMargins(0, 0, 0, 0);
@@ -517,7 +526,7 @@ QStringList TfPRESOPER::UsosDelRegistro()
         if (bd::Existe(QStringLiteral("SELECT TOP 1 CodigoOperario FROM ") + tabla +
                            QStringLiteral(" WHERE CodigoOperario = ?"),
                        {codigo->AsInteger()}))
-            out << QString::fromUtf8(u.que) + QStringLiteral(" (") + tabla + QLatin1Char(')');
+            out << QString::fromUtf8(u.que);
     }
     return out;
 }

@@ -398,13 +398,13 @@ bool TfPRIMBONO::ValidarBono(int Columna)
                                                 Columna == ColumnaDe(QStringLiteral("HoraFinal")));
     const double inicio = campo("Fecha")->AsDateTime().value() + campo("Hora")->AsDateTime().value();
     const double fin = campo("FechaFinal")->AsDateTime().value() + campo("HoraFinal")->AsDateTime().value();
-    // A bono that ends before it starts is refused where its end is typed
-    // and at the post; a zero end date is a bono without its end.
+    // A bono that ends before it starts is refused when its end time is left
+    // and at the post, not on leaving the end date: the end time still holds
+    // the new row's clock time then, and the user is on the way to type it.
+    // A zero end date is a bono without its end.
     const bool conFin = !campo("FechaFinal")->IsNull() && campo("FechaFinal")->AsDateTime().value() != 0
                         && !campo("HoraFinal")->IsNull();
-    if (ok && conFin && fin < inicio
-        && (Columna < 0 || Columna == ColumnaDe(QStringLiteral("FechaFinal"))
-            || Columna == ColumnaDe(QStringLiteral("HoraFinal")))) {
+    if (ok && conFin && fin < inicio && (Columna < 0 || Columna == ColumnaDe(QStringLiteral("HoraFinal")))) {
         MensajeAdvertencia(QStringLiteral("¡ La fecha y hora final no pueden ser anteriores a las de inicio !"));
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "bonus/CalculoPrimas.h"
 #include "components/QZLDatabase.h"
+#include "components/QZLTable.h"
 #include "genew/datamodule/ProcesosLargos.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/Aplicacion.h"
@@ -106,6 +107,14 @@ TfPRIMCPRI::TfPRIMCPRI(QWidget* parent) : QWidget(parent)
     layout->addWidget(StatusBar1);
     connect(pbConforme, &QPushButton::clicked, this, &TfPRIMCPRI::pbConformeClick);
     connect(pbSalir, &QPushButton::clicked, this, &TfPRIMCPRI::pbSalirClick);
+    for (auto [tabla, nombre, fisica] : {std::tuple{&Operario, "Operario", "dbo.OPERARIO"},
+                                         std::tuple{&TPrima, "TPrima", "dbo.TPRIMA"},
+                                         std::tuple{&ElBono, "ElBono", "dbo.BONO"}}) {
+        *tabla = new TQZLTable(this);
+        (*tabla)->setObjectName(QString::fromLatin1(nombre));
+        (*tabla)->SetTableName(QString::fromLatin1(fisica));
+        (*tabla)->Loaded();
+    }
     FormCreate();
 }
 
@@ -119,6 +128,9 @@ void TfPRIMCPRI::FormCreate()
 {
     if (fGENEINIC)
         fGENEINIC->AbrirTablasForm(this);
+    // Open only to be there: the run reads the database afresh.
+    for (TQZLTable* t : {Operario, TPrima, ElBono})
+        t->Close();
     int ano = 0, mes = 0, dia = 0;
     DecodeDate(Date(), ano, mes, dia);
     // Always day first, whatever the short date format.
@@ -160,7 +172,10 @@ QString ResumenCalculo(const ResultadoCalculoPrimas& r)
         t += QStringLiteral(", ") + QString::number(r.Errores) + QStringLiteral(" sin grabar");
     if (r.Cancelado)
         t += QStringLiteral(" (detenido por el usuario)");
-    return t + QLatin1Char('.');
+    t += QLatin1Char('.');
+    if (const QString sinTabla = TextoOperariosSinTabla(r.SinTablaPrima); !sinTabla.isEmpty())
+        t += QStringLiteral("\r\n") + sinTabla;
+    return t;
 }
 
 }  // namespace
@@ -192,9 +207,10 @@ void TfPRIMCPRI::pbConformeClick()
             const ResultadoCalculoPrimas r = CalculoPrimas(*c, ParametrosCalculoPrimas::DeLaEmpresa()).Ejecutar(o, &progreso);
             // The bonos left out are told with what the others got, so the
             // user reads one message at the end of the run.
-            if (const QString omitidos = TextoBonosOmitidos(r.Omitidos); !omitidos.isEmpty())
-                MensajeAdvertencia(omitidos);
-            else
+            if (const QString omitidos = TextoBonosOmitidos(r.Omitidos); !omitidos.isEmpty()) {
+                const QString sinTabla = TextoOperariosSinTabla(r.SinTablaPrima);
+                MensajeAdvertencia(sinTabla.isEmpty() ? omitidos : omitidos + QStringLiteral("\r\n") + sinTabla);
+            } else
                 marca.Terminar(ResumenCalculo(r));
         } catch (const std::exception& e) {
             // What was written until here stays written.

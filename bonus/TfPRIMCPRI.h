@@ -7,6 +7,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class TQZLTable;
 class TStatusBar;
 
 class TfPRIMCPRI : public QWidget {
@@ -15,6 +16,10 @@ public:
     explicit TfPRIMCPRI(QWidget* parent = nullptr);
     ~TfPRIMCPRI() override;
 
+    // The tables the run reads and writes, opened with the window so that a
+    // company that has not made them yet gets them (the run itself goes
+    // through the calculation unit).
+    TQZLTable *Operario = nullptr, *TPrima = nullptr, *ElBono = nullptr;
     QLineEdit* DesdeOperario = nullptr;
     QLineEdit* HastaOperario = nullptr;
     QLineEdit* DesdeFecha = nullptr;

@@ -41,6 +41,7 @@
 #include "genew/framework/ServiciosVentanas.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "payroll/TMDNominas.h"
+#include "platform/core/Desktop.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "platform/core/StringList.h"
@@ -55,7 +56,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -353,6 +353,8 @@ void TfPRIMMENU::FormShow()
                == QLatin1String("SI"))
         DiagnosticoInstalacionOK(QStringLiteral("MotorBaseDatos"));
 
+    // The internal messaging opens with the program when it is switched on.
+    AccesoMensajeriaInterna(QStringLiteral("Modo=Inicio"));
     ModuloDatos->RegistrarAccesoAPrograma(this, QStringLiteral("Start,Show"));
     ModuloDatos->LimpiarHistorialRegistroAccesos();
     // A long run of this machine cut short the last time is told now.
@@ -566,7 +568,14 @@ bool TfPRIMMENU::eventFilter(QObject* o, QEvent* e)
 
 void TfPRIMMENU::IrAPaginaWebClick()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + IrAPaginaWeb->text()));
+    // A label without an address is no link.
+    if (IrAPaginaWeb->text().trimmed().isEmpty())
+        return;
+    const QString direccion = QStringLiteral("http://") + IrAPaginaWeb->text();
+    TheDesktop().open(QUrl(direccion), [direccion] {
+        MensajeAdvertencia(QStringLiteral("¡No hay ningún navegador que pueda abrir la página ") + direccion +
+                           QStringLiteral("!"));
+    });
 }
 
 void TfPRIMMENU::closeEvent(QCloseEvent* e)

@@ -8,7 +8,6 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 
-#include <QHash>
 #include <cmath>
 
 namespace {
@@ -36,6 +35,8 @@ double Cociente(double a, double b)
 
 // The hours a bono's planned time stands for: pieces over the planned rate,
 // hours a piece times the pieces, or the bono's hours when it has no pieces.
+// A day's strip adds them up, so its "Horas" are always the hours the day's
+// bonos plan, one bono or several.
 double HorasPrevistas(TDataSet& bono)
 {
     const double previsto = Numero(bono, "TiempoPrevisto"), cantidad = Numero(bono, "Cantidad");
@@ -43,31 +44,6 @@ double HorasPrevistas(TDataSet& bono)
         return Cociente(cantidad, previsto);
     return cantidad != 0 ? previsto * cantidad : previsto;
 }
-
-// The planned time of a day's strip. While its bonos share one unit and one
-// planned time it is theirs, as each bono says it; bonos planned apart are
-// summed as the hours they plan.
-struct PrevistoDia {
-    QString Unidad;
-    double Previsto = 0;
-    double Horas = 0;
-    bool Comun = true;
-
-    void Anadir(TDataSet& bono, bool primero)
-    {
-        const QString unidad = bono.FieldByName(QStringLiteral("UnidadTiempo"))->AsString();
-        const double previsto = Numero(bono, "TiempoPrevisto");
-        Horas += HorasPrevistas(bono);
-        if (primero) {
-            Unidad = unidad;
-            Previsto = previsto;
-        } else if (unidad != Unidad || previsto != Previsto) {
-            Comun = false;
-        }
-    }
-    QString UnidadTira() const { return Comun ? Unidad : QStringLiteral("Horas"); }
-    double TiempoTira() const { return Comun ? Previsto : Horas; }
-};
 
 }  // namespace
 
@@ -207,7 +183,6 @@ void LlenarTirasPorDia(TDataSet& tiras, TDataSet& operarios, const std::function
 {
     if (!operarios.Active())
         return;
-    QHash<QString, PrevistoDia> previstos;
     for (operarios.First(); !operarios.Eof(); operarios.Next()) {
         const int codigo = int(Numero(operarios, "Codigo"));
         const QString nombre = operarios.FieldByName(QStringLiteral("Nombre"))->AsString();
@@ -221,14 +196,13 @@ void LlenarTirasPorDia(TDataSet& tiras, TDataSet& operarios, const std::function
             const double tiempo = Numero(*bonos, "Tiempo");
             const QVariant fecha = bonos->FieldByName(QStringLiteral("Fecha"))->AsVariant();
             const bool hallada = tiras.Locate(QStringLiteral("CodigoOperario;Fecha"), QVariantList{codigo, fecha});
-            PrevistoDia& previsto = previstos[QString::number(codigo) + QLatin1Char('|') + fecha.toString()];
-            previsto.Anadir(*bonos, !hallada);
             if (hallada) {
                 tiras.Edit();
                 TField* fin = tiras.FieldByName(QStringLiteral("FechaFinal"));
                 TField* finBono = bonos->FieldByName(QStringLiteral("FechaFinal"));
                 if (!finBono->IsNull() && (fin->IsNull() || finBono->AsFloat() < fin->AsFloat()))
                     fin->SetAsVariant(finBono->AsVariant());
+                Sumar(tiras, "TiempoPrevisto", HorasPrevistas(*bonos));
                 for (const char* campo : {"Tiempo", "Cantidad", "Puntos", "Importe"})
                     Sumar(tiras, campo, Numero(*bonos, campo));
                 for (const char* campo : {"PuntosAcumulados", "TiempoAcumulado", "ActividadMovil", "ImporteAcumulado"})
@@ -238,9 +212,9 @@ void LlenarTirasPorDia(TDataSet& tiras, TDataSet& operarios, const std::function
                 CopiarCamposCoincidentes(*bonos, tiras);
                 tiras.FieldByName(QStringLiteral("NombreOperario"))->SetAsString(nombre);
                 tiras.FieldByName(QStringLiteral("NumeroCopias"))->SetAsString(QStringLiteral("1"));
+                tiras.FieldByName(QStringLiteral("UnidadTiempo"))->SetAsString(QStringLiteral("Horas"));
+                tiras.FieldByName(QStringLiteral("TiempoPrevisto"))->SetAsFloat(HorasPrevistas(*bonos));
             }
-            tiras.FieldByName(QStringLiteral("UnidadTiempo"))->SetAsString(previsto.UnidadTira());
-            tiras.FieldByName(QStringLiteral("TiempoPrevisto"))->SetAsFloat(previsto.TiempoTira());
             const QString tipo = bonos->FieldByName(QStringLiteral("TipoTrabajo"))->AsString();
             const ColumnasTipoTrabajo c = ColumnasDeTipo(tipo);
             if (!c.Tiempo.isEmpty()) {

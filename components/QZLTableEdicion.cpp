@@ -229,8 +229,8 @@ void TQZLTable::ValoresPorDefectoNulos()
 namespace {
 
 const char* const kRegistroModificado =
-    "¡El registro ha sido modificado por otro usuario mientras lo editaba! No se han grabado sus cambios: "
-    "cancele la edición para ver los datos actuales y repita los cambios.";
+    "¡El registro ha sido modificado por otro usuario mientras lo editaba! No se han grabado sus cambios";
+const char* const kDatosActuales = ". Se muestran los datos actuales: repita los cambios sobre ellos.";
 
 }  // namespace
 
@@ -303,9 +303,20 @@ void TQZLTable::Post()
     }
 
     // Another user changed the row since it was read: applying this user's
-    // values over it would silently lose that change. The row stays in edit.
-    if (ConflictoDeEdicion())
-        throw EDatabaseError(QString::fromUtf8(kRegistroModificado));
+    // values over it would silently lose that change. What is shown must be
+    // what is stored: the edit is given up and the row read again, and the
+    // message keeps the values that were not saved.
+    if (ConflictoDeEdicion()) {
+        QStringList cambios;
+        for (const TField* f : FieldList())
+            if (f->FieldKind() == fkData && !dataimpl::SameStoredValue(f->Value(), OriginalValues().value(f->slot())))
+                cambios << f->FieldName() + QStringLiteral(": ") + f->AsString();
+        Cancel();
+        Refresh();
+        throw EDatabaseError(QString::fromUtf8(kRegistroModificado) +
+                             (cambios.isEmpty() ? QString() : QStringLiteral(" (") + cambios.join(QStringLiteral("; ")) + QLatin1Char(')')) +
+                             QString::fromUtf8(kDatosActuales));
+    }
 
     // A second attempt on a fresh copy of the row.
     const bool calculo = AutoCalcFields;

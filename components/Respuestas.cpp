@@ -1,7 +1,10 @@
 #include "components/Respuestas.h"
 
+#include "components/Transaccion.h"
+#include "platform/core/Seam.h"
 #include "platform/core/UnitOfWork.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -11,7 +14,54 @@
 
 namespace {
 
-thread_local TRespuestas* t_respuestas = nullptr;
+const QChar kSeparador(0x1f);
+
+}  // namespace
+
+// One unit's answers, shared by every TRespuestas that joined it and by the
+// questions that went up to be asked: it lives as long as any of them.
+class TRespuestas::Almacen {
+public:
+    struct Anotada {
+        Respuesta respuesta;
+        QString firma;  // kind, text and proposal: the same question asked again looks alike
+    };
+    QHash<QString, Anotada> respuestas;
+    QHash<QString, int> vistas;       // questions met in the run, by context, kind and text
+    QSet<QString> usadas;             // answers the run found
+    QHash<QString, QString> nombres;  // contexts of records the unit made, and their stable names
+    int preguntadas = 0;
+    TDateTime ahora = Now();
+
+    QString Siguiente(const QString& contexto, const QString& Tipo, const QString& Texto)
+    {
+        const QString base = contexto + kSeparador + Tipo + kSeparador + Texto;
+        return base + QLatin1Char('#') + QString::number(++vistas[base]);
+    }
+    static QString Firma(const QString& Tipo, const QString& Texto, const QString& Propuesta)
+    {
+        return Tipo + kSeparador + Texto + kSeparador + Propuesta;
+    }
+    // An answer the unit already has for the same question, which this run
+    // did not find: the question is about to be asked a second time.
+    bool RepetidaSinUsar(const QString& firma) const
+    {
+        for (auto it = respuestas.constBegin(); it != respuestas.constEnd(); ++it)
+            if (it->firma == firma && !usadas.contains(it.key()))
+                return true;
+        return false;
+    }
+    void Anotar(const QString& clave, const QString& firma, const Respuesta& r)
+    {
+        respuestas.insert(clave, {r, firma});
+        usadas.insert(clave);
+        ++preguntadas;
+    }
+};
+
+namespace {
+
+thread_local std::weak_ptr<TRespuestas::Almacen> t_almacen;
 thread_local QStringList t_contextos;
 // A body of a unit that began its own transaction runs on the thread.
 thread_local bool t_dueno = false;
@@ -24,70 +74,77 @@ struct Diferidas {
 };
 thread_local Diferidas t_diferidas;
 
-const QChar kSeparador(0x1f);
-
 }  // namespace
 
-TRespuestas::TRespuestas() : m_anterior(t_respuestas) { t_respuestas = this; }
-
-TRespuestas::~TRespuestas()
+TRespuestas::TRespuestas() : m_almacen(t_almacen.lock())
 {
-    if (t_respuestas == this)
-        t_respuestas = m_anterior;
+    if (!m_almacen) {
+        m_almacen = std::make_shared<Almacen>();
+        t_almacen = m_almacen;
+    }
 }
 
-TRespuestas* TRespuestas::Actual() { return t_respuestas; }
+TRespuestas::~TRespuestas() = default;
 
-void TRespuestas::Comenzar() { m_vistas.clear(); }
-
-QString TRespuestas::Siguiente(const QString& Tipo, const QString& Texto)
+void TRespuestas::Comenzar()
 {
-    const QString base = t_contextos.join(QLatin1Char('/')) + kSeparador + Tipo + kSeparador + Texto;
-    return base + QLatin1Char('#') + QString::number(++m_vistas[base]);
+    m_almacen->vistas.clear();
+    m_almacen->usadas.clear();
 }
 
-std::optional<TRespuestas::Respuesta> TRespuestas::Buscar(const QString& Clave) const
+int TRespuestas::Preguntadas() const { return m_almacen->preguntadas; }
+
+TDateTime TRespuestas::Ahora() const { return m_almacen->ahora; }
+
+TDateTime AhoraUnidad()
 {
-    const auto it = m_respuestas.constFind(Clave);
-    if (it == m_respuestas.constEnd())
-        return std::nullopt;
-    return *it;
+    const std::shared_ptr<TRespuestas::Almacen> a = t_almacen.lock();
+    return a ? a->ahora : Now();
 }
 
-void TRespuestas::Anotar(const QString& Clave, const Respuesta& Valor)
+TContextoPreguntas::TContextoPreguntas(const QString& Contexto)
 {
-    m_respuestas.insert(Clave, Valor);
-    ++m_preguntadas;
+    const std::shared_ptr<TRespuestas::Almacen> a = t_almacen.lock();
+    t_contextos.append(a ? a->nombres.value(Contexto, Contexto) : Contexto);
 }
 
-TContextoPreguntas::TContextoPreguntas(const QString& Contexto) { t_contextos.append(Contexto); }
 TContextoPreguntas::~TContextoPreguntas() { t_contextos.removeLast(); }
+
+void NombrarContexto(const QString& Contexto, const QString& Estable)
+{
+    if (const std::shared_ptr<TRespuestas::Almacen> a = t_almacen.lock())
+        a->nombres.insert(Contexto, Estable);
+}
 
 bool PreguntaPendienteSiFalta() { return t_dueno && unitofwork::depth() > 0; }
 
 QString ResponderPregunta(const QString& Tipo, const QString& Texto, const QString& Propuesta,
                           const std::function<QString(const QString& Propuesta)>& Preguntar)
 {
-    TRespuestas* r = TRespuestas::Actual();
-    QString clave;
-    if (r) {
-        clave = r->Siguiente(Tipo, Texto);
-        if (const std::optional<TRespuestas::Respuesta> a = r->Buscar(clave)) {
-            if (a->Propuesta == Propuesta)
-                return a->Valor;
-            if (a->Valor == a->Propuesta)
-                return Propuesta;
-            if (Tipo != QLatin1String("L"))
-                return a->Valor;
+    const std::shared_ptr<TRespuestas::Almacen> r = t_almacen.lock();
+    if (!r)
+        return Preguntar(Propuesta);
+    const QString clave = r->Siguiente(t_contextos.join(QLatin1Char('/')), Tipo, Texto);
+    if (const auto a = r->respuestas.constFind(clave); a != r->respuestas.constEnd()) {
+        const TRespuestas::Respuesta& v = a->respuesta;
+        // A list shown with other rows than the ones answered is shown again:
+        // nothing is written that the user did not see. An answer that took
+        // the proposal follows a proposal that changed since (a lot number
+        // from a counter that moved); one of the user's own stays.
+        if (v.Propuesta == Propuesta || Tipo != QLatin1String("L")) {
+            r->usadas.insert(clave);
+            return v.Propuesta == Propuesta ? v.Valor : v.Valor == v.Propuesta ? Propuesta : v.Valor;
         }
     }
-    if (r && PreguntaPendienteSiFalta())
-        throw TPreguntaPendiente{Texto, [r, clave, Propuesta, Preguntar] {
-                                     r->Anotar(clave, {Propuesta, Preguntar(Propuesta)});
+    const QString firma = TRespuestas::Almacen::Firma(Tipo, Texto, Propuesta);
+    if (r->RepetidaSinUsar(firma))
+        Seam<InteractionWatch>::get().questionAskedAgain(Texto);
+    if (PreguntaPendienteSiFalta())
+        throw TPreguntaPendiente{Texto, [r, clave, firma, Propuesta, Preguntar] {
+                                     r->Anotar(clave, firma, {Propuesta, Preguntar(Propuesta)});
                                  }};
     const QString valor = Preguntar(Propuesta);
-    if (r)
-        r->Anotar(clave, {Propuesta, valor});
+    r->Anotar(clave, firma, {Propuesta, valor});
     return valor;
 }
 
@@ -115,8 +172,9 @@ TUnidadPreguntas::TUnidadPreguntas(bool Dueno) : m_dueno(Dueno), m_exterior(!t_d
         t_diferidas.lista.clear();
         t_diferidas.mostradas.clear();
     }
-    if (m_dueno && !TRespuestas::Actual())
-        m_propias.emplace();
+    // The unit's answers: its caller's, or its own from before its first run.
+    if (m_dueno)
+        m_respuestas.emplace();
 }
 
 TUnidadPreguntas::~TUnidadPreguntas()
@@ -130,8 +188,8 @@ TUnidadPreguntas::~TUnidadPreguntas()
 
 void TUnidadPreguntas::Comenzar()
 {
-    if (m_dueno && TRespuestas::Actual())
-        TRespuestas::Actual()->Comenzar();
+    if (m_respuestas)
+        m_respuestas->Comenzar();
     m_marca = t_diferidas.lista.size();
 }
 
@@ -145,6 +203,12 @@ void TUnidadPreguntas::Preguntar(TPreguntaPendiente& Pregunta)
 {
     Mostrar();
     Pregunta.Preguntar();
+}
+
+bool TUnidadPreguntas::ReintentarBloqueo()
+{
+    Descartar();
+    return Seam<ServiciosBloqueo>::get().ReintentarRegistroBloqueado();
 }
 
 void TUnidadPreguntas::Mostrar()

@@ -9,6 +9,12 @@
 // TRespuestas, the answers by question, which the caller holds while it asks
 // (a pre-pass that reads without locking) and then runs the unit.
 //
+// A unit of work has one store of answers, however deep its callers nest: a
+// TRespuestas made where none is current makes the store and is current
+// while it (or any that joined it) lives; one made where a store is current
+// joins it. So a step that makes its own TRespuestas (it may be called alone
+// or inside another unit) answers from, and notes into, the unit it runs in.
+//
 // Every question of the program asked through ResponderPregunta (the message
 // helpers' questions and confirmations, the list dialog) is looked up there
 // first. One that nobody asked before, met inside the body of a unit that
@@ -21,44 +27,51 @@
 //
 // A question is known by the context it is asked in (TContextoPreguntas: the
 // record the unit works on), its kind, its text and how many times the same
-// one was asked before in the same run.
-#include <QHash>
+// one was asked before in the same run. Nothing a run derives may change
+// that key in the next run, or the answer is not found and the question comes
+// back: the unit's instant is fixed with its answers (AhoraUnidad), and a
+// record the run makes under a number or instant of its own is known to the
+// questions by where it was made (NombrarContexto).
+#include "platform/core/TDateTime.h"
+
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TRespuestas {
 public:
-    // Becomes the answers of the questions asked on this thread while it
-    // lives (the innermost one wins).
+    // Makes the thread's store of answers, or joins the one that is current.
     TRespuestas();
     ~TRespuestas();
     TRespuestas(const TRespuestas&) = delete;
     TRespuestas& operator=(const TRespuestas&) = delete;
-    static TRespuestas* Actual();
 
     // A run of the unit begins: its questions are counted from the first
     // again, so that a run meets the answers of the one before in order.
     void Comenzar();
     // How many questions the user was asked for these answers.
-    int Preguntadas() const { return m_preguntadas; }
+    int Preguntadas() const;
+    // The instant the unit runs at: the time the store was made, the same in
+    // every run.
+    TDateTime Ahora() const;
 
     struct Respuesta {
         QString Propuesta;  // what the question came with (incoming text, default, list)
         QString Valor;      // the answer
     };
-    // The key of the next question of this kind and text in the run.
-    QString Siguiente(const QString& Tipo, const QString& Texto);
-    std::optional<Respuesta> Buscar(const QString& Clave) const;
-    void Anotar(const QString& Clave, const Respuesta& Valor);
+
+    class Almacen;
 
 private:
-    QHash<QString, Respuesta> m_respuestas;
-    QHash<QString, int> m_vistas;
-    int m_preguntadas = 0;
-    TRespuestas* m_anterior = nullptr;
+    std::shared_ptr<Almacen> m_almacen;
 };
+
+// The instant of the unit of work running on this thread (TRespuestas::Ahora):
+// what a unit's body writes for "now" (a default part's time, a date of
+// today) is the same in every run of the unit. Now() where no unit runs.
+TDateTime AhoraUnidad();
 
 // The record the questions asked while it lives are about (a work part by
 // its key, a movement), part of their keys: the same question about two
@@ -71,10 +84,20 @@ public:
     TContextoPreguntas& operator=(const TContextoPreguntas&) = delete;
 };
 
+// A record the running unit made under a key that came from a counter or the
+// clock (a default part, a follow-up part) is known to its questions as
+// `Estable` (where it was made: the operation it finishes, the sequence it
+// follows), joined to the contexts open now, instead of as `Contexto`, for
+// as long as the unit's answers live: the next run may give it another key,
+// and its questions must find their answers all the same.
+void NombrarContexto(const QString& Contexto, const QString& Estable);
+
 // A question that came up inside the body of a unit of work and was not
 // answered before: it goes up to the outermost EnTransaccion, which undoes
 // the work, asks it and runs the unit again. Not a std::exception, so that a
-// unit's handlers of its own failures let it through.
+// unit's handlers of its own failures let it through. It holds the unit's
+// answers, not a pointer to a caller's object: the answer is noted however
+// the unit's callers end.
 class TPreguntaPendiente {
 public:
     QString Texto;
@@ -86,17 +109,22 @@ public:
 // it goes up to the unit that began the transaction, which undoes its work
 // and runs it again, as it does with a conflict of its own. Not a
 // std::exception either: a nested unit's handlers of its failures let it
-// through.
+// through. Esperada: the conflict came after a wait for another user's lock
+// that ran out (the user decides whether to try again).
 class TConflictoPendiente {
 public:
     QString Texto;
+    bool Esperada = false;
 };
 
 // The answer to a question: the one noted in the current answers when there
 // is one (when the proposal changed since, an answer that only took the
-// proposal takes the new one; a list changed since is asked again); else,
-// inside the body of a unit that can run again, TPreguntaPendiente; else
-// asked now (Preguntar, given the proposal) and noted.
+// proposal takes the new one; a list shown with other rows is asked again, so
+// that nothing is written that the user did not see); else, inside the body
+// of a unit that can run again, TPreguntaPendiente; else asked now
+// (Preguntar, given the proposal) and noted. A question the unit answered
+// before, asked again because a run did not find its answer, is told to the
+// InteractionWatch (a key that changed between runs).
 QString ResponderPregunta(const QString& Tipo, const QString& Texto, const QString& Propuesta,
                           const std::function<QString(const QString& Propuesta)>& Preguntar);
 
@@ -112,8 +140,8 @@ void TrasTransaccion(const QString& Clave, std::function<void()> Accion);
 
 // ------------------------------------------------------ for EnTransaccion
 // The state EnTransaccion keeps on the thread for one unit of work: whether
-// it began its own transaction (so it can undo it, ask and run again) and
-// the messages its body left for its end.
+// it began its own transaction (so it can undo it, ask and run again), its
+// answers, and the messages its body left for its end.
 class TUnidadPreguntas {
 public:
     // Dueno: the unit begins its own transaction. The outermost unit of the
@@ -130,6 +158,10 @@ public:
     void Descartar();
     // The run stopped on a question: what it left is shown, then the question asked.
     void Preguntar(TPreguntaPendiente& Pregunta);
+    // The run was undone after a wait for another user's lock ran out: what
+    // it left is shown, then the user is asked whether to try again (the
+    // default, "NO", where nobody can be asked). True: run again.
+    bool ReintentarBloqueo();
     // Held while the body runs.
     class Cuerpo {
     public:
@@ -146,6 +178,6 @@ private:
     void Mostrar();
     bool m_dueno;
     bool m_exterior;
-    std::optional<TRespuestas> m_propias;
+    std::optional<TRespuestas> m_respuestas;
     qsizetype m_marca = 0;
 };

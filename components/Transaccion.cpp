@@ -130,8 +130,10 @@ bool Fallo(const std::exception& e, const TOpcionesTransaccion& Opciones)
 // wait on it): the answers come in as values (components/Respuestas.h). A
 // question the body meets unanswered all the same goes up to the unit that
 // began the transaction, which undoes it, asks and runs again; so does a lock
-// conflict of a nested unit whose caller is such a unit. The messages of the
-// body wait for the outermost unit's end.
+// conflict of a nested unit whose caller is such a unit. A conflict that did
+// not wait runs the unit again at once, a bounded number of times; a wait for
+// another user's lock that ran out asks the user, with nothing held, whether
+// to try again. The messages of the body wait for the outermost unit's end.
 bool EnTransaccion(db::Connection& conexion, const std::function<bool()>& Cuerpo, const TOpcionesTransaccion& Opciones)
 {
     const bool anidada = conexion.transactionRunning();
@@ -139,7 +141,22 @@ bool EnTransaccion(db::Connection& conexion, const std::function<bool()>& Cuerpo
     // met unanswered, and run again; inside a caller's the question goes up.
     TUnidadPreguntas unidad(!anidada);
     int preguntas = 0;
-    for (int intento = 0;; ++intento) {
+    int reintentos = 0;
+    // Whether the unit, undone after a lock conflict, runs again: at once
+    // after one that did not wait, a bounded number of times; after a wait
+    // that ran out when the user says so.
+    const auto otraVez = [&](bool esperada) {
+        if (Opciones.ReintentosBloqueo <= 0 || conexion.transactionRunning())
+            return false;
+        if (esperada)
+            return unidad.ReintentarBloqueo();
+        if (reintentos++ >= Opciones.ReintentosBloqueo)
+            return false;
+        unidad.Descartar();
+        QThread::msleep(2 + QRandomGenerator::global()->bounded(20));
+        return true;
+    };
+    for (;;) {
         unidad.Comenzar();
         try {
             const unitofwork::Body cuerpo;
@@ -167,27 +184,21 @@ bool EnTransaccion(db::Connection& conexion, const std::function<bool()>& Cuerpo
         } catch (const TConflictoPendiente& conflicto) {
             if (!unidad.Dueno())
                 throw;
-            if (intento < Opciones.ReintentosBloqueo && !conexion.transactionRunning()) {
-                unidad.Descartar();
-                QThread::msleep(2 + QRandomGenerator::global()->bounded(20));
+            if (otraVez(conflicto.Esperada))
                 continue;
-            }
             try {
-                throw db::DbError(db::DbError::LockConflict, conflicto.Texto, QString());
+                db::DbError e(db::DbError::LockConflict, conflicto.Texto, QString());
+                e.setWaitRanOut(conflicto.Esperada);
+                throw e;
             } catch (const std::exception& e) {
                 return Fallo(e, Opciones);
             }
         } catch (const db::DbError& e) {
-            if (e.kind() == db::DbError::LockConflict && !anidada && intento < Opciones.ReintentosBloqueo &&
-                !conexion.transactionRunning()) {
-                // another writer holds the lock: wait it out a little and begin again
-                unidad.Descartar();
-                QThread::msleep(2 + QRandomGenerator::global()->bounded(20));
+            if (e.kind() == db::DbError::LockConflict && !anidada && otraVez(e.waitRanOut()))
                 continue;
-            }
             // Inside a unit that can run again, the conflict is that unit's to wait out.
             if (e.kind() == db::DbError::LockConflict && anidada && PreguntaPendienteSiFalta())
-                throw TConflictoPendiente{e.Message};
+                throw TConflictoPendiente{e.Message, e.waitRanOut()};
             return Fallo(e, Opciones);
         } catch (const std::exception& e) {
             return Fallo(e, Opciones);

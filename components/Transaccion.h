@@ -75,12 +75,26 @@ enum class TFalloTransaccion {
 
 struct TOpcionesTransaccion {
     TFalloTransaccion AlFallar = TFalloTransaccion::Propagar;
-    // How often an outermost unit begins again while another writer holds the
-    // database's lock. Inside a caller's transaction the caller decides: the
-    // conflict fails the unit at once.
+    // How often an outermost unit begins again at once after a lock conflict
+    // that did not wait (a deadlock, a write that lost a race). A wait for
+    // another user's lock that ran out (db::DbError::waitRanOut) asks the
+    // user instead, with nothing held, whether to try again
+    // (ServiciosBloqueo); 0 neither retries nor asks. Inside a caller's
+    // transaction the caller decides: the conflict fails the unit at once.
     int ReintentosBloqueo = 50;
     // The text of the EAbort raised when the commit is refused (Abortar).
     QString TextoNoGrabado = QStringLiteral("¡No ha sido posible grabar el registro!");
+};
+
+// Asked when a unit of work waited for another user's lock until the wait
+// ran out, once its work is undone: whether to try again. The framework asks
+// the user ("¡ El registro está bloqueado por otro usuario !. ¿ Desea
+// intentarlo de nuevo ?.", default "NO"; a silent process takes the default).
+// Plain: nobody can be asked, so no.
+class ServiciosBloqueo {
+public:
+    virtual ~ServiciosBloqueo() = default;
+    virtual bool ReintentarRegistroBloqueado() { return false; }
 };
 
 // The one way a posting writes: `Cuerpo` runs under a TTransaccion of

@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlValues.h"
+#include "platform/db/TransactionLock.h"
 #include "production/ProduccionSQL.h"
 #include "production/ServiciosAlmacen.h"
 #include "production/TMDProduccion.h"
@@ -241,6 +242,16 @@ QString ContextoParte(const ClaveParte& c)
 {
     return QStringLiteral("PARTE ") + Entero(c.CodigoOperario) + QLatin1Char(';') +
            Entero(Segundos(DiaDe(c.Fecha)) + Segundos(HoraDe(c.Hora))) + QLatin1Char(';') + Entero(c.NumeroParte);
+}
+
+int SiguienteNumeroBono(db::Connection& Conexion)
+{
+    const db::BatchStatement maximo{QStringLiteral("SELECT MAX(NumeroBono) FROM BONO"), {}};
+    const QList<db::BatchStatement> bloqueo =
+        db::transactionLockStatements(Conexion, {QStringLiteral("voskelt bono numbering")});
+    // the lock travels with the read, in one trip
+    const db::Result r = bloqueo.isEmpty() ? Conexion.exec(maximo.tsql) : Conexion.execBatch(bloqueo + QList{maximo}).last();
+    return LeerEntero(Primero(r)) + 1;
 }
 
 // ================================================================== the engine
@@ -525,7 +536,11 @@ void ActualizacionPartes::ActualizarInterno(const ClaveParte& Clave)
                 ++instante;
         }
     }
-    ActualizarInterno({sig.CodigoOperario, DiaDe(DeSegundos(instante)), HoraDe(DeSegundos(instante)), numero});
+    const ClaveParte clave{sig.CodigoOperario, DiaDe(DeSegundos(instante)), HoraDe(DeSegundos(instante)), numero};
+    // Its number or instant is this run's: its questions know it as the part
+    // that follows this one.
+    NombrarContexto(ContextoParte(clave), QStringLiteral("SIGUIENTE ") + Entero(siguiente));
+    ActualizarInterno(clave);
 }
 
 // ========================================================================= bono
@@ -548,7 +563,7 @@ void ActualizacionPartes::GenerarBono(const TDatosParteProduccion& p, const TOpe
             imputable = inc.rows[0][1].toString() == kSI;
     }
     const TBonoParte b = BonoDeParte(p, op, actividades, imputable);
-    const int numero = LeerEntero(Primero(m_c.exec(QStringLiteral("SELECT MAX(NumeroBono) FROM BONO")))) + 1;
+    const int numero = SiguienteNumeroBono(m_c);
     m_c.exec(QStringLiteral("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, NumeroParte, FechaFinal, "
                             "HoraFinal, TiempoPrevisto, UnidadTiempo, Tiempo, TipoTrabajo, Actividad, Cantidad) VALUES "
                             "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

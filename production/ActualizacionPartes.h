@@ -165,6 +165,11 @@ private:
 // the same question about two parts of one unit of work is two questions.
 QString ContextoParte(const ClaveParte& Clave);
 
+// The number of a new bono: the highest plus one, read under the bono
+// numbering lock the caller's transaction then holds to its end, so that two
+// users writing bonos at once take consecutive numbers, not the same one.
+int SiguienteNumeroBono(db::Connection& Conexion);
+
 // ------------------------------------------------------------- the rules
 
 // The execution time of a part in a centre that works to the standard: the

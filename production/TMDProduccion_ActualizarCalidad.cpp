@@ -24,7 +24,6 @@
 #include "production/TMDProduccion_InformesCalidad.h"
 
 #include <QRegularExpression>
-#include <QTime>
 
 using namespace produccion;
 using namespace inspeccion;
@@ -265,21 +264,30 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
             }
         }
 
+        // The posting's questions come before the transaction too, in the
+        // answers of the unit this one runs in, if any.
+        TRespuestas respuestas;
         // The part of an operation's report, as it will be written: its
-        // instant is taken once, so that a run of the unit after a lock
-        // conflict or a question writes the same part.
+        // instant is the unit's, so that a run of the unit after a lock
+        // conflict or a question writes the same part; its number is taken
+        // inside the unit, so its questions know it as the report's part.
         const bool externa = !op.isEmpty() && TextoDe(op, "TipoOperacion") == QLatin1String("Externa");
         const int operarioParte = externa ? 0 : operario;
         const TDateTime fecha = DiaDe(LeerFecha(inf.value(QStringLiteral("Fecha"))));
-        const TDateTime hora = DeSegundos(QTime::currentTime().msecsSinceStartOfDay() / 1000);
-        // The posting's questions come before the transaction too.
-        TRespuestas respuestas;
-        if (!op.isEmpty()) {
+        const TDateTime hora = HoraDe(AhoraUnidad());
+        const auto nombrar = [&](int numero) {
+            NombrarContexto(ContextoParte({operarioParte, fecha, hora, numero}),
+                            QStringLiteral("PARTE DE INSPECCION ") + Entero(NumeroInforme));
+        };
+        // Inside a caller's unit there is nothing to ask ahead: its questions
+        // go up to that unit, whose runs find them where the posting meets them.
+        if (!op.isEmpty() && !Conexion().transactionRunning()) {
             TDatosParteProduccion p;
             p.CodigoOperario = operarioParte;
             p.Fecha = fecha;
             p.Hora = hora;
             p.NumeroParte = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"))) + 1;
+            nombrar(p.NumeroParte);
             p.NumeroOrden = orden;
             p.NumeroSecuencia = secuencia;
             p.CodigoProceso = TextoDe(op, "CodigoProceso");
@@ -347,6 +355,7 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
                         numero = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"))) + 1;
                     }
                 }
+                nombrar(numero);
                 // A part that cannot be posted is not kept: it would count pieces
                 // that no bono, entry or material backs.
                 try {

@@ -2,6 +2,7 @@
 // launched. Each runs whole or not at all: an order left "Cerrada" with
 // unfinished operations, or reopened with its direct-cost entry still booked
 // (which the next closing would book again), is worse than a refusal.
+#include "components/Respuestas.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Valores.h"
@@ -176,7 +177,8 @@ bool TMDProduccion::CerrarOperaciones(int NumeroOrden, int CodigoOperario, TDate
                                  Entero(secuencia));
                 if (GradoAvanceOperacion(NumeroOrden, secuencia) == QLatin1String("3"))
                     continue;
-                const TDateTime ahora = Time();
+                // the unit's own time: the same part in every run of it
+                const TDateTime ahora = HoraDe(AhoraUnidad());
                 if (!GenerarPartePorDefecto(CodigoOperario, NumeroOrden, secuencia, FechaParte, ahora, FechaParte, ahora,
                                             Modo))
                     return false;

@@ -130,10 +130,8 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, TDateTime Fecha, TDateTi
     const ClaveParte clave{CodigoOperario, Fecha, Hora, NumeroParte};
     // Outermost, the posting asks its questions first; inside a caller's
     // transaction its caller asked them, or undoes its work to ask them.
-    std::optional<TRespuestas> respuestas;
+    TRespuestas respuestas;
     if (!conexion->transactionRunning()) {
-        if (!TRespuestas::Actual())
-            respuestas.emplace();
         try {
             TDatosParteProduccion p;
             if (m.partes.LeerParte(clave, p))
@@ -213,11 +211,16 @@ bool TMDProduccion::GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, 
         const QString grado = iniciar ? QStringLiteral("1")
                               : (estandar || Modo == QLatin1String("Finalizar Operacion")) ? QStringLiteral("3")
                                                                                            : QString();
+        // The part's number is taken inside the unit and may differ in its
+        // next run: its questions know it as the default part of its operation.
+        TRespuestas respuestas;
+        const QString nombre = QStringLiteral("PARTE POR DEFECTO ") + Entero(operario) + QLatin1Char(';') +
+                               Entero(NumeroOrden) + QLatin1Char('/') + Entero(NumeroSecuencia);
+        const auto nombrar = [&](int numero) {
+            NombrarContexto(ContextoParte({operario, DiaDe(FechaInicio), horaInicio, numero}), nombre);
+        };
         // The questions of posting the part come before its transaction.
-        std::optional<TRespuestas> respuestas;
         if (!Conexion().transactionRunning()) {
-            if (!TRespuestas::Actual())
-                respuestas.emplace();
             TDatosParteProduccion p;
             p.CodigoOperario = operario;
             p.Fecha = DiaDe(FechaInicio);
@@ -230,6 +233,7 @@ bool TMDProduccion::GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, 
             p.PiezasContables = kSI;
             p.GradoAvance = grado;
             p.NumeroParte = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"))) + 1;
+            nombrar(p.NumeroParte);
             PrepararParte(p);
         }
         const bool guardado = EnTransaccion(Conexion(), [&] {
@@ -261,6 +265,7 @@ bool TMDProduccion::GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, 
                     numero = LeerEntero(Valor(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"))) + 1;
                 }
             }
+            nombrar(numero);
             if (!ActualizarParte(operario, DiaDe(FechaInicio), horaInicio, numero))
                 throw EAbort(QStringLiteral("Error actualizando el parte de trabajo!"));
         });

@@ -1205,14 +1205,17 @@ TDatosParteProduccion TfPRODTRAB::DatosParte() const
 
 // One unit of work for a saved part: the old posting undone, the row
 // written, the part posted again. Its questions are asked before it opens,
-// so nobody waits on the part's lots while the user answers.
+// so nobody waits on the part's lots while the user answers. A new part's
+// are asked ahead; a changed part's materials come from the stock its old
+// posting gives back inside the unit, so the unit shows them (its first run
+// undone to ask them), as it will write them.
 void TfPRODTRAB::GrabarParte(const std::function<void()>& Escribir)
 {
     const TDatosParteProduccion parte = DatosParte();
-    TRespuestas respuestas;
-    if (MDProduccion)
-        MDProduccion->PrepararParte(parte);
     const bool edicion = EstadoAnterior == dsEdit;
+    TRespuestas respuestas;
+    if (MDProduccion && !edicion)
+        MDProduccion->PrepararParte(parte);
     bool desactualizado = true;
     m_enUnidad = true;
     bool ok = false;
@@ -1529,15 +1532,9 @@ void TfPRODTRAB::ModificarFecha1Click()
         MensajeAdvertencia(QStringLiteral("¡Ya existe parte de trabajo para esa Fecha/Hora!"));
         return;
     }
-    // The part at its new instant asks what its posting asks, before the
-    // unit that moves it opens.
-    TRespuestas respuestas;
-    if (MDProduccion) {
-        TDatosParteProduccion parte = DatosParte();
-        parte.Fecha = fecha;
-        parte.Hora = hora;
-        MDProduccion->PrepararParte(parte);
-    }
+    // No questions ahead: the part's materials at its new instant come from
+    // the stock the unposting inside the unit gives back, so the unit's first
+    // run meets them and is undone to ask them, with nothing held.
     bool ok = false;
     m_enUnidad = true;
     try {

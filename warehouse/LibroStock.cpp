@@ -3,11 +3,10 @@
 #include "genew/helpers/Valores.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TransactionLock.h"
 #include "warehouse/AlmacenSQL.h"
 
-#include <QCryptographicHash>
 #include <QDate>
-#include <QtEndian>
 #include <QHash>
 #include <QTime>
 #include <cmath>
@@ -366,6 +365,8 @@ QString TextoPreguntaLote(const QString& TipoMovimiento, int NumeroDocumento, co
     return QStringLiteral("Introduzca el Número de Lote para el Artículo: ") + CodigoArticulo + QStringLiteral(": ");
 }
 
+QString InstanteLibro(TDateTime t) { return Instante(t); }
+
 void InstanteMontaje(const QString& Tipo, TDateTime Fecha, TDateTime Hora, TDateTime& FechaMontaje, TDateTime& HoraMontaje)
 {
     const double h = Hora.value();
@@ -401,53 +402,25 @@ namespace {
 const QString kBloqueoNumeracion = QStringLiteral("voskelt ledger numbering");
 QString BloqueoArticulo(const QString& CodigoArticulo) { return QStringLiteral("voskelt ledger article\t") + CodigoArticulo; }
 
-// A server's transaction lock of the database, keyed by the first 64 bits
-// of the SHA-1 of its name.
-qint64 ClaveBloqueo(const QString& nombre)
-{
-    const QByteArray h = QCryptographicHash::hash(nombre.toUtf8(), QCryptographicHash::Sha1);
-    return qFromBigEndian<qint64>(h.constData());
-}
-
-// The locks named, taken in order by one statement; none where a
-// transaction already holds the database's only write lock, or outside one.
-QList<db::BatchStatement> SentenciaBloqueo(const db::Connection& c, const QStringList& nombres)
-{
-    if (!EnViajes(c) || !c.transactionRunning())
-        return {};
-    db::BatchStatement s{QStringLiteral("SELECT "), {}};
-    for (const QString& n : nombres) {
-        s.tsql += (s.params.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("pg_advisory_xact_lock(?)");
-        s.params << ClaveBloqueo(n);
-    }
-    return {s};
-}
-
 // The statements given behind the locks named, in one trip; their answers.
 QList<db::Result> JuntasBloqueadas(db::Connection& c, const QStringList& nombres, const QList<db::BatchStatement>& sentencias)
 {
-    const QList<db::BatchStatement> bloqueo = SentenciaBloqueo(c, nombres);
+    const QList<db::BatchStatement> bloqueo = db::transactionLockStatements(c, nombres);
     if (bloqueo.isEmpty())
         return Juntas(c, sentencias);
     return Juntas(c, bloqueo + sentencias).mid(1);
-}
-
-void Bloquear(db::Connection& c, const QStringList& nombres)
-{
-    for (const db::BatchStatement& s : SentenciaBloqueo(c, nombres))
-        c.exec(s.tsql, s.params);
 }
 
 }  // namespace
 
 QList<db::BatchStatement> BloqueoLibro(const db::Connection& Conexion, const QString& CodigoArticulo)
 {
-    return SentenciaBloqueo(Conexion, {kBloqueoNumeracion, BloqueoArticulo(CodigoArticulo)});
+    return db::transactionLockStatements(Conexion, {kBloqueoNumeracion, BloqueoArticulo(CodigoArticulo)});
 }
 
 void BloquearLibro(db::Connection& c, const QString& CodigoArticulo)
 {
-    Bloquear(c, {kBloqueoNumeracion, BloqueoArticulo(CodigoArticulo)});
+    db::lockForTransaction(c, {kBloqueoNumeracion, BloqueoArticulo(CodigoArticulo)});
 }
 
 namespace {
@@ -779,7 +752,7 @@ bool RegenerarLibro(db::Connection& c, const AjustesLibro& Ajustes, const TramoR
     if (Tramo.CodigoArticulo.isEmpty())
         return true;
     if (!Leidas)
-        Bloquear(c, {BloqueoArticulo(Tramo.CodigoArticulo)});
+        db::lockForTransaction(c, {BloqueoArticulo(Tramo.CodigoArticulo)});
     return RecorrerLibro(c, Ajustes, Tramo, Leidas);
 }
 

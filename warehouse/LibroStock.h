@@ -97,6 +97,9 @@ QString ComponerLoteAutomatico(const PiezasLote& Piezas);
 // The lot question of a posting outside serial mode.
 QString TextoPreguntaLote(const QString& TipoMovimiento, int NumeroDocumento, const QString& CodigoArticulo);
 
+// A date-time as the ledger stores and binds it, to the whole second.
+QString InstanteLibro(TDateTime t);
+
 // The instant of the movements an assembly posts: 0.0001 day after a return
 // (EDV), 0.0001 day before anything else, crossing midnight as it must.
 void InstanteMontaje(const QString& TipoMovimiento, TDateTime Fecha, TDateTime Hora, TDateTime& FechaMontaje,

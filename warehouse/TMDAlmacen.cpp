@@ -221,14 +221,6 @@ bool EsTipoMovimientoAPrecioMedio(const QString& Tipo)
 }
 bool EsEntradaDefectuosas(const QString& Tipo) { return EsDeClase(Tipo, {"EDF"}); }
 
-bool ReintentarRegistroBloqueado()
-{
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("  ¡ El registro está bloqueado por otro usuario !.   ¿ Desea intentarlo de nuevo ?."),
-                        QStringLiteral("NO"), respuesta);
-    return respuesta == QLatin1String("SI");
-}
-
 // ------------------------------------------------------------------ queries
 
 double TMDAlmacen::PrecioMedio(const QString& CodigoArticulo)

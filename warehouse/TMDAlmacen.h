@@ -37,8 +37,6 @@ bool EsTipoMovimientoProveedor(const QString& Tipo);
 bool EsTipoMovimientoCliente(const QString& Tipo);
 bool EsTipoMovimientoAPrecioMedio(const QString& Tipo);
 bool EsEntradaDefectuosas(const QString& Tipo);
-// Asks whether to try a record another user holds again ("SI" only).
-bool ReintentarRegistroBloqueado();
 
 // Production's unit cost of an order operation, until production gives it.
 class CosteProduccion {

@@ -2,6 +2,7 @@
 // stock-count documents priced from it.
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
+#include "components/Respuestas.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Documentos.h"
@@ -660,10 +661,12 @@ QString TMDAlmacen::GenerarInventario(const QString& DatosArticulo, const QStrin
                                                    "SELECT MAX(CAST(INVENT.Codigo AS INTEGER))  FROM INVENT WITH(NOLOCK)   WHERE "
                                                    "ISNUMERIC(INVENT.Codigo) = 1"))) +
                                                1);
-        const QString ahora = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+        // the unit's instant, to the second: the same in every run of it
+        const QDateTime ahora = AhoraUnidad().toQDateTime();
+        const QDate hoy = ahora.date();
         if (!TModuloDatos::InsertSQL(QStringLiteral("INVENT\r\nCodigo=") + codigo + CRLF + QStringLiteral("Descripcion=") + Descripcion +
-                                     CRLF + QStringLiteral("Fecha=") + SinComillas(Fecha(TDateTime::fromQDate(QDate::currentDate()))) + CRLF +
-                                     QStringLiteral("Hora=") + SinComillas(Fecha(TDateTime(QTime(0, 0).secsTo(QTime::fromString(ahora, QStringLiteral("HH:mm:ss"))) / 86400.0)))))
+                                     CRLF + QStringLiteral("Fecha=") + SinComillas(Fecha(TDateTime::fromQDate(hoy))) + CRLF +
+                                     QStringLiteral("Hora=") + SinComillas(Fecha(TDateTime(QTime(0, 0).secsTo(ahora.time()) / 86400.0)))))
             return false;
         QString datos = DatosArticulo;
         datos.replace(QStringLiteral("·"), CRLF);
@@ -678,7 +681,7 @@ QString TMDAlmacen::GenerarInventario(const QString& DatosArticulo, const QStrin
                 if (codigoProveedor != 0) {
                     try {
                         const QVariant espec = MirarEspecificacionRangoProveedor(codigoProveedor, articulo,
-                                                                                 TDateTime::fromQDate(QDate::currentDate()), cantidad, 1);
+                                                                                 TDateTime::fromQDate(hoy), cantidad, 1);
                         if (VarIsArray(espec))
                             precio = espec.toList().value(0).toDouble();
                     } catch (const std::exception&) {

@@ -8,7 +8,11 @@
 #include "warehouse/TMDAlmacen.h"
 #include "warehouse/TMDAlmacenExt.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace almacen;
 
@@ -160,20 +164,30 @@ bool TMDAlmacen::EliminarMovimientosMontaje(int NumeroMovimiento)
            EnTransaccion(Conexion(), [&] { return EliminarMontajeSinGuarda(NumeroMovimiento); }, OpcionesEscritura());
 }
 
-// The rows an assembly posted lie at one instant (0.0001 day from the
-// movement, on the day before for a movement just after midnight) with the
-// movement's document and line: found by that instant, they are exactly the
-// assembly's, and never production's own rows of the same order line nor the
-// assembly of an earlier sale of the same line. Of a sale's assembly the
-// exits and the assembled article's entry go; its waste entries stay.
+// The rows a movement's assembly posted lie at one instant (0.0001 day
+// before the movement, after it for a return, across midnight as it must)
+// with the movement's document and line. Found there, they are the
+// assembly's own: never production's rows of the same order line, nor the
+// assembly of another movement of the same line at another instant. What
+// goes, by the movement's type:
+//   SV  the assembled article's entry and the components' exits; the waste
+//       entries it returned to stock stay;
+//   EOF the components' exits and waste entries;
+//   any other type (a return's EDV) the assembled article's exit and the
+//       components' entries, exits and waste entries.
+// An entry that a sale's assembly posted has its components beside it, at
+// its own instant: moving it takes them too, or its re-post would take the
+// components out a second time. Two movements of the article, type,
+// document and line at one instant share that instant: each takes only the
+// rows of its own quantity, one for each row of the explosion.
 bool TMDAlmacen::EliminarMontajeSinGuarda(int NumeroMovimiento)
 {
     if (!MontajeActivo(Parametro(QStringLiteral("MontajeAutomatico"))) || NumeroMovimiento == 0)
         return true;
     db::Connection& c = Conexion();
     const db::Result m = c.exec(QStringLiteral("SELECT CodigoArticulo, TipoMovimiento, NumeroDocumento, LineaDocumento, Fecha, "
-                                               "Hora FROM MOVIMTO WHERE Numero = ") +
-                                Entero(NumeroMovimiento));
+                                               "Hora, Cantidad FROM MOVIMTO WHERE Numero = ?"),
+                                {NumeroMovimiento});
     if (m.rows.isEmpty())
         return false;
     const QString articulo = m.rows[0].value(0).toString();
@@ -188,45 +202,91 @@ bool TMDAlmacen::EliminarMontajeSinGuarda(int NumeroMovimiento)
         linea.clear();
     if (tipo == QLatin1String("EOF") && documento.isEmpty() && linea.isEmpty())
         return true;
+    const QVariant doc = documento.isEmpty() ? QStringLiteral("0") : documento;
+    const QVariant lin = linea.isEmpty() ? QStringLiteral("0") : linea;
+    const TDateTime fechaMovimiento = LeerFecha(m.rows[0].value(4)), horaMovimiento = LeerFecha(m.rows[0].value(5));
+    const double cantidad = LeerNumero(m.rows[0].value(6));
     TDateTime fecha(0.0), hora(0.0);
-    InstanteMontaje(tipo, LeerFecha(m.rows[0].value(4)), LeerFecha(m.rows[0].value(5)), fecha, hora);
-    const QString candidatos = QStringLiteral("SELECT Numero, CodigoArticulo, TipoMovimiento FROM MOVIMTO WHERE "
-                                              "NumeroDocumento = ") +
-                               ValorASQL(documento.isEmpty() ? QStringLiteral("0") : documento) +
-                               QStringLiteral("   AND LineaDocumento = ") +
-                               ValorASQL(linea.isEmpty() ? QStringLiteral("0") : linea) + QStringLiteral("   AND Fecha = ") +
-                               almacen::Fecha(fecha) + QStringLiteral("   AND Hora = ") + almacen::Fecha(hora) +
-                               QStringLiteral("   AND Numero <> ") + Entero(NumeroMovimiento) +
-                               QStringLiteral("   ORDER BY Numero");
-    for (;;) {
-        const db::Result r = c.exec(candidatos);
-        bool borrada = false;
+    InstanteMontaje(tipo, fechaMovimiento, horaMovimiento, fecha, hora);
+
+    struct Fila {
+        int numero;
+        QString articulo;
+        double cantidad;
+    };
+    QList<Fila> filas;
+    QHash<QString, bool> componentes;
+    const auto esComponente = [&](const QString& a) {
+        const auto hallado = componentes.constFind(a);
+        if (hallado != componentes.cend())
+            return *hallado;
+        const db::Result e = c.exec(QStringLiteral("SELECT CodigoArticulo FROM fnKessar_ExplosionComponentes(") +
+                                    ValorASQL(articulo) + QStringLiteral(", '')") +
+                                    QStringLiteral(" WHERE CodigoArticulo = ") + ValorASQL(a));
+        return *componentes.insert(a, !e.rows.isEmpty());
+    };
+    const auto buscar = [&](TDateTime dia, TDateTime instante, bool soloComponentes) {
+        const db::Result r = c.exec(QStringLiteral("SELECT Numero, CodigoArticulo, TipoMovimiento, Cantidad FROM MOVIMTO "
+                                                   "WHERE NumeroDocumento = ?   AND LineaDocumento = ?   AND Fecha = ?   "
+                                                   "AND Hora = ?   AND Numero <> ?   ORDER BY Numero"),
+                                    {doc, lin, InstanteLibro(dia), InstanteLibro(instante), NumeroMovimiento});
         for (const QVariantList& f : r.rows) {
             const QString t = f.value(2).toString();
-            // A sale's assembly goes with its exits and the assembled article's
-            // entry; the waste it returned to stock stays.
             const bool clase = tipo == QLatin1String("SV")
                                    ? t == QLatin1String("SOF") || t == QLatin1String("EOF")
                                    : t == QLatin1String("SOF") || t == QLatin1String("EDE") ||
                                          (t == QLatin1String("EOF") && tipo != QLatin1String("EOF"));
-            if (!clase)
-                continue;
             const QString a = f.value(1).toString();
-            if (a != articulo) {
-                const db::Result e = c.exec(QStringLiteral("SELECT CodigoArticulo FROM fnKessar_ExplosionComponentes(") +
-                                            ValorASQL(articulo) + QStringLiteral(", '')") +
-                                            QStringLiteral(" WHERE CodigoArticulo = ") + ValorASQL(a));
-                if (e.rows.isEmpty())
-                    continue;
-            }
-            if (!EliminarSinGuarda(f.value(0).toInt()))
-                return false;
-            borrada = true;
-            break;
+            if (!clase || (a == articulo ? soloComponentes : !esComponente(a)))
+                continue;
+            filas.append({f.value(0).toInt(), a, LeerNumero(f.value(3))});
         }
-        if (!borrada)
-            return true;
+    };
+    buscar(fecha, hora, false);
+    if (tipo == QLatin1String("EOF")) {
+        const db::Result ventas = c.exec(QStringLiteral("SELECT Fecha, Hora FROM MOVIMTO WHERE CodigoArticulo = ?   AND "
+                                                        "TipoMovimiento = 'SV'   AND NumeroDocumento = ?   AND "
+                                                        "LineaDocumento = ?"),
+                                         {articulo, doc, lin});
+        const QString instante = InstanteLibro(fechaMovimiento) + InstanteLibro(horaMovimiento);
+        for (const QVariantList& v : ventas.rows) {
+            TDateTime f(0.0), h(0.0);
+            InstanteMontaje(QStringLiteral("SV"), LeerFecha(v.value(0)), LeerFecha(v.value(1)), f, h);
+            if (InstanteLibro(f) + InstanteLibro(h) == instante) {
+                buscar(fechaMovimiento, horaMovimiento, true);
+                break;
+            }
+        }
     }
+    const db::Result gemelos = c.exec(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO WHERE CodigoArticulo = ?   AND "
+                                                     "TipoMovimiento = ?   AND NumeroDocumento = ?   AND LineaDocumento = ?   "
+                                                     "AND Fecha = ?   AND Hora = ?   AND Numero <> ?"),
+                                      {articulo, tipo, doc, lin, InstanteLibro(fechaMovimiento),
+                                       InstanteLibro(horaMovimiento), NumeroMovimiento});
+    if (!gemelos.rows.isEmpty() && gemelos.rows[0].value(0).toInt() > 0) {
+        // One row of this movement's quantity for each row the assembly posts.
+        QList<std::pair<QString, double>> esperadas;
+        if (tipo == QLatin1String("SV") || tipo == QLatin1String("EDV"))
+            esperadas.append({articulo, cantidad});
+        const db::Result explosion =
+            c.exec(QStringLiteral("SELECT CodigoArticulo, CodigoRuta, Cantidad, Tipo FROM fnKessar_ExplosionComponentes(") +
+                   ValorASQL(articulo) + QStringLiteral(", '')") + QStringLiteral(" WHERE Tipo <> 'Conjunto'"));
+        for (const QVariantList& e : explosion.rows)
+            esperadas.append({e.value(0).toString(), LeerNumero(e.value(2)) * cantidad});
+        QList<Fila> propias;
+        for (const auto& [a, q] : esperadas)
+            for (int i = 0; i < filas.size(); ++i)
+                if (filas[i].articulo == a && std::abs(filas[i].cantidad - q) < 0.000001) {
+                    propias.append(filas.takeAt(i));
+                    break;
+                }
+        filas = propias;
+    }
+    std::sort(filas.begin(), filas.end(), [](const Fila& a, const Fila& b) { return a.numero < b.numero; });
+    for (const Fila& f : filas)
+        if (!EliminarSinGuarda(f.numero))
+            return false;
+    return true;
 }
 
 double TMDAlmacen::PrecioCosteMontaje(const QString& CodigoArticulo, const QString& CodigoRuta)

@@ -16,6 +16,7 @@
 #include "platform/data/Fields.h"
 #include "platform/db/DbError.h"
 
+#include <QRegularExpression>
 #include <QHash>
 
 #include <algorithm>
@@ -137,6 +138,25 @@ bool EsConsultaConsola(const QString& Texto)
         primera.chop(1);
     primera = primera.toUpper();
     return primera.startsWith(QLatin1String("SELECT")) || primera.startsWith(QLatin1String("WITH"));
+}
+
+QString MotivoNoConsulta(const QString& Texto)
+{
+    QString primera = Texto.section(QLatin1Char('\n'), 0, 0).trimmed();
+    static const QRegularExpression palabra(QStringLiteral("^[A-Za-z_]+"));
+    const QString verbo = palabra.match(primera).captured(0).toUpper();
+    static const QStringList sentencias = {
+        QStringLiteral("INSERT"), QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),  QStringLiteral("MERGE"),
+        QStringLiteral("CREATE"), QStringLiteral("ALTER"),    QStringLiteral("DROP"),    QStringLiteral("TRUNCATE"),
+        QStringLiteral("EXEC"),   QStringLiteral("EXECUTE"),  QStringLiteral("GRANT"),   QStringLiteral("REVOKE"),
+        QStringLiteral("DECLARE"), QStringLiteral("SET"),     QStringLiteral("BEGIN"),   QStringLiteral("USE"),
+        QStringLiteral("IF"),     QStringLiteral("WHILE"),    QStringLiteral("BACKUP"),  QStringLiteral("RESTORE"),
+        QStringLiteral("DBCC"),   QStringLiteral("SELECT"),   QStringLiteral("WITH")};
+    if (!verbo.isEmpty() && !sentencias.contains(verbo))
+        return QStringLiteral("¡La sentencia SQL no se ha ejecutado! «") + primera.left(verbo.size()) +
+               QStringLiteral("» no es una palabra de SQL: una consulta empieza por SELECT o WITH en su primera línea.");
+    return QStringLiteral("¡La sentencia SQL no es una consulta y no se ha ejecutado! Para cambiar datos pulse el botón "
+                          "«Editar» (Activar/Desactivar Modificación de Datos) y vuelva a ejecutarla.");
 }
 
 bool NombraRegistroAccesos(const QString& Texto) { return Texto.toUpper().contains(QLatin1String("REGACCES")); }

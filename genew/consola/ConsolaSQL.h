@@ -40,6 +40,10 @@ QString QuitarOrdenadoPorConsola(const QString& Texto);
 
 // Only the first line is looked at, as typed: it begins with SELECT or WITH.
 bool EsConsultaConsola(const QString& Texto);
+// Why a text that is no query did not run with the data modification off:
+// a statement that would change data names the button that allows it; a
+// first word that is no SQL at all (a misspelt "SELEC") is said to be so.
+QString MotivoNoConsulta(const QString& Texto);
 // The access history cannot be changed from the console.
 bool NombraRegistroAccesos(const QString& Texto);
 

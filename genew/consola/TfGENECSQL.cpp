@@ -642,8 +642,7 @@ void TfGENECSQL::EjecutarConsulta()
         return;
     const bool consulta = EsConsultaConsola(texto);
     if (!consulta && !pbEditar->isChecked()) {
-        MensajeAdvertencia(QStringLiteral("¡La sentencia SQL no es una consulta y no se ha ejecutado! Para cambiar "
-                                          "datos active la Modificación de Datos."));
+        MensajeAdvertencia(MotivoNoConsulta(texto));
         HabilitarSalidas(false);
         return;
     }

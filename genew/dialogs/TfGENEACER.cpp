@@ -3,11 +3,12 @@
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/helpers/Textos.h"
+#include "platform/core/Desktop.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -95,9 +96,8 @@ TfGENEACER::TfGENEACER(QWidget* parent) : QDialog(parent)
     // Enter closes the box; the support page opens on a click only.
     Button1->setAutoDefault(false);
     v->addWidget(Button1);
-    connect(Button1, &QPushButton::clicked, this, [] {
-        QDesktopServices::openUrl(QUrl(acercade::DireccionWebProducto() + QStringLiteral("/es-ES/Contenido/Index/SoporteRemoto")));
-    });
+    connect(Button1, &QPushButton::clicked, this,
+            [] { AbrirPaginaWeb(acercade::DireccionWebProducto() + QStringLiteral("/es-ES/Contenido/Index/SoporteRemoto")); });
 
     // The main window's background picture.
     if (QWidget* principal = parent ? parent->window() : nullptr)
@@ -114,6 +114,14 @@ TfGENEACER::TfGENEACER(QWidget* parent) : QDialog(parent)
         DireccionEMail->setFont(menor);
         Copyright->setFont(menor);
     }
+}
+
+void TfGENEACER::AbrirPaginaWeb(const QString& Direccion)
+{
+    TheDesktop().open(QUrl(Direccion), [Direccion] {
+        MensajeAdvertencia(QStringLiteral("¡No hay ningún navegador que pueda abrir la página ") + Direccion +
+                           QStringLiteral("!"));
+    });
 }
 
 void TfGENEACER::AplicarTema(const QString& ThemeFeatures)
@@ -159,9 +167,9 @@ bool TfGENEACER::eventFilter(QObject* o, QEvent* e)
         if (o == DireccionEMail && fGENEINIC)
             fGENEINIC->EnviarEMailASoporte(this);
         else if (o == Copyright || o == CIF || o == ImageLogo)
-            QDesktopServices::openUrl(QUrl(acercade::DireccionWebFabricante()));
+            AbrirPaginaWeb(acercade::DireccionWebFabricante());
         else if (o == LogoKessarERP || o == LogoKessarERPDark)
-            QDesktopServices::openUrl(QUrl(acercade::DireccionWebProducto()));
+            AbrirPaginaWeb(acercade::DireccionWebProducto());
     }
     return QDialog::eventFilter(o, e);
 }

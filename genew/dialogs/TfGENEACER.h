@@ -49,6 +49,8 @@ public:
     void AplicarTema(const QString& ThemeFeatures);
 
 protected:
+    // The page on the desktop's browser; told when there is none.
+    static void AbrirPaginaWeb(const QString& Direccion);
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -512,7 +512,8 @@ void TfGENECIAG::pbEnviarClick()
     if (edPrompt->toPlainText().isEmpty())
         return;
     if (!FOpenAI) {
-        MensajeError(kSinConversacion);
+        // The window stays, refusing questions; the rest of the program goes on.
+        MensajeErrorVentana(kSinConversacion);
         return;
     }
     if (FRequestInProgress)

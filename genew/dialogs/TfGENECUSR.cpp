@@ -188,8 +188,18 @@ QString TfGENECUSR::Seccion() { return StartupSettings().SeccionUsuario(); }
 void TfGENECUSR::CargarValores()
 {
     const QString ini = ArchivoINI(), seccion = Seccion();
+    // The look the program runs with is read from the user's section and,
+    // where the user set nothing, from the installation's: the window shows
+    // that look, so that applying it unchanged changes nothing.
+    static const QStringList deLaInstalacion = {
+        QStringLiteral("AspectoAplicacion"), QStringLiteral("MagnificacionAplicacion"),
+        QStringLiteral("DimensionesVentanaPrincipal"), QStringLiteral("ModalidadInterfazOperativa"),
+        QStringLiteral("AnularModalidadCoat")};
     const Valores v = Leer([&](const QString& clave, const QString& defecto) {
-        return TModuloDatos::LeerValorArchivoINI(ini, seccion, clave, defecto);
+        QString valor = TModuloDatos::LeerValorArchivoINI(ini, seccion, clave, QString());
+        if (valor.isEmpty() && deLaInstalacion.contains(clave))
+            valor = TModuloDatos::LeerValorArchivoINI(ini, QStringLiteral("Configuración"), clave, QString());
+        return valor.isEmpty() ? defecto : valor;
     });
     EditAspectoAplicacion->setCurrentIndex(EditAspectoAplicacion->findText(v.AspectoAplicacion));
     EditMagnificacionAplicacion->setCurrentText(v.MagnificacionAplicacion);

@@ -3,11 +3,11 @@
 #include "platform/core/Exceptions.h"
 
 #include "genew/framework/AjustesArranque.h"
+#include "genew/helpers/Enmascarado.h"
 #include "genew/framework/RelevoSesion.h"
 #include "genew/framework/TfGENEINIC.h"
-#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QMainWindow>
 #include <QProcess>
 #include <QMdiArea>
@@ -53,19 +53,37 @@ void ServiciosAplicacion::ManejarExcepcion(QObject* Sender, const std::exception
 
 QStringList ArgumentosReinicio()
 {
-    QStringList argumentos = GetParametrosEntrada().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QString usuario = fGENEINIC ? fGENEINIC->CodigoUsuarioActual : QString();
-    const QString token = relevo::Preparar(usuario, StartupSettings().PathArchivoINI);
+    // Each value a whole argument: a folder with blanks stays one path.
+    const TStartupSettings& s = StartupSettings();
+    const QString usuario = fGENEINIC && !fGENEINIC->CodigoUsuarioActual.isEmpty() ? fGENEINIC->CodigoUsuarioActual
+                                                                                   : s.CodigoUsuario;
+    // The file read now, as this run names it (whole, or within the folder
+    // the next run starts in).
+    const QString ini = s.PathArchivoINI.isEmpty() ? s.NombreArchivoINI : s.PathArchivoINI;
+    QStringList argumentos = {QStringLiteral("U=") + usuario, QStringLiteral("I=") + ini,
+                              QStringLiteral("T=") + s.CodigoIdioma,
+                              QStringLiteral("P=") + EncriptarTextoQZL(QString())};
+    const QString token = relevo::Preparar(usuario, s.PathArchivoINI);
     if (!token.isEmpty())
         argumentos << QStringLiteral("R=") + token;
     return argumentos;
 }
 
+QString CarpetaReinicio()
+{
+    const QString trabajo = StartupSettings().DirectorioTrabajo;
+    return trabajo.isEmpty() ? QDir::currentPath() : QDir(trabajo).absolutePath();
+}
+
 void ServiciosAplicacion::Reiniciar()
 {
-    const QString programa = QCoreApplication::applicationFilePath();
-    QProcess::startDetached(programa, ArgumentosReinicio(), QFileInfo(programa).absolutePath());
+    LanzarPrograma(QCoreApplication::applicationFilePath(), ArgumentosReinicio(), CarpetaReinicio());
     Terminar();
+}
+
+void ServiciosAplicacion::LanzarPrograma(const QString& Programa, const QStringList& Argumentos, const QString& Carpeta)
+{
+    QProcess::startDetached(Programa, Argumentos, Carpeta);
 }
 
 void TerminarAplicacion() { Seam<ServiciosAplicacion>::get().Terminar(); }

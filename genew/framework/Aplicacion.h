@@ -29,16 +29,24 @@ public:
     // Plain: the service form's exception handler (or a log line before the
     // service form exists).
     virtual void ManejarExcepcion(QObject* Sender, const std::exception& E);
-    // Starts the program again from its folder with its start parameters,
-    // then ends this run. Plain: a detached copy (ArgumentosReinicio), then
-    // Terminar.
+    // Starts the program again with its start parameters in the working
+    // folder it runs in, then ends this run: the new run reads the same
+    // settings file and data, and keeps the user. Plain: LanzarPrograma with
+    // ArgumentosReinicio in CarpetaReinicio, then Terminar.
     virtual void Reiniciar();
+    // Starts a program of its own, not waited for, in a folder. Plain: a
+    // detached process.
+    virtual void LanzarPrograma(const QString& Programa, const QStringList& Argumentos, const QString& Carpeta);
 };
 
 // The command line of the program's next run when it starts itself again:
-// its start parameters with the user signed in now, who is handed over
-// (RelevoSesion.h) so that the new run does not ask again; no password.
+// its start parameters with the settings file read now (a whole path) and
+// the user signed in now, who is handed over (RelevoSesion.h) so that the new
+// run does not ask again; no password.
 QStringList ArgumentosReinicio();
+// The folder the next run starts in: this run's working folder, where the
+// settings file and the data of a new installation are.
+QString CarpetaReinicio();
 
 // Ends the program. Every end of the program (an error message, the
 // inactivity timer, a failed start) goes through here.

@@ -1,6 +1,7 @@
 #include "genew/framework/Ayuda.h"
 
 #include "genew/framework/AjustesArranque.h"
+#include "genew/framework/Aplicacion.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEWEBB.h"
@@ -10,15 +11,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,11 +55,27 @@ QString PaginaGuia(const QString& Guia, QStringList& Anclas)
     const QString html = GuiaUsuarioHTML(QString::fromUtf8(f.readAll()), &Anclas);
     const QString carpeta = QDir(CarpetaTemporalInstalacion()).filePath(QStringLiteral("Ayuda"));
     QDir().mkpath(carpeta);
-    const QString pagina = QDir(carpeta).filePath(QStringLiteral("user-guide.html"));
+    const QString pagina = QDir(carpeta).filePath(QStringLiteral("guia-usuario.html"));
     QSaveFile s(pagina);
     if (!s.open(QIODevice::WriteOnly) || s.write(html.toUtf8()) < 0 || !s.commit())
         return QString();
     return pagina;
+}
+
+// The help beside the main window's menu, never over it: the right half of
+// the main window's child area, which lies below the menu bar and right of
+// the side menu; its frame counts in.
+void ColocarVentanaAyuda(QWidget* Ayuda)
+{
+    QMdiArea* area = MainFormMdiArea();
+    if (!area || !area->isVisible())
+        return;
+    const QRect zona(area->mapToGlobal(QPoint(0, 0)), area->size());
+    const QRect marco = Ayuda->frameGeometry(), cliente = Ayuda->geometry();
+    const int bordeX = marco.width() - cliente.width(), bordeY = marco.height() - cliente.height();
+    const int ancho = std::min(zona.width(), std::max(zona.width() / 2, 600));
+    Ayuda->resize(std::max(ancho - bordeX, 200), std::max(zona.height() - bordeY, 200));
+    Ayuda->move(zona.right() + 1 - ancho, zona.top());
 }
 
 }  // namespace
@@ -118,8 +139,8 @@ QString RutaGuiaUsuario()
     const TStartupSettings& s = StartupSettings();
     QStringList candidatas;
     if (!s.DirectorioPrograma.isEmpty())
-        candidatas << s.DirectorioPrograma + QStringLiteral("docs/user-guide.md")
-                   << s.DirectorioPrograma + QStringLiteral("../share/voskelt/docs/user-guide.md");
+        candidatas << s.DirectorioPrograma + QStringLiteral("docs/") + ArchivoGuiaUsuario
+                   << s.DirectorioPrograma + QStringLiteral("../share/voskelt/docs/") + ArchivoGuiaUsuario;
     for (const QString& c : candidatas)
         if (QFileInfo(c).isFile())
             return QFileInfo(c).absoluteFilePath();
@@ -159,7 +180,8 @@ TfGENEWEBB* MostrarAyudaPrograma(const QString& Titulo, int Contexto)
     QStringList anclas;
     const QString pagina = guia.isEmpty() ? QString() : PaginaGuia(guia, anclas);
     if (pagina.isEmpty()) {
-        MensajeAdvertencia(QStringLiteral("¡No se encuentra la guía del usuario (docs/user-guide.md) junto al programa!"));
+        MensajeAdvertencia(QStringLiteral("¡No se encuentra la guía del usuario (docs/") + ArchivoGuiaUsuario
+                           + QStringLiteral(") junto al programa!"));
         return nullptr;
     }
     QUrl direccion = QUrl::fromLocalFile(pagina);
@@ -168,11 +190,18 @@ TfGENEWEBB* MostrarAyudaPrograma(const QString& Titulo, int Contexto)
         direccion.setFragment(ancla);
     TfGENEWEBB* v = Ventana().data();
     if (!v) {
-        v = new TfGENEWEBB;
+        // Over the main window, which it stays in front of.
+        v = new TfGENEWEBB(MainForm());
         v->setAttribute(Qt::WA_DeleteOnClose);
         v->setObjectName(QStringLiteral("fGENEAYUD"));
         v->setWindowTitle(TituloVentanaAyuda);
+        // Esc closes it wherever its focus is, the page's browser included.
+        auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), v);
+        esc->setContext(Qt::WindowShortcut);
+        QObject::connect(esc, &QShortcut::activated, v, &QWidget::close);
         Ventana() = v;
+        v->show();
+        ColocarVentanaAyuda(v);
     }
     v->WebBrowser1->load(direccion);
     v->show();

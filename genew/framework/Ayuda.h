@@ -1,9 +1,11 @@
 #pragma once
-// The program's help: the user guide that ships beside the program
-// (docs/user-guide.md) shown as a page in the help window "Ayuda de Kessar
-// ERP", at the section of the window asked about. The page is the guide made
-// HTML with an anchor per heading and per window: the first place the guide
-// names a window by its caption in double quotes ("Maestro de Operarios").
+// The program's help: the user's guide in the program's language, shipped
+// beside the program (docs/guia-usuario.md), shown as a page in the help
+// window "Ayuda de Kessar ERP" at the section of the window asked about. The
+// window stands beside the main window's menu, never over it, and Esc closes
+// it. The page is the guide made HTML with an anchor per heading and per
+// window: the first place the guide names a window by its caption in double
+// quotes ("Maestro de Operarios").
 // A help number of the suite's program map (TELQAR.MAP) leads to the window
 // of that number and so to its anchor; 0 is the start of the guide.
 #include <QString>
@@ -13,6 +15,8 @@ class TfGENEWEBB;
 
 // The caption of the help window.
 inline const QString TituloVentanaAyuda = QStringLiteral("Ayuda de Kessar ERP");
+// The guide's file name, in the program's "docs" folder.
+inline const QString ArchivoGuiaUsuario = QStringLiteral("guia-usuario.md");
 
 // The anchor of a heading or a window caption: lower case, without accents,
 // every run of other characters than letters and digits one "-".
@@ -21,8 +25,9 @@ QString AnclaAyuda(const QString& Titulo);
 // The guide as an HTML page; Anclas receives every anchor it holds.
 QString GuiaUsuarioHTML(const QString& Markdown, QStringList* Anclas = nullptr);
 
-// The guide beside the program ("docs/user-guide.md" in the program's folder
-// or in its installation's share folder); empty when it is not there.
+// The guide beside the program (ArchivoGuiaUsuario in the "docs" folder of
+// the program's folder or of its installation's share folder); empty when it
+// is not there.
 QString RutaGuiaUsuario();
 
 // The anchor of a window's help: the window's own, else the program's, else

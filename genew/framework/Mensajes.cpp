@@ -1,9 +1,13 @@
 #include "genew/framework/Mensajes.h"
 
 #include "components/Respuestas.h"
+#include "components/Transaccion.h"
 #include "genew/helpers/Avisos.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Interaction.h"
 #include "platform/core/UnitOfWork.h"
+
+#include <functional>
 
 namespace {
 
@@ -19,23 +23,28 @@ void show(const QString& kind, const QString& text, QString& answer, const QStri
         MostrarMensaje(kind, text, answer, def);
 }
 
-void showOrCollect(const QString& kind, const QString& text)
+// Collected while a silent process runs, kept for the end of a unit of work
+// (other users' writes would wait on the open transaction while this one
+// reads it), else shown now.
+void showOrCollect(const QString& kind, const QString& text, std::function<void()> mostrar)
 {
     if (silent()) {
         fGENEINIC->MensajeProceso += QLatin1String("\r\n") + text;
         return;
     }
-    // Inside a unit of work the message waits for its end: other users'
-    // writes would wait on the open transaction while this one reads it.
     if (unitofwork::depth() > 0) {
-        TrasTransaccion(kind + QLatin1Char('|') + text, [kind, text] {
-            QString scratch = text;
-            show(kind, text, scratch, QStringLiteral("NO"));
-        });
+        TrasTransaccion(kind + QLatin1Char('|') + text, std::move(mostrar));
         return;
     }
-    QString scratch = text;
-    show(kind, text, scratch, QStringLiteral("NO"));
+    mostrar();
+}
+
+void showOrCollect(const QString& kind, const QString& text)
+{
+    showOrCollect(kind, text, [kind, text] {
+        QString scratch = text;
+        show(kind, text, scratch, QStringLiteral("NO"));
+    });
 }
 
 }  // namespace
@@ -43,6 +52,17 @@ void showOrCollect(const QString& kind, const QString& text)
 void MensajeInformacion(const QString& Texto) { showOrCollect(QStringLiteral("I"), Texto); }
 void MensajeAdvertencia(const QString& Texto) { showOrCollect(QStringLiteral("A"), Texto); }
 void MensajeError(const QString& Texto) { showOrCollect(QStringLiteral("E"), Texto); }
+
+void MensajeErrorVentana(const QString& Texto)
+{
+    // The error's box without the end of the program that the service form's
+    // error kind brings.
+    const QString texto = Texto;
+    showOrCollect(QStringLiteral("E"), texto, [texto] {
+        Interaction().message({QStringLiteral("E"), MessageKindCaption(QStringLiteral("E")), texto, texto,
+                               QStringLiteral("NO")});
+    });
+}
 
 // A question is answered from the answers of the unit of work that runs, or
 // asked when none holds the database (components/Respuestas.h).
@@ -72,6 +92,17 @@ void MensajePregunta(const QString& Texto, QString& Respuesta)
     });
 }
 
+bool ReintentarRegistroBloqueado()
+{
+    if (silent())
+        return false;
+    QString respuesta;
+    show(QStringLiteral("C"),
+         QStringLiteral("  ¡ El registro está bloqueado por otro usuario !.   ¿ Desea intentarlo de nuevo ?."), respuesta,
+         QStringLiteral("NO"));
+    return respuesta == QLatin1String("SI");
+}
+
 void InstalarAvisosFramework()
 {
     struct TAvisosFramework final : AvisosAyudas {
@@ -79,4 +110,9 @@ void InstalarAvisosFramework()
     };
     static TAvisosFramework avisos;
     Seam<AvisosAyudas>::install(&avisos);
+    struct TBloqueoFramework final : ServiciosBloqueo {
+        bool ReintentarRegistroBloqueado() override { return ::ReintentarRegistroBloqueado(); }
+    };
+    static TBloqueoFramework bloqueo;
+    Seam<ServiciosBloqueo>::install(&bloqueo);
 }

@@ -6,10 +6,10 @@
 #include "genew/framework/ServiciosSQL.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/helpers/Textos.h"
+#include "platform/core/Desktop.h"
 #include "platform/core/Text.h"
 #include "platform/mail/Smtp.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -496,5 +496,8 @@ bool TfGENEINIC::EnviarEMail(const QString& Datos, const QString& OtrosDatos, co
 
 void TfGENEINIC::EnviarEMailASoporte(QObject*)
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + DireccionSoporte));
+    TheDesktop().open(QUrl(QStringLiteral("mailto:") + DireccionSoporte), [direccion = DireccionSoporte] {
+        MensajeAdvertencia(QStringLiteral("¡No hay ningún programa de correo que pueda escribir a Soporte! Escriba a ") +
+                           direccion + QStringLiteral(" desde su programa de correo."));
+    });
 }

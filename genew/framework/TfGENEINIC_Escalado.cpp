@@ -110,10 +110,14 @@ void TfGENEINIC::EscalaFormulario(QWidget* AForm, int, bool)
     }
     if (s.MagnificacionDPI != s.ReferenceDPI) {
         QWidget* m = marcoEscalado(AForm);
-        if (esFijoTamano(m) && m->minimumWidth() > 0)
-            m->setFixedSize(ScaleValue(m->width()), ScaleValue(m->height()));
-        else
-            m->resize(ScaleValue(m->width()), ScaleValue(m->height()));
+        // A window already shown maximised (a tab) has the area's size, not
+        // its design size: scaling it would take it past the area's edges.
+        if (!m->isMaximized() && !m->isFullScreen()) {
+            if (esFijoTamano(m) && m->minimumWidth() > 0)
+                m->setFixedSize(ScaleValue(m->width()), ScaleValue(m->height()));
+            else
+                m->resize(ScaleValue(m->width()), ScaleValue(m->height()));
+        }
         QFont f = AForm->font();
         if (f.pointSizeF() > 0) {
             f.setPointSizeF(f.pointSizeF() * s.MagnificacionDPI / s.ReferenceDPI);

@@ -12,13 +12,13 @@
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/TfGENEWEBB.h"
 #include "genew/helpers/Textos.h"
+#include "platform/core/Desktop.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
 #include "platform/core/StringList.h"
 #include "platform/widgets/WebView.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,10 +89,16 @@ void OnImagenQZLClick(QObject*)
 
 void VerLoNuevoDe(const QString&)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(CarpetaPrograma() + QStringLiteral("Lo Nuevo de Kessar ") +
-                                                  (fGENEINIC ? fGENEINIC->PalabraProducto() : QStringLiteral("ERP")) +
-                                                  QLatin1Char(' ') + EtiquetaVersionPrograma() +
-                                                  QStringLiteral(".pdf")));
+    const QString ruta = CarpetaPrograma() + QStringLiteral("Lo Nuevo de Kessar ") +
+                         (fGENEINIC ? fGENEINIC->PalabraProducto() : QStringLiteral("ERP")) + QLatin1Char(' ') +
+                         EtiquetaVersionPrograma() + QStringLiteral(".pdf");
+    if (!QFileInfo::exists(ruta))
+        MensajeAdvertencia(QStringLiteral("¡No se encuentra el documento de novedades ") + ruta + QStringLiteral("!"));
+    else
+        TheDesktop().open(QUrl::fromLocalFile(ruta), [ruta] {
+            MensajeAdvertencia(QStringLiteral("¡No hay ningún programa que pueda abrir el documento de novedades ") + ruta +
+                               QStringLiteral("!"));
+        });
 }
 
 void AccesoMensajeriaInterna(const QString& Parametros)
@@ -113,7 +119,11 @@ void AccesoSoporteRemotoClick(QObject*)
     if (QFileInfo::exists(cliente))
         EjecutarPrograma(ArgumentoWeb(cliente), QString());
     else
-        QDesktopServices::openUrl(QUrl(URLDescargaSoporteRemoto));
+        TheDesktop().open(QUrl(URLDescargaSoporteRemoto), [] {
+            MensajeAdvertencia(QStringLiteral("¡No hay ningún navegador que pueda abrir la página del Soporte Remoto! "
+                                              "Ábrala en su navegador: ") +
+                               URLDescargaSoporteRemoto);
+        });
 }
 
 bool ExecuteWindowsProgram(const QString& Programa, const QString& Modo)

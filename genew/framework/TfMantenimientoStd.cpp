@@ -542,7 +542,7 @@ void TfMantenimientoStd::pbConformeClick()
         try {
             Table1->Post();
         } catch (const EAbort&) {
-            MensajeAdvertencia(QStringLiteral("¡ El registro no ha sido grabado !"));
+            // The row check refused it and said why: the row stays as typed.
             return;
         } catch (const std::exception& e) {
             // A key another row holds is the usual reason: it is named.
@@ -581,9 +581,12 @@ QString TfMantenimientoStd::MensajeEdicionNoGrabada() const
 
 void TfMantenimientoStd::GrabarDatos()
 {
+    // A refusal of the row check was said by the check: the record stays as
+    // the user left it, to be mended.
     if (Table1->State() == dsEdit) {
         try {
             Table1->Post();
+        } catch (const EAbort&) {
         } catch (const std::exception&) {
             Table1->Cancel();
             MensajeAdvertencia(MensajeEdicionNoGrabada());
@@ -593,6 +596,8 @@ void TfMantenimientoStd::GrabarDatos()
             return;
         try {
             Table1->Post();
+        } catch (const EAbort&) {
+            return;
         } catch (const std::exception&) {
             Table1->Cancel();
             MensajeAdvertencia(QStringLiteral("¡ Este registro ya existe !"));

@@ -1,5 +1,6 @@
 #include "genew/graficos/TfGENEGRAF.h"
 
+#include "genew/graficos/Grafico3D.h"
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/ServiciosModulo.h"
 #include "genew/dialogs/ModeloGrafico.h"
@@ -200,7 +201,8 @@ void TfGENEGRAF::FormShow()
     chart->setBackgroundBrush(m.Degradado ? QBrush(degradado) : QBrush(Qt::white));
     chart->setPlotAreaBackgroundBrush(QColor(255, 255, 217));
     chart->setPlotAreaBackgroundVisible(true);
-    // Vista3D: the chart is always drawn flat.
+    // Vista3D: in depth, where Qt Data Visualization draws every series
+    // (below, once the flat chart holds them too).
     // Marcas, Leyenda
     pbEtiqueta2_Marcas->setChecked(m.Marcas);
     pbEtiqueta_Leyenda->setChecked(m.Leyenda);
@@ -213,6 +215,12 @@ void TfGENEGRAF::FormShow()
     for (const SerieGrafico& s : m.Series)
         AgregarSerie(s);
     AjustarEjes();
+    Chart3D = Grafico3D::Crear(m, this);
+    if (Chart3D) {
+        auto* v = static_cast<QVBoxLayout*>(layout());
+        v->insertWidget(v->indexOf(Chart1), Chart3D, 1);
+        Chart1->hide();
+    }
     pbEtiqueta_LeyendaClick();
     pbEtiqueta2_MarcasClick();
 }
@@ -449,6 +457,8 @@ void TfGENEGRAF::AlinearTitulo()
 void TfGENEGRAF::pbEtiqueta_LeyendaClick()
 {
     Chart1->chart()->legend()->setVisible(pbEtiqueta_Leyenda->isChecked());
+    if (Chart3D)
+        Chart3D->MostrarLeyenda(pbEtiqueta_Leyenda->isChecked());
 }
 
 void TfGENEGRAF::pbEtiqueta2_MarcasClick()
@@ -462,6 +472,8 @@ void TfGENEGRAF::pbEtiqueta2_MarcasClick()
         else if (auto* bar = qobject_cast<QAbstractBarSeries*>(s))
             bar->setLabelsVisible(ver);
     }
+    if (Chart3D)
+        Chart3D->MostrarMarcas(ver);
 }
 
 void TfGENEGRAF::pbImprimirClick()
@@ -483,7 +495,16 @@ void TfGENEGRAF::ImprimirGrafico(QPrinter& Printer)
     const QRect hoja(0, 0, pagina.width() - 1, pagina.height() - 1);
     const int mx = hoja.width() * 5 / 100, my = hoja.height() * 5 / 100;
     const QRect destino = hoja.adjusted(mx, my, -mx, -my);
-    Chart1->render(&p, QRectF(destino), Chart1->viewport()->rect(), Qt::KeepAspectRatio);
+    if (Chart3D) {
+        const QImage imagen = Chart3D->Imagen(Chart3D->size());
+        const QSize tamano = imagen.size().scaled(destino.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRect(QPoint(destino.x() + (destino.width() - tamano.width()) / 2,
+                                 destino.y() + (destino.height() - tamano.height()) / 2),
+                          tamano),
+                    imagen);
+    } else {
+        Chart1->render(&p, QRectF(destino), Chart1->viewport()->rect(), Qt::KeepAspectRatio);
+    }
     p.end();
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class Grafico3D;
 class QChartView;
 class QGraphicsTextItem;
 class QHorizontalStackedBarSeries;
@@ -52,6 +53,9 @@ public:
     QPushButton* pbEtiqueta_Leyenda = nullptr;
     QPushButton* pbEtiqueta2_Marcas = nullptr;
     QChartView* Chart1 = nullptr;
+    // The chart in depth, shown instead of Chart1 when Qt Data Visualization
+    // draws every series of it (Grafico3D.h); nullptr when drawn flat.
+    Grafico3D* Chart3D = nullptr;
     QLabel* PanelStatusBar = nullptr;
 
     // Draws the chart of the two texts; runs once, before the window shows
@@ -60,8 +64,9 @@ public:
     // The chart's title as drawn (nullptr without one), kept at the left.
     QGraphicsTextItem* ElementoTitulo() const;
     void AlinearTitulo();
-    // Prints the chart on a printer already set up: 5 % margins on every
-    // side of the page, the picture keeping its proportions.
+    // Prints the chart on a printer already set up (the one shown, flat or
+    // in depth): 5 % margins on every side of the page, the picture keeping
+    // its proportions.
     void ImprimirGrafico(QPrinter& Printer);
 
 public slots:

@@ -20,11 +20,13 @@
 #include "genew/records/Ventanas.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"
+#include "platform/widgets/FlowLayout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,7 +42,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -134,14 +135,18 @@ TfGENECINF::TfGENECINF(QWidget* parent) : QWidget(parent)
     if (fGENEINIC)
         PixelesPorMilimetro = fGENEINIC->ScaleValue(3);
     auto* raiz = new QVBoxLayout(this);
-    auto* barra = new QToolBar(this);
+    // The tool row goes on to a second row when the window is too narrow
+    // for it: every button stays in sight.
+    auto* barra = new QWidget(this);
     barra->setObjectName(QStringLiteral("ToolBar1"));
+    auto* filaBotones = new FlowLayout(barra);
+    filaBotones->setContentsMargins(0, 0, 0, 0);
     auto boton = [&](const char* nombre, const QString& texto, void (TfGENECINF::*slot)()) {
         auto* b = new QPushButton(texto, barra);
         b->setObjectName(QLatin1String(nombre));
         b->setToolTip(texto);
         connect(b, &QPushButton::clicked, this, slot);
-        barra->addWidget(b);
+        filaBotones->addWidget(b);
         return b;
     };
     boton("pbBuscar", QStringLiteral("Buscar un Informe Existente"), &TfGENECINF::BuscarDatosDBEdit);
@@ -786,10 +791,20 @@ void TfGENECINF::pbSalirClick()
     if (!edNombreInforme->text().isEmpty() && InformeModificado()
         && confirmar(QStringLiteral("El informe ha sido modificado. ¿Desea guardarlo antes de salir?")) == QLatin1String("SI"))
         GrabarInforme(edNombreInforme->text(), QString());
+    m_saliendo = true;
     if (auto* sub = qobject_cast<QWidget*>(parentWidget()); sub && sub->inherits("QMdiSubWindow"))
         sub->close();
     else
         close();
+    m_saliendo = false;
+}
+
+void TfGENECINF::closeEvent(QCloseEvent* e)
+{
+    if (!m_saliendo && !edNombreInforme->text().isEmpty() && InformeModificado()
+        && confirmar(QStringLiteral("El informe ha sido modificado. ¿Desea guardarlo antes de salir?")) == QLatin1String("SI"))
+        GrabarInforme(edNombreInforme->text(), QString());
+    QWidget::closeEvent(e);
 }
 
 // A column moved in the layout grid moves in the column list: the list takes

@@ -84,6 +84,12 @@ public slots:
     void FormatoClick();
     void SGFormatoColumnasColumnMoved();
 
+protected:
+    // Closed by its frame or its tab, the window offers to store a changed
+    // report as "Salir" does: its users and the menus it is placed on are
+    // kept only with the report.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     QListWidget* lista(const QString& Nombre) const;
     QListWidget* listaDeBoton(QObject* Boton) const;
@@ -101,4 +107,5 @@ private:
     QStringList Elegir(const QString& Titulo, const QStringList& Opciones, bool Multiple, bool Ordenada);
     QListWidget* m_ultimaLista = nullptr;
     bool m_conFormato = false;  // row 2 of the grid holds "Formato"
+    bool m_saliendo = false;    // "Salir" asked already
 };

@@ -3,7 +3,9 @@
 #include "components/QZLDBGrid.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/ListadoProgramable.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Seam.h"
 #include "platform/core/Numbers.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
@@ -88,6 +90,7 @@ TfGENEVDET::TfGENEVDET(QWidget* parent) : QDialog(parent)
             });
         }
         menu->addAction(QStringLiteral("&Cancelar Filtros"), this, &TfGENEVDET::CancelarFiltros);
+        menu->addAction(QStringLiteral("Listado Programable..."), this, &TfGENEVDET::ListadoProgramable);
     }
 }
 
@@ -111,6 +114,14 @@ void TfGENEVDET::CancelarFiltros()
         }
     }
     CalcularTotales();
+}
+
+void TfGENEVDET::ListadoProgramable()
+{
+    Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(DBGrid1->DataSource()
+                                                                          ? DBGrid1->DataSource()->DataSet()
+                                                                          : nullptr,
+                                                                      objectName(), QString());
 }
 
 void TfGENEVDET::showEvent(QShowEvent* e)

@@ -32,6 +32,8 @@ public:
     // Recomputes the totals line (hidden without fields to total).
     void CalcularTotales();
     void CancelarFiltros();
+    // The programmable listing of the grid's rows, under the window's name.
+    void ListadoProgramable();
 
 protected:
     void showEvent(QShowEvent* e) override;

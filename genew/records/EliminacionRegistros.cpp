@@ -40,6 +40,16 @@ public:
     EliminacionEnCurso& operator=(const EliminacionEnCurso&) = delete;
 };
 
+// A record by its values, to know it again after the rows were read anew.
+QVariantList ValoresFila(TDataSet* Tabla)
+{
+    QVariantList v;
+    for (TField* f : Tabla->FieldList())
+        if (f->FieldKind() == fkData)
+            v << f->Value();
+    return v;
+}
+
 bool Si(const QString& Pregunta, const QString& PorDefecto = QStringLiteral("NO"))
 {
     QString r;
@@ -61,13 +71,21 @@ bool EliminacionMultipleRegistros(TDataSet* Tabla, const QString& MensajeConfirm
     {
         CursorEspera cursor;
         EliminacionEnCurso enCurso;
+        // Deleting the last record leaves the cursor on the one before it:
+        // when that one was refused already, every record has had its turn
+        // (and is told once).
+        QList<QVariantList> rehusados;
         Tabla->First();
         while (!Tabla->Eof()) {
+            const QVariantList fila = ValoresFila(Tabla);
+            if (rehusados.contains(fila))
+                break;
             try {
                 Tabla->Delete();
             } catch (const std::exception& e) {
                 ok = false;
                 MensajeError(QString::fromUtf8(e.what()));  // collected with the others
+                rehusados << fila;
                 Tabla->Next();
             }
         }

@@ -8,13 +8,14 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/helpers/Ficheros.h"
+#include "genew/helpers/Textos.h"
 #include "genew/records/DocumentacionElectronica.h"
+#include "platform/core/Desktop.h"
 #include "platform/core/Interaction.h"
 #include "platform/widgets/PdfView.h"
 #include "platform/widgets/WebView.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -428,7 +429,10 @@ void TfGENEDOCE::VisualizarDocumento()
             AbrirGrabadoraAudio(v.OpcionesGrabadora);
             break;
         case Vista::Carpeta:
-            QDesktopServices::openUrl(QUrl::fromLocalFile(v.Ruta));
+            TheDesktop().open(QUrl::fromLocalFile(v.Ruta), [ruta = v.Ruta] {
+                MensajeAdvertencia(QStringLiteral("No hay ningún programa que pueda abrir la carpeta ") + ruta +
+                                   QLatin1Char('.'));
+            });
             break;
         case Vista::Pagina:
             WebBrowser = createWebView(Vista);
@@ -643,8 +647,10 @@ void TfGENEDOCE::pbEjecutarClick()
             NavegarAPaginaEnBlanco(WebBrowser);
         const QString u = i->text(1);
         const QUrl url = QDir::isAbsolutePath(u) ? QUrl::fromLocalFile(u) : QUrl::fromUserInput(u);
-        if (!QDesktopServices::openUrl(url))
-            MensajeError(QStringLiteral("¡Imposible ejecutar la aplicación!"));
+        TheDesktop().open(url, [u] {
+            MensajeError(QStringLiteral("¡Imposible ejecutar la aplicación!") + CRLF +
+                         QStringLiteral("No hay ningún programa que pueda abrir ") + u + QLatin1Char('.'));
+        });
         return;
     }
     QTreeWidgetItem* i = ListView2->currentItem();
@@ -666,8 +672,10 @@ void TfGENEDOCE::pbEjecutarClick()
     // The program that opens the copy may show it long after this call
     // returns: the copy goes when this program ends.
     AnotarCopiaTemporal(ruta);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(ruta)))
-        MensajeError(QStringLiteral("¡Imposible ejecutar la aplicación!"));
+    TheDesktop().open(QUrl::fromLocalFile(ruta), [ruta] {
+        MensajeError(QStringLiteral("¡Imposible ejecutar la aplicación!") + CRLF +
+                     QStringLiteral("No hay ningún programa que pueda abrir ") + ruta + QLatin1Char('.'));
+    });
 }
 
 void TfGENEDOCE::pbTraspasarClick()

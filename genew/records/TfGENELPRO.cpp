@@ -41,8 +41,10 @@ namespace {
 const QString kInstrucciones = QStringLiteral("InstruccionesListado");
 const QString kLineaCopia = QStringLiteral("GENEMLISLinea");
 constexpr int kNoVisible = 999;
-// Report pixels (2 mm) between a column's values and the next column's.
-constexpr int kHuecoColumnas = 8;
+// Report pixels (4 mm, three figures or so) between a column's values and
+// the next column's: a figure at the right of one column and a code at the
+// left of the next ("12" and "1") read as two values, not as "12 1".
+constexpr int kHuecoColumnas = 15;
 
 bool EsReal(const TField* f)
 {

@@ -62,6 +62,10 @@ TfGENEPREV::TfGENEPREV(QWidget* parent) : QDialog(parent)
     pbIAG = BotonHerramienta(this, barra, QStringLiteral("IA"), QStringLiteral("Preguntar a la IA sobre este informe"));
     barra->addStretch();
     pbSalir = new QPushButton(QStringLiteral("&Salir"), this);
+    // Enter in the page or zoom box goes to what was typed there; only a
+    // click (or Alt+S) leaves the preview.
+    pbSalir->setAutoDefault(false);
+    pbSalir->setDefault(false);
     barra->addWidget(pbSalir);
     layout->addLayout(barra);
     QRPreview1 = new qr::TQRPreview(this);

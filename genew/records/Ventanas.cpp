@@ -285,6 +285,13 @@ void TfGENECOPI::CopiarRegistrosAOtrasEmpresasCabLin(TQZLTable* Tabla1, TQZLTabl
 
 void TfGENECOPI::CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Lineas, const QString& Opciones)
 {
+    // With no other company to copy to, the window would offer nothing.
+    const QList<copiaempresas::Empresa> otras = copiaempresas::EmpresasDelUsuario(false);
+    if (otras.isEmpty()) {
+        MensajeInformacion(QStringLiteral("¡No hay otras empresas a las que copiar los registros! Ud. solo tiene acceso "
+                                          "a la empresa actual."));
+        return;
+    }
     if (!Opciones.contains(QLatin1String("SinPreguntar"))) {
         for (const QString& p :
              {QStringLiteral("¡Esta opción copiará todos los registros activos de la tabla!. Puede utilizar previamente "
@@ -304,7 +311,7 @@ void TfGENECOPI::CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTa
         if (e.Codigo == fGENEINIC->CodigoEmpresaActual)
             origen = e.Nombre;
     EditEmpresaOrigen->setText(origen);
-    Llenar(copiaempresas::EmpresasDelUsuario(false));
+    Llenar(otras);
     setWindowTitle(TModuloDatos::GetMsgIdioma(QStringLiteral("Copiar datos desde la empresa")) + QLatin1Char(' ') + origen);
     MantenerConsistencia->setChecked(false);
     MantenerConsistencia->setVisible(!Lineas.isEmpty());
@@ -313,7 +320,12 @@ void TfGENECOPI::CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTa
     const copiaempresas::ModoCopia modo = Agregar->isChecked()     ? copiaempresas::ModoCopia::Agregar
                                           : Sustituir->isChecked() ? copiaempresas::ModoCopia::Sustituir
                                                                    : copiaempresas::ModoCopia::AgregarYSustituir;
-    copiaempresas::CopiarRegistrosEmpresas(Cabecera, Lineas, EmpresasElegidas(), modo, MantenerConsistencia->isChecked());
+    const QList<int> elegidas = EmpresasElegidas();
+    if (elegidas.isEmpty()) {
+        MensajeInformacion(QStringLiteral("No ha seleccionado ninguna empresa: no se ha copiado ningún registro."));
+        return;
+    }
+    copiaempresas::CopiarRegistrosEmpresas(Cabecera, Lineas, elegidas, modo, MantenerConsistencia->isChecked());
 }
 
 QVariant TfGENECOPI::SeleccionarEmpresasAConsolidar()

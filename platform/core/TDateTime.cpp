@@ -1,7 +1,9 @@
 #include "platform/core/TDateTime.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/LocalTimeZone.h"
+#include "platform/core/Seam.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -218,9 +220,19 @@ TDateTime IncMonth(TDateTime dt, int months)
     return ComposeDateTime(date, TimeOf(dt));
 }
 
-TDateTime Now() { return TDateTime::fromQDateTime(LocalTimeZone::now()); }
-TDateTime Date() { return TDateTime::fromQDate(QDate::currentDate()); }
-TDateTime Time() { return TDateTime::fromQTime(QTime::currentTime()); }
+Clock::~Clock() = default;
+QDateTime Clock::now() { return LocalTimeZone::now(); }
+
+TDateTime Now() { return TDateTime::fromQDateTime(Seam<Clock>::get().now()); }
+// The system's date and time of day alone need no zone-aware date-time.
+TDateTime Date()
+{
+    return TDateTime::fromQDate(Seam<Clock>::isInstalled() ? Seam<Clock>::get().now().date() : QDate::currentDate());
+}
+TDateTime Time()
+{
+    return TDateTime::fromQTime(Seam<Clock>::isInstalled() ? Seam<Clock>::get().now().time() : QTime::currentTime());
+}
 
 // ---------------------------------------------------------------- formatting
 

@@ -19,3 +19,4 @@ const char* allowedQuestionSite() { return t_site; }
 
 InteractionWatch::~InteractionWatch() = default;
 void InteractionWatch::insideUnitOfWork(const char*) {}
+void InteractionWatch::questionAskedAgain(const QString&) {}

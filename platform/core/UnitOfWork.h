@@ -5,6 +5,8 @@
 // the person takes to answer; the program's units of work mark their bodies
 // so that a watch (the test suite's) can tell when a question reaches the
 // user from inside one.
+#include <QString>
+
 namespace unitofwork {
 
 // Held by the body of a unit of work while it runs; bodies nest.
@@ -47,4 +49,9 @@ class InteractionWatch {
 public:
     virtual ~InteractionWatch();
     virtual void insideUnitOfWork(const char* allowedSite);
+    // Told when a unit of work is about to ask a question it asked and had
+    // answered before, because a later run of it did not find that answer
+    // (what keys the answer changed between runs): the user would be asked
+    // the same thing again and again. Plain: nothing.
+    virtual void questionAskedAgain(const QString& text);
 };

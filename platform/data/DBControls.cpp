@@ -123,7 +123,7 @@ void TDBEdit::updateData()
         return;
     QString t = text();
     if (!f->EditMask.isEmpty())
-        t = MaskedTextToValue(f->EditMask, t);
+        t = MaskedTextToValue(f->EditMask, displayText());
     f->SetText(t);
 }
 

@@ -80,6 +80,12 @@ public:
             lista->setEditable(true);
             lista->setInsertPolicy(QComboBox::NoInsert);
             lista->addItems(c->PickList);
+            // The open list is as wide as its longest text, however narrow
+            // the column: texts that begin alike stay apart.
+            QAbstractItemView* vista = lista->view();
+            vista->setTextElideMode(Qt::ElideNone);
+            vista->setMinimumWidth(vista->sizeHintForColumn(0) + 2 * vista->frameWidth() +
+                                   vista->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vista));
             if (tamano > 0)
                 lista->lineEdit()->setMaxLength(tamano);
             // Esc on the open list closes it and gives the cell back.
@@ -120,7 +126,7 @@ public:
             return;
         }
         if (auto* e = qobject_cast<QLineEdit*>(editor); e && !maskOf(index).isEmpty()) {
-            model->setData(index, MaskedTextToValue(maskOf(index), e->text()), Qt::EditRole);
+            model->setData(index, MaskedTextToValue(maskOf(index), e->displayText()), Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -149,6 +155,25 @@ public:
                 && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+                return true;
+            }
+        }
+        // A masked cell left part blank (a time without its seconds, an
+        // empty optional time) is not the input mask's "acceptable input",
+        // on which the item view's own Tab and Enter insist: the field takes
+        // or refuses what was typed, as it does for any other cell.
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            auto* linea = qobject_cast<QLineEdit*>(object);
+            const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+            if (linea && !linea->inputMask().isEmpty() && !linea->hasAcceptableInput() && (tab || enter)
+                && (k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier) {
+                emit commitData(linea);
+                emit closeEditor(linea, !tab                            ? QAbstractItemDelegate::SubmitModelCache
+                                        : k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier)
+                                            ? QAbstractItemDelegate::EditPreviousItem
+                                            : QAbstractItemDelegate::EditNextItem);
                 return true;
             }
         }
@@ -680,6 +705,56 @@ void TDBGrid::keyPressEvent(QKeyEvent* e)
         QTableView::keyPressEvent(&tab);
         e->setAccepted(tab.isAccepted());
         return;
+    }
+    // Insert adds a row before the current one, Down past the last row (or
+    // in a grid without rows) one after it, as the class library's grids do;
+    // a new row left untouched is not followed by another.
+    if ((e->key() == Qt::Key_Insert || e->key() == Qt::Key_Down)
+        && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && ds && ds->Active()
+        && (m_options & dgEditing) && !m_readOnly && ds->CanModify()) {
+        const bool ultimaFila = !currentIndex().isValid() || currentIndex().row() + 1 >= m_model->rowCount();
+        if (e->key() == Qt::Key_Insert || ultimaFila) {
+            e->accept();
+            // What the open cell holds goes into the row first.
+            if (QWidget* editor = indexWidget(currentIndex())) {
+                commitData(editor);
+                if (m_commitRefused && editor == m_refusedEditor)
+                    return;
+                closeEditor(editor, QAbstractItemDelegate::NoHint);
+            }
+            if (ds->State() == dsInsert && !ds->Modified())
+                return;
+            try {
+                const bool insertando = ds->State() == dsInsert;
+                ds->CheckBrowseMode();
+                if (ds->State() != dsBrowse)
+                    return;
+                if (e->key() == Qt::Key_Insert) {
+                    ds->Insert();
+                } else {
+                    // A table read in blocks may hold more rows than the grid
+                    // has yet: only its true end takes a new row.
+                    if (!insertando && !ds->IsEmpty()) {
+                        ds->Next();
+                        if (!ds->Eof())
+                            return;
+                    }
+                    ds->Append();
+                }
+            } catch (const EAbort&) {
+                return;  // the refusal was told
+            } catch (const Exception& ex) {
+                HandleApplicationException(ex, this);
+                return;
+            }
+            const int fila = m_model->CurrentRow();
+            int primera = 0;
+            while (primera < m_model->columnCount() && isColumnHidden(primera))
+                ++primera;
+            if (fila >= 0 && fila < m_model->rowCount() && primera < m_model->columnCount())
+                setCurrentIndex(m_model->index(fila, primera));
+            return;
+        }
     }
     if (e->key() == Qt::Key_Down && (e->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
         if (TColumn* c = ColumnAtView(SelectedIndex()); c && !c->PickList.isEmpty()) {

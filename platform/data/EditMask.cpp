@@ -73,6 +73,66 @@ QChar applyCase(QChar c, int rule)
     return rule > 0 ? c.toUpper() : rule < 0 ? c.toLower() : c;
 }
 
+bool isRequired(QChar placeholder)
+{
+    switch (placeholder.unicode()) {
+    case 'L': case 'A': case 'C': case '0':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A time typed without its last parts ("06:00:  ", "06:  :  ") is that time
+// at 0 for them: in a mask whose literals are all time separators, trailing
+// groups left wholly blank after complete ones become zeros. `shown` holds
+// one character per mask position, blanks as ' '.
+QString completeTime(const QList<MaskItem>& items, QString shown)
+{
+    const QChar separator = FormatSettings().TimeSeparator;
+    for (const MaskItem& it : items)
+        if (it.literal && it.ch != separator)
+            return shown;
+    struct Group {
+        int from, to;  // positions [from, to)
+    };
+    QList<Group> groups;
+    for (int i = 0; i < items.size();) {
+        if (items[i].literal) {
+            ++i;
+            continue;
+        }
+        const int from = i;
+        while (i < items.size() && !items[i].literal)
+            ++i;
+        groups.append({from, i});
+    }
+    auto blank = [&](const Group& g) {
+        for (int i = g.from; i < g.to; ++i)
+            if (shown[i] != QLatin1Char(' '))
+                return false;
+        return true;
+    };
+    auto complete = [&](const Group& g) {
+        for (int i = g.from; i < g.to; ++i)
+            if (shown[i] == QLatin1Char(' ') && isRequired(items[i].ch))
+                return false;
+        return true;
+    };
+    int filled = 0;
+    while (filled < groups.size() && !blank(groups[filled]) && complete(groups[filled]))
+        ++filled;
+    if (filled == 0 || filled == groups.size())
+        return shown;
+    for (int g = filled; g < groups.size(); ++g)
+        if (!blank(groups[g]))
+            return shown;
+    for (int g = filled; g < groups.size(); ++g)
+        for (int i = groups[g].from; i < groups[g].to; ++i)
+            shown[i] = QLatin1Char('0');
+    return shown;
+}
+
 }  // namespace
 
 TEditMask TEditMask::parse(const QString& editMask)
@@ -166,13 +226,22 @@ QString EditMaskToInputMask(const QString& editMask)
 QString MaskedTextToValue(const QString& editMask, const QString& text)
 {
     const TEditMask m = TEditMask::parse(editMask);
+    const QList<MaskItem> items = itemsOf(m.mask);
     QString shown = text;
     shown.replace(m.blank, QLatin1Char(' '));
+    if (shown.size() == items.size()) {
+        // Nothing typed in any position: no value, not the bare literals.
+        bool empty = true;
+        for (int i = 0; i < items.size() && empty; ++i)
+            empty = items[i].literal || shown[i] == QLatin1Char(' ');
+        if (empty)
+            return QString();
+        shown = completeTime(items, shown);
+    }
     QString out;
     if (m.saveLiterals) {
         out = shown;
     } else {
-        const QList<MaskItem> items = itemsOf(m.mask);
         for (int i = 0; i < items.size() && i < shown.size(); ++i)
             if (!items[i].literal)
                 out += shown[i];

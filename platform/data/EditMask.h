@@ -18,6 +18,8 @@ struct TEditMask {
 QString FormatMaskText(const QString& editMask, const QString& value);
 // The Qt input mask that accepts what the edit mask accepts.
 QString EditMaskToInputMask(const QString& editMask);
-// The value to store from the text a masked control holds: without the
-// literals when the mask does not save them; blanks at the end removed.
+// The value to store from the text a masked control shows (its display text,
+// one character per mask position): without the literals when the mask does
+// not save them; blanks at the end removed. A text with nothing typed is no
+// value; a time without its last parts has them at 0 ("06:00:  " is 06:00:00).
 QString MaskedTextToValue(const QString& editMask, const QString& text);

@@ -558,12 +558,46 @@ QVariant TDateTimeField::normalize(const QVariant& value) const
     return dt.toQDateTime();
 }
 
+namespace {
+
+// A display format that shows a time and no date: "hh:nn:ss", "HH:MM".
+bool isTimeOnlyFormat(const QString& format)
+{
+    bool time = false, date = false, hasM = false, quoted = false;
+    QChar quote;
+    for (QChar c : format) {
+        if (quoted) {
+            quoted = c != quote;
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quoted = true;
+            quote = c;
+            continue;
+        }
+        switch (c.toLower().unicode()) {
+        case 'h': case 'n': case 's': case 'z': case 't': time = true; break;
+        case 'd': case 'y': case 'c': case 'e': case 'g': date = true; break;
+        case 'm': hasM = true; break;
+        default: break;
+        }
+    }
+    // "m" after an hour is the minutes, else the month.
+    return time && !date && !(hasM && !format.contains(QLatin1Char('h'), Qt::CaseInsensitive));
+}
+
+}  // namespace
+
 QString TDateTimeField::textOf(const QVariant& v, bool display) const
 {
     if (isNullFieldValue(v))
         return QString();
     const TDateTime dt = VarToDateTime(v);
     if (display && !DisplayFormat.isEmpty())
+        return FormatDateTime(DisplayFormat, dt);
+    // A time kept in a date-time field (on the zero date) and shown as a time
+    // is edited as that time: the zero date is no one's to read or type.
+    if (!display && m_dataType == ftDateTime && dt.value() >= 0 && dt.value() < 1 && isTimeOnlyFormat(DisplayFormat))
         return FormatDateTime(DisplayFormat, dt);
     switch (m_dataType) {
     case ftDate: return DateToStr(dt);

@@ -20,6 +20,13 @@ DbError::DbError(Kind kind, const QString& sqlServerText, const QString& backend
 {
 }
 
+DbError DbError::lockWaitRanOut(const QString& sqlServerText, const QString& backendMessage)
+{
+    DbError e(LockConflict, sqlServerText, backendMessage);
+    e.m_waitRanOut = true;
+    return e;
+}
+
 const char* DbErrorKindName(DbError::Kind k)
 {
     switch (k) {

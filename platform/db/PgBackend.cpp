@@ -12,6 +12,7 @@
 // by a Cursor the program keeps open is read whole (a half-read result would
 // block the next statement). Values are turned into the program's as they
 // are asked for.
+#include "platform/db/LockWait.h"
 #include "platform/db/Physical.h"
 #include "platform/db/SqlCatalog.h"
 #include "platform/db/SqlValues.h"
@@ -172,7 +173,12 @@ PgError errorOf(PGconn* conn, const PGresult* r)
     }
     if (code == u"28P01" || code == u"28000")
         throw DbError(DbError::LoginFailed, QStringLiteral("Login failed for user."), msg);
-    if (code == u"40P01" || code == u"55P03" || code == u"40001")
+    // lock_timeout ran out: the wait the program bounds (LockWait.h)
+    if (code == u"55P03")
+        throw DbError::lockWaitRanOut(QStringLiteral("Lock request time out period exceeded. A deadlock was detected: "
+                                                     "the data is locked by another session."),
+                                      msg);
+    if (code == u"40P01" || code == u"40001")
         throw DbError(DbError::LockConflict,
                       QStringLiteral("Transaction was deadlocked on lock resources with another process. A deadlock was "
                                      "detected."),
@@ -540,7 +546,9 @@ public:
         }
         PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
         bootstrap();
-        execute(QStringLiteral("SET DateStyle = 'ISO, MDY'"), {});
+        m_lockTimeoutMs = LockWaitTimeout().count();
+        plain((QByteArray("SET DateStyle = 'ISO, MDY'; SET lock_timeout = ") + QByteArray::number(m_lockTimeoutMs))
+                  .constData());
         execute(QStringLiteral("DELETE FROM master.vk_sessions WHERE backend_pid NOT IN (SELECT pid FROM pg_stat_activity)"),
                 {});
         auto c = query(QStringLiteral("SELECT version()"), {});
@@ -981,8 +989,11 @@ public:
                 a.changed = changedRows(trip.results[i]);
             answers.push_back(std::move(a));
         }
-        if (trip.failedStep < 0)
+        if (trip.failedStep < 0) {
+            if (savepoint.isEmpty())
+                lockTimeoutKept();
             return true;
+        }
         failedAt = failedItem;
         if (failedItem >= 0 && items[size_t(failedItem)].writtenTables)
             writtenTables = *items[size_t(failedItem)].writtenTables;
@@ -1274,6 +1285,31 @@ public:
     {
         if (m_streaming)
             m_streaming->takeRest();
+        if (m_lockTimeoutMs != LockWaitTimeout().count())
+            sendLockTimeout();
+    }
+
+    // The session's lock_timeout follows the program's lock wait time
+    // (LockWait.h), sent before the next statement once it changed. A SET
+    // inside a transaction is undone with it: until the transaction
+    // commits, a roll-back makes it to be sent again.
+    void sendLockTimeout()
+    {
+        const qint64 wanted = LockWaitTimeout().count();
+        const bool inTransaction = PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+        PGresult* r = PQexec(m_conn, (QByteArray("SET lock_timeout = ") + QByteArray::number(wanted)).constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok)
+            return;  // an aborted transaction: the next statement fails anyway, and this is tried again
+        m_lockTimeoutMs = wanted;
+        m_lockTimeoutUndoable = m_lockTimeoutUndoable || inTransaction;
+    }
+    void lockTimeoutKept() { m_lockTimeoutUndoable = false; }
+    void lockTimeoutUndone()
+    {
+        if (std::exchange(m_lockTimeoutUndoable, false))
+            m_lockTimeoutMs = -1;
     }
 
     qint64 execute(const QString& sql, const QVariantList& params) override
@@ -1462,6 +1498,7 @@ public:
         m_endRunWithStatement = false;
         if (!std::exchange(m_beginPending, false))
             plain("COMMIT");
+        lockTimeoutKept();
     }
     // Travels ahead of the next statement, after the BEGIN or the savepoint
     // it follows; the roll-back that ends the run ends it too (a savepoint's
@@ -1526,6 +1563,7 @@ public:
         const bool ended = std::exchange(m_runEnded, false);
         if (!std::exchange(m_beginPending, false) && !ended)
             PQclear(PQexec(m_conn, "ROLLBACK"));
+        lockTimeoutUndone();
     }
     // Plain statements: the savepoint of each statement (run()) must not wrap
     // these, or releasing it would release them too.
@@ -1548,6 +1586,7 @@ public:
     {
         if (!dropPendingSavepoint(name))
             plain(QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(name));
+        lockTimeoutUndone();
     }
     // A savepoint not yet sent ends here, with those set after it.
     bool dropPendingSavepoint(const QString& name)
@@ -1641,6 +1680,8 @@ private:
     QSet<QByteArray> m_seenOnce, m_unpreparable;  // texts without values, by what became of them
     qint64 m_lastPrepared = 0;
     bool m_lastvalDefined = false;  // lastval() has a value in this session (it fails until then)
+    qint64 m_lockTimeoutMs = -1;        // the session's lock_timeout as last sent (-1: not known)
+    bool m_lockTimeoutUndoable = false;  // sent inside the running transaction
 };
 
 }  // namespace

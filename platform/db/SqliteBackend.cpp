@@ -4,10 +4,12 @@
 // run through the sqlite3 API on the handle of Qt's QSQLITE connection (Qt
 // owns the connection; we keep prepared statements and read declared types).
 #include "platform/core/LocalTimeZone.h"
+#include "platform/db/LockWait.h"
 #include "platform/db/Physical.h"
 #include "platform/db/SqlCatalog.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/TextCollation.h"
+#include "platform/db/WritersTurn.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,8 +20,11 @@
 #include <QSqlDriver>
 #include <QUuid>
 #include <QCryptographicHash>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <string_view>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -337,7 +342,16 @@ void fnTypeInfo(sqlite3_context* ctx, int, sqlite3_value** a)
 
 // ------------------------------------------------------------------ errors
 
-[[noreturn]] void throwSqlite(sqlite3* db, int rc, const QStringList& written)
+// The text of a lock wait that ran out, the same on both backends.
+QString lockWaitText()
+{
+    return QStringLiteral("Lock request time out period exceeded. A deadlock was detected: the data is locked by "
+                          "another session.");
+}
+
+// waitedOut: the busy handler gave up after the whole wait (a busy that
+// ends at once, as on a stale snapshot, did not wait).
+[[noreturn]] void throwSqlite(sqlite3* db, int rc, const QStringList& written, bool waitedOut = false)
 {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     const int ext = sqlite3_extended_errcode(db);
@@ -358,11 +372,10 @@ void fnTypeInfo(sqlite3_context* ctx, int, sqlite3_value** a)
         ThrowDuplicateKey(table, ext == SQLITE_CONSTRAINT_PRIMARYKEY ? QString() : QStringLiteral("%1 (unique)").arg(table),
                           msg);
     }
+    if ((rc & 0xff) == SQLITE_BUSY && waitedOut)
+        throw DbError::lockWaitRanOut(lockWaitText(), msg);
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-        throw DbError(DbError::LockConflict,
-                      QStringLiteral("Lock request time out period exceeded. A deadlock was detected: the data is "
-                                     "locked by another session."),
-                      msg);
+        throw DbError(DbError::LockConflict, lockWaitText(), msg);
     if (msg.contains(u"syntax error") || msg.startsWith(u"incomplete input"))
         throw DbError(DbError::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(msg.section(u'"', 1, 1)), msg);
     if (msg.startsWith(u"no such function: ") || msg.startsWith(u"wrong number of arguments to function ") ||
@@ -437,7 +450,9 @@ public:
             const QVariant h = q.driver()->handle();
             m_db = *static_cast<sqlite3* const*>(h.constData());
         }
-        sqlite3_busy_timeout(m_db, 10000);
+        sqlite3_busy_handler(m_db, busyWait, this);
+        m_turn = std::make_unique<WritersTurn>(m_folder + QStringLiteral("/writers.lock"),
+                                               m_folder + QStringLiteral("/master.db"));
         sqlitetext::registerTextFunctions(m_db);
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         sqlite3_create_function(m_db, "vk_getdate", 0, SQLITE_UTF8, nullptr, fnGetDate, nullptr, nullptr);
@@ -542,12 +557,25 @@ public:
                                                 &k.stmt, nullptr);
             if (rc != SQLITE_OK) {
                 sqlite3_finalize(k.stmt);
-                throwSqlite(m_db, rc, writtenTables);
+                fail(rc);
             }
         }
         if (m_queryOnly && !mayRunQueryOnly(k.stmt)) {
             giveBack(sql, std::move(k));
             throw DbError(DbError::Other, QStringLiteral("attempt to write a readonly database"), QString());
+        }
+        // A write outside a transaction (a transaction of its own) queues
+        // with the other writers too, until the statement is given back.
+        if (!m_turnStatement && !m_turn->held() && sqlite3_get_autocommit(m_db) && !sqlite3_stmt_readonly(k.stmt)) {
+            const auto deadline = std::chrono::steady_clock::now() + LockWaitTimeout();
+            try {
+                takeTurn(deadline);
+            } catch (...) {
+                giveBack(sql, std::move(k));
+                throw;
+            }
+            m_turnStatement = k.stmt;
+            m_busyDeadline = deadline;
         }
         return k;
     }
@@ -569,6 +597,11 @@ public:
     void giveBack(const QString& sql, KeptStatement k)
     {
         sqlite3_reset(k.stmt);
+        if (k.stmt == m_turnStatement) {
+            m_turnStatement = nullptr;
+            m_busyDeadline.reset();
+            m_turn->release();
+        }
         sqlite3_clear_bindings(k.stmt);
         if (m_stmts.size() > 300)
             finalizeKept();
@@ -618,7 +651,7 @@ public:
                 }
                 }
             if (rc != SQLITE_OK)
-                throwSqlite(m_db, rc, writtenTables);
+                fail(rc);
         }
     }
 
@@ -640,11 +673,12 @@ public:
         int rc;
         try {
             bind(k.stmt, params);
+            m_busyRanOut = false;
             do {
                 rc = sqlite3_step(k.stmt);
             } while (rc == SQLITE_ROW);
             if (rc != SQLITE_DONE)
-                throwSqlite(m_db, rc, writtenTables);
+                fail(rc);
         } catch (...) {
             giveBack(sql, std::move(k));
             throw;
@@ -653,7 +687,40 @@ public:
         return sqlite3_changes64(m_db);
     }
 
-    [[noreturn]] void fail(int rc) { throwSqlite(m_db, rc, writtenTables); }
+    [[noreturn]] void fail(int rc) { throwSqlite(m_db, rc, writtenTables, std::exchange(m_busyRanOut, false)); }
+    // A step begins: a busy it meets has not waited yet.
+    void stepping() { m_busyRanOut = false; }
+
+    // SQLite's busy wait, bounded by the lock wait time as PostgreSQL's
+    // lock_timeout bounds a wait there: from the first busy of a lock
+    // request, or up to the deadline of the writers' turn it follows.
+    static int busyWait(void* self, int count) { return static_cast<SqlitePhysical*>(self)->busy(count); }
+    int busy(int count)
+    {
+        static constexpr int kPauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+        const auto now = std::chrono::steady_clock::now();
+        if (count == 0)
+            m_busySince = now;
+        const auto deadline = m_busyDeadline ? *m_busyDeadline : m_busySince + LockWaitTimeout();
+        if (now >= deadline) {
+            m_busyRanOut = true;
+            return 0;
+        }
+        const auto pause = std::chrono::milliseconds(kPauses[std::min(count, int(std::size(kPauses)) - 1)]);
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        return 1;
+    }
+
+    // The data folder's writers' turn (WritersTurn.h), waited for up to the
+    // lock wait time; one that does not come fails as a lock wait that ran out.
+    void takeTurn(WritersTurn::Deadline deadline)
+    {
+        if (!m_turn->take(deadline))
+            throw DbError::lockWaitRanOut(lockWaitText(),
+                                          QStringLiteral("the writers' turn of %1 did not come within %2 ms")
+                                              .arg(m_folder)
+                                              .arg(LockWaitTimeout().count()));
+    }
 
     // ----------------------------------------------------------- databases
 
@@ -898,7 +965,22 @@ public:
     // be upgraded): the classic read-the-counter-then-insert of two users, or
     // two copies creating a new installation's tables. Taking the write lock
     // at the start makes the second one wait its turn instead.
-    void rawBegin() override { execute(QStringLiteral("BEGIN IMMEDIATE"), {}); }
+    // The writers' turn comes first, so that writers get SQLite's write lock
+    // in the order they asked for it; the transaction holds it to its end.
+    void rawBegin() override
+    {
+        const auto deadline = std::chrono::steady_clock::now() + LockWaitTimeout();
+        takeTurn(deadline);
+        m_busyDeadline = deadline;
+        try {
+            execute(QStringLiteral("BEGIN IMMEDIATE"), {});
+        } catch (...) {
+            m_busyDeadline.reset();
+            m_turn->release();
+            throw;
+        }
+        m_busyDeadline.reset();
+    }
     // Every statement of a read-only run is checked to write nothing before
     // it steps (readOnly below), so the run needs no transaction of its own:
     // each statement reads in its own, and no writer waits on the run.
@@ -906,9 +988,25 @@ public:
     // Checked statement by statement: setting the engine's query_only flag
     // would expire every kept statement of the connection, twice a run.
     void readOnly(bool on) override { m_queryOnly = on; }
-    void rawCommit() override { execute(QStringLiteral("COMMIT"), {}); }
+    // A commit that fails leaves the transaction (and the turn) to its
+    // roll-back, unless the engine ended it already.
+    void rawCommit() override
+    {
+        try {
+            execute(QStringLiteral("COMMIT"), {});
+        } catch (...) {
+            if (sqlite3_get_autocommit(m_db))
+                m_turn->release();
+            throw;
+        }
+        m_turn->release();
+    }
     void rawRollback() override
     {
+        struct EndTurn {
+            WritersTurn& turn;
+            ~EndTurn() { turn.release(); }
+        } end{*m_turn};
         if (!sqlite3_get_autocommit(m_db))
             execute(QStringLiteral("ROLLBACK"), {});
     }
@@ -1016,6 +1114,13 @@ private:
     QHash<QString, QString> m_aliases;   // lower-case name -> attachment name
     QHash<QString, KeptStatement> m_stmts;
     bool m_queryOnly = false;  // a read-only run is running
+    std::unique_ptr<WritersTurn> m_turn;
+    sqlite3_stmt* m_turnStatement = nullptr;  // a write outside a transaction holding the turn
+    // The busy wait's bound while it follows the writers' turn (else it
+    // counts from the busy's beginning), and whether it ran out.
+    std::optional<std::chrono::steady_clock::time_point> m_busyDeadline;
+    std::chrono::steady_clock::time_point m_busySince;
+    bool m_busyRanOut = false;
 };
 
 namespace {
@@ -1135,6 +1240,7 @@ bool SqliteCursor::next()
 {
     if (m_done)
         return false;
+    m_owner->stepping();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;

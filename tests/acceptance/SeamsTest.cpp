@@ -8,6 +8,7 @@
 #include "bonus/TfPRIMMENU.h"
 #include "components/QZLDBGrid.h"
 #include "components/QZLTable.h"
+#include "components/Transaccion.h"
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/ListadoProgramable.h"
 #include "genew/framework/Aplicacion.h"
@@ -22,6 +23,7 @@
 #include "genew/framework/VentanasRegistro.h"
 #include "genew/helpers/Avisos.h"
 #include "genew/printing/engine/ServiciosImpreso.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Seam.h"
 #include "warehouse/TMDAlmacen.h"
 #include "production/TfPRODTRAB_Calendario.h"
@@ -151,7 +153,8 @@ std::map<QString, Costura> Costuras()
          miembro("ConfiguracionIA", &SV::ConfiguracionIA), miembro("ConmutarDictado", &SV::ConmutarDictado)});
     c["RelojActividad"] = costura<RelojActividad>(P::Plano, {}, "the system's clock");
     c["ServiciosAplicacion"] = costura<ServiciosAplicacion>(
-        P::Plano, {}, "the end, the restart and the exception handler of the running application");
+        P::Plano, {},
+        "the end, the restart, a program started detached and the exception handler of the running application");
     using VD = VentanasDialogos;
     c["VentanasDialogos"] = costura<VD>(
         P::Programa, {miembro("MantenimientoLista", &VD::MantenimientoLista),
@@ -177,6 +180,9 @@ std::map<QString, Costura> Costuras()
     c["InformesTabla"] = costura<InformesTabla>(
         P::Programa, {miembro("EsDataSetDeInforme", &InformesTabla::EsDataSetDeInforme)});
     c["AvisosAyudas"] = costura<AvisosAyudas>(P::Programa, {miembro("Advertencia", &AvisosAyudas::Advertencia)});
+    c["ServiciosBloqueo"] = costura<ServiciosBloqueo>(
+        P::Programa, {miembro("ReintentarRegistroBloqueado", &ServiciosBloqueo::ReintentarRegistroBloqueado)});
+    c["Clock"] = costura<Clock>(P::Plano, {}, "the system's local time");
     c["VentanaDiagnosticoInstalacion"] = costura<VentanaDiagnosticoInstalacion>(P::Programa);
     c["DocumentosWord"] = costura<DocumentosWord>(
         P::Programa, {miembro("Rellenar", &DocumentosWord::Rellenar), miembro("Texto", &DocumentosWord::Texto)});
@@ -210,6 +216,7 @@ std::map<QString, Costura> Costuras()
              {"WebViewFactory", "the program entry installs the browser engine's (main.cpp)"},
              {"EnvioSmtp", "sends through libcurl"},
              {"ProgramaCorreo", "hands the mail to the desktop's mail program"},
+             {"Desktop", "hands addresses and files to the desktop's opener and listens for its answer"},
              {"PortFactory", "opens the serial ports"},
              {"AudioInputs", "records from the computer's audio input"},
              {"ProgramaEnEjecucion", "the running program's file name"},

@@ -12,6 +12,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
 #include "tests/attendance/AttendanceFixture.h"
+#include "tests/support/Teclado.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -298,6 +299,47 @@ TEST_P(OperatorInterchangeTest, ClosingIsRefusedDuringARunAndEnterMovesOnInTheGr
     procesarEventos();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(vigia.isNull());
+}
+
+// A pair is added in the grid as in any grid of the program: Insert, or
+// Down past the last row (a new row left untouched gets no other). A text
+// file is read with the general separator, and lines without it are told.
+TEST_P(OperatorInterchangeTest, PairsAreTypedInTheGridAndFileLinesWithoutTheSeparatorAreTold)
+{
+    TfPRESIOPE v;
+    v.show();
+    QApplication::setActiveWindow(&v);
+    v.DBGrid1->setFocus();
+    procesarEventos();
+    auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
+    auto teclear = [&](const QString& texto) { teclado::teclear(v.DBGrid1, texto); };
+    ASSERT_TRUE(v.Temporal->IsEmpty());
+    tecla(Qt::Key_Insert);
+    ASSERT_EQ(v.Temporal->State(), dsInsert);
+    EXPECT_EQ(v.DBGrid1->currentIndex().column(), 0);
+    teclear("12");
+    tecla(Qt::Key_Tab);
+    teclear("41");
+    tecla(Qt::Key_Down);  // saved with its check; a new row follows
+    EXPECT_EQ(v.Temporal->State(), dsInsert);
+    tecla(Qt::Key_Down);  // the new row is untouched: no other
+    teclear("15");
+    tecla(Qt::Key_Tab);
+    teclear("42");
+    tecla(Qt::Key_Down);
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(filas(v), "12>41 Pendiente, 15>42 Pendiente");
+    EXPECT_EQ(mensajes(), QStringList());
+
+    run("DELETE FROM PARAGENE");
+    run("INSERT INTO PARAGENE (IdRegistro, CaracterSeparadorASCII) VALUES (1, '@')");
+    crear();
+    v.InicializarTabla();
+    user().file(archivo("12@40\r\n20;21\r\n"));
+    v.ImportarTexto();
+    EXPECT_EQ(filas(v), "12>40 Pendiente, 20;21> Pendiente");
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡1 línea del archivo no tiene el separador «@» (Carácter Separador ASCII de "
+                                      "los Parámetros Globales) entre el Operario Origen y el Operario Destino!"});
 }
 
 TEST_P(OperatorInterchangeTest, TheGridNamesTheOriginAndTheImportFilterChoosesTheOperators)

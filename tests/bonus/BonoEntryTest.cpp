@@ -7,6 +7,7 @@
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/ServiciosVentanas.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "production/TfPRODTRAB.h"
@@ -15,7 +16,9 @@
 #include "tests/bonus/BonusFixture.h"
 #include "tests/support/LogCapturado.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,7 +102,7 @@ TEST_P(BonoEntryTest, TheTimeComesFromStartAndEndUnlessOneWasTyped)
     f(v, "FechaFinal")->SetAsDateTime(TDateTime(46082));
     f(v, "HoraFinal")->SetAsDateTime(TDateTime(10.5 / 24));
     v.pbConformeClick();
-    EXPECT_EQ(mensajes(), (QStringList{antesDeEmpezar, "A: ¡ El registro no ha sido grabado !"}));
+    EXPECT_EQ(mensajes(), QStringList{antesDeEmpezar}) << "the refusal says why; no second message";
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONO")), "1");
     f(v, "FechaFinal")->SetAsDateTime(TDateTime(46083));
 
@@ -577,6 +580,54 @@ TEST_P(BonoTypedTest, AnInvalidDateOrTimeKeepsTheCursorInItsCell)
     }
 }
 
+// A bono that starts later than the clock: the end date is left while the
+// end time still holds the clock's time of the new row, which is no error
+// yet; Enter goes on to the end time, which edits as a time, and the bono
+// typed whole is saved. An end before the start is still refused there.
+TEST_P(BonoTypedTest, ABonoThatStartsLaterThanTheClockIsTypedWithEnter)
+{
+    struct Reloj : Clock {
+        QDateTime now() override { return QDateTime(QDate(2026, 12, 10), QTime(6, 5)); }
+    } reloj;
+    {
+        ScopedSeam<Clock> usarReloj(reloj);
+        pulsar(v->pbAgregar);
+    }
+    ASSERT_EQ(v->Table1->State(), dsInsert);
+    tecla(Qt::Key_Return);
+    teclear("5");
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(v->DBGrid1->SelectedIndex(), columna(*v, "Fecha"));
+    teclear("10/12/2026");
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(v->DBGrid1->SelectedIndex(), columna(*v, "Hora"));
+    teclear("10:15");
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(v->DBGrid1->SelectedIndex(), columna(*v, "FechaFinal"));
+    teclear("10/12/2026");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(mensajes(), QStringList());
+    ASSERT_EQ(v->DBGrid1->SelectedIndex(), columna(*v, "HoraFinal"));
+    EXPECT_EQ(s(v->DBGrid1->currentIndex().data(Qt::EditRole).toString()), "06:05:00");
+
+    // An end before the start, left: refused in its cell.
+    teclear("09:00");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ La fecha y hora final no pueden ser anteriores a las de inicio !"});
+    EXPECT_EQ(v->DBGrid1->SelectedIndex(), columna(*v, "HoraFinal"));
+
+    if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        editor->clear();
+    teclear("14:00");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(f(*v, "FechaFinal")->AsDateTime().toQDateTime().date(), QDate(2026, 12, 10));
+    EXPECT_EQ(s(FormatDateTime("hh:nn:ss", f(*v, "HoraFinal")->AsDateTime())), "14:00:00");
+    pulsar(v->pbConforme);
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT Tiempo FROM BONO WHERE NumeroBono = 42")), "3,75");
+}
+
 TEST_P(BonoTypedTest, LettersInTheNumberOfANewRowKeepTheRow)
 {
     pulsar(v->pbAgregar);
@@ -612,6 +663,30 @@ TEST_P(BonoTypedTest, TypingInAPickListColumnEditsItsCell)
     EXPECT_EQ(mensajes(), QStringList());
     pulsar(v->pbConforme);
     EXPECT_EQ(s(sql("SELECT UnidadTiempo FROM BONO WHERE NumeroBono = 41")), "P/Hora");
+}
+
+// The work type's open list is as wide as its longest type: "Parada
+// Imputable" and "Parada No Imputable" read whole, not cut alike.
+TEST_P(BonoTypedTest, TheWorkTypesListShowsEveryTypeWhole)
+{
+    ASSERT_TRUE(v->Table1->Locate("NumeroBono", 41));
+    // A column narrower than its longest type (a larger font does as much).
+    const int col = columna(*v, "TipoTrabajo");
+    v->DBGrid1->setColumnWidth(col, v->DBGrid1->fontMetrics().horizontalAdvance("Parada Imputable") / 2);
+    clicEn(col);
+    v->DBGrid1->ShowPickList();
+    procesarEventos();
+    auto* lista = qobject_cast<QComboBox*>(v->DBGrid1->indexWidget(v->DBGrid1->currentIndex()));
+    ASSERT_NE(lista, nullptr);
+    QAbstractItemView* vista = lista->view();
+    ASSERT_TRUE(vista->isVisible());
+    ASSERT_GE(lista->findText("Parada No Imputable"), 0);
+    for (int i = 0; i < lista->count(); ++i) {
+        const QModelIndex item = vista->model()->index(i, 0);
+        EXPECT_GE(vista->viewport()->width(), vista->sizeHintForIndex(item).width()) << s(lista->itemText(i));
+    }
+    lista->hidePopup();
+    tecla(Qt::Key_Escape);
 }
 
 TEST_P(BonoTypedTest, AnUnknownOperatorIsSaidOncePerMove)

@@ -7,6 +7,7 @@
 #include "bonus/TfPRIMLPRI.h"
 #include "bonus/TfPRIMRPRI.h"
 #include "bonus/TirasPrima.h"
+#include "genew/printing/TfVOREZURO.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "genew/datamodule/ServiciosImpresion.h"
@@ -158,9 +159,9 @@ TEST(TirasPrima, TheStripTableDefinitionAndTheBonoStatementAreWrittenAsGiven)
     EXPECT_EQ(s(TfPMQRRPRI::DefinicionTemporal().section("\r\n", 1, 1)), "/C/1/CodigoOperario/ftSmallint/0/*/");
 }
 
-// A day's strip shows the planned time in the unit the bonos were planned
-// in; bonos planned apart add up the hours they plan.
-TEST(TirasPrima, TheDayStripShowsThePlannedTimeInTheBonosUnit)
+// A day's strip shows the hours its bonos plan, whatever unit each bono was
+// planned in and however many bonos the day has: one meaning under "Horas".
+TEST(TirasPrima, TheDayStripShowsTheHoursItsBonosPlan)
 {
     struct Plan {
         const char* unidad;
@@ -170,15 +171,16 @@ TEST(TirasPrima, TheDayStripShowsThePlannedTimeInTheBonosUnit)
         const char* nombre;
         QList<Plan> bonos;
         double previsto;
-        const char* unidad;
     };
     const Case cases[] = {
-        {"hours planned, fewer worked", {{"Horas", 5, 0, 4}}, 5, "Horas"},
-        {"a rate, more pieces made", {{"P/Hora", 20, 100, 4}}, 20, "P/Hora"},
-        {"one operation in two bonos", {{"P/Hora", 20, 60, 2}, {"P/Hora", 20, 30, 2}}, 20, "P/Hora"},
-        {"hours a piece", {{"Horas", 0.1, 50, 4}}, 0.1, "Horas"},
-        {"planned apart", {{"Horas", 5, 0, 4}, {"P/Hora", 20, 100, 4}, {"Horas", 0.1, 30, 2}}, 13, "Horas"},
-        {"a stop without unit", {{"", 0, 0, 1}}, 0, ""},
+        {"hours planned, fewer worked", {{"Horas", 5, 0, 4}}, 5},
+        {"a rate, more pieces made", {{"P/Hora", 20, 100, 4}}, 5},
+        {"one operation in two bonos", {{"P/Hora", 20, 60, 2}, {"P/Hora", 20, 30, 2}}, 4.5},
+        {"hours a piece, one bono", {{"Horas", 0.1, 50, 4}}, 5},
+        {"hours a piece, two bonos", {{"Horas", 0.1, 50, 4}, {"Horas", 0.1, 10, 1}}, 6},
+        {"planned apart", {{"Horas", 5, 0, 4}, {"P/Hora", 20, 100, 4}, {"Horas", 0.1, 30, 2}}, 13},
+        {"a rate of 0", {{"P/Hora", 0, 100, 4}}, 0},
+        {"a stop without unit", {{"", 0, 0, 1}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nombre);
@@ -211,7 +213,7 @@ TEST(TirasPrima, TheDayStripShowsThePlannedTimeInTheBonosUnit)
         ASSERT_EQ(tiras.RecordCount(), 1);
         tiras.First();
         EXPECT_NEAR(tiras.FieldByName("TiempoPrevisto")->AsFloat(), c.previsto, 1e-9);
-        EXPECT_EQ(s(tiras.FieldByName("UnidadTiempo")->AsString()), c.unidad);
+        EXPECT_EQ(s(tiras.FieldByName("UnidadTiempo")->AsString()), "Horas");
     }
 }
 
@@ -221,6 +223,8 @@ TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
     VOSKELT_REQUIRE_PROGRAM("pdftoppm");
     escenario();
     run("UPDATE BONO SET TiempoPrevisto = 20 WHERE NumeroBono = 20");
+    // Alone on its day: 0.5 hours a piece for 4 pieces.
+    run("UPDATE BONO SET TiempoPrevisto = 0.5, Cantidad = 4 WHERE NumeroBono = 12");
     impresoTira();
     parametrosPrimas("Bono Dia");
     TfPRIMLPRI w;
@@ -238,13 +242,21 @@ TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("1\\s+Uno"))) << s(paginas[0]);
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("4,00\\s+150,00\\s+4,00"))) << s(paginas[0]);
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("75,00\\s+2,00\\s+2,00"))) << s(paginas[0]);
+    // A day's "T.Previsto" is the hours its bonos plan: 0.5 hours a piece
+    // for 4 pieces, 120 pieces at 20 an hour.
     EXPECT_TRUE(paginas[1].contains("03/03/2026")) << s(paginas[1]);
-    // Planned at 20 pieces an hour: the strip says so, not the 30 made.
+    EXPECT_TRUE(paginas[1].contains(QRegularExpression("2,00\\s+12\\s+Horas"))) << s(paginas[1]);
     EXPECT_TRUE(paginas[2].contains(QRegularExpression("2\\s+Dos"))) << s(paginas[2]);
-    EXPECT_TRUE(paginas[2].contains(QRegularExpression("20,00\\s+20\\s+P/Hora"))) << s(paginas[2]);
+    EXPECT_TRUE(paginas[2].contains(QRegularExpression("6,00\\s+20\\s+Horas"))) << s(paginas[2]);
     EXPECT_EQ(reporttools::compareWithReference(reporttools::pdfPage(pdf("dia.pdf"), 1), "tests/bonus/golden",
                                                 "tira_dia_p1"),
               "");
+    // The file has the rights of any file the user saves, not those of the
+    // private temporary file its pages were written to first.
+    QFile nuevo(pdf("nuevo.txt"));
+    ASSERT_TRUE(nuevo.open(QIODevice::WriteOnly));
+    nuevo.close();
+    EXPECT_EQ(QFile::permissions(pdf("dia.pdf")), QFile::permissions(pdf("nuevo.txt")));
 
     // Per bono, without bono 11: one strip a bono, the missing operator's unnamed.
     parametrosPrimas("Bono");
@@ -258,6 +270,50 @@ TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
     const QStringList bonos = reporttools::pdfText(pdf("bono.pdf"), true).split('\f');
     ASSERT_GE(bonos.size(), 5);
     EXPECT_TRUE(bonos[4].contains(QRegularExpression("TIRA\\s+7\\s*\n"))) << s(bonos[4]);
+}
+
+// A text placed at the right of its box prints whole in the preview: the
+// company name right-aligned in a wide box takes as much of the page as the
+// same name printed at the left without a box.
+TEST_P(BonusReportsTest, ARightAlignedTextPrintsWholeInThePreview)
+{
+    escenario();
+    const QStringList lineas = {"[CABECERA]", "Font=DejaVu Sans;8", "Vari=20;12;0;NombreEmpresa",
+                                "Vari=110;30;88;NombreEmpresa;D", "Camp=20;50;0;NumeroBono"};
+    ASSERT_TRUE(TModuloDatos::InsertSQL(QStringList({"IMPRESO", "Codigo=NOMBRE", "Descripcion=Con nombre",
+                                                     "TipoDocumento=Tira Prima", "Modo=Grafico", "Formato=A4",
+                                                     "ImpresoraPorDefecto=Predeterminada",
+                                                     "Instrucciones=" + lineas.join("·")})
+                                            .join("\r\n"),
+                                        "Database", "SustituirCRLF,NoSustituirComillaDoble"));
+    parametrosPrimas("Bono");
+    TfPRIMLPRI w;
+    rangos(w);
+    w.HastaBono->setText("10");
+    w.VisualizacionPrevia->setChecked(true);
+    QImage pagina;
+    user().dialog([&](QDialog& d) {
+        if (auto* previa = dynamic_cast<TfVOREZURO*>(&d); previa && !previa->Motor.BitMap.empty())
+            pagina = previa->Motor.BitMap.front();
+        return int(QDialog::Accepted);
+    });
+    w.pbListarClick();
+    ASSERT_FALSE(pagina.isNull()) << s(warnings().join("\n"));
+    const double pxMm = pagina.width() / 210.0;
+    // The span of ink of a line of print, in pixels.
+    auto tinta = [&](double desdeMm, double arribaMm) {
+        int izquierda = pagina.width(), derecha = -1;
+        for (int y = int(arribaMm * pxMm); y < int((arribaMm + 4) * pxMm) && y < pagina.height(); ++y)
+            for (int x = int(desdeMm * pxMm); x < pagina.width(); ++x)
+                if (qGray(pagina.pixel(x, y)) < 128) {
+                    izquierda = std::min(izquierda, x);
+                    derecha = std::max(derecha, x);
+                }
+        return derecha - izquierda;
+    };
+    const int libre = tinta(15, 12), alineado = tinta(105, 30);
+    ASSERT_GT(libre, 0);
+    EXPECT_NEAR(alineado, libre, 2) << "the name right-aligned in its box is cut";
 }
 
 TEST_P(BonusReportsTest, StripsNeedAPrintFormAndValidRanges)

@@ -277,6 +277,11 @@ TEST_P(CalculoPrimasTest, ACategoryWithoutBandsGivesNothingAndOperatorsWithoutBo
     EXPECT_EQ(acumulados(2), "7|7|7");
     EXPECT_EQ(r.BonosGrabados, 1);
     EXPECT_EQ(r.Operarios, 2);
+    // The operator whose category has no table is named; one without bonos
+    // in the range is not.
+    ASSERT_EQ(r.SinTablaPrima.size(), 1u);
+    EXPECT_EQ(r.SinTablaPrima[0].CodigoOperario, 2);
+    EXPECT_EQ(r.SinTablaPrima[0].CodigoCategoria, 9);
 }
 
 class Cancelar : public ProgresoCalculoPrimas {
@@ -536,6 +541,33 @@ TEST_P(CalculoPrimasTest, TheWindowChecksItsRangesAndRunsTheCalculationWithTheCo
     // The run says when it ends, and leaves no mark of a run under way.
     EXPECT_EQ(mensajes(), QStringList{"I: Cálculo de Primas terminado: 1 operario, 1 bono calculado."});
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM EJECPROC")), "0");
+
+    // An operator whose category has no bonus table gets 0 and is named.
+    v.HastaOperario->setText("2");
+    v.pbConformeClick();
+    EXPECT_EQ(resultado(2), "0|0|0|0");
+    EXPECT_EQ(mensajes(), QStringList{"I: Cálculo de Primas terminado: 2 operarios, 2 bonos calculados.\r\nEl operario 2 "
+                                      "(categoría 9) no tiene tabla de prima en su categoría: sus bonos se han calculado "
+                                      "con importe 0 (Tablas, Maestro de Tablas de Prima)."});
+}
+
+// A company that has never opened its bonus tables has no TPRIMA yet: the
+// window makes it, and the run calculates (amounts 0) instead of failing.
+TEST_P(CalculoPrimasTest, TheWindowMakesTheBonusTablesACompanyHasNotMadeYet)
+{
+    insertar({1, 1, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
+    c().exec("DROP TABLE TPRIMA");
+    ASSERT_FALSE(c().tableExists("TPRIMA"));
+    TfPRIMCPRI v;
+    EXPECT_TRUE(c().tableExists("TPRIMA"));
+    v.DesdeFecha->setText("1/3/2026");
+    v.HastaFecha->setText("31/3/2026");
+    mensajes();
+    v.pbConformeClick();
+    const QStringList dichos = mensajes();
+    ASSERT_EQ(dichos.size(), 1) << s(dichos.join("\n"));
+    EXPECT_TRUE(dichos[0].startsWith("I: Cálculo de Primas terminado: 2 operarios, 1 bono calculado.")) << s(dichos[0]);
+    EXPECT_EQ(resultado(1), "0|0|0|0");
 }
 
 TEST(CalculoPrimasStatements, AreBuiltAsTheProgramWritesThem)

@@ -8,12 +8,16 @@
 #include "genew/consola/ConsolaSQL.h"
 #include "genew/consola/TfGENECSQL.h"
 #include "genew/datamodule/SentenciasSQL.h"
+#include "genew/dialogs/TfGENECIAG.h"
+#include "genew/dialogs/TfGENEPARA.h"
+#include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Textos.h"
 #include "genew/informes/TfGENECINF.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Ayuda.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/TfGENEWEBB.h"
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/Proveedores.h"
@@ -25,14 +29,15 @@
 #include "tests/support/TestSupport.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/genew/records/EleccionBusqueda.h"
+#include "tests/support/EscritorioPrueba.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QMenu>
@@ -47,25 +52,6 @@
 namespace {
 
 using namespace startuptest;
-
-// Takes the desktop's opening of addresses (mail, web, files) for the tests.
-class Escritorio : public QObject {
-    Q_OBJECT
-public:
-    Escritorio()
-    {
-        for (const char* e : {"mailto", "http", "https", "file"})
-            QDesktopServices::setUrlHandler(e, this, "abrir");
-    }
-    ~Escritorio() override
-    {
-        for (const char* e : {"mailto", "http", "https", "file"})
-            QDesktopServices::unsetUrlHandler(e);
-    }
-    QList<QUrl> abiertas;
-public slots:
-    void abrir(const QUrl& u) { abiertas << u; }
-};
 
 // A company search that answers a code the user may not enter.
 struct BusquedaEmpresa : ServiciosRegistros {
@@ -106,6 +92,29 @@ protected:
         SetMainForm(menu.get());
         user().answer("P", "ADMIN");
         menu->FormShow();
+    }
+    // The program started in an interface mode with one bono, of operator 6
+    // ("Seis"), and the bono entry open in the main window.
+    TfPRIMBONO* bonoAbierto(const char* modo)
+    {
+        menu.reset();
+        StartupSettings().ModalidadInterfazOperativa = modo;
+        arrancar();
+        if (form().CodigoEmpresaActual != 1) {
+            ADD_FAILURE() << "no company";
+            return nullptr;
+        }
+        bd::Ejecutar("DELETE FROM BONO");
+        bd::Ejecutar("DELETE FROM OPERARIO");
+        bd::Ejecutar("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (6, 'Seis')");
+        bd::Ejecutar("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, Cantidad) VALUES (41, 6, "
+                     "'2026-03-02', '1899-12-30 08:00:00', 1)");
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+        menu->ItemMenu("IntroduccionBonos1")->trigger();
+        QCoreApplication::processEvents();
+        QMdiSubWindow* activa = menu->mdiArea()->activeSubWindow();
+        return activa ? qobject_cast<TfPRIMBONO*>(activa->widget()) : nullptr;
     }
     QStringList modulos() const
     {
@@ -180,6 +189,34 @@ TEST_P(MainWindowTest, TheDatabaseDiagnosisOfTheMainWindowPassesANormalInstallat
         menu.reset();
         SetMainForm(nullptr);
     }
+}
+
+// With the internal messaging switched on, the start opens it in its start
+// mode (here it is not installed beside the program, which the desktop
+// reports with the command line it was given); switched off, nothing.
+TEST_P(MainWindowTest, TheStartOpensTheInternalMessagingWhenItIsOn)
+{
+    for (const bool activada : {false, true}) {
+        SCOPED_TRACE(activada ? "SI" : "NO");
+        StartupSettings().MensajeriaInternaActivada = activada;
+        fx->user.messages.clear();
+        arrancar();
+        EXPECT_EQ(fx->terminaciones, 0) << s(warnings().join("\n"));
+        EXPECT_EQ(form().CodigoEmpresaActual, 1);
+        QStringList mensajeria;
+        for (const MessageRequest& m : user().messages)
+            if (m.text.contains("LORKAST.EXE"))
+                mensajeria << m.text;
+        if (activada) {
+            ASSERT_EQ(mensajeria.size(), 1);
+            EXPECT_TRUE(mensajeria[0].contains(" Modo=Inicio")) << s(mensajeria[0]);
+        } else {
+            EXPECT_TRUE(mensajeria.isEmpty()) << s(mensajeria.join("\n"));
+        }
+        menu.reset();
+        SetMainForm(nullptr);
+    }
+    StartupSettings().MensajeriaInternaActivada = false;
 }
 
 TEST_P(MainWindowTest, EveryRefusedStepEndsTheProgram)
@@ -407,6 +444,13 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
         }
     }
 
+    // Each window has its place in the help, the Spanish guide.
+    QStringList anclas;
+    {
+        QFile guia(testsupport::sourceDir() + "/docs/" + ArchivoGuiaUsuario);
+        ASSERT_TRUE(guia.open(QIODevice::ReadOnly));
+        GuiaUsuarioHTML(QString::fromUtf8(guia.readAll()), &anclas);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         fx->user.messages.clear();
@@ -426,6 +470,7 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
         QMdiSubWindow* sub = menu->mdiArea()->subWindowList()[0];
         EXPECT_EQ(s(sub->widget()->objectName().section('_', 0, 0)), c.ventana);
         EXPECT_FALSE(sub->windowTitle().isEmpty());
+        EXPECT_FALSE(AnclaVentanaAyuda(sub->windowTitle(), 0, anclas).isEmpty()) << s(sub->windowTitle());
         // VOSKELT_CAPTURAS names a folder for a picture of each window, to look
         // at them as a user would (run under Xvfb for the real fonts)
         if (const QString carpeta = qEnvironmentVariable("VOSKELT_CAPTURAS"); !carpeta.isEmpty()) {
@@ -448,22 +493,9 @@ TEST_P(MainWindowTest, CtrlQOpensTheMasterAndNeverEndsTheProgram)
 {
     for (const char* modo : {"Tabulada", "Lateral"}) {
         SCOPED_TRACE(modo);
-        menu.reset();
-        StartupSettings().ModalidadInterfazOperativa = modo;
-        arrancar();
-        ASSERT_EQ(form().CodigoEmpresaActual, 1);
-        form().CargarClavesForaneas();
-        bd::Ejecutar("DELETE FROM BONO");
-        bd::Ejecutar("DELETE FROM OPERARIO");
-        bd::Ejecutar("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (6, 'Seis')");
-        bd::Ejecutar("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, Cantidad) VALUES (41, 6, "
-                     "'2026-03-02', '1899-12-30 08:00:00', 1)");
-        menu->show();
-        QApplication::setActiveWindow(menu.get());
-        menu->ItemMenu("IntroduccionBonos1")->trigger();
-        QCoreApplication::processEvents();
-        auto* bono = qobject_cast<TfPRIMBONO*>(menu->mdiArea()->activeSubWindow()->widget());
+        TfPRIMBONO* bono = bonoAbierto(modo);
         ASSERT_NE(bono, nullptr);
+        form().CargarClavesForaneas();
         auto ctrlQ = [&] {
             bono->DBGrid1->setFocus();
             bono->DBGrid1->SetSelectedIndex(1);  // "Operario"
@@ -501,6 +533,111 @@ TEST_P(MainWindowTest, CtrlQOpensTheMasterAndNeverEndsTheProgram)
             w->close();
         QCoreApplication::processEvents();
     }
+}
+
+// The assistant without a service: its window says why it cannot start and
+// refuses the question with an error, and that error is the window's alone:
+// the program goes on, in either interface mode, and an unsaved change in
+// another window is neither asked about nor lost.
+TEST_P(MainWindowTest, TheAssistantsErrorNeverEndsTheProgram)
+{
+    for (const char* modo : {"Tabulada", "Lateral"}) {
+        SCOPED_TRACE(modo);
+        TfPRIMBONO* bono = bonoAbierto(modo);
+        ASSERT_NE(bono, nullptr);
+        bono->DBGrid1->SetSelectedIndex(6);  // "Cantidad"
+        bono->Table1->Edit();
+        bono->Table1->FieldByName("Cantidad")->SetAsFloat(3);
+
+        // The assistant's files as the program ships them.
+        StartupSettings().DirectorioDatosPrograma = testsupport::sourceDir() + "/data/";
+        fx->user.messages.clear();
+        QAction* asistente = menu->findChild<QAction*>("ConsultarIA");
+        ASSERT_NE(asistente, nullptr);
+        asistente->trigger();
+        QCoreApplication::processEvents();
+        TfGENECIAG* ventana = nullptr;
+        for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+            if (auto* v = qobject_cast<TfGENECIAG*>(w->widget()))
+                ventana = v;
+        ASSERT_NE(ventana, nullptr) << s(warnings().join("\n"));
+        EXPECT_EQ(s(warnings().join("\n")), "A: No hay configurada la dirección del servicio de IA.");
+
+        fx->user.messages.clear();
+        ventana->edPrompt->setFocus();
+        QTest::keyClicks(ventana->edPrompt, "hola");
+        QTest::keyClick(ventana->edPrompt, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s(warnings().join("\n")), "E: La conversación no ha sido iniciada.");
+        EXPECT_EQ(fx->terminaciones, 0);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_TRUE(ventana->isVisible());
+        EXPECT_EQ(bono->Table1->State(), dsEdit);
+        EXPECT_EQ(bono->Table1->FieldByName("Cantidad")->AsFloat(), 3.0);
+        EXPECT_TRUE(fx->user.unexpected.isEmpty()) << s(fx->user.unexpected.join("\n"));
+        bono->Table1->Cancel();
+        for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+            w->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// "Grabar" in the global parameters, then "SI" to the restart: the program
+// starts again in the folder it runs in, on the settings file it read and
+// with the user signed in, who is not asked again; this run ends.
+TEST_P(MainWindowTest, ARestartRunsInTheSameFolderOnTheSameSettingsAndUser)
+{
+    struct Reinicio : ServiciosAplicacion {
+        QString programa, carpeta;
+        QStringList argumentos;
+        int fines = 0;
+        void LanzarPrograma(const QString& p, const QStringList& a, const QString& c) override
+        {
+            programa = p;
+            argumentos = a;
+            carpeta = c;
+        }
+        void Terminar() override { ++fines; }
+    } aplicacion;
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    const QString ini = StartupSettings().PathArchivoINI;
+    ASSERT_EQ(s(QFileInfo(ini).absolutePath()), s(QDir(dir.path()).absolutePath()));
+    menu->ItemMenu("ParametrosGlobales1")->trigger();
+    TfGENEPARA* parametros = nullptr;
+    for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+        if (auto* p = qobject_cast<TfGENEPARA*>(w->widget()))
+            parametros = p;
+    ASSERT_NE(parametros, nullptr);
+    fx->user.messages.clear();
+    fx->user.answer("C", "SI");
+    {
+        ScopedSeam<ServiciosAplicacion> usar(aplicacion);
+        parametros->pbGrabar->click();
+    }
+    EXPECT_EQ(aplicacion.fines, 1);
+    EXPECT_EQ(s(aplicacion.programa), s(QCoreApplication::applicationFilePath()));
+    EXPECT_EQ(s(QDir(aplicacion.carpeta).absolutePath()), s(QDir(dir.path()).absolutePath()));
+    EXPECT_TRUE(aplicacion.argumentos.contains("I=" + ini)) << s(aplicacion.argumentos.join(' '));
+    EXPECT_TRUE(aplicacion.argumentos.contains("U=ADMIN")) << s(aplicacion.argumentos.join(' '));
+
+    // The next run, as the restart starts it: the same file, no question.
+    menu.reset();
+    SetMainForm(nullptr);
+    stop();
+    InicializarAplicacion("AnularModalidadCoat=NO", aplicacion.argumentos, aplicacion.carpeta);
+    RutasInstalacion().PathBaseDatosGeneral = structures;
+    EXPECT_EQ(s(StartupSettings().PathArchivoINI), s(ini));
+    fx = std::make_unique<FrameworkFixture>();
+    fx->form->FormCreate();
+    ASSERT_TRUE(form().InicioCorrecto) << s(warnings().join("\n"));
+    menu = std::make_unique<TfPRIMMENU>();
+    SetMainForm(menu.get());
+    menu->FormShow();
+    EXPECT_EQ(s(form().CodigoUsuarioActual), "ADMIN");
+    EXPECT_EQ(form().CodigoEmpresaActual, 1);
+    for (const MessageRequest& m : user().messages)
+        EXPECT_NE(s(m.kind), "P") << s(m.text);
 }
 
 // The programs offered for a stored query's or a custom report's menu are
@@ -554,21 +691,33 @@ TEST_P(MainWindowTest, AStoredQueryCanBePutOnThisProgramsMenu)
 
 // The support items hand their address to the desktop: the support mailbox,
 // the remote-support download page (no client beside the program here), the
-// release notes of the product.
-TEST_P(MainWindowTest, TheSupportItemsHandTheirAddressesToTheDesktop)
+// release notes of the product. When the desktop has no program for one, or
+// the release notes are not there, the user is told, with the address.
+TEST_P(MainWindowTest, TheSupportItemsHandTheirAddressesToTheDesktopOrSayWhyNot)
 {
     arrancar();
-    Escritorio escritorio;
+    const QString novedades = CarpetaPrograma() + "Lo Nuevo de Kessar ERP " + EtiquetaVersionPrograma() + ".pdf";
+    ASSERT_FALSE(QFile::exists(novedades));
+    EscritorioPrueba escritorio;
     fx->user.messages.clear();
     menu->ItemMenu("EnvioEMailASoporte")->trigger();
     menu->ItemMenu("AccesoSoporteRemoto")->trigger();
-    menu->ItemMenu("LoNuevoDeMenu")->trigger();
-    ASSERT_EQ(escritorio.abiertas.size(), 3);
-    EXPECT_EQ(s(escritorio.abiertas[0].scheme()), "mailto");
-    EXPECT_EQ(s(escritorio.abiertas[1].scheme()), "https");
-    EXPECT_TRUE(escritorio.abiertas[2].isLocalFile());
-    EXPECT_TRUE(escritorio.abiertas[2].toLocalFile().endsWith(".pdf")) << s(escritorio.abiertas[2].toString());
+    ASSERT_EQ(escritorio.abiertas.size(), 2);
+    EXPECT_EQ(s(escritorio.abiertas[0].toString()), s("mailto:" + form().DireccionSoporte));
+    EXPECT_EQ(s(escritorio.abiertas[1].toString()), s(URLDescargaSoporteRemoto));
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+
+    escritorio.programa = false;
+    menu->ItemMenu("EnvioEMailASoporte")->trigger();
+    menu->ItemMenu("AccesoSoporteRemoto")->trigger();
+    menu->ItemMenu("LoNuevoDeMenu")->trigger();
+    EXPECT_EQ(escritorio.abiertas.size(), 4) << "the release notes are not there: nothing to hand over";
+    EXPECT_EQ(warnings(),
+              QStringList({"A: ¡No hay ningún programa de correo que pueda escribir a Soporte! Escriba a " +
+                               form().DireccionSoporte + " desde su programa de correo.",
+                           "A: ¡No hay ningún navegador que pueda abrir la página del Soporte Remoto! Ábrala en su "
+                           "navegador: " + URLDescargaSoporteRemoto,
+                           "A: ¡No se encuentra el documento de novedades " + novedades + "!"}));
 }
 
 // The theme's information image stays behind the open windows: a window
@@ -601,7 +750,7 @@ TEST_P(MainWindowTest, TheAboutBoxClosesWithEnterOrEsc)
 {
     arrancar();
     menu->show();
-    Escritorio escritorio;
+    EscritorioPrueba escritorio;
     for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         SCOPED_TRACE(tecla);
         bool cerrada = false;
@@ -621,54 +770,98 @@ TEST_P(MainWindowTest, TheAboutBoxClosesWithEnterOrEsc)
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
-// Help is the user guide shipped beside the program, made a page with an
-// anchor per window and shown in the help window at the active window's
-// section; "Ayuda de Menu" closes an open help window first.
-TEST_P(MainWindowTest, HelpShowsTheUserGuideAtTheWindowsSection)
+// Help is the Spanish user guide shipped beside the program, made a page
+// with an anchor per window and shown in the help window at the active
+// window's section, beside the main window's menu and never over it, in
+// either interface mode; Esc closes it. "Ayuda de Menu" closes an open help
+// window first.
+TEST_P(MainWindowTest, HelpShowsTheSpanishGuideAtTheWindowsSectionBesideTheMenu)
 {
-    arrancar();
     const QString programa = StartupSettings().DirectorioPrograma;
-    StartupSettings().DirectorioPrograma = testsupport::sourceDir() + "/";
-    menu->show();
-    QApplication::setActiveWindow(menu.get());
-    fx->user.messages.clear();  // the theme's news on the first showing
-    menu->ItemMenu("MaestroOperarios1")->trigger();
-    ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
-    menu->mdiArea()->setActiveSubWindow(menu->mdiArea()->subWindowList()[0]);
-    ASSERT_NE(menu->mdiArea()->activeSubWindow(), nullptr);
-    menu->Ayuda1Click();
-    EXPECT_EQ(menu->ItemMenu("Ayudade")->shortcut(), QKeySequence(Qt::Key_F1));
-    menu->ItemMenu("Ayudade")->trigger();
-    QPointer<TfGENEWEBB> ayuda = VentanaAyuda();
-    ASSERT_TRUE(ayuda);
-    EXPECT_TRUE(ayuda->isVisible());
-    EXPECT_EQ(s(ayuda->windowTitle()), "Ayuda de Kessar ERP");
-    const QUrl pagina = ayuda->WebBrowser1->url();
-    ASSERT_TRUE(pagina.isLocalFile()) << s(pagina.toString());
-    EXPECT_EQ(s(pagina.fragment()), "maestro-de-operarios");
-    QFile html(pagina.toLocalFile());
-    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
-    const QString texto = QString::fromUtf8(html.readAll());
-    for (const char* ancla : {"maestro-de-operarios", "introduccion-de-bonos", "calculo-de-primas", "tablas"})
-        EXPECT_TRUE(texto.contains(QString("name=\"") + ancla + "\"")) << ancla;
+    for (const char* modo : {"Tabulada", "Lateral"}) {
+        SCOPED_TRACE(modo);
+        menu.reset();
+        StartupSettings().ModalidadInterfazOperativa = modo;
+        form().MainFormActivated = false;  // each mode's main window as at a start
+        arrancar();
+        StartupSettings().DirectorioPrograma = testsupport::sourceDir() + "/";
+        menu->resize(1366, 768);
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+        menu->FormActivate();
+        QCoreApplication::processEvents();
+        fx->user.messages.clear();  // the theme's news on the first showing
+        // Where the menu is: the menu bar above, or the side menu on the left.
+        QWidget* lateral = menu->findChild<QWidget*>("PanelGroupBarMenu");
+        QWidget* menuVisible = std::string(modo) == "Lateral" ? lateral : menu->menuBar();
+        ASSERT_NE(menuVisible, nullptr);
+        ASSERT_TRUE(menuVisible->isVisible());
+        const QRect zonaMenu(menuVisible->mapToGlobal(QPoint(0, 0)), menuVisible->size());
 
-    // The program's help: the open help window goes, a new one shows the guide from its start.
-    menu->ItemMenu("AyudadeMenu")->trigger();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(ayuda.isNull());
-    ASSERT_TRUE(VentanaAyuda());
-    EXPECT_TRUE(VentanaAyuda()->isVisible());
-    EXPECT_EQ(s(VentanaAyuda()->WebBrowser1->url().fragment()), "");
-    menu->ItemMenu("IndicedeAyuda")->trigger();
-    EXPECT_EQ(s(VentanaAyuda()->WebBrowser1->url().fragment()), "");
-    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+        menu->ItemMenu("MaestroOperarios1")->trigger();
+        ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+        menu->mdiArea()->setActiveSubWindow(menu->mdiArea()->subWindowList()[0]);
+        menu->Ayuda1Click();
+        EXPECT_EQ(menu->ItemMenu("Ayudade")->shortcut(), QKeySequence(Qt::Key_F1));
+        menu->ItemMenu("Ayudade")->trigger();
+        QCoreApplication::processEvents();
+        QPointer<TfGENEWEBB> ayuda = VentanaAyuda();
+        ASSERT_TRUE(ayuda);
+        EXPECT_TRUE(ayuda->isVisible());
+        EXPECT_EQ(s(ayuda->windowTitle()), "Ayuda de Kessar ERP");
+        const QUrl pagina = ayuda->WebBrowser1->url();
+        ASSERT_TRUE(pagina.isLocalFile()) << s(pagina.toString());
+        EXPECT_EQ(s(pagina.fragment()), "maestro-de-operarios");
+        QFile html(pagina.toLocalFile());
+        ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(html.readAll());
+        for (const char* ancla : {"maestro-de-operarios", "introduccion-de-bonos", "calculo-de-primas", "tablas",
+                                  "ventana-y-ayuda", "parametros-globales", "consultar-a-la-ia"})
+            EXPECT_TRUE(texto.contains(QString("name=\"") + ancla + "\"")) << ancla;
+        EXPECT_TRUE(texto.contains("Guía del usuario"));
+        EXPECT_FALSE(texto.contains("User guide"));
+
+        // Beside the menu, inside the main window.
+        const QRect marco = ayuda->frameGeometry();
+        EXPECT_FALSE(marco.intersects(zonaMenu)) << marco.x() << "," << marco.y() << " " << zonaMenu.x() << ","
+                                                 << zonaMenu.y() << " " << zonaMenu.width() << "x" << zonaMenu.height();
+        EXPECT_TRUE(menu->frameGeometry().contains(marco));
+        EXPECT_GE(marco.width(), 500);
+
+        // Esc closes it, wherever its focus is.
+        ayuda->activateWindow();
+        QApplication::setActiveWindow(ayuda);
+        ayuda->WebBrowser1->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ayuda.data(), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(ayuda.isNull() || !ayuda->isVisible());
+        EXPECT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+
+        // The program's help: an open help window goes, a new one shows the
+        // guide from its start.
+        menu->ItemMenu("Ayudade")->trigger();
+        ayuda = VentanaAyuda();
+        menu->ItemMenu("AyudadeMenu")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(ayuda.isNull());
+        ASSERT_TRUE(VentanaAyuda());
+        EXPECT_TRUE(VentanaAyuda()->isVisible());
+        EXPECT_EQ(s(VentanaAyuda()->WebBrowser1->url().fragment()), "");
+        menu->ItemMenu("IndicedeAyuda")->trigger();
+        EXPECT_EQ(s(VentanaAyuda()->WebBrowser1->url().fragment()), "");
+        EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+        CerrarAyudaPrograma();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+            w->close();
+        QCoreApplication::processEvents();
+    }
 
     // Without the guide the user is told so.
-    CerrarAyudaPrograma();
     StartupSettings().DirectorioPrograma = QDir::tempPath() + "/no-hay-guia/";
     menu->ItemMenu("IndicedeAyuda")->trigger();
     EXPECT_EQ(warnings(),
-              QStringList{"A: ¡No se encuentra la guía del usuario (docs/user-guide.md) junto al programa!"});
+              QStringList{"A: ¡No se encuentra la guía del usuario (docs/guia-usuario.md) junto al programa!"});
     StartupSettings().DirectorioPrograma = programa;
 }
 
@@ -676,4 +869,3 @@ VOSKELT_STARTUP_BACKENDS(MainWindowTest);
 
 }  // namespace
 
-#include "MainWindowTest.moc"

@@ -267,8 +267,7 @@ TEST_P(MastersTest, TheIncidenceMasterChecksKeysAndPickListsAndDefaultsImputable
     EXPECT_FALSE(v.DBGrid1ColExit(2));
     EXPECT_EQ(mensajes(), QStringList{"A: ¡ El valor \"si\" de la columna \"Imputable\" no es correcto !"});
     v.pbConformeClick();
-    EXPECT_EQ(mensajes(), (QStringList{"A: ¡ El valor \"si\" de la columna \"Imputable\" no es correcto !",
-                                       "A: ¡ El registro no ha sido grabado !"}));
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ El valor \"si\" de la columna \"Imputable\" no es correcto !"});
     v.Table1->FieldByName("Imputable")->SetAsString("SI");
     v.Table1->FieldByName("Tipo")->SetAsString("Fabricacion");
     v.pbConformeClick();
@@ -435,8 +434,7 @@ TEST_P(MastersTest, ANewCategoryKeepsItsRowWhenTheDescriptionIsTypedBeforeTheCod
     QTest::mouseClick(v.pbConforme, Qt::LeftButton);
     procesarEventos();
     const QStringList vistos = mensajes();
-    EXPECT_EQ(vistos, (QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !", "A: ¡ El registro no ha sido grabado !"}))
-        << s(vistos.join('\n'));
+    EXPECT_EQ(vistos, QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !"}) << s(vistos.join('\n'));
     EXPECT_EQ(v.Table1->State(), dsInsert);
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM CATEGORI")), "1");
     v.pbCancelarClick();
@@ -608,11 +606,12 @@ TEST_P(MastersTest, AnEmptyIncidenceTypeIsToldOnce)
     const QString vacio = "A: ¡ El valor \"\" de la columna \"Tipo\" no es correcto !";
     QStringList dichos = mensajes();
     EXPECT_EQ(dichos, QStringList{vacio}) << s(dichos.join("\n"));
-    // "Conforme" says the reason once more, and that nothing was saved.
+    // "Conforme" says the reason once more, in one message: the row stays
+    // as typed, to be mended.
     QTest::mouseClick(v.pbConforme, Qt::LeftButton);
     procesarEventos();
     dichos = mensajes();
-    EXPECT_EQ(dichos, (QStringList{vacio, "A: ¡ El registro no ha sido grabado !"})) << s(dichos.join("\n"));
+    EXPECT_EQ(dichos, QStringList{vacio}) << s(dichos.join("\n"));
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM INCIDENC")), "0");
     EXPECT_EQ(v.Table1->State(), dsInsert);
     v.pbCancelarClick();

@@ -13,6 +13,7 @@
 #include "tests/genew/records/EleccionBusqueda.h"
 
 #include <QAction>
+#include <QFormLayout>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -81,6 +82,43 @@ TEST_P(OperatorMasterTest, OperatorCalendarOpensFromTheCalendarProgramOnly)
     TfRRHHCAOP::Preset = {};
 }
 
+// Which of the window's fields the running program offers: MIRVOLT leaves
+// the category, calendar, card number and moving activity (and their
+// labels) out of reach, GOLMARS opens the operator calendar, any other
+// program neither.
+TEST_P(OperatorMasterTest, TheRunningProgramDecidesWhichFieldsAreOffered)
+{
+    struct Case {
+        const char* programa;
+        bool campos, calendario;
+    };
+    const Case cases[] = {
+        {"/opt/suite/voskelt", true, false},
+        {"C:\\SUITE\\Mirvolt.exe", false, false},
+        {"MIRVOLT.EXE.bak", false, false},
+        {"GOLMARS.EXE", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.programa);
+        ProgramaSimulado programa;
+        programa.nombre = c.programa;
+        ScopedSeam<ProgramaEnEjecucion> seam{programa};
+        TfPRESOPER v;
+        auto* formulario = qobject_cast<QFormLayout*>(v.EditCategoria->parentWidget()->layout());
+        ASSERT_NE(formulario, nullptr);
+        for (QWidget* w : {static_cast<QWidget*>(v.EditCategoria), static_cast<QWidget*>(v.EditCalendario),
+                           static_cast<QWidget*>(v.EditActividadMovil), static_cast<QWidget*>(v.EditNumeroTarjeta)}) {
+            EXPECT_EQ(w->isEnabled(), c.campos) << s(w->objectName());
+            ASSERT_NE(formulario->labelForField(w), nullptr) << s(w->objectName());
+            EXPECT_EQ(formulario->labelForField(w)->isEnabled(), c.campos) << s(w->objectName());
+        }
+        for (QWidget* w : {static_cast<QWidget*>(v.EditNombre), static_cast<QWidget*>(v.EditTarifa),
+                           static_cast<QWidget*>(v.EditCodigoUsuario)})
+            EXPECT_TRUE(w->isEnabled()) << s(w->objectName());
+        EXPECT_EQ(v.pbCalendario_Operario->isEnabled(), c.calendario);
+    }
+}
+
 // An operator with bonos is not deleted (the bonos would be left without
 // theirs): the refusal names them, before any question. One without is.
 TEST_P(OperatorMasterTest, AnOperatorWithBonosIsNotDeletedAndTheRefusalSaysWhy)
@@ -90,7 +128,7 @@ TEST_P(OperatorMasterTest, AnOperatorWithBonosIsNotDeletedAndTheRefusalSaysWhy)
     ASSERT_TRUE(v.Table1->FindKey({5}));
     mensajes();
     v.pbEliminar->click();
-    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"});
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Este registro no puede eliminarse porque tiene bonos !"});
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo = 5")), "1");
 
     ASSERT_TRUE(v.Table1->FindKey({6}));
@@ -114,7 +152,7 @@ TEST_P(OperatorMasterTest, NoDeletionLeavesBonosWithoutTheirOperator)
     mensajes();
     QKeyEvent ctrlSupr(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_TRUE(v.DBGrid1KeyDown(&ctrlSupr));
-    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"});
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Este registro no puede eliminarse porque tiene bonos !"});
 
     QString detalle;
     user().answer("C", "SI").answer("C", "SI").answer("C", "SI").dialog([&](QDialog& d) {
@@ -126,10 +164,13 @@ TEST_P(OperatorMasterTest, NoDeletionLeavesBonosWithoutTheirOperator)
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo IN (5, 7)")), "2");
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo IN (6, 8)")), "0");
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONO WHERE CodigoOperario NOT IN (SELECT Codigo FROM OPERARIO)")), "0");
-    EXPECT_TRUE(detalle.contains("Registro 5: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"))
+    EXPECT_TRUE(detalle.contains("Registro 5: ¡ Este registro no puede eliminarse porque tiene bonos !"))
         << s(detalle);
-    EXPECT_TRUE(detalle.contains("Registro 7: ¡ Este registro no puede eliminarse porque tiene bonos (BONO) !"))
+    EXPECT_TRUE(detalle.contains("Registro 7: ¡ Este registro no puede eliminarse porque tiene bonos !"))
         << s(detalle);
+    // Each record kept is named once, also the one before the last record deleted.
+    EXPECT_EQ(detalle.count("Registro 5:"), 1) << s(detalle);
+    EXPECT_EQ(detalle.count("Registro 7:"), 1) << s(detalle);
     EXPECT_EQ(user().pending(), 0u);
     // The table's own before-delete is back once the deletion is over.
     ASSERT_TRUE(v.Table1->FindKey({7}));

@@ -8,7 +8,9 @@
 #include "platform/data/DBGrid.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/genew/records/EleccionBusqueda.h"
+#include "tests/support/Teclado.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -224,6 +226,50 @@ TEST_P(ScheduleMasterTest, TheTimeColumnsAreTypedThroughTheirMask)
     QMetaObject::invokeMethod(v.DBGrid1, "commitData", Q_ARG(QWidget*, editor));
     EXPECT_NEAR(f(v, "HoraInicio1")->AsDateTime().value(), 7.5 / 24, 1e-9);
     EXPECT_EQ(s(f(v, "HoraInicio1")->DisplayText()), "07:30:00");
+    v.pbCancelarClick();
+}
+
+// Typed as a user types: a time of hours and minutes is complete, Enter
+// takes it and goes on to the next time; an optional time whose cell was
+// opened and left empty moves on with Enter or Tab and stays empty.
+TEST_P(ScheduleMasterTest, ATimeTypedAsHoursAndMinutesIsCompleteAndAnEmptyOneMovesOn)
+{
+    TfPRESHORA v;
+    v.resize(1300, 500);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto teclear = [&](const QString& texto) { teclado::teclear(v.DBGrid1, texto); };
+    auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
+    v.AgregarClick();
+    procesarEventos();
+    teclear("2");
+    tecla(Qt::Key_Return);
+    teclear("Turno");
+    tecla(Qt::Key_Return);
+    while (v.DBGrid1->SelectedIndex() < columna(v, "HoraInicio1") && v.DBGrid1->SelectedIndex() >= 0)
+        tecla(Qt::Key_Return);
+    ASSERT_EQ(v.DBGrid1->SelectedIndex(), columna(v, "HoraInicio1"));
+    teclear("0600");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(v.DBGrid1->SelectedIndex(), columna(v, "HoraFinal1"));
+    EXPECT_NEAR(f(v, "HoraInicio1")->AsDateTime().value(), 6.0 / 24, 1e-9);
+    teclear("1400");
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(v.DBGrid1->SelectedIndex(), columna(v, "HoraInicio2"));
+    EXPECT_NEAR(f(v, "HoraFinal1")->AsDateTime().value(), 14.0 / 24, 1e-9);
+    // The second block is left empty: its cells opened, then Enter and Tab.
+    for (Qt::Key salida : {Qt::Key_Return, Qt::Key_Tab}) {
+        const int columnaVacia = v.DBGrid1->SelectedIndex();
+        tecla(Qt::Key_F2);
+        ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+        tecla(salida);
+        EXPECT_EQ(v.DBGrid1->SelectedIndex(), columnaVacia + 1) << salida;
+        EXPECT_TRUE(v.Table1->FieldByName(v.DBGrid1->Columns().Items(columnaVacia)->FieldName)->IsNull()) << salida;
+    }
+    EXPECT_EQ(mensajes(), QStringList());
+    v.pbConformeClick();
+    EXPECT_EQ(s(sql("SELECT Descripcion, NumeroHoras FROM HORARIO WHERE Numero = 2")), "Turno|8");
     v.pbCancelarClick();
 }
 

@@ -20,7 +20,9 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QStyle>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -61,6 +63,16 @@ const char* const kMarca = "VOSKELT_PANTALLA_1366";
     return ::testing::AssertionSuccess();
 }
 
+// The width a button's text takes with the style's margins (a style may want
+// a button wider than its text needs).
+int AnchoTexto(QAbstractButton* b)
+{
+    QString texto = b->text();
+    texto.remove('&');
+    return b->fontMetrics().horizontalAdvance(texto) + 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
+           (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
+}
+
 // What of a window does not fit, in words; empty when it all fits. `Area` is
 // the rectangle it must lie in, in `Referencia`'s coordinates.
 QStringList NoCabe(QWidget* Ventana, QWidget* Marco, QWidget* Referencia, const QRect& Area)
@@ -74,14 +86,20 @@ QStringList NoCabe(QWidget* Ventana, QWidget* Marco, QWidget* Referencia, const 
                       .arg(Area.x()).arg(Area.y()).arg(Area.width()).arg(Area.height());
     const QRect ventana = enReferencia(Ventana);
     for (QAbstractButton* b : Ventana->findChildren<QAbstractButton*>()) {
+        // A tool bar too narrow hides its last buttons behind its "»", which
+        // opens nothing outside a main window.
+        for (QWidget* p = b->parentWidget(); p && p != Ventana; p = p->parentWidget())
+            if (qobject_cast<QToolBar*>(p) && p->isVisibleTo(Ventana) && !b->isVisibleTo(Ventana) && !b->text().isEmpty())
+                fallos << QString("button %1 is hidden at the end of its tool bar")
+                              .arg(b->objectName().isEmpty() ? b->text() : b->objectName());
         if (!b->isVisibleTo(Ventana) || b->text().isEmpty())
             continue;
         const QString nombre = b->objectName().isEmpty() ? b->text() : b->objectName();
         const QRect r = enReferencia(b);
         if (!Area.contains(r) || !ventana.contains(r))
             fallos << QString("button %1 at %2,%3 is out of sight").arg(nombre).arg(r.x()).arg(r.y());
-        else if (b->width() < b->minimumSizeHint().width())
-            fallos << QString("button %1 cuts its text (%2 of %3)").arg(nombre).arg(b->width()).arg(b->minimumSizeHint().width());
+        else if (const int necesario = std::min(b->minimumSizeHint().width(), AnchoTexto(b)); b->width() < necesario)
+            fallos << QString("button %1 cuts its text (%2 of %3)").arg(nombre).arg(b->width()).arg(necesario);
     }
     return fallos;
 }
@@ -102,7 +120,9 @@ protected:
         st.Notificaciones = "Tema,";
         st.ModalidadInterfazOperativa = modo;
         st.DimensionesVentanaPrincipal = "FullScreen";
-        st.MagnificacionDPI = st.ReferenceDPI = 96;
+        // The magnification the program takes on this screen by itself.
+        st.AppliedDPI = st.MagnificacionDPI = st.ReferenceDPI = 96;
+        CalcularMagnificacion("Auto", "FullScreen");
         st.DirectorioDatosPrograma = testsupport::sourceDir() + "/data/";
         form().CargarTemaVisual();
         form().AplicarTemaAplicacion();
@@ -132,6 +152,8 @@ TEST_P(WindowsFitTest, EveryWindowFitsA1366By768ScreenInEveryInterfaceMode)
         "MaestroIncidencias1", "MaestroTablasPrima1",  "IntroduccionBonos1",    "CalculoPrimas1",
         "ListadoTirasPrima1",  "InformeBonosDia1",     "InformeResumenBonos1",  "BusquedaIrregularidadesGlobales1",
         "AccionesEspecialesBonos1", "IntercambioCodigosOperarios1", "ConfiguracionPersonal",
+        // Added to the menus by the framework: the assistant and the custom-report designer.
+        "ConsultarIA", "Configuración de Informes Personalizados",
     };
     const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
     for (const char* modo : {"Tabulada", "Auto", "Lateral", "Clasica"}) {
@@ -144,8 +166,12 @@ TEST_P(WindowsFitTest, EveryWindowFitsA1366By768ScreenInEveryInterfaceMode)
         QWidget* area = menu->mdiArea()->viewport();
         for (const char* item : items) {
             SCOPED_TRACE(item);
-            ASSERT_NE(menu->ItemMenu(item), nullptr);
-            menu->ItemMenu(item)->trigger();
+            QAction* accion = menu->ItemMenu(item);
+            for (QAction* a : menu->findChildren<QAction*>())
+                if (!accion && (a->objectName() == item || a->text() == QString::fromUtf8(item)))
+                    accion = a;
+            ASSERT_NE(accion, nullptr);
+            accion->trigger();
             QTest::qWait(20);
             const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
             ASSERT_EQ(abiertas.size(), 1);

@@ -130,7 +130,9 @@ TEST_P(TableEdit, PostingGivesNullFieldsTheirDefaults)
     t->Cancel();
 }
 
-TEST_P(TableEdit, ARowChangedMeanwhileIsReportedAndStaysInEdit)
+// A row another user changed meanwhile is not saved over: the user is told,
+// with the values that were not saved, and sees the row as it is stored now.
+TEST_P(TableEdit, ARowChangedMeanwhileIsReportedAndShownAsStored)
 {
     TQZLTable* t = table("dbo.MOVI");
     t->Open();
@@ -143,14 +145,14 @@ TEST_P(TableEdit, ARowChangedMeanwhileIsReportedAndStaysInEdit)
         t->Post();
         FAIL() << "the post of a row changed meanwhile succeeded";
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(e.Message.indexOf("modificado por otro usuario"), -1) << s(e.Message);
+        EXPECT_EQ(s(e.Message), "¡El registro ha sido modificado por otro usuario mientras lo editaba! No se han "
+                                "grabado sus cambios (Nombre: mío). Se muestran los datos actuales: repita los "
+                                "cambios sobre ellos.");
     }
-    EXPECT_EQ(t->State(), dsEdit);
-    EXPECT_EQ(s(t->FieldByName("Nombre")->AsString()), "mío");
-    EXPECT_EQ(s(stored("A02", 1, "Nombre")), "suyo");
-    t->Cancel();
-    t->Refresh();
+    EXPECT_EQ(t->State(), dsBrowse);
+    EXPECT_EQ(s(key(t)), "A02/1");
     EXPECT_EQ(s(t->FieldByName("Nombre")->AsString()), "suyo");
+    EXPECT_EQ(s(stored("A02", 1, "Nombre")), "suyo");
 
     // A row deleted meanwhile: the error of the post.
     t->Edit();
@@ -178,19 +180,19 @@ TEST_P(TableEdit, AFailedUpdateIsTriedAgainOnAFreshCopyOfTheRow)
     t->FieldByName("Importe")->SetAsFloat(77.25);
     // Another user changed another column meanwhile ...
     m_db->exec("UPDATE MOVI SET Cantidad = 500 WHERE Codigo = 'B01' AND Linea = 2");
-    // ... so this attempt would lose it: reported, and the row stays in edit.
+    // ... so this attempt would lose it: reported, and the row shown as stored.
     try {
         t->Post();
         FAIL() << "the second attempt overwrote another user's change";
     } catch (const EDatabaseError& e) {
         EXPECT_NE(e.Message.indexOf("modificado por otro usuario"), -1) << s(e.Message);
     }
-    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_EQ(t->State(), dsBrowse);
     EXPECT_EQ(s(stored("B01", 2, "Cantidad")), "500");
+    EXPECT_EQ(t->FieldByName("Cantidad")->AsFloat(), 500);
 
     m_db->exec("UPDATE MOVI SET Cantidad = 10 WHERE Codigo = 'B01' AND Linea = 2");
     intentos = 0;
-    t->Cancel();
     t->Refresh();
     t->Edit();
     t->FieldByName("Importe")->SetAsFloat(77.25);

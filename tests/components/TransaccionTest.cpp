@@ -2,7 +2,10 @@
 #include "components/Transaccion.h"
 #include "tests/components/TableTestSupport.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Seam.h"
+#include "platform/core/UnitOfWork.h"
 #include "platform/db/DbError.h"
 
 #include <gtest/gtest.h>
@@ -401,11 +404,169 @@ TEST_P(TransaccionTest, MessagesOfAUnitWaitForItsEnd)
     EXPECT_EQ(mostrados.last().toStdString(), "fuera");
 }
 
+// A unit of work has one store of answers: a step that makes its own (it may
+// run alone or inside another unit) joins the unit's, so the answer to a
+// question it met goes to the unit that asked it, however the step ended.
+// What the unit writes for "now" is the unit's instant, the same in every run
+// however far the clock moved while the user thought; a record the run made
+// under a number of its own is known to its questions by a stable name.
+TEST_P(TransaccionTest, AUnitAsksEachQuestionOnceWhateverItsStepsAndTheClockDo)
+{
+    struct Reloj final : Clock {
+        QDateTime t = QDateTime(QDate(2026, 3, 2), QTime(8, 0));
+        QDateTime now() override { return t; }
+    } reloj;
+    const ScopedSeam<Clock> usarReloj(reloj);
+    QStringList preguntas;
+    auto preguntar = [&](const QString& texto) {
+        return ResponderPregunta(QStringLiteral("P"), texto, QString(), [&, texto](const QString&) {
+            preguntas << texto;
+            reloj.t = reloj.t.addSecs(90);  // the user takes a while
+            return QStringLiteral("resp-") + texto;
+        });
+    };
+    QStringList respuestas;
+    QList<TDateTime> instantes;
+    int corridas = 0;
+    int numero = 0;  // a number the run takes, as a counter would give it
+    EXPECT_TRUE(EnTransaccion(*m_db, [&] {
+        ++corridas;
+        respuestas.clear();
+        instantes << AhoraUnidad();
+        bono(1);
+        {
+            TRespuestas propias;  // a step's own: it joins the unit's
+            respuestas << preguntar(QStringLiteral("paso"));
+        }
+        const QString registro = QStringLiteral("REGISTRO ") + QString::number(++numero);
+        NombrarContexto(registro, QStringLiteral("NUEVO"));
+        const TContextoPreguntas contexto(registro);
+        respuestas << preguntar(QStringLiteral("registro"));
+    }));
+    EXPECT_EQ(preguntas.join(',').toStdString(), "paso,registro");
+    EXPECT_EQ(corridas, 3);
+    EXPECT_EQ(respuestas.join(',').toStdString(), "resp-paso,resp-registro");
+    ASSERT_EQ(instantes.size(), 3);
+    EXPECT_EQ(instantes[0].value(), TDateTime::fromQDateTime(QDateTime(QDate(2026, 3, 2), QTime(8, 0))).value());
+    EXPECT_EQ(instantes[2].value(), instantes[0].value());
+    EXPECT_EQ(bonos().toStdString(), "1");
+    // outside a unit, the clock's own time
+    EXPECT_EQ(AhoraUnidad().value(), TDateTime::fromQDateTime(reloj.t).value());
+}
+
+// A question a unit answered and asks again because a run did not find the
+// answer (its record's key came from the clock) is told to the watch: the
+// user would be asked the same thing until the unit gives up.
+TEST_P(TransaccionTest, AQuestionAskedAgainByTheSameUnitIsToldToTheWatch)
+{
+    struct Vigia final : InteractionWatch {
+        void questionAskedAgain(const QString& texto) override { repetidas << texto; }
+        QStringList repetidas;
+    } vigia;
+    const ScopedSeam<InteractionWatch> vigilar(vigia);
+    int corridas = 0;
+    EXPECT_TRUE(EnTransaccion(*m_db, [&] {
+        ++corridas;
+        // the record's key changes every run: its answer is never found
+        const TContextoPreguntas contexto(QStringLiteral("PARTE ") + QString::number(corridas));
+        if (corridas <= 2)
+            ResponderPregunta(QStringLiteral("P"), QStringLiteral("lote"), QString(),
+                              [](const QString&) { return QStringLiteral("L1"); });
+    }));
+    EXPECT_EQ(vigia.repetidas.join(',').toStdString(), "lote");
+
+    // The same question about two records of one run is no repetition.
+    vigia.repetidas.clear();
+    EXPECT_TRUE(EnTransaccion(*m_db, [&] {
+        for (const char* r : {"PARTE A", "PARTE B"}) {
+            const TContextoPreguntas contexto(QString::fromLatin1(r));
+            ResponderPregunta(QStringLiteral("P"), QStringLiteral("lote"), QString(),
+                              [](const QString&) { return QStringLiteral("L1"); });
+        }
+    }));
+    EXPECT_TRUE(vigia.repetidas.isEmpty()) << vigia.repetidas.join(',').toStdString();
+}
+
+// A wait for another user's lock that ran out undoes the unit and asks the
+// user, with nothing held, whether to try again: yes runs it again, no leaves
+// nothing written; nobody to ask is a no. A conflict that did not wait runs
+// the unit again without asking. Inside an outer unit the conflict goes up to
+// the one that began the transaction.
+TEST_P(TransaccionTest, AWaitThatRanOutAsksWhetherToTryAgain)
+{
+    struct Bloqueo final : ServiciosBloqueo {
+        explicit Bloqueo(db::Connection& c) : m_c(c) {}
+        bool ReintentarRegistroBloqueado() override
+        {
+            abierta << m_c.transactionRunning();
+            return respuestas.isEmpty() ? false : respuestas.takeFirst();
+        }
+        QList<bool> respuestas, abierta;
+        db::Connection& m_c;
+    } bloqueo(*m_db);
+    auto espera = [] {
+        db::DbError e(db::DbError::LockConflict, QStringLiteral("bloqueo"), QString());
+        e.setWaitRanOut(true);
+        return e;
+    };
+    TOpcionesTransaccion falso;
+    falso.AlFallar = TFalloTransaccion::Falso;
+    struct Case {
+        const char* nombre;
+        QList<bool> respuestas;
+        bool anidada;
+        int corridas;
+        bool guardado;
+    };
+    const Case cases[] = {
+        {"yes, then it goes through", {true}, false, 2, true},
+        {"yes twice", {true, true}, false, 3, true},
+        {"no", {false}, false, 1, false},
+        {"nested: the outer unit asks", {true}, true, 2, true},
+        {"nested, no", {false}, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        m_db->exec("DELETE FROM BONO");
+        bloqueo.respuestas = c.respuestas;
+        bloqueo.abierta.clear();
+        const ScopedSeam<ServiciosBloqueo> usar(bloqueo);
+        int corridas = 0;
+        const int esperas = int(c.respuestas.size());  // the runs that wait
+        const bool guardado = EnTransaccion(*m_db, std::function<bool()>([&]() -> bool {
+            ++corridas;
+            bono(corridas);
+            auto cuerpo = [&] {
+                if (corridas <= esperas)
+                    throw espera();
+            };
+            if (c.anidada)
+                EnTransaccion(*m_db, cuerpo);
+            else
+                cuerpo();
+            return true;
+        }), falso);
+        EXPECT_EQ(guardado, c.guardado);
+        EXPECT_EQ(corridas, c.corridas);
+        EXPECT_EQ(bonos().toStdString(), c.guardado ? std::to_string(c.corridas) : "");
+        EXPECT_EQ(bloqueo.abierta.size(), c.respuestas.size());
+        EXPECT_FALSE(bloqueo.abierta.contains(true));
+        EXPECT_FALSE(m_db->transactionRunning());
+    }
+    // Nobody to ask: no, at once.
+    int corridas = 0;
+    EXPECT_FALSE(EnTransaccion(*m_db, std::function<bool()>([&]() -> bool {
+        ++corridas;
+        throw espera();
+    }), falso));
+    EXPECT_EQ(corridas, 1);
+}
+
 VOSKELT_DB_BACKENDS(TransaccionTest);
 
-// An answer noted for a question with a proposal: a bare acceptance follows
-// the proposal when it changed since; an answer of one's own stays; a list
-// shown with other rows is asked again.
+// An answer noted for a question with a proposal: a bare acceptance of a text
+// follows the proposal when it changed since; an answer of one's own stays; a
+// list shown with other rows is asked again, accepted as it was or not.
 TEST(RespuestasTest, AnAnswerFollowsAChangedProposalOnlyWhereItTookIt)
 {
     struct Case {
@@ -419,8 +580,9 @@ TEST(RespuestasTest, AnAnswerFollowsAChangedProposalOnlyWhereItTookIt)
         {"P", "L-0055", "L-0055", "L-0055", "L-0055"},
         {"P", "L-0055", "L-0055", "L-0056", "L-0056"},
         {"P", "L-0055", "MIO", "L-0056", "MIO"},
-        {"L", "A|1|", "A|1|", "A|2|", "A|2|"},
+        {"L", "A|1|", "A|1|", "A|2|", "?"},
         {"L", "A|1|", "A|3|", "A|2|", "?"},
+        {"L", "A|1|", "A|3|", "A|1|", "A|3|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tipo) + " " + c.respuesta + " " + c.propuestaAhora);
@@ -436,7 +598,6 @@ TEST(RespuestasTest, AnAnswerFollowsAChangedProposalOnlyWhereItTookIt)
         TContextoPreguntas k(QStringLiteral("PARTE 1"));
         ResponderPregunta("P", "lote", QString(), [](const QString&) { return QStringLiteral("X"); });
     }
-    r.Comenzar();
     TContextoPreguntas k(QStringLiteral("PARTE 2"));
     EXPECT_EQ(ResponderPregunta("P", "lote", QString(), [](const QString&) { return QStringLiteral("Y"); }).toStdString(),
               "Y");

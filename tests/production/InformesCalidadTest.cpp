@@ -327,6 +327,35 @@ TEST_P(InspeccionTest, CompletingLaterAcceptsAutomaticReportsOnlyAndPostsTheFini
               "1|Pendiente\r\n2|Retenido\r\n3|Pendiente");
 }
 
+// A report completed inside another unit of work (completing the pending
+// automatic reports of an operation) posts its part there: the part's list of
+// materials is asked once, with nothing held, in the answers of the unit that
+// runs, and the posting goes through with the list as accepted.
+TEST_P(InspeccionTest, AReportPostedInsideAnotherUnitAsksItsListOnce)
+{
+    operario(3);
+    articulo("D");
+    orden();
+    operacion(10, "P", 1);
+    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
+        "DescuentoManual) VALUES (100, 'P', 1, 'D', 1, 2, 'Pieza', 'SI')");
+    gama("GA", "Auto");
+    informe(1, "OF:100/10", ", Cantidad, CodigoOperario, GradoAvance, PiezasContables", ", 3, 3, '3', 'SI'",
+            {"Pendiente"});
+    run("UPDATE INSPECC SET CodigoGama = 'GA'");
+    int listas = 0;
+    user().dialog([&](QDialog&) {
+        ++listas;
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(prod->GenerarInformeInspeccion("OF:100/10", "Cumplimentar"), 1);
+    EXPECT_EQ(listas, 1);
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+    EXPECT_EQ(s(uno("SELECT CodigoOperario, CantidadTerminada, NumeroInformeInspeccion FROM PARTE")), "3|3|1");
+    EXPECT_EQ(s(uno("SELECT CodigoMaterial, Cantidad FROM PARTMAT")), "D|6");
+    EXPECT_EQ(s(uno("SELECT Estado FROM INSPECC")), "Terminado");
+}
+
 TEST_P(InspeccionTest, ReferencesWhoseNumbersAreNoNumbersMakeNothing)
 {
     run("INSERT INTO ENTRADA (NumeroRegistro, CodigoProveedor, Fecha) VALUES (12, 9, '" + fechaSQL(Dia(6)) + "')");

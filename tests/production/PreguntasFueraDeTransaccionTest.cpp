@@ -7,12 +7,14 @@
 // lock conflict that makes the posting run again does not ask again.
 #include "attendance/TMDPresencia.h"
 #include "components/QZLQuery.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Interaction.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "production/TfPRODREPT.h"
 #include "production/TfPRODTRAB.h"
+#include "genew/dialogs/TfGENEMLIS.h"
 #include "tests/production/PostingFixture.h"
 #include "warehouse/LibroStock.h"
 
@@ -164,6 +166,23 @@ protected:
                " no lleva número de lote!. Introduzca ahora el Número de Lote si lo desea: ";
     }
 
+    // A new part in the work-part window, of three pieces of operation 10 by
+    // operator 5, not saved yet.
+    static void nuevoEnVentana(TfPRODTRAB& w)
+    {
+        w.AplicarRango();
+        w.Table1->Append();
+        auto campo = [&](const char* n) { return w.Table1->FieldByName(n); };
+        campo("CodigoOperario")->SetAsInteger(5);
+        campo("Fecha")->SetAsDateTime(Dia(2));
+        campo("Hora")->SetAsDateTime(Hora(8));
+        campo("NumeroOrden")->SetAsInteger(100);
+        campo("NumeroSecuencia")->SetAsInteger(10);
+        campo("CodigoProceso")->SetAsString("CP");
+        campo("CantidadTerminada")->SetAsFloat(3);
+        campo("TiempoEjecucion")->SetAsFloat(1);
+    }
+
     // Posts three pieces of operation 10 by operator 5 the case's way.
     void postear(Posteo p)
     {
@@ -203,17 +222,7 @@ protected:
         }
         case Posteo::Ventana: {
             TfPRODTRAB w;
-            w.AplicarRango();
-            w.Table1->Append();
-            auto campo = [&](const char* n) { return w.Table1->FieldByName(n); };
-            campo("CodigoOperario")->SetAsInteger(5);
-            campo("Fecha")->SetAsDateTime(Dia(2));
-            campo("Hora")->SetAsDateTime(Hora(8));
-            campo("NumeroOrden")->SetAsInteger(100);
-            campo("NumeroSecuencia")->SetAsInteger(10);
-            campo("CodigoProceso")->SetAsString("CP");
-            campo("CantidadTerminada")->SetAsFloat(3);
-            campo("TiempoEjecucion")->SetAsFloat(1);
+            nuevoEnVentana(w);
             w.pbConformeClick();
             if (w.Table1->State() == dsInsert)
                 w.Table1->Cancel();
@@ -285,6 +294,157 @@ TEST_P(PreguntasFueraDeTransaccionTest, AnotherUserPostsWhileAQuestionIsOnTheScr
         EXPECT_EQ(s(uno("SELECT COUNT(*), COUNT(DISTINCT NumeroBono) FROM BONO WHERE CodigoOperario = 5")),
                   c.posteo == Posteo::Seguimiento ? "3|3" : "2|2");
     }
+}
+
+// A user who takes a while to answer: the clock moves on by a minute at each
+// question, and meanwhile another user posts a part elsewhere (the next part
+// number moves on too).
+class UsuarioLento : public ScriptedInteraction {
+public:
+    explicit UsuarioLento(std::function<void()> otro) : m_otro(std::move(otro)) {}
+    struct Reloj final : Clock {
+        QDateTime t = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+        QDateTime now() override { return t; }
+    } reloj;
+    QString message(const MessageRequest& r) override
+    {
+        pensar();
+        return ScriptedInteraction::message(r);
+    }
+    int execDialog(QDialog& d) override
+    {
+        pensar();
+        return ScriptedInteraction::execDialog(d);
+    }
+
+private:
+    void pensar()
+    {
+        reloj.t = reloj.t.addSecs(60);
+        m_otro();
+    }
+    std::function<void()> m_otro;
+};
+
+// Closing an order finishes its operations with default parts, whose number
+// and time the closing's unit takes: however long the user takes and whatever
+// another user posts meanwhile, each question is asked once and the order is
+// closed with the answers given.
+TEST_P(PreguntasFueraDeTransaccionTest, ClosingAnOrderAsksEachQuestionOnceWhateverTheClockDoes)
+{
+    // Operation 20 deducts D by hand, with no quantity per piece: its default
+    // part asks for one.
+    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
+        "DescuentoManual) VALUES (100, 'P', 2, 'D', 2, 0, 'Pieza', 'SI')");
+    produccion({"MantenerStockEntradasComp=SI", "SolicitarDtoMateriales=SI", "OperarioPorDefecto=5"});
+    const QString cantidad = "Introduzca la cantidad para el componente D de la OF/Secuencia 100/20:";
+    struct Case {
+        const char* nombre;
+        bool cerrarOrden;  // CerrarOrden, else CerrarOperaciones with the standard data
+        QStringList respuestas;
+        QStringList preguntas;
+    };
+    const Case cases[] = {
+        {"closing the order", true, {"2"}, {cantidad}},
+        // the standard data finish 10 pieces: C of operation 10 has no lot
+        // with stock, and the entry of the last operation asks for its lot
+        // (the 20 pieces of D are then proposed in the list, accepted as shown)
+        {"finishing with the standard data",
+         false,
+         {"LC", "2", "(lista)", "LP"},
+         {pregunta("C"), cantidad, "Introduzca el Número de Lote para la OF: 100 (Artículo: P): "}},
+    };
+    int otros = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        for (const char* t : {"PARTE", "BONO", "PARTMAT", "MOVIMTO"})
+            run(QString("DELETE FROM %1").arg(t));
+        run("UPDATE ORDEN SET Situacion = 'Abierta'");
+        UsuarioLento usuario([&] { parte(9, 500 + ++otros, 10, "", "", Hora(8), 200); });
+        for (const QString& r : c.respuestas)
+            if (r == "(lista)")
+                usuario.dialog([](QDialog&) { return int(QDialog::Accepted); });
+            else
+                usuario.answer("P", r);
+        {
+            const ScopedSeam<Clock> reloj(usuario.reloj);
+            const ScopedInteraction responder(usuario);
+            if (c.cerrarOrden)
+                EXPECT_TRUE(prod->CerrarOrden(100, 5, Dia(2), "Sin Preguntar"));
+            else
+                EXPECT_TRUE(prod->CerrarOperaciones(100, 5, Dia(2), "Finalizar Operacion con Datos Standard"));
+        }
+        QStringList preguntadas;
+        for (const MessageRequest& m : usuario.messages)
+            preguntadas << m.text;
+        EXPECT_EQ(preguntadas, c.preguntas) << s(usuario.log.join("\n"));
+        EXPECT_TRUE(usuario.unexpected.isEmpty()) << s(usuario.unexpected.join("\n"));
+        // one default part a operation, all at the closing's own time
+        EXPECT_EQ(s(uno("SELECT NumeroSecuencia, GradoAvance FROM PARTE WHERE NumeroOrden = 100 AND Hora = '" +
+                        fechaSQL(Hora(10)) + "' ORDER BY NumeroSecuencia")),
+                  "10|3\r\n20|3\r\n30|3");
+        if (c.cerrarOrden)
+            EXPECT_EQ(s(uno("SELECT Situacion FROM ORDEN WHERE Numero = 100")), "Cerrada");
+        else
+            EXPECT_EQ(s(uno("SELECT CodigoMaterial, NumeroLote, Cantidad FROM PARTMAT ORDER BY CodigoMaterial") + "#" +
+                        uno("SELECT NumeroLote FROM MOVIMTO WHERE TipoMovimiento = 'EOF'")),
+                      "C|LC|10\r\nD||20#LP");
+    }
+}
+
+// A changed part's materials are shown as the unit will write them: its old
+// posting gives its lots back inside the unit, so the split the user approves
+// is worked out on that stock and is the one written.
+TEST_P(PreguntasFueraDeTransaccionTest, TheMaterialSplitShownIsTheOneWritten)
+{
+    // Operation 10 deducts D by hand, one a piece: 5 in lot L1, 10 in L2.
+    run("DELETE FROM CORDEN");
+    run("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, Linea, CodigoComponente, NumeroOperacion, Cantidad, Tipo, "
+        "DescuentoManual) VALUES (100, 'P', 1, 'D', 1, 1, 'Pieza', 'SI')");
+    produccion({"MantenerStockEntradasComp=SI", "SolicitarDtoMateriales=SI", "OperarioPorDefecto=5"});
+    Mov m;
+    m.articulo = "D";
+    m.fecha = Dia(1);
+    m.cantidad = 5;
+    m.lote = "L1";
+    post(m);
+    m.cantidad = 10;
+    m.lote = "L2";
+    m.hora = Hora(11);
+    post(m);
+    QStringList mostradas;
+    const auto lista = [&](QDialog& d) {
+        TQZLTable* t = dynamic_cast<TfGENEMLIS&>(d).Temporal;
+        QStringList filas;
+        for (t->First(); !t->Eof(); t->Next())
+            filas << t->FieldByName("CodigoArticulo")->AsString() + "|" + t->FieldByName("NumeroLote")->AsString() +
+                         "|" + t->FieldByName("Cantidad")->AsString();
+        mostradas << filas.join(",");
+        return int(QDialog::Accepted);
+    };
+    const auto escritas = [&] {
+        return uno("SELECT CodigoMaterial, NumeroLote, Cantidad FROM PARTMAT ORDER BY Linea").replace("\r\n", ",");
+    };
+    TfPRODTRAB w;
+    nuevoEnVentana(w);
+    user().dialog(lista);
+    w.pbConformeClick();
+    ASSERT_EQ(mostradas.size(), 1);
+    EXPECT_EQ(s(mostradas.last()), "D|L1|3");
+    EXPECT_EQ(s(escritas()), "D|L1|3");
+
+    // Another field changes: the old posting's 3 pieces of L1 come back
+    // before the split is made, so it is the same one.
+    w.DBGrid1->SetSelectedIndex(w.ColumnaDe("TiempoEjecucion"));
+    w.Table1->Edit();
+    w.Table1->FieldByName("TiempoEjecucion")->SetAsFloat(2);
+    user().dialog(lista);
+    w.pbConformeClick();
+    ASSERT_EQ(mostradas.size(), 2) << s(user().log.join("\n"));
+    EXPECT_EQ(s(mostradas.last()), s(escritas()));
+    EXPECT_EQ(s(escritas()), "D|L1|3");
+    EXPECT_EQ(s(uno("SELECT TiempoEjecucion FROM PARTE")), "2");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 VOSKELT_DATAMODULE_BACKENDS(PreguntasFueraDeTransaccionTest);

@@ -142,6 +142,12 @@ void watchQuestionsInUnitsOfWork()
                              "other user's write waits on it"
                           << (site ? std::string(" at the unlisted site ") + site : std::string());
         }
+        void questionAskedAgain(const QString& text) override
+        {
+            ADD_FAILURE() << "a unit of work asked again a question it had asked and had answered (a run did not "
+                             "find the answer: its key changed between runs): "
+                          << text.toStdString();
+        }
     };
     static Watch watch;
     Seam<InteractionWatch>::install(&watch);

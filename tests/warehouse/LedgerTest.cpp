@@ -442,6 +442,86 @@ TEST_P(StockLedgerTest, AWasteEntryOfAMovedSaleStays)
               "W|EDE|13/01/2025|30/12/1899 09:59:51|6,25|12,5");
 }
 
+// Removing or moving a movement's assembly takes the rows that assembly
+// posted and no others: not those of another entry of the same order line,
+// on another day or at the same instant, and not one left behind that the
+// re-post posts again. K is made of two P1, one P2 and half a W of waste.
+TEST_P(StockLedgerTest, AnAssemblyTakesTheRowsItPostedAndNoOthers)
+{
+    parametros({"MontajeAutomatico=AUTO"});
+    articulo("K", ", MontajeAutomatico", ", 'SI'");
+    for (const char* a : {"P1", "P2", "W"})
+        articulo(QString::fromLatin1(a));
+    run("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+        "Cantidad, Tipo) VALUES ('K', '', 1, 'P1', '', 2, 'Pieza')");
+    run("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+        "Cantidad, Tipo) VALUES ('K', '', 2, 'P2', '', 1, 'Pieza')");
+    run("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+        "Cantidad, Tipo) VALUES ('K', '', 3, 'W', '', 0.5, 'Desperdicio')");
+    const auto poner = [this](const char* tipo, TDateTime dia, TDateTime hora, double cantidad) {
+        int n = 0;
+        EXPECT_TRUE(alm->ActualizarMovimiento(0, "K", dia, hora, tipo, 0, "", cantidad, 0, 0, 501, 1, "", TDateTime(0.0),
+                                              "", "", "", n, QString()));
+        return n;
+    };
+    const auto filas = [this] {
+        return s(sql("SELECT Numero, CodigoArticulo, TipoMovimiento, Fecha, Hora, Cantidad FROM MOVIMTO ORDER BY Numero"));
+    };
+    const TDateTime dia11 = Dia(11, 1, 2025), dia12 = Dia(12, 1, 2025);
+
+    // Two entries of one order line, of 1 and 2 units: the assembly of the
+    // one removed goes, the other's stays, on another day or at one instant.
+    struct Caso {
+        const char* nombre;
+        TDateTime segundoDia;
+        int quitado;
+        const char* quedan;
+    };
+    const Caso casos[] = {
+        {"two days", dia12, 1,
+         "1|K|EOF|11/01/2025|30/12/1899 10:00:00|1\r\n"
+         "5|K|EOF|12/01/2025|30/12/1899 10:00:00|2\r\n"
+         "6|P1|SOF|12/01/2025|30/12/1899 09:59:51|4\r\n"
+         "7|P2|SOF|12/01/2025|30/12/1899 09:59:51|2\r\n"
+         "8|W|EDE|12/01/2025|30/12/1899 09:59:51|1"},
+        {"one instant", dia11, 5,
+         "1|K|EOF|11/01/2025|30/12/1899 10:00:00|1\r\n"
+         "2|P1|SOF|11/01/2025|30/12/1899 09:59:51|2\r\n"
+         "3|P2|SOF|11/01/2025|30/12/1899 09:59:51|1\r\n"
+         "4|W|EDE|11/01/2025|30/12/1899 09:59:51|0,5\r\n"
+         "5|K|EOF|11/01/2025|30/12/1899 10:00:00|2"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        run("DELETE FROM MOVIMTO");
+        ASSERT_EQ(poner("EOF", dia11, Hora(10), 1), 1);
+        ASSERT_EQ(poner("EOF", c.segundoDia, Hora(10), 2), 5);
+        EXPECT_TRUE(alm->EliminarMovimientosMontaje(c.quitado));
+        EXPECT_EQ(filas(), c.quedan);
+    }
+
+    // The entry a sale's assembly posted, moved earlier: the components leave
+    // once, just before it, and the sale stays where it was.
+    run("DELETE FROM MOVIMTO");
+    ASSERT_EQ(poner("SV", dia12, Hora(10), 1), 1);
+    EXPECT_EQ(filas(), "1|K|SV|12/01/2025|30/12/1899 10:00:00|1\r\n"
+                       "2|K|EOF|12/01/2025|30/12/1899 09:59:51|1\r\n"
+                       "3|P1|SOF|12/01/2025|30/12/1899 09:59:51|2\r\n"
+                       "4|P2|SOF|12/01/2025|30/12/1899 09:59:51|1\r\n"
+                       "5|W|EDE|12/01/2025|30/12/1899 09:59:51|0,5");
+    int nuevo = 0;
+    ASSERT_TRUE(alm->ModificarMovimiento(2, "K", dia12, Hora(8, 0, 2), "EOF", 0, "", 1, 0, 0, 501, 1, "", TDateTime(0.0),
+                                         "", "", "", nuevo, QString()));
+    // (numbers are the highest + 1: the four rows gone give theirs again)
+    EXPECT_EQ(nuevo, 2);
+    EXPECT_EQ(filas(), "1|K|SV|12/01/2025|30/12/1899 10:00:00|1\r\n"
+                       "2|K|EOF|12/01/2025|30/12/1899 08:00:02|1\r\n"
+                       "3|P1|SOF|12/01/2025|30/12/1899 07:59:53|2\r\n"
+                       "4|P2|SOF|12/01/2025|30/12/1899 07:59:53|1\r\n"
+                       "5|W|EDE|12/01/2025|30/12/1899 07:59:53|0,5");
+    EXPECT_EQ(s(sql("SELECT StockArticulo FROM MOVIMTO WHERE CodigoArticulo = 'P1'")), "-2");
+}
+
 
 // The statements of a plain posting, as the module builds them (with their
 // bound values written in).

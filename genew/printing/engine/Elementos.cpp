@@ -282,11 +282,18 @@ void TMotorImpreso::Texto(double x, double y, double ancho, QString texto, QStri
             alineacion = QStringLiteral("I");
     }
     const bool impresora = Dispositivo() == QLatin1String("Impresora");
+    const bool alineada = (alineacion == QLatin1String("D") || alineacion == QLatin1String("C")) && ancho != 0;
+    const QString sinRelleno = texto;
+    // Where a right or centred text begins, in millimetres from x. Blanks
+    // before the text would place it only as well as the width of a blank
+    // is rounded: on the page and in the PDF the text is placed by its own
+    // measure, one blank in from the right edge.
+    double desplazamiento = 0;
     QPainter* p = Lienzo();
     if (p) {
         p->setFont(m_font);
         const QFontMetrics fm(m_font, p->device());
-        if ((alineacion == QLatin1String("D") || alineacion == QLatin1String("C")) && ancho != 0) {
+        if (alineada) {
             const int blanco = std::max(1, fm.horizontalAdvance(QLatin1Char(' ')));
             int n = TLenguajeImpreso::Round(static_cast<long double>(X(ancho) - fm.horizontalAdvance(texto)) / blanco);
             if (alineacion == QLatin1String("D") && n > 0)
@@ -295,6 +302,15 @@ void TMotorImpreso::Texto(double x, double y, double ancho, QString texto, QStri
                 n /= 2;
             if (n > 0)
                 texto = QString(n, QLatin1Char(' ')) + texto;
+            const QFontMetricsF medida(m_font, p->device());
+            const double pixeles = X(ancho);
+            double libre = pixeles - medida.horizontalAdvance(sinRelleno);
+            if (alineacion == QLatin1String("D"))
+                libre -= medida.horizontalAdvance(QLatin1Char(' '));
+            else
+                libre /= 2;
+            if (libre > 0 && pixeles > 0)
+                desplazamiento = libre * ancho / pixeles;
         }
         p->setPen(qcolor(m_color));
         const int px = X(L.PosicionX(x)), py = Y(L.PosicionY(y));
@@ -317,7 +333,10 @@ void TMotorImpreso::Texto(double x, double y, double ancho, QString texto, QStri
             const QRect caja(px, py, X(L.PosicionX(x) + ancho) - px, fm.height());
             p->save();
             p->setClipRect(caja);
-            p->drawText(caja, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, texto);
+            if (alineada)
+                p->drawText(QPointF(px + X(desplazamiento), py + fm.ascent()), sinRelleno);
+            else
+                p->drawText(caja, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, texto);
             p->restore();
         } else {
             // Justified: the spare width goes to the blanks between words.
@@ -334,7 +353,10 @@ void TMotorImpreso::Texto(double x, double y, double ancho, QString texto, QStri
     }
     if (!impresora && EsSalidaPDF()) {
         FuenteAlPdf();
-        m_pdf->DrawText(L.PdfX(x), L.PdfY(y), texto);
+        if (alineada && p)
+            m_pdf->DrawText(L.PdfX(x + desplazamiento), L.PdfY(y), sinRelleno);
+        else
+            m_pdf->DrawText(L.PdfX(x), L.PdfY(y), texto);
     }
     m_font = fuente;
     m_color = color;

@@ -255,6 +255,34 @@ bool TMotorImpreso::DocumentosAdjuntosAuto()
            L.ValorClave(QStringLiteral("DocumentosAdjuntos")) == QLatin1String("Auto");
 }
 
+namespace {
+
+// The document the user asked for is made as any file the user saves (its
+// rights from the user's file-creation mask), not as private as the
+// temporary file its pages were written to: a copy would keep those rights.
+bool CopiarComoArchivoNuevo(const QString& origen, const QString& destino)
+{
+    QFile entrada(origen);
+    if (!entrada.open(QIODevice::ReadOnly))
+        return false;
+    if (QFile::exists(destino) && !QFile::remove(destino))
+        return false;
+    QFile salida(destino);
+    if (!salida.open(QIODevice::WriteOnly))
+        return false;
+    while (!entrada.atEnd()) {
+        const QByteArray bloque = entrada.read(1 << 20);
+        if (bloque.isEmpty() || salida.write(bloque) != bloque.size()) {
+            salida.close();
+            QFile::remove(destino);
+            return false;
+        }
+    }
+    return salida.flush();
+}
+
+}  // namespace
+
 void TMotorImpreso::UnirArchivosPDF()
 {
     if (ListaArchivosPDF.isEmpty())
@@ -262,7 +290,7 @@ void TMotorImpreso::UnirArchivosPDF()
     const QString destino = ArchivoPDF();
     QString error;
     if (ListaArchivosPDF.size() == 1) {
-        if (!TEntornoImpreso::CopiarArchivo(ListaArchivosPDF.first(), destino))
+        if (!CopiarComoArchivoNuevo(ListaArchivosPDF.first(), destino))
             error = QStringLiteral("No es posible escribir ") + destino;
     } else {
         error = ServiciosImpresoPrograma().UnirPDF(ListaArchivosPDF, destino);

@@ -47,15 +47,24 @@ TEST_P(ConsolaVentanaTest, TheEditToggleDecidesWhatMayChangeData)
     TfGENECSQL w;
     const QString antes = nombres();
     user().messages.clear();
-    // Toggle up: not a query, nothing runs and the user is told why; a blank
-    // first line makes no query.
-    for (const char* texto : {"UPDATE OPERARIO SET Nombre = 'X'", "\nSELECT * FROM OPERARIO"}) {
+    // Toggle up: not a query, nothing runs and the user is told why, naming
+    // the button that allows changes; a blank first line makes no query; a
+    // misspelt first word is no SQL at all.
+    const QString editar = "A: ¡La sentencia SQL no es una consulta y no se ha ejecutado! Para cambiar datos pulse el "
+                           "botón «Editar» (Activar/Desactivar Modificación de Datos) y vuelva a ejecutarla.";
+    const std::pair<const char*, QString> noConsultas[] = {
+        {"UPDATE OPERARIO SET Nombre = 'X'", editar},
+        {"\nSELECT * FROM OPERARIO", editar},
+        {"SELEC * FRM BONO", "A: ¡La sentencia SQL no se ha ejecutado! «SELEC» no es una palabra de SQL: una consulta "
+                             "empieza por SELECT o WITH en su primera línea."},
+    };
+    EXPECT_EQ(s(w.pbEditar->text()), "Editar");
+    for (const auto& [texto, aviso] : noConsultas) {
         user().messages.clear();
         ejecutar(w, texto);
         EXPECT_EQ(s(nombres()), s(antes));
         EXPECT_FALSE(w.QryConsultasSQL->Active()) << texto;
-        EXPECT_EQ(avisos(), QStringList{"A: ¡La sentencia SQL no es una consulta y no se ha ejecutado! Para cambiar "
-                                        "datos active la Modificación de Datos."});
+        EXPECT_EQ(avisos(), QStringList{aviso});
     }
 
     // Texts that begin as a query but would change data run read-only: refused or undone.

@@ -69,6 +69,27 @@ TEST_P(PersonalSettingsTest, WithoutAUserSectionTheDefaultsShowAndTheCoatBoxLock
     EXPECT_TRUE(ventana->EditDimensionesVentanaPrincipal->isEnabled());
 }
 
+// The look the program runs with comes from the installation's section where
+// the user has none of his own: the window shows it, and applying it
+// unchanged keeps it.
+TEST_P(PersonalSettingsTest, AUserWithoutALookOfHisOwnSeesTheInstallationsOne)
+{
+    for (const auto& [clave, valor] : {std::pair{"ModalidadInterfazOperativa", "Lateral"},
+                                       std::pair{"AspectoAplicacion", "Basic"},
+                                       std::pair{"DimensionesVentanaPrincipal", "HD 1280x720"}})
+        TModuloDatos::GrabarValorArchivoINI(QString(), "Configuración", clave, valor);
+    abrir();
+    EXPECT_EQ(s(ventana->EditModalidadInterfazOperativa->currentText()), "Lateral");
+    EXPECT_EQ(s(ventana->EditAspectoAplicacion->currentText()), "Basic");
+    EXPECT_EQ(s(ventana->EditDimensionesVentanaPrincipal->currentText()), "HD 1280x720");
+    aplicar();
+    EXPECT_EQ(s(ini("ModalidadInterfazOperativa")), "Lateral");
+    // The user's own setting comes first.
+    grabar("ModalidadInterfazOperativa", "Clasica");
+    abrir();
+    EXPECT_EQ(s(ventana->EditModalidadInterfazOperativa->currentText()), "Clasica");
+}
+
 TEST_P(PersonalSettingsTest, TheDashboardLayoutIsResetOnlyWhenThePanelsChangeOrOnRequest)
 {
     grabar("CfgMiDashboardDefault", "Uno|http://127.0.0.1/1·Dos|http://127.0.0.1/2·");

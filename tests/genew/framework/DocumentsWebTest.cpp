@@ -11,13 +11,14 @@
 #include "genew/framework/TfGENEWEBB.h"
 #include "genew/printing/engine/DocumentoWord.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Seam.h"
 #include "tests/genew/framework/FrameworkFixture.h"
 #include "tests/support/FakeHttpServer.h"
 #include "platform/widgets/WebView.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/EscritorioPrueba.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -390,28 +391,6 @@ TEST_F(DocumentosTest, ARealLibreOfficeReadsTheTextOfADocAndAnRtf)
 
 // ------------------------------------------------------------ web and programs
 
-// Answers the desktop's opening of addresses for the tests.
-class Escritorio : public QObject {
-    Q_OBJECT
-public:
-    explicit Escritorio(const QStringList& esquemas) : m_esquemas(esquemas)
-    {
-        for (const QString& e : m_esquemas)
-            QDesktopServices::setUrlHandler(e, this, "abrir");
-    }
-    ~Escritorio() override
-    {
-        for (const QString& e : m_esquemas)
-            QDesktopServices::unsetUrlHandler(e);
-    }
-    QList<QUrl> abiertas;
-public slots:
-    void abrir(const QUrl& u) { abiertas << u; }
-
-private:
-    QStringList m_esquemas;
-};
-
 using WebTest = DocumentosTest;
 
 TEST_F(WebTest, TheBrowserWindowShowsItsPanelOnlyWhenInteractive)
@@ -498,15 +477,33 @@ TEST_F(WebTest, TheThemeImageOpensTheAddressOfItsHint)
     EXPECT_TRUE(fx.user.unexpected.isEmpty());
 }
 
+// The release notes open on the desktop when they are beside the program;
+// when they are not, or no program opens them, the user is told where.
 TEST_F(WebTest, ReleaseNotesAndRemoteSupportOpenOnTheDesktop)
 {
-    Escritorio escritorio({"file", "https"});
+    const QString novedades = CarpetaPrograma() + "Lo Nuevo de Kessar ERP " + EtiquetaVersionPrograma() + ".pdf";
+    ASSERT_FALSE(QFile::exists(novedades));
+    EscritorioPrueba escritorio;
+    VerLoNuevoDe(QString());
+    EXPECT_TRUE(escritorio.abiertas.isEmpty());
+    {
+        QFile pdf(novedades);
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    }
     VerLoNuevoDe(QString());
     AccesoSoporteRemotoClick(nullptr);
-    ASSERT_EQ(escritorio.abiertas.size(), 2);
-    EXPECT_EQ(s(escritorio.abiertas[0].toLocalFile()),
-              s(CarpetaPrograma() + "Lo Nuevo de Kessar ERP " + EtiquetaVersionPrograma() + ".pdf"));
+    escritorio.programa = false;
+    VerLoNuevoDe(QString());
+    QFile::remove(novedades);
+    ASSERT_EQ(escritorio.abiertas.size(), 3);
+    EXPECT_EQ(s(escritorio.abiertas[0].toLocalFile()), s(novedades));
     EXPECT_EQ(s(escritorio.abiertas[1].toString()), s(URLDescargaSoporteRemoto));
+    QStringList mensajes;
+    for (const MessageRequest& m : fx.user.messages)
+        mensajes << m.kind + ": " + m.text;
+    EXPECT_EQ(mensajes, QStringList({"A: ¡No se encuentra el documento de novedades " + novedades + "!",
+                                     "A: ¡No hay ningún programa que pueda abrir el documento de novedades " +
+                                         novedades + "!"}));
 }
 
 TEST_F(WebTest, TheRestartLineCarriesNoPassword)
@@ -616,4 +613,3 @@ TEST_F(WebTest, TheDiagnosisReportsWhatItsKeysAskFor)
 
 }  // namespace
 
-#include "DocumentsWebTest.moc"

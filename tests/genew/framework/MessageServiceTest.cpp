@@ -64,6 +64,13 @@ TEST_F(MessageService, AnErrorEndsTheProgramUnlessTheListCollects)
     f.form->InicializarListaMensajes("OFF");
     EXPECT_FALSE(f.form->ListaMensajesActiva());
     EXPECT_TRUE(f.form->ListaMensajes().isEmpty());
+
+    // An error of one window is shown as an error and ends nothing.
+    MensajeErrorVentana("de la ventana");
+    EXPECT_EQ(f.terminaciones, 1);
+    EXPECT_EQ(s(f.user.messages.back().kind + ": " + f.user.messages.back().caption + ": " +
+                f.user.messages.back().text),
+              "E: Error: de la ventana");
 }
 
 TEST_F(MessageService, TaggedEngineTextsAreShownInSpanish)

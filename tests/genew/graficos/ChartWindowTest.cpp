@@ -11,6 +11,7 @@
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
 #include "platform/widgets/PdfView.h"
+#include "tests/genew/graficos/ChartFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -39,56 +40,12 @@
 
 namespace {
 
-
-QColor color(const char* nombre)
-{
-    const TColor c = ColorDeNombre(QString::fromUtf8(nombre));
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
+using namespace chartstest;
 
 // The colour a bar is painted in: the end of its gradient.
 QColor colorBarra(const QBarSet* set) { return set->brush().gradient()->stops().last().second; }
 
-class ChartWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        fGENEINIC = &servicio;
-        TFormatSettings fs = FormatSettings();
-        fs.DecimalSeparator = u',';
-        fs.ThousandSeparator = u'.';
-        formato.emplace(fs);
-        InstalarVisorGraficos();
-    }
-    void TearDown() override
-    {
-        StartupSettings() = ajustes;
-        fGENEINIC = nullptr;
-    }
-
-    // Opens the chart through the window services; `mirar` looks at the
-    // window while it is "shown".
-    void abrir(const QString& parametros, const QString& datos, std::function<void(TfGENEGRAF&)> mirar)
-    {
-        ScriptedInteraction script;
-        bool abierta = false;
-        script.dialog([&](QDialog& d) {
-            abierta = true;
-            d.show();
-            QApplication::processEvents();
-            mirar(dynamic_cast<TfGENEGRAF&>(d));
-            return 0;
-        });
-        ScopedInteraction usar(script);
-        ServiciosVentanasPrograma().VisualizarGrafico(parametros, datos);
-        EXPECT_TRUE(abierta) << s(parametros);
-        EXPECT_EQ(fGENEGRAF, nullptr) << "the window is freed";
-    }
-
-    TStartupSettings ajustes = StartupSettings();
-    TfGENEINIC servicio;
-    std::optional<ScopedFormatSettings> formato;
-};
+class ChartWindow : public ChartFixture {};
 
 TEST_F(ChartWindow, SetUpTitleSizeScaledAndToggles)
 {

@@ -2,6 +2,7 @@
 // would, and the runner's panel and listing, both backends, offscreen.
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/SentenciasSQL.h"
+#include "genew/framework/AplicacionesContenedoras.h"
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/helpers/Textos.h"
 #include "genew/informes/AlmacenInformes.h"
@@ -264,6 +265,35 @@ TEST_P(InformesVentanasTest, ThePlacementIsCopiedToOtherReports)
     }
     EXPECT_EQ(s(LeerFilaInforme("Uno")->Filtro), "SELECT 2\r\n");
     EXPECT_EQ(s(GetValorTexto("ListaTablas", LeerFilaInforme("Uno")->Instrucciones)), "CATEGORI,");
+}
+
+// The menus a report is placed on are kept with the report: a window closed
+// by its frame or tab, like "Salir", offers to store the change.
+TEST_P(InformesVentanasTest, APlacementChangedIsOfferedToBeStoredWhenTheWindowCloses)
+{
+    TfGENECINF w;
+    w.show();
+    user().answer("P", "Otro");
+    pulsar(w, "pbNuevo");
+    w.LBTablas->addItem("OPERARIO");
+    w.LBColumnas->addItem("OPERARIO.Nombre");
+    w.ActualizarSentenciaSQL("Forzado");
+    pulsar(w, "pbGuardar");
+    ASSERT_FALSE(w.InformeModificado());
+    FijarAplicacionMenusUsuario("Dovuzav ir Azozuv");
+    Eleccion eleccion;
+    eleccion.elegir = {"Dovuzav ir Azozuv"};
+    ScopedSeam<VentanasDialogos> dialogos(eleccion);
+    pulsar(w, "pbConfigurar_PersonalizarMenu");
+    ASSERT_EQ(s(w.AplicacionesContenedoras), "Dovuzav ir Azozuv,") << s(eleccion.ofrecidas.join("|"));
+    user().messages.clear();
+    user().answer("C", "SI");
+    EXPECT_TRUE(w.close());
+    ASSERT_FALSE(user().messages.empty());
+    EXPECT_EQ(s(user().messages.back().text), "El informe ha sido modificado. ¿Desea guardarlo antes de salir?");
+    const auto f = LeerFilaInforme("Otro");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(s(GetValorTexto("AplicacionesContenedoras", f->Instrucciones)), "Dovuzav ir Azozuv,");
 }
 
 // Points the printer at a PDF file.

@@ -6,15 +6,16 @@
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/records/DocumentacionElectronica.h"
 #include "genew/records/TfGENEDOCE.h"
+#include "platform/core/Seam.h"
 #include "platform/widgets/PdfView.h"
 #include "platform/widgets/TMediaPlayer.h"
 #include "platform/widgets/WebView.h"
 #include "genew/dialogs/TfGENEMDIA.h"
 #include "tests/platform/media/MicrofonoPrueba.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
+#include "tests/support/EscritorioPrueba.h"
 #include "tests/support/TestSupport.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -33,17 +34,6 @@
 namespace {
 
 using namespace datamoduletest;
-
-// The desktop's opening of files, answered by the test.
-class Escritorio : public QObject {
-    Q_OBJECT
-public:
-    Escritorio() { QDesktopServices::setUrlHandler("file", this, "abrir"); }
-    ~Escritorio() override { QDesktopServices::unsetUrlHandler("file"); }
-    QList<QUrl> abiertas;
-public slots:
-    void abrir(const QUrl& u) { abiertas << u; }
-};
 
 class ElectronicDocumentsWindowTest : public CreatedModuleTest {
 protected:
@@ -208,7 +198,7 @@ TEST_P(ElectronicDocumentsWindowTest, AnOpenedStoredFileStaysUntilTheProgramEnds
 {
     docelec::GuardarDocumentoAdjunto(m(), "CLIENTE", "5", "TXT", "informe", archivo("i.txt", "informe"));
     auto w = abrir("5");
-    Escritorio escritorio;
+    EscritorioPrueba escritorio;
     BorrarCopiasTemporales();
     w->pbEjecutarClick();
     ASSERT_EQ(escritorio.abiertas.size(), 1);
@@ -220,6 +210,17 @@ TEST_P(ElectronicDocumentsWindowTest, AnOpenedStoredFileStaysUntilTheProgramEnds
     f.close();
     BorrarCopiasTemporales();
     EXPECT_FALSE(QFile::exists(copia));
+
+    // Without a program for it the user is told, with the copy to open.
+    escritorio.programa = false;
+    user().messages.clear();
+    w->pbEjecutarClick();
+    ASSERT_EQ(escritorio.abiertas.size(), 2);
+    const QString otra = escritorio.abiertas[1].toLocalFile();
+    ASSERT_EQ(user().messages.size(), 1u);
+    EXPECT_EQ(s(user().messages[0].text),
+              s("¡Imposible ejecutar la aplicación!\r\nNo hay ningún programa que pueda abrir " + otra + "."));
+    BorrarCopiasTemporales();
 }
 
 // The player's options and file of every recorder window opened.
@@ -323,4 +324,3 @@ VOSKELT_DATAMODULE_BACKENDS(ElectronicDocumentsWindowTest);
 
 }  // namespace
 
-#include "ElectronicDocumentsWindowTest.moc"

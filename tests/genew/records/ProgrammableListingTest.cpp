@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST(ProgrammableListing, ColumnLayoutCaptionsValuesAndSums)
     ASSERT_TRUE(l.Cabecera(1));
     EXPECT_EQ(static_cast<qr::TQRLabel*>(l.Cabecera(1))->Caption, "N.Cliente");
     EXPECT_EQ(l.Cabecera(1)->Left, 107);
-    EXPECT_EQ(l.Cabecera(1)->Width, 206);
+    EXPECT_EQ(l.Cabecera(1)->Width, 199);  // its share less the gap to the next column
     EXPECT_EQ(l.Cabecera(1)->Top, 79);
     EXPECT_EQ(l.Detalle(2)->Alignment, TAlignment::taRightJustify);
     EXPECT_EQ(l.Detalle(1)->Alignment, TAlignment::taLeftJustify);
@@ -193,7 +194,7 @@ TEST(ProgrammableListing, ColumnsKeepAGapAndNoFigureRunsIntoTheNextOne)
     for (QList<Tramo>& tramos : filas) {
         std::sort(tramos.begin(), tramos.end(), [](const Tramo& a, const Tramo& b) { return a.desde < b.desde; });
         for (int i = 1; i < tramos.size(); ++i, ++pares)
-            EXPECT_GE(tramos[i].desde - tramos[i - 1].hasta, 6)
+            EXPECT_GE(tramos[i].desde - tramos[i - 1].hasta, qr::MMaPixeles(3.5))
                 << s(tramos[i - 1].texto) << " runs into " << s(tramos[i].texto);
     }
     EXPECT_GT(pares, 40);
@@ -382,6 +383,14 @@ TEST(ReportPreview, PagesZoomAndExportsOfAGeneratedReport)
     EXPECT_EQ(v.SpinEditPagina->value(), v.UltimaPagina - 1);
     v.RuedaRaton(120, Qt::ControlModifier);
     EXPECT_EQ(v.SpinEditZoom->value(), 110);
+    // Enter in the page box goes to the page typed and leaves the preview open.
+    v.show();
+    v.SpinEditPagina->setFocus();
+    v.SpinEditPagina->selectAll();
+    QTest::keyClicks(v.SpinEditPagina, "1");
+    QTest::keyClick(v.SpinEditPagina, Qt::Key_Return);
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_EQ(v.SpinEditPagina->value(), 1);
     EXPECT_EQ(s(v.NombreExportacion()), "Clientes");
 
     // CSV uses ";"; a failed export says so.

@@ -13,6 +13,7 @@
 #include "genew/records/VisorCampos.h"
 #include "genew/records/Visores.h"
 #include "platform/core/Seam.h"
+#include "components/QZLDBGrid.h"
 #include "components/QZLQuery.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
@@ -547,6 +548,18 @@ TEST_P(ToolsTest, TheCopyWindowOffersTheUsersCompanies)
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONOPRB", "?" + form().DatabaseNameEmpresa(2))), "3");
     user().answer("C", "NO");
     fGENECOPI->CopiarRegistrosAOtrasEmpresas(t);  // declined: no window
+    // Accepted with no company chosen, or with no other company to offer:
+    // the user is told that nothing was copied.
+    user().messages.clear();
+    user().answer("C", "SI").answer("C", "SI").dialog([](QDialog&) { return int(QDialog::Accepted); });
+    fGENECOPI->CopiarRegistrosAOtrasEmpresas(t);
+    ASSERT_FALSE(warnings().isEmpty());
+    EXPECT_EQ(s(warnings().last()), "I: No ha seleccionado ninguna empresa: no se ha copiado ningún registro.");
+    run("UPDATE USUARIO SET Empresas = '1' WHERE Codigo = 'ana'", "DatabaseGeneral");
+    user().messages.clear();
+    fGENECOPI->CopiarRegistrosAOtrasEmpresas(t);
+    EXPECT_EQ(warnings(), QStringList{"I: ¡No hay otras empresas a las que copiar los registros! Ud. solo tiene acceso a "
+                                    "la empresa actual."});
     delete fGENECOPI;
     fGENECOPI = nullptr;
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
@@ -837,6 +850,22 @@ TEST_P(ToolsTest, TheDetailGridTotals)
     v.CamposTotalizadores = "Importe";
     v.CalcularTotales();
     EXPECT_FALSE(v.PanelTotales->isHidden());
+
+    // The grid's menu lists its rows as they stand, under the window's name
+    // and with no title of its own.
+    ListadoVisto listado;
+    ScopedSeam<ServicioListadoProgramable> listados(listado);
+    QAction* listar = nullptr;
+    for (QAction* a : v.DBGrid1->PopupMenu()->actions())
+        if (a->text() == "Listado Programable...")
+            listar = a;
+    ASSERT_NE(listar, nullptr);
+    t->SetFilter("NumeroLinea = 2");
+    t->SetFiltered(true);
+    listar->trigger();
+    EXPECT_EQ(listado.filas, 1);
+    EXPECT_EQ(s(listado.nombre), "fGENEVDET");
+    EXPECT_TRUE(listado.titulo.isEmpty());
 }
 
 // Rows of LINEAPRB with a decimal, an hour and a memo of two lines.

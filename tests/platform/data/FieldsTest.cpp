@@ -98,6 +98,18 @@ TEST_F(Fields, ConversionsBetweenTypes)
     f("Hora")->SetText("7:05");
     EXPECT_EQ(s(f("Hora")->Text()), "07:05:00");
     EXPECT_DOUBLE_EQ(f("Fecha")->AsFloat(), EncodeDateTime(2024, 3, 15, 8, 30, 0).value());
+    // A date-time field shown as a time edits a time on the zero date as that
+    // time; one with its date keeps the date.
+    auto* hora = qobject_cast<TDateTimeField*>(f("Fecha"));
+    hora->DisplayFormat = "hh:nn:ss";
+    EXPECT_EQ(s(hora->Text()), "15/03/2024 08:30:00");
+    hora->SetText("6:05");
+    EXPECT_EQ(s(hora->Text()), "06:05:00");
+    hora->SetText(hora->Text());
+    EXPECT_DOUBLE_EQ(hora->AsFloat(), (6 * 60 + 5) / 1440.0);
+    hora->DisplayFormat = "dd/mm/yyyy hh:nn";
+    EXPECT_EQ(s(hora->Text()), "30/12/1899 06:05:00");
+    hora->DisplayFormat.clear();
 
     f("Logico")->SetText("f");
     EXPECT_FALSE(f("Logico")->AsBoolean());
@@ -194,4 +206,23 @@ TEST(EditMasks, FormattingAndInputMasks)
         EXPECT_EQ(s(EditMaskToInputMask(c.mask)), c.inputMask) << c.mask;
         EXPECT_EQ(s(MaskedTextToValue(c.mask, c.typed)), c.stored) << c.mask;
     }
+    // What a control shows, one character a position: nothing typed is no
+    // value; a time typed without its last parts has them at 0.
+    struct Shown {
+        const char* mask;
+        const char* shown;
+        const char* stored;
+    };
+    const Shown shown[] = {
+        {"!90:00:00;1; ", "06:00:  ", "06:00:00"},
+        {"!90:00:00;1; ", "06:  :  ", "06:00:00"},
+        {"!90:00:00;1; ", " 6:30:  ", " 6:30:00"},
+        {"!90:00:00;1; ", "  :  :  ", ""},
+        {"!90:00:00;1; ", "06:3 :  ", "06:3 :"},  // a part half typed stays for the field to refuse
+        {"!99/99/0000;1;_", "__/__/____", ""},
+        {"!99/99/0000;1;_", "15/03/____", "15/03/"},  // a date is never completed
+        {"00-000;0;_", "__-___", ""},
+    };
+    for (const Shown& c : shown)
+        EXPECT_EQ(s(MaskedTextToValue(c.mask, c.shown)), c.stored) << c.mask << " " << c.shown;
 }

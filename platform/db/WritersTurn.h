@@ -1,0 +1,66 @@
+#pragma once
+// The turn of the writers of one SQLite data folder (internal to
+// platform/db). SQLite lets one writer at a time into a database, and the
+// others poll for it: whoever polls at the right moment goes next, so under
+// steady load one posting may wait out the whole time-out while others pass
+// it again and again. The writers of a data folder therefore queue here
+// first, in the order they asked, and only the writer whose turn it is asks
+// SQLite for its write lock, which is then free.
+//
+// The queue lives in one file of the data folder ("writers.lock"): a ticket
+// counter in its first bytes and open-file-description locks (F_OFD_SETLKW)
+// on bytes of it, which the kernel waits on, releases when the process ends
+// however it ends, and keeps apart between two threads of one process (each
+// physical connection opens the file itself). A writer draws a ticket and
+// takes the byte of its ticket under a short lock of its own, holds that
+// byte while it waits and writes, and waits until the writer of the ticket
+// before lets go of that one's byte; then it takes the turn byte, which is
+// free unless a writer outside the order still holds it (one whose
+// predecessor gave up its place or died). So the turn byte alone keeps
+// writers apart, and the tickets only give the order: a writer that has just
+// ended its turn draws a new ticket behind those already waiting instead of
+// taking the lock again before the next one wakes (measured in
+// bench/README.md).
+//
+// A wait ends at a deadline: a timer of the waiting thread sends a real-time
+// signal whose empty handler interrupts the kernel's wait (and again every
+// few milliseconds, should the first come before the wait began).
+#include <QString>
+#include <chrono>
+#include <cstdint>
+
+namespace db {
+
+class WritersTurn {
+public:
+    using Deadline = std::chrono::steady_clock::time_point;
+    // `file` is opened at the first turn; a new one takes the permissions of
+    // `permissionsOf` (the folder's master database), as SQLite's own side
+    // files do, so every user who may write the databases may queue.
+    WritersTurn(QString file, QString permissionsOf);
+    ~WritersTurn();
+    WritersTurn(const WritersTurn&) = delete;
+    WritersTurn& operator=(const WritersTurn&) = delete;
+
+    // Waits for this connection's turn, in order, until `deadline`: true when
+    // it came (held until release()), false when the deadline came first
+    // (nothing held, the place given up). Throws DbError when the file cannot
+    // be opened or locked at all.
+    bool take(Deadline deadline);
+    void release();
+    bool held() const { return m_held; }
+    const QString& file() const { return m_file; }
+
+private:
+    static constexpr std::uint64_t kNoTicket = ~std::uint64_t(0);
+    void open();
+    std::uint64_t draw(Deadline deadline);
+
+    QString m_file;
+    QString m_permissionsOf;
+    int m_fd = -1;
+    std::uint64_t m_ticket = 0;
+    bool m_held = false;
+};
+
+}  // namespace db
