@@ -3,6 +3,7 @@
 // split into its sections, every line run with its elements read as the
 // engine reads them, and the coordinate model asked: no crash, no hang.
 #include "genew/printing/forms/TLenguajeImpreso.h"
+#include "tests/genew/printing/forms/LeerElemento.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,34 +25,7 @@ public:
         return true;
     }
     bool CopiarArchivo(const QString&, const QString&) override { return false; }
-    void EjecutarElemento(const TInstruccion& i) override
-    {
-        switch (i.Tipo) {
-        case TClaveInstruccion::Text:
-        case TClaveInstruccion::Vari:
-            (void)TElementoTexto::De(i);
-            break;
-        case TClaveInstruccion::Rect:
-            (void)TElementoTrazo::DeRect(i);
-            break;
-        case TClaveInstruccion::Line:
-            (void)TElementoTrazo::DeLine(i);
-            break;
-        case TClaveInstruccion::Font:
-            (void)TElementoFuente::De(i);
-            break;
-        case TClaveInstruccion::Asci:
-            (void)CodigosAsci(i.Parametros);
-            break;
-        case TClaveInstruccion::Camp:
-            (void)TReferenciaCampo::De(i.Item(4));
-            [[fallthrough]];
-        default:
-            (void)TElementoValor::De(i);
-            (void)TElementoCaja::De(i);
-            break;
-        }
-    }
+    void EjecutarElemento(const TInstruccion& i) override { LeerElemento(i); }
     int questions = 0;
 };
 
