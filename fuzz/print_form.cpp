@@ -3,7 +3,7 @@
 // split into its sections, every line run with its elements read as the
 // engine reads them, and the coordinate model asked: no crash, no hang.
 #include "genew/printing/forms/TLenguajeImpreso.h"
-#include "tests/genew/printing/forms/LeerElemento.h"
+#include "tests/genew/printing/forms/LecturaImpreso.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -75,12 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)i.Decimal(value % 12);
             (void)i.Entero(value % 12);
         }
-        (void)l.PantallaX(l.PosicionX(v));
-        (void)l.PantallaY(l.PosicionY(v));
-        (void)l.ImpresoraX(l.PosicionX(v));
-        (void)l.ImpresoraY(l.PosicionY(v));
-        (void)l.PdfX(v);
-        (void)l.PdfY(v);
+        PreguntarPosiciones(l, v);
     }
     return 0;
 }

@@ -4,7 +4,7 @@
 // runs as an ordinary test; VOSKELT_FUZZ_ITERATIONS and VOSKELT_FUZZ_SEED
 // run it longer or elsewhere.
 #include "genew/printing/forms/TLenguajeImpreso.h"
-#include "tests/genew/printing/forms/LeerElemento.h"
+#include "tests/genew/printing/forms/LecturaImpreso.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -181,12 +181,7 @@ TEST(PrintFormFuzz, AnyTextLoadsAndRunsWithoutCrashOrHang)
                 (void)i.Entero(static_cast<int>(rng.bounded(0, 12)));
             }
             const double v = randomValue(rng);
-            (void)l.PantallaX(l.PosicionX(v));
-            (void)l.PantallaY(l.PosicionY(v));
-            (void)l.ImpresoraX(l.PosicionX(v));
-            (void)l.ImpresoraY(l.PosicionY(v));
-            (void)l.PdfX(v);
-            (void)l.PdfY(v);
+            PreguntarPosiciones(l, v);
         }
         // A single random line, with or without the form's substitute.
         (void)l.EjecutarInstruccion(randomLine(rng));

@@ -1,7 +1,7 @@
 #pragma once
-// What the print engine does with every element of a form: reads its items.
-// Shared by the random-forms test and the print-form fuzz target, which run
-// forms no one wrote.
+// What the print engine does with a form no one wrote: reads every element's
+// items, and asks the coordinate model for a position on every device.
+// Shared by the random-forms test and the print-form fuzz target.
 #include "genew/printing/forms/TLenguajeImpreso.h"
 
 inline void LeerElemento(const TInstruccion& i)
@@ -31,4 +31,14 @@ inline void LeerElemento(const TInstruccion& i)
         (void)TElementoCaja::De(i);
         break;
     }
+}
+
+inline void PreguntarPosiciones(TLenguajeImpreso& l, double v)
+{
+    (void)l.PantallaX(l.PosicionX(v));
+    (void)l.PantallaY(l.PosicionY(v));
+    (void)l.ImpresoraX(l.PosicionX(v));
+    (void)l.ImpresoraY(l.PosicionY(v));
+    (void)l.PdfX(v);
+    (void)l.PdfY(v);
 }
