@@ -15,58 +15,6 @@ void esperar(int ms) { Seam<EsperaTerminales>::get().Esperar(ms); }
 QString dos(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 }  // namespace
 
-bool TTerminalesPresencia::EsDorlet(const ConfiguracionTerminales& c) { return c.TipoTerminal == QLatin1String("DORLET"); }
-
-QString TTerminalesPresencia::DireccionTerminal(const ConfiguracionTerminales& c, int n)
-{
-    if (EsDorlet(c))
-        return QStringLiteral("EXFC");
-    if (n >= 0 && n <= 9)
-        return QString(QChar(5)) + QChar(48 + n);
-    if (n >= 10 && n <= 31)
-        return QString(QChar(5)) + QChar(55 + n);
-    return QString();
-}
-
-QString TTerminalesPresencia::CalcularLCR(const ConfiguracionTerminales& c, const QString& Mensaje)
-{
-    if (EsDorlet(c)) {
-        int suma = 0;
-        for (QChar ch : Mensaje)
-            if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-                suma += __builtin_popcount(unsigned(ch.unicode() - '0'));
-        return QStringLiteral("%1").arg(suma, 2, 10, QLatin1Char('0'));
-    }
-    // Over the bytes that go on the line.
-    unsigned char x = 0;
-    for (char b : Cp1252::encode(Mensaje))
-        x ^= static_cast<unsigned char>(b);
-    return QString(Cp1252::decodeByte(x));
-}
-
-QString TTerminalesPresencia::ComponerMensaje(const ConfiguracionTerminales& c, const QString& Mensaje)
-{
-    if (EsDorlet(c))
-        return QStringLiteral("01M") + Mensaje + CalcularLCR(c, Mensaje) + QStringLiteral("FC");
-    return QString(QChar(31)) + QLatin1Char('0') + QChar(2) + Mensaje + QChar(3) + CalcularLCR(c, Mensaje);
-}
-
-QString TTerminalesPresencia::MensajeTarjeta(qint64 NumeroTarjeta)
-{
-    return QStringLiteral("21") + QStringLiteral("%1").arg(NumeroTarjeta, 8, 10, QLatin1Char('0'))
-           + QStringLiteral("000000") + QStringLiteral("000000") + QStringLiteral("0000") + QStringLiteral("00")
-           + QStringLiteral("1003") + QStringLiteral("1003");
-}
-
-bool TTerminalesPresencia::EsReconocimiento(const QString& Mensaje) { return Mensaje == QString(QChar(6)); }
-
-bool TTerminalesPresencia::EsTerminalInactivo(const ConfiguracionTerminales& c, int NumeroTerminal)
-{
-    QString lista = c.TerminalesInactivos;
-    lista.remove(QLatin1Char(' '));
-    return lista.split(QLatin1Char(',')).contains(QString::number(NumeroTerminal));
-}
-
 void TTerminalesPresencia::ConfigurarControlComunicaciones(const ConfiguracionTerminales& c)
 {
     m_serie.SetPort(c.Puerto.isEmpty() ? 1 : c.Puerto.toInt());
@@ -125,16 +73,14 @@ QString TTerminalesPresencia::LeerMarcaje(const ConfiguracionTerminales& c, int 
     } else {
         Escribir(DireccionTerminal(c, NumeroTerminal));
     }
-    QByteArray respuesta;
+    TRespuestaTerminal respuesta;
     int vacias = 0;
     while (vacias < 3) {
         esperar(100);
         QByteArray leido;
         if (m_serie.ReadString(leido) > 0) {
-            respuesta += leido;
             vacias = 0;
-            if (respuesta.size() >= LimiteRespuesta) {
-                respuesta.truncate(LimiteRespuesta);
+            if (!respuesta.Agregar(leido)) {
                 MensajeAdvertencia(QStringLiteral("El terminal ") + QString::number(NumeroTerminal)
                                    + QStringLiteral(" no deja de enviar datos: se toman sus primeros ")
                                    + QString::number(LimiteRespuesta) + QStringLiteral(" caracteres."));
@@ -144,7 +90,7 @@ QString TTerminalesPresencia::LeerMarcaje(const ConfiguracionTerminales& c, int 
             ++vacias;
         }
     }
-    return Cp1252::decode(respuesta);
+    return respuesta.Texto();
 }
 
 bool TTerminalesPresencia::PonerEnHora(const ConfiguracionTerminales& c, TDateTime HoraOrigen)

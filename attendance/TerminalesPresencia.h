@@ -7,6 +7,7 @@
 #include "platform/core/Seam.h"
 #include "platform/core/TDateTime.h"
 
+#include <QByteArray>
 #include <QString>
 
 class TSerial;
@@ -22,6 +23,21 @@ class EsperaTerminales {
 public:
     virtual ~EsperaTerminales() = default;
     virtual void Esperar(int Milisegundos);
+};
+
+// A terminal's answer as it arrives in pieces, held to LimiteRespuesta bytes:
+// a terminal that never stops sending would keep the poll reading for ever.
+class TRespuestaTerminal {
+public:
+    // False once the answer is full; what came past the limit is dropped.
+    bool Agregar(const QByteArray& trozo);
+    bool Cortada() const { return m_cortada; }
+    // In the terminals' code page.
+    QString Texto() const;
+
+private:
+    QByteArray m_bytes;
+    bool m_cortada = false;
 };
 
 class TTerminalesPresencia {

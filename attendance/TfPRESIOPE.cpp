@@ -484,6 +484,10 @@ void TfPRESIOPE::pbConformeClick()
     QApplication::restoreOverrideCursor();
     MostrarEstado(QString());
     Procesando = false;
+    // The operators were renumbered: the window reads them again, so that a
+    // pair checked next meets the codes as they are now, not the rows it held.
+    if (Operario->Active())
+        Operario->Refresh();
     Temporal->First();
     marca.Terminar(QString::number(hechos) + QStringLiteral(" de ") + QString::number(origenes.size())
                    + QStringLiteral(" pares intercambiados")

@@ -80,6 +80,7 @@ struct Program {
 // that ends the measured process.
 inline int RunProgramBenchmarks(int argc, char** argv)
 {
+    startAsTheProgram();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 // What the database benchmarks share: the two backends (PostgreSQL only when
 // the test server's VOSKELT_PG_* variables are set), a fresh database per
 // backend made once per program, and a main with a Qt application.
+#include "platform/core/LocalTimeZone.h"
 #include "platform/db/Connection.h"
 
 #include <QCoreApplication>
@@ -112,12 +113,23 @@ Fixture* fixtureFor(benchmark::State& st)
 
 inline void label(benchmark::State& st) { st.SetLabel(st.range(0) ? "PostgreSQL" : "SQLite"); }
 
+// As the program starts, before any thread: the local zone named in TZ
+// (platform/core/LocalTimeZone.h). VOSKELT_BENCH_ZONE_PER_VALUE=1 leaves TZ
+// unset, so that the C library reads the zone for every value: the baseline
+// of bench/local_date_times.cpp.
+inline void startAsTheProgram()
+{
+    if (qEnvironmentVariableIsEmpty("VOSKELT_BENCH_ZONE_PER_VALUE"))
+        LocalTimeZone::nameAtStart();
+}
+
 }  // namespace benchsupport
 
 // The main of a benchmark program that needs a Qt application.
 #define VOSKELT_BENCHMARK_MAIN()                     \
     int main(int argc, char** argv)                  \
     {                                                \
+        benchsupport::startAsTheProgram();           \
         QCoreApplication app(argc, argv);            \
         benchmark::Initialize(&argc, argv);          \
         benchmark::RunSpecifiedBenchmarks();         \

@@ -1,5 +1,6 @@
 // The barcode drawer as the print engine uses it: the layout alone, and the
 // drawing of one element on a 600 dpi page area, straight and turned.
+#include "bench/BenchSupport.h"
 #include "genew/printing/barcode/TPrintBarcode.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ BENCHMARK(BM_PageFillOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    benchsupport::startAsTheProgram();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

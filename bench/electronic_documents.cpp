@@ -68,6 +68,7 @@ BENCHMARK(BM_ListingFilesOf1MB)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    benchsupport::startAsTheProgram();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

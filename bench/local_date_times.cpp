@@ -1,11 +1,10 @@
 // Reading 1,000,000 date-times through a query dataset on both backends:
-// opening the query and reading the date-time field of every row. Twice in
-// one run: with the local zone read once (as the program runs) and with TZ
-// left unset, so that the C library reads the zone file again for every value
-// (the per-value path, the baseline). The ratio of interest is
-// per-value / once.
+// opening the query and reading the date-time field of every row, with the
+// local zone read once (as the program runs: the zone file named in TZ at
+// the start). Run again with VOSKELT_BENCH_ZONE_PER_VALUE=1 (and TZ unset),
+// the C library reads the zone file again for every value: the baseline.
+// The ratio of interest is per-value / once, across the two runs.
 #include "bench/BenchSupport.h"
-#include "platform/core/LocalTimeZone.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"
 #include "platform/data/ADODB.h"
@@ -14,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -73,20 +73,14 @@ void readDateTimes(benchmark::State& st)
     benchsupport::label(st);
 }
 
-void BM_ReadDateTimes_ZoneReadOnce(benchmark::State& st)
+void BM_ReadDateTimes(benchmark::State& st)
 {
-    LocalTimeZone::check();
     readDateTimes(st);
+    st.SetLabel(std::string(st.range(0) ? "PostgreSQL" : "SQLite") +
+                (qEnvironmentVariableIsSet("TZ") ? ", zone read once" : ", zone read per value"));
 }
 
-void BM_ReadDateTimes_ZoneReadPerValue(benchmark::State& st)
-{
-    LocalTimeZone::ReadPerValue perValue;
-    readDateTimes(st);
-}
-
-BENCHMARK(BM_ReadDateTimes_ZoneReadPerValue)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadDateTimes_ZoneReadOnce)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadDateTimes)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // own for each run, the time limit watched) against the same conversions by
 // soffice alone from a shell loop on one warmed profile, in one run. The
 // counter "ratio" is runner / loop (target ≤ 1.5).
+#include "bench/BenchSupport.h"
 #include "platform/office/LibreOffice.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,7 @@ BENCHMARK(BM_DocxToPdf)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillis
 
 int main(int argc, char** argv)
 {
+    benchsupport::startAsTheProgram();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

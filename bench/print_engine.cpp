@@ -2,6 +2,7 @@
 // (a header, 30 body lines of 20 to a page, carried sums, a total), against a
 // baseline that hands the same texts to the PDF writer directly. The ratio
 // is what the loop costs over the writer: forms, tables, sums and page bitmaps.
+#include "bench/BenchSupport.h"
 #include "genew/printing/engine/MotorImpreso.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/data/ClientDataSet.h"
@@ -114,6 +115,7 @@ BENCHMARK(BM_BaselineWriterOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
+    benchsupport::startAsTheProgram();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

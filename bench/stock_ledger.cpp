@@ -518,6 +518,7 @@ BENCHMARK(BM_SeveralUsers_PostgreSQL)->Iterations(1)->UseManualTime()->Unit(benc
 
 int main(int argc, char** argv)
 {
+    benchsupport::startAsTheProgram();
     if (qEnvironmentVariableIsSet("VOSKELT_BENCH_USER")) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");

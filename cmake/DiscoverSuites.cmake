@@ -17,10 +17,11 @@ string(REGEX REPLACE "[ \t]*#[^\n]*" "" listing "${listing}")
 string(REPLACE ";" "" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 
-# A run whose tests were all skipped (no PostgreSQL server) exits with 77
+# A run with a skipped test and no failed one exits with 77
 # (tests/support/TestMain.cpp), which CTest shows as skipped; a skip among
-# tests that ran does not hide a failure of another.
-set(common "WORKING_DIRECTORY [==[${WD}]==] ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;VOSKELT_ALL_SKIPPED_EXIT=77]==] "
+# tests that ran does not hide a failure of another. Its lines "VOSKELT
+# SKIPPED <test>: <reason>" name them (scripts/test shows them).
+set(common "WORKING_DIRECTORY [==[${WD}]==] ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;VOSKELT_SKIPPED_EXIT=77]==] "
            "SKIP_RETURN_CODE 77 LABELS [==[${LABEL}]==]")
 if(LOCK)
   string(APPEND common " RESOURCE_LOCK [==[${LOCK}]==]")

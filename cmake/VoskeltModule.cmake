@@ -54,7 +54,9 @@ function(voskelt_unity target)
   # In a batch a source is an included file, where GCC warns of every type of
   # external linkage that holds a file-local one (a test's fixture, a class's
   # private data); in a file of its own it does not.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   list(JOIN ARGN "|" alone)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _voskelt_unity_batches [==[${target}]==] [==[${alone}]==])")
 endfunction()
@@ -351,7 +353,10 @@ function(voskelt_test target folder)
               -P ${CMAKE_SOURCE_DIR}/cmake/DiscoverSuites.cmake
       VERBATIM)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
-    file(WRITE ${include_file} "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nendif()\n")
+    # A program not built (yet) shows as a failing test, as CMake's own
+    # discovery shows it.
+    file(WRITE ${include_file} "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nelse()\n"
+                               "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
     return()
   endif()

@@ -17,8 +17,8 @@
 
 int main(int argc, char** argv)
 {
-    // The zone read once, while the program has a single thread to change TZ.
-    LocalTimeZone::check();
+    // The environment is written here only, while the program has a single thread.
+    LocalTimeZone::nameAtStart();
     prepareWebEngine();
     TApplication app(argc, argv);
     InstalarTraduccionesQt();

@@ -341,6 +341,11 @@ TfGENEPARA::TfGENEPARA(QWidget* parent) : QWidget(parent)
 
 TfGENEPARA::~TfGENEPARA()
 {
+    // The children are freed after this part of the window is gone: the data
+    // source, freed before its controls, has them show an empty field, and
+    // their signals would reach the members of a window no longer whole.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
     if (fGENEPARA == this)
         fGENEPARA = nullptr;
 }

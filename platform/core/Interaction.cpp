@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 UserInteraction* g_current = nullptr;
@@ -248,6 +249,38 @@ ScriptedInteraction& ScriptedInteraction::dialog(std::function<int(QDialog&)> ha
     m_steps.push_back({StepType::Dialog, s});
     return *this;
 }
+
+namespace {
+QStringList unusedOfDestroyedScripts;
+}  // namespace
+
+ScriptedInteraction::~ScriptedInteraction() { unusedOfDestroyedScripts << takeUnused(); }
+
+QStringList ScriptedInteraction::takeUnused()
+{
+    QStringList out;
+    for (const Entry& e : m_steps) {
+        switch (e.type) {
+        case StepType::Message:
+            out << (e.step.expectKind.isEmpty() ? QStringLiteral("any") : e.step.expectKind) + QStringLiteral(": ") +
+                       e.step.answer;
+            break;
+        case StepType::File:
+            out << QStringLiteral("file: ") + e.step.answer;
+            break;
+        case StepType::Print:
+            out << QStringLiteral("print");
+            break;
+        case StepType::Dialog:
+            out << QStringLiteral("dialog");
+            break;
+        }
+    }
+    m_steps.clear();
+    return out;
+}
+
+QStringList ScriptedInteraction::takeUnusedOfDestroyed() { return std::exchange(unusedOfDestroyedScripts, {}); }
 
 std::optional<ScriptedInteraction::Entry> ScriptedInteraction::take(StepType type, const QString& kind)
 {

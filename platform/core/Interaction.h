@@ -107,6 +107,12 @@ public:
     QStringList log;                       // "kind: text" of every request
     QStringList unexpected;                // requests no step answered
     size_t pending() const { return m_steps.size(); }
+    // The steps no request used ("C: SI", "file: /tmp/a.pdf", "print", "dialog"), which it drops.
+    QStringList takeUnused();
+    // A script that goes with steps unused leaves their descriptions here, for
+    // whoever checks that a run used what it scripted.
+    ~ScriptedInteraction() override;
+    static QStringList takeUnusedOfDestroyed();
 
 private:
     enum class StepType { Message, File, Print, Dialog };

@@ -262,7 +262,11 @@ QString ReadTextFile(const QString& path, bool* wasUtf8)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
-    QByteArray bytes = f.readAll();
+    return DecodeTextFile(f.readAll(), wasUtf8);
+}
+
+QString DecodeTextFile(QByteArray bytes, bool* wasUtf8)
+{
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

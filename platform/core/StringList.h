@@ -77,3 +77,6 @@ QStringList SplitLines(const QString& text);
 // Reads a text file as TStringList::LoadFromFile does; `wasUtf8` tells whether
 // it was valid UTF-8. Raises EInOutError.
 QString ReadTextFile(const QString& path, bool* wasUtf8 = nullptr);
+// The text of a file's bytes as ReadTextFile reads them: UTF-8 (a byte-order
+// mark dropped) when they are valid UTF-8, else Windows-1252.
+QString DecodeTextFile(QByteArray bytes, bool* wasUtf8 = nullptr);

@@ -25,6 +25,14 @@ void splitDateTime(TDateTime dt, qint64& day, qint64& msec)
         return;
     }
     double whole = std::trunc(v);
+    // A number far past any calendar (one taken for a date) is kept within
+    // what a day count holds: its date is out of range, not undefined.
+    constexpr qint64 kFarDays = 1000000000000000;
+    if (std::fabs(whole) > double(kFarDays)) {
+        day = whole < 0 ? -kFarDays : kFarDays;
+        msec = 0;
+        return;
+    }
     day = static_cast<qint64>(whole);
     msec = std::llround(std::fabs(v - whole) * MSecsPerDay);
     if (msec >= static_cast<qint64>(MSecsPerDay)) {
@@ -509,7 +517,7 @@ bool scanDate(Scanner& sc, TDateTime& out, const TFormatSettings& fs)
     int n1, n2, n3, l1, l2, l3;
     if (!sc.scanNumber(n1, l1) || !sc.scanChar(fs.DateSeparator) || !sc.scanNumber(n2, l2))
         return false;
-    int y, m, d;
+    int y = 0, m = 0, d = 0;
     DateOrder order = dateOrder(fs.ShortDateFormat);
     if (sc.scanChar(fs.DateSeparator)) {
         if (!sc.scanNumber(n3, l3))

@@ -415,6 +415,11 @@ TColumn* TDBGrid::ColumnAtView(int viewColumn) const
 
 void TDBGrid::applyColumns()
 {
+    // A width set below reaches the header's listeners, which may change a
+    // field and so have the grid laid out again (a model reset rebuilds
+    // default columns, freeing those this run holds): that inner run then
+    // did the whole work, and this one stops.
+    const unsigned layout = ++m_layouts;
     QStringList names;
     if (m_columns.Customized())
         for (TColumn* c : m_columns.m_items)
@@ -427,13 +432,13 @@ void TDBGrid::applyColumns()
     const QFontMetrics fm(font());
     const bool layingOut = m_layingOut;
     m_layingOut = true;
-    for (int i = 0; i < m_model->columnCount(); ++i) {
+    for (int i = 0; i < m_model->columnCount() && layout == m_layouts; ++i) {
         TColumn* c = ColumnAtView(i);
         TField* f = c ? c->Field() : nullptr;
         int w = c && c->Width > 0 ? c->Width : (f ? fm.horizontalAdvance(QLatin1Char('0')) * std::max(4, f->DisplayWidth()) + 8 : 64);
-        setColumnWidth(i, std::max(w, MinimumColumnWidth(c, f)));
         if (c && !c->Title.Caption.isEmpty())
             m_model->setHeaderData(i, Qt::Horizontal, c->Title.Caption);
+        setColumnWidth(i, std::max(w, MinimumColumnWidth(c, f)));
     }
     m_layingOut = layingOut;
 }

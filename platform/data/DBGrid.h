@@ -179,6 +179,8 @@ private:
     // The columns are being laid out by the program: the header's sizes are
     // not the user's.
     bool m_layingOut = false;
+    // Lay-outs begun, to tell one begun inside another (applyColumns).
+    unsigned m_layouts = 0;
     bool m_movingColumn = false;
     QPointer<QWidget> m_refusedEditor;
     QVariant m_refusedText;

@@ -6,7 +6,7 @@
 
 namespace db {
 
-extern const int kPgBootstrapVersion = 7;
+extern const int kPgBootstrapVersion = 8;
 
 extern const char* const kPgBootstrap = R"SQL(
 CREATE EXTENSION IF NOT EXISTS unaccent SCHEMA public;
@@ -38,7 +38,7 @@ CREATE OR REPLACE FUNCTION public.vk_num(text) RETURNS numeric LANGUAGE plpgsql 
 CREATE OR REPLACE FUNCTION public.vk_gettoken(integer, text, text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL WHEN $1 < 0 THEN ''
     WHEN $3 IS NULL OR $3 = '' THEN CASE WHEN $1 = 0 THEN $2 ELSE '' END
-    ELSE split_part($2, $3, $1 + 1) END $$;
+    ELSE split_part($2 COLLATE "C", $3 COLLATE "C", $1 + 1) END $$;
 CREATE OR REPLACE FUNCTION public.vk_dateadd(text, numeric, timestamp) RETURNS timestamp(3) LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE $1
     WHEN 'year' THEN $3 + trunc($2)::int * interval '1 year'

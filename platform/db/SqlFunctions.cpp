@@ -157,6 +157,11 @@ QString DateStyle(const QDateTime& dt, int style)
 // sign; digits with thousands commas and one decimal point, or an exponent
 // (e or d) after a mantissa with a digit. A lone sign, point, comma or
 // currency sign counts too, as there.
+bool IsDateTimeDays(double days)
+{
+    return days >= -53688 && days < 2958466;
+}
+
 bool IsNumeric(const QVariant& v)
 {
     if (v.isNull())

@@ -15,6 +15,11 @@ QVariant DateDiff(const QString& part, const QVariant& a, const QVariant& b);
 QVariant DatePart(const QString& part, const QVariant& d);
 QString DateStyle(const QDateTime& d, int style);  // CONVERT(VARCHAR, d, style)
 bool IsNumeric(const QVariant& v);
+// A number of days (from 30 December 1899) that SQL Server's datetime holds:
+// 1 January 1753 to 31 December 9999. Outside it SQL Server refuses the
+// conversion with kDateTimeOverflow.
+bool IsDateTimeDays(double days);
+inline constexpr const char* kDateTimeOverflow = "Arithmetic overflow error converting expression to data type datetime.";
 
 // Exact decimals for SQLite, which stores DECIMAL, NUMERIC and MONEY values as
 // doubles: a double stands for the decimal of its first 15 significant digits

@@ -1,5 +1,7 @@
 #include "platform/db/SqlTree.h"
 
+#include "platform/db/SqlFunctions.h"
+
 namespace db::translator {
 
 // ------------------------------------------------------- phase B: expressions
@@ -63,6 +65,8 @@ QString numberAsDate(const QString& number, const Scope& sc)
 {
     bool ok = false;
     const double days = number.toDouble(&ok);
+    if (ok && !fn::IsDateTimeDays(days))
+        throw DbError(DbError::Other, QString::fromLatin1(fn::kDateTimeOverflow), QString());
     if (ok)
         return QuoteSqlString(CanonicalDateTime(TDateTime(days)));
     return sc.sqlite() ? QStringLiteral("vk_dateplus('1899-12-30 00:00:00.000', %1)").arg(number)

@@ -278,14 +278,16 @@ bool rewriteFunction(const QString& nameUpper, std::vector<std::vector<Node>>& a
     }
     if (nameUpper == u"CAST") {
         // x AS type
-        std::vector<Node>& in = args.at(0);
+        if (args.size() != 1)
+            syntax(QStringLiteral("CAST without AS"));
+        std::vector<Node>& in = args[0];
         size_t asAt = in.size();
         for (size_t k = in.size(); k-- > 0;)
             if (in[k].isWord("AS")) {
                 asAt = k;
                 break;
             }
-        if (asAt == in.size() || args.size() != 1)
+        if (asAt == in.size())
             syntax(QStringLiteral("CAST without AS"));
         std::vector<Node> x(in.begin(), in.begin() + qsizetype(asAt));
         std::vector<Node> t(in.begin() + qsizetype(asAt) + 1, in.end());

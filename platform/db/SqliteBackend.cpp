@@ -280,8 +280,15 @@ void fnDatePlus(sqlite3_context* ctx, int, sqlite3_value** a)
         sqlite3_result_null(ctx);
         return;
     }
+    // The days are a datetime to SQL Server before they are added (or
+    // subtracted: the sign may be the translation's).
+    const double days = sqlite3_value_double(a[1]);
+    if (!fn::IsDateTimeDays(std::fabs(days))) {
+        sqlite3_result_error(ctx, fn::kDateTimeOverflow, -1);
+        return;
+    }
     const QDateTime u(d->date(), d->time(), Qt::UTC);
-    const QDateTime r = u.addMSecs(qint64(std::llround(sqlite3_value_double(a[1]) * 86400000.0)));
+    const QDateTime r = u.addMSecs(qint64(std::llround(days * 86400000.0)));
     result(ctx, CanonicalDateTime(r.date(), r.time()));
 }
 

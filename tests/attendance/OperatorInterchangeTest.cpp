@@ -177,6 +177,7 @@ TEST_P(OperatorInterchangeTest, ANewCodeRenumbersEveryReference)
     // Run again: nothing holds 12 any more; the pair ends "Terminado" again.
     user().answer("A", "").answer("C", "NO");  // no origin 12 now, 40 exists
     v.pbConformeClick();
+    EXPECT_TRUE(warnings().contains("A: ¡No existe el Origen 12!")) << s(warnings().join("\n"));
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO")), "2");
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/Interaction.h"
 #include "platform/serial/FakeSerialPort.h"
 #include "tests/attendance/PtyPair.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -282,7 +283,7 @@ protected:
     void SetUp() override
     {
         if (!par.ok())
-            GTEST_SKIP() << par.error().toStdString();
+            VOSKELT_SKIP_MISSING() << par.error().toStdString();
         dispositivo.m_device = par.programEnd();
     }
     PtyPair par;

@@ -8,6 +8,7 @@
 #include "platform/core/Interaction.h"
 #include "platform/serial/FakeSerialPort.h"
 #include "tests/attendance/PtyPair.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -119,7 +120,7 @@ protected:
     void SetUp() override
     {
         if (!par.ok())
-            GTEST_SKIP() << par.error().toStdString();
+            VOSKELT_SKIP_MISSING() << par.error().toStdString();
         dispositivo.m_device = par.programEnd();
         serie.NotifyErrors = neEvent;
         serie.OnError = [this](QObject*) { errores << serie.ErrorText(); };
@@ -258,10 +259,11 @@ TEST_F(TerminalPtyTest, AMissingDeviceWarnsAndTheNextOperationConfiguresOnceItEx
     dispositivo.m_device = par.programEnd() + "-todavia-no";
     ConfiguracionTerminales c = porDefecto();
     c.Puerto = "3";
-    guion.answer("A", "").answer("A", "").answer("A", "").answer("A", "");
     EXPECT_EQ(t.LeerMarcaje(c, 1), "");
     EXPECT_FALSE(t.PonerEnHora(c, TDateTime(0.5)));
-    EXPECT_TRUE(avisos().contains("A: ¡Ha ocurrido un error en la comunicación por el puerto 3")) << avisos().join("\n").toStdString();
+    // Each operation tried to configure the port, and warned.
+    EXPECT_EQ(avisos(), QStringList(2, "A: ¡Ha ocurrido un error en la comunicación por el puerto 3"))
+        << avisos().join("\n").toStdString();
     EXPECT_FALSE(t.ControlComunicacionesConfigurado());
     dispositivo.m_device = par.programEnd();
     espera.esperas.clear();

@@ -205,7 +205,6 @@ TEST_P(GridOverBlocks, WorkbookExportAndItsRefusals)
         if (c.close)
             t->Close();
         ScriptedInteraction script;
-        script.answer("A", "");
         ScopedInteraction scoped(script);
         EXPECT_FALSE(grid->ExportarAExcel(dir.filePath("nada"), c.options));
         if (c.warning) {

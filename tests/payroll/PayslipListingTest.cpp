@@ -760,7 +760,7 @@ TEST_P(PayslipMailTest, ThePayslipGoesOutAsAPdfOverStartTlsWithItsFormat)
 {
     VOSKELT_REQUIRE_PROGRAM("pdftotext");
     if (CertificadoPrueba().cert.isEmpty())
-        GTEST_SKIP() << "openssl is needed for the throw-away certificate";
+        VOSKELT_SKIP_MISSING() << "openssl is needed for the throw-away certificate";
     smtptest::SmtpTestServer srv(tls());
     mail::EnvioSmtp envio(5, CertificadoPrueba().cert);
     ScopedSeam<mail::EnvioSmtp> usar(envio);
@@ -870,7 +870,7 @@ TEST_P(PayslipMailTest, WithoutAnAddressTheSmtpClientAsksAndAnEmptyAnswerStops)
 TEST_P(PayslipMailTest, AFailedSendIsReportedAndLeavesNoFile)
 {
     if (CertificadoPrueba().cert.isEmpty())
-        GTEST_SKIP() << "openssl is needed for the throw-away certificate";
+        VOSKELT_SKIP_MISSING() << "openssl is needed for the throw-away certificate";
     for (const bool parado : {false, true}) {
         SCOPED_TRACE(parado ? "stopped server" : "refused login");
         quint16 puerto = 0;
@@ -938,7 +938,7 @@ TEST_P(PayslipMailTest, ASignedPayslipGoesOutOverSmtpAndItsSignatureIsValid)
 {
     VOSKELT_REQUIRE_PROGRAM("pdfsig");
     if (CertificadoPrueba().cert.isEmpty())
-        GTEST_SKIP() << "openssl is needed for the throw-away certificate";
+        VOSKELT_SKIP_MISSING() << "openssl is needed for the throw-away certificate";
     const QString huella = usarAlmacenFirma();
     if (HasFatalFailure() || IsSkipped())
         return;

@@ -247,6 +247,8 @@ TEST_P(DetallesProduccionTest, CustomerLinesAreExactlyTheOrdersItems)
         prod->VerDetalledePedidosdeClienteOrden(100);
     }
     EXPECT_TRUE(robadas.isEmpty()) << s(robadas.join(","));
+    // Shown or not as the server takes the comparison: the viewer's step may stay.
+    aparte.takeUnused();
 }
 
 TEST_P(DetallesProduccionTest, ComponentsOfAnOrderByOperation)

@@ -48,14 +48,25 @@ void clearStatementFailures();
 // Begins listening to every statement of the process (the test main does).
 void watchStatementFailures();
 
-// The scripted user every test starts with: messages are logged, and a
-// question no test scripted is reported as a failure of the running test.
+// The scripted user every test starts with: messages are logged, a question
+// no test scripted and a step a test scripted but no request used are
+// reported as failures of the running test (the steps are dropped then).
 ScriptedInteraction& defaultUser();
 
 }  // namespace testsupport
 
 // A text as GoogleTest shows it in a failure.
 inline std::string s(const QString& t) { return t.toStdString(); }
+
+// Skips a test that needs a program or package this machine lacks, with the
+// reason streamed after it; under CI, whose machine has every package of
+// scripts/packages.txt, fails it instead:
+//   if (!QFile::exists(proxy))
+//       VOSKELT_SKIP_MISSING() << "p11-kit-modules is not installed";
+#define VOSKELT_SKIP_MISSING()                                                                        \
+    return GTEST_MESSAGE_(::testsupport::runningInCi() ? "Missing under CI, which installs it" : "",       \
+                          ::testsupport::runningInCi() ? ::testing::TestPartResult::kFatalFailure           \
+                                                       : ::testing::TestPartResult::kSkip)
 
 // Skips (locally) or fails (under CI) a test that needs the PostgreSQL server.
 #define VOSKELT_REQUIRE_PG()                                                                \

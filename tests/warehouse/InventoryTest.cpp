@@ -4,6 +4,8 @@
 #include "platform/core/Variant.h"
 #include "tests/warehouse/PendingFixture.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 using namespace warehousetest;
@@ -67,9 +69,12 @@ TEST_P(InventoryTest, InventoryDocumentsAllOrNothing)
     EXPECT_EQ(s(alm->GenerarInventario("C|x|1", "", "")), "8");
     // a line that cannot be written leaves nothing of the document
     const QString antes = sql("SELECT Codigo FROM INVENT ORDER BY Codigo") + sql("SELECT COUNT(*) FROM LINVENT");
-    user().answer("E", "").answer("E", "");
+    const qsizetype dichos = user().log.size();
     EXPECT_EQ(s(alm->GenerarInventario("C|x|1\r\nC|x|1", "", "")), "");
     EXPECT_EQ(s(sql("SELECT Codigo FROM INVENT ORDER BY Codigo") + sql("SELECT COUNT(*) FROM LINVENT")), s(antes));
+    // and the user is told why, once the transaction is over
+    EXPECT_EQ(user().log.mid(dichos).filter(QRegularExpression("^A: .*No es posible ejecutar la sentencia SQL")).size(), 1)
+        << s(user().log.mid(dichos).join("\n"));
     // nor does a read of its own that fails (the article's purchase factor),
     // which used to read as no factor
     run("DROP TABLE ARTICULO");

@@ -137,7 +137,7 @@ public:
 TEST_F(ControlNavegador, PrintingThePageGivesAPageWithItsText)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
-        GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+        VOSKELT_SKIP_MISSING() << "pdftoppm (poppler-utils) is missing";
     std::unique_ptr<WebView> control(createWebView());
     control->resize(800, 600);
     control->load(QUrl(servidor.url("/pagina.html")));

@@ -4,65 +4,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <zlib.h>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <zip.h>
 
 namespace {
-
-quint16 leer16(const QByteArray& b, qsizetype i)
-{
-    return static_cast<quint16>(static_cast<quint8>(b[i]) | static_cast<quint8>(b[i + 1]) << 8);
-}
-
-quint32 leer32(const QByteArray& b, qsizetype i) { return leer16(b, i) | static_cast<quint32>(leer16(b, i + 2)) << 16; }
-
-void poner16(QByteArray& b, quint16 v)
-{
-    b.append(static_cast<char>(v & 0xFF));
-    b.append(static_cast<char>(v >> 8));
-}
-
-void poner32(QByteArray& b, quint32 v)
-{
-    poner16(b, static_cast<quint16>(v & 0xFFFF));
-    poner16(b, static_cast<quint16>(v >> 16));
-}
-
-// Raw deflate streams (no zlib header), as zip packages hold them.
-bool inflar(const QByteArray& entrada, qsizetype tamano, QByteArray& salida)
-{
-    salida.resize(tamano);
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        return false;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entrada.constData()));
-    z.avail_in = static_cast<uInt>(entrada.size());
-    z.next_out = reinterpret_cast<Bytef*>(salida.data());
-    z.avail_out = static_cast<uInt>(salida.size());
-    const int r = inflate(&z, Z_FINISH);
-    inflateEnd(&z);
-    return r == Z_STREAM_END && z.total_out == static_cast<uLong>(tamano);
-}
-
-QByteArray desinflar(const QByteArray& entrada)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray salida(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(entrada.size()))), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entrada.constData()));
-    z.avail_in = static_cast<uInt>(entrada.size());
-    z.next_out = reinterpret_cast<Bytef*>(salida.data());
-    z.avail_out = static_cast<uInt>(salida.size());
-    deflate(&z, Z_FINISH);
-    salida.resize(static_cast<qsizetype>(z.total_out));
-    deflateEnd(&z);
-    return salida;
-}
-
-quint32 crc(const QByteArray& b)
-{
-    return static_cast<quint32>(
-        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(b.constData()), static_cast<uInt>(b.size())));
-}
 
 QString escaparXml(const QString& t)
 {
@@ -84,63 +31,104 @@ QString desescaparXml(QString t)
     return t;
 }
 
+// What a libzip error tells the user of the document.
+QString motivoZip(int codigo)
+{
+    switch (codigo) {
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("el archivo no es un documento válido");
+    case ZIP_ER_COMPNOTSUPP:
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("el documento usa una forma de compresión no admitida");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("no hay memoria para leer el documento");
+    default:
+        return QStringLiteral("el documento está dañado");
+    }
+}
+
+// The archive libzip opened, discarded (never written) when it goes.
+struct ArchivoZip {
+    zip_t* zip = nullptr;
+    ~ArchivoZip()
+    {
+        if (zip)
+            zip_discard(zip);
+    }
+};
+
 }  // namespace
 
 bool TPaqueteZip::Leer(const QByteArray& b, QString& error)
 {
     Entradas.clear();
-    // The end record: the last signature within its possible comment.
-    qsizetype fin = -1;
-    for (qsizetype i = b.size() - 22; i >= 0 && i >= b.size() - 22 - 65535; --i)
-        if (leer32(b, i) == 0x06054b50) {
-            fin = i;
-            break;
-        }
-    if (fin < 0) {
-        error = QStringLiteral("el archivo no es un documento válido");
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* fuente = zip_source_buffer_create(b.constData(), zip_uint64_t(b.size()), 0, &ze);
+    if (!fuente) {
+        error = motivoZip(zip_error_code_zip(&ze));
+        zip_error_fini(&ze);
         return false;
     }
-    const quint16 total = leer16(b, fin + 10);
-    qsizetype p = leer32(b, fin + 16);
-    for (int n = 0; n < total; ++n) {
-        if (p + 46 > b.size() || leer32(b, p) != 0x02014b50) {
-            error = QStringLiteral("el índice del documento está dañado");
-            return false;
-        }
+    ArchivoZip archivo;
+    // The consistency checks compare every local header with the index.
+    archivo.zip = zip_open_from_source(fuente, ZIP_RDONLY | ZIP_CHECKCONS, &ze);
+    if (!archivo.zip) {
+        zip_source_free(fuente);
+        const int codigo = zip_error_code_zip(&ze);
+        zip_error_fini(&ze);
+        error = codigo == ZIP_ER_NOZIP ? motivoZip(codigo) : QStringLiteral("el índice del documento está dañado");
+        return false;
+    }
+    zip_error_fini(&ze);
+    auto falla = [&](const QString& motivo) {
+        Entradas.clear();
+        error = motivo;
+        return false;
+    };
+    const zip_int64_t total = zip_get_num_entries(archivo.zip, 0);
+    qint64 leidos = 0;
+    for (zip_int64_t i = 0; i < total; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archivo.zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return falla(QStringLiteral("el índice del documento está dañado"));
         Entrada e;
-        e.Indicadores = leer16(b, p + 8);
-        const quint16 metodo = leer16(b, p + 10);
-        e.Hora = leer16(b, p + 12);
-        e.Fecha = leer16(b, p + 14);
-        const quint32 crcEsperado = leer32(b, p + 16);
-        const quint32 comprimido = leer32(b, p + 20);
-        const quint32 tamano = leer32(b, p + 24);
-        const quint16 largoNombre = leer16(b, p + 28), largoExtra = leer16(b, p + 30), largoComentario = leer16(b, p + 32);
-        const quint32 local = leer32(b, p + 42);
-        e.Nombre = QString::fromUtf8(b.mid(p + 46, largoNombre));
-        p += 46 + largoNombre + largoExtra + largoComentario;
-        if ((e.Indicadores & 1) || comprimido == 0xFFFFFFFF || tamano == 0xFFFFFFFF || (metodo != 0 && metodo != 8)) {
-            error = QStringLiteral("el documento usa una forma de compresión no admitida");
-            return false;
+        e.Nombre = QString::fromUtf8(st.name);
+        e.Comprimida = !(st.valid & ZIP_STAT_COMP_METHOD) || st.comp_method != ZIP_CM_STORE;
+        if (st.valid & ZIP_STAT_MTIME)
+            e.Modificada = st.mtime;
+        const auto demasiado = [&] {
+            return falla(QStringLiteral("el documento es demasiado grande: ") + e.Nombre + QStringLiteral(" pasa de ") +
+                         QString::number(LimiteEntrada >> 20) + QStringLiteral(" MB o el conjunto de ") +
+                         QString::number(LimiteTotal >> 20) + QStringLiteral(" MB"));
+        };
+        if ((st.valid & ZIP_STAT_SIZE) &&
+            (st.size > zip_uint64_t(LimiteEntrada) || leidos + qint64(st.size) > LimiteTotal))
+            return demasiado();
+        zip_file_t* f = zip_fopen_index(archivo.zip, zip_uint64_t(i), 0);
+        if (!f)
+            return falla(motivoZip(zip_error_code_zip(zip_get_error(archivo.zip))));
+        // Read as it comes, not by the size the index claims, to one byte
+        // past it: what does not match that size is damaged.
+        char trozo[65536];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(f, trozo, sizeof trozo)) > 0) {
+            e.Datos.append(trozo, qsizetype(n));
+            if (e.Datos.size() > LimiteEntrada || leidos + e.Datos.size() > LimiteTotal) {
+                zip_fclose(f);
+                return demasiado();
+            }
         }
-        if (local + 30 > static_cast<quint32>(b.size()) || leer32(b, local) != 0x04034b50) {
-            error = QStringLiteral("el documento está dañado");
-            return false;
-        }
-        const qsizetype datos = local + 30 + leer16(b, local + 26) + leer16(b, local + 28);
-        const QByteArray crudo = b.mid(datos, comprimido);
-        e.Comprimida = metodo == 8;
-        if (!e.Comprimida)
-            e.Datos = crudo;
-        else if (!inflar(crudo, tamano, e.Datos)) {
-            error = QStringLiteral("el documento está dañado");
-            return false;
-        }
-        if (crc(e.Datos) != crcEsperado) {
-            error = QStringLiteral("el documento está dañado");
-            return false;
-        }
-        e.Indicadores &= 0x0800;  // only the UTF-8 name mark is kept
+        const int codigo = n < 0 ? zip_error_code_zip(zip_file_get_error(f)) : ZIP_ER_OK;
+        zip_fclose(f);
+        if (n < 0)
+            return falla(motivoZip(codigo));
+        if ((st.valid & ZIP_STAT_SIZE) && zip_uint64_t(e.Datos.size()) != st.size)
+            return falla(QStringLiteral("el documento está dañado"));
+        leidos += e.Datos.size();
         Entradas.push_back(std::move(e));
     }
     return true;
@@ -148,49 +136,52 @@ bool TPaqueteZip::Leer(const QByteArray& b, QString& error)
 
 QByteArray TPaqueteZip::Escribir() const
 {
-    QByteArray salida, indice;
-    for (const Entrada& e : Entradas) {
-        const QByteArray nombre = e.Nombre.toUtf8();
-        const QByteArray datos = e.Comprimida ? desinflar(e.Datos) : e.Datos;
-        const quint32 c = crc(e.Datos);
-        const auto local = static_cast<quint32>(salida.size());
-        auto cabecera = [&](QByteArray& b, bool central) {
-            poner32(b, central ? 0x02014b50 : 0x04034b50);
-            if (central)
-                poner16(b, 20);
-            poner16(b, 20);
-            poner16(b, e.Indicadores);
-            poner16(b, e.Comprimida ? 8 : 0);
-            poner16(b, e.Hora);
-            poner16(b, e.Fecha);
-            poner32(b, c);
-            poner32(b, static_cast<quint32>(datos.size()));
-            poner32(b, static_cast<quint32>(e.Datos.size()));
-            poner16(b, static_cast<quint16>(nombre.size()));
-            poner16(b, 0);
-            if (central) {
-                poner16(b, 0);
-                poner16(b, 0);
-                poner16(b, 0);
-                poner32(b, 0);
-                poner32(b, local);
-            }
-            b.append(nombre);
-        };
-        cabecera(salida, false);
-        salida.append(datos);
-        cabecera(indice, true);
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* fuente = zip_source_buffer_create(nullptr, 0, 0, &ze);
+    ArchivoZip archivo;
+    if (fuente)
+        archivo.zip = zip_open_from_source(fuente, ZIP_TRUNCATE, &ze);
+    zip_error_fini(&ze);
+    if (!archivo.zip) {
+        if (fuente)
+            zip_source_free(fuente);
+        throw std::bad_alloc();
     }
-    const auto inicioIndice = static_cast<quint32>(salida.size());
-    salida.append(indice);
-    poner32(salida, 0x06054b50);
-    poner16(salida, 0);
-    poner16(salida, 0);
-    poner16(salida, static_cast<quint16>(Entradas.size()));
-    poner16(salida, static_cast<quint16>(Entradas.size()));
-    poner32(salida, static_cast<quint32>(indice.size()));
-    poner32(salida, inicioIndice);
-    poner16(salida, 0);
+    // The archive is written into the source, read out below.
+    zip_source_keep(fuente);
+    for (const Entrada& e : Entradas) {
+        // The entries' data outlive the archive, which reads them at its close.
+        zip_source_t* datos = zip_source_buffer(archivo.zip, e.Datos.constData(), zip_uint64_t(e.Datos.size()), 0);
+        const QByteArray nombre = e.Nombre.toUtf8();
+        const zip_int64_t i = datos ? zip_file_add(archivo.zip, nombre.constData(), datos, ZIP_FL_ENC_UTF_8) : -1;
+        if (i < 0) {
+            if (datos)
+                zip_source_free(datos);
+            zip_source_free(fuente);
+            throw std::runtime_error(std::string("zip: ") + zip_strerror(archivo.zip));
+        }
+        zip_set_file_compression(archivo.zip, zip_uint64_t(i), e.Comprimida ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        if (e.Modificada)
+            zip_file_set_mtime(archivo.zip, zip_uint64_t(i), e.Modificada, 0);
+    }
+    QByteArray salida;
+    const bool cerrado = zip_close(archivo.zip) == 0;
+    if (!cerrado) {
+        const std::string motivo = zip_strerror(archivo.zip);
+        zip_source_free(fuente);
+        throw std::runtime_error("zip: " + motivo);
+    }
+    archivo.zip = nullptr;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (!zip_source_is_deleted(fuente) && zip_source_stat(fuente, &st) == 0 && zip_source_open(fuente) == 0) {
+        salida.resize(qsizetype(st.size));
+        const zip_int64_t n = zip_source_read(fuente, salida.data(), st.size);
+        salida.resize(n < 0 ? 0 : qsizetype(n));
+        zip_source_close(fuente);
+    }
+    zip_source_free(fuente);
     return salida;
 }
 
@@ -307,8 +298,15 @@ int TDocumentoWord::Reemplazar(const QList<QPair<QString, QString>>& valores)
 
 bool TDocumentoWord::Guardar(QString& error)
 {
+    QByteArray paquete;
+    try {
+        paquete = m_paquete.Escribir();
+    } catch (const std::exception& e) {
+        error = QString::fromStdString(e.what());
+        return false;
+    }
     QSaveFile f(m_archivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(m_paquete.Escribir()) < 0 || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(paquete) < 0 || !f.commit()) {
         error = f.errorString();
         return false;
     }

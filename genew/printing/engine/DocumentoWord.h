@@ -9,20 +9,25 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <ctime>
 #include <vector>
 
-// The entries of a zip package, in their order, with their contents.
+// The entries of a zip package, in their order, with their contents, read
+// and written by libzip. What it reads is held in memory: an entry over
+// LimiteEntrada, or entries over LimiteTotal together, are refused.
 class TPaqueteZip {
 public:
+    static constexpr qint64 LimiteEntrada = qint64(256) << 20;
+    static constexpr qint64 LimiteTotal = qint64(512) << 20;
     struct Entrada {
         QString Nombre;
         QByteArray Datos;
         bool Comprimida = true;  // deflated; false: stored as it is
-        quint16 Hora = 0, Fecha = 0;  // MS-DOS time and date
-        quint16 Indicadores = 0;
+        time_t Modificada = 0;   // 0: when written
     };
-    // False with the reason in `error` for a file that is no zip package
-    // this reader knows (damaged, encrypted, zip64, other methods).
+    // False with the reason in `error`, in Spanish, for a file that is no
+    // zip package libzip reads whole (damaged, encrypted, another method of
+    // compression, over the limits); the entries are then empty.
     bool Leer(const QByteArray& bytes, QString& error);
     QByteArray Escribir() const;
     Entrada* Buscar(const QString& nombre);

@@ -125,9 +125,10 @@ protected:
     }
 
     // A keyed table of the test on the company database, opened.
-    TQZLTable* tabla(const QString& nombre)
+    // A table of the data module, or of the owner given (a window's table).
+    TQZLTable* tabla(const QString& nombre, QObject* propietario = nullptr)
     {
-        auto* t = new TQZLTable(modulo.get());
+        auto* t = new TQZLTable(propietario ? propietario : modulo.get());
         t->SetDatabaseName(form().Database->DatabaseName());
         t->SetTableName(nombre);
         t->Loaded();

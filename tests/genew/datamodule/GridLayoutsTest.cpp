@@ -163,9 +163,14 @@ TEST_P(GridLayoutsTest, InstructionMemosReadAndWriteOneLine)
     m().SetValorInstruccionTabla("PERSONAL", "7 OR 1 = 1", "Idioma", "FR");
     EXPECT_EQ(s(m().GetValorInstruccionTabla("PERSONAL", "7", "Idioma")), "");
 
-    // A memo that cannot be read is not overwritten with the new line alone.
-    user().answer("A", "").answer("A", "");
+    // A memo that cannot be read is not overwritten with the new line alone:
+    // the reading's warning and its statement, and no statement after it.
+    const size_t antes = user().messages.size();
     m().SetValorInstruccionTabla("TABLAQUENOEXISTE", "7", "Idioma", "FR");
+    QStringList dichos;
+    for (size_t i = antes; i < user().messages.size(); ++i)
+        dichos << user().messages[i].kind;
+    EXPECT_EQ(s(dichos.join(",")), "A,M");
     for (const MessageRequest& r : user().messages)
         EXPECT_FALSE(r.text.contains("UPDATE")) << s(r.text);
 }

@@ -219,7 +219,7 @@ TEST_P(PdfSigningTest, ASmartCardThroughP11KitAsksForItsPin)
     VOSKELT_REQUIRE_PROGRAM("modutil");
     const QString proxy = "/usr/lib/x86_64-linux-gnu/p11-kit-proxy.so";
     if (!QFile::exists(proxy))
-        GTEST_SKIP() << "p11-kit-modules is not installed";
+        VOSKELT_SKIP_MISSING() << "p11-kit-modules is not installed";
     const QString conf = store.dir.filePath("softhsm2.conf");
     QDir(store.dir.path()).mkpath("tokens");
     {

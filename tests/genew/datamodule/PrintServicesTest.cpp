@@ -24,16 +24,25 @@ using namespace datamoduletest;
 
 constexpr double kPt = 72 / 25.4;
 
-// The module's services with a printer that counts its sheets.
+// The module's services with printers that count their sheets. The engine
+// frees its printer when the run ends: the count outlives it here.
 class ServiciosConImpresora : public TServiciosImpresoModuloDatos {
 public:
+    class Impresora : public FakePrinter {
+    public:
+        explicit Impresora(int& hojas) : m_hojas(hojas) {}
+        ~Impresora() override { m_hojas += sheets; }
+
+    private:
+        int& m_hojas;
+    };
     std::unique_ptr<TImpresora> CrearImpresora() override
     {
-        auto p = std::make_unique<FakePrinter>();
-        printer = p.get();
-        return p;
+        ++impresoras;
+        return std::make_unique<Impresora>(hojas);
     }
-    FakePrinter* printer = nullptr;  // owned by the engine
+    int impresoras = 0;
+    int hojas = 0;  // of the printers freed
 };
 
 class PrintServicesTest : public CreatedModuleTest {
@@ -157,9 +166,10 @@ TEST_P(PrintServicesTest, BloqueoReadsTheHistoryBackAndThePreviewDoesNotCount)
     EXPECT_TRUE(historia().isEmpty()) << "a preview is no print";
 
     auto papel = documentos({7});
+    servicios.impresoras = servicios.hojas = 0;
     imprimir(*papel);
-    ASSERT_TRUE(servicios.printer);
-    EXPECT_EQ(servicios.printer->sheets, 1);
+    EXPECT_EQ(servicios.impresoras, 1);
+    EXPECT_EQ(servicios.hojas, 1);
     const QString usuario = form().CodigoUsuarioActual;
     ASSERT_EQ(historia(), QStringList({"1|PED|BONOPRB|7|" + usuario}));
     // Today, and the time of day on the zero date.

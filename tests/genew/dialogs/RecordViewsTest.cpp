@@ -10,6 +10,7 @@
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 #include <QLabel>
+#include <QWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QWidget>
@@ -82,7 +83,9 @@ TEST_P(RecordViewsTest, TheAccessHistoryFindsKeysWithAndWithoutTheLastSeparator)
         "('LINEAPRB', '4|1', 'luis', '2026-03-02 10:00:00', 'Cambio', 'c')");
     run("INSERT INTO REGACCES (NombreTabla, ClaveTabla, CodigoUsuario, Fecha, Accion, Datos) VALUES "
         "('LINEAPRB', '4|10', 'eva', '2026-03-03 10:00:00', 'Otro', '')");
-    TQZLTable* t = tabla("dbo.LINEAPRB");
+    // A window's table: the data module's own tables keep no history to show.
+    QWidget ventana;
+    TQZLTable* t = tabla("dbo.LINEAPRB", &ventana);
     user().dialog([&](QDialog& d) {
         auto& w = dynamic_cast<TfGENEMLIS&>(d);
         EXPECT_EQ(s(w.windowTitle()), "Historial de Accesos al Registro: LINEAPRB - 4|1|");
@@ -91,7 +94,8 @@ TEST_P(RecordViewsTest, TheAccessHistoryFindsKeysWithAndWithoutTheLastSeparator)
             filas << w.Temporal->FieldByName("CodigoUsuario")->AsString() + "," +
                          w.Temporal->FieldByName("Accion")->AsString() + "," +
                          w.Temporal->FieldByName("Datos")->AsString();
-        EXPECT_EQ(s(filas.join(";")), "luis,Cambio,c;ana,Alta,a·b");
+        // The data's fields one to a line of the memo.
+        EXPECT_EQ(s(filas.join(";")), "luis,Cambio,c;ana,Alta,a\r\nb");
         return 2;
     });
     form().VisualizarHistorialRegistroAccesos(t);

@@ -333,7 +333,7 @@ TEST_F(DocumentosTest, RichTextIsReadWithoutItsControlWordsAndGroups)
 TEST_F(DocumentosTest, AnUnsignedPdfHasNoValidSignature)
 {
     if (QStandardPaths::findExecutable("pdfsig").isEmpty())
-        GTEST_SKIP() << "pdfsig (poppler-utils) is not installed: the signature check is not tested";
+        VOSKELT_SKIP_MISSING() << "pdfsig (poppler-utils) is not installed: the signature check is not tested";
     const QString pdf = raiz.filePath("sin firma.pdf");
     {
         QPdfWriter w(pdf);
@@ -350,9 +350,9 @@ TEST_F(DocumentosTest, AnUnsignedPdfHasNoValidSignature)
 TEST_F(DocumentosTest, ARealLibreOfficeFillsADocxThatConvertsToPdf)
 {
     if (documentos::RutaLibreOffice().isEmpty())
-        GTEST_SKIP() << "LibreOffice (soffice) is not installed: filling and converting Word documents is not tested";
+        VOSKELT_SKIP_MISSING() << "LibreOffice (soffice) is not installed: filling and converting Word documents is not tested";
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        GTEST_SKIP() << "pdftotext is not installed";
+        VOSKELT_SKIP_MISSING() << "pdftotext is not installed";
     const QString html = raiz.filePath("plantilla.html");
     escribir(html, "<html><body><p>Cliente: $Cliente$</p><p>Total: $Importe$</p></body></html>");
     QString error;
@@ -376,7 +376,7 @@ TEST_F(DocumentosTest, ARealLibreOfficeFillsADocxThatConvertsToPdf)
 TEST_F(DocumentosTest, ARealLibreOfficeReadsTheTextOfADocAndAnRtf)
 {
     if (documentos::RutaLibreOffice().isEmpty())
-        GTEST_SKIP() << "LibreOffice (soffice) is not installed: reading Word documents is not tested";
+        VOSKELT_SKIP_MISSING() << "LibreOffice (soffice) is not installed: reading Word documents is not tested";
     const QString rtf = raiz.filePath("nota.rtf");
     escribir(rtf, R"({\rtf1\ansi Primera l\'ednea\par Segunda\par})");
     QString error;

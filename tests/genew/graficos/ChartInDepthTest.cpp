@@ -168,11 +168,8 @@ public:
 TEST_F(ChartInDepth, OnAScreenBarsAndPointsAreDrawnInDepth)
 {
     PantallaVirtual x;
-    if (x.pantalla.isEmpty()) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "no virtual X server (Xvfb)";
-        GTEST_SKIP() << "no virtual X server (Xvfb)";
-    }
+    if (x.pantalla.isEmpty())
+        VOSKELT_SKIP_MISSING() << "no virtual X server (Xvfb)";
     QProcess hijo;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert("QT_QPA_PLATFORM", "xcb");

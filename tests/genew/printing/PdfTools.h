@@ -31,8 +31,6 @@ QByteArray golden(const QString& name, const QByteArray& actual);
 #define VOSKELT_REQUIRE_TOOL(program)                                                                   \
     do {                                                                                                \
         if (!::pdftools::available(program)) {                                                          \
-            if (::testsupport::runningInCi())                                                           \
-                FAIL() << "the program " << program << " is missing (scripts/deps installs it)";        \
-            GTEST_SKIP() << "the program " << program << " is missing: run scripts/deps to install it"; \
+            VOSKELT_SKIP_MISSING() << "the program " << program << " is missing: run scripts/deps to install it"; \
         }                                                                                               \
     } while (0)

@@ -14,6 +14,7 @@
 #include "tests/platform/media/MicrofonoPrueba.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 #include "tests/support/EscritorioPrueba.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -149,7 +150,7 @@ TEST_P(ElectronicDocumentsWindowTest, APdfShowsItsPagesZoomAndPrintsThemAll)
     EXPECT_EQ(w->SpinEditZoom->value(), std::clamp(w->FCtrl->zoomPercent(), 10, 300));
 
     if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
-        GTEST_SKIP() << "pdfinfo (poppler-utils) is missing";
+        VOSKELT_SKIP_MISSING() << "pdfinfo (poppler-utils) is missing";
     struct Destino : DestinoImpresion {
         QString archivo;
         void Preparar(QPrinter& p) override

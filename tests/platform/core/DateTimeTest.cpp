@@ -72,6 +72,12 @@ TEST(DateTime, QtConversions)
     EXPECT_DOUBLE_EQ(TDateTime::fromQDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0))).value(), -1.25);
     EXPECT_DOUBLE_EQ(TDateTime::fromQTime(QTime(18, 0)).value(), 0.75);
     EXPECT_EQ(TDateTime(-0.5).toQDate(), QDate(1899, 12, 30));
+    // A number far past any calendar (a user's number taken for a date) has
+    // no date rather than one its day count overflowed into.
+    for (double far : {1e21, -1e21, 1e300}) {
+        EXPECT_FALSE(TDateTime(far).toQDate().isValid()) << far;
+        EXPECT_EQ(TDateTime(far).toQTime(), QTime(0, 0)) << far;
+    }
 }
 
 struct FormatCase {

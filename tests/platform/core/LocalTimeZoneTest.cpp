@@ -1,8 +1,12 @@
 #include "platform/core/LocalTimeZone.h"
 
 #include <QDateTime>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -18,7 +22,6 @@ public:
         else
             qunsetenv("TZ");
         tzset();
-        LocalTimeZone::check();
     }
 
 private:
@@ -50,43 +53,65 @@ void expectSameTimes(const std::vector<QDateTime>& got, const std::vector<QDateT
 }
 
 // With TZ unset the zone file is named in TZ, and the values are those the C
-// library gives reading the file for every value.
+// library gives reading the file for every value; a zone the user set is
+// kept, and followed.
 TEST(LocalTimeZone, NamesTheDefaultZoneFileAndGivesTheSameValues)
 {
     KeepTZ keep;
     qunsetenv("TZ");
-    std::vector<QDateTime> perValue;
-    {
-        LocalTimeZone::ReadPerValue baseline;
-        perValue = sample();
-        EXPECT_FALSE(qEnvironmentVariableIsSet("TZ"));
-    }
+    tzset();
+    const std::vector<QDateTime> perValue = sample();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("TZ"));
+    LocalTimeZone::nameAtStart();
     EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
     expectSameTimes(sample(), perValue);
 
-    // cleared by the program: named again at the next look
-    qunsetenv("TZ");
-    LocalTimeZone::check();
-    EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
-    expectSameTimes(sample(), perValue);
-}
-
-// A zone the program puts in TZ is used at once and kept.
-TEST(LocalTimeZone, AZoneSetByTheProgramIsFollowedAndLeftAlone)
-{
-    KeepTZ keep;
-    LocalTimeZone::check();
-    qputenv("TZ", "Europe/Madrid");
-    const QDateTime winter = LocalTimeZone::dateTime(QDate(2026, 1, 15), QTime(12, 0));
-    const QDateTime gap = LocalTimeZone::dateTime(QDate(2026, 3, 29), QTime(2, 30));
-    LocalTimeZone::check();
-    EXPECT_EQ(qgetenv("TZ"), QByteArray("Europe/Madrid"));
-    EXPECT_EQ(winter.offsetFromUtc(), 3600);
-    EXPECT_FALSE(gap.isValid());
     qputenv("TZ", "Asia/Tokyo");
+    LocalTimeZone::nameAtStart();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray("Asia/Tokyo"));
     EXPECT_EQ(LocalTimeZone::dateTime(QDate(2026, 7, 15), QTime(12, 0)).offsetFromUtc(), 9 * 3600);
     EXPECT_TRUE(LocalTimeZone::dateTime(QDate(2026, 3, 29), QTime(2, 30)).isValid());
     EXPECT_EQ(LocalTimeZone::now().offsetFromUtc(), 9 * 3600);
+}
+
+// Making date-times writes nothing into the environment, which the threads
+// of Qt and of the browser engine read meanwhile: not for over a second (the
+// time a look at the zone file waited) with TZ unset, nor on several threads
+// at once with the zone named, as the program runs. (With TZ unset the C
+// library frees and copies the zone's name under a lock of its own at every
+// conversion, which ThreadSanitizer does not see: the threads run named.)
+TEST(LocalTimeZone, DateTimesLeaveTheEnvironmentAlone)
+{
+    KeepTZ keep;
+    qunsetenv("TZ");
+    const QStringList before = QProcessEnvironment::systemEnvironment().toStringList();
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
+         std::chrono::steady_clock::now() < until;) {
+        (void)sample();
+        (void)LocalTimeZone::now();
+    }
+    EXPECT_EQ(QProcessEnvironment::systemEnvironment().toStringList(), before);
+
+    LocalTimeZone::nameAtStart();
+    const QStringList named = QProcessEnvironment::systemEnvironment().toStringList();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    std::atomic<int> made{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&] {
+            while (std::chrono::steady_clock::now() < until) {
+                made += int(sample().size());
+                (void)LocalTimeZone::now();
+            }
+        });
+    int changed = 0;
+    while (std::chrono::steady_clock::now() < until)
+        changed += qgetenv("TZ") == ":/etc/localtime" ? 0 : 1;
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_GT(made.load(), 0);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(QProcessEnvironment::systemEnvironment().toStringList(), named);
 }
 
 }  // namespace

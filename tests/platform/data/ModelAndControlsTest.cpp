@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QSignalSpy>
@@ -336,6 +337,34 @@ TEST(DBGrid, FollowsTheDatasetAndKeepsTheMultipleSelection)
     EXPECT_EQ(grid.Model()->columnCount(), 1);
     EXPECT_EQ(s(grid.Model()->headerData(0, Qt::Horizontal).toString()), "Nombre del operario");
     EXPECT_EQ(c->Field(), ds->FieldByName("Nombre"));
+}
+
+// A window that gives each field the width the user gave its column (as the
+// programmable listing does) has the grid laid out again from inside the
+// lay-out that set the width: the default columns are rebuilt under that
+// run, which must not read the columns it held (AddressSanitizer tells).
+TEST(DBGrid, AWidthThatChangesItsFieldLaysTheGridOutAgainWithinTheLayout)
+{
+    auto ds = operarios();
+    TDataSource src;
+    src.SetDataSet(ds.get());
+    TDBGrid grid;
+    const int digit = QFontMetrics(grid.font()).horizontalAdvance(QLatin1Char('0'));
+    int widened = 0;
+    QObject::connect(grid.horizontalHeader(), &QHeaderView::sectionResized, &grid, [&](int column, int, int width) {
+        ++widened;
+        if (TField* f = grid.Model()->FieldAt(column))
+            f->SetDisplayWidth(std::max(1, (width - 8) / digit));
+    });
+    grid.SetDataSource(&src);
+    EXPECT_GT(widened, 0);
+    ASSERT_EQ(grid.Columns().Count(), 6);
+    EXPECT_FALSE(grid.Columns().Customized());
+    for (int i = 0; i < 6; ++i) {
+        TField* f = grid.Columns().Items(i)->Field();
+        ASSERT_TRUE(f) << i;
+        EXPECT_EQ(f->DisplayWidth(), (grid.columnWidth(i) - 8) / digit) << s(f->FieldName());
+    }
 }
 
 // What the user does to the columns by their titles: a width given by

@@ -49,15 +49,30 @@ TEST(SqlDialectTest, RewritesTheFunctionsOfItsTablePerBackend)
     }
 }
 
-TEST(SqlDialectTest, RefusesACallWithTooFewArguments)
+// Calls without the arguments they need, and a number of days no date has,
+// are refused with the error SQL Server gives, never translated half.
+TEST(SqlDialectTest, RefusesWhatItCannotTranslate)
 {
-    TranslateContext ctx;
-    ctx.database = QStringLiteral("KDAT1");
-    try {
-        TranslateSql(QStringLiteral("SELECT SUBSTRING(Nombre, 1) FROM X"), ctx);
-        FAIL() << "translated";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.kind(), DbError::Syntax);
-        EXPECT_TRUE(e.Message.contains(QStringLiteral("SUBSTRING needs 3 arguments"))) << e.Message.toStdString();
+    const struct {
+        const char* tsql;
+        DbError::Kind kind;
+        const char* message;
+    } cases[] = {
+        {"SELECT SUBSTRING(Nombre, 1) FROM X", DbError::Syntax, "SUBSTRING needs 3 arguments"},
+        {"SELECT CAST() FROM X", DbError::Syntax, "CAST without AS"},
+        {"SELECT CAST(Nombre) FROM X", DbError::Syntax, "CAST without AS"},
+        {"SELECT 1 FROM X WHERE DATEADD(day, -7, GETDATE()) < 999999999999999999999", DbError::Other,
+         "Arithmetic overflow error converting expression to data type datetime"},
+    };
+    for (const auto& c : cases) {
+        TranslateContext ctx;
+        ctx.database = QStringLiteral("KDAT1");
+        try {
+            TranslateSql(QString::fromUtf8(c.tsql), ctx);
+            ADD_FAILURE() << "translated: " << c.tsql;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.tsql;
+            EXPECT_TRUE(e.Message.contains(QString::fromUtf8(c.message))) << e.Message.toStdString();
+        }
     }
 }

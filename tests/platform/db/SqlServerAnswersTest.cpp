@@ -107,6 +107,9 @@ const Case kCases[] = {
     {"fnKessar_GetToken, first token", "SELECT dbo.fnKessar_GetToken(0, 'ADMIN|PC1|x', '|')", "ADMIN"},
     {"fnKessar_GetToken, last token", "SELECT dbo.fnKessar_GetToken(2, 'ADMIN|PC1|x', '|')", "x"},
     {"fnKessar_GetToken past the last", "SELECT dbo.fnKessar_GetToken(3, 'ADMIN|PC1|x', '|')", ""},
+    {"fnKessar_GetToken of a text column (the case-blind collation)",
+     "SELECT dbo.fnKessar_GetToken(1, Nombre + '|' + Anyo, '|') FROM TAB JOIN GRT ON Codigo = Id + 6 ORDER BY Codigo",
+     "2023x,2024y"},
     {"fnKessar_GetSerie, the longest code", "SELECT dbo.fnKessar_GetSerie(7012, 'Factura')", "70"},
     {"fnKessar_GetSerie, none", "SELECT dbo.fnKessar_GetSerie(8012, 'Factura')", "0"},
 };
@@ -193,6 +196,8 @@ const DateCase kDateCases[] = {
     {"date minus days against a number of days", kYmd,
      "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - DiasAntelacion >= 45366 ORDER BY CodigoEquipo",
      "E2,E3,E5"},
+    {"a date against a number of days past any date", kYmd,
+     "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - DiasAntelacion < 999999999999999999999", "ERROR"},
     {"the days between two dates against a number", kYmd,
      "SELECT CodigoEquipo FROM EQUIPO WHERE FechaProximaCalibracion - FechaBaja > 20", "E3"},
     {"a date subquery minus a day against a date", kDmy,

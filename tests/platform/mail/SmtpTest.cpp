@@ -92,7 +92,7 @@ class SmtpTls : public ::testing::TestWithParam<CasoAuth> {};
 TEST_P(SmtpTls, EncryptedAndAuthenticated)
 {
     if (Cert().cert.isEmpty())
-        GTEST_SKIP() << "openssl is not installed: no test certificate for TLS";
+        VOSKELT_SKIP_MISSING() << "openssl is not installed: no test certificate for TLS";
     const CasoAuth c = GetParam();
     SmtpTestServer::Opciones o;
     o.starttls = c.starttls;
@@ -138,7 +138,7 @@ TEST(Smtp, EncryptionAskedOfAServerWithoutItFailsInsteadOfSendingPlain)
 TEST(Smtp, AnUntrustedCertificateIsRefused)
 {
     if (Cert().cert.isEmpty())
-        GTEST_SKIP() << "openssl is not installed: no test certificate for TLS";
+        VOSKELT_SKIP_MISSING() << "openssl is not installed: no test certificate for TLS";
     SmtpTestServer::Opciones o;
     o.starttls = true;
     o.cert = Cert().cert;

@@ -92,8 +92,6 @@ inline QString readFile(const QString& path)
 #define VOSKELT_REQUIRE_PROGRAM(program)                                                                \
     do {                                                                                                \
         if (!::reporttools::available(program)) {                                                       \
-            if (::testsupport::runningInCi())                                                           \
-                FAIL() << "the program " << program << " is missing (scripts/deps installs it)";        \
-            GTEST_SKIP() << "the program " << program << " is missing: run scripts/deps to install it"; \
+            VOSKELT_SKIP_MISSING() << "the program " << program << " is missing: run scripts/deps to install it"; \
         }                                                                                               \
     } while (0)

@@ -256,7 +256,7 @@ TEST_F(Attachments, ACancelledPrintDialogPrintsNoAttachments)
 TEST_F(Attachments, AWordAttachmentIsTurnedIntoPdfInItsPlace)
 {
     if (!hasProgram("soffice"))
-        GTEST_SKIP() << "LibreOffice is not installed";
+        VOSKELT_SKIP_MISSING() << "LibreOffice is not installed";
     VOSKELT_REQUIRE_TOOL("qpdf");
     VOSKELT_REQUIRE_TOOL("pdftotext");
     // stored as a "DOC" object; LibreOffice knows the package by its content
@@ -324,7 +324,7 @@ TEST_F(WordRuns, WithoutLibreOfficeTheUserIsToldAndNothingIsWritten)
 TEST_F(WordRuns, AWordFormWritesOneFilledDocumentPerRowInOrder)
 {
     if (!hasProgram("soffice"))
-        GTEST_SKIP() << "LibreOffice is not installed";
+        VOSKELT_SKIP_MISSING() << "LibreOffice is not installed";
     VOSKELT_REQUIRE_TOOL("pdftotext");
     TRegistroImpreso& f = services.form(QStringLiteral("W"), QStringLiteral("DocumentoModelo=") + dir.filePath(QStringLiteral("carta.docx")));
     f.Modo = QStringLiteral("MSWord");
@@ -341,7 +341,7 @@ TEST_F(WordRuns, AWordFormWritesOneFilledDocumentPerRowInOrder)
 TEST_F(WordRuns, ListedDocumentsNamedByAFieldAreFilledForEachDocument)
 {
     if (!hasProgram("soffice"))
-        GTEST_SKIP() << "LibreOffice is not installed";
+        VOSKELT_SKIP_MISSING() << "LibreOffice is not installed";
     VOSKELT_REQUIRE_TOOL("pdftotext");
     for (const char* c : {"Zubiri", "Arana", "Etxeberria"})
         writeFile(dir.filePath(QString::fromLatin1(c) + QStringLiteral(".docx")), docxLetter());

@@ -4,6 +4,7 @@
 // runs as an ordinary test; VOSKELT_FUZZ_ITERATIONS and VOSKELT_FUZZ_SEED
 // run it longer or elsewhere.
 #include "genew/printing/forms/TLenguajeImpreso.h"
+#include "tests/genew/printing/forms/LecturaImpreso.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -30,32 +31,7 @@ public:
     bool CopiarArchivo(const QString&, const QString&) override { return false; }  // no files touched
     void EjecutarElemento(const TInstruccion& i) override
     {
-        // What the engine will do with every element: read its items.
-        switch (i.Tipo) {
-        case TClaveInstruccion::Text:
-        case TClaveInstruccion::Vari:
-            (void)TElementoTexto::De(i);
-            break;
-        case TClaveInstruccion::Rect:
-            (void)TElementoTrazo::DeRect(i);
-            break;
-        case TClaveInstruccion::Line:
-            (void)TElementoTrazo::DeLine(i);
-            break;
-        case TClaveInstruccion::Font:
-            (void)TElementoFuente::De(i);
-            break;
-        case TClaveInstruccion::Asci:
-            (void)CodigosAsci(i.Parametros);
-            break;
-        case TClaveInstruccion::Camp:
-            (void)TReferenciaCampo::De(i.Item(4));
-            [[fallthrough]];
-        default:
-            (void)TElementoValor::De(i);
-            (void)TElementoCaja::De(i);
-            break;
-        }
+        LeerElemento(i);
         ++elements;
     }
     int warnings = 0, questions = 0, elements = 0;
@@ -205,12 +181,7 @@ TEST(PrintFormFuzz, AnyTextLoadsAndRunsWithoutCrashOrHang)
                 (void)i.Entero(static_cast<int>(rng.bounded(0, 12)));
             }
             const double v = randomValue(rng);
-            (void)l.PantallaX(l.PosicionX(v));
-            (void)l.PantallaY(l.PosicionY(v));
-            (void)l.ImpresoraX(l.PosicionX(v));
-            (void)l.ImpresoraY(l.PosicionY(v));
-            (void)l.PdfX(v);
-            (void)l.PdfY(v);
+            PreguntarPosiciones(l, v);
         }
         // A single random line, with or without the form's substitute.
         (void)l.EjecutarInstruccion(randomLine(rng));

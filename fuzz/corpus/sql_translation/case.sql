@@ -1,0 +1,1 @@
+SELECT CASE WHEN Importe > 0 THEN 'SI' ELSE 'NO' END, [Nombre del campo], "otro" FROM OPERARIO GROUP BY Codigo HAVING COUNT(*) > 1 UNION ALL SELECT 1, 'x', N'ñ' 

@@ -1,0 +1,1 @@
+UPDATE BONO SET Texto = O.Nombre FROM BONO B INNER JOIN KGENERAL.dbo.OPERARIO O ON O.Codigo = B.NumeroBono WHERE DATEADD(day, -7, GETDATE()) < B.Fecha
