@@ -21,8 +21,14 @@ set(VOSKELT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # databases, not computing: compiled with -O1 they build a third faster and
 # run as fast. GCC takes the shared precompiled header (built with -O2) at any
 # optimisation level that defines __OPTIMIZE__, so -O1 keeps it; -O0 would not.
-# The benchmarks keep the build type's optimisation.
-set(VOSKELT_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation of the test programs (empty: the build type's)")
+# The benchmarks keep the build type's optimisation. The sanitized suite's
+# build is at -O0 throughout, its precompiled header too.
+if(VOSKELT_SANITIZE AND NOT VOSKELT_FUZZ)
+  set(_test_optimization "")
+else()
+  set(_test_optimization -O1)
+endif()
+set(VOSKELT_TEST_OPTIMIZATION "${_test_optimization}" CACHE STRING "Optimisation of the test programs (empty: the build type's)")
 
 # Unity builds: the sources of a library or test program are compiled in
 # batches of VOSKELT_UNITY_BATCH, one translation unit per batch, so that the
