@@ -314,6 +314,8 @@ endfunction()
 # of its own.
 option(VOSKELT_TEST_GROUPS "Run the tests of a suite in one process" ON)
 
+include(${CMAKE_CURRENT_LIST_DIR}/SuitesInclude.cmake)
+
 # voskelt_test(<target> <folder> [DEPS targets...] [ONLY regexes...] [EXCLUDE regexes...]
 #              [SOURCES files...] [ALONE regexes...] [LOCK resource])
 # One GoogleTest program per tested folder, every .cpp under tests/<folder>;
@@ -359,10 +361,7 @@ function(voskelt_test target folder)
               -P ${CMAKE_SOURCE_DIR}/cmake/DiscoverSuites.cmake
       VERBATIM)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
-    # A program not built (yet) shows as a failing test, as CMake's own
-    # discovery shows it.
-    file(WRITE ${include_file} "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nelse()\n"
-                               "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+    voskelt_write_suites_include(${include_file} ${target} ${ctest_file})
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
     return()
   endif()
