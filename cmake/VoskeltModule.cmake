@@ -10,6 +10,16 @@ function(voskelt_pch_target)
   # ccache reads for every object that uses the header.
   set_target_properties(voskelt_pch PROPERTIES
     CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/pch-launcher;${CMAKE_SOURCE_DIR}")
+  # GCC refuses a header precompiled with optimisation in a unit compiled
+  # without it (__OPTIMIZE__): test programs at -O0 get their own.
+  if(VOSKELT_TEST_OPTIMIZATION STREQUAL "-O0")
+    add_library(voskelt_pch_tests STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
+    target_link_libraries(voskelt_pch_tests PUBLIC ${VOSKELT_QT_LIBS})
+    target_compile_options(voskelt_pch_tests PRIVATE -O0)
+    target_precompile_headers(voskelt_pch_tests PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+    set_target_properties(voskelt_pch_tests PROPERTIES
+      CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/pch-launcher;${CMAKE_SOURCE_DIR}")
+  endif()
 endfunction()
 
 # Warnings are shown, never made errors by the compiler: CI refuses them by
@@ -21,10 +31,13 @@ set(VOSKELT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # databases, not computing: compiled with -O1 they build a third faster and
 # run as fast. GCC takes the shared precompiled header (built with -O2) at any
 # optimisation level that defines __OPTIMIZE__, so -O1 keeps it; -O0 would not.
-# The benchmarks keep the build type's optimisation. The sanitized suite's
-# build is at -O0 throughout, its precompiled header too.
+# The benchmarks keep the build type's optimisation. With the sanitizers'
+# checks GCC takes twice as long over a test batch at -O1 as at -O0, so the
+# sanitized suite's test programs are compiled at -O0; its libraries, where
+# the tests spend their CPU time, keep -O1 (at -O0 the database tests ran
+# seven times as long as plain).
 if(VOSKELT_SANITIZE AND NOT VOSKELT_FUZZ)
-  set(_test_optimization "")
+  set(_test_optimization -O0)
 else()
   set(_test_optimization -O1)
 endif()
@@ -344,7 +357,11 @@ function(voskelt_test target folder)
   target_link_libraries(${target} PRIVATE ${M_DEPS} voskelt_testsupport ${M_LIBS})
   target_compile_options(${target} PRIVATE ${VOSKELT_WARNINGS}
     $<$<NOT:$<CONFIG:Debug>>:${VOSKELT_TEST_OPTIMIZATION}>)
-  target_precompile_headers(${target} REUSE_FROM voskelt_pch)
+  if(TARGET voskelt_pch_tests)
+    target_precompile_headers(${target} REUSE_FROM voskelt_pch_tests)
+  else()
+    target_precompile_headers(${target} REUSE_FROM voskelt_pch)
+  endif()
   voskelt_unity(${target} ${M_ALONE})
   voskelt_moc_when_needed(${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
