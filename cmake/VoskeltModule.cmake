@@ -10,6 +10,16 @@ function(voskelt_pch_target)
   # ccache reads for every object that uses the header.
   set_target_properties(voskelt_pch PROPERTIES
     CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/pch-launcher;${CMAKE_SOURCE_DIR}")
+  # GCC refuses a header precompiled with optimisation in a unit compiled
+  # without it (__OPTIMIZE__): test programs at -O0 get their own.
+  if(VOSKELT_TEST_OPTIMIZATION STREQUAL "-O0")
+    add_library(voskelt_pch_tests STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
+    target_link_libraries(voskelt_pch_tests PUBLIC ${VOSKELT_QT_LIBS})
+    target_compile_options(voskelt_pch_tests PRIVATE -O0)
+    target_precompile_headers(voskelt_pch_tests PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+    set_target_properties(voskelt_pch_tests PROPERTIES
+      CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/pch-launcher;${CMAKE_SOURCE_DIR}")
+  endif()
 endfunction()
 
 # Warnings are shown, never made errors by the compiler: CI refuses them by
@@ -21,8 +31,17 @@ set(VOSKELT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # databases, not computing: compiled with -O1 they build a third faster and
 # run as fast. GCC takes the shared precompiled header (built with -O2) at any
 # optimisation level that defines __OPTIMIZE__, so -O1 keeps it; -O0 would not.
-# The benchmarks keep the build type's optimisation.
-set(VOSKELT_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation of the test programs (empty: the build type's)")
+# The benchmarks keep the build type's optimisation. With the sanitizers'
+# checks GCC takes twice as long over a test batch at -O1 as at -O0, so the
+# sanitized suite's test programs are compiled at -O0; its libraries, where
+# the tests spend their CPU time, keep -O1 (at -O0 the database tests ran
+# seven times as long as plain).
+if(VOSKELT_SANITIZE AND NOT VOSKELT_FUZZ)
+  set(_test_optimization -O0)
+else()
+  set(_test_optimization -O1)
+endif()
+set(VOSKELT_TEST_OPTIMIZATION "${_test_optimization}" CACHE STRING "Optimisation of the test programs (empty: the build type's)")
 
 # Unity builds: the sources of a library or test program are compiled in
 # batches of VOSKELT_UNITY_BATCH, one translation unit per batch, so that the
@@ -308,6 +327,8 @@ endfunction()
 # of its own.
 option(VOSKELT_TEST_GROUPS "Run the tests of a suite in one process" ON)
 
+include(${CMAKE_CURRENT_LIST_DIR}/SuitesInclude.cmake)
+
 # voskelt_test(<target> <folder> [DEPS targets...] [ONLY regexes...] [EXCLUDE regexes...]
 #              [SOURCES files...] [ALONE regexes...] [LOCK resource])
 # One GoogleTest program per tested folder, every .cpp under tests/<folder>;
@@ -336,7 +357,11 @@ function(voskelt_test target folder)
   target_link_libraries(${target} PRIVATE ${M_DEPS} voskelt_testsupport ${M_LIBS})
   target_compile_options(${target} PRIVATE ${VOSKELT_WARNINGS}
     $<$<NOT:$<CONFIG:Debug>>:${VOSKELT_TEST_OPTIMIZATION}>)
-  target_precompile_headers(${target} REUSE_FROM voskelt_pch)
+  if(TARGET voskelt_pch_tests)
+    target_precompile_headers(${target} REUSE_FROM voskelt_pch_tests)
+  else()
+    target_precompile_headers(${target} REUSE_FROM voskelt_pch)
+  endif()
   voskelt_unity(${target} ${M_ALONE})
   voskelt_moc_when_needed(${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -353,10 +378,7 @@ function(voskelt_test target folder)
               -P ${CMAKE_SOURCE_DIR}/cmake/DiscoverSuites.cmake
       VERBATIM)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
-    # A program not built (yet) shows as a failing test, as CMake's own
-    # discovery shows it.
-    file(WRITE ${include_file} "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nelse()\n"
-                               "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+    voskelt_write_suites_include(${include_file} ${target} ${ctest_file})
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
     return()
   endif()
