@@ -33,16 +33,15 @@ double Cociente(double a, double b)
     return std::isfinite(q) ? q : 0;
 }
 
-// The hours a bono's planned time stands for: pieces over the planned rate,
-// hours a piece times the pieces, or the bono's hours when it has no pieces.
-// A day's strip adds them up, so its "Horas" are always the hours the day's
-// bonos plan, one bono or several.
-double HorasPrevistas(TDataSet& bono)
+// What a bono adds to its day's planned time: its hours when it is kept in
+// hours, otherwise the pieces it made over the time it took. The day's strip
+// adds them up from its first bono on, so its "Horas" do not depend on which
+// bono of the day comes first.
+double ContribucionPrevista(TDataSet& bono)
 {
-    const double previsto = Numero(bono, "TiempoPrevisto"), cantidad = Numero(bono, "Cantidad");
-    if (bono.FieldByName(QStringLiteral("UnidadTiempo"))->AsString() == QLatin1String("P/Hora"))
-        return Cociente(cantidad, previsto);
-    return cantidad != 0 ? previsto * cantidad : previsto;
+    if (bono.FieldByName(QStringLiteral("UnidadTiempo"))->AsString() == QLatin1String("Horas"))
+        return Numero(bono, "Tiempo");
+    return Cociente(Numero(bono, "Cantidad"), Numero(bono, "Tiempo"));
 }
 
 }  // namespace
@@ -202,7 +201,7 @@ void LlenarTirasPorDia(TDataSet& tiras, TDataSet& operarios, const std::function
                 TField* finBono = bonos->FieldByName(QStringLiteral("FechaFinal"));
                 if (!finBono->IsNull() && (fin->IsNull() || finBono->AsFloat() < fin->AsFloat()))
                     fin->SetAsVariant(finBono->AsVariant());
-                Sumar(tiras, "TiempoPrevisto", HorasPrevistas(*bonos));
+                Sumar(tiras, "TiempoPrevisto", ContribucionPrevista(*bonos));
                 for (const char* campo : {"Tiempo", "Cantidad", "Puntos", "Importe"})
                     Sumar(tiras, campo, Numero(*bonos, campo));
                 for (const char* campo : {"PuntosAcumulados", "TiempoAcumulado", "ActividadMovil", "ImporteAcumulado"})
@@ -213,7 +212,7 @@ void LlenarTirasPorDia(TDataSet& tiras, TDataSet& operarios, const std::function
                 tiras.FieldByName(QStringLiteral("NombreOperario"))->SetAsString(nombre);
                 tiras.FieldByName(QStringLiteral("NumeroCopias"))->SetAsString(QStringLiteral("1"));
                 tiras.FieldByName(QStringLiteral("UnidadTiempo"))->SetAsString(QStringLiteral("Horas"));
-                tiras.FieldByName(QStringLiteral("TiempoPrevisto"))->SetAsFloat(HorasPrevistas(*bonos));
+                tiras.FieldByName(QStringLiteral("TiempoPrevisto"))->SetAsFloat(ContribucionPrevista(*bonos));
             }
             const QString tipo = bonos->FieldByName(QStringLiteral("TipoTrabajo"))->AsString();
             const ColumnasTipoTrabajo c = ColumnasDeTipo(tipo);

@@ -26,9 +26,12 @@ inline QString Entero(qint64 v) { return QString::number(v); }
 inline QString Decimal(double v) { return ValorASQL(QVariant(v)); }
 inline QString Fecha(TDateTime t) { return ValorASQL(VarFromDateTime(t)); }
 
-// Instants are kept to the whole second: a value read back must give the
-// literal it was written with, and the key look-ups compare them exactly.
-inline qint64 Segundos(TDateTime t) { return qint64(std::llround(t.value() * 86400.0)); }
+// Instants are kept to the whole second, cut rather than rounded, so that an
+// instant late in a day stays in that day (23:59:59.7 is 23:59:59, not the
+// next midnight). A value read back may fall a hair short of the second it
+// was written as: the tenth of a millisecond added gives it back, and the
+// key look-ups compare the seconds exactly.
+inline qint64 Segundos(TDateTime t) { return qint64(std::floor(t.value() * 86400.0 + 1e-4)); }
 inline TDateTime DeSegundos(qint64 s) { return TDateTime(double(s) / 86400.0); }
 inline TDateTime DiaDe(TDateTime t) { return TDateTime(std::floor(double(Segundos(t)) / 86400.0)); }
 inline TDateTime HoraDe(TDateTime t)

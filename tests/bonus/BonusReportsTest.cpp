@@ -161,9 +161,10 @@ TEST(TirasPrima, TheStripTableDefinitionAndTheBonoStatementAreWrittenAsGiven)
     EXPECT_EQ(s(TfPMQRRPRI::DefinicionTemporal().section("\r\n", 1, 1)), "/C/1/CodigoOperario/ftSmallint/0/*/");
 }
 
-// A day's strip shows the hours its bonos plan, whatever unit each bono was
-// planned in and however many bonos the day has: one meaning under "Horas".
-TEST(TirasPrima, TheDayStripShowsTheHoursItsBonosPlan)
+// A bono adds to its day's planned time its hours when it is kept in hours,
+// otherwise its pieces over its time; the first bono of the day adds the same
+// as the ones after it, whatever its own planned time says.
+TEST(TirasPrima, TheDayStripAddsEachBonosPlannedContribution)
 {
     struct Plan {
         const char* unidad;
@@ -175,13 +176,14 @@ TEST(TirasPrima, TheDayStripShowsTheHoursItsBonosPlan)
         double previsto;
     };
     const Case cases[] = {
-        {"hours planned, fewer worked", {{"Horas", 5, 0, 4}}, 5},
-        {"a rate, more pieces made", {{"P/Hora", 20, 100, 4}}, 5},
-        {"one operation in two bonos", {{"P/Hora", 20, 60, 2}, {"P/Hora", 20, 30, 2}}, 4.5},
-        {"hours a piece, one bono", {{"Horas", 0.1, 50, 4}}, 5},
-        {"hours a piece, two bonos", {{"Horas", 0.1, 50, 4}, {"Horas", 0.1, 10, 1}}, 6},
-        {"planned apart", {{"Horas", 5, 0, 4}, {"P/Hora", 20, 100, 4}, {"Horas", 0.1, 30, 2}}, 13},
-        {"a rate of 0", {{"P/Hora", 0, 100, 4}}, 0},
+        {"an hours bono alone on its day", {{"Horas", 0, 0, 8}}, 8},
+        {"hours, whatever was planned", {{"Horas", 5, 30, 4}}, 4},
+        {"pieces an hour", {{"P/Hora", 0.060, 120, 2}}, 60},
+        {"pieces an hour without time", {{"P/Hora", 0.060, 120, 0}}, 0},
+        {"no pieces, no time", {{"P/Hora", 20, 0, 0}}, 0},
+        {"a rate first, then hours", {{"P/Hora", 0.060, 120, 2}, {"Horas", 0.5, 10, 3}}, 63},
+        {"hours first, then a rate", {{"Horas", 0.5, 10, 3}, {"P/Hora", 0.060, 120, 2}}, 63},
+        {"two rates", {{"P/Hora", 20, 60, 2}, {"P/Hora", 20, 30, 2}}, 45},
         {"a stop without unit", {{"", 0, 0, 1}}, 0},
     };
     for (const Case& c : cases) {
@@ -224,8 +226,8 @@ TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
     VOSKELT_REQUIRE_PROGRAM("pdftotext");
     VOSKELT_REQUIRE_PROGRAM("pdftoppm");
     escenario();
+    // The bonos' own planned times do not count in a day's planned time.
     run("UPDATE BONO SET TiempoPrevisto = 20 WHERE NumeroBono = 20");
-    // Alone on its day: 0.5 hours a piece for 4 pieces.
     run("UPDATE BONO SET TiempoPrevisto = 0.5, Cantidad = 4 WHERE NumeroBono = 12");
     impresoTira();
     parametrosPrimas("Bono Dia");
@@ -244,12 +246,14 @@ TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("1\\s+Uno"))) << s(paginas[0]);
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("4,00\\s+150,00\\s+4,00"))) << s(paginas[0]);
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("75,00\\s+2,00\\s+2,00"))) << s(paginas[0]);
-    // A day's "T.Previsto" is the hours its bonos plan: 0.5 hours a piece
-    // for 4 pieces, 120 pieces at 20 an hour.
+    // A day's "T.Previsto" adds what each bono contributes: the hours of a
+    // bono in hours (2 + 2 on the 2nd, 1 alone on the 3rd), the pieces over
+    // the time of one in pieces an hour (120 in 4 hours).
+    EXPECT_TRUE(paginas[0].contains(QRegularExpression("4,00\\s+10\\s+Horas"))) << s(paginas[0]);
     EXPECT_TRUE(paginas[1].contains("03/03/2026")) << s(paginas[1]);
-    EXPECT_TRUE(paginas[1].contains(QRegularExpression("2,00\\s+12\\s+Horas"))) << s(paginas[1]);
+    EXPECT_TRUE(paginas[1].contains(QRegularExpression("1,00\\s+12\\s+Horas"))) << s(paginas[1]);
     EXPECT_TRUE(paginas[2].contains(QRegularExpression("2\\s+Dos"))) << s(paginas[2]);
-    EXPECT_TRUE(paginas[2].contains(QRegularExpression("6,00\\s+20\\s+Horas"))) << s(paginas[2]);
+    EXPECT_TRUE(paginas[2].contains(QRegularExpression("30,00\\s+20\\s+Horas"))) << s(paginas[2]);
     EXPECT_EQ(reporttools::compareWithReference(reporttools::pdfPage(pdf("dia.pdf"), 1), "tests/bonus/golden",
                                                 "tira_dia_p1"),
               "");

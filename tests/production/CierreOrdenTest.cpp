@@ -6,6 +6,8 @@
 
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Proveedores.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Seam.h"
 #include "platform/core/Variant.h"
 #include "platform/db/SqlTranslator.h"
 #include "production/ProduccionSQL.h"
@@ -152,6 +154,22 @@ TEST_P(CierreOrdenTest, WithoutPartsTheOrderClosesToday)
     EXPECT_EQ(mensajes(), 0);
     EXPECT_EQ(s(uno("SELECT FechaFinal FROM ORDEN")), s(uno("SELECT Fecha FROM PARTE WHERE NumeroSecuencia = 10")));
     EXPECT_EQ(LeerFecha(produccion::Valor("SELECT FechaFinal FROM ORDEN")).value(), Date().value());
+}
+
+// The default parts of a closing take the unit's instant cut to its second:
+// closed in the last second of a day, they stay at the end of that day.
+TEST_P(CierreOrdenTest, ADefaultPartInTheLastSecondOfADayStaysInIt)
+{
+    struct Reloj final : Clock {
+        QDateTime now() override { return QDateTime(QDate(2026, 3, 5), QTime(23, 59, 59, 700)); }
+    } reloj;
+    const ScopedSeam<Clock> usarReloj(reloj);
+    ordenConSubconjunto();
+    ASSERT_TRUE(prod->CerrarOrden(100, 3, TDateTime(0.0), "Sin Preguntar"));
+    const db::Result r = con().exec("SELECT DISTINCT Fecha, Hora FROM PARTE");
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(LeerFecha(r.rows[0][0]).value(), Dia(5).value());
+    EXPECT_EQ(produccion::Segundos(LeerFecha(r.rows[0][1])), 86399);
 }
 
 TEST_P(CierreOrdenTest, DirectCostsAreBookedOnceAndReopeningRemovesThem)

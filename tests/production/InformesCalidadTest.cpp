@@ -10,6 +10,9 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/helpers/TextosSQL.h"
 #include "production/TMDCalidad.h"
+#include "production/ProduccionSQL.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Seam.h"
 
 namespace {
 
@@ -494,6 +497,27 @@ TEST_P(InspeccionTest, AnExternalOperationsPartHasNoOperatorAndTheReportsAmount)
     ASSERT_TRUE(prod->ActualizaInspeccion(1));
     EXPECT_EQ(s(uno("SELECT CodigoOperario, Importe, TarifaOperario, TiempoOperario, GradoAvance FROM PARTE")),
               "0|55,5|0|0|2");
+}
+
+// A report's part takes the posting's instant cut to its second: posted in
+// the last second of a day, the part is not moved to the start of its date.
+TEST_P(InspeccionTest, APartPostedInTheLastSecondOfADayKeepsItsTime)
+{
+    struct Reloj final : Clock {
+        QDateTime now() override { return QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59, 700)); }
+    } reloj;
+    const ScopedSeam<Clock> usarReloj(reloj);
+    operario(3);
+    orden();
+    operacion(10, "P", 1);
+    informe(1, "OF:100/10", ", Cantidad, CodigoOperario, GradoAvance", ", 9, 3, '3'");
+    ASSERT_TRUE(prod->ActualizaInspeccion(1));
+    const db::Result r = con().exec("SELECT Hora FROM PARTE WHERE NumeroInformeInspeccion = 1");
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(produccion::Segundos(produccion::LeerFecha(r.rows[0][0])), 86399);
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO WHERE CodigoOperario = 3 AND Hora = '" + fechaSQL(Hora(23, 59, 59)) +
+                    "'")),
+              "1");
 }
 
 TEST_P(InspeccionTest, AFailingPartPostingUndoesTheWholeReportPosting)
