@@ -183,7 +183,8 @@ bool TMDNominas::EnviarNominaPorEMail(int CodigoOperario, int AnoActual, int Mes
         listado.w->Listado();
     }
     if (!EsperarArchivo(pdf, StartupSettings().RetardoGrabacionPDF)) {
-        MensajeError(QStringLiteral("No se ha podido generar la nómina en formato PDF (") + pdf + QStringLiteral(")."));
+        MensajeErrorVentana(QStringLiteral("No se ha podido generar la nómina en formato PDF (") + pdf +
+                            QStringLiteral(")."));
         return false;
     }
 
@@ -240,7 +241,7 @@ bool TMDNominas::EnviarNominaPorEMail(int CodigoOperario, int AnoActual, int Mes
             enviado = false;
         }
         if (!enviado && !error.isEmpty())
-            MensajeError(error);
+            MensajeErrorVentana(error);
     }
 
     ModuloDatos->MensajeProgreso(QString(), titulo, QStringLiteral("Eliminado archivos temporales..."));

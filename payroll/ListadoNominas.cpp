@@ -875,10 +875,11 @@ void TListadoNominas::EscribirTablas()
 void TListadoNominas::Llenar()
 {
     // The masters the headers read are made on first use, as a window's
-    // tables would be when it opens them.
+    // tables would be when it opens them: owned, as theirs are, since a
+    // table without an owner finds no connection.
     if (ModuloDatos)
         for (const char* nombre : {"SECCION", "ENTIDAD", "CATEGORI", "OCUPACION"}) {
-            TQZLTable t;
+            TQZLTable t(ModuloDatos);
             if (fGENEINIC && fGENEINIC->Database)
                 t.SetDatabaseName(fGENEINIC->Database->DatabaseName());
             t.SetTableName(QString::fromLatin1(nombre));

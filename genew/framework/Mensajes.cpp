@@ -59,8 +59,11 @@ void MensajeErrorVentana(const QString& Texto)
     // error kind brings.
     const QString texto = Texto;
     showOrCollect(QStringLiteral("E"), texto, [texto] {
-        Interaction().message({QStringLiteral("E"), MessageKindCaption(QStringLiteral("E")), texto, texto,
-                               QStringLiteral("NO")});
+        if (fGENEINIC)
+            fGENEINIC->MostrarErrorVentana(texto);
+        else
+            Interaction().message({QStringLiteral("E"), MessageKindCaption(QStringLiteral("E")), texto, QString(),
+                                   QStringLiteral("NO")});
     });
 }
 

@@ -67,6 +67,9 @@ public:
     // answer in Respuesta. After an "E" the program ends, unless the message
     // list is collecting.
     void Mensaje(const QString& Tipo, const QString& Texto, QString& Respuesta, const QString& ValorDefecto);
+    // An error that one window survives: translated, collected or shown as
+    // an "E" is, and the program goes on.
+    void MostrarErrorVentana(const QString& Texto);
     // "ON" collects the texts of "I", "A" and "E" messages instead of showing
     // them; anything else stops collecting. Both empty the list.
     void InicializarListaMensajes(const QString& Modo);

@@ -100,6 +100,29 @@ const QString kSinServidorMasivo = QStringLiteral(
     "CuentaFromSMTP(Masivo)) en la configuración de correo electrónico de los parámetros globales o de su "
     "configuración personal.");
 
+// What the user is told when the desktop's mail program did not take a
+// mail: where to give the program a server of its own instead.
+QString ErrorProgramaCorreo(int Resultado)
+{
+    if (Resultado == mail::CorreoSinAdjunto)
+        return QStringLiteral("¡No ha sido posible preparar el correo: falta alguno de sus archivos adjuntos!");
+    return QStringLiteral(
+        "¡No hay ningún programa de correo en este equipo que pueda enviar el mensaje! Instale uno, o configure un "
+        "servidor SMTP en los Parámetros Globales (dentro del menú Tablas, Parámetros), página E-Mail: "
+        "ClienteSMTP=Indy y ServidorSMTP.");
+}
+
+// A new mail handed to the desktop's mail program, with the recipients as
+// the Outlook and MAPI settings share them out; the program's answer.
+int EntregarAProgramaCorreo(const QString& DireccionEMail, const QString& CopiaOculta, const QString& Asunto,
+                            const QString& Texto, const QString& ArchivosAdjuntos)
+{
+    QStringList para, copia, oculta;
+    RepartirDestinatarios(DireccionEMail, CopiaOculta, para, copia, oculta);
+    return Seam<mail::ProgramaCorreo>::get().NuevoCorreo(para, copia, oculta, Asunto, Texto,
+                                                         Adjuntos(ArchivosAdjuntos));
+}
+
 // The body of a mail of the HTML kind: the text with its line breaks as
 // "<br/>" inside a page, or the text itself when it is a page already.
 QString CuerpoHTML(const QString& Texto)
@@ -260,17 +283,19 @@ bool TfGENEINIC::EnviarEMail(const QString& ConfiguracionSMTP, const QString& EM
             return false;
         }
     }
-    if (outlook)
-        return EnviarEMailOutlook(cfg, EMailDestinatario, Asunto, Texto, ArchivoAdjunto, copia, false);
-    const int r = EnviarEMailMAPI(Asunto, Texto, ArchivoAdjunto, Valor(otros, QStringLiteral("NombreRemitente")),
-                                  Valor(otros, QStringLiteral("EMailRemitente")),
-                                  Valor(otros, QStringLiteral("NombreDestinatario")), EMailDestinatario,
-                                  Valor(otros, QStringLiteral("NombreDestinatarioCC")), copia, Opciones);
-    if (r == 0)
+    const int r = outlook ? EntregarAProgramaCorreo(EMailDestinatario, copia, Asunto, Texto, ArchivoAdjunto)
+                          : EnviarEMailMAPI(Asunto, Texto, ArchivoAdjunto,
+                                            Valor(otros, QStringLiteral("NombreRemitente")),
+                                            Valor(otros, QStringLiteral("EMailRemitente")),
+                                            Valor(otros, QStringLiteral("NombreDestinatario")), EMailDestinatario,
+                                            Valor(otros, QStringLiteral("NombreDestinatarioCC")), copia, Opciones);
+    if (r == mail::CorreoEntregado)
         return true;
-    // 1 is the user's cancel: nothing went, so it is not reported as sent.
-    if (r != 1)
-        ErrorEnvio = QStringLiteral("Error en el envío (MAPI): ") + QString::number(r);
+    // The user's cancel: nothing went, so it is not reported as sent, nor as
+    // a failure. Any other answer is told in the user's words, not as the
+    // mail interface's code.
+    if (r != mail::CorreoCancelado)
+        ErrorEnvio = ErrorProgramaCorreo(r);
     return false;
 }
 
@@ -309,10 +334,8 @@ bool TfGENEINIC::EnviarEMailOutlook(const QString& ConfiguracionSMTP, const QStr
         MensajeAdvertencia(kSinServidorMasivo);
         return false;
     }
-    QStringList para, copia, oculta;
-    RepartirDestinatarios(DireccionEMail, EMailDestinatarioCC, para, copia, oculta);
-    return Seam<mail::ProgramaCorreo>::get().NuevoCorreo(para, copia, oculta, Asunto, Texto,
-                                                         Adjuntos(ArchivosAdjuntos)) == mail::CorreoEntregado;
+    return EntregarAProgramaCorreo(DireccionEMail, EMailDestinatarioCC, Asunto, Texto, ArchivosAdjuntos) ==
+           mail::CorreoEntregado;
 }
 
 bool TfGENEINIC::EnviarEMailOutlook(const QString& ConfiguracionSMTP, const QString& DireccionEMail,

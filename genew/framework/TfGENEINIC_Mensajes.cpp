@@ -110,6 +110,17 @@ void TfGENEINIC::Mensaje(const QString& Tipo, const QString& Texto, QString& Res
     MostrarMensaje(Tipo, texto, Respuesta, ValorDefecto);
 }
 
+void TfGENEINIC::MostrarErrorVentana(const QString& Texto)
+{
+    const QString texto = TraducirErrorSistema(traducirTextoEtiquetado(Texto));
+    if (m_listaMensajesActiva) {
+        m_listaMensajes += texto + CRLF;
+        return;
+    }
+    Interaction().message({QStringLiteral("E"), MessageKindCaption(QStringLiteral("E")), texto, QString(),
+                           QStringLiteral("NO")});
+}
+
 void TfGENEINIC::InicializarListaMensajes(const QString& Modo)
 {
     m_listaMensajesActiva = Modo == QLatin1String("ON");

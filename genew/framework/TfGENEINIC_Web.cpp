@@ -22,19 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
-
-namespace {
-
-
-// One argument of a command line: quoted when it holds blanks.
-QString ArgumentoWeb(const QString& Texto)
-{
-    return Texto.contains(QLatin1Char(' ')) ? QLatin1Char('"') + Texto + QLatin1Char('"') : Texto;
-}
-
-}  // namespace
 
 void ShowWebBrowser(const QString& URL, const QString& Opciones)
 {
@@ -106,18 +96,19 @@ void AccesoMensajeriaInterna(const QString& Parametros)
     const TStartupSettings& s = StartupSettings();
     if (!s.MensajeriaInternaActivada)
         return;
-    QString linea = ArgumentoWeb(CarpetaPrograma() + QStringLiteral("LORKAST.EXE")) + QLatin1Char(' ') +
-                    ArgumentoWeb(s.CodigoUsuario);
-    if (!Parametros.isEmpty())
-        linea += QLatin1Char(' ') + Parametros;
-    EjecutarPrograma(linea, QString());
+    // The user signed in now, who may have typed the code at the login, as
+    // its own word: the program reads its arguments by place.
+    const QString usuario = fGENEINIC && !fGENEINIC->CodigoUsuarioActual.isEmpty() ? fGENEINIC->CodigoUsuarioActual
+                                                                                   : s.CodigoUsuario;
+    EjecutarPrograma(CarpetaPrograma() + QStringLiteral("LORKAST.EXE"),
+                     QStringList{usuario} + QProcess::splitCommand(Parametros), QString());
 }
 
 void AccesoSoporteRemotoClick(QObject*)
 {
     const QString cliente = CarpetaPrograma() + ArchivoSoporteRemoto;
     if (QFileInfo::exists(cliente))
-        EjecutarPrograma(ArgumentoWeb(cliente), QString());
+        EjecutarPrograma(cliente, QStringList(), QString());
     else
         TheDesktop().open(QUrl(URLDescargaSoporteRemoto), [] {
             MensajeAdvertencia(QStringLiteral("¡No hay ningún navegador que pueda abrir la página del Soporte Remoto! "

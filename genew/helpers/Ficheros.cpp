@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 
@@ -233,26 +235,60 @@ int EjecutarMSDOSYEsperar(const QString& LineaComando, int ModoVentana)
     return EjecutarProcesoYEsperar(LineaComando, ModoVentana, QStringLiteral("MSDOS"));
 }
 
+namespace {
+
+// A program and its arguments as a command line that QProcess splits back
+// into them: a value that is empty or holds a blank or a quote goes within
+// quotes, and a quote in it is written as three.
+QString LineaDeComando(const QString& Programa, const QStringList& Argumentos)
+{
+    QStringList palabras;
+    for (const QString& a : QStringList{Programa} + Argumentos) {
+        const bool entrecomillar = a.isEmpty() || a.contains(QLatin1Char('"')) ||
+                                   std::any_of(a.begin(), a.end(), [](QChar c) { return c.isSpace(); });
+        QString p = a;
+        p.replace(QLatin1String("\""), QLatin1String("\"\"\""));
+        palabras << (entrecomillar ? QLatin1Char('"') + p + QLatin1Char('"') : p);
+    }
+    return palabras.join(QLatin1Char(' '));
+}
+
+// Starts the program; the failure's text, empty when it started. Linea is the
+// command line the user is shown.
+QString IniciarPrograma(const QString& Programa, const QStringList& Argumentos, const QString& Linea)
+{
+    if (Programa.isEmpty())
+        return QStringLiteral("El archivo ") + Linea + QStringLiteral(" no ha sido encontrado.");
+    const QFileInfo fi(Programa);
+    QString ruta = Programa;
+    if (!Programa.contains(QLatin1Char('/')))
+        ruta = QStandardPaths::findExecutable(Programa);
+    if (Programa.contains(QLatin1Char('/')) && !fi.dir().exists())
+        return QStringLiteral("El camino(path) del archivo ") + Linea + QStringLiteral(" no ha sido encontrado.");
+    if (ruta.isEmpty() || !QFileInfo::exists(ruta))
+        return QStringLiteral("El archivo ") + Linea + QStringLiteral(" no ha sido encontrado.");
+    if (QFileInfo(ruta).isDir() || !QFileInfo(ruta).isExecutable() || !QProcess::startDetached(ruta, Argumentos))
+        return QStringLiteral("El archivo ") + Linea + QStringLiteral(" no es válido o no es una aplicación Win32.");
+    return QString();
+}
+
+bool InformarInicio(const QString& Error, const QString& Opciones)
+{
+    if (!Error.isEmpty() && !Opciones.contains(QLatin1String("SinMensaje")))
+        mostrarCaja(Error);
+    return Error.isEmpty();
+}
+
+}  // namespace
+
 bool EjecutarPrograma(const QString& LineaComando, const QString& Opciones)
 {
     QStringList args = QProcess::splitCommand(LineaComando);
-    QString error;
-    if (args.isEmpty()) {
-        error = QStringLiteral("El archivo ") + LineaComando + QStringLiteral(" no ha sido encontrado.");
-    } else {
-        const QString programa = args.takeFirst();
-        const QFileInfo fi(programa);
-        QString ruta = programa;
-        if (!programa.contains(QLatin1Char('/')))
-            ruta = QStandardPaths::findExecutable(programa);
-        if (programa.contains(QLatin1Char('/')) && !fi.dir().exists())
-            error = QStringLiteral("El camino(path) del archivo ") + LineaComando + QStringLiteral(" no ha sido encontrado.");
-        else if (ruta.isEmpty() || !QFileInfo::exists(ruta))
-            error = QStringLiteral("El archivo ") + LineaComando + QStringLiteral(" no ha sido encontrado.");
-        else if (QFileInfo(ruta).isDir() || !QFileInfo(ruta).isExecutable() || !QProcess::startDetached(ruta, args))
-            error = QStringLiteral("El archivo ") + LineaComando + QStringLiteral(" no es válido o no es una aplicación Win32.");
-    }
-    if (!error.isEmpty() && !Opciones.contains(QLatin1String("SinMensaje")))
-        mostrarCaja(error);
-    return error.isEmpty();
+    const QString programa = args.isEmpty() ? QString() : args.takeFirst();
+    return InformarInicio(IniciarPrograma(programa, args, LineaComando), Opciones);
+}
+
+bool EjecutarPrograma(const QString& Programa, const QStringList& Argumentos, const QString& Opciones)
+{
+    return InformarInicio(IniciarPrograma(Programa, Argumentos, LineaDeComando(Programa, Argumentos)), Opciones);
 }

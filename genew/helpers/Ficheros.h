@@ -4,6 +4,7 @@
 #include "platform/core/Seam.h"
 
 #include <QString>
+#include <QStringList>
 
 // Folders of the installation that the start-up fills from the suite INI file.
 struct TRutasInstalacion {
@@ -61,3 +62,7 @@ int EjecutarMSDOSYEsperar(const QString& LineaComando, int ModoVentana);
 // Starts a command line without waiting; a failure is shown in a plain box
 // unless Opciones holds "SinMensaje". True when it started.
 bool EjecutarPrograma(const QString& LineaComando, const QString& Opciones);
+// The same for a program and its arguments, each handed over as one word as
+// it stands: an empty value keeps its place, and blanks or quotes in a value
+// never split it.
+bool EjecutarPrograma(const QString& Programa, const QStringList& Argumentos, const QString& Opciones);

@@ -457,7 +457,8 @@ void TfGENEDOCE::InsertarEnlace(const QString& Titulo, const QString& Ubicacion,
                                     "VALUES (?, ?, ?, ?, ?)"),
                      {NombreTabla, ClaveTabla, Titulo, Ubicacion, Descripcion});
     } catch (const std::exception& e) {
-        MensajeError(QString::fromUtf8(e.what()) + QStringLiteral("\r\n¡No ha sido posible registrar el Documento!"));
+        MensajeErrorVentana(QString::fromUtf8(e.what()) +
+                            QStringLiteral("\r\n¡No ha sido posible registrar el Documento!"));
         return;
     }
     auto* item = new QTreeWidgetItem(ListView1, {Titulo, Ubicacion});
@@ -522,7 +523,8 @@ void TfGENEDOCE::pbRecord_AudioClick()
         QFile::remove(archivo);
         QFile origen(TfGENEMDIA::ArchivoGrabacion());
         if (!origen.copy(archivo)) {
-            MensajeError(QStringLiteral("¡No ha sido posible copiar el archivo!. Motivo: ") + origen.errorString());
+            MensajeErrorVentana(QStringLiteral("¡No ha sido posible copiar el archivo!. Motivo: ") +
+                                origen.errorString());
             return;
         }
     } else {
@@ -542,7 +544,7 @@ void TfGENEDOCE::GuardarDocumentoAdjunto(const QString& Extension, const QString
     try {
         id = docelec::GuardarDocumentoAdjunto(*ModuloDatos, NombreTabla, ClaveTabla, Extension, Nombre, Path);
     } catch (const std::exception& e) {
-        MensajeError(QString::fromUtf8(e.what()));
+        MensajeErrorVentana(QString::fromUtf8(e.what()));
         return;
     }
     const QDateTime ahora = QDateTime::currentDateTime();
@@ -627,9 +629,10 @@ void TfGENEDOCE::pbEliminarClick()
         bd::Ejecutar(enlaces ? SentenciaEliminarEnlace(NombreTabla, ClaveTabla, i->text(0))
                              : SentenciaEliminarAdjunto(NombreTabla, ClaveTabla, i->text(0)));
     } catch (const std::exception& e) {
-        MensajeError(QString::fromUtf8(e.what()) + QStringLiteral("\r\n") +
-                     (enlaces ? QStringLiteral("¡No ha sido posible eliminar el registro del Documento!")
-                              : QStringLiteral("¡No ha sido posible eliminar el registro de la Documentación Adjunta!")));
+        MensajeErrorVentana(
+            QString::fromUtf8(e.what()) + QStringLiteral("\r\n") +
+            (enlaces ? QStringLiteral("¡No ha sido posible eliminar el registro del Documento!")
+                     : QStringLiteral("¡No ha sido posible eliminar el registro de la Documentación Adjunta!")));
         return;
     }
     delete i;
@@ -648,8 +651,8 @@ void TfGENEDOCE::pbEjecutarClick()
         const QString u = i->text(1);
         const QUrl url = QDir::isAbsolutePath(u) ? QUrl::fromLocalFile(u) : QUrl::fromUserInput(u);
         TheDesktop().open(url, [u] {
-            MensajeError(QStringLiteral("¡Imposible ejecutar la aplicación!") + CRLF +
-                         QStringLiteral("No hay ningún programa que pueda abrir ") + u + QLatin1Char('.'));
+            MensajeErrorVentana(QStringLiteral("¡Imposible ejecutar la aplicación!") + CRLF +
+                                QStringLiteral("No hay ningún programa que pueda abrir ") + u + QLatin1Char('.'));
         });
         return;
     }
@@ -673,8 +676,8 @@ void TfGENEDOCE::pbEjecutarClick()
     // returns: the copy goes when this program ends.
     AnotarCopiaTemporal(ruta);
     TheDesktop().open(QUrl::fromLocalFile(ruta), [ruta] {
-        MensajeError(QStringLiteral("¡Imposible ejecutar la aplicación!") + CRLF +
-                     QStringLiteral("No hay ningún programa que pueda abrir ") + ruta + QLatin1Char('.'));
+        MensajeErrorVentana(QStringLiteral("¡Imposible ejecutar la aplicación!") + CRLF +
+                            QStringLiteral("No hay ningún programa que pueda abrir ") + ruta + QLatin1Char('.'));
     });
 }
 
@@ -714,7 +717,7 @@ void TfGENEDOCE::pbDownloadClick()
         ModuloDatos->GetArchivoEnBLOBTAB(NombreTabla, ClaveTabla, i->text(0), destino);
         MensajeInformacion(QStringLiteral("Documento adjunto guardado correctamente"));
     } catch (const std::exception&) {
-        MensajeError(QStringLiteral("No se ha podido guardar el documento adjunto"));
+        MensajeErrorVentana(QStringLiteral("No se ha podido guardar el documento adjunto"));
     }
 }
 
@@ -920,13 +923,17 @@ void TfGENEDOCE::EnviarDocumentosPorCorreo()
         QString error;
         const bool enviado = fGENEINIC->EnviarEMail(cfg, destinatario, correo.Asunto, correo.Texto,
                                                     correo.TextoAdjuntos(), error, QString(), QString());
-        if (!enviado && !error.isEmpty())
-            MensajeError(error);
+        // Not sent: the list stays for another try, as when the server
+        // refuses the mail.
+        if (!enviado && !error.isEmpty()) {
+            MensajeErrorVentana(error);
+            return;
+        }
     } catch (const Exception& e) {
-        MensajeError(e.Message);
+        MensajeErrorVentana(e.Message);
         return;
     } catch (const std::exception& e) {
-        MensajeError(QString::fromUtf8(e.what()));
+        MensajeErrorVentana(QString::fromUtf8(e.what()));
         return;
     }
     lista.clear();

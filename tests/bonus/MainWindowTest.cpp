@@ -47,6 +47,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -86,20 +87,21 @@ protected:
                                                              "DatabaseGeneral");
         ASSERT_FALSE(r.startsWith("Error")) << s(r);
     }
-    void arrancar()
+    // The user's code typed at the login.
+    void arrancar(const QString& usuario = "ADMIN")
     {
         menu = std::make_unique<TfPRIMMENU>();
         SetMainForm(menu.get());
-        user().answer("P", "ADMIN");
+        user().answer("P", usuario);
         menu->FormShow();
     }
     // The program started in an interface mode with one bono, of operator 6
     // ("Seis"), and the bono entry open in the main window.
-    TfPRIMBONO* bonoAbierto(const char* modo)
+    TfPRIMBONO* bonoAbierto(const char* modo, const QString& usuario = "ADMIN")
     {
         menu.reset();
         StartupSettings().ModalidadInterfazOperativa = modo;
-        arrancar();
+        arrancar(usuario);
         if (form().CodigoEmpresaActual != 1) {
             ADD_FAILURE() << "no company";
             return nullptr;
@@ -192,27 +194,58 @@ TEST_P(MainWindowTest, TheDatabaseDiagnosisOfTheMainWindowPassesANormalInstallat
 }
 
 // With the internal messaging switched on, the start opens it in its start
-// mode (here it is not installed beside the program, which the desktop
-// reports with the command line it was given); switched off, nothing.
-TEST_P(MainWindowTest, TheStartOpensTheInternalMessagingWhenItIsOn)
+// mode for the user who signed in at the login (no "U=" on this command
+// line), and so does Ctrl+M in any window, without the mode (here it is not
+// installed beside the program, which is reported with the command line it
+// was given); switched off, nothing.
+TEST_P(MainWindowTest, TheInternalMessagingOpensForTheUserWhoSignedIn)
 {
+    ASSERT_TRUE(StartupSettings().CodigoUsuario.isEmpty());
+    {
+        TModuloDatos md;
+        const QString r = TModuloDatos::EjecutarSentenciaSQL(
+            "INSERT INTO USUARIO (Codigo, Nombre, Categoria, Empresas) VALUES ('ana', 'Ana', 'Normal', '1')",
+            "DatabaseGeneral");
+        ASSERT_FALSE(r.startsWith("Error")) << s(r);
+    }
+    const auto mensajeria = [&] {
+        QStringList textos;
+        for (const MessageRequest& m : user().messages)
+            if (m.text.contains("LORKAST.EXE"))
+                textos << m.text;
+        return textos;
+    };
+    // The program's path, quoted when it holds a blank, then its arguments.
+    const QRegularExpression inicio("LORKAST\\.EXE\"? ana Modo=Inicio no ha sido encontrado\\.$");
+    const QRegularExpression ctrlM("LORKAST\\.EXE\"? ana no ha sido encontrado\\.$");
     for (const bool activada : {false, true}) {
         SCOPED_TRACE(activada ? "SI" : "NO");
         StartupSettings().MensajeriaInternaActivada = activada;
         fx->user.messages.clear();
-        arrancar();
+        TfPRIMBONO* bono = bonoAbierto("Tabulada", "ana");
+        ASSERT_NE(bono, nullptr) << s(warnings().join("\n"));
+        EXPECT_EQ(s(form().CodigoUsuarioActual), "ana");
         EXPECT_EQ(fx->terminaciones, 0) << s(warnings().join("\n"));
-        EXPECT_EQ(form().CodigoEmpresaActual, 1);
-        QStringList mensajeria;
-        for (const MessageRequest& m : user().messages)
-            if (m.text.contains("LORKAST.EXE"))
-                mensajeria << m.text;
         if (activada) {
-            ASSERT_EQ(mensajeria.size(), 1);
-            EXPECT_TRUE(mensajeria[0].contains(" Modo=Inicio")) << s(mensajeria[0]);
+            ASSERT_EQ(mensajeria().size(), 1);
+            EXPECT_TRUE(inicio.match(mensajeria()[0]).hasMatch()) << s(mensajeria()[0]);
         } else {
-            EXPECT_TRUE(mensajeria.isEmpty()) << s(mensajeria.join("\n"));
+            EXPECT_TRUE(mensajeria().isEmpty()) << s(mensajeria().join("\n"));
         }
+
+        fx->user.messages.clear();
+        bono->DBGrid1->setFocus();
+        QTest::keyClick(bono->DBGrid1, Qt::Key_M, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        if (activada) {
+            ASSERT_EQ(mensajeria().size(), 1);
+            EXPECT_TRUE(ctrlM.match(mensajeria()[0]).hasMatch()) << s(mensajeria()[0]);
+        } else {
+            EXPECT_TRUE(mensajeria().isEmpty()) << s(mensajeria().join("\n"));
+        }
+        for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+            w->close();
+        QCoreApplication::processEvents();
         menu.reset();
         SetMainForm(nullptr);
     }

@@ -825,30 +825,43 @@ TEST_P(PayslipMailTest, WhatTheDesktopProgramIsHandedAndWhatItAnswers)
     lineas(1, 2025, 3, "Atrasos", {{"Salario", 10}});
     ProgramaCorreoPrueba programa;
     ScopedSeam<mail::ProgramaCorreo> usar(programa);
-    correo("ClienteSMTP=Outlook");
     const struct {
         const char* nombre;
+        const char* cliente;
         int ano, mes;
         const char* tipo;
         bool respuesta;
         const char* asunto;
         const char* fechas;
     } casos[] = {
-        {"ordinary", 2024, 2, "1", true, "Su Nómina Ope.1_Mes.Febrero_Año.2024_1 | 29/2/2024", "1/2/2024 1/2/2024"},
-        {"arrears", 2025, 3, "Atrasos", true, "Su Nómina Ope.1_Atrasos_Año.2025_Atrasos | 31/3/2025",
+        {"ordinary", "Outlook", 2024, 2, "1", true, "Su Nómina Ope.1_Mes.Febrero_Año.2024_1 | 29/2/2024",
+         "1/2/2024 1/2/2024"},
+        {"arrears", "Outlook", 2025, 3, "Atrasos", true, "Su Nómina Ope.1_Atrasos_Año.2025_Atrasos | 31/3/2025",
          "1/1/2025 31/12/2025"},
-        {"refused by the program", 2024, 2, "1", false, "", ""},
+        {"refused by the program", "Outlook", 2024, 2, "1", false, "", ""},
+        {"refused, with the default client", "Por Defecto", 2024, 2, "1", false, "", ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
+        correo(QString("ClienteSMTP=") + c.cliente);
         programa.respuesta = c.respuesta;
         programa.llamadas = 0;
+        user().messages.clear();
         EXPECT_EQ(enviar(c.mes, c.tipo, QString(), c.ano), c.respuesta) << s(mensajes());
         EXPECT_EQ(programa.llamadas, 1);
         if (c.respuesta) {
             EXPECT_EQ(s(programa.asunto), c.asunto);
             EXPECT_EQ(s(InicialDesdeFecha + " " + InicialHastaFecha), c.fechas);
+        } else {
+            // Told where a server goes.
+            ASSERT_FALSE(user().messages.empty());
+            EXPECT_EQ(s(user().messages.back().kind), "E");
+            EXPECT_TRUE(user().messages.back().text.startsWith(
+                "¡No hay ningún programa de correo en este equipo que pueda enviar el mensaje!"))
+                << s(user().messages.back().text);
         }
+        // Neither the payslip's listing nor its mail ends the program.
+        EXPECT_EQ(fx->terminaciones, 0) << s(mensajes());
         EXPECT_EQ(restos(), QStringList());
     }
     for (const auto& msg : user().messages)

@@ -336,26 +336,33 @@ TEST_P(MailTest, OtherClientsHandTheMailToTheDesktopProgram)
                                    "EMailDestinatarioCC=", QString()));
     EXPECT_EQ(s(programa.texto), "Uno\r\nDos");
     EXPECT_TRUE(programa.oculta.isEmpty());
-    // the program's answer: a cancel sends nothing and is no error; any other code is one
+    // The program's answer, for either client: a cancel sends nothing and is
+    // no error; any other is told in the user's words, with where a server
+    // goes when no program took the mail.
+    const QString sinPrograma =
+        "¡No hay ningún programa de correo en este equipo que pueda enviar el mensaje! Instale uno, o configure un "
+        "servidor SMTP en los Parámetros Globales (dentro del menú Tablas, Parámetros), página E-Mail: "
+        "ClienteSMTP=Indy y ServidorSMTP.";
     const struct {
         int respuesta;
         bool enviado;
-        const char* error;
+        QString error;
     } respuestas[] = {
         {mail::CorreoCancelado, false, ""},
-        {mail::CorreoSinPrograma, false, "Error en el envío (MAPI): -1"},
-        {mail::CorreoSinAdjunto, false, "Error en el envío (MAPI): 11"},
-        {mail::CorreoFallido, false, "Error en el envío (MAPI): 2"},
+        {mail::CorreoSinPrograma, false, sinPrograma},
+        {mail::CorreoFallido, false, sinPrograma},
+        {mail::CorreoSinAdjunto, false, "¡No ha sido posible preparar el correo: falta alguno de sus archivos adjuntos!"},
     };
-    for (const auto& r : respuestas) {
-        SCOPED_TRACE(r.respuesta);
-        programa.respuesta = r.respuesta;
-        error.clear();
-        EXPECT_EQ(form().EnviarEMail("ClienteSMTP=MAPI", "a@example.com", "Asunto", "Texto", QString(), error,
-                                     QString(), QString()),
-                  r.enviado);
-        EXPECT_EQ(s(error), r.error);
-    }
+    for (const char* cliente : {"ClienteSMTP=MAPI", "ClienteSMTP=Outlook"})
+        for (const auto& r : respuestas) {
+            SCOPED_TRACE(std::string(cliente) + " " + std::to_string(r.respuesta));
+            programa.respuesta = r.respuesta;
+            error.clear();
+            EXPECT_EQ(form().EnviarEMail(cliente, "a@example.com", "Asunto", "Texto", QString(), error, QString(),
+                                         QString()),
+                      r.enviado);
+            EXPECT_EQ(s(error), s(r.error));
+        }
     // SMTP without configuration or address connects nowhere.
     EXPECT_FALSE(form().EnviarEMailIndy(QString(), "a@example.com", "A", "T", QString(), QString()));
     EXPECT_FALSE(form().EnviarEMailIndy("ClienteSMTP=Indy", "", "A", "T", QString(), QString()));

@@ -536,11 +536,31 @@ TEST_F(WebTest, TheMessagingProgramGetsTheUserAndParametersButNoPassword)
     escribir(programa, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + salida.toUtf8() + ".part' && mv '" +
                            salida.toUtf8() + ".part' '" + salida.toUtf8() + "'\n");
     QFile::setPermissions(programa, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    AccesoMensajeriaInterna("Modo=Inicio");
-    for (int i = 0; i < 100 && !QFileInfo::exists(salida); ++i)
-        EsperarMilisegundos(50);
+    // The user signed in now, who may have typed the code at the login (no
+    // "U=" then), each value one argument in its place.
+    struct Caso {
+        const char* nombre;
+        QString argumentoU, firmado, parametros;
+        const char* recibido;
+    } casos[] = {
+        {"given as U=", "ana", "", "Modo=Inicio", "ana|Modo=Inicio|"},
+        {"typed at the login", "", "ana", "Modo=Inicio", "ana|Modo=Inicio|"},
+        {"signed in as another", "ana", "luis", "Modo=Inicio", "luis|Modo=Inicio|"},
+        {"Ctrl+M", "", "ana", "", "ana|"},
+        {"a code with a blank and a quote", "", "ana \"m\"", "Modo=Inicio", "ana \"m\"|Modo=Inicio|"},
+        {"nobody", "", "", "Modo=Inicio", "|Modo=Inicio|"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        st.CodigoUsuario = c.argumentoU;
+        fx.form->CodigoUsuarioActual = c.firmado;
+        QFile::remove(salida);
+        AccesoMensajeriaInterna(c.parametros);
+        for (int i = 0; i < 100 && !QFileInfo::exists(salida); ++i)
+            EsperarMilisegundos(50);
+        EXPECT_EQ(s(QString::fromUtf8(leer(salida))), c.recibido);
+    }
     QFile::remove(programa);
-    EXPECT_EQ(s(QString::fromUtf8(leer(salida))), "ana|Modo=Inicio|");
     EXPECT_TRUE(fx.user.messages.empty());
 
     // A missing program is reported as the desktop would.

@@ -300,6 +300,7 @@ TEST_P(ElectronicDocumentsMailTest, AFailedSendLeavesNoCopyAndKeepsTheList)
     ASSERT_FALSE(user().messages.empty());
     EXPECT_EQ(s(user().messages.back().kind), "E");
     EXPECT_TRUE(user().messages.back().text.startsWith("Error en el envío (SMTP)")) << s(user().messages.back().text);
+    EXPECT_EQ(fx->terminaciones, 0);  // the window's error alone
     EXPECT_TRUE(temporales().isEmpty()) << s(temporales().join(", "));
     EXPECT_EQ(w->ListaDocumentosAdjuntosSeleccionados.size(), 2);
     // Listing a record empties both lists.

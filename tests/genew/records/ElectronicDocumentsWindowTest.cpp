@@ -7,6 +7,7 @@
 #include "genew/records/DocumentacionElectronica.h"
 #include "genew/records/TfGENEDOCE.h"
 #include "platform/core/Seam.h"
+#include "platform/mail/Smtp.h"
 #include "platform/widgets/PdfView.h"
 #include "platform/widgets/TMediaPlayer.h"
 #include "platform/widgets/WebView.h"
@@ -16,7 +17,9 @@
 #include "tests/support/EscritorioPrueba.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -318,6 +321,125 @@ TEST_P(ElectronicDocumentsWindowTest, ARecordingIsAddedToTheActivePageWithoutBei
     w->pbRecord_Audio->click();
     EXPECT_EQ(docelec::LeerAdjuntos("CLIENTE", "6").size(), 1);
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// A document that no program of the desktop opens or mails, and a file the
+// user picked that cannot be read or written, are the window's errors: the
+// user is told and the program goes on (an unsaved change in any other
+// window stays), whichever button met them.
+TEST_P(ElectronicDocumentsWindowTest, WhatTheDesktopOrAFileRefusesNeverEndsTheProgram)
+{
+    const QString nota = archivo("nota.txt", "una nota");
+    enlace("9", "Nota", nota);
+    docelec::GuardarDocumentoAdjunto(m(), "CLIENTE", "9", "TXT", "informe", archivo("i.txt", "informe"));
+    const QString carpetaOcupada = dir.filePath("ocupada");
+    QDir().mkpath(carpetaOcupada + "/informe.txt");  // where the saved file would go
+    EscritorioPrueba escritorio;
+    escritorio.programa = false;
+    // The desktop's mail program, which takes nothing.
+    struct SinProgramaCorreo : mail::ProgramaCorreo {
+        int NuevoCorreo(const QStringList&, const QStringList&, const QStringList&, const QString&, const QString&,
+                        const QStringList&) override
+        {
+            ++llamadas;
+            return mail::CorreoFallido;
+        }
+        int llamadas = 0;
+    } correo;
+    ScopedSeam<mail::ProgramaCorreo> usarCorreo(correo);
+    MicrofonoPrueba mic;
+    ScopedSeam<media::AudioInputs> usarMic(mic);
+    Grabadora g;
+    auto w = abrir("9");
+    const auto enlaces = [&] {
+        w->PageControl->setCurrentWidget(w->TabSheet1);
+        w->ListView1->setCurrentItem(w->ListView1->topLevelItem(0));
+    };
+    const auto adjuntos = [&] {
+        w->PageControl->setCurrentWidget(w->TabSheet2);
+        w->ListView2->setCurrentItem(w->ListView2->topLevelItem(0));
+    };
+    const QString sinCorreo =
+        "¡No hay ningún programa de correo en este equipo que pueda enviar el mensaje! Instale uno, o configure un "
+        "servidor SMTP en los Parámetros Globales (dentro del menú Tablas, Parámetros), página E-Mail: "
+        "ClienteSMTP=Indy y ServidorSMTP.";
+    struct Caso {
+        const char* nombre;
+        std::function<void()> accion;
+        QString texto;  // the error's text, or its start when it ends with the system's reason
+        bool entero;
+    } casos[] = {
+        {"Abrir on a link", [&] { enlaces(); w->pbEjecutarClick(); },
+         "¡Imposible ejecutar la aplicación!\r\nNo hay ningún programa que pueda abrir " + nota + ".", true},
+        {"Abrir on a stored file", [&] { adjuntos(); w->pbEjecutarClick(); },
+         "¡Imposible ejecutar la aplicación!\r\nNo hay ningún programa que pueda abrir ", false},
+        {"Enviar with the default mail client", [&] { enlaces(); w->pbMailing_EnviarEMail->click(); }, sinCorreo,
+         true},
+        {"Enviar with the Outlook client",
+         [&] {
+             run("DELETE FROM PARAGENE");
+             run("INSERT INTO PARAGENE (IdRegistro, RazonSocial, CfgCorreoElectronico) VALUES (1, 'Talleres', "
+                 "'ClienteSMTP=Outlook')");
+             crear();
+             adjuntos();
+             w->pbMailing_EnviarEMail->click();
+         },
+         sinCorreo, true},
+        {"a title the record has already",
+         [&] {
+             enlaces();
+             user().answer("P", "http://127.0.0.1:1/otra.html").answer("P", "Nota");
+             w->pbWeb->click();
+         },
+         "¡No ha sido posible registrar el Documento!", false},
+        {"a file that cannot be read",
+         [&] {
+             adjuntos();
+             user().file(dir.filePath("borrado.pdf")).answer("P", "borrado");
+             w->pbAgregar->click();
+         },
+         dir.filePath("borrado.pdf"), false},
+        {"a folder the file cannot be saved in",
+         [&] {
+             adjuntos();
+             user().dialog([&](QDialog& d) {
+                 static_cast<QFileDialog&>(d).selectFile(carpetaOcupada);
+                 return int(QDialog::Accepted);
+             });
+             w->pbDownload->click();
+         },
+         "No se ha podido guardar el documento adjunto", true},
+        {"a recording that cannot be copied where the user says",
+         [&] {
+             enlaces();
+             user().answer("C", "SI").dialog(g.paso(true)).file(dir.filePath("no/existe/MyAudio.wav"));
+             w->pbRecord_Audio->click();
+         },
+         "¡No ha sido posible copiar el archivo!. Motivo: ", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        user().messages.clear();
+        fx->terminaciones = 0;
+        c.accion();
+        if (user().messages.empty()) {
+            ADD_FAILURE() << "nothing told";
+            continue;
+        }
+        const MessageRequest& m = user().messages.back();
+        EXPECT_EQ(s(m.kind), "E") << s(m.text);
+        if (c.entero)
+            EXPECT_EQ(s(m.text), s(c.texto));
+        else
+            EXPECT_TRUE(m.text.contains(c.texto)) << s(m.text);
+        EXPECT_EQ(fx->terminaciones, 0) << s(m.text);
+    }
+    EXPECT_EQ(correo.llamadas, 2);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(docelec::LeerEnlaces("CLIENTE", "9").size(), 1);
+    EXPECT_EQ(docelec::LeerAdjuntos("CLIENTE", "9").size(), 1);
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+    BorrarCopiasTemporales();
 }
 
 VOSKELT_DATAMODULE_BACKENDS(ElectronicDocumentsWindowTest);
