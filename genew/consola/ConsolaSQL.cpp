@@ -308,7 +308,9 @@ bool PrepararVariablesConsola(TQZLQuery& Query, const QString& Sentencia)
                 try {
                     StrToDateTime(valor);
                 } catch (const std::exception& e) {
-                    MensajeError(ExceptionMessage(e));
+                    // A mistyped date is the console's error: the user types
+                    // it again, the program goes on.
+                    MensajeErrorVentana(ExceptionMessage(e));
                     return false;
                 }
             }

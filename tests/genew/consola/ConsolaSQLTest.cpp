@@ -10,6 +10,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/consola/ConsolaFixture.h"
+#include "tests/genew/framework/FrameworkFixture.h"
 
 namespace {
 
@@ -268,10 +269,15 @@ TEST_P(ConsolaTest, VariablesAreAskedRepeatsAndListsFilled)
         nombres << q.Fields(0)->AsString();
     EXPECT_EQ(nombres, QStringList({"A1", "O'Brien"}));
 
+    // A date that is no date is told, and the program goes on.
     user().messages.clear();
     user().answer("P", "abc");
+    int fines = 0;
+    FinContado fin{fines};
+    const ScopedSeam<ServiciosAplicacion> usarFin(fin);
     EXPECT_FALSE(PrepararVariablesConsola(q, "SELECT * FROM PARTE WHERE Fecha = :&Dia"));
     EXPECT_EQ(user().messages.back().kind, "E");
+    EXPECT_EQ(fines, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConsolaTest,
