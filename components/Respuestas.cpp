@@ -3,12 +3,15 @@
 #include "components/Transaccion.h"
 #include "platform/core/Seam.h"
 #include "platform/core/UnitOfWork.h"
+#include "platform/db/Connection.h"
 
+#include <QAbstractEventDispatcher>
 #include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 
 #include <utility>
 
@@ -66,13 +69,51 @@ thread_local QStringList t_contextos;
 // A body of a unit that began its own transaction runs on the thread.
 thread_local bool t_dueno = false;
 
-// The messages the outermost unit of the thread shows at its end.
+// The messages the outermost unit of the thread shows at its end, or the
+// end of the transaction the thread holds open.
 struct Diferidas {
     bool activa = false;
+    // kept for the end of a transaction no unit of work began
+    bool porTransaccion = false;
     QList<QPair<QString, std::function<void()>>> lista;
     QSet<QString> mostradas;
 };
 thread_local Diferidas t_diferidas;
+
+bool TransaccionAbierta() { return db::OpenTransactionsOnThisThread() > 0; }
+
+void MostrarDiferidas()
+{
+    // What a message shows may leave more (an answer that warns): each in turn.
+    while (!t_diferidas.lista.isEmpty()) {
+        auto [clave, accion] = t_diferidas.lista.takeFirst();
+        t_diferidas.mostradas.insert(clave);
+        try {
+            accion();
+        } catch (...) {
+            // a message that cannot be shown is not the unit's failure
+        }
+    }
+}
+
+// The messages kept wait for the end of the transaction the thread holds.
+void RetenerHastaFinTransaccion()
+{
+    if (t_diferidas.porTransaccion)
+        return;
+    t_diferidas.activa = t_diferidas.porTransaccion = true;
+    // for an end that no caller tells (a thread without an event loop has
+    // only the callers)
+    if (QAbstractEventDispatcher::instance())
+        QTimer::singleShot(0, [] { MostrarTrasTransaccion(); });
+}
+
+void TerminarDiferidas()
+{
+    t_diferidas.activa = false;
+    t_diferidas.porTransaccion = false;
+    t_diferidas.mostradas.clear();
+}
 
 }  // namespace
 
@@ -151,22 +192,43 @@ QString ResponderPregunta(const QString& Tipo, const QString& Texto, const QStri
 void TrasTransaccion(const QString& Clave, std::function<void()> Accion)
 {
     Diferidas& d = t_diferidas;
+    // what waited for a transaction over since goes first
+    MostrarTrasTransaccion();
+    const bool enUnidad = unitofwork::depth() > 0;
     if (!d.activa) {
-        Accion();
-        return;
-    }
-    if (d.mostradas.contains(Clave))
-        return;
-    for (const auto& p : std::as_const(d.lista))
-        if (p.first == Clave)
+        if (!enUnidad && !TransaccionAbierta()) {
+            Accion();
             return;
+        }
+        RetenerHastaFinTransaccion();
+    }
+    // A unit's run may meet the same message again; work outside one means
+    // each it shows.
+    if (enUnidad) {
+        if (d.mostradas.contains(Clave))
+            return;
+        for (const auto& p : std::as_const(d.lista))
+            if (p.first == Clave)
+                return;
+    }
     d.lista.append({Clave, std::move(Accion)});
+}
+
+void MostrarTrasTransaccion()
+{
+    const Diferidas& d = t_diferidas;
+    if (!d.activa || !d.porTransaccion || TransaccionAbierta())
+        return;
+    MostrarDiferidas();
+    TerminarDiferidas();
 }
 
 // ----------------------------------------------------------------- units
 
-TUnidadPreguntas::TUnidadPreguntas(bool Dueno) : m_dueno(Dueno), m_exterior(!t_diferidas.activa)
+TUnidadPreguntas::TUnidadPreguntas(bool Dueno) : m_dueno(Dueno)
 {
+    MostrarTrasTransaccion();
+    m_exterior = !t_diferidas.activa;
     if (m_exterior) {
         t_diferidas.activa = true;
         t_diferidas.lista.clear();
@@ -181,9 +243,14 @@ TUnidadPreguntas::~TUnidadPreguntas()
 {
     if (!m_exterior)
         return;
-    Mostrar();
-    t_diferidas.activa = false;
-    t_diferidas.mostradas.clear();
+    // A unit inside a caller's transaction leaves its messages for that
+    // transaction's end.
+    if (!t_diferidas.lista.isEmpty() && TransaccionAbierta()) {
+        RetenerHastaFinTransaccion();
+        return;
+    }
+    MostrarDiferidas();
+    TerminarDiferidas();
 }
 
 void TUnidadPreguntas::Comenzar()
@@ -201,7 +268,7 @@ void TUnidadPreguntas::Descartar()
 
 void TUnidadPreguntas::Preguntar(TPreguntaPendiente& Pregunta)
 {
-    Mostrar();
+    MostrarDiferidas();
     Pregunta.Preguntar();
 }
 
@@ -209,20 +276,6 @@ bool TUnidadPreguntas::ReintentarBloqueo()
 {
     Descartar();
     return Seam<ServiciosBloqueo>::get().ReintentarRegistroBloqueado();
-}
-
-void TUnidadPreguntas::Mostrar()
-{
-    // What a message shows may leave more (an answer that warns): each in turn.
-    while (!t_diferidas.lista.isEmpty()) {
-        auto [clave, accion] = t_diferidas.lista.takeFirst();
-        t_diferidas.mostradas.insert(clave);
-        try {
-            accion();
-        } catch (...) {
-            // a message that cannot be shown is not the unit's failure
-        }
-    }
 }
 
 TUnidadPreguntas::Cuerpo::Cuerpo(TUnidadPreguntas& Unidad) : m_duenoAntes(t_dueno)

@@ -132,11 +132,20 @@ QString ResponderPregunta(const QString& Tipo, const QString& Texto, const QStri
 // runs the body of a unit that began its own transaction.
 bool PreguntaPendienteSiFalta();
 
-// What a unit of work shows the user once its outermost transaction is over:
-// messages met inside its body wait for its end (at once outside one). A run
-// undone to run again drops what it left; a second one with the same key in
-// the same unit is shown once.
+// A message (information, a warning, an error) is shown once nothing holds
+// the database: met inside the body of a unit of work it waits for the end of
+// the outermost unit, met while the thread holds another transaction open
+// (the program's own, a caller's guard) it waits for that transaction's end;
+// otherwise it is shown at once. A run undone to run again drops what it
+// left; a second one with the same key in the same unit is shown once.
 void TrasTransaccion(const QString& Clave, std::function<void()> Accion);
+
+// Shows what waited for a transaction that no unit of work began, once the
+// thread holds none: the ends of such transactions call it (the program's
+// transaction, a guard's commit); a message or a unit that comes later, or
+// the event loop, does too, so that nothing waits for an end that came
+// another way.
+void MostrarTrasTransaccion();
 
 // ------------------------------------------------------ for EnTransaccion
 // The state EnTransaccion keeps on the thread for one unit of work: whether
@@ -175,7 +184,6 @@ public:
     };
 
 private:
-    void Mostrar();
     bool m_dueno;
     bool m_exterior;
     std::optional<TRespuestas> m_respuestas;

@@ -71,6 +71,8 @@ bool TTransaccion::Commit()
     }
     m_conexion.commit();
     m_abierta = false;
+    // what its work told waited for its end
+    MostrarTrasTransaccion();
     return true;
 }
 

@@ -201,8 +201,11 @@ bool TMDProduccion::ActualizaInspeccion(int NumeroInforme)
         // The questions come before the transaction, so that no window waits
         // on the user while the posting holds the database: their answers
         // depend only on the report and on rows the posting reads, never on
-        // what it writes. A step below that finds its source missing stops
-        // the posting with nothing written and answers true: nothing failed.
+        // what it writes. Inside a caller's unit (judging the report, making
+        // it complete) each of them, the search for the receipt line too,
+        // goes up to that unit, which undoes its work, asks and runs again.
+        // A step below that finds its source missing stops the posting with
+        // nothing written and answers true: nothing failed.
 
         // 2. The operator.
         const int operarioInforme = EnteroDe(inf, "CodigoOperario");

@@ -5,7 +5,6 @@
 #include "genew/helpers/Avisos.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"
-#include "platform/core/UnitOfWork.h"
 
 #include <functional>
 
@@ -24,19 +23,15 @@ void show(const QString& kind, const QString& text, QString& answer, const QStri
 }
 
 // Collected while a silent process runs, kept for the end of a unit of work
-// (other users' writes would wait on the open transaction while this one
-// reads it), else shown now.
+// or of the transaction the thread holds (other users' writes would wait on
+// it while this one reads the message), else shown now.
 void showOrCollect(const QString& kind, const QString& text, std::function<void()> mostrar)
 {
     if (silent()) {
         fGENEINIC->MensajeProceso += QLatin1String("\r\n") + text;
         return;
     }
-    if (unitofwork::depth() > 0) {
-        TrasTransaccion(kind + QLatin1Char('|') + text, std::move(mostrar));
-        return;
-    }
-    mostrar();
+    TrasTransaccion(kind + QLatin1Char('|') + text, std::move(mostrar));
 }
 
 void showOrCollect(const QString& kind, const QString& text)

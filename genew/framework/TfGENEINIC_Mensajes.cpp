@@ -10,7 +10,6 @@
 #include "genew/helpers/Textos.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"
-#include "platform/core/UnitOfWork.h"
 #include "platform/widgets/TStatusBar.h"
 
 #include <QFontMetrics>
@@ -133,15 +132,12 @@ void TfGENEINIC::ShowMessage(const QString& Msg, const QString&)
         MensajeProceso += CRLF + Msg;
         return;
     }
-    // Inside a unit of work the box waits for its end, as the other messages do.
-    if (unitofwork::depth() > 0) {
-        const QString texto = TraducirErrorSistema(Msg);
-        TrasTransaccion(QStringLiteral("M|") + texto, [texto] {
-            Interaction().message({QStringLiteral("M"), QString(), texto, QString(), QString()});
-        });
-        return;
-    }
-    Interaction().message({QStringLiteral("M"), QString(), TraducirErrorSistema(Msg), QString(), QString()});
+    // Inside a unit of work or a transaction the box waits for its end, as
+    // the other messages do.
+    const QString texto = TraducirErrorSistema(Msg);
+    TrasTransaccion(QStringLiteral("M|") + texto, [texto] {
+        Interaction().message({QStringLiteral("M"), QString(), texto, QString(), QString()});
+    });
 }
 
 void TfGENEINIC::SetGradoSilencioProceso(const QString& Grado, const QString&)

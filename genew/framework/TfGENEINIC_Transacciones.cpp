@@ -1,10 +1,15 @@
 // The transactions of the service form: one process-wide transaction over a
 // connection and its plain twin. Its state (running, failed) belongs to the
 // database layer; the form's flags read it there.
+//
+// A message met while the transaction is open, its own warnings included,
+// waits for its end (TrasTransaccion): each way of ending it shows them.
 #include "genew/framework/TfGENEINIC.h"
 
+#include "components/Respuestas.h"
 #include "genew/framework/Mensajes.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/UnitOfWork.h"
 #include "platform/db/Connection.h"
 
 namespace {
@@ -110,6 +115,7 @@ bool TfGENEINIC::FinalizarTransaccion(db::Connection* TransDatabase)
             return false;
         }
     }
+    MostrarTrasTransaccion();
     return true;
 }
 
@@ -127,8 +133,14 @@ bool TfGENEINIC::FinalizarTransaccionSinCambios(db::Connection* TransDatabase)
     const Conexiones c = conexiones(*this, TransDatabase);
     if (enTransaccion(c)) {
         QString respuesta;
-        MensajeConfirmacion(QStringLiteral("¿Realmente desea finalizar la transacción sin grabar los cambios realizados?"),
-                            QStringLiteral("NO"), respuesta);
+        {
+            // The question is whether to throw away the open transaction's
+            // work: answered "NO" it goes on, so it is asked while it is open.
+            const unitofwork::QuestionAllowed sitio("FinalizarTransaccionSinCambios");
+            MensajeConfirmacion(
+                QStringLiteral("¿Realmente desea finalizar la transacción sin grabar los cambios realizados?"),
+                QStringLiteral("NO"), respuesta);
+        }
         if (respuesta != QLatin1String("SI"))
             return false;
         try {
@@ -138,6 +150,7 @@ bool TfGENEINIC::FinalizarTransaccionSinCambios(db::Connection* TransDatabase)
             return false;
         }
     }
+    MostrarTrasTransaccion();
     return true;
 }
 
@@ -152,6 +165,7 @@ bool TfGENEINIC::FinalizarTransaccionSinCambiosSinConfirmar(db::Connection* Tran
             return false;
         }
     }
+    MostrarTrasTransaccion();
     return true;
 }
 

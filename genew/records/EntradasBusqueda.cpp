@@ -2,6 +2,7 @@
 
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "components/Respuestas.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Mensajes.h"
@@ -137,13 +138,18 @@ void BuscarDatos(const QString& NombreTabla, int IndiceBusqueda, const QString& 
 {
     Resultado = QVariant();
     TParamBuscar& p = ParamBuscar();
-    if (NombreTabla.isEmpty()) {
-        // A preset is for one search, even one that never opened.
-        p.Filtro.clear();
-        p.CamposVisibles.clear();
-        p.PosicionActual.clear();
+    // A preset is for one search, however it is answered.
+    struct Vaciar {
+        TParamBuscar& p;
+        ~Vaciar()
+        {
+            p.Filtro.clear();
+            p.CamposVisibles.clear();
+            p.PosicionActual.clear();
+        }
+    } vaciar{p};
+    if (NombreTabla.isEmpty())
         return;
-    }
     p.NombreTabla = TModuloDatos::NombreTablaReal(NombreTabla);
     p.IndiceMaestro.clear();
     p.IndiceBusqueda = IndiceBusqueda;
@@ -157,8 +163,23 @@ void BuscarDatos(const QString& NombreTabla, int IndiceBusqueda, const QString& 
     QString opciones = Opciones;
     if (!p.PosicionActual.isEmpty())
         opciones += QStringLiteral(",DatoABuscar=") + p.PosicionActual;
-    const QString lineas = MostrarBusqueda(p.NombreTabla, opciones);
-    p.PosicionActual.clear();
+    // A search is a question whose answer is the chosen record: inside a unit
+    // of work it is answered from the unit's answers, or goes up to be shown
+    // once the unit's transaction is undone (components/Respuestas.h). Asked
+    // later, it shows what it would have shown now. Everything it is opened
+    // on is its text, so that another search is another question; the answer
+    // is the window's lines.
+    const TParamBuscar busqueda = p;
+    const QString texto = QStringLiteral("Búsqueda en ") + busqueda.NombreTabla + QStringLiteral(" (índice ") +
+                          QString::number(busqueda.IndiceBusqueda) + QStringLiteral(", filtro: ") + busqueda.Filtro +
+                          QStringLiteral(", columnas: ") + busqueda.CamposVisibles + QStringLiteral(", opciones: ") +
+                          opciones + QStringLiteral(")");
+    const QString lineas = ResponderPregunta(QStringLiteral("B"), texto, QString(), [busqueda, opciones](const QString&) {
+        ParamBuscar() = busqueda;
+        const QString elegidas = MostrarBusqueda(busqueda.NombreTabla, opciones);
+        ParamBuscar().PosicionActual.clear();
+        return elegidas;
+    });
     Resultado = ListaResultado(lineas, Opciones.contains(QLatin1String("Multiseleccion")) &&
                                            !StartupSettings().BusquedaClasicaActivada);
 }

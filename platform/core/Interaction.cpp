@@ -37,8 +37,7 @@ UserInteraction::~UserInteraction() = default;
 
 UserInteraction& Interaction()
 {
-    if (unitofwork::depth() > 0)
-        Seam<InteractionWatch>::get().insideUnitOfWork(unitofwork::allowedQuestionSite());
+    Seam<InteractionWatch>::get().requestReached(unitofwork::allowedQuestionSite());
     return g_current ? *g_current : widgetInteraction();
 }
 

@@ -18,5 +18,5 @@ const char* allowedQuestionSite() { return t_site; }
 }  // namespace unitofwork
 
 InteractionWatch::~InteractionWatch() = default;
-void InteractionWatch::insideUnitOfWork(const char*) {}
+void InteractionWatch::requestReached(const char*) {}
 void InteractionWatch::questionAskedAgain(const QString&) {}

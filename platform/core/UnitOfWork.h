@@ -41,14 +41,19 @@ const char* allowedQuestionSite();
 
 }  // namespace unitofwork
 
-// Told whenever a request reaches Interaction() (platform/core/Interaction.h)
-// from inside the body of a unit of work: the site of the QuestionAllowed
-// held there, null when none is. Plain: nothing. The test suite installs one
-// (Seam<InteractionWatch>) that fails the test unless the site is on its list.
+// Told whenever a request reaches Interaction() (platform/core/Interaction.h):
+// a message, a question, a file choice, a print set-up or a modal window is
+// about to wait on the person. Plain: nothing. The test suite installs one
+// (Seam<InteractionWatch>) that fails the test when the request comes from
+// inside the body of a unit of work or while the thread holds a database
+// transaction open, unless the site of the QuestionAllowed held there is on
+// its list.
 class InteractionWatch {
 public:
     virtual ~InteractionWatch();
-    virtual void insideUnitOfWork(const char* allowedSite);
+    // allowedSite: the site of the QuestionAllowed held on the thread, null
+    // when none is.
+    virtual void requestReached(const char* allowedSite);
     // Told when a unit of work is about to ask a question it asked and had
     // answered before, because a later run of it did not find that answer
     // (what keys the answer changed between runs): the user would be asked

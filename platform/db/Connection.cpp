@@ -300,6 +300,20 @@ Connection::~Connection()
     }
 }
 
+int OpenTransactionsOnThisThread()
+{
+    // A physical connection is used only on the thread that opened it, so
+    // the state of this thread's is read without a race.
+    const QString thread = u'|' + QString::number(quintptr(QThread::currentThread()), 16);
+    int open = 0;
+    QMutexLocker lock(&registry().mutex);
+    for (auto it = registry().map.cbegin(); it != registry().map.cend(); ++it)
+        if (it.key().endsWith(thread))
+            if (const std::shared_ptr<Physical> p = it.value().lock(); p && p->transaction().running())
+                ++open;
+    return open;
+}
+
 std::unique_ptr<Connection> Connection::open(const QString& connectionString)
 {
     const ConnectionString cs = ConnectionString::parse(connectionString);

@@ -310,4 +310,10 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+// How many transactions are open on the physical connections of the calling
+// thread: those of every Connection it opened, whatever their name, database
+// or data source. Whatever waits on a person while it is not 0 holds what
+// other users' writes wait on (a watch of the tests asks it).
+int OpenTransactionsOnThisThread();
+
 }  // namespace db

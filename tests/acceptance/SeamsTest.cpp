@@ -230,7 +230,7 @@ std::map<QString, Costura> Costuras()
              {"PedirFiltroPartes", "the record editor of the record tools"},
              {"FiltroOperarios", "the record filter window of the record tools"},
              {"BusquedaCalendario", "the general search of the record tools"},
-             {"InteractionWatch", "lets a question met inside a unit of work through; the test suite fails it"}}) {
+             {"InteractionWatch", "lets every request to the user through; the test suite fails one met inside a unit of work or a transaction"}}) {
         const Proveedor p = QString::fromLatin1(nombre) == QLatin1String("UserInteraction") ||
                                     QString::fromLatin1(nombre) == QLatin1String("WebViewFactory")
                                 ? P::Entrada

@@ -8,6 +8,7 @@
 #include "platform/core/UnitOfWork.h"
 #include "platform/db/DbError.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -402,6 +403,58 @@ TEST_P(TransaccionTest, MessagesOfAUnitWaitForItsEnd)
     EXPECT_FALSE(abierta.contains(true));
     aviso(QStringLiteral("fuera"));  // outside a unit: at once
     EXPECT_EQ(mostrados.last().toStdString(), "fuera");
+}
+
+// What is shown while the thread holds a transaction that no unit began (a
+// caller's guard, the program's own) waits for that transaction's end, with
+// what a unit inside it showed; outside a unit each message counts. An end
+// nobody tells (a guard left uncommitted) shows them before the next message,
+// or when the event loop runs.
+TEST_P(TransaccionTest, MessagesWhileATransactionIsOpenWaitForItsEnd)
+{
+    QStringList mostrados;
+    QList<bool> abierta;
+    auto aviso = [&](const QString& texto) {
+        TrasTransaccion(texto, [&, texto] {
+            abierta << m_db->transactionRunning();
+            mostrados << texto;
+        });
+    };
+    {
+        TTransaccion exterior(*m_db);
+        aviso(QStringLiteral("a"));
+        aviso(QStringLiteral("a"));
+        EnTransaccion(*m_db, [&] { aviso(QStringLiteral("unidad")); });
+        EXPECT_TRUE(mostrados.isEmpty());
+        EXPECT_TRUE(exterior.Commit());
+    }
+    EXPECT_EQ(mostrados.join(',').toStdString(), "a,a,unidad");
+
+    // a unit inside a transaction with nothing kept yet
+    mostrados.clear();
+    {
+        TTransaccion exterior(*m_db);
+        EnTransaccion(*m_db, [&] { aviso(QStringLiteral("unidad")); });
+        EXPECT_TRUE(mostrados.isEmpty());
+        EXPECT_TRUE(exterior.Commit());
+    }
+    EXPECT_EQ(mostrados.join(',').toStdString(), "unidad");
+
+    mostrados.clear();
+    {
+        TTransaccion exterior(*m_db);
+        aviso(QStringLiteral("b"));
+    }
+    EXPECT_TRUE(mostrados.isEmpty());
+    aviso(QStringLiteral("c"));
+    EXPECT_EQ(mostrados.join(',').toStdString(), "b,c");
+    {
+        TTransaccion exterior(*m_db);
+        aviso(QStringLiteral("d"));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mostrados.join(',').toStdString(), "b,c,d");
+    EXPECT_FALSE(abierta.contains(true));
 }
 
 // A unit of work has one store of answers: a step that makes its own (it may

@@ -13,6 +13,7 @@
 #include "production/ProduccionSQL.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Seam.h"
+#include "tests/genew/records/EleccionBusqueda.h"
 
 namespace {
 
@@ -630,6 +631,75 @@ TEST_P(InspeccionTest, APostingsQuestionsAreAnsweredBeforeItsTransactionOpens)
     }
     EXPECT_EQ(vigia.tablas, QStringList{"LENTRADA"});
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// A purchase-line report posted inside another unit of work (judging its
+// lines, completing it at birth) asks for the receipt line in the program's
+// own search window like every other question: with nothing held, once the
+// unit is undone, its answer then written by the unit's next run. A cancelled
+// search leaves the report as it was.
+TEST_P(InspeccionTest, TheReceiptLineOfAPurchaseLineReportIsSearchedForWithNothingHeld)
+{
+    operario(3);
+    articulo("A", ", CodigoGama", ", 'GA'");
+    gama("GA", "Auto", {""});
+    run("INSERT INTO LPEDIDOC (NumeroPedido, Linea, CodigoArticulo, Cantidad, Fecha) VALUES (30, 2, 'A', 5, '" +
+        fechaSQL(Dia(1)) + "')");
+    run("INSERT INTO LENTRADA (NumeroRegistro, Linea, NumeroPedido, LineaPedido, CodigoArticulo, Cantidad) VALUES "
+        "(61, 4, 30, 2, 'A', 5)");
+    run("INSERT INTO LENTRADA (NumeroRegistro, Linea, CodigoArticulo, Cantidad) VALUES (62, 5, 'A', 5)");
+    const QString confirmacion =
+        "El Documento de Registro de Entrada asociado es el 61/4. ¿Desea escoger otro en su lugar?";
+    struct Case {
+        const char* nombre;
+        bool alNacer;         // completed at birth by the generation, else judged
+        const char* elegido;  // the receipt chosen in the search ("" cancels it)
+        const char* informe;  // the report after: reference, operator, state (none: as it was)
+    };
+    const Case cases[] = {
+        {"judged", false, "62", "62/5|3|Terminado"},
+        {"judged, the search cancelled", false, "", ""},
+        {"completed at birth", true, "62", "62/5|3|Terminado"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        run("DELETE FROM INSPECC");
+        run("DELETE FROM LINSPECC");
+        if (!c.alNacer)
+            informe(1, "PP:30/2", ", Cantidad, CodigoOperario, GradoAvance, PiezasContables", ", 5, 3, '3', 'NO'",
+                    {"Pendiente"});
+        const QString antes = todo();
+        QList<int> abiertas;
+        BusquedaVista vista;
+        const auto elegir = ElegirEnBusqueda(c.elegido, &vista);
+        if (c.alNacer)
+            user().answer("P", "3");
+        user().answer("C", "SI").dialog([&](QDialog& d) {
+            abiertas << db::OpenTransactionsOnThisThread();
+            return elegir(d);
+        });
+        if (c.alNacer)
+            EXPECT_EQ(prod->GenerarInformeInspeccion("PP:30/2", "Generar Cumplimentar"), 1);
+        else
+            prod->CumplimentaInspeccion(1, "Aceptado");
+        EXPECT_EQ(abiertas, QList<int>{0});
+        EXPECT_EQ(s(vista.Tabla), "LENTRADA");
+        EXPECT_TRUE(vista.Codigos.contains("62")) << s(vista.Codigos.join(","));
+        EXPECT_FALSE(con().transactionRunning());
+        if (*c.informe == 0) {
+            EXPECT_EQ(s(todo()), s(antes));
+        } else {
+            EXPECT_EQ(s(uno("SELECT NumeroDocumento, CodigoOperario, Estado FROM INSPECC")), c.informe);
+            EXPECT_EQ(s(lineas(1)), "1|1||Aceptado");
+        }
+        // every question asked once, however often the unit ran
+        int confirmaciones = 0;
+        for (const MessageRequest& m : user().messages)
+            confirmaciones += m.text == confirmacion;
+        EXPECT_EQ(confirmaciones, 1);
+        user().messages.clear();
+        EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+    }
 }
 
 TEST_P(InspeccionTest, AcceptedPiecesOfMaterialReceivedForAnOperationReplaceTheReceivedEverywhere)

@@ -134,12 +134,16 @@ QStringList allowedQuestionSites()
 void watchQuestionsInUnitsOfWork()
 {
     struct Watch final : InteractionWatch {
-        void insideUnitOfWork(const char* site) override
+        void requestReached(const char* site) override
         {
-            if (site && allowedQuestionSites().contains(QString::fromUtf8(site)))
+            const bool inUnit = unitofwork::depth() > 0;
+            const int transactions = db::OpenTransactionsOnThisThread();
+            if ((!inUnit && transactions == 0) || (site && allowedQuestionSites().contains(QString::fromUtf8(site))))
                 return;
-            ADD_FAILURE() << "a question reached the user from inside a unit of work (EnTransaccion), where every "
-                             "other user's write waits on it"
+            ADD_FAILURE() << (inUnit ? "a question reached the user from inside a unit of work (EnTransaccion), where "
+                                       "every other user's write waits on it"
+                                     : "a window or message waited on the user while a database transaction was open "
+                                       "(every other user's write waits on it)")
                           << (site ? std::string(" at the unlisted site ") + site : std::string());
         }
         void questionAskedAgain(const QString& text) override

@@ -94,7 +94,7 @@ TEST_P(CountersTest, APostWhoseNumberIsTakenMovesToTheNextFreeOne)
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 
     // Any other failure is told, the record stays to be corrected and a
-    // running transaction is marked failed.
+    // running transaction is marked failed; what is told waits for its end.
     ASSERT_TRUE(form().IniciarTransaccion());
     t->Append();
     t->FieldByName("NumeroBono")->SetAsInteger(21);
@@ -103,10 +103,11 @@ TEST_P(CountersTest, APostWhoseNumberIsTakenMovesToTheNextFreeOne)
     m().GrabarRegistroSeguro(t, "NumeroBono");
     EXPECT_EQ(t->State(), dsInsert);
     EXPECT_TRUE(form().TransaccionFallida());
-    ASSERT_EQ(warnings().size(), 1);
-    EXPECT_EQ(s(warnings()[0]), "A: ¡No ha sido posible grabar el registro! Motivo: Campo demasiado largo");
+    EXPECT_TRUE(warnings().isEmpty());
     t->Cancel();
     form().FinalizarTransaccionSinCambiosSinConfirmar();
+    ASSERT_EQ(warnings().size(), 1);
+    EXPECT_EQ(s(warnings()[0]), "A: ¡No ha sido posible grabar el registro! Motivo: Campo demasiado largo");
 }
 
 TEST_P(CountersTest, ATakenNumberInsideATransactionKeepsTheTransaction)
@@ -119,8 +120,10 @@ TEST_P(CountersTest, ATakenNumberInsideATransactionKeepsTheTransaction)
     t->FieldByName("NumeroBono")->SetAsInteger(5);
     m().GrabarRegistroSeguro(t, "NumeroBono");
     EXPECT_EQ(t->State(), dsBrowse);
+    EXPECT_TRUE(warnings().isEmpty());  // told once the transaction is over
     EXPECT_TRUE(form().IntentarFinalizarTransaccionOK());
     EXPECT_EQ(s(sql("SELECT NumeroBono FROM BONOPRB ORDER BY 1")), "1\r\n5\r\n6");
+    EXPECT_EQ(s(warnings().join("\n")), "I: El Numero Bono ha sido reasignado con el número 6");
 }
 
 // Posts VOSKELT_DM_POSTS bonos numbered from the next free number, each with

@@ -183,11 +183,12 @@ TEST_P(SqlStatementsTest, TablesCreatedInsideTheProgramsTransaction)
     EXPECT_FALSE(form().Database->Handle()->tableExists("ROTA"));  // its index failed: the table went too
     EXPECT_TRUE(form().TransaccionActiva());
     EXPECT_EQ(s(sql("SELECT Nombre FROM PRUEBA WHERE Codigo = 1")), "Eva");
-    EXPECT_TRUE(warnings().join("\n").contains("No es posible crear el índice en SQL.")) << s(warnings().join("\n"));
     // the statement that needed the table failed, as the statement services say
     EXPECT_TRUE(form().TransaccionFallida());
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));  // told once the transaction is over
     EXPECT_TRUE(form().FinalizarTransaccion());
     EXPECT_EQ(s(sql("SELECT Nombre FROM PRUEBA WHERE Codigo = 1")), "Eva");
+    EXPECT_TRUE(warnings().join("\n").contains("No es posible crear el índice en SQL.")) << s(warnings().join("\n"));
 
     ASSERT_TRUE(form().IntentarIniciarTransaccionOK());
     EXPECT_EQ(s(sql("INSERT INTO ESPECIAL (Id, DelESP) VALUES (1, 'x')")), "");

@@ -1,11 +1,16 @@
 // The one transaction of a physical connection: participants, savepoints and
 // the failure mark, as every named connection sees them.
+#include "platform/core/Interaction.h"
+#include "platform/core/UnitOfWork.h"
 #include "platform/data/ADODB.h"
 #include "tests/platform/db/DbTestSupport.h"
 
+#include <QDialog>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -191,6 +196,87 @@ TEST_P(TransactionTest, AReadThenWriteTransactionWaitsForAnotherOneInsteadOfFail
     EXPECT_EQ(falloOtro.toStdString(), "");
     EXPECT_EQ(fallo.toStdString(), "");
     EXPECT_EQ(bonos(), 2);
+}
+
+// Nothing waits on the person while the thread holds a transaction open: the
+// suite's watch fails the test in which a message, a file choice or a window
+// comes then, whichever connection began the transaction and however deep
+// its savepoints go, also outside a unit of work and at a site that names
+// itself without being listed. Once the transaction is over, or when another
+// thread (another user) holds one, nothing fails.
+TEST_P(TransactionTest, TheSuitesWatchFailsWhatWaitsOnTheUserWhileATransactionIsOpen)
+{
+    ScriptedInteraction usuario;
+    const ScopedInteraction responder(usuario);
+    const std::function<void()> peticiones[] = {
+        [] { Interaction().message({QStringLiteral("I"), QString(), QStringLiteral("Aviso"), QString(), QString()}); },
+        [&] {
+            usuario.file(QStringLiteral("/tmp/informe.pdf"));
+            Interaction().chooseFile({FileRequest::Open, QString(), QString(), QString()});
+        },
+        [&] {
+            usuario.dialog(nullptr);
+            QDialog ventana;
+            Interaction().execDialog(ventana);
+        },
+    };
+    const char* fallo = "while a database transaction was open";
+    const auto ningunFallo = [&] {
+        for (const auto& p : peticiones)
+            p();
+    };
+    EXPECT_EQ(db::OpenTransactionsOnThisThread(), 0);
+    ningunFallo();
+
+    // another connection, on another database, begins it
+    auto general = openConnection(m_genName);
+    general->beginTransaction();
+    EXPECT_EQ(db::OpenTransactionsOnThisThread(), 1);
+    for (const auto& p : peticiones)
+        EXPECT_NONFATAL_FAILURE(p(), fallo);
+    m_db->beginTransaction();
+    const int sp = m_db->savepoint();
+    bono(1);
+    EXPECT_EQ(db::OpenTransactionsOnThisThread(), 1);  // one physical connection, one transaction
+    EXPECT_NONFATAL_FAILURE(peticiones[0](), fallo);
+    {
+        const unitofwork::QuestionAllowed aqui("sitio-sin-listar");
+        EXPECT_NONFATAL_FAILURE(peticiones[0](), "at the unlisted site sitio-sin-listar");
+    }
+    EXPECT_TRUE(m_db->rollbackToSavepoint(sp));
+    m_db->commit();
+    EXPECT_NONFATAL_FAILURE(peticiones[0](), fallo);  // the general connection still takes part
+    general->rollback();
+    EXPECT_EQ(db::OpenTransactionsOnThisThread(), 0);
+    ningunFallo();
+
+    // another user's transaction, on a thread of its own
+    std::promise<void> abierta, cerrar;
+    std::future<void> listo = abierta.get_future();
+    QString falloOtro;
+    bool dicho = false;
+    std::thread otro([&] {
+        try {
+            auto c = openConnection(m_dbName);
+            c->beginTransaction();
+            c->exec("INSERT INTO BONO (Numero) VALUES (2)");
+            abierta.set_value();
+            dicho = true;
+            cerrar.get_future().wait();
+            c->rollback();
+        } catch (const std::exception& e) {
+            falloOtro = QString::fromUtf8(e.what());
+            if (!dicho)
+                abierta.set_value();
+        }
+    });
+    listo.wait();
+    EXPECT_EQ(db::OpenTransactionsOnThisThread(), 0);
+    ningunFallo();
+    cerrar.set_value();
+    otro.join();
+    EXPECT_EQ(falloOtro.toStdString(), "");
+    EXPECT_TRUE(usuario.unexpected.isEmpty()) << usuario.unexpected.join('\n').toStdString();
 }
 
 VOSKELT_DB_BACKENDS(TransactionTest);
