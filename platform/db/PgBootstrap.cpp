@@ -6,7 +6,7 @@
 
 namespace db {
 
-extern const int kPgBootstrapVersion = 8;
+extern const int kPgBootstrapVersion = 9;
 
 extern const char* const kPgBootstrap = R"SQL(
 CREATE EXTENSION IF NOT EXISTS unaccent SCHEMA public;
@@ -163,6 +163,25 @@ CREATE OR REPLACE FUNCTION public.vk_sysindexkeys(s text) RETURNS TABLE (id bigi
   FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid JOIN pg_namespace n ON n.oid = c.relnamespace
   CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, keyno)
   WHERE n.nspname = s AND k.attnum > 0 $$;
+
+-- Advisory locks of the running transaction, in order, whose waits share one
+-- deadline bound_ms after the call: lock_timeout bounds each wait alone, so
+-- two locks taken in one statement could wait twice the bound. The time set
+-- for a wait ends with the call (its SET clause).
+CREATE OR REPLACE FUNCTION public.vk_advisory_xact_locks(bound_ms integer, VARIADIC keys bigint[]) RETURNS void
+  LANGUAGE plpgsql VOLATILE SET lock_timeout = '1ms' AS $$
+  DECLARE
+    deadline timestamptz := clock_timestamp() + bound_ms * interval '1 millisecond';
+    k bigint;
+  BEGIN
+    FOREACH k IN ARRAY keys LOOP
+      IF NOT pg_try_advisory_xact_lock(k) THEN
+        PERFORM set_config('lock_timeout',
+          greatest(1, ceil(extract(epoch FROM deadline - clock_timestamp()) * 1000))::bigint::text, true);
+        PERFORM pg_advisory_xact_lock(k);
+      END IF;
+    END LOOP;
+  END $$;
 )SQL";
 
 }  // namespace db
