@@ -820,7 +820,9 @@ public:
         const QString s = BackendIdentifier(Dialect::SQLite, m_aliases.value(lower));
         const QString createCounters =
             QStringLiteral("CREATE TABLE IF NOT EXISTS %1.vk_sequences (tbl TEXT PRIMARY KEY, value INTEGER NOT NULL)").arg(s);
-        const bool joining = transaction().running() && !m_queryOnly;
+        // the engine's own transaction (a read-only run has none)
+        const bool inTransaction = !sqlite3_get_autocommit(m_db);
+        const bool joining = inTransaction && !m_queryOnly;
         const bool counters =
             joining ? joinTransaction(s)
                     : readSetting(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = "
@@ -839,7 +841,7 @@ public:
         if (!counters)
             execute(createCounters, {});
         if (!wal) {
-            if (transaction().running())
+            if (inTransaction)
                 return;
             execute(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(s), {});
         }

@@ -26,7 +26,7 @@ QList<BatchStatement> transactionLockStatements(const Connection& c, const QStri
     if (names.size() == 1)
         return {{QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {lockKey(names.first())}}};
     // Several, by the layer's function: their waits end at one deadline, the
-    // lock wait time after the statement begins (lock_timeout alone would
+    // lock wait time after the first of them began (lock_timeout alone would
     // give each lock the whole time).
     BatchStatement s{QStringLiteral("SELECT vk_advisory_xact_locks(?"),
                      {int(std::min<long long>(LockWaitTimeout().count(), std::numeric_limits<int>::max()))}};
