@@ -615,6 +615,24 @@ void readRows(Cursor& rows, RowSink& sink)
 
 }  // namespace
 
+namespace {
+
+// One statement of the caller's, from its translation (which may bring in a
+// database) to its end: its lock waits end at one deadline
+// (Physical::statementBegins).
+class StatementWaits {
+public:
+    explicit StatementWaits(Physical& p) : m_p(p) { m_p.statementBegins(); }
+    ~StatementWaits() { m_p.statementEnds(); }
+    StatementWaits(const StatementWaits&) = delete;
+    StatementWaits& operator=(const StatementWaits&) = delete;
+
+private:
+    Physical& m_p;
+};
+
+}  // namespace
+
 void Connection::runStatement(const TranslatedStatement& st, const QString& tsql, const QVariantList& params,
                               Result* result, std::unique_ptr<Cursor>* cursor, RowSink* sink)
 {
@@ -707,6 +725,7 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
     default:
         break;
     }
+    const StatementWaits waits(p);
     if (!st.conditionSql.isEmpty()) {
         auto c = p.query(st.conditionSql, {});
         const bool exists = c->next();
@@ -826,6 +845,7 @@ Result Connection::exec(const QString& tsql, const QVariantList& params, RowSink
 Result Connection::execInto(const QString& tsql, const QVariantList& params, RowSink* sink)
 {
     sendHeld();
+    const StatementWaits waits(*m_phys);
     std::shared_ptr<const Translation> t;
     try {
         t = translation(tsql);
@@ -1109,6 +1129,7 @@ bool Connection::execBatchTogether(const QList<BatchStatement>& statements,
 std::unique_ptr<Cursor> Connection::query(const QString& tsql, const QVariantList& params)
 {
     sendHeld();
+    const StatementWaits waits(*m_phys);
     std::shared_ptr<const Translation> t;
     std::unique_ptr<Cursor> cursor;
     try {

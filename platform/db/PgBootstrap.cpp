@@ -6,7 +6,7 @@
 
 namespace db {
 
-extern const int kPgBootstrapVersion = 8;
+extern const int kPgBootstrapVersion = 9;
 
 extern const char* const kPgBootstrap = R"SQL(
 CREATE EXTENSION IF NOT EXISTS unaccent SCHEMA public;
@@ -163,6 +163,35 @@ CREATE OR REPLACE FUNCTION public.vk_sysindexkeys(s text) RETURNS TABLE (id bigi
   FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid JOIN pg_namespace n ON n.oid = c.relnamespace
   CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, keyno)
   WHERE n.nspname = s AND k.attnum > 0 $$;
+
+-- Advisory locks of the running transaction, in order, whose waits share one
+-- deadline, bound_ms after the first of them began: lock_timeout bounds each
+-- wait alone, so two locks taken in one statement could wait twice the bound.
+-- The time set for a wait is put back after the last (a wait that runs out
+-- fails the statement, whose undoing puts it back); locks free at once cost
+-- no setting.
+CREATE OR REPLACE FUNCTION public.vk_advisory_xact_locks(bound_ms integer, VARIADIC keys bigint[]) RETURNS void
+  LANGUAGE plpgsql VOLATILE AS $$
+  DECLARE
+    deadline timestamptz;
+    kept text;
+    k bigint;
+  BEGIN
+    FOREACH k IN ARRAY keys LOOP
+      IF NOT pg_try_advisory_xact_lock(k) THEN
+        IF deadline IS NULL THEN
+          deadline := clock_timestamp() + bound_ms * interval '1 millisecond';
+          kept := current_setting('lock_timeout');
+        END IF;
+        PERFORM set_config('lock_timeout',
+          greatest(1, ceil(extract(epoch FROM deadline - clock_timestamp()) * 1000))::bigint::text, true);
+        PERFORM pg_advisory_xact_lock(k);
+      END IF;
+    END LOOP;
+    IF kept IS NOT NULL THEN
+      PERFORM set_config('lock_timeout', kept, true);
+    END IF;
+  END $$;
 )SQL";
 
 }  // namespace db

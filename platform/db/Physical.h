@@ -32,6 +32,12 @@ public:
         return query(sql, params);
     }
     virtual qint64 execute(const QString& sql, const QVariantList& params) = 0;
+    // One statement of the caller's runs between these, with what it brings
+    // along (the databases it uses first, the statements that follow it):
+    // its lock waits end at one deadline, the lock wait time after the first
+    // of them began, however many locks it waits for.
+    virtual void statementBegins() {}
+    virtual void statementEnds() {}
 
     // Backend statements sent together (Connection::execBatch), all or
     // nothing: inside a transaction under one savepoint, outside one in a

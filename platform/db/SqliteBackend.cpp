@@ -18,6 +18,7 @@
 #include <QHostInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSet>
 #include <QUuid>
 #include <QCryptographicHash>
 #include <chrono>
@@ -426,6 +427,7 @@ private:
     sqlite3_stmt* m_stmt;
     std::shared_ptr<const StatementColumns> m_d;
     bool m_done = false;
+    bool m_started = false;
     double floatValue(int i) const;
     char family(int i) const { return i >= 0 && i < m_d->family.size() ? m_d->family[i] : '?'; }
     int scale(int i) const { return i >= 0 && i < m_d->scale.size() ? m_d->scale[i] : -1; }
@@ -480,14 +482,18 @@ public:
         m_attachLimit = sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1);
         // the master database: registries of databases and sessions
         attach(QStringLiteral("master"), m_folder + QStringLiteral("/master.db"));
-        execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"master\".vk_databases (dbid INTEGER PRIMARY KEY "
-                               "AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE, dbcollation TEXT, filename TEXT, "
-                               "crdate TEXT)"),
-                {});
-        execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"master\".vk_sessions (spid INTEGER PRIMARY KEY "
-                               "AUTOINCREMENT, hostname TEXT, hostprocess TEXT, program_name TEXT, nt_username TEXT, "
-                               "loginame TEXT, dbname TEXT, login_time TEXT, os_pid INTEGER)"),
-                {});
+        if (readSetting(QStringLiteral("SELECT count(*) FROM \"master\".sqlite_master WHERE type = 'table' AND name IN "
+                                       "('vk_databases', 'vk_sessions')"))
+                .toInt() < 2) {
+            execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"master\".vk_databases (dbid INTEGER PRIMARY KEY "
+                                   "AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE, dbcollation TEXT, filename "
+                                   "TEXT, crdate TEXT)"),
+                    {});
+            execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"master\".vk_sessions (spid INTEGER PRIMARY KEY "
+                                   "AUTOINCREMENT, hostname TEXT, hostprocess TEXT, program_name TEXT, nt_username TEXT, "
+                                   "loginame TEXT, dbname TEXT, login_time TEXT, os_pid INTEGER)"),
+                    {});
+        }
         cleanStaleSessions();
     }
 
@@ -567,7 +573,7 @@ public:
         // A write outside a transaction (a transaction of its own) queues
         // with the other writers too, until the statement is given back.
         if (!m_turnStatement && !m_turn->held() && sqlite3_get_autocommit(m_db) && !sqlite3_stmt_readonly(k.stmt)) {
-            const auto deadline = std::chrono::steady_clock::now() + LockWaitTimeout();
+            const auto deadline = waitDeadline();
             try {
                 takeTurn(deadline);
             } catch (...) {
@@ -575,7 +581,7 @@ public:
                 throw;
             }
             m_turnStatement = k.stmt;
-            m_busyDeadline = deadline;
+            m_turnDeadline = deadline;
         }
         return k;
     }
@@ -599,7 +605,7 @@ public:
         sqlite3_reset(k.stmt);
         if (k.stmt == m_turnStatement) {
             m_turnStatement = nullptr;
-            m_busyDeadline.reset();
+            m_turnDeadline.reset();
             m_turn->release();
         }
         sqlite3_clear_bindings(k.stmt);
@@ -673,7 +679,7 @@ public:
         int rc;
         try {
             bind(k.stmt, params);
-            m_busyRanOut = false;
+            startStatement();
             do {
                 rc = sqlite3_step(k.stmt);
             } while (rc == SQLITE_ROW);
@@ -688,20 +694,48 @@ public:
     }
 
     [[noreturn]] void fail(int rc) { throwSqlite(m_db, rc, writtenTables, std::exchange(m_busyRanOut, false)); }
-    // A step begins: a busy it meets has not waited yet.
+    // A statement begins: its waits share one deadline, the writers' turn's
+    // when it follows one, else set by its first wait; inside a statement of
+    // the caller's, the one that statement's first wait set.
+    void startStatement()
+    {
+        m_busyRanOut = false;
+        if (m_callerStatements == 0 || !m_waitDeadline)
+            m_waitDeadline = m_turnDeadline;
+    }
+    void statementBegins() override
+    {
+        if (m_callerStatements++ == 0)
+            m_waitDeadline.reset();
+    }
+    void statementEnds() override
+    {
+        if (--m_callerStatements == 0)
+            m_waitDeadline.reset();
+    }
+    // The deadline of a wait beginning now: the caller's statement's when one
+    // of its waits set it.
+    std::chrono::steady_clock::time_point waitDeadline() const
+    {
+        if (m_callerStatements > 0 && m_waitDeadline)
+            return *m_waitDeadline;
+        return std::chrono::steady_clock::now() + LockWaitTimeout();
+    }
+    // A later step of a statement: a busy it meets has not waited yet.
     void stepping() { m_busyRanOut = false; }
 
     // SQLite's busy wait, bounded by the lock wait time as PostgreSQL's
-    // lock_timeout bounds a wait there: from the first busy of a lock
-    // request, or up to the deadline of the writers' turn it follows.
+    // lock_timeout bounds a wait there, once for the statement however many
+    // locks it waits for: from its first busy, or up to the deadline of the
+    // writers' turn it follows.
     static int busyWait(void* self, int count) { return static_cast<SqlitePhysical*>(self)->busy(count); }
     int busy(int count)
     {
         static constexpr int kPauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
         const auto now = std::chrono::steady_clock::now();
-        if (count == 0)
-            m_busySince = now;
-        const auto deadline = m_busyDeadline ? *m_busyDeadline : m_busySince + LockWaitTimeout();
+        if (!m_waitDeadline)
+            m_waitDeadline = waitDeadline();
+        const auto deadline = *m_waitDeadline;
         if (now >= deadline) {
             m_busyRanOut = true;
             return 0;
@@ -762,10 +796,7 @@ public:
             execute(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(QuoteSqlString(file), s), {});
             m_attached.insert(name.toLower(), ++m_clock);
             m_aliases.insert(name.toLower(), name);
-            if (!transaction().running())
-                execute(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(s), {});
-            execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.vk_sequences (tbl TEXT PRIMARY KEY, value INTEGER NOT NULL)").arg(s),
-                    {});
+            setUp(name.toLower());
         } catch (const DbError& e) {
             // The first reading of the file: here the damaged one is known.
             if (!e.serverText().startsWith(u"A database file of the data folder"))
@@ -778,12 +809,95 @@ public:
         }
     }
 
+    // What the layer needs of a database before it writes there: the WAL
+    // journal and the table of identity counters. Set once in a database's
+    // life, when it is made or first opened for writing; asked first, since
+    // setting them is a write, and a reader that uses a database takes no
+    // writers' turn. A read-only run, or a transaction for the journal,
+    // leaves them to this connection's next use of the database.
+    void setUp(const QString& lower)
+    {
+        const QString s = BackendIdentifier(Dialect::SQLite, m_aliases.value(lower));
+        const QString createCounters =
+            QStringLiteral("CREATE TABLE IF NOT EXISTS %1.vk_sequences (tbl TEXT PRIMARY KEY, value INTEGER NOT NULL)").arg(s);
+        // the engine's own transaction (a read-only run has none)
+        const bool inTransaction = !sqlite3_get_autocommit(m_db);
+        const bool joining = inTransaction && !m_queryOnly;
+        const bool counters =
+            joining ? joinTransaction(s)
+                    : readSetting(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = "
+                                                 "'vk_sequences'")
+                                      .arg(s))
+                              .toInt() > 0;
+        const bool wal =
+            readSetting(QStringLiteral("PRAGMA %1.journal_mode").arg(s)).toString().compare(u"wal", Qt::CaseInsensitive) == 0;
+        if (wal && counters) {
+            m_setUpPending.remove(lower);
+            return;
+        }
+        m_setUpPending.insert(lower);
+        if (m_queryOnly)
+            return;
+        if (!counters)
+            execute(createCounters, {});
+        if (!wal) {
+            if (inTransaction)
+                return;
+            execute(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(s), {});
+        }
+        m_setUpPending.remove(lower);
+    }
+
+    // A database attached inside a transaction, which holds the writers'
+    // turn, joins it as those attached at its BEGIN IMMEDIATE did: its write
+    // lock taken now, waiting for it if need be, by a write of nothing. Read
+    // first, it could not become a write while another writer held it (the
+    // engine does not wait then). False when it has no counters table yet,
+    // whose making takes the lock.
+    bool joinTransaction(const QString& schema)
+    {
+        const QString sql = QStringLiteral("DELETE FROM %1.vk_sequences WHERE 0").arg(schema);
+        sqlite3_stmt* raw = nullptr;
+        const int prepared = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &raw, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+        if (prepared != SQLITE_OK)
+            return false;
+        startStatement();
+        const int rc = sqlite3_step(stmt.get());
+        if (rc != SQLITE_DONE)
+            fail(rc);
+        return true;
+    }
+
+    // The first value of a statement of the layer's own that changes nothing
+    // (a setting read, the catalogue), which neither the writers' turn nor a
+    // read-only run needs to see: SQLite counts a PRAGMA that reads as a
+    // write.
+    QVariant readSetting(const QString& sql)
+    {
+        sqlite3_stmt* raw = nullptr;
+        const int prepared = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &raw, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+        if (prepared != SQLITE_OK)
+            fail(prepared);
+        startStatement();
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_ROW)
+            return sqlite3_column_type(stmt.get(), 0) == SQLITE_INTEGER
+                       ? QVariant(qlonglong(sqlite3_column_int64(stmt.get(), 0)))
+                       : QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0))));
+        if (rc != SQLITE_DONE)
+            fail(rc);
+        return QVariant();
+    }
+
     void detach(const QString& lower)
     {
         finalizeKept();
         execute(QStringLiteral("DETACH DATABASE %1").arg(BackendIdentifier(Dialect::SQLite, m_aliases.value(lower))), {});
         m_attached.remove(lower);
         m_aliases.remove(lower);
+        m_setUpPending.remove(lower);
     }
 
     void useDatabase(const QString& name) override
@@ -792,6 +906,8 @@ public:
         auto it = m_attached.find(l);
         if (it != m_attached.end()) {
             it.value() = ++m_clock;
+            if (!m_setUpPending.isEmpty() && !m_queryOnly && m_setUpPending.contains(l))
+                setUp(l);
             return;
         }
         const QString f = fileOf(name);
@@ -803,8 +919,13 @@ public:
         registerDatabase(name, QString(), f);
     }
 
+    // Asked first: a database registered already is only read.
     void registerDatabase(const QString& name, const QString& collation, const QString& file)
     {
+        auto registered = query(QStringLiteral("SELECT 1 FROM \"master\".vk_databases WHERE name = ?"), {name});
+        if (registered->next() || m_queryOnly)
+            return;
+        registered.reset();
         execute(QStringLiteral("INSERT OR IGNORE INTO \"master\".vk_databases (name, dbcollation, filename, crdate) VALUES "
                                "(?, ?, ?, ?)"),
                 {name, collation.isEmpty() ? kReportedCollation.toString() : collation, file,
@@ -969,17 +1090,17 @@ public:
     // in the order they asked for it; the transaction holds it to its end.
     void rawBegin() override
     {
-        const auto deadline = std::chrono::steady_clock::now() + LockWaitTimeout();
+        const auto deadline = waitDeadline();
         takeTurn(deadline);
-        m_busyDeadline = deadline;
+        m_turnDeadline = deadline;
         try {
             execute(QStringLiteral("BEGIN IMMEDIATE"), {});
         } catch (...) {
-            m_busyDeadline.reset();
+            m_turnDeadline.reset();
             m_turn->release();
             throw;
         }
-        m_busyDeadline.reset();
+        m_turnDeadline.reset();
     }
     // Every statement of a read-only run is checked to write nothing before
     // it steps (readOnly below), so the run needs no transaction of its own:
@@ -1116,11 +1237,15 @@ private:
     bool m_queryOnly = false;  // a read-only run is running
     std::unique_ptr<WritersTurn> m_turn;
     sqlite3_stmt* m_turnStatement = nullptr;  // a write outside a transaction holding the turn
-    // The busy wait's bound while it follows the writers' turn (else it
-    // counts from the busy's beginning), and whether it ran out.
-    std::optional<std::chrono::steady_clock::time_point> m_busyDeadline;
-    std::chrono::steady_clock::time_point m_busySince;
+    // The deadline of the writers' turn just taken, which the statement that
+    // took it (a write outside a transaction, BEGIN) waits by too.
+    std::optional<std::chrono::steady_clock::time_point> m_turnDeadline;
+    // The deadline of the statement under way, shared by all its waits (unset
+    // until the first), and whether its busy wait ran out.
+    std::optional<std::chrono::steady_clock::time_point> m_waitDeadline;
+    int m_callerStatements = 0;  // statementBegins() not ended
     bool m_busyRanOut = false;
+    QSet<QString> m_setUpPending;  // attached databases whose setUp() waits for a write
 };
 
 namespace {
@@ -1240,7 +1365,10 @@ bool SqliteCursor::next()
 {
     if (m_done)
         return false;
-    m_owner->stepping();
+    if (std::exchange(m_started, true))
+        m_owner->stepping();
+    else
+        m_owner->startStatement();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;

@@ -1,7 +1,11 @@
 #include "platform/db/TransactionLock.h"
 
+#include "platform/db/LockWait.h"
+
 #include <QCryptographicHash>
 #include <QtEndian>
+#include <algorithm>
+#include <limits>
 
 namespace db {
 
@@ -19,11 +23,18 @@ QList<BatchStatement> transactionLockStatements(const Connection& c, const QStri
 {
     if (c.backend() == Backend::SQLite || !c.transactionRunning() || names.isEmpty())
         return {};
-    BatchStatement s{QStringLiteral("SELECT "), {}};
+    if (names.size() == 1)
+        return {{QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {lockKey(names.first())}}};
+    // Several, by the layer's function: their waits end at one deadline, the
+    // lock wait time after the first of them began (lock_timeout alone would
+    // give each lock the whole time).
+    BatchStatement s{QStringLiteral("SELECT vk_advisory_xact_locks(?"),
+                     {int(std::min<long long>(LockWaitTimeout().count(), std::numeric_limits<int>::max()))}};
     for (const QString& n : names) {
-        s.tsql += (s.params.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("pg_advisory_xact_lock(?)");
+        s.tsql += QStringLiteral(", ?");
         s.params << lockKey(n);
     }
+    s.tsql += u')';
     return {s};
 }
 

@@ -6,7 +6,8 @@
 // then reads what it wrote: the number is free at the first try.
 //
 // On a server they are transaction advisory locks, keyed by the first 64
-// bits of the SHA-1 of the name. SQLite needs none: its transaction holds the
+// bits of the SHA-1 of the name; the waits for the locks of one statement
+// end together, the lock wait time (LockWait.h) after the first began. SQLite needs none: its transaction holds the
 // database's only write lock from its start. Outside a transaction there is
 // nothing to hold them to, so none is taken either.
 #include "platform/db/Connection.h"

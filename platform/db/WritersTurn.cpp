@@ -1,8 +1,12 @@
 #include "platform/db/WritersTurn.h"
 
+#include "platform/core/Seam.h"
 #include "platform/db/DbError.h"
 
 #include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -13,17 +17,25 @@
 #include <time.h>
 #include <unistd.h>
 
+Q_LOGGING_CATEGORY(lcWritersTurn, "voskelt.db")
+
 namespace db {
+
+int WritersTurnLocks::lockFile(int fd, int command, struct ::flock& lock) { return ::fcntl(fd, command, &lock); }
 
 namespace {
 
 // The locked bytes of the file: the turn, the drawing of a ticket, then one
 // a ticket (never reused in practice: 2^40 tickets). The counter is the
-// file's first eight bytes (locks and contents do not meet).
+// file's first eight bytes, where the turn and drawing bytes lie too: a lock
+// on a byte never reads or writes it, so the two do not disturb each other.
 constexpr off_t kTurnByte = 0;
 constexpr off_t kDrawingByte = 1;
 constexpr off_t kFirstPlace = 4096;
 off_t placeOf(std::uint64_t ticket) { return kFirstPlace + off_t(ticket & ((std::uint64_t(1) << 40) - 1)); }
+// Places a draw tries past the counter when live writers hold them (a
+// rewound counter): far more writers than one folder ever has at once.
+constexpr int kMaxDraws = 4096;
 
 [[noreturn]] void throwTurnFailure(const QString& file, const char* what)
 {
@@ -40,8 +52,11 @@ int lockTurnFileByte(int fd, int command, short type, off_t at)
     fl.l_whence = SEEK_SET;
     fl.l_start = at;
     fl.l_len = 1;
-    return ::fcntl(fd, command, &fl);
+    return Seam<WritersTurnLocks>::get().lockFile(fd, command, fl);
 }
+
+// Another writer holds the byte.
+bool heldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
 
 void unlockTurnFileByte(int fd, off_t at) { lockTurnFileByte(fd, F_OFD_SETLK, F_UNLCK, at); }
 
@@ -116,7 +131,7 @@ bool waitForTurnFileByte(const QString& file, int fd, short type, off_t at, Writ
 {
     if (lockTurnFileByte(fd, F_OFD_SETLK, type, at) == 0)
         return true;
-    if (errno != EAGAIN && errno != EACCES)
+    if (!heldElsewhere(errno))
         throwTurnFailure(file, "lock");
     if (std::chrono::steady_clock::now() >= deadline)
         return false;
@@ -125,7 +140,7 @@ bool waitForTurnFileByte(const QString& file, int fd, short type, off_t at, Writ
     if (signal < 0 || !alarm.armed()) {
         // no signal or timer to give up by: asked again, at the pace of SQLite's own busy wait
         while (lockTurnFileByte(fd, F_OFD_SETLK, type, at) != 0) {
-            if (errno != EAGAIN && errno != EACCES)
+            if (!heldElsewhere(errno))
                 throwTurnFailure(file, "lock");
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
@@ -156,10 +171,11 @@ WritersTurn::~WritersTurn()
         ::close(m_fd);  // lets go of every byte this connection held
 }
 
-void WritersTurn::open()
+// False when the file cannot be opened (nothing to queue in).
+bool WritersTurn::open()
 {
     if (m_fd >= 0)
-        return;
+        return true;
     const QByteArray path = QFile::encodeName(m_file);
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -169,21 +185,56 @@ void WritersTurn::open()
     } else if (errno == EEXIST) {
         fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
     }
-    if (fd < 0)
-        throwTurnFailure(m_file, "open");
+    if (fd < 0) {
+        withoutQueue("open", errno);
+        return false;
+    }
     m_fd = fd;
+    return true;
+}
+
+// The folder's writers go without the queue: said once a folder.
+void WritersTurn::withoutQueue(const char* what, int error)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    {
+        QMutexLocker lock(&mutex);
+        if (told.contains(m_file))
+            return;
+        told.insert(m_file);
+    }
+    qCWarning(lcWritersTurn).noquote()
+        << QStringLiteral("The writers' queue %1 cannot be used (%2: %3): the writers of the folder wait for the "
+                          "database's own lock instead, in no set order.")
+               .arg(m_file, QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // Draws the next ticket and holds its place, both under the drawing lock:
-// whoever draws the ticket after sees this place held already.
+// whoever draws the ticket after sees this place held already. A place a
+// live writer holds (the counter was rewound under it) is passed over.
+// kNoQueue when the file's bytes cannot be locked at all.
 std::uint64_t WritersTurn::draw(Deadline deadline)
 {
-    if (!waitForTurnFileByte(m_file, m_fd, F_WRLCK, kDrawingByte, deadline))
-        return kNoTicket;
+    if (lockTurnFileByte(m_fd, F_OFD_SETLK, F_WRLCK, kDrawingByte) != 0) {
+        if (!heldElsewhere(errno)) {
+            withoutQueue("lock", errno);
+            return kNoQueue;
+        }
+        if (!waitForTurnFileByte(m_file, m_fd, F_WRLCK, kDrawingByte, deadline))
+            return kNoTicket;
+    }
     std::uint64_t ticket = 0;
     const bool read = ::pread(m_fd, &ticket, sizeof ticket, 0) >= 0;  // a new, empty file reads no bytes: ticket 0
+    bool placed = false;
+    for (int tries = 0; read && !placed && tries < kMaxDraws; ++tries) {
+        placed = lockTurnFileByte(m_fd, F_OFD_SETLK, F_WRLCK, placeOf(ticket)) == 0;
+        if (!placed && !heldElsewhere(errno))
+            break;
+        if (!placed)
+            ++ticket;
+    }
     const std::uint64_t next = ticket + 1;
-    const bool placed = read && lockTurnFileByte(m_fd, F_OFD_SETLK, F_WRLCK, placeOf(ticket)) == 0;
     const bool counted = placed && ::pwrite(m_fd, &next, sizeof next, 0) == ssize_t(sizeof next);
     const int error = errno;
     if (placed && !counted)
@@ -200,24 +251,35 @@ bool WritersTurn::take(Deadline deadline)
 {
     if (m_held)
         return true;
-    open();
+    if (!open())
+        return true;
     // This writer's place, held while it waits and writes: the next ticket
-    // waits on it.
-    m_ticket = draw(deadline);
-    if (m_ticket == kNoTicket)
+    // waits on it. Given up on every way out but the turn taken.
+    const std::uint64_t ticket = draw(deadline);
+    if (ticket == kNoQueue)
+        return true;
+    if (ticket == kNoTicket)
         return false;
-    // The writer before ends its turn, gives up its place or dies.
-    if (m_ticket > 0) {
-        if (!waitForTurnFileByte(m_file, m_fd, F_RDLCK, placeOf(m_ticket - 1), deadline)) {
-            unlockTurnFileByte(m_fd, placeOf(m_ticket));
-            return false;
+    m_ticket = ticket;
+    struct GiveUpPlace {
+        int fd;
+        off_t place;
+        bool kept = false;
+        ~GiveUpPlace()
+        {
+            if (!kept)
+                unlockTurnFileByte(fd, place);
         }
-        unlockTurnFileByte(m_fd, placeOf(m_ticket - 1));
+    } place{m_fd, placeOf(ticket)};
+    // The writer before ends its turn, gives up its place or dies.
+    if (ticket > 0) {
+        if (!waitForTurnFileByte(m_file, m_fd, F_RDLCK, placeOf(ticket - 1), deadline))
+            return false;
+        unlockTurnFileByte(m_fd, placeOf(ticket - 1));
     }
-    if (!waitForTurnFileByte(m_file, m_fd, F_WRLCK, kTurnByte, deadline)) {
-        unlockTurnFileByte(m_fd, placeOf(m_ticket));
+    if (!waitForTurnFileByte(m_file, m_fd, F_WRLCK, kTurnByte, deadline))
         return false;
-    }
+    place.kept = true;
     m_held = true;
     return true;
 }

@@ -25,11 +25,29 @@
 // A wait ends at a deadline: a timer of the waiting thread sends a real-time
 // signal whose empty handler interrupts the kernel's wait (and again every
 // few milliseconds, should the first come before the wait began).
+//
+// The queue only orders the writers; SQLite's own lock still keeps them
+// apart. So what users do to the folder bends the order at worst: a counter
+// rewound (a backup copied over the folder) hands out places that live
+// writers hold, and the writer draws again; and where the file cannot be
+// opened or its bytes locked at all (a file system without
+// open-file-description locks), writers wait for SQLite's lock by its busy
+// wait, as they did before the queue, and the log says so once a folder.
 #include <QString>
 #include <chrono>
 #include <cstdint>
 
+struct flock;
+
 namespace db {
+
+// The lock calls of the queue's file: a seam (platform/core/Seam.h) through
+// which a test makes the file system refuse them or fail one of them.
+struct WritersTurnLocks {
+    virtual ~WritersTurnLocks() = default;
+    // fcntl(fd, command, lock)
+    virtual int lockFile(int fd, int command, struct ::flock& lock);
+};
 
 class WritersTurn {
 public:
@@ -43,9 +61,12 @@ public:
     WritersTurn& operator=(const WritersTurn&) = delete;
 
     // Waits for this connection's turn, in order, until `deadline`: true when
-    // it came (held until release()), false when the deadline came first
-    // (nothing held, the place given up). Throws DbError when the file cannot
-    // be opened or locked at all.
+    // it came (held until release()) or when the folder has no queue (the
+    // file cannot be opened or locked at all: nothing held, and SQLite's busy
+    // wait alone keeps the writers apart); false when the deadline came
+    // first. However it ends, failing included, a turn not taken leaves
+    // nothing held: the place is given up. Throws DbError when a wait in the
+    // queue fails otherwise than by its deadline.
     bool take(Deadline deadline);
     void release();
     bool held() const { return m_held; }
@@ -53,8 +74,10 @@ public:
 
 private:
     static constexpr std::uint64_t kNoTicket = ~std::uint64_t(0);
-    void open();
+    static constexpr std::uint64_t kNoQueue = kNoTicket - 1;
+    bool open();
     std::uint64_t draw(Deadline deadline);
+    void withoutQueue(const char* what, int error);
 
     QString m_file;
     QString m_permissionsOf;

@@ -218,6 +218,7 @@ std::map<QString, Costura> Costuras()
              {"ProgramaCorreo", "hands the mail to the desktop's mail program"},
              {"Desktop", "hands addresses and files to the desktop's opener and listens for its answer"},
              {"PortFactory", "opens the serial ports"},
+             {"WritersTurnLocks", "locks bytes of a data folder's writers' queue file (fcntl)"},
              {"AudioInputs", "records from the computer's audio input"},
              {"ProgramaEnEjecucion", "the running program's file name"},
              {"ServiciosAlmacenProduccion", "forwards to the warehouse data module"},

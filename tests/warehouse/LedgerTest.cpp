@@ -563,7 +563,7 @@ TEST_P(StockLedgerTest, PostingStatementsAsBuilt)
     // on a server the ledger's two locks, the numbering's and the article's, go ahead of the reads
     if (con().backend() == db::Backend::PostgreSQL) {
         ASSERT_FALSE(ledger.isEmpty());
-        EXPECT_TRUE(QRegularExpression("^SELECT pg_advisory_xact_lock\\(-?\\d+\\), pg_advisory_xact_lock\\(-?\\d+\\)$")
+        EXPECT_TRUE(QRegularExpression("^SELECT vk_advisory_xact_locks\\(\\d+, -?\\d+, -?\\d+\\)$")
                         .match(ledger.front())
                         .hasMatch())
             << s(ledger.front());
@@ -613,7 +613,7 @@ TEST_P(StockLedgerTest, PostingsInARowKeepTheirNumbersLogsAndErrors)
     bool grabando = false;
     const int oyente = db::AddStatementListener([&](const db::StatementLogEntry& e) {
         const QString t = db::StatementWithValues(e.statement, e.params);
-        if (grabando && t.startsWith("SELECT pg_advisory_xact_lock("))
+        if (grabando && (t.startsWith("SELECT pg_advisory_xact_lock(") || t.startsWith("SELECT vk_advisory_xact_locks(")))
             ++bloqueos;
         else if (grabando && !t.startsWith("SAVE") && !t.startsWith("ROLLBACK") && !t.startsWith("BEGIN") &&
                  !t.startsWith("COMMIT") && !t.startsWith("RELEASE"))
