@@ -68,8 +68,10 @@ struct Escala {
 Escala EscalaNumerica(Rango r)
 {
     Escala e;
-    if (r.vacio())
-        r.incluir(0), r.incluir(1);
+    if (r.vacio()) {
+        r.incluir(0);
+        r.incluir(1);
+    }
     double a = r.min, b = r.max;
     if (a == b) {
         const double margen = std::max(1.0, std::abs(a) * 0.1);
