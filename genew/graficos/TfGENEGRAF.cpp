@@ -531,8 +531,11 @@ void TfGENEGRAF::ImprimirGrafico(QPrinter& Printer)
     const int mx = hoja.width() * 5 / 100, my = hoja.height() * 5 / 100;
     const QRect destino = hoja.adjusted(mx, my, -mx, -my);
     if (Chart3D) {
-        // The chart as the window shows it, scaled onto the page.
-        const QSizeF vista = Chart1->viewport()->size();
+        // The chart as the window shows it, scaled onto the page (a window
+        // not laid out yet prints at the size it asked for).
+        QSizeF vista = Chart1->viewport()->size();
+        if (vista.isEmpty())
+            vista = Chart1->sizeHint().expandedTo(QSize(1, 1));
         const QSizeF tamano = vista.scaled(destino.size(), Qt::KeepAspectRatio);
         p.translate(destino.x() + (destino.width() - tamano.width()) / 2,
                     destino.y() + (destino.height() - tamano.height()) / 2);
