@@ -48,6 +48,40 @@ QColor QColorDe(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(
 
 int Escalado(int Valor) { return fGENEINIC ? fGENEINIC->ScaleValue(Valor) : Valor; }
 
+// The marks' font: the application's, normal, at the scaled size.
+QFont FuenteMarcas()
+{
+    QFont fuente = QApplication::font();
+    fuente.setBold(false);
+    fuente.setItalic(false);
+    if (fuente.pointSize() > 0)
+        fuente.setPointSize(Escalado(fuente.pointSize()));
+    return fuente;
+}
+
+// Chart1: the flat chart, or the chart in depth drawn over its whole view.
+class VistaGrafico : public QChartView {
+public:
+    VistaGrafico(QChart* Chart, QWidget* Padre, const std::unique_ptr<Grafico3D>& Grafico)
+        : QChartView(Chart, Padre), m_grafico(Grafico)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!m_grafico) {
+            QChartView::paintEvent(e);
+            return;
+        }
+        QPainter p(viewport());
+        m_grafico->Dibujar(p, viewport()->rect());
+    }
+
+private:
+    const std::unique_ptr<Grafico3D>& m_grafico;
+};
+
 // Bars stand at their x; a chart whose x run far (or below 0) places its
 // bars in the order of their points instead.
 constexpr int MaxPosicionBarra = 1000;
@@ -131,7 +165,7 @@ TfGENEGRAF::TfGENEGRAF(QWidget* parent) : QDialog(parent), m_ejes(new Ejes)
 
     auto* chart = new QChart;
     chart->setObjectName(QStringLiteral("Chart"));
-    Chart1 = new QChartView(chart, this);
+    Chart1 = new VistaGrafico(chart, this, Chart3D);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setRenderHint(QPainter::Antialiasing);
     v->addWidget(Chart1, 1);
@@ -201,8 +235,7 @@ void TfGENEGRAF::FormShow()
     chart->setBackgroundBrush(m.Degradado ? QBrush(degradado) : QBrush(Qt::white));
     chart->setPlotAreaBackgroundBrush(QColor(255, 255, 217));
     chart->setPlotAreaBackgroundVisible(true);
-    // Vista3D: in depth, where Qt Data Visualization draws every series
-    // (below, once the flat chart holds them too).
+    // Vista3D: below, once the flat chart holds the series too.
     // Marcas, Leyenda
     pbEtiqueta2_Marcas->setChecked(m.Marcas);
     pbEtiqueta_Leyenda->setChecked(m.Leyenda);
@@ -215,11 +248,13 @@ void TfGENEGRAF::FormShow()
     for (const SerieGrafico& s : m.Series)
         AgregarSerie(s);
     AjustarEjes();
-    Chart3D = Grafico3D::Crear(m, this);
-    if (Chart3D) {
-        auto* v = static_cast<QVBoxLayout*>(layout());
-        v->insertWidget(v->indexOf(Chart1), Chart3D, 1);
-        Chart1->hide();
+    if (m.Vista3D) {
+        // Sized in pixels of the view, so that the page printed keeps the
+        // proportions of the chart shown.
+        QFont fuente = FuenteMarcas();
+        if (fuente.pointSizeF() > 0)
+            fuente.setPixelSize(std::max(1, int(std::lround(fuente.pointSizeF() * Chart1->logicalDpiY() / 72.0))));
+        Chart3D = std::make_unique<Grafico3D>(m, fuente, QApplication::palette().color(QPalette::WindowText));
     }
     pbEtiqueta_LeyendaClick();
     pbEtiqueta2_MarcasClick();
@@ -229,11 +264,7 @@ void TfGENEGRAF::AgregarSerie(const SerieGrafico& Serie)
 {
     QChart* chart = Chart1->chart();
     Ejes& e = *m_ejes;
-    QFont fuente = QApplication::font();
-    fuente.setBold(false);
-    fuente.setItalic(false);
-    if (fuente.pointSize() > 0)
-        fuente.setPointSize(Escalado(fuente.pointSize()));
+    const QFont fuente = FuenteMarcas();
     const QColor texto = QApplication::palette().color(QPalette::WindowText);
 
     // Only the series' first legend entry stays, titled with the series.
@@ -457,8 +488,10 @@ void TfGENEGRAF::AlinearTitulo()
 void TfGENEGRAF::pbEtiqueta_LeyendaClick()
 {
     Chart1->chart()->legend()->setVisible(pbEtiqueta_Leyenda->isChecked());
-    if (Chart3D)
-        Chart3D->MostrarLeyenda(pbEtiqueta_Leyenda->isChecked());
+    if (Chart3D) {
+        Chart3D->Leyenda = pbEtiqueta_Leyenda->isChecked();
+        Chart1->viewport()->update();
+    }
 }
 
 void TfGENEGRAF::pbEtiqueta2_MarcasClick()
@@ -472,8 +505,10 @@ void TfGENEGRAF::pbEtiqueta2_MarcasClick()
         else if (auto* bar = qobject_cast<QAbstractBarSeries*>(s))
             bar->setLabelsVisible(ver);
     }
-    if (Chart3D)
-        Chart3D->MostrarMarcas(ver);
+    if (Chart3D) {
+        Chart3D->Marcas = ver;
+        Chart1->viewport()->update();
+    }
 }
 
 void TfGENEGRAF::pbImprimirClick()
@@ -496,12 +531,16 @@ void TfGENEGRAF::ImprimirGrafico(QPrinter& Printer)
     const int mx = hoja.width() * 5 / 100, my = hoja.height() * 5 / 100;
     const QRect destino = hoja.adjusted(mx, my, -mx, -my);
     if (Chart3D) {
-        const QImage imagen = Chart3D->Imagen(Chart3D->size());
-        const QSize tamano = imagen.size().scaled(destino.size(), Qt::KeepAspectRatio);
-        p.drawImage(QRect(QPoint(destino.x() + (destino.width() - tamano.width()) / 2,
-                                 destino.y() + (destino.height() - tamano.height()) / 2),
-                          tamano),
-                    imagen);
+        // The chart as the window shows it, scaled onto the page (a window
+        // not laid out yet prints at the size it asked for).
+        QSizeF vista = Chart1->viewport()->size();
+        if (vista.isEmpty())
+            vista = Chart1->sizeHint().expandedTo(QSize(1, 1));
+        const QSizeF tamano = vista.scaled(destino.size(), Qt::KeepAspectRatio);
+        p.translate(destino.x() + (destino.width() - tamano.width()) / 2,
+                    destino.y() + (destino.height() - tamano.height()) / 2);
+        p.scale(tamano.width() / vista.width(), tamano.height() / vista.height());
+        Chart3D->Dibujar(p, QRectF(QPointF(0, 0), vista));
     } else {
         Chart1->render(&p, QRectF(destino), Chart1->viewport()->rect(), Qt::KeepAspectRatio);
     }

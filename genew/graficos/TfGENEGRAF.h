@@ -1,12 +1,14 @@
 #pragma once
 // The chart window: a chart described by its two texts (ModeloGrafico.h)
-// drawn on Qt Charts, with the legend and marks toggles and printing. Only
-// this library links Qt Charts; callers reach the window through
-// ServiciosVentanas::VisualizarGrafico.
+// drawn flat on Qt Charts or in depth (Grafico3D.h), with the legend and
+// marks toggles and printing. Only this library links Qt Charts; callers
+// reach the window through ServiciosVentanas::VisualizarGrafico.
 #include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class Grafico3D;
 class QChartView;
@@ -53,9 +55,10 @@ public:
     QPushButton* pbEtiqueta_Leyenda = nullptr;
     QPushButton* pbEtiqueta2_Marcas = nullptr;
     QChartView* Chart1 = nullptr;
-    // The chart in depth, shown instead of Chart1 when Qt Data Visualization
-    // draws every series of it (Grafico3D.h); nullptr when drawn flat.
-    Grafico3D* Chart3D = nullptr;
+    // The chart in depth, which Chart1 shows instead of its flat chart
+    // unless "Vista3D" is "NO" (then nullptr). The flat chart still holds
+    // the series and follows the toggles.
+    std::unique_ptr<Grafico3D> Chart3D;
     QLabel* PanelStatusBar = nullptr;
 
     // Draws the chart of the two texts; runs once, before the window shows
