@@ -160,6 +160,15 @@ TfPRESIOPE::TfPRESIOPE(QWidget* parent) : QWidget(parent)
     CrearTablaTemporal();
     Temporal->OnNewRecord = [](TDataSet* d) { d->FieldByName(kSituacion)->SetAsString(QStringLiteral("Pendiente")); };
     Temporal->BeforePost = [this](TDataSet* d) { TemporalBeforePost(d); };
+    // The table holds a row it saved where it was added; the pairs are
+    // worked through in the order of the origin as text (the grid, the
+    // export, the swap, the shift, the run): with chained pairs (12 > 40,
+    // 40 > 50) that order decides which code an operator ends on, and a run
+    // cannot be undone. A bulk load reads the rows again once, at its end.
+    Temporal->AfterPost = [this](TDataSet*) {
+        if (!EstaImportando && !Procesando)
+            Temporal->Refresh();
+    };
     DataSource1->SetDataSet(Temporal);
     DBGrid1->SetDataSource(DataSource1);
     DBGrid1->Columns().Clear();
@@ -314,6 +323,7 @@ void TfPRESIOPE::ImportarOperarios()
         AgregarPar(codigo, codigo);
     }
     EstaImportando = false;
+    Temporal->Refresh();
     Temporal->First();
 }
 
@@ -351,6 +361,7 @@ void TfPRESIOPE::ImportarTexto()
         }
     }
     EstaImportando = false;
+    Temporal->Refresh();
     Temporal->First();
 }
 

@@ -491,7 +491,14 @@ void TfPRODTRAB::Construir()
     Table1->AfterDelete = [this](TDataSet* d) { Table1AfterDelete(d); };
     Table1->OnCalcFields = [this](TDataSet* d) { Table1CalcFields(d); };
     Table1->AfterOpen = [this](TDataSet* d) { Table1AfterOpen(d); };
-    Table1->AfterScroll = [this](TDataSet*) { MostrarInformacion(); };
+    Table1->AfterScroll = [this](TDataSet*) {
+        TomarHorasFila();
+        MostrarInformacion();
+    };
+    // A new row's times (duplicated ones included) and a row put back are
+    // in hours.
+    Table1->AfterInsert = [this](TDataSet*) { TomarHorasFila(); };
+    Table1->AfterCancel = [this](TDataSet*) { TomarHorasFila(); };
     DataSource1->SetDataSet(Table1);
     DataSource1->OnStateChange = [this](QObject*) {
         ActivarModoEdicion(EnEdicion());
@@ -537,6 +544,9 @@ void TfPRODTRAB::Table1AfterOpen(TDataSet* DataSet)
     }
     if (auto* h = qobject_cast<TDateTimeField*>(DataSet->FindField(QStringLiteral("Hora"))))
         h->DisplayFormat = QStringLiteral("hh:nn:ss");
+    for (const QString& tiempo : {QStringLiteral("TiempoPreparacion"), QStringLiteral("TiempoEjecucion")})
+        if (TField* t = DataSet->FindField(tiempo))
+            t->OnChange = [this](TField* Campo) { TiempoCambiado(Campo); };
     // A new part takes the table's part number (0): the window never sets it.
     if (TField* n = DataSet->FindField(QStringLiteral("NumeroParte")))
         n->Required = false;
@@ -1070,7 +1080,7 @@ bool TfPRODTRAB::ValidarParte(int Columna)
                     const double prepPendiente =
                         v.value(2).isNull() ? preparacion : preparacion - LeerNumero(v.value(2));
                     if (prepPendiente > 0)
-                        f("TiempoPreparacion")->SetAsFloat(prepPendiente);
+                        EscribirHoras(f("TiempoPreparacion"), prepPendiente);
                     f("CantidadTerminada")->SetAsFloat(pendiente < 0 ? 0 : pendiente);
                 }
             }
@@ -1087,9 +1097,9 @@ bool TfPRODTRAB::ValidarParte(int Columna)
         }
     }
     if (sale({"HoraFinal"}))
-        f("TiempoEjecucion")->SetAsFloat(Seam<TiempoCalendarioProduccion>::get().CalculaTiempoSegunCalendario(
-            operario, f("Fecha")->AsDateTime(), f("Hora")->AsDateTime(), f("FechaFinal")->AsDateTime(),
-            f("HoraFinal")->AsDateTime()));
+        EscribirHoras(f("TiempoEjecucion"), Seam<TiempoCalendarioProduccion>::get().CalculaTiempoSegunCalendario(
+                                                operario, f("Fecha")->AsDateTime(), f("Hora")->AsDateTime(),
+                                                f("FechaFinal")->AsDateTime(), f("HoraFinal")->AsDateTime()));
     if (sale({"TiempoEjecucion"}) && MDProduccion &&
         MDProduccion->ParametroTexto(QStringLiteral("AsignarTiempoOperarioAuto")) == QLatin1String("SI") &&
         f("TiempoEjecucion")->AsFloat() > 0) {
@@ -1145,17 +1155,60 @@ bool TfPRODTRAB::ValidarParte(int Columna)
     }
     if (sale({"TiempoPreparacion", "TiempoEjecucion"}) && MDProduccion) {
         TField* t = f(dejada == QLatin1String("TiempoPreparacion") ? "TiempoPreparacion" : "TiempoEjecucion");
-        const QString unidad = MDProduccion->ParametroTexto(QStringLiteral("UnidadMedidaTiempo"));
-        if (unidad == QLatin1String("Sexagesimal"))
-            t->SetAsFloat(HorasMinutosADecimal(t->AsFloat()));
-        else if (unidad == QLatin1String("Minutos"))
-            t->SetAsFloat(RedondearDecimales(t->AsFloat() / 60.0, 3));
+        // Tabbing through a time the window filled in (or converted already)
+        // must not convert it again.
+        if (m_tiemposEnUnidad.contains(t->FieldName())) {
+            const QString unidad = MDProduccion->ParametroTexto(QStringLiteral("UnidadMedidaTiempo"));
+            if (unidad == QLatin1String("Sexagesimal"))
+                EscribirHoras(t, HorasMinutosADecimal(t->AsFloat()));
+            else if (unidad == QLatin1String("Minutos"))
+                EscribirHoras(t, RedondearDecimales(t->AsFloat() / 60.0, 3));
+            m_tiemposEnUnidad.remove(t->FieldName());
+        }
     }
     if ((alGrabar || sale({"GradoAvance"})) && !ValorEnPickList(QStringLiteral("GradoAvance")))
         fallo(ok, QString());
     if (!ok && alGrabar)
         DBGrid1->setFocus();
     return ok;
+}
+
+void TfPRODTRAB::EscribirHoras(TField* Campo, double Horas)
+{
+    m_escribiendoHoras = true;
+    struct Fin {
+        bool& b;
+        ~Fin() { b = false; }
+    } fin{m_escribiendoHoras};
+    Campo->SetAsFloat(Horas);
+    m_tiemposEnUnidad.remove(Campo->FieldName());
+    m_horasEscritas.insert(Campo->FieldName(), HorasEscritas{Horas, Campo->Text()});
+}
+
+void TfPRODTRAB::TiempoCambiado(TField* Campo)
+{
+    if (m_escribiendoHoras)
+        return;
+    const auto escrita = m_horasEscritas.constFind(Campo->FieldName());
+    if (escrita != m_horasEscritas.cend() && Campo->Text() == escrita->texto) {
+        // Shown rounded, handed back unchanged: the hours as they were.
+        if (Campo->AsFloat() != escrita->horas)
+            EscribirHoras(Campo, escrita->horas);
+        return;
+    }
+    m_horasEscritas.remove(Campo->FieldName());
+    m_tiemposEnUnidad.insert(Campo->FieldName());
+}
+
+void TfPRODTRAB::TomarHorasFila()
+{
+    m_tiemposEnUnidad.clear();
+    m_horasEscritas.clear();
+    if (!Table1->Active())
+        return;
+    for (const QString& tiempo : {QStringLiteral("TiempoPreparacion"), QStringLiteral("TiempoEjecucion")})
+        if (const TField* t = Table1->FindField(tiempo))
+            m_horasEscritas.insert(tiempo, HorasEscritas{t->AsFloat(), t->Text()});
 }
 
 // --------------------------------------------------------------- saving

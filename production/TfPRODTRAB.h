@@ -12,6 +12,7 @@
 #include "platform/data/DBGrid.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVariantMap>
 #include <QString>
 #include <QWidget>
@@ -176,6 +177,21 @@ private:
     // The one value of a lookup as text; a failure raises.
     QString ValorSQL(const QString& Sentencia, const QVariantList& Valores = {}) const;
     double CantidadHecha(int Orden, int Secuencia, int Elemento, const QString& Campos, bool& Leida) const;
+    // A time the window writes (or reads from the table) is in hours
+    // already; only one the user typed, in the installation's unit, is
+    // converted when its column is left. The grid's editor hands back the
+    // text it showed when it is left unchanged: that is still the window's
+    // value.
+    void EscribirHoras(TField* Campo, double Horas);
+    void TiempoCambiado(TField* Campo);
+    void TomarHorasFila();
+    QSet<QString> m_tiemposEnUnidad;  // the time fields typed and not converted yet
+    struct HorasEscritas {
+        double horas = 0;
+        QString texto;  // as the grid's editor shows it
+    };
+    QHash<QString, HorasEscritas> m_horasEscritas;
+    bool m_escribiendoHoras = false;
 
     bool m_enUnidad = false;
     bool m_grabado = true;  // the last save's or delete's unit kept its work

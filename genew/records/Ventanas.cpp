@@ -428,7 +428,9 @@ TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSortingEnabled(true);
+    // Sorted by the window itself, on the result's values (DBGrid1TitleClick).
+    DBGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfGENEBUSG::DBGrid1TitleClick);
     v->addWidget(DBGrid1, 1);
     auto* botones = new QHBoxLayout;
     QPushButton* aceptar = Boton(this, "pbAceptar", QStringLiteral("&Seleccionar"));
@@ -440,7 +442,7 @@ TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
     resize(700, 450);
     connect(buscar, &QPushButton::clicked, this, &TfGENEBUSG::pbBuscarClick);
     connect(TextoABuscar, &QLineEdit::returnPressed, this, &TfGENEBUSG::pbBuscarClick);
-    connect(aceptar, &QPushButton::clicked, this, [this] { done(DBGrid1->rowCount() > 0 ? Accepted : Rejected); });
+    connect(aceptar, &QPushButton::clicked, this, [this] { done(ClientDataSet1->Active() ? Accepted : Rejected); });
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { accept(); });
     connect(DBGrid1, &QTableWidget::currentCellChanged, this, &TfGENEBUSG::MostrarBotonMemo);
@@ -677,7 +679,6 @@ void TfGENEBUSG::pbBuscarClick()
     UltimaSentencia = busqueda::SentenciaBusquedaGeneral(d);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    DBGrid1->setSortingEnabled(false);
     DBGrid1->clear();
     DBGrid1->setRowCount(0);
     {
@@ -691,8 +692,11 @@ void TfGENEBUSG::pbBuscarClick()
     m_filas.clear();
     m_memo.clear();
     m_decimal.clear();
-    QList<QStringList> vistas;
     ClientDataSet1->Close();
+    // The order of the last search names fields this one may not have.
+    ClientDataSet1->SetIndexName(QString());
+    while (!ClientDataSet1->IndexDefs().isEmpty())
+        ClientDataSet1->DeleteIndex(ClientDataSet1->IndexDefs().first().Name);
     TADOQuery q(this);
     if (EsTablaBDGeneral(NombreTabla))
         q.SetConnectionString(fGENEINIC->GetADOConnectionString(StartupSettings().AliasBaseDatosGeneral, QString()));
@@ -704,15 +708,6 @@ void TfGENEBUSG::pbBuscarClick()
                 m_columnas << q.Fields(c)->FieldName();
                 m_memo << EsCampoMemo(q.Fields(c));
                 m_decimal << EsCampoDecimal(q.Fields(c));
-            }
-            for (q.First(); !q.Eof(); q.Next()) {
-                QStringList fila, vista;
-                for (int c = 0; c < q.FieldCount(); ++c) {
-                    fila << q.Fields(c)->AsString();
-                    vista << TextoCeldaBusqueda(q.Fields(c));
-                }
-                m_filas << fila;
-                vistas << vista;
             }
         } catch (const std::exception& e) {
             ClientDataSet1->Close();
@@ -727,6 +722,53 @@ void TfGENEBUSG::pbBuscarClick()
     for (const QString& c : m_columnas)
         titulos << AbreviarTexto(c, 1);
     DBGrid1->setHorizontalHeaderLabels(titulos);
+    for (int c = 0; c < m_columnas.size(); ++c)
+        if (m_memo[c])
+            DBGrid1->setColumnWidth(c, fGENEINIC ? fGENEINIC->ScaleValue(250) : 250);
+    AplicarDisposicion();
+    // Several fields shown: the rows come sorted by the first one, and a
+    // title click then sorts the other way.
+    QList<int> vistas;
+    for (int i = 0; i < DBGrid1->horizontalHeader()->count(); ++i) {
+        const int c = DBGrid1->horizontalHeader()->logicalIndex(i);
+        if (!DBGrid1->isColumnHidden(c))
+            vistas << c;
+    }
+    DBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    if (ClientDataSet1->Active() && vistas.size() > 1) {
+        const QString campo = m_columnas[vistas.first()];
+        ClientDataSet1->AddIndex(QStringLiteral("Por") + campo, campo);
+        ClientDataSet1->SetIndexName(QStringLiteral("Por") + campo);
+        DBGrid1->horizontalHeader()->setSortIndicator(vistas.first(), Qt::AscendingOrder);
+    }
+    ProximaOrdenacion = QStringLiteral("Descendente");
+    LlenarFilas();
+    if (!m_filas.isEmpty())
+        DBGrid1->selectRow(0);
+    MostrarBotonMemo();
+    QApplication::restoreOverrideCursor();
+}
+
+void TfGENEBUSG::LlenarFilas()
+{
+    // The grid shows the rows in the order of the result, so that the n-th
+    // row of the grid is the n-th record of ClientDataSet1.
+    DBGrid1->setRowCount(0);
+    m_filas.clear();
+    QList<QStringList> vistas;
+    if (ClientDataSet1->Active()) {
+        for (ClientDataSet1->First(); !ClientDataSet1->Eof(); ClientDataSet1->Next()) {
+            QStringList fila, vista;
+            for (int c = 0; c < m_columnas.size(); ++c) {
+                const TField* f = ClientDataSet1->FieldByName(m_columnas[c]);
+                fila << f->AsString();
+                vista << TextoCeldaBusqueda(f);
+            }
+            m_filas << fila;
+            vistas << vista;
+        }
+        ClientDataSet1->First();
+    }
     DBGrid1->setRowCount(m_filas.size());
     for (int f = 0; f < m_filas.size(); ++f)
         for (int c = 0; c < m_columnas.size(); ++c) {
@@ -736,16 +778,38 @@ void TfGENEBUSG::pbBuscarClick()
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             DBGrid1->setItem(f, c, item);
         }
-    for (int c = 0; c < m_columnas.size(); ++c)
-        if (m_memo[c])
-            DBGrid1->setColumnWidth(c, fGENEINIC ? fGENEINIC->ScaleValue(250) : 250);
-    AplicarDisposicion();
-    DBGrid1->setSortingEnabled(true);
     Colorear();
-    if (!m_filas.isEmpty())
+}
+
+void TfGENEBUSG::DBGrid1TitleClick(int Columna)
+{
+    if (!ClientDataSet1->Active() || ClientDataSet1->IndexName().isEmpty() || Columna < 0 ||
+        Columna >= m_columnas.size() || m_memo.value(Columna))
+        return;
+    // The rows chosen stay chosen in the new order.
+    QList<TBookmark> elegidas;
+    for (const QModelIndex& i : DBGrid1->selectionModel()->selectedRows())
+        elegidas << ClientDataSet1->BookmarkAt(i.row());
+    const QString campo = m_columnas[Columna];
+    const bool descendente = ProximaOrdenacion == QLatin1String("Descendente");
+    const QString indice = campo + (descendente ? QStringLiteral("Descendente") : QStringLiteral("Ascendente"));
+    ClientDataSet1->DeleteIndex(ClientDataSet1->IndexName());
+    ClientDataSet1->AddIndex(indice, campo, descendente ? ixDescending : 0);
+    ClientDataSet1->SetIndexName(indice);
+    ProximaOrdenacion = descendente ? QStringLiteral("Ascendente") : QStringLiteral("Descendente");
+    DBGrid1->horizontalHeader()->setSortIndicator(Columna, descendente ? Qt::DescendingOrder : Qt::AscendingOrder);
+    LlenarFilas();
+    if (DBGrid1->selectionMode() == QAbstractItemView::MultiSelection) {
+        for (int f = 0; f < m_filas.size(); ++f)
+            if (elegidas.contains(ClientDataSet1->BookmarkAt(f)))
+                DBGrid1->selectionModel()->select(DBGrid1->model()->index(f, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!m_filas.isEmpty())
+            DBGrid1->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+    } else if (!m_filas.isEmpty()) {
         DBGrid1->selectRow(0);
+    }
     MostrarBotonMemo();
-    QApplication::restoreOverrideCursor();
 }
 
 void TfGENEBUSG::MostrarBotonMemo()
@@ -1038,9 +1102,12 @@ QString TfGENEBUSG::BusquedaGeneral(const QString& Tabla, const QString& Filtro,
         filas << DBGrid1->item(i.row(), 0)->data(Qt::UserRole).toInt();
     if (filas.isEmpty() && DBGrid1->currentRow() >= 0 && DBGrid1->item(DBGrid1->currentRow(), 0))
         filas << DBGrid1->item(DBGrid1->currentRow(), 0)->data(Qt::UserRole).toInt();
-    if (filas.isEmpty())
+    // An open result without rows is chosen all the same: its key fields
+    // are empty.
+    if (filas.isEmpty() && multiple)
         return QString();
     std::sort(filas.begin(), filas.end());
+    const int elegida = filas.isEmpty() ? -1 : filas.first();
     QStringList lineas;
     if (multiple) {
         for (int f : filas) {
@@ -1051,14 +1118,14 @@ QString TfGENEBUSG::BusquedaGeneral(const QString& Tabla, const QString& Filtro,
         }
     } else if (m_tipoObjeto == QLatin1String("Table")) {
         if (clave.isEmpty())
-            lineas << m_filas.value(filas.first()).value(0);
+            lineas << m_filas.value(elegida).value(0);
         for (const QString& k : clave) {
-            const QString v = valor(filas.first(), k);
+            const QString v = valor(elegida, k);
             lineas << (v.isEmpty() ? QStringLiteral("NULL") : v);
         }
     } else {
         for (int c = 0; c < m_columnas.size(); ++c) {
-            const QString v = m_filas.value(filas.first()).value(c);
+            const QString v = m_filas.value(elegida).value(c);
             lineas << m_columnas[c] + QLatin1Char('=') + (v.isEmpty() ? QStringLiteral("NULL") : QString(v).replace(CRLF, QStringLiteral("·")));
         }
     }

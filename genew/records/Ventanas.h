@@ -149,12 +149,19 @@ public:
     void DBGrid1EditButtonClick();
     // The ellipsis button shown on the current cell while it is a memo cell.
     QToolButton* BotonMemo() const { return m_botonMemo; }
+    // A click on a column's title sorts the result by it, ascending and
+    // descending in turn; only a result that came sorted (several fields
+    // shown), never by a memo.
+    void DBGrid1TitleClick(int Columna);
+    // The direction of the next title click: "Ascendente" or "Descendente".
+    QString ProximaOrdenacion = QStringLiteral("Ascendente");
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void AplicarDisposicion();
+    void LlenarFilas();
     void MostrarBotonMemo();
     QStringList m_columnas;
     QList<QStringList> m_filas;

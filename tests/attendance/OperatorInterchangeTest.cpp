@@ -280,6 +280,50 @@ TEST_P(OperatorInterchangeTest, ExportSwapAndShift)
     EXPECT_EQ(filas(v), "");
 }
 
+// The pairs are worked through in the order of the origin as text, not as
+// they were typed: the grid, the export, the shift's and the swap's checks
+// and the run, where chained pairs decide which code an operator ends on.
+TEST_P(OperatorInterchangeTest, ThePairsGoInTheOrderOfTheOriginAsText)
+{
+    TfPRESIOPE v;
+    user().file(archivo("9;40\r\n13;41\r\n100;42\r\n"));
+    v.ImportarTexto();
+    EXPECT_EQ(s(filas(v)), "100>42 Pendiente, 13>41 Pendiente, 9>40 Pendiente");
+    EXPECT_EQ(s(v.DBGrid1->model()->index(0, 0).data().toString()), "100");
+    const QString ruta = dir.filePath("SALIDA.TXT");
+    user().file(ruta);
+    v.ExportarTexto();
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "100;42\r\n13;41\r\n9;40\r\n");
+
+    auto origenesAvisados = [&] {
+        QStringList r;
+        for (const QString& m : mensajes())
+            if (m.startsWith("A: ¡No existe el Origen "))
+                r << m.mid(24).chopped(1);
+        return r.join(' ');
+    };
+    mensajes();
+    user().answer("P", "1").answer("A", "").answer("A", "").answer("A", "");
+    v.AgregarCifra();
+    EXPECT_EQ(s(origenesAvisados()), "100 13 9");
+    user().answer("A", "").answer("A", "").answer("A", "");
+    v.IntercambiarOrigenDestino();
+    EXPECT_EQ(s(origenesAvisados()), "42 41 40");
+
+    // 40 > 50 typed before 12 > 40: by the origin 12 goes first, and Ana
+    // ends on 50.
+    v.InicializarTabla();
+    user().file(archivo("40;50\r\n12;40\r\n"));
+    v.ImportarTexto();
+    v.Temporal->FindKey({"12"});
+    conforme(v);
+    EXPECT_EQ(s(filas(v)), "12>40 Terminado, 40>50 Terminado");
+    EXPECT_EQ(s(sql("SELECT Codigo, Nombre FROM OPERARIO ORDER BY Codigo")), "15|Luis\r\n50|Ana");
+    EXPECT_EQ(s(sql("SELECT CodigoOperario FROM BONOPRB")), "50");
+}
+
 TEST_P(OperatorInterchangeTest, ClosingIsRefusedDuringARunAndEnterMovesOnInTheGrid)
 {
     auto* v = new TfPRESIOPE;

@@ -277,6 +277,74 @@ TEST_P(WorkPartWindowTest, TimesFollowTheUnitOfMeasureAndTheCalendar)
     w->Table1->Cancel();
 }
 
+// Times the window writes are in hours: tabbing through them in the grid
+// (the editor hands back the text it showed) converts nothing, whether the
+// calendar filled them, a conversion did or the table held them. What the
+// user types is converted once.
+TEST_P(WorkPartWindowTest, TimesTheWindowWroteInHoursAreNotConvertedAgain)
+{
+    struct Calendario : TiempoCalendarioProduccion {
+        double CalculaTiempoSegunCalendario(int, TDateTime, TDateTime, TDateTime, TDateTime) override { return 9.5; }
+    } calendario;
+    ScopedSeam<TiempoCalendarioProduccion> usar(calendario);
+    parte(5, 1, 10, ", TiempoPreparacion, TiempoEjecucion", ", 1.25, 2.117");
+    for (const char* unidad : {"Minutos", "Sexagesimal"}) {
+        produccion({QString("UnidadMedidaTiempo=") + unidad});
+        auto w = ventana();
+        ASSERT_EQ(w->Table1->RecordCount(), 1);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->DBGrid1->setFocus();
+        auto pulsar = [&](int tecla, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
+            QTest::keyClick(foco, static_cast<Qt::Key>(tecla), m);
+            QCoreApplication::processEvents();
+        };
+        auto tiempos = [&] {
+            return QString::number(campo(*w, "TiempoPreparacion")->AsFloat()) + " " +
+                   QString::number(campo(*w, "TiempoEjecucion")->AsFloat());
+        };
+        // From "T.Prep" through "T.Ejecuc" with the editor open, as a user
+        // tabs along the row.
+        auto recorrer = [&] {
+            columna(*w, "TiempoPreparacion");
+            static_cast<QAbstractItemView*>(w->DBGrid1)->edit(w->DBGrid1->currentIndex());
+            pulsar(Qt::Key_Tab);
+            pulsar(Qt::Key_Tab);
+        };
+
+        // The stored part: its times are hours.
+        recorrer();
+        EXPECT_EQ(s(tiempos()), "1.25 2.117") << unidad;
+        w->Table1->Cancel();
+
+        // A new part: the calendar fills the execution time in hours.
+        w->Table1->Append();
+        campo(*w, "CodigoOperario")->SetAsInteger(5);
+        campo(*w, "Fecha")->SetAsDateTime(Dia(2));
+        campo(*w, "Hora")->SetAsDateTime(Hora(8));
+        campo(*w, "FechaFinal")->SetAsDateTime(Dia(2));
+        campo(*w, "HoraFinal")->SetAsDateTime(Hora(17, 30));
+        EXPECT_TRUE(salir(*w, "HoraFinal"));
+        recorrer();
+        EXPECT_EQ(s(tiempos()), "0 9.5") << unidad;
+
+        // Typed in the unit: converted when left, and only then.
+        columna(*w, "TiempoEjecucion");
+        pulsar(Qt::Key_9);
+        pulsar(Qt::Key_0);
+        pulsar(Qt::Key_Tab);
+        const double convertido = std::string(unidad) == "Minutos" ? 1.5 : 90;
+        EXPECT_NEAR(campo(*w, "TiempoEjecucion")->AsFloat(), convertido, 1e-9) << unidad;
+        pulsar(Qt::Key_Tab, Qt::ShiftModifier);
+        pulsar(Qt::Key_Tab);
+        EXPECT_NEAR(campo(*w, "TiempoEjecucion")->AsFloat(), convertido, 1e-9) << unidad;
+        w->Table1->Cancel();
+    }
+    EXPECT_FALSE(transaccion());
+}
+
 TEST_P(WorkPartWindowTest, TheRowShowsPiecesPerHourAndPerformance)
 {
     struct Case {

@@ -190,6 +190,76 @@ TEST_P(ToolsTest, TheGeneralSearchGivesTheChosenKeys)
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
+// A result of several fields comes sorted by the first one shown; the titles
+// then sort by their field's values, descending first. A single field stays
+// in key order. "Seleccionar" on a result without rows is a choice.
+TEST_P(ToolsTest, TheGeneralSearchSortsByItsFirstColumnAndTheTitlesSortTheOtherWay)
+{
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (10, 9, 'Diez')");
+    fGENEBUSG = new TfGENEBUSG;
+    auto columna = [](TfGENEBUSG& b, int c) {
+        QStringList r;
+        for (int f = 0; f < b.DBGrid1->rowCount(); ++f)
+            r << b.DBGrid1->item(f, c)->text();
+        return r.join(' ');
+    };
+    // The header's click on a column title.
+    auto clicTitulo = [](TfGENEBUSG& b, int c) { emit b.DBGrid1->horizontalHeader()->sectionClicked(c); };
+    QStringList vistos;
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        b.pbBuscarClick();
+        vistos << columna(b, 0) + " / " + columna(b, 1);
+        clicTitulo(b, 1);
+        vistos << columna(b, 1);
+        clicTitulo(b, 1);
+        vistos << columna(b, 1);
+        clicTitulo(b, 0);
+        vistos << columna(b, 0);
+        b.DBGrid1->setCurrentCell(2, 0);
+        b.DBGrid1->selectRow(2);
+        return int(QDialog::Accepted);
+    });
+    QVariant r = BuscarDatos("BONOPRB", "CamposVisibles=Observaciones,NumeroBono");
+    EXPECT_EQ(vistos, QStringList({"Diez López Otro Pérez / 10 2 3 1", "10 3 2 1", "1 2 3 10", "Pérez Otro López Diez"}));
+    EXPECT_EQ(r.toList(), QVariantList({"2"}));
+
+    vistos.clear();
+    user().dialog([&](QDialog& d) {
+        auto& b = static_cast<TfGENEBUSG&>(d);
+        b.pbBuscarClick();
+        vistos << columna(b, 0);
+        clicTitulo(b, 0);
+        vistos << columna(b, 0);
+        return int(QDialog::Rejected);
+    });
+    BuscarDatos("BONOPRB", "CamposVisibles=NumeroBono");
+    EXPECT_EQ(vistos, QStringList({"1 2 3 10", "1 2 3 10"}));
+
+    // Before a search "Seleccionar" cancels; on a search that found nothing
+    // it chooses the empty key.
+    for (const bool buscar : {false, true}) {
+        user().dialog([&](QDialog& d) {
+            auto& b = static_cast<TfGENEBUSG&>(d);
+            if (buscar) {
+                b.TextoABuscar->setText("nadie");
+                b.pbBuscarClick();
+                EXPECT_EQ(b.DBGrid1->rowCount(), 0);
+            }
+            d.findChild<QPushButton*>("pbAceptar")->click();
+            return d.result();
+        });
+        r = BuscarDatos("BONOPRB");
+        if (buscar)
+            EXPECT_EQ(r.toList(), QVariantList({""}));
+        else
+            EXPECT_TRUE(r.isNull());
+    }
+    delete fGENEBUSG;
+    fGENEBUSG = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
 // The entries' presets (a search text, a condition, the simplified window)
 // hold for one search; a query is located on the record chosen.
 TEST_P(ToolsTest, TheSearchEntriesKeepTheirPresetsForOneSearchAndLocateAQuery)
