@@ -62,8 +62,9 @@ TfPRESOPER::TfPRESOPER(QWidget* parent) : TfMantenimientoStd(parent)
     EditTarifa = edit("EditTarifa", "Tarifa", "TarifaHoraria");
     EditActividadMovil = new QLineEdit(ficha);
     EditActividadMovil->setObjectName(QStringLiteral("EditActividadMovil"));
-    EditActividadMovil->setReadOnly(true);
-    EditActividadMovil->setFocusPolicy(Qt::ClickFocus);
+    // Worked out from the bonos, never typed: shown as read-only and out of
+    // the focus, so that a user typing by the labels is not one box behind.
+    TModuloDatos::CambiarEstadoDBEdit(EditActividadMovil, QStringLiteral("Desactivado"));
     formulario->addRow(QStringLiteral("Actividad Móvil"), EditActividadMovil);
     EditNumeroTarjeta = edit("EditNumeroTarjeta", "Número Tarjeta", "NumeroTarjeta");
     EditCodigoUsuario = edit("EditCodigoUsuario", "Código Usuario", "CodigoUsuario");

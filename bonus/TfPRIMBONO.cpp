@@ -84,6 +84,17 @@ TfPRIMBONO::TfPRIMBONO(QWidget* parent) : TfMantenimientoStd(parent)
     pbSalir->setFocus();
 }
 
+void TfPRIMBONO::showEvent(QShowEvent* e)
+{
+    TfMantenimientoStd::showEvent(e);
+    // The standard size, once the window stands in its frame: left to its
+    // layout the grid would show a handful of rows, not a working day's bonos.
+    if (!FDimensionada && fGENEINIC) {
+        FDimensionada = true;
+        fGENEINIC->SetFormDimensionStd(this, QString());
+    }
+}
+
 void TfPRIMBONO::FormatosVisualizacion()
 {
     for (const char* campo : {"Hora", "HoraFinal"})

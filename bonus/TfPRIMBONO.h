@@ -47,6 +47,7 @@ public slots:
 protected:
     // Closing offers to keep the grid's layout when the user moved its columns.
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void ValoresPorDefecto(TDataSet* DataSet) override;
     bool ValidacionDatosOK(int Columna) override;
     // A new bono's number is the table's next one (highest + 1).
@@ -62,6 +63,7 @@ private:
     // The grid column that shows the field; -1 when none does.
     int ColumnaDe(const QString& Campo) const;
     bool Aplica(int Columna, const QString& Campo) const;
+    bool FDimensionada = false;  // given the standard size on its first showing
 };
 
 extern TfPRIMBONO* fPRIMBONO;

@@ -41,6 +41,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -237,6 +238,7 @@ TfGENECIAG::TfGENECIAG(const ServiciosVentanaIA& Servicios, QWidget* parent)
         barra->addWidget(b);
     barra->addStretch(1);
     barra->addWidget(pbSalir);
+    FMargenDerechoBarra = barra->contentsMargins().right();
     raiz->addLayout(barra);
 
     PageControl1 = new QTabWidget(this);
@@ -738,10 +740,25 @@ void TfGENECIAG::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
     const int ancho = fGENEINIC ? fGENEINIC->ScaleValue(90) : 90;
-    if (pbSalir->x() > 0 && pbSalir->x() < pbUltimo->geometry().right()) {
+    // The button keeps to the right edge. Where the layout has put it says
+    // nothing once the bar is too narrow: it goes on past the window's edge,
+    // its caption cut. So the test is where its captioned left edge would be.
+    const int izquierda = width() - FMargenDerechoBarra - ancho;
+    if (izquierda < pbUltimo->geometry().right()) {
         pbSalir->setText(QString());
-        pbSalir->setFixedWidth(pbSalir->height());
+        if (pbSalir->icon().isNull()) {
+            pbSalir->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+            FIconoSalirPropio = true;
+        }
+        pbSalir->setToolTip(QStringLiteral("Salir"));
+        // The height it takes with its picture, which the bar gives it.
+        pbSalir->setFixedWidth(pbSalir->sizeHint().height());
     } else {
+        if (FIconoSalirPropio) {
+            pbSalir->setIcon(QIcon());
+            FIconoSalirPropio = false;
+        }
+        pbSalir->setToolTip(QString());
         pbSalir->setText(QStringLiteral("&Salir"));
         pbSalir->setFixedWidth(ancho);
     }

@@ -167,6 +167,8 @@ private:
     bool FRequestInProgress = false;
     bool FPrintInProgress = false;
     bool FMostrada = false;
+    int FMargenDerechoBarra = 0;      // between the exit button and the right edge
+    bool FIconoSalirPropio = false;   // the square exit button took the style's icon
     QString FTokenPage;
     QPointer<QThread> FRequestThread;
     std::function<void(bool)> FPdfExportCallback;

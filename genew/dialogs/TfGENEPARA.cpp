@@ -97,16 +97,39 @@ public:
         auto* fila = new QWidget(m_w);
         auto* h = new QHBoxLayout(fila);
         h->setContentsMargins(0, 0, 0, 0);
-        for (const char* campo : {a, b}) {
-            auto* e = new TDBEdit(fila);
-            e->setObjectName(QStringLiteral("Edit") + QLatin1String(campo));
-            e->SetDataSource(m_ds);
-            e->SetDataField(QLatin1String(campo));
-            h->addWidget(e);
-        }
+        for (const char* campo : {a, b})
+            h->addWidget(editEnFila(fila, campo));
         m_form->addRow(caption, fila);
     }
+    // A town row: the caption names the town, so the postal code that comes
+    // first in it carries a label of its own, or a user typing by the labels
+    // puts the town into the postal code.
+    void poblacion(const char* codigoPostal, const char* poblacion)
+    {
+        auto* fila = new QWidget(m_w);
+        auto* h = new QHBoxLayout(fila);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* etiqueta = new QLabel(QStringLiteral("Código Postal"), fila);
+        TDBEdit* cp = editEnFila(fila, codigoPostal);
+        cp->setMaximumWidth(cp->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10);
+        etiqueta->setBuddy(cp);
+        TDBEdit* nombre = editEnFila(fila, poblacion);
+        h->addWidget(etiqueta);
+        h->addWidget(cp);
+        h->addWidget(nombre, 1);
+        auto* titulo = new QLabel(QStringLiteral("Población"), m_w);
+        titulo->setBuddy(nombre);
+        m_form->addRow(titulo, fila);
+    }
     void fila(const QString& caption, QWidget* w) { m_form->addRow(caption, w); }
+    TDBEdit* editEnFila(QWidget* fila, const char* campo)
+    {
+        auto* e = new TDBEdit(fila);
+        e->setObjectName(QStringLiteral("Edit") + QLatin1String(campo));
+        e->SetDataSource(m_ds);
+        e->SetDataField(QLatin1String(campo));
+        return e;
+    }
     QWidget* widget() const { return m_w; }
 
 private:
@@ -151,7 +174,7 @@ TfGENEPARA::TfGENEPARA(QWidget* parent) : QWidget(parent)
     Pagina empresa(PageControl1, QStringLiteral("Empresa"), ds);
     empresa.edit(QStringLiteral("Razón Social"), "RazonSocial");
     empresa.edit(QStringLiteral("Dirección"), "Direccion");
-    empresa.dos(QStringLiteral("Población"), "CodigoPostal", "Poblacion");
+    empresa.poblacion("CodigoPostal", "Poblacion");
     empresa.edit(QStringLiteral("Provincia "), "Provincia");
     empresa.dos(QStringLiteral("Teléfono/FAX"), "Telefono", "FAX");
     empresa.edit(QStringLiteral("CIF"), "CIF");
@@ -236,13 +259,13 @@ TfGENEPARA::TfGENEPARA(QWidget* parent) : QWidget(parent)
     Pagina intrastat(PageControl1, QStringLiteral("Intrastat"), ds);
     intrastat.fila(QStringLiteral("Datos del Tercero Declarante"), new QLabel(intrastat.widget()));
     intrastat.edit(QStringLiteral("Dirección"), "DireccionTercero");
-    intrastat.dos(QStringLiteral("Población"), "CodigoPostalTercero", "PoblacionTercero");
+    intrastat.poblacion("CodigoPostalTercero", "PoblacionTercero");
     intrastat.edit(QStringLiteral("Provincia "), "ProvinciaTercero");
     intrastat.edit(QStringLiteral("Nombre"), "NombreTercero");
     intrastat.edit(QStringLiteral("CIF"), "CIFTercero");
     intrastat.fila(QStringLiteral("Datos de la Oficina de Intrastat"), new QLabel(intrastat.widget()));
     intrastat.edit(QStringLiteral("Dirección"), "DireccionOfIntrastat");
-    intrastat.dos(QStringLiteral("Población"), "CodigoPostalOfIntrastat", "PoblacionOfIntrastat");
+    intrastat.poblacion("CodigoPostalOfIntrastat", "PoblacionOfIntrastat");
     intrastat.edit(QStringLiteral("Provincia "), "ProvinciaOfIntrastat");
     intrastat.edit(QStringLiteral("Nombre"), "NombreOfIntrastat");
     intrastat.edit(QStringLiteral("Código Oficina"), "CodigoOfIntrastat");

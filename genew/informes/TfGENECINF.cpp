@@ -180,7 +180,11 @@ TfGENECINF::TfGENECINF(QWidget* parent) : QWidget(parent)
     fila->addWidget(new QLabel(QStringLiteral("Nombre Informe"), this));
     edNombreInforme = new QLineEdit(this);
     edNombreInforme->setObjectName(QStringLiteral("edNombreInforme"));
-    edNombreInforme->setReadOnly(true);
+    // The name changes only through the report chosen: the box is shown as
+    // read-only and keeps out of the focus, and a double click searches.
+    TModuloDatos::CambiarEstadoDBEdit(edNombreInforme, QStringLiteral("Desactivado"));
+    edNombreInforme->setToolTip(QStringLiteral("Buscar un Informe Existente"));
+    edNombreInforme->installEventFilter(this);
     fila->addWidget(edNombreInforme, 1);
     raiz->addLayout(fila);
 
@@ -562,6 +566,15 @@ void TfGENECINF::BuscarDatosDBEdit()
     const QString nombre = valores.value(StartupSettings().BusquedaClasicaActivada ? 0 : 1).toString();
     if (!nombre.isEmpty())
         CargarInforme(nombre);
+}
+
+bool TfGENECINF::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == edNombreInforme && e->type() == QEvent::MouseButtonDblClick) {
+        BuscarDatosDBEdit();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 void TfGENECINF::pbNuevoClick()

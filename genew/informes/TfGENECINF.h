@@ -89,6 +89,7 @@ protected:
     // report as "Salir" does: its users and the menus it is placed on are
     // kept only with the report.
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     QListWidget* lista(const QString& Nombre) const;

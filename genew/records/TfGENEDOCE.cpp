@@ -635,8 +635,38 @@ void TfGENEDOCE::pbEliminarClick()
                      : QStringLiteral("¡No ha sido posible eliminar el registro de la Documentación Adjunta!")));
         return;
     }
-    delete i;
+    {
+        // The list picks no other link behind the user's back: the preview
+        // and description of the deleted one go, and nothing is shown until
+        // a link is chosen.
+        const QSignalBlocker b(lista);
+        delete i;
+        lista->setCurrentItem(nullptr);
+    }
+    if (enlaces)
+        LimpiarVista();
+    else
+        MostrarDescripcionAdjunto();
     Contador(enlaces ? TabSheet1 : TabSheet2, -1);
+}
+
+void TfGENEDOCE::LimpiarVista()
+{
+    if (WebBrowser) {
+        Vista->removeWidget(WebBrowser);
+        delete WebBrowser;
+        WebBrowser = nullptr;
+    }
+    if (FCtrl) {
+        Vista->removeWidget(FCtrl);
+        delete FCtrl;
+        FCtrl = nullptr;
+    }
+    PanelPDF->hide();
+    pbMaximizar_Stretch->hide();
+    Image1->clear();
+    Memo1->clear();
+    Vista->setCurrentIndex(1);
 }
 
 void TfGENEDOCE::pbEjecutarClick()

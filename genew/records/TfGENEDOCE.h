@@ -63,6 +63,8 @@ public:
     void MostrarListaDocumentos();
     // The preview of the selected link.
     void VisualizarDocumento();
+    // An empty preview: no page, picture, PDF or description.
+    void LimpiarVista();
     // Stores a file as a new object of the record and lists it.
     void GuardarDocumentoAdjunto(const QString& Extension, const QString& Nombre, const QString& Path);
 

@@ -11,8 +11,10 @@
 #include "platform/data/DBControls.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/genew/records/EleccionBusqueda.h"
+#include "tests/support/Teclado.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFormLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -213,6 +215,31 @@ TEST_P(OperatorMasterTest, KeysOutOfRangeAndUnknownCategoriesAreRefused)
     v.pbUltimoClick();
     v.pbSiguienteClick();
     EXPECT_EQ(mensajes(), QStringList{"I: Está Vd. en el último registro"});
+}
+
+// The moving activity is worked out, never typed: it looks unlike the boxes
+// a user types in and takes no focus, so typing by the labels from the rate
+// goes on in the card number.
+TEST_P(OperatorMasterTest, TheMovingActivityLooksReadOnlyAndTakesNoFocus)
+{
+    TfPRESOPER v;
+    v.show();
+    QApplication::setActiveWindow(&v);
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    EXPECT_NE(v.EditActividadMovil->palette().color(QPalette::Base), v.EditTarifa->palette().color(QPalette::Base));
+    QTest::mouseClick(v.EditActividadMovil, Qt::LeftButton);
+    EXPECT_NE(QApplication::focusWidget(), v.EditActividadMovil);
+
+    v.EditTarifa->setFocus();
+    QCoreApplication::processEvents();
+    teclado::teclear(&v, "12");
+    teclado::tecla(&v, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), v.EditNumeroTarjeta);
+    teclado::teclear(&v, "77");
+    teclado::tecla(&v, Qt::Key_Tab);
+    EXPECT_EQ(s(f(v, "NumeroTarjeta")->AsString()), "77");
+    EXPECT_EQ(s(v.EditActividadMovil->text()), "85,5");
+    v.pbCancelarClick();
 }
 
 // The analysis groups and the photograph follow the operator shown, and go

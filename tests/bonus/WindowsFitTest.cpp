@@ -7,6 +7,8 @@
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/RejillaMantenimiento.h"
+#include "genew/framework/TfMantenimientoStd.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QStyle>
 #include <QTest>
+#include <QHeaderView>
+#include <QTableView>
 #include <QToolBar>
 
 namespace {
@@ -30,6 +34,8 @@ using namespace startuptest;
 
 const QSize kPantalla(1366, 768);
 const char* const kMarca = "VOSKELT_PANTALLA_1366";
+// The bonos of an operator's working day: a dozen jobs and stops.
+const int kBonosDia = 12;
 
 // Runs the current test in a run of this program whose screen is 1366×768;
 // false (with the run's output) when it fails there.
@@ -185,6 +191,90 @@ TEST_P(WindowsFitTest, EveryWindowFitsA1366By768ScreenInEveryInterfaceMode)
         menu.reset();
         SetMainForm(nullptr);
     }
+}
+
+// Introducción de Bonos opens, in every mode, at a size whose grid shows an
+// operator's working day of bonos without scrolling.
+TEST_P(WindowsFitTest, TheBonoEntryOpensShowingAWorkingDaysBonos)
+{
+    if (!qEnvironmentVariableIsSet(kMarca)) {
+        EXPECT_TRUE(EnPantallaDePrueba());
+        return;
+    }
+    startInstalled({});
+    ASSERT_TRUE(form().InicioCorrecto);
+    for (const char* modo : {"Lateral", "Clasica", "Tabulada"}) {
+        SCOPED_TRACE(modo);
+        arrancar(modo);
+        menu->ItemMenu("IntroduccionBonos1")->trigger();
+        QTest::qWait(20);
+        const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
+        ASSERT_EQ(abiertas.size(), 1);
+        auto* bonos = qobject_cast<TfMantenimientoStd*>(abiertas[0]->widget());
+        ASSERT_NE(bonos, nullptr);
+        QTableView* rejilla = bonos->DBGrid1;
+        EXPECT_GE(rejilla->viewport()->height() / rejilla->verticalHeader()->defaultSectionSize(), kBonosDia)
+            << abiertas[0]->width() << "×" << abiertas[0]->height();
+        QWidget* area = menu->mdiArea()->viewport();
+        const QStringList fallos = NoCabe(bonos, abiertas[0], area, area->rect());
+        EXPECT_TRUE(fallos.isEmpty()) << s(fallos.join("; "));
+        abiertas[0]->close();
+        QCoreApplication::processEvents();
+        menu.reset();
+        SetMainForm(nullptr);
+    }
+}
+
+// The assistant beside the side menu: however narrow its window is made, its
+// exit button stays inside it, with "Salir" whole or, where that no longer
+// fits beside the navigation buttons, square with a picture.
+TEST_P(WindowsFitTest, TheAssistantsExitButtonIsNeverCut)
+{
+    if (!qEnvironmentVariableIsSet(kMarca)) {
+        EXPECT_TRUE(EnPantallaDePrueba());
+        return;
+    }
+    startInstalled({});
+    ASSERT_TRUE(form().InicioCorrecto);
+    arrancar("Lateral");
+    QAction* asistente = nullptr;
+    for (QAction* a : menu->findChildren<QAction*>())
+        if (a->objectName() == "ConsultarIA")
+            asistente = a;
+    ASSERT_NE(asistente, nullptr);
+    asistente->trigger();
+    QTest::qWait(20);
+    const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
+    ASSERT_EQ(abiertas.size(), 1);
+    QMdiSubWindow* sub = abiertas[0];
+    QWidget* ventana = sub->widget();
+    auto* salir = ventana->findChild<QAbstractButton*>("pbSalir");
+    ASSERT_NE(salir, nullptr);
+    int cuadrado = 0;
+    const int inicial = sub->width();
+    for (int ancho = inicial; ancho >= inicial - 60; ancho -= 5) {
+        SCOPED_TRACE(ancho);
+        sub->resize(ancho, sub->height());
+        QCoreApplication::processEvents();
+        const QRect r(salir->mapTo(ventana, QPoint(0, 0)), salir->size());
+        EXPECT_TRUE(ventana->rect().contains(r)) << r.x() << "+" << r.width() << " in " << ventana->width();
+        if (salir->text().isEmpty()) {
+            ++cuadrado;
+            EXPECT_FALSE(salir->icon().isNull());
+            EXPECT_EQ(salir->width(), salir->height());
+        } else {
+            EXPECT_EQ(s(salir->text()), "&Salir");
+            EXPECT_GE(salir->width(), AnchoTexto(salir));
+        }
+    }
+    EXPECT_GT(cuadrado, 0) << "never narrow enough to drop the caption";
+    sub->resize(inicial, sub->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(salir->text()), "&Salir");
+    EXPECT_TRUE(salir->icon().isNull());
+    sub->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WindowsFitTest,

@@ -13,8 +13,11 @@
 #include "platform/data/DBControls.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
+#include "tests/support/Teclado.h"
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QJsonDocument>
@@ -149,6 +152,51 @@ TEST_P(GlobalParametersTest, MarginsFollowTheModeShown)
                            static_cast<QWidget*>(ventana->EditMargenBeneficioMaterial),
                            static_cast<QWidget*>(ventana->EditMargenBeneficioExternos)})
             EXPECT_EQ(w->isEnabled(), activos) << modo;
+    }
+}
+
+// A user types the address by the labels: each box of a town row says what
+// it takes, so the town goes into the town and the postal code into its own.
+TEST_P(GlobalParametersTest, TheTownRowsLabelThePostalCodeBoxApartFromTheTown)
+{
+    abrir();
+    ventana->show();
+    QApplication::setActiveWindow(ventana);
+    auto etiquetaDe = [this](QWidget* w) {
+        QStringList textos;
+        for (QLabel* l : ventana->findChildren<QLabel*>())
+            if (l->buddy() == w && l->isVisibleTo(ventana))
+                textos << l->text();
+        return textos.join("|");
+    };
+    const struct {
+        const char* pagina;
+        const char* direccion;
+        const char* codigoPostal;
+        const char* poblacion;
+    } filas[] = {{"Empresa", "Direccion", "CodigoPostal", "Poblacion"},
+                 {"Intrastat", "DireccionTercero", "CodigoPostalTercero", "PoblacionTercero"},
+                 {"Intrastat", "DireccionOfIntrastat", "CodigoPostalOfIntrastat", "PoblacionOfIntrastat"}};
+    for (const auto& f : filas) {
+        SCOPED_TRACE(f.codigoPostal);
+        for (int i = 0; i < ventana->PageControl1->count(); ++i)
+            if (ventana->PageControl1->tabText(i) == QLatin1String(f.pagina))
+                ventana->PageControl1->setCurrentIndex(i);
+        auto* direccion = ventana->findChild<QWidget*>(QStringLiteral("Edit") + f.direccion);
+        ASSERT_NE(direccion, nullptr);
+        direccion->setFocus();
+        QCoreApplication::processEvents();
+        teclado::tecla(ventana, Qt::Key_Tab);
+        ASSERT_EQ(s(QApplication::focusWidget()->objectName()), std::string("Edit") + f.codigoPostal);
+        EXPECT_EQ(s(etiquetaDe(QApplication::focusWidget())), "Código Postal");
+        teclado::teclear(ventana, "50001");
+        teclado::tecla(ventana, Qt::Key_Tab);
+        ASSERT_EQ(s(QApplication::focusWidget()->objectName()), std::string("Edit") + f.poblacion);
+        EXPECT_EQ(s(etiquetaDe(QApplication::focusWidget())), "Población");
+        teclado::teclear(ventana, "Zaragoza");
+        teclado::tecla(ventana, Qt::Key_Tab);
+        EXPECT_EQ(s(campo(f.codigoPostal)), "50001");
+        EXPECT_EQ(s(campo(f.poblacion)), "Zaragoza");
     }
 }
 

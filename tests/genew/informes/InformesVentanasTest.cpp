@@ -25,6 +25,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QApplication>
+#include <QDialog>
 
 namespace {
 
@@ -195,6 +198,37 @@ public:
 // The lists' pop-up moves and deletes in the list it was asked on; a column
 // dragged to another place in the layout grid moves in the column list and
 // in the statement.
+// The report's name changes only by the report chosen: its box neither takes
+// the focus nor looks like a box to type in, and a double click searches.
+TEST_P(InformesVentanasTest, TheNameBoxIsShownReadOnlyKeepsOutOfTheFocusAndSearchesOnADoubleClick)
+{
+    ASSERT_TRUE(GrabarFilaInforme("Plantilla", "SELECT 1\r\n", "ListaTablas=OPERARIO,\r\nOpciones=FormatoColumnar,"));
+    TfGENECINF w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QLineEdit editable(&w);
+    EXPECT_NE(w.edNombreInforme->palette().color(QPalette::Base), editable.palette().color(QPalette::Base));
+    editable.hide();
+
+    QTest::mouseClick(w.edNombreInforme, Qt::LeftButton);
+    EXPECT_NE(QApplication::focusWidget(), w.edNombreInforme);
+    w.LBTablas->setFocus();
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), w.edNombreInforme) << "after " << i + 1 << " Tab";
+    }
+
+    int busquedas = 0;
+    user().dialog([&](QDialog&) {
+        ++busquedas;
+        return int(QDialog::Rejected);
+    });
+    ASSERT_EQ(s(w.edNombreInforme->text()), "Plantilla");
+    QTest::mouseDClick(w.edNombreInforme, Qt::LeftButton);
+    EXPECT_EQ(busquedas, 1);
+    EXPECT_EQ(s(w.edNombreInforme->text()), "Plantilla");  // the search given up
+}
+
 TEST_P(InformesVentanasTest, ThePopUpActsOnItsListAndAMovedGridColumnReordersTheColumns)
 {
     TfGENECINF w;

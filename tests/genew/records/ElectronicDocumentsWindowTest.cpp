@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -28,6 +29,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -112,6 +114,47 @@ TEST_P(ElectronicDocumentsWindowTest, TheFirstLinkIsPreviewedUnlessItIsAPdf)
     auto v = abrir("2");
     EXPECT_EQ(v->ListView1->currentItem(), nullptr);
     EXPECT_EQ(v->FCtrl, nullptr);
+}
+
+// "Eliminar" asks nothing (a linked file is never deleted), and the preview
+// never goes on showing a deleted link: not while others are left, not once
+// the last one has gone.
+TEST_P(ElectronicDocumentsWindowTest, ADeletedLinkLeavesThePreview)
+{
+    auto foto = [&](const char* nombre, QSize tamano) {
+        QImage imagen(tamano, QImage::Format_RGB32);
+        imagen.fill(Qt::red);
+        const QString ruta = dir.filePath(nombre);
+        EXPECT_TRUE(imagen.save(ruta));
+        return ruta;
+    };
+    enlace("1", "Foto", foto("foto.png", QSize(40, 30)));
+    enlace("1", "Otra", foto("otra.png", QSize(20, 10)));
+    auto w = abrir("1");
+    w->show();
+    ASSERT_NE(w->ListView1->currentItem(), nullptr);
+    ASSERT_EQ(s(w->ListView1->currentItem()->text(0)), "Foto");
+    ASSERT_EQ(w->Image1->pixmap().size(), QSize(40, 30));
+    const size_t mensajes = user().messages.size();
+
+    w->pbEliminar->click();
+    EXPECT_EQ(user().messages.size(), mensajes);
+    EXPECT_EQ(s(bd::Texto("SELECT Nombre FROM DOCUTRON WHERE ClaveTabla = '1'")), "Otra");
+    EXPECT_TRUE(QFile::exists(dir.filePath("foto.png")));
+    EXPECT_EQ(s(w->PageControl->tabText(0)), "Documentación Electrónica (1)");
+    EXPECT_NE(w->Image1->pixmap().size(), QSize(40, 30));
+    EXPECT_NE(s(w->Memo1->toPlainText()), "Descripción de Foto");
+
+    // The one left is previewed when chosen, and goes from the preview too.
+    w->ListView1->setCurrentItem(w->ListView1->topLevelItem(0));
+    ASSERT_EQ(w->Image1->pixmap().size(), QSize(20, 10));
+    EXPECT_EQ(s(w->Memo1->toPlainText()), "Descripción de Otra");
+    w->pbEliminar->click();
+    EXPECT_EQ(user().messages.size(), mensajes);
+    EXPECT_EQ(s(w->PageControl->tabText(0)), "Documentación Electrónica (0)");
+    EXPECT_TRUE(w->Image1->pixmap().isNull());
+    EXPECT_NE(w->Vista->currentWidget(), static_cast<QWidget*>(w->PanelImagen));
+    EXPECT_EQ(s(w->Memo1->toPlainText()), "");
 }
 
 TEST_P(ElectronicDocumentsWindowTest, TitlesAreCutAndLongLocationsRefused)
