@@ -938,7 +938,11 @@ TEST_P(MainWindowTest, TheGuideHasASectionForEveryMenuItemAndTheSettingsLast)
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         if (!lineas[i].startsWith('#'))
             continue;
-        apartados << AnclaAyuda(lineas[i].section(' ', 1));
+        const QString titulo = lineas[i].section(' ', 1);
+        apartados << AnclaAyuda(titulo);
+        // F1 goes to the first place the guide names a window: its section,
+        // not a mention before it.
+        EXPECT_FALSE(lineas.mid(0, i).join('\n').contains('"' + titulo + '"')) << s(titulo);
         if (lineas[i].startsWith("## "))
             ultimo = i;
     }
