@@ -6,13 +6,13 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/helpers/Textos.h"
 #include "platform/core/Desktop.h"
+#include "platform/core/TDateTime.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
@@ -41,7 +41,7 @@ QString LineaVersion(const QString& RutaPrograma, const QString& Version, const 
     static const QRegularExpression pravel(QStringLiteral("[/\\\\]PRAVEL"));
     const QString edicion = pravel.match(RutaPrograma).hasMatch() ? QStringLiteral("PRAVEL") : QStringLiteral("ERP");
     return QStringLiteral("Kessar ") + edicion + QLatin1Char(' ') + Version + QStringLiteral(" - (") +
-           QLocale::system().toString(FechaArchivo, QLocale::ShortFormat) + QLatin1Char(')');
+           DateTimeToStr(TDateTime::fromQDateTime(FechaArchivo)) + QLatin1Char(')');
 }
 
 }  // namespace acercade

@@ -90,6 +90,10 @@ void TerminarAplicacion() { Seam<ServiciosAplicacion>::get().Terminar(); }
 
 void ManejarExcepcion(QObject* Sender, const std::exception& E)
 {
+    // A silent abort stops an action whose message, if any, has been given:
+    // its own text ("Operation aborted") is nothing for the user to read.
+    if (dynamic_cast<const EAbort*>(&E))
+        return;
     Seam<ServiciosAplicacion>::get().ManejarExcepcion(Sender, E);
 }
 

@@ -59,5 +59,6 @@ public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
-// Hands an exception to the application's services in force.
+// Hands an exception to the application's services in force; a silent
+// abort (EAbort) is handed to nobody.
 void ManejarExcepcion(QObject* Sender, const std::exception& E);

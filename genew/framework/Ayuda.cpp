@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QShortcut>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -24,6 +25,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -45,16 +47,30 @@ void Anclar(QTextDocument& Documento, int Desde, int Hasta, const QString& Nombr
     c.mergeCharFormat(f);
 }
 
-// The page of the guide in the temporary folder, made again when the guide
-// is newer; empty when it cannot be written.
+// The folder of the help page: a temporary folder of this run that only its
+// user may enter. A fixed folder in the shared temporary folder would be
+// another user's once he had opened the help first, and his page (or
+// whatever he put there) shown to this one.
+QString CarpetaPaginaAyuda()
+{
+    static std::unique_ptr<QTemporaryDir> carpeta;
+    if (!carpeta || !carpeta->isValid() || !QFileInfo(carpeta->path()).isDir())
+        carpeta = std::make_unique<QTemporaryDir>(
+            QDir(CarpetaTemporalInstalacion()).filePath(QStringLiteral("Ayuda-XXXXXX")));
+    return carpeta->isValid() ? carpeta->path() : QString();
+}
+
+// The page of the guide, made again at every showing so that it follows the
+// guide; empty when it cannot be written.
 QString PaginaGuia(const QString& Guia, QStringList& Anclas)
 {
     QFile f(Guia);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     const QString html = GuiaUsuarioHTML(QString::fromUtf8(f.readAll()), &Anclas);
-    const QString carpeta = QDir(CarpetaTemporalInstalacion()).filePath(QStringLiteral("Ayuda"));
-    QDir().mkpath(carpeta);
+    const QString carpeta = CarpetaPaginaAyuda();
+    if (carpeta.isEmpty())
+        return QString();
     const QString pagina = QDir(carpeta).filePath(QStringLiteral("guia-usuario.html"));
     QSaveFile s(pagina);
     if (!s.open(QIODevice::WriteOnly) || s.write(html.toUtf8()) < 0 || !s.commit())

@@ -48,7 +48,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -807,10 +810,21 @@ TEST_P(MainWindowTest, TheAboutBoxClosesWithEnterOrEsc)
 // with an anchor per window and shown in the help window at the active
 // window's section, beside the main window's menu and never over it, in
 // either interface mode; Esc closes it. "Ayuda de Menu" closes an open help
-// window first.
+// window first. The page is written where only this user may write: the
+// temporary folder is shared by every user of the machine, and a help folder
+// another user left there changes nothing.
 TEST_P(MainWindowTest, HelpShowsTheSpanishGuideAtTheWindowsSectionBesideTheMenu)
 {
     const QString programa = StartupSettings().DirectorioPrograma;
+    QTemporaryDir temporal;
+    ASSERT_TRUE(temporal.isValid());
+    struct Restaurar {
+        QString antes = RutasInstalacion().DirectorioTemporal;
+        ~Restaurar() { RutasInstalacion().DirectorioTemporal = antes; }
+    } restaurar;
+    RutasInstalacion().DirectorioTemporal = temporal.path();
+    // another user's page, which this one cannot write over
+    ASSERT_TRUE(QDir(temporal.path()).mkpath("Ayuda/guia-usuario.html"));
     for (const char* modo : {"Tabulada", "Lateral"}) {
         SCOPED_TRACE(modo);
         menu.reset();
@@ -845,11 +859,19 @@ TEST_P(MainWindowTest, HelpShowsTheSpanishGuideAtTheWindowsSectionBesideTheMenu)
         const QUrl pagina = ayuda->WebBrowser1->url();
         ASSERT_TRUE(pagina.isLocalFile()) << s(pagina.toString());
         EXPECT_EQ(s(pagina.fragment()), "maestro-de-operarios");
+        const QFileInfo carpeta(QFileInfo(pagina.toLocalFile()).absolutePath());
+        EXPECT_TRUE(carpeta.absoluteFilePath().startsWith(QFileInfo(temporal.path()).absoluteFilePath() + "/"))
+            << s(carpeta.absoluteFilePath());
+        EXPECT_TRUE(carpeta.isDir() && carpeta.isWritable());
+        const QFileDevice::Permissions ajenos = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_FALSE(carpeta.permissions() & ajenos) << std::hex << int(carpeta.permissions());
         QFile html(pagina.toLocalFile());
         ASSERT_TRUE(html.open(QIODevice::ReadOnly));
         const QString texto = QString::fromUtf8(html.readAll());
         for (const char* ancla : {"maestro-de-operarios", "introduccion-de-bonos", "calculo-de-primas", "tablas",
-                                  "ventana-y-ayuda", "parametros-globales", "consultar-a-la-ia"})
+                                  "ventana", "ayuda", "parametros-globales", "consultar-a-la-ia"})
             EXPECT_TRUE(texto.contains(QString("name=\"") + ancla + "\"")) << ancla;
         EXPECT_TRUE(texto.contains("Guía del usuario"));
         EXPECT_FALSE(texto.contains("User guide"));
@@ -896,6 +918,65 @@ TEST_P(MainWindowTest, HelpShowsTheSpanishGuideAtTheWindowsSectionBesideTheMenu)
     EXPECT_EQ(warnings(),
               QStringList{"A: ¡No se encuentra la guía del usuario (docs/guia-usuario.md) junto al programa!"});
     StartupSettings().DirectorioPrograma = programa;
+}
+
+// The help is a guide for the program's users: every item of the menus has
+// its section, headed by the item's caption as the menu shows it (an item of
+// a submenu after the submenu's caption: "Parámetros Globales"), and so has
+// every menu. What only an administrator sets (arguments of the command line,
+// keys of the configuration file, names of tables and settings) is in the
+// administrator's section, the last, and nowhere before it.
+TEST_P(MainWindowTest, TheGuideHasASectionForEveryMenuItemAndTheSettingsLast)
+{
+    arrancar();
+    menu->Ayuda1Click();  // the help items' captions as the menu shows them
+    QFile guia(testsupport::sourceDir() + "/docs/" + ArchivoGuiaUsuario);
+    ASSERT_TRUE(guia.open(QIODevice::ReadOnly));
+    const QStringList lineas = QString::fromUtf8(guia.readAll()).split('\n');
+    QStringList apartados;
+    qsizetype ultimo = -1;
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        if (!lineas[i].startsWith('#'))
+            continue;
+        const QString titulo = lineas[i].section(' ', 1);
+        apartados << AnclaAyuda(titulo);
+        // F1 goes to the first place the guide names a window: its section,
+        // not a mention before it.
+        EXPECT_FALSE(lineas.mid(0, i).join('\n').contains('"' + titulo + '"')) << s(titulo);
+        if (lineas[i].startsWith("## "))
+            ultimo = i;
+    }
+    int items = 0;
+    std::function<void(QMenu*, const QString&)> recorrer = [&](QMenu* m, const QString& previo) {
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator() || a->property("VentanaHija").toBool())
+                continue;
+            const QString caption = a->text().remove('&');
+            if (a->menu()) {
+                recorrer(a->menu(), caption);
+                continue;
+            }
+            ++items;
+            EXPECT_TRUE(apartados.contains(AnclaAyuda(caption)) ||
+                        apartados.contains(AnclaAyuda(previo + " " + caption)))
+                << "item " << s(previo + " › " + caption);
+        }
+    };
+    for (QAction* a : menu->MainMenu1->actions()) {
+        if (!a->menu())
+            continue;
+        EXPECT_TRUE(apartados.contains(AnclaAyuda(a->text().remove('&')))) << "menu " << s(a->text());
+        recorrer(a->menu(), QString());
+    }
+    EXPECT_GE(items, 30);
+
+    ASSERT_GT(ultimo, 0);
+    EXPECT_TRUE(lineas[ultimo].contains("administrador")) << s(lineas[ultimo]);
+    const QString antes = lineas.mid(0, ultimo).join('\n');
+    static const QRegularExpression ajustes(
+        "`|\\bINI\\b|TELQAR|línea de órdenes|ModalidadInterfazOperativa|GOLMARS|sin ventanas|ninguna opción de menú");
+    const QRegularExpressionMatch m = ajustes.match(antes);
+    EXPECT_FALSE(m.hasMatch()) << s(antes.mid(std::max<qsizetype>(0, m.capturedStart() - 60), 140));
 }
 
 VOSKELT_STARTUP_BACKENDS(MainWindowTest);

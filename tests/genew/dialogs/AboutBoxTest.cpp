@@ -1,5 +1,6 @@
 // The about box: the theme's label colour and logo, the edition by the
-// program's path, and the copyright year by the clock.
+// program's path with the program file's date in the program's format, and
+// the copyright year by the clock.
 #include "genew/dialogs/TfGENEACER.h"
 
 #include <QLabel>
@@ -38,6 +39,10 @@ TEST(AboutBox, EditionFollowsTheProgramPath)
     for (const Caso& c : casos)
         EXPECT_TRUE(acercade::LineaVersion(QString::fromLatin1(c.ruta), "1.0", fecha).startsWith(QLatin1String(c.inicio)))
             << c.ruta;
+    // The file's date as the program writes dates, whatever the machine's
+    // language: never "1 Mar 2026".
+    EXPECT_EQ(acercade::LineaVersion("/opt/voskelt/bin/voskelt", "1.0", fecha).toStdString(),
+              "Kessar ERP 1.0 - (01/03/2026 09:30:00)");
 }
 
 TEST(AboutBox, DarkThemesShowTheDarkLogoAndTheYearIsTodays)

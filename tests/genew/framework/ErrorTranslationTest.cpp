@@ -4,6 +4,7 @@
 #include "genew/framework/TraduccionErrores.h"
 #include "genew/framework/RutinasGenerales.h"
 #include "genew/framework/AjustesArranque.h"
+#include "genew/framework/Aplicacion.h"
 #include "platform/core/Exceptions.h"
 
 #include <QMdiArea>
@@ -164,6 +165,23 @@ TEST_F(ExceptionHandling, MaximumLevelRecordsEveryIncidentAndNoneRecordsNothingD
     f.form->NivelCapturaIncidencias = "Ninguno";
     f.form->GeneracionIncidenciaAplicacion("tabla creada", "BONO", nullptr);
     EXPECT_EQ(registro.incidencias.size(), 3);
+}
+
+// An action stopped by a silent abort (a refused row, after its warning)
+// that leaves an event handler shows nothing more: never the abort's own
+// English text. Any other exception is still shown.
+TEST_F(ExceptionHandling, ASilentAbortLeavingAnEventHandlerShowsNothing)
+{
+    try {
+        Abort();
+    } catch (const std::exception& e) {
+        ManejarExcepcion(nullptr, e);
+    }
+    ManejarExcepcion(nullptr, EAbort("¡El contador de números de lote no existe!"));
+    EXPECT_TRUE(f.user.messages.empty()) << s(f.user.messages.front().text);
+    ManejarExcepcion(nullptr, Exception("algo raro"));
+    ASSERT_EQ(f.user.messages.size(), 1u);
+    EXPECT_EQ(s(f.user.messages[0].text), "algo raro");
 }
 
 TEST_F(ExceptionHandling, AnErrorShowsTheForbiddenCursorAndIgnoredOnesRestoreIt)
