@@ -189,8 +189,7 @@ public:
     // The creation and destruction events of the module.
     void ModuloDatosCreate();
     void ModuloDatosDestroy();
-    // Refreshes the base-currency cache and the number templates after the
-    // parameters are saved.
+    // Refreshes the base-currency cache after the parameters are saved.
     void ParamGeneralesAfterPost(TDataSet* DataSet);
     // The computed fields of PARAGENE (tax authority and its switches).
     void ParamGeneralesCalcFields(TDataSet* DataSet);
