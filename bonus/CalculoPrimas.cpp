@@ -282,7 +282,6 @@ ResultadoCalculoPrimas CalculoPrimas::Ejecutar(const OpcionesCalculoPrimas& Opci
             Progreso->Operario(codigo, i, total);
         CalcularOperario(codigo, int(numero(operarios, i, cCat)), condicion, Opciones.InicializarAcumulados, resultado,
                          Progreso);
-        ++resultado.Operarios;
     }
     m_historia.clear();
     m_aprima.clear();
@@ -347,6 +346,8 @@ void CalculoPrimas::CalcularOperario(int Codigo, int Categoria, const QString& C
             std::rethrow_exception(fallo);
         throw std::runtime_error("¡No ha sido posible grabar el registro!");
     }
+    if (hecho.ConBonos)
+        ++Resultado.Operarios;
     Resultado.BonosGrabados += hecho.Grabados;
     if (hecho.SinTabla && hecho.Grabados > 0)
         Resultado.SinTablaPrima.push_back({Codigo, Categoria});
@@ -372,6 +373,7 @@ void CalculoPrimas::CalcularBonos(int Codigo, int Categoria, const QString& Cond
     }
     if (bonos.empty())
         return;
+    Resultado.ConBonos = true;
     // What the range's "A Prima" bonos want and the company leaves at 0, by
     // their unit (usually nothing, and then no bono is looked up).
     const bool faltaPorHora = !m_par.ParametrosProduccionQueFaltan(true).isEmpty();

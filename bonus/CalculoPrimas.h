@@ -95,7 +95,7 @@ struct OperarioSinTabla {
 };
 
 struct ResultadoCalculoPrimas {
-    int Operarios = 0;      // operators whose bonos were calculated
+    int Operarios = 0;      // operators of the range with bonos in the range
     int BonosGrabados = 0;  // bonos written
     int Errores = 0;        // bonos that could not be written
     bool Cancelado = false;
@@ -180,6 +180,7 @@ private:
     };
     struct ResultadoOperario {
         int Grabados = 0;
+        bool ConBonos = false;  // he has bonos in the range
         bool SinTabla = false;
         std::vector<ErrorBono> Errores;
         std::vector<BonoOmitido> Omitidos;

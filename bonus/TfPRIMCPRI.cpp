@@ -141,10 +141,19 @@ void TfPRIMCPRI::FormCreate()
 
 bool TfPRIMCPRI::ValidacionDatosOK()
 {
-    return ValidarEntero(DesdeOperario->text(), QStringLiteral("Desde Operario")) &&
-           ValidarEntero(HastaOperario->text(), QStringLiteral("Hasta Operario")) &&
-           ValidarFecha(DesdeFecha->text(), QStringLiteral("Desde Fecha")) &&
-           ValidarFecha(HastaFecha->text(), QStringLiteral("Hasta Fecha"));
+    if (!(ValidarEntero(DesdeOperario->text(), QStringLiteral("Desde Operario")) &&
+          ValidarEntero(HastaOperario->text(), QStringLiteral("Hasta Operario")) &&
+          ValidarFecha(DesdeFecha->text(), QStringLiteral("Desde Fecha")) &&
+          ValidarFecha(HastaFecha->text(), QStringLiteral("Hasta Fecha"))))
+        return false;
+    // Dates typed the wrong way round find no bono, and a run over them
+    // would only tell the user that nothing was calculated.
+    if (StrToDate(DesdeFecha->text()).value() > StrToDate(HastaFecha->text()).value()) {
+        MensajeAdvertencia(QStringLiteral("¡La fecha de Desde Fecha es posterior a la de Hasta Fecha! Repita por favor."));
+        DesdeFecha->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void TfPRIMCPRI::MostrarProgreso(const QString& Texto)

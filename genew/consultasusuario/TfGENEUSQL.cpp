@@ -66,8 +66,30 @@ QPushButton* boton(QWidget* padre, const char* nombre, const QString& texto, con
     return b;
 }
 
+// In the tabbed child area every window fills its tab: maximised is the
+// normal state there, and a window taken out of it (minimised or restored)
+// takes the area's other windows with it.
+bool enPestanas(const QWidget* w)
+{
+    const auto* sub = qobject_cast<const QMdiSubWindow*>(w);
+    return sub && sub->mdiArea() && sub->mdiArea()->viewMode() == QMdiArea::TabbedView;
+}
+
+// The window in the normal state of the interface mode.
+void mostrarNormal(QWidget* w)
+{
+    if (enPestanas(w)) {
+        if (!w->isMaximized())
+            w->showMaximized();
+    } else if (w->isMinimized() || w->isMaximized()) {
+        w->showNormal();
+    }
+}
+
 void alinearCentro(QWidget* w)
 {
+    if (enPestanas(w))
+        return;
     QWidget* principal = MainForm();
     if (!principal || principal == w)
         return;
@@ -336,9 +358,12 @@ void TfGENEUSQL::EjecutarConsultaInteractiva(const QString& Sentencia, const QSt
         const int menos = PanelGrid->height() + Separador->height();
         PanelGrid->hide();
         Separador->hide();
-        Ventana()->resize(Ventana()->width(), std::max(Ventana()->minimumSizeHint().height(), Ventana()->height() - menos));
+        mostrarNormal(Ventana());
+        if (!enPestanas(Ventana()))
+            Ventana()->resize(Ventana()->width(),
+                              std::max(Ventana()->minimumSizeHint().height(), Ventana()->height() - menos));
     }
-    Ventana()->setWindowState(Qt::WindowNoState);
+    mostrarNormal(Ventana());
     alinearCentro(Ventana());
     for (QLineEdit* ed : edParametros)
         if (!ed->isHidden()) {
@@ -392,6 +417,14 @@ QString TfGENEUSQL::EjecutarConsulta(const QString& Sentencia, const QString& Op
     const bool editar = pbEditar->isChecked() && m_puedeModificar;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString texto = consulta ? QStringLiteral("Ejecutando la consulta...") : QStringLiteral("Procesando datos...");
+    // The progress window disables the child windows while it is shown and
+    // gives them back only when one of them was current as it opened: the
+    // windows usable before the run are usable after it.
+    QList<QPointer<QWidget>> habilitadas;
+    if (QMdiArea* mdi = MainFormMdiArea())
+        for (QMdiSubWindow* s : mdi->subWindowList())
+            if (s->isEnabled())
+                habilitadas << s;
     if (EsConsultaInteractiva)
         StatusBar1->showMessage(texto);
     else if (fGENEINIC)
@@ -407,8 +440,10 @@ QString TfGENEUSQL::EjecutarConsulta(const QString& Sentencia, const QString& Op
             pbGuardar_Cambios->setEnabled(editar);
             AplicarInstruccionesRejilla(Opciones);
             QWidget* w = Ventana();
+            // Sized from its normal frame: a minimised one is a title bar.
+            mostrarNormal(w);
             const int columnas = TModuloDatos::GeTQZLDBGridColumnsSize(DBGrid1);
-            if (EsPrimeraConsulta) {
+            if (EsPrimeraConsulta && !enPestanas(w)) {
                 int ancho = w->width();
                 if (columnas < ancho)
                     ancho = columnas + escala(40);
@@ -421,7 +456,6 @@ QString TfGENEUSQL::EjecutarConsulta(const QString& Sentencia, const QString& Op
             }
             if (columnas < w->width())
                 TModuloDatos::RedimensionarDBGrid(DBGrid1);
-            w->setWindowState(Qt::WindowNoState);
         } else if (resultado.isEmpty()) {
             MensajeInformacion(QStringLiteral("El proceso ha finalizado correctamente"));
         }
@@ -431,13 +465,19 @@ QString TfGENEUSQL::EjecutarConsulta(const QString& Sentencia, const QString& Op
         resultado = kErrorConsultaSQL;
     }
     QryConsultasSQL->Close();
-    pbExcel_Exportar->setEnabled(pbExportar->isEnabled());
-    pbImprimir->setEnabled(pbExportar->isEnabled());
-    pbImprimir2_Apaisado->setEnabled(pbExportar->isEnabled());
+    // The button's own state: the window itself is still disabled while the
+    // progress window is up.
+    const bool hayResultado = pbExportar->isEnabledTo(this);
+    pbExcel_Exportar->setEnabled(hayResultado);
+    pbImprimir->setEnabled(hayResultado);
+    pbImprimir2_Apaisado->setEnabled(hayResultado);
     if (EsConsultaInteractiva)
         StatusBar1->clearMessage();
     else if (fGENEINIC)
         fGENEINIC->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    for (const QPointer<QWidget>& w : habilitadas)
+        if (w)
+            w->setEnabled(true);
     QApplication::restoreOverrideCursor();
     if (fGENEINIC)
         fGENEINIC->SetInternacionalizacion(this, fGENEINIC->CodigoIdiomaActual);
@@ -643,7 +683,17 @@ TfGENEUSQL* AbrirConsultaUsuario(const QString& Descripcion)
     if (QMdiArea* mdi = MainFormMdiArea()) {
         QMdiSubWindow* sub = mdi->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->showMinimized();
+        // A tab cannot be minimised; in a framed area the window waits as an
+        // icon, at its size, until its result or its panel is there.
+        if (mdi->viewMode() == QMdiArea::TabbedView) {
+            sub->showMaximized();
+        } else {
+            sub->resize(sub->sizeHint().expandedTo(w->size()));
+            sub->showMinimized();
+        }
+        // The current window, as every window opened: the progress of its run
+        // gives back the child windows it holds to the one current then.
+        mdi->setActiveSubWindow(sub);
     } else {
         w->showMinimized();
     }

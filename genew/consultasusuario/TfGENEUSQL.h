@@ -102,6 +102,7 @@ private:
 };
 
 // Opens the runner on a stored query as a child window of the main window,
-// created minimized, its access logged ("Create"), and runs the query. The
+// created minimized (in the tabbed mode, in its tab as every window there),
+// its access logged ("Create"), and runs the query. The
 // window may have closed itself again (null then).
 TfGENEUSQL* AbrirConsultaUsuario(const QString& Descripcion);

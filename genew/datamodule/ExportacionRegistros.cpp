@@ -383,7 +383,7 @@ QList<TField*> camposExportados(TDataSet* d)
 {
     QList<TField*> r;
     for (int i = 0; i < d->FieldCount(); ++i)
-        if (d->Fields(i)->Tag != 999)
+        if (d->Fields(i)->Tag != 999 || d->Fields(i)->property(kEncabezaGrupo).toBool())
             r << d->Fields(i);
     return r;
 }

@@ -13,7 +13,9 @@ void ExportarRegistros(TDataSet* DataSetCab, TDataSet* DataSetLin, const QString
                        const QString& Opciones);
 // The header (and, per header record, its lines) into an Excel workbook:
 // titles, then one row a record, typed cells. Options: "SinDialogo",
-// "SinFormatoCampos", "Silenciosa".
+// "SinFormatoCampos", "Silenciosa". A field tagged 999 is left out, unless
+// it carries kEncabezaGrupo.
+inline constexpr const char* kEncabezaGrupo = "EncabezaGrupo";
 void ExportarRegistrosAExcel(TDataSet* DataSetCab, TDataSet* DataSetLin, const QString& NombreFichero,
                              const QString& Opciones);
 // Options: "SinDialogo", "ConDelimitadorStd", "Nuevo". Returns the file name

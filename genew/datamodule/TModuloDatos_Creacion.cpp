@@ -286,7 +286,13 @@ void TModuloDatos::ActualizarMonedaBase()
     m_serviciosFramework.MonedaBaseLeida = true;
 }
 
-void TModuloDatos::ParamGeneralesAfterPost(TDataSet*) { ActualizarMonedaBase(); }
+void TModuloDatos::ParamGeneralesAfterPost(TDataSet*)
+{
+    ActualizarMonedaBase();
+    // Figures shown or printed from now on take the templates just saved,
+    // without waiting for the next start.
+    LeerPlantillasNumericas();
+}
 
 void TModuloDatos::ParamGeneralesCalcFields(TDataSet* DataSet)
 {

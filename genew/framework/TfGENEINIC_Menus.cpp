@@ -170,7 +170,13 @@ QAction* itemPorCaption(QWidget* menu, const QString& caption)
 QMenuBar* TfGENEINIC::MenuPrincipal() const
 {
     QWidget* m = MainForm();
-    return m ? qobject_cast<QMenuBar*>(BuscarComponente(m, QStringLiteral("MainMenu1"), true)) : nullptr;
+    if (!m)
+        return nullptr;
+    // A child window may have a menu bar of the same name (the maintenance
+    // windows do): the main window's own comes first.
+    if (auto* propio = qobject_cast<QMenuBar*>(BuscarComponente(m, QStringLiteral("MainMenu1"), false)))
+        return propio;
+    return qobject_cast<QMenuBar*>(BuscarComponente(m, QStringLiteral("MainMenu1"), true));
 }
 
 bool TfGENEINIC::TextosEquivalentes(const QString& A, const QString& B) { return db::CompareText(A, B) == 0; }

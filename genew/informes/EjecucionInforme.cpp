@@ -1,6 +1,7 @@
 #include "genew/informes/EjecucionInforme.h"
 
 #include "components/QZLQuery.h"
+#include "genew/datamodule/ExportacionRegistros.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Letras.h"
 #include "genew/helpers/Textos.h"
@@ -231,11 +232,17 @@ void ConfigurarListadoInforme(TfGENELPRO& Listado, TClientDataSet& Datos, const 
         // designer stores widths only once the user lays the columns out;
         // without them, the group columns are the ones left out.
         const QStringList grupos = Listado.GroupExpression.split(QLatin1Char('+'), Qt::SkipEmptyParts);
-        for (int i = 0; i < Datos.FieldCount(); ++i)
-            if (Listado.FormatoColumnas.isEmpty() ? grupos.contains(Datos.Fields(i)->FieldName(), Qt::CaseInsensitive)
-                                                  : i < anchos.size() && !anchos[i].isEmpty()
-                                                        && TextoANumeroPuntoDecimal(anchos[i], QString()) == -1)
-                Datos.Fields(i)->Tag = 999;
+        const bool sinAnchos = Listado.FormatoColumnas.isEmpty();
+        for (int i = 0; i < Datos.FieldCount(); ++i) {
+            TField* f = Datos.Fields(i);
+            const bool grupo = sinAnchos && grupos.contains(f->FieldName(), Qt::CaseInsensitive);
+            if (grupo || (!sinAnchos && i < anchos.size() && !anchos[i].isEmpty()
+                          && TextoANumeroPuntoDecimal(anchos[i], QString()) == -1))
+                f->Tag = 999;
+            // Hidden here only to head its groups, not by the report's layout:
+            // the rows exported from the preview keep it, each with its group.
+            f->setProperty(kEncabezaGrupo, grupo);
+        }
     }
     Listado.SetDataSet(&Datos);
     Listado.TieneWordWrap = false;

@@ -7,6 +7,7 @@
 #include "bonus/TfPRIMLPRI.h"
 #include "bonus/TfPRIMRPRI.h"
 #include "bonus/TirasPrima.h"
+#include "genew/dialogs/TfGENEPARA.h"
 #include "genew/printing/TfVOREZURO.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
@@ -459,6 +460,34 @@ TEST_P(BonusReportsTest, FiguresFollowTheNumberTemplatesOfTheGeneralParameters)
         for (const QString& linea : i.lineas)
             EXPECT_TRUE(texto.contains(QRegularExpression(linea))) << s(linea) << "\n" << s(texto);
     }
+}
+
+// A template changed and saved in the global parameters window reaches the
+// next report at once, without a restart.
+TEST_P(BonusReportsTest, ATemplateSavedInTheGlobalParametersReachesTheNextReport)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    insertar({10, 1, 2, "A Prima", 2, 150, 0.62});
+    const auto plantillas = qScopeGuard([] { RestablecerPlantillasNumericas(); });
+    parametrosPrimas("Bono");
+    auto listar = [&] {
+        TfPRIMLDIA w;
+        rangos(w);
+        w.ArchivoPDF = pdf("ldia.pdf");
+        w.pbListarClick();
+        EXPECT_TRUE(w.UltimoListadoImpreso()) << s(warnings().join("\n"));
+        return reporttools::pdfText(pdf("ldia.pdf"), true);
+    };
+    const QRegularExpression tresDecimales("\\b10\\b[^\n]*\\s0,620\\s");
+    ASSERT_FALSE(listar().contains(tresDecimales));
+
+    TfGENEPARA parametros;
+    user().answer("P", "#,##0.000").answer("P", "Importe");
+    parametros.ConfigurarPlantilla(3);
+    user().answer("C", "NO");  // no restart
+    parametros.pbGrabarClick();
+    const QString texto = listar();
+    EXPECT_TRUE(texto.contains(tresDecimales)) << s(texto);
 }
 
 TEST_P(BonusReportsTest, AnOperatorsGroupIsHeadedByItsWholeNameAndAFailingLookUpStopsTheReport)

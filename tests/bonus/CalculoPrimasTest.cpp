@@ -276,7 +276,7 @@ TEST_P(CalculoPrimasTest, ACategoryWithoutBandsGivesNothingAndOperatorsWithoutBo
     EXPECT_EQ(acumulados(1), "0|0|4");
     EXPECT_EQ(acumulados(2), "7|7|7");
     EXPECT_EQ(r.BonosGrabados, 1);
-    EXPECT_EQ(r.Operarios, 2);
+    EXPECT_EQ(r.Operarios, 1);  // operator 1 has no bono in the range
     // The operator whose category has no table is named; one without bonos
     // in the range is not.
     ASSERT_EQ(r.SinTablaPrima.size(), 1u);
@@ -378,7 +378,7 @@ TEST_P(CalculoPrimasTest, TheWindowWarnsOfABonoThatCannotBeWritten)
     mensajes();
     v.pbConformeClick();
     EXPECT_EQ(s(mensajes().join("\n")), "A: ¡Error grabando el bono!\n"
-                                          "I: Cálculo de Primas terminado: 2 operarios, 1 bono calculado, 1 sin grabar.");
+                                          "I: Cálculo de Primas terminado: 1 operario, 1 bono calculado, 1 sin grabar.");
     EXPECT_EQ(resultado(1), "0|0|0|0");
     EXPECT_EQ(resultado(2), "125|125|500|56");
 }
@@ -551,6 +551,46 @@ TEST_P(CalculoPrimasTest, TheWindowChecksItsRangesAndRunsTheCalculationWithTheCo
                                       "con importe 0 (Tablas, Maestro de Tablas de Prima)."});
 }
 
+// The end message counts the operators that had bonos in the range, not
+// every operator of the code range; dates typed the wrong way round are
+// refused before anything is read, and a run that finds nothing says so.
+TEST_P(CalculoPrimasTest, TheEndMessageCountsOperatorsWithBonosAndAReversedRangeIsRefused)
+{
+    run("INSERT INTO PARAPRIM (IdRegistro, SistemaPrimas, NumeroBonosActMovil, FactorCorrectorAhorro, "
+        "DecimalesActividad, ModoCalculoActMovil, IniciarActMovilAcumulados) VALUES (1, 'PIC', 1, 1, 2, 'Bonos', 'SI')");
+    crearPrimas();
+    run("UPDATE OPERARIO SET CodigoCategoria = 1");
+    for (int codigo : {3, 4, 5})
+        run(QString("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (%1, 'Otro', 1)").arg(codigo));
+    insertar({1, 1, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
+    insertar({2, 1, 3, 480, "A Prima", "Horas", 0.1, 50, 4});
+    insertar({3, 3, 2, 480, "A Prima", "Horas", 0.1, 50, 4});
+    insertar({4, 4, 20, 480, "A Prima", "Horas", 0.1, 50, 4});  // out of the range below
+    TfPRIMCPRI v;
+    struct Case {
+        const char* desde;
+        const char* hasta;
+        const char* mensaje;
+    };
+    const Case cases[] = {
+        {"1/3/2026", "10/3/2026", "I: Cálculo de Primas terminado: 2 operarios, 3 bonos calculados."},
+        {"2/3/2026", "2/3/2026", "I: Cálculo de Primas terminado: 2 operarios, 2 bonos calculados."},
+        {"1/4/2026", "30/4/2026", "I: Cálculo de Primas terminado: 0 operarios, 0 bonos calculados."},
+        {"31/12/2026", "1/1/2026", "A: ¡La fecha de Desde Fecha es posterior a la de Hasta Fecha! Repita por favor."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.desde);
+        v.DesdeFecha->setText(k.desde);
+        v.HastaFecha->setText(k.hasta);
+        mensajes();
+        v.pbConformeClick();
+        EXPECT_EQ(mensajes(), QStringList{k.mensaje});
+    }
+    // The refused run read nothing and left no mark of a run under way.
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM EJECPROC")), "0");
+    EXPECT_EQ(resultado(4), "0|0|0|0");
+}
+
 // A company that has never opened its bonus tables has no TPRIMA yet: the
 // window makes it, and the run calculates (amounts 0) instead of failing.
 TEST_P(CalculoPrimasTest, TheWindowMakesTheBonusTablesACompanyHasNotMadeYet)
@@ -566,7 +606,7 @@ TEST_P(CalculoPrimasTest, TheWindowMakesTheBonusTablesACompanyHasNotMadeYet)
     v.pbConformeClick();
     const QStringList dichos = mensajes();
     ASSERT_EQ(dichos.size(), 1) << s(dichos.join("\n"));
-    EXPECT_TRUE(dichos[0].startsWith("I: Cálculo de Primas terminado: 2 operarios, 1 bono calculado.")) << s(dichos[0]);
+    EXPECT_TRUE(dichos[0].startsWith("I: Cálculo de Primas terminado: 1 operario, 1 bono calculado.")) << s(dichos[0]);
     EXPECT_EQ(resultado(1), "0|0|0|0");
 }
 

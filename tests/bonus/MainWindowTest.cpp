@@ -4,9 +4,11 @@
 #include "bonus/TfPRESOPER.h"
 #include "bonus/TfPRIMBONO.h"
 #include "bonus/TfPRIMMENU.h"
+#include "components/QZLDBGrid.h"
 #include "components/QZLTable.h"
 #include "genew/consola/ConsolaSQL.h"
 #include "genew/consola/TfGENECSQL.h"
+#include "genew/consultasusuario/TfGENEUSQL.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/dialogs/TfGENECIAG.h"
 #include "genew/dialogs/TfGENEPARA.h"
@@ -723,6 +725,85 @@ TEST_P(MainWindowTest, AStoredQueryCanBePutOnThisProgramsMenu)
     disenador.pbConfigurar_PersonalizarMenuClick();
     ASSERT_FALSE(selector.ofrecidas.isEmpty());
     EXPECT_EQ(s(selector.ofrecidas[0].remove('*')), "Dovuzav ir Azozuv");
+}
+
+// A stored query chosen under "Adicional" opens as any window of the mode:
+// in tabs it takes its tab and leaves the other windows in theirs, later
+// ones included; framed, it shows at its size, before and after a run. Its
+// print and spreadsheet buttons follow its result.
+TEST_P(MainWindowTest, AQueryOnTheAdicionalMenuOpensAsAnyWindowOfTheMode)
+{
+    struct Case {
+        const char* modo;
+        const char* sentencia;
+    };
+    const Case cases[] = {
+        {"Tabulada", "SELECT Codigo, Nombre FROM OPERARIO ORDER BY Codigo"},
+        {"Tabulada", "SELECT Codigo, Nombre FROM OPERARIO WHERE Codigo >= :#Desde(0) ORDER BY Codigo"},
+        {"Clasica", "SELECT Codigo, Nombre FROM OPERARIO ORDER BY Codigo"},
+        {"Clasica", "SELECT Codigo, Nombre FROM OPERARIO WHERE Codigo >= :#Desde(0) ORDER BY Codigo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.modo) + ": " + c.sentencia);
+        const bool tabulada = std::string(c.modo) == "Tabulada";
+        TfPRIMBONO* bonos = bonoAbierto(c.modo);
+        ASSERT_NE(bonos, nullptr);
+        menu->resize(1366, 768);
+        QCoreApplication::processEvents();
+        bd::Ejecutar("DELETE FROM FILTRO WHERE NombreTabla = 'SQL'");
+        bd::Ejecutar("INSERT INTO FILTRO (NombreTabla, Descripcion, Filtro, Instrucciones) VALUES ('SQL', "
+                     "'Importe por operario', ?, ?)",
+                     {QString(c.sentencia), "AplicacionesContenedoras=" + menu->TituloForm + ",\r\n"});
+        form().PersonalizarMenuUsuario(form().CodigoUsuarioActual, menu->TituloForm, menu->MainMenu1);
+        QAction* entrada = menu->ItemMenu("Adicional1")->menu()->actions().last();
+        ASSERT_EQ(s(entrada->text()), "Importe por operario");
+        entrada->trigger();
+        QCoreApplication::processEvents();
+        TfGENEUSQL* consulta = nullptr;
+        for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+            if (auto* q = qobject_cast<TfGENEUSQL*>(w->widget()))
+                consulta = q;
+        ASSERT_NE(consulta, nullptr) << s(warnings().join("\n"));
+        auto* marco = qobject_cast<QMdiSubWindow*>(consulta->Ventana());
+        ASSERT_NE(marco, nullptr);
+        if (!consulta->EsConsultaInteractiva)
+            EXPECT_TRUE(consulta->pbImprimir->isEnabled() && consulta->pbExcel_Exportar->isEnabled());
+        else
+            EXPECT_FALSE(consulta->pbImprimir->isEnabled() || consulta->pbExcel_Exportar->isEnabled());
+        consulta->pbEjecutar->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(consulta->ClientDataSet1->RecordCount(), 1);
+        EXPECT_TRUE(consulta->pbImprimir->isEnabled());
+        EXPECT_TRUE(consulta->pbImprimir2_Apaisado->isEnabled());
+        EXPECT_TRUE(consulta->pbExcel_Exportar->isEnabled());
+
+        // A window opened afterwards, as the ones before; each shows as its
+        // mode shows windows when the user comes back to it.
+        menu->ItemMenu("CalculoPrimas1")->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 3);
+        EXPECT_EQ(menu->mdiArea()->viewMode(), tabulada ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+        for (QMdiSubWindow* w : menu->mdiArea()->subWindowList()) {
+            SCOPED_TRACE(s(w->widget()->objectName()));
+            menu->mdiArea()->setActiveSubWindow(w);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(w->isMinimized());
+            EXPECT_TRUE(w->isEnabled());
+            if (tabulada) {
+                EXPECT_TRUE(w->isMaximized());
+            }
+        }
+        if (!tabulada) {
+            // Its size shows the grid's rows and the buttons above them.
+            EXPECT_FALSE(marco->isMaximized());
+            EXPECT_GE(marco->height(), 300);
+            EXPECT_GE(marco->width(), 600);
+            EXPECT_TRUE(consulta->DBGrid1->isVisible());
+            EXPECT_GE(consulta->DBGrid1->height(), 100);
+        }
+        menu->mdiArea()->closeAllSubWindows();
+        QCoreApplication::processEvents();
+    }
 }
 
 // The support items hand their address to the desktop: the support mailbox,

@@ -8,6 +8,7 @@
 #include "genew/informes/AlmacenInformes.h"
 #include "genew/informes/TfGENECINF.h"
 #include "genew/informes/TfGENEUINF.h"
+#include "genew/printing/engine/DocumentoWord.h"
 #include "genew/records/TfGENEPREV.h"
 #include "platform/core/Seam.h"
 #include "platform/core/TDateTime.h"
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QApplication>
 #include <QDialog>
+#include <QToolButton>
 
 namespace {
 
@@ -445,6 +447,63 @@ TEST_P(InformesVentanasTest, EachGroupIsHeadedByItsTitleAndValue)
                                                   "1", "B2|12,5", "13,5"}))
         << s(filas.join("\n"));
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// The preview's data export of a grouped report whose layout was never set
+// keeps the group's column: the listing moves it from the lines into the
+// group headings, but the rows are the result's, each with its group. With
+// the layout set the column is hidden ("-1") and the data export leaves
+// hidden columns out, as it does for every listing.
+TEST_P(InformesVentanasTest, TheDataExportOfAGroupedReportKeepsItsGroupColumn)
+{
+    struct Case {
+        const char* formato;
+        bool conGrupo;
+    };
+    const Case cases[] = {{"", true}, {"-1|50|50|", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formato);
+        const QString instrucciones = "ListaGrupos=CATEGORI.Descripcion AS 'Categoría',\r\n"
+                                      "ListaSumatorios=OPERARIO.TarifaHoraria,\r\n"
+                                      "Opciones=FormatoColumnar,\r\nFormatoColumnas=" + QString(c.formato) + "\r\n";
+        ASSERT_TRUE(GrabarFilaInforme("Por categoría",
+                                      "SELECT CATEGORI.Descripcion AS 'Categoría', OPERARIO.Nombre, "
+                                      "OPERARIO.TarifaHoraria\r\nFROM OPERARIO, CATEGORI\r\nWHERE "
+                                      "OPERARIO.CodigoCategoria = CATEGORI.Codigo\r\nORDER BY CATEGORI.Descripcion, "
+                                      "OPERARIO.Nombre\r\n",
+                                      instrucciones));
+        NombreInformeActual = "Por categoría";
+        TfGENEUINF runner;
+        ASSERT_TRUE(runner.Disponible());
+        QTemporaryDir dir;
+        const QString libro = dir.filePath("grupos.xlsx");
+        bool encabezados = false;
+        user().dialog([&](QDialog& d) {
+            if (auto* previa = dynamic_cast<TfGENEPREV*>(&d)) {
+                for (const QStringList& f : previa->QuickReport->FilasDeTexto())
+                    encabezados = encabezados || f.join("|") == "Categoría:|Oficial";
+                user().answer("C", "SI").file(libro).answer("C", "SI").answer("C", "NO");
+                previa->pbExcel_Exportar->click();
+            }
+            return int(QDialog::Accepted);
+        });
+        runner.pbListar->click();
+        ASSERT_EQ(user().pending(), 0u);
+        EXPECT_TRUE(encabezados);  // the listing heads its groups either way
+        QFile f(libro);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s(warnings().join("\n"));
+        TPaqueteZip zip;
+        QString error;
+        ASSERT_TRUE(zip.Leer(f.readAll(), error)) << s(error);
+        QString textos;
+        for (const char* parte : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"})
+            if (TPaqueteZip::Entrada* e = zip.Buscar(parte))
+                textos += QString::fromUtf8(e->Datos);
+        EXPECT_TRUE(textos.contains("O'Brien") || textos.contains("O&apos;Brien")) << s(textos);
+        EXPECT_EQ(textos.contains("Categoría"), c.conGrupo) << s(textos);
+        EXPECT_EQ(textos.contains("Oficial"), c.conGrupo) << s(textos);
+        EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+    }
 }
 
 VOSKELT_STARTUP_BACKENDS(InformesVentanasTest);
