@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -78,10 +79,9 @@ TfVOREZURO::TfVOREZURO(QWidget* parent) : QDialog(parent)
     connect(pbSalir, &QPushButton::clicked, this, [this] { accept(); });
 
     Motor.AnchoAreaPrevia = ScrollBox1->viewport()->width() > 100 ? ScrollBox1->viewport()->width() : 794;
-    Motor.MostrarPrevia = [this] {
-        FormShow();
-        Interaction().execDialog(*this);
-    };
+    // FormShow runs when the window shows (showEvent): the whole-page zoom
+    // needs the scroll box at the size it has on screen.
+    Motor.MostrarPrevia = [this] { Interaction().execDialog(*this); };
 }
 
 TfVOREZURO::~TfVOREZURO() = default;
@@ -193,6 +193,14 @@ bool TfVOREZURO::eventFilter(QObject* obj, QEvent* ev)
         return false;
     }
     return QDialog::eventFilter(obj, ev);
+}
+
+void TfVOREZURO::showEvent(QShowEvent* ev)
+{
+    QDialog::showEvent(ev);
+    // By now the layout has given the scroll box its size on screen.
+    if (!ev->spontaneous())
+        FormShow();
 }
 
 void TfVOREZURO::keyPressEvent(QKeyEvent* ev)

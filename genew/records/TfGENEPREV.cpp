@@ -23,6 +23,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -109,7 +110,21 @@ void TfGENEPREV::SetReport(qr::TQuickRep* report)
     ListadoNoCancelable = UltimaPagina > 0;
     QRPreview1->SetReport(report);
     SpinEditPagina->setValue(1);
-    // The first zoom follows the general parameter.
+    if (isVisible())
+        ZoomInicial();
+}
+
+void TfGENEPREV::showEvent(QShowEvent* ev)
+{
+    QDialog::showEvent(ev);
+    // The whole page and the page width are worked out on the preview at the
+    // size it has on screen, not at the size of a window not yet shown.
+    if (!ev->spontaneous() && QuickReport)
+        ZoomInicial();
+}
+
+void TfGENEPREV::ZoomInicial()
+{
     const QString fmt = ParametroGeneralListados(QStringLiteral("FmtVisualizacionPrevia"));
     if (fmt == QLatin1String("Pagina Completa")) {
         SpinEditZoom->setValue(QRPreview1->ZoomToFit());

@@ -538,6 +538,47 @@ TEST_P(ListingDesignerTest, ThePreviewCancelsExportsDataAndAsksTheAI)
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
+// "Pagina Completa" and "Ancho Ajustado" as the preview opens: worked out on
+// the window as it is on screen, what the button gives there.
+TEST_P(ListingDesignerTest, ThePreviewOpensAtTheWholePageOrTheWidthOfTheWindowShown)
+{
+    ListadoProgramableRegistros servicio;
+    ScopedSeam<ServicioListadoProgramable> instalado(servicio);
+    TClientDataSet ds;
+    ds.MutableFieldDefs() << TFieldDef{"Codigo", ftInteger} << TFieldDef{"Nombre", ftString, 30};
+    ds.CreateDataSet();
+    ds.AppendRecord({1, "Uno"});
+    const std::pair<const char*, QToolButton* TfGENEPREV::*> casos[] = {
+        {"Pagina Completa", &TfGENEPREV::pbAjustar_ZoomToFit},
+        {"Ancho Ajustado", &TfGENEPREV::pbAjustar2_ZoomToWidth},
+    };
+    for (const auto& [formato, boton] : casos) {
+        SCOPED_TRACE(formato);
+        run("DELETE FROM PARAGENE");
+        run(QString("INSERT INTO PARAGENE (IdRegistro, FmtVisualizacionPrevia) VALUES (1, '%1')").arg(formato));
+        m().ParamGenerales->Close();
+        m().ParamGenerales->Open();
+        int alAbrir = 0, conElBoton = 0;
+        user().dialog([](QDialog& d) {
+            d.findChild<QPushButton*>("pbConforme")->click();
+            return int(QDialog::Rejected);
+        });
+        user().dialog([&](QDialog& d) {
+            auto& p = dynamic_cast<TfGENEPREV&>(d);
+            p.show();  // as a modal run shows it
+            alAbrir = p.SpinEditZoom->value();
+            (p.*boton)->click();
+            conElBoton = p.SpinEditZoom->value();
+            p.hide();
+            return int(QDialog::Rejected);
+        });
+        Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&ds, "CLIENTE", QString());
+        EXPECT_GT(conElBoton, 10);
+        EXPECT_EQ(alAbrir, conElBoton);
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
 VOSKELT_DATAMODULE_BACKENDS(ListingDesignerTest);
 
 }  // namespace
