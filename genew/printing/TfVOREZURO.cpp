@@ -1,5 +1,4 @@
 #include "genew/printing/TfVOREZURO.h"
-#include "genew/helpers/NombresArchivo.h"
 
 #include "genew/printing/BotonHerramienta.h"
 #include "platform/core/Interaction.h"
@@ -251,7 +250,7 @@ void TfVOREZURO::pbPDF_ExportarClick()
     r.filter = QStringLiteral("Archivos PDF (*.PDF)");
     const QString archivo = Interaction().chooseFile(r);
     if (!archivo.isEmpty()) {
-        Motor.ImpresoraIncondicional = QStringLiteral("PDF:") + ConExtension(archivo, QStringLiteral(".pdf"));
+        Motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo + QStringLiteral(".pdf");
         try {
             Motor.ImprimirDocumento();
         } catch (const std::exception& e) {

@@ -79,7 +79,7 @@ protected:
 
 private:
     void ZoomInicial();
-    void Imprimir(int desde, int hasta);
+    void Imprimir(bool SoloPaginaActual);
 };
 
 // Shows the report's pages in a new preview window, modally.
