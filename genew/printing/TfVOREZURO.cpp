@@ -1,5 +1,4 @@
 #include "genew/printing/TfVOREZURO.h"
-#include "genew/helpers/NombresArchivo.h"
 
 #include "genew/printing/BotonHerramienta.h"
 #include "platform/core/Interaction.h"
@@ -13,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -78,10 +78,9 @@ TfVOREZURO::TfVOREZURO(QWidget* parent) : QDialog(parent)
     connect(pbSalir, &QPushButton::clicked, this, [this] { accept(); });
 
     Motor.AnchoAreaPrevia = ScrollBox1->viewport()->width() > 100 ? ScrollBox1->viewport()->width() : 794;
-    Motor.MostrarPrevia = [this] {
-        FormShow();
-        Interaction().execDialog(*this);
-    };
+    // FormShow runs when the window shows (showEvent): the whole-page zoom
+    // needs the scroll box at the size it has on screen.
+    Motor.MostrarPrevia = [this] { Interaction().execDialog(*this); };
 }
 
 TfVOREZURO::~TfVOREZURO() = default;
@@ -195,6 +194,14 @@ bool TfVOREZURO::eventFilter(QObject* obj, QEvent* ev)
     return QDialog::eventFilter(obj, ev);
 }
 
+void TfVOREZURO::showEvent(QShowEvent* ev)
+{
+    QDialog::showEvent(ev);
+    // By now the layout has given the scroll box its size on screen.
+    if (!ev->spontaneous())
+        FormShow();
+}
+
 void TfVOREZURO::keyPressEvent(QKeyEvent* ev)
 {
     // Esc leaves the preview and asks the framework's loops to stop.
@@ -243,7 +250,7 @@ void TfVOREZURO::pbPDF_ExportarClick()
     r.filter = QStringLiteral("Archivos PDF (*.PDF)");
     const QString archivo = Interaction().chooseFile(r);
     if (!archivo.isEmpty()) {
-        Motor.ImpresoraIncondicional = QStringLiteral("PDF:") + ConExtension(archivo, QStringLiteral(".pdf"));
+        Motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo + QStringLiteral(".pdf");
         try {
             Motor.ImprimirDocumento();
         } catch (const std::exception& e) {

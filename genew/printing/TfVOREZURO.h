@@ -56,6 +56,7 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
+    void showEvent(QShowEvent* ev) override;
     void keyPressEvent(QKeyEvent* ev) override;
 
 private:

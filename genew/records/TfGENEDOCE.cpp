@@ -429,10 +429,9 @@ void TfGENEDOCE::VisualizarDocumento()
             AbrirGrabadoraAudio(v.OpcionesGrabadora);
             break;
         case Vista::Carpeta:
-            TheDesktop().open(QUrl::fromLocalFile(v.Ruta), [ruta = v.Ruta] {
-                MensajeAdvertencia(QStringLiteral("No hay ningún programa que pueda abrir la carpeta ") + ruta +
-                                   QLatin1Char('.'));
-            });
+            // Like every failure of the preview, a folder no program takes
+            // is not told; "Abrir" tells it.
+            TheDesktop().open(QUrl::fromLocalFile(v.Ruta), {});
             break;
         case Vista::Pagina:
             WebBrowser = createWebView(Vista);

@@ -1,5 +1,4 @@
 #include "genew/records/TfGENEPREV.h"
-#include "genew/helpers/NombresArchivo.h"
 
 #include "components/QZLTable.h"
 #include "genew/datamodule/ExportacionRegistros.h"
@@ -11,6 +10,7 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/printing/BotonHerramienta.h"
 #include "platform/core/Interaction.h"
+#include "platform/core/Seam.h"
 #include "platform/report/QRPreview.h"
 #include "platform/report/QuickRep.h"
 
@@ -23,6 +23,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -109,7 +110,21 @@ void TfGENEPREV::SetReport(qr::TQuickRep* report)
     ListadoNoCancelable = UltimaPagina > 0;
     QRPreview1->SetReport(report);
     SpinEditPagina->setValue(1);
-    // The first zoom follows the general parameter.
+    if (isVisible())
+        ZoomInicial();
+}
+
+void TfGENEPREV::showEvent(QShowEvent* ev)
+{
+    QDialog::showEvent(ev);
+    // The whole page and the page width are worked out on the preview at the
+    // size it has on screen, not at the size of a window not yet shown.
+    if (!ev->spontaneous() && QuickReport)
+        ZoomInicial();
+}
+
+void TfGENEPREV::ZoomInicial()
+{
     const QString fmt = ParametroGeneralListados(QStringLiteral("FmtVisualizacionPrevia"));
     if (fmt == QLatin1String("Pagina Completa")) {
         SpinEditZoom->setValue(QRPreview1->ZoomToFit());
@@ -154,7 +169,7 @@ void TfGENEPREV::RuedaRaton(int delta, Qt::KeyboardModifiers estado)
         SpinEditPagina->setValue(SpinEditPagina->value() - 1);
 }
 
-void TfGENEPREV::Imprimir(int desde, int hasta)
+void TfGENEPREV::Imprimir(bool SoloPaginaActual)
 {
     if (!QuickReport)
         return;
@@ -169,17 +184,24 @@ void TfGENEPREV::Imprimir(int desde, int hasta)
     printer.setPageLayout(QPageLayout(QPageSize(QuickReport->PageSizeMM(), QPageSize::Millimeter),
                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setFullPage(true);
-    printer.setFromTo(desde, hasta);
-    if (ParametroGeneralListados(QStringLiteral("SolicitarDialogoImpresora")) != QLatin1String("NO") &&
-        !Interaction().printSetup(printer, this))
-        return;
+    // Without the printer dialog both buttons print every page generated;
+    // with it, the pages chosen there, or the page shown.
+    int desde = 0, hasta = 0;
+    if (ParametroGeneralListados(QStringLiteral("SolicitarDialogoImpresora")) != QLatin1String("NO")) {
+        printer.setFromTo(1, UltimaPagina);
+        if (!Interaction().printSetup(printer, this))
+            return;
+        desde = SoloPaginaActual ? SpinEditPagina->value() : printer.fromPage();
+        hasta = SoloPaginaActual ? SpinEditPagina->value() : printer.toPage();
+    }
+    Seam<DestinoImpresion>::get().Preparar(printer);
     SituacionImpresion = QStringLiteral("En Progreso");
-    QuickReport->PaintPages(printer, printer.fromPage(), printer.toPage());
+    QuickReport->PaintPages(printer, desde, hasta);
     SituacionImpresion = QStringLiteral("Finalizada");
 }
 
-void TfGENEPREV::pbImprimirClick() { Imprimir(1, UltimaPagina); }
-void TfGENEPREV::pbImprimir2_PaginaClick() { Imprimir(SpinEditPagina->value(), SpinEditPagina->value()); }
+void TfGENEPREV::pbImprimirClick() { Imprimir(false); }
+void TfGENEPREV::pbImprimir2_PaginaClick() { Imprimir(true); }
 
 bool TfGENEPREV::Exportar(const QString& archivo, int indiceFiltro)
 {
@@ -219,17 +241,13 @@ void TfGENEPREV::pbExportarClick()
     const QString elegido = Interaction().chooseFile(r);
     if (elegido.isEmpty())
         return;
-    // The kind follows the extension typed, as the dialog's filter would.
-    const QString ext = elegido.section(QLatin1Char('.'), -1).toUpper();
-    int indice = 1;
-    QString nombre = elegido;
+    // The kind follows the extension typed, as the dialog's filter would;
+    // its extension is added to the name whatever it ends with.
     const QStringList extensiones = {QStringLiteral("TXT"), QStringLiteral("CSV"), QStringLiteral("HTM"),
                                      QStringLiteral("XLSX")};
-    if (elegido.contains(QLatin1Char('.')) && extensiones.contains(ext)) {
-        indice = int(extensiones.indexOf(ext)) + 1;
-        nombre = elegido.left(elegido.size() - ext.size() - 1);
-    }
-    Exportar(nombre, indice);
+    const QString ext = elegido.contains(QLatin1Char('.')) ? elegido.section(QLatin1Char('.'), -1).toUpper() : QString();
+    const qsizetype indice = extensiones.indexOf(ext);
+    Exportar(elegido, indice < 0 ? 1 : int(indice) + 1);
 }
 
 QString TfGENEPREV::NombreExportacion() const
@@ -254,7 +272,7 @@ void TfGENEPREV::pbPDF_ExportarClick()
     const QString elegido = Interaction().chooseFile(r);
     if (elegido.isEmpty())
         return;
-    ExportarQR(*QuickReport, ConExtension(elegido, QStringLiteral(".pdf")));
+    ExportarQR(*QuickReport, elegido + QStringLiteral(".pdf"));
 }
 
 void TfGENEPREV::DatosExportacion(TDataSet*& Cabecera, TDataSet*& Lineas) const

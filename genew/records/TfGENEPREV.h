@@ -45,7 +45,8 @@ public:
     QPushButton* pbSalir = nullptr;
     qr::TQRPreview* QRPreview1 = nullptr;
 
-    // Takes the report (generated already) and shows its first page.
+    // Takes the report (generated already) and shows its first page; the
+    // first zoom follows FmtVisualizacionPrevia once the window is shown.
     void SetReport(qr::TQuickRep* report);
     void SpinEditPaginaChange();
     void SpinEditZoomChange();
@@ -73,8 +74,12 @@ public:
     // else the report's own dataset.
     void DatosExportacion(TDataSet*& Cabecera, TDataSet*& Lineas) const;
 
+protected:
+    void showEvent(QShowEvent* ev) override;
+
 private:
-    void Imprimir(int desde, int hasta);
+    void ZoomInicial();
+    void Imprimir(bool SoloPaginaActual);
 };
 
 // Shows the report's pages in a new preview window, modally.

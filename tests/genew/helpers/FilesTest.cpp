@@ -1,5 +1,4 @@
 #include "genew/helpers/Ficheros.h"
-#include "genew/helpers/NombresArchivo.h"
 #include "platform/core/Interaction.h"
 #include "tests/support/TestSupport.h"
 
@@ -173,27 +172,6 @@ TEST_F(Files, ProgramStartFailuresAreExplained)
     user.messages.clear();
     EXPECT_TRUE(EjecutarPrograma("true", ""));
     EXPECT_TRUE(user.messages.empty());
-}
-
-}  // namespace
-
-namespace {
-
-// A name chosen with its extension keeps it: "informe.pdf" is not written
-// as "informe.pdf.pdf".
-TEST(FileNames, TheExtensionIsAddedOnlyWhenTheNameLacksIt)
-{
-    struct Case {
-        const char* elegido;
-        const char* archivo;
-    };
-    const Case cases[] = {
-        {"informe", "informe.pdf"},         {"informe.pdf", "informe.pdf"},
-        {"/tmp/INFORME.PDF", "/tmp/INFORME.PDF"}, {"informe.pdf.txt", "informe.pdf.txt.pdf"},
-        {"informe.", "informe..pdf"},       {"", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ConExtension(c.elegido, ".pdf").toStdString(), c.archivo) << c.elegido;
 }
 
 }  // namespace

@@ -485,6 +485,23 @@ TEST_P(ElectronicDocumentsWindowTest, WhatTheDesktopOrAFileRefusesNeverEndsThePr
     BorrarCopiasTemporales();
 }
 
+// What goes wrong while a link is previewed is not told, also a folder no
+// program takes; "Abrir" tells it (above).
+TEST_P(ElectronicDocumentsWindowTest, AFolderNoProgramTakesIsPreviewedWithoutAWord)
+{
+    const QString carpeta = dir.filePath("planos");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    enlace("8", "Planos", carpeta);
+    EscritorioPrueba escritorio;
+    escritorio.programa = false;
+    user().messages.clear();
+    auto w = abrir("8");
+    ASSERT_NE(w->ListView1->currentItem(), nullptr);
+    EXPECT_EQ(escritorio.abiertas, QList<QUrl>{QUrl::fromLocalFile(carpeta)});
+    for (const MessageRequest& m : user().messages)
+        ADD_FAILURE() << s(m.kind) << ": " << s(m.text);
+}
+
 VOSKELT_DATAMODULE_BACKENDS(ElectronicDocumentsWindowTest);
 
 }  // namespace

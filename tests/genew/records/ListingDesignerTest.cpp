@@ -4,6 +4,7 @@
 // the window run through the listing service (preview, workbook export,
 // restrictions printed in the header), on both backends.
 #include "components/QZLTable.h"
+#include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/ListadoProgramable.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/TextosSQL.h"
@@ -20,8 +21,11 @@
 #include "platform/data/Fields.h"
 #include "platform/report/QuickRep.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
+#include "tests/platform/report/ReportTools.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QPrinter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -535,6 +539,142 @@ TEST_P(ListingDesignerTest, ThePreviewCancelsExportsDataAndAsksTheAI)
     EXPECT_EQ(s(ia.params), "Origen:TfGENEPREV");
     EXPECT_TRUE(ia.existia);
     EXPECT_FALSE(QFile::exists(TfGENEPREV::ArchivoIA()));
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// "Pagina Completa" and "Ancho Ajustado" as the preview opens: worked out on
+// the window as it is on screen, what the button gives there.
+TEST_P(ListingDesignerTest, ThePreviewOpensAtTheWholePageOrTheWidthOfTheWindowShown)
+{
+    ListadoProgramableRegistros servicio;
+    ScopedSeam<ServicioListadoProgramable> instalado(servicio);
+    TClientDataSet ds;
+    ds.MutableFieldDefs() << TFieldDef{"Codigo", ftInteger} << TFieldDef{"Nombre", ftString, 30};
+    ds.CreateDataSet();
+    ds.AppendRecord({1, "Uno"});
+    const std::pair<const char*, QToolButton* TfGENEPREV::*> casos[] = {
+        {"Pagina Completa", &TfGENEPREV::pbAjustar_ZoomToFit},
+        {"Ancho Ajustado", &TfGENEPREV::pbAjustar2_ZoomToWidth},
+    };
+    for (const auto& [formato, boton] : casos) {
+        SCOPED_TRACE(formato);
+        run("DELETE FROM PARAGENE");
+        run(QString("INSERT INTO PARAGENE (IdRegistro, FmtVisualizacionPrevia) VALUES (1, '%1')").arg(formato));
+        m().ParamGenerales->Close();
+        m().ParamGenerales->Open();
+        int alAbrir = 0, conElBoton = 0;
+        user().dialog([](QDialog& d) {
+            d.findChild<QPushButton*>("pbConforme")->click();
+            return int(QDialog::Rejected);
+        });
+        user().dialog([&](QDialog& d) {
+            auto& p = dynamic_cast<TfGENEPREV&>(d);
+            p.show();  // as a modal run shows it
+            alAbrir = p.SpinEditZoom->value();
+            (p.*boton)->click();
+            conElBoton = p.SpinEditZoom->value();
+            p.hide();
+            return int(QDialog::Rejected);
+        });
+        Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&ds, "CLIENTE", QString());
+        EXPECT_GT(conElBoton, 10);
+        EXPECT_EQ(alAbrir, conElBoton);
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// Points the printer at a PDF file.
+struct ImpresoraPDF : DestinoImpresion {
+    QString archivo;
+    void Preparar(QPrinter& p) override
+    {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(archivo);
+    }
+};
+
+// Without the printer dialog both print buttons print every page; with it,
+// "Imprimir solo la página actual" prints the page shown.
+TEST_P(ListingDesignerTest, WithoutThePrinterDialogBothPrintButtonsPrintEveryPage)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    ListadoProgramableRegistros servicio;
+    ScopedSeam<ServicioListadoProgramable> instalado(servicio);
+    TClientDataSet ds;
+    ds.MutableFieldDefs() << TFieldDef{"Codigo", ftInteger} << TFieldDef{"Nombre", ftString, 30};
+    ds.CreateDataSet();
+    for (int i = 1; i <= 150; ++i)
+        ds.AppendRecord({i, QString("Cliente %1").arg(i)});
+    QTemporaryDir dir;
+    ImpresoraPDF impresora;
+    ScopedSeam<DestinoImpresion> usar(impresora);
+    struct Caso {
+        const char* solicitar;
+        QToolButton* TfGENEPREV::*boton;
+        bool todas;  // else the page shown alone
+    };
+    const Caso casos[] = {
+        {"NO", &TfGENEPREV::pbImprimir, true},
+        {"NO", &TfGENEPREV::pbImprimir2_Pagina, true},
+        {"SI", &TfGENEPREV::pbImprimir2_Pagina, false},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(n);
+        impresora.archivo = dir.filePath(QString("impreso%1.pdf").arg(++n));
+        run("DELETE FROM PARAGENE");
+        run(QString("INSERT INTO PARAGENE (IdRegistro, SolicitarDialogoImpresora) VALUES (1, '%1')").arg(c.solicitar));
+        m().ParamGenerales->Close();
+        m().ParamGenerales->Open();
+        int paginas = 0;
+        user().dialog([](QDialog& d) {
+            d.findChild<QPushButton*>("pbConforme")->click();
+            return int(QDialog::Rejected);
+        });
+        user().dialog([&](QDialog& d) {
+            auto& p = dynamic_cast<TfGENEPREV&>(d);
+            paginas = p.UltimaPagina;
+            p.SpinEditPagina->setValue(2);
+            if (!c.todas)
+                user().print(true);
+            (p.*c.boton)->click();
+            return int(QDialog::Rejected);
+        });
+        Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&ds, "CLIENTE", QString());
+        ASSERT_GE(paginas, 3);
+        EXPECT_EQ(reporttools::pdfPages(impresora.archivo), c.todas ? paginas : 1);
+        EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+    }
+}
+
+// The extension of the export's kind is added to the name chosen whatever
+// it ends with.
+TEST_P(ListingDesignerTest, ThePreviewsExportsAddTheirExtensionToTheNameChosen)
+{
+    ListadoProgramableRegistros servicio;
+    ScopedSeam<ServicioListadoProgramable> instalado(servicio);
+    TClientDataSet ds;
+    ds.MutableFieldDefs() << TFieldDef{"Codigo", ftInteger};
+    ds.CreateDataSet();
+    ds.AppendRecord({1});
+    QTemporaryDir dir;
+    user().dialog([](QDialog& d) {
+        d.findChild<QPushButton*>("pbConforme")->click();
+        return int(QDialog::Rejected);
+    });
+    user().dialog([&](QDialog& d) {
+        auto& p = dynamic_cast<TfGENEPREV&>(d);
+        user().file(dir.filePath("informe.csv"));
+        p.pbExportar->click();
+        user().file(dir.filePath("informe.pdf"));
+        p.pbPDF_Exportar->click();
+        user().file(dir.filePath("listado"));
+        p.pbExportar->click();
+        return int(QDialog::Rejected);
+    });
+    Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&ds, "CLIENTE", QString());
+    EXPECT_EQ(s(QDir(dir.path()).entryList(QDir::Files, QDir::Name).join(", ")),
+              "informe.csv.CSV, informe.pdf.pdf, listado.TXT");
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 

@@ -5,10 +5,12 @@
 
 #include "platform/core/FormatSettings.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -193,6 +195,59 @@ TEST(PreviewRun, PrintsOnlyTheDocumentOfThePageShown)
     w.ImprimirDocumento();
     EXPECT_EQ(printed, 2) << "document 2 has two pages";
     EXPECT_EQ(pagesAfter, 4) << "the preview keeps its page count";
+}
+
+// "Pagina Completa" as the window opens: the whole page of the scroll box as
+// it is on screen, what the whole-page button gives there.
+TEST(PreviewRun, OpensWithTheWholePageInView)
+{
+    ScopedFormatSettings spanish;
+    FakeServices services;
+    ScopedSeam<ServiciosImpreso> seam{services};
+    services.parameters[QStringLiteral("FmtVisualizacionPrevia")] = QStringLiteral("Pagina Completa");
+    services.form(QStringLiteral("F"), QStringLiteral("[SISTEMA]\r\nInicioLineas=60\r\nAlturaLinea=5\r\nFinLineas=65\r\n"
+                                                      "[CABECERA]\r\nCamp=20;20;0;Cliente\r\n"));
+    HandOver(QStringLiteral("F"), true);
+    Documents docs;
+    docs.add(1, QStringLiteral("a"), 1);
+    TfVOREZURO w;
+    docs.attach(w.Motor);
+    int alAbrir = 0, conElBoton = 0;
+    testsupport::defaultUser().dialog([&](QDialog& d) {
+        d.show();  // as a modal run shows it
+        alAbrir = w.SpinEditZoom->value();
+        w.pbAjustar_ZoomToFit->click();
+        conElBoton = w.SpinEditZoom->value();
+        d.hide();
+        return 1;
+    });
+    w.ImprimirDocumento();
+    EXPECT_GT(conElBoton, 10);
+    EXPECT_EQ(alAbrir, conElBoton);
+}
+
+// The PDF file is the name chosen plus ".pdf", whatever the name ends with.
+TEST(PreviewRun, ThePdfExportAddsItsExtensionToTheNameChosen)
+{
+    ScopedFormatSettings spanish;
+    FakeServices services;
+    ScopedSeam<ServiciosImpreso> seam{services};
+    services.form(QStringLiteral("F"), QStringLiteral("[SISTEMA]\r\nInicioLineas=60\r\nAlturaLinea=5\r\nFinLineas=65\r\n"
+                                                      "[CABECERA]\r\nCamp=20;20;0;Cliente\r\n"));
+    HandOver(QStringLiteral("F"), true);
+    Documents docs;
+    docs.add(1, QStringLiteral("a"), 1);
+    TfVOREZURO w;
+    docs.attach(w.Motor);
+    QTemporaryDir dir;
+    testsupport::defaultUser().dialog([&](QDialog&) {
+        testsupport::defaultUser().file(dir.filePath(QStringLiteral("informe.pdf")));
+        w.pbPDF_Exportar->click();
+        return 1;
+    });
+    w.ImprimirDocumento();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).join(QStringLiteral(", ")).toStdString(), "informe.pdf.pdf");
+    EXPECT_TRUE(w.Motor.ImpresoraIncondicional.isEmpty());
 }
 
 }  // namespace
