@@ -273,6 +273,67 @@ TEST_P(ScheduleMasterTest, ATimeTypedAsHoursAndMinutesIsCompleteAndAnEmptyOneMov
     v.pbCancelarClick();
 }
 
+
+// A saved schedule is walked through as it is: each time opens in the
+// mask's hours, minutes and seconds, a time stored as 00:00:00 too, and
+// Enter or Tab on an unchanged one moves on; a row copied from it on adding
+// opens the same way.
+TEST_P(ScheduleMasterTest, SavedTimesOpenAsTheyAreAndEnterOnThemMovesOn)
+{
+    run("INSERT INTO HORARIO (Numero, Descripcion, TipoHorario, TipoTurno, HoraInicio1, HoraFinal1, HoraInicio2) "
+        "VALUES (2, 'Mañana', 'Fijo', 'Diurno', '1899-12-30 06:00:00', '1899-12-30 14:00:00', '1899-12-30 00:00:00')");
+    TfPRESHORA v;
+    v.resize(1300, 500);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
+    struct Paso {
+        const char* campo;
+        const char* mostrado;
+        Qt::Key salida;
+    };
+    const Paso pasos[] = {{"HoraInicio1", "06:00:00", Qt::Key_Return},
+                          {"HoraFinal1", "14:00:00", Qt::Key_Tab},
+                          {"HoraInicio2", "00:00:00", Qt::Key_Return}};
+    auto recorrer = [&] {
+        v.DBGrid1->SetSelectedIndex(columna(v, pasos[0].campo));
+        v.DBGrid1->setFocus();
+        procesarEventos();
+        for (const Paso& p : pasos) {
+            SCOPED_TRACE(p.campo);
+            ASSERT_EQ(v.DBGrid1->SelectedIndex(), columna(v, p.campo));
+            tecla(Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(s(editor->displayText()), p.mostrado);
+            tecla(p.salida);
+            EXPECT_EQ(v.DBGrid1->SelectedIndex(), columna(v, p.campo) + 1);
+            EXPECT_EQ(s(f(v, p.campo)->DisplayText()), p.mostrado);
+        }
+        EXPECT_EQ(mensajes(), QStringList());
+    };
+
+    ASSERT_TRUE(v.Table1->Locate("Numero", 2));
+    recorrer();
+    v.pbConformeClick();
+    v.pbCancelarClick();
+    v.pbRefrescarClick();
+    ASSERT_TRUE(v.Table1->Locate("Numero", 2));
+    for (const Paso& p : pasos)
+        EXPECT_EQ(s(f(v, p.campo)->DisplayText()), p.mostrado) << p.campo;
+    EXPECT_NEAR(f(v, "NumeroHoras")->AsFloat(), 8, 1e-9);
+
+    v.Agregar1->setText("&Agregar con Duplicación");
+    v.AgregarClick();
+    procesarEventos();
+    f(v, "Numero")->SetAsInteger(3);
+    recorrer();
+    v.pbConformeClick();
+    v.pbCancelarClick();
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM HORARIO")), "3");
+}
+
 VOSKELT_DATAMODULE_BACKENDS(ScheduleMasterTest);
 
 }  // namespace
