@@ -334,6 +334,40 @@ TEST_P(ScheduleMasterTest, SavedTimesOpenAsTheyAreAndEnterOnThemMovesOn)
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM HORARIO")), "3");
 }
 
+// Hours are worked out from whole blocks: a start typed before its end
+// counts nothing yet, never hours before midnight.
+TEST_P(ScheduleMasterTest, ABlockCountsOnceItsEndIsTyped)
+{
+    TfPRESHORA v;
+    v.resize(1300, 500);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
+    v.AgregarClick();
+    procesarEventos();
+    teclado::teclear(v.DBGrid1, "2");
+    tecla(Qt::Key_Return);
+    while (v.DBGrid1->SelectedIndex() < columna(v, "HoraInicio1") && v.DBGrid1->SelectedIndex() >= 0)
+        tecla(Qt::Key_Return);
+    struct Paso {
+        const char* hora;
+        double horas;
+    };
+    const Paso pasos[] = {{"0600", 0}, {"1400", 8}, {"1500", 8}, {"1800", 11}};
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.hora);
+        teclado::teclear(v.DBGrid1, p.hora);
+        tecla(Qt::Key_Return);
+        EXPECT_NEAR(f(v, "NumeroHoras")->AsFloat(), p.horas, 1e-9);
+        EXPECT_FALSE(f(v, "NumeroHoras")->DisplayText().contains('-')) << s(f(v, "NumeroHoras")->DisplayText());
+    }
+    EXPECT_EQ(mensajes(), QStringList());
+    v.pbConformeClick();
+    EXPECT_EQ(s(sql("SELECT NumeroHoras FROM HORARIO WHERE Numero = 2")), "11");
+    v.pbCancelarClick();
+}
+
 VOSKELT_DATAMODULE_BACKENDS(ScheduleMasterTest);
 
 }  // namespace
