@@ -86,8 +86,13 @@ TfPRESHORA::TfPRESHORA(QWidget* parent) : TfMantenimientoStd(parent)
 void TfPRESHORA::PintarCeldaColor(QPainter& Canvas, const QRect& Rect, const QVariant& Valor)
 {
     const qint32 c = Valor.toInt();
+    const QColor fondo(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
     Canvas.save();
-    Canvas.fillRect(Rect, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    Canvas.fillRect(Rect, fondo);
+    // The number stays readable on any colour: white on a dark one (black,
+    // the colour of a schedule given none), black on a light one.
+    const double luz = 0.299 * fondo.red() + 0.587 * fondo.green() + 0.114 * fondo.blue();
+    Canvas.setPen(luz < 128 ? Qt::white : Qt::black);
     Canvas.drawText(Rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, Valor.isNull() ? QString() : Valor.toString());
     Canvas.restore();
 }

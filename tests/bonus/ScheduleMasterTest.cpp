@@ -368,6 +368,39 @@ TEST_P(ScheduleMasterTest, ABlockCountsOnceItsEndIsTyped)
     v.pbCancelarClick();
 }
 
+// The colour column's number is read on the row's colour: light on the
+// black of a schedule given no colour, dark on a light colour.
+TEST_P(ScheduleMasterTest, TheColourColumnsNumberIsReadableOnItsColour)
+{
+    run("INSERT INTO HORARIO (Numero, Descripcion, TipoHorario, TipoTurno, Color) VALUES (2, 'Negro', 'Fijo', 'Diurno', 0)");
+    run("INSERT INTO HORARIO (Numero, Descripcion, TipoHorario, TipoTurno, Color) "
+        "VALUES (3, 'Blanco', 'Fijo', 'Diurno', 16777215)");
+    TfPRESHORA v;
+    v.resize(1300, 500);
+    v.show();
+    procesarEventos();
+    struct Caso {
+        int numero;
+        bool textoClaro;
+    };
+    for (const Caso& c : {Caso{2, true}, Caso{3, false}}) {
+        ASSERT_TRUE(v.Table1->Locate("Numero", c.numero));
+        const QModelIndex indice = v.DBGrid1->model()->index(v.DBGrid1->currentIndex().row(), columna(v, "Color"));
+        v.DBGrid1->scrollTo(indice);
+        procesarEventos();
+        const QImage rejilla = v.DBGrid1->viewport()->grab().toImage();
+        const QRect celda = v.DBGrid1->visualRect(indice);
+        ASSERT_TRUE(rejilla.rect().contains(celda)) << c.numero;
+        int claros = 0, oscuros = 0;
+        for (int y = celda.top(); y <= celda.bottom(); ++y)
+            for (int x = celda.left(); x <= celda.right(); ++x)
+                (QColor(rejilla.pixel(x, y)).lightness() > 160 ? claros : oscuros)++;
+        // The text is a few pixels of the cell; the rest is its colour.
+        EXPECT_GT(c.textoClaro ? claros : oscuros, 5) << c.numero;
+        EXPECT_GT(c.textoClaro ? oscuros : claros, celda.width() * celda.height() / 2) << c.numero;
+    }
+}
+
 VOSKELT_DATAMODULE_BACKENDS(ScheduleMasterTest);
 
 }  // namespace
