@@ -86,8 +86,13 @@ TfPRESHORA::TfPRESHORA(QWidget* parent) : TfMantenimientoStd(parent)
 void TfPRESHORA::PintarCeldaColor(QPainter& Canvas, const QRect& Rect, const QVariant& Valor)
 {
     const qint32 c = Valor.toInt();
+    const QColor fondo(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
     Canvas.save();
-    Canvas.fillRect(Rect, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    Canvas.fillRect(Rect, fondo);
+    // The number stays readable on any colour: white on a dark one (black,
+    // the colour of a schedule given none), black on a light one.
+    const double luz = 0.299 * fondo.red() + 0.587 * fondo.green() + 0.114 * fondo.blue();
+    Canvas.setPen(luz < 128 ? Qt::white : Qt::black);
     Canvas.drawText(Rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, Valor.isNull() ? QString() : Valor.toString());
     Canvas.restore();
 }
@@ -169,14 +174,24 @@ bool TfPRESHORA::ValidarDatosHorario(int Columna)
     const TField* primera = DBGrid1 ? Table1->FindField(DBGrid1->Columns().Items(0)->FieldName) : nullptr;
     if (!primera || primera->AsString().isEmpty())
         return true;
-    auto hora = [this](const char* c) { return Table1->FieldByName(QString::fromLatin1(c))->AsDateTime().value(); };
+    // A block whose start or end is not typed yet counts nothing: a start
+    // alone would read as hours before midnight (-6 for a 06:00 start).
+    auto bloque = [this](const char* inicio, const char* final, double& Inicio, double& Final) {
+        const TField* i = Table1->FieldByName(QString::fromLatin1(inicio));
+        const TField* f = Table1->FieldByName(QString::fromLatin1(final));
+        const bool completo = !i->IsNull() && !f->IsNull();
+        Inicio = completo ? i->AsDateTime().value() : 0;
+        Final = completo ? f->AsDateTime().value() : 0;
+    };
 
     for (const char* c : {"HoraInicio1", "HoraFinal1", "HoraInicio2", "HoraFinal2"})
         if (Columna >= 0 && Columna == ColumnaDe(QString::fromLatin1(c))) {
             const bool nocturno = Table1->FieldByName(QStringLiteral("TipoTurno"))->AsString() == QLatin1String("Nocturno");
+            double inicio1, final1, inicio2, final2;
+            bloque("HoraInicio1", "HoraFinal1", inicio1, final1);
+            bloque("HoraInicio2", "HoraFinal2", inicio2, final2);
             Table1->FieldByName(QStringLiteral("NumeroHoras"))
-                ->SetAsFloat(HorasHorario(nocturno, hora("HoraInicio1"), hora("HoraFinal1"), hora("HoraInicio2"),
-                                          hora("HoraFinal2")));
+                ->SetAsFloat(HorasHorario(nocturno, inicio1, final1, inicio2, final2));
             break;
         }
 

@@ -107,7 +107,7 @@ void TDBEdit::dataChange()
         setAlignment(f->Alignment());
         QString t = editingText ? f->Text() : f->DisplayText();
         if (!f->EditMask.isEmpty() && !f->OnGetText)
-            t = FormatMaskText(f->EditMask, f->AsString());
+            t = MaskedEditText(*f);
         setText(t);
     }
     setReadOnly(!canType(m_link));

@@ -114,7 +114,7 @@ public:
         TField* f = fieldOf(index);
         if (e && f && !f->EditMask.isEmpty() && !f->OnGetText) {
             TDataSet::ActiveRecordScope record(f->DataSet(), index.row());
-            e->setText(FormatMaskText(f->EditMask, f->AsString()));
+            e->setText(MaskedEditText(*f));
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);

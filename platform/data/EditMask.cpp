@@ -1,6 +1,8 @@
 #include "platform/data/EditMask.h"
 
 #include "platform/core/FormatSettings.h"
+#include "platform/core/TDateTime.h"
+#include "platform/data/Fields.h"
 
 namespace {
 
@@ -185,6 +187,32 @@ QString FormatMaskText(const QString& editMask, const QString& value)
             out += QLatin1Char(' ');
     }
     return out;
+}
+
+QString MaskedEditText(const TField& field)
+{
+    if (field.EditMask.isEmpty())
+        return field.AsString();
+    if (!qobject_cast<const TDateTimeField*>(&field) || field.IsNull())
+        return FormatMaskText(field.EditMask, field.AsString());
+    const QList<MaskItem> items = itemsOf(TEditMask::parse(field.EditMask).mask);
+    const QChar separator = FormatSettings().TimeSeparator;
+    int groups = 0;
+    bool inGroup = false;
+    for (const MaskItem& it : items) {
+        if (it.literal && it.ch != separator)
+            return FormatMaskText(field.EditMask, field.AsString());
+        if (!it.literal && !inGroup)
+            ++groups;
+        inGroup = !it.literal;
+    }
+    static const char* const parts[] = {"hh", "nn", "ss", "zzz"};
+    if (groups == 0 || groups > 4)
+        return FormatMaskText(field.EditMask, field.AsString());
+    QStringList time;
+    for (int g = 0; g < groups; ++g)
+        time << FormatDateTime(QLatin1String(parts[g]), field.AsDateTime());
+    return FormatMaskText(field.EditMask, time.join(separator));
 }
 
 QString EditMaskToInputMask(const QString& editMask)

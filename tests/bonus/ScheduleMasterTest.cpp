@@ -273,6 +273,134 @@ TEST_P(ScheduleMasterTest, ATimeTypedAsHoursAndMinutesIsCompleteAndAnEmptyOneMov
     v.pbCancelarClick();
 }
 
+
+// A saved schedule is walked through as it is: each time opens in the
+// mask's hours, minutes and seconds, a time stored as 00:00:00 too, and
+// Enter or Tab on an unchanged one moves on; a row copied from it on adding
+// opens the same way.
+TEST_P(ScheduleMasterTest, SavedTimesOpenAsTheyAreAndEnterOnThemMovesOn)
+{
+    run("INSERT INTO HORARIO (Numero, Descripcion, TipoHorario, TipoTurno, HoraInicio1, HoraFinal1, HoraInicio2) "
+        "VALUES (2, 'Mañana', 'Fijo', 'Diurno', '1899-12-30 06:00:00', '1899-12-30 14:00:00', '1899-12-30 00:00:00')");
+    TfPRESHORA v;
+    v.resize(1300, 500);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
+    struct Paso {
+        const char* campo;
+        const char* mostrado;
+        Qt::Key salida;
+    };
+    const Paso pasos[] = {{"HoraInicio1", "06:00:00", Qt::Key_Return},
+                          {"HoraFinal1", "14:00:00", Qt::Key_Tab},
+                          {"HoraInicio2", "00:00:00", Qt::Key_Return}};
+    auto recorrer = [&] {
+        v.DBGrid1->SetSelectedIndex(columna(v, pasos[0].campo));
+        v.DBGrid1->setFocus();
+        procesarEventos();
+        for (const Paso& p : pasos) {
+            SCOPED_TRACE(p.campo);
+            ASSERT_EQ(v.DBGrid1->SelectedIndex(), columna(v, p.campo));
+            tecla(Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(s(editor->displayText()), p.mostrado);
+            tecla(p.salida);
+            EXPECT_EQ(v.DBGrid1->SelectedIndex(), columna(v, p.campo) + 1);
+            EXPECT_EQ(s(f(v, p.campo)->DisplayText()), p.mostrado);
+        }
+        EXPECT_EQ(mensajes(), QStringList());
+    };
+
+    ASSERT_TRUE(v.Table1->Locate("Numero", 2));
+    recorrer();
+    v.pbConformeClick();
+    v.pbCancelarClick();
+    v.pbRefrescarClick();
+    ASSERT_TRUE(v.Table1->Locate("Numero", 2));
+    for (const Paso& p : pasos)
+        EXPECT_EQ(s(f(v, p.campo)->DisplayText()), p.mostrado) << p.campo;
+    EXPECT_NEAR(f(v, "NumeroHoras")->AsFloat(), 8, 1e-9);
+
+    v.Agregar1->setText("&Agregar con Duplicación");
+    v.AgregarClick();
+    procesarEventos();
+    f(v, "Numero")->SetAsInteger(3);
+    recorrer();
+    v.pbConformeClick();
+    v.pbCancelarClick();
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM HORARIO")), "3");
+}
+
+// Hours are worked out from whole blocks: a start typed before its end
+// counts nothing yet, never hours before midnight.
+TEST_P(ScheduleMasterTest, ABlockCountsOnceItsEndIsTyped)
+{
+    TfPRESHORA v;
+    v.resize(1300, 500);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
+    v.AgregarClick();
+    procesarEventos();
+    teclado::teclear(v.DBGrid1, "2");
+    tecla(Qt::Key_Return);
+    while (v.DBGrid1->SelectedIndex() < columna(v, "HoraInicio1") && v.DBGrid1->SelectedIndex() >= 0)
+        tecla(Qt::Key_Return);
+    struct Paso {
+        const char* hora;
+        double horas;
+    };
+    const Paso pasos[] = {{"0600", 0}, {"1400", 8}, {"1500", 8}, {"1800", 11}};
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.hora);
+        teclado::teclear(v.DBGrid1, p.hora);
+        tecla(Qt::Key_Return);
+        EXPECT_NEAR(f(v, "NumeroHoras")->AsFloat(), p.horas, 1e-9);
+        EXPECT_FALSE(f(v, "NumeroHoras")->DisplayText().contains('-')) << s(f(v, "NumeroHoras")->DisplayText());
+    }
+    EXPECT_EQ(mensajes(), QStringList());
+    v.pbConformeClick();
+    EXPECT_EQ(s(sql("SELECT NumeroHoras FROM HORARIO WHERE Numero = 2")), "11");
+    v.pbCancelarClick();
+}
+
+// The colour column's number is read on the row's colour: light on the
+// black of a schedule given no colour, dark on a light colour.
+TEST_P(ScheduleMasterTest, TheColourColumnsNumberIsReadableOnItsColour)
+{
+    run("INSERT INTO HORARIO (Numero, Descripcion, TipoHorario, TipoTurno, Color) VALUES (2, 'Negro', 'Fijo', 'Diurno', 0)");
+    run("INSERT INTO HORARIO (Numero, Descripcion, TipoHorario, TipoTurno, Color) "
+        "VALUES (3, 'Blanco', 'Fijo', 'Diurno', 16777215)");
+    TfPRESHORA v;
+    v.resize(1300, 500);
+    v.show();
+    procesarEventos();
+    struct Caso {
+        int numero;
+        bool textoClaro;
+    };
+    for (const Caso& c : {Caso{2, true}, Caso{3, false}}) {
+        ASSERT_TRUE(v.Table1->Locate("Numero", c.numero));
+        const QModelIndex indice = v.DBGrid1->model()->index(v.DBGrid1->currentIndex().row(), columna(v, "Color"));
+        v.DBGrid1->scrollTo(indice);
+        procesarEventos();
+        const QImage rejilla = v.DBGrid1->viewport()->grab().toImage();
+        const QRect celda = v.DBGrid1->visualRect(indice);
+        ASSERT_TRUE(rejilla.rect().contains(celda)) << c.numero;
+        int claros = 0, oscuros = 0;
+        for (int y = celda.top(); y <= celda.bottom(); ++y)
+            for (int x = celda.left(); x <= celda.right(); ++x)
+                (QColor(rejilla.pixel(x, y)).lightness() > 160 ? claros : oscuros)++;
+        // The text is a few pixels of the cell; the rest is its colour.
+        EXPECT_GT(c.textoClaro ? claros : oscuros, 5) << c.numero;
+        EXPECT_GT(c.textoClaro ? oscuros : claros, celda.width() * celda.height() / 2) << c.numero;
+    }
+}
+
 VOSKELT_DATAMODULE_BACKENDS(ScheduleMasterTest);
 
 }  // namespace

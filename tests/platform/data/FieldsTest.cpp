@@ -184,6 +184,33 @@ TEST_F(Fields, DisplayAndEditRules)
     EXPECT_EQ(s(texto->AsString()), "AB'C\"");
 }
 
+// The text a masked control starts from: a date-time under a time mask is
+// its time of day in the mask's groups, never its date cut to the mask.
+TEST_F(Fields, AMaskedFieldIsEditedInItsMasksForm)
+{
+    struct Case {
+        const char* field;
+        const char* mask;
+        std::function<void(TField*)> set;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Fecha", "!90:00:00;1; ", [](TField* c) { c->SetAsDateTime(EncodeTime(6, 0, 0)); }, "06:00:00"},
+        {"Fecha", "!90:00:00;1; ", [](TField* c) { c->SetAsDateTime(TDateTime(0)); }, "00:00:00"},
+        {"Fecha", "!90:00;1; ", [](TField* c) { c->SetAsDateTime(EncodeDateTime(2024, 3, 5, 14, 30, 0)); }, "14:30"},
+        {"Fecha", "!90:00:00;1; ", [](TField* c) { c->Clear(); }, "  :  :  "},
+        {"Hora", "!90:00:00;1; ", [](TField* c) { c->SetAsDateTime(EncodeTime(7, 5, 9)); }, "07:05:09"},
+        {"Dia", "!99/99/0000;1;_", [](TField* c) { c->SetAsDateTime(EncodeDate(2024, 3, 15)); }, "15/03/2024"},
+        {"Texto", "00-000;0;_", [](TField* c) { c->SetAsString("12345"); }, "12-345"},
+    };
+    for (const Case& c : cases) {
+        TField* campo = f(c.field);
+        campo->EditMask = c.mask;
+        c.set(campo);
+        EXPECT_EQ(s(MaskedEditText(*campo)), c.text) << c.field << " " << c.mask;
+    }
+}
+
 TEST(EditMasks, FormattingAndInputMasks)
 {
     struct Case {
