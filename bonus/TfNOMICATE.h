@@ -17,6 +17,9 @@ protected:
     bool SalidaClaveNueva() override;
     bool AgregarTrasGrabarNuevo() const override { return false; }
     QString MensajeEdicionNoGrabada() const override;
+    // The operators, bonus table, personnel records and payroll that name
+    // the category: deleting it would leave them naming none.
+    QStringList UsosDelRegistro() override;
 };
 
 extern TfNOMICATE* fNOMICATE;

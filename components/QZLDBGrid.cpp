@@ -3,6 +3,7 @@
 #include "components/ExcelMasivo.h"
 #include "components/QZLDataSource.h"
 #include "components/QZLTable.h"
+#include "platform/core/Desktop.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/TDateTime.h"
@@ -13,7 +14,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -470,7 +470,15 @@ bool TQZLDBGrid::ExportarAExcel(const QString& NombreFichero, const QString& Opc
     if (ok && !sinDialogo &&
         Confirmar(QStringLiteral("El resultado ha sido guardado en ") + archivo +
                   QStringLiteral(". Desea abrir el archivo y visualizar su contenido?")))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
+        // The desktop may say long after this that no program took the file:
+        // the error names the file (kept, the window goes on) whenever it comes.
+        TheDesktop().open(QUrl::fromLocalFile(archivo), [archivo] {
+            Interaction().message({QStringLiteral("E"), MessageKindCaption(QStringLiteral("E")),
+                                   QStringLiteral("¡Imposible ejecutar la aplicación!\r\nNo hay ningún programa que "
+                                                  "pueda abrir ") +
+                                       archivo + QLatin1Char('.'),
+                                   QString(), QStringLiteral("NO")});
+        });
     return ok;
 }
 

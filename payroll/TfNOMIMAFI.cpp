@@ -8,12 +8,12 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "payroll/FicheroAfiliacion.h"
+#include "platform/core/Desktop.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/TDateTime.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
@@ -26,11 +26,15 @@
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
 
 TfNOMIMAFI* fNOMIMAFI = nullptr;
 TfNOMIMAFI::Presets TfNOMIMAFI::Preset;
 
-bool EditorArchivosTexto::Abrir(const QString& Ruta) { return QDesktopServices::openUrl(QUrl::fromLocalFile(Ruta)); }
+void EditorArchivosTexto::Abrir(const QString& Ruta, const std::function<void()>& NoAbierto)
+{
+    TheDesktop().open(QUrl::fromLocalFile(Ruta), NoAbierto);
+}
 
 namespace {
 
@@ -605,9 +609,14 @@ void TfNOMIMAFI::pbConformeClick()
         QString respuesta;
         MensajeConfirmacion(QStringLiteral("¿Desea abrir el Fichero de afiliación AFI y visualizar su contenido?"),
                             QStringLiteral("NO"), respuesta);
-        if (respuesta == QLatin1String("SI") && !Seam<EditorArchivosTexto>::get().Abrir(archivo))
-            MensajeAdvertencia(QStringLiteral("¡No se puede abrir el archivo con el Block de Notas!. Verifique que existe y "
-                                              "que tiene instalado Notepad."));
+        // The desktop may say long after this that no program took the file:
+        // the warning names the file whenever it comes.
+        if (respuesta == QLatin1String("SI"))
+            Seam<EditorArchivosTexto>::get().Abrir(archivo, [archivo] {
+                MensajeAdvertencia(QStringLiteral("¡No se puede abrir el archivo con el Block de Notas!. Verifique que "
+                                                  "existe y que tiene instalado Notepad.") +
+                                   QStringLiteral("\r\n") + archivo);
+            });
     }
     Estado(QString());
 }

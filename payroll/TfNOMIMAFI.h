@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -15,12 +16,13 @@ class QRadioButton;
 class QStatusBar;
 class TFicheroAfiliacion;
 
-// Shows a saved text file in the desktop's text editor; false when it could
-// not be started. Plain: the desktop's program for plain text.
+// Shows a saved text file in the desktop's text editor. NoAbierto runs, then
+// or later, when no program took it. Plain: the desktop's program for plain
+// text.
 class EditorArchivosTexto {
 public:
     virtual ~EditorArchivosTexto() = default;
-    virtual bool Abrir(const QString& Ruta);
+    virtual void Abrir(const QString& Ruta, const std::function<void()>& NoAbierto);
 };
 
 class TfNOMIMAFI : public QWidget {

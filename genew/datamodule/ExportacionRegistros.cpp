@@ -10,6 +10,7 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/helpers/Textos.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/Desktop.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
@@ -18,7 +19,6 @@
 #include "platform/data/Fields.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -513,7 +513,12 @@ void ExportarRegistrosAExcel(TDataSet* cabecera, TDataSet* lineas, const QString
     QString guardado = TModuloDatos::GetMsgIdioma(QStringLiteral("El resultado ha sido guardado en $Fichero"));
     guardado.replace(QLatin1String("$Fichero"), archivo);
     if (preguntar(guardado + QStringLiteral(". ") + QStringLiteral("¿Desea abrir el archivo y visualizar su contenido?"),
-                  QStringLiteral("NO")) == QLatin1String("SI") &&
-        !QDesktopServices::openUrl(QUrl::fromLocalFile(archivo)))
-        avisar(QStringLiteral("¡Imposible ejecutar la aplicación!"));
+                  QStringLiteral("NO")) != QLatin1String("SI"))
+        return;
+    // The desktop may say long after this that no program took the file:
+    // the warning names the file whenever it comes.
+    TheDesktop().open(QUrl::fromLocalFile(archivo), [archivo] {
+        avisar(QStringLiteral("¡Imposible ejecutar la aplicación!\r\nNo hay ningún programa que pueda abrir ") + archivo +
+               QLatin1Char('.'));
+    });
 }

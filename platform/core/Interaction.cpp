@@ -1,5 +1,6 @@
 #include "platform/core/Interaction.h"
 
+#include "platform/core/FileFilters.h"
 #include "platform/core/Seam.h"
 #include "platform/core/UnitOfWork.h"
 
@@ -185,25 +186,38 @@ QString WidgetInteraction::message(const MessageRequest& r)
 QString WidgetInteraction::chooseFile(const FileRequest& r)
 {
     QWidget* parent = QApplication::activeWindow();
-    switch (r.kind) {
-    case FileRequest::Open:
-        return QFileDialog::getOpenFileName(parent, r.caption, r.directory, r.filter);
-    case FileRequest::Save: {
+    if (r.kind == FileRequest::Directory)
+        return QFileDialog::getExistingDirectory(parent, r.caption, r.directory);
+    QString propuesto = r.directory;
+    if (r.kind == FileRequest::Save) {
         // A file proposed by its name alone goes to the user's documents, not
         // to whatever folder the program was started from.
-        QString propuesto = r.directory;
         if (propuesto.isEmpty() || QFileInfo(propuesto).isRelative()) {
             QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
             if (documentos.isEmpty() || !QDir(documentos).exists())
                 documentos = QDir::homePath();
             propuesto = QDir(documentos).filePath(propuesto);
         }
-        return QFileDialog::getSaveFileName(parent, r.caption, propuesto, r.filter);
     }
-    case FileRequest::Directory:
-        return QFileDialog::getExistingDirectory(parent, r.caption, r.directory);
+    QFileDialog d(parent, r.caption, propuesto);
+    d.setObjectName(QStringLiteral("DialogoArchivo"));
+    // Qt's own dialog, whose list we can make match the patterns in either
+    // case: the files the program reads and writes come with upper-case
+    // extensions as often as with lower-case ones (PARES.TXT, pares.txt).
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    if (r.kind == FileRequest::Save) {
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+    } else {
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        d.setFileMode(QFileDialog::ExistingFile);
     }
-    return QString();
+    if (const QStringList filtros = QtFileFilters(r.filter); !filtros.isEmpty())
+        d.setNameFilters(filtros);
+    d.setFilter(d.filter() & ~QDir::CaseSensitive);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return QString();
+    return d.selectedFiles().constFirst();
 }
 
 bool WidgetInteraction::printSetup(QPrinter& printer, QWidget* parent)

@@ -14,11 +14,14 @@
 #include "tests/attendance/AttendanceFixture.h"
 #include "tests/support/Teclado.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QImage>
 #include <QKeyEvent>
@@ -28,6 +31,10 @@
 #include <QStyledItemDelegate>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -432,6 +439,60 @@ TEST_P(OperatorInterchangeTest, TheGridNamesTheOriginAndTheImportFilterChoosesTh
     QCoreApplication::sendEvent(v.DBGrid1, &esc);
     EXPECT_TRUE(fGENEINIC->CancelarProceso);
     fGENEINIC->CancelarProceso = false;
+}
+
+// The import's file dialog, as the desktop shows it: Qt's list of filters,
+// and the text files of the folder in letters of either case.
+TEST_P(OperatorInterchangeTest, TheImportDialogListsTheTextFilesInEitherCase)
+{
+    QTemporaryDir carpeta;
+    for (const char* nombre : {"PARES.TXT", "pares.txt", "Otros.Txt", "notas.doc"}) {
+        QFile f(carpeta.filePath(nombre));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(nombre) == "pares.txt" ? "12;40\r\n" : "");
+    }
+    TfPRESIOPE v;
+    QAction* importar = nullptr;
+    for (QAction* a : v.PopupMenu1->actions())
+        if (a->text() == "&Importar desde Archivo de Texto...")
+            importar = a;
+    ASSERT_NE(importar, nullptr);
+    QStringList filtros, vistos;
+    // The dialog, once it shows: what it offers, then the file chosen.
+    QTimer mirar;
+    mirar.setInterval(20);
+    QObject::connect(&mirar, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                mirar.stop();
+                filtros = d->nameFilters();
+                d->setDirectory(carpeta.path());
+                // The folder is read in the background: wait for its files.
+                auto* lista = d->findChild<QAbstractItemView*>("listView");
+                for (int i = 0; lista && i < 500 && lista->model()->rowCount(lista->rootIndex()) < 3; ++i)
+                    QTest::qWait(10);
+                if (lista)
+                    for (int fila = 0; fila < lista->model()->rowCount(lista->rootIndex()); ++fila)
+                        vistos << lista->model()->index(fila, 0, lista->rootIndex()).data().toString();
+                // The name typed, as a user does, and "Abrir".
+                if (auto* nombre = d->findChild<QLineEdit*>("fileNameEdit"))
+                    nombre->setText("pares.txt");
+                static_cast<QDialog*>(d)->accept();  // QFileDialog's own accept reads the choice
+                if (d->isVisible())
+                    d->reject();
+                return;
+            }
+    });
+    mirar.start();
+    {
+        WidgetInteraction escritorio;
+        ScopedInteraction usar{escritorio};
+        importar->trigger();
+    }
+    EXPECT_EQ(s(filtros.join("\n")), "Archivos de Texto (*.TXT)\nTodos los Archivos (*)");
+    vistos.sort();
+    EXPECT_EQ(s(vistos.join("\n")), "Otros.Txt\nPARES.TXT\npares.txt");
+    EXPECT_EQ(filas(v), "12>40 Pendiente");
 }
 
 VOSKELT_DATAMODULE_BACKENDS(OperatorInterchangeTest);

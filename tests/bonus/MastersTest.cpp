@@ -338,6 +338,50 @@ TEST_P(MastersTest, TheCategoryMasterShowsTheExistingCategoryForATakenCode)
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM CATEGORI")), "3");
 }
 
+// A category that operators, a bonus table or the payroll name is not
+// deleted (they would be left naming none, and the bonus calculation would
+// go on paying with a table no window shows): F6 refuses it, naming what
+// uses it. One nobody uses goes as before.
+TEST_P(MastersTest, ACategoryInUseIsNotDeletedAndTheRefusalNamesItsUsers)
+{
+    for (const char* t : {"OPERARIO", "TPRIMA", "NOMINA"})
+        tabla(t)->Close();
+    for (int c = 1; c <= 5; ++c)
+        run(QString("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (%1, 'C%1')").arg(c));
+    run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (5, 'Cinco', 1)");
+    run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (6, 'Seis', 3)");
+    run("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro) VALUES (2, 1, 0)");
+    run("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro) VALUES (3, 1, 0)");
+    run("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, CodigoCategoria) "
+        "VALUES (7, 2026, 1, 'Normal', 4)");
+    TfNOMICATE v;
+    v.resize(500, 400);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    struct Case {
+        int codigo;
+        const char* usos;
+    };
+    const Case cases[] = {{1, "operarios"}, {2, "tabla de prima"}, {3, "operarios, tabla de prima"}, {4, "nóminas"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codigo);
+        ASSERT_TRUE(v.Table1->FindKey({c.codigo}));
+        mensajes();
+        QTest::keyClick(v.DBGrid1, Qt::Key_F6);
+        procesarEventos();
+        EXPECT_EQ(s(mensajes().join("\n")),
+                  s(QString("A: ¡ Este registro no puede eliminarse porque tiene ") + QString::fromUtf8(c.usos) + " !"));
+        EXPECT_EQ(s(sql(QString("SELECT COUNT(*) FROM CATEGORI WHERE Codigo = %1").arg(c.codigo))), "1");
+    }
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    user().answer("C", "SI");
+    QTest::keyClick(v.DBGrid1, Qt::Key_F6);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
+    EXPECT_EQ(s(sql("SELECT Codigo FROM CATEGORI ORDER BY Codigo")), "1\r\n2\r\n3\r\n4");
+}
+
 // A new category typed in the grid as a user types it: the code, then Tab
 // or a click on the description, then the description and "Conforme".
 TEST_P(MastersTest, ANewCategoryTypedInTheGridMovesFromTheCodeToTheDescription)

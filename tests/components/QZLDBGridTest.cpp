@@ -5,6 +5,7 @@
 #include "components/QZLDBGrid.h"
 #include "platform/core/Interaction.h"
 #include "platform/data/DataSetModel.h"
+#include "tests/support/EscritorioPrueba.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <stdexcept>
 
@@ -214,6 +216,33 @@ TEST_P(GridOverBlocks, WorkbookExportAndItsRefusals)
             EXPECT_TRUE(script.messages.empty()) << c.options;
         }
     }
+}
+
+// "Yes" to opening the file exported hands it to the desktop; when no
+// program takes it the user is told which file, as an error the window
+// goes on from.
+TEST_P(GridOverBlocks, AnExportedFileNoProgramTakesIsToldWithItsPath)
+{
+    QTemporaryDir dir;
+    for (const bool programa : {true, false}) {
+        SCOPED_TRACE(programa);
+        EscritorioPrueba escritorio;
+        escritorio.programa = programa;
+        const QString archivo = dir.filePath(programa ? "tomado.csv" : "sinprograma.csv");
+        ScriptedInteraction script;
+        script.file(archivo).answer("C", "SI");
+        ScopedInteraction scoped(script);
+        EXPECT_TRUE(grid->ExportarAExcel("", ""));
+        EXPECT_EQ(escritorio.abiertas, QList<QUrl>{QUrl::fromLocalFile(archivo)});
+        QStringList errores;
+        for (const MessageRequest& m : script.messages)
+            if (m.kind != "C")
+                errores << m.kind + ": " + m.text;
+        EXPECT_EQ(errores, programa ? QStringList()
+                                    : QStringList{"E: ¡Imposible ejecutar la aplicación!\r\nNo hay ningún programa que "
+                                                  "pueda abrir " + archivo + "."});
+    }
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_P(GridOverBlocks, RowHeightAndPopupMenu)

@@ -7,10 +7,12 @@
 #include "payroll/TfNOMIMAFI.h"
 #include "platform/core/Cp1252.h"
 #include "tests/payroll/PayrollFixture.h"
+#include "tests/support/EscritorioPrueba.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QUrl>
 
 #include <functional>
 
@@ -467,10 +469,11 @@ struct SelectorAfiliacion : VentanasDialogos {
 struct Editor : EditorArchivosTexto {
     QStringList abiertos;
     bool arranca = true;
-    bool Abrir(const QString& Ruta) override
+    void Abrir(const QString& Ruta, const std::function<void()>& NoAbierto) override
     {
         abiertos << Ruta;
-        return arranca;
+        if (!arranca && NoAbierto)
+            NoAbierto();
     }
 };
 
@@ -618,12 +621,26 @@ TEST_P(AffiliationWindowTest, SavesUnderTheAFIName)
     EXPECT_EQ(warnings().last(), "C: ¿Desea abrir el Fichero de afiliación AFI y visualizar su contenido?");
     EXPECT_EQ(user().messages.back().defaultValue, "NO");
 
-    // The editor that cannot start.
+    // The editor that cannot start: the warning names the file.
     editor.arranca = false;
     user().file(carpeta + "/ENVIO.AFI").answer("C", "SI").answer("A", "");
     w.pbConformeClick();
-    EXPECT_EQ(warnings().last(),
-              "A: ¡No se puede abrir el archivo con el Block de Notas!. Verifique que existe y que tiene instalado Notepad.");
+    const QString aviso =
+        "A: ¡No se puede abrir el archivo con el Block de Notas!. Verifique que existe y que tiene instalado Notepad.\r\n" +
+        ruta;
+    EXPECT_EQ(warnings().last(), aviso);
+    // The desktop's own editor, when the desktop has no program for the file.
+    {
+        EditorArchivosTexto delEscritorio;
+        ScopedSeam<EditorArchivosTexto> usarlo{delEscritorio};
+        EscritorioPrueba escritorio;
+        escritorio.programa = false;
+        user().file(carpeta + "/ENVIO.AFI").answer("C", "SI").answer("A", "");
+        const int antes = warnings().size();
+        w.pbConformeClick();
+        EXPECT_EQ(escritorio.abiertas, QList<QUrl>{QUrl::fromLocalFile(ruta)});
+        EXPECT_EQ(warnings().mid(antes).filter("Block de Notas"), QStringList{aviso});
+    }
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 

@@ -6,10 +6,12 @@
 #include "platform/core/Cp1252.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
+#include "tests/support/EscritorioPrueba.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -106,6 +108,30 @@ TEST_P(RecordExportTest, TheWorkbookExportAsksBeforeReplacingAFile)
     ExportarRegistrosAExcel(cab, nullptr, archivo + ".xlsx", "SinDialogo");
     EXPECT_EQ(warnings(), QStringList{"C: El archivo ya existe. ¿Desea remplazarlo?"});
     EXPECT_EQ(QFileInfo(archivo + ".xlsx").size(), tamano);
+}
+
+// "Sí" to opening the workbook hands it to the desktop; when no program
+// takes it the warning names the file.
+TEST_P(RecordExportTest, AWorkbookNoProgramTakesIsToldWithItsPath)
+{
+    for (const bool programa : {true, false}) {
+        SCOPED_TRACE(programa);
+        EscritorioPrueba escritorio;
+        escritorio.programa = programa;
+        const QString archivo = carpeta.filePath(programa ? "tomado.xlsx" : "sinprograma.xlsx");
+        fx->user.messages.clear();
+        fx->user.file(archivo).answer("C", "SI").answer("C", "SI");
+        ExportarRegistrosAExcel(cab, nullptr, "bonos", "");
+        EXPECT_EQ(escritorio.abiertas, QList<QUrl>{QUrl::fromLocalFile(archivo)});
+        QStringList avisos;
+        for (const MessageRequest& m : fx->user.messages)
+            if (m.kind != "C")
+                avisos << m.kind + ": " + m.text;
+        EXPECT_EQ(avisos, programa ? QStringList()
+                                   : QStringList{"A: ¡Imposible ejecutar la aplicación!\r\nNo hay ningún programa que "
+                                                 "pueda abrir " + archivo + "."});
+        EXPECT_TRUE(fx->user.unexpected.isEmpty()) << s(fx->user.unexpected.join("\n"));
+    }
 }
 
 TEST_P(RecordExportTest, AClosedDatasetOrAMissingFileIsRefused)

@@ -1,3 +1,4 @@
+#include "platform/core/FileFilters.h"
 #include "platform/core/Interaction.h"
 
 #include <QApplication>
@@ -160,4 +161,30 @@ TEST(Interaction, ASaveProposedByNameOpensInTheUsersDocuments)
     EXPECT_EQ(CarpetaPropuesta(otra.filePath("INFORME.TXT")), QDir(otra.path()).absolutePath());
     QDir::setCurrent(actual);
     qputenv("HOME", antes);
+}
+
+// The suite's "description|pattern|…" filters as Qt's list, in the forms the
+// program passes them; Qt's own form keeps its entries.
+TEST(Interaction, FileFiltersBecomeQtsList)
+{
+    struct Case {
+        const char* filtro;
+        QStringList lista;
+    };
+    const Case cases[] = {
+        {"Archivos de Texto (*.TXT)|*.TXT|Todos los Archivos (*.*)|*.*",
+         {"Archivos de Texto (*.TXT)", "Todos los Archivos (*)"}},
+        {"Archivos de Imagen (*.BMP,*.JPG,*.JPEG,*.PNG)|*.BMP;*.JPG;*.JPEG;*.PNG",
+         {"Archivos de Imagen (*.BMP *.JPG *.JPEG *.PNG)"}},
+        {"Archivos Excel (*.xlsx)|*.XLSX|Archivos CSV (*.csv)|*.CSV|Todos los Archivos (*.*)|(*.*)",
+         {"Archivos Excel (*.XLSX)", "Archivos CSV (*.CSV)", "Todos los Archivos (*)"}},
+        {"Archivos Excel (*.xlsx)|*.XLSX|Todos los Archivos (*.*)",
+         {"Archivos Excel (*.XLSX)", "Todos los Archivos (*)"}},
+        {"Ficheros de Afiliacion|*.AFI", {"Ficheros de Afiliacion (*.AFI)"}},
+        {"Archivos CSV (*.csv);;Todos los Archivos (*.*)", {"Archivos CSV (*.csv)", "Todos los Archivos (*)"}},
+        {"Archivos de Audio (*.WAV *.wav)", {"Archivos de Audio (*.WAV *.wav)"}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QtFileFilters(c.filtro), c.lista) << c.filtro;
 }
