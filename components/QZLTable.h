@@ -106,6 +106,10 @@ public:
 
     // ------------------------------------------------------------ editing
     void Post() override;
+    // Whether the post under way gave this field its null default (a null
+    // number became 0, a null text empty): the form's before-post handler
+    // then sees the value the user left out, not one the user typed.
+    bool RellenadoPorDefectoNulo(const TField* Campo) const { return m_rellenadosPorDefecto.contains(Campo); }
     void Append() override;
     void Delete() override;
     void DeleteTable();
@@ -292,4 +296,5 @@ private:
         std::optional<bool> primero; // the probe before, once run
     };
     mutable SondasPendientes m_sondas;
+    QList<const TField*> m_rellenadosPorDefecto;  // during a post only
 };

@@ -187,9 +187,11 @@ bool TQZLTable::EvaluarFiltroCalculado(bool accept)
 
 void TQZLTable::ValoresPorDefectoNulos()
 {
+    m_rellenadosPorDefecto.clear();
     for (TField* f : FieldList()) {
         if (f->FieldKind() != fkData)
             continue;
+        const bool nulo = f->IsNull();
         try {
             switch (f->DataType()) {
             case ftString:
@@ -223,6 +225,8 @@ void TQZLTable::ValoresPorDefectoNulos()
             }
         } catch (const Exception&) {
         }
+        if (nulo && !f->IsNull())
+            m_rellenadosPorDefecto << f;
     }
 }
 
@@ -276,6 +280,7 @@ void TQZLTable::Post()
         return;
     }
     ValoresPorDefectoNulos();
+    AlSalir olvidar([this] { m_rellenadosPorDefecto.clear(); });
     const bool editando = State() == dsEdit;
     // The values to apply again on a second attempt, by field name (the
     // fields are made anew when the table reopens).

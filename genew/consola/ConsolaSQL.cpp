@@ -215,6 +215,13 @@ QString FusionarInstruccionesConsola(const QString& Instrucciones, const QString
     return l.isEmpty() ? QString() : l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
+QString FiltroGuardadoConsola(const QString& Texto)
+{
+    QString t = Texto;
+    t.replace(CRLF, QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.replace(QLatin1Char('\n'), CRLF);
+}
+
 std::optional<TSentenciaConsola> LeerSentenciaConsola(const QString& Descripcion)
 {
     const db::Result r = bd::Filas(
@@ -293,9 +300,9 @@ bool PrepararVariablesConsola(TQZLQuery& Query, const QString& Sentencia)
 {
     const QList<TVariableInforme> variables = VariablesInforme(Sentencia);
     QStringList valores;
-    QHash<QString, QString> guardados;  // by the name up to its first "_"
+    QHash<QString, QString> guardados;  // by the name up to its first "_", in any letter case
     for (const TVariableInforme& v : variables) {
-        const QString clave = v.Entrada.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('('), 0, 0);
+        const QString clave = v.Entrada.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('('), 0, 0).toCaseFolded();
         QString valor;
         if (v.Entrada.contains(QLatin1Char('_'))) {
             valor = guardados.value(clave);

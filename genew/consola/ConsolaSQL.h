@@ -67,6 +67,10 @@ struct TSentenciaConsola {
     QString Instrucciones;
 };
 
+// The memo's text as a stored statement keeps it: lines by CR/LF, whatever
+// line breaks it came with.
+QString FiltroGuardadoConsola(const QString& Texto);
+
 std::optional<TSentenciaConsola> LeerSentenciaConsola(const QString& Descripcion);
 // Stores over the row read as Leida: when another user changed or removed it
 // meanwhile, nothing is written and "¡El registro está siendo utilizado por

@@ -761,7 +761,7 @@ void TfGENECSQL::pbGuardar_FiltroClick()
         pbGuardar2_FiltroComoClick();
         return;
     }
-    const TSentenciaConsola nueva{SentenciaSQL->toPlainText(), ListaInstrucciones};
+    const TSentenciaConsola nueva{FiltroGuardadoConsola(SentenciaSQL->toPlainText()), ListaInstrucciones};
     if (GuardarSentenciaConsola(descripcion, nueva, m_leida))
         m_leida = nueva;
 }
@@ -772,7 +772,7 @@ void TfGENECSQL::pbGuardar2_FiltroComoClick()
     MensajePregunta(QStringLiteral("Introduzca la Descripción de la Sentencia SQL: "), descripcion);
     if (descripcion.isEmpty())
         return;
-    if (!GuardarSentenciaComoConsola(descripcion, {SentenciaSQL->toPlainText(), ListaInstrucciones}))
+    if (!GuardarSentenciaComoConsola(descripcion, {FiltroGuardadoConsola(SentenciaSQL->toPlainText()), ListaInstrucciones}))
         return;
     RellenarDescripciones(descripcion);
     // A statement the user may not see (restricted to others) still shows.

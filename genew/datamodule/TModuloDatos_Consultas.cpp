@@ -52,18 +52,23 @@ QString TModuloDatos::SentenciaInsertSQL(const QString& ListaParametros, const Q
 QString TModuloDatos::GetParametrosSentenciaSQL(const QString& SentenciaSQL, const QString& Opciones)
 {
     QStringList nombres;
-    const QStringList piezas = SentenciaSQL.split(QLatin1Char(':'));
-    for (int i = 1; i < piezas.size(); ++i) {
-        QString pieza = piezas[i];
+    // The text before the first colon is scanned as any other piece, so a
+    // statement that begins with a colon stops the scan at once.
+    for (QString pieza : SentenciaSQL.split(QLatin1Char(':'))) {
         if (pieza.isEmpty())
             break;
         if (!QStringLiteral("$#&*").contains(pieza.at(0)))
             continue;
+        // A line break ends the name as a blank does, however the lines were
+        // stored: the console's own text, a file, or another program's.
         pieza.replace(CRLF, QStringLiteral(" "));
+        pieza.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
         QString nombre = pieza.section(QLatin1Char(' '), 0, 0);
         if (!Opciones.contains(QLatin1String("ConValoresPorDefecto")))
             nombre = nombre.section(QLatin1Char('('), 0, 0);
-        nombres << (nombres.contains(nombre) ? nombre + QLatin1Char('_') + QString::number(nombres.size() - 1) : nombre);
+        // :$Nombre and :$NOMBRE are one value, asked for once.
+        const bool repetido = nombres.contains(nombre, Qt::CaseInsensitive);
+        nombres << (repetido ? nombre + QLatin1Char('_') + QString::number(nombres.size() - 1) : nombre);
     }
     return TStringList(nombres).Text();
 }
@@ -373,7 +378,9 @@ void TModuloDatos::AsignaParametrosQuery(TQZLQuery* Query, const QString& Valore
     const QStringList valores = Valores.split(QLatin1Char('|'));
     QList<std::pair<QString, QVariant>> parametros;
     int k = 0;
-    for (int i = 1; i < piezas.size(); ++i) {
+    // The pieces are walked as the scanner walks them, so that the values
+    // keep their positions.
+    for (int i = 0; i < piezas.size(); ++i) {
         if (piezas[i].isEmpty())
             break;
         const QChar tipo = piezas[i].at(0);
@@ -381,7 +388,8 @@ void TModuloDatos::AsignaParametrosQuery(TQZLQuery* Query, const QString& Valore
             continue;
         const QString v = valores.value(k);
         const QString propio = QStringLiteral("vkp%1").arg(k++);
-        if (tipo == QLatin1Char('*'))
+        // A mark at the very start has no colon to make it a parameter.
+        if (tipo == QLatin1Char('*') || i == 0)
             continue;
         piezas[i].replace(nombre, propio);
         QVariant valor;

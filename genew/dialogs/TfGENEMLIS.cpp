@@ -237,7 +237,10 @@ bool TfGENEMLIS::ComprobarFila(const QString& Columna)
     AplicarReglasCalculo(ListaReglasCalculo, Temporal, columna);
     TField* seleccionado = Temporal->FindField(columna);
     for (const QString& linea : ListaTablasConexion) {
-        if (linea.section(QLatin1Char('>'), 1, 1) != columna || !seleccionado || seleccionado->AsString().isEmpty())
+        // A cell the user emptied is not looked up, also once the table has
+        // given it its null default on the way to being stored.
+        if (linea.section(QLatin1Char('>'), 1, 1) != columna || !seleccionado || seleccionado->AsString().isEmpty()
+            || Temporal->RellenadoPorDefectoNulo(seleccionado))
             continue;
         if (ModuloDatos &&
             !ModuloDatos->ExisteRegistroSinTabla(linea.section(QLatin1Char('>'), 0, 0), seleccionado->AsString() + ";",

@@ -255,6 +255,50 @@ TEST_P(ConsolaVentanaTest, StoringLoadingAndWhoRuns)
     EXPECT_EQ(s(otra.DescripcionActual()), "Operarios");
 }
 
+// A line break ends a variable, a name met again in any letter case is
+// asked for once, and a statement is stored with its lines by CR/LF.
+TEST_P(ConsolaVentanaTest, VariablesEndAtLineBreaksRepeatsInAnyCaseAreAskedOnceAndLinesAreStoredByCrLf)
+{
+    TfGENECSQL w;
+    const struct {
+        const char* texto;
+        const char* respuesta;
+        const char* pregunta;
+        QStringList nombres;
+    } casos[] = {
+        {"SELECT Nombre FROM OPERARIO WHERE Codigo >= :#C\nAND Codigo <= :#C", "3", "C", {"O'Brien"}},
+        {"SELECT Nombre FROM OPERARIO WHERE Nombre = :$Nombre OR Nombre = :$NOMBRE\nORDER BY Nombre", "B2", "Nombre",
+         {"B2"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        user().messages.clear();
+        user().answer("P", c.respuesta);
+        ejecutar(w, c.texto);
+        QStringList preguntas;
+        for (const MessageRequest& m : user().messages)
+            if (m.kind == "P")
+                preguntas << m.text;
+        EXPECT_EQ(preguntas, QStringList{QString("Introduzca el valor para la variable ") + c.pregunta});
+        EXPECT_EQ(filas(w, "Nombre"), c.nombres);
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+
+    // Stored with CR/LF, shown again by lines, and stored over once more.
+    w.SentenciaSQL->setPlainText(casos[0].texto);
+    user().answer("P", "Entre códigos");
+    w.pbGuardar_Filtro->click();
+    EXPECT_EQ(s(LeerSentenciaConsola("Entre códigos")->Filtro),
+              "SELECT Nombre FROM OPERARIO WHERE Codigo >= :#C\r\nAND Codigo <= :#C");
+    EXPECT_EQ(s(w.SentenciaSQL->toPlainText()), casos[0].texto);
+    w.SentenciaSQL->setPlainText(w.SentenciaSQL->toPlainText() + "\nORDER BY Nombre");
+    user().messages.clear();
+    w.pbGuardar_Filtro->click();
+    EXPECT_EQ(avisos(), QStringList());
+    EXPECT_EQ(s(LeerSentenciaConsola("Entre códigos")->Filtro),
+              "SELECT Nombre FROM OPERARIO WHERE Codigo >= :#C\r\nAND Codigo <= :#C\r\nORDER BY Nombre");
+}
+
 TEST_P(ConsolaVentanaTest, OnlyADatabaseOfThisInstallation)
 {
     TfGENECSQL w;

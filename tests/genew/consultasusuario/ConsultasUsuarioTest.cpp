@@ -5,12 +5,15 @@
 #include "components/QZLDBGrid.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
+#include "genew/consola/TfGENECSQL.h"
 #include "genew/consultasusuario/ConsultaUsuario.h"
 #include "genew/consultasusuario/InstalacionConsultas.h"
 #include "genew/consultasusuario/TfGENEUSQL.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/ServiciosModulo.h"
 #include "genew/framework/Aplicacion.h"
+#include "genew/framework/DialogosEjecucion.h"
+#include "platform/core/Seam.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
@@ -23,6 +26,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QComboBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -456,6 +461,48 @@ TEST_P(ConsultasUsuarioTest, OnlyUsersWhoMayOpenTheConsoleMayEdit)
     EXPECT_TRUE(w.DBGrid1->ReadOnly());
 }
 
+// The program's main window as far as its "Adicional" menu goes, with the
+// stored queries of this program on it.
+struct VentanaPrincipal {
+    QMainWindow principal;
+    QMdiArea* mdi = new QMdiArea(&principal);
+    QMenuBar* barra = new QMenuBar(&principal);
+    QMenu* adicional = nullptr;
+    VentanaPrincipal()
+    {
+        mdi->setObjectName("MDIArea");
+        principal.setCentralWidget(mdi);
+        barra->setObjectName("MainMenu1");
+        principal.setMenuBar(barra);
+        adicional = barra->addMenu("A&dicional");
+        adicional->setObjectName("Adicional1");
+        adicional->menuAction()->setObjectName("Adicional1");
+        adicional->addAction("Calculadora");
+        principal.resize(1000, 700);
+        SetMainForm(&principal);
+        principal.show();
+    }
+    ~VentanaPrincipal()
+    {
+        mdi->closeAllSubWindows();
+        SetMainForm(nullptr);
+    }
+    void personalizar() { fGENEINIC->PersonalizarMenuUsuario("ana", "Control de Bonos", barra); }
+    // The window the entry of that caption opened.
+    TfGENEUSQL* abrir(const QString& caption)
+    {
+        for (QAction* a : adicional->actions())
+            if (a->text() == caption) {
+                a->trigger();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                for (QMdiSubWindow* s : mdi->subWindowList())
+                    if (auto* w = qobject_cast<TfGENEUSQL*>(s->widget()); w && w->windowTitle() == caption)
+                        return w;
+            }
+        return nullptr;
+    }
+};
+
 TEST_P(ConsultasUsuarioTest, TheAdicionalEntryOpensTheRunnerInTheMainWindow)
 {
     InstalarServiciosVentanas();
@@ -463,21 +510,10 @@ TEST_P(ConsultasUsuarioTest, TheAdicionalEntryOpensTheRunnerInTheMainWindow)
     guardar("Operarios", "SELECT Codigo, Nombre FROM OPERARIO ORDER BY Codigo",
             "AplicacionesContenedoras=Control de Bonos,\r\n");
     guardar("Otra aplicación", "SELECT Codigo FROM OPERARIO", "AplicacionesContenedoras=Almacén,\r\n");
-    QMainWindow principal;
-    auto* mdi = new QMdiArea(&principal);
-    mdi->setObjectName("MDIArea");
-    principal.setCentralWidget(mdi);
-    auto* barra = new QMenuBar(&principal);
-    barra->setObjectName("MainMenu1");
-    principal.setMenuBar(barra);
-    QMenu* adicional = barra->addMenu("A&dicional");
-    adicional->setObjectName("Adicional1");
-    adicional->menuAction()->setObjectName("Adicional1");
-    adicional->addAction("Calculadora");
-    principal.resize(1000, 700);
-    SetMainForm(&principal);
-    principal.show();
-    form().PersonalizarMenuUsuario("ana", "Control de Bonos", barra);
+    VentanaPrincipal v;
+    QMdiArea* mdi = v.mdi;
+    QMenu* adicional = v.adicional;
+    v.personalizar();
     QStringList titulos;
     for (QAction* a : adicional->actions())
         titulos << (a->isSeparator() ? "-" : a->text());
@@ -492,8 +528,85 @@ TEST_P(ConsultasUsuarioTest, TheAdicionalEntryOpensTheRunnerInTheMainWindow)
         EXPECT_EQ(s(w->windowTitle()), "Operarios");
         EXPECT_EQ(s(nombres(*w->ClientDataSet1)), "A1,B2,O'Brien,");
     }
-    mdi->closeAllSubWindows();
-    SetMainForm(nullptr);
+}
+
+// The option dialog chooses the options of these texts.
+class Eleccion : public VentanasDialogos {
+public:
+    QStringList elegir;
+    QStringList ofrecidas;
+    int SeleccionOpciones(TDialogoOpciones& d) override
+    {
+        ofrecidas = d.Opciones;
+        d.Seleccionadas.clear();
+        for (int i = 0; i < d.Opciones.size(); ++i)
+            if (elegir.contains(d.Opciones[i]))
+                d.Seleccionadas << i;
+        return mrOkDialogo;
+    }
+};
+
+// A query the console stored, with its lines as typed there, run from the
+// "Adicional" menu: a line break ends a variable, so a repeat across lines
+// is one field and the values keep their places; a name met again in
+// another letter case is a repeat too.
+TEST_P(ConsultasUsuarioTest, AConsoleQueryFromTheAdicionalMenuEndsItsVariablesAtLineBreaks)
+{
+    InstalarServiciosVentanas();
+    InstalarConsultasUsuario();
+    VentanaPrincipal v;
+    v.personalizar();
+    const struct {
+        const char* descripcion;
+        const char* sentencia;
+        QStringList campos;
+        const char* valor;
+        const char* nombres;
+    } casos[] = {
+        {"Entre códigos", "SELECT Nombre FROM OPERARIO WHERE Codigo >= :#C\nAND Codigo <= :#C\nORDER BY Nombre", {"C="},
+         "3", "O'Brien"},
+        {"Por nombre", "SELECT Nombre FROM OPERARIO WHERE Nombre = :$Nombre\nOR Nombre = :$NOMBRE\nORDER BY Nombre",
+         {"Nombre="}, "B2", "B2"},
+    };
+    for (const auto& c : casos) {
+        TfGENECSQL consola;
+        consola.SentenciaSQL->setPlainText(c.sentencia);
+        consola.EditDescripcionFiltro->setCurrentIndex(-1);
+        user().answer("P", c.descripcion);
+        consola.pbGuardar_Filtro->click();
+        Eleccion eleccion;
+        eleccion.elegir = {"Control de Bonos"};
+        ScopedSeam<VentanasDialogos> dialogos(eleccion);
+        user().answer("C", "SI");
+        consola.pbConfigurar_PersonalizarMenu->click();
+        ASSERT_TRUE(eleccion.ofrecidas.contains("Control de Bonos")) << s(eleccion.ofrecidas.join("|"));
+    }
+    v.personalizar();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.descripcion);
+        user().messages.clear();
+        TfGENEUSQL* w = v.abrir(c.descripcion);
+        ASSERT_NE(w, nullptr) << s(avisos().join("\n"));
+        EXPECT_EQ(campos(*w), c.campos);
+        for (QLineEdit* ed : w->edParametros)
+            if (!ed->isHidden())
+                ed->setText(c.valor);
+        w->pbAplicar->click();
+        EXPECT_EQ(s(nombres(*w->ClientDataSet1)), c.nombres) << s(avisos().join("\n"));
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// A statement that begins with a colon has no variables: it runs at once.
+TEST_P(ConsultasUsuarioTest, AStatementBeginningWithAColonHasNoVariables)
+{
+    guardar("Dos puntos", ":#N");
+    testsupport::ExpectStatementFailures esperadas;  // it is no statement the database takes
+    TfGENEUSQL w;
+    w.EjecutarConsultaSQL("Dos puntos");
+    EXPECT_FALSE(w.EsConsultaInteractiva);
+    EXPECT_TRUE(w.edParametros.isEmpty());
+    EXPECT_TRUE(w.Cerrada());
 }
 
 VOSKELT_STARTUP_BACKENDS(ConsultasUsuarioTest);

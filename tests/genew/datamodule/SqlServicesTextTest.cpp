@@ -56,4 +56,28 @@ TEST(SqlServicesText, StoredStatementParameters)
     EXPECT_EQ(s(TModuloDatos::GetParametrosSentenciaSQL("WHERE A = :$Cod(5) AND B = :$Cod")), "$Cod\r\n$Cod_0\r\n");
 }
 
+// A line break of any kind ends a variable as a blank does; a name met again
+// in any letter case is a repeat; a statement that begins with a colon has
+// no variables.
+TEST(SqlServicesText, VariablesEndAtAnyLineBreakAndRepeatInAnyCase)
+{
+    const struct {
+        const char* sentencia;
+        const char* variables;
+        const char* conDefectos;
+    } casos[] = {
+        {"WHERE Codigo >= :#C\nAND Codigo <= :#C", "#C\r\n#C_0\r\n", "#C\r\n#C_0\r\n"},
+        {"WHERE Codigo >= :#C\r\nAND Codigo <= :#C", "#C\r\n#C_0\r\n", "#C\r\n#C_0\r\n"},
+        {"WHERE Codigo >= :#C\rAND Codigo <= :#C", "#C\r\n#C_0\r\n", "#C\r\n#C_0\r\n"},
+        {"WHERE Codigo = :#Codigo(5)\nORDER BY Nombre", "#Codigo\r\n", "#Codigo(5)\r\n"},
+        {"WHERE Nombre = :$Nombre OR Nombre = :$NOMBRE", "$Nombre\r\n$NOMBRE_0\r\n", "$Nombre\r\n$NOMBRE_0\r\n"},
+        {":$A = :$B", "", ""},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(s(TModuloDatos::GetParametrosSentenciaSQL(c.sentencia)), c.variables) << c.sentencia;
+        EXPECT_EQ(s(TModuloDatos::GetParametrosSentenciaSQL(c.sentencia, "ConValoresPorDefecto")), c.conDefectos)
+            << c.sentencia;
+    }
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 #include <QApplication>
+#include <QAbstractItemDelegate>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace datamoduletest;
@@ -224,6 +226,68 @@ TEST_P(ListWindowTest, FiltersByValueJoinTheirConditions)
         return 2;
     });
     EXPECT_EQ(s(form().MantenimientoLista(parametros + "\r\nModo=Consulta,Sin Seleccion", datos)), "");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// A looked-up cell typed with a key its table lacks is refused and keeps
+// the user on the row; a cell the user empties in the grid is not looked up,
+// also when the row is stored and the table gives the cell its null default.
+TEST_P(ListWindowTest, ALookedUpCellMustExistUnlessTheUserEmptiesIt)
+{
+    run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (1, 'Ana')");
+    const QString parametros = "Titulo=Tareas\r\nNumeroCampos=2\r\n"
+                               "DefinicionCampos=Tarea,ftString,20;CodigoOperario,ftInteger,0,,,,OPERARIO";
+    user().dialog([&](QDialog& d) {
+        auto& w = dynamic_cast<TfGENEMLIS&>(d);
+        w.show();
+        QApplication::processEvents();
+        EXPECT_EQ(w.ListaTablasConexion, QStringList{"OPERARIO>CodigoOperario"});
+        int columnaCodigo = -1;
+        for (int i = 0; i < w.DBGrid1->model()->columnCount(); ++i)
+            if (const TField* f = w.DBGrid1->Model()->FieldAt(i); f && f->FieldName() == "CodigoOperario")
+                columnaCodigo = i;
+        if (columnaCodigo < 0) {
+            ADD_FAILURE() << "no CodigoOperario column";
+            return 2;
+        }
+        // Typed in the cell's own editor, the cell left as it is.
+        auto teclear = [&](const QString& texto) {
+            w.DBGrid1->setFocus();
+            w.DBGrid1->SetSelectedIndex(columnaCodigo);
+            const QModelIndex celda = w.DBGrid1->currentIndex();
+            static_cast<QAbstractItemView*>(w.DBGrid1)->edit(celda);
+            auto* editor = qobject_cast<QLineEdit*>(w.DBGrid1->indexWidget(celda));
+            if (!editor)
+                editor = w.DBGrid1->viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr);
+            editor->setText(texto);
+            QMetaObject::invokeMethod(w.DBGrid1, "commitData", Q_ARG(QWidget*, editor));
+            QMetaObject::invokeMethod(w.DBGrid1, "closeEditor", Q_ARG(QWidget*, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+            QApplication::processEvents();
+        };
+        auto advertencias = [this] {
+            QStringList out;
+            for (const MessageRequest& m : user().messages)
+                if (m.kind == "A")
+                    out << m.text;
+            return out;
+        };
+        teclear("99");
+        w.pbAceptar->click();
+        EXPECT_EQ(advertencias(), QStringList{"¡No existe el registro!"});
+        EXPECT_EQ(w.result(), 0);
+        EXPECT_EQ(w.Temporal->State(), dsEdit);
+        user().messages.clear();
+        teclear("");
+        EXPECT_TRUE(w.Temporal->FieldByName("CodigoOperario")->IsNull());
+        w.pbAceptar->click();
+        EXPECT_EQ(advertencias(), QStringList());
+        EXPECT_EQ(w.result(), 1);
+        return w.result();
+    });
+    // Stored as the table stores a null number.
+    EXPECT_EQ(s(form().MantenimientoLista(parametros, QString("Cortar|1\r\n"))), "Cortar|0");
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
