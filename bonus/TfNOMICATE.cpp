@@ -1,4 +1,5 @@
 #include "bonus/TfNOMICATE.h"
+#include "bonus/UsosDelRegistro.h"
 
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
@@ -73,25 +74,10 @@ QStringList TfNOMICATE::UsosDelRegistro()
     const TField* codigo = Table1->FindField(QStringLiteral("Codigo"));
     if (!codigo || codigo->IsNull() || !fGENEINIC || !fGENEINIC->Database || !fGENEINIC->Database->Connected())
         return {};
-    struct Uso {
-        const char* tabla;
-        const char* que;
-    };
-    static const Uso usos[] = {{"OPERARIO", "operarios"},
-                               {"TPRIMA", "tabla de prima"},
-                               {"PERSONAL", "fichas de personal"},
-                               {"NOMINA", "nóminas"},
-                               {"CONCCATE", "conceptos de nómina"}};
-    QStringList out;
-    for (const Uso& u : usos) {
-        const QString tabla = QString::fromLatin1(u.tabla);
-        // A table not made yet holds nothing (and is not made for asking).
-        if (!fGENEINIC->Database->Handle()->tableExists(tabla))
-            continue;
-        if (bd::Existe(QStringLiteral("SELECT TOP 1 CodigoCategoria FROM ") + tabla +
-                           QStringLiteral(" WHERE CodigoCategoria = ?"),
-                       {codigo->AsInteger()}))
-            out << QString::fromUtf8(u.que);
-    }
-    return out;
+    static const UsoEnTabla usos[] = {{"OPERARIO", "operarios"},
+                                      {"TPRIMA", "tabla de prima"},
+                                      {"PERSONAL", "fichas de personal"},
+                                      {"NOMINA", "nóminas"},
+                                      {"CONCCATE", "conceptos de nómina"}};
+    return UsosEnTablas(QStringLiteral("CodigoCategoria"), codigo->AsInteger(), usos);
 }

@@ -1,4 +1,5 @@
 #include "bonus/TfPRESOPER.h"
+#include "bonus/UsosDelRegistro.h"
 
 #include "bonus/TMDPrimas.h"
 #include "components/QZLDatabase.h"
@@ -511,23 +512,8 @@ QStringList TfPRESOPER::UsosDelRegistro()
     const TField* codigo = Table1->FindField(QStringLiteral("Codigo"));
     if (!codigo || codigo->IsNull() || !fGENEINIC || !fGENEINIC->Database || !fGENEINIC->Database->Connected())
         return {};
-    struct Uso {
-        const char* tabla;
-        const char* que;
-    };
-    static const Uso usos[] = {{"BONO", "bonos"},         {"PARTE", "partes de trabajo"},
-                               {"MARCAJE", "marcajes"},   {"NOMINA", "nóminas"},
-                               {"CALENOPE", "calendario"}, {"INCCALOP", "incidencias de calendario"}};
-    QStringList out;
-    for (const Uso& u : usos) {
-        const QString tabla = QString::fromLatin1(u.tabla);
-        // A table not made yet holds nothing (and is not made for asking).
-        if (!fGENEINIC->Database->Handle()->tableExists(tabla))
-            continue;
-        if (bd::Existe(QStringLiteral("SELECT TOP 1 CodigoOperario FROM ") + tabla +
-                           QStringLiteral(" WHERE CodigoOperario = ?"),
-                       {codigo->AsInteger()}))
-            out << QString::fromUtf8(u.que);
-    }
-    return out;
+    static const UsoEnTabla usos[] = {{"BONO", "bonos"},         {"PARTE", "partes de trabajo"},
+                                      {"MARCAJE", "marcajes"},   {"NOMINA", "nóminas"},
+                                      {"CALENOPE", "calendario"}, {"INCCALOP", "incidencias de calendario"}};
+    return UsosEnTablas(QStringLiteral("CodigoOperario"), codigo->AsInteger(), usos);
 }
