@@ -192,6 +192,10 @@ void TQZLTable::ValoresPorDefectoNulos()
         if (f->FieldKind() != fkData)
             continue;
         const bool nulo = f->IsNull();
+        // Listed before the write, so that whoever watches the field's
+        // changes can tell the post's fill from a user's typing.
+        if (nulo)
+            m_rellenadosPorDefecto << f;
         try {
             switch (f->DataType()) {
             case ftString:
@@ -225,8 +229,8 @@ void TQZLTable::ValoresPorDefectoNulos()
             }
         } catch (const Exception&) {
         }
-        if (nulo && !f->IsNull())
-            m_rellenadosPorDefecto << f;
+        if (nulo && f->IsNull())
+            m_rellenadosPorDefecto.removeOne(f);
     }
 }
 
@@ -302,7 +306,18 @@ void TQZLTable::Post()
         TADOQuery::Post();
         return;
     } catch (const Exception& e) {
-        if (!editando || e.Message == QLatin1String("Operation aborted"))
+        if (e.Message == QLatin1String("Operation aborted")) {
+            // A check refused the row: it stays as the user left it, without
+            // the zeros and empty texts put in its empty fields for the write
+            // (a key left empty is still one not typed, not a 0 every later
+            // check refuses).
+            if (State() == dsInsert || State() == dsEdit)
+                for (TField* f : FieldList())
+                    if (m_rellenadosPorDefecto.contains(f))
+                        f->Clear();
+            throw;
+        }
+        if (!editando)
             throw;
         primerError = std::current_exception();
     }

@@ -142,7 +142,10 @@ void TfMantenimientoStd::Construir(const QString& Caption, const QString& Tabla,
     DataSource1->SetDataSet(Table1);
     DataSource1->OnStateChange = [this](QObject*) { DataSource1StateChange(); };
     DataSource1->OnDataChange = [this](QObject*, TField* campo) {
-        if (campo && Table1->State() == dsInsert && campo->FieldName().compare(CampoClave, Qt::CaseInsensitive) == 0)
+        // The zero a post puts in an empty key (and takes back when a check
+        // refuses the row) is not the user's.
+        if (campo && Table1->State() == dsInsert && campo->FieldName().compare(CampoClave, Qt::CaseInsensitive) == 0
+            && !Table1->RellenadoPorDefectoNulo(campo))
             m_claveEscrita = true;
     };
 

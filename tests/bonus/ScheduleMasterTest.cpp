@@ -368,6 +368,38 @@ TEST_P(ScheduleMasterTest, ABlockCountsOnceItsEndIsTyped)
     v.pbCancelarClick();
 }
 
+// A new schedule saved before its Número is typed is told so once; the
+// row stays as typed and the user moves round its columns without the
+// range message following him, then types the number and saves.
+TEST_P(ScheduleMasterTest, ANumberNotTypedIsToldAtTheSaveOnlyAndTheRowStaysAsTyped)
+{
+    TfPRESHORA v;
+    v.resize(1300, 500);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
+    v.AgregarClick();
+    procesarEventos();
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(v.DBGrid1->SelectedIndex(), columna(v, "Descripcion"));
+    teclado::teclear(v.DBGrid1, "Tarde");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(mensajes(), QStringList());
+    v.pbConformeClick();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !"});
+    EXPECT_TRUE(f(v, "Numero")->IsNull());
+    for (int i = 0; i < 4; ++i)
+        tecla(Qt::Key_Tab);
+    tecla(Qt::Key_Backtab);
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(f(v, "Descripcion")->AsString()), "Tarde");
+    f(v, "Numero")->SetAsInteger(4);
+    v.pbConformeClick();
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT Descripcion FROM HORARIO WHERE Numero = 4")), "Tarde");
+}
+
 // The colour column's number is read on the row's colour: light on the
 // black of a schedule given no colour, dark on a light colour.
 TEST_P(ScheduleMasterTest, TheColourColumnsNumberIsReadableOnItsColour)
