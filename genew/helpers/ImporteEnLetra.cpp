@@ -143,7 +143,8 @@ QString NumeroEnLetras(const QString& Opciones, double Valor)
     }
     if (!Opciones.toUpper().contains(QLatin1String("FEMENINO"))) {
         r = r.toLower();
-        r.replace(QLatin1String("cientas"), QLatin1String("cientos"));
+        // "ientas" also makes "quinientas" masculine.
+        r.replace(QLatin1String("ientas"), QLatin1String("ientos"));
         r.replace(QLatin1String("una"), QLatin1String("uno"));
     }
     return r;
@@ -153,10 +154,11 @@ QString ImporteEnLetrasConMoneda(double Importe, int CodigoMoneda)
 {
     const double amount = RedondearDecimales(Importe, 2);
     // Feminine words made masculine before the (masculine) currency: "UNA"
-    // becomes the short "UN" (UN EURO, VEINTIUN CENTS), "CIENTAS" "CIENTOS".
+    // becomes the short "UN" (UN EURO, VEINTIUN CENTS), "CIENTAS" "CIENTOS" and
+    // "QUINIENTAS" "QUINIENTOS".
     const QString words = NumeroEnLetras(QStringLiteral("FEMENINO"), amount);
     auto masculine = [](QString w) {
-        w.replace(QLatin1String("CIENTAS"), QLatin1String("CIENTOS"));
+        w.replace(QLatin1String("IENTAS"), QLatin1String("IENTOS"));
         w.replace(QLatin1String("UNA"), QLatin1String("UN"));
         return w;
     };

@@ -35,7 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{"", 999999999, "novecientos noventa y nueve millones novecientos noventa y nueve mil "
                                  "novecientos noventa y nueve "},
         AmountCase{"", 1e9, "mil millones "}, AmountCase{"", 2501000300, "dos mil quinientos un millones trescientos "},
-        AmountCase{"", 21e9, "veintiun mil millones "}));
+        AmountCase{"", 21e9, "veintiun mil millones "},
+        // Five hundred is the one hundreds word not ending in "cientos".
+        AmountCase{"", 500, "quinientos "}, AmountCase{"", 1500, "mil quinientos "},
+        AmountCase{"", 500500, "quinientos mil quinientos "}, AmountCase{"", 0.5, "cero con cincuenta "},
+        AmountCase{"FEMENINO", 500, "QUINIENTAS "}));
 
 TEST(AmountsInWords, GroupWords)
 {
@@ -69,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(AmountsInWords, ImporteCases,
                                            MoneyCase{2.5, "DOS EUROS CON CINCUENTA CENTS"},
                                            MoneyCase{21.21, "VEINTIUN EUROS CON VEINTIUN CENTS"},
                                            MoneyCase{200, "DOSCIENTOS EUROS"},
+                                           MoneyCase{500, "QUINIENTOS EUROS"},
+                                           MoneyCase{1500, "MIL QUINIENTOS EUROS"},
+                                           MoneyCase{500000, "QUINIENTOS MIL EUROS"},
+                                           MoneyCase{1500.5, "MIL QUINIENTOS EUROS CON CINCUENTA CENTS"},
                                            MoneyCase{1000000, "UN MILLON EUROS"},
                                            MoneyCase{0.995, "UN EURO"}, MoneyCase{12.001, "DOCE EUROS"},
                                            MoneyCase{-1, "MENOS UN EURO"}, MoneyCase{0, "CERO EUROS"}));
