@@ -341,10 +341,13 @@ double TMDPresencia::AplicarMultiplo(double Horas, double Multiplo, double Direc
         return std::isfinite(r) ? r : 0.0;
     };
     const double b = std::trunc(Redondear(division(Direccion, Multiplo)));
-    const double x = division(Horas, Multiplo);
+    // Hours on a multiple keep it: 8,9 / 0,1 is 88,999… in floating point.
+    double x = PasosDeHoras(Horas, Multiplo);
+    if (!std::isfinite(x))
+        x = 0;
     if (Horas >= 0)
-        return Multiplo * (b + std::trunc(x - b));
-    return Multiplo * Redondear(x - 0.499);
+        return HorasDeSegundos(Multiplo * (b + std::trunc(x - b)));
+    return HorasDeSegundos(Multiplo * Redondear(x - 0.499));
 }
 
 double TMDPresencia::AplicarToleranciaEntrada(int NumeroHorario, TDateTime HoraEntrada, double ToleranciaHorarioEntrada)
@@ -362,7 +365,7 @@ double TMDPresencia::AplicarToleranciaEntrada(int NumeroHorario, TDateTime HoraE
     const qint64 E = Segundos(HoraEntrada);
     auto tolerancia = [&](qint64 Inicio) {
         const double inicio = double(Inicio) / 3600.0;
-        if (resultado <= inicio + ToleranciaHorarioEntrada)
+        if (HorasAlMenos(inicio + ToleranciaHorarioEntrada, resultado))
             resultado = inicio;
     };
     if (I1 < E && E <= F1)

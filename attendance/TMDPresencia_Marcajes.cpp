@@ -143,12 +143,13 @@ double TMDPresencia::CuantificarHoras(const QString& Modo, double Horas, double 
 {
     if (Cuantificacion == 0 || Modo.isEmpty() || Modo == QLatin1String("Ninguno"))
         return Horas;
-    double n = std::trunc(Horas / Cuantificacion);
+    const double pasos = PasosDeHoras(Horas, Cuantificacion);
+    double n = std::trunc(pasos);
     if (!std::isfinite(n))
         n = 0;
-    if (Horas - n * Cuantificacion == 0)
+    if (n == pasos)
         return Horas;
-    return Modo == QLatin1String("Arriba") ? (n + 1) * Cuantificacion : n * Cuantificacion;
+    return HorasDeSegundos(Modo == QLatin1String("Arriba") ? (n + 1) * Cuantificacion : n * Cuantificacion);
 }
 
 double TMDPresencia::CuantificarEntrada(double Horas)
@@ -462,7 +463,7 @@ void TMDPresencia::CalculaHorasOperario(int CodigoOperario, TDateTime Fecha, dou
                 double separacion = salidaBruta - entradaBruta;
                 if (separacion < 0)
                     separacion += 24;
-                if (separacion >= cuantificacion)
+                if (HorasAlMenos(separacion, cuantificacion))
                     HorasActividad += E > S ? S + 24 - E : S - E;
                 if (!paradaEsPresencia)
                     HorasActividad -= TiempoParada(SP, FP, turno, HorasCentesimalesAHora(E), HorasCentesimalesAHora(S));
@@ -508,12 +509,13 @@ void TMDPresencia::CalculaHorasOperario(int CodigoOperario, TDateTime Fecha, dou
         }
         HorasPresencia = HorasActividad;
         HorasActividad += HorasImputadas;
-        EsDiaConTiempoSuplementario = HorasActividad >= minReq && supl != 0;
+        EsDiaConTiempoSuplementario = HorasAlMenos(HorasActividad, minReq) && supl != 0;
         if (EsDiaConTiempoSuplementario)
             HorasActividad += supl;
     }
     HorasExtra = AplicarMultiplo(HorasActividad - HorasTurno, MultiploHorasExtra, 0);
-    if (variable && HorasTurno > HorasActividad && HorasTurno <= HorasActividad + ToleranciaHorarioEntrada)
+    if (variable && !HorasAlMenos(HorasActividad, HorasTurno)
+        && HorasAlMenos(HorasActividad + ToleranciaHorarioEntrada, HorasTurno))
         HorasActividad = HorasTurno;
 }
 

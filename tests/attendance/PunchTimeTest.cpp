@@ -24,6 +24,46 @@ TEST(AttendanceRounding, CuantificarHorasRoundsToTheQuantumByMode)
         EXPECT_NEAR(TMDPresencia::CuantificarHoras(c.modo, c.horas, c.cuanto), c.esperado, 1e-9) << c.modo << " " << c.horas;
 }
 
+// A punch on a rounding step keeps its time; one off it goes to the step above
+// or below. Punches are whole seconds; a step of 0,1, 0,05 or 0,25 hours is
+// 360, 180 or 900 of them.
+TEST(AttendanceRounding, APunchOnAStepKeepsItsTime)
+{
+    auto horas = [](int h, int m, int s = 0) { return (h * 3600 + m * 60 + s) / 3600.0; };
+    struct Case {
+        const char* modo;
+        double cuanto, horas, esperado;
+    } casos[] = {
+        {"Arriba", 0.1, horas(7, 18), horas(7, 18)},      {"Abajo", 0.1, horas(7, 18), horas(7, 18)},
+        {"Arriba", 0.1, horas(13, 6), horas(13, 6)},      {"Abajo", 0.1, horas(8, 6), horas(8, 6)},
+        {"Abajo", 0.1, horas(16, 12), horas(16, 12)},     {"Abajo", 0.1, horas(9, 36), horas(9, 36)},
+        {"Arriba", 0.1, horas(7, 19), horas(7, 24)},      {"Abajo", 0.1, horas(7, 23, 59), horas(7, 18)},
+        {"Arriba", 0.1, horas(7, 18, 1), horas(7, 24)},   {"Abajo", 0.1, horas(7, 17, 59), horas(7, 12)},
+        {"Abajo", 0.05, horas(17, 9), horas(17, 9)},      {"Arriba", 0.05, horas(17, 9), horas(17, 9)},
+        {"Arriba", 0.05, horas(17, 10), horas(17, 12)},   {"Abajo", 0.05, horas(17, 11, 59), horas(17, 9)},
+        {"Arriba", 0.05, horas(0, 3), horas(0, 3)},       {"Abajo", 0.05, horas(23, 57), horas(23, 57)},
+        {"Arriba", 0.25, horas(8, 15), horas(8, 15)},     {"Abajo", 0.25, horas(8, 45), horas(8, 45)},
+        {"Arriba", 0.25, horas(8, 10), horas(8, 15)},     {"Abajo", 0.25, horas(8, 10), horas(8, 0)},
+        {"Arriba", 0.25, horas(23, 50), horas(24, 0)},    {"Abajo", 0.25, horas(0, 14, 59), horas(0, 0)},
+    };
+    for (const Case& c : casos)
+        EXPECT_EQ(TMDPresencia::CuantificarHoras(c.modo, c.horas, c.cuanto), c.esperado)
+            << c.modo << " " << c.cuanto << " " << c.horas * 3600 << " s";
+    // Every second of the day against the same rounding in whole seconds.
+    for (const int paso : {360, 180, 900}) {
+        int fallos = 0;
+        for (int t = 0; t <= 86400 && fallos < 5; ++t) {
+            const double arriba = TMDPresencia::CuantificarHoras("Arriba", t / 3600.0, paso / 3600.0);
+            const double abajo = TMDPresencia::CuantificarHoras("Abajo", t / 3600.0, paso / 3600.0);
+            const int a = (t + paso - 1) / paso * paso, b = t / paso * paso;
+            if (arriba != a / 3600.0 || abajo != b / 3600.0) {
+                ++fallos;
+                ADD_FAILURE() << "step " << paso << " s, " << t << " s: up " << arriba * 3600 << ", down " << abajo * 3600;
+            }
+        }
+    }
+}
+
 class PunchTimeTest : public ReckoningTest {
 protected:
     struct Dia {
@@ -101,6 +141,59 @@ TEST_P(PunchTimeTest, TheFiguresOfADayFromItsPunches)
     r = dia(6, d, 0, 0.5);
     EXPECT_TRUE(r.ausencia) << "the schedule of a day comes from its punches";
     EXPECT_DOUBLE_EQ(r.extra, -8) << "the shift's hours are missing";
+}
+
+// Entries rounded up and exits down to a step of 0,1 hours (0,05 for the
+// last operator), the day's activity and extra hours to multiples of 0,1.
+TEST_P(PunchTimeTest, PunchesOnARoundingStepKeepTheirTimeInTheDaysFigures)
+{
+    horario({.numero = 1, .i1 = H(8), .f1 = H(17), .horas = 8});
+    horario({.numero = 2, .tipo = "Variable", .i1 = H(6), .f1 = H(14), .horas = 7});
+    horario({.numero = 3, .i1 = H(5, 10), .f1 = H(13, 10), .horas = 8, .suplementario = 0.5, .minimo = 8});
+    for (int op = 1; op <= 6; ++op)
+        operario(op, op < 5 ? 1 : op - 3);
+    for (int c = 1; c <= 3; ++c)
+        calendario(c, d, c);
+    param("CuantificacionHoras = 0.1, RedondeoEntradas = 'Arriba', RedondeoSalidas = 'Abajo'");
+    marcaje(1, d, H(7, 18), "Entrada", 1);
+    marcaje(1, d, H(16, 12), "Salida", 1);
+    marcaje(2, d, H(7, 24), "Entrada", 1);
+    marcaje(2, d, H(16, 6), "Salida", 1);
+    marcaje(3, d, H(8), "Entrada", 1);
+    marcaje(3, d, H(10), "Salida", 1);
+    marcaje(3, d, H(10), "Entrada", 1);
+    marcaje(3, d, H(10, 6), "Salida", 1);
+    marcaje(4, d, H(8), "Entrada", 1);
+    marcaje(4, d, H(17, 9), "Salida", 1);
+    marcaje(5, d, H(6), "Entrada", 2);
+    marcaje(5, d, H(12, 57), "Salida", 2);
+    marcaje(6, d, H(5, 10), "Entrada", 3);
+    marcaje(6, d, H(13, 10), "Salida", 3);
+    auto dia = [&](int operario, double multiplo, double tolerancia = 0) {
+        Dia r;
+        md->CalculaHorasOperario(operario, d, tolerancia, multiplo, multiplo, 0, r.presencia, r.imputadas,
+                                 r.actividad, r.turno, r.extra, r.horario, r.grupo, r.nocturno, r.ausencia,
+                                 r.suplementario, r.incidencias);
+        return r;
+    };
+    Dia r = dia(1, 0.1);
+    EXPECT_DOUBLE_EQ(r.actividad, 8.9) << "07:18 to 16:12";
+    EXPECT_DOUBLE_EQ(r.extra, 0.9);
+    r = dia(2, 0.1);
+    EXPECT_DOUBLE_EQ(r.actividad, 8.7) << "07:24 to 16:06";
+    EXPECT_DOUBLE_EQ(r.extra, 0.7);
+    r = dia(3, 0.1);
+    EXPECT_DOUBLE_EQ(r.actividad, 2.1) << "a pair of one whole step counts";
+    param("CuantificacionHoras = 0.05");
+    r = dia(4, 0);
+    EXPECT_DOUBLE_EQ(r.actividad, 9.15) << "17:09 is on a step of 3 minutes";
+    EXPECT_NEAR(r.extra, 1.15, 1e-9);
+    param("CuantificacionHoras = 0");
+    r = dia(5, 0, 0.05);
+    EXPECT_DOUBLE_EQ(r.actividad, 7) << "6,95 hours and a tolerance of 0,05 reach the 7 of the shift";
+    r = dia(6, 0);
+    EXPECT_TRUE(r.suplementario) << "05:10 to 13:10 are the 8 hours the supplementary time asks for";
+    EXPECT_DOUBLE_EQ(r.actividad, 8.5);
 }
 
 TEST_P(PunchTimeTest, TheYearlyMaximumOfAnIncidenceIsImputedDayByDay)

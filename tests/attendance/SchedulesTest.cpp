@@ -22,6 +22,31 @@ TEST(AttendanceRounding, AplicarMultiploRoundsUpBelowTheDirectionAndDownFromIt)
             << c.horas << " / " << c.multiplo << " / " << c.direccion;
 }
 
+// Hours that are a whole number of multiples keep their value, however the
+// sum that gave them came out in floating point (16,2 - 7,3 is 8,899…).
+TEST(AttendanceRounding, AplicarMultiploKeepsHoursThatAreOnAMultiple)
+{
+    auto horas = [](int h, int m) { return (h * 3600 + m * 60) / 3600.0; };
+    struct Case {
+        double horas, multiplo, direccion, esperado;
+    } casos[] = {
+        {horas(16, 12) - horas(7, 18), 0.1, 0, 8.9},
+        {horas(16, 6) - horas(7, 24), 0.1, 0, 8.7},
+        {horas(16, 6) - horas(7, 24) - 8, 0.1, 0, 0.7},
+        {horas(16, 12) - horas(7, 18) - 8, 0.1, 0, 0.9},
+        {horas(17, 9) - horas(8, 0), 0.05, 0, 9.15},
+        {horas(17, 9) - horas(8, 0) + 0.01, 0.05, 0, 9.15},
+        {horas(16, 45) - horas(8, 0), 0.25, 0, 8.75},
+        {horas(10, 6) - horas(10, 0), 0.1, 24, 0.1},
+        {horas(10, 7) - horas(10, 0), 0.1, 24, 0.2},
+        {horas(7, 18) - horas(16, 12), 0.1, 0, -8.9},
+        {horas(7, 24) - horas(8, 6), 0.1, 0, -0.7},
+    };
+    for (const Case& c : casos)
+        EXPECT_NEAR(TMDPresencia::AplicarMultiplo(c.horas, c.multiplo, c.direccion), c.esperado, 1e-9)
+            << c.horas << " / " << c.multiplo << " / " << c.direccion;
+}
+
 TEST(AttendanceRounding, TiempoParadaCountsAStopInsideTheWindowAndSplitsOneAcrossMidnight)
 {
     struct Case {
@@ -162,6 +187,7 @@ TEST_P(SchedulesTest, HoursPerShiftAndTheEntryTolerance)
     horario({.numero = 1, .i1 = H(8), .f1 = H(13), .i2 = H(15), .f2 = H(18), .horas = 8});
     horario({.numero = 2, .i1 = H(8), .f1 = H(13), .horas = 5});
     horario({.numero = 3, .tipo = "Variable", .i1 = H(8), .f1 = H(13), .horas = 5});
+    horario({.numero = 4, .i1 = H(6, 2), .f1 = H(13), .horas = 5});
     operario(1);
     calendario(1, d, 1);
     calendario(1, d + 1, 1);
@@ -179,6 +205,8 @@ TEST_P(SchedulesTest, HoursPerShiftAndTheEntryTolerance)
     } casos[] = {
         {2, H(8, 5), 8.0}, {2, H(8, 7), 8 + 7 / 60.0}, {2, H(8), 8.0},  {2, H(7, 55), 7 + 55 / 60.0},
         {1, H(15, 6), 15}, {3, H(8, 5), 8 + 5 / 60.0}, {9, H(8, 5), 8 + 5 / 60.0},
+        // An entry just at the end of the tolerance, 6,0333… + 0,1 hours.
+        {4, H(6, 8), 6 + 2 / 60.0},
     };
     for (const Case& c : casos)
         EXPECT_NEAR(md->AplicarToleranciaEntrada(c.horario, c.entrada, 0.10), c.esperado, 1e-9)
