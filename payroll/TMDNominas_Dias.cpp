@@ -139,6 +139,9 @@ int TMDNominas::DiasADevengar(const QString& Tipo, const QString& TipoCotizacion
     const bool acabaEnElMes = final.value() != 0 && AnoDeFecha(final) == AnoActual && MesDeFecha(final) == MesActual;
     if (acabaEnElMes)
         l = DateOf(final);
+    // A contract that ends on the month's last day accrues the month as one
+    // that goes on.
+    const bool acabaAntesDelFinDeMes = l.value() < UltimoDiaDelMes(f).value();
     const bool naturales = Tipo == QLatin1String("Naturales");
     const bool treinta = naturales && MesesDeTreinta(TipoCotizacion);
     int dias;
@@ -149,7 +152,7 @@ int TMDNominas::DiasADevengar(const QString& Tipo, const QString& TipoCotizacion
         dias = DiasCalendario(Tipo, calendario, f, l);
     } else if (!treinta) {
         dias = int(Redondear(l.value() - f.value() + 1));
-    } else if (!acabaEnElMes) {
+    } else if (!acabaAntesDelFinDeMes) {
         dias = empiezaEnElMes ? int(l.value() - f.value() + 1) : 31 - DiaDeFecha(f);
     } else {
         dias = int(l.value() - f.value() + 1);

@@ -121,6 +121,41 @@ TEST_P(PayrollDaysTest, LeaveDaysAndDaysToAccrue)
     EXPECT_EQ(s(user().messages[0].text), "¡ No existe Contrato para este Operario..9!");
 }
 
+// A contract that ends on the last day of the month accrues the month as one
+// that goes on: 30 days under the 30-day rule, whatever the month's length.
+TEST_P(PayrollDaysTest, AContractEndingOnTheLastDayOfTheMonthAccruesTheWholeMonth)
+{
+    struct Case {
+        const char* tipoCotizacion;
+        const char* inicio;
+        const char* final;
+        int ano, mes;
+        int dias;
+    };
+    const Case cases[] = {
+        {"Mensual", "2020-01-15", "2023-02-28", 2023, 2, 30},
+        {"Mensual", "2020-01-15", "2024-02-29", 2024, 2, 30},
+        {"Autonomo", "2020-01-15", "2023-02-28", 2023, 2, 30},
+        {"Mensual", "2020-01-15", "2025-03-31", 2025, 3, 30},
+        {"Mensual", "2020-01-15", "2025-04-30", 2025, 4, 30},
+        {"Mensual", "2023-02-10", "2023-02-28", 2023, 2, 19},  // begun and ended in the month
+        {"Mensual", "2025-03-10", "2025-03-31", 2025, 3, 22},
+        {"Mensual", "2020-01-15", "2023-02-27", 2023, 2, 27},  // ended inside the month
+        {"Mensual", "2020-01-15", "2025-03-15", 2025, 3, 15},
+        {"Mensual", "2020-01-15", "2025-04-29", 2025, 4, 29},
+        {"Diaria", "2020-01-15", "2023-02-28", 2023, 2, 28},
+        {"Diaria", "2020-01-15", "2025-03-31", 2025, 3, 31},
+    };
+    int codigo = 0;
+    for (const Case& c : cases) {
+        operario(++codigo, c.tipoCotizacion, c.inicio);
+        run(QString("UPDATE HCONTRAT SET FechaFinalContrato = '%1' WHERE CodigoOperario = %2").arg(c.final).arg(codigo));
+        EXPECT_EQ(n().DiasADevengar("Naturales", c.tipoCotizacion, codigo, 1, c.ano, c.mes), c.dias)
+            << c.tipoCotizacion << " " << c.inicio << " to " << c.final;
+    }
+    EXPECT_TRUE(user().messages.empty());
+}
+
 TEST_P(PayrollDaysTest, DaysOverARangeOfMonths)
 {
     operario(1, "Mensual", "2020-01-01");
