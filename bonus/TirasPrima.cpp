@@ -33,15 +33,20 @@ double Cociente(double a, double b)
     return std::isfinite(q) ? q : 0;
 }
 
-// What a bono adds to its day's planned time: its hours when it is kept in
-// hours, otherwise the pieces it made over the time it took. The day's strip
-// adds them up from its first bono on, so its "Horas" do not depend on which
-// bono of the day comes first.
+// What a bono adds to its day's planned time: the hours it was planned to
+// take at standard activity, as the bonus calculation reckons them. A rate
+// in pieces an hour plans its pieces over the rate; planned hours are per
+// piece, or for the whole bono when it has no quantity. The day's strip adds
+// them up from its first bono on, so its "Horas" do not depend on which bono
+// of the day comes first.
 double ContribucionPrevista(TDataSet& bono)
 {
-    if (bono.FieldByName(QStringLiteral("UnidadTiempo"))->AsString() == QLatin1String("Horas"))
-        return Numero(bono, "Tiempo");
-    return Cociente(Numero(bono, "Cantidad"), Numero(bono, "Tiempo"));
+    const double previsto = Numero(bono, "TiempoPrevisto");
+    const double cantidad = Numero(bono, "Cantidad");
+    if (bono.FieldByName(QStringLiteral("UnidadTiempo"))->AsString() == QLatin1String("P/Hora"))
+        return Cociente(cantidad, previsto);
+    const double horas = cantidad != 0 ? previsto * cantidad : previsto;
+    return std::isfinite(horas) ? horas : 0;
 }
 
 }  // namespace

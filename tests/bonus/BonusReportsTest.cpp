@@ -162,10 +162,11 @@ TEST(TirasPrima, TheStripTableDefinitionAndTheBonoStatementAreWrittenAsGiven)
     EXPECT_EQ(s(TfPMQRRPRI::DefinicionTemporal().section("\r\n", 1, 1)), "/C/1/CodigoOperario/ftSmallint/0/*/");
 }
 
-// A bono adds to its day's planned time its hours when it is kept in hours,
-// otherwise its pieces over its time; the first bono of the day adds the same
-// as the ones after it, whatever its own planned time says.
-TEST(TirasPrima, TheDayStripAddsEachBonosPlannedContribution)
+// A bono adds to its day's planned time the hours it was planned to take:
+// pieces over the rate of one in pieces an hour, hours a piece times the
+// pieces otherwise, or the planned hours of a bono without pieces; the time
+// it really took does not count.
+TEST(TirasPrima, TheDayStripAddsEachBonosPlannedHours)
 {
     struct Plan {
         const char* unidad;
@@ -177,15 +178,16 @@ TEST(TirasPrima, TheDayStripAddsEachBonosPlannedContribution)
         double previsto;
     };
     const Case cases[] = {
-        {"an hours bono alone on its day", {{"Horas", 0, 0, 8}}, 8},
-        {"hours, whatever was planned", {{"Horas", 5, 30, 4}}, 4},
-        {"pieces an hour", {{"P/Hora", 0.060, 120, 2}}, 60},
-        {"pieces an hour without time", {{"P/Hora", 0.060, 120, 0}}, 0},
-        {"no pieces, no time", {{"P/Hora", 20, 0, 0}}, 0},
-        {"a rate first, then hours", {{"P/Hora", 0.060, 120, 2}, {"Horas", 0.5, 10, 3}}, 63},
-        {"hours first, then a rate", {{"Horas", 0.5, 10, 3}, {"P/Hora", 0.060, 120, 2}}, 63},
-        {"two rates", {{"P/Hora", 20, 60, 2}, {"P/Hora", 20, 30, 2}}, 45},
+        {"pieces an hour", {{"P/Hora", 20, 100, 4}}, 5},
+        {"hours a piece", {{"Horas", 0.0225, 400, 8}}, 9},
+        {"a rate, then hours a piece", {{"P/Hora", 20, 100, 4}, {"Horas", 0.0225, 400, 8}}, 14},
+        {"hours a piece, then a rate", {{"Horas", 0.0225, 400, 8}, {"P/Hora", 20, 100, 4}}, 14},
+        {"hours of a bono without pieces", {{"Horas", 1.5, 0, 2}}, 1.5},
+        {"two rates", {{"P/Hora", 20, 60, 2}, {"P/Hora", 20, 30, 2}}, 4.5},
+        {"a rate of 0", {{"P/Hora", 0, 120, 2}}, 0},
+        {"no pieces at a rate", {{"P/Hora", 20, 0, 0}}, 0},
         {"a stop without unit", {{"", 0, 0, 1}}, 0},
+        {"a stop without unit with planned hours", {{"", 0.5, 0, 1}}, 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nombre);
@@ -227,9 +229,15 @@ TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
     VOSKELT_REQUIRE_PROGRAM("pdftotext");
     VOSKELT_REQUIRE_PROGRAM("pdftoppm");
     escenario();
-    // The bonos' own planned times do not count in a day's planned time.
+    run("UPDATE BONO SET TiempoPrevisto = 1.5 WHERE NumeroBono = 10");
     run("UPDATE BONO SET TiempoPrevisto = 20 WHERE NumeroBono = 20");
     run("UPDATE BONO SET TiempoPrevisto = 0.5, Cantidad = 4 WHERE NumeroBono = 12");
+    // Operator 2 on the 4th: 100 pieces at 20 an hour in 4 hours, 400 pieces
+    // of 0,0225 hours in 8.
+    insertar({21, 2, 4, "A Prima", 4, 0, 0, "P/Hora", 100});
+    insertar({22, 2, 4, "A Prima", 8, 0, 0, "Horas", 400});
+    run("UPDATE BONO SET TiempoPrevisto = 20 WHERE NumeroBono = 21");
+    run("UPDATE BONO SET TiempoPrevisto = 0.0225 WHERE NumeroBono = 22");
     impresoTira();
     parametrosPrimas("Bono Dia");
     TfPRIMLPRI w;
@@ -239,22 +247,25 @@ TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
     w.ImpresoraIncondicional = "PDF:" + pdf("dia.pdf");
     w.pbListarClick();
     EXPECT_FALSE(w.Listando());
-    // Operator 1 on two days, operator 2 on one; operator 7 is not in OPERARIO.
-    EXPECT_EQ(w.TirasUltimoListado(), 3) << s(warnings().join("\n"));
+    // Operators 1 and 2 on two days each; operator 7 is not in OPERARIO.
+    EXPECT_EQ(w.TirasUltimoListado(), 4) << s(warnings().join("\n"));
     const QStringList paginas = reporttools::pdfText(pdf("dia.pdf"), true).split('\f');
-    ASSERT_GE(paginas.size(), 3);
+    ASSERT_GE(paginas.size(), 4);
     // Tiempo 2 + 2, Puntos 150, Importe 3 + 1, activity 150 / 2 "A Prima" hours.
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("1\\s+Uno"))) << s(paginas[0]);
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("4,00\\s+150,00\\s+4,00"))) << s(paginas[0]);
     EXPECT_TRUE(paginas[0].contains(QRegularExpression("75,00\\s+2,00\\s+2,00"))) << s(paginas[0]);
-    // A day's "T.Previsto" adds what each bono contributes: the hours of a
-    // bono in hours (2 + 2 on the 2nd, 1 alone on the 3rd), the pieces over
-    // the time of one in pieces an hour (120 in 4 hours).
-    EXPECT_TRUE(paginas[0].contains(QRegularExpression("4,00\\s+10\\s+Horas"))) << s(paginas[0]);
+    // A day's "T.Previsto" adds the hours each bono was planned to take: the
+    // planned hours of a bono without pieces (1,5 on the 2nd), hours a piece
+    // times the pieces (0,5 × 4 on the 3rd), pieces over the rate (120 at 20
+    // an hour), and both kinds on one day (100 / 20 + 400 × 0,0225).
+    EXPECT_TRUE(paginas[0].contains(QRegularExpression("1,50\\s+10\\s+Horas"))) << s(paginas[0]);
     EXPECT_TRUE(paginas[1].contains("03/03/2026")) << s(paginas[1]);
-    EXPECT_TRUE(paginas[1].contains(QRegularExpression("1,00\\s+12\\s+Horas"))) << s(paginas[1]);
+    EXPECT_TRUE(paginas[1].contains(QRegularExpression("2,00\\s+12\\s+Horas"))) << s(paginas[1]);
     EXPECT_TRUE(paginas[2].contains(QRegularExpression("2\\s+Dos"))) << s(paginas[2]);
-    EXPECT_TRUE(paginas[2].contains(QRegularExpression("30,00\\s+20\\s+Horas"))) << s(paginas[2]);
+    EXPECT_TRUE(paginas[2].contains(QRegularExpression("6,00\\s+20\\s+Horas"))) << s(paginas[2]);
+    EXPECT_TRUE(paginas[3].contains("04/03/2026")) << s(paginas[3]);
+    EXPECT_TRUE(paginas[3].contains(QRegularExpression("14,00\\s+21\\s+Horas"))) << s(paginas[3]);
     EXPECT_EQ(reporttools::compareWithReference(reporttools::pdfPage(pdf("dia.pdf"), 1), "tests/bonus/golden",
                                                 "tira_dia_p1"),
               "");
@@ -273,10 +284,12 @@ TEST_P(BonusReportsTest, StripsPerDayAddTheDaysBonosAndPerBonoGiveOneStripEach)
     EXPECT_EQ(w.TirasUltimoListado(), 1);
     w.HastaBono->setText("999999999");
     w.pbListarClick();
-    EXPECT_EQ(w.TirasUltimoListado(), 5);
+    EXPECT_EQ(w.TirasUltimoListado(), 7);
     const QStringList bonos = reporttools::pdfText(pdf("bono.pdf"), true).split('\f');
-    ASSERT_GE(bonos.size(), 5);
-    EXPECT_TRUE(bonos[4].contains(QRegularExpression("TIRA\\s+7\\s*\n"))) << s(bonos[4]);
+    ASSERT_GE(bonos.size(), 7);
+    // A bono's strip keeps its own planned time and unit.
+    EXPECT_TRUE(bonos[4].contains(QRegularExpression("20,00\\s+21\\s+P/Hora"))) << s(bonos[4]);
+    EXPECT_TRUE(bonos[6].contains(QRegularExpression("TIRA\\s+7\\s*\n"))) << s(bonos[6]);
 }
 
 // A text placed at the right of its box prints whole in the preview: the
