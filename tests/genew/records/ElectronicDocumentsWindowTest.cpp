@@ -403,9 +403,9 @@ TEST_P(ElectronicDocumentsWindowTest, WhatTheDesktopOrAFileRefusesNeverEndsThePr
         w->ListView2->setCurrentItem(w->ListView2->topLevelItem(0));
     };
     const QString sinCorreo =
-        "¡No hay ningún programa de correo en este equipo que pueda enviar el mensaje! Instale uno, o configure un "
-        "servidor SMTP en los Parámetros Globales (dentro del menú Tablas, Parámetros), página E-Mail: "
-        "ClienteSMTP=Indy y ServidorSMTP.";
+        "¡No hay ningún programa de correo en este equipo que pueda enviar el mensaje! Instale uno, o haga que el "
+        "programa envíe el correo por su cuenta: en los Parámetros Globales (dentro del menú Tablas, Parámetros), "
+        "página E-Mail, elija Indy en Cliente SMTP y escriba su servidor de correo en Servidor SMTP.";
     struct Caso {
         const char* nombre;
         std::function<void()> accion;
