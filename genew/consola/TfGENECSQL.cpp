@@ -961,10 +961,18 @@ void TfGENECSQL::pbGraficoClick()
         MensajeInformacion(QStringLiteral("No es posible realizar una representación gráfica de los datos"));
         return;
     }
+    // A wrong number is asked for again, as its warning says; a question
+    // cancelled, or the same wrong answer again, gives up.
     QString valores = QStringLiteral("10");
-    MensajePregunta(QStringLiteral("Introduzca el número de Valores a Representar"), valores);
-    if (!ValidarEntero(valores, QStringLiteral("Valores a Representar")))
-        return;
+    QString erroneo;
+    for (;;) {
+        MensajePregunta(QStringLiteral("Introduzca el número de Valores a Representar"), valores);
+        if (valores.isNull() || (!erroneo.isNull() && valores == erroneo))
+            return;
+        if (ValidarEntero(valores, QStringLiteral("Valores a Representar")))
+            break;
+        erroneo = valores;
+    }
     QString tarta;
     MensajeConfirmacion(QStringLiteral("¿Desea que la representación sea en forma de tarta?"), QStringLiteral("NO"), tarta);
     const auto [parametros, datos] =

@@ -7,9 +7,9 @@
 // outside (codes, names, descriptions, memo texts); the values travel apart
 // from the text, so no quote, "|" or line break in them can change the
 // statement or the columns of its answer. Numbers and dates the program
-// formats itself may stay written, in the form the statement is specified
-// with. Names of tables and columns cannot be bound: those are the program's
-// own words, never a user's.
+// formats itself may stay written into the text, in the form the program
+// writes them. Names of tables and columns cannot be bound: those are the
+// program's own words, never a user's.
 //
 // A statement runs as the text service runs it: on a connection of the
 // framework by name ("Database" or empty for the company's, "DatabaseGeneral",

@@ -107,9 +107,9 @@ QString ErrorProgramaCorreo(int Resultado)
     if (Resultado == mail::CorreoSinAdjunto)
         return QStringLiteral("¡No ha sido posible preparar el correo: falta alguno de sus archivos adjuntos!");
     return QStringLiteral(
-        "¡No hay ningún programa de correo en este equipo que pueda enviar el mensaje! Instale uno, o configure un "
-        "servidor SMTP en los Parámetros Globales (dentro del menú Tablas, Parámetros), página E-Mail: "
-        "ClienteSMTP=Indy y ServidorSMTP.");
+        "¡No hay ningún programa de correo en este equipo que pueda enviar el mensaje! Instale uno, o haga que el "
+        "programa envíe el correo por su cuenta: en los Parámetros Globales (dentro del menú Tablas, Parámetros), "
+        "página E-Mail, elija Indy en Cliente SMTP y escriba su servidor de correo en Servidor SMTP.");
 }
 
 // A new mail handed to the desktop's mail program, with the recipients as
@@ -238,9 +238,14 @@ bool EnviarEMailSinMostrar(int CodigoEmpresa, const QString& ConfiguracionSMTP, 
     if (!m)
         return false;
     // The mail client's kind of mail: the text as the HTML body, line by
-    // line, beside the plain text (a text that is HTML already goes as it is).
-    if (ComoHTML)
+    // line, beside the plain text (a text that is HTML already goes as it is),
+    // and its delivery receipt, asked of the server as a notice of delivery.
+    if (ComoHTML) {
         m->Html = CuerpoHTML(Texto);
+        m->ConfirmacionEntrega =
+            ValorConfiguracionCorreo(ConfiguracionSMTP, QStringLiteral("SolicitarConfirmacionEntrega")).trimmed() ==
+            QLatin1String("SI");
+    }
     mail::Smtp().Enviar(*m);
     return true;
 }

@@ -97,11 +97,14 @@ void AccesoMensajeriaInterna(const QString& Parametros)
     if (!s.MensajeriaInternaActivada)
         return;
     // The user signed in now, who may have typed the code at the login, as
-    // its own word: the program reads its arguments by place.
+    // its own word: the program reads its arguments by place. The password
+    // never travels on a command line: its place holds the word the program
+    // takes for none, and it asks for the password itself.
     const QString usuario = fGENEINIC && !fGENEINIC->CodigoUsuarioActual.isEmpty() ? fGENEINIC->CodigoUsuarioActual
                                                                                    : s.CodigoUsuario;
     EjecutarPrograma(CarpetaPrograma() + QStringLiteral("LORKAST.EXE"),
-                     QStringList{usuario} + QProcess::splitCommand(Parametros), QString());
+                     QStringList{usuario, QStringLiteral("Indefinida")} + QProcess::splitCommand(Parametros),
+                     QString());
 }
 
 void AccesoSoporteRemotoClick(QObject*)

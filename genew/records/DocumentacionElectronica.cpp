@@ -7,7 +7,11 @@
 #include "platform/core/TDateTime.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QMimeType>
+#include <QStringDecoder>
 #include <QRegularExpression>
 
 namespace docelec {
@@ -179,14 +183,41 @@ VistaPrevia ElegirVista(const QString& Ubicacion)
     } else if (!Ubicacion.isEmpty() && QFileInfo(Ubicacion).isDir()) {
         v.Tipo = Vista::Carpeta;
     } else if (QDir::isAbsolutePath(Ubicacion) && !Ubicacion.contains(QLatin1String("://"))) {
-        v.Tipo = Vista::Pagina;
-        v.PaginaEnBlanco = true;
-        v.Direccion = QUrl::fromLocalFile(Ubicacion);
+        // A text goes into the view as text: a browser control takes a file
+        // of text for a page (its lines run together, its "<" start markup)
+        // or shows nothing at all.
+        const QMimeType tipo = QFileInfo(Ubicacion).isFile() ? QMimeDatabase().mimeTypeForFile(Ubicacion)
+                                                              : QMimeType();
+        if (tipo.isValid() && tipo.inherits(QStringLiteral("text/html"))) {
+            v.Tipo = Vista::Pagina;
+            v.PaginaEnBlanco = true;
+            v.Direccion = QUrl::fromLocalFile(Ubicacion);
+        } else if (tipo.isValid() && tipo.inherits(QStringLiteral("text/plain"))) {
+            v.Tipo = Vista::Texto;
+        } else {
+            v.Tipo = Vista::EnBlanco;
+        }
     } else {
         v.Tipo = Vista::Pagina;
         v.Direccion = QUrl(Ubicacion);
     }
     return v;
+}
+
+QString PaginaDeTexto(const QString& Ruta)
+{
+    // enough to read a note or a log's start without holding the window
+    constexpr qint64 kMaximo = 1 << 20;
+    QFile f(Ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray datos = f.read(kMaximo);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString texto = utf8(datos);
+    if (utf8.hasError())
+        texto = QString::fromLatin1(datos);
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return QStringLiteral("<pre>") + texto.toHtmlEscaped() + QStringLiteral("</pre>");
 }
 
 QList<Enlace> LeerEnlaces(const QString& Tabla, const QString& Clave)

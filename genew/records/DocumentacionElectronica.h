@@ -55,18 +55,23 @@ QString IdentificadorSiguiente(const QString& Prefijo, const QString& Mayor);
 QString IdentificadorSiguienteNumerico(const QString& Prefijo, const QStringList& Existentes);
 
 // ------------------------------------------------------------ preview
-enum class Vista { Imagen, Pdf, Audio, Carpeta, Pagina };
+// Texto: a file of text, shown as it is; EnBlanco: nothing can preview it.
+enum class Vista { Imagen, Pdf, Audio, Carpeta, Pagina, Texto, EnBlanco };
 struct VistaPrevia {
     Vista Tipo = Vista::Pagina;
-    QString Ruta;             // the location (picture, PDF, recording, folder)
+    QString Ruta;             // the location (picture, PDF, recording, folder, text)
     QUrl Direccion;           // the page's address
     bool PaginaEnBlanco = false;  // a local file: a blank page first
     QString OpcionesGrabadora;    // the recorder's options for a recording
 };
 // How a link's location is previewed: by its extension (pictures, PDF, WAV),
-// an existing folder, else a page: an absolute path as a file: address, any
-// other location navigated as typed.
+// an existing folder; an absolute path by what the file holds (an HTML page,
+// a text, else nothing: a file missing or of another kind); any other
+// location navigated as typed.
 VistaPrevia ElegirVista(const QString& Ubicacion);
+// A text file's start as a page that shows it as it is (line breaks, blanks
+// and any markup as written); UTF-8, else Latin-1.
+QString PaginaDeTexto(const QString& Ruta);
 
 // ------------------------------------------------------------ database
 struct Enlace {

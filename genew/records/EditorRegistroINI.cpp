@@ -25,7 +25,9 @@ QStringList Lineas(const QString& t)
     return r;
 }
 
-// The remembered geometry of the editor while the program runs.
+// The remembered geometry of the editor while the program runs: the size the
+// user last gave it, and a place only while the editor "Formato" placed is
+// open (the next one opens where an editor opens by design). 0: as designed.
 int g_left = 0, g_top = 0, g_width = 0, g_height = 0;
 }  // namespace
 
@@ -146,11 +148,12 @@ QString EditarRegistroINI(const QString& LineasRegistroINIPorDefecto, const QStr
             accion = v;
     }
     if (!formato.isEmpty()) {
+        // a 0 keeps what is remembered
         const QStringList f = formato.split(QLatin1Char(','));
-        g_left = f.value(0).trimmed().toInt();
-        g_top = f.value(1).trimmed().toInt();
-        g_width = f.value(2).trimmed().toInt();
-        g_height = f.value(3).trimmed().toInt();
+        int* const valores[] = {&g_left, &g_top, &g_width, &g_height};
+        for (int i = 0; i < 4; ++i)
+            if (const int v = f.value(i).trimmed().toInt(); v != 0)
+                *valores[i] = v;
     }
     TfGENERINI f;
     if (g_width > 0 || g_height > 0)
@@ -190,6 +193,8 @@ QString EditarRegistroINI(const QString& LineasRegistroINIPorDefecto, const QStr
     const int r = Interaction().execDialog(f);
     g_width = f.width();
     g_height = f.height();
+    g_left = 0;
+    g_top = 0;
     if (r != QDialog::Accepted)
         return accion == QLatin1String("CancelacionEfectiva") ? QStringLiteral("Cancelada") + CRLF : mezcla;
     QString resultado;

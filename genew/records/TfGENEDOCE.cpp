@@ -434,14 +434,20 @@ void TfGENEDOCE::VisualizarDocumento()
             TheDesktop().open(QUrl::fromLocalFile(v.Ruta), {});
             break;
         case Vista::Pagina:
+        case Vista::Texto:
+        case Vista::EnBlanco:
             WebBrowser = createWebView(Vista);
             WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
             WebBrowser->setFocusPolicy(Qt::NoFocus);
             Vista->addWidget(WebBrowser);
             Vista->setCurrentWidget(WebBrowser);
-            if (v.PaginaEnBlanco)
-                NavegarAPaginaEnBlanco(WebBrowser);
-            WebBrowser->load(v.Direccion);
+            if (v.Tipo == Vista::Texto) {
+                WebBrowser->setHtml(PaginaDeTexto(v.Ruta), QUrl::fromLocalFile(v.Ruta));
+            } else if (v.Tipo == Vista::Pagina) {
+                if (v.PaginaEnBlanco)
+                    NavegarAPaginaEnBlanco(WebBrowser);
+                WebBrowser->load(v.Direccion);
+            }
             break;
         }
     } catch (const std::exception&) {

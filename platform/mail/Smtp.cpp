@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <curl/curl.h>
+#include <poll.h>
 #include <memory>
 #include <mutex>
 
@@ -106,6 +107,121 @@ struct LiberarLista {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+// The extensions the server offered in its answer to the client's last
+// greeting (after STARTTLS the client greets again), read from what libcurl
+// heard. What the client said (a login among it) is not kept.
+struct Extensiones {
+    QList<QByteArray> ofrecidas;
+};
+
+int OirServidor(CURL*, curl_infotype tipo, char* datos, size_t tam, void* usuario)
+{
+    auto* e = static_cast<Extensiones*>(usuario);
+    const QByteArray texto(datos, qsizetype(tam));
+    if (tipo == CURLINFO_HEADER_OUT && texto.left(4).toUpper() == "EHLO")
+        e->ofrecidas.clear();
+    else if (tipo == CURLINFO_HEADER_IN)
+        for (const QByteArray& l : texto.split('\n'))
+            if (l.size() > 4 && l.startsWith("250"))
+                e->ofrecidas << l.mid(4).trimmed().toUpper();
+    return 0;
+}
+
+// A failure of the conversation, with the server's words or libcurl's.
+struct FalloConversacion {
+    QString motivo;
+};
+
+// The mail's commands on a connection libcurl opened, secured and logged in
+// (libcurl sends no parameters with a recipient), each step waiting at most
+// the client's time for the server.
+class Conversacion {
+public:
+    Conversacion(CURL* h, int TiempoEspera) : m_h(h), m_espera(TiempoEspera)
+    {
+        if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &m_socket) != CURLE_OK || m_socket == CURL_SOCKET_BAD)
+            throw FalloConversacion{QStringLiteral("sin conexión con el servidor")};
+    }
+
+    // Says Orden and checks that the answer has the code expected.
+    void Decir(const QByteArray& Orden, int Esperado)
+    {
+        Escribir(Orden + "\r\n");
+        Comprobar(Orden.left(Orden.indexOf(' ') < 0 ? Orden.size() : Orden.indexOf(' ')), Esperado);
+    }
+    // The message itself, a line that starts with a dot doubled, then its end.
+    void Mensaje(const QByteArray& Datos)
+    {
+        QByteArray d = Datos;
+        if (!d.endsWith("\r\n"))
+            d += "\r\n";
+        if (d.startsWith('.'))
+            d.prepend('.');
+        d.replace("\r\n.", "\r\n..");
+        Escribir(d + ".\r\n");
+        Comprobar("DATA", 250);
+    }
+
+private:
+    void Esperar(short Evento)
+    {
+        pollfd p{};
+        p.fd = m_socket;
+        p.events = Evento;
+        if (poll(&p, 1, m_espera * 1000) <= 0)
+            throw FalloConversacion{QStringLiteral("el servidor no responde")};
+    }
+    void Escribir(const QByteArray& Datos)
+    {
+        qsizetype hecho = 0;
+        while (hecho < Datos.size()) {
+            size_t n = 0;
+            const CURLcode r = curl_easy_send(m_h, Datos.constData() + hecho, size_t(Datos.size() - hecho), &n);
+            if (r == CURLE_AGAIN) {
+                Esperar(POLLOUT);
+                continue;
+            }
+            if (r != CURLE_OK)
+                throw FalloConversacion{QString::fromUtf8(curl_easy_strerror(r))};
+            hecho += qsizetype(n);
+        }
+    }
+    // The whole answer (the lines of a many-line one), or a failure when its
+    // code is not the one expected.
+    void Comprobar(const QByteArray& Orden, int Esperado)
+    {
+        for (;;) {
+            qsizetype fin;
+            while ((fin = m_leido.indexOf('\n')) >= 0) {
+                const QByteArray linea = m_leido.left(fin).trimmed();
+                m_leido.remove(0, fin + 1);
+                if (linea.size() >= 3 && (linea.size() == 3 || linea.at(3) == ' ')) {
+                    if (linea.left(3).toInt() == Esperado)
+                        return;
+                    throw FalloConversacion{QString::fromLatin1(Orden + " rechazado: " + linea)};
+                }
+            }
+            char b[16384];
+            size_t n = 0;
+            const CURLcode r = curl_easy_recv(m_h, b, sizeof b, &n);
+            if (r == CURLE_AGAIN) {
+                Esperar(POLLIN);
+                continue;
+            }
+            if (r != CURLE_OK)
+                throw FalloConversacion{QString::fromUtf8(curl_easy_strerror(r))};
+            if (n == 0)
+                throw FalloConversacion{QStringLiteral("el servidor cerró la conexión")};
+            m_leido.append(b, qsizetype(n));
+        }
+    }
+
+    CURL* m_h;
+    int m_espera;
+    curl_socket_t m_socket = CURL_SOCKET_BAD;
+    QByteArray m_leido;
+};
+
 }  // namespace
 
 QByteArray ComponerMensaje(const MensajeSmtp& m, const QString& Fecha, const QString& IdMensaje)
@@ -176,6 +292,11 @@ void EnvioSmtp::Enviar(const MensajeSmtp& m)
                 destinos << d.trimmed();
     if (destinos.isEmpty())
         throw ESmtpError(QStringLiteral("El correo no tiene destinatarios."));
+    // An address goes into a command line of its own: a line break in it
+    // would start another command.
+    for (const QString& d : destinos + QStringList{m.Remitente})
+        if (d.contains(QLatin1Char('\r')) || d.contains(QLatin1Char('\n')))
+            throw ESmtpError(QStringLiteral("La dirección de correo no es válida: %1").arg(d.simplified()));
     const QByteArray mensaje = ComponerMensaje(m);
 
     InicializarCurl();
@@ -219,23 +340,57 @@ void EnvioSmtp::Enviar(const MensajeSmtp& m)
         curl_easy_setopt(h, CURLOPT_USERNAME, usuario.constData());
         curl_easy_setopt(h, CURLOPT_PASSWORD, clave.constData());
     }
-    curl_easy_setopt(h, CURLOPT_MAIL_FROM, remitente.constData());
-    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, &LeerDatos);
-    curl_easy_setopt(h, CURLOPT_READDATA, &lectura);
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    const CURLcode res = curl_easy_perform(h);
-    if (res == CURLE_OK)
+    const auto fallo = [&](QString motivo) {
+        if (!clave.isEmpty())
+            motivo.replace(m.Clave, "****");
+        return ESmtpError(QStringLiteral("Error en el envío (SMTP) a través de %1:%2: %3")
+                              .arg(m.Servidor.trimmed())
+                              .arg(puerto)
+                              .arg(motivo));
+    };
+    const auto motivoCurl = [&](CURLcode res) {
+        const QString motivo = QString::fromUtf8(error).trimmed();
+        return motivo.isEmpty() ? QString::fromUtf8(curl_easy_strerror(res)) : motivo;
+    };
+    if (!m.ConfirmacionEntrega) {
+        curl_easy_setopt(h, CURLOPT_MAIL_FROM, remitente.constData());
+        curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, &LeerDatos);
+        curl_easy_setopt(h, CURLOPT_READDATA, &lectura);
+        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+        const CURLcode res = curl_easy_perform(h);
+        if (res != CURLE_OK)
+            throw fallo(motivoCurl(res));
         return;
-    QString motivo = QString::fromUtf8(error).trimmed();
-    if (motivo.isEmpty())
-        motivo = QString::fromUtf8(curl_easy_strerror(res));
-    if (!clave.isEmpty())
-        motivo.replace(m.Clave, "****");
-    throw ESmtpError(QStringLiteral("Error en el envío (SMTP) a través de %1:%2: %3")
-                         .arg(m.Servidor.trimmed())
-                         .arg(puerto)
-                         .arg(motivo));
+    }
+    // A notice of delivery is a parameter of each recipient, which libcurl
+    // does not send: it connects, secures and logs in, and hears what the
+    // server offers; the mail's commands go on that connection. A server
+    // that offers no notices gets the mail as any other.
+    Extensiones extensiones;
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &OirServidor);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &extensiones);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
+    const CURLcode res = curl_easy_perform(h);
+    if (res != CURLE_OK)
+        throw fallo(motivoCurl(res));
+    const bool dsn = extensiones.ofrecidas.contains("DSN");
+    try {
+        Conversacion c(h, m_tiempoEspera);
+        c.Decir("MAIL FROM:" + remitente, 250);
+        for (const QString& d : destinos)
+            c.Decir("RCPT TO:<" + d.toUtf8() + ">" + (dsn ? " NOTIFY=SUCCESS" : ""), 250);
+        c.Decir("DATA", 354);
+        c.Mensaje(mensaje);
+        try {
+            c.Decir("QUIT", 221);
+        } catch (const FalloConversacion&) {
+            // the mail has gone: a server that leaves without a goodbye is no failure
+        }
+    } catch (const FalloConversacion& e) {
+        throw fallo(e.motivo);
+    }
 }
 
 QString EnlaceMailto(const QStringList& Para, const QStringList& Copia, const QStringList& CopiaOculta,

@@ -37,6 +37,7 @@ struct MensajeSmtp {
     QString Texto;             // plain text, sent as UTF-8
     QString Html;              // when given, the same text as HTML beside the plain one
     bool ConfirmacionLectura = false;  // asks the sender's address for a read receipt
+    bool ConfirmacionEntrega = false;  // asks the server for a notice of each delivery, where it offers them
     QStringList Adjuntos;      // paths; a missing file is skipped
 };
 

@@ -221,8 +221,8 @@ TEST_P(MainWindowTest, TheInternalMessagingOpensForTheUserWhoSignedIn)
         return textos;
     };
     // The program's path, quoted when it holds a blank, then its arguments.
-    const QRegularExpression inicio("LORKAST\\.EXE\"? ana Modo=Inicio no ha sido encontrado\\.$");
-    const QRegularExpression ctrlM("LORKAST\\.EXE\"? ana no ha sido encontrado\\.$");
+    const QRegularExpression inicio("LORKAST\\.EXE\"? ana Indefinida Modo=Inicio no ha sido encontrado\\.$");
+    const QRegularExpression ctrlM("LORKAST\\.EXE\"? ana Indefinida no ha sido encontrado\\.$");
     for (const bool activada : {false, true}) {
         SCOPED_TRACE(activada ? "SI" : "NO");
         StartupSettings().MensajeriaInternaActivada = activada;

@@ -1,9 +1,9 @@
 #pragma once
 // What the production tests watch of the statements: the statements sent
-// (as they read with their bound values written in, to compare with the
-// texts the program is specified with) and a column taken from under a
-// table so that every statement naming it fails as a real failure does, on
-// both backends.
+// (as they read with their bound values written in, so that a test compares
+// each whole with the text the program must send) and a column taken from
+// under a table so that every statement naming it fails as a real failure
+// does, on both backends.
 #include "platform/db/Connection.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/SqlValues.h"

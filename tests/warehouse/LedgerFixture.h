@@ -114,7 +114,8 @@ class Registro {
 public:
     Registro()
     {
-        // a statement with its bound values written in, as specified
+        // a statement with its bound values written in, to compare whole
+        // with the text the program must send
         m_id = db::AddStatementListener(
             [this](const db::StatementLogEntry& e) { sentencias << db::StatementWithValues(e.statement, e.params); });
     }

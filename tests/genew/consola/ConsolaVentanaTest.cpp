@@ -397,12 +397,26 @@ TEST_P(ConsolaVentanaTest, TheChartIsHandedToTheViewer)
     EXPECT_EQ(s(m.Series[1].Puntos[2].Etiqueta), "Otros");
     EXPECT_DOUBLE_EQ(m.Series[1].Puntos[2].Y, 20);
 
-    // The number of values must be a whole number.
+    // The number of values must be a whole number: a wrong one is warned of
+    // and asked for again; the same wrong one again gives up.
     user().messages.clear();
-    user().answer("P", "diez");
+    user().answer("P", "diez").answer("P", "1").answer("C", "NO");
     w.pbGrafico->click();
-    EXPECT_EQ(visor.veces, 2);
-    EXPECT_FALSE(user().messages.empty());
+    ASSERT_EQ(visor.veces, 3);
+    EXPECT_EQ(LeerModeloGrafico(visor.parametros, visor.datos).Series[1].Puntos.size(), 2);
+    QStringList preguntas;
+    for (const MessageRequest& m : user().messages)
+        preguntas << m.kind + ": " + m.text;
+    EXPECT_EQ(preguntas, QStringList({"P: Introduzca el número de Valores a Representar",
+                                      "A: ¡El valor de Valores a Representar es incorrecto! Repita por favor.",
+                                      "P: Introduzca el número de Valores a Representar",
+                                      "C: ¿Desea que la representación sea en forma de tarta?"}));
+    user().messages.clear();
+    user().answer("P", "diez").answer("P", "diez");
+    w.pbGrafico->click();
+    EXPECT_EQ(visor.veces, 3);
+    EXPECT_EQ(user().messages.size(), 3u);
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConsolaVentanaTest,

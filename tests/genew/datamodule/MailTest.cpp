@@ -259,6 +259,49 @@ TEST_P(MailTest, MailsTheClientWouldSendUnseenGoBySmtp)
     EXPECT_EQ(s(smtptest::Desmontar(srv.recibidos().last().datos).html), "<html><body><p>Adjunta.</p></body></html>");
 }
 
+// The delivery receipt of the "Outlook" settings, where their mail goes by
+// SMTP: a notice of each delivery asked of a server that offers them.
+TEST_P(MailTest, TheOutlookSettingsDeliveryReceiptIsAskedOfTheServer)
+{
+    for (const bool ofrecida : {true, false}) {
+        SCOPED_TRACE(ofrecida ? "offered" : "not offered");
+        SmtpTestServer::Opciones o;
+        o.dsn = ofrecida;
+        SmtpTestServer srv(o);
+        mail::EnvioSmtp envio(5);
+        ScopedSeam<mail::EnvioSmtp> usarSmtp(envio);
+        const QString servidor = "ServidorSMTP=127.0.0.1\r\nPuertoSSL=" + QString::number(srv.puerto()) +
+                                 "\r\nNivelSeguridad=Ninguno\r\nCuentaFromSMTP=envios@example.com";
+        QString masivo = servidor;
+        masivo.replace("=", "(Masivo)=");
+        struct Caso {
+            const char* nombre;
+            QString cfg, opciones;
+            bool pedida;
+        } casos[] = {
+            {"mass, Outlook", "ClienteSMTP(Masivo)=Outlook\r\nSolicitarConfirmacionEntrega=SI\r\n" + masivo, "", true},
+            {"mass, Outlook, not asked", "ClienteSMTP(Masivo)=Outlook\r\nSolicitarConfirmacionEntrega=NO\r\n" + masivo,
+             "", false},
+            {"unseen, Outlook", "ClienteSMTP=Outlook\r\nSolicitarConfirmacionEntrega=SI\r\n" + servidor, "SinDialogo",
+             true},
+            {"unseen, the mail interface", "ClienteSMTP=MAPI\r\nSolicitarConfirmacionEntrega=SI\r\n" + servidor,
+             "SinDialogo", false},
+            {"SMTP", "ClienteSMTP=Indy\r\nSolicitarConfirmacionEntrega=SI\r\n" + servidor, "", false},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nombre);
+            const int antes = int(srv.recibidos().size());
+            QString error;
+            EXPECT_TRUE(form().EnviarEMail(c.cfg, "ana@example.com", "Nómina", "Hola Ana", QString(), error, QString(),
+                                           c.opciones))
+                << s(error);
+            ASSERT_EQ(int(srv.recibidos().size()), antes + 1);
+            const QByteArray sufijo = c.pedida && ofrecida ? " NOTIFY=SUCCESS" : "";
+            EXPECT_EQ(srv.recibidos().last().destinos.value(0), "<ana@example.com>" + sufijo);
+        }
+    }
+}
+
 TEST_P(MailTest, ARecipientCodeCannotChangeTheStatements)
 {
     SmtpTestServer srv({});
@@ -340,9 +383,9 @@ TEST_P(MailTest, OtherClientsHandTheMailToTheDesktopProgram)
     // no error; any other is told in the user's words, with where a server
     // goes when no program took the mail.
     const QString sinPrograma =
-        "¡No hay ningún programa de correo en este equipo que pueda enviar el mensaje! Instale uno, o configure un "
-        "servidor SMTP en los Parámetros Globales (dentro del menú Tablas, Parámetros), página E-Mail: "
-        "ClienteSMTP=Indy y ServidorSMTP.";
+        "¡No hay ningún programa de correo en este equipo que pueda enviar el mensaje! Instale uno, o haga que el "
+        "programa envíe el correo por su cuenta: en los Parámetros Globales (dentro del menú Tablas, Parámetros), "
+        "página E-Mail, elija Indy en Cliente SMTP y escriba su servidor de correo en Servidor SMTP.";
     const struct {
         int respuesta;
         bool enviado;

@@ -519,7 +519,7 @@ TEST_F(WebTest, TheRestartLineCarriesNoPassword)
     EXPECT_EQ(s(ObtenerRespuestaWebQZL("x")), "");
 }
 
-TEST_F(WebTest, TheMessagingProgramGetsTheUserAndParametersButNoPassword)
+TEST_F(WebTest, TheMessagingProgramGetsEachValueInItsPlaceButNoPassword)
 {
     TStartupSettings& st = StartupSettings();
     st.CodigoUsuario = "ana";
@@ -537,18 +537,19 @@ TEST_F(WebTest, TheMessagingProgramGetsTheUserAndParametersButNoPassword)
                            salida.toUtf8() + ".part' '" + salida.toUtf8() + "'\n");
     QFile::setPermissions(programa, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // The user signed in now, who may have typed the code at the login (no
-    // "U=" then), each value one argument in its place.
+    // "U=" then), each value one argument in its place: the password's
+    // place holds the word for none, so the parameters come third.
     struct Caso {
         const char* nombre;
         QString argumentoU, firmado, parametros;
         const char* recibido;
     } casos[] = {
-        {"given as U=", "ana", "", "Modo=Inicio", "ana|Modo=Inicio|"},
-        {"typed at the login", "", "ana", "Modo=Inicio", "ana|Modo=Inicio|"},
-        {"signed in as another", "ana", "luis", "Modo=Inicio", "luis|Modo=Inicio|"},
-        {"Ctrl+M", "", "ana", "", "ana|"},
-        {"a code with a blank and a quote", "", "ana \"m\"", "Modo=Inicio", "ana \"m\"|Modo=Inicio|"},
-        {"nobody", "", "", "Modo=Inicio", "|Modo=Inicio|"},
+        {"given as U=", "ana", "", "Modo=Inicio", "ana|Indefinida|Modo=Inicio|"},
+        {"typed at the login", "", "ana", "Modo=Inicio", "ana|Indefinida|Modo=Inicio|"},
+        {"signed in as another", "ana", "luis", "Modo=Inicio", "luis|Indefinida|Modo=Inicio|"},
+        {"Ctrl+M", "", "ana", "", "ana|Indefinida|"},
+        {"a code with a blank and a quote", "", "ana \"m\"", "Modo=Inicio", "ana \"m\"|Indefinida|Modo=Inicio|"},
+        {"nobody", "", "", "Modo=Inicio", "|Indefinida|Modo=Inicio|"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -84,15 +84,26 @@ TEST(ElectronicDocumentKinds, PrefixAndNextIdentifier)
     EXPECT_EQ(s(IdentificadorSiguienteNumerico("Pdf", {"Pdf9999", "Pdf10000", "Pdf0002", "Pdfx"})), "Pdf10001");
 }
 
+// A local file by what it holds: a text or a page; a file missing or of a
+// kind nothing previews, nothing.
 TEST(ElectronicDocumentPreview, IsChosenByTheLocation)
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath("carpeta.pdf.d");
     QDir().mkpath(carpeta);
+    const auto archivo = [&](const QString& nombre, const QByteArray& datos) {
+        QFile f(dir.filePath(nombre));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(datos);
+        return f.fileName();
+    };
+    const QString nota = archivo("nota.txt", "una nota\n"), registro = archivo("registro", "sin extensión\n"),
+                  pagina = archivo("pagina.htm", "<html><body>hola</body></html>"),
+                  hoja = archivo("hoja.xlsx", QByteArray("PK\x03\x04\x00\x01", 6));
     struct Caso {
         QString ubicacion;
         Vista vista;
-        const char* direccion;
+        QByteArray direccion;
         bool enBlanco;
     } casos[] = {
         {"/datos/foto.JPG", Vista::Imagen, "", false},
@@ -100,8 +111,11 @@ TEST(ElectronicDocumentPreview, IsChosenByTheLocation)
         {"/datos/Factura.Pdf", Vista::Pdf, "", false},
         {"/datos/nota.wav", Vista::Audio, "", false},
         {carpeta, Vista::Carpeta, "", false},
-        {"/datos/informe.txt", Vista::Pagina, "file:///datos/informe.txt", true},
-        {"/datos/sin extension", Vista::Pagina, "file:///datos/sin%20extension", true},
+        {nota, Vista::Texto, "", false},
+        {registro, Vista::Texto, "", false},
+        {pagina, Vista::Pagina, QUrl::fromLocalFile(pagina).toString().toUtf8(), true},
+        {hoja, Vista::EnBlanco, "", false},
+        {"/datos/no-existe.txt", Vista::EnBlanco, "", false},
         {"https://127.0.0.1/pagina.html", Vista::Pagina, "https://127.0.0.1/pagina.html", false},
         {"http://127.0.0.1/doc.pdf.html", Vista::Pagina, "http://127.0.0.1/doc.pdf.html", false},
     };
@@ -109,7 +123,7 @@ TEST(ElectronicDocumentPreview, IsChosenByTheLocation)
         const VistaPrevia v = ElegirVista(c.ubicacion);
         EXPECT_EQ(int(v.Tipo), int(c.vista)) << s(c.ubicacion);
         if (c.vista == Vista::Pagina) {
-            EXPECT_EQ(s(v.Direccion.toString(QUrl::FullyEncoded)), c.direccion) << s(c.ubicacion);
+            EXPECT_EQ(v.Direccion.toString(QUrl::FullyEncoded).toUtf8(), c.direccion) << s(c.ubicacion);
             EXPECT_EQ(v.PaginaEnBlanco, c.enBlanco) << s(c.ubicacion);
         }
     }

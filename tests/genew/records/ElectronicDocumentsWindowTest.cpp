@@ -116,6 +116,49 @@ TEST_P(ElectronicDocumentsWindowTest, TheFirstLinkIsPreviewedUnlessItIsAPdf)
     EXPECT_EQ(v->FCtrl, nullptr);
 }
 
+// A linked text file shows its text, a picture itself; what nothing can
+// preview leaves the preview blank, without a word.
+TEST_P(ElectronicDocumentsWindowTest, TextAndPicturesArePreviewedAndTheRestLeftBlank)
+{
+    QImage imagen(QSize(30, 20), QImage::Format_RGB32);
+    imagen.fill(Qt::blue);
+    ASSERT_TRUE(imagen.save(dir.filePath("foto.jpg")));
+    QByteArray binario("PK\x03\x04", 4);
+    for (int i = 0; i < 600; ++i)
+        binario += char(i * 13);
+    enlace("3", "Nota", archivo("nota.txt", "Pedido 25: línea uno\r\n<b>sin formato</b> & línea dos\r\n"));
+    enlace("3", "Foto", dir.filePath("foto.jpg"));
+    enlace("3", "Hoja", archivo("hoja.xlsx", binario));
+    enlace("3", "Ida", dir.filePath("no-existe.txt"));
+    user().messages.clear();
+    auto w = abrir("3");
+    w->show();
+    ASSERT_EQ(w->ListView1->topLevelItemCount(), 4);
+    const auto elegir = [&](const QString& titulo) {
+        for (int i = 0; i < w->ListView1->topLevelItemCount(); ++i)
+            if (w->ListView1->topLevelItem(i)->text(0) == titulo)
+                w->ListView1->setCurrentItem(w->ListView1->topLevelItem(i));
+        return s(w->ListView1->currentItem()->text(0));
+    };
+    ASSERT_EQ(elegir("Nota"), "Nota");
+    ASSERT_NE(w->WebBrowser, nullptr);
+    EXPECT_EQ(w->Vista->currentWidget(), static_cast<QWidget*>(w->WebBrowser));
+    EXPECT_EQ(s(w->WebBrowser->pageText()), "Pedido 25: línea uno\n<b>sin formato</b> & línea dos");
+    ASSERT_EQ(elegir("Foto"), "Foto");
+    EXPECT_EQ(w->Vista->currentWidget(), static_cast<QWidget*>(w->PanelImagen));
+    EXPECT_EQ(w->Image1->pixmap().size(), QSize(30, 20));
+    for (const char* titulo : {"Hoja", "Ida"}) {
+        SCOPED_TRACE(titulo);
+        ASSERT_EQ(elegir(titulo), titulo);
+        ASSERT_NE(w->WebBrowser, nullptr);
+        EXPECT_EQ(w->Vista->currentWidget(), static_cast<QWidget*>(w->WebBrowser));
+        EXPECT_EQ(s(w->WebBrowser->pageText()), "");
+        EXPECT_TRUE(w->Image1->pixmap().isNull());
+    }
+    for (const MessageRequest& m : user().messages)
+        ADD_FAILURE() << s(m.kind) << ": " << s(m.text);
+}
+
 // "Eliminar" asks nothing (a linked file is never deleted), and the preview
 // never goes on showing a deleted link: not while others are left, not once
 // the last one has gone.
@@ -403,9 +446,9 @@ TEST_P(ElectronicDocumentsWindowTest, WhatTheDesktopOrAFileRefusesNeverEndsThePr
         w->ListView2->setCurrentItem(w->ListView2->topLevelItem(0));
     };
     const QString sinCorreo =
-        "¡No hay ningún programa de correo en este equipo que pueda enviar el mensaje! Instale uno, o configure un "
-        "servidor SMTP en los Parámetros Globales (dentro del menú Tablas, Parámetros), página E-Mail: "
-        "ClienteSMTP=Indy y ServidorSMTP.";
+        "¡No hay ningún programa de correo en este equipo que pueda enviar el mensaje! Instale uno, o haga que el "
+        "programa envíe el correo por su cuenta: en los Parámetros Globales (dentro del menú Tablas, Parámetros), "
+        "página E-Mail, elija Indy en Cliente SMTP y escriba su servidor de correo en Servidor SMTP.";
     struct Caso {
         const char* nombre;
         std::function<void()> accion;

@@ -29,6 +29,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPoint>
+#include <QSize>
 
 #include "genew/helpers/Ficheros.h"
 #include "platform/core/StringList.h"
@@ -848,6 +850,42 @@ TEST_P(ToolsTest, TheNameValueEditor)
     EXPECT_EQ(dialogo.iniciales, QList<int>({1}));
     EXPECT_EQ(s(editorini::AccionBoton("Dias", "ELLIPSIS", "x")), "x");
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// A place "Formato" gives holds for its own editor only: the next one opens
+// where an editor opens by design. The size the user last gave is kept, and
+// so is whatever a zero of "Formato" leaves.
+TEST_P(ToolsTest, TheNameValueEditorForgetsItsPlaceButKeepsItsSize)
+{
+    const QPoint porDiseno = TfGENERINI().pos();
+    QPoint lugar;
+    QSize tam, nuevo;
+    const auto mirar = [&](QDialog& d) {
+        lugar = d.pos();
+        tam = d.size();
+        if (nuevo.isValid())
+            d.resize(nuevo);
+        return int(QDialog::Rejected);
+    };
+    struct Caso {
+        const char* nombre;
+        QString parametros;
+        QSize redimensionado;  // what the user leaves it at
+        QPoint lugar;
+        QSize tam;
+    } casos[] = {
+        {"placed and sized", "Formato=40,60,480,300", {520, 330}, {40, 60}, {480, 300}},
+        {"no Formato", "", {}, porDiseno, {520, 330}},
+        {"only a width", "Formato=0,0,350,0", {}, porDiseno, {350, 330}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        nuevo = c.redimensionado;
+        user().dialog(mirar);
+        EditarRegistroINI("A=1", "", "", "", "", c.parametros);
+        EXPECT_EQ(lugar, c.lugar);
+        EXPECT_EQ(tam, c.tam);
+    }
 }
 
 TEST_P(ToolsTest, TheFieldListViewerChecksWhatItWasGiven)

@@ -151,6 +151,56 @@ TEST(Smtp, AnUntrustedCertificateIsRefused)
     EXPECT_TRUE(srv.recibidos().isEmpty());
 }
 
+// A delivery notice is asked of a server that offers them, for every
+// recipient and for success only; a server without them gets the mail as
+// any other. Over TLS too, where the commands go after the encryption and
+// the login.
+TEST(Smtp, ADeliveryNoticeIsAskedOnlyOfAServerThatOffersIt)
+{
+    struct Caso {
+        const char* nombre;
+        bool dsn, tls, pedida;
+        QByteArray sufijo;
+    } casos[] = {
+        {"offered", true, false, true, " NOTIFY=SUCCESS"},
+        {"offered, over STARTTLS", true, true, true, " NOTIFY=SUCCESS"},
+        {"not offered", false, false, true, ""},
+        {"not offered, over STARTTLS", false, true, true, ""},
+        {"offered, not asked for", true, false, false, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.tls && Cert().cert.isEmpty())
+            continue;
+        SmtpTestServer::Opciones o;
+        o.dsn = c.dsn;
+        o.starttls = c.tls;
+        o.cert = Cert().cert;
+        o.key = Cert().key;
+        SmtpTestServer srv(o);
+        mail::MensajeSmtp m = Mensaje(srv.puerto());
+        m.ConfirmacionEntrega = c.pedida;
+        if (c.tls) {
+            m.Seguridad = mail::Cifrado::StartTls;
+            m.Usuario = "envios@example.com";
+            m.Clave = "s3cr€to";
+        }
+        // a line that starts with a dot, which the end of the data must not take
+        m.Texto = "Adjunto le remitimos la factura.\r\n.\r\nAtentamente, Peña";
+        mail::EnvioSmtp envio(5, Cert().cert);
+        envio.Enviar(m);
+        const auto r = srv.recibidos();
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r[0].remitente, "<envios@example.com>");
+        EXPECT_EQ(r[0].destinos, (QList<QByteArray>{"<ana@example.com>" + c.sufijo, "<luis@example.com>" + c.sufijo,
+                                                    "<copias@example.com>" + c.sufijo}));
+        EXPECT_EQ(r[0].cifrado, c.tls);
+        EXPECT_EQ(QString::fromUtf8(r[0].clave), c.tls ? "s3cr€to" : "");
+        EXPECT_EQ(s(Desmontar(r[0].datos).texto), "Adjunto le remitimos la factura.\r\n.\r\nAtentamente, Peña");
+        EXPECT_EQ(srv.comandos().last(), "QUIT");
+    }
+}
+
 struct CasoFallo {
     const char* nombre;
     SmtpTestServer::Modo modo;
@@ -161,19 +211,25 @@ TEST_P(SmtpFallo, RaisesTheReasonWithoutThePassword)
 {
     SmtpTestServer::Opciones o;
     o.modo = GetParam().modo;
+    o.dsn = true;
     SmtpTestServer srv(o);
-    mail::MensajeSmtp m = Mensaje(srv.puerto());
-    m.Usuario = "envios@example.com";
-    m.Clave = "clave-secreta";
-    mail::EnvioSmtp envio(2);
-    try {
-        envio.Enviar(m);
-        FAIL() << "sent";
-    } catch (const mail::ESmtpError& e) {
-        EXPECT_TRUE(e.Message.startsWith("Error en el envío (SMTP) a través de 127.0.0.1:")) << s(e.Message);
-        EXPECT_FALSE(e.Message.contains("clave-secreta"));
+    // the same with a delivery notice asked for
+    for (const bool entrega : {false, true}) {
+        SCOPED_TRACE(entrega ? "delivery notice" : "no delivery notice");
+        mail::MensajeSmtp m = Mensaje(srv.puerto());
+        m.Usuario = "envios@example.com";
+        m.Clave = "clave-secreta";
+        m.ConfirmacionEntrega = entrega;
+        mail::EnvioSmtp envio(2);
+        try {
+            envio.Enviar(m);
+            ADD_FAILURE() << "sent";
+        } catch (const mail::ESmtpError& e) {
+            EXPECT_TRUE(e.Message.startsWith("Error en el envío (SMTP) a través de 127.0.0.1:")) << s(e.Message);
+            EXPECT_FALSE(e.Message.contains("clave-secreta"));
+        }
+        EXPECT_TRUE(srv.recibidos().isEmpty());
     }
-    EXPECT_TRUE(srv.recibidos().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Smtp, SmtpFallo,
@@ -192,6 +248,13 @@ TEST(Smtp, NoServerNoRecipientsNoConnection)
     m.Para.clear();
     m.CopiaOculta.clear();
     EXPECT_THROW(envio.Enviar(m), mail::ESmtpError);
+    // an address that would carry a command of its own
+    for (const bool entrega : {false, true}) {
+        m = Mensaje(1);
+        m.ConfirmacionEntrega = entrega;
+        m.Para = {"ana@example.com>\r\nRCPT TO:<otro@example.com"};
+        EXPECT_THROW(envio.Enviar(m), mail::ESmtpError);
+    }
 }
 
 TEST(Smtp, MailtoLinkCarriesRecipientsSubjectAndText)

@@ -2,7 +2,8 @@
 // A small SMTP server on 127.0.0.1 for the mail tests, answering one client
 // at a time on a thread of its own: EHLO, STARTTLS (with a throw-away
 // certificate made by openssl), AUTH PLAIN and LOGIN, MAIL, RCPT, DATA,
-// QUIT. It keeps what it received; modes make it refuse the recipients,
+// QUIT, and offers DSN when asked to. It keeps what it received (a
+// recipient with its parameters); modes make it refuse the recipients,
 // refuse every password, or never answer.
 #include <QByteArray>
 #include <QDir>
@@ -64,6 +65,7 @@ public:
         bool starttls = false;   // offers STARTTLS (needs the certificate)
         bool tlsImplicito = false;  // TLS from the first byte
         QByteArray mecanismos = "PLAIN LOGIN";  // offered once TLS is on, or at once without TLS
+        bool dsn = false;        // offers delivery status notifications
         QString cert, key;
     };
 
@@ -188,6 +190,8 @@ private:
                     lineas << "250-STARTTLS";
                 if (!m_o.mecanismos.isEmpty() && (s.isEncrypted() || !m_o.starttls))
                     lineas << "250-AUTH " + m_o.mecanismos;
+                if (m_o.dsn)
+                    lineas << "250-DSN";
                 lineas << "250 8BITMIME";
                 for (const QByteArray& x : lineas)
                     s.write(x + "\r\n");
