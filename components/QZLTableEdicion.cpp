@@ -373,7 +373,8 @@ void TQZLTable::Delete()
 {
     // The last row held has its following row, if any, in the next block:
     // the cursor would stay on the row before.
-    const bool ultimaRetenida = !IsEmpty() && RecNo() == RecordCount() && !SinMasFilas();
+    const bool ultimaRetenida =
+        !WholeResult() && !Grid() && !IsEmpty() && RecNo() == RecordCount() && !SinMasFilas();
     Eliminando = true;
     const QVariantList clave = ValoresClaveActual();
     try {
