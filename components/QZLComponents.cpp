@@ -35,6 +35,22 @@ QString formatear(const QString& formato, TDateTime t)
     return formato.isEmpty() ? DateTimeToStr(t) : FormatDateTime(formato, t);
 }
 
+// A date in the unit's format with the time of day it holds, to the
+// millisecond: a key read back from a row must name that row and no
+// earlier one, or the block after it would begin at the same row again.
+QString FechaCompleta(TDateTime t)
+{
+    const QString& formato = FormatoFechaLiteralesSQL();
+    if (formato.contains(QLatin1Char('h'), Qt::CaseInsensitive))
+        return FormatDateTime(formato, t);
+    QString texto = formatear(formato, DateOf(t));
+    int h = 0, m = 0, seg = 0, ms = 0;
+    DecodeTime(t, h, m, seg, ms);
+    if (h || m || seg || ms)
+        texto += QLatin1Char(' ') + FormatDateTime(ms ? QStringLiteral("hh:nn:ss.zzz") : QStringLiteral("hh:nn:ss"), t);
+    return texto;
+}
+
 bool esMemo(const TField* f)
 {
     return f->DataType() == ftMemo || f->DataType() == ftWideMemo || f->DataType() == ftFmtMemo;
@@ -112,7 +128,7 @@ QString ValorSQLPorTipo(const QString& Valor, const QString& Tipo, const QString
         if (Campo.contains(QLatin1String("Hora"), Qt::CaseInsensitive))
             return QuotedStr(formatear(FormatoFechaLiteralesSQL(), TDateTime()) + QLatin1Char(' ') +
                              FormatDateTime(QStringLiteral("hh:nn:ss"), TimeOf(t)));
-        return QuotedStr(formatear(FormatoFechaLiteralesSQL(), t));
+        return QuotedStr(FechaCompleta(t));
     }
     return QuotedStr(Valor);
 }

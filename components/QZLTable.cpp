@@ -358,52 +358,68 @@ QString TQZLTable::CalculaRangoFiltro() const
 
 namespace {
 
+// Whether an index field is ordered the other way (";"-list of fields).
+bool Invertido(const QString& campo, const QString& descendentes)
+{
+    return (QLatin1Char(';') + descendentes + QLatin1Char(';')).contains(QLatin1Char(';') + campo + QLatin1Char(';'));
+}
+
 // Index fields with their directions: "A ASC, B DESC".
 QString ListaOrden(const QStringList& campos, const QString& descendentes, bool desc)
 {
     if (campos.isEmpty())
         return QStringLiteral("1 ") + (desc ? QStringLiteral("DESC") : QStringLiteral("ASC"));
-    const QString lista = QLatin1Char(';') + descendentes + QLatin1Char(';');
     QStringList partes;
-    for (const QString& c : campos) {
-        const bool invertido = lista.contains(QLatin1Char(';') + c + QLatin1Char(';'));
-        partes << c + (desc != invertido ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
-    }
+    for (const QString& c : campos)
+        partes << c + (desc != Invertido(c, descendentes) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     return partes.join(QStringLiteral(", "));
 }
 
-// After (op " > ") or before (op " < ") the key whose literals are given.
-QString CondicionK(const QStringList& campos, const QStringList& literales, int n, const QString& op)
+// The comparison that goes along the index order (`adelante`) or against
+// it on one field: a field ordered the other way compares the other way.
+QString Comparacion(const QString& campo, const QString& descendentes, bool adelante)
 {
+    return adelante != Invertido(campo, descendentes) ? QStringLiteral(">") : QStringLiteral("<");
+}
+
+// After (`adelante`) or before the key whose literals are given, in the
+// order of the index.
+QString CondicionK(const QStringList& campos, const QStringList& literales, int n, bool adelante,
+                   const QString& descendentes)
+{
+    auto op = [&](int i) { return QLatin1Char(' ') + Comparacion(campos.value(i), descendentes, adelante) + QLatin1Char(' '); };
     QString r;
     if (n == 0) {
         r = QStringLiteral("(1=2)");
     } else if (n == 1) {
-        r = QLatin1Char('(') + campos.value(0) + op + literales.value(0) + QLatin1Char(')');
+        r = QLatin1Char('(') + campos.value(0) + op(0) + literales.value(0) + QLatin1Char(')');
     } else {
         r = QStringLiteral("(");
         for (int i = 0; i < n - 1; ++i)
             r += campos.value(i) + QStringLiteral(" = ") + literales.value(i) + QStringLiteral(" AND ");
-        r += campos.value(n - 1) + op + literales.value(n - 1) + QStringLiteral(") OR ") +
-             CondicionK(campos, literales, n - 1, op);
+        r += campos.value(n - 1) + op(n - 1) + literales.value(n - 1) + QStringLiteral(") OR ") +
+             CondicionK(campos, literales, n - 1, adelante, descendentes);
     }
     return ConBloques(r);
 }
 
-// At or after the key of m values (the last one compared with ">=").
-QString CondicionS(const QStringList& campos, const QStringList& literales, int k, int m)
+// At or after the key of m values (the last one compared with ">="), in
+// the order of the index.
+QString CondicionS(const QStringList& campos, const QStringList& literales, int k, int m, const QString& descendentes)
 {
     QString r;
     if (k == 0) {
         r = QStringLiteral("(1=2)");
     } else if (k == 1) {
-        r = QLatin1Char('(') + campos.value(0) + QLatin1Char('>') + literales.value(0) + QLatin1Char(')');
+        r = QLatin1Char('(') + campos.value(0) + Comparacion(campos.value(0), descendentes, true) + literales.value(0) +
+            QLatin1Char(')');
     } else {
         r = QStringLiteral("(");
         for (int i = 0; i < k - 1; ++i)
             r += campos.value(i) + QStringLiteral(" = ") + literales.value(i) + QStringLiteral(" AND ");
-        r += campos.value(k - 1) + QLatin1Char('>') + (k == m ? QStringLiteral("= ") : QString()) +
-             literales.value(k - 1) + QStringLiteral(") OR ") + CondicionS(campos, literales, k - 1, m);
+        r += campos.value(k - 1) + Comparacion(campos.value(k - 1), descendentes, true) +
+             (k == m ? QStringLiteral("= ") : QString()) + literales.value(k - 1) + QStringLiteral(") OR ") +
+             CondicionS(campos, literales, k - 1, m, descendentes);
     }
     return ConBloques(r);
 }
@@ -514,12 +530,12 @@ TQZLTable::Sentencia TQZLTable::Construir(ModoSentencia modo, const QStringList&
             literales << Literal(i, textos.value(i));
         if (modo == M::Siguiente)
             S = QStringLiteral("SELECT TOP ") + N + QLatin1Char(' ') + F + QStringLiteral(" FROM ") + T +
-                QStringLiteral(" WHERE ") + CondicionK(NombresCamposIndice, literales, n, QStringLiteral(" > ")) +
+                QStringLiteral(" WHERE ") + CondicionK(NombresCamposIndice, literales, n, true, fDescendingFields) +
                 (W.isEmpty() ? QString() : QStringLiteral("         AND ") + W) + QStringLiteral(" ORDER BY ") + A;
         else
             S = QStringLiteral("SELECT ") + F + QStringLiteral(" FROM (SELECT TOP ") + N + QLatin1Char(' ') + F +
                 QStringLiteral("      FROM ") + T + QStringLiteral("      WHERE ") +
-                CondicionK(NombresCamposIndice, literales, n, QStringLiteral(" < ")) +
+                CondicionK(NombresCamposIndice, literales, n, false, fDescendingFields) +
                 (W.isEmpty() ? QString() : QStringLiteral("           AND ") + W) + QStringLiteral("      ORDER BY ") +
                 D + QStringLiteral(") AS C ORDER BY ") + A;
         break;
@@ -531,9 +547,11 @@ TQZLTable::Sentencia TQZLTable::Construir(ModoSentencia modo, const QStringList&
         for (int i = 0; i < m; ++i)
             literales << Literal(i, valores[i]);
         if (modo == M::BuscarCercano || MyDataSource) {
-            const QString C = m == 1 ? ConBloques(QLatin1Char('(') + NombresCamposIndice.value(0) + QStringLiteral(">= ") +
-                                                  literales.value(0) + QLatin1Char(')'))
-                                     : CondicionS(NombresCamposIndice, literales, m, m);
+            const QString C =
+                m == 1 ? ConBloques(QLatin1Char('(') + NombresCamposIndice.value(0) +
+                                    Comparacion(NombresCamposIndice.value(0), fDescendingFields, true) +
+                                    QStringLiteral("= ") + literales.value(0) + QLatin1Char(')'))
+                       : CondicionS(NombresCamposIndice, literales, m, m, fDescendingFields);
             S = QStringLiteral("SELECT TOP ") + N + QLatin1Char(' ') + F + QStringLiteral(" FROM ") + T +
                 QStringLiteral(" WHERE ") + C + (W.isEmpty() ? QString() : QStringLiteral("         AND ") + W) +
                 QStringLiteral(" ORDER BY ") + A;

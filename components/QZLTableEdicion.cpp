@@ -371,6 +371,10 @@ void TQZLTable::Append()
 
 void TQZLTable::Delete()
 {
+    // The last row held has its following row, if any, in the next block:
+    // the cursor would stay on the row before.
+    const bool ultimaRetenida =
+        !WholeResult() && !Grid() && !IsEmpty() && RecNo() == RecordCount() && !SinMasFilas();
     Eliminando = true;
     const QVariantList clave = ValoresClaveActual();
     try {
@@ -381,9 +385,9 @@ void TQZLTable::Delete()
     }
     Eliminando = false;
     // The rows read stay shown, the cursor on the following one; the rows
-    // round the key are read again for a grid that reads its own blocks, or
-    // when none is left.
-    if (!WholeResult() && (Grid() || IsEmpty()))
+    // round the key are read again for a grid that reads its own blocks,
+    // when the following row was not held, or when none is left.
+    if (!WholeResult() && (Grid() || ultimaRetenida || IsEmpty()))
         FindNearest(clave);
     if (IsEmpty())
         SetBofEof(true, true);

@@ -128,13 +128,13 @@ bool TModuloDatos::SetArchivoEnBLOBTAB(const QString& NombreTabla, const QString
 QString TModuloDatos::GetArchivoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla,
                                           const QString& IdObjeto, const QString& PathArchivoPorDefecto)
 {
+    // A name holding ".dbo." names another database, whose BLOBTAB holds
+    // the object; the table itself is stored by its bare name.
     QString prefijo;
-    QString tabla = NombreTabla;
     const int p = NombreTabla.indexOf(QLatin1String(".dbo."), 0, Qt::CaseInsensitive);
-    if (p >= 0) {
+    if (p >= 0)
         prefijo = NombreTabla.left(p) + QStringLiteral(".dbo.");
-        tabla = NombreTabla.mid(p + 5);
-    }
+    const QString tabla = NombreTablaOriginal(NombreTabla);
     ConsultaObjeto q(*this, QStringLiteral("SELECT * FROM ") + prefijo + QStringLiteral(" BLOBTAB ") + QStringLiteral("  WHERE NombreTabla = ") +
                                 QuotedStr(tabla) + QStringLiteral("    AND ClaveTabla = ") + QuotedStr(ClaveTabla) +
                                 QStringLiteral("    AND IdObjeto = ") + QuotedStr(IdObjeto));

@@ -865,7 +865,10 @@ void likeOnPg(std::vector<Node>& seq, Scope& sc)
                 ++re;  // as below
         } else {
             size_t escapeEnd = re;
-            QString esc;
+            // No escape character unless the statement names one, as on SQL
+            // Server: PostgreSQL's default one, the backslash, would make
+            // "c:\%" look for "c:%".
+            QString esc = QStringLiteral(" ESCAPE ''");
             if (re + 1 < seq.size() && seq[re].isWord("ESCAPE")) {
                 esc = QStringLiteral(" ESCAPE ") + renderSeq({seq[re + 1]}, sc);
                 escapeEnd = re + 2;

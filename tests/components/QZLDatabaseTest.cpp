@@ -284,11 +284,18 @@ TEST(QZLComponents, LiteralsByColumnType)
         {"a\"b", "nvarchar", "N", "'a\"b'"},          {"08:30", "datetime", "HoraInicio", "'12/30/1899 08:30:00'"},
         {"15/03/2024 10:00", "datetime", "HORAFIN", "'12/30/1899 10:00:00'"},
         {"15/03/2024", "datetime", "Fecha", "'03/15/2024'"}, {"no", "datetime", "Fecha", "'12/30/1899'"},
+        // A date with a time of day keeps all of it.
+        {"16/03/2024 08:30", "datetime", "Fecha", "'03/16/2024 08:30:00'"},
+        {"16/03/2024 08:30:15.250", "datetime", "Fecha", "'03/16/2024 08:30:15.250'"},
+        {"16/03/2024 0:00:00", "datetime", "Fecha", "'03/16/2024'"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(s(ValorSQLPorTipo(c.value, c.type, c.field)), c.expected) << c.value << " " << c.type;
+    SetFormatoFechaLiteralesSQL("yyyy-mm-dd hh:nn:ss");
+    EXPECT_EQ(s(ValorSQLPorTipo("16/03/2024 08:30", "datetime", "Fecha")), "'2024-03-16 08:30:00'");
     SetFormatoFechaLiteralesSQL(QString());
     EXPECT_EQ(s(ValorSQLPorTipo("15/03/2024", "datetime", "Fecha")), "'15/03/2024'");
+    EXPECT_EQ(s(ValorSQLPorTipo("16/03/2024 08:30", "datetime", "Fecha")), "'16/03/2024 08:30:00'");
 
     EXPECT_EQ(s(QuitarPrefijoTabla("dbo.PARTE")), "PARTE");
     EXPECT_EQ(s(QuitarPrefijoTabla("PARTE")), "PARTE");

@@ -358,7 +358,112 @@ TEST_P(TableBlocks, AnEmptyResultOpensAtBothEndsAndBookmarksGoBackByKey)
     EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 5);
 }
 
+// Deleting the last row held: the following row is in the next block.
+TEST_P(TableBlocks, DeletingTheLastRowHeldStandsOnTheFollowingKey)
+{
+    TQZLTable* t = table("dbo.T");
+    t->Open();
+    while (t->FieldByName("Id")->AsInteger() < 50)
+        t->Next();
+    ASSERT_EQ(t->RecordCount(), 50);
+    t->Delete();
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 51);
+    EXPECT_FALSE(t->Eof());
+    t->Prior();
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 49);
+    QList<int> ida;
+    for (t->First(); !t->Eof(); t->Next())
+        ida << t->FieldByName("Id")->AsInteger();
+    QList<int> esperado;
+    for (int i = 1; i <= 120; ++i)
+        if (i != 50)
+            esperado << i;
+    EXPECT_EQ(ida, esperado);
+
+    // The last row of the table leaves the one before, the end of the table.
+    t->Last();
+    t->Delete();
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 119);
+    t->Next();
+    EXPECT_TRUE(t->Eof());
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 119);
+}
+
+// A descending key walked in blocks: every row once, in its order, both ways.
+TEST_P(TableBlocks, ADescendingKeyIsWalkedInBlocks)
+{
+    QList<int> esperado;
+    for (int i = 120; i >= 1; --i)
+        esperado << i;
+    TQZLTable* t = table("dbo.T");
+    t->NumRegistrosBloqueInicial = "7";
+    t->SetDescendingFields("Id");
+    t->Open();
+    QList<int> ida, vuelta;
+    for (int n = 0; !t->Eof() && n < 500; ++n) {
+        ida << t->FieldByName("Id")->AsInteger();
+        t->Next();
+    }
+    EXPECT_EQ(ida, esperado);
+    t->Last();
+    for (int n = 0; !t->Bof() && n < 500; ++n) {
+        vuelta.prepend(t->FieldByName("Id")->AsInteger());
+        t->Prior();
+    }
+    EXPECT_EQ(vuelta, esperado);
+
+    // A key search reads the block from the key in the same order.
+    ASSERT_TRUE(t->FindKey({60}));
+    t->Next();
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 59);
+    t->FindNearest({200});
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 120);
+    t->FindNearest({0});
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 1);
+}
+
 VOSKELT_DB_BACKENDS(TableBlocks);
+
+// ---------------------------------------------------------------------------------------------
+
+// A date key that holds a time of day: the row after it is found from all
+// the key holds.
+class TableDateKeys : public TableTest {};
+
+TEST_P(TableDateKeys, ADateKeyWithATimeOfDayIsWalkedOnce)
+{
+    m_db->exec("CREATE TABLE dbo.FICHAJE (CodigoOperario INTEGER NOT NULL, Fecha DATETIME NOT NULL, "
+               "CONSTRAINT FICHAJE_Clave1 PRIMARY KEY (CodigoOperario, Fecha))");
+    // The last key of the table, and the key before the last operator's
+    // first one, hold a time of day.
+    const QList<QPair<int, QDateTime>> filas = {{7, QDateTime(QDate(2024, 3, 15), QTime(0, 0))},
+                                                {7, QDateTime(QDate(2024, 3, 16), QTime(8, 30))},
+                                                {7, QDateTime(QDate(2024, 3, 16), QTime(8, 30, 15))},
+                                                {8, QDateTime(QDate(2024, 3, 16), QTime(8, 30))},
+                                                {8, QDateTime(QDate(2024, 3, 16), QTime(8, 30, 15))}};
+    fill("INSERT INTO FICHAJE (CodigoOperario, Fecha) VALUES (?, ?)", int(filas.size()),
+         [&](int i) { return QVariantList{filas[i - 1].first, filas[i - 1].second}; });
+    const std::string esperado = "7 15/03/2024, 7 16/03/2024 08:30:00, 7 16/03/2024 08:30:15, "
+                                 "8 16/03/2024 08:30:00, 8 16/03/2024 08:30:15";
+    TQZLTable* t = table("dbo.FICHAJE");
+    t->NumRegistrosBloqueInicial = "1";
+    t->Open();
+    auto clave = [t] { return t->FieldByName("CodigoOperario")->AsString() + " " + t->FieldByName("Fecha")->AsString(); };
+    QStringList ida, vuelta;
+    for (int n = 0; !t->Eof() && n < 20; ++n) {
+        ida << clave();
+        t->Next();
+    }
+    EXPECT_EQ(s(ida.join(", ")), esperado);
+    t->Last();
+    for (int n = 0; !t->Bof() && n < 20; ++n) {
+        vuelta.prepend(clave());
+        t->Prior();
+    }
+    EXPECT_EQ(s(vuelta.join(", ")), esperado);
+}
+
+VOSKELT_DB_BACKENDS(TableDateKeys);
 
 // ---------------------------------------------------------------------------------------------
 

@@ -56,9 +56,9 @@ TEST_P(DocumentsTest, AFileIsStoredFetchedReplacedAndDeleted)
     EXPECT_EQ(leer(copia), pdf);
     const QString otra = m().GetArchivoEnBLOBTAB("CLIENTE", "7|", "Factura");
     EXPECT_NE(s(otra), s(copia));
-    // ... or to the path given.
+    // ... or to the path given; a name with its owner is the same table.
     const QString destino = dir.filePath("salida.bin");
-    EXPECT_EQ(s(m().GetArchivoEnBLOBTAB("CLIENTE", "7|", "Factura", destino)), s(destino));
+    EXPECT_EQ(s(m().GetArchivoEnBLOBTAB("dbo.CLIENTE", "7|", "Factura", destino)), s(destino));
     EXPECT_EQ(leer(destino), pdf);
 
     // The same name replaces the object.
@@ -110,6 +110,10 @@ TEST_P(DocumentsTest, APictureIsStoredLoadedAndRemoved)
             EXPECT_EQ(leida.pixelColor(5, 5), QColor(250, 0, 0));
         }
     }
+    // A record window names its table with the owner.
+    QImage deLaVentana;
+    m().GetFotoEnBLOBTAB("dbo.PERSONAL", "1502|", "Foto", deLaVentana);
+    EXPECT_EQ(deLaVentana.size(), img.size());
     EXPECT_EQ(s(filas()), "1");
     // An empty path only deletes the record's picture.
     QImage mostrada;

@@ -249,6 +249,45 @@ TEST_P(SearchOnDatabaseTest, AccentClassesAndLimitsFindTheRows)
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
+// A backslash in the text searched is a plain character, in every mode.
+TEST_P(SearchOnDatabaseTest, ABackslashIsSearchedAsItIs)
+{
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (1, 7, 'C:\\temp\\x')");
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (2, 7, 'x_y')");
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (3, 7, 'xzy')");
+    DatosSentencia g;
+    g.TextoABuscar = "c:\\";
+    g.ListaCampos = TModuloDatos::NombreCamposTabla("BONOPRB", "CfgExtendida").split(';', Qt::SkipEmptyParts);
+    g.NombreTabla = "BONOPRB";
+    g.CamposVisibles = "NumeroBono";
+    g.NumeroMaximoRegistros = "100";
+    g.CamposClave = {"NumeroBono"};
+    EXPECT_EQ(s(sql(SentenciaBusquedaGeneral(g))), "1");
+    g.TextoABuscar = "&\\x,y";
+    EXPECT_EQ(s(sql(SentenciaBusquedaGeneral(g))), "");
+
+    DatosSentenciaClasica d;
+    d.CamposBusqueda = "Observaciones";
+    d.CamposVisibles = "NumeroBono";
+    d.NombreTabla = "BONOPRB";
+    d.ResultadosOrdenados = true;
+    struct Case {
+        const char* dato;
+        ModoClasico modo;
+        const char* filas;
+    };
+    const Case cases[] = {
+        {"C:\\t", ModoClasico::Parcial, "1"},
+        {"\\x", ModoClasico::Fonetica, "1"},
+        {"x_", ModoClasico::Parcial, "2\r\n3"},
+    };
+    for (const Case& c : cases) {
+        d.DatoABuscar = c.dato;
+        d.Modo = c.modo;
+        EXPECT_EQ(s(sql(SentenciaBusquedaClasica(d))), c.filas) << c.dato;
+    }
+}
+
 VOSKELT_DATAMODULE_BACKENDS(SearchOnDatabaseTest);
 
 }  // namespace

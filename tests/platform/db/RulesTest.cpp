@@ -41,6 +41,16 @@ TEST_P(RulesTest, TextOrderAndComparisonAgreeWithTheInMemoryComparison)
     EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'AVI%'")), 2);
     EXPECT_EQ(count(QStringLiteral("Nombre NOT LIKE '%la'")), 3);
     EXPECT_EQ(count(QStringLiteral("Nombre LIKE '[ab]%'")), 3);
+    // A backslash is a plain character unless the statement names it the
+    // escape character.
+    m_db->exec(QStringLiteral("INSERT INTO CIUDAD (Nombre) VALUES ('C:\\temp\\x'), ('x_y'), ('xzy')"));
+    EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'c:\\%'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'C:\\t%'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Nombre LIKE '%\\x%'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Nombre NOT LIKE '%\\x%'")), 6);
+    EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'x\\_y' ESCAPE '\\'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'x!_%' ESCAPE '!'")), 1);
+    m_db->exec(QStringLiteral("DELETE FROM CIUDAD WHERE Nombre LIKE '%x%'"));
     // texts that are no column compare the same way
     EXPECT_EQ(count(QStringLiteral("SUBSTRING(Nombre, 1, 5) = 'AVILA'")), 2);
     EXPECT_EQ(count(QStringLiteral("'AVILA' = UPPER(Nombre)")), 1);
