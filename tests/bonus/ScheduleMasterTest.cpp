@@ -368,6 +368,40 @@ TEST_P(ScheduleMasterTest, ABlockCountsOnceItsEndIsTyped)
     v.pbCancelarClick();
 }
 
+// A night schedule whose blocks meet at midnight leaves that midnight empty:
+// an empty time is 0:00 there, so 22:00 to 06:00 over two blocks is 8 hours.
+TEST_P(ScheduleMasterTest, ANightScheduleWhoseBlocksMeetAtAnEmptyMidnightCountsBoth)
+{
+    TfPRESHORA v;
+    v.resize(1300, 500);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
+    v.AgregarClick();
+    procesarEventos();
+    f(v, "Numero")->SetAsInteger(3);
+    f(v, "TipoTurno")->SetAsString("Nocturno");
+    v.DBGrid1->SetSelectedIndex(columna(v, "HoraInicio1"));
+    procesarEventos();
+    teclado::teclear(v.DBGrid1, "2200");
+    tecla(Qt::Key_Return);
+    EXPECT_NEAR(f(v, "NumeroHoras")->AsFloat(), 2, 1e-9);
+    // Final 1 and Inicio 2 stay empty.
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(v.DBGrid1->SelectedIndex(), columna(v, "HoraFinal2"));
+    teclado::teclear(v.DBGrid1, "0600");
+    tecla(Qt::Key_Return);
+    EXPECT_TRUE(f(v, "HoraFinal1")->IsNull());
+    EXPECT_TRUE(f(v, "HoraInicio2")->IsNull());
+    EXPECT_NEAR(f(v, "NumeroHoras")->AsFloat(), 8, 1e-9);
+    EXPECT_EQ(mensajes(), QStringList());
+    v.pbConformeClick();
+    EXPECT_EQ(s(sql("SELECT NumeroHoras FROM HORARIO WHERE Numero = 3")), "8");
+    v.pbCancelarClick();
+}
+
 // A new schedule saved before its Número is typed is told so once; the
 // row stays as typed and the user moves round its columns without the
 // range message following him, then types the number and saves.
