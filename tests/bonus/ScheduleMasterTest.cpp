@@ -79,6 +79,14 @@ protected:
         return -1;
     }
     static TField* f(TfPRESHORA& v, const char* campo) { return v.Table1->FieldByName(campo); }
+    // The window shown and active, wide enough for every column.
+    static void mostrar(TfPRESHORA& v)
+    {
+        v.resize(1300, 500);
+        v.show();
+        QApplication::setActiveWindow(&v);
+        procesarEventos();
+    }
 };
 
 TEST_P(ScheduleMasterTest, ANewScheduleIsFixedAndDayAndLeavingABlockWorksOutItsHours)
@@ -235,10 +243,7 @@ TEST_P(ScheduleMasterTest, TheTimeColumnsAreTypedThroughTheirMask)
 TEST_P(ScheduleMasterTest, ATimeTypedAsHoursAndMinutesIsCompleteAndAnEmptyOneMovesOn)
 {
     TfPRESHORA v;
-    v.resize(1300, 500);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v);
     auto teclear = [&](const QString& texto) { teclado::teclear(v.DBGrid1, texto); };
     auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
     v.AgregarClick();
@@ -283,10 +288,7 @@ TEST_P(ScheduleMasterTest, SavedTimesOpenAsTheyAreAndEnterOnThemMovesOn)
     run("INSERT INTO HORARIO (Numero, Descripcion, TipoHorario, TipoTurno, HoraInicio1, HoraFinal1, HoraInicio2) "
         "VALUES (2, 'Mañana', 'Fijo', 'Diurno', '1899-12-30 06:00:00', '1899-12-30 14:00:00', '1899-12-30 00:00:00')");
     TfPRESHORA v;
-    v.resize(1300, 500);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v);
     auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
     struct Paso {
         const char* campo;
@@ -339,10 +341,7 @@ TEST_P(ScheduleMasterTest, SavedTimesOpenAsTheyAreAndEnterOnThemMovesOn)
 TEST_P(ScheduleMasterTest, ABlockCountsOnceItsEndIsTyped)
 {
     TfPRESHORA v;
-    v.resize(1300, 500);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v);
     auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
     v.AgregarClick();
     procesarEventos();
@@ -373,10 +372,7 @@ TEST_P(ScheduleMasterTest, ABlockCountsOnceItsEndIsTyped)
 TEST_P(ScheduleMasterTest, ANightScheduleWhoseBlocksMeetAtAnEmptyMidnightCountsBoth)
 {
     TfPRESHORA v;
-    v.resize(1300, 500);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v);
     auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
     v.AgregarClick();
     procesarEventos();
@@ -408,10 +404,7 @@ TEST_P(ScheduleMasterTest, ANightScheduleWhoseBlocksMeetAtAnEmptyMidnightCountsB
 TEST_P(ScheduleMasterTest, ANumberNotTypedIsToldAtTheSaveOnlyAndTheRowStaysAsTyped)
 {
     TfPRESHORA v;
-    v.resize(1300, 500);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v);
     auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
     v.AgregarClick();
     procesarEventos();
