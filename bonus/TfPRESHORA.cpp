@@ -174,19 +174,21 @@ bool TfPRESHORA::ValidarDatosHorario(int Columna)
     const TField* primera = DBGrid1 ? Table1->FindField(DBGrid1->Columns().Items(0)->FieldName) : nullptr;
     if (!primera || primera->AsString().isEmpty())
         return true;
-    // A block whose start or end is not typed yet counts nothing: a start
-    // alone would read as hours before midnight (-6 for a 06:00 start).
-    auto bloque = [this](const char* inicio, const char* final, double& Inicio, double& Final) {
+    const bool nocturno = Table1->FieldByName(QStringLiteral("TipoTurno"))->AsString() == QLatin1String("Nocturno");
+    // A day block whose start or end is not typed yet counts nothing: a
+    // start alone would read as hours before midnight (-6 for a 06:00
+    // start). A night block's empty time is midnight: its blocks meet there
+    // (22:00 to an empty end, an empty start to 06:00).
+    auto bloque = [this, nocturno](const char* inicio, const char* final, double& Inicio, double& Final) {
         const TField* i = Table1->FieldByName(QString::fromLatin1(inicio));
         const TField* f = Table1->FieldByName(QString::fromLatin1(final));
-        const bool completo = !i->IsNull() && !f->IsNull();
-        Inicio = completo ? i->AsDateTime().value() : 0;
-        Final = completo ? f->AsDateTime().value() : 0;
+        const bool cuenta = nocturno || (!i->IsNull() && !f->IsNull());
+        Inicio = cuenta ? i->AsDateTime().value() : 0;
+        Final = cuenta ? f->AsDateTime().value() : 0;
     };
 
     for (const char* c : {"HoraInicio1", "HoraFinal1", "HoraInicio2", "HoraFinal2"})
         if (Columna >= 0 && Columna == ColumnaDe(QString::fromLatin1(c))) {
-            const bool nocturno = Table1->FieldByName(QStringLiteral("TipoTurno"))->AsString() == QLatin1String("Nocturno");
             double inicio1, final1, inicio2, final2;
             bloque("HoraInicio1", "HoraFinal1", inicio1, final1);
             bloque("HoraInicio2", "HoraFinal2", inicio2, final2);

@@ -22,8 +22,10 @@
 #include "platform/data/ADODB.h"
 #include "platform/data/DataSource.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 class TQZLDataSource;
@@ -107,9 +109,10 @@ public:
     // ------------------------------------------------------------ editing
     void Post() override;
     // Whether the post under way gave this field its null default (a null
-    // number became 0, a null text empty): the form's before-post handler
-    // then sees the value the user left out, not one the user typed.
-    bool RellenadoPorDefectoNulo(const TField* Campo) const { return m_rellenadosPorDefecto.contains(Campo); }
+    // number became 0, a null text empty) and it still holds it: the form's
+    // before-post handler then sees the value the user left out, not one the
+    // user typed nor one a check worked out since.
+    bool RellenadoPorDefectoNulo(const TField* Campo) const;
     void Append() override;
     void Delete() override;
     void DeleteTable();
@@ -195,6 +198,9 @@ private:
     void FiltrarRegistro(TDataSet* dataSet, bool& accept);
     bool EvaluarFiltroCalculado(bool accept);
     void ValoresPorDefectoNulos();
+    // A check refused the row: the fields the post filled and nothing wrote
+    // since are empty again.
+    void DevolverValoresPorDefectoNulos();
 
     // The block reads of navigation.
     bool LeerPrimerBloque();
@@ -296,5 +302,8 @@ private:
         std::optional<bool> primero; // the probe before, once run
     };
     mutable SondasPendientes m_sondas;
-    QList<const TField*> m_rellenadosPorDefecto;  // during a post only
+    // During a post only: the fields it filled, by name (a second attempt
+    // reads the table anew, whose fields are new ones), each with the value
+    // it got; none while the post itself writes the field.
+    QHash<QString, QVariant> m_rellenadosPorDefecto;
 };

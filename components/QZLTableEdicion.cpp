@@ -195,7 +195,7 @@ void TQZLTable::ValoresPorDefectoNulos()
         // Listed before the write, so that whoever watches the field's
         // changes can tell the post's fill from a user's typing.
         if (nulo)
-            m_rellenadosPorDefecto << f;
+            m_rellenadosPorDefecto.insert(f->FieldName(), QVariant());
         try {
             switch (f->DataType()) {
             case ftString:
@@ -230,7 +230,30 @@ void TQZLTable::ValoresPorDefectoNulos()
         } catch (const Exception&) {
         }
         if (nulo && f->IsNull())
-            m_rellenadosPorDefecto.removeOne(f);
+            m_rellenadosPorDefecto.remove(f->FieldName());
+        else if (nulo)
+            m_rellenadosPorDefecto.insert(f->FieldName(), f->Value());
+    }
+}
+
+bool TQZLTable::RellenadoPorDefectoNulo(const TField* Campo) const
+{
+    if (!Campo || Campo->DataSet() != this)
+        return false;
+    const auto it = m_rellenadosPorDefecto.constFind(Campo->FieldName());
+    return it != m_rellenadosPorDefecto.cend() && (!it->isValid() || dataimpl::SameStoredValue(Campo->Value(), *it));
+}
+
+void TQZLTable::DevolverValoresPorDefectoNulos()
+{
+    if (State() != dsInsert && State() != dsEdit)
+        return;
+    for (TField* f : FieldList()) {
+        if (!RellenadoPorDefectoNulo(f))
+            continue;
+        // The post's own write, as its fill was.
+        m_rellenadosPorDefecto.insert(f->FieldName(), QVariant());
+        f->Clear();
     }
 }
 
@@ -310,11 +333,8 @@ void TQZLTable::Post()
             // A check refused the row: it stays as the user left it, without
             // the zeros and empty texts put in its empty fields for the write
             // (a key left empty is still one not typed, not a 0 every later
-            // check refuses).
-            if (State() == dsInsert || State() == dsEdit)
-                for (TField* f : FieldList())
-                    if (m_rellenadosPorDefecto.contains(f))
-                        f->Clear();
+            // check refuses), and with what the check worked out.
+            DevolverValoresPorDefectoNulos();
             throw;
         }
         if (!editando)
@@ -360,7 +380,13 @@ void TQZLTable::Post()
     }
     AutoCalcFields = calculo;
     EnableControls();
-    TADOQuery::Post();
+    try {
+        TADOQuery::Post();
+    } catch (const Exception& e) {
+        if (e.Message == QLatin1String("Operation aborted"))
+            DevolverValoresPorDefectoNulos();
+        throw;
+    }
 }
 
 void TQZLTable::Append()

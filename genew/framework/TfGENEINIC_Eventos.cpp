@@ -43,6 +43,16 @@ QWidget* marcoEventos(QWidget* w)
     return w;
 }
 
+// The window a dataset belongs to: the child window of the main window, or
+// the top-level window, that holds it; Ventana itself when none nearer does.
+QWidget* ventanaDeDatos(const TDataSet* Datos, QWidget* Ventana)
+{
+    for (QObject* p = Datos->parent(); p && p != Ventana; p = p->parent())
+        if (auto* w = qobject_cast<QWidget*>(p); w && (w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget())))
+            return w;
+    return Ventana;
+}
+
 bool esDatosEnEdicion(const TDataSet* d)
 {
     return d->State() == TDataSetState::dsEdit || d->State() == TDataSetState::dsInsert
@@ -216,18 +226,28 @@ void TfGENEINIC::FormCloseQueryStandard(QWidget* Sender, bool& CanClose)
 {
     if (!Sender)
         return;
-    QList<TDataSet*> pendientes;
-    QString nombres;
+    // A new row nobody typed in (the one a grid opens by itself after a
+    // save) holds nothing to lose: it goes without a question.
+    QList<TDataSet*> pendientes, vacios;
+    QStringList ventanas;
     for (TDataSet* d : Sender->findChildren<TDataSet*>()) {
         if (qobject_cast<TDataSet*>(d->parent()) || !esDatosEnEdicion(d))
             continue;
+        if (d->State() == TDataSetState::dsInsert && !d->Modified()) {
+            vacios << d;
+            continue;
+        }
         pendientes << d;
-        nombres += d->objectName() + QStringLiteral(", ");
+        const QString ventana = ventanaDeDatos(d, Sender)->windowTitle();
+        if (!ventanas.contains(ventana))
+            ventanas << ventana;
     }
     if (!pendientes.isEmpty()) {
+        // The records are told by the windows that hold them, as the user
+        // knows them.
         QString r;
-        MensajeConfirmacion(QStringLiteral("Hay registros de ") + Sender->windowTitle() + QStringLiteral(" (") + nombres
-                                + QStringLiteral(")  cuya grabación no ha sido confirmada. ¿Desea cancelar la grabación?"),
+        MensajeConfirmacion(QStringLiteral("Hay registros de ") + ventanas.join(QStringLiteral(", "))
+                                + QStringLiteral(" cuya grabación no ha sido confirmada. ¿Desea cancelar la grabación?"),
                             QStringLiteral("NO"), r);
         if (r != QLatin1String("SI")) {
             // The user wants to keep the changes: the window stays open so
@@ -235,9 +255,9 @@ void TfGENEINIC::FormCloseQueryStandard(QWidget* Sender, bool& CanClose)
             CanClose = false;
             return;
         }
-        for (TDataSet* d : pendientes)
-            d->Cancel();
     }
+    for (TDataSet* d : pendientes + vacios)
+        d->Cancel();
     // The context controls the configuration added go with the window.
     for (const char* nombre : {"pbContextMenuPanelControl", "PanelPopupMainMenu1", "PopupMainMenu1"})
         if (QObject* o = BuscarComponente(Sender, QString::fromLatin1(nombre), true))

@@ -445,7 +445,7 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
                 if (TDataSet* d = datosDe(activo); d && campo) {
                     if (!editando(d))
                         d->Edit();
-                    campo->SetAsString(AgregarTextoPredefinido(bloque, grid ? QString() : campo->AsString()));
+                    campo->SetAsString(AgregarTextoPredefinido(bloque, campo->AsString()));
                 } else {
                     fijarTextoControl(activo, AgregarTextoPredefinido(bloque, textoControl(activo)));
                 }

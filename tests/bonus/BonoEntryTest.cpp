@@ -171,6 +171,31 @@ TEST_P(BonoEntryTest, AnUnknownOperatorAndAValueOutsideThePickListAreRefused)
     v.pbCancelarClick();
 }
 
+// A save refused for an unknown operator keeps what the bono's check worked
+// out (the stop's activity, the time from start and end); only the empty
+// fields the save itself filled are empty again.
+TEST_P(BonoEntryTest, ARefusedSaveKeepsWhatTheCheckWorkedOut)
+{
+    TfPRIMBONO v;
+    nuevo(v);
+    f(v, "CodigoOperario")->SetAsInteger(77);
+    f(v, "TipoTrabajo")->SetAsString("Parada Imputable");
+    ASSERT_TRUE(f(v, "Actividad")->IsNull());
+    ASSERT_TRUE(f(v, "Tiempo")->IsNull());
+    v.pbConformeClick();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ No existe el Operario !"});
+    ASSERT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_EQ(f(v, "Actividad")->AsFloat(), 70.0);
+    EXPECT_EQ(f(v, "Tiempo")->AsFloat(), 2.5);
+    for (const char* vacio : {"Cantidad", "Puntos", "Importe"})
+        EXPECT_TRUE(f(v, vacio)->IsNull()) << vacio;
+    f(v, "CodigoOperario")->SetAsInteger(5);
+    v.pbConformeClick();
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT Actividad, Tiempo, UnidadTiempo FROM BONO WHERE NumeroBono = 42")), "70|2,5|");
+    v.pbCancelarClick();
+}
+
 // The times and amounts keep their display formats after "Refrescar" and
 // after a filter, which reopen the table.
 TEST_P(BonoEntryTest, DisplayFormatsSurviveARefreshAndAFilter)

@@ -620,6 +620,75 @@ TEST_P(MainWindowTest, TheAssistantsErrorNeverEndsTheProgram)
     }
 }
 
+// After "Conforme" the bonos, the bonus tables and the incidences open their
+// next row by themselves: leaving the program drops those rows without a
+// question. A row the user typed into is asked about, by its window's name.
+TEST_P(MainWindowTest, LeavingDropsTheRowsTheGridsOpenedAndAsksByWindowAboutTypedOnes)
+{
+    TfPRIMBONO* bono = bonoAbierto("Tabulada");
+    ASSERT_NE(bono, nullptr);
+    bd::Ejecutar("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    menu->ItemMenu("MaestroTablasPrima1")->trigger();
+    menu->ItemMenu("MaestroIncidencias1")->trigger();
+    QCoreApplication::processEvents();
+    auto ventana = [&](const char* nombre) -> TfMantenimientoStd* {
+        for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+            if (w->widget()->objectName() == nombre)
+                return qobject_cast<TfMantenimientoStd*>(w->widget());
+        return nullptr;
+    };
+    TfMantenimientoStd* tablas = ventana("fPRIMTABL");
+    TfMantenimientoStd* incidencias = ventana("fPRESINCI");
+    ASSERT_NE(tablas, nullptr);
+    ASSERT_NE(incidencias, nullptr);
+    fx->user.messages.clear();
+    struct Fila {
+        TfMantenimientoStd* v;
+        QList<QPair<const char*, QVariant>> valores;
+    };
+    const Fila filas[] = {{bono, {{"CodigoOperario", 6}}},
+                          {tablas, {{"PorcentajeAhorro", 10}}},
+                          {incidencias, {{"Codigo", 4}, {"Descripcion", "Médico"}, {"Tipo", "Presencia"}}}};
+    for (const Fila& f : filas) {
+        SCOPED_TRACE(s(f.v->windowTitle()));
+        f.v->AgregarClick();
+        for (const auto& [campo, valor] : f.valores)
+            f.v->Table1->FieldByName(campo)->SetAsVariant(valor);
+        f.v->pbConformeClick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.v->Table1->State(), dsInsert);
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+
+    // Typed into the bono's and the bonus table's new rows: asked, by window.
+    bono->Table1->FieldByName("Cantidad")->SetAsFloat(3);
+    tablas->Table1->FieldByName("PorcentajeAhorro")->SetAsFloat(20);
+    user().answer("C", "NO");
+    menu->ItemMenu("Salir1")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(warnings().join("\n")), "C: Hay registros de Introducción de Bonos, Maestro de Tablas de Prima cuya "
+                                         "grabación no ha sido confirmada. ¿Desea cancelar la grabación?");
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(fx->terminaciones, 0);
+    EXPECT_EQ(bono->Table1->State(), dsInsert);
+    EXPECT_EQ(bono->Table1->FieldByName("Cantidad")->AsFloat(), 3.0);
+
+    // Those rows given up and new ones opened, nobody types in them: they go
+    // without a question.
+    bono->pbCancelarClick();
+    tablas->pbCancelarClick();
+    bono->AgregarClick();
+    tablas->AgregarClick();
+    fx->user.messages.clear();
+    menu->ItemMenu("Salir1")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+    EXPECT_EQ(fx->terminaciones, 1);
+    EXPECT_EQ(s(bd::Valor("SELECT COUNT(*) FROM BONO").toString()), "2");
+    EXPECT_EQ(s(bd::Valor("SELECT COUNT(*) FROM TPRIMA").toString()), "1");
+    EXPECT_EQ(s(bd::Valor("SELECT COUNT(*) FROM INCIDENC").toString()), "1");
+}
+
 // "Grabar" in the global parameters, then "SI" to the restart: the program
 // starts again in the folder it runs in, on the settings file it read and
 // with the user signed in, who is not asked again; this run ends.

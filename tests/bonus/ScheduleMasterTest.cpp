@@ -79,6 +79,14 @@ protected:
         return -1;
     }
     static TField* f(TfPRESHORA& v, const char* campo) { return v.Table1->FieldByName(campo); }
+    // The window shown and active, wide enough for every column.
+    static void mostrar(TfPRESHORA& v)
+    {
+        v.resize(1300, 500);
+        v.show();
+        QApplication::setActiveWindow(&v);
+        procesarEventos();
+    }
 };
 
 TEST_P(ScheduleMasterTest, ANewScheduleIsFixedAndDayAndLeavingABlockWorksOutItsHours)
@@ -235,10 +243,7 @@ TEST_P(ScheduleMasterTest, TheTimeColumnsAreTypedThroughTheirMask)
 TEST_P(ScheduleMasterTest, ATimeTypedAsHoursAndMinutesIsCompleteAndAnEmptyOneMovesOn)
 {
     TfPRESHORA v;
-    v.resize(1300, 500);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v);
     auto teclear = [&](const QString& texto) { teclado::teclear(v.DBGrid1, texto); };
     auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
     v.AgregarClick();
@@ -283,10 +288,7 @@ TEST_P(ScheduleMasterTest, SavedTimesOpenAsTheyAreAndEnterOnThemMovesOn)
     run("INSERT INTO HORARIO (Numero, Descripcion, TipoHorario, TipoTurno, HoraInicio1, HoraFinal1, HoraInicio2) "
         "VALUES (2, 'Mañana', 'Fijo', 'Diurno', '1899-12-30 06:00:00', '1899-12-30 14:00:00', '1899-12-30 00:00:00')");
     TfPRESHORA v;
-    v.resize(1300, 500);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v);
     auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
     struct Paso {
         const char* campo;
@@ -339,10 +341,7 @@ TEST_P(ScheduleMasterTest, SavedTimesOpenAsTheyAreAndEnterOnThemMovesOn)
 TEST_P(ScheduleMasterTest, ABlockCountsOnceItsEndIsTyped)
 {
     TfPRESHORA v;
-    v.resize(1300, 500);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v);
     auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
     v.AgregarClick();
     procesarEventos();
@@ -368,16 +367,44 @@ TEST_P(ScheduleMasterTest, ABlockCountsOnceItsEndIsTyped)
     v.pbCancelarClick();
 }
 
+// A night schedule whose blocks meet at midnight leaves that midnight empty:
+// an empty time is 0:00 there, so 22:00 to 06:00 over two blocks is 8 hours.
+TEST_P(ScheduleMasterTest, ANightScheduleWhoseBlocksMeetAtAnEmptyMidnightCountsBoth)
+{
+    TfPRESHORA v;
+    mostrar(v);
+    auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
+    v.AgregarClick();
+    procesarEventos();
+    f(v, "Numero")->SetAsInteger(3);
+    f(v, "TipoTurno")->SetAsString("Nocturno");
+    v.DBGrid1->SetSelectedIndex(columna(v, "HoraInicio1"));
+    procesarEventos();
+    teclado::teclear(v.DBGrid1, "2200");
+    tecla(Qt::Key_Return);
+    EXPECT_NEAR(f(v, "NumeroHoras")->AsFloat(), 2, 1e-9);
+    // Final 1 and Inicio 2 stay empty.
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(v.DBGrid1->SelectedIndex(), columna(v, "HoraFinal2"));
+    teclado::teclear(v.DBGrid1, "0600");
+    tecla(Qt::Key_Return);
+    EXPECT_TRUE(f(v, "HoraFinal1")->IsNull());
+    EXPECT_TRUE(f(v, "HoraInicio2")->IsNull());
+    EXPECT_NEAR(f(v, "NumeroHoras")->AsFloat(), 8, 1e-9);
+    EXPECT_EQ(mensajes(), QStringList());
+    v.pbConformeClick();
+    EXPECT_EQ(s(sql("SELECT NumeroHoras FROM HORARIO WHERE Numero = 3")), "8");
+    v.pbCancelarClick();
+}
+
 // A new schedule saved before its Número is typed is told so once; the
 // row stays as typed and the user moves round its columns without the
 // range message following him, then types the number and saves.
 TEST_P(ScheduleMasterTest, ANumberNotTypedIsToldAtTheSaveOnlyAndTheRowStaysAsTyped)
 {
     TfPRESHORA v;
-    v.resize(1300, 500);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v);
     auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
     v.AgregarClick();
     procesarEventos();

@@ -211,6 +211,50 @@ TEST_P(TableEdit, AFailedUpdateIsTriedAgainOnAFreshCopyOfTheRow)
     t->Cancel();
 }
 
+// A check that refuses the row at its save gets back only the empty fields
+// the save filled and nothing since wrote, also when the save was tried again
+// on the table read anew (whose fields are new ones).
+TEST_P(TableEdit, ARefusedSaveGivesBackOnlyTheEmptyFieldsItFilled)
+{
+    m_db->exec("INSERT INTO MOVI (Codigo, Linea) VALUES ('C01', 1)");
+    TQZLTable* t = table("dbo.MOVI");
+    struct Case {
+        const char* nombre;
+        bool reintento;
+    };
+    for (const Case& c : {Case{"first attempt", false}, Case{"second attempt", true}}) {
+        SCOPED_TRACE(c.nombre);
+        int intentos = 0;
+        bool importeRellenado = false;
+        t->BeforePost = [&](TDataSet* d) {
+            if (++intentos == 1 && c.reintento)
+                throw EDatabaseError("Timeout expired");
+            // The check works out a field the user left empty, then refuses.
+            importeRellenado = t->RellenadoPorDefectoNulo(d->FieldByName("Importe"));
+            d->FieldByName("Cantidad")->SetAsInteger(9);
+            Abort();
+        };
+        t->Open();
+        ASSERT_TRUE(t->FindKey({"C01", 1}));
+        t->Edit();
+        t->FieldByName("Nombre")->SetAsString("mío");
+        EXPECT_THROW(t->Post(), EAbort);
+        EXPECT_EQ(intentos, c.reintento ? 2 : 1);
+        EXPECT_TRUE(importeRellenado);
+        ASSERT_EQ(t->State(), dsEdit);
+        EXPECT_EQ(s(t->FieldByName("Nombre")->AsString()), "mío");
+        EXPECT_EQ(t->FieldByName("Cantidad")->AsInteger(), 9);
+        EXPECT_TRUE(t->FieldByName("Importe")->IsNull());
+        EXPECT_TRUE(t->FieldByName("Fecha")->IsNull());
+        // Once the save has ended no field counts as filled by it.
+        EXPECT_FALSE(t->RellenadoPorDefectoNulo(t->FieldByName("Importe")));
+        t->Cancel();
+        t->BeforePost = nullptr;
+        t->Close();
+    }
+    EXPECT_EQ(s(stored("C01", 1, "Nombre")), "");
+}
+
 TEST_P(TableEdit, DeletingRepositionsOnTheFollowingRow)
 {
     TQZLTable* t = table("dbo.MOVI");

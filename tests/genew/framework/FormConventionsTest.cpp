@@ -533,8 +533,7 @@ TEST_F(ClosingWithUnsavedRecords, AnsweringNoKeepsTheWindowOpenWithTheRecord)
     EXPECT_FALSE(sub->close());
     ASSERT_EQ(f.user.messages.size(), 1u);
     EXPECT_EQ(s(f.user.messages[0].text),
-              "Hay registros de Prueba de Bonos (Datos, )  cuya grabación no ha sido confirmada. ¿Desea cancelar la "
-              "grabación?");
+              "Hay registros de Prueba de Bonos cuya grabación no ha sido confirmada. ¿Desea cancelar la grabación?");
     EXPECT_EQ(w->Datos->State(), TDataSetState::dsInsert);
     EXPECT_TRUE(w->isVisible());
 }

@@ -434,6 +434,30 @@ TEST_F(KeyboardOnAGrid, F2OnARecordThatCannotBeEditedWarns)
     EXPECT_TRUE(calculadora.valores.isEmpty());
 }
 
+// Ctrl+T in a grid cell: the block of the word typed last goes below what
+// the cell holds; an empty cell takes the block alone.
+TEST_F(KeyboardOnAGrid, CtrlTPutsTheTextBlockBelowTheCellsText)
+{
+    herramientas.textos["SAL"] = "Saludos cordiales.";
+    struct Case {
+        const char* antes;
+        const char* despues;
+    } cases[] = {{"Primera nota", "Primera nota\r\nSaludos cordiales."}, {"", "Saludos cordiales."}};
+    for (const Case& c : cases) {
+        w.Datos->Edit();
+        w.Datos->FieldByName("Codigo")->SetAsString(c.antes);
+        w.Datos->Post();
+        w.Edit1->setFocus();
+        QTest::keyClicks(w.Edit1, "sal");
+        en("Codigo");
+        pulsar(Qt::Key_T, Qt::ControlModifier);
+        EXPECT_EQ(w.Datos->State(), TDataSetState::dsEdit) << c.antes;
+        EXPECT_EQ(s(w.Datos->FieldByName("Codigo")->AsString()), c.despues) << c.antes;
+        w.Datos->Post();
+    }
+    EXPECT_TRUE(f.user.messages.empty());
+}
+
 // Ctrl+L: the chosen font becomes the grid's and its titles'; a cancelled
 // dialog changes nothing, and a plain edit is not offered the dialog.
 TEST_F(KeyboardOnAGrid, CtrlLChangesTheGridsFont)
