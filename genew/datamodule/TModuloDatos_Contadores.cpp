@@ -13,6 +13,7 @@
 #include "genew/helpers/Textos.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"
@@ -78,12 +79,15 @@ int TModuloDatos::ContadorLinea(TQZLTable* Tabla, int Incremento, int ValorMin, 
                         QStringLiteral(" WITH(NOLOCK) ") + clausula;
     // Read on the table's own connection, inside whatever transaction runs
     // there; a failed read counts as no line and leaves that transaction as
-    // it was (it goes to the log).
+    // it was (it goes to the log; of a number field the user is told).
     try {
         const db::Result r = bd::Filas(Tabla->ActiveConnection(), sql, valores);
         return (r.rows.isEmpty() ? 0 : bd::EnteroDe(r.rows.first().value(0))) + Incremento;
     } catch (const std::exception& e) {
         bd::RegistrarFallo(sql, e);
+        if (!texto)
+            MensajeAdvertencia(QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
+                               ExceptionMessage(e));
         return Incremento;
     }
 }
