@@ -75,7 +75,12 @@ struct Diferidas {
     bool activa = false;
     // kept for the end of a transaction no unit of work began
     bool porTransaccion = false;
+    // the event loop looks out for that end
+    bool vigilada = false;
     QList<QPair<QString, std::function<void()>>> lista;
+    // Messages of units, by text and how many times the same one came
+    // before in the run: a run made again meets the same keys in order.
+    QHash<QString, int> vistas;
     QSet<QString> mostradas;
 };
 thread_local Diferidas t_diferidas;
@@ -96,22 +101,45 @@ void MostrarDiferidas()
     }
 }
 
+// For an end of the transaction that no caller tells, the event loop looks
+// until the thread holds none (a thread without an event loop has only the
+// callers): at once, and while the transaction stays open (the event loop
+// may run inside it), now and then.
+void VigilarFinTransaccion(int Espera)
+{
+    QTimer::singleShot(Espera, [] {
+        Diferidas& d = t_diferidas;
+        if (!d.porTransaccion) {
+            d.vigilada = false;
+            return;
+        }
+        if (TransaccionAbierta()) {
+            VigilarFinTransaccion(100);
+            return;
+        }
+        d.vigilada = false;
+        MostrarTrasTransaccion();
+    });
+}
+
 // The messages kept wait for the end of the transaction the thread holds.
 void RetenerHastaFinTransaccion()
 {
-    if (t_diferidas.porTransaccion)
+    Diferidas& d = t_diferidas;
+    if (d.porTransaccion)
         return;
-    t_diferidas.activa = t_diferidas.porTransaccion = true;
-    // for an end that no caller tells (a thread without an event loop has
-    // only the callers)
-    if (QAbstractEventDispatcher::instance())
-        QTimer::singleShot(0, [] { MostrarTrasTransaccion(); });
+    d.activa = d.porTransaccion = true;
+    if (!d.vigilada && QAbstractEventDispatcher::instance()) {
+        d.vigilada = true;
+        VigilarFinTransaccion(0);
+    }
 }
 
 void TerminarDiferidas()
 {
     t_diferidas.activa = false;
     t_diferidas.porTransaccion = false;
+    t_diferidas.vistas.clear();
     t_diferidas.mostradas.clear();
 }
 
@@ -163,8 +191,11 @@ QString ResponderPregunta(const QString& Tipo, const QString& Texto, const QStri
                           const std::function<QString(const QString& Propuesta)>& Preguntar)
 {
     const std::shared_ptr<TRespuestas::Almacen> r = t_almacen.lock();
-    if (!r)
+    // what a transaction over since left is told before the question
+    if (!r) {
+        MostrarTrasTransaccion();
         return Preguntar(Propuesta);
+    }
     const QString clave = r->Siguiente(t_contextos.join(QLatin1Char('/')), Tipo, Texto);
     if (const auto a = r->respuestas.constFind(clave); a != r->respuestas.constEnd()) {
         const TRespuestas::Respuesta& v = a->respuesta;
@@ -184,6 +215,7 @@ QString ResponderPregunta(const QString& Tipo, const QString& Texto, const QStri
         throw TPreguntaPendiente{Texto, [r, clave, firma, Propuesta, Preguntar] {
                                      r->Anotar(clave, firma, {Propuesta, Preguntar(Propuesta)});
                                  }};
+    MostrarTrasTransaccion();
     const QString valor = Preguntar(Propuesta);
     r->Anotar(clave, firma, {Propuesta, valor});
     return valor;
@@ -202,16 +234,16 @@ void TrasTransaccion(const QString& Clave, std::function<void()> Accion)
         }
         RetenerHastaFinTransaccion();
     }
-    // A unit's run may meet the same message again; work outside one means
-    // each it shows.
+    // Each message counts, also one alike an earlier one (a refusal after
+    // each wrong answer). Only a run of a unit made again meets again what an
+    // earlier run showed: the same text for the same time in the run.
+    QString clave = Clave;
     if (enUnidad) {
-        if (d.mostradas.contains(Clave))
+        clave += kSeparador + QString::number(++d.vistas[Clave]);
+        if (d.mostradas.contains(clave))
             return;
-        for (const auto& p : std::as_const(d.lista))
-            if (p.first == Clave)
-                return;
     }
-    d.lista.append({Clave, std::move(Accion)});
+    d.lista.append({clave, std::move(Accion)});
 }
 
 void MostrarTrasTransaccion()
@@ -232,8 +264,10 @@ TUnidadPreguntas::TUnidadPreguntas(bool Dueno) : m_dueno(Dueno)
     if (m_exterior) {
         t_diferidas.activa = true;
         t_diferidas.lista.clear();
+        t_diferidas.vistas.clear();
         t_diferidas.mostradas.clear();
     }
+    m_vistas = t_diferidas.vistas;
     // The unit's answers: its caller's, or its own from before its first run.
     if (m_dueno)
         m_respuestas.emplace();
@@ -258,6 +292,7 @@ void TUnidadPreguntas::Comenzar()
     if (m_respuestas)
         m_respuestas->Comenzar();
     m_marca = t_diferidas.lista.size();
+    t_diferidas.vistas = m_vistas;
 }
 
 void TUnidadPreguntas::Descartar()

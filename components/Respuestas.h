@@ -34,6 +34,7 @@
 // questions by where it was made (NombrarContexto).
 #include "platform/core/TDateTime.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -134,17 +135,19 @@ bool PreguntaPendienteSiFalta();
 
 // A message (information, a warning, an error) is shown once nothing holds
 // the database: met inside the body of a unit of work it waits for the end of
-// the outermost unit, met while the thread holds another transaction open
-// (the program's own, a caller's guard) it waits for that transaction's end;
-// otherwise it is shown at once. A run undone to run again drops what it
-// left; a second one with the same key in the same unit is shown once.
+// the outermost unit (or for the question that stops a run), met while the
+// thread holds another transaction open (the program's own, a caller's
+// guard) it waits for that transaction's end, committed or rolled back;
+// otherwise it is shown at once. Each is shown, also one alike an earlier
+// one; a run undone to run again drops what it left, and a run made again
+// leaves out what an earlier run showed (the same key for the same time).
 void TrasTransaccion(const QString& Clave, std::function<void()> Accion);
 
 // Shows what waited for a transaction that no unit of work began, once the
 // thread holds none: the ends of such transactions call it (the program's
-// transaction, a guard's commit); a message or a unit that comes later, or
-// the event loop, does too, so that nothing waits for an end that came
-// another way.
+// transaction, a guard's commit or roll-back); a message, a question or a
+// unit that comes later, or the event loop, does too, so that nothing waits
+// for an end that came another way.
 void MostrarTrasTransaccion();
 
 // ------------------------------------------------------ for EnTransaccion
@@ -188,4 +191,5 @@ private:
     bool m_exterior;
     std::optional<TRespuestas> m_respuestas;
     qsizetype m_marca = 0;
+    QHash<QString, int> m_vistas;  // the messages counted before the unit began
 };

@@ -82,17 +82,24 @@ void TTransaccion::Rollback() noexcept
         return;
     m_abierta = false;
     try {
-        if (Anidada())
+        if (Anidada()) {
             // false: the savepoint was ended from outside, with this work
             m_conexion.rollbackToSavepoint(m_savepoint);
-        else
-            m_conexion.rollback();
-        return;
+            return;
+        }
+        m_conexion.rollback();
     } catch (...) {
+        // The work could not be undone alone: the running transaction must not keep it.
+        try {
+            m_conexion.markTransactionFailed();
+        } catch (...) {
+        }
+        if (Anidada())
+            return;
     }
-    // The work could not be undone alone: the running transaction must not keep it.
+    // what its work told waited for its end, whatever it kept
     try {
-        m_conexion.markTransactionFailed();
+        MostrarTrasTransaccion();
     } catch (...) {
     }
 }

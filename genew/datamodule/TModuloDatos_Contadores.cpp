@@ -4,6 +4,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/ValoresRegistro.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Letras.h"
@@ -12,14 +13,17 @@
 #include "genew/helpers/Textos.h"
 #include "genew/helpers/Valores.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"
+#include "platform/db/Connection.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -44,15 +48,26 @@ int TModuloDatos::ContadorLinea(TQZLTable* Tabla, int Incremento, int ValorMin, 
     const TField* linea = Tabla->Fields(n - 1);
     const QString campo = linea->FieldName();
     const bool texto = esCampoTexto(linea);
+    // A text line counts only when it is a whole number: ISNUMERIC also takes
+    // "-", "1,000" or "$", which no cast to an integer takes. The test comes
+    // before the cast (a CASE), so no other line makes the read fail.
+    const QString recortado = QStringLiteral("LTRIM(RTRIM(") + campo + QStringLiteral("))");
+    const QString valor =
+        texto ? QStringLiteral("CASE WHEN ") + recortado + QStringLiteral(" NOT LIKE '%[^0-9]%' AND LEN(") + recortado +
+                    QStringLiteral(") BETWEEN 1 AND 9 THEN CAST(") + recortado + QStringLiteral(" AS INTEGER) END")
+              : campo;
     QStringList condiciones;
+    QVariantList valores;
     if (texto)
         condiciones << QStringLiteral("ISNUMERIC(") + campo + QStringLiteral(") = 1");
     if (ValorMin != -1)
-        condiciones << campo + QStringLiteral(" >= ") + QString::number(ValorMin);
+        condiciones << valor + QStringLiteral(" >= ") + QString::number(ValorMin);
     if (ValorMax != -1)
-        condiciones << campo + QStringLiteral(" <= ") + QString::number(ValorMax);
-    for (int i = 0; i < n - 1; ++i)
-        condiciones << clave[i] + QLatin1Char('=') + ValorASQL(Tabla->FieldByName(clave[i])->AsVariant());
+        condiciones << valor + QStringLiteral(" <= ") + QString::number(ValorMax);
+    for (int i = 0; i < n - 1; ++i) {
+        condiciones << clave[i] + QStringLiteral(" = ?");
+        valores << Tabla->FieldByName(clave[i])->AsVariant();
+    }
     QString clausula;
     if (!condiciones.isEmpty()) {
         QStringList partes;
@@ -60,17 +75,21 @@ int TModuloDatos::ContadorLinea(TQZLTable* Tabla, int Incremento, int ValorMin, 
             partes << QStringLiteral(" (") + c + QStringLiteral(") ");
         clausula = QStringLiteral(" WHERE ") + partes.join(QStringLiteral(" AND "));
     }
-    const QString conexion = QLatin1Char('?') + Tabla->DatabaseName();
-    const QString r =
-        texto ? EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(CAST(") + campo + QStringLiteral(" AS INTEGER)) ") +
-                                         QStringLiteral(" FROM ") + Tabla->TableName() + QStringLiteral(" WITH(NOLOCK) ") +
-                                         clausula,
-                                     conexion, QStringLiteral("Silenciosa"))
-              : EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(") + campo + QStringLiteral(") ") +
-                                         QStringLiteral(" FROM ") + Tabla->TableName() + QStringLiteral(" WITH(NOLOCK) ") +
-                                         clausula,
-                                     conexion);
-    return TextoAEntero(r) + Incremento;
+    const QString sql = QStringLiteral("SELECT MAX(") + valor + QStringLiteral(")  FROM ") + Tabla->TableName() +
+                        QStringLiteral(" WITH(NOLOCK) ") + clausula;
+    // Read on the table's own connection, inside whatever transaction runs
+    // there; a failed read counts as no line and leaves that transaction as
+    // it was (it goes to the log; of a number field the user is told).
+    try {
+        const db::Result r = bd::Filas(Tabla->ActiveConnection(), sql, valores);
+        return (r.rows.isEmpty() ? 0 : bd::EnteroDe(r.rows.first().value(0))) + Incremento;
+    } catch (const std::exception& e) {
+        bd::RegistrarFallo(sql, e);
+        if (!texto)
+            MensajeAdvertencia(QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
+                               ExceptionMessage(e));
+        return Incremento;
+    }
 }
 
 int TModuloDatos::ContadorLinea(const QString& NombreTabla, int Incremento)
@@ -179,15 +198,32 @@ QString TModuloDatos::DoInsertarRegistro(const QString& SentenciaSQL, const QStr
         if (ok)
             limite = n;
     }
+    // Inside a running transaction each attempt has a savepoint: a number
+    // found taken is moved past with its failure undone, so the transaction
+    // can still be committed; an attempt that fails for good marks it failed.
+    db::Connection* conexion = fGENEINIC && fGENEINIC->Database ? fGENEINIC->Database->Handle() : nullptr;
     int v = ValorInicial;
     int intentos = 0;
     QString r;
     while (true) {
         QString sql = SentenciaSQL;
         sql.replace(NombreVariable, QString::number(v));
+        std::optional<TTransaccion> intento;
+        if (conexion && conexion->transactionRunning())
+            intento.emplace(*conexion);
         r = EjecutarSentenciaSQL(sql, QStringLiteral("Database"), QStringLiteral("Silenciosa,XML"));
         ++intentos;
-        if (!r.contains(QLatin1String("PRIMARY KEY")) || (!ilimitadas && intentos >= limite))
+        const bool otra = r.contains(QLatin1String("PRIMARY KEY")) && (ilimitadas || intentos < limite);
+        if (intento) {
+            if (!r.startsWith(QLatin1String("Error."))) {
+                intento->Commit();
+            } else {
+                intento->Rollback();
+                if (!otra)
+                    fGENEINIC->MarcarTransaccionFallida();
+            }
+        }
+        if (!otra)
             break;
         ++v;
     }

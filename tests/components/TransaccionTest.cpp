@@ -9,6 +9,7 @@
 #include "platform/db/DbError.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -408,8 +409,8 @@ TEST_P(TransaccionTest, MessagesOfAUnitWaitForItsEnd)
 // What is shown while the thread holds a transaction that no unit began (a
 // caller's guard, the program's own) waits for that transaction's end, with
 // what a unit inside it showed; outside a unit each message counts. An end
-// nobody tells (a guard left uncommitted) shows them before the next message,
-// or when the event loop runs.
+// nobody tells (the connection's own) shows them before the next message, or
+// when the event loop runs.
 TEST_P(TransaccionTest, MessagesWhileATransactionIsOpenWaitForItsEnd)
 {
     QStringList mostrados;
@@ -441,20 +442,108 @@ TEST_P(TransaccionTest, MessagesWhileATransactionIsOpenWaitForItsEnd)
     EXPECT_EQ(mostrados.join(',').toStdString(), "unidad");
 
     mostrados.clear();
-    {
-        TTransaccion exterior(*m_db);
-        aviso(QStringLiteral("b"));
-    }
+    m_db->beginTransaction();
+    aviso(QStringLiteral("b"));
+    m_db->rollback();
     EXPECT_TRUE(mostrados.isEmpty());
     aviso(QStringLiteral("c"));
     EXPECT_EQ(mostrados.join(',').toStdString(), "b,c");
-    {
-        TTransaccion exterior(*m_db);
-        aviso(QStringLiteral("d"));
-    }
+    m_db->beginTransaction();
+    aviso(QStringLiteral("d"));
+    m_db->rollback();
     QCoreApplication::processEvents();
     EXPECT_EQ(mostrados.join(',').toStdString(), "b,c,d");
     EXPECT_FALSE(abierta.contains(true));
+}
+
+// What a guard rolled back leaves is shown right after its roll-back, also
+// when the event loop ran while it was open; after an end nobody tells, it
+// comes before the next question, or with the event loop however long the
+// transaction stayed open.
+TEST_P(TransaccionTest, WhatARolledBackTransactionLeftIsShownBeforeAnythingElse)
+{
+    QStringList hechos;
+    QList<bool> abierta;
+    auto aviso = [&](const QString& texto) {
+        TrasTransaccion(texto, [&, texto] {
+            abierta << m_db->transactionRunning();
+            hechos << texto;
+        });
+    };
+    auto preguntar = [&](const QString& texto) {
+        ResponderPregunta(QStringLiteral("P"), texto, QString(), [&, texto](const QString&) {
+            abierta << m_db->transactionRunning();
+            hechos << QStringLiteral("¿") + texto + QStringLiteral("?");
+            return QString();
+        });
+    };
+    {
+        TTransaccion guarda(*m_db);
+        bono(1);
+        aviso(QStringLiteral("a"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(hechos.isEmpty());
+    }
+    EXPECT_EQ(hechos.join(',').toStdString(), "a");
+    {
+        TTransaccion guarda(*m_db);
+        aviso(QStringLiteral("b"));
+        QCoreApplication::processEvents();
+        bono(1);
+        m_db->markTransactionFailed();  // as a statement service does: the commit undoes the work
+        EXPECT_FALSE(guarda.Commit());
+    }
+    EXPECT_EQ(hechos.join(',').toStdString(), "a,b");
+
+    m_db->beginTransaction();
+    aviso(QStringLiteral("c"));
+    QCoreApplication::processEvents();
+    m_db->rollback();
+    preguntar(QStringLiteral("d"));
+    EXPECT_EQ(hechos.join(',').toStdString(), "a,b,c,¿d?");
+
+    m_db->beginTransaction();
+    aviso(QStringLiteral("e"));
+    QCoreApplication::processEvents();
+    m_db->rollback();
+    QElapsedTimer reloj;
+    reloj.start();
+    while (hechos.size() < 5 && reloj.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(hechos.join(',').toStdString(), "a,b,c,¿d?,e");
+    EXPECT_FALSE(abierta.contains(true));
+    EXPECT_EQ(bonos().toStdString(), "");
+}
+
+// Each refusal a unit's body gives is told before the next question, even
+// with the same text: a prompt that warns after each wrong answer warns each
+// time. Only a run of the unit made again leaves out what an earlier run
+// already showed; two messages alike in one run are both shown.
+TEST_P(TransaccionTest, EachRefusalInAUnitIsToldBeforeTheNextQuestion)
+{
+    QStringList hechos;
+    QStringList respuestas = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5")};
+    int corridas = 0;
+    EXPECT_TRUE(EnTransaccion(*m_db, [&] {
+        ++corridas;
+        bono(corridas);
+        for (;;) {
+            const QString codigo = ResponderPregunta(QStringLiteral("P"), QStringLiteral("Operario"), QString(),
+                                                     [&](const QString&) {
+                                                         hechos << QStringLiteral("¿Operario?");
+                                                         return respuestas.takeFirst();
+                                                     });
+            if (codigo == QLatin1String("5"))
+                break;
+            TrasTransaccion(QStringLiteral("A|No existe"), [&] { hechos << QStringLiteral("No existe"); });
+        }
+        TrasTransaccion(QStringLiteral("A|Fin"), [&] { hechos << QStringLiteral("Fin"); });
+        TrasTransaccion(QStringLiteral("A|Fin"), [&] { hechos << QStringLiteral("Fin"); });
+    }));
+    EXPECT_EQ(hechos.join(',').toStdString(),
+              "¿Operario?,No existe,¿Operario?,No existe,¿Operario?,No existe,¿Operario?,Fin,Fin");
+    EXPECT_EQ(corridas, 5);
+    EXPECT_EQ(bonos().toStdString(), "5");
 }
 
 // A unit of work has one store of answers: a step that makes its own (it may

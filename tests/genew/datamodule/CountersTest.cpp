@@ -56,6 +56,34 @@ TEST_P(CountersTest, TheNextLineOfAParent)
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
+// A text line field counts only whole numbers: texts that ISNUMERIC takes
+// but that are no line number ("-", "1,000", "$") neither stop the count nor
+// spoil the transaction the count is read in.
+TEST_P(CountersTest, ATextLineFieldCountsOnlyWholeNumbers)
+{
+    TQZLTable* x = tabla("LINEATXT");
+    int grupo = 0;
+    for (const char* otra : {"-", "+", "1,000", ".", "$", "1.5", " 3 ", "1e3"}) {
+        SCOPED_TRACE(s(otra));
+        ++grupo;
+        for (const QString& l : {QString("1"), QString("7"), QString(otra)})
+            run(QString("INSERT INTO LINEATXT (Grupo, Linea) VALUES (%1, '%2')").arg(grupo).arg(l));
+        ASSERT_TRUE(form().IniciarTransaccion());
+        run("INSERT INTO BONOPRB (NumeroBono) VALUES (" + QString::number(grupo) + ")");
+        x->Append();
+        x->FieldByName("Grupo")->SetAsInteger(grupo);
+        EXPECT_EQ(m().ContadorLinea(x), 8);
+        EXPECT_EQ(m().ContadorLinea(x, 1, 2), 8);  // a lower bound on a text field
+        x->Cancel();
+        EXPECT_FALSE(form().TransaccionFallida());
+        EXPECT_TRUE(form().IntentarFinalizarTransaccionOK());
+    }
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BONOPRB").toInt(), grupo);
+    // the program's ISNUMERIC still takes what it took
+    EXPECT_EQ(s(sql("SELECT ISNUMERIC('1,000'), ISNUMERIC('-'), ISNUMERIC('$'), ISNUMERIC('x')")), "1|1|1|0");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
 TEST_P(CountersTest, AnInsertMovesOnWhileItsNumberIsTaken)
 {
     run("INSERT INTO BONOPRB (NumeroBono) VALUES (10)");
@@ -124,6 +152,30 @@ TEST_P(CountersTest, ATakenNumberInsideATransactionKeepsTheTransaction)
     EXPECT_TRUE(form().IntentarFinalizarTransaccionOK());
     EXPECT_EQ(s(sql("SELECT NumeroBono FROM BONOPRB ORDER BY 1")), "1\r\n5\r\n6");
     EXPECT_EQ(s(warnings().join("\n")), "I: El Numero Bono ha sido reasignado con el número 6");
+}
+
+// An insert that moves past a taken number inside the program's transaction
+// leaves it to be committed: the rows written before it and the new one stay.
+TEST_P(CountersTest, AnInsertMovingPastATakenNumberKeepsTheTransaction)
+{
+    run("INSERT INTO BONOPRB (NumeroBono) VALUES (10)");
+    ASSERT_TRUE(form().IniciarTransaccion());
+    run("INSERT INTO BONOPRB (NumeroBono) VALUES (1)");
+    EXPECT_EQ(s(m().DoInsertarRegistro("INSERT INTO BONOPRB (NumeroBono) VALUES (:NUM)", ":NUM", 10)), "11");
+    EXPECT_FALSE(form().TransaccionFallida());
+    EXPECT_TRUE(form().IntentarFinalizarTransaccionOK());
+    EXPECT_EQ(s(sql("SELECT NumeroBono FROM BONOPRB ORDER BY 1")), "1\r\n10\r\n11");
+
+    // An insert that fails for good still spoils it: nothing of it is kept.
+    ASSERT_TRUE(form().IniciarTransaccion());
+    run("INSERT INTO BONOPRB (NumeroBono) VALUES (2)");
+    const QString r = m().DoInsertarRegistro("INSERT INTO BONOPRB (NumeroBono) VALUES (:NUM)", ":NUM", 10,
+                                             "MaxIteraciones=2");
+    EXPECT_TRUE(r.startsWith("Error.")) << s(r);
+    EXPECT_TRUE(form().TransaccionFallida());
+    EXPECT_FALSE(form().IntentarFinalizarTransaccionOK());
+    EXPECT_EQ(s(sql("SELECT NumeroBono FROM BONOPRB ORDER BY 1")), "1\r\n10\r\n11");
+    user().messages.clear();
 }
 
 // Posts VOSKELT_DM_POSTS bonos numbered from the next free number, each with
