@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSet>
@@ -35,7 +34,6 @@
 #include "platform/db/SqliteTextFunctions.h"
 #include <sys/file.h>
 #include <unistd.h>
-#include <signal.h>
 
 namespace db {
 namespace {
@@ -864,11 +862,10 @@ public:
 
     // A database file that may be written, attached inside a transaction,
     // which holds the writers' turn, joins it as those attached at its BEGIN
-    // IMMEDIATE did: its write
-    // lock taken now, waiting for it if need be, by a write of nothing. Read
-    // first, it could not become a write while another writer held it (the
-    // engine does not wait then). False when it has no counters table yet,
-    // whose making takes the lock.
+    // IMMEDIATE did: its write lock taken now, waiting for it if need be, by
+    // a write of nothing. Read first, it could not become a write while
+    // another writer held it (the engine does not wait then). False when it
+    // has no counters table yet, whose making takes the lock.
     bool joinTransaction(const QString& schema)
     {
         const QString sql = QStringLiteral("DELETE FROM %1.vk_sequences WHERE 0").arg(schema);

@@ -359,6 +359,7 @@ TEST_P(SqliteSessionsTest, SessionsDoNotWaitForAnotherProcesssWriteTransaction)
         quick = step("read", [&] { read += firstValueOf(*c, "SELECT X FROM T"); }) && quick;
         quick = step("close", [&] { c.reset(); }) && quick;
     }).join();
+    RecordProperty("steps", s(steps.join(", ")));
     EXPECT_TRUE(quick) << s(steps.join(", "));
     EXPECT_EQ(s(read), "KG");
     ASSERT_NE(spid, 0);
