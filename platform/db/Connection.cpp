@@ -645,10 +645,13 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
                           QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
                               .arg(st.database),
                           QString(), st.database);
+        // What may fail comes first: a USE that fails leaves the connection
+        // on its database, translating for it as it did.
         p.useDatabase(st.database);
-        m_state->database = st.database;
         p.sessionDatabase(m_state->spid, st.database);
-        m_state->cache = &p.cache(st.database.toLower() + u'\x1f' + QString::number(int(m_state->order)));
+        TranslationCache& cache = p.cache(st.database.toLower() + u'\x1f' + QString::number(int(m_state->order)));
+        m_state->database = st.database;
+        m_state->cache = &cache;
         return;
     }
     case StatementKind::CreateDatabase:

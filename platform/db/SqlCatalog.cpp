@@ -226,7 +226,7 @@ QString CatalogSysAltFiles(Dialect d)
 QString CatalogSysProcesses(Dialect d)
 {
     const bool lite = d == Dialect::SQLite;
-    const QString s = lite ? QStringLiteral("\"master\".vk_sessions") : QStringLiteral("master.vk_sessions");
+    const QString s = lite ? QStringLiteral("\"vk_sessions\".vk_sessions") : QStringLiteral("master.vk_sessions");
     const QString b = lite ? QStringLiteral("\"master\".vk_databases") : QStringLiteral("master.vk_databases");
     return QStringLiteral("SELECT s.spid AS spid, COALESCE(b.dbid, 0) AS dbid, s.program_name AS program_name, "
                           "s.hostname AS hostname, s.hostprocess AS hostprocess, s.nt_username AS nt_username, "

@@ -8,6 +8,7 @@
 #include "platform/db/Physical.h"
 #include "platform/db/SqlCatalog.h"
 #include "platform/db/SqlFunctions.h"
+#include "platform/db/SqliteSessionRegistry.h"
 #include "platform/db/TextCollation.h"
 #include "platform/db/WritersTurn.h"
 
@@ -15,10 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSet>
+#include <QUrl>
 #include <QUuid>
 #include <QCryptographicHash>
 #include <chrono>
@@ -33,7 +34,6 @@
 #include "platform/db/SqliteTextFunctions.h"
 #include <sys/file.h>
 #include <unistd.h>
-#include <signal.h>
 
 namespace db {
 namespace {
@@ -447,6 +447,8 @@ public:
         {
             QSqlDatabase q = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_qtName);
             q.setDatabaseName(QStringLiteral(":memory:"));
+            // the sessions' registry is attached read-only, by its URI
+            q.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
             if (!q.open())
                 throw DbError(DbError::CannotConnect, QStringLiteral("Cannot open the SQLite engine."), QString());
             const QVariant h = q.driver()->handle();
@@ -480,21 +482,25 @@ public:
         sqlite3_create_function(m_db, "vk_dateminus", 2, flags, nullptr, fnDateMinus, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_gettoken", 3, flags, nullptr, fnGetToken, nullptr, nullptr);
         m_attachLimit = sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1);
-        // the master database: registries of databases and sessions
-        attach(QStringLiteral("master"), m_folder + QStringLiteral("/master.db"));
-        if (readSetting(QStringLiteral("SELECT count(*) FROM \"master\".sqlite_master WHERE type = 'table' AND name IN "
-                                       "('vk_databases', 'vk_sessions')"))
-                .toInt() < 2) {
+        // the master database: the registry of databases
+        const QString master = m_folder + QStringLiteral("/master.db");
+        attach(QStringLiteral("master"), master);
+        if (readSetting(QStringLiteral("SELECT count(*) FROM \"master\".sqlite_master WHERE type = 'table' AND name = "
+                                       "'vk_databases'"))
+                .toInt() < 1)
             execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"master\".vk_databases (dbid INTEGER PRIMARY KEY "
                                    "AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE, dbcollation TEXT, filename "
                                    "TEXT, crdate TEXT)"),
                     {});
-            execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"master\".vk_sessions (spid INTEGER PRIMARY KEY "
-                                   "AUTOINCREMENT, hostname TEXT, hostprocess TEXT, program_name TEXT, nt_username TEXT, "
-                                   "loginame TEXT, dbname TEXT, login_time TEXT, os_pid INTEGER)"),
-                    {});
-        }
-        cleanStaleSessions();
+        // the sessions: written on the registry's own handle, read here
+        // read-only, which a transaction does not lock (a line kept in
+        // master.db waited for the writers' turn)
+        m_sessions = std::make_unique<SqliteSessionRegistry>(m_folder, master);
+        execute(QStringLiteral("ATTACH DATABASE %1 AS \"vk_sessions\"")
+                    .arg(QuoteSqlString(QUrl::fromLocalFile(m_sessions->file()).toString(QUrl::FullyEncoded) +
+                                        QStringLiteral("?mode=ro"))),
+                {});
+        --m_attachLimit;
     }
 
     ~SqlitePhysical() override
@@ -820,6 +826,12 @@ public:
         const QString s = BackendIdentifier(Dialect::SQLite, m_aliases.value(lower));
         const QString createCounters =
             QStringLiteral("CREATE TABLE IF NOT EXISTS %1.vk_sequences (tbl TEXT PRIMARY KEY, value INTEGER NOT NULL)").arg(s);
+        // A file this user may only read needs nothing a writer needs, and
+        // a transaction only reads it, as BEGIN IMMEDIATE does.
+        if (sqlite3_db_readonly(m_db, m_aliases.value(lower).toUtf8().constData()) == 1) {
+            m_setUpPending.remove(lower);
+            return;
+        }
         // the engine's own transaction (a read-only run has none)
         const bool inTransaction = !sqlite3_get_autocommit(m_db);
         const bool joining = inTransaction && !m_queryOnly;
@@ -848,12 +860,12 @@ public:
         m_setUpPending.remove(lower);
     }
 
-    // A database attached inside a transaction, which holds the writers'
-    // turn, joins it as those attached at its BEGIN IMMEDIATE did: its write
-    // lock taken now, waiting for it if need be, by a write of nothing. Read
-    // first, it could not become a write while another writer held it (the
-    // engine does not wait then). False when it has no counters table yet,
-    // whose making takes the lock.
+    // A database file that may be written, attached inside a transaction,
+    // which holds the writers' turn, joins it as those attached at its BEGIN
+    // IMMEDIATE did: its write lock taken now, waiting for it if need be, by
+    // a write of nothing. Read first, it could not become a write while
+    // another writer held it (the engine does not wait then). False when it
+    // has no counters table yet, whose making takes the lock.
     bool joinTransaction(const QString& schema)
     {
         const QString sql = QStringLiteral("DELETE FROM %1.vk_sequences WHERE 0").arg(schema);
@@ -1047,39 +1059,12 @@ public:
 
     int registerSession(const QString& database, const QString& program, const QString& user) override
     {
-        execute(QStringLiteral("INSERT INTO \"master\".vk_sessions (hostname, hostprocess, program_name, nt_username, "
-                               "loginame, dbname, login_time, os_pid) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                {QHostInfo::localHostName(), QString::number(QCoreApplication::applicationPid()), program,
-                 qEnvironmentVariable("USER"), user, database, CanonicalDateTime(LocalTimeZone::now()),
-                 QCoreApplication::applicationPid()});
-        return int(sqlite3_last_insert_rowid(m_db));
+        return m_sessions->add(database, program, user);
     }
 
-    void unregisterSession(int spid) override
-    {
-        execute(QStringLiteral("DELETE FROM \"master\".vk_sessions WHERE spid = ?"), {spid});
-    }
+    void unregisterSession(int spid) override { m_sessions->remove(spid); }
 
-    void sessionDatabase(int spid, const QString& database) override
-    {
-        execute(QStringLiteral("UPDATE \"master\".vk_sessions SET dbname = ? WHERE spid = ?"), {database, spid});
-    }
-
-    void cleanStaleSessions()
-    {
-        // sessions of processes of this machine that no longer run
-        QList<qlonglong> dead;
-        auto c = query(QStringLiteral("SELECT spid, os_pid FROM \"master\".vk_sessions WHERE hostname = ?"),
-                       {QHostInfo::localHostName()});
-        while (c->next()) {
-            const qlonglong pid = c->value(1).toLongLong();
-            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-                dead << c->value(0).toLongLong();
-        }
-        c.reset();
-        for (qlonglong s : dead)
-            execute(QStringLiteral("DELETE FROM \"master\".vk_sessions WHERE spid = ?"), {s});
-    }
+    void sessionDatabase(int spid, const QString& database) override { m_sessions->setDatabase(spid, database); }
 
     // A deferred transaction that reads and then writes fails at once, without
     // waiting, when another process wrote in between (a read snapshot cannot
@@ -1230,6 +1215,7 @@ private:
     QString m_qtName;
     sqlite3* m_db = nullptr;
     int m_attachLimit = 10;
+    std::unique_ptr<SqliteSessionRegistry> m_sessions;
     qint64 m_clock = 0;
     QHash<QString, qint64> m_attached;   // lower-case name -> last use
     QHash<QString, QString> m_aliases;   // lower-case name -> attachment name

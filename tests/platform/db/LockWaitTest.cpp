@@ -357,7 +357,7 @@ TEST_P(LockWaitTest, AStatementWaitingForTwoLocksGivesUpAtTheBoundNotTwice)
 }
 
 // A process of this test program that opens a connection on one database,
-// says "OPEN" (opening registers its session, a write), and when told on
+// says "OPEN" (opening sets up what the folder needs), and when told on
 // its standard input reads a value of another database of the folder,
 // answering the value, or the failure, and how long the read took.
 TEST(LockWaitChild, DISABLED_ReadsAnotherDatabase)
@@ -404,7 +404,7 @@ TEST_P(LockWaitTest, AReaderOfADatabaseItsConnectionHasNotUsedDoesNotWaitForAWri
     m_db->exec("UPDATE STOCK SET Cantidad = 2 WHERE Codigo = 'A'");
     lector.write("GO\n");
     lector.closeWriteChannel();
-    // until it answered: its connection's end writes (the session's)
+    // until it answered
     while (!out.contains("\nMS=") && lector.waitForReadyRead(60000))
         out += QString::fromUtf8(lector.readAllStandardOutput());
     m_db->rollback();
@@ -466,8 +466,8 @@ protected:
 TEST_P(WritersTurnTest, WritersGetInInTheOrderTheyAsked)
 {
     m_db->exec("CREATE TABLE dbo.ORDEN (Id INTEGER IDENTITY(1,1), Quien VARCHAR(10) DEFAULT '')");
-    // Each writer opens its connection first (that registers its session, a
-    // write of its own), then waits for its go to ask for its turn.
+    // Each writer opens its connection first, so that opening takes no part
+    // in the order, then waits for its go to ask for its turn.
     struct Writer {
         QString name;
         std::promise<void> opened, go;
