@@ -4,6 +4,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Exceptions.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DataSet.h"
@@ -110,6 +111,10 @@ bool TfGENEMTEX::CampoClaveExit()
         return true;
     Table1->UpdateRecord();
     const QString codigo = Table1->FieldByName(QStringLiteral("Codigo"))->AsString();
+    // A new text stays the new text until its code is typed (the save asks
+    // for it): given up here, the text shown before would take the typing.
+    if (codigo.isEmpty() && Table1->State() == dsInsert)
+        return true;
     if (codigo.isEmpty()) {
         Table1->Cancel();
         return false;
@@ -133,9 +138,12 @@ bool TfGENEMTEX::eventFilter(QObject* o, QEvent* e)
 
 void TfGENEMTEX::GrabarDatos()
 {
+    // A refusal of the checks was said by them: the record stays as typed,
+    // to be mended.
     if (Table1->State() == dsEdit) {
         try {
             Table1->Post();
+        } catch (const EAbort&) {
         } catch (const std::exception&) {
             Table1->Cancel();
             MensajeAdvertencia(QStringLiteral("¡ El registro está siendo modificado por otro usuario !"));
@@ -143,6 +151,10 @@ void TfGENEMTEX::GrabarDatos()
     } else if (Table1->State() == dsInsert) {
         try {
             Table1->Post();
+        } catch (const EAbort&) {
+            if (Table1->FieldByName(QStringLiteral("Codigo"))->AsString().isEmpty())
+                EditCodigo->setFocus();
+            return;
         } catch (const std::exception&) {
             Table1->Cancel();
             MensajeAdvertencia(QStringLiteral("¡ Este registro ya existe !"));
@@ -154,6 +166,9 @@ void TfGENEMTEX::GrabarDatos()
 
 void TfGENEMTEX::closeEvent(QCloseEvent* e)
 {
+    // A new text nobody typed into is not one to keep.
+    if (NuevoSinDatos())
+        Table1->Cancel();
     if (EnEdicion()) {
         MensajeAdvertencia(QStringLiteral("¡ Debe grabar o cancelar la edición antes de cerrar la ventana !"));
         e->ignore();

@@ -34,6 +34,8 @@ protected:
     void ActivarModoEdicion() override;
     void Refrescar() override;
     void closeEvent(QCloseEvent* e) override;
+    // The code's box label.
+    QString NombreClave() const override { return QStringLiteral("Código"); }
     bool eventFilter(QObject* o, QEvent* e) override;
 };
 

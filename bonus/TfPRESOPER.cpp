@@ -25,6 +25,7 @@
 #include "platform/data/Fields.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 TfPRESOPER* fPRESOPER = nullptr;
 
@@ -118,16 +120,34 @@ TfPRESOPER::TfPRESOPER(QWidget* parent) : TfMantenimientoStd(parent)
             GATablas->Cancel();
         if (d->State() == dsInsert && focusWidget() != EditCodigo &&
             !Table1->FieldByName(QStringLiteral("Codigo"))->AsString().isEmpty())
-            Seam<ServiciosRegistros>::get().EliminarRegistrosAsociados(Table1);
+            EliminarAnadidosNuevo();
+        m_gruposNuevos.clear();
     };
     Table1->AfterCancel = [this](TDataSet*) { Table1AfterScroll(); };
     Table1->AfterPost = [this](TDataSet* d) {
+        m_gruposNuevos.clear();
         if (fGENEINIC)
             fGENEINIC->DataSetAfterPostStandard(d);
         RangoGruposAnalisis();
     };
     if (fGENEINIC)
         fGENEINIC->AbrirTablasForm(this);
+    // The groups a new operator is given, so that giving it up takes only
+    // those along.
+    const TDataSetNotifyEvent antesGrabarGrupo = GATablas->BeforePost;
+    GATablas->BeforePost = [this, antesGrabarGrupo](TDataSet* d) {
+        m_grupoNuevo = d->State() == dsInsert && Table1->State() == dsInsert;
+        if (antesGrabarGrupo)
+            antesGrabarGrupo(d);
+    };
+    const TDataSetNotifyEvent trasGrabarGrupo = GATablas->AfterPost;
+    GATablas->AfterPost = [this, trasGrabarGrupo](TDataSet* d) {
+        if (std::exchange(m_grupoNuevo, false))
+            m_gruposNuevos.append({d->FieldByName(QStringLiteral("ClaveTabla"))->AsString(),
+                                   d->FieldByName(QStringLiteral("GrupoAnalisis"))->AsString()});
+        if (trasGrabarGrupo)
+            trasGrabarGrupo(d);
+    };
     Table1AfterScroll();
     ActivarModoEdicion();
     pbSalir->setFocus();
@@ -163,8 +183,43 @@ void TfPRESOPER::ActivarModoEdicion()
     EditCodigo->setStyleSheet(nuevo ? QString() : QStringLiteral("QLineEdit { background: palette(button); }"));
 }
 
+void TfPRESOPER::EliminarAnadidosNuevo()
+{
+    // The code of a stored operator: what is kept under it is that
+    // operator's, only the groups the new one was given go.
+    const QString codigo = Table1->FieldByName(QStringLiteral("Codigo"))->AsString();
+    bool deOtro = true;
+    try {
+        deOtro = bd::Existe(QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Codigo = ?"), {codigo.toInt()});
+    } catch (const std::exception& e) {
+        MensajeAdvertencia(ExceptionMessage(e));
+    }
+    if (!deOtro) {
+        Seam<ServiciosRegistros>::get().EliminarRegistrosAsociados(Table1);
+        return;
+    }
+    for (const auto& [clave, grupo] : std::as_const(m_gruposNuevos)) {
+        try {
+            bd::Ejecutar(
+                QStringLiteral("DELETE FROM GRANTAB WHERE NombreTabla = ? AND ClaveTabla = ? AND GrupoAnalisis = ?"),
+                {QStringLiteral("OPERARIO"), clave, grupo});
+        } catch (const std::exception& e) {
+            MensajeAdvertencia(ExceptionMessage(e));
+        }
+    }
+}
+
+void TfPRESOPER::closeEvent(QCloseEvent* e)
+{
+    // A new operator nobody typed into is not one to keep.
+    if (NuevoSinDatos())
+        Table1->Cancel();
+    TfMantenimientoStd::closeEvent(e);
+}
+
 void TfPRESOPER::AgregarClick()
 {
+    m_gruposNuevos.clear();
     PosicionRegistroDuplicacion = TextoClave();
     EditCodigo->SetReadOnly(false);
     TfMantenimientoStd::AgregarClick();
@@ -177,6 +232,11 @@ bool TfPRESOPER::CampoClaveExit()
         return true;
     Table1->UpdateRecord();
     const TField* codigo = Table1->FieldByName(QStringLiteral("Codigo"));
+    // A new operator stays the new operator until its code is typed (the
+    // save asks for it): given up here, the operator shown before would take
+    // the typing.
+    if (codigo->AsString().isEmpty() && Table1->State() == dsInsert)
+        return true;
     if (codigo->AsString().isEmpty()) {
         Table1->Cancel();
         return false;

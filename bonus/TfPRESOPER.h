@@ -4,6 +4,10 @@
 // moving activity of today shown read-only.
 #include "genew/framework/TfMantenimientoStd.h"
 
+#include <QList>
+#include <QPair>
+#include <QString>
+
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -62,6 +66,7 @@ protected:
     // The operator's bonos, work parts, clockings, payslips and calendar.
     QStringList UsosDelRegistro() override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     bool CategoriaValida();
@@ -72,7 +77,13 @@ private:
     void CargarFoto();
     // The photo's key: the record's key text with "|" as separator.
     QString ClaveFoto() const;
+    // Giving up a new operator: what it added goes (the groups it was given
+    // only, when its code is a stored operator's).
+    void EliminarAnadidosNuevo();
     bool m_seleccionMultiple = false;
+    // The groups (key, group) given to the new operator being added.
+    QList<QPair<QString, QString>> m_gruposNuevos;
+    bool m_grupoNuevo = false;
 };
 
 extern TfPRESOPER* fPRESOPER;

@@ -949,6 +949,11 @@ bool TfPRODTRAB::DBGrid1ColExit(int Columna)
     if (!EnEdicion())
         return true;
     const TField* operario = Table1->FieldByName(QStringLiteral("CodigoOperario"));
+    // A new part stays the new part until its operator is typed (the save
+    // asks for it): given up here, the part shown before would take what is
+    // typed next.
+    if ((operario->IsNull() || operario->AsString().isEmpty()) && Table1->State() == dsInsert)
+        return true;
     if (operario->IsNull() || operario->AsString().isEmpty()) {
         Table1->Cancel();
         return false;

@@ -217,6 +217,15 @@ TfMantenimientoStd::BotonesPanel TfMantenimientoStd::CrearBotonesPanel(QWidget* 
     return b;
 }
 
+QString TfMantenimientoStd::NombreClave() const
+{
+    const int columna = ColumnaClave();
+    if (columna >= 0)
+        return DBGrid1->Columns().Items(columna)->Title.Caption;
+    const TField* clave = Table1->FindField(CampoClave);
+    return clave ? clave->DisplayLabel() : CampoClave;
+}
+
 int TfMantenimientoStd::ColumnaClave() const
 {
     if (!DBGrid1)
@@ -440,11 +449,20 @@ bool TfMantenimientoStd::SalidaClaveNueva()
 
 bool TfMantenimientoStd::ClaveValida()
 {
-    const TField* clave = Table1->FindField(CampoClave);
+    TField* clave = Table1->FindField(CampoClave);
     if (!clave)
         return true;
-    if (clave->IsNull() || clave->AsString().isEmpty())
+    // A stored record keeps its key: what refers to it names it.
+    if (Table1->State() == dsEdit && clave->AsVariant().toString() != clave->OldValue().toString()) {
+        MensajeAdvertencia(QStringLiteral("¡ No se puede modificar la clave del registro !"));
+        clave->SetValue(clave->OldValue());
         return false;
+    }
+    if (clave->IsNull() || clave->AsString().isEmpty()) {
+        MensajeAdvertencia(QStringLiteral("¡ Debe introducir un valor en el campo ") + NombreClave() +
+                           QStringLiteral(" !"));
+        return false;
+    }
     if (clave->DataType() == ftSmallint || clave->DataType() == ftWord) {
         const int v = clave->AsInteger();
         if (v < 1 || v > 9999) {

@@ -133,9 +133,12 @@ protected:
     // Where the masters differ.
     // The row check: before a post Columna is -1 (every column).
     virtual bool ValidacionDatosOK(int Columna);
-    // The key of the row: not empty, within its type's range; false (told)
+    // The key of the row: not empty, within its type's range, and a stored
+    // record's own; false (told, a stored record's key given back)
     // otherwise.
     bool ClaveValida();
+    // The key as the user sees it named (its column's title).
+    virtual QString NombreClave() const;
     virtual void ValoresPorDefecto(TDataSet* DataSet) { Q_UNUSED(DataSet); }
     virtual void AntesDeAgregar() {}
     // Leaving the key column of a new row: false refuses.

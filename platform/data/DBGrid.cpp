@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPersistentModelIndex>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -555,7 +557,28 @@ void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
     }
     m_commitRefused = false;
     m_refusedEditor = nullptr;
-    QTableView::closeEditor(editor, hint);
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    // The editor goes on with the cursor along the row. A move the grid
+    // refused (a row whose post was refused at its last column) opens none,
+    // so that the next Esc is the row's; nor does a move to another row,
+    // whose first column may be a stored row's key.
+    const QModelIndex antes = currentIndex();
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const QModelIndex destino = moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious,
+                                           Qt::NoModifier);
+    if (!destino.isValid() || destino == currentIndex())
+        return;
+    const QPersistentModelIndex persistente(destino);
+    QItemSelectionModel::SelectionFlags marca = QItemSelectionModel::NoUpdate;
+    if (selectionMode() != NoSelection)
+        marca = QItemSelectionModel::ClearAndSelect
+                | (selectionBehavior() == SelectRows ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(persistente, marca);
+    if (persistente.isValid() && persistente.row() == antes.row() && (persistente.flags() & Qt::ItemIsEditable))
+        QTableView::edit(QModelIndex(persistente));
 }
 
 bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

@@ -154,6 +154,8 @@ protected:
     // the user mends the text (or gives the cell back with Esc) before
     // moving on, and the refusal is said once for each text typed.
     void commitData(QWidget* editor) override;
+    // Enter or Tab in an editor opens the next cell's editor along the row
+    // only: not after a move the grid refused, nor on another row.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // True while the grid puts its cursor back on a cell whose text was

@@ -182,6 +182,11 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
         if (ds->RecNo() != index.row() + 1)
             ds->SetRecNo(index.row() + 1);
         if (ds->State() == dsBrowse) {
+            // A cell left as it was is no change: it starts no edit, so a
+            // rule that keeps a column from being edited (a stored row's
+            // key) has nothing to refuse.
+            if (value.toString() == f->Text())
+                return true;
             if (DataSource())
                 DataSource()->Edit();
             if (ds->State() == dsBrowse)

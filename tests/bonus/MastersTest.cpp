@@ -715,9 +715,115 @@ TEST_P(MastersTest, TheTextMasterKeepsOneRecordAtATime)
     // Stored, and the next empty record is open.
     EXPECT_EQ(v.Table1->State(), dsInsert);
     EXPECT_EQ(s(sql("SELECT Codigo, Texto FROM TEXTO ORDER BY Codigo")), "DESPEDIDA|Adiós\r\nSALUDO|Hola");
-    // An empty key on leaving the box discards the new record.
-    EXPECT_FALSE(v.CampoClaveExit());
+    // The next record, left untouched, goes with "Cancelar".
+    v.pbCancelarClick();
     EXPECT_EQ(v.Table1->State(), dsBrowse);
+}
+
+// A new text left without its code stays the new text: the save names the
+// missing code and keeps what was typed, to be given its code.
+TEST_P(MastersTest, ANewTextWithoutACodeIsToldSoAndKeepsItsTyping)
+{
+    TfGENEMTEX v;
+    v.resize(600, 400);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    ASSERT_EQ(QApplication::focusWidget(), v.EditCodigo);
+    QTest::mouseClick(v.EditDescripcion, Qt::LeftButton);
+    procesarEventos();
+    ASSERT_EQ(v.Table1->State(), dsInsert);
+    for (QChar letra : QString("Carta"))
+        QTest::keyClicks(QApplication::focusWidget(), QString(letra));
+    v.MemoTexto->setFocus();
+    QTest::keyClicks(v.MemoTexto, "Estimado cliente");
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Debe introducir un valor en el campo Código !"});
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_EQ(s(v.EditDescripcion->text()), "Carta");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM TEXTO")), "0");
+
+    v.EditCodigo->setFocus();
+    QTest::keyClicks(v.EditCodigo, "CARTA");
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT Codigo, Descripcion, Texto FROM TEXTO")), "CARTA|Carta|Estimado cliente");
+    // The next text, left untouched, goes when the window closes.
+    EXPECT_TRUE(v.close());
+    EXPECT_EQ(mensajes(), QStringList());
+}
+
+// A stored row's key is never renamed: typed into a row being edited, it is
+// refused, given back, and the row is saved under its own key.
+TEST_P(MastersTest, TheKeyOfAStoredRowIsNeverRenamed)
+{
+    run("INSERT INTO INCIDENC (Codigo, Descripcion, Imputable, Tipo) VALUES (3, 'Médico', 'SI', 'Presencia')");
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (3, 'Oficial')");
+    TfPRESINCI incidencias;
+    TfNOMICATE categorias;
+    struct Caso {
+        const char* tabla;
+        TfMantenimientoStd* v;
+    };
+    for (const Caso& c : {Caso{"INCIDENC", &incidencias}, Caso{"CATEGORI", &categorias}}) {
+        SCOPED_TRACE(c.tabla);
+        TfMantenimientoStd& v = *c.v;
+        ASSERT_TRUE(v.Table1->Locate("Codigo", 3));
+        for (bool porColumna : {true, false}) {
+            v.DBGrid1->SetSelectedIndex(1);
+            v.Table1->Edit();
+            v.Table1->FieldByName("Descripcion")->SetAsString(porColumna ? "Cambiada" : "Otra");
+            v.Table1->FieldByName("Codigo")->SetAsInteger(7);
+            if (porColumna)
+                EXPECT_FALSE(salirClave(v));
+            else
+                v.pbConformeClick();
+            EXPECT_EQ(mensajes(), QStringList{"A: ¡ No se puede modificar la clave del registro !"});
+            EXPECT_EQ(v.Table1->FieldByName("Codigo")->AsInteger(), 3);
+            v.pbConformeClick();
+            procesarEventos();
+            EXPECT_EQ(mensajes(), QStringList());
+            EXPECT_EQ(s(sql(QString("SELECT Codigo, Descripcion FROM ") + c.tabla)),
+                      porColumna ? "3|Cambiada" : "3|Otra");
+        }
+    }
+}
+
+// Esc after a new row was refused for its missing code drops the row, and
+// the refusal does not come back.
+TEST_P(MastersTest, EscAfterTheMissingCodeIsToldDropsTheNewRow)
+{
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    TfNOMICATE v;
+    v.resize(500, 300);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
+    auto clic = [&](int columna) {
+        const QModelIndex i = v.DBGrid1->model()->index(v.DBGrid1->currentIndex().row(), columna);
+        QTest::mouseClick(v.DBGrid1->viewport(), Qt::LeftButton, {}, v.DBGrid1->visualRect(i).center());
+        procesarEventos();
+    };
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    QTest::keyClick(enFoco(), Qt::Key_Return);
+    for (QChar letra : QString("Sin codigo"))
+        QTest::keyClicks(enFoco(), QString(letra));
+    QTest::keyClick(enFoco(), Qt::Key_Return);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !"});
+    QTest::keyClick(enFoco(), Qt::Key_Escape);
+    procesarEventos();
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+    clic(1);
+    clic(0);
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT Codigo, Descripcion FROM CATEGORI")), "1|Oficial");
 }
 
 // The record tools of the "&Ficha" menu reach the table of the window: the

@@ -373,3 +373,96 @@ TEST_P(OperatorMasterTest, TheGroupSearchOffersTheCategoriesOfTheOperatorProfile
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bonustest;
+
+// A new operator left without its code stays the new operator: what is typed
+// next goes into it, never into the operator shown before, and the save asks
+// for the code.
+TEST_P(OperatorMasterTest, ANewOperatorLeftWithoutACodeStaysNew)
+{
+    TfPRESOPER v;
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    ASSERT_EQ(QApplication::focusWidget(), v.EditCodigo);
+    teclado::tecla(&v, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), v.EditNombre);
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_TRUE(f(v, "Codigo")->IsNull());
+    teclado::teclear(&v, "Nuevo");
+    teclado::tecla(&v, Qt::Key_Tab);
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !"});
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_EQ(s(f(v, "Nombre")->AsString()), "Nuevo");
+    EXPECT_EQ(s(sql("SELECT Codigo, Nombre FROM OPERARIO")), "5|Cinco");
+
+    v.EditCodigo->setFocus();
+    teclado::teclear(&v, "8");
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT Codigo, Nombre FROM OPERARIO ORDER BY Codigo")), "5|Cinco\r\n8|Nuevo");
+    // The next operator, left untouched, goes when the window closes.
+    ASSERT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_TRUE(v.close());
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO")), "2");
+}
+
+// Giving up a new operator takes with it only what the new operator added:
+// the groups and the photograph of the operator whose code was typed stay.
+TEST_P(OperatorMasterTest, GivingUpANewOperatorWithATakenCodeKeepsThatOperatorsData)
+{
+    for (const char* t : {"GRANALIS", "GRANTAB", "BLOBTAB"})
+        tabla(t)->Close();
+    run("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('MAN', 'Turno', 'Mañanas')");
+    run("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('TAR', 'Turno', 'Tardes')");
+    run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('OPERARIO', '5', 'MAN')");
+    QTemporaryDir dir;
+    const QString png = dir.filePath("foto.png");
+    QImage imagen(8, 10, QImage::Format_RGB32);
+    imagen.fill(Qt::red);
+    ASSERT_TRUE(imagen.save(png));
+
+    TfPRESOPER v;
+    v.show();
+    QApplication::setActiveWindow(&v);
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    user().file(png);
+    v.Examinar1Click();
+
+    v.AgregarClick();
+    f(v, "Codigo")->SetAsInteger(5);
+    EXPECT_FALSE(v.CampoClaveExit());
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Ya existe el registro !"});
+    // A group given to the new operator under that code is its own.
+    v.GATablas->Append();
+    v.GATablas->FieldByName("GrupoAnalisis")->SetAsString("TAR");
+    v.GATablas->Post();
+    v.pbCancelar->setFocus();
+    v.pbCancelarClick();
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+    EXPECT_EQ(s(sql("SELECT ClaveTabla, GrupoAnalisis FROM GRANTAB")), "5|MAN");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BLOBTAB WHERE NombreTabla = 'OPERARIO' AND ClaveTabla = '5'")), "1");
+
+    // A new operator with a free code takes all of its own along.
+    v.AgregarClick();
+    f(v, "Codigo")->SetAsInteger(9);
+    EXPECT_TRUE(v.CampoClaveExit());
+    v.GATablas->Append();
+    v.GATablas->FieldByName("GrupoAnalisis")->SetAsString("TAR");
+    v.GATablas->Post();
+    v.pbCancelar->setFocus();
+    v.pbCancelarClick();
+    EXPECT_EQ(s(sql("SELECT ClaveTabla, GrupoAnalisis FROM GRANTAB")), "5|MAN");
+    EXPECT_EQ(mensajes(), QStringList());
+}
+
+}  // namespace

@@ -318,19 +318,19 @@ TEST_P(ScheduleMasterTest, SavedTimesOpenAsTheyAreAndEnterOnThemMovesOn)
 
     ASSERT_TRUE(v.Table1->Locate("Numero", 2));
     recorrer();
-    v.pbConformeClick();
-    v.pbCancelarClick();
+    // Times left as they were are no change: the row is not being edited.
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
     v.pbRefrescarClick();
     ASSERT_TRUE(v.Table1->Locate("Numero", 2));
     for (const Paso& p : pasos)
         EXPECT_EQ(s(f(v, p.campo)->DisplayText()), p.mostrado) << p.campo;
-    EXPECT_NEAR(f(v, "NumeroHoras")->AsFloat(), 8, 1e-9);
 
     v.Agregar1->setText("&Agregar con Duplicación");
     v.AgregarClick();
     procesarEventos();
     f(v, "Numero")->SetAsInteger(3);
     recorrer();
+    EXPECT_NEAR(f(v, "NumeroHoras")->AsFloat(), 8, 1e-9);
     v.pbConformeClick();
     v.pbCancelarClick();
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM HORARIO")), "3");
@@ -425,6 +425,58 @@ TEST_P(ScheduleMasterTest, ANumberNotTypedIsToldAtTheSaveOnlyAndTheRowStaysAsTyp
     v.pbConformeClick();
     EXPECT_EQ(mensajes(), QStringList());
     EXPECT_EQ(s(sql("SELECT Descripcion FROM HORARIO WHERE Numero = 4")), "Tarde");
+}
+
+// Enter past the last column of a saved schedule goes on to the row's first
+// column without opening its key; a key left as it was is never refused, and
+// "Agregar" then adds a row that takes what is typed.
+TEST_P(ScheduleMasterTest, EnterPastTheLastColumnLeavesTheKeyClosedAndAgregarAdds)
+{
+    TfPRESHORA v;
+    v.resize(1300, 500);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    procesarEventos();
+    auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
+    auto editorAbierto = [&] { return v.DBGrid1->indexWidget(v.DBGrid1->currentIndex()) != nullptr; };
+    ASSERT_TRUE(v.Table1->Locate("Numero", 1));
+    v.DBGrid1->SetSelectedIndex(columna(v, "HoraInicio1"));
+    v.DBGrid1->setFocus();
+    procesarEventos();
+    tecla(Qt::Key_F2);
+    teclado::teclear(v.DBGrid1, "2200");
+    const int color = columna(v, "Color");
+    for (int i = columna(v, "HoraInicio1"); i < color; ++i)
+        tecla(Qt::Key_Return);
+    ASSERT_EQ(v.DBGrid1->SelectedIndex(), color);
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(v.DBGrid1->SelectedIndex(), 0);
+    EXPECT_FALSE(editorAbierto());
+    EXPECT_NEAR(v.Table1->FieldByName("HoraInicio1")->AsDateTime().value(), 22.0 / 24, 1e-9);
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM HORARIO WHERE Numero = 1 AND HoraInicio1 IS NOT NULL")), "1");
+
+    // The key opened and left unchanged.
+    tecla(Qt::Key_F2);
+    ASSERT_TRUE(editorAbierto());
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    ASSERT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_EQ(v.Table1->RecordCount(), 2);
+    teclado::teclear(v.DBGrid1, "2");
+    tecla(Qt::Key_Tab);
+    teclado::teclear(v.DBGrid1, "Tarde");
+    tecla(Qt::Key_Tab);
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT Numero, Descripcion FROM HORARIO ORDER BY Numero")), "1|Noche\r\n2|Tarde");
+    v.pbCancelarClick();
 }
 
 // The colour column's number is read on the row's colour: light on the

@@ -239,6 +239,31 @@ TEST_P(WorkPartWindowTest, LeavingAColumnChecksTheOperatorAndFillsTheOperation)
     w->Table1->Cancel();
 }
 
+// A new part left without its operator stays the new part: what is typed
+// next goes into it, never into the part shown before, and the save asks for
+// the operator.
+TEST_P(WorkPartWindowTest, ANewPartLeftWithoutItsOperatorStaysNew)
+{
+    auto w = ventana();
+    nuevo(*w, 8);
+    if (w->Table1->State() == dsInsert)
+        w->Table1->Cancel();
+    const QString antes = estado();
+    w->Table1->Append();
+    campo(*w, "NumeroOrden")->SetAsInteger(100);
+    columna(*w, "NumeroSecuencia");
+    EXPECT_TRUE(salir(*w, "NumeroOrden"));
+    EXPECT_EQ(w->Table1->State(), dsInsert);
+    EXPECT_EQ(campo(*w, "NumeroOrden")->AsInteger(), 100);
+    EXPECT_TRUE(campo(*w, "CodigoOperario")->IsNull());
+    user().messages.clear();
+    w->pbConformeClick();
+    EXPECT_TRUE(avisado("¡No puede introducir un Parte del Exterior!. Utilice la Introducción de Partes del Exterior."));
+    EXPECT_EQ(w->Table1->State(), dsInsert);
+    w->Table1->Cancel();
+    EXPECT_EQ(estado(), antes);
+}
+
 TEST_P(WorkPartWindowTest, TimesFollowTheUnitOfMeasureAndTheCalendar)
 {
     struct Case {
