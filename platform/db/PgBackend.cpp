@@ -1447,14 +1447,15 @@ public:
         auto c = query(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {source});
         const bool inUse = renamed && c->next();
         c.reset();
+        // Every wait bounded, also after the script (a dump sets lock_timeout to 0).
+        const QString bounded = QStringLiteral("SET LOCAL lock_timeout = ") + QString::number(LockWaitTimeout().count());
         QStringList args = connectionArgs();
         args << QStringLiteral("-X") << QStringLiteral("-q") << QStringLiteral("-v") << QStringLiteral("ON_ERROR_STOP=1")
-             << QStringLiteral("--single-transaction") << QStringLiteral("-c")
-             << QStringLiteral("SET LOCAL lock_timeout = ") + QString::number(LockWaitTimeout().count())
-             << QStringLiteral("-c") << QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(target);
+             << QStringLiteral("--single-transaction") << QStringLiteral("-c") << bounded << QStringLiteral("-c")
+             << QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(target);
         if (inUse)
             args << QStringLiteral("-c") << QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(from, aside);
-        args << QStringLiteral("-f") << script.fileName();
+        args << QStringLiteral("-f") << script.fileName() << QStringLiteral("-c") << bounded;
         if (renamed)
             args << QStringLiteral("-c") << QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(from, target);
         if (inUse)
