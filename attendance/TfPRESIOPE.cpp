@@ -30,9 +30,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QStringDecoder>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <utility>
 
 TfPRESIOPE* fPRESIOPE = nullptr;
 
@@ -159,15 +161,21 @@ TfPRESIOPE::TfPRESIOPE(QWidget* parent) : QWidget(parent)
     };
     CrearTablaTemporal();
     Temporal->OnNewRecord = [](TDataSet* d) { d->FieldByName(kSituacion)->SetAsString(QStringLiteral("Pendiente")); };
-    Temporal->BeforePost = [this](TDataSet* d) { TemporalBeforePost(d); };
+    Temporal->BeforePost = [this](TDataSet* d) {
+        TemporalBeforePost(d);
+        m_fueraDeOrden = m_fueraDeOrden || d->State() == dsInsert
+                         || d->FieldByName(kDatoOrigen)->Value() != d->FieldByName(kDatoOrigen)->OldValue();
+    };
     // The table holds a row it saved where it was added; the pairs are
     // worked through in the order of the origin as text (the grid, the
     // export, the swap, the shift, the run): with chained pairs (12 > 40,
     // 40 > 50) that order decides which code an operator ends on, and a run
-    // cannot be undone. A bulk load reads the rows again once, at its end.
+    // cannot be undone. Only a row added or given another origin can stand
+    // out of order; a bulk load or the swap reads the rows again once, at
+    // its end.
     Temporal->AfterPost = [this](TDataSet*) {
-        if (!EstaImportando && !Procesando)
-            Temporal->Refresh();
+        if (!EstaImportando && !Procesando && !EnBloque)
+            Ordenar();
     };
     DataSource1->SetDataSet(Temporal);
     DBGrid1->SetDataSource(DataSource1);
@@ -283,6 +291,12 @@ QString TfPRESIOPE::Separador() const
     return s.isEmpty() ? QStringLiteral(";") : s;
 }
 
+void TfPRESIOPE::Ordenar()
+{
+    if (std::exchange(m_fueraDeOrden, false))
+        Temporal->Refresh();
+}
+
 bool TfPRESIOPE::AgregarPar(const QString& Origen, const QString& Destino)
 {
     try {
@@ -323,7 +337,7 @@ void TfPRESIOPE::ImportarOperarios()
         AgregarPar(codigo, codigo);
     }
     EstaImportando = false;
-    Temporal->Refresh();
+    Ordenar();
     Temporal->First();
 }
 
@@ -361,7 +375,7 @@ void TfPRESIOPE::ImportarTexto()
         }
     }
     EstaImportando = false;
-    Temporal->Refresh();
+    Ordenar();
     Temporal->First();
 }
 
@@ -392,8 +406,12 @@ void TfPRESIOPE::IntercambiarOrigenDestino()
     for (Temporal->First(); !Temporal->Eof(); Temporal->Next())
         pares.append({Temporal->FieldByName(kDatoDestino)->AsString(), Temporal->FieldByName(kDatoOrigen)->AsString()});
     InicializarTabla();
-    for (const auto& p : std::as_const(pares))
-        AgregarPar(p.first, p.second);
+    {
+        const QScopedValueRollback<bool> alFinal(EnBloque, true);
+        for (const auto& p : std::as_const(pares))
+            AgregarPar(p.first, p.second);
+    }
+    Ordenar();
     Temporal->First();
 }
 

@@ -69,7 +69,12 @@ protected:
 private:
     void DesplazarDestinos(bool Sumar);
     void TemporalBeforePost(TDataSet*);
+    // Reads the pairs again when a row was added or given another origin
+    // since the last reading: only then can one stand out of order.
+    void Ordenar();
     QString m_estructura;
+    bool EnBloque = false;        // rows saved one after another, put in order at the end
+    bool m_fueraDeOrden = false;  // a row saved since the last reading may be out of order
 };
 
 extern TfPRESIOPE* fPRESIOPE;

@@ -3,11 +3,16 @@
 //   - one pair over 100,000 rows that reference the operator, against the same
 //     rows changed by 100,000 by-key UPDATEs (prepared, one transaction);
 //   - one calendar year copied to 100 calendars, against the same 36,500 rows
-//     written by plain INSERTs (prepared, one transaction).
+//     written by plain INSERTs (prepared, one transaction);
+//   - the interchange window's table of pairs: a swap of origins and
+//     destinations and a shift of every destination over 4,000 pairs, against
+//     the same over 1,000 (the counters "ratio_*": linear growth is 4).
 // Both backends (PostgreSQL with the test server's VOSKELT_PG_* variables).
 #include "bench/BenchProgram.h"
 #include "attendance/CalendarioAnual.h"
 #include "attendance/IntercambioOperarios.h"
+#include "attendance/TfPRESIOPE.h"
+#include "components/QZLTable.h"
 #include "components/QZLDatabase.h"
 #include "components/Transaccion.h"
 #include "genew/datamodule/TModuloDatos.h"
@@ -17,14 +22,17 @@
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"
+#include "platform/data/Fields.h"
 #include "platform/db/Connection.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -162,10 +170,84 @@ void BM_PlainInserts(benchmark::State& st)
     st.SetItemsProcessed(st.iterations() * kCalendarios * 365);
 }
 
+// The window's swap and shift over n pairs, in ms: the pairs are loaded from a
+// file as destination;origin, so that the swap makes each a pair its check
+// takes (an operator as origin, a code no operator has as destination), and
+// the shift adds 1 to every destination.
+struct TiemposPares {
+    double swap = 0, shift = 0;
+};
+TiemposPares paresIntercambio(Program& p, int n)
+{
+    QByteArray texto;
+    for (int i = 0; i < n; ++i)
+        texto += QByteArray::number(5000 + i) + ";" + QByteArray::number(1 + i) + "\r\n";
+    const QString archivo = p.dir.filePath(QStringLiteral("PARES.TXT"));
+    QFile f(archivo);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(texto);
+    f.close();
+    ScriptedInteraction user;
+    ScopedInteraction usar(user);
+    TfPRESIOPE v;
+    user.file(archivo);
+    v.ImportarTexto();
+    TiemposPares r;
+    QElapsedTimer t;
+    t.start();
+    v.IntercambiarOrigenDestino();
+    r.swap = double(t.nsecsElapsed()) / 1e6;
+    user.answer(QStringLiteral("P"), QStringLiteral("1"));
+    t.restart();
+    v.AgregarCifra();
+    r.shift = double(t.nsecsElapsed()) / 1e6;
+    auto destino = [&](int origen) {
+        return v.Temporal->FindKey({QString::number(origen)})
+                   ? v.Temporal->FieldByName(QStringLiteral("DatoDestino"))->AsInteger()
+                   : 0;
+    };
+    if (v.Temporal->RecordCount() != n || !user.unexpected.isEmpty() || destino(1) != 5001 || destino(n) != 5000 + n)
+        r.swap = r.shift = -1;
+    return r;
+}
+
+void BM_InterchangePairsTable(benchmark::State& st)
+{
+    const bool pg = st.range(0) == 1;
+    if (!preparado(st, pg))
+        return;
+    Program p(pg);
+    TModuloDatos modulo;
+    TModuloDatos::EjecutarSentenciaSQL("SELECT COUNT(*) FROM OPERARIO");  // made on first use
+    db::Connection* c = p.c();
+    c->beginTransaction();
+    for (int i = 1; i <= 4000; ++i)
+        c->exec("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (?, 'Operario')", {i});
+    c->commit();
+    TiemposPares pocos{1e300, 1e300}, muchos{1e300, 1e300};
+    for (auto _ : st) {
+        const TiemposPares a = paresIntercambio(p, 1000), b = paresIntercambio(p, 4000);
+        if (a.swap < 0 || b.swap < 0) {
+            st.SkipWithError("the pairs were not all swapped and shifted");
+            break;
+        }
+        pocos = {std::min(pocos.swap, a.swap), std::min(pocos.shift, a.shift)};
+        muchos = {std::min(muchos.swap, b.swap), std::min(muchos.shift, b.shift)};
+    }
+    st.counters["swap_ms_1000"] = pocos.swap;
+    st.counters["swap_ms_4000"] = muchos.swap;
+    st.counters["shift_ms_1000"] = pocos.shift;
+    st.counters["shift_ms_4000"] = muchos.shift;
+    st.counters["ratio_swap"] = muchos.swap / pocos.swap;
+    st.counters["ratio_shift"] = muchos.shift / pocos.shift;
+    st.SetLabel(pg ? "PostgreSQL" : "SQLite");
+}
+
 BENCHMARK(BM_InterchangePair)->Arg(0)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ByKeyUpdates)->Arg(0)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarCopy)->Arg(0)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainInserts)->Arg(0)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterchangePairsTable)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

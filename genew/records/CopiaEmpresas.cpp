@@ -71,6 +71,7 @@ void AvisoEmpresa(int C, const QString& Motivo)
 // What a copy did to one table of one company, for the user.
 struct Recuento {
     qint64 Anadidos = 0, Sustituidos = 0, Quedan = 0;  // Quedan: left as they were, or not copied
+    qint64 Fallidos = 0;                              // offered, but their copy failed and wrote nothing
 };
 
 // The records Origen shows, and how many of them Destino holds already (by key).
@@ -88,8 +89,14 @@ std::pair<qint64, qint64> Contar(TQZLTable* Origen, TQZLTable* Destino)
             qint64(bd::Numero(existentes, {}, QStringLiteral("Database")))};
 }
 
-void Sumar(Recuento& r, ModoCopia Modo, qint64 Ofrecidos, qint64 Existentes)
+// What a table's copy wrote: all it was offered, or (its copy failed, and
+// a copy is all or nothing) none of it.
+void Sumar(Recuento& r, ModoCopia Modo, qint64 Ofrecidos, qint64 Existentes, bool Fallida)
 {
+    if (Fallida) {
+        r.Fallidos += Ofrecidos;
+        return;
+    }
     switch (Modo) {
     case ModoCopia::AgregarYSustituir:
         r.Anadidos += Ofrecidos - Existentes;
@@ -111,16 +118,21 @@ QString TextoRecuento(const QString& Tabla, ModoCopia Modo, const Recuento& r)
     QString t = TModuloDatos::NombreTablaOriginal(Tabla) + QStringLiteral(": ");
     switch (Modo) {
     case ModoCopia::AgregarYSustituir:
-        return t + QString::number(r.Anadidos) + QStringLiteral(" añadidos, ") + QString::number(r.Sustituidos)
-               + QStringLiteral(" sustituidos");
+        t += QString::number(r.Anadidos) + QStringLiteral(" añadidos, ") + QString::number(r.Sustituidos)
+             + QStringLiteral(" sustituidos");
+        break;
     case ModoCopia::Agregar:
-        return t + QString::number(r.Anadidos) + QStringLiteral(" añadidos, ") + QString::number(r.Quedan)
-               + QStringLiteral(" ya existían y no se han cambiado");
+        t += QString::number(r.Anadidos) + QStringLiteral(" añadidos, ") + QString::number(r.Quedan)
+             + QStringLiteral(" ya existían y no se han cambiado");
+        break;
     case ModoCopia::Sustituir:
+        t += QString::number(r.Sustituidos) + QStringLiteral(" sustituidos, ") + QString::number(r.Quedan)
+             + QStringLiteral(" no existían y no se han copiado");
         break;
     }
-    return t + QString::number(r.Sustituidos) + QStringLiteral(" sustituidos, ") + QString::number(r.Quedan)
-           + QStringLiteral(" no existían y no se han copiado");
+    if (r.Fallidos)
+        t += QStringLiteral(", ") + QString::number(r.Fallidos) + QStringLiteral(" sin copiar por un error");
+    return t;
 }
 
 // Runs statements as one unit of work; the error of the first that fails.
@@ -301,6 +313,7 @@ bool CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Linea
 {
     CursorEspera cursor;
     bool fallo = false;
+    bool incompleta = false;  // a table's statements failed (told by the statement service) and the copy went on
     QStringList hechos;
     auto nombreEmpresa = [](int C) {
         QString nombre;
@@ -337,8 +350,9 @@ bool CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Linea
                 Abort();
             Recuento r;
             const auto [ofrecidos, existentes] = Contar(Cabecera, destino.get());
-            Sumar(r, Modo, ofrecidos, existentes);
-            CopiarRegistros(Cabecera, destino.get(), Modo);
+            const bool fallida = !CopiarRegistros(Cabecera, destino.get(), Modo).isEmpty();
+            Sumar(r, Modo, ofrecidos, existentes, fallida);
+            incompleta = incompleta || r.Fallidos;
             tablas << TextoRecuento(Cabecera->TableName(), Modo, r);
         } catch (const std::exception& e) {
             AvisoEmpresa(C, QString::fromUtf8(e.what()));
@@ -355,9 +369,10 @@ bool CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Linea
                     if (!d)
                         Abort();
                     const auto [ofrecidos, existentes] = Contar(linea, d.get());
-                    Sumar(r, Modo, ofrecidos, existentes);
-                    CopiarRegistros(linea, d.get(), Modo);
+                    const bool fallida = !CopiarRegistros(linea, d.get(), Modo).isEmpty();
+                    Sumar(r, Modo, ofrecidos, existentes, fallida);
                 }
+                incompleta = incompleta || r.Fallidos;
                 tablas << TextoRecuento(linea->TableName(), Modo, r);
             } catch (const std::exception& e) {
                 AvisoEmpresa(C, QString::fromUtf8(e.what()));
@@ -372,10 +387,15 @@ bool CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Linea
         ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
     // The user is told what was copied where (what a failed company left is
     // in its own warning).
-    if (!hechos.isEmpty())
-        MensajeInformacion((fallo ? QStringLiteral("Copiado antes del error:\r\n") : QStringLiteral("Copia de registros terminada.\r\n"))
-                           + hechos.join(QStringLiteral("\r\n")));
-    return !fallo;
+    if (hechos.isEmpty())
+        return !fallo;
+    if (fallo)
+        MensajeInformacion(QStringLiteral("Copiado antes del error:\r\n") + hechos.join(QStringLiteral("\r\n")));
+    else if (incompleta)
+        MensajeAdvertencia(QStringLiteral("Copia de registros terminada con errores.\r\n") + hechos.join(QStringLiteral("\r\n")));
+    else
+        MensajeInformacion(QStringLiteral("Copia de registros terminada.\r\n") + hechos.join(QStringLiteral("\r\n")));
+    return !fallo && !incompleta;
 }
 
 }  // namespace copiaempresas

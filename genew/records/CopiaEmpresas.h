@@ -50,7 +50,11 @@ QList<Empresa> EmpresasDelUsuario(bool IncluirActual);
 // han podido copiar los registros a la empresa ...") and ends the copy.
 // With Consistencia (and a mode other than Sustituir) each header goes with
 // its lines, and a header that cannot be written takes none.
-// Returns false when a company was told to have failed.
+// A table whose statements fail (the statement service tells the error) is
+// left as it was and the copy goes on; the closing message counts, table by
+// table, what was written and what an error left uncopied.
+// Returns false when a company was told to have failed or a table was left
+// uncopied by an error.
 bool CopiarRegistrosEmpresas(TQZLTable* Cabecera, const QList<TQZLTable*>& Lineas, const QList<int>& Empresas,
                              ModoCopia Modo, bool Consistencia);
 

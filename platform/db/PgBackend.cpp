@@ -19,11 +19,14 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QtEndian>
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryFile>
 #include <cctype>
 #include <deque>
 #include <exception>
@@ -1359,7 +1362,9 @@ public:
         return env;
     }
 
-    void runTool(const QString& tool, const QStringList& args, const QString& what)
+    // A tool run to its end; its standard output. Its failure is thrown as
+    // the server's error of `what`.
+    QByteArray runTool(const QString& tool, const QStringList& args, const QString& what)
     {
         QProcess p;
         p.setProcessEnvironment(toolEnvironment());
@@ -1371,6 +1376,7 @@ public:
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             throw DbError(DbError::Other, QStringLiteral("%1 is terminating abnormally.").arg(what),
                           QString::fromUtf8(p.readAllStandardError()).trimmed());
+        return p.readAllStandardOutput();
     }
 
     QStringList connectionArgs() const
@@ -1387,42 +1393,74 @@ public:
                 QStringLiteral("BACKUP DATABASE"));
     }
 
+    // A backup holds one database (a schema) under the name it was made
+    // from, which need not be the one restored; it replaces the database
+    // named, whatever name it was made under. The archive is read whole
+    // into a script first, so a file that is no backup, or one cut short,
+    // fails before anything is touched; the script then runs in one
+    // transaction with the renames around it, so the database stays as it
+    // was unless all of it was restored.
     void restore(const QString& database, const QString& file) override
     {
         if (!QFileInfo::exists(file))
             throw DbError(DbError::Other, QStringLiteral("Cannot open backup device '%1'. Operating system error 2(The "
                                                          "system cannot find the file specified.).").arg(file),
                           QString());
+        const QString what = QStringLiteral("RESTORE DATABASE");
+        static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ (SCHEMA|TABLE) (\\S+) (\\S+)( |$)"));
+        QString source;
+        int schemas = 0, tables = 0;
+        for (const QByteArray& line : runTool(QStringLiteral("pg_restore"), {QStringLiteral("-l"), file}, what).split('\n')) {
+            const QRegularExpressionMatch m = entry.match(QString::fromUtf8(line));
+            if (!m.hasMatch())
+                continue;
+            if (m.captured(1) == QLatin1String("SCHEMA")) {
+                source = m.captured(3).toLower();
+                ++schemas;
+            } else {
+                ++tables;
+            }
+        }
+        if (schemas != 1 || tables == 0)
+            throw DbError(DbError::Other,
+                          QStringLiteral("The media family on device '%1' is incorrectly formed. SQL Server cannot process "
+                                         "this media family.").arg(file),
+                          QStringLiteral("the backup holds no database with tables"));
+        QTemporaryFile script(QDir::temp().filePath(QStringLiteral("vkrestore-XXXXXX.sql")));
+        if (!script.open())
+            throw DbError(DbError::Other, QStringLiteral("%1 is terminating abnormally.").arg(what), script.errorString());
+        script.close();
+        runTool(QStringLiteral("pg_restore"),
+                {QStringLiteral("--no-owner"), QStringLiteral("-f"), script.fileName(), file}, what);
+
         plain("DEALLOCATE ALL");
         m_prepared.clear();
         m_runEndsPrepared = false;
         m_seenOnce.clear();
-        // The database as it was waits under another name until the restore
-        // has run whole (in one transaction): a file that is no backup, or
-        // one cut short, leaves it as it was.
-        const QString schema = BackendIdentifier(Dialect::PostgreSQL, database);
-        const QString kept = BackendIdentifier(Dialect::PostgreSQL, database + QStringLiteral("_vkantes"));
-        auto c = query(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {database.toLower()});
-        const bool existed = c->next();
+        const QString target = BackendIdentifier(Dialect::PostgreSQL, database);
+        const QString from = BackendIdentifier(Dialect::PostgreSQL, source);
+        // The database the backup was made from may be in use under its name:
+        // it steps aside inside the transaction, so that no other session
+        // ever sees it gone.
+        const QString aside = BackendIdentifier(Dialect::PostgreSQL, source + QStringLiteral("_vkrestaurando"));
+        const bool renamed = source != database.toLower();
+        auto c = query(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {source});
+        const bool inUse = renamed && c->next();
         c.reset();
-        execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(kept), {});
-        if (existed)
-            execute(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(schema, kept), {});
-        execute(QStringLiteral("CREATE SCHEMA %1").arg(schema), {});
-        try {
-            runTool(QStringLiteral("pg_restore"),
-                    connectionArgs() + QStringList{QStringLiteral("--no-owner"), QStringLiteral("--single-transaction"),
-                                                   QStringLiteral("--exit-on-error"), QStringLiteral("-n"),
-                                                   database.toLower(), file},
-                    QStringLiteral("RESTORE DATABASE"));
-        } catch (...) {
-            execute(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema), {});
-            if (existed)
-                execute(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(kept, schema), {});
-            throw;
-        }
-        if (existed)
-            execute(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(kept), {});
+        // Every wait bounded, also after the script (a dump sets lock_timeout to 0).
+        const QString bounded = QStringLiteral("SET LOCAL lock_timeout = ") + QString::number(LockWaitTimeout().count());
+        QStringList args = connectionArgs();
+        args << QStringLiteral("-X") << QStringLiteral("-q") << QStringLiteral("-v") << QStringLiteral("ON_ERROR_STOP=1")
+             << QStringLiteral("--single-transaction") << QStringLiteral("-c") << bounded << QStringLiteral("-c")
+             << QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(target);
+        if (inUse)
+            args << QStringLiteral("-c") << QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(from, aside);
+        args << QStringLiteral("-f") << script.fileName() << QStringLiteral("-c") << bounded;
+        if (renamed)
+            args << QStringLiteral("-c") << QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(from, target);
+        if (inUse)
+            args << QStringLiteral("-c") << QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(aside, from);
+        runTool(QStringLiteral("psql"), args, what);
         execute(QStringLiteral("INSERT INTO master.vk_databases (name, dbcollation, filename, crdate) VALUES (?, ?, ?, "
                                "LOCALTIMESTAMP(3)) ON CONFLICT DO NOTHING"),
                 {database, kReportedCollation.toString(), database.toLower()});

@@ -1004,6 +1004,20 @@ public:
             throw DbError(DbError::Other, QStringLiteral("BACKUP DATABASE is terminating abnormally."), m);
     }
 
+    // The tables of the program in an open file; -1 when it cannot be read.
+    static int programTables(sqlite3* db)
+    {
+        sqlite3_stmt* st = nullptr;
+        int n = -1;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' "
+                                   "ESCAPE '!' AND name NOT LIKE 'vk!_%' ESCAPE '!'",
+                               -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    }
+
     void restore(const QString& database, const QString& file) override
     {
         if (!QFileInfo::exists(file))
@@ -1017,6 +1031,16 @@ public:
         if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
             sqlite3_close(src);
             throw DbError(DbError::Other, QStringLiteral("RESTORE DATABASE is terminating abnormally."), QString());
+        }
+        // A file that is no database, or holds no table of the program (an
+        // empty file opens as an empty database), would only empty the
+        // database: it is no backup.
+        if (programTables(src) <= 0) {
+            sqlite3_close(src);
+            throw DbError(DbError::Other,
+                          QStringLiteral("The media family on device '%1' is incorrectly formed. SQL Server cannot process "
+                                         "this media family.").arg(file),
+                          QStringLiteral("the backup holds no database with tables"));
         }
         const QByteArray schema = m_aliases.value(database.toLower(), database).toUtf8();
         finalizeKept();

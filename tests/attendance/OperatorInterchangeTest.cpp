@@ -9,6 +9,7 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/records/Ventanas.h"
 #include "platform/core/Cp1252.h"
+#include "platform/db/Connection.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
 #include "tests/attendance/AttendanceFixture.h"
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -329,6 +331,48 @@ TEST_P(OperatorInterchangeTest, ThePairsGoInTheOrderOfTheOriginAsText)
     EXPECT_EQ(s(filas(v)), "12>40 Terminado, 40>50 Terminado");
     EXPECT_EQ(s(sql("SELECT Codigo, Nombre FROM OPERARIO ORDER BY Codigo")), "15|Luis\r\n50|Ana");
     EXPECT_EQ(s(sql("SELECT CodigoOperario FROM BONOPRB")), "50");
+}
+
+// Keeping that order reads the pairs again only where a row may have moved:
+// once after a load or a swap, never for a shift, which changes no origin;
+// the work grows with the pairs, not with their square.
+TEST_P(OperatorInterchangeTest, TheOrderIsKeptWithoutReadingThePairsAfterEveryRow)
+{
+    const int pares = 40;
+    QByteArray texto;  // loaded back to front: the swap makes them pairs the check takes
+    for (int i = 0; i < pares; ++i) {
+        run(QString("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (%1, 'Operario')").arg(100 + i));
+        texto += QByteArray::number(600 + i) + ";" + QByteArray::number(100 + i) + "\r\n";
+    }
+    TfPRESIOPE v;
+    int lecturas = 0;
+    const QString temporal = v.Temporal->TableName().section('.', -1).toUpper();
+    const int id = db::AddStatementListener([&](const db::StatementLogEntry& e) {
+        // A reading of the whole table, not a row's own check by its key.
+        if (e.statement.toUpper().contains(temporal) && e.statement.contains("ORDER BY", Qt::CaseInsensitive))
+            ++lecturas;
+    });
+    struct Paso {
+        const char* que;
+        std::function<void()> hacer;
+    } pasos[] = {
+        {"load", [&] { user().file(archivo(texto)); v.ImportarTexto(); }},
+        {"swap", [&] { v.IntercambiarOrigenDestino(); }},
+        {"shift", [&] { user().answer("P", "1"); v.AgregarCifra(); }},
+    };
+    for (const Paso& p : pasos) {
+        lecturas = 0;
+        p.hacer();
+        EXPECT_LT(lecturas, pares / 4) << p.que;
+    }
+    db::RemoveStatementListener(id);
+    EXPECT_EQ(s(mensajes().join("\n")), "P: Introduzca la cifra que desea agregar a los datos de Destino");
+    // A pair typed in the grid still takes its place by its origin.
+    ASSERT_TRUE(teclear(v, "12", "700"));
+    const QString f = filas(v);
+    EXPECT_TRUE(f.startsWith("100>601 Pendiente, 101>602 Pendiente")) << s(f);
+    EXPECT_TRUE(f.contains("119>620 Pendiente, 12>700 Pendiente, 120>621 Pendiente")) << s(f);
+    EXPECT_TRUE(f.endsWith("139>640 Pendiente")) << s(f);
 }
 
 TEST_P(OperatorInterchangeTest, ClosingIsRefusedDuringARunAndEnterMovesOnInTheGrid)

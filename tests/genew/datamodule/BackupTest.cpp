@@ -1,6 +1,7 @@
 // Backup and restore of the company database through the service form, both
-// backends: the file's name, a changed table brought back, a damaged file
-// refused with the database left as it was, and a cancelled choice.
+// backends: the file's name, a changed table brought back, a backup restored
+// into another company's database, files that are no backup (or hold no
+// table) refused with the database left as it was, and a cancelled choice.
 #include "genew/framework/TfGENEINIC.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 #include "tests/support/TestSupport.h"
@@ -35,7 +36,18 @@ protected:
         DataModuleTest::TearDown();
     }
     QString m_carpeta;
-    QString nombres() { return sql("SELECT Observaciones FROM BONOPRB ORDER BY NumeroBono"); }
+    QString nombres(const QString& db = "Database") { return sql("SELECT Observaciones FROM BONOPRB ORDER BY NumeroBono", db); }
+
+    // Company 2's database, with its own BONOPRB row "propio"; its connection name.
+    QString segunda()
+    {
+        EXPECT_TRUE(form().CreacionBDEmpresaOK(2));
+        const QString otra = "?" + form().DatabaseNameEmpresa(2);
+        run("CREATE TABLE BONOPRB (NumeroBono int NOT NULL PRIMARY KEY, CodigoOperario int, Observaciones varchar(60))",
+            otra);
+        run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (7, 20, 'propio')", otra);
+        return otra;
+    }
 };
 
 TEST_P(BackupTest, ARestoreBringsBackTheTableAsItWasBackedUp)
@@ -90,6 +102,61 @@ TEST_P(BackupTest, ABackupCutShortIsRefusedAndTheDatabaseStaysAsItWas)
     EXPECT_EQ(s(nombres()), "actual");
     run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (2, 10, 'sigue')");
     EXPECT_EQ(s(nombres()), "actual\r\nsigue");
+}
+
+// A backup restored under another database's name becomes that database,
+// whatever name it was made under; the database it came from is left alone.
+TEST_P(BackupTest, ABackupRestoredIntoAnotherCompanyReplacesThatCompanysData)
+{
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (1, 10, 'primera')");
+    const QString otra = segunda();
+    ASSERT_TRUE(form().DoBackupBaseDatos(QString(), carpeta())) << s(warnings().join("\n"));
+    run("UPDATE BONOPRB SET Observaciones = 'cambiada'");
+    ASSERT_TRUE(form().DoRestoreBaseDatos(form().DatabaseNameEmpresa(2), form().UltimoArchivoBackup));
+    EXPECT_EQ(s(nombres(otra)), "primera");
+    EXPECT_EQ(s(nombres()), "cambiada");
+    // Both databases go on taking writes.
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (2, 10, 'sigue')", otra);
+    EXPECT_EQ(s(nombres(otra)), "primera\r\nsigue");
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (2, 10, 'sigue')");
+    EXPECT_EQ(s(nombres()), "cambiada\r\nsigue");
+}
+
+// A file the restore cannot use, into the same database or another one:
+// refused with an error, and the database keeps all it held.
+TEST_P(BackupTest, AnArchiveThatCannotBeRestoredLeavesTheTargetAsItWas)
+{
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (1, 10, 'actual')");
+    const QString otra = segunda();
+    ASSERT_TRUE(form().CreacionBaseDatosOK("VACIA" + form().DatabaseNameEmpresa(3)));
+    ASSERT_TRUE(form().DoBackupBaseDatos("VACIA" + form().DatabaseNameEmpresa(3), carpeta()));
+    const QString sinTablas = form().UltimoArchivoBackup;
+    ASSERT_TRUE(form().DoBackupBaseDatos(QString(), carpeta()));
+    const QString cortada = form().UltimoArchivoBackup + ".cortada";
+    ASSERT_TRUE(QFile::copy(form().UltimoArchivoBackup, cortada));
+    QFile c(cortada);
+    ASSERT_TRUE(c.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(c.resize(c.size() / 2));
+    c.close();
+    const QString vacio = QDir(carpeta()).filePath("vacio.bak"), texto = QDir(carpeta()).filePath("texto.bak");
+    QFile(vacio).open(QIODevice::WriteOnly);
+    QFile f(texto);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("no es una copia de seguridad ") + QByteArray(5000, 'x'));
+    f.close();
+    struct Case {
+        const char* que;
+        QString archivo;
+    } casos[] = {{"no table", sinTablas}, {"cut short", cortada}, {"empty", vacio}, {"text", texto},
+                 {"missing", QDir(carpeta()).filePath("no-existe.bak")}};
+    for (const Case& k : casos)
+        for (const QString& base : {QString(), form().DatabaseNameEmpresa(2)}) {
+            EXPECT_ANY_THROW(form().DoRestoreBaseDatos(base, k.archivo)) << k.que << " into " << s(base);
+            EXPECT_EQ(s(nombres()), "actual") << k.que << " into " << s(base);
+            EXPECT_EQ(s(nombres(otra)), "propio") << k.que << " into " << s(base);
+        }
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (8, 20, 'sigue')", otra);
+    EXPECT_EQ(s(nombres(otra)), "propio\r\nsigue");
 }
 
 TEST_P(BackupTest, ACancelledChoiceDoesNothing)

@@ -100,9 +100,26 @@ TEST_P(CompanyCopyTest, AFailingInsertLeavesTheDestinationAsItWas)
                       + ".noa()", {});
     }
     TQZLTable* t = origen();
-    CopiarRegistrosEmpresas(t, {}, {2}, ModoCopia::AgregarYSustituir, false);
+    user().messages.clear();
+    EXPECT_FALSE(CopiarRegistrosEmpresas(t, {}, {2}, ModoCopia::AgregarYSustituir, false));
     EXPECT_EQ(s(enDestino()), "O'N|viejo\r\nQ|queda");
-    EXPECT_FALSE(warnings().isEmpty());  // the statement service told its failure
+    // The statement service told the failure; the closing message counts
+    // nothing as written and tells what was left uncopied.
+    ASSERT_GE(warnings().size(), 2) << s(warnings().join("\n"));
+    EXPECT_EQ(s(warnings().last()), "A: Copia de registros terminada con errores.\r\nEmpresa 2 - Segunda. "
+                                    "TEXTO: 0 añadidos, 0 sustituidos, 2 sin copiar por un error");
+    // A line table copied header by header counts what each header's copy wrote.
+    TQZLTable* cabecera = tabla("dbo.TEXTO");
+    cabecera->SetFiltroUsuario("(Codigo = 'Z')");
+    cabecera->SetFiltered(true);
+    destino({});
+    user().messages.clear();
+    EXPECT_FALSE(CopiarRegistrosEmpresas(cabecera, {t}, {2}, ModoCopia::Agregar, false));
+    EXPECT_EQ(s(enDestino()), "Z|tres");
+    EXPECT_EQ(s(warnings().last()), "A: Copia de registros terminada con errores.\r\nEmpresa 2 - Segunda. "
+                                    "TEXTO: 1 añadidos, 0 ya existían y no se han cambiado; "
+                                    "TEXTO: 0 añadidos, 0 ya existían y no se han cambiado, 2 sin copiar por un error");
+    destino({"('O''N', 'viejo')", "('Q', 'queda')"});
     user().messages.clear();
     CopiarRegistrosEmpresas(t, {}, {2}, ModoCopia::AgregarYSustituir, true);
     EXPECT_EQ(s(enDestino()), "O'N|dos\r\nQ|queda");  // consistent: only the header that failed is left out
