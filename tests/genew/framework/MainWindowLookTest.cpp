@@ -56,6 +56,23 @@ QWidget* ventanaDeEjemplo(const QString& titulo)
     return w;
 }
 
+// The shipped theme in the given interface mode, at a main window size of
+// the given screen.
+void usarTemaDelPrograma(FrameworkFixture& f, const char* modo, QSize tamano)
+{
+    TStartupSettings& st = StartupSettings();
+    st.OpcionesAspecto = "ADO,evo,Coat";
+    st.AspectoAplicacion = "Vevovudu";
+    st.Notificaciones = "Tema,";
+    st.ModalidadInterfazOperativa = modo;
+    st.DirectorioDatosPrograma = testsupport::sourceDir() + "/data/";
+    st.DirectorioPrograma.clear();
+    st.MagnificacionDPI = st.ReferenceDPI = 96;
+    st.DimensionesVentanaPrincipal = QString("Prueba %1x%2").arg(tamano.width()).arg(tamano.height());
+    f.form->CargarTemaVisual();
+    f.form->AplicarTemaAplicacion();
+}
+
 class MainWindowLook : public ::testing::TestWithParam<std::tuple<const char*, QSize>> {
 protected:
     AjustesGuardados ajustes;
@@ -68,17 +85,7 @@ protected:
 TEST_P(MainWindowLook, NothingIsCutOrOverlapping)
 {
     const auto [modo, tamano] = GetParam();
-    TStartupSettings& st = StartupSettings();
-    st.OpcionesAspecto = "ADO,evo,Coat";
-    st.AspectoAplicacion = "Vevovudu";
-    st.Notificaciones = "Tema,";
-    st.ModalidadInterfazOperativa = modo;
-    st.DirectorioDatosPrograma = testsupport::sourceDir() + "/data/";
-    st.DirectorioPrograma.clear();
-    st.MagnificacionDPI = st.ReferenceDPI = 96;
-    st.DimensionesVentanaPrincipal = QString("Prueba %1x%2").arg(tamano.width()).arg(tamano.height());
-    f.form->CargarTemaVisual();
-    f.form->AplicarTemaAplicacion();
+    usarTemaDelPrograma(f, modo, tamano);
 
     TestMainWindow principal;
     SetMainForm(&principal);
@@ -171,17 +178,7 @@ TEST(MainWindowTabs, ManyTabsKeepTheirLabelsWhole)
     FrameworkFixture f;
     VentanasEnMemoria servicios;
     ScopedSeam<ServiciosVentanas> usar{servicios};
-    TStartupSettings& st = StartupSettings();
-    st.OpcionesAspecto = "ADO,evo,Coat";
-    st.AspectoAplicacion = "Vevovudu";
-    st.Notificaciones = "Tema,";
-    st.ModalidadInterfazOperativa = "Tabulada";
-    st.DirectorioDatosPrograma = testsupport::sourceDir() + "/data/";
-    st.DirectorioPrograma.clear();
-    st.MagnificacionDPI = st.ReferenceDPI = 96;
-    st.DimensionesVentanaPrincipal = "Prueba 1366x768";
-    f.form->CargarTemaVisual();
-    f.form->AplicarTemaAplicacion();
+    usarTemaDelPrograma(f, "Tabulada", QSize(1366, 768));
 
     TestMainWindow principal;
     SetMainForm(&principal);
