@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
@@ -143,10 +144,17 @@ void TfGENEACER::showEvent(QShowEvent* e)
     Version->setText(acercade::LineaVersion(programa, EtiquetaVersionPrograma(), QFileInfo(programa).lastModified()));
     Copyright->setText(QStringLiteral("© ") + QString::number(QDate::currentDate().year()) + QLatin1Char(' ') +
                        acercade::NombreFabricante());
-    // the version line wraps in the narrow box: the box grows to hold it
-    if (layout())
-        layout()->activate();
-    adjustSize();
+    // The title and the version line wrap in the narrow box: it grows to hold
+    // them at its own width (a plain adjustSize measures them on one wider line,
+    // and the wrapped title then runs into the version line).
+    if (QLayout* l = layout()) {
+        l->activate();
+        const int alto = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalSizeHint().height();
+        setMinimumHeight(alto);
+        resize(width(), alto);
+    } else {
+        adjustSize();
+    }
     Image1->setGeometry(rect());
     QDialog::showEvent(e);
 }

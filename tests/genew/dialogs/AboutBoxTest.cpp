@@ -3,6 +3,7 @@
 // the copyright year by the clock.
 #include "genew/dialogs/TfGENEACER.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -58,6 +59,23 @@ TEST(AboutBox, DarkThemesShowTheDarkLogoAndTheYearIsTodays)
     EXPECT_TRUE(acerca.Copyright->text().contains(QString::number(QDate::currentDate().year())));
     EXPECT_TRUE(acerca.Version->text().startsWith(QLatin1String("Kessar ERP ")));
     EXPECT_EQ(acerca.width(), 250);
+}
+
+TEST(AboutBox, ALongTitleWrapsAboveTheVersionLine)
+{
+    TfGENEACER acerca;
+    acerca.NombreProducto->setText(
+        QStringLiteral("Kessar ERP - Control de Primas, Producción y Presencia de la Planta de Montaje Norte"));
+    acerca.show();
+    QCoreApplication::processEvents();
+    // Every line shows whole at its height for the box's width, and the title
+    // ends before the version line starts.
+    for (QLabel* l : {acerca.NombreProducto, acerca.Version, acerca.Copyright})
+        EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->objectName().toStdString();
+    EXPECT_LE(acerca.NombreProducto->geometry().bottom(), acerca.Version->geometry().top());
+    const QString carpeta = qEnvironmentVariable("VOSKELT_CAPTURAS");
+    if (!carpeta.isEmpty())
+        acerca.grab().save(carpeta + QStringLiteral("/acerca.png"));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -55,6 +56,23 @@ QWidget* ventanaDeEjemplo(const QString& titulo)
     return w;
 }
 
+// The shipped theme in the given interface mode, at a main window size of
+// the given screen.
+void usarTemaDelPrograma(FrameworkFixture& f, const char* modo, QSize tamano)
+{
+    TStartupSettings& st = StartupSettings();
+    st.OpcionesAspecto = "ADO,evo,Coat";
+    st.AspectoAplicacion = "Vevovudu";
+    st.Notificaciones = "Tema,";
+    st.ModalidadInterfazOperativa = modo;
+    st.DirectorioDatosPrograma = testsupport::sourceDir() + "/data/";
+    st.DirectorioPrograma.clear();
+    st.MagnificacionDPI = st.ReferenceDPI = 96;
+    st.DimensionesVentanaPrincipal = QString("Prueba %1x%2").arg(tamano.width()).arg(tamano.height());
+    f.form->CargarTemaVisual();
+    f.form->AplicarTemaAplicacion();
+}
+
 class MainWindowLook : public ::testing::TestWithParam<std::tuple<const char*, QSize>> {
 protected:
     AjustesGuardados ajustes;
@@ -67,17 +85,7 @@ protected:
 TEST_P(MainWindowLook, NothingIsCutOrOverlapping)
 {
     const auto [modo, tamano] = GetParam();
-    TStartupSettings& st = StartupSettings();
-    st.OpcionesAspecto = "ADO,evo,Coat";
-    st.AspectoAplicacion = "Vevovudu";
-    st.Notificaciones = "Tema,";
-    st.ModalidadInterfazOperativa = modo;
-    st.DirectorioDatosPrograma = testsupport::sourceDir() + "/data/";
-    st.DirectorioPrograma.clear();
-    st.MagnificacionDPI = st.ReferenceDPI = 96;
-    st.DimensionesVentanaPrincipal = QString("Prueba %1x%2").arg(tamano.width()).arg(tamano.height());
-    f.form->CargarTemaVisual();
-    f.form->AplicarTemaAplicacion();
+    usarTemaDelPrograma(f, modo, tamano);
 
     TestMainWindow principal;
     SetMainForm(&principal);
@@ -143,6 +151,72 @@ TEST_P(MainWindowLook, NothingIsCutOrOverlapping)
         }
         QTest::qWait(100);
         principal.grab().save(QString("%1/principal-%2-%3x%4.png").arg(carpeta, modo).arg(tamano.width()).arg(tamano.height()));
+    }
+    SetMainForm(nullptr);
+}
+
+// The columns a tab's label inks, left of its close button: the first and the
+// last that hold a dark pixel, counted from the tab's left edge.
+std::pair<int, int> tintaDeEtiqueta(const QImage& imagen, const QRect& pestana)
+{
+    int primera = -1, ultima = -1;
+    for (int x = pestana.left() + 2; x <= pestana.right() - 24; ++x)
+        for (int y = pestana.top() + 3; y < pestana.bottom() - 2; ++y)
+            if (qGray(imagen.pixel(x, y)) < 110) {
+                if (primera < 0)
+                    primera = x - pestana.left();
+                ultima = x - pestana.left();
+                break;
+            }
+    return {primera, ultima};
+}
+
+TEST(MainWindowTabs, ManyTabsKeepTheirLabelsWhole)
+{
+    AjustesGuardados ajustes;
+    AspectoGuardado aspecto;
+    FrameworkFixture f;
+    VentanasEnMemoria servicios;
+    ScopedSeam<ServiciosVentanas> usar{servicios};
+    usarTemaDelPrograma(f, "Tabulada", QSize(1366, 768));
+
+    TestMainWindow principal;
+    SetMainForm(&principal);
+    f.form->ConfigurarForm(&principal);
+    f.form->SetFormDimensionStd(&principal, "Fit");
+    principal.show();
+    f.form->MainFormActivateStandard(&principal);
+    const QStringList titulos = {"Introducción de Bonos", "Liquidación de Bonos", "Maestro de Operarios",
+                                 "Maestro de Horarios", "Tablas de Prima", "Incidencias", "Conforme",
+                                 "Maestro de Secciones", "Consulta de Producción", "Almacén", "Nóminas",
+                                 "Documentación Electrónica", "Resumen de Primas", "Control de Presencia"};
+    for (const QString& t : titulos) {
+        QWidget* w = ventanaDeEjemplo(t);
+        principal.mdi->addSubWindow(w)->show();
+        f.form->ConfigurarForm(w);
+    }
+    QTest::qWait(50);
+    auto* tabs = principal.mdi->findChild<QTabBar*>("FTabsBarMainForm");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), titulos.size());
+    const QString carpeta = qEnvironmentVariable("VOSKELT_CAPTURAS");
+    if (!carpeta.isEmpty())
+        QDir().mkpath(carpeta);
+    // A tab's label reads the same whether the tab is active or not: the
+    // active one is told by its background, never by a wider font that its
+    // elided label no longer fits (the first letter and the dots were cut).
+    for (int i : {0, 3, int(titulos.size()) - 1}) {
+        const int otra = i == 0 ? 1 : i - 1;
+        tabs->setCurrentIndex(otra);
+        QTest::qWait(20);
+        const QRect inactiva = tabs->tabRect(i);
+        const auto tintaInactiva = tintaDeEtiqueta(tabs->grab().toImage(), inactiva);
+        tabs->setCurrentIndex(i);
+        QTest::qWait(20);
+        EXPECT_EQ(tabs->tabRect(i).width(), inactiva.width()) << titulos[i].toStdString();
+        EXPECT_EQ(tintaDeEtiqueta(tabs->grab().toImage(), tabs->tabRect(i)), tintaInactiva) << titulos[i].toStdString();
+        if (!carpeta.isEmpty())
+            principal.grab().save(QString("%1/pestanas-activa-%2.png").arg(carpeta).arg(i));
     }
     SetMainForm(nullptr);
 }
