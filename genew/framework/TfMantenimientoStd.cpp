@@ -171,7 +171,10 @@ void TfMantenimientoStd::Construir(const QString& Caption, const QString& Tabla,
 
     PanelControl = new QWidget(this);
     PanelControl->setObjectName(QStringLiteral("PanelControl"));
-    PanelControl->setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab and by "Ir al Panel de Control", never by a click: a
+    // click on one of its disabled buttons (Agregar while a new row is open)
+    // would take the focus from the grid and the keys typed next with it.
+    PanelControl->setFocusPolicy(Qt::TabFocus);
     auto* botones = new QHBoxLayout(PanelControl);
     botones->setContentsMargins(0, 0, 0, 0);
     const BotonesPanel b = CrearBotonesPanel(PanelControl, botones, true);

@@ -120,7 +120,8 @@ void TfGENEIMPR::Construir()
     auto* barra = new QHBoxLayout;
     raiz->addLayout(barra);
     PanelControl = new QWidget(this);
-    PanelControl->setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab, never by a click on one of its disabled buttons.
+    PanelControl->setFocusPolicy(Qt::TabFocus);
     auto* navegador = new QHBoxLayout(PanelControl);
     navegador->setContentsMargins(0, 0, 0, 0);
     barra->addWidget(PanelControl);

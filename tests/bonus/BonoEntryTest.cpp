@@ -784,6 +784,28 @@ TEST_P(BonoTypedTest, AMendedNumberSavesAndAProposalTakenMeanwhileIsRenewed)
     pulsar(v->pbCancelar);
 }
 
+TEST_P(BonoTypedTest, KeysTypedAfterAClickOnADisabledAgregarReachTheNewRow)
+{
+    // Saved: the grid opens the next row itself and Agregar is off.
+    pulsar(v->pbAgregar);
+    tecla(Qt::Key_Tab);
+    teclear("5");
+    pulsar(v->pbConforme);
+    ASSERT_EQ(mensajes(), QStringList());
+    ASSERT_EQ(v->Table1->State(), dsInsert);
+    ASSERT_FALSE(v->pbAgregar->isEnabled());
+    // The user clicks Agregar anyway and types straight on.
+    pulsar(v->pbAgregar);
+    EXPECT_EQ(QApplication::focusWidget(), v->DBGrid1);
+    teclear("77");
+    tecla(Qt::Key_Tab);
+    teclear("5");
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(f(*v, "NumeroBono")->AsInteger(), 77);
+    EXPECT_EQ(f(*v, "CodigoOperario")->AsInteger(), 5);
+    pulsar(v->pbCancelar);
+}
+
 VOSKELT_DATAMODULE_BACKENDS(BonoTypedTest);
 
 }  // namespace
