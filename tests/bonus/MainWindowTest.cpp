@@ -25,6 +25,7 @@
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/AjustesArranque.h"
 #include "platform/core/Seam.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
 #include "platform/widgets/WebView.h"

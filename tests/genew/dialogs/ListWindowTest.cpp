@@ -2,6 +2,7 @@
 // window driven through the user-interaction seam, on both backends.
 #include "components/QZLDBGrid.h"
 #include "genew/dialogs/TfGENEMLIS.h"
+#include "platform/data/DataSetModel.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
 #include <QApplication>
