@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -39,6 +40,25 @@ protected:
     }
     // Leaves the key column of the window's grid.
     bool salirClave(TfMantenimientoStd& v) { return v.DBGrid1ColExit(v.ColumnaClave()); }
+};
+
+// A user at a grid master's grid: keys go where the focus is, clicks land on
+// a column of the current row.
+struct UsuarioEnRejilla {
+    TfMantenimientoStd& v;
+    QWidget* enFoco() const { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; }
+    void clic(int columna) const
+    {
+        const QModelIndex i = v.DBGrid1->model()->index(v.DBGrid1->currentIndex().row(), columna);
+        QTest::mouseClick(v.DBGrid1->viewport(), Qt::LeftButton, {}, v.DBGrid1->visualRect(i).center());
+        QCoreApplication::processEvents();
+    }
+    void teclear(const QString& texto) const
+    {
+        for (QChar letra : texto)
+            QTest::keyClicks(enFoco(), QString(letra));
+        QCoreApplication::processEvents();
+    }
 };
 
 TEST_P(MastersTest, BonusTableLinesAreNumberedPerCategoryAndNeverRenumbered)
@@ -442,17 +462,10 @@ TEST_P(MastersTest, ANewCategoryKeepsItsRowWhenTheDescriptionIsTypedBeforeTheCod
     v.show();
     QApplication::setActiveWindow(&v);
     procesarEventos();
-    auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
-    auto clic = [&](int columna) {
-        const QModelIndex i = v.DBGrid1->model()->index(v.DBGrid1->currentIndex().row(), columna);
-        QTest::mouseClick(v.DBGrid1->viewport(), Qt::LeftButton, {}, v.DBGrid1->visualRect(i).center());
-        procesarEventos();
-    };
-    auto teclear = [&](const QString& texto) {
-        for (QChar letra : texto)
-            QTest::keyClicks(enFoco(), QString(letra));
-        procesarEventos();
-    };
+    const UsuarioEnRejilla usuario{v};
+    auto enFoco = [&] { return usuario.enFoco(); };
+    auto clic = [&](int columna) { usuario.clic(columna); };
+    auto teclear = [&](const QString& texto) { usuario.teclear(texto); };
     QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
     procesarEventos();
     clic(1);
@@ -803,12 +816,9 @@ TEST_P(MastersTest, EscAfterTheMissingCodeIsToldDropsTheNewRow)
     v.show();
     QApplication::setActiveWindow(&v);
     procesarEventos();
-    auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
-    auto clic = [&](int columna) {
-        const QModelIndex i = v.DBGrid1->model()->index(v.DBGrid1->currentIndex().row(), columna);
-        QTest::mouseClick(v.DBGrid1->viewport(), Qt::LeftButton, {}, v.DBGrid1->visualRect(i).center());
-        procesarEventos();
-    };
+    const UsuarioEnRejilla usuario{v};
+    auto enFoco = [&] { return usuario.enFoco(); };
+    auto clic = [&](int columna) { usuario.clic(columna); };
     QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
     procesarEventos();
     QTest::keyClick(enFoco(), Qt::Key_Return);
