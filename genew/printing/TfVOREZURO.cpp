@@ -3,6 +3,7 @@
 #include "genew/printing/BotonHerramienta.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Numbers.h"
+#include "platform/widgets/ModalWindow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -21,7 +22,8 @@
 TfVOREZURO::TfVOREZURO(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fVOREZURO"));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetModalWindowButtons(*this, true);
+    KeepModalWindowShown(*this);
     resize(900, 700);
     auto* raiz = new QVBoxLayout(this);
     auto* barra = new QHBoxLayout;

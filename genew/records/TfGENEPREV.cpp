@@ -13,8 +13,10 @@
 #include "platform/core/Seam.h"
 #include "platform/report/QRPreview.h"
 #include "platform/report/QuickRep.h"
+#include "platform/widgets/ModalWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -31,6 +33,8 @@ TfGENEPREV::TfGENEPREV(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fGENEPREV"));
     setWindowTitle(QStringLiteral("Previsualización de Informes"));
+    SetModalWindowButtons(*this);
+    KeepModalWindowShown(*this);
     auto* layout = new QVBoxLayout(this);
     auto* barra = new QHBoxLayout;
     barra->addWidget(new QLabel(QStringLiteral("Página"), this));
@@ -357,7 +361,9 @@ void TfGENEPREV::CancelarelListado1Click()
 
 void MostrarPrevisualizacion(qr::TQuickRep& report, QWidget* parent)
 {
-    TfGENEPREV v(parent);
+    // Owned by the window in front, so that the preview stays over it and
+    // goes down and comes back with it.
+    TfGENEPREV v(parent ? parent : QApplication::activeWindow());
     v.SetReport(&report);
     Interaction().execDialog(v);
 }

@@ -20,15 +20,18 @@
 #include "platform/data/Fields.h"
 #include "platform/db/DbError.h"
 #include "platform/report/QuickRep.h"
+#include "platform/widgets/TStatusBar.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/platform/report/ReportTools.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialog>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <optional>
 
@@ -334,6 +337,61 @@ TEST_P(BonusReportsTest, ARightAlignedTextPrintsWholeInThePreview)
     const int libre = tinta(15, 12), alineado = tinta(105, 30);
     ASSERT_GT(libre, 0);
     EXPECT_NEAR(alineado, libre, 2) << "the name right-aligned in its box is cut";
+}
+
+// A preview the window manager minimises on its own comes back: the report
+// window behind it waits on it, says "Creando informe..." and answers nothing
+// until it closes. Neither preview offers a minimise or maximise button, and
+// the status clears once it is closed. For the report pack's preview (bonos
+// per day) and the print engine's (strips).
+TEST_P(BonusReportsTest, APreviewMinimisedOnItsOwnComesBackAndTheStatusClearsWhenItCloses)
+{
+    escenario();
+    impresoTira();
+    parametrosPrimas("Bono");
+    auto estado = [](const TStatusBar* b) { return s(b->SimplePanel() ? b->SimpleText() : b->PanelText(0)); };
+    struct Vista {
+        bool botones = false, vuelve = false;
+        std::string estado;
+    };
+    auto minimizar = [&](Vista& v, const TStatusBar* barra) {
+        return [&v, barra, estado](QDialog& d) {
+            const Qt::WindowFlags f = d.windowFlags();
+            v.botones = f.testFlag(Qt::WindowMinimizeButtonHint) || f.testFlag(Qt::WindowMaximizeButtonHint);
+            d.show();
+            d.setWindowState(Qt::WindowMinimized);
+            QTest::qWait(20);
+            v.vuelve = d.isVisible() && !d.isMinimized();
+            v.estado = estado(barra);
+            return int(QDialog::Rejected);
+        };
+    };
+
+    TfPRIMLDIA dia;
+    rangos(dia);
+    dia.VisualizacionPrevia->setChecked(true);
+    Vista vistaDia;
+    user().dialog(minimizar(vistaDia, dia.StatusBar1));
+    dia.pbListarClick();
+    EXPECT_FALSE(vistaDia.botones);
+    EXPECT_TRUE(vistaDia.vuelve);
+    EXPECT_EQ(vistaDia.estado, "Creando informe...");
+    EXPECT_EQ(estado(dia.StatusBar1), "");
+    EXPECT_FALSE(dia.Listando());
+
+    TfPRIMLPRI tiras;
+    rangos(tiras);
+    tiras.HastaBono->setText("10");
+    tiras.VisualizacionPrevia->setChecked(true);
+    Vista vistaTiras;
+    user().dialog(minimizar(vistaTiras, tiras.StatusBar1));
+    tiras.pbListarClick();
+    EXPECT_FALSE(vistaTiras.botones);
+    EXPECT_TRUE(vistaTiras.vuelve);
+    EXPECT_EQ(vistaTiras.estado, "Creando informe...");
+    EXPECT_EQ(estado(tiras.StatusBar1), "");
+    EXPECT_FALSE(tiras.Listando());
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
 TEST_P(BonusReportsTest, StripsNeedAPrintFormAndValidRanges)

@@ -1,0 +1,19 @@
+#pragma once
+// A modal window the program waits on, kept where the user can see it.
+//
+// Such a window offers no minimise button, but a window manager may still
+// minimise it (some ignore the hint, and keyboard shortcuts do not look at
+// it). The program then waits on a window nobody sees, and the window behind
+// it shows a run still going and answers nothing. After this call the window
+// comes back as soon as it is minimised on its own; minimised together with
+// the window it belongs to, it stays down and comes back with that window.
+
+class QWidget;
+
+// The window's flags: a title and a close button, no minimise or maximise.
+// `tool` makes it a tool window rather than a dialog.
+void SetModalWindowButtons(QWidget& window, bool tool = false);
+
+// Brings `window` back whenever it is minimised while its owner (the window
+// of its parent) is not. Lives as long as the window.
+void KeepModalWindowShown(QWidget& window);

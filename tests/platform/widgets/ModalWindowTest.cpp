@@ -1,0 +1,78 @@
+// A modal window the program waits on: no minimise or maximise button, and
+// back on screen when it is minimised on its own, while one minimised with
+// the window it belongs to comes back with that window.
+#include "platform/widgets/ModalWindow.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Ventanas {
+    QWidget propietaria;
+    QDialog modal{&propietaria};
+    Ventanas()
+    {
+        SetModalWindowButtons(modal);
+        KeepModalWindowShown(modal);
+        propietaria.show();
+        modal.show();
+        QCoreApplication::processEvents();
+    }
+    // The window manager's minimising and restoring, and the turn of the
+    // event loop that follows.
+    static void estado(QWidget& w, Qt::WindowStates s)
+    {
+        w.setWindowState(s);
+        QTest::qWait(20);
+    }
+};
+
+TEST(ModalWindow, OffersOnlyTheCloseButton)
+{
+    for (bool herramienta : {false, true}) {
+        QDialog d;
+        SetModalWindowButtons(d, herramienta);
+        const Qt::WindowFlags f = d.windowFlags();
+        EXPECT_EQ(d.windowType(), herramienta ? Qt::Tool : Qt::Dialog);
+        EXPECT_TRUE(f.testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_TRUE(f.testFlag(Qt::WindowTitleHint));
+        EXPECT_FALSE(f.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(f.testFlag(Qt::WindowMaximizeButtonHint));
+    }
+}
+
+TEST(ModalWindow, MinimisedOnItsOwnItComesBack)
+{
+    Ventanas v;
+    Ventanas::estado(v.modal, Qt::WindowMinimized);
+    EXPECT_FALSE(v.modal.isMinimized());
+    EXPECT_TRUE(v.modal.isVisible());
+    // A second time as well.
+    Ventanas::estado(v.modal, Qt::WindowMinimized);
+    EXPECT_FALSE(v.modal.isMinimized());
+}
+
+TEST(ModalWindow, MinimisedWithItsOwnerItComesBackWithIt)
+{
+    Ventanas v;
+    v.propietaria.setWindowState(Qt::WindowMinimized);
+    Ventanas::estado(v.modal, Qt::WindowMinimized);
+    EXPECT_TRUE(v.modal.isMinimized()) << "brought back over a minimised program";
+    Ventanas::estado(v.propietaria, Qt::WindowNoState);
+    EXPECT_FALSE(v.modal.isMinimized());
+    EXPECT_TRUE(v.modal.isVisible());
+}
+
+TEST(ModalWindow, AHiddenWindowIsLeftHidden)
+{
+    Ventanas v;
+    v.modal.hide();
+    Ventanas::estado(v.modal, Qt::WindowMinimized);
+    EXPECT_FALSE(v.modal.isVisible());
+}
+
+}  // namespace
