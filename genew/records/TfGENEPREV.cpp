@@ -16,7 +16,6 @@
 #include "platform/widgets/ModalWindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -361,9 +360,7 @@ void TfGENEPREV::CancelarelListado1Click()
 
 void MostrarPrevisualizacion(qr::TQuickRep& report, QWidget* parent)
 {
-    // Owned by the window in front, so that the preview stays over it and
-    // goes down and comes back with it.
-    TfGENEPREV v(parent ? parent : QApplication::activeWindow());
+    TfGENEPREV v(parent);
     v.SetReport(&report);
     Interaction().execDialog(v);
 }

@@ -3,6 +3,7 @@
 #include "platform/core/FileFilters.h"
 #include "platform/core/Seam.h"
 #include "platform/core/UnitOfWork.h"
+#include "platform/widgets/ModalWindow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -226,7 +227,14 @@ bool WidgetInteraction::printSetup(QPrinter& printer, QWidget* parent)
     return dlg.exec() == QDialog::Accepted;
 }
 
-int WidgetInteraction::execDialog(QDialog& dialog) { return dialog.exec(); }
+int WidgetInteraction::execDialog(QDialog& dialog)
+{
+    // However it was made, the dialog belongs to the window in front, and the
+    // program never waits on it hidden away on its own.
+    SetModalWindowOwner(dialog, QApplication::activeWindow());
+    KeepModalWindowShown(dialog);
+    return dialog.exec();
+}
 
 // ----------------------------------------------------------------- scripted
 

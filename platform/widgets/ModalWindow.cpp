@@ -1,17 +1,22 @@
 #include "platform/widgets/ModalWindow.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
+
+const char* const KeeperName = "ModalWindowKeeper";
 
 class ModalWindowKeeper : public QObject {
 public:
     explicit ModalWindowKeeper(QWidget& window) : QObject(&window), m_window(&window)
     {
+        setObjectName(QLatin1String(KeeperName));
         window.installEventFilter(this);
         if (QWidget* o = owner())
             o->installEventFilter(this);
@@ -20,6 +25,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::WindowStateChange && m_window && watched == m_window) {
+            // The owner may have been given after this keeper was made.
+            if (QWidget* o = owner())
+                o->installEventFilter(this);
+        }
         if (event->type() == QEvent::WindowStateChange && m_window && !m_pending) {
             // The window manager may tell of the owner's minimising after the
             // window's own: look once the events of this turn are in.
@@ -35,8 +45,18 @@ protected:
 private:
     QWidget* owner() const
     {
-        QWidget* p = m_window ? m_window->parentWidget() : nullptr;
-        return p ? p->window() : nullptr;
+        if (!m_window)
+            return nullptr;
+        if (QWidget* p = m_window->parentWidget())
+            return p->window();
+        const QWindow* handle = m_window->windowHandle();
+        const QWindow* transient = handle ? handle->transientParent() : nullptr;
+        if (!transient)
+            return nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == transient)
+                return w;
+        return nullptr;
     }
 
     void bringBack()
@@ -63,4 +83,20 @@ void SetModalWindowButtons(QWidget& window, bool tool)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
-void KeepModalWindowShown(QWidget& window) { new ModalWindowKeeper(window); }
+void SetModalWindowOwner(QWidget& window, QWidget* front)
+{
+    if (!front || !window.isWindow() || window.parentWidget())
+        return;
+    QWidget* top = front->window();
+    if (top == &window || !top->windowHandle())
+        return;
+    window.winId();  // the window system's window, to hang the owner on
+    if (QWindow* handle = window.windowHandle())
+        handle->setTransientParent(top->windowHandle());
+}
+
+void KeepModalWindowShown(QWidget& window)
+{
+    if (!window.findChild<QObject*>(QLatin1String(KeeperName), Qt::FindDirectChildrenOnly))
+        new ModalWindowKeeper(window);
+}

@@ -14,6 +14,12 @@ class QWidget;
 // `tool` makes it a tool window rather than a dialog.
 void SetModalWindowButtons(QWidget& window, bool tool = false);
 
+// Makes a window made without a parent belong to `front` (its window) for the
+// window system: kept over it, minimised and restored with it. Who deletes
+// the window does not change.
+void SetModalWindowOwner(QWidget& window, QWidget* front);
+
 // Brings `window` back whenever it is minimised while its owner (the window
-// of its parent) is not. Lives as long as the window.
+// of its parent, or the one it was made to belong to) is not. Lives as long
+// as the window; a second call adds nothing.
 void KeepModalWindowShown(QWidget& window);

@@ -1,11 +1,14 @@
 // A modal window the program waits on: no minimise or maximise button, and
 // back on screen when it is minimised on its own, while one minimised with
 // the window it belongs to comes back with that window.
+#include "platform/core/Interaction.h"
 #include "platform/widgets/ModalWindow.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -73,6 +76,29 @@ TEST(ModalWindow, AHiddenWindowIsLeftHidden)
     v.modal.hide();
     Ventanas::estado(v.modal, Qt::WindowMinimized);
     EXPECT_FALSE(v.modal.isVisible());
+}
+
+// Any dialog the program runs, also one made without a parent, belongs to
+// the window in front and comes back when minimised on its own.
+TEST(ModalWindow, ADialogRunWithoutAParentBelongsToTheWindowInFront)
+{
+    QWidget delante;
+    delante.show();
+    delante.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&delante));
+    QDialog suelto;
+    const QWindow* propietaria = nullptr;
+    bool vuelve = false;
+    QTimer::singleShot(0, &suelto, [&] {
+        propietaria = suelto.windowHandle() ? suelto.windowHandle()->transientParent() : nullptr;
+        Ventanas::estado(suelto, Qt::WindowMinimized);
+        vuelve = suelto.isVisible() && !suelto.isMinimized();
+        suelto.accept();
+    });
+    EXPECT_EQ(WidgetInteraction().execDialog(suelto), QDialog::Accepted);
+    EXPECT_EQ(propietaria, delante.windowHandle());
+    EXPECT_TRUE(vuelve);
+    EXPECT_EQ(suelto.parentWidget(), nullptr) << "who deletes the dialog changed";
 }
 
 }  // namespace
