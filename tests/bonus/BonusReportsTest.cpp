@@ -350,47 +350,36 @@ TEST_P(BonusReportsTest, APreviewMinimisedOnItsOwnComesBackAndTheStatusClearsWhe
     impresoTira();
     parametrosPrimas("Bono");
     auto estado = [](const TStatusBar* b) { return s(b->SimplePanel() ? b->SimpleText() : b->PanelText(0)); };
-    struct Vista {
-        bool botones = false, vuelve = false;
-        std::string estado;
-    };
-    auto minimizar = [&](Vista& v, const TStatusBar* barra) {
-        return [&v, barra, estado](QDialog& d) {
+    // Runs the window's listing with a preview that the window manager
+    // minimises, and checks what the user sees meanwhile and afterwards.
+    auto listar = [&](auto& ventana, const char* nombre) {
+        SCOPED_TRACE(nombre);
+        rangos(ventana);
+        ventana.HastaBono->setText("10");
+        ventana.VisualizacionPrevia->setChecked(true);
+        bool botones = true, vuelve = false;
+        std::string mientras;
+        user().dialog([&](QDialog& d) {
             const Qt::WindowFlags f = d.windowFlags();
-            v.botones = f.testFlag(Qt::WindowMinimizeButtonHint) || f.testFlag(Qt::WindowMaximizeButtonHint);
+            botones = f.testFlag(Qt::WindowMinimizeButtonHint) || f.testFlag(Qt::WindowMaximizeButtonHint);
             d.show();
             d.setWindowState(Qt::WindowMinimized);
             QTest::qWait(20);
-            v.vuelve = d.isVisible() && !d.isMinimized();
-            v.estado = estado(barra);
+            vuelve = d.isVisible() && !d.isMinimized();
+            mientras = estado(ventana.StatusBar1);
             return int(QDialog::Rejected);
-        };
+        });
+        ventana.pbListarClick();
+        EXPECT_FALSE(botones);
+        EXPECT_TRUE(vuelve);
+        EXPECT_EQ(mientras, "Creando informe...");
+        EXPECT_EQ(estado(ventana.StatusBar1), "");
+        EXPECT_FALSE(ventana.Listando());
     };
-
     TfPRIMLDIA dia;
-    rangos(dia);
-    dia.VisualizacionPrevia->setChecked(true);
-    Vista vistaDia;
-    user().dialog(minimizar(vistaDia, dia.StatusBar1));
-    dia.pbListarClick();
-    EXPECT_FALSE(vistaDia.botones);
-    EXPECT_TRUE(vistaDia.vuelve);
-    EXPECT_EQ(vistaDia.estado, "Creando informe...");
-    EXPECT_EQ(estado(dia.StatusBar1), "");
-    EXPECT_FALSE(dia.Listando());
-
+    listar(dia, "bonos per day");
     TfPRIMLPRI tiras;
-    rangos(tiras);
-    tiras.HastaBono->setText("10");
-    tiras.VisualizacionPrevia->setChecked(true);
-    Vista vistaTiras;
-    user().dialog(minimizar(vistaTiras, tiras.StatusBar1));
-    tiras.pbListarClick();
-    EXPECT_FALSE(vistaTiras.botones);
-    EXPECT_TRUE(vistaTiras.vuelve);
-    EXPECT_EQ(vistaTiras.estado, "Creando informe...");
-    EXPECT_EQ(estado(tiras.StatusBar1), "");
-    EXPECT_FALSE(tiras.Listando());
+    listar(tiras, "strips");
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
