@@ -542,6 +542,15 @@ void TfPRESOPER::GuardarFoto(const QString& Archivo)
 {
     if (!ModuloDatos || !Table1->Active() || Table1->IsEmpty())
         return;
+    // A new operator's photograph goes under its code: without one, or under
+    // the code of a stored operator, it would land on another record.
+    if (Table1->State() == dsInsert) {
+        Table1->UpdateRecord();
+        if (!ClaveValida() || !CampoClaveExit()) {
+            EditCodigo->setFocus();
+            return;
+        }
+    }
     QImage imagen;
     ModuloDatos->SetFotoEnBLOBTAB(QStringLiteral("OPERARIO"), ClaveFoto(), &imagen, Archivo.left(260));
     Foto->setPixmap(imagen.isNull() ? QPixmap() : QPixmap::fromImage(imagen));

@@ -465,4 +465,50 @@ TEST_P(OperatorMasterTest, GivingUpANewOperatorWithATakenCodeKeepsThatOperatorsD
     EXPECT_EQ(mensajes(), QStringList());
 }
 
+// A photograph given to a new operator goes under the operator's own code:
+// never under a stored operator's code, nor under no code at all.
+TEST_P(OperatorMasterTest, APhotographForANewOperatorNeedsItsOwnCode)
+{
+    tabla("BLOBTAB")->Close();
+    QTemporaryDir dir;
+    auto foto = [&](const char* nombre, Qt::GlobalColor color) {
+        const QString png = dir.filePath(nombre);
+        QImage imagen(8, 10, QImage::Format_RGB32);
+        imagen.fill(color);
+        EXPECT_TRUE(imagen.save(png));
+        return png;
+    };
+    const QString roja = foto("roja.png", Qt::red), azul = foto("azul.png", Qt::blue);
+    auto guardadas = [&] {
+        return s(sql("SELECT ClaveTabla, LENGTH(Objeto) FROM BLOBTAB WHERE NombreTabla = 'OPERARIO' "
+                     "ORDER BY ClaveTabla"));
+    };
+
+    TfPRESOPER v;
+    v.show();
+    QApplication::setActiveWindow(&v);
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    user().file(roja);
+    v.Examinar1Click();
+    const std::string antes = guardadas();
+    ASSERT_NE(antes, "");
+
+    v.AgregarClick();
+    user().file(azul);
+    v.Examinar1Click();
+    EXPECT_EQ(s(mensajes().join("\n")), "A: ¡ Debe introducir un valor en el campo Codigo !");
+    f(v, "Codigo")->SetAsInteger(5);
+    user().file(azul);
+    v.Examinar1Click();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Ya existe el registro !"});
+    EXPECT_EQ(guardadas(), antes) << "the stored operator's photograph was replaced";
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+
+    f(v, "Codigo")->SetAsInteger(9);
+    user().file(azul);
+    v.Examinar1Click();
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BLOBTAB WHERE NombreTabla = 'OPERARIO' AND ClaveTabla = '9'")), "1");
+}
+
 }  // namespace
