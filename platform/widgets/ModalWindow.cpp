@@ -25,19 +25,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::WindowStateChange && m_window && watched == m_window) {
+        if (event->type() == QEvent::WindowStateChange && m_window) {
             // The owner may have been given after this keeper was made.
-            if (QWidget* o = owner())
+            if (QWidget* o = owner(); o && watched == m_window)
                 o->installEventFilter(this);
-        }
-        if (event->type() == QEvent::WindowStateChange && m_window && !m_pending) {
             // The window manager may tell of the owner's minimising after the
             // window's own: look once the events of this turn are in.
-            m_pending = true;
-            QTimer::singleShot(0, this, [this] {
-                m_pending = false;
-                bringBack();
-            });
+            if (!m_pending) {
+                m_pending = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_pending = false;
+                    bringBack();
+                });
+            }
         }
         return QObject::eventFilter(watched, event);
     }

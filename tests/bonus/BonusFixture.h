@@ -7,8 +7,11 @@
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QSize>
+#include <QWidget>
 #include <memory>
 
 namespace bonustest {
@@ -36,6 +39,16 @@ protected:
         return out;
     }
     static void procesarEventos() { QCoreApplication::processEvents(); }
+    // The window shown and active, as a user has it in front (at `tamano`
+    // when one is given).
+    static void mostrar(QWidget& v, QSize tamano = QSize())
+    {
+        if (tamano.isValid())
+            v.resize(tamano);
+        v.show();
+        QApplication::setActiveWindow(&v);
+        procesarEventos();
+    }
 
     std::unique_ptr<TMDPrimas> primas;
     int vistos = 0;

@@ -109,10 +109,7 @@ TEST_P(MastersTest, BonusTableRowsTypedInTheGridAreKeptAndDeletionsLeaveTheRestS
 {
     run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
     TfPRIMTABL v;
-    v.resize(600, 400);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v, {600, 400});
     auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
     auto teclear = [&](const QString& texto) {
         for (QChar letra : texto)
@@ -375,10 +372,7 @@ TEST_P(MastersTest, ACategoryInUseIsNotDeletedAndTheRefusalNamesItsUsers)
     run("INSERT INTO NOMINA (CodigoOperario, Ano, Mes, TipoNomina, CodigoCategoria) "
         "VALUES (7, 2026, 1, 'Normal', 4)");
     TfNOMICATE v;
-    v.resize(500, 400);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v, {500, 400});
     struct Case {
         int codigo;
         const char* usos;
@@ -415,10 +409,7 @@ TEST_P(MastersTest, ANewCategoryTypedInTheGridMovesFromTheCodeToTheDescription)
     };
     const Case cases[] = {{"Tab", Tab, 8}, {"Clic", Clic, 9}, {"Enter", Enter, 10}};
     TfNOMICATE v;
-    v.resize(500, 300);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v, {500, 300});
     auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
     auto celda = [&](int columna) {
         const QModelIndex i = v.DBGrid1->model()->index(v.DBGrid1->currentIndex().row(), columna);
@@ -458,10 +449,7 @@ TEST_P(MastersTest, ANewCategoryTypedInTheGridMovesFromTheCodeToTheDescription)
 TEST_P(MastersTest, ANewCategoryKeepsItsRowWhenTheDescriptionIsTypedBeforeTheCode)
 {
     TfNOMICATE v;
-    v.resize(500, 300);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v, {500, 300});
     const UsuarioEnRejilla usuario{v};
     auto enFoco = [&] { return usuario.enFoco(); };
     auto clic = [&](int columna) { usuario.clic(columna); };
@@ -540,10 +528,7 @@ TEST_P(MastersTest, LeavingWithAnUnsavedRecordAsksFirst)
 TEST_P(MastersTest, EscInACellOfANewRowKeepsTheRowAndASecondEscDropsIt)
 {
     TfPRESINCI v;
-    v.resize(700, 300);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v, {700, 300});
     auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
     QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
     procesarEventos();
@@ -647,10 +632,7 @@ TEST_P(MastersTest, PickListColumnsShowTheirValuesAndEscClosesOnlyTheList)
 TEST_P(MastersTest, AnEmptyIncidenceTypeIsToldOnce)
 {
     TfPRESINCI v;
-    v.resize(900, 300);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v, {900, 300});
     auto enFoco = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.DBGrid1; };
     QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
     procesarEventos();
@@ -679,10 +661,7 @@ TEST_P(MastersTest, AnEmptyIncidenceTypeIsToldOnce)
 TEST_P(MastersTest, EscOnTheTypeListOfANewTextKeepsTheRecord)
 {
     TfGENEMTEX v;
-    v.resize(600, 400);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v, {600, 400});
     v.AgregarClick();
     v.Table1->FieldByName("Codigo")->SetAsString("CARTA");
     v.Table1->FieldByName("Descripcion")->SetAsString("Carta");
@@ -738,10 +717,7 @@ TEST_P(MastersTest, TheTextMasterKeepsOneRecordAtATime)
 TEST_P(MastersTest, ANewTextWithoutACodeIsToldSoAndKeepsItsTyping)
 {
     TfGENEMTEX v;
-    v.resize(600, 400);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v, {600, 400});
     QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
     procesarEventos();
     ASSERT_EQ(QApplication::focusWidget(), v.EditCodigo);
@@ -812,10 +788,7 @@ TEST_P(MastersTest, EscAfterTheMissingCodeIsToldDropsTheNewRow)
 {
     run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
     TfNOMICATE v;
-    v.resize(500, 300);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v, {500, 300});
     const UsuarioEnRejilla usuario{v};
     auto enFoco = [&] { return usuario.enFoco(); };
     auto clic = [&](int columna) { usuario.clic(columna); };

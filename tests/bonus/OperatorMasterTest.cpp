@@ -47,6 +47,16 @@ protected:
         crearPrimas();
     }
     static TField* f(TfPRESOPER& v, const char* campo) { return v.Table1->FieldByName(campo); }
+    // A small picture file of one colour, to give an operator as photograph.
+    QString foto(const char* nombre, Qt::GlobalColor color = Qt::red)
+    {
+        const QString png = fotos.filePath(nombre);
+        QImage imagen(8, 10, QImage::Format_RGB32);
+        imagen.fill(color);
+        EXPECT_TRUE(imagen.save(png));
+        return png;
+    }
+    QTemporaryDir fotos;
 };
 
 class ProgramaSimulado : public ProgramaEnEjecucion {
@@ -223,8 +233,7 @@ TEST_P(OperatorMasterTest, KeysOutOfRangeAndUnknownCategoriesAreRefused)
 TEST_P(OperatorMasterTest, TheMovingActivityLooksReadOnlyAndTakesNoFocus)
 {
     TfPRESOPER v;
-    v.show();
-    QApplication::setActiveWindow(&v);
+    mostrar(v);
     ASSERT_TRUE(v.Table1->FindKey({5}));
     EXPECT_NE(v.EditActividadMovil->palette().color(QPalette::Base), v.EditTarifa->palette().color(QPalette::Base));
     QTest::mouseClick(v.EditActividadMovil, Qt::LeftButton);
@@ -253,11 +262,7 @@ TEST_P(OperatorMasterTest, GroupsAndPhotographFollowTheOperatorAndGoWithIt)
     run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (6, 'Seis')");
     run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('OPERARIO', '5', 'MAN')");
     run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('OPERARIO', '6', 'TAR')");
-    QTemporaryDir dir;
-    const QString png = dir.filePath("foto.png");
-    QImage imagen(8, 10, QImage::Format_RGB32);
-    imagen.fill(Qt::red);
-    ASSERT_TRUE(imagen.save(png));
+    const QString png = foto("foto.png");
 
     TfPRESOPER v;
     ASSERT_TRUE(v.Table1->FindKey({5}));
@@ -384,9 +389,7 @@ using namespace bonustest;
 TEST_P(OperatorMasterTest, ANewOperatorLeftWithoutACodeStaysNew)
 {
     TfPRESOPER v;
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v);
     QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
     procesarEventos();
     ASSERT_EQ(QApplication::focusWidget(), v.EditCodigo);
@@ -425,15 +428,10 @@ TEST_P(OperatorMasterTest, GivingUpANewOperatorWithATakenCodeKeepsThatOperatorsD
     run("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('MAN', 'Turno', 'Mañanas')");
     run("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('TAR', 'Turno', 'Tardes')");
     run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('OPERARIO', '5', 'MAN')");
-    QTemporaryDir dir;
-    const QString png = dir.filePath("foto.png");
-    QImage imagen(8, 10, QImage::Format_RGB32);
-    imagen.fill(Qt::red);
-    ASSERT_TRUE(imagen.save(png));
+    const QString png = foto("foto.png");
 
     TfPRESOPER v;
-    v.show();
-    QApplication::setActiveWindow(&v);
+    mostrar(v);
     ASSERT_TRUE(v.Table1->FindKey({5}));
     user().file(png);
     v.Examinar1Click();
@@ -470,14 +468,6 @@ TEST_P(OperatorMasterTest, GivingUpANewOperatorWithATakenCodeKeepsThatOperatorsD
 TEST_P(OperatorMasterTest, APhotographForANewOperatorNeedsItsOwnCode)
 {
     tabla("BLOBTAB")->Close();
-    QTemporaryDir dir;
-    auto foto = [&](const char* nombre, Qt::GlobalColor color) {
-        const QString png = dir.filePath(nombre);
-        QImage imagen(8, 10, QImage::Format_RGB32);
-        imagen.fill(color);
-        EXPECT_TRUE(imagen.save(png));
-        return png;
-    };
     const QString roja = foto("roja.png", Qt::red), azul = foto("azul.png", Qt::blue);
     auto guardadas = [&] {
         return s(sql("SELECT ClaveTabla, LENGTH(Objeto) FROM BLOBTAB WHERE NombreTabla = 'OPERARIO' "
@@ -485,8 +475,7 @@ TEST_P(OperatorMasterTest, APhotographForANewOperatorNeedsItsOwnCode)
     };
 
     TfPRESOPER v;
-    v.show();
-    QApplication::setActiveWindow(&v);
+    mostrar(v);
     ASSERT_TRUE(v.Table1->FindKey({5}));
     user().file(roja);
     v.Examinar1Click();

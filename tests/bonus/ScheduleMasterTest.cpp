@@ -80,13 +80,7 @@ protected:
     }
     static TField* f(TfPRESHORA& v, const char* campo) { return v.Table1->FieldByName(campo); }
     // The window shown and active, wide enough for every column.
-    static void mostrar(TfPRESHORA& v)
-    {
-        v.resize(1300, 500);
-        v.show();
-        QApplication::setActiveWindow(&v);
-        procesarEventos();
-    }
+    static void mostrar(TfPRESHORA& v) { BonusTest::mostrar(v, {1300, 500}); }
 };
 
 TEST_P(ScheduleMasterTest, ANewScheduleIsFixedAndDayAndLeavingABlockWorksOutItsHours)
@@ -433,10 +427,7 @@ TEST_P(ScheduleMasterTest, ANumberNotTypedIsToldAtTheSaveOnlyAndTheRowStaysAsTyp
 TEST_P(ScheduleMasterTest, EnterPastTheLastColumnLeavesTheKeyClosedAndAgregarAdds)
 {
     TfPRESHORA v;
-    v.resize(1300, 500);
-    v.show();
-    QApplication::setActiveWindow(&v);
-    procesarEventos();
+    mostrar(v);
     auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
     auto editorAbierto = [&] { return v.DBGrid1->indexWidget(v.DBGrid1->currentIndex()) != nullptr; };
     ASSERT_TRUE(v.Table1->Locate("Numero", 1));
