@@ -78,6 +78,12 @@ protected:
         campo(w, "TiempoEjecucion")->SetAsFloat(2);
         w.pbConformeClick();
     }
+    // Drops a new part left open, so that the next steps start on stored parts.
+    static void sinParteNueva(TfPRODTRAB& w)
+    {
+        if (w.Table1->State() == dsInsert)
+            w.Table1->Cancel();
+    }
     bool transaccion() { return con().transactionRunning(); }
 };
 
@@ -246,8 +252,7 @@ TEST_P(WorkPartWindowTest, ANewPartLeftWithoutItsOperatorStaysNew)
 {
     auto w = ventana();
     nuevo(*w, 8);
-    if (w->Table1->State() == dsInsert)
-        w->Table1->Cancel();
+    sinParteNueva(*w);
     const QString antes = estado();
     w->Table1->Append();
     campo(*w, "NumeroOrden")->SetAsInteger(100);
@@ -435,8 +440,7 @@ TEST_P(WorkPartWindowTest, AnEditedPartIsPostedAgainWithExactlyOneBono)
     EXPECT_EQ(s(uno("SELECT Cantidad FROM BONO WHERE CodigoOperario = 5")), "4");
     EXPECT_NE(s(uno("SELECT FechaFinal FROM PARTE")), "");
 
-    if (w->Table1->State() == dsInsert)
-        w->Table1->Cancel();
+    sinParteNueva(*w);
     ASSERT_TRUE(w->Table1->Locate("CodigoOperario", 5));
     columna(*w, "CantidadTerminada");
     w->Table1->Edit();
@@ -455,8 +459,7 @@ TEST_P(WorkPartWindowTest, AFailedPostingOrAnExteriorPartLeavesTheDatabaseAsItWa
 {
     auto w = ventana();
     nuevo(*w, 8);
-    if (w->Table1->State() == dsInsert)
-        w->Table1->Cancel();
+    sinParteNueva(*w);
     const QString antes = estado();
 
     // Operator 0 is refused at save.
@@ -497,8 +500,7 @@ TEST_P(WorkPartWindowTest, TheDateChangeMovesThePartOrRefusesATakenInstantAndRea
     auto w = ventana();
     nuevo(*w, 8);
     nuevo(*w, 9);
-    if (w->Table1->State() == dsInsert)
-        w->Table1->Cancel();
+    sinParteNueva(*w);
     w->Table1->First();
     const QString antes = estado();
 
@@ -555,8 +557,7 @@ TEST_P(WorkPartWindowTest, DeletingUnpostsThePartAndAnInspectionReportRefusesIt)
     auto w = ventana();
     nuevo(*w, 8);
     nuevo(*w, 9);
-    if (w->Table1->State() == dsInsert)
-        w->Table1->Cancel();
+    sinParteNueva(*w);
     run("UPDATE PARTE SET NumeroInformeInspeccion = 4 WHERE Hora = '" + fechaSQL(Hora(9)) + "'");
     w->pbRefrescarClick();
     w->AplicarRango();
@@ -601,8 +602,7 @@ TEST_P(WorkPartWindowTest, TheBonoButtonFindsThePartsBonoOrSaysThereIsNone)
     ScopedSeam<ServiciosVentanas> usar(bonos);
     auto w = ventana();
     nuevo(*w, 8);
-    if (w->Table1->State() == dsInsert)
-        w->Table1->Cancel();
+    sinParteNueva(*w);
     ASSERT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "1");
     user().messages.clear();
     w->pbAccederA_BonoPrimasClick();
