@@ -143,11 +143,12 @@ public:
             throw FalloConversacion{QStringLiteral("sin conexión con el servidor")};
     }
 
-    // Says Orden and checks that the answer has the code expected.
-    void Decir(const QByteArray& Orden, int Esperado)
+    // Says Orden and checks that the answer has the code expected (or the
+    // other code that also means yes, when one is given).
+    void Decir(const QByteArray& Orden, int Esperado, int Tambien = 0)
     {
         Escribir(Orden + "\r\n");
-        Comprobar(Orden.left(Orden.indexOf(' ') < 0 ? Orden.size() : Orden.indexOf(' ')), Esperado);
+        Comprobar(Orden.left(Orden.indexOf(' ') < 0 ? Orden.size() : Orden.indexOf(' ')), Esperado, Tambien);
     }
     // The message itself, a line that starts with a dot doubled, then its end.
     void Mensaje(const QByteArray& Datos)
@@ -188,7 +189,7 @@ private:
     }
     // The whole answer (the lines of a many-line one), or a failure when its
     // code is not the one expected.
-    void Comprobar(const QByteArray& Orden, int Esperado)
+    void Comprobar(const QByteArray& Orden, int Esperado, int Tambien = 0)
     {
         for (;;) {
             qsizetype fin;
@@ -196,7 +197,8 @@ private:
                 const QByteArray linea = m_leido.left(fin).trimmed();
                 m_leido.remove(0, fin + 1);
                 if (linea.size() >= 3 && (linea.size() == 3 || linea.at(3) == ' ')) {
-                    if (linea.left(3).toInt() == Esperado)
+                    const int codigo = linea.left(3).toInt();
+                    if (codigo == Esperado || (Tambien && codigo == Tambien))
                         return;
                     throw FalloConversacion{QString::fromLatin1(Orden + " rechazado: " + linea)};
                 }
@@ -380,7 +382,8 @@ void EnvioSmtp::Enviar(const MensajeSmtp& m)
         Conversacion c(h, m_tiempoEspera);
         c.Decir("MAIL FROM:" + remitente, 250);
         for (const QString& d : destinos)
-            c.Decir("RCPT TO:<" + d.toUtf8() + ">" + (dsn ? " NOTIFY=SUCCESS" : ""), 250);
+            // 251: not local, the server passes it on.
+            c.Decir("RCPT TO:<" + d.toUtf8() + ">" + (dsn ? " NOTIFY=SUCCESS" : ""), 250, 251);
         c.Decir("DATA", 354);
         c.Mensaje(mensaje);
         try {

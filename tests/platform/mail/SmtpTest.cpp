@@ -161,12 +161,14 @@ TEST(Smtp, ADeliveryNoticeIsAskedOnlyOfAServerThatOffersIt)
         const char* nombre;
         bool dsn, tls, pedida;
         QByteArray sufijo;
+        bool reenvia = false;
     } casos[] = {
         {"offered", true, false, true, " NOTIFY=SUCCESS"},
         {"offered, over STARTTLS", true, true, true, " NOTIFY=SUCCESS"},
         {"not offered", false, false, true, ""},
         {"not offered, over STARTTLS", false, true, true, ""},
         {"offered, not asked for", true, false, false, ""},
+        {"offered, recipients passed on", true, false, true, " NOTIFY=SUCCESS", true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -174,6 +176,7 @@ TEST(Smtp, ADeliveryNoticeIsAskedOnlyOfAServerThatOffersIt)
             continue;
         SmtpTestServer::Opciones o;
         o.dsn = c.dsn;
+        o.reenvia = c.reenvia;
         o.starttls = c.tls;
         o.cert = Cert().cert;
         o.key = Cert().key;

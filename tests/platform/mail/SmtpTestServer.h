@@ -66,6 +66,7 @@ public:
         bool tlsImplicito = false;  // TLS from the first byte
         QByteArray mecanismos = "PLAIN LOGIN";  // offered once TLS is on, or at once without TLS
         bool dsn = false;        // offers delivery status notifications
+        bool reenvia = false;    // takes recipients as not local, to pass on (251)
         QString cert, key;
     };
 
@@ -250,7 +251,7 @@ private:
                     continue;
                 }
                 r.destinos << l.mid(l.indexOf(':') + 1).trimmed();
-                Decir(s, "250 OK");
+                Decir(s, m_o.reenvia ? "251 User not local; will forward" : "250 OK");
             } else if (cmd == "DATA") {
                 Decir(s, "354 End data with <CR><LF>.<CR><LF>");
                 QByteArray datos;
