@@ -1508,8 +1508,8 @@ public:
             QJsonDocument(QJsonObject{{QStringLiteral("database"), translator::quoteIdent(targetName)},
                                       {QStringLiteral("tables"), tables}})
                 .toJson(QJsonDocument::Compact);
-        args << QStringLiteral("-c")
-             << QStringLiteral("SELECT pg_catalog.set_config('vk.restored', %1, true)").arg(escapedLiteral(QString::fromUtf8(expected)))
+        const QString setting = escapedLiteral(QString::fromUtf8(expected));
+        args << QStringLiteral("-c") << QStringLiteral("SELECT pg_catalog.set_config('vk.restored', %1, true)").arg(setting)
              << QStringLiteral("-c") << QString::fromLatin1(kRestoredTablesCheck);
         runTool(QStringLiteral("psql"), args, what);
         execute(QStringLiteral("INSERT INTO master.vk_databases (name, dbcollation, filename, crdate) VALUES (?, ?, ?, "
