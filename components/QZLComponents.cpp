@@ -6,6 +6,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/data/ADODB.h"
+#include "platform/data/Fields.h"
 #include "platform/db/ConnectionString.h"
 
 namespace qzl {
@@ -35,20 +36,51 @@ QString formatear(const QString& formato, TDateTime t)
     return formato.isEmpty() ? DateTimeToStr(t) : FormatDateTime(formato, t);
 }
 
+int Milisegundos(TDateTime t)
+{
+    int h = 0, m = 0, seg = 0, ms = 0;
+    DecodeTime(t, h, m, seg, ms);
+    return ms;
+}
+
+// A time of day as "hh:nn:ss", with its milliseconds when it has any.
+QString HoraCompleta(TDateTime t)
+{
+    return FormatDateTime(Milisegundos(t) ? QStringLiteral("hh:nn:ss.zzz") : QStringLiteral("hh:nn:ss"), t);
+}
+
+// A date format that writes a time of day, made to write the milliseconds
+// of `t` too (after its seconds) when it has them and the format does not.
+QString FormatoConMilisegundos(const QString& formato, TDateTime t)
+{
+    if (!Milisegundos(t) || formato.contains(QLatin1Char('z'), Qt::CaseInsensitive))
+        return formato;
+    const int ss = formato.lastIndexOf(QLatin1String("ss"), -1, Qt::CaseInsensitive);
+    return ss < 0 ? formato : QString(formato).insert(ss + 2, QLatin1String(".zzz"));
+}
+
 // A date in the unit's format with the time of day it holds, to the
 // millisecond: a key read back from a row must name that row and no
 // earlier one, or the block after it would begin at the same row again.
-QString FechaCompleta(TDateTime t)
+// `conHora` writes the time also at midnight (an hour field's).
+QString FechaCompleta(TDateTime t, bool conHora = false)
 {
     const QString& formato = FormatoFechaLiteralesSQL();
     if (formato.contains(QLatin1Char('h'), Qt::CaseInsensitive))
-        return FormatDateTime(formato, t);
+        return FormatDateTime(FormatoConMilisegundos(formato, t), t);
     QString texto = formatear(formato, DateOf(t));
     int h = 0, m = 0, seg = 0, ms = 0;
     DecodeTime(t, h, m, seg, ms);
-    if (h || m || seg || ms)
-        texto += QLatin1Char(' ') + FormatDateTime(ms ? QStringLiteral("hh:nn:ss.zzz") : QStringLiteral("hh:nn:ss"), t);
+    if (conHora || h || m || seg || ms)
+        texto += QLatin1Char(' ') + HoraCompleta(t);
     return texto;
+}
+
+// A date-time as the class library writes it, with its milliseconds when
+// it has any.
+QString TextoFechaHora(TDateTime t)
+{
+    return Milisegundos(t) ? DateToStr(t) + QLatin1Char(' ') + HoraCompleta(t) : DateTimeToStr(t);
 }
 
 bool esMemo(const TField* f)
@@ -126,11 +158,32 @@ QString ValorSQLPorTipo(const QString& Valor, const QString& Tipo, const QString
             t = TDateTime();
         // An hour field holds a time of day on the zero date.
         if (Campo.contains(QLatin1String("Hora"), Qt::CaseInsensitive))
-            return QuotedStr(formatear(FormatoFechaLiteralesSQL(), TDateTime()) + QLatin1Char(' ') +
-                             FormatDateTime(QStringLiteral("hh:nn:ss"), TimeOf(t)));
+            return QuotedStr(FechaCompleta(TimeOf(t), true));
         return QuotedStr(FechaCompleta(t));
     }
     return QuotedStr(Valor);
+}
+
+QString TextoValorClave(const QVariant& Valor)
+{
+    if (VarIsDateTime(Valor) && !VarIsClear(Valor))
+        return TextoFechaHora(VarToDateTime(Valor));
+    return VarToStr(Valor);
+}
+
+QString TextoCampoClave(const TField& Campo)
+{
+    if (Campo.IsNull())
+        return Campo.AsString();
+    switch (Campo.DataType()) {
+    case ftDateTime:
+        // Its value, not its edit text: an hour field's text may show no seconds.
+        return TextoFechaHora(Campo.AsDateTime());
+    case ftTime:
+        return Milisegundos(Campo.AsDateTime()) ? HoraCompleta(Campo.AsDateTime()) : Campo.AsString();
+    default:
+        return Campo.AsString();
+    }
 }
 
 QVariant VarRecAVariant(const TVarRec& e)

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class TADOConnection;
+class TField;
 
 // The date format SQL date literals are written in: that of the connection
 // of the keyed table opened last (empty at start).
@@ -24,6 +25,14 @@ QString EjecutarConsultaTexto(const QString& SQL, TADOConnection* Conexion, cons
 
 // A value text as the SQL literal of a column of that SQL Server type.
 QString ValorSQLPorTipo(const QString& Valor, const QString& Tipo, const QString& Campo);
+
+// A key value as the keyed table writes it into its key texts (the current
+// row's key, bookmarks, ranges, searches, a master's key given to its
+// detail), which become literals again: a date or time with all it holds,
+// to the millisecond, since a key cut to the second names another row; any
+// other value as its text.
+QString TextoValorClave(const QVariant& Valor);
+QString TextoCampoClave(const TField& Campo);
 
 // One element of an array of constants, as the program passes key values.
 struct TVarRec {

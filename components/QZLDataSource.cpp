@@ -1,5 +1,6 @@
 #include "components/QZLDataSource.h"
 
+#include "components/QZLComponents.h"
 #include "components/QZLTable.h"
 #include "components/QZLTableInterno.h"
 #include "platform/data/DBGrid.h"
@@ -64,7 +65,7 @@ void TQZLDataSource::Aplicar(TField* campo, TQZLTable* unica)
         try {
             QVariantList valores;
             for (const QString& c : campos)
-                valores << datos->FieldByName(c)->AsString();
+                valores << TextoCampoClave(*datos->FieldByName(c));
             detalle->SetRange(valores, valores);
         } catch (const Exception& e) {
             MensajeSimple(QStringLiteral("Error en el evento OnDataChange de ") + objectName() +

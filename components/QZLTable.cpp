@@ -585,7 +585,7 @@ QString TQZLTable::TextoClaveActual() const
         return QString();
     QString texto;
     for (const QString& c : NombresCamposIndice)
-        texto += FieldByName(c)->AsString() + QStringLiteral("\r\n");
+        texto += TextoCampoClave(*FieldByName(c)) + QStringLiteral("\r\n");
     return texto;
 }
 

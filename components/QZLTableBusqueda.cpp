@@ -14,7 +14,7 @@ using namespace qzltable;
 namespace {
 
 // Variant equality as key values are compared: texts exactly, numbers by
-// value, Null equal to Null.
+// value, dates to the millisecond, Null equal to Null.
 bool IgualVariant(const QVariant& a, const QVariant& b)
 {
     const bool na = VarIsClear(a), nb = VarIsClear(b);
@@ -24,14 +24,14 @@ bool IgualVariant(const QVariant& a, const QVariant& b)
         return a.toString() == b.toString();
     if (VarIsNumeric(a) && VarIsNumeric(b))
         return a.toDouble() == b.toDouble();
-    return VarToStr(a) == VarToStr(b);
+    return TextoValorClave(a) == TextoValorClave(b);
 }
 
 QStringList Textos(const QVariantList& valores)
 {
     QStringList t;
     for (const QVariant& v : valores)
-        t << VarToStr(v);
+        t << TextoValorClave(v);
     return t;
 }
 
@@ -45,7 +45,7 @@ QString TQZLTable::CondicionRango(int k, const QVariantList& valores, const QStr
 {
     const int h = int(valores.size()) - 1;
     const QString op = sentido == QLatin1String("Desde") ? QStringLiteral(">") : QStringLiteral("<");
-    auto literal = [&](int i) { return Literal(i, VarToStr(valores.value(i))); };
+    auto literal = [&](int i) { return Literal(i, TextoValorClave(valores.value(i))); };
     auto nulo = [&](int i) { return VarIsClear(valores.value(i)); };
     if (h == 0 && !nulo(0))
         return QLatin1Char('(') + CampoIndice(0) + op + QStringLiteral("= ") + literal(0) + QLatin1Char(')');
@@ -96,7 +96,7 @@ void TQZLTable::SetRange(const QVariantList& startValues, const QVariantList& en
     int i = 0;
     for (; i < startValues.size() && i < endValues.size() && IgualVariant(startValues[i], endValues[i]); ++i) {
         if (i < IndexFieldCount() && !VarIsClear(startValues[i]))
-            Range += QLatin1Char('(') + CampoIndice(i) + QStringLiteral(" = ") + Literal(i, VarToStr(startValues[i])) +
+            Range += QLatin1Char('(') + CampoIndice(i) + QStringLiteral(" = ") + Literal(i, TextoValorClave(startValues[i])) +
                      QStringLiteral(") AND ");
         desde << Null();
         hasta << Null();
@@ -218,9 +218,9 @@ bool TQZLTable::FindKey(const QVariantList& keyValues)
             if (directo) {
                 const QVariant v = filas->rows.value(0, columnas[i]);
                 if (v.isValid() && !v.isNull())
-                    valor = VarToStr(v);
+                    valor = TextoValorClave(v);
             } else {
-                valor = aux->FieldByName(CampoIndice(i))->AsString();
+                valor = TextoCampoClave(*aux->FieldByName(CampoIndice(i)));
             }
             const QString buscado = Literal(i, textos[i].trimmed());
             const QString hallado = Literal(i, valor.trimmed());
@@ -337,10 +337,10 @@ bool TQZLTable::Locate(const QString& keyFields, const QVariant& keyValues, TLoc
     if (keyFields == NombresCamposIndice.join(QLatin1Char(';'))) {
         QVariantList textos;
         if (campos.size() == 1) {
-            textos << VarToStr(keyValues);
+            textos << TextoValorClave(keyValues);
         } else {
             for (const QVariant& e : keyValues.toList()) {
-                QString t = VarToStr(e);
+                QString t = TextoValorClave(e);
                 if (VarIsFloat(e))
                     t.replace(QLatin1Char(','), QLatin1Char('.'));
                 textos << t;
@@ -376,7 +376,7 @@ bool TQZLTable::Locate(const QString& keyFields, const QVariant& keyValues, TLoc
         aux->AbrirFilas(filas, sql);
         AlSalir cerrar([aux] { aux->Close(); });
         for (const QString& c : NombresCamposIndice)
-            clave << aux->FieldByName(c)->AsString();
+            clave << TextoCampoClave(*aux->FieldByName(c));
     }
     return FindKey(clave);
 }
@@ -407,7 +407,7 @@ void TQZLTable::NuevoRegistroMaestro(TDataSet* dataSet)
                 const QString campo = Item(fMasterFields, i, QLatin1Char(';'));
                 if (campo.isEmpty())
                     break;
-                FieldByName(CampoIndice(i))->SetAsString(maestro->FieldByName(campo)->AsString());
+                FieldByName(CampoIndice(i))->SetAsString(TextoCampoClave(*maestro->FieldByName(campo)));
             }
         }
         if (FOldOnNewRecord)

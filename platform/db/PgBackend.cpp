@@ -13,8 +13,10 @@
 // block the next statement). Values are turned into the program's as they
 // are asked for.
 #include "platform/db/LockWait.h"
+#include "platform/db/PgDumpScript.h"
 #include "platform/db/Physical.h"
 #include "platform/db/SqlCatalog.h"
+#include "platform/db/SqlTree.h"
 #include "platform/db/SqlValues.h"
 
 #include <QCoreApplication>
@@ -23,10 +25,14 @@
 #include <QtEndian>
 #include <QFileInfo>
 #include <QHostInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <exception>
@@ -40,6 +46,34 @@ extern const int kPgBootstrapVersion;
 extern const char* const kPgBootstrap;
 
 namespace {
+
+// A text literal whatever the server's standard_conforming_strings.
+QString escapedLiteral(const QString& text)
+{
+    QString t = text;
+    t.replace(u'\\', QLatin1String("\\\\"));
+    t.replace(u'\'', QLatin1String("''"));
+    return QLatin1String("E'") + t + QLatin1Char('\'');
+}
+
+// Run last in a restore's transaction: fails, and so undoes the restore,
+// when the database restored lacks a table of the backup. It reads the
+// database's name (quoted) and the tables from the setting vk.restored.
+constexpr const char* kRestoredTablesCheck = R"(DO $vkcheck$
+DECLARE
+    expected json := pg_catalog.current_setting('vk.restored')::json;
+    missing text;
+BEGIN
+    SELECT pg_catalog.string_agg(pg_catalog.quote_ident(t), ', ') INTO missing
+      FROM pg_catalog.json_array_elements_text(expected -> 'tables') AS t
+     WHERE NOT EXISTS (SELECT FROM pg_catalog.pg_class c
+                        WHERE c.relnamespace = pg_catalog.to_regnamespace(expected ->> 'database')
+                          AND c.relname = t AND c.relkind IN ('r', 'p'));
+    IF missing IS NOT NULL THEN
+        RAISE EXCEPTION 'the restored database % lacks tables of the backup: %', expected ->> 'database', missing;
+    END IF;
+END
+$vkcheck$)";
 
 // Type OIDs of the server's catalogue (pg_type) the layer reads or binds.
 enum : Oid {
@@ -1387,9 +1421,14 @@ public:
 
     void backup(const QString& database, const QString& file) override
     {
+        // The schema's name as a pattern that matches it alone: in double
+        // quotes nothing of it is a wildcard, a regular expression or a
+        // separator, and its letter case stays.
+        QString schema = database.toLower();
+        schema.replace(u'"', QLatin1String("\"\""));
         runTool(QStringLiteral("pg_dump"),
-                connectionArgs() + QStringList{QStringLiteral("-Fc"), QStringLiteral("-n"), database.toLower(),
-                                               QStringLiteral("-f"), file},
+                connectionArgs() + QStringList{QStringLiteral("-Fc"), QStringLiteral("-n"),
+                                               QLatin1Char('"') + schema + QLatin1Char('"'), QStringLiteral("-f"), file},
                 QStringLiteral("BACKUP DATABASE"));
     }
 
@@ -1399,7 +1438,9 @@ public:
     // into a script first, so a file that is no backup, or one cut short,
     // fails before anything is touched; the script then runs in one
     // transaction with the renames around it, so the database stays as it
-    // was unless all of it was restored.
+    // was unless all of it was restored. The names are read from the
+    // archive's statements, where they stand quoted: its listing prints them
+    // bare, and a name may hold blanks.
     void restore(const QString& database, const QString& file) override
     {
         if (!QFileInfo::exists(file))
@@ -1407,25 +1448,21 @@ public:
                                                          "system cannot find the file specified.).").arg(file),
                           QString());
         const QString what = QStringLiteral("RESTORE DATABASE");
-        static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ (SCHEMA|TABLE) (\\S+) (\\S+)( |$)"));
-        QString source;
-        int schemas = 0, tables = 0;
-        for (const QByteArray& line : runTool(QStringLiteral("pg_restore"), {QStringLiteral("-l"), file}, what).split('\n')) {
-            const QRegularExpressionMatch m = entry.match(QString::fromUtf8(line));
-            if (!m.hasMatch())
-                continue;
-            if (m.captured(1) == QLatin1String("SCHEMA")) {
-                source = m.captured(3).toLower();
-                ++schemas;
-            } else {
-                ++tables;
-            }
-        }
-        if (schemas != 1 || tables == 0)
+        const DumpObjects objects = ReadDumpObjects(QString::fromUtf8(
+            runTool(QStringLiteral("pg_restore"),
+                    {QStringLiteral("--schema-only"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                     QStringLiteral("-f"), QStringLiteral("-"), file},
+                    what)));
+        const bool oneDatabase =
+            objects.schemas.size() == 1 && !objects.tables.isEmpty() &&
+            std::all_of(objects.tables.begin(), objects.tables.end(),
+                        [&](const DumpTable& t) { return t.schema == objects.schemas.first(); });
+        if (!oneDatabase)
             throw DbError(DbError::Other,
                           QStringLiteral("The media family on device '%1' is incorrectly formed. SQL Server cannot process "
                                          "this media family.").arg(file),
                           QStringLiteral("the backup holds no database with tables"));
+        const QString source = objects.schemas.first();
         QTemporaryFile script(QDir::temp().filePath(QStringLiteral("vkrestore-XXXXXX.sql")));
         if (!script.open())
             throw DbError(DbError::Other, QStringLiteral("%1 is terminating abnormally.").arg(what), script.errorString());
@@ -1437,13 +1474,15 @@ public:
         m_prepared.clear();
         m_runEndsPrepared = false;
         m_seenOnce.clear();
+        const QString targetName = database.toLower();
         const QString target = BackendIdentifier(Dialect::PostgreSQL, database);
-        const QString from = BackendIdentifier(Dialect::PostgreSQL, source);
+        const QString from = translator::quoteIdent(source);
         // The database the backup was made from may be in use under its name:
         // it steps aside inside the transaction, so that no other session
-        // ever sees it gone.
-        const QString aside = BackendIdentifier(Dialect::PostgreSQL, source + QStringLiteral("_vkrestaurando"));
-        const bool renamed = source != database.toLower();
+        // ever sees it gone. A name of our own, short whatever the source's.
+        const QString aside = translator::quoteIdent(QStringLiteral("vkrestaurando_") +
+                                                     QString::number(QRandomGenerator::system()->generate64(), 16));
+        const bool renamed = source != targetName;
         auto c = query(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {source});
         const bool inUse = renamed && c->next();
         c.reset();
@@ -1460,6 +1499,18 @@ public:
             args << QStringLiteral("-c") << QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(from, target);
         if (inUse)
             args << QStringLiteral("-c") << QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(aside, from);
+        // Before the commit: the database restored holds every table of the
+        // backup, or nothing of the restore is kept.
+        QJsonArray tables;
+        for (const DumpTable& t : objects.tables)
+            tables.append(t.name);
+        const QByteArray expected =
+            QJsonDocument(QJsonObject{{QStringLiteral("database"), translator::quoteIdent(targetName)},
+                                      {QStringLiteral("tables"), tables}})
+                .toJson(QJsonDocument::Compact);
+        const QString setting = escapedLiteral(QString::fromUtf8(expected));
+        args << QStringLiteral("-c") << QStringLiteral("SELECT pg_catalog.set_config('vk.restored', %1, true)").arg(setting)
+             << QStringLiteral("-c") << QString::fromLatin1(kRestoredTablesCheck);
         runTool(QStringLiteral("psql"), args, what);
         execute(QStringLiteral("INSERT INTO master.vk_databases (name, dbcollation, filename, crdate) VALUES (?, ?, ?, "
                                "LOCALTIMESTAMP(3)) ON CONFLICT DO NOTHING"),

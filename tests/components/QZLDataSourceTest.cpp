@@ -160,3 +160,52 @@ TEST_P(MasterDetail, MasterFieldsBeyondSixAreRefusedWithAMessage)
 }
 
 VOSKELT_DB_BACKENDS(MasterDetail);
+
+// A master keyed by a date-time a fraction of a second from its neighbour:
+// the detail shows the lines of that master alone, and a new line is written
+// under that master's key, not the whole second's.
+class MasterDetailByDate : public TableTest {};
+
+TEST_P(MasterDetailByDate, TheDetailFollowsAMasterKeyedToTheMillisecond)
+{
+    m_db->exec("CREATE TABLE dbo.TURNO (Inicio DATETIME NOT NULL, Nombre VARCHAR(20) NULL, "
+               "CONSTRAINT TURNO_Clave1 PRIMARY KEY (Inicio))");
+    m_db->exec("CREATE TABLE dbo.PASO (Inicio DATETIME NOT NULL, Linea INTEGER NOT NULL, Texto VARCHAR(20) NULL, "
+               "CONSTRAINT PASO_Clave1 PRIMARY KEY (Inicio, Linea))");
+    const QDate dia(2024, 3, 16);
+    const QDateTime t000(dia, QTime(8, 30, 15)), t250(dia, QTime(8, 30, 15, 250));
+    m_db->exec("INSERT INTO TURNO (Inicio, Nombre) VALUES (?, 'entero')", {t000});
+    m_db->exec("INSERT INTO TURNO (Inicio, Nombre) VALUES (?, 'fraccion')", {t250});
+    m_db->exec("INSERT INTO PASO (Inicio, Linea, Texto) VALUES (?, 1, 'E1')", {t000});
+    m_db->exec("INSERT INTO PASO (Inicio, Linea, Texto) VALUES (?, 1, 'F1')", {t250});
+    database->SetFormatoFechaSQL("yyyy-mm-dd");
+
+    TQZLTable* turno = table("dbo.TURNO", "Turno");
+    auto* ds = new TQZLDataSource(form.get());
+    ds->setObjectName("DataSource1");
+    ds->SetDataSet(turno);
+    TQZLTable* paso = table("dbo.PASO", "Paso");
+    paso->SetMasterFields("Inicio");
+    paso->SetMasterSource(ds);
+    ds->Loaded();
+    turno->Loaded();
+    paso->Loaded();
+    turno->Open();
+    EXPECT_EQ(s(held(paso, "Texto").join(' ')), "E1");
+    turno->Next();
+    ASSERT_EQ(s(turno->FieldByName("Nombre")->AsString()), "fraccion");
+    EXPECT_EQ(s(held(paso, "Texto").join(' ')), "F1");
+
+    paso->Append();
+    paso->FieldByName("Linea")->SetAsInteger(2);
+    paso->FieldByName("Texto")->SetAsString("F2");
+    paso->Post();
+    const db::Result r = m_db->exec("SELECT Texto FROM PASO WHERE Inicio = ? ORDER BY Linea", {t250});
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(s(r.rows[1][0].toString()), "F2");
+    turno->First();
+    turno->Next();
+    EXPECT_EQ(s(held(paso, "Texto").join(' ')), "F1 F2");
+}
+
+VOSKELT_DB_BACKENDS(MasterDetailByDate);

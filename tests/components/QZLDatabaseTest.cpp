@@ -288,11 +288,17 @@ TEST(QZLComponents, LiteralsByColumnType)
         {"16/03/2024 08:30", "datetime", "Fecha", "'03/16/2024 08:30:00'"},
         {"16/03/2024 08:30:15.250", "datetime", "Fecha", "'03/16/2024 08:30:15.250'"},
         {"16/03/2024 0:00:00", "datetime", "Fecha", "'03/16/2024'"},
+        {"16/03/2024 0:00:00.005", "datetime", "Fecha", "'03/16/2024 00:00:00.005'"},
+        {"08:30:15.250", "datetime", "HoraInicio", "'12/30/1899 08:30:15.250'"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(s(ValorSQLPorTipo(c.value, c.type, c.field)), c.expected) << c.value << " " << c.type;
     SetFormatoFechaLiteralesSQL("yyyy-mm-dd hh:nn:ss");
     EXPECT_EQ(s(ValorSQLPorTipo("16/03/2024 08:30", "datetime", "Fecha")), "'2024-03-16 08:30:00'");
+    EXPECT_EQ(s(ValorSQLPorTipo("16/03/2024 08:30:15.250", "datetime", "Fecha")), "'2024-03-16 08:30:15.250'");
+    // The zero date of an hour field written once, in the format's own time.
+    EXPECT_EQ(s(ValorSQLPorTipo("08:30", "datetime", "HoraInicio")), "'1899-12-30 08:30:00'");
+    EXPECT_EQ(s(ValorSQLPorTipo("08:30:15.250", "datetime", "HoraInicio")), "'1899-12-30 08:30:15.250'");
     SetFormatoFechaLiteralesSQL(QString());
     EXPECT_EQ(s(ValorSQLPorTipo("15/03/2024", "datetime", "Fecha")), "'15/03/2024'");
     EXPECT_EQ(s(ValorSQLPorTipo("16/03/2024 08:30", "datetime", "Fecha")), "'16/03/2024 08:30:00'");

@@ -3,6 +3,7 @@
 #include "TableTestSupport.h"
 
 #include "platform/core/Seam.h"
+#include "platform/core/TDateTime.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/db/TextCollation.h"
@@ -428,7 +429,27 @@ VOSKELT_DB_BACKENDS(TableBlocks);
 
 // A date key that holds a time of day: the row after it is found from all
 // the key holds.
-class TableDateKeys : public TableTest {};
+class TableDateKeys : public TableTest {
+protected:
+    // Two operators' punches on one day, some a fraction of a second apart;
+    // the table's last key holds one too.
+    void fichajes()
+    {
+        m_db->exec("CREATE TABLE dbo.FICHAJE (CodigoOperario INTEGER NOT NULL, Fecha DATETIME NOT NULL, "
+                   "CONSTRAINT FICHAJE_Clave1 PRIMARY KEY (CodigoOperario, Fecha))");
+        const QList<QPair<int, QTime>> filas = {{7, QTime(8, 30, 15)},      {7, QTime(8, 30, 15, 250)},
+                                                {7, QTime(8, 30, 15, 500)}, {7, QTime(8, 30, 16, 125)},
+                                                {8, QTime(0, 0, 0, 5)},     {8, QTime(0, 0, 1, 125)}};
+        fill("INSERT INTO FICHAJE (CodigoOperario, Fecha) VALUES (?, ?)", int(filas.size()),
+             [&](int i) { return QVariantList{filas[i - 1].first, QDateTime(dia, filas[i - 1].second)}; });
+    }
+    static QString clave(TQZLTable* t)
+    {
+        return t->FieldByName("CodigoOperario")->AsString() + " " +
+               FormatDateTime("hh:nn:ss.zzz", t->FieldByName("Fecha")->AsDateTime());
+    }
+    const QDate dia{2024, 3, 16};
+};
 
 TEST_P(TableDateKeys, ADateKeyWithATimeOfDayIsWalkedOnce)
 {
@@ -461,6 +482,76 @@ TEST_P(TableDateKeys, ADateKeyWithATimeOfDayIsWalkedOnce)
         t->Prior();
     }
     EXPECT_EQ(s(vuelta.join(", ")), esperado);
+}
+
+// Keys a fraction of a second apart: the row after (or before) the current
+// one is found from all the key holds, in a SQL date format with or without
+// a time of day, and the walk ends.
+TEST_P(TableDateKeys, KeysAFractionOfASecondApartAreWalkedOnceEachWay)
+{
+    fichajes();
+    const std::string esperado = "7 08:30:15.000, 7 08:30:15.250, 7 08:30:15.500, 7 08:30:16.125, "
+                                 "8 00:00:00.005, 8 00:00:01.125";
+    for (const char* formato : {"dd/mm/yyyy", "yyyy-mm-dd hh:nn:ss"}) {
+        database->SetFormatoFechaSQL(formato);
+        TQZLTable* t = table("dbo.FICHAJE");
+        t->NumRegistrosBloqueInicial = "1";
+        t->Open();
+        QStringList ida, vuelta;
+        for (int n = 0; !t->Eof() && n < 20; ++n) {
+            ida << clave(t);
+            t->Next();
+        }
+        EXPECT_EQ(s(ida.join(", ")), esperado) << formato;
+        t->Last();
+        for (int n = 0; !t->Bof() && n < 20; ++n) {
+            vuelta.prepend(clave(t));
+            t->Prior();
+        }
+        EXPECT_EQ(s(vuelta.join(", ")), esperado) << formato;
+        delete t;
+    }
+}
+
+// Every way back to a row by its key finds the row a fraction of a second
+// holds, not the one of the whole second: bookmarks (text and dataset), a
+// key search, Locate on the index and a range, each from another block.
+TEST_P(TableDateKeys, AKeyWithFractionsOfASecondLeadsBackToItsRow)
+{
+    fichajes();
+    const QDateTime t250(dia, QTime(8, 30, 15, 250)), t500(dia, QTime(8, 30, 15, 500));
+    for (const char* formato : {"dd/mm/yyyy", "yyyy-mm-dd hh:nn:ss"}) {
+        database->SetFormatoFechaSQL(formato);
+        TQZLTable* t = table("dbo.FICHAJE");
+        t->NumRegistrosBloqueInicial = "1";
+        t->Open();
+        t->Next();
+        t->Next();
+        ASSERT_EQ(s(clave(t)), "7 08:30:15.500") << formato;
+        const QString texto = t->BookMark();
+        EXPECT_EQ(s(texto), "TQZLTable7\r\n16/03/2024 08:30:15.500\r\n") << formato;
+        const TBookmark marca = t->GetBookmark();
+        t->First();
+        t->SetBookMark(texto);
+        EXPECT_EQ(s(clave(t)), "7 08:30:15.500") << formato << " text bookmark";
+        t->First();
+        t->GotoBookmark(marca);
+        EXPECT_EQ(s(clave(t)), "7 08:30:15.500") << formato << " bookmark";
+
+        t->First();
+        EXPECT_TRUE(t->FindKey({7, t250})) << formato;
+        EXPECT_EQ(s(clave(t)), "7 08:30:15.250") << formato << " FindKey";
+        t->First();
+        EXPECT_TRUE(t->Locate("CodigoOperario;Fecha", VarArrayOf({7, t500}))) << formato;
+        EXPECT_EQ(s(clave(t)), "7 08:30:15.500") << formato << " Locate";
+
+        t->SetRange({7, t250}, {7, t500});
+        QStringList rango;
+        for (t->First(); !t->Eof(); t->Next())
+            rango << clave(t);
+        EXPECT_EQ(s(rango.join(", ")), "7 08:30:15.250, 7 08:30:15.500") << formato << " range";
+        delete t;
+    }
 }
 
 VOSKELT_DB_BACKENDS(TableDateKeys);

@@ -3,6 +3,7 @@
 // into another company's database, files that are no backup (or hold no
 // table) refused with the database left as it was, and a cancelled choice.
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Text.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -157,6 +158,64 @@ TEST_P(BackupTest, AnArchiveThatCannotBeRestoredLeavesTheTargetAsItWas)
         }
     run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (8, 20, 'sigue')", otra);
     EXPECT_EQ(s(nombres(otra)), "propio\r\nsigue");
+}
+
+// Database names holding a blank, quotes and brackets (legal in brackets):
+// a backup holds that database whole, and its restore into another one
+// replaces that one alone, under its own name; the database the backup came
+// from, dropped or in use, is neither brought back nor touched.
+TEST_P(BackupTest, DatabaseNamesWithBlanksQuotesAndBracketsAreBackedUpAndRestoredWhole)
+{
+    auto corchetes = [](QString n) { return "[" + n.replace("]", "]]") + "]"; };
+    // A database of that name holding BONOPRB with one row saying `texto`;
+    // the words of the backup's own statements stand in a default's text.
+    auto crear = [&](const QString& nombre, const QString& texto) {
+        ASSERT_TRUE(form().CreacionBaseDatosOK(corchetes(nombre))) << s(nombre);
+        run("CREATE TABLE BONOPRB (NumeroBono int NOT NULL PRIMARY KEY, CodigoOperario int, Observaciones varchar(60) "
+            "DEFAULT 'x;\r\nCREATE SCHEMA [otra];\r\nCREATE TABLE otra.t (a int)')",
+            "?" + nombre);
+        run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (1, 10, " + QuotedStr(texto) + ")",
+            "?" + nombre);
+    };
+    // Named in the server's list of databases, or reached by its name.
+    auto existe = [&](const QString& nombre) {
+        return sql("SELECT COUNT(*) FROM master.dbo.sysdatabases WHERE name = " + QuotedStr(nombre), "?master") == "1" ||
+               !sql("SELECT 1", "?" + nombre).startsWith("Error.");
+    };
+    struct Case {
+        QString origen, destino;
+        bool origenBorrado;
+    } casos[] = {
+        {"GEN X", "GEN", true},
+        {"O'NEIL \"Q\"", "GEN X", false},
+        {"K[1]] Y", "O'NEIL \"Q\"", false},
+    };
+    crear("GEN", "propio de GEN");
+    for (const Case& k : casos) {
+        const std::string que = s(k.origen) + " into " + s(k.destino);
+        if (!existe(k.origen))
+            crear(k.origen, "copia de " + k.origen);
+        ASSERT_TRUE(form().DoBackupBaseDatos(corchetes(k.origen), carpeta())) << que << s(warnings().join("\n"));
+        const QString archivo = form().UltimoArchivoBackup;
+        if (!existe(k.destino))
+            crear(k.destino, "propio de " + k.destino);
+        if (k.origenBorrado)
+            run("DROP DATABASE " + corchetes(k.origen), "?master");
+
+        ASSERT_TRUE(form().DoRestoreBaseDatos(corchetes(k.destino), archivo)) << que;
+        EXPECT_EQ(s(nombres("?" + k.destino)), s("copia de " + k.origen)) << que;
+        run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (2, 10, 'sigue')", "?" + k.destino);
+        EXPECT_EQ(s(nombres("?" + k.destino)), s("copia de " + k.origen + "\r\nsigue")) << que;
+        EXPECT_EQ(existe(k.origen), !k.origenBorrado) << que;
+        if (!k.origenBorrado) {
+            EXPECT_EQ(s(nombres("?" + k.origen)), s("copia de " + k.origen)) << que;
+        }
+        // The restored database is taken whole: it restores again elsewhere.
+        ASSERT_TRUE(form().DoBackupBaseDatos(corchetes(k.destino), carpeta())) << que;
+        ASSERT_TRUE(form().DoRestoreBaseDatos(QString(), form().UltimoArchivoBackup)) << que;
+        EXPECT_EQ(s(nombres()), s("copia de " + k.origen + "\r\nsigue")) << que;
+        EXPECT_EQ(s(nombres("?" + k.destino)), s("copia de " + k.origen + "\r\nsigue")) << que;
+    }
 }
 
 TEST_P(BackupTest, ACancelledChoiceDoesNothing)
