@@ -166,14 +166,23 @@ void checkCallUnderLimits(const QStringList& parts, const std::vector<Node>& seq
               "MAX", "MIN", "SUM", "STDEV", "STDEVP", "VAR", "VARP", "GROUPING", "ROW_NUMBER", "RANK", "DENSE_RANK",
               "NTILE", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE", "PERCENT_RANK", "CUME_DIST", "NEWID",
               "DATALENGTH", "OBJECT_ID", "DB_ID", "DB_NAME", "VARCHAR", "NVARCHAR", "DECIMAL", "NUMERIC",
-              "VARBINARY", "BINARY", "FLOAT", "DATETIME2", "TIME", "ANY", "SOME"})
+              "VARBINARY", "BINARY", "FLOAT", "DATETIME2", "TIME", "ANY", "SOME",
+              // the layer's own that the program's database functions call
+              "VK_GETTOKEN", "VK_INT", "VK_NUM", "VK_ISNUMERIC", "VK_DATEADD", "VK_DATEDIFF", "VK_DATEPART",
+              "VK_DATESTYLE", "VK_TODATETIME", "VK_CHARINDEX", "VK_LEFT", "VK_RIGHT", "VK_REPLICATE",
+              "VK_GETDATE"})
             s.insert(QString::fromLatin1(f));
         return s;
     }();
     const QString name = parts.last().toUpper();
     if (parts.size() == 1) {
-        if (known.contains(name) || isKeyword(seq[i]) || SqlDialect::of(sc.ctx.dialect).function(name) ||
-            name.startsWith(u"VK_") || sc.cteNames.contains(name.toLower()))
+        if (known.contains(name) || isKeyword(seq[i]) || SqlDialect::of(sc.ctx.dialect).function(name))
+            return;
+        // WITH name (columns) AS (...): a common table expression's columns
+        const size_t end = i + 1;
+        const bool definition = end + 2 < seq.size() && seq[end].group && seq[end + 1].isWord("AS") &&
+                                seq[end + 2].group && sc.cteNames.contains(name.toLower());
+        if (definition)
             return;
     }
     throw ReadDenied(ReadDenied::Function, parts.join(u'.'));

@@ -127,6 +127,9 @@ TEST_P(ConsultaIATest, WhatTheUserMayNotReadCannotBeReadThroughAnyShapeOfStateme
         // backend functions that read a table named in a text
         {"SELECT query_to_xml('SELECT * FROM " + s + ".paragene', true, true, '') AS x", "Error"},
         {"SELECT table_to_xml('" + s + ".paragene', true, true, '') AS x", "Error"},
+        {"WITH query_to_xml (a) AS (SELECT 1) SELECT query_to_xml('SELECT * FROM " + s +
+             ".paragene', true, true, '') AS x",
+         "Error"},
         // a literal the backend reads otherwise than the statement's own reading
         {"SELECT $$'$$ AS a, query_to_xml($q$SELECT * FROM " + s + ".paragene$q$, true, true, $q$$q$) AS b, $$'$$ AS c",
          "Error"},
@@ -145,6 +148,9 @@ TEST_P(ConsultaIATest, WhatTheUserMayNotReadCannotBeReadThroughAnyShapeOfStateme
          "LEN(Nombre) > 3 ORDER BY Nombre",
          "Nombre\r\nLuis"},
         {"SELECT COUNT(*) AS n FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'PARAGENE'", "n\r\n3"},
+        {"SELECT CONVERT(VARCHAR(10), FechaAlta, 103) AS f, YEAR(FechaAlta) AS y, COUNT(*) AS n, "
+         "ROW_NUMBER() OVER (ORDER BY YEAR(FechaAlta)) AS r FROM OPERARIO GROUP BY FechaAlta HAVING COUNT(*) > 1",
+         "f|y|n|r\r\n30/12/1899|1899|2|1"},
     };
     for (const Caso& c : casos) {
         std::optional<testsupport::ExpectStatementFailures> fallos;
