@@ -769,8 +769,12 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
         bound.append(ToDatabaseValue(v));
     if (st.returnsRows()) {
         if (cursor) {
-            const Limited limited(p, m_state->limited);
-            *cursor = std::make_unique<NamingCursor>(p.query(sql, bound), st, p, sql);
+            std::unique_ptr<Cursor> rows;
+            {
+                const Limited limited(p, m_state->limited);
+                rows = p.query(sql, bound);
+            }
+            *cursor = std::make_unique<NamingCursor>(std::move(rows), st, p, sql);
             return;
         }
         // Naming the columns may read the catalogue: done before the rows
