@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ReadLimits.h"
 #include "platform/db/SqlTokenizer.h"
 
 #include <QStringList>
@@ -47,6 +48,20 @@ QString Motivo(const std::vector<db::SqlToken>& tokens, const PermisosConsultaIA
     return {};
 }
 
+// What the user is told of a statement that reads what it may not.
+QString Denegacion(const db::ReadDenied& e)
+{
+    switch (e.reason()) {
+    case db::ReadDenied::Database: return QStringLiteral("la base de datos %1 no es la de la empresa").arg(e.name());
+    case db::ReadDenied::Table: return QStringLiteral("la tabla %1 no es accesible").arg(e.name());
+    case db::ReadDenied::View: return QStringLiteral("la vista %1 no es accesible").arg(e.name());
+    case db::ReadDenied::Column: return QStringLiteral("el campo %1 no es accesible").arg(e.name());
+    case db::ReadDenied::Function: return QStringLiteral("no se admite la función %1").arg(e.name());
+    case db::ReadDenied::Statement: break;
+    }
+    return QStringLiteral("no se admite %1").arg(e.name());
+}
+
 }  // namespace
 
 QString EjecutarConsultaIA(db::Connection& Con, const QString& Sql, const PermisosConsultaIA& Permisos)
@@ -55,7 +70,16 @@ QString EjecutarConsultaIA(db::Connection& Con, const QString& Sql, const Permis
         const QString motivo = Motivo(db::TokenizeSql(Sql), Permisos);
         if (!motivo.isEmpty())
             return QStringLiteral("Error: ") + motivo + QLatin1Char('.');
-        const db::Result r = Con.execReadOnly(Sql, {}, Permisos.BaseDatos);
+        // The database reads only what the user may: the names above are
+        // only the first, plainer refusal.
+        db::ReadLimits limites;
+        limites.database = Permisos.BaseDatos;
+        if (Permisos.TablaAccesible)
+            limites.table = Permisos.TablaAccesible;
+        limites.column = [&Permisos](const QString&, const QString& campo) {
+            return !EsSecreto(campo) && !(Permisos.CampoOculto && Permisos.CampoOculto(campo));
+        };
+        const db::Result r = Con.execLimited(Sql, limites);
         QList<int> columnas;
         QStringList nombres;
         for (int c = 0; c < r.columns.size(); ++c) {
@@ -75,6 +99,8 @@ QString EjecutarConsultaIA(db::Connection& Con, const QString& Sql, const Permis
             lineas << valores.join(QLatin1Char('|'));
         }
         return lineas.join(QLatin1String("\r\n"));
+    } catch (const db::ReadDenied& e) {
+        return QStringLiteral("Error: ") + Denegacion(e) + QLatin1Char('.');
     } catch (const std::exception& e) {
         return QStringLiteral("Error: ") + ExceptionMessage(e);
     }

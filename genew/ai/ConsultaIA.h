@@ -1,9 +1,14 @@
 #pragma once
 // The query the model writes, run with the user's rights: read-only (one
-// statement, nothing survives), on the company database only, refused when it
+// SELECT, nothing survives), on the company database only, refused when it
 // names another database, a table the user may not reach, a hidden column or
-// one of the secrets of the general parameters; hidden and secret columns
-// that come through "*" never reach the result.
+// one of the secrets of the general parameters. Whatever its form (a *
+// renamed by a UNION or a common table expression, a subquery, a view, a
+// database function, a backend function reading a table named in a text),
+// the database itself reads no hidden or secret column and no table the user
+// may not reach (Connection::execLimited): a * of a table
+// gives its other columns, and a statement that needs one is refused with
+// its reason. Hidden and secret columns never reach the result.
 #include <QString>
 
 #include <functional>

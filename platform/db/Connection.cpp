@@ -2,6 +2,8 @@
 
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Physical.h"
+#include "platform/db/ReadLimits.h"
+#include "platform/db/SqlTokenizer.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QThread>
 #include <stdexcept>
 #include <map>
@@ -270,6 +273,8 @@ struct Connection::State {
     int spid = 0;
     QVariant lastIdentity;
     TranslationCache* cache = nullptr;
+    // The read under limits running (execLimited), if any.
+    const LimitedRead* limited = nullptr;
     QThread* thread = QThread::currentThread();
     // The tentative batch not yet kept or dropped: its savepoint and its log.
     int tentativeSavepoint = 0;
@@ -728,6 +733,15 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
     default:
         break;
     }
+    // What the backend is told of a read under limits, for the statement's
+    // preparation and rows only (not the catalogue read around them).
+    struct Limited {
+        Physical& p;
+        Limited(Physical& p, const LimitedRead* r) : p(p) { p.limitedRead = r; }
+        ~Limited() { p.limitedRead = nullptr; }
+        Limited(const Limited&) = delete;
+        Limited& operator=(const Limited&) = delete;
+    };
     const StatementWaits waits(p);
     if (!st.conditionSql.isEmpty()) {
         auto c = p.query(st.conditionSql, {});
@@ -755,7 +769,12 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
         bound.append(ToDatabaseValue(v));
     if (st.returnsRows()) {
         if (cursor) {
-            *cursor = std::make_unique<NamingCursor>(p.query(sql, bound), st, p, sql);
+            std::unique_ptr<Cursor> rows;
+            {
+                const Limited limited(p, m_state->limited);
+                rows = p.query(sql, bound);
+            }
+            *cursor = std::make_unique<NamingCursor>(std::move(rows), st, p, sql);
             return;
         }
         // Naming the columns may read the catalogue: done before the rows
@@ -763,6 +782,7 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
         if (!p.columnNaming(sql))
             for (const QString& t : st.tables)
                 p.tableInfo(t.section(u'\t', 0, 0), t.section(u'\t', 1));
+        const Limited limited(p, m_state->limited);
         auto inner = std::make_unique<NamingCursor>(p.queryReadThrough(sql, bound), st, p, sql);
         if (result) {
             result->hasRows = true;
@@ -1515,8 +1535,15 @@ Result Connection::execReadOnly(const QString& tsql, const QVariantList& params,
     return execReadOnlyInto(tsql, params, &rows, database);
 }
 
+Result Connection::execLimited(const QString& tsql, const ReadLimits& limits)
+{
+    if (limits.database.isEmpty())
+        throw ReadDenied(ReadDenied::Database, QString());
+    return execReadOnlyInto(tsql, {}, nullptr, limits.database, &limits);
+}
+
 Result Connection::execReadOnlyInto(const QString& tsql, const QVariantList& params, RowSink* sink,
-                                    const QString& database)
+                                    const QString& database, const ReadLimits* limits)
 {
     checkThread();
     sendHeld();
@@ -1532,6 +1559,7 @@ Result Connection::execReadOnlyInto(const QString& tsql, const QVariantList& par
         {
             state.database = database;
             state.cache = cache;
+            state.limited = nullptr;
         }
     } back{*m_state, m_state->database, m_state->cache};
     if (!database.isEmpty() && database.compare(m_state->database, Qt::CaseInsensitive) != 0) {
@@ -1547,7 +1575,25 @@ Result Connection::execReadOnlyInto(const QString& tsql, const QVariantList& par
     }
 
     // Translated before the transaction: reading the catalogue may attach databases.
-    const std::shared_ptr<const Translation> t = translation(tsql);
+    LimitedRead limitedRead;
+    std::shared_ptr<const Translation> t;
+    if (limits) {
+        // A translation of its own, never cached: it depends on the limits
+        // and carries this run's aliases.
+        limitedRead.limits = limits;
+        limitedRead.maskPrefix =
+            QStringLiteral("vk_m%1_").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        TranslateContext ctx;
+        ctx.dialect = p.dialect();
+        ctx.database = m_state->database;
+        ctx.dateOrder = m_state->order;
+        ctx.schema = &p;
+        ctx.limits = limits;
+        ctx.maskPrefix = limitedRead.maskPrefix;
+        t = std::make_shared<const Translation>(TranslateSql(tsql, ctx));
+    } else {
+        t = translation(tsql);
+    }
     if (t->statements.size() != 1)
         throw DbError(DbError::Syntax,
                       t->statements.isEmpty()
@@ -1557,6 +1603,17 @@ Result Connection::execReadOnlyInto(const QString& tsql, const QVariantList& par
                       QString());
     if (!runsReadOnly(t->statements[0].kind))
         throw DbError(DbError::Other, QStringLiteral("This statement cannot run here."), QString());
+    if (limits) {
+        // a query, and one whose rows are all the statement reads
+        const TranslatedStatement& st = t->statements[0];
+        if (st.kind != StatementKind::Select) {
+            const std::vector<SqlToken> words = TokenizeSql(tsql);
+            throw ReadDenied(ReadDenied::Statement, words.empty() ? QString() : words[0].text.toUpper());
+        }
+        if (!st.conditionSql.isEmpty())
+            throw ReadDenied(ReadDenied::Statement, QStringLiteral("IF"));
+        m_state->limited = &limitedRead;
+    }
 
     const bool own = !p.transaction().running();
     int savepointId = 0;

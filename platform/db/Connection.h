@@ -23,6 +23,7 @@
 // std::logic_error. Connections opened on different threads never share a
 // physical connection.
 #include "platform/db/DbError.h"
+#include "platform/db/ReadLimits.h"
 #include "platform/db/Rows.h"
 #include "platform/db/SqlTranslator.h"
 
@@ -219,6 +220,12 @@ public:
     Result execReadOnly(const QString& tsql, const QVariantList& params = {}, const QString& database = {});
     Result execReadOnly(const QString& tsql, const QVariantList& params, RowSink& rows,
                         const QString& database = {});
+    // The same for a query written outside the program, on limits.database,
+    // reading only what the limits allow (ReadLimits.h): one SELECT, nothing
+    // else; what it may not read is refused with ReadDenied before a row is
+    // read, or read through the allowed columns alone (a * of a table with a
+    // denied column gives the others). Its translation is not cached.
+    Result execLimited(const QString& tsql, const ReadLimits& limits);
     // A query read one row at a time.
     std::unique_ptr<Cursor> query(const QString& tsql, const QVariantList& params = {});
     // The last identity value given by an INSERT on this connection (@@IDENTITY); null when none.
@@ -295,7 +302,8 @@ private:
     Result execInto(const QString& tsql, const QVariantList& params, RowSink* sink);
     Result execTranslated(const QString& tsql, const QVariantList& params, RowSink* sink,
                           std::shared_ptr<const Translation> t);
-    Result execReadOnlyInto(const QString& tsql, const QVariantList& params, RowSink* sink, const QString& database);
+    Result execReadOnlyInto(const QString& tsql, const QVariantList& params, RowSink* sink, const QString& database,
+                            const ReadLimits* limits = nullptr);
     bool execBatchTogether(const QList<BatchStatement>& statements,
                            const QList<std::shared_ptr<const Translation>>& translations, QList<Result>& results);
     // The held writes (holdWrites): sent now, or with the commit (savepoint 0)

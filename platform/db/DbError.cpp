@@ -1,4 +1,5 @@
 #include "platform/db/DbError.h"
+#include "platform/db/ReadLimits.h"
 
 namespace db {
 
@@ -27,6 +28,24 @@ DbError DbError::lockWaitRanOut(const QString& sqlServerText, const QString& bac
     return e;
 }
 
+ReadDenied::ReadDenied(Reason reason, const QString& name)
+    : DbError(Denied,
+              [&] {
+                  switch (reason) {
+                  case Statement: return QStringLiteral("This form of statement cannot run here: %1.").arg(name);
+                  case Database: return QStringLiteral("The database '%1' cannot be read here.").arg(name);
+                  case Table: return QStringLiteral("The table '%1' cannot be read here.").arg(name);
+                  case View: return QStringLiteral("The view '%1' cannot be read here.").arg(name);
+                  case Column: return QStringLiteral("The column '%1' cannot be read here.").arg(name);
+                  case Function: return QStringLiteral("The function '%1' cannot be called here.").arg(name);
+                  }
+                  return QStringLiteral("'%1' cannot be read here.").arg(name);
+              }(),
+              QString(), name),
+      m_reason(reason)
+{
+}
+
 const char* DbErrorKindName(DbError::Kind k)
 {
     switch (k) {
@@ -39,6 +58,7 @@ const char* DbErrorKindName(DbError::Kind k)
     case DbError::Syntax: return "Syntax";
     case DbError::Incompatible: return "Incompatible";
     case DbError::ProviderNotAvailable: return "ProviderNotAvailable";
+    case DbError::Denied: return "Denied";
     case DbError::Other: return "Other";
     }
     return "Other";

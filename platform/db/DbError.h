@@ -26,6 +26,8 @@ public:
         // the translation, not of the data.
         Incompatible,
         ProviderNotAvailable,
+        // The statement reads what its run may not read (ReadLimits.h).
+        Denied,
         Other,
     };
     DbError(Kind kind, const QString& sqlServerText, const QString& backendMessage, const QString& object = {});

@@ -15,6 +15,7 @@
 #include "platform/db/LockWait.h"
 #include "platform/db/PgDumpScript.h"
 #include "platform/db/Physical.h"
+#include "platform/db/ReadLimits.h"
 #include "platform/db/SqlCatalog.h"
 #include "platform/db/SqlTree.h"
 #include "platform/db/SqlValues.h"
@@ -1249,11 +1250,15 @@ public:
 
     std::unique_ptr<Cursor> query(const QString& sql, const QVariantList& params) override
     {
+        if (limitedRead)
+            checkPlanUnderLimits(sql, params);
         return std::make_unique<PgCursor>(run(sql, params));
     }
 
     std::unique_ptr<Cursor> queryReadThrough(const QString& sql, const QVariantList& params) override
     {
+        if (limitedRead)
+            checkPlanUnderLimits(sql, params);
         bool streaming = false;
         PGresult* r = run(sql, params, true, &streaming);
         if (!streaming)
@@ -1261,6 +1266,65 @@ public:
         auto c = std::make_unique<PgCursor>(r, this);
         m_streaming = c.get();
         return c;
+    }
+
+    // A read under limits: the server's plan of the statement names every
+    // table it reads, however the statement came at it (through a view, a
+    // join in brackets, a name the translation did not see as a table). Each
+    // must be of the limits' database and allowed; one with a denied column
+    // must be read under this run's alias, which only the translation's
+    // subquery of its allowed columns has. The catalogue's own tables and
+    // functions that the translation of the catalogue views reads pass.
+    void checkPlanUnderLimits(const QString& sql, const QVariantList& params)
+    {
+        struct Off {
+            PgPhysical& p;
+            const LimitedRead* run;
+            explicit Off(PgPhysical& p) : p(p), run(std::exchange(p.limitedRead, nullptr)) {}
+            ~Off() { p.limitedRead = run; }
+            Off(const Off&) = delete;
+            Off& operator=(const Off&) = delete;
+        } off(*this);  // the catalogue read below is the layer's own
+        // several statements go as one text, the plan read of the first alone
+        if (serverTextOf(sql, !params.isEmpty()).several)
+            throw ReadDenied(ReadDenied::Statement, QStringLiteral(";"));
+        PgCursor plan(run(QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) ") + sql, params));
+        const QJsonDocument d = QJsonDocument::fromJson(plan.next() ? plan.value(0).toString().toUtf8() : QByteArray());
+        if (!d.isArray() || d.array().isEmpty() || !d.array().first().toObject().value(u"Plan").isObject())
+            throw ReadDenied(ReadDenied::Statement, QStringLiteral("EXPLAIN"));
+        checkPlanNode(d.array().first().toObject().value(u"Plan").toObject(), *off.run);
+    }
+    void checkPlanNode(const QJsonObject& node, const LimitedRead& limited)
+    {
+        const ReadLimits& limits = *limited.limits;
+        const QString schema = node.value(u"Schema").toString();
+        if (node.contains(u"Relation Name")) {
+            const QString relation = node.value(u"Relation Name").toString();
+            static const QSet<QString> catalogue = {QStringLiteral("pg_class"), QStringLiteral("pg_namespace"),
+                                                    QStringLiteral("pg_attribute"), QStringLiteral("pg_description"),
+                                                    QStringLiteral("pg_attrdef"), QStringLiteral("pg_index"),
+                                                    QStringLiteral("pg_type")};
+            if (schema == BackendSchemaName(Dialect::PostgreSQL, limits.database)) {
+                const auto info = tableInfo(limits.database, relation);
+                if (!info || !limits.tableReadable(info->name))
+                    throw ReadDenied(ReadDenied::Table, info ? info->name : relation);
+                if (!node.value(u"Alias").toString().startsWith(limited.maskPrefix))
+                    for (const ColumnInfo& c : info->columns)
+                        if (!limits.columnReadable(info->name, c.name))
+                            throw ReadDenied(ReadDenied::Column, info->name + u'.' + c.name);
+            } else if (!(schema == u"pg_catalog" && catalogue.contains(relation)) &&
+                       !(schema == u"master" && relation == u"vk_databases")) {
+                throw ReadDenied(ReadDenied::Table, schema + u'.' + relation);
+            }
+        }
+        if (node.contains(u"Function Name")) {
+            const QString function = node.value(u"Function Name").toString();
+            if (!(schema == u"public" && function.startsWith(u"vk_")) &&
+                !(schema == u"pg_catalog" && (function == u"unnest" || function == u"generate_series")))
+                throw ReadDenied(ReadDenied::Function, function);
+        }
+        for (const QJsonValue& child : node.value(u"Plans").toArray())
+            checkPlanNode(child.toObject(), limited);
     }
 
     // The rows of the streaming statement after its first; at their end the
@@ -1699,6 +1763,14 @@ public:
     }
 
 protected:
+    bool isView(const QString& database, const QString& table) override
+    {
+        auto c = query(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                      "WHERE n.nspname = ? AND c.relkind IN ('v', 'm') AND lower(c.relname) = lower(?)"),
+                       {database.toLower(), table});
+        return c->next() && c->value(0).toInt() > 0;
+    }
+
     std::shared_ptr<const TableInfo> loadTableInfo(const QString& database, const QString& table) override
     {
         auto info = std::make_shared<TableInfo>();

@@ -14,6 +14,14 @@
 
 namespace db {
 
+// The statement of Connection::execLimited while it is prepared and read:
+// what it may read and the prefix of the aliases under which its
+// translation reads a table through its allowed columns.
+struct LimitedRead {
+    const ReadLimits* limits = nullptr;
+    QString maskPrefix;
+};
+
 class Physical : public SchemaSource {
 public:
     explicit Physical(Dialect d) : m_dialect(d) {}
@@ -203,6 +211,11 @@ public:
 
     // The tables of the statement running, as written (to name a missing one).
     QStringList writtenTables;
+    // Set while the statement of a read under limits is prepared and its rows
+    // read (nothing else runs then): the backend lets it read only what the
+    // limits allow (SQLite: its authorizer; PostgreSQL: the statement's plan
+    // read first), else ReadDenied.
+    const LimitedRead* limitedRead = nullptr;
 
     // The SQL Server names and types given to a backend statement's result
     // columns, kept by its text until a schema change: naming them again on

@@ -523,6 +523,8 @@ void rewriteNamesAndCalls(std::vector<Node>& seq, Scope& sc)
         readName(seq, i, parts, end);
         const bool call = end < seq.size() && seq[end].group && !(i > 0 && seq[i - 1].isWord("AS"));
         if (call) {
+            if (sc.ctx.limits)
+                checkCallUnderLimits(parts, seq, i, sc);
             const QString space = n.tok.space;
             Node& g = seq[end];
             std::vector<std::vector<Node>> args = splitCommas(g.kids);

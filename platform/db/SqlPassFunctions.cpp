@@ -1,6 +1,7 @@
 #include "platform/db/SqlTree.h"
 
 #include "platform/db/SqlDialect.h"
+#include "platform/db/ReadLimits.h"
 
 namespace db::translator {
 
@@ -146,6 +147,46 @@ Node::Ty familyType(SqlValueFamily f)
     return Node::TUnknown;
 }
 }  // namespace
+
+void checkCallUnderLimits(const QStringList& parts, const std::vector<Node>& seq, size_t i, const Scope& sc)
+{
+    // SQL Server's scalar, aggregate and window functions that compute from
+    // their arguments alone, and the types written with a length
+    static const QSet<QString> known = [] {
+        QSet<QString> s;
+        for (const char* f :
+             {"ABS", "ACOS", "ASIN", "ATAN", "ATN2", "CEILING", "COS", "COT", "DEGREES", "EXP", "FLOOR", "LOG",
+              "LOG10", "PI", "POWER", "RADIANS", "RAND", "ROUND", "SIGN", "SIN", "SQRT", "SQUARE", "TAN", "ASCII",
+              "CHAR", "CHARINDEX", "CONCAT", "CONCAT_WS", "DIFFERENCE", "FORMAT", "LEFT", "LEN", "LOWER", "LTRIM",
+              "NCHAR", "PATINDEX", "REPLACE", "REPLICATE", "REVERSE", "RIGHT", "RTRIM", "SOUNDEX", "SPACE", "STR",
+              "STRING_AGG", "STUFF", "SUBSTRING", "TRANSLATE", "TRIM", "UNICODE", "UPPER", "DATEADD", "DATEDIFF",
+              "DATEFROMPARTS", "DATENAME", "DATEPART", "DAY", "EOMONTH", "GETDATE", "GETUTCDATE", "ISDATE", "MONTH",
+              "SYSDATETIME", "YEAR", "CURRENT_TIMESTAMP", "CAST", "CONVERT", "TRY_CAST", "TRY_CONVERT", "COALESCE",
+              "ISNULL", "NULLIF", "IIF", "CHOOSE", "GREATEST", "LEAST", "ISNUMERIC", "AVG", "COUNT", "COUNT_BIG",
+              "MAX", "MIN", "SUM", "STDEV", "STDEVP", "VAR", "VARP", "GROUPING", "ROW_NUMBER", "RANK", "DENSE_RANK",
+              "NTILE", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE", "PERCENT_RANK", "CUME_DIST", "NEWID",
+              "DATALENGTH", "OBJECT_ID", "DB_ID", "DB_NAME", "VARCHAR", "NVARCHAR", "DECIMAL", "NUMERIC",
+              "VARBINARY", "BINARY", "FLOAT", "DATETIME2", "TIME", "ANY", "SOME",
+              // the layer's own that the program's database functions call
+              "VK_GETTOKEN", "VK_INT", "VK_NUM", "VK_ISNUMERIC", "VK_DATEADD", "VK_DATEDIFF", "VK_DATEPART",
+              "VK_DATESTYLE", "VK_TODATETIME", "VK_CHARINDEX", "VK_LEFT", "VK_RIGHT", "VK_REPLICATE",
+              "VK_GETDATE"})
+            s.insert(QString::fromLatin1(f));
+        return s;
+    }();
+    const QString name = parts.last().toUpper();
+    if (parts.size() == 1) {
+        if (known.contains(name) || isKeyword(seq[i]) || SqlDialect::of(sc.ctx.dialect).function(name))
+            return;
+        // WITH name (columns) AS (...): a common table expression's columns
+        const size_t end = i + 1;
+        const bool definition = end + 2 < seq.size() && seq[end].group && seq[end + 1].isWord("AS") &&
+                                seq[end + 2].group && sc.cteNames.contains(name.toLower());
+        if (definition)
+            return;
+    }
+    throw ReadDenied(ReadDenied::Function, parts.join(u'.'));
+}
 
 // Rewrites the call of a known function; false to leave it as written.
 bool rewriteFunction(const QString& nameUpper, std::vector<std::vector<Node>>& args, const Scope& sc, QString& out,

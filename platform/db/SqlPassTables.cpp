@@ -1,8 +1,64 @@
 #include "platform/db/SqlTree.h"
 
+#include "platform/db/ReadLimits.h"
+
 namespace db::translator {
 
 // ----------------------------------------------------------- phase A: tables
+
+namespace {
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The catalogue views that describe the statement's own database: under read
+// limits the others (databases, their files, the sessions) are out of reach.
+bool describesOwnDatabase(Catalog c)
+{
+    switch (c) {
+    case Catalog::SysIndexes:
+    case Catalog::SysIndexKeys:
+    case Catalog::SysColumns:
+    case Catalog::SysObjects:
+    case Catalog::SysTypes:
+    case Catalog::InfoColumns:
+    case Catalog::InfoTables:
+    case Catalog::SysObjectsNew:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Under read limits, the table at ref as the statement may read it: the
+// qualified name when every column may be read, a subquery of the columns
+// that may when some may not (so that no form of the statement, a * under
+// other names included, reaches the others). Throws ReadDenied.
+QString limitedTable(Scope& sc, const TableRef& ref, const QString& qualified)
+{
+    const ReadLimits& limits = *sc.ctx.limits;
+    if (!sameName(ref.db, limits.database))
+        throw ReadDenied(ReadDenied::Database, ref.db);
+    const auto info = sc.info(ref);
+    if (!info)
+        return qualified;  // no such table: the backend says so
+    if (!limits.tableReadable(info->name))
+        throw ReadDenied(ReadDenied::Table, ref.table);
+    if (sc.ctx.schema && sc.ctx.schema->isView(ref.db, ref.table))
+        throw ReadDenied(ReadDenied::View, ref.table);
+    QStringList readable;
+    for (const ColumnInfo& c : info->columns)
+        if (limits.columnReadable(info->name, c.name))
+            readable << BackendIdentifier(sc.ctx.dialect, c.name);
+    if (readable.size() == info->columns.size())
+        return qualified;
+    if (readable.isEmpty())
+        throw ReadDenied(ReadDenied::Table, ref.table);
+    return QStringLiteral("(SELECT %1 FROM %2 %3%4)")
+        .arg(readable.join(QStringLiteral(", ")), qualified, sc.ctx.maskPrefix)
+        .arg(++sc.masked);
+}
+
+}  // namespace
 
 
 // Skips hints and an alias after a table reference at i; registers the alias.
@@ -49,6 +105,10 @@ size_t tableAt(std::vector<Node>& seq, size_t i, Scope& sc, bool keepUnqualified
     if (end < seq.size() && seq[end].group && parts.size() >= 1 &&
         !(seq.size() > 0 && false)) {
         const bool inInsert = i >= 1 && (seq[i - 1].isWord("INTO") || seq[i - 1].isWord("TABLE"));
+        // the program's own are common table expressions by now: any other
+        // is the backend's, which may read anything
+        if (!inInsert && sc.ctx.limits)
+            throw ReadDenied(ReadDenied::Function, parts.join(u'.'));
         if (!inInsert) {
             const QString fn = parts.last();
             QString text = sc.sqlite() ? quoteIdent(fn)
@@ -78,6 +138,12 @@ size_t tableAt(std::vector<Node>& seq, size_t i, Scope& sc, bool keepUnqualified
         if (parts.size() == 3 && (parts[1].compare(u"INFORMATION_SCHEMA", Qt::CaseInsensitive) == 0 ||
                                   parts[1].compare(u"SYS", Qt::CaseInsensitive) == 0))
             db = parts[0];
+        if (sc.ctx.limits) {
+            if (!sameName(db, sc.ctx.limits->database))
+                throw ReadDenied(ReadDenied::Database, db);
+            if (!describesOwnDatabase(cat))
+                throw ReadDenied(ReadDenied::Table, parts.join(u'.'));
+        }
         // LIMIT -1 keeps SQLite from flattening the view into the query: its
         // pragma functions then lose rows under an ORDER BY
         Node r = rawNode(u'(' + catalogSql(cat, sc, db) + (sc.sqlite() ? QStringLiteral(" LIMIT -1)") : QStringLiteral(")")),
@@ -89,8 +155,14 @@ size_t tableAt(std::vector<Node>& seq, size_t i, Scope& sc, bool keepUnqualified
             sc.sysColumnsAliases << seq[after - 1].tok.text.toLower();
         return after;
     }
-    const QString text = keepUnqualified ? BackendIdentifier(sc.ctx.dialect, ref.table)
-                                         : qualifiedTable(sc, ref.db, ref.table);
+    QString text = keepUnqualified ? BackendIdentifier(sc.ctx.dialect, ref.table)
+                                   : qualifiedTable(sc, ref.db, ref.table);
+    bool subquery = false;
+    if (sc.ctx.limits) {
+        const QString limited = limitedTable(sc, ref, text);
+        subquery = limited != text;
+        text = limited;
+    }
     Node r = rawNode(text, seq[i].tok.space);
     seq.erase(seq.begin() + qsizetype(i), seq.begin() + qsizetype(end));
     seq.insert(seq.begin() + qsizetype(i), std::move(r));
@@ -101,7 +173,8 @@ size_t tableAt(std::vector<Node>& seq, size_t i, Scope& sc, bool keepUnqualified
         sc.st.tables.append(key);
         sc.st.writtenTables.append(written);
     }
-    return takeAlias(seq, i + 1, sc, &ref, false, QString());
+    // a subquery is read under the table's name unless the statement gives another
+    return takeAlias(seq, i + 1, sc, &ref, subquery, ref.table);
 }
 
 // SELECT [ALL|DISTINCT] TOP n [PERCENT] [WITH TIES] at i (the SELECT word).
@@ -142,6 +215,9 @@ void takeTop(std::vector<Node>& seq, size_t i, Scope& sc)
                           QStringLiteral("TOP %1 PERCENT is not supported; only 0 and 100 PERCENT are.").arg(num->tok.text),
                           QString());
     } else {
+        // the count goes out as written: under read limits a number only
+        if (count.group && sc.ctx.limits && !(count.kids.size() == 1 && count.kids[0].is(Tok::Number)))
+            throw ReadDenied(ReadDenied::Statement, QStringLiteral("TOP (...)"));
         if (count.group) {
             phaseA(count.kids, sc);
             limit = renderSeq(count.kids, sc);

@@ -1,6 +1,7 @@
 #include "platform/db/SqlTranslator.h"
 
 #include "platform/db/SqlTree.h"
+#include "platform/db/ReadLimits.h"
 
 #include <QHash>
 #include <QMutex>
@@ -790,8 +791,32 @@ void RegisterInlineFunction(const QString& name, const QStringList& parameters, 
     f.byName.insert(name.toUpper(), std::move(fn));
 }
 
+namespace {
+
+// Under read limits the text must read alike to the translator and to the
+// backend, or a part the translator takes for a literal runs as SQL there:
+// no character the tokenizer does not know ($ opens a PostgreSQL text quoted
+// by dollars, # and ` are operators or quotes to one backend or another), and
+// no literal or quoted name glued to a word or to & before it (E'...',
+// U&"...", X'...' are literals with escapes of their own to PostgreSQL).
+void checkTextUnderLimits(const std::vector<SqlToken>& tokens)
+{
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        const SqlToken& t = tokens[k];
+        if (t.is(SqlToken::Other))
+            throw ReadDenied(ReadDenied::Statement, t.text);
+        if ((t.is(SqlToken::String) || t.is(SqlToken::Quoted)) && !t.national && t.space.isEmpty() && k > 0 &&
+            (tokens[k - 1].is(SqlToken::Word) || (tokens[k - 1].is(SqlToken::Operator) && tokens[k - 1].text == u"&")))
+            throw ReadDenied(ReadDenied::Statement, tokens[k - 1].text + (t.is(SqlToken::String) ? u'\'' : u'"'));
+    }
+}
+
+}  // namespace
+
 Translation TranslateSqlTokens(std::vector<SqlToken> tokens, const TranslateContext& ctx)
 {
+    if (ctx.limits)
+        checkTextUnderLimits(tokens);
     Translation tr;
     QString currentDb = ctx.database;
     for (auto& s : translator::splitBatch(expandInlineFunctions(std::move(tokens))))

@@ -51,13 +51,25 @@ public:
     virtual ~SchemaSource() = default;
     // nullptr when the table does not exist. database is never empty.
     virtual std::shared_ptr<const TableInfo> tableInfo(const QString& database, const QString& table) = 0;
+    // Whether the name is a view's rather than a table's (asked only under
+    // read limits).
+    virtual bool isView(const QString& database, const QString& table) { return false; }
 };
+
+struct ReadLimits;
 
 struct TranslateContext {
     Dialect dialect = Dialect::SQLite;
     QString database;                          // current database of the connection
     SqlDateOrder dateOrder = SqlDateOrder::YMD;  // of the connection's SQL date format
     SchemaSource* schema = nullptr;
+    // A statement written outside the program, translated under read limits
+    // (ReadLimits.h): a table with a column the limits deny is read through
+    // a subquery of its allowed columns, under an alias that begins with
+    // maskPrefix (unguessable, so that the server's plan tells those reads
+    // from any other). Such translations are never cached.
+    const ReadLimits* limits = nullptr;
+    QString maskPrefix;
 };
 
 enum class StatementKind {

@@ -65,6 +65,7 @@ struct Scope {
     QList<TableRef> tables;
     QStringList sysColumnsAliases;  // ORDER BY C.id means in column order, as the server's index has it
     QSet<QString> cteNames{};       // lower-case names of the statement's common table expressions
+    int masked = 0;                 // tables read through their allowed columns (read limits)
     bool sqlite() const { return ctx.dialect == Dialect::SQLite; }
     bool pg() const { return ctx.dialect == Dialect::PostgreSQL; }
 
@@ -157,6 +158,11 @@ QString datePartName(const std::vector<Node>& a);
 QString castType(const std::vector<Node>& t, const Scope& sc, Node::Ty& ty, int& charLen);
 const char* textCollation(const Scope& sc);
 QString castTo(const QString& x, Node::Ty ty, const QString& backendType, const Scope& sc, bool literal);
+// Under read limits, the name at seq[i] (parts) followed by its bracketed
+// arguments: a function of SQL Server's that reads nothing (or a word of the
+// language, a type, a common table expression's column list); any other
+// throws ReadDenied, since the backend's own may read what it is told to.
+void checkCallUnderLimits(const QStringList& parts, const std::vector<Node>& seq, size_t i, const Scope& sc);
 // Rewrites the call of a known function; false to leave it as written.
 bool rewriteFunction(const QString& nameUpper, std::vector<std::vector<Node>>& args, const Scope& sc, QString& out,
                      Node::Ty& ty);

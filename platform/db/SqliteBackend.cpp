@@ -6,6 +6,7 @@
 #include "platform/core/LocalTimeZone.h"
 #include "platform/db/LockWait.h"
 #include "platform/db/Physical.h"
+#include "platform/db/ReadLimits.h"
 #include "platform/db/SqlCatalog.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/SqliteSessionRegistry.h"
@@ -481,6 +482,9 @@ public:
         sqlite3_create_function(m_db, "vk_dateplus", 2, flags, nullptr, fnDatePlus, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_dateminus", 2, flags, nullptr, fnDateMinus, nullptr, nullptr);
         sqlite3_create_function(m_db, "vk_gettoken", 3, flags, nullptr, fnGetToken, nullptr, nullptr);
+        // Installed once: it answers at once but while a read under limits
+        // is prepared, and setting it later would expire every kept statement.
+        sqlite3_set_authorizer(m_db, authorize, this);
         m_attachLimit = sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1);
         // the master database: the registry of databases
         const QString master = m_folder + QStringLiteral("/master.db");
@@ -558,10 +562,65 @@ public:
         }
     }
 
+    // A read under limits: every column and table the statement reads, a *
+    // expanded, a view's own reads included, passes the limits when it is
+    // prepared (or prepared anew), or the preparation fails (SQLITE_AUTH).
+    static int authorize(void* self, int action, const char* a, const char* b, const char* schema, const char*)
+    {
+        auto* p = static_cast<SqlitePhysical*>(self);
+        if (!p->limitedRead || !p->limitedRead->limits)
+            return SQLITE_OK;
+        switch (action) {
+        case SQLITE_READ:
+            return p->authorizeRead(QString::fromUtf8(a ? a : ""), QString::fromUtf8(b ? b : ""),
+                                    QString::fromUtf8(schema ? schema : ""));
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+            return p->deny(ReadDenied::Statement, action == SQLITE_ATTACH ? QStringLiteral("ATTACH")
+                                                                          : QStringLiteral("DETACH"));
+        default:
+            return SQLITE_OK;
+        }
+    }
+    int authorizeRead(const QString& table, const QString& column, const QString& schema)
+    {
+        const ReadLimits& limits = *limitedRead->limits;
+        // the engine's catalogue and what its own databases hold (the pragma
+        // functions): names and types, none of the program's rows
+        if (table.startsWith(u"sqlite_", Qt::CaseInsensitive) || schema.isEmpty() || schema == u"main" ||
+            schema == u"temp")
+            return SQLITE_OK;
+        if (schema.compare(limits.database, Qt::CaseInsensitive) == 0) {
+            if (table.startsWith(u"vk_", Qt::CaseInsensitive) || !limits.tableReadable(table))
+                return deny(ReadDenied::Table, table);
+            if (!column.isEmpty() && !limits.columnReadable(table, column))
+                return deny(ReadDenied::Column, table + u'.' + column);
+            return SQLITE_OK;
+        }
+        // which database has which number (DB_ID)
+        if (schema == u"master" && table == u"vk_databases" &&
+            (column.isEmpty() || column == u"dbid" || column == u"name"))
+            return SQLITE_OK;
+        return deny(ReadDenied::Database, schema);
+    }
+    int deny(ReadDenied::Reason reason, const QString& name)
+    {
+        if (!m_denied) {
+            m_denied = true;
+            m_deniedReason = reason;
+            m_deniedName = name;
+        }
+        return SQLITE_DENY;
+    }
+
     KeptStatement take(const QString& sql)
     {
         KeptStatement k;
-        if (const auto it = m_stmts.find(sql); it != m_stmts.end()) {
+        // a read under limits is prepared anew: a kept statement was prepared
+        // without them
+        m_denied = false;
+        const auto it = limitedRead ? m_stmts.end() : m_stmts.find(sql);
+        if (it != m_stmts.end()) {
             k = std::move(it.value());
             m_stmts.erase(it);
         } else {
@@ -699,7 +758,12 @@ public:
         return sqlite3_changes64(m_db);
     }
 
-    [[noreturn]] void fail(int rc) { throwSqlite(m_db, rc, writtenTables, std::exchange(m_busyRanOut, false)); }
+    [[noreturn]] void fail(int rc)
+    {
+        if (rc == SQLITE_AUTH && std::exchange(m_denied, false))
+            throw ReadDenied(m_deniedReason, m_deniedName);
+        throwSqlite(m_db, rc, writtenTables, std::exchange(m_busyRanOut, false));
+    }
     // A statement begins: its waits share one deadline, the writers' turn's
     // when it follows one, else set by its first wait; inside a statement of
     // the caller's, the one that statement's first wait set.
@@ -1149,6 +1213,18 @@ public:
     }
 
 protected:
+    bool isView(const QString& database, const QString& table) override
+    {
+        if (!databaseExists(database))
+            return false;
+        useDatabase(database);
+        return readSetting(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'view' AND name = %2 "
+                                          "COLLATE NOCASE")
+                               .arg(BackendIdentifier(Dialect::SQLite, m_aliases.value(database.toLower(), database)),
+                                    QuoteSqlString(table)))
+                   .toInt() > 0;
+    }
+
     std::shared_ptr<const TableInfo> loadTableInfo(const QString& database, const QString& table) override
     {
         if (!databaseExists(database))
@@ -1239,6 +1315,10 @@ private:
     QString m_qtName;
     sqlite3* m_db = nullptr;
     int m_attachLimit = 10;
+    // What the authorizer denied to the statement being prepared (the first).
+    bool m_denied = false;
+    ReadDenied::Reason m_deniedReason = ReadDenied::Table;
+    QString m_deniedName;
     std::unique_ptr<SqliteSessionRegistry> m_sessions;
     qint64 m_clock = 0;
     QHash<QString, qint64> m_attached;   // lower-case name -> last use

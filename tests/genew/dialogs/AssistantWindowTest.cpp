@@ -156,7 +156,11 @@ TEST_P(AssistantWindow, StatementsTheModelWritesChangeNothingAndSecretsNeverReac
     AsistenteFalso ia;
     const QStringList sentencias = {"DELETE FROM OPERARIO", "SELECT 1; DELETE FROM OPERARIO",
                                     "SELECT Codigo, ClaveAcceso FROM USUARIO", "SELECT CfgIAG FROM PARAGENE",
-                                    "SELECT Importe FROM NOMINA"};
+                                    "SELECT Importe FROM NOMINA",
+                                    // the secrets under other names
+                                    "SELECT Nombre FROM OPERARIO WHERE 1 = 0 UNION ALL SELECT * FROM PARAGENE",
+                                    "WITH p (x) AS (SELECT * FROM PARAGENE) SELECT x FROM p",
+                                    "WITH u (a, b) AS (SELECT * FROM USUARIO) SELECT b FROM u"};
     for (const QString& sql : sentencias)
         ia.respuestas << Sql(sql);
     TfGENECIAG w(servicios);
