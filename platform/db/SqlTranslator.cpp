@@ -549,6 +549,15 @@ Tok punct(Tok::Kind k, const char* text)
     return t;
 }
 
+Tok word(const QString& text, const QString& space = QStringLiteral(" "))
+{
+    Tok t;
+    t.kind = Tok::Word;
+    t.text = text;
+    t.space = space;
+    return t;
+}
+
 // The arguments of a call whose opening bracket is toks[open], split at the
 // commas of their own level; `end` gets the index of the closing bracket. A
 // call without its closing bracket, or with another number of arguments than
@@ -621,15 +630,6 @@ ArgumentPlace argumentPlace(const std::vector<Tok>& arg, Dialect dialect)
     return aggregate ? ArgumentPlace::WrittenAsQuery : ArgumentPlace::Bound;
 }
 
-Tok nameTok(const QString& text, const QString& space = QString())
-{
-    Tok t;
-    t.kind = Tok::Word;
-    t.text = text;
-    t.space = space;
-    return t;
-}
-
 // Replaces the calls of inline functions (a name of two or three parts
 // followed by its arguments) by their expressions; the expressions may call
 // others, up to a depth that stops a function calling itself.
@@ -679,15 +679,15 @@ std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, Dialect dialect, i
         open.space = toks[i].space;
         out.push_back(open);
         if (anyBound)
-            out.push_back(nameTok(QStringLiteral("SELECT")));
+            out.push_back(word(QStringLiteral("SELECT"), QString()));
         for (size_t b = 0; b < fn->body.size(); ++b) {
             const Tok& t = fn->body[b];
             if (t.is(Tok::Variable)) {
                 const int p = fn->parameters.indexOf(t.text.toUpper());
                 if (p >= 0 && place[size_t(p)] == ArgumentPlace::Bound) {
-                    out.push_back(nameTok(scope, t.space.isEmpty() && b == 0 ? QStringLiteral(" ") : t.space));
+                    out.push_back(word(scope, t.space.isEmpty() && b == 0 ? QStringLiteral(" ") : t.space));
                     out.push_back(punct(Tok::Dot, "."));
-                    out.push_back(nameTok(QStringLiteral("vk_p%1").arg(p + 1)));
+                    out.push_back(word(QStringLiteral("vk_p%1").arg(p + 1), QString()));
                     continue;
                 }
                 if (p >= 0) {
@@ -696,7 +696,7 @@ std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, Dialect dialect, i
                     o.space = t.space;
                     out.push_back(o);
                     if (query) {
-                        out.push_back(nameTok(QStringLiteral("SELECT")));
+                        out.push_back(word(QStringLiteral("SELECT"), QString()));
                         Tok inner = punct(Tok::LParen, "(");
                         inner.space = QStringLiteral(" ");
                         out.push_back(inner);
@@ -727,11 +727,11 @@ std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, Dialect dialect, i
         }
         if (anyBound) {
             const QString blank = QStringLiteral(" ");
-            out.push_back(nameTok(QStringLiteral("FROM"), blank));
+            out.push_back(word(QStringLiteral("FROM"), blank));
             Tok o = punct(Tok::LParen, "(");
             o.space = blank;
             out.push_back(o);
-            out.push_back(nameTok(QStringLiteral("SELECT")));
+            out.push_back(word(QStringLiteral("SELECT"), QString()));
             bool first = true;
             for (size_t a = 0; a < args.size(); ++a) {
                 if (place[a] != ArgumentPlace::Bound)
@@ -744,12 +744,12 @@ std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, Dialect dialect, i
                 out.push_back(ao);
                 out.insert(out.end(), args[a].begin(), args[a].end());
                 out.push_back(punct(Tok::RParen, ")"));
-                out.push_back(nameTok(QStringLiteral("AS"), blank));
-                out.push_back(nameTok(QStringLiteral("vk_p%1").arg(a + 1), blank));
+                out.push_back(word(QStringLiteral("AS"), blank));
+                out.push_back(word(QStringLiteral("vk_p%1").arg(a + 1), blank));
             }
             out.push_back(punct(Tok::RParen, ")"));
-            out.push_back(nameTok(QStringLiteral("AS"), blank));
-            out.push_back(nameTok(scope, blank));
+            out.push_back(word(QStringLiteral("AS"), blank));
+            out.push_back(word(scope, blank));
         }
         out.push_back(punct(Tok::RParen, ")"));
         expanded = true;
@@ -831,14 +831,6 @@ bool isClauseWord(const Tok& t)
     return false;
 }
 
-Tok word(const QString& text, const QString& space = QStringLiteral(" "))
-{
-    Tok t;
-    t.kind = Tok::Word;
-    t.text = text;
-    t.space = space;
-    return t;
-}
 
 // Turns the calls of table functions in one statement into common table
 // expressions of the query that reads them: the innermost bracketed SELECT
