@@ -1,10 +1,12 @@
 // The company database's functions called with the caller's own columns, on
 // both backends: every row gets the figure of its own values, the same one
 // worked out without the function, even where the caller's columns or
-// aliases are named like those the function reads.
+// aliases are named like those the function reads; the components table
+// function too, read in a subquery with the row's article and route.
 #include "genew/datamodule/SentenciasSQL.h"
 #include "tests/warehouse/PendingFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
