@@ -445,12 +445,19 @@ QString fold(const Scope& sc, const QString& x)
     return QStringLiteral("lower(unaccent(CAST(%1 AS text) COLLATE \"default\"))").arg(x);
 }
 
-QString likeToRegex(const QString& p)
+QString likeToRegex(const QString& p, QChar escape)
 {
+    auto literal = [](QString& re, QChar c) {
+        if (QStringView(u".^$*+?(){}|\\[]").contains(c))
+            re += u'\\';
+        re += c;
+    };
     QString re = QStringLiteral("^");
     for (qsizetype k = 0; k < p.size(); ++k) {
         const QChar c = p[k];
-        if (c == u'%')
+        if (!escape.isNull() && c == escape && k + 1 < p.size())
+            literal(re, p[++k]);
+        else if (c == u'%')
             re += QStringLiteral(".*");
         else if (c == u'_')
             re += u'.';
@@ -470,9 +477,7 @@ QString likeToRegex(const QString& p)
             re += u']';
             k = close;
         } else {
-            if (QStringView(u".^$*+?(){}|\\").contains(c))
-                re += u'\\';
-            re += c;
+            literal(re, c);
         }
     }
     re += u'$';
@@ -861,8 +866,22 @@ void likeOnPg(std::vector<Node>& seq, Scope& sc)
         const bool negated = notAt != i;
         QString text;
         if (r.size() == 1 && r[0].is(Tok::String) && r[0].tok.text.contains(u'[')) {
+            // The set makes it a regular expression, written here: the escape
+            // character must be the statement's own one-character text.
+            QChar escape;
+            if (re + 1 < seq.size() && seq[re].isWord("ESCAPE")) {
+                const Node& e = seq[re + 1];
+                if (!e.is(Tok::String) || e.tok.text.size() != 1)
+                    throw DbError(DbError::Syntax,
+                                  QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.")
+                                      .arg(e.is(Tok::String) ? e.tok.text : e.tok.text.left(40)),
+                                  QStringLiteral("a pattern with a set needs its escape character written as one character"));
+                const QString folded = FoldPatternForPg(e.tok.text);
+                escape = folded.size() == 1 ? folded[0] : e.tok.text[0];
+                re += 2;
+            }
             text = QStringLiteral("%1 %2~ %3").arg(fold(sc, renderSeq(l, sc)), negated ? QStringLiteral("!") : QString(),
-                                                   QuoteSqlString(likeToRegex(FoldPatternForPg(r[0].tok.text))));
+                                                   QuoteSqlString(likeToRegex(FoldPatternForPg(r[0].tok.text), escape)));
             if (re < seq.size() && clausula(re, u"COLLATE "))
                 ++re;  // as below
         } else {

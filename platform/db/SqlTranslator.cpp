@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <map>
 
 namespace db {
 
@@ -103,6 +104,36 @@ bool readsName(const std::vector<Node>& nodes, const QString& name)
             return true;
     }
     return false;
+}
+
+// WITH name [(columns)] AS (...), ...: names the statement itself defines;
+// one that reads itself needs the backends' RECURSIVE. Besides the
+// statement's own, a bracketed query may begin with one: the table functions
+// it reads (expandTableFunctions).
+void commonTableExpressions(std::vector<Node>& seq, Scope& sc)
+{
+    bool recursive = false;
+    if (!seq.empty() && seq[0].isWord("WITH"))
+        for (size_t k = 1; k + 1 < seq.size(); ++k) {
+            if (!seq[k].isName())
+                break;
+            size_t as = k + 1;
+            if (as < seq.size() && seq[as].group)
+                ++as;
+            if (as + 1 >= seq.size() || !seq[as].isWord("AS") || !seq[as + 1].group)
+                break;
+            sc.cteNames.insert(seq[k].tok.text.toLower());
+            if (!recursive && readsName(seq[as + 1].kids, seq[k].tok.text))
+                recursive = true;
+            k = as + 2;
+            if (k >= seq.size() || !seq[k].is(Tok::Comma))
+                break;
+        }
+    if (recursive)
+        seq[0] = rawNode(QStringLiteral("WITH RECURSIVE"), seq[0].tok.space);
+    for (Node& n : seq)
+        if (n.group)
+            commonTableExpressions(n.kids, sc);
 }
 
 void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const TranslateContext& ctx,
@@ -311,27 +342,7 @@ void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const T
             seq[k + 1].tok.space = QStringLiteral(" ");
             ++k;
         }
-    // WITH name [(columns)] AS (...), ...: names the statement itself defines;
-    // one that reads itself needs the backends' RECURSIVE
-    bool recursive = false;
-    if (w0 == u"WITH")
-        for (size_t k = 1; k + 1 < seq.size(); ++k) {
-            if (!seq[k].isName())
-                break;
-            size_t as = k + 1;
-            if (as < seq.size() && seq[as].group)
-                ++as;
-            if (as + 1 >= seq.size() || !seq[as].isWord("AS") || !seq[as + 1].group)
-                break;
-            sc.cteNames.insert(seq[k].tok.text.toLower());
-            if (!recursive && readsName(seq[as + 1].kids, seq[k].tok.text))
-                recursive = true;
-            k = as + 2;
-            if (k >= seq.size() || !seq[k].is(Tok::Comma))
-                break;
-        }
-    if (recursive)
-        seq[0] = rawNode(QStringLiteral("WITH RECURSIVE"), seq[0].tok.space);
+    commonTableExpressions(seq, sc);
     phaseA(seq, sc);
     if (!sc.sysColumnsAliases.isEmpty()) {
         for (size_t k = 0; k + 2 < seq.size(); ++k)
@@ -437,6 +448,7 @@ using translator::Tok;
 struct InlineFunction {
     QStringList parameters;  // without "@", upper case
     std::vector<Tok> body;
+    bool readsTables = false;  // the body has a query of its own
 };
 
 struct InlineFunctions {
@@ -445,12 +457,48 @@ struct InlineFunctions {
     QHash<QString, std::shared_ptr<const InlineFunction>> byName;  // upper-case name
 };
 
+// The aliases a body gives its tables and reads its columns by (a name that
+// follows a table or a bracketed query, or AS, and qualifies a column) are
+// renamed "vk_fa_" + alias: an argument written into the body as it stands
+// (see expandInlineFunctions) then keeps the caller's alias of that name.
+void renameBodyAliases(std::vector<Tok>& body)
+{
+    auto dot = [&](size_t k) { return k < body.size() && body[k].is(Tok::Dot); };
+    QSet<QString> qualifiers, declared;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (!body[i].is(Tok::Word) || (i > 0 && dot(i - 1)))
+            continue;
+        const QString name = body[i].text.toUpper();
+        if (dot(i + 1)) {
+            if (name != u"DBO" && !(i + 2 < body.size() && body[i + 2].isWord("dbo")))
+                qualifiers.insert(name);
+            continue;
+        }
+        if (i == 0)
+            continue;
+        const Tok& before = body[i - 1];
+        const bool afterTable = (before.is(Tok::Word) || before.is(Tok::Quoted)) && i >= 2 &&
+                                (dot(i - 2) || body[i - 2].isWord("FROM") || body[i - 2].isWord("JOIN") ||
+                                 body[i - 2].is(Tok::Comma));
+        if (before.isWord("AS") || before.is(Tok::RParen) || afterTable)
+            declared.insert(name);
+    }
+    qualifiers.intersect(declared);
+    for (size_t i = 0; i < body.size(); ++i)
+        if (body[i].is(Tok::Word) && !(i > 0 && dot(i - 1)) && qualifiers.contains(body[i].text.toUpper()))
+            body[i].text = QStringLiteral("vk_fa_") + body[i].text;
+}
+
 std::shared_ptr<const InlineFunction> makeInlineFunction(const QStringList& parameters, const QString& expression)
 {
     auto fn = std::make_shared<InlineFunction>();
     for (const QString& p : parameters)
         fn->parameters << (p.startsWith(u'@') ? p.mid(1) : p).toUpper();
     fn->body = TokenizeSql(expression);
+    for (const Tok& t : fn->body)
+        fn->readsTables = fn->readsTables || t.isWord("SELECT");
+    if (fn->readsTables)
+        renameBodyAliases(fn->body);
     return fn;
 }
 
@@ -502,9 +550,15 @@ Tok punct(Tok::Kind k, const char* text)
     return t;
 }
 
-// Replaces the calls of inline functions (a name of two or three parts
-// followed by its arguments) by their expressions; the expressions may call
-// others, up to a depth that stops a function calling itself.
+Tok word(const QString& text, const QString& space = QStringLiteral(" "))
+{
+    Tok t;
+    t.kind = Tok::Word;
+    t.text = text;
+    t.space = space;
+    return t;
+}
+
 // The arguments of a call whose opening bracket is toks[open], split at the
 // commas of their own level; `end` gets the index of the closing bracket. A
 // call without its closing bracket, or with another number of arguments than
@@ -543,7 +597,52 @@ std::vector<std::vector<Tok>> callArguments(const std::vector<Tok>& toks, size_t
     return args;
 }
 
-std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, int depth = 0)
+// How an argument reaches the body. Bound: once, in a query of its own
+// ahead of the body's names (below). An argument with a window function
+// (OVER) is written where the body uses it, since it is worked out over the
+// rows of the query it stands in. SQLite refuses an aggregate of the
+// caller's rows inside a query of a FROM, but takes it in a query of its own
+// without a FROM, which leaves it the caller's: such an argument is written
+// as (SELECT (argument)). Queries of the argument's own are left out of the
+// look.
+enum class ArgumentPlace { Bound, Written, WrittenAsQuery };
+
+ArgumentPlace argumentPlace(const std::vector<Tok>& arg, Dialect dialect)
+{
+    static const char* const aggregates[] = {"AVG", "CHECKSUM_AGG", "COUNT", "COUNT_BIG", "GROUPING", "GROUPING_ID", "MAX",
+                                             "MIN", "STDEV", "STDEVP", "STRING_AGG", "SUM", "VAR", "VARP"};
+    bool aggregate = false;
+    for (size_t k = 0; k < arg.size(); ++k) {
+        if (arg[k].is(Tok::LParen) && k + 1 < arg.size() && arg[k + 1].isWord("SELECT")) {
+            int level = 0;
+            for (; k < arg.size(); ++k) {
+                level += arg[k].is(Tok::LParen) ? 1 : arg[k].is(Tok::RParen) ? -1 : 0;
+                if (level == 0)
+                    break;
+            }
+            continue;
+        }
+        if (arg[k].isWord("OVER"))
+            return ArgumentPlace::Written;
+        if (dialect == Dialect::SQLite && arg[k].is(Tok::Word) && k + 1 < arg.size() && arg[k + 1].is(Tok::LParen))
+            for (const char* a : aggregates)
+                aggregate = aggregate || arg[k].isWord(a);
+    }
+    return aggregate ? ArgumentPlace::WrittenAsQuery : ArgumentPlace::Bound;
+}
+
+// Replaces the calls of inline functions (a name of two or three parts
+// followed by its arguments) by their expressions; the expressions may call
+// others, up to a depth that stops a function calling itself.
+//
+// A body that reads tables has names of its own (its tables' columns and
+// aliases) that would take an argument written inside it for theirs: the
+// caller's CodigoArticulo would become the ledger row's. Such a call becomes
+// a query of one row whose FROM binds the arguments first, in the caller's
+// scope, as a database function does:
+//   (SELECT body FROM (SELECT (arg1) AS vk_p1, (arg2) AS vk_p2) AS vk_fnN)
+// with each parameter of the body read as vk_fnN.vk_pK.
+std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, Dialect dialect, int& serial, int depth = 0)
 {
     bool expanded = false;
     std::vector<Tok> out;
@@ -569,19 +668,44 @@ std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, int depth = 0)
         }
         size_t k = 0;
         const std::vector<std::vector<Tok>> args = callArguments(toks, j + 1, parts, int(fn->parameters.size()), k);
+        std::vector<ArgumentPlace> place(args.size(), ArgumentPlace::Written);
+        bool anyBound = false;
+        if (fn->readsTables)
+            for (size_t a = 0; a < args.size(); ++a) {
+                place[a] = argumentPlace(args[a], dialect);
+                anyBound = anyBound || place[a] == ArgumentPlace::Bound;
+            }
+        const QString scope = anyBound ? QStringLiteral("vk_fn%1").arg(++serial) : QString();
         Tok open = punct(Tok::LParen, "(");
         open.space = toks[i].space;
         out.push_back(open);
+        if (anyBound)
+            out.push_back(word(QStringLiteral("SELECT"), QString()));
         for (size_t b = 0; b < fn->body.size(); ++b) {
             const Tok& t = fn->body[b];
             if (t.is(Tok::Variable)) {
                 const int p = fn->parameters.indexOf(t.text.toUpper());
+                if (p >= 0 && place[size_t(p)] == ArgumentPlace::Bound) {
+                    out.push_back(word(scope, t.space.isEmpty() && b == 0 ? QStringLiteral(" ") : t.space));
+                    out.push_back(punct(Tok::Dot, "."));
+                    out.push_back(word(QStringLiteral("vk_p%1").arg(p + 1), QString()));
+                    continue;
+                }
                 if (p >= 0) {
+                    const bool query = place[size_t(p)] == ArgumentPlace::WrittenAsQuery;
                     Tok o = punct(Tok::LParen, "(");
                     o.space = t.space;
                     out.push_back(o);
+                    if (query) {
+                        out.push_back(word(QStringLiteral("SELECT"), QString()));
+                        Tok inner = punct(Tok::LParen, "(");
+                        inner.space = QStringLiteral(" ");
+                        out.push_back(inner);
+                    }
                     out.insert(out.end(), args[size_t(p)].begin(), args[size_t(p)].end());
                     out.push_back(punct(Tok::RParen, ")"));
+                    if (query)
+                        out.push_back(punct(Tok::RParen, ")"));
                     continue;
                 }
             }
@@ -597,14 +721,43 @@ std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, int depth = 0)
                 out.push_back(o);
                 continue;
             }
-            out.push_back(t);
+            Tok o = t;
+            if (anyBound && b == 0 && o.space.isEmpty())
+                o.space = QStringLiteral(" ");
+            out.push_back(o);
+        }
+        if (anyBound) {
+            const QString blank = QStringLiteral(" ");
+            out.push_back(word(QStringLiteral("FROM"), blank));
+            Tok o = punct(Tok::LParen, "(");
+            o.space = blank;
+            out.push_back(o);
+            out.push_back(word(QStringLiteral("SELECT"), QString()));
+            bool first = true;
+            for (size_t a = 0; a < args.size(); ++a) {
+                if (place[a] != ArgumentPlace::Bound)
+                    continue;
+                if (!first)
+                    out.push_back(punct(Tok::Comma, ","));
+                first = false;
+                Tok ao = punct(Tok::LParen, "(");
+                ao.space = blank;
+                out.push_back(ao);
+                out.insert(out.end(), args[a].begin(), args[a].end());
+                out.push_back(punct(Tok::RParen, ")"));
+                out.push_back(word(QStringLiteral("AS"), blank));
+                out.push_back(word(QStringLiteral("vk_p%1").arg(a + 1), blank));
+            }
+            out.push_back(punct(Tok::RParen, ")"));
+            out.push_back(word(QStringLiteral("AS"), blank));
+            out.push_back(word(scope, blank));
         }
         out.push_back(punct(Tok::RParen, ")"));
         expanded = true;
         i = k;
     }
     if (expanded && depth < 8)
-        return expandInlineFunctions(std::move(out), depth + 1);
+        return expandInlineFunctions(std::move(out), dialect, serial, depth + 1);
     return out;
 }
 
@@ -637,15 +790,18 @@ std::shared_ptr<const TableFunction> makeTableFunction(const QString& name, cons
 TableFunctions::TableFunctions()
 {
     // the components of an article's structure by route, quantities per unit
-    // of the article; sub-assemblies are listed and walked, at most 100 deep
+    // of the article; sub-assemblies are listed and walked, at most 100 deep.
+    // The arguments are read as a row of the FROM (@Args): SQLite reads a
+    // common table expression's names where it is used, and a parameter
+    // written inside the WHERE would meet the structure's own columns first.
     byName.insert(
         QStringLiteral("FNKESSAR_EXPLOSIONCOMPONENTES"),
         makeTableFunction(QStringLiteral("fnKessar_ExplosionComponentes"), {QStringLiteral("@CodigoArticulo"), QStringLiteral("@CodigoRuta")},
                           {QStringLiteral("CodigoArticulo"), QStringLiteral("CodigoRuta"), QStringLiteral("Cantidad"),
                            QStringLiteral("Tipo"), QStringLiteral("Nivel")},
                           QStringLiteral("SELECT C.CodigoComponente, C.CodigoRutaComponente, CAST(C.Cantidad AS FLOAT), C.Tipo, 1 "
-                                         "FROM dbo.COMPONEN C WHERE C.CodigoArticulo = @CodigoArticulo "
-                                         "AND C.CodigoRuta = @CodigoRuta "
+                                         "FROM @Args A INNER JOIN dbo.COMPONEN C ON C.CodigoArticulo = A.CodigoArticulo "
+                                         "AND C.CodigoRuta = A.CodigoRuta "
                                          "UNION ALL "
                                          "SELECT C.CodigoComponente, C.CodigoRutaComponente, CAST(E.Cantidad * C.Cantidad AS FLOAT), C.Tipo, "
                                          "E.Nivel + 1 FROM @Self E INNER JOIN dbo.COMPONEN C "
@@ -676,20 +832,19 @@ bool isClauseWord(const Tok& t)
     return false;
 }
 
-Tok word(const QString& text, const QString& space = QStringLiteral(" "))
-{
-    Tok t;
-    t.kind = Tok::Word;
-    t.text = text;
-    t.space = space;
-    return t;
-}
 
 // Turns the calls of table functions in one statement into common table
-// expressions of the statement.
+// expressions of the query that reads them: the innermost bracketed SELECT
+// around the call, else the statement. The arguments are bound first, in an
+// expression of their own (vk_tfN_a, one row, its columns named as the
+// parameters) that the body reads as @Args: written into the body they
+// would be read as the body's own columns and aliases. In a subquery they
+// may be the caller's columns, as the server's function takes them.
 std::vector<Tok> expandTableFunctions(std::vector<Tok> toks)
 {
-    std::vector<Tok> ctes;  // "name (columns) AS (body)" joined by commas
+    // "name (columns) AS (body)" joined by commas, by the index of the
+    // bracket of the query they go to (-1: the statement)
+    std::map<long, std::vector<Tok>> ctesAt;
     int count = 0;
     for (size_t i = 0; i < toks.size(); ++i) {
         if (!isNameTok(toks[i]) || (i > 0 && toks[i - 1].is(Tok::Dot)))
@@ -709,10 +864,52 @@ std::vector<Tok> expandTableFunctions(std::vector<Tok> toks)
             continue;
         size_t k = 0;
         const std::vector<std::vector<Tok>> args = callArguments(toks, j + 1, parts, int(fn->parameters.size()), k);
+        long anchor = -1;
+        int depth = 0;
+        for (size_t b = i; b-- > 0;) {
+            if (toks[b].is(Tok::RParen)) {
+                ++depth;
+            } else if (toks[b].is(Tok::LParen)) {
+                if (depth > 0) {
+                    --depth;
+                } else if (b + 1 < toks.size() && toks[b + 1].isWord("SELECT")) {
+                    anchor = long(b);
+                    break;
+                }
+            }
+        }
+        std::vector<Tok>& ctes = ctesAt[anchor];
         const QString cte = QStringLiteral("vk_tf%1_%2").arg(++count).arg(fn->name);
+        const QString bound = QStringLiteral("vk_tf%1_a").arg(count);
         if (!ctes.empty())
             ctes.push_back(punct(Tok::Comma, ","));
-        ctes.push_back(word(cte));
+        if (!args.empty()) {
+            ctes.push_back(word(bound));
+            ctes.push_back(punct(Tok::LParen, "("));
+            for (size_t a = 0; a < args.size(); ++a) {
+                if (a)
+                    ctes.push_back(punct(Tok::Comma, ","));
+                ctes.push_back(word(fn->parameters[qsizetype(a)], a ? QStringLiteral(" ") : QString()));
+            }
+            ctes.push_back(punct(Tok::RParen, ")"));
+            ctes.push_back(word(QStringLiteral("AS")));
+            Tok open = punct(Tok::LParen, "(");
+            open.space = QStringLiteral(" ");
+            ctes.push_back(open);
+            ctes.push_back(word(QStringLiteral("SELECT"), QString()));
+            for (size_t a = 0; a < args.size(); ++a) {
+                if (a)
+                    ctes.push_back(punct(Tok::Comma, ","));
+                Tok o = punct(Tok::LParen, "(");
+                o.space = QStringLiteral(" ");
+                ctes.push_back(o);
+                ctes.insert(ctes.end(), args[a].begin(), args[a].end());
+                ctes.push_back(punct(Tok::RParen, ")"));
+            }
+            ctes.push_back(punct(Tok::RParen, ")"));
+            ctes.push_back(punct(Tok::Comma, ","));
+        }
+        ctes.push_back(word(cte, args.empty() ? QString() : QStringLiteral(" ")));
         ctes.push_back(punct(Tok::LParen, "("));
         for (int c = 0; c < fn->columns.size(); ++c) {
             if (c)
@@ -731,12 +928,19 @@ std::vector<Tok> expandTableFunctions(std::vector<Tok> toks)
                     ctes.push_back(word(cte, t.space));
                     continue;
                 }
+                if (v.compare(QLatin1String("Args"), Qt::CaseInsensitive) == 0 && !args.empty()) {
+                    ctes.push_back(word(bound, t.space));
+                    continue;
+                }
                 const int p = fn->parameters.indexOf(v.toUpper());
                 if (p >= 0) {
                     Tok o = punct(Tok::LParen, "(");
                     o.space = t.space;
                     ctes.push_back(o);
-                    ctes.insert(ctes.end(), args[size_t(p)].begin(), args[size_t(p)].end());
+                    ctes.push_back(word(QStringLiteral("SELECT"), QString()));
+                    ctes.push_back(word(fn->parameters[p]));
+                    ctes.push_back(word(QStringLiteral("FROM")));
+                    ctes.push_back(word(bound));
                     ctes.push_back(punct(Tok::RParen, ")"));
                     continue;
                 }
@@ -755,8 +959,20 @@ std::vector<Tok> expandTableFunctions(std::vector<Tok> toks)
         toks.erase(toks.begin() + qsizetype(i), toks.begin() + qsizetype(k) + 1);
         toks.insert(toks.begin() + qsizetype(i), read.begin(), read.end());
     }
-    if (ctes.empty())
+    // from the last bracket back: the places before stay where they are
+    for (auto it = ctesAt.rbegin(); it != ctesAt.rend(); ++it) {
+        if (it->first < 0)
+            continue;
+        std::vector<Tok>& ctes = it->second;
+        const size_t at = size_t(it->first) + 1;
+        ctes.insert(ctes.begin(), word(QStringLiteral("WITH"), toks[at].space));
+        toks[at].space = QStringLiteral(" ");
+        toks.insert(toks.begin() + qsizetype(at), ctes.begin(), ctes.end());
+    }
+    const auto statement = ctesAt.find(-1);
+    if (statement == ctesAt.end())
         return toks;
+    std::vector<Tok>& ctes = statement->second;
     size_t at = 0;
     while (at < toks.size() && toks[at].is(Tok::Semicolon))
         ++at;
@@ -819,7 +1035,8 @@ Translation TranslateSqlTokens(std::vector<SqlToken> tokens, const TranslateCont
         checkTextUnderLimits(tokens);
     Translation tr;
     QString currentDb = ctx.database;
-    for (auto& s : translator::splitBatch(expandInlineFunctions(std::move(tokens))))
+    int serial = 0;
+    for (auto& s : translator::splitBatch(expandInlineFunctions(std::move(tokens), ctx.dialect, serial)))
         translator::translateOne(expandTableFunctions(std::move(s)), ctx, tr, currentDb);
     return tr;
 }

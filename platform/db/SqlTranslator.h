@@ -141,20 +141,30 @@ inline constexpr QStringView kVersionMarker = u"\x01VERSION\x01";
 
 // A function of the program's databases given as a T-SQL expression over its
 // parameters (@name): a call "dbo.Name(a, b)" (or "DB.dbo.Name(a, b)") is
-// replaced, before translation, by the expression in brackets with each
-// parameter replaced by its argument in brackets; for a call that names a
-// database, the expression's "dbo." names become "DB.dbo.". Both backends
-// then translate it as any other T-SQL. A name registered again replaces the
-// earlier expression.
+// replaced, before translation, by the expression in brackets; for a call
+// that names a database, the expression's "dbo." names become "DB.dbo.".
+// An expression without a query of its own takes each argument in brackets
+// for its parameter. One that reads tables gets its arguments bound first,
+// in the caller's scope, as the server binds a function's:
+// "(SELECT expression FROM (SELECT (a) AS vk_p1, (b) AS vk_p2) AS vk_fnN)",
+// so that no column or alias of its own takes the caller's of the same name
+// (its aliases are renamed besides); an argument with a window function, and
+// on SQLite one with an aggregate of the caller's rows, is written in place.
+// Both backends then translate it as any other T-SQL. A name registered
+// again replaces the earlier expression.
 void RegisterInlineFunction(const QString& name, const QStringList& parameters, const QString& expression);
 
 // A table-valued function of the program's databases given as the body of a
-// common table expression over its parameters (@name), which may name the
+// common table expression over its parameters, which may name the
 // function's own rows as @Self (a recursive walk): a call in a FROM,
 // "[DB.][dbo.]Name(a, b) [alias]", becomes a common table expression of the
-// statement (columns as given, the parameters replaced by the arguments in
-// brackets) read under the function's name or the alias. The walk is the
-// backend's WITH RECURSIVE on both backends.
+// query that reads it (columns as given) read under the function's name or
+// the alias. The arguments are bound first, in the caller's scope, into one
+// row the body reads in a FROM as @Args, its columns named as the parameters
+// (without "@"); @name alone reads that row's value in a subquery, which
+// SQLite resolves inside the body, where a column of the body's tables of the
+// same name as an argument's would win. The walk is the backend's WITH
+// RECURSIVE on both backends.
 void RegisterTableFunction(const QString& name, const QStringList& parameters, const QStringList& columns,
                            const QString& body);
 

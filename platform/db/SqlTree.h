@@ -141,7 +141,9 @@ void literalAs(std::vector<Node>& seq, size_t a, Node::Ty ty, const Scope& sc);
 Node::Ty operandType(const std::vector<Node>& seq, size_t i, size_t& end, const Scope& sc);
 size_t operandStartBefore(const std::vector<Node>& seq, size_t i);
 QString fold(const Scope& sc, const QString& x);
-QString likeToRegex(const QString& p);
+// A LIKE pattern as an anchored regular expression; a character after the
+// escape character (none when null) stands for itself.
+QString likeToRegex(const QString& p, QChar escape = QChar());
 void canonicalizeDate(Node& n, const Scope& sc);
 void rewriteNamesAndCalls(std::vector<Node>& seq, Scope& sc);
 bool isComparison(const Node& n);

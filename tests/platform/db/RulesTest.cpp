@@ -1,4 +1,5 @@
 #include "DbTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/db/SqlValues.h"
 #include "platform/db/TextCollation.h"
@@ -50,6 +51,18 @@ TEST_P(RulesTest, TextOrderAndComparisonAgreeWithTheInMemoryComparison)
     EXPECT_EQ(count(QStringLiteral("Nombre NOT LIKE '%\\x%'")), 6);
     EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'x\\_y' ESCAPE '\\'")), 1);
     EXPECT_EQ(count(QStringLiteral("Nombre LIKE 'x!_%' ESCAPE '!'")), 1);
+    // The escape character holds in a pattern with a set as well; the set
+    // itself can be escaped.
+    m_db->exec(QStringLiteral("INSERT INTO CIUDAD (Nombre) VALUES ('50% x'), ('500 x'), ('[a] x'), ('a x')"));
+    EXPECT_EQ(count(QStringLiteral("Nombre LIKE '[0-9]0!%%' ESCAPE '!'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Nombre NOT LIKE '[0-9]0!%%' ESCAPE '!'")), 10);
+    EXPECT_EQ(count(QStringLiteral("Nombre LIKE '[0-9]0#%%' ESCAPE '#'")), 1);  // the same shape, another character
+    EXPECT_EQ(count(QStringLiteral("Nombre LIKE '![a] [wx]' ESCAPE '!'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Nombre LIKE '[0-9]0%'")), 2);
+    {
+        testsupport::ExpectStatementFailures refused;  // as SQL Server: one character or nothing
+        EXPECT_THROW(count(QStringLiteral("Nombre LIKE '[0-9]0!%%' ESCAPE '!!'")), DbError);
+    }
     m_db->exec(QStringLiteral("DELETE FROM CIUDAD WHERE Nombre LIKE '%x%'"));
     // texts that are no column compare the same way
     EXPECT_EQ(count(QStringLiteral("SUBSTRING(Nombre, 1, 5) = 'AVILA'")), 2);

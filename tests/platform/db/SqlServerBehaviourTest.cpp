@@ -114,6 +114,24 @@ TEST_P(SqlServerBehaviourTest, InlineFunctionsAreExpandedBeforeTranslation)
     EXPECT_EQ(s(value("SELECT " + m_dbName + ".dbo.fnPrueba_Serie(8001, 'Pedido')")), "8");
     // Arguments that are expressions with commas and brackets of their own.
     EXPECT_EQ(s(value("SELECT dbo.fnPrueba_Serie(ABS((7000 + 12) * 1), LEFT('Facturas', 7))")), "70");
+    // Arguments of the caller's rows, named like the body's columns or under
+    // its alias, are the caller's; an aggregate of them too.
+    auto columna = [&](const QString& sql) {
+        QStringList l;
+        for (const QVariantList& r : m_db->exec(sql).rows)
+            l << r.value(0).toString();
+        return l.join(u',');
+    };
+    EXPECT_EQ(s(columna("SELECT dbo.fnPrueba_Serie(Codigo * 1000 + 12, Funcion) FROM SERIEPRB ORDER BY Codigo")), "70,8,70");
+    EXPECT_EQ(s(columna("SELECT dbo.fnPrueba_Serie(S.Codigo * 1000 + 12, S.Funcion) FROM SERIEPRB S ORDER BY S.Codigo")),
+              "70,8,70");
+    EXPECT_EQ(s(columna("SELECT dbo.fnPrueba_Serie(MAX(S.Codigo) * 100 + 1, S.Funcion) FROM SERIEPRB S GROUP BY S.Funcion "
+                        "ORDER BY S.Funcion")),
+              "70,8");
+    // A body that qualifies its columns by the table's own name.
+    db::RegisterInlineFunction("fnPrueba_Funcion", {"@Codigo"},
+                               "ISNULL((SELECT SERIEPRB.Funcion FROM dbo.SERIEPRB WHERE SERIEPRB.Codigo = @Codigo), '')");
+    EXPECT_EQ(s(columna("SELECT dbo.fnPrueba_Funcion(Codigo + 1) FROM SERIEPRB ORDER BY Codigo")), "Pedido,,");
     // Not a call: names, texts and comments stay as written.
     EXPECT_EQ(s(value("SELECT 'dbo.fnPrueba_Serie(1, 2)' /* dbo.fnPrueba_Serie( */")), "dbo.fnPrueba_Serie(1, 2)");
     try {
