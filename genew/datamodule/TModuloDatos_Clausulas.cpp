@@ -4,83 +4,23 @@
 #include "genew/helpers/TextosSQL.h"
 #include "genew/helpers/Avisos.h"
 #include "genew/framework/Proveedores.h"
-#include "platform/core/FormatSettings.h"
-#include "platform/core/Numbers.h"
-#include "platform/core/TDateTime.h"
-#include "platform/db/SqlValues.h"
-
-#include <QRegularExpression>
 
 namespace {
 
-bool esTipoNumerico(const QString& tipo)
-{
-    return tipo == QLatin1String("ftInteger") || tipo.compare(QLatin1String("ftSmallInt"), Qt::CaseInsensitive) == 0
-           || tipo == QLatin1String("ftFloat") || tipo == QLatin1String("ftBCD");
-}
-
-// A bound of a numeric field as an SQL number: typed in the program's number
-// format ("1,5") or written as SQL writes it ("1.5"); false when it is none,
-// so that no other text reaches the statement.
-bool numeroSQL(const QString& valor, QString& sql)
-{
-    double d;
-    if (TryStrToFloat(valor.trimmed(), d, FormatSettings())) {
-        TFormatSettings punto = FormatSettings();
-        punto.DecimalSeparator = QLatin1Char('.');
-        sql = FloatToStr(d, punto);
-        return true;
-    }
-    static const QRegularExpression numero(QStringLiteral("^[-+]?\\d+(\\.\\d+)?$"));
-    if (numero.match(valor.trimmed()).hasMatch()) {
-        sql = valor.trimmed();
-        return true;
-    }
-    return false;
-}
-
-// The condition of one bound of a field by its type: numbers as numbers,
-// dates as dates, texts as texts. A date without a time as the upper bound
-// takes in its whole day: "up to 31/03/2024" keeps what happened that day.
-// False, after the standard warning of a wrong value, when the value is not of
-// the field's type.
+// The condition of one bound of a field by its type (numbers as numbers,
+// dates as dates, texts as texts); false, after the standard warning of a
+// wrong value, when the value is not of the field's type.
 bool condicionLimite(const QString& columna, const QString& campo, const QString& tipo, const QString& valor,
                      bool desde, QString& condicion)
 {
+    condicion = CondicionLimiteSQL(columna, tipo, valor, desde);
+    if (!condicion.isEmpty())
+        return true;
     const QString descripcion = (desde ? QStringLiteral("Desde ") : QStringLiteral("Hasta ")) + campo;
-    const QString operador = desde ? QStringLiteral(" >= ") : QStringLiteral(" <= ");
-    if (esTipoNumerico(tipo)) {
-        QString n;
-        if (!numeroSQL(valor, n)) {
-            AvisoAdvertencia(QStringLiteral("¡El valor de ") + descripcion + QStringLiteral(" es incorrecto! Repita por favor."));
-            return false;
-        }
-        condicion = columna + operador + n;
-        return true;
-    }
-    if (tipo == QLatin1String("ftDateTime")) {
-        TDateTime t;
-        if (!TryStrToDateTime(valor.trimmed(), t)) {
-            AvisoAdvertencia(QStringLiteral("¡La fecha de ") + descripcion + QStringLiteral(" es incorrecta! Repita por favor."));
-            return false;
-        }
-        const QString formato = AjustesSQL().FormatoFechaSQL;
-        if (!valor.contains(QLatin1Char(':'))) {
-            if (desde)
-                condicion = columna + QStringLiteral(" >= ") + db::QuoteSqlString(FormatDateTime(formato, t));
-            else
-                condicion = columna + QStringLiteral(" < ") + db::QuoteSqlString(FormatDateTime(formato, DateOf(t) + 1.0));
-            return true;
-        }
-        condicion = columna + operador + db::QuoteSqlString(FormatDateTime(formato + QStringLiteral(" hh:nn:ss"), t));
-        return true;
-    }
-    // Texts compare as texts; a column of a type this list does not know is
-    // compared by its text.
-    const bool texto = tipo == QLatin1String("ftString") || tipo == QLatin1String("ftMemo");
-    condicion = (texto ? columna : QStringLiteral("CAST(") + columna + QStringLiteral(" AS VARCHAR(8000))")) + operador
-                + db::QuoteSqlString(valor);
-    return true;
+    AvisoAdvertencia(tipo == QLatin1String("ftDateTime")
+                         ? QStringLiteral("¡La fecha de ") + descripcion + QStringLiteral(" es incorrecta! Repita por favor.")
+                         : QStringLiteral("¡El valor de ") + descripcion + QStringLiteral(" es incorrecto! Repita por favor."));
+    return false;
 }
 
 }  // namespace
