@@ -71,8 +71,8 @@ QString TModuloDatos::GetClausulaWHERETabla(const QString& NombreTabla, QString&
         const QString desde = linea.section(QLatin1Char('|'), 0, 0);
         const QString hasta = linea.section(QLatin1Char('|'), 1, 1);
         const QString columna = Opciones.contains(QLatin1String("CamposCualificados"))
-                              ? (alias.isEmpty() ? tabla : alias) + QLatin1Char('.') + campo
-                              : campo;
+                                    ? (alias.isEmpty() ? tabla : alias) + QLatin1Char('.') + campo
+                                    : campo;
         for (const bool esDesde : {true, false}) {
             const QString& valor = esDesde ? desde : hasta;
             if (valor.isEmpty())
