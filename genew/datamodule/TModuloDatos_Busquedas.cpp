@@ -15,6 +15,7 @@
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
 
+#include <QHash>
 #include <memory>
 
 using registros::Item;
@@ -60,6 +61,39 @@ QString itemFechaSQL(const QString& item)
     return sql + QLatin1Char(' ') + FormatDateTime(QStringLiteral("hh:nn:ss"), hora);
 }
 
+// The key items of a table's statements by the types of its columns: an
+// item of a date-time column written as day/month/year (with a time or not)
+// goes in the SQL date format, so that the backends read it as the date it
+// is; an item of any other column stays as written, a text that looks like
+// a date included. A column the catalogue does not know is taken for a date
+// when its item reads as one.
+class ItemsClave {
+public:
+    explicit ItemsClave(const QString& tabla) : m_tabla(TModuloDatos::NombreTablaOriginal(tabla)) {}
+
+    QString Item(const QString& campo, const QString& item)
+    {
+        // Only an item with a "/" can change: the catalogue is not asked for others.
+        if (!item.contains(QLatin1Char('/')))
+            return item;
+        if (!m_leidos) {
+            m_leidos = true;
+            for (const QString& d :
+                 TModuloDatos::NombreCamposTabla(m_tabla, QStringLiteral("CfgExtendida")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                m_tipos.insert(d.section(QLatin1Char(','), 0, 0).trimmed().toUpper(), d.section(QLatin1Char(','), 1, 1));
+        }
+        const auto t = m_tipos.constFind(campo.trimmed().toUpper());
+        if (t != m_tipos.constEnd() && *t != QLatin1String("ftDateTime"))
+            return item;
+        return itemFechaSQL(item);
+    }
+
+private:
+    QString m_tabla;
+    bool m_leidos = false;
+    QHash<QString, QString> m_tipos;
+};
+
 // A keyed table object for a table by name: its physical name on the
 // database of its kind, not opened. The caller owns it.
 TQZLTable* objetoTabla(QObject* propietario, const QString& NombreTabla)
@@ -104,11 +138,12 @@ bool TModuloDatos::ExisteRegistroSinTabla(const QString& NombreTabla, const QStr
     const bool parcial = Opciones.contains(QLatin1String("ClaveParcial"));
     QString sql = QStringLiteral("SELECT TOP 1 ") + clave.value(0) + QStringLiteral(" FROM ") +
                   NombreTablaReal(NombreTabla) + QStringLiteral("  WHERE 1=1 ");
+    ItemsClave items(NombreTabla);
     for (int i = 0; i < clave.size(); ++i) {
         const QString item = Item(Posicion, i);
         if (parcial && item.isEmpty())
             continue;
-        sql += QStringLiteral("  AND ") + clave[i] + QStringLiteral(" = ") + ValorASQL(item);
+        sql += QStringLiteral("  AND ") + clave[i] + QStringLiteral(" = ") + ValorASQL(items.Item(clave[i], item));
     }
     const QString r = EjecutarSentenciaSQL(sql, conexionTabla(NombreTabla));
     return !r.isEmpty() && !r.contains(QLatin1String("Error."));
@@ -123,9 +158,10 @@ bool TModuloDatos::ExisteRegistroSinTablaIndiceAlt(const QString& NombreTabla, c
         if (campos.isEmpty())
             return false;
         QString condiciones;
+        ItemsClave items(NombreTabla);
         for (int i = 0; i < campos.size(); ++i)
-            condiciones += QLatin1Char('(') + campos[i] + QLatin1Char('=') + ValorASQL(Item(Posicion, i)) +
-                           QStringLiteral(") AND ");
+            condiciones += QLatin1Char('(') + campos[i] + QLatin1Char('=') +
+                           ValorASQL(items.Item(campos[i], Item(Posicion, i))) + QStringLiteral(") AND ");
         condiciones.chop(5);
         const QString r = EjecutarSentenciaADOSQL(QStringLiteral("SELECT * FROM ") + NombreTablaReal(NombreTabla) +
                                                       QLatin1Char(' ') + QStringLiteral("WHERE ") + condiciones,
@@ -172,8 +208,9 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString& NombreTabla, const Q
     campos.replace(QLatin1Char(';'), QStringLiteral(", "));
     QStringList condiciones;
     const QStringList clave = camposBusqueda(NombreCamposIndice(NombreTabla, QString()));
+    ItemsClave items(NombreTabla);
     for (int i = 0; i < clave.size(); ++i) {
-        const QString item = itemFechaSQL(Item(Posicion, i));
+        const QString item = items.Item(clave[i], Item(Posicion, i));
         if (!item.isEmpty())
             condiciones << QLatin1Char('(') + clave[i] + QStringLiteral(" = ") + ValorASQL(item) + QLatin1Char(')');
         else
@@ -266,12 +303,13 @@ QVariant TModuloDatos::ConsultarRegistro(TQZLTable* Tabla, const QString& Campos
         campos.chop(1);
     QString sql = QStringLiteral("SELECT TOP 1 ") + campos + QStringLiteral(" FROM ") + Tabla->TableName();
     const QStringList camposPosicion = CamposPosicion.split(QLatin1Char(';'));
+    ItemsClave items(Tabla->TableName());
     bool primero = true;
     for (int i = 0; i < camposPosicion.size(); ++i) {
         if (camposPosicion[i].isEmpty())
             continue;
         sql += (primero ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + camposPosicion[i] +
-               QStringLiteral(" = ") + ValorASQL(Item(ValoresPosicion, i));
+               QStringLiteral(" = ") + ValorASQL(items.Item(camposPosicion[i], Item(ValoresPosicion, i)));
         primero = false;
     }
     QString orden = CamposPosicion;

@@ -101,7 +101,7 @@ QString TModuloDatos::ListaParaComboBox(const QString& NombreTabla, const QStrin
     if (Query1) {
         Query1->Close();
         if (fGENEINIC && fGENEINIC->Database)
-            Query1->SetDatabaseName(fGENEINIC->Database->objectName());
+            Query1->SetDatabaseName(fGENEINIC->Database->DatabaseName());
         Query1->SQL.SetText(sql);
         try {
             if (EjecutarQuery(Query1, QStringLiteral("Open"))) {

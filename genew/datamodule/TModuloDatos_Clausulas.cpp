@@ -1,11 +1,29 @@
 // WHERE clauses from a from/to choice of values per field.
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Textos.h"
+#include "genew/helpers/TextosSQL.h"
+#include "genew/helpers/Avisos.h"
 #include "genew/framework/Proveedores.h"
-#include "platform/db/SqlValues.h"
 
 namespace {
+
+// The condition of one bound of a field by its type (numbers as numbers,
+// dates as dates, texts as texts); false, after the standard warning of a
+// wrong value, when the value is not of the field's type.
+bool condicionLimite(const QString& columna, const QString& campo, const QString& tipo, const QString& valor,
+                     bool desde, QString& condicion)
+{
+    condicion = CondicionLimiteSQL(columna, tipo, valor, desde);
+    if (!condicion.isEmpty())
+        return true;
+    const QString descripcion = (desde ? QStringLiteral("Desde ") : QStringLiteral("Hasta ")) + campo;
+    AvisoAdvertencia(tipo == QLatin1String("ftDateTime")
+                         ? QStringLiteral("¡La fecha de ") + descripcion + QStringLiteral(" es incorrecta! Repita por favor.")
+                         : QStringLiteral("¡El valor de ") + descripcion + QStringLiteral(" es incorrecto! Repita por favor."));
+    return false;
 }
+
+}  // namespace
 
 QString TModuloDatos::GetClausulaWHERETabla(const QString& NombreTabla, QString& ValoresDesdeHasta,
                                             const QString& InstruccionesCampos, const QString& Opciones)
@@ -45,21 +63,26 @@ QString TModuloDatos::GetClausulaWHERETabla(const QString& NombreTabla, QString&
     }
     QString condiciones;
     QStringList devueltos;
+    bool erroneo = false;
     for (int i = 0; i < definiciones.size(); ++i) {
         const QString campo = definiciones[i].section(QLatin1Char(','), 0, 0);
         const QString tipo = definiciones[i].section(QLatin1Char(','), 1, 1);
         const QString linea = respuesta.value(i);
         const QString desde = linea.section(QLatin1Char('|'), 0, 0);
         const QString hasta = linea.section(QLatin1Char('|'), 1, 1);
-        QString columna = Opciones.contains(QLatin1String("CamposCualificados"))
-                              ? (alias.isEmpty() ? tabla : alias) + QLatin1Char('.') + campo
-                              : campo;
-        if (tipo != QLatin1String("ftMemo"))
-            columna = QStringLiteral("CAST(") + columna + QStringLiteral(" AS VARCHAR(8000))");
-        if (!desde.isEmpty())
-            condiciones += QStringLiteral(" AND ") + columna + QStringLiteral(" >= ") + db::QuoteSqlString(desde);
-        if (!hasta.isEmpty())
-            condiciones += QStringLiteral(" AND ") + columna + QStringLiteral(" <= ") + db::QuoteSqlString(hasta);
+        const QString columna = Opciones.contains(QLatin1String("CamposCualificados"))
+                                    ? (alias.isEmpty() ? tabla : alias) + QLatin1Char('.') + campo
+                                    : campo;
+        for (const bool esDesde : {true, false}) {
+            const QString& valor = esDesde ? desde : hasta;
+            if (valor.isEmpty())
+                continue;
+            QString condicion;
+            if (condicionLimite(columna, campo, tipo, valor, esDesde, condicion))
+                condiciones += QStringLiteral(" AND ") + condicion;
+            else
+                erroneo = true;
+        }
         if (ini) {
             if (!desde.isEmpty() || !hasta.isEmpty())
                 devueltos << campo + QLatin1Char('=') + linea;
@@ -68,5 +91,11 @@ QString TModuloDatos::GetClausulaWHERETabla(const QString& NombreTabla, QString&
         }
     }
     ValoresDesdeHasta = devueltos.join(CRLF);
+    // A value that is not of its field's type selects nothing: the user has
+    // been told, and the choice ends as if cancelled (its values kept for
+    // the next try), so that no caller deletes or shows rows the user did
+    // not ask for.
+    if (erroneo)
+        return QStringLiteral("Cancelar");
     return condiciones.isEmpty() ? QString() : QStringLiteral("WHERE ") + condiciones.mid(5);
 }

@@ -7,10 +7,11 @@
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/helpers/Textos.h"
+#include "platform/db/SqlTokenizer.h"
 #include "platform/db/SqlValues.h"
 
 #include <QPointer>
-#include <QRegularExpression>
+#include <vector>
 
 
 QString TModuloDatos::NombreTablaReal(const QString& NombreTabla)
@@ -31,23 +32,35 @@ QString TModuloDatos::NombreTablaOriginal(const QString& NombreTabla)
 
 QString TModuloDatos::GetMainSQLTable(const QString& SentenciaSQL)
 {
-    const QString sentencia = QLatin1Char(' ') + SentenciaSQL + QLatin1Char(' ');
-    static const QRegularExpression subconsulta(QStringLiteral("\\(\\s*SELECT.*?\\sFROM\\s.*?\\)"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression from(QStringLiteral("\\s*FROM\\s*(\\w*)"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression palabra(QStringLiteral("^\\s*(\\w+)"));
-    QStringList subtablas;
-    for (auto it = subconsulta.globalMatch(sentencia); it.hasNext();) {
-        const QString m = it.next().captured(0);
-        const int p = m.indexOf(QLatin1String(" FROM "), 0, Qt::CaseInsensitive);
-        const QString resto = p < 0 ? QString() : m.mid(p + 6);
-        const auto w = palabra.match(resto);
-        subtablas << (w.hasMatch() ? w.captured(1) : resto.section(QLatin1Char(')'), 0, 0).trimmed()).toUpper();
+    // The table named after the statement's own FROM, outside every
+    // parenthesis: a subquery may read any table, the statement's own among
+    // them, and a literal or a comment is no part of the statement. A name
+    // keeps its qualifiers ("DBO.BONO"); a derived table, or a statement
+    // without a FROM of its own, has no main table.
+    std::vector<db::SqlToken> t;
+    try {
+        t = db::TokenizeSql(SentenciaSQL);
+    } catch (const std::exception&) {
+        return QString();
     }
-    for (auto it = from.globalMatch(sentencia); it.hasNext();) {
-        const QString t = it.next().captured(1).toUpper();
-        if (!t.isEmpty() && !subtablas.contains(t))
-            return t;
+    int nivel = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].is(db::SqlToken::LParen)) {
+            ++nivel;
+        } else if (t[i].is(db::SqlToken::RParen)) {
+            --nivel;
+        } else if (nivel == 0 && t[i].isWord("FROM")) {
+            QString nombre;
+            for (size_t j = i + 1; j < t.size(); j += 2) {
+                if (!t[j].is(db::SqlToken::Word) && !t[j].is(db::SqlToken::Quoted))
+                    return QString();
+                nombre += t[j].text;
+                if (j + 1 >= t.size() || !t[j + 1].is(db::SqlToken::Dot))
+                    break;
+                nombre += QLatin1Char('.');
+            }
+            return nombre.toUpper();
+        }
     }
     return QString();
 }

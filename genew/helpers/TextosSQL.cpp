@@ -2,6 +2,7 @@
 
 #include "genew/helpers/Valores.h"
 
+#include "platform/core/FormatSettings.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/Text.h"
@@ -9,6 +10,7 @@
 #include "platform/data/Fields.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 namespace {
 
@@ -154,6 +156,58 @@ QString CondicionRangoSQL(const QString& Campo, const QString& Desde, const QStr
     if (nulos)
         r = QStringLiteral("(") + r + QStringLiteral(" OR (") + Campo + QStringLiteral(" IS NULL))");
     return r;
+}
+
+namespace {
+
+bool esTipoNumerico(const QString& tipo)
+{
+    return tipo == QLatin1String("ftInteger") || tipo.compare(QLatin1String("ftSmallInt"), Qt::CaseInsensitive) == 0
+           || tipo == QLatin1String("ftFloat") || tipo == QLatin1String("ftBCD");
+}
+
+// A bound of a numeric column as an SQL number: digits with a decimal comma
+// or point, or a number in the program's format; false when it is none, so
+// that no other text reaches the statement.
+bool numeroSQL(const QString& valor, QString& sql)
+{
+    static const QRegularExpression simple(QStringLiteral("^[-+]?\\d+([.,]\\d+)?$"));
+    const QString t = valor.trimmed();
+    if (simple.match(t).hasMatch()) {
+        sql = QString(t).replace(QLatin1Char(','), QLatin1Char('.'));
+        if (sql.startsWith(QLatin1Char('+')))
+            sql.remove(0, 1);
+        return true;
+    }
+    double d;
+    if (!TryStrToFloat(t, d, FormatSettings()) || !std::isfinite(d))
+        return false;
+    sql = FloatToStr(d, puntoDecimal());
+    return true;
+}
+
+}  // namespace
+
+QString CondicionLimiteSQL(const QString& Columna, const QString& Tipo, const QString& Valor, bool Desde)
+{
+    const QString operador = Desde ? QStringLiteral(" >= ") : QStringLiteral(" <= ");
+    if (esTipoNumerico(Tipo)) {
+        QString n;
+        return numeroSQL(Valor, n) ? Columna + operador + n : QString();
+    }
+    if (Tipo == QLatin1String("ftDateTime")) {
+        TDateTime t;
+        if (!TryStrToDateTime(Valor.trimmed(), t))
+            return QString();
+        const QString formato = AjustesSQL().FormatoFechaSQL;
+        if (Valor.contains(QLatin1Char(':')))
+            return Columna + operador + QuotedStr(FormatDateTime(formato + QStringLiteral(" hh:nn:ss"), t));
+        return Desde ? Columna + QStringLiteral(" >= ") + QuotedStr(FormatDateTime(formato, DateOf(t)))
+                     : Columna + QStringLiteral(" < ") + QuotedStr(FormatDateTime(formato, DateOf(t) + 1.0));
+    }
+    const bool texto = Tipo == QLatin1String("ftString") || Tipo == QLatin1String("ftMemo");
+    return (texto ? Columna : QStringLiteral("CAST(") + Columna + QStringLiteral(" AS VARCHAR(8000))")) + operador +
+           QuotedStr(Valor);
 }
 
 namespace {

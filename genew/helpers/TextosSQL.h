@@ -35,6 +35,15 @@ QString ValorASQL(const QVariant& Valor, const QString& Opciones = QString());
 // empty or zero value of its type.
 QString CondicionRangoSQL(const QString& Campo, const QString& Desde, const QString& Hasta, const QString& Tipo);
 
+// The condition of one bound of a from/to range on Columna by the column's
+// type (the catalogue's field-type names): numbers compare as SQL numbers
+// (typed with a decimal comma or point: "1,5", "1.5"), date-times as dates
+// in the SQL date format (a time alone on the zero date; an upper bound that
+// is a date without a time takes in its whole day, "Columna < next day"),
+// texts and memos as quoted texts on the column itself, a column of any other
+// type by its text. Empty when Valor is not of the column's type.
+QString CondicionLimiteSQL(const QString& Columna, const QString& Tipo, const QString& Valor, bool Desde);
+
 // Double-quoted texts become single-quoted ones, and after WHERE every
 // "F = ''" becomes "(F = '' OR F IS NULL)" and every "F <> ''" becomes
 // "(F <> '' AND F IS NOT NULL)".

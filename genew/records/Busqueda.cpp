@@ -1,6 +1,7 @@
 #include "genew/records/Busqueda.h"
 
 #include "genew/helpers/Letras.h"
+#include "genew/helpers/TextosSQL.h"
 #include "genew/helpers/Valores.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
@@ -163,20 +164,33 @@ QString CondicionFiltrosCampos(const TStringList& FiltroCampos, const QStringLis
         const QString valor = FiltroCampos.ValueFromIndex(i);
         if (nombre.isEmpty() || valor.isEmpty())
             continue;
-        const QString campo = TipoCampo(ListaCampos, nombre) == QLatin1String("ftMemo")
+        const QString tipo = TipoCampo(ListaCampos, nombre);
+        const QString campo = tipo == QLatin1String("ftMemo")
                                   ? QStringLiteral(" CAST( ") + nombre + QStringLiteral(" AS VARCHAR(MAX)) ")
                                   : nombre;
+        // Numbers and dates compare by value: a date typed day/month/year
+        // goes in the SQL date format, and a day as the upper bound takes
+        // in the whole day. A value of another type (which the window has
+        // refused already) and a text compare as texts.
+        const bool porValor = tipo == QLatin1String("ftDateTime") || tipo == QLatin1String("ftInteger")
+                              || tipo.compare(QLatin1String("ftSmallInt"), Qt::CaseInsensitive) == 0
+                              || tipo == QLatin1String("ftFloat") || tipo == QLatin1String("ftBCD");
+        const auto limite = [&](const QString& v, bool desde) {
+            const QString t = porValor ? CondicionLimiteSQL(nombre, tipo, v, desde) : QString();
+            return QStringLiteral(" (") +
+                   (t.isEmpty() ? campo + (desde ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + Comillas(v) : t) +
+                   QLatin1Char(')');
+        };
         const Limites l = LimitesFiltro(valor);
         QString c;
         if (!l.Patron.isEmpty())
             c = QStringLiteral(" (") + campo + QStringLiteral(" LIKE ") + Comillas(l.Patron) + QLatin1Char(')');
         else if (!l.Inferior.isEmpty() && !l.Superior.isEmpty())
-            c = QStringLiteral(" (") + campo + QStringLiteral(" >= ") + Comillas(l.Inferior) + QStringLiteral(") AND ")
-                + QStringLiteral(" (") + campo + QStringLiteral(" <= ") + Comillas(l.Superior) + QLatin1Char(')');
+            c = limite(l.Inferior, true) + QStringLiteral(" AND ") + limite(l.Superior, false);
         else if (!l.Inferior.isEmpty())
-            c = QStringLiteral(" (") + campo + QStringLiteral(" >= ") + Comillas(l.Inferior) + QLatin1Char(')');
+            c = limite(l.Inferior, true);
         else if (!l.Superior.isEmpty())
-            c = QStringLiteral(" (") + campo + QStringLiteral(" <= ") + Comillas(l.Superior) + QLatin1Char(')');
+            c = limite(l.Superior, false);
         else
             c = QStringLiteral(" (") + campo + QStringLiteral(" = ''") + QLatin1Char(')');
         r += l.Negado ? QStringLiteral(" NOT (") + c + QStringLiteral(") AND ") : c + QStringLiteral(" AND ");

@@ -8,8 +8,10 @@
 #include "bonus/TfPRIMTABL.h"
 #include "components/QZLTable.h"
 #include "genew/framework/ServiciosMantenimiento.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/VentanasRegistro.h"
 #include "platform/core/Seam.h"
+#include "platform/core/TDateTime.h"
 #include "platform/data/DBControls.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/genew/records/EleccionBusqueda.h"
@@ -326,6 +328,38 @@ TEST_P(MastersTest, TheKeyOfAStoredRecordCannotBeEditedAndCtrlDelWaitsForThePend
     EXPECT_TRUE(v.DBGrid1KeyDown(&ctrlDel));
     EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar la linea ?"});
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM INCIDENC")), "0");
+}
+
+// A master keyed by a code and a date, as the calendars are.
+class MaestroFechas : public TfMantenimientoStd {
+public:
+    MaestroFechas()
+    {
+        setObjectName(QStringLiteral("fPRUEFECH"));
+        Construir(QStringLiteral("Calendario"), QStringLiteral("CALENDAR"),
+                  {{QStringLiteral("Código"), QStringLiteral("Codigo"), 60, {}},
+                   {QStringLiteral("Fecha"), QStringLiteral("Fecha"), 90, {}}});
+        CampoClave = QStringLiteral("Fecha");
+        if (fGENEINIC)
+            fGENEINIC->AbrirTablasForm(this);
+        ActivarModoEdicion();
+    }
+};
+
+TEST_P(MastersTest, ADateKeyAlreadyStoredIsRefusedWhenTheKeyIsLeft)
+{
+    run("INSERT INTO CALENDAR (Codigo, Fecha) VALUES (1, '2024-03-16')");
+    MaestroFechas v;
+    for (int dia : {16, 17}) {
+        SCOPED_TRACE(dia);
+        v.AgregarClick();
+        ASSERT_EQ(v.Table1->State(), dsInsert);
+        v.Table1->FieldByName("Codigo")->SetAsInteger(1);
+        v.Table1->FieldByName("Fecha")->SetAsDateTime(EncodeDate(2024, 3, dia));
+        EXPECT_EQ(salirClave(v), dia == 17);
+        EXPECT_EQ(s(mensajes().join("\n")), dia == 17 ? "" : "A: ¡ Ya existe el registro !");
+        v.pbCancelarClick();
+    }
 }
 
 TEST_P(MastersTest, TheCategoryMasterShowsTheExistingCategoryForATakenCode)

@@ -159,6 +159,22 @@ TEST_P(WorkPartWindowTest, OpensEmptyAndThePreselectionDialogRestrictsWhatItShow
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
+// Operators 1 to 2 are operators 1 and 2: the preselection compares numbers
+// as numbers, where "10" and "12" would lie between "1" and "2" as texts.
+TEST_P(WorkPartWindowTest, ThePreselectionComparesNumbersAsNumbers)
+{
+    for (int op : {1, 2, 10, 12})
+        parte(op, 1, 10);
+    TfPRODTRAB w;
+    user().dialog(preseleccion(1, "1", "2"));
+    w.pbPreseleccionDatosClick();
+    QStringList operarios;
+    for (w.Table1->First(); !w.Table1->Eof(); w.Table1->Next())
+        operarios << w.Table1->FieldByName("CodigoOperario")->AsString();
+    EXPECT_EQ(s(operarios.join(",")), "1,2");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
 TEST_P(WorkPartWindowTest, TheRangeJoinsItsFragmentsAndTheOrderRestrictionTakesOnlyAWholeNumber)
 {
     TfPRODTRAB w;

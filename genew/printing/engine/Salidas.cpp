@@ -158,20 +158,26 @@ void TMotorImpreso::ImprimirDocumentosWord(const QString& impresora)
     if (lista.isEmpty() || lista == QLatin1String("Auto") || !m_temporal || m_temporal->FieldCount() == 0)
         return;
     const QStringList items = lista.split(QLatin1Char(','));
-    // Each path with the text of its document's first field.
-    QList<QPair<QString, QString>> notas;
-    TField* primero = m_temporal->Fields(0);
+    // Each path with the values of its own row, taken as the row is read:
+    // documents may share their first key field (one series, several
+    // numbers), so a search by any part of the key could fill a document
+    // with another's values.
+    struct Nota {
+        QString ruta;
+        QList<QPair<QString, QString>> valores;
+    };
+    QList<Nota> notas;
     for (m_temporal->First(); !m_temporal->Eof(); m_temporal->Next()) {
         for (const QString& item : items) {
             const qsizetype camp = item.indexOf(QLatin1String("Camp="));
             if (camp < 0) {
-                notas.append({item.trimmed(), primero->AsString()});
+                notas.append({item.trimmed(), valoresCampos(m_temporal, 255)});
                 continue;
             }
             const QString resto = item.mid(camp + 5);
             if (TField* f = m_temporal->FindField(resto.section(QLatin1Char('.'), 0, 0)))
                 notas.append({item.left(camp) + f->AsString() + QLatin1Char('.') + resto.section(QLatin1Char('.'), 1),
-                              primero->AsString()});
+                              valoresCampos(m_temporal, 255)});
         }
     }
     if (notas.isEmpty() || !ConectarWord())
@@ -179,18 +185,12 @@ void TMotorImpreso::ImprimirDocumentosWord(const QString& impresora)
     const QString impresoraWord = !EsSalidaPDF() && esImpresoraConcreta(impresora) ? impresora : QString();
     QTemporaryDir carpeta(QDir(ServiciosImpresoPrograma().CarpetaTemporal()).filePath(QStringLiteral("QZLWord_XXXXXX")));
     for (int n = 0; n < notas.size(); ++n) {
-        const QString copia = carpeta.filePath(QFileInfo(notas[n].first).fileName());
+        const QString copia = carpeta.filePath(QFileInfo(notas[n].ruta).fileName());
         QFile::remove(copia);
-        if (!QFile::copy(notas[n].first, copia))
+        if (!QFile::copy(notas[n].ruta, copia))
             continue;
-        QList<QPair<QString, QString>> valores;
-        try {
-            if (m_temporal->Locate(primero->FieldName(), notas[n].second))
-                valores = valoresCampos(m_temporal, 255);
-        } catch (const std::exception&) {
-        }
         QString error;
-        const QString relleno = RellenarDocumentoWord(copia, valores, error);
+        const QString relleno = RellenarDocumentoWord(copia, notas[n].valores, error);
         if (!relleno.isEmpty()) {
             SalidaDocumentoWord(relleno, impresoraWord, n);
             QFile::remove(relleno);

@@ -417,6 +417,28 @@ TEST_P(ConsultasUsuarioTest, EditedRowsAreSavedAndAConflictOverwritesNothing)
     EXPECT_EQ(bd::Numero("SELECT TarifaHoraria FROM OPERARIO WHERE Codigo = 2"), 13);
 }
 
+// The rows of a query whose subquery reads its own table are saved into
+// that table: the outer statement's table is the one edited.
+TEST_P(ConsultasUsuarioTest, ARowOfAQueryWhoseSubqueryReadsItsOwnTableIsSaved)
+{
+    guardar("Subconsulta", "SELECT Codigo, Nombre FROM OPERARIO WHERE Codigo IN "
+                           "(SELECT Codigo FROM OPERARIO WHERE Codigo <= 2) ORDER BY Codigo");
+    TfGENEUSQL w;
+    w.EjecutarConsultaSQL("Subconsulta");
+    w.pbEditar->click();
+    w.pbEjecutar->click();
+    ASSERT_TRUE(w.pbGuardar_Cambios->isEnabled());
+    user().messages.clear();
+    TClientDataSet& d = *w.ClientDataSet1;
+    d.First();
+    d.Edit();
+    d.FieldByName("Nombre")->SetAsString("Z1");
+    d.Post();
+    w.pbGuardar_Cambios->click();
+    EXPECT_EQ(s(avisos().join("\n")), "");
+    EXPECT_EQ(s(nombresBase()), "Z1,B2,O'Brien,");
+}
+
 TEST_P(ConsultasUsuarioTest, SavingWritesAddedAndDeletedRowsAllOrNothing)
 {
     TQZLQuery q(&form());

@@ -123,12 +123,11 @@ TEST_P(QueriesTest, CatalogServicesAndClauses)
 
     QString valores = "Descripcion=A|M\r\nCodigo=|5";
     EXPECT_EQ(s(TModuloDatos::GetClausulaWHERETabla("MONEDA", valores, "", "SinInterfaz,FormatoINI")),
-              "WHERE CAST(Codigo AS VARCHAR(8000)) <= '5' AND CAST(Descripcion AS VARCHAR(8000)) >= 'A' AND "
-              "CAST(Descripcion AS VARCHAR(8000)) <= 'M'");
+              "WHERE Codigo <= 5 AND Descripcion >= 'A' AND Descripcion <= 'M'");
     EXPECT_EQ(s(valores), "Codigo=|5\r\nDescripcion=A|M");
     QString uno = "\r\nO'Neil|\r\n\r\n\r\n";
     EXPECT_EQ(s(TModuloDatos::GetClausulaWHERETabla("MONEDA AS M", uno, "", "SinInterfaz,CamposCualificados")),
-              "WHERE CAST(M.Abreviatura AS VARCHAR(8000)) >= 'O''Neil'");
+              "WHERE M.Abreviatura >= 'O''Neil'");
     QString nada;
     EXPECT_EQ(s(TModuloDatos::GetClausulaWHERETabla("MONEDA", nada, "", "")), "Cancelar");
 }

@@ -199,6 +199,43 @@ TEST_P(RecordKeysTest, ExistenceOfARecordOrOfAPartOfItsKey)
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
+// The key text of a record finds it whatever the types of its key: a date
+// (with a time or not) and a time of day reach the statement as dates, and a
+// text that looks like a date stays a text.
+TEST_P(RecordKeysTest, LookupsByKeyTextOnDateAndTimeKeys)
+{
+    run("INSERT INTO TURNOPRB (CodigoOperario, HoraInicio, Tarea) VALUES (1, '1899-12-30 08:00:00', 'A')");
+    run("INSERT INTO LINEATXT (Grupo, Linea) VALUES (1, '1/2/24')");
+    struct Case {
+        const char* tabla;
+        const char* clave;
+        const char* campo;
+        const char* valor;  // "Null": no such record
+    };
+    const Case cases[] = {
+        {"MARCAPRB", "7;16/03/2024;", "Nombre", "Ana 16"},
+        {"MARCAPRB", "7;16/3/24;", "Nombre", "Ana 16"},
+        {"MARCAPRB", "9;15/03/2024 10:30:00;", "Nombre", "Con hora"},
+        {"MARCAPRB", "7;17/03/2024;", "Nombre", "Null"},
+        {"TURNOPRB", "1;08:00:00;", "Tarea", "A"},
+        {"TURNOPRB", "1;08:00:01;", "Tarea", "Null"},
+        {"LINEATXT", "1;1/2/24;", "Linea", "1/2/24"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tabla) + " " + c.clave);
+        const bool existe = QString(c.valor) != "Null";
+        TQZLTable* t = tabla(c.tabla);
+        EXPECT_EQ(m().ExisteRegistroSinTabla(c.tabla, c.clave), existe);
+        EXPECT_EQ(m().ExisteRegistro(t, c.clave), existe);
+        EXPECT_EQ(m().ExisteRegistroSinTablaIndiceAlt(c.tabla, c.clave, "Clave1"), existe);
+        EXPECT_EQ(s(lista(m().MirarRegistroSinTabla(c.tabla, c.clave, c.campo))), c.valor);
+        const QString claves = m().NombreCamposIndice(c.tabla, QString());
+        EXPECT_EQ(s(lista(m().ConsultarRegistroSinTabla(c.tabla, claves, c.clave, c.campo))), c.valor);
+        EXPECT_EQ(s(lista(m().ConsultarRegistro(t, claves, c.clave, c.campo))), c.valor);
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
 TEST_P(RecordKeysTest, ReadingThroughATable)
 {
     TQZLTable* t = tabla("LINEAPRB");

@@ -25,11 +25,28 @@ TEST(SqlServicesText, TableNames)
 
 TEST(SqlServicesText, MainTableOfAStatement)
 {
-    EXPECT_EQ(s(TModuloDatos::GetMainSQLTable("SELECT A FROM Bono WHERE X = 1")), "BONO");
-    EXPECT_EQ(s(TModuloDatos::GetMainSQLTable("SELECT (SELECT MAX(N) FROM PARTE) AS M FROM BONO")), "BONO");
-    EXPECT_EQ(s(TModuloDatos::GetMainSQLTable("SELECT * FROM OPERARIO WHERE C IN (SELECT C FROM CATEGORI)")),
-              "OPERARIO");
-    EXPECT_EQ(s(TModuloDatos::GetMainSQLTable("UPDATE BONO SET A = 1")), "");
+    struct Case {
+        const char* sentencia;
+        const char* tabla;
+    };
+    const Case cases[] = {
+        {"SELECT A FROM Bono WHERE X = 1", "BONO"},
+        {"SELECT (SELECT MAX(N) FROM PARTE) AS M FROM BONO", "BONO"},
+        {"SELECT * FROM OPERARIO WHERE C IN (SELECT C FROM CATEGORI)", "OPERARIO"},
+        {"UPDATE BONO SET A = 1", ""},
+        // The outer statement's table, also when a subquery reads it too.
+        {"SELECT * FROM BONO WHERE NumeroBono IN (SELECT NumeroBono FROM BONO WHERE Tiempo > 1)", "BONO"},
+        {"SELECT (SELECT MAX(N) FROM BONO B2) M, B.* FROM BONO B", "BONO"},
+        {"SELECT * FROM dbo.BONO WHERE 1 = 1", "DBO.BONO"},
+        {"SELECT * FROM [BONO]", "BONO"},
+        // A FROM inside a literal, a comment or a derived table is not the statement's.
+        {"SELECT ' FROM X' AS T, B.* FROM BONO B", "BONO"},
+        {"SELECT -- FROM X\r\n * FROM BONO", "BONO"},
+        {"SELECT * FROM (SELECT * FROM BONO) T", ""},
+        {"SELECT 'sin cerrar FROM BONO", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s(TModuloDatos::GetMainSQLTable(c.sentencia)), c.tabla) << c.sentencia;
 }
 
 TEST(SqlServicesText, InsertStatements)

@@ -2,6 +2,7 @@
 // window driven through the user-interaction seam, on both backends.
 #include "components/QZLDBGrid.h"
 #include "genew/dialogs/TfGENEMLIS.h"
+#include "genew/dialogs/TfGENESELE.h"
 #include "platform/data/DataSetModel.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
@@ -9,6 +10,7 @@
 #include <QAbstractItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 using namespace datamoduletest;
@@ -289,6 +291,62 @@ TEST_P(ListWindowTest, ALookedUpCellMustExistUnlessTheUserEmptiesIt)
     });
     // Stored as the table stores a null number.
     EXPECT_EQ(s(form().MantenimientoLista(parametros, QString("Cortar|1\r\n"))), "Cortar|0");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// The values a column takes from its table: each once, in order, the fixed
+// ones after them unless the table gave them, a time column as times.
+TEST_P(ListWindowTest, AComboListReadsItsTable)
+{
+    for (const char* v : {"(1, 'Ana')", "(3, 'Luis')", "(2, 'Eva')", "(4, 'Ana')"})
+        run(QString("INSERT INTO OPERARIO (Codigo, Nombre) VALUES %1").arg(v));
+    run("INSERT INTO TURNOPRB (CodigoOperario, HoraInicio, Tarea) VALUES (1, '1899-12-30 08:15:00', 'A')");
+    struct Case {
+        const char *tabla, *campos, *fijos, *filtro, *opciones, *lista;
+    };
+    const Case cases[] = {
+        {"OPERARIO", "Nombre", "", "", "", "Ana\r\nEva\r\nLuis\r\n"},
+        {"OPERARIO", "Nombre", "Eva;Zoe;;Nadie", "", "", "Ana\r\nEva\r\nLuis\r\nZoe\r\n"},
+        {"OPERARIO", "Codigo", "", "Nombre = 'Ana'", "", "1\r\n4\r\n"},
+        {"OPERARIO", "Codigo", "", "", "Separador=,", "1,2,3,4,"},
+        {"TURNOPRB", "HoraInicio", "", "", "", "08:15:00\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s(m().ListaParaComboBox(c.tabla, c.campos, c.fijos, c.filtro, c.opciones)), c.lista) << c.campos;
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+// A double click on a looked-up cell of the list offers its table's values
+// and writes the one chosen.
+TEST_P(ListWindowTest, ADoubleClickOnALookedUpCellOffersItsTablesValues)
+{
+    for (const char* v : {"(1, 'Ana')", "(3, 'Luis')", "(2, 'Eva')"})
+        run(QString("INSERT INTO OPERARIO (Codigo, Nombre) VALUES %1").arg(v));
+    const QString parametros = "Titulo=Tareas\r\nNumeroCampos=2\r\n"
+                               "DefinicionCampos=Tarea,ftString,20;Codigo,ftInteger,0,,,,OPERARIO";
+    QStringList ofrecidas;
+    user().dialog([&](QDialog& d) {
+        auto& w = dynamic_cast<TfGENEMLIS&>(d);
+        w.show();
+        QApplication::processEvents();
+        for (int i = 0; i < w.DBGrid1->model()->columnCount(); ++i)
+            if (const TField* f = w.DBGrid1->Model()->FieldAt(i); f && f->FieldName() == "Codigo")
+                w.DBGrid1->SetSelectedIndex(i);
+        w.DBGrid1DblClick();
+        w.Temporal->Post();
+        return 1;
+    });
+    user().dialog([&](QDialog& d) {
+        auto& w = dynamic_cast<TfGENESELE&>(d);
+        for (int i = 0; i < w.ListBox1->count(); ++i)
+            ofrecidas << w.ListBox1->item(i)->text();
+        if (w.ListBox1->count() > 2)
+            w.ListBox1->item(2)->setSelected(true);
+        return 1;
+    });
+    EXPECT_EQ(s(form().MantenimientoLista(parametros, QString("Cortar|1\r\n"))), "Cortar|3");
+    EXPECT_EQ(s(ofrecidas.join(",")), "1,2,3");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 

@@ -55,8 +55,8 @@ TEST(GeneralSearchText, TheStatementOfEachMode)
         {"*A001", "Codigo=A001\r\nNombre=", "100",
          base + " WHERE ( (Codigo >= 'A001') AND  (Codigo <= 'A001') )  ORDER BY Codigo"},
         {"", "Unidades=10..20\r\nNombre=¬ab**\r\nNotas=x'y\r\nImporte=>5\r\nAlta=<\r\nCodigo=>", "100",
-         base + " WHERE ( (Unidades >= '10') AND  (Unidades <= '20') AND  NOT ( (Nombre LIKE 'ab%')) AND  ( CAST( Notas "
-                "AS VARCHAR(MAX))  >= 'x''y') AND  ( CAST( Notas AS VARCHAR(MAX))  <= 'x''y') AND  (Importe >= '5') AND  "
+         base + " WHERE ( (Unidades >= 10) AND  (Unidades <= 20) AND  NOT ( (Nombre LIKE 'ab%')) AND  ( CAST( Notas "
+                "AS VARCHAR(MAX))  >= 'x''y') AND  ( CAST( Notas AS VARCHAR(MAX))  <= 'x''y') AND  (Importe >= 5) AND  "
                 "(Alta = '') AND  (Codigo = '') )  ORDER BY Codigo"},
     };
     for (const Case& c : cases) {
@@ -246,6 +246,42 @@ TEST_P(SearchOnDatabaseTest, AccentClassesAndLimitsFindTheRows)
     d.Modo = ModoClasico::Aproximada;
     d.NumeroMaximoRegistros = "Ilimitado";
     EXPECT_EQ(s(sql(SentenciaBusquedaClasica(d))), "4\r\n2\r\n1");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+// A field's filter compares numbers and dates by value: "7..10" holds 10,
+// and a day holds what happened during it.
+TEST_P(SearchOnDatabaseTest, NumbersAndDatesInFiltersCompareByValue)
+{
+    for (const char* fila : {"(7, '2024-03-15', 'a')", "(10, '2024-03-16 10:00:00', 'b')", "(12, '2024-03-17', 'c')"})
+        run(QString("INSERT INTO MARCAPRB (CodigoOperario, Fecha, Nombre) VALUES ") + fila);
+    for (const char* fila : {"(1, 1, 2.5)", "(2, 1, 10)", "(3, 1, 12.25)"})
+        run(QString("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Importe) VALUES ") + fila);
+    struct Case {
+        const char* tabla;
+        const char* filtros;
+        const char* filas;
+    };
+    const Case cases[] = {
+        {"MARCAPRB", "CodigoOperario=7..10", "7\r\n10"},
+        {"MARCAPRB", "Fecha=16/03/2024", "10"},
+        {"MARCAPRB", "Fecha=15/03/2024..16/03/2024", "7\r\n10"},
+        {"MARCAPRB", "Fecha=>16/03/2024", "10\r\n12"},
+        {"MARCAPRB", "Fecha=<16/03/2024 09:00", "7"},
+        {"MARCAPRB", "Fecha=¬16/03/2024", "7\r\n12"},
+        {"LINEAPRB", "Importe=2,5..10", "1\r\n2"},
+        {"LINEAPRB", "Importe=>10.5", "3"},
+    };
+    for (const Case& c : cases) {
+        DatosSentencia d;
+        d.ListaCampos = TModuloDatos::NombreCamposTabla(c.tabla, "CfgExtendida").split(';', Qt::SkipEmptyParts);
+        d.FiltroCampos = filtros(QString::fromUtf8(c.filtros));
+        d.NombreTabla = c.tabla;
+        d.CamposVisibles = d.ListaCampos.value(0).section(',', 0, 0);
+        d.NumeroMaximoRegistros = "Todos";
+        d.CamposClave = {d.CamposVisibles};
+        EXPECT_EQ(s(sql(SentenciaBusquedaGeneral(d))), c.filas) << c.filtros;
+    }
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 

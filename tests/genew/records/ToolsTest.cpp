@@ -728,6 +728,9 @@ TEST_P(ToolsTest, MultipleDeletionOfAQuery)
         QString respuesta;
     } eleccion;
     ScopedSeam<ServiciosRegistros> usar(eleccion);
+    // Numbers that sort otherwise as texts: "10", "12" and "100" lie between "1" and "2".
+    for (const char* v : {"(10, 7, 'Diez')", "(12, 7, 'Doce')", "(100, 7, 'Cien')"})
+        run(QString("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES %1").arg(v));
     TQZLQuery q(modulo.get());
     q.SQL.SetText("SELECT * FROM BONOPRB WHERE CodigoOperario = 7");
     ASSERT_TRUE(TModuloDatos::EjecutarQuery(&q, "Open"));
@@ -740,13 +743,18 @@ TEST_P(ToolsTest, MultipleDeletionOfAQuery)
     EXPECT_TRUE(eliminacion::EliminacionMultipleRegistros(&q));
     ASSERT_EQ(eleccion.pedidos.size(), 1);
     EXPECT_TRUE(eleccion.pedidos[0].startsWith("Titulo=Preselección de Datos (BONOPRB)")) << s(eleccion.pedidos[0]);
-    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONOPRB")), "3");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BONOPRB")), "6");
 
     // Bonos 2 and 3 are picked; 2 is not among the query's rows and stays.
     eleccion.respuesta = "2|3";
     user().answer("C", "SI");
     EXPECT_TRUE(eliminacion::EliminacionMultipleRegistros(&q));
-    EXPECT_EQ(s(sql("SELECT NumeroBono FROM BONOPRB ORDER BY 1")), "1\r\n2");
+    EXPECT_EQ(s(sql("SELECT NumeroBono FROM BONOPRB ORDER BY 1")), "1\r\n2\r\n10\r\n12\r\n100");
+    // Bonos 1 to 2 are bonos 1 and 2, compared as numbers.
+    eleccion.respuesta = "1|2";
+    user().answer("C", "SI");
+    EXPECT_TRUE(eliminacion::EliminacionMultipleRegistros(&q));
+    EXPECT_EQ(s(sql("SELECT NumeroBono FROM BONOPRB ORDER BY 1")), "2\r\n10\r\n12\r\n100");
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 

@@ -157,6 +157,7 @@ public:
     std::map<QString, QStringList> objects;  // record key -> object ids
     std::map<QString, QString> files;        // object id -> a file holding it
     QStringList printedDocuments;            // file|printer|type
+    QStringList printedTexts;                // the text of each Word document printed
     QString tempDir;
 
     QStringList ObjetosEnBLOBTAB(const QString& table, const QString& key) override
@@ -177,6 +178,11 @@ public:
     bool ImprimirDocumentoExt(const QString& file, const QString& printer, const QString& type, QString&) override
     {
         printedDocuments << QFileInfo(file).fileName() + QLatin1Char('|') + printer + QLatin1Char('|') + type;
+        if (type == QLatin1String("DOC")) {
+            TDocumentoWord d;
+            QString error;
+            printedTexts << (d.Abrir(file, error) ? d.Texto() : error);
+        }
         return true;
     }
     QString CarpetaTemporal() override { return tempDir; }
@@ -352,6 +358,33 @@ TEST_F(WordRuns, ListedDocumentsNamedByAFieldAreFilledForEachDocument)
     for (const auto& w : pdftools::words(target()))
         letters += w.text == QLatin1String("Estimado") ? 1 : 0;
     EXPECT_EQ(letters, 3);
+}
+
+// Documents whose first key field is the same (series "A", numbers 1 and
+// 2): each listed letter carries its own document's values.
+TEST_F(WordRuns, ListedDocumentsOfOneSeriesCarryEachItsOwnValues)
+{
+    if (!hasProgram("soffice"))
+        VOSKELT_SKIP_MISSING() << "LibreOffice is not installed";
+    TClientDataSet cabeceras, lineas;
+    cabeceras.MutableFieldDefs() << TFieldDef{"Serie", ftString, 4} << TFieldDef{"Numero", ftInteger}
+                                 << TFieldDef{"Cliente", ftString, 40};
+    cabeceras.CreateDataSet();
+    cabeceras.SetIndexFieldNames(QStringLiteral("Serie;Numero"));
+    cabeceras.AppendRecord({QStringLiteral("A"), 1, QStringLiteral("Zubiri")});
+    cabeceras.AppendRecord({QStringLiteral("A"), 2, QStringLiteral("Arana")});
+    lineas.MutableFieldDefs() << TFieldDef{"Serie", ftString, 4} << TFieldDef{"Numero", ftInteger}
+                              << TFieldDef{"Linea", ftInteger};
+    lineas.CreateDataSet();
+    motor.SetTablas(&cabeceras, &lineas, QStringLiteral("Serie;Numero"), QStringLiteral("Serie;Numero;Linea"));
+    motor.ImpresoraIncondicional.clear();
+    services.form(QStringLiteral("W"), QStringLiteral("DocumentosAdjuntos=") + dir.filePath(QStringLiteral("carta.docx")) +
+                                           QStringLiteral("\r\n"));
+    motor.ImprimirDocumento();
+    EXPECT_EQ(services.printedTexts.join(QStringLiteral("#")).toStdString(),
+              "Estimado Zubiri,\nPedido 1 de 1 ($Desconocido$)\nZubiri\n#"
+              "Estimado Arana,\nPedido 2 de 2 ($Desconocido$)\nArana\n")
+        << warnings().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
