@@ -33,6 +33,7 @@
 // after sqlite3.h: the text functions call the library directly
 #include "platform/db/SqliteTextFunctions.h"
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -1002,6 +1003,24 @@ public:
         sqlite3_close(dest);
         if (rc != SQLITE_OK)
             throw DbError(DbError::Other, QStringLiteral("BACKUP DATABASE is terminating abnormally."), m);
+    }
+
+    // The folder's databases, their journals, the sessions' registry and the
+    // writers' queue, under any name that reaches them.
+    bool keepsFile(const QString& file) override
+    {
+        struct stat target {};
+        if (::stat(QFile::encodeName(file).constData(), &target) != 0)
+            return false;
+        const QStringList kept{QStringLiteral("*.db"), QStringLiteral("*.db-*"), QStringLiteral("sessions.registry*"),
+                               QStringLiteral("writers.lock")};
+        for (const QFileInfo& f : QDir(m_folder).entryInfoList(kept, QDir::Files | QDir::Hidden | QDir::System)) {
+            struct stat own {};
+            if (::stat(QFile::encodeName(f.filePath()).constData(), &own) == 0 && own.st_dev == target.st_dev &&
+                own.st_ino == target.st_ino)
+                return true;
+        }
+        return false;
     }
 
     // The tables of the program in an open file; -1 when it cannot be read.
