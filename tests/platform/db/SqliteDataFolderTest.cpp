@@ -99,6 +99,11 @@ public:
             m_process.closeWriteChannel();
         }
     }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
     QString finished()
     {
         release();
@@ -156,7 +161,7 @@ QStringList outsideTheGroup(const QString& folder, gid_t group)
 // Empty when it cannot be made.
 QString sharedFolder(const QTemporaryDir& top)
 {
-    const QString folder = top.filePath(QStringLiteral("datos compartidos"));
+    const QString folder = top.filePath(QStringLiteral("datos d'Ana compartidos"));
     if (!QDir().mkpath(folder))
         return QString();
     {
@@ -183,7 +188,8 @@ QString sharedFolder(const QTemporaryDir& top)
 
 // Two users of the folder's group sign in one after the other, each in either
 // order, and root before a user: the second signs in and writes while the
-// first is still signed in, and every file of the folder keeps its group.
+// first is still signed in, and every file of the folder keeps its group;
+// after the first was killed, the second signs in again.
 TEST(SqliteDataFolder, UsersOfTheFoldersGroupSignInInAnyOrder)
 {
     if (::geteuid() != 0)
@@ -220,10 +226,11 @@ TEST(SqliteDataFolder, UsersOfTheFoldersGroupSignInInAnyOrder)
         ASSERT_TRUE(second.ready()) << s(second.finished());
         EXPECT_EQ(s(second.answer("OUTCOME")), "ok");
         EXPECT_EQ(s(outsideTheGroup(folder, kShared).join(u' ')), "");
-        first.finished();
         second.finished();
-        // and the first signs in again after both left
-        UserProcess again(order.first, QStringLiteral("SignsInAndWrites"), env);
+        // The first is killed: what it leaves (its journals, its session's
+        // line) keeps the second out neither.
+        first.kill();
+        UserProcess again(order.second, QStringLiteral("SignsInAndWrites"), env);
         ASSERT_TRUE(again.ready()) << s(again.finished());
         EXPECT_EQ(s(again.answer("OUTCOME")), "ok");
         again.finished();
