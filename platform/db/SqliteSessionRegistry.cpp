@@ -105,7 +105,7 @@ void SqliteSessionRegistry::open()
                 if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
                     dead << sqlite3_column_int64(raw, 0);
             }
-            if (raw && step != SQLITE_DONE)
+            if (raw && isDamage(step))
                 fail(step);
         }
         for (qlonglong spid : dead)
