@@ -130,18 +130,10 @@ constexpr int kLimiteConversionMs = 10 * 60 * 1000;
 
 bool SustituirArchivo(const QString& Nuevo, const QString& Destino, QString& Error)
 {
-    // The new bytes go in beside the document first, so that a failed copy
-    // leaves the old document whole.
-    const QString provisional = Destino + QStringLiteral(".nuevo");
-    QFile::remove(provisional);
-    if (!QFile::copy(Nuevo, provisional)) {
-        Error = QStringLiteral("No se puede escribir el archivo: ") + provisional;
-        return false;
-    }
-    QFile::remove(Destino);
-    if (!QFile::rename(provisional, Destino)) {
+    // The new bytes go in beside the document and replace it in one step,
+    // so that a failed copy leaves the old document whole.
+    if (!CopiarArchivo(Nuevo, Destino)) {
         Error = QStringLiteral("No se puede escribir el archivo: ") + Destino;
-        QFile::remove(provisional);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/ServiciosSQL.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Textos.h"
 #include "platform/core/Desktop.h"
 #include "platform/core/Text.h"
@@ -484,11 +485,10 @@ bool TfGENEINIC::EnviarEMail(const QString& Datos, QString& ErrorEnvio, const QS
     if (!archivos.isEmpty() && !archivos.first().isEmpty() && QFileInfo(archivos.first()).isFile()) {
         const QFileInfo fi(archivos.first());
         renombrado = fi.dir().filePath(nombre + (fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix()));
-        if (QFileInfo(renombrado).absoluteFilePath() != fi.absoluteFilePath()) {
-            QFile::remove(renombrado);
-            if (!QFile::rename(fi.filePath(), renombrado))
-                renombrado.clear();
-        }
+        // One step that replaces a file of that name: the document is never
+        // removed under another name of itself.
+        if (QFileInfo(renombrado).absoluteFilePath() != fi.absoluteFilePath() && !MoverArchivo(fi.filePath(), renombrado))
+            renombrado.clear();
         adjuntos << (renombrado.isEmpty() ? archivos.first() : renombrado);
     } else if (!archivos.isEmpty()) {
         adjuntos << archivos.first();

@@ -7,14 +7,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -104,13 +109,59 @@ TRutasInstalacion& RutasInstalacion()
     return rutas;
 }
 
+namespace {
+
+// True when both names reach one file: the same path written otherwise
+// ("./", "..", a link to it, a hard link).
+bool mismoArchivo(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
 bool CopiarArchivo(const QString& Origen, const QString& Destino)
 {
     if (!QFileInfo(Origen).isFile())
         return false;
-    if (QFileInfo::exists(Destino) && !QFile::remove(Destino))
+    // Onto itself there is nothing to copy, and a destination cleared first
+    // would be the source.
+    if (mismoArchivo(Origen, Destino))
+        return true;
+    QFile entrada(Origen);
+    if (!entrada.open(QIODevice::ReadOnly))
         return false;
-    return QFile::copy(Origen, Destino);
+    // The copy is written beside the destination and replaces it whole at
+    // the end: a copy that fails leaves the old destination as it was.
+    QSaveFile salida(Destino);
+    if (!salida.open(QIODevice::WriteOnly))
+        return false;
+    while (!entrada.atEnd()) {
+        const QByteArray bloque = entrada.read(1 << 20);
+        if (bloque.isEmpty() || salida.write(bloque) != bloque.size()) {
+            salida.cancelWriting();
+            return false;
+        }
+    }
+    salida.setPermissions(entrada.permissions());
+    return salida.commit();
+}
+
+bool MoverArchivo(const QString& Origen, const QString& Destino)
+{
+    if (!QFileInfo(Origen).isFile())
+        return false;
+    if (mismoArchivo(Origen, Destino))
+        return true;
+    // One step that replaces the destination, within one file system.
+    if (::rename(QFile::encodeName(Origen).constData(), QFile::encodeName(Destino).constData()) == 0)
+        return true;
+    if (errno != EXDEV || !CopiarArchivo(Origen, Destino))
+        return false;
+    QFile::remove(Origen);
+    return true;
 }
 
 bool EliminarArchivos(const QString& Mascara) { return eliminar(Mascara); }

@@ -525,11 +525,10 @@ void TfGENEDOCE::pbRecord_AudioClick()
         archivo = Interaction().chooseFile(r);
         if (archivo.isEmpty())
             return;
-        QFile::remove(archivo);
-        QFile origen(TfGENEMDIA::ArchivoGrabacion());
-        if (!origen.copy(archivo)) {
+        // A file of that name is replaced only once the copy is whole.
+        if (!CopiarArchivo(TfGENEMDIA::ArchivoGrabacion(), archivo)) {
             MensajeErrorVentana(QStringLiteral("¡No ha sido posible copiar el archivo!. Motivo: ") +
-                                origen.errorString());
+                                QStringLiteral("no se puede escribir ") + archivo);
             return;
         }
     } else {

@@ -13,8 +13,12 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QThread>
-#include <stdexcept>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <map>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace db {
 
@@ -228,6 +232,24 @@ QString SystemDatabaseAlias(const QString& name)
 }
 
 namespace {
+
+// A new, empty file of a name of its own beside `file`, made as any new file
+// of the user; empty when none can be made there.
+QString newFileBeside(const QString& file)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        const QString name = file + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 36) +
+                             QStringLiteral(".part");
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return QString();
+}
 
 // The tables a translation creates, when creating tables is all it does.
 bool onlyCreatesTables(const Translation& t, QStringList& created)
@@ -676,14 +698,42 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
         p.dropDatabase(st.database);
         p.schemaChanged();
         return;
-    case StatementKind::Backup:
-        if (st.overwrite && QFileInfo(st.object).isFile() && !QFile::remove(st.object))
+    case StatementKind::Backup: {
+        // A database's own file written over would lose the database.
+        if (p.keepsFile(st.object))
+            throw DbError(DbError::Other,
+                          QStringLiteral("Cannot open backup device '%1'. Operating system error 32(The process cannot "
+                                         "access the file because it is being used by another process.).")
+                              .arg(st.object),
+                          QString());
+        if (!st.overwrite) {
+            p.backup(st.database, st.object);
+            return;
+        }
+        // WITH FORMAT replaces the file whatever it holds: the backup is
+        // written beside it and put in its place at the end, so one that
+        // fails leaves the old file as it was.
+        const QString beside = newFileBeside(st.object);
+        if (beside.isEmpty())
             throw DbError(DbError::Other,
                           QStringLiteral("Cannot open backup device '%1'. Operating system error 5(Access is denied.).")
                               .arg(st.object),
                           QString());
-        p.backup(st.database, st.object);
+        try {
+            p.backup(st.database, beside);
+        } catch (...) {
+            QFile::remove(beside);
+            throw;
+        }
+        if (::rename(QFile::encodeName(beside).constData(), QFile::encodeName(st.object).constData()) != 0) {
+            QFile::remove(beside);
+            throw DbError(DbError::Other,
+                          QStringLiteral("Cannot open backup device '%1'. Operating system error 5(Access is denied.).")
+                              .arg(st.object),
+                          QString());
+        }
         return;
+    }
     case StatementKind::Restore:
         p.restore(st.database, st.object);
         p.schemaChanged();

@@ -89,6 +89,9 @@ public:
     virtual void dropDatabase(const QString& name) = 0;
     virtual QStringList tableNames(const QString& database) = 0;
     virtual void backup(const QString& database, const QString& file) = 0;
+    // True when `file` is one the backend itself keeps its databases in (or
+    // beside them): no backup may be written there.
+    virtual bool keepsFile(const QString&) { return false; }
     virtual void restore(const QString& database, const QString& file) = 0;
     virtual QString version() const = 0;
     virtual void setIsolation(const QString& level) = 0;

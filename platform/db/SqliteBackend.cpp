@@ -4,11 +4,13 @@
 // run through the sqlite3 API on the handle of Qt's QSQLITE connection (Qt
 // owns the connection; we keep prepared statements and read declared types).
 #include "platform/core/LocalTimeZone.h"
+#include "platform/db/FolderFiles.h"
 #include "platform/db/LockWait.h"
 #include "platform/db/Physical.h"
 #include "platform/db/ReadLimits.h"
 #include "platform/db/SqlCatalog.h"
 #include "platform/db/SqlFunctions.h"
+#include "platform/db/SqliteFolderVfs.h"
 #include "platform/db/SqliteSessionRegistry.h"
 #include "platform/db/TextCollation.h"
 #include "platform/db/WritersTurn.h"
@@ -34,6 +36,7 @@
 // after sqlite3.h: the text functions call the library directly
 #include "platform/db/SqliteTextFunctions.h"
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -438,6 +441,9 @@ class SqlitePhysical : public Physical {
 public:
     explicit SqlitePhysical(const ConnectionString& cs) : Physical(Dialect::SQLite)
     {
+        // before the engine's handle is opened: the files its attachments
+        // make take the folder's group (SqliteFolderVfs.h)
+        installSqliteFolderVfs();
         m_folder = QDir(cs.dataSource().isEmpty() ? QStringLiteral(".") : cs.dataSource()).absolutePath();
         if (!QFileInfo(m_folder).isDir())
             throw DbError(DbError::CannotConnect,
@@ -530,18 +536,22 @@ public:
 
     // A lock is an exclusive flock on a file of its own, "<database>.locks/"
     // and the SHA-1 of the name, in the data folder: it is released by the
-    // system when the process ends, however it ends.
+    // system when the process ends, however it ends. The folder and the
+    // files take the group and permissions of master.db (FolderFiles.h), so
+    // every user who may write the databases may lock; a lock needs only to
+    // read its file.
     bool tryNamedLock(const QString& key) override
     {
         const QString carpeta = m_folder + QLatin1Char('/') + key.section(QLatin1Char('\t'), 0, 0) +
                                 QStringLiteral(".locks");
-        if (!QDir().mkpath(carpeta))
+        const folderfiles::Likeness like = folderfiles::of(m_folder + QStringLiteral("/master.db"));
+        if (!folderfiles::makeFolder(carpeta, like))
             throw DbError(DbError::CannotConnect, QStringLiteral("Cannot lock network file."),
                           QStringLiteral("the lock folder %1 cannot be created").arg(carpeta));
         const QString archivo =
             carpeta + QLatin1Char('/') +
             QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
-        const int fd = ::open(QFile::encodeName(archivo).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = folderfiles::open(archivo, O_RDONLY, like);
         if (fd < 0)
             throw DbError(DbError::CannotConnect, QStringLiteral("Cannot lock network file."),
                           QStringLiteral("the lock file %1 cannot be opened").arg(archivo));
@@ -1066,6 +1076,24 @@ public:
         sqlite3_close(dest);
         if (rc != SQLITE_OK)
             throw DbError(DbError::Other, QStringLiteral("BACKUP DATABASE is terminating abnormally."), m);
+    }
+
+    // The folder's databases, their journals, the sessions' registry and the
+    // writers' queue, under any name that reaches them.
+    bool keepsFile(const QString& file) override
+    {
+        struct stat target {};
+        if (::stat(QFile::encodeName(file).constData(), &target) != 0)
+            return false;
+        const QStringList kept{QStringLiteral("*.db"), QStringLiteral("*.db-*"), QStringLiteral("sessions.registry*"),
+                               QStringLiteral("writers.lock")};
+        for (const QFileInfo& f : QDir(m_folder).entryInfoList(kept, QDir::Files | QDir::Hidden | QDir::System)) {
+            struct stat own {};
+            if (::stat(QFile::encodeName(f.filePath()).constData(), &own) == 0 && own.st_dev == target.st_dev &&
+                own.st_ino == target.st_ino)
+                return true;
+        }
+        return false;
     }
 
     // The tables of the program in an open file; -1 when it cannot be read.

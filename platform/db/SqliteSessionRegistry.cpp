@@ -2,21 +2,33 @@
 
 #include "platform/core/LocalTimeZone.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FolderFiles.h"
 #include "platform/db/LockWait.h"
 #include "platform/db/SqlValues.h"
+#include "platform/db/SqliteFolderVfs.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostInfo>
 #include <QList>
+#include <QLoggingCategory>
 #include <QVariant>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <memory>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcSessionRegistry, "voskelt.db")
 
 namespace db {
 
@@ -24,12 +36,43 @@ namespace {
 
 using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
+// What a file of another kind or a torn one answers.
+bool isDamage(int rc) { return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT; }
+
 }  // namespace
 
 SqliteSessionRegistry::SqliteSessionRegistry(const QString& folder, const QString& permissionsOf)
     : m_file(folder + QStringLiteral("/sessions.registry"))
 {
-    prepareFile(permissionsOf);
+    installSqliteFolderVfs();
+    // It only holds the lines of running sessions: one that would refuse
+    // every sign-in until someone deleted it is set aside and made anew.
+    // So is one that only its maker may write (an older version made it
+    // with its maker's own group): nobody else could sign in beside that
+    // user.
+    const auto refusesThisUser = [&] { return othersMayNotWrite(permissionsOf); };
+    if (refusesThisUser())
+        setAside(QStringLiteral("cannot be written by this user, and its group is not that of the folder's databases"),
+                 refusesThisUser);
+    // A damaged one: a file of another kind, a torn copy.
+    for (int attempt = 1;; ++attempt) {
+        prepareFile(permissionsOf);
+        QString damage;
+        try {
+            open();
+            return;
+        } catch (const DbError& e) {
+            if (attempt == 3 || !m_damaged)
+                throw;
+            damage = e.serverText();
+        }
+        setAside(QStringLiteral("is damaged (%1)").arg(damage), [this] { return isDamaged(); });
+    }
+}
+
+void SqliteSessionRegistry::open()
+{
+    m_damaged = false;
     const int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -56,34 +99,95 @@ SqliteSessionRegistry::SqliteSessionRegistry(const QString& folder, const QStrin
             const Statement lines(raw, sqlite3_finalize);
             const QByteArray host = QHostInfo::localHostName().toUtf8();
             sqlite3_bind_text(raw, 1, host.constData(), int(host.size()), SQLITE_TRANSIENT);
-            while (raw && sqlite3_step(raw) == SQLITE_ROW) {
+            int step = SQLITE_ROW;
+            while (raw && (step = sqlite3_step(raw)) == SQLITE_ROW) {
                 const qlonglong pid = sqlite3_column_int64(raw, 1);
                 if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
                     dead << sqlite3_column_int64(raw, 0);
             }
+            if (raw && isDamage(step))
+                fail(step);
         }
         for (qlonglong spid : dead)
             write(QStringLiteral("DELETE FROM vk_sessions WHERE spid = ?"), {spid});
     } catch (...) {
         sqlite3_close(m_db);
+        m_db = nullptr;
         throw;
     }
 }
 
 SqliteSessionRegistry::~SqliteSessionRegistry() { sqlite3_close(m_db); }
 
-// A new file takes the master database's permissions before SQLite opens it:
-// its side files take the file's, so every user who may use the folder may
-// sign in.
+// A new file takes the master database's group and permissions before
+// SQLite opens it (FolderFiles.h), its journals too (SqliteFolderVfs.h), so
+// every user who may write the folder's databases may sign in.
 void SqliteSessionRegistry::prepareFile(const QString& permissionsOf)
 {
-    const int fd = ::open(QFile::encodeName(m_file).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;  // there already, or SQLite says why not
-    struct stat master {};
-    if (::stat(QFile::encodeName(permissionsOf).constData(), &master) == 0)
-        ::fchmod(fd, master.st_mode & 0777);
-    ::close(fd);
+    folderfiles::make(m_file, folderfiles::of(permissionsOf));
+}
+
+// Sets the registry aside, its journals with it, under a name of its own
+// beside it, when `stillSo` finds the file at its name still as it was
+// found. Sessions of several processes may find it so at once: one sets it
+// aside while the others wait for it on the folder's lock (a lock on the
+// folder, as a descriptor of the file closed here would drop the locks
+// SQLite holds on it in this process), and they then find the one made anew.
+void SqliteSessionRegistry::setAside(const QString& why, const std::function<bool()>& stillSo)
+{
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(m_file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto deadline = std::chrono::steady_clock::now() + LockWaitTimeout();
+    while (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (stillSo()) {
+        const QByteArray path = QFile::encodeName(m_file);
+        const QString aside = m_file + QStringLiteral(".aside-") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
+                              QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());
+        if (::rename(path.constData(), QFile::encodeName(aside).constData()) == 0) {
+            for (const char* side : {"-wal", "-shm"})
+                ::rename((path + side).constData(), (QFile::encodeName(aside) + side).constData());
+            qCWarning(lcSessionRegistry).noquote()
+                << QStringLiteral("The sessions' registry %1 %2: it was set aside as %3 and made anew; the sessions "
+                                  "running until now are not listed in it.")
+                       .arg(m_file, why, aside);
+        }
+    }
+    if (folder >= 0)
+        ::close(folder);  // lets go of the lock
+}
+
+// The registry or a journal of it cannot be written by this user, who may
+// write the folder's databases, and its group is not theirs.
+bool SqliteSessionRegistry::othersMayNotWrite(const QString& master) const
+{
+    const folderfiles::Likeness folder = folderfiles::of(master);
+    if (!folder.known || ::access(QFile::encodeName(master).constData(), W_OK) != 0)
+        return false;
+    for (const char* side : {"", "-wal", "-shm"}) {
+        const QByteArray path = QFile::encodeName(m_file) + side;
+        struct stat st {};
+        if (::stat(path.constData(), &st) == 0 && st.st_gid != folder.gid && ::access(path.constData(), W_OK) != 0 &&
+            errno == EACCES)
+            return true;
+    }
+    return false;
+}
+
+// The file at the registry's name cannot be read as a database.
+bool SqliteSessionRegistry::isDamaged() const
+{
+    sqlite3* db = nullptr;
+    bool damaged = false;
+    if (sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master; SELECT count(*) FROM vk_sessions", nullptr,
+                                    nullptr, nullptr);
+        damaged = isDamage(rc == SQLITE_OK ? SQLITE_OK : sqlite3_extended_errcode(db));
+    }
+    sqlite3_close(db);
+    return damaged;
 }
 
 void SqliteSessionRegistry::run(const QString& sql) { write(sql, {}); }
@@ -110,15 +214,20 @@ qint64 SqliteSessionRegistry::write(const QString& sql, const QVariantList& valu
             rc = sqlite3_step(raw);
         while (rc == SQLITE_ROW);
     }
-    if (rc != SQLITE_DONE) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-        if ((rc & 0xff) == SQLITE_BUSY)
-            throw DbError::lockWaitRanOut(QStringLiteral("Lock request time out period exceeded. A deadlock was detected: "
-                                                         "the data is locked by another session."),
-                                          QStringLiteral("the sessions' registry %1: %2").arg(m_file, message));
-        throw DbError(DbError::Other, message, QStringLiteral("the sessions' registry %1").arg(m_file));
-    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
     return sqlite3_last_insert_rowid(m_db);
+}
+
+void SqliteSessionRegistry::fail(int rc)
+{
+    m_damaged = isDamage(rc);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if ((rc & 0xff) == SQLITE_BUSY)
+        throw DbError::lockWaitRanOut(QStringLiteral("Lock request time out period exceeded. A deadlock was detected: "
+                                                     "the data is locked by another session."),
+                                      QStringLiteral("the sessions' registry %1: %2").arg(m_file, message));
+    throw DbError(DbError::Other, message, QStringLiteral("the sessions' registry %1").arg(m_file));
 }
 
 int SqliteSessionRegistry::add(const QString& database, const QString& program, const QString& user)

@@ -11,6 +11,7 @@
 // `sysprocesses`.
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 struct sqlite3;
 
@@ -19,9 +20,11 @@ namespace db {
 class SqliteSessionRegistry {
 public:
     // Opens the registry of the data folder, making it when missing with the
-    // permissions of `permissionsOf` (the folder's master database, as
-    // SQLite's side files take them), and strikes off the lines of processes
-    // of this machine that no longer run.
+    // group and permissions of `permissionsOf` (the folder's master
+    // database), its journals too, and strikes off the lines of processes
+    // of this machine that no longer run. A damaged file, or one only its
+    // maker may write, is set aside ("sessions.registry.aside-…", said in
+    // the log) and made anew.
     SqliteSessionRegistry(const QString& folder, const QString& permissionsOf);
     ~SqliteSessionRegistry();
     SqliteSessionRegistry(const SqliteSessionRegistry&) = delete;
@@ -38,11 +41,17 @@ public:
 
 private:
     void prepareFile(const QString& permissionsOf);
+    void open();
+    void setAside(const QString& why, const std::function<bool()>& stillSo);
+    bool isDamaged() const;
+    bool othersMayNotWrite(const QString& master) const;
     void run(const QString& sql);
     qint64 write(const QString& sql, const QVariantList& values);
+    [[noreturn]] void fail(int rc);
 
     QString m_file;
     sqlite3* m_db = nullptr;
+    bool m_damaged = false;  // the last failure read a damaged file
 };
 
 }  // namespace db

@@ -2,6 +2,7 @@
 
 #include "platform/core/Seam.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FolderFiles.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -176,15 +177,8 @@ bool WritersTurn::open()
 {
     if (m_fd >= 0)
         return true;
-    const QByteArray path = QFile::encodeName(m_file);
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        struct stat master {};
-        if (::stat(QFile::encodeName(m_permissionsOf).constData(), &master) == 0)
-            ::fchmod(fd, master.st_mode & 0777);
-    } else if (errno == EEXIST) {
-        fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-    }
+    // made with the group and permissions of the folder's master database
+    const int fd = folderfiles::open(m_file, O_RDWR, folderfiles::of(m_permissionsOf));
     if (fd < 0) {
         withoutQueue("open", errno);
         return false;

@@ -52,9 +52,10 @@ struct WritersTurnLocks {
 class WritersTurn {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
-    // `file` is opened at the first turn; a new one takes the permissions of
-    // `permissionsOf` (the folder's master database), as SQLite's own side
-    // files do, so every user who may write the databases may queue.
+    // `file` is opened at the first turn; a new one takes the group and
+    // permissions of `permissionsOf` (the folder's master database), as the
+    // folder's other files do (FolderFiles.h), so every user who may write
+    // the databases may queue.
     WritersTurn(QString file, QString permissionsOf);
     ~WritersTurn();
     WritersTurn(const WritersTurn&) = delete;

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
 
@@ -258,27 +259,26 @@ bool TMotorImpreso::DocumentosAdjuntosAuto()
 namespace {
 
 // The document the user asked for is made as any file the user saves (its
-// rights from the user's file-creation mask), not as private as the
-// temporary file its pages were written to: a copy would keep those rights.
+// rights from the user's file-creation mask, or those of the file it
+// replaces), not as private as the temporary file its pages were written
+// to: a copy would keep those rights. It is written beside the old one and
+// replaces it whole at the end, so a write that fails leaves the old one.
 bool CopiarComoArchivoNuevo(const QString& origen, const QString& destino)
 {
     QFile entrada(origen);
     if (!entrada.open(QIODevice::ReadOnly))
         return false;
-    if (QFile::exists(destino) && !QFile::remove(destino))
-        return false;
-    QFile salida(destino);
+    QSaveFile salida(destino);
     if (!salida.open(QIODevice::WriteOnly))
         return false;
     while (!entrada.atEnd()) {
         const QByteArray bloque = entrada.read(1 << 20);
         if (bloque.isEmpty() || salida.write(bloque) != bloque.size()) {
-            salida.close();
-            QFile::remove(destino);
+            salida.cancelWriting();
             return false;
         }
     }
-    return salida.flush();
+    return salida.commit();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // LibreOffice on this platform.
 #include "genew/printing/engine/MotorImpreso.h"
 
+#include "genew/helpers/Ficheros.h"
 #include "genew/printing/engine/DocumentoWord.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/Exceptions.h"
@@ -140,10 +141,9 @@ void TMotorImpreso::ImprimirModoWord(const QString& impresora)
     const QString copia = carpeta.filePath(QFileInfo(plantilla).fileName());
     int r = 0;
     for (m_temporal->First(); !m_temporal->Eof(); m_temporal->Next(), ++r) {
-        QFile::remove(copia);
         QString error;
         const QString relleno =
-            QFile::copy(plantilla, copia) ? RellenarDocumentoWord(copia, valoresCampos(m_temporal, 0), error) : QString();
+            ::CopiarArchivo(plantilla, copia) ? RellenarDocumentoWord(copia, valoresCampos(m_temporal, 0), error) : QString();
         if (relleno.isEmpty())
             break;
         SalidaDocumentoWord(relleno, impresoraWord, r);
@@ -186,8 +186,7 @@ void TMotorImpreso::ImprimirDocumentosWord(const QString& impresora)
     QTemporaryDir carpeta(QDir(ServiciosImpresoPrograma().CarpetaTemporal()).filePath(QStringLiteral("QZLWord_XXXXXX")));
     for (int n = 0; n < notas.size(); ++n) {
         const QString copia = carpeta.filePath(QFileInfo(notas[n].ruta).fileName());
-        QFile::remove(copia);
-        if (!QFile::copy(notas[n].ruta, copia))
+        if (!::CopiarArchivo(notas[n].ruta, copia))
             continue;
         QString error;
         const QString relleno = RellenarDocumentoWord(copia, notas[n].valores, error);

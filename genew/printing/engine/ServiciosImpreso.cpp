@@ -1,5 +1,6 @@
 #include "genew/printing/engine/ServiciosImpreso.h"
 
+#include "genew/helpers/Ficheros.h"
 #include "platform/office/LibreOffice.h"
 
 #include "platform/core/Interaction.h"
@@ -184,8 +185,8 @@ QString ServiciosImpreso::ConvertirDocumento(const QString& origen, const QStrin
                                        QStringLiteral("convertir ") + QFileInfo(origen).fileName() +
                                            QStringLiteral(" a ") + formato.section(QLatin1Char(':'), 0, 0),
                                        c.output);
-    QFile::remove(destino);
-    if (!QFile::rename(c.file, destino) && !QFile::copy(c.file, destino))
+    // One step that replaces the old file: a move that fails leaves it.
+    if (!MoverArchivo(c.file, destino))
         return QStringLiteral("No es posible escribir ") + destino;
     return QString();
 }

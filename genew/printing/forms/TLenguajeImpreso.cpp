@@ -1,11 +1,11 @@
 #include "genew/printing/forms/TLenguajeImpreso.h"
 
+#include "genew/helpers/Ficheros.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/StringList.h"
 #include "platform/core/Text.h"
 
-#include <QFile>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -45,11 +45,7 @@ bool TEntornoImpreso::Preguntar(const QString& texto, QString& respuesta)
 
 bool TEntornoImpreso::CopiarArchivo(const QString& origen, const QString& destino)
 {
-    if (!QFile::exists(origen))
-        return false;
-    if (QFile::exists(destino) && !QFile::remove(destino))
-        return false;
-    return QFile::copy(origen, destino);
+    return ::CopiarArchivo(origen, destino);
 }
 
 QString TEntornoImpreso::NombreTablaReal(const QString& tabla) { return tabla; }

@@ -1,5 +1,6 @@
 #include "genew/helpers/Ficheros.h"
 #include "platform/core/Interaction.h"
+#include "tests/support/FilePermissions.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +45,69 @@ TEST_F(Files, CopyOverwrites)
     EXPECT_EQ(leer(p("b.txt")).toStdString(), "nuevo");
     EXPECT_FALSE(CopiarArchivo(p("falta.txt"), p("b.txt")));
     EXPECT_EQ(leer(p("b.txt")).toStdString(), "nuevo");
+}
+
+// A copy onto another name of the same file has nothing to do: the file
+// stays as it was, whichever way the destination names it.
+TEST_F(Files, CopyOntoTheSameFileKeepsIt)
+{
+    escribir(p("datos/datos.txt"), "contenido");
+    ASSERT_EQ(::symlink(p("datos/datos.txt").toLocal8Bit().constData(), p("enlace.txt").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::link(p("datos/datos.txt").toLocal8Bit().constData(), p("duro.txt").toLocal8Bit().constData()), 0);
+    const QString destinos[] = {p("datos/datos.txt"), p("datos/./datos.txt"), p("datos/../datos/datos.txt"),
+                                p("enlace.txt"), p("duro.txt")};
+    for (const QString& destino : destinos) {
+        EXPECT_TRUE(CopiarArchivo(p("datos/datos.txt"), destino)) << s(destino);
+        EXPECT_EQ(leer(p("datos/datos.txt")).toStdString(), "contenido") << s(destino);
+        EXPECT_EQ(leer(destino).toStdString(), "contenido") << s(destino);
+    }
+    // and the other way round, from the link onto the file
+    EXPECT_TRUE(CopiarArchivo(p("enlace.txt"), p("datos/datos.txt")));
+    EXPECT_EQ(leer(p("datos/datos.txt")).toStdString(), "contenido");
+}
+
+// A copy that fails leaves the old destination as it was, and no stray file
+// beside it.
+TEST_F(Files, AFailedCopyLeavesTheOldDestination)
+{
+    escribir(p("origen.txt"), "nuevo");
+    escribir(p("destino.txt"), "viejo");
+    ASSERT_TRUE(QFile::setPermissions(p("origen.txt"), QFileDevice::Permissions()));
+    {
+        WithoutOverrideOfFilePermissions user;
+        EXPECT_FALSE(CopiarArchivo(p("origen.txt"), p("destino.txt")));
+    }
+    EXPECT_EQ(leer(p("destino.txt")).toStdString(), "viejo");
+    EXPECT_EQ(s(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ')), "destino.txt origen.txt");
+}
+
+// A move replaces the destination in one step, across file systems too; onto
+// another name of itself it leaves the file; one that fails leaves both.
+TEST_F(Files, MoveReplacesTheDestinationInOneStep)
+{
+    escribir(p("a.txt"), "nuevo");
+    escribir(p("b.txt"), "viejo");
+    EXPECT_TRUE(MoverArchivo(p("a.txt"), p("b.txt")));
+    EXPECT_FALSE(QFileInfo::exists(p("a.txt")));
+    EXPECT_EQ(leer(p("b.txt")).toStdString(), "nuevo");
+
+    ASSERT_EQ(::symlink(p("b.txt").toLocal8Bit().constData(), p("enlace.txt").toLocal8Bit().constData()), 0);
+    EXPECT_TRUE(MoverArchivo(p("enlace.txt"), p("b.txt")));
+    EXPECT_TRUE(MoverArchivo(p("b.txt"), p("./b.txt")));
+    EXPECT_EQ(leer(p("b.txt")).toStdString(), "nuevo");
+
+    EXPECT_FALSE(MoverArchivo(p("falta.txt"), p("b.txt")));
+    EXPECT_EQ(leer(p("b.txt")).toStdString(), "nuevo");
+
+    QTemporaryDir otro(QStringLiteral("/dev/shm/voskelt-XXXXXX"));
+    struct stat aqui {}, alli {};
+    if (!otro.isValid() || ::stat(dir.path().toLocal8Bit().constData(), &aqui) != 0 ||
+        ::stat(otro.path().toLocal8Bit().constData(), &alli) != 0 || aqui.st_dev == alli.st_dev)
+        return;  // no second file system at hand
+    escribir(otro.filePath("c.txt"), "de otro sistema");
+    EXPECT_TRUE(MoverArchivo(otro.filePath("c.txt"), p("b.txt")));
+    EXPECT_FALSE(QFileInfo::exists(otro.filePath("c.txt")));
+    EXPECT_EQ(leer(p("b.txt")).toStdString(), "de otro sistema");
 }
 
 TEST_F(Files, DeleteByMaskAsTheOriginalMatched)

@@ -5,7 +5,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace {
@@ -480,6 +482,43 @@ TEST_P(SqlServerAnswersTest, BackupWithFormatOverwritesAFileOfAnyContent)
     master->exec(QStringLiteral("RESTORE DATABASE %1 FROM DISK = '%2' WITH REPLACE").arg(m_dbName, file));
     EXPECT_EQ(s(answer("SELECT COUNT(*) FROM TAB")), "3");
     QFile::remove(file);
+}
+
+// A backup is written beside the file it replaces and put in its place at
+// the end: one that fails leaves the old file as it was, and nothing beside
+// it. A database's own file is no backup device: the database stays whole.
+TEST_P(SqlServerAnswersTest, ABackupThatFailsLeavesTheOldFile)
+{
+    const QString file = m_dir.isValid() && GetParam().backend == db::Backend::SQLite
+                             ? m_dir.filePath(QStringLiteral("dbb_anterior.bak"))
+                             : QStringLiteral("/tmp/") + testsupport::uniqueName(QStringLiteral("dbb")) + QStringLiteral(".bak");
+    const auto contents = [](const QString& f) {
+        QFile r(f);
+        return r.open(QIODevice::ReadOnly) ? QString::fromUtf8(r.readAll()) : QStringLiteral("(missing)");
+    };
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the backup of yesterday");
+    }
+    EXPECT_THROW(m_db->exec(QStringLiteral("BACKUP DATABASE NOEXISTE%1 TO DISK = '%2' WITH FORMAT").arg(m_dbName, file)),
+                 db::DbError);
+    EXPECT_EQ(s(contents(file)), "the backup of yesterday");
+    const QFileInfo fi(file);
+    EXPECT_EQ(s(fi.dir().entryList({fi.fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden).join(u' ')),
+              s(fi.fileName()));
+    QFile::remove(file);
+
+    if (GetParam().backend != db::Backend::SQLite)
+        return;
+    const QString own = m_dir.filePath(m_dbName + QStringLiteral(".db"));
+    ASSERT_TRUE(QFileInfo(own).isFile());
+    EXPECT_THROW(m_db->exec(QStringLiteral("BACKUP DATABASE %1 TO DISK = '%2' WITH FORMAT").arg(m_dbName, own)),
+                 db::DbError);
+    m_db->exec("DELETE FROM TAB");
+    m_db.reset();  // the folder's files read anew
+    m_db = openConnection(m_dbName);
+    EXPECT_EQ(s(m_db->exec("SELECT COUNT(*) FROM TAB").rows.value(0).value(0).toString()), "0");
 }
 
 // The translation of a statement that is not cached (DDL, USE) is read after

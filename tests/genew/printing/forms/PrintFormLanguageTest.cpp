@@ -449,6 +449,15 @@ TEST(PrintFormLanguage, AlternativeDriverIsCopiedOrWarnedAbout)
     l.CargarImpreso(form(QStringLiteral("[SISTEMA]\r\nDriverAlternativo=%1>%2").arg(dir.filePath("falta.ppd"), destino)));
     l.SepararSecciones();
     EXPECT_EQ(env.warnings, QStringList({"¡Imposible copiar el Driver Alternativo!"}));
+
+    // A driver copied onto another name of itself stays as it is.
+    env.warnings.clear();
+    l.CargarImpreso(form(QStringLiteral("[SISTEMA]\r\nDriverAlternativo=%1>%2").arg(origen, dir.filePath("./driver.ppd"))));
+    l.SepararSecciones();
+    EXPECT_TRUE(env.warnings.isEmpty());
+    QFile mismo(origen);
+    ASSERT_TRUE(mismo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mismo.readAll(), QByteArray("nuevo"));
 }
 
 // --- Labels and coordinates ----------------------------------------------------
