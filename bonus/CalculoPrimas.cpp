@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -232,6 +233,12 @@ double CalculoPrimas::ActividadPorAhorro(const std::vector<FilaTPrima>& Tabla, d
     }
     if (r == 0)
         r = Tabla.empty() ? 0 : Tabla.front().Actividad;
+    // A bono slower than planned earns no more than one on time. Mirroring
+    // the band around 100 holds that for a table whose band of savings 0 is
+    // 100; on one that starts lower (60, say) the mirror would give a few
+    // minutes late 140, above every band and at the top pay.
+    if (Ahorro < 0)
+        r = std::min(r, ActividadPorAhorro(Tabla, 0));
     return r;
 }
 

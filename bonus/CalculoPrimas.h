@@ -135,7 +135,8 @@ public:
     // The activity of a savings percentage on a category's bonus table (rows
     // in Linea order): the band of the highest row whose PorcentajeAhorro is
     // at most |s|, mirrored around 100 for negative savings; when that gives
-    // 0, the first row's activity.
+    // 0, the first row's activity. A negative savings gets no more than the
+    // activity of savings 0.
     static double ActividadPorAhorro(const std::vector<FilaTPrima>& Tabla, double Ahorro);
     // The hourly amount of the highest row whose Actividad is at most the
     // activity; 0 when none.

@@ -263,6 +263,14 @@ ScriptedInteraction& ScriptedInteraction::print(bool accept)
     return *this;
 }
 
+ScriptedInteraction& ScriptedInteraction::printToFile(const QString& path)
+{
+    Step s;
+    s.answer = path;
+    m_steps.push_back({StepType::Print, s});
+    return *this;
+}
+
 ScriptedInteraction& ScriptedInteraction::dialog(std::function<int(QDialog&)> handler)
 {
     Step s;
@@ -290,7 +298,7 @@ QStringList ScriptedInteraction::takeUnused()
             out << QStringLiteral("file: ") + e.step.answer;
             break;
         case StepType::Print:
-            out << QStringLiteral("print");
+            out << (e.step.answer.isEmpty() ? QStringLiteral("print") : QStringLiteral("print: ") + e.step.answer);
             break;
         case StepType::Dialog:
             out << QStringLiteral("dialog");
@@ -340,11 +348,20 @@ QString ScriptedInteraction::chooseFile(const FileRequest& r)
     return QString();
 }
 
-bool ScriptedInteraction::printSetup(QPrinter&, QWidget*)
+bool ScriptedInteraction::printSetup(QPrinter& printer, QWidget*)
 {
     log << QStringLiteral("print setup");
-    if (auto e = take(StepType::Print, QString()))
+    if (auto e = take(StepType::Print, QString())) {
+        if (e->step.accept && !e->step.answer.isEmpty()) {
+            // What QPrintDialog sets on its way out for a file printer.
+            printer.setPrinterName(QString());
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(e->step.answer);
+            printer.setPrintRange(QPrinter::AllPages);
+            printer.setFromTo(0, 0);
+        }
         return e->step.accept;
+    }
     unexpected << QStringLiteral("print setup");
     return false;
 }

@@ -96,6 +96,9 @@ public:
     ScriptedInteraction& answer(const QString& kind, const QString& answerText);
     ScriptedInteraction& file(const QString& path);
     ScriptedInteraction& print(bool accept);
+    // The print dialog accepted with "Print to File (PDF)" chosen: the
+    // printer writes PDF into `path`, every page, as the dialog leaves it.
+    ScriptedInteraction& printToFile(const QString& path);
     ScriptedInteraction& dialog(std::function<int(QDialog&)> handler);
 
     QString message(const MessageRequest& request) override;

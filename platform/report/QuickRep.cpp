@@ -579,13 +579,20 @@ void TQuickRep::PaintPages(QPagedPaintDevice& device, int desde, int hasta) cons
     if (hasta <= 0 || hasta > PageCount())
         hasta = PageCount();
     QPainter p(&device);
-    const double escala = device.logicalDpiX() / 96.0;
     for (int n = desde; n <= hasta; ++n) {
         if (n > desde)
             device.newPage();
+        const QPicture& pagina = Page(n);
+        // A picture replayed on a device scales itself from its own
+        // resolution to the device's; the page is in report pixels (96 to
+        // the inch), so only the step from those to the picture's resolution
+        // is left to add. Scaling by the device's resolution again would
+        // print a corner of the page enlarged as many times (a printer of
+        // 1,200 dots to the inch showed a column caption alone).
+        const double escala = pagina.logicalDpiX() / 96.0;
         p.save();
-        p.scale(escala, escala);
-        p.drawPicture(0, 0, Page(n));
+        p.scale(escala, pagina.logicalDpiY() / 96.0);
+        p.drawPicture(0, 0, pagina);
         p.restore();
     }
 }

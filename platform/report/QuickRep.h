@@ -249,7 +249,8 @@ public:
     QSizeF PageSizePixels() const;
     QSizeF PageSizeMM() const;
 
-    // Replays pages onto a device (printer or PDF writer); from/to 0 = all.
+    // Replays pages onto a device (printer or PDF writer) at the device's
+    // resolution, each page filling its sheet; from/to 0 = all.
     void PaintPages(QPagedPaintDevice& device, int desde = 0, int hasta = 0) const;
     // Exports of the generated pages. Each returns an empty text on success,
     // else the reason.

@@ -9,6 +9,7 @@
 #include "bonus/TirasPrima.h"
 #include "genew/dialogs/TfGENEPARA.h"
 #include "genew/printing/TfVOREZURO.h"
+#include "genew/records/TfGENEPREV.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "genew/datamodule/ServiciosImpresion.h"
@@ -32,7 +33,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -679,6 +682,100 @@ TEST_P(BonusReportsTest, TitlesDatesAndTimesPrintWholeInTheirColumns)
     for (const char* cifra : {"1.234,57", ",05", "12,5", "12.345,67"})
         EXPECT_TRUE(detalle.contains(cifra)) << cifra << "\n" << s(detalle.join("|"));
     EXPECT_FALSE(detalle.contains("0,002")) << "Puntos 0,002 rounds to nothing in \"#,###.##\"";
+}
+
+// Every report of bonus control printed as the print dialog drives it
+// ("Print to File (PDF)"), from its window without the preview and from the
+// preview's "Imprimir": the figures are read back from the printed pages,
+// and a banded report prints every text its exported file holds.
+TEST_P(BonusReportsTest, EveryReportPrintsItsFiguresThroughThePrintDialog)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    escenario();
+    impresoTira();
+    // Prints from the window, or from its preview (a banded report's or the
+    // print engine's), into `archivo` through the print dialog.
+    auto imprimir = [&](auto& ventana, bool desdePrevia, const QString& archivo) {
+        rangos(ventana);
+        ventana.VisualizacionPrevia->setChecked(desdePrevia);
+        if (!desdePrevia)
+            user().printToFile(archivo);
+        else
+            user().dialog([&](QDialog& d) {
+                user().printToFile(archivo);
+                if (auto* previa = dynamic_cast<TfGENEPREV*>(&d))
+                    previa->pbImprimir->click();
+                else if (auto* motor = dynamic_cast<TfVOREZURO*>(&d))
+                    motor->pbImprimir->click();
+                return int(QDialog::Rejected);
+            });
+        ventana.pbListarClick();
+    };
+    struct Case {
+        const char* nombre;
+        const char* tipoTira;
+        std::function<void(const QString&)> listar;
+        int paginas;
+        QStringList lineas;  // as they print
+        // A banded report: the file its window exports instead, to compare.
+        std::function<void(const QString&)> exportar;
+    };
+    auto banda = [&](auto crear, bool desdePrevia) {
+        return [=, &imprimir](const QString& archivo) {
+            auto ventana = crear();
+            imprimir(*ventana, desdePrevia, archivo);
+        };
+    };
+    auto exportado = [&](auto crear) {
+        return [=, this](const QString& archivo) {
+            auto ventana = crear();
+            rangos(*ventana);
+            ventana->ArchivoPDF = archivo;
+            ventana->pbListarClick();
+        };
+    };
+    auto dia = [] { return std::make_unique<TfPRIMLDIA>(); };
+    auto resumen = [] { return std::make_unique<TfPRIMRPRI>(); };
+    auto tiras = [&](bool desdePrevia) {
+        return [=, &imprimir](const QString& archivo) {
+            TfPRIMLPRI w;
+            imprimir(w, desdePrevia, archivo);
+        };
+    };
+    const QStringList lineasDia = {"1 - Uno", "Subtotal :\\s+4\\s+150\\s+4\\s*\n",
+                                   "Total del Operario:\\s+5\\s+150\\s+4,5\\s*\n",
+                                   "\\b20\\s+08:20:00\\s+09:00:00\\s+A Prima\\s+P/Hora\\s+120\\s+4\\s+400\\s+10\\s*\n"};
+    const QStringList lineasResumen = {"1\\s+Uno\\s+2\\s+2\\s+1\\s+5\\s+75\\s+150\\s+4,5\\s*\n",
+                                       "Totales:\\s+6\\s+2\\s+1\\s+10\\s+93,33\\s+560\\s+16,5\\s*\n"};
+    const QStringList lineasTiraDia = {"1\\s+Uno", "4,00\\s+150,00\\s+4,00", "75,00\\s+2,00\\s+2,00"};
+    const Case cases[] = {
+        {"bonos per day", "Bono", banda(dia, false), 1, lineasDia, exportado(dia)},
+        {"bonos per day from the preview", "Bono", banda(dia, true), 1, lineasDia, exportado(dia)},
+        {"summary", "Bono", banda(resumen, false), 1, lineasResumen, exportado(resumen)},
+        {"summary from the preview", "Bono", banda(resumen, true), 1, lineasResumen, exportado(resumen)},
+        {"strips per day", "Bono Dia", tiras(false), 3, lineasTiraDia, {}},
+        {"strips per day from the preview", "Bono Dia", tiras(true), 3, lineasTiraDia, {}},
+        {"strips per bono", "Bono", tiras(false), 5, {"2,00\\s+150,00\\s+3,00", "4,00\\s+400,00\\s+10,00"}, {}},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.nombre);
+        parametrosPrimas(k.tipoTira);
+        const QString impreso = pdf(QString("impreso%1.pdf").arg(++n));
+        k.listar(impreso);
+        EXPECT_EQ(user().pending(), 0u) << "the print dialog was not shown";
+        EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+        ASSERT_TRUE(QFile::exists(impreso));
+        EXPECT_EQ(reporttools::pdfPages(impreso), k.paginas);
+        const QString texto = reporttools::pdfText(impreso, true);
+        for (const QString& linea : k.lineas)
+            EXPECT_TRUE(texto.contains(QRegularExpression(linea))) << s(linea) << "\n" << s(texto);
+        if (k.exportar) {
+            const QString archivo = pdf(QString("exportado%1.pdf").arg(n));
+            k.exportar(archivo);
+            EXPECT_EQ(s(reporttools::pdfText(impreso)), s(reporttools::pdfText(archivo)));
+        }
+    }
 }
 
 VOSKELT_DATAMODULE_BACKENDS(BonusReportsTest);

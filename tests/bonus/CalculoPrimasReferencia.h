@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -112,6 +113,9 @@ private:
             }
         if (r == 0)
             r = t.rows.isEmpty() ? 0 : num(t, 0, u"Actividad");
+        // Slower than planned: no more than on time.
+        if (s.negativa())
+            r = std::min(r, actividadPorAhorro(categoria, Fraccion::entero(0)));
         return r;
     }
     double importeHora(int categoria, double a)

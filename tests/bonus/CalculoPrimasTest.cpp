@@ -162,6 +162,55 @@ TEST_P(CalculoPrimasTest, TheActivityOfABonoFollowsTheSystemAndTheTimeUnit)
     }
 }
 
+// A bono slower than planned never earns more activity than one on time. On
+// a new user's table whose band of savings 0 is 60 (0 % 60 / 0, 10 % 70 / 1,5,
+// 20 % 80 / 2, 33 % 100 / 3), 500 pieces of 0,015 h done in 8 h (savings
+// -6,25 %) get the 60 of savings 0, not 140 and the top pay; on a table whose
+// band of savings 0 is 100 a slower bono keeps its band mirrored around 100.
+// Run from the window with the company's parameters.
+TEST_P(CalculoPrimasTest, ABonoSlowerThanPlannedGetsNoMoreActivityThanOneOnTime)
+{
+    run("INSERT INTO PARAPRIM (IdRegistro, SistemaPrimas, NumeroBonosActMovil, FactorCorrectorAhorro, "
+        "DecimalesActividad, ModoCalculoActMovil, IniciarActMovilAcumulados) VALUES (1, 'PIC', 1, 1, 2, 'Bonos', 'SI')");
+    crearPrimas();
+    run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria) VALUES (3, 'Nuevo', 3)");
+    const double filas[][3] = {{0, 60, 0}, {10, 70, 1.5}, {20, 80, 2}, {33, 100, 3}};
+    for (int i = 0; i < 4; ++i)
+        c().exec("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro, Actividad, ImporteHora) "
+                 "VALUES (3, ?, ?, ?, ?)",
+                 {i + 1, filas[i][0], filas[i][1], filas[i][2]});
+    struct Case {
+        const char* name;
+        int operario;
+        double previsto, cantidad, tiempo;
+        const char* esperado;
+    };
+    const Case cases[] = {
+        {"on time, band 0 at 60", 3, 0.015, 500, 7.5, "60|60|450|0"},
+        {"6,25 % slower, band 0 at 60", 3, 0.015, 500, 8, "60|60|480|0"},
+        {"25 % slower, band 0 at 60", 3, 0.015, 500, 10, "60|60|600|0"},
+        {"20 % faster, band 0 at 60", 3, 0.015, 500, 6.25, "80|80|500|12,5"},
+        // Operator 1's table: 0 % 100 / 10, 20 % 115 / 12.
+        {"on time, band 0 at 100", 1, 0.5, 10, 5, "100|100|500|50"},
+        {"10 % slower, band 0 at 100", 1, 0.45, 10, 5, "100|100|500|50"},
+        {"20 % slower, band 0 at 100", 1, 0.5, 8, 5, "85|85|425|0"},
+    };
+    int numero = 0;
+    for (const Case& k : cases) {
+        ++numero;
+        insertar({numero, k.operario, numero, 480, "A Prima", "Horas", k.previsto, k.cantidad, k.tiempo});
+    }
+    TfPRIMCPRI v;
+    v.DesdeFecha->setText("1/3/2026");
+    v.HastaFecha->setText("31/3/2026");
+    v.pbConformeClick();
+    numero = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(resultado(++numero), k.esperado);
+    }
+}
+
 TEST_P(CalculoPrimasTest, BedauxScalesTheStandardActivityAndRoundingGoesHalfAwayFromZero)
 {
     par.Sistema = SistemaPrimas::Bedaux;
@@ -709,7 +758,8 @@ TEST_P(CalculoPrimasTest, SavingsOnABandsEdgeTakeThatBand)
         {"exactly 0", 0.15, 40, 6, "90|90|540|6"},
         {"exactly -20", 0.2, 20, 5, "90|90|450|5"},
         {"exactly 10", 0.11, 50, 5, "100|100|500|10"},
-        {"exactly -10", 0.3, 15, 5, "100|100|500|10"},
+        // Slower than planned: no more than the 90 of savings 0.
+        {"exactly -10", 0.3, 15, 5, "90|90|450|5"},
         {"just below 30", 0.129, 50, 5, "110|110|550|15"},
         {"exactly 30", 0.13, 50, 5, "120|120|600|20"},
     };

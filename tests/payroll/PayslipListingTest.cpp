@@ -605,6 +605,19 @@ TEST_P(PayslipListingTest, AListingToPdfShowsEachEmployeesLinesAndNetPay)
     EXPECT_TRUE(paginas[1].contains(QRegularExpression("LIQUIDO\\s+999,50"))) << s(paginas[1]);
     // The run leaves no temporary table behind.
     EXPECT_FALSE(w.Listando);
+
+    // On the printer, as the print dialog drives it ("Print to File (PDF)"):
+    // the same lines and net pays on the printed pages.
+    w.ImpresoraIncondicional.clear();
+    user().printToFile(dir.filePath("impresas.pdf"));
+    w.pbListarClick();
+    EXPECT_EQ(user().pending(), 0u);
+    const QStringList impresas = reporttools::pdfText(dir.filePath("impresas.pdf"), true).split('\f');
+    ASSERT_GE(impresas.size(), 2);
+    EXPECT_TRUE(impresas[0].contains(QRegularExpression("Salario base\\s+1400,00"))) << s(impresas[0]);
+    EXPECT_TRUE(impresas[0].contains(QRegularExpression("LIQUIDO\\s+1406,25"))) << s(impresas[0]);
+    EXPECT_TRUE(impresas[1].contains(QRegularExpression("Horas extra\\s+300,00"))) << s(impresas[1]);
+    EXPECT_TRUE(impresas[1].contains(QRegularExpression("LIQUIDO\\s+999,50"))) << s(impresas[1]);
 }
 
 VOSKELT_DATAMODULE_BACKENDS(PayslipListingTest);

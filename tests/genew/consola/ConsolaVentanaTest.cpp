@@ -11,6 +11,7 @@
 #include "platform/data/Fields.h"
 #include "platform/db/Connection.h"
 #include "tests/genew/consola/ConsolaFixture.h"
+#include "tests/platform/report/ReportTools.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -109,6 +112,22 @@ TEST_P(ConsolaVentanaTest, TheEditToggleDecidesWhatMayChangeData)
     EXPECT_FALSE(w.DBGrid1->ReadOnly());
     EXPECT_TRUE(w.pbImportar->isEnabled());
     EXPECT_TRUE(w.pbExportar->isEnabled() && w.pbGrafico->isEnabled() && w.pbExcel->isEnabled());
+}
+
+// The result printed without the preview, as the print dialog drives it
+// ("Print to File (PDF)"): its rows and the totals are on the page.
+TEST_P(ConsolaVentanaTest, TheResultPrintsItsFiguresThroughThePrintDialog)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    TfGENECSQL w;
+    ejecutar(w, "SELECT Codigo, Nombre, TarifaHoraria FROM OPERARIO ORDER BY Codigo");
+    QTemporaryDir dir;
+    user().answer("C", "NO").printToFile(dir.filePath("consulta.pdf"));
+    w.pbImprimir->click();
+    EXPECT_EQ(user().pending(), 0u);
+    const QString texto = reporttools::pdfText(dir.filePath("consulta.pdf"), true);
+    for (const char* linea : {"1\\s+A1\\s+10\\s", "2\\s+B2\\s+12,5\\s", "3\\s+O'Brien\\s+20\\s", "\\n\\s+42,5\\s"})
+        EXPECT_TRUE(texto.contains(QRegularExpression(linea))) << linea << "\n" << s(texto);
 }
 
 // A statement typed in the console never makes a table, and whatever the

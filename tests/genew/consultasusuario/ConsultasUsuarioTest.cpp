@@ -18,6 +18,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/informes/InformesFixture.h"
+#include "tests/platform/report/ReportTools.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +30,9 @@
 #include <QPlainTextEdit>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -144,6 +147,24 @@ TEST_P(ConsultasUsuarioTest, AQueryWithoutVariablesShowsItsRowsAtOnce)
     run("DELETE FROM OPERARIO WHERE Codigo = 4");
     QTest::keyClick(&w, Qt::Key_F9);
     EXPECT_EQ(s(nombres(*w.ClientDataSet1)), "A1,B2,O'Brien");
+}
+
+// The rows printed without the preview, as the print dialog drives it
+// ("Print to File (PDF)"): the figures and their total are on the page.
+TEST_P(ConsultasUsuarioTest, TheRowsPrintTheirFiguresThroughThePrintDialog)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    guardar("Tarifas", "SELECT Nombre, TarifaHoraria FROM OPERARIO ORDER BY Codigo\r\n");
+    TfGENEUSQL w;
+    w.EjecutarConsultaSQL("Tarifas");
+    ASSERT_TRUE(w.ClientDataSet1->Active()) << s(avisos().join("\n"));
+    QTemporaryDir dir;
+    user().answer("C", "NO").printToFile(dir.filePath("tarifas.pdf"));
+    w.pbImprimir->click();
+    EXPECT_EQ(user().pending(), 0u);
+    const QString texto = reporttools::pdfText(dir.filePath("tarifas.pdf"), true);
+    for (const char* linea : {"A1\\s+10\\s", "B2\\s+12,5\\s", "O'Brien\\s+20\\s", "\\s43,5\\s"})
+        EXPECT_TRUE(texto.contains(QRegularExpression(linea))) << linea << "\n" << s(texto);
 }
 
 TEST_P(ConsultasUsuarioTest, ATranslatedCaptionMapsBackToItsQueryOrStandsForItself)

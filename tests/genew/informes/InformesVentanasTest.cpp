@@ -14,6 +14,7 @@
 #include "platform/core/TDateTime.h"
 #include "platform/report/QuickRep.h"
 #include "tests/genew/informes/InformesFixture.h"
+#include "tests/platform/report/ReportTools.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -348,6 +350,7 @@ public:
 
 TEST_P(InformesVentanasTest, TheRunnerAsksListsAndPrints)
 {
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
     NombreInformeActual = "No existe";
     {
         TfGENEUINF w;
@@ -368,11 +371,19 @@ TEST_P(InformesVentanasTest, TheRunnerAsksListsAndPrints)
         EXPECT_EQ(s(w.EjecutarInforme()), "");
         EXPECT_EQ(w.ClientDataSet1->RecordCount(), 4);
 
-        // Without the preview it prints, through the printer dialog.
+        // Without the preview it prints, through the printer dialog: as the
+        // dialog drives it to a file, the names and the total are on the page.
         QTemporaryDir dir;
+        w.VisualizacionPrevia->setChecked(false);
+        user().printToFile(dir.filePath("impreso.pdf"));
+        w.pbListar->click();
+        EXPECT_EQ(user().pending(), 0u);
+        const QString texto = reporttools::pdfText(dir.filePath("impreso.pdf"), true);
+        for (const char* linea : {"A1\\s+10\\s", "B2\\s+12,5\\s", "O'Brien\\s+20\\s", "\\s43,5\\s"})
+            EXPECT_TRUE(texto.contains(QRegularExpression(linea))) << linea << "\n" << s(texto);
+        // The printer chosen goes on to the print destination.
         ImpresoraPDF pdf(dir.filePath("informe.pdf"));
         ScopedSeam<DestinoImpresion> usar(pdf);
-        w.VisualizacionPrevia->setChecked(false);
         user().print(true);
         w.pbListar->click();
         EXPECT_EQ(user().pending(), 0u);

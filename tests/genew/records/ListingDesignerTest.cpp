@@ -648,6 +648,49 @@ TEST_P(ListingDesignerTest, WithoutThePrinterDialogBothPrintButtonsPrintEveryPag
     }
 }
 
+// The listing printed as the print dialog drives it ("Print to File (PDF)"),
+// straight from the designer and from the preview's "Imprimir": its rows and
+// its total are on the printed page.
+TEST_P(ListingDesignerTest, TheListingPrintsItsFiguresThroughThePrintDialog)
+{
+    VOSKELT_REQUIRE_PROGRAM("pdftotext");
+    ScopedFormatSettings spanish;
+    ListadoProgramableRegistros servicio;
+    ScopedSeam<ServicioListadoProgramable> instalado(servicio);
+    TClientDataSet ds;
+    ds.MutableFieldDefs() << TFieldDef{"Codigo", ftInteger} << TFieldDef{"Nombre", ftString, 30}
+                          << TFieldDef{"Importe", ftFloat};
+    ds.CreateDataSet();
+    for (int i = 1; i <= 3; ++i)
+        ds.AppendRecord({i, QString("Cliente %1").arg(i), i * 1.5});
+    QTemporaryDir dir;
+    for (const bool desdePrevia : {false, true}) {
+        SCOPED_TRACE(desdePrevia ? "from the preview" : "from the designer");
+        const QString archivo = dir.filePath(desdePrevia ? "previa.pdf" : "directo.pdf");
+        user().dialog([&](QDialog& d) {
+            d.findChild<QCheckBox*>("VisualizacionPrevia")->setChecked(desdePrevia);
+            if (!desdePrevia)
+                user().printToFile(archivo);
+            d.findChild<QPushButton*>("pbConforme")->click();
+            return int(QDialog::Rejected);
+        });
+        if (desdePrevia)
+            user().dialog([&](QDialog& d) {
+                user().printToFile(archivo);
+                dynamic_cast<TfGENEPREV&>(d).pbImprimir->click();
+                return int(QDialog::Rejected);
+            });
+        Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&ds, "CLIENTE", QString());
+        EXPECT_EQ(user().pending(), 0u);
+        const QString texto = reporttools::pdfText(archivo, true);
+        EXPECT_TRUE(texto.contains("Listado programable de la tabla CLIENTE")) << s(texto);
+        EXPECT_TRUE(texto.contains(QRegularExpression("1\\s+Cliente 1\\s+1,5\\s"))) << s(texto);
+        EXPECT_TRUE(texto.contains(QRegularExpression("3\\s+Cliente 3\\s+4,5\\s"))) << s(texto);
+        EXPECT_TRUE(texto.contains(QRegularExpression("\\n\\s+9\\s*\\n"))) << s(texto);
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
 // The extension of the export's kind is added to the name chosen whatever
 // it ends with.
 TEST_P(ListingDesignerTest, ThePreviewsExportsAddTheirExtensionToTheNameChosen)
