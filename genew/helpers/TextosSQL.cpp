@@ -7,8 +7,13 @@
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
+#include "platform/db/SqlSpans.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -330,54 +335,7 @@ QString NormalizarVaciosSQL(const QString& SQL)
     return w;
 }
 
-int FinTramoSQL(const QString& SQL, int i)
-{
-    const int n = int(SQL.size());
-    if (i < 0 || i >= n)
-        return i;
-    // A delimited text: a doubled closing character stands for itself.
-    const auto delimitado = [&](QChar cierre) {
-        int j = i + 1;
-        while (j < n) {
-            if (SQL[j] != cierre) {
-                ++j;
-            } else if (j + 1 < n && SQL[j + 1] == cierre) {
-                j += 2;
-            } else {
-                return j + 1;
-            }
-        }
-        return n;
-    };
-    const QChar c = SQL[i];
-    if (c == u'\'' || c == u'"')
-        return delimitado(c);
-    if (c == u'[')
-        return delimitado(u']');
-    if (c == u'-' && i + 1 < n && SQL[i + 1] == u'-') {
-        int j = i + 2;
-        while (j < n && SQL[j] != u'\r' && SQL[j] != u'\n')
-            ++j;
-        return j;
-    }
-    if (c == u'/' && i + 1 < n && SQL[i + 1] == u'*') {
-        int nivel = 1;
-        int j = i + 2;
-        while (j < n && nivel > 0) {
-            if (SQL[j] == u'/' && j + 1 < n && SQL[j + 1] == u'*') {
-                ++nivel;
-                j += 2;
-            } else if (SQL[j] == u'*' && j + 1 < n && SQL[j + 1] == u'/') {
-                --nivel;
-                j += 2;
-            } else {
-                ++j;
-            }
-        }
-        return j;
-    }
-    return i;
-}
+int FinTramoSQL(const QString& SQL, int i) { return int(db::SqlSpanEnd(SQL, i)); }
 
 QString OcultarTramosSQL(const QString& SQL)
 {
