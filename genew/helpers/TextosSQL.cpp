@@ -430,7 +430,20 @@ QString ReemplazarEnSentenciaSQL(const QString& SQL, const QString& Antes, const
 
 QString TablaDeSentenciaSQL(const QString& SQL)
 {
+    // Values and comments are blanked out first: a FROM or a "|" inside one
+    // is not the statement's. A bracketed name stays, it may be the table.
     QString s = SQL;
+    for (int i = 0; i < int(SQL.size());) {
+        const int fin = FinTramoSQL(SQL, i);
+        if (fin == i) {
+            ++i;
+            continue;
+        }
+        if (SQL[i] != u'[')
+            for (int k = i; k < fin; ++k)
+                s[k] = u' ';
+        i = fin;
+    }
     s.replace(QLatin1Char('('), QLatin1Char(' ')).replace(QLatin1Char(')'), QLatin1Char(' '));
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
     s = Trim(s);

@@ -66,8 +66,8 @@ int PosicionPalabraSQL(const QString& SQL, const QString& Palabra, Qt::CaseSensi
 // that begins with "=" is not the end of "<=", ">=", "!=" or "==".
 QString ReemplazarEnSentenciaSQL(const QString& SQL, const QString& Antes, const QString& Despues);
 
-// The table after the first " FROM " (upper case), upper-cased; empty when
-// the statement has none.
+// The table after the statement's first own " FROM " (upper case, not one in
+// a value or a comment), upper-cased; empty when the statement has none.
 QString TablaDeSentenciaSQL(const QString& SQL);
 
 bool EsTablaBDGeneral(const QString& Tabla);

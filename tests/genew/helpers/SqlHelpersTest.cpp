@@ -215,6 +215,8 @@ TEST_F(SqlSettings, TablesOfStatementsGeneralAndTemporaryTables)
     EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT COUNT(*) FROM(PARTE)\r\nWHERE X")), "PARTE");
     EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT A   FROM  Bono  B")), "BONO");
     EXPECT_EQ(s(TablaDeSentenciaSQL("")), "");
+    // FROM and "|" inside a value or a comment are not the statement's.
+    EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT 'x FROM y' AS A, B + '|' + C /* FROM z */ FROM [dbo].BONO")), "[DBO].BONO");
 
     AjustesSQL().AliasBaseDatosGeneral = "";
     EXPECT_TRUE(EsTablaBDGeneral("BONO"));  // every text begins with the empty name
