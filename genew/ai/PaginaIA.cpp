@@ -2,6 +2,7 @@
 
 #include "genew/ai/DireccionServicio.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/SqlSpans.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -681,14 +682,53 @@ QString TPaginaIA::NormalizeLineBreaks(const QString& Text)
     return t.replace(QLatin1Char('\n'), kCrLf);
 }
 
+namespace {
+
+// The statement in pieces: its own words, and its values, names and comments
+// (db::SqlSpanEnd), in order; the flag tells the statement's own.
+QList<std::pair<QString, bool>> PiezasSql(const QString& Sql)
+{
+    QList<std::pair<QString, bool>> piezas;
+    qsizetype propia = 0;
+    for (qsizetype i = 0; i < Sql.size();) {
+        const qsizetype fin = db::SqlSpanEnd(Sql, i);
+        if (fin == i) {
+            ++i;
+            continue;
+        }
+        if (i > propia)
+            piezas.append({Sql.mid(propia, i - propia), true});
+        piezas.append({Sql.mid(i, fin - i), false});
+        i = propia = fin;
+    }
+    if (propia < Sql.size())
+        piezas.append({Sql.mid(propia), true});
+    return piezas;
+}
+
+}  // namespace
+
 QString TPaginaIA::CleanSqlText(const QString& Sql)
 {
     static const QRegularExpression ins(QStringLiteral("</?ins\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression blancos(QStringLiteral("\\s+"));
     QString t = Sql;
     t.remove(ins);
-    t.replace(blancos, QStringLiteral(" "));
-    return t.trimmed();
+    // White space is made one blank among the statement's own words only: a
+    // value keeps its blanks and line breaks, and a line comment keeps the
+    // line break that ends it, or it would swallow the rest of the statement.
+    QString out;
+    bool trasComentarioDeLinea = false;
+    for (auto [pieza, propia] : PiezasSql(t)) {
+        if (propia) {
+            pieza.replace(blancos, QStringLiteral(" "));
+            if (trasComentarioDeLinea && pieza.startsWith(QLatin1Char(' ')))
+                pieza.replace(0, 1, kCrLf);
+        }
+        trasComentarioDeLinea = !propia && pieza.startsWith(QLatin1String("--"));
+        out += pieza;
+    }
+    return out.trimmed();
 }
 
 QString TPaginaIA::FormatSqlText(const QString& Sql)
@@ -711,8 +751,14 @@ QString TPaginaIA::FormatSqlText(const QString& Sql)
         regla("\\s+ON\\s+", "\r\n  ON "),               regla("\\s+AND\\s+", "\r\n  AND "),
         regla("\\s+OR\\s+", "\r\n  OR "),
     };
-    QString t = CleanSqlText(Sql);
-    for (const Regla& r : reglas)
-        t.replace(r.re, r.texto);
+    // The layout touches the statement's own words only: a value, a name or
+    // a comment that holds "and" or "from" is left as written.
+    QString t;
+    for (auto [pieza, propia] : PiezasSql(CleanSqlText(Sql))) {
+        if (propia)
+            for (const Regla& r : reglas)
+                pieza.replace(r.re, r.texto);
+        t += pieza;
+    }
     return t.trimmed();
 }

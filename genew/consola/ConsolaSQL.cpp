@@ -7,6 +7,7 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/helpers/Textos.h"
+#include "genew/helpers/TextosSQL.h"
 #include "genew/informes/EjecucionInforme.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
@@ -49,6 +50,10 @@ void quitarComa(QString& l)
 }
 
 QString alias(int PosicionTabla) { return QLatin1Char('T') + QString::number(PosicionTabla); }
+
+// The lines of the statement with its values, names and comments blanked
+// out, line for line: where its own ORDER BY stands.
+QStringList lineasPropias(const QString& Texto) { return lineas(OcultarTramosSQL(Texto)); }
 
 }  // namespace
 
@@ -104,10 +109,11 @@ QString QuitarComaFinalConsola(const QString& Texto)
 QString OrdenarPorConsola(const QString& Texto, const QString& Campo)
 {
     QStringList l = lineas(Texto);
+    const QStringList propias = lineasPropias(Texto);
     bool hay = false;
-    for (QString& linea : l)
-        if (linea.contains(QLatin1String("ORDER BY"))) {
-            linea = QStringLiteral("ORDER BY ") + Campo;
+    for (int i = 0; i < l.size(); ++i)
+        if (propias[i].contains(QLatin1String("ORDER BY"))) {
+            l[i] = QStringLiteral("ORDER BY ") + Campo;
             hay = true;
         }
     if (!hay) {
@@ -123,8 +129,9 @@ QString OrdenarPorConsola(const QString& Texto, const QString& Campo)
 QString QuitarOrdenadoPorConsola(const QString& Texto)
 {
     QStringList l = lineas(Texto);
+    const QStringList propias = lineasPropias(Texto);
     for (int i = 0; i < l.size(); ++i)
-        if (l[i].contains(QLatin1String("ORDER BY"))) {
+        if (propias[i].contains(QLatin1String("ORDER BY"))) {
             l.removeAt(i);
             break;
         }

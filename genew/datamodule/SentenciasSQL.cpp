@@ -96,9 +96,10 @@ QString Normalizada(QString Sentencia, QVariantList& Valores)
 {
     EscribirVacios(Sentencia, Valores);
     QString sql = NormalizarVaciosSQL(Sentencia);
-    if (EsConsulta(sql))
-        sql.replace(QStringLiteral("=NULL"), QStringLiteral(" IS NULL "))
-            .replace(QStringLiteral("= NULL"), QStringLiteral(" IS NULL "));
+    if (EsConsulta(sql)) {
+        sql = ReemplazarEnSentenciaSQL(sql, QStringLiteral("=NULL"), QStringLiteral(" IS NULL "));
+        sql = ReemplazarEnSentenciaSQL(sql, QStringLiteral("= NULL"), QStringLiteral(" IS NULL "));
+    }
     return sql;
 }
 
@@ -116,9 +117,11 @@ db::Result Correr(db::Connection& c, const QString& sql, const QVariantList& val
         if (e.kind() != db::DbError::MissingObject || !fGENEINIC)
             throw;
         bool creadas = false;
+        // A creation that fails in any way leaves the statement's own error
+        // to the caller.
         try {
             creadas = TModuloDatos::CreacionTablasSentenciaSQL(sql, c.database());
-        } catch (const EAbort&) {
+        } catch (const std::exception&) {
             creadas = false;
         }
         if (!creadas)

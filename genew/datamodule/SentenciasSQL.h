@@ -16,7 +16,8 @@
 // "DatabaseAlt", "?name" for a database on the company's server, or a
 // database's own name), with its comparisons with the empty text widened to
 // NULL (NormalizarVaciosSQL: an empty text value counts as written) and
-// "= NULL" of a query read as IS NULL, and, when a table it names does not
+// "= NULL" of a query read as IS NULL, both among the statement's own words
+// only (never inside a value or a comment), and, when a table it names does not
 // exist yet, once more after that table is made from the structure files.
 // A failure raises db::DbError (Exception when there is no connection).
 #include "platform/core/TDateTime.h"

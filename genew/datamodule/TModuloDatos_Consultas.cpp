@@ -5,14 +5,17 @@
 #include "platform/core/Exceptions.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/helpers/Textos.h"
+#include "genew/helpers/TextosSQL.h"
 #include "genew/framework/RutinasGenerales.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/TDateTime.h"
+#include "platform/data/Fields.h"
 #include "platform/db/SqlValues.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 }
@@ -87,35 +90,65 @@ void avisarError(const QString& motivo, const QString& sentencia)
         fGENEINIC->ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + sentencia);
 }
 
-// The column definition of a query field in the copy of its rows.
-QString definicionColumna(const TField* f)
+// A text field whose size the database does not name (a computed text, a
+// value the embedded database gives no type): its column holds the longest
+// text read, and never less than the program's own size for a text value.
+bool sinTamanoNombrado(const TField* f)
 {
-    const QString n = f->FieldName();
     switch (f->DataType()) {
     case ftString:
     case ftWideString:
-        return n + QStringLiteral(" VARCHAR(") + QString::number(std::max(1, f->Size())) + QStringLiteral(") DEFAULT ''");
+    case ftFixedChar:
+        return f->Size() <= 0;
+    case ftVariant:
+    case ftUnknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The column definition of a query field in the copy of its rows: a type
+// that holds the field's values, whatever name the database gave it.
+QString definicionColumna(const TField* f, int largoLeido)
+{
+    const QString n = f->FieldName();
+    if (sinTamanoNombrado(f))
+        return n + QStringLiteral(" VARCHAR(") + QString::number(std::max(255, largoLeido)) + QStringLiteral(") DEFAULT ''");
+    switch (f->DataType()) {
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+        return n + QStringLiteral(" VARCHAR(") + QString::number(f->Size()) + QStringLiteral(") DEFAULT ''");
     case ftSmallint:
+    case ftWord:
         return n + QStringLiteral(" SMALLINT DEFAULT 0");
     case ftInteger:
         return n + QStringLiteral(" INTEGER DEFAULT 0");
+    case ftLargeint:
+        return n + QStringLiteral(" BIGINT DEFAULT 0");
+    case ftBoolean:
+        return n + QStringLiteral(" BIT DEFAULT 0");
     case ftAutoInc:
         return n + QStringLiteral(" INTEGER IDENTITY(1,1)");
     case ftDateTime:
+    case ftDate:
+    case ftTime:
         return n + QStringLiteral(" DATETIME DEFAULT '") + StartupSettings().FechaCeroSQL + QLatin1Char('\'');
     case ftFloat:
     case ftBCD:
+    case ftCurrency:
         return n
                + (n == QLatin1String("Cambio") || n.contains(QLatin1String("Factor")) ? QStringLiteral(" DECIMAL(28,12) DEFAULT 0")
                                                                                        : QStringLiteral(" DECIMAL(28,8) DEFAULT 0"));
+    case ftGuid:
+        return n + QStringLiteral(" UNIQUEIDENTIFIER");
     case ftMemo:
     case ftWideMemo:
+    case ftFmtMemo:
         return n + QStringLiteral(" TEXT");
-    case ftBlob:
-    case ftGraphic:
+    default:  // pictures, blobs and bytes
         return n + QStringLiteral(" IMAGE");
-    default:
-        return n;
     }
 }
 
@@ -144,9 +177,11 @@ bool TModuloDatos::EjecutarQuery(TQZLQuery* Query, const QString& Modo)
     }
     const bool abrir = modo.contains(QLatin1String("Open"));
     if (abrir) {
+        // Among the statement's own words only: a value that says "= NULL"
+        // is searched as it is written.
         QString sql = Query->SQL.Text();
-        sql.replace(QStringLiteral("=NULL"), QStringLiteral(" IS NULL ")).replace(QStringLiteral("= NULL"), QStringLiteral(" IS NULL "));
-        sql.replace(QStringLiteral("='NULL'"), QStringLiteral(" IS NULL ")).replace(QStringLiteral("= 'NULL'"), QStringLiteral(" IS NULL "));
+        for (const char* nulo : {"=NULL", "= NULL", "='NULL'", "= 'NULL'"})
+            sql = ReemplazarEnSentenciaSQL(sql, QString::fromLatin1(nulo), QStringLiteral(" IS NULL "));
         Query->SQL.SetText(sql);
     }
     // "No Crear Tabla": a statement a user typed makes no table it misses;
@@ -193,10 +228,23 @@ bool TModuloDatos::CopiarEnTablaTemporal(TQZLQuery* Query)
     const QString nombre = NombreTablaTemporal(Query->parent(), 0);
     if (nombre.isEmpty())
         return false;
+    const int campos = Query->FieldCount();
+    QList<int> largos(campos, 0);
+    bool medir = false;
+    for (int i = 0; i < campos; ++i)
+        medir = medir || sinTamanoNombrado(Query->Fields(i));
+    if (medir) {
+        Query->DisableControls();
+        for (Query->First(); !Query->Eof(); Query->Next())
+            for (int i = 0; i < campos; ++i)
+                if (sinTamanoNombrado(Query->Fields(i)))
+                    largos[i] = std::max(largos[i], int(Query->Fields(i)->AsString().size()));
+        Query->EnableControls();
+    }
     QString columnas;
-    for (int i = 0; i < Query->FieldCount(); ++i) {
+    for (int i = 0; i < campos; ++i) {
         const TField* f = Query->Fields(i);
-        columnas += definicionColumna(f) + (f->Required ? QStringLiteral(", ") : QStringLiteral(" NULL, "));
+        columnas += definicionColumna(f, largos[i]) + (f->Required ? QStringLiteral(", ") : QStringLiteral(" NULL, "));
     }
     if (columnas.endsWith(QStringLiteral(", ")))
         columnas.chop(2);

@@ -5,6 +5,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/ValoresRegistro.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Ficheros.h"
@@ -17,6 +18,7 @@
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
 #include "platform/db/Connection.h"
@@ -371,12 +373,25 @@ QString TModuloDatos::GetDatosEmpresaContable(int NumeroFactura)
         QStringLiteral("SELECT EmpresaContable FROM FACTURA WHERE NumeroFactura = ") + QString::number(NumeroFactura),
         QStringLiteral("Database")));
     if (codigo != 0 && fGENEINIC && codigo != fGENEINIC->CodigoEmpresaActual) {
-        const QString fila = EjecutarSentenciaSQL(QStringLiteral("SELECT CIF, RazonSocial FROM ") +
-                                                      fGENEINIC->DatabaseNameEmpresa(codigo) +
-                                                      QStringLiteral(".dbo.PARAGENE"),
-                                                  QStringLiteral("Database"));
-        return QStringLiteral("CIF=") + ExtraerToken(0, fila, QStringLiteral("|")) + CRLF +
-               QStringLiteral("RazonSocial=") + ExtraerToken(1, fila, QStringLiteral("|"));
+        // The two values are read as values: a name may hold "|" or a line
+        // break. A failure (the company has no database) is told as the
+        // statement service tells it, and the data come back empty.
+        const QString sentencia = QStringLiteral("SELECT CIF, RazonSocial FROM ") +
+                                  fGENEINIC->DatabaseNameEmpresa(codigo) + QStringLiteral(".dbo.PARAGENE");
+        QString cif, razonSocial;
+        try {
+            const db::Result r = bd::Filas(sentencia, {}, QStringLiteral("Database"));
+            if (!r.rows.isEmpty()) {
+                cif = bd::TextoDe(r.rows.first().value(0));
+                razonSocial = bd::TextoDe(r.rows.first().value(1));
+            }
+        } catch (const std::exception& e) {
+            fGENEINIC->MarcarTransaccionFallida();
+            MensajeAdvertencia(QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
+                               ExceptionMessage(e));
+            fGENEINIC->ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + sentencia);
+        }
+        return QStringLiteral("CIF=") + cif + CRLF + QStringLiteral("RazonSocial=") + razonSocial;
     }
     return QStringLiteral("CIF=") + textoParametro(ParamGenerales, QStringLiteral("CIF")) + CRLF +
            QStringLiteral("RazonSocial=") + textoParametro(ParamGenerales, QStringLiteral("RazonSocial"));

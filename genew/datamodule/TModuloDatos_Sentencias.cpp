@@ -13,6 +13,8 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/db/Connection.h"
 
+#include <optional>
+
 namespace {
 
 
@@ -109,7 +111,8 @@ QString textoResultado(TDataSet& q, const Formato& fmt)
 }
 
 // The statement as the query runs it: empty-text comparisons widened to
-// nulls, "= NULL" read as IS NULL for queries.
+// nulls, "= NULL" read as IS NULL for queries; among the statement's own
+// words only, so a value or a comment that holds them goes as written.
 QString sentenciaNormalizada(const QString& sentencia, const QString& opciones, bool consulta)
 {
     QString sql = sentencia;
@@ -120,10 +123,13 @@ QString sentenciaNormalizada(const QString& sentencia, const QString& opciones, 
     if (xml)
         sql.replace(QStringLiteral("_DOBLESCOMILLAS_"), QStringLiteral("\""));
     if (consulta) {
-        sql.replace(QStringLiteral("=NULL"), QStringLiteral(" IS NULL ")).replace(QStringLiteral("= NULL"), QStringLiteral(" IS NULL "));
-        if (opciones.contains(QLatin1String("ForzarNULL")))
-            sql.replace(QStringLiteral(" = ''"), QStringLiteral(" IS NULL "))
-                .replace(QStringLiteral(" = \"\""), QStringLiteral(" IS NULL "));
+        const QString esNulo = QStringLiteral(" IS NULL ");
+        sql = ReemplazarEnSentenciaSQL(sql, QStringLiteral("=NULL"), esNulo);
+        sql = ReemplazarEnSentenciaSQL(sql, QStringLiteral("= NULL"), esNulo);
+        if (opciones.contains(QLatin1String("ForzarNULL"))) {
+            sql = ReemplazarEnSentenciaSQL(sql, QStringLiteral(" = ''"), esNulo);
+            sql = ReemplazarEnSentenciaSQL(sql, QStringLiteral(" = \"\""), esNulo);
+        }
     }
     return sql;
 }
@@ -162,9 +168,11 @@ QString TModuloDatos::EjecutarSentenciaSQL(const QString& SentenciaSQL, const QS
         const QString motivo = ExceptionMessage(e);
         bool creadas = false;
         if (!Opciones.contains(QLatin1String("No Crear Tabla")) && !exec && EsErrorTablaInexistente(motivo)) {
+            // A creation that fails in any way leaves the statement failed,
+            // reported below as any other failure.
             try {
                 creadas = CreacionTablasSentenciaSQL(sql, q.DatabaseName());
-            } catch (const EAbort&) {
+            } catch (const std::exception&) {
                 creadas = false;
             }
         }
@@ -316,11 +324,17 @@ QString nombreTablaEscrito(const QString& palabra)
     return n;
 }
 
-bool existeTabla(const QString& conexion, const QString& tabla)
+// Whether the table exists; nullopt when its database cannot be reached (a
+// company without a database), where no table can be made either.
+std::optional<bool> existeTabla(const QString& conexion, const QString& tabla)
 {
-    TQZLQuery q(fGENEINIC);
-    q.SetDatabaseName(conexion);
-    return q.ActiveConnection().tableExists(tabla);
+    try {
+        TQZLQuery q(fGENEINIC);
+        q.SetDatabaseName(conexion);
+        return q.ActiveConnection().tableExists(tabla);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -330,8 +344,14 @@ bool TModuloDatos::CreacionTablasSentenciaSQL(const QString& SentenciaSQL, const
     const QString separador = CaracterNoUsado(SentenciaSQL);
     QString copia = SentenciaSQL;
     copia.replace(CRLF, QStringLiteral(" "));
-    for (const char* clave : {"DELETE FROM ", "FROM ", "JOIN ", "UPDATE ", " INTO "})
-        copia.replace(QString::fromLatin1(clave), separador);
+    // The keywords are looked for among the statement's own words: a value or
+    // a comment that says "FROM Bilbao" names no table. Each becomes the
+    // separator and blanks, so positions stay those of the statement.
+    for (const char* c : {"DELETE FROM ", "FROM ", "JOIN ", "UPDATE ", " INTO "}) {
+        const QString clave = QString::fromLatin1(c);
+        for (int at = PosicionPalabraSQL(copia, clave); at >= 0; at = PosicionPalabraSQL(copia, clave, Qt::CaseSensitive, at))
+            copia.replace(at, clave.size(), separador + QString(clave.size() - 1, QLatin1Char(' ')));
+    }
     const QStringList piezas = copia.split(separador);
     bool resultado = true;
     for (int k = 1; k < piezas.size(); ++k) {
@@ -342,7 +362,12 @@ bool TModuloDatos::CreacionTablasSentenciaSQL(const QString& SentenciaSQL, const
         const QStringList partes = nombre.split(QLatin1Char('.'));
         const QString base = partes.size() >= 3 ? partes.first() : NombreDataBase;
         const QString tabla = partes.last();
-        if (existeTabla(base, tabla))
+        const std::optional<bool> existe = existeTabla(base, tabla);
+        if (!existe) {
+            resultado = false;
+            continue;
+        }
+        if (*existe)
             continue;
         TfGENEINIC::TTablaCreacion t{tabla, QLatin1Char('?') + base, fGENEINIC};
         resultado = fGENEINIC->CreacionTablaOK(t, QString(), fGENEINIC->CodigoEmpresaActual);

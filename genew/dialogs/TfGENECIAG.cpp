@@ -571,7 +571,9 @@ void TfGENECIAG::ExecuteRequest(const QString& Prompt, const QString& AOriginalP
                                          ? QStringLiteral("GetTransactSQL(FullAccess)")
                                          : QStringLiteral("GetTransactSQL");
             QString sql = preguntar(Prompt, opciones);
-            sql = TPaginaIA::CleanSqlText(TPaginaIA::NormalizeLineBreaks(sql).replace(kCRLF, QStringLiteral(" ")));
+            // Cleaned as the statement it is: its own line breaks become blanks,
+            // a value's stay, and a line comment still ends at its line.
+            sql = TPaginaIA::CleanSqlText(TPaginaIA::NormalizeLineBreaks(sql));
             if (sql.startsWith(QLatin1String("Error:"))) {
                 respuesta = sql;
             } else if (!sql.isEmpty()) {

@@ -8,9 +8,14 @@
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
+#include "platform/db/SqlSpans.h"
 
 #include <QRegularExpression>
 #include <cmath>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -212,30 +217,12 @@ QString CondicionLimiteSQL(const QString& Columna, const QString& Tipo, const QS
 
 namespace {
 
-// The position of the quote that closes the single-quoted literal opening at
-// i (doubled quotes inside it are part of the value); the text's length when
-// it is never closed.
-int finLiteral(const QString& sql, int i)
-{
-    const int n = int(sql.size());
-    int j = i + 1;
-    while (j < n) {
-        if (sql[j] == u'\'') {
-            if (j + 1 < n && sql[j + 1] == u'\'')
-                j += 2;
-            else
-                return j;
-        } else {
-            ++j;
-        }
-    }
-    return n;
-}
+bool esLetraDePalabra(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
-// Double-quoted texts as single-quoted ones. Inside single-quoted literals
-// nothing changes (a double quote there is part of the value); a single
-// quote inside a double-quoted text is doubled, and two double quotes
-// inside it stand for one.
+// Double-quoted texts as single-quoted ones. Inside single-quoted literals,
+// bracketed names and comments nothing changes (a double quote there is part
+// of the value, the name or the note); a single quote inside a double-quoted
+// text is doubled, and two double quotes inside it stand for one.
 QString comillasSimples(const QString& sql)
 {
     QString out;
@@ -244,13 +231,14 @@ QString comillasSimples(const QString& sql)
     const int n = int(sql.size());
     while (i < n) {
         const QChar c = sql[i];
-        if (c == u'\'') {
-            const int j = finLiteral(sql, i);
-            out += sql.mid(i, std::min(j + 1, n) - i);
-            i = j + 1;
-            continue;
-        }
-        if (c == u'"') {
+        if (c != u'"') {
+            const int fin = FinTramoSQL(sql, i);
+            if (fin > i) {
+                out += QStringView(sql).mid(i, fin - i);
+                i = fin;
+                continue;
+            }
+        } else {
             int j = i + 1;
             QString valor;
             bool cerrado = false;
@@ -323,8 +311,8 @@ QChar caracterLibre(const QString& sql)
     return QChar();
 }
 
-// The statement with every empty-text comparison that stands outside the
-// text literals (" = ''", " <> ''") turned into its marker; a value that
+// The statement with every empty-text comparison that stands among its own
+// words (" = ''", " <> ''") turned into its marker; a value or a comment that
 // happens to hold " = ''" is left alone. Counts the markers set.
 QString marcarVacios(const QString& r, const QString& igual, const QString& distinto, int& marcas)
 {
@@ -336,11 +324,12 @@ QString marcarVacios(const QString& r, const QString& igual, const QString& dist
         return q + 1 < n && r[q] == u'\'' && r[q + 1] == u'\'' && (q + 2 >= n || r[q + 2] != u'\'');
     };
     for (int i = 0; i < n;) {
-        if (r[i] == u'\'') {
-            // A whole literal, its doubled quotes included, goes across unchanged.
-            const int j = finLiteral(r, i);
-            w += r.mid(i, std::min(j + 1, n) - i);
-            i = j + 1;
+        // A whole literal (its doubled quotes included), name or comment goes
+        // across unchanged.
+        const int fin = FinTramoSQL(r, i);
+        if (fin > i) {
+            w += QStringView(r).mid(i, fin - i);
+            i = fin;
             continue;
         }
         if (QStringView(r).mid(i).startsWith(u" = ") && vacioEn(i + 3)) {
@@ -366,8 +355,10 @@ QString marcarVacios(const QString& r, const QString& igual, const QString& dist
 QString NormalizarVaciosSQL(const QString& SQL)
 {
     const QString r = comillasSimples(SQL);
-    const QString upper = r.toUpper();
-    if (!upper.contains(QLatin1String("WHERE")))
+    // The statement's own WHERE: the word in a value, a comment or a longer
+    // name would widen the comparisons of a SET list into conditions.
+    const int donde = PosicionPalabraSQL(r, QStringLiteral("WHERE"), Qt::CaseInsensitive);
+    if (donde < 0)
         return r;
     // Markers made of a character the statement does not hold, so that no
     // value can look like one.
@@ -381,7 +372,7 @@ QString NormalizarVaciosSQL(const QString& SQL)
     QString w = marcarVacios(r, igual, distinto, marcas);
     if (marcas == 0)
         return r;
-    const int p = int(upper.indexOf(QLatin1String("WHERE"))) + 1;
+    const int p = donde + 1;
     bool finIgual = false, finDistinto = false;
     for (;;) {
         const int a = reescribir(w, igual, QStringLiteral("(%1 = '' OR %1 IS NULL)"), p, finIgual);
@@ -398,9 +389,115 @@ QString NormalizarVaciosSQL(const QString& SQL)
     return w;
 }
 
+int FinTramoSQL(const QString& SQL, int i) { return int(db::SqlSpanEnd(SQL, i)); }
+
+QString OcultarTramosSQL(const QString& SQL)
+{
+    QString out = SQL;
+    const int n = int(SQL.size());
+    for (int i = 0; i < n;) {
+        const int fin = FinTramoSQL(SQL, i);
+        if (fin == i) {
+            ++i;
+            continue;
+        }
+        for (int k = i; k < fin; ++k)
+            if (out[k] != u'\r' && out[k] != u'\n')
+                out[k] = u' ';
+        i = fin;
+    }
+    return out;
+}
+
+int PosicionPalabraSQL(const QString& SQL, const QString& Palabra, Qt::CaseSensitivity Caso, int Desde)
+{
+    if (Palabra.isEmpty())
+        return -1;
+    const QString propias = OcultarTramosSQL(SQL);
+    const int n = int(propias.size());
+    const int m = int(Palabra.size());
+    const bool bordeInicio = esLetraDePalabra(Palabra.front());
+    const bool bordeFin = esLetraDePalabra(Palabra.back());
+    for (int at = int(propias.indexOf(Palabra, std::max(0, Desde), Caso)); at >= 0;
+         at = int(propias.indexOf(Palabra, at + 1, Caso))) {
+        if (bordeInicio && at > 0 && esLetraDePalabra(propias[at - 1]))
+            continue;
+        if (bordeFin && at + m < n && esLetraDePalabra(propias[at + m]))
+            continue;
+        return at;
+    }
+    return -1;
+}
+
+QString ReemplazarEnSentenciaSQL(const QString& SQL, const QString& Antes, const QString& Despues)
+{
+    if (Antes.isEmpty())
+        return SQL;
+    const int n = int(SQL.size());
+    const int m = int(Antes.size());
+    // The literal, name or comment each character lies in, as [inicio, fin).
+    std::vector<std::pair<int, int>> tramo(size_t(n), {-1, -1});
+    for (int i = 0; i < n;) {
+        const int fin = FinTramoSQL(SQL, i);
+        if (fin == i) {
+            ++i;
+            continue;
+        }
+        for (int k = i; k < fin; ++k)
+            tramo[size_t(k)] = {i, fin};
+        i = fin;
+    }
+    const bool bordeInicio = esLetraDePalabra(Antes.front());
+    const bool bordeFin = esLetraDePalabra(Antes.back());
+    const bool igual = Antes.front() == u'=';
+    const auto cabe = [&](int at) {
+        if (bordeInicio && at > 0 && esLetraDePalabra(SQL[at - 1]))
+            return false;
+        if (bordeFin && at + m < n && esLetraDePalabra(SQL[at + m]))
+            return false;
+        if (igual && at > 0 && QStringLiteral("<>!=").contains(SQL[at - 1]))
+            return false;
+        for (int k = at; k < at + m; ++k) {
+            const auto [inicio, fin] = tramo[size_t(k)];
+            if (inicio >= 0 && (inicio < at || fin > at + m))
+                return false;
+        }
+        return true;
+    };
+    QString out;
+    int copiado = 0;
+    for (int at = int(SQL.indexOf(Antes)); at >= 0;) {
+        if (!cabe(at)) {
+            at = int(SQL.indexOf(Antes, at + 1));
+            continue;
+        }
+        out += QStringView(SQL).mid(copiado, at - copiado);
+        out += Despues;
+        copiado = at + m;
+        at = int(SQL.indexOf(Antes, copiado));
+    }
+    if (copiado == 0)
+        return SQL;
+    out += QStringView(SQL).mid(copiado);
+    return out;
+}
+
 QString TablaDeSentenciaSQL(const QString& SQL)
 {
+    // Values and comments are blanked out first: a FROM or a "|" inside one
+    // is not the statement's. A bracketed name stays, it may be the table.
     QString s = SQL;
+    for (int i = 0; i < int(SQL.size());) {
+        const int fin = FinTramoSQL(SQL, i);
+        if (fin == i) {
+            ++i;
+            continue;
+        }
+        if (SQL[i] != u'[')
+            for (int k = i; k < fin; ++k)
+                s[k] = u' ';
+        i = fin;
+    }
     s.replace(QLatin1Char('('), QLatin1Char(' ')).replace(QLatin1Char(')'), QLatin1Char(' '));
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
     s = Trim(s);

@@ -44,13 +44,39 @@ QString CondicionRangoSQL(const QString& Campo, const QString& Desde, const QStr
 // type by its text. Empty when Valor is not of the column's type.
 QString CondicionLimiteSQL(const QString& Columna, const QString& Tipo, const QString& Valor, bool Desde);
 
-// Double-quoted texts become single-quoted ones, and after WHERE every
-// "F = ''" becomes "(F = '' OR F IS NULL)" and every "F <> ''" becomes
-// "(F <> '' AND F IS NOT NULL)".
+// Double-quoted texts become single-quoted ones, and after the statement's
+// own WHERE every "F = ''" becomes "(F = '' OR F IS NULL)" and every
+// "F <> ''" becomes "(F <> '' AND F IS NOT NULL)".
 QString NormalizarVaciosSQL(const QString& SQL);
 
-// The table after the first " FROM " (upper case), upper-cased; empty when
-// the statement has none.
+// The statement's own words, as against its data and notes: a text literal
+// ('…' with its doubled quotes, "…"), a [bracketed] name and a comment (--
+// to the end of its line, /* … */ nested as the server nests them) are not
+// words of the statement, so a rewrite or a search for a keyword must not
+// look inside them.
+//
+// When one of those opens at position i (from 0), the position just past it
+// (the text's length when it is never closed); otherwise i.
+int FinTramoSQL(const QString& SQL, int i);
+// The statement with every literal, bracketed name and comment blanked out,
+// its delimiters included (line breaks stay): the same length, so a position
+// found in it is the position in the statement.
+QString OcultarTramosSQL(const QString& SQL);
+// The position (from 0) of the first Palabra among the statement's own words
+// at or after Desde, or -1: a Palabra that begins (ends) with a letter, digit
+// or "_" must not have one just before (after) it, so "WHERE" is not found in
+// "SOMEWHERE".
+int PosicionPalabraSQL(const QString& SQL, const QString& Palabra, Qt::CaseSensitivity Caso = Qt::CaseSensitive,
+                       int Desde = 0);
+// Every Antes among the statement's own words replaced by Despues. An Antes
+// may hold a whole literal (" = ''", "= 'NULL'") but never begins, ends or
+// cuts inside one, nor inside a name or a comment; it is a whole word at its
+// ends as for PosicionPalabraSQL ("= NULL" is not "= NULLIF"), and an Antes
+// that begins with "=" is not the end of "<=", ">=", "!=" or "==".
+QString ReemplazarEnSentenciaSQL(const QString& SQL, const QString& Antes, const QString& Despues);
+
+// The table after the statement's first own " FROM " (upper case, not one in
+// a value or a comment), upper-cased; empty when the statement has none.
 QString TablaDeSentenciaSQL(const QString& SQL);
 
 bool EsTablaBDGeneral(const QString& Tabla);

@@ -373,6 +373,9 @@ QString SentenciaBusquedaClasica(const DatosSentenciaClasica& D)
     int n = 0;
     while (n < campos.size() && n < valores.size() && !campos[n].isEmpty() && !valores[n].isEmpty())
         ++n;
+    // Each condition is written in its mode's form at once: rewriting the
+    // text afterwards would rewrite the values too ("a = b" searched as
+    // "a LIKE b", a value ending in "')" cut open).
     QString condiciones;
     for (int i = 0; i < n; ++i) {
         QString valor = valores[i];
@@ -383,19 +386,16 @@ QString SentenciaBusquedaClasica(const DatosSentenciaClasica& D)
             else if (campos[i].contains(QLatin1String("Hora"), Qt::CaseInsensitive) && TryStrToTime(valor, d))
                 valor = FormatDateTime(D.FormatoFechaSQL + QStringLiteral(" hh:nn:ss"), d);
         }
-        condiciones += QStringLiteral(" (") + campos[i] + (i + 1 < n ? QStringLiteral(" = ") : QStringLiteral(" >= "))
-                       + Comillas(valor) + QStringLiteral(") AND ");
+        QString condicion;
+        if (modo == ModoClasico::Parcial)
+            condicion = QStringLiteral(" LIKE ") + Comillas(valor + QLatin1Char('%'));
+        else if (modo == ModoClasico::Fonetica)
+            condicion = QStringLiteral(" LIKE ") + Comillas(QLatin1Char('%') + valor + QLatin1Char('%'));
+        else
+            condicion = (i + 1 < n ? QStringLiteral(" = ") : QStringLiteral(" >= ")) + Comillas(valor);
+        condiciones += QStringLiteral(" (") + campos[i] + condicion + QStringLiteral(") AND ");
     }
     condiciones.chop(condiciones.isEmpty() ? 0 : 4);
-    if (modo == ModoClasico::Parcial) {
-        condiciones.replace(QStringLiteral(" >= "), QStringLiteral(" LIKE "));
-        condiciones.replace(QStringLiteral(" = "), QStringLiteral(" LIKE "));
-        condiciones.replace(QStringLiteral("')"), QStringLiteral("%')"));
-    } else if (modo == ModoClasico::Fonetica) {
-        condiciones.replace(QStringLiteral(" >= '"), QStringLiteral(" LIKE '%"));
-        condiciones.replace(QStringLiteral(" = '"), QStringLiteral(" LIKE '%"));
-        condiciones.replace(QStringLiteral("')"), QStringLiteral("%')"));
-    }
     QString where;
     if (!condiciones.isEmpty() && !D.Filtro.isEmpty())
         where = QStringLiteral(" WHERE ") + condiciones + QStringLiteral(" AND (") + D.Filtro + QLatin1Char(')');

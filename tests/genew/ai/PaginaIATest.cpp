@@ -249,6 +249,10 @@ TEST(PaginaIATexto, SqlLayoutEncodingAndLineBreaks)
                        "SELECT a\r\nFROM (select b\r\nFROM c) t\r\nLEFT JOIN d\r\n  ON 1=1\r\nJOIN e\r\n  ON 2 = 2\r\n  OR 3 = "
                        "3\r\nGROUP BY a\r\nHAVING count(*) > 1\r\nORDER BY a"},
              std::pair{"  <ins>SELECT</ins>\r\n  x\tFROM <INS class='a'>t</ins>  ", "SELECT x\r\nFROM t"},
+             // values, names and comments stay as written; a line comment keeps its line's end
+             std::pair{"SELECT [a  and b] FROM t WHERE n = 'x  or\r\nfrom y' /* on  where */ AND  m = \"on  c\"",
+                       "SELECT [a  and b]\r\nFROM t\r\nWHERE n = 'x  or\r\nfrom y' /* on  where */\r\n  AND m = \"on  c\""},
+             std::pair{"SELECT a -- it's a\r\n  FROM t", "SELECT a -- it's a\r\nFROM t"},
          })
         EXPECT_EQ(s(TPaginaIA::FormatSqlText(QString::fromUtf8(sql))), formateado);
 

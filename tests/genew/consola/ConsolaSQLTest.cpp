@@ -68,6 +68,10 @@ TEST(ConsolaSQLTexto, TitleClicksKeepASingleOrderLine)
     EXPECT_EQ(s(OrdenarPorConsola("SELECT *\n", "C")), "SELECT *\nORDER BY C");
     EXPECT_EQ(s(QuitarOrdenadoPorConsola("SELECT *\nORDER BY A\nORDER BY B")), "SELECT *\nORDER BY B");
     EXPECT_EQ(s(QuitarOrdenadoPorConsola("SELECT 1")), "SELECT 1");
+    // A value or a comment that says ORDER BY is not the statement's order.
+    const QString texto = "SELECT * FROM T\nWHERE Nota = 'ORDER BY fecha'\n-- ORDER BY luego\nAND 'a\nORDER BY' <> Nota";
+    EXPECT_EQ(s(OrdenarPorConsola(texto, "C")), s(texto + "\nORDER BY C"));
+    EXPECT_EQ(s(QuitarOrdenadoPorConsola(texto + "\nORDER BY C")), s(texto));
 }
 
 TEST(ConsolaSQLTexto, TheFirstLineAsTypedDecidesAQuery)

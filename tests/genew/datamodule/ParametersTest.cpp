@@ -160,6 +160,21 @@ TEST_P(ParametersTest, TheCompanyThatBooksAnInvoiceMayBeAnother)
     EXPECT_EQ(s(m().GetDatosEmpresaContable(10)), "CIF=B2\r\nRazonSocial=Otra");
     EXPECT_EQ(s(m().GetDatosEmpresaContable(11)), "CIF=A1\r\nRazonSocial=Una");
     EXPECT_EQ(s(m().GetDatosEmpresaContable(12)), "CIF=A1\r\nRazonSocial=Una");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+
+    // Values are read as values, whatever they hold.
+    run("UPDATE " + modelo + "2.dbo.PARAGENE SET CIF = 'B|2', RazonSocial = 'Uribe | Hijos S.L.'");
+    EXPECT_EQ(s(m().GetDatosEmpresaContable(10)), "CIF=B|2\r\nRazonSocial=Uribe | Hijos S.L.");
+
+    // A company without a database: the user is told, the data are empty.
+    run("INSERT INTO FACTURA (NumeroFactura, EmpresaContable) VALUES (13, 8)");
+    const size_t antes = user().messages.size();
+    EXPECT_EQ(s(m().GetDatosEmpresaContable(13)), "CIF=\r\nRazonSocial=");
+    ASSERT_EQ(user().messages.size(), antes + 2);
+    EXPECT_TRUE(user().messages[antes].text.startsWith("Error. No es posible ejecutar la sentencia SQL. Motivo: "))
+        << s(user().messages[antes].text);
+    EXPECT_EQ(s(user().messages[antes + 1].text),
+              s("Hay un error en la siguiente Sentencia SQL: \r\nSELECT CIF, RazonSocial FROM " + modelo + "8.dbo.PARAGENE"));
 
     struct Seleccion : ServiciosRegistros {
         QVariant SeleccionarEmpresasAConsolidar() override { return elegidas; }

@@ -89,6 +89,26 @@ TEST_P(QueriesTest, QueryComponentsRunCreateAndReport)
     EXPECT_EQ(s(sql("SELECT Descripcion FROM TEMP000001_fPRIMLIST ORDER BY Codigo", "DatabaseGeneral")), "Euro\r\nDólar");
 }
 
+// Computed columns, whose type the database names loosely or not at all,
+// get a column that holds their values in the copy.
+TEST_P(QueriesTest, TheCopyOfAQueryHoldsItsComputedColumns)
+{
+    sql("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion, Decimales, Cambio) VALUES (1, 'EUR', 'Euro', 2, 1)");
+    sql("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion, Decimales, Cambio) VALUES (2, 'USD', 'Dólar', 2, 1.08)");
+    QWidget ventana;
+    ventana.setObjectName("fPRIMLIST");
+    TQZLQuery t(&ventana);
+    t.SQL.SetText("SELECT Codigo, Descripcion + ' (' + Abreviatura + ')' AS Nombre, 'fijo' AS Marca, COUNT(*) AS "
+                  "Cuantos, SUM(Cambio) AS Total, MAX(Decimales) AS Mayor FROM MONEDA GROUP BY Codigo, Descripcion, "
+                  "Abreviatura");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&t, "Open,Temporal")) << s(warnings().join("\n"));
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(s(sql("SELECT Codigo, Nombre, Marca, Cuantos, Total, Mayor FROM TEMP000001_fPRIMLIST ORDER BY Codigo",
+                    "DatabaseGeneral")),
+              "1|Euro (EUR)|fijo|1|1|2\r\n2|Dólar (USD)|fijo|1|1,08|2");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
 TEST_P(QueriesTest, StoredStatementParametersAndFormats)
 {
     sql("INSERT INTO MONEDA (Codigo, Abreviatura, Descripcion, Decimales, Cambio) VALUES (1, 'EUR', 'Euro', 2, 1)");

@@ -2,7 +2,10 @@
 // text formats, options, errors, tables created on first use from the
 // structure files, the cached variant and temporary-table names.
 #include "components/QZLDatabase.h"
+#include "components/QZLQuery.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "platform/db/DbError.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -195,6 +198,109 @@ TEST_P(SqlStatementsTest, TablesCreatedInsideTheProgramsTransaction)
     EXPECT_FALSE(form().TransaccionFallida());
     EXPECT_TRUE(form().FinalizarTransaccionSinCambiosSinConfirmar());
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM ESPECIAL")), "0");
+}
+
+// The rewrites a statement gets on its way (empty texts widened to NULL,
+// "= NULL" read as IS NULL) touch only the statement's own words: a value or
+// a comment that holds them is sent as written. Each read goes through the
+// three services that rewrite: the text service, the typed one and the query
+// component.
+TEST_P(SqlStatementsTest, RewritesLeaveValuesAndCommentsAsWritten)
+{
+    for (const char* row : {"(1, 'Precio = NULL', 'a', 1)", "(2, NULL, NULL, NULL)", "(3, 'ver where', 'b', 2)",
+                             "(4, '', '', 3)", "(5, 'Precio =NULL', 'c', 5)", "(6, 'a = ''', 'd', 6)"})
+        ASSERT_EQ(s(sql(QString("INSERT INTO PRUEBA (Codigo, Nombre, Notas, Importe) VALUES ") + row)), "");
+    const auto porTexto = [&](const QString& q) { return sql(q); };
+    const auto tipados = [](const QString& q) {
+        QStringList codigos;
+        for (const QVariantList& fila : bd::Filas(q).rows)
+            codigos << bd::TextoDe(fila.value(0));
+        return codigos.join("\r\n");
+    };
+    const auto porConsulta = [&](const QString& q) {
+        TQZLQuery consulta(&form());
+        consulta.SQL.SetText(q);
+        if (!TModuloDatos::EjecutarQuery(&consulta, "Open"))
+            return QString("no se abre");
+        QStringList codigos;
+        for (consulta.First(); !consulta.Eof(); consulta.Next())
+            codigos << consulta.Fields(0)->AsString();
+        return codigos.join("\r\n");
+    };
+    // The query component does not widen empty texts: its rows may differ.
+    struct Lectura {
+        const char* sentencia;
+        const char* filas;
+        const char* filasConsulta;
+    };
+    const Lectura lecturas[] = {
+        // inside a value
+        {"SELECT Codigo FROM PRUEBA WHERE Nombre = 'Precio = NULL'", "1", "1"},
+        {"SELECT Codigo FROM PRUEBA WHERE Nombre = 'Precio =NULL'", "5", "5"},
+        {"SELECT Codigo FROM PRUEBA WHERE Nombre = 'ver where' OR Notas = '' ORDER BY Codigo", "2\r\n3\r\n4",
+         "3\r\n4"},
+        // inside a comment that holds a quote
+        {"SELECT Codigo FROM PRUEBA WHERE Importe = 5 -- it's the price = NULL\r\nOR Nombre = '' ORDER BY Codigo",
+         "2\r\n4\r\n5", "4\r\n5"},
+        {"SELECT Codigo FROM PRUEBA WHERE Importe = 5 /* it's = NULL */ OR Nombre = NULL ORDER BY Codigo", "2\r\n5",
+         "2\r\n5"},
+        // outside
+        {"SELECT Codigo FROM PRUEBA WHERE Nombre = NULL", "2", "2"},
+        {"SELECT Codigo FROM PRUEBA WHERE Nombre=NULL", "2", "2"},
+        {"SELECT Codigo FROM PRUEBA WHERE Importe = NULLIF(Importe, 3) ORDER BY Codigo", "1\r\n3\r\n5\r\n6",
+         "1\r\n3\r\n5\r\n6"},
+    };
+    for (const Lectura& l : lecturas) {
+        EXPECT_EQ(s(porTexto(l.sentencia)), l.filas) << "text: " << l.sentencia;
+        EXPECT_EQ(s(tipados(l.sentencia)), l.filas) << "typed: " << l.sentencia;
+        EXPECT_EQ(s(porConsulta(l.sentencia)), l.filasConsulta) << "query: " << l.sentencia;
+    }
+    // "ForzarNULL" reads the statement's own empty texts as NULL, not a value's.
+    EXPECT_EQ(s(sql("SELECT Codigo FROM PRUEBA WHERE Nombre = 'a = ''' OR Notas = '' ORDER BY Codigo", "ForzarNULL")),
+              "2\r\n6");
+    // The query component also reads a written 'NULL' as IS NULL.
+    EXPECT_EQ(s(porConsulta("SELECT Codigo FROM PRUEBA WHERE Nombre = 'NULL'")), "2");
+
+    // Writes whose values or comments hold the word WHERE are saved.
+    EXPECT_EQ(s(sql("UPDATE PRUEBA SET Nombre = 'ver where', Notas = '' WHERE Codigo = 1")), "");
+    EXPECT_EQ(s(sql("UPDATE PRUEBA SET Nombre = 'x' /* where */, Notas = '' WHERE Codigo = 3")), "");
+    EXPECT_EQ(bd::Ejecutar("UPDATE PRUEBA SET Nombre = 'Nota: where', Notas = ? WHERE Codigo = ?", {QString(""), 5}), 1);
+    EXPECT_EQ(s(sql("SELECT Codigo, Nombre, Notas FROM PRUEBA WHERE Codigo IN (1, 3, 5) ORDER BY Codigo")),
+              "1|ver where|\r\n3|x|\r\n5|Nota: where|");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+// A missing table is looked for among the statement's own words only: a
+// value or a comment that holds FROM names no table to make.
+TEST_P(SqlStatementsTest, AMissingTableIsFoundAmongTheStatementsOwnWords)
+{
+    EXPECT_EQ(s(sql("INSERT INTO PRUEBA (Codigo, Nombre) VALUES (1, 'vino FROM Bilbao')")), "");
+    EXPECT_EQ(s(sql("SELECT Id FROM ESPECIAL -- copied FROM the old list")), "");
+    EXPECT_EQ(s(sql("SELECT Nombre FROM PRUEBA")), "vino FROM Bilbao");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+// A table of a database that is not there: the statement answers its error,
+// tells the user and marks the program's transaction failed, through each
+// service.
+TEST_P(SqlStatementsTest, ATableOfADatabaseThatIsNotThereAnswersAnError)
+{
+    const QString q = "SELECT CIF, RazonSocial FROM " + modelo + "8.dbo.PARAGENE";
+    const QString r = sql(q);
+    EXPECT_TRUE(r.startsWith("Error. No es posible ejecutar la sentencia SQL. Motivo: ")) << s(r);
+    ASSERT_EQ(user().messages.size(), 2u);
+    EXPECT_EQ(s(user().messages[0].text), s(r));
+    EXPECT_EQ(s(user().messages[1].text), s("Hay un error en la siguiente Sentencia SQL: \r\n" + q));
+
+    ASSERT_TRUE(form().IntentarIniciarTransaccionOK());
+    EXPECT_TRUE(sql(q, "Silenciosa").startsWith("Error. No es posible ejecutar la sentencia SQL. Motivo: "));
+    EXPECT_TRUE(form().TransaccionFallida());
+    EXPECT_TRUE(form().FinalizarTransaccionSinCambiosSinConfirmar());
+
+    TQZLQuery consulta(&form());
+    consulta.SQL.SetText(q);
+    EXPECT_FALSE(TModuloDatos::EjecutarQuery(&consulta, "Open,Silencio"));
+    EXPECT_THROW(bd::Filas(q), db::DbError);
 }
 
 TEST_P(SqlStatementsTest, ProceduresRunOnce)

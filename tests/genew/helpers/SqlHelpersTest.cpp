@@ -138,6 +138,76 @@ TEST(NormalizarVaciosSQL, WidensEmptyTextComparisonsAfterWhere)
         EXPECT_EQ(s(NormalizarVaciosSQL(c.in)), c.out) << c.in;
 }
 
+// Only the statement's own WHERE starts the widening: the word inside a
+// value, a comment or a longer name does not, so an empty-text comparison of
+// a SET list is never widened into a condition.
+TEST(NormalizarVaciosSQL, OnlyTheStatementsOwnWhereCounts)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        // inside a value
+        {"UPDATE T SET N = 'ver where', A = '' WHERE B = ''", "UPDATE T SET N = 'ver where', A = '' WHERE B = ''"},
+        {"UPDATE T SET N = \"ver WHERE\", A = '' WHERE B = ''", "UPDATE T SET N = 'ver WHERE', A = '' WHERE B = ''"},
+        {"UPDATE T SET N = 'Where', A = ''", "UPDATE T SET N = 'Where', A = ''"},
+        // inside a comment, one that holds a quote too
+        {"UPDATE T SET N = 'x' /* where */, A = '' WHERE B = ''", "UPDATE T SET N = 'x' /* where */, A = '' WHERE B = ''"},
+        {"UPDATE T SET N = 'x' -- no where\r\n, A = '' WHERE B = ''",
+         "UPDATE T SET N = 'x' -- no where\r\n, A = '' WHERE B = ''"},
+        {"SELECT * FROM T WHERE N = 'x' -- it's the name\r\nOR A = ''",
+         "SELECT * FROM T WHERE N = 'x' -- it's the name\r\nOR (A = '' OR A IS NULL)"},
+        {"SELECT * FROM T WHERE A = '' /* B = '' */", "SELECT * FROM T WHERE (A = '' OR A IS NULL) /* B = '' */"},
+        // inside a longer name, a bracketed one too
+        {"UPDATE SOMEWHERE SET A = '' WHERE B = ''", "UPDATE SOMEWHERE SET A = '' WHERE B = ''"},
+        {"UPDATE T SET [Dónde where] = 'x', A = '' WHERE B = ''", "UPDATE T SET [Dónde where] = 'x', A = '' WHERE B = ''"},
+        // outside: the statement's own, in any case
+        {"UPDATE T SET N = 'ver where' WHERE A = ''", "UPDATE T SET N = 'ver where' WHERE (A = '' OR A IS NULL)"},
+        {"SELECT * FROM T where A <> ''", "SELECT * FROM T where (A <> '' AND A IS NOT NULL)"},
+        {"SELECT * FROM T\r\nWHERE\r\nA = ''", "SELECT * FROM T\r\nWHERE\r\n(A = '' OR A IS NULL)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s(NormalizarVaciosSQL(QString::fromUtf8(c.in))), c.out) << c.in;
+}
+
+// The rewrite the statement services share: only the statement's own words,
+// whole at their ends.
+TEST(ReemplazarEnSentenciaSQL, RewritesOnlyTheStatementsOwnWords)
+{
+    struct Case {
+        const char* in;
+        const char* antes;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"WHERE A = NULL AND B=NULL", "= NULL", "WHERE A  IS NULL  AND B=NULL"},
+        // inside a value, a name or a comment
+        {"WHERE A = 'x = NULL' OR B = NULL", "= NULL", "WHERE A = 'x = NULL' OR B  IS NULL "},
+        {"WHERE A = \"x = NULL\"", "= NULL", "WHERE A = \"x = NULL\""},
+        {"WHERE [A = NULL] = 1", "= NULL", "WHERE [A = NULL] = 1"},
+        {"WHERE A = 1 -- B = NULL\r\nAND C = NULL", "= NULL", "WHERE A = 1 -- B = NULL\r\nAND C  IS NULL "},
+        {"WHERE A = 1 /* B = NULL /* C = NULL */ D = NULL */ AND E = NULL", "= NULL",
+         "WHERE A = 1 /* B = NULL /* C = NULL */ D = NULL */ AND E  IS NULL "},
+        {"WHERE A = 'It''s = NULL' AND B = NULL", "= NULL", "WHERE A = 'It''s = NULL' AND B  IS NULL "},
+        {"WHERE A = 'open = NULL", "= NULL", "WHERE A = 'open = NULL"},
+        // a longer word or operator outside
+        {"WHERE A = NULLIF(B, 0)", "= NULL", "WHERE A = NULLIF(B, 0)"},
+        {"WHERE A >= NULL OR A <=NULL", "= NULL", "WHERE A >= NULL OR A <=NULL"},
+        {"WHERE A >= NULL OR A <=NULL", "=NULL", "WHERE A >= NULL OR A <=NULL"},
+        // a whole literal inside the text replaced, never a part of one
+        {"WHERE A = 'NULL' OR B = 'NULL''s'", "= 'NULL'", "WHERE A  IS NULL  OR B = 'NULL''s'"},
+        {"WHERE A = '' OR B = '''x' OR C = 'a = '''", " = ''", "WHERE A IS NULL  OR B = '''x' OR C = 'a = '''"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s(ReemplazarEnSentenciaSQL(c.in, c.antes, " IS NULL ")), c.out) << c.in;
+
+    const QString sql = "SELECT 'where' AS Donde -- where\r\nFROM SOMEWHERE [where] /* where */ where X = 1";
+    EXPECT_EQ(PosicionPalabraSQL(sql, "WHERE", Qt::CaseInsensitive), sql.lastIndexOf("where"));
+    EXPECT_EQ(PosicionPalabraSQL(sql, "WHERE"), -1);
+    EXPECT_EQ(s(OcultarTramosSQL("A 'b' -- c\r\n[d]e")), "A" + std::string(9, ' ') + "\r\n   e");
+}
+
 TEST_F(SqlSettings, TablesOfStatementsGeneralAndTemporaryTables)
 {
     EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT A FROM dbo.BONO WHERE X")), "DBO.BONO");
@@ -145,6 +215,8 @@ TEST_F(SqlSettings, TablesOfStatementsGeneralAndTemporaryTables)
     EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT COUNT(*) FROM(PARTE)\r\nWHERE X")), "PARTE");
     EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT A   FROM  Bono  B")), "BONO");
     EXPECT_EQ(s(TablaDeSentenciaSQL("")), "");
+    // FROM and "|" inside a value or a comment are not the statement's.
+    EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT 'x FROM y' AS A, B + '|' + C /* FROM z */ FROM [dbo].BONO")), "[DBO].BONO");
 
     AjustesSQL().AliasBaseDatosGeneral = "";
     EXPECT_TRUE(EsTablaBDGeneral("BONO"));  // every text begins with the empty name

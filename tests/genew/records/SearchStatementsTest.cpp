@@ -154,6 +154,11 @@ TEST(ClassicSearchText, TheStatementOfEachMode)
          "SELECT TOP 1 * FROM PEDIDO WITH(NOLOCK)  WHERE  (Codigo >= 'O''N') "},
         {"05/03/2024", ModoClasico::Aproximada, "10", false, "",
          "SELECT TOP 10 * FROM PEDIDO WITH(NOLOCK)  WHERE  (Codigo >= '03/05/2024') "},
+        // The mode's form is the operator's, never the value's.
+        {"a = b", ModoClasico::Parcial, "Ilimitado", false, "",
+         "SELECT * FROM PEDIDO WITH(NOLOCK)  WHERE  (Codigo LIKE 'a = b%') "},
+        {"f(x') >= 1", ModoClasico::Fonetica, "Ilimitado", false, "",
+         "SELECT * FROM PEDIDO WITH(NOLOCK)  WHERE  (Codigo LIKE '%f(x'') >= 1%') "},
     };
     for (const Case& c : cases) {
         DatosSentenciaClasica d;
@@ -322,6 +327,35 @@ TEST_P(SearchOnDatabaseTest, ABackslashIsSearchedAsItIs)
         d.Modo = c.modo;
         EXPECT_EQ(s(sql(SentenciaBusquedaClasica(d))), c.filas) << c.dato;
     }
+}
+
+// A value holding the words or marks of a condition is searched as written.
+TEST_P(SearchOnDatabaseTest, TheClassicSearchLooksForTheValueAsWritten)
+{
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (1, 7, 'a = b c')");
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (2, 7, 'a LIKE b c')");
+    run("INSERT INTO BONOPRB (NumeroBono, CodigoOperario, Observaciones) VALUES (3, 7, 'f(x'') y')");
+    DatosSentenciaClasica d;
+    d.CamposBusqueda = "Observaciones";
+    d.CamposVisibles = "NumeroBono";
+    d.NombreTabla = "BONOPRB";
+    struct Case {
+        const char* dato;
+        ModoClasico modo;
+        const char* filas;
+    };
+    const Case cases[] = {
+        {"a = b", ModoClasico::Parcial, "1"},
+        {"= b", ModoClasico::Fonetica, "1"},
+        {"f(x')", ModoClasico::Parcial, "3"},
+        {"x') y", ModoClasico::Fonetica, "3"},
+    };
+    for (const Case& c : cases) {
+        d.DatoABuscar = c.dato;
+        d.Modo = c.modo;
+        EXPECT_EQ(s(sql(SentenciaBusquedaClasica(d))), c.filas) << c.dato;
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
 VOSKELT_DATAMODULE_BACKENDS(SearchOnDatabaseTest);
