@@ -699,6 +699,14 @@ private:
     void PedirClaveSQL(const db::DbError& Error);
 
     bool m_listaMensajesActiva = false;
+    // The progress windows open, the innermost last, each with the child
+    // windows its "ON" disabled and the one that was in front then.
+    struct TProgresoAbierto {
+        QPointer<QWidget> Ventana;
+        QList<QPointer<QWidget>> Deshabilitadas;
+        QPointer<QWidget> Delante;
+    };
+    QList<TProgresoAbierto> m_progresos;
     // application events
     const QEvent* m_ultimoEventoTecla = nullptr;
     int m_ultimoTipo = 0;

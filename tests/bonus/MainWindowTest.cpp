@@ -436,6 +436,82 @@ TEST_P(MainWindowTest, StartUpProgramsOpenOnTheFirstActivationOnly)
     EXPECT_EQ(menu->mdiArea()->subWindowList().size(), 2);
 }
 
+// A long run's progress window keeps the user out of the open windows while
+// it runs and gives back every one it took when it ends, whatever was in
+// front when it opened: the window in front comes forward again. A run
+// inside another run gives back nothing until the outer run ends.
+TEST_P(MainWindowTest, TheProgressWindowGivesBackEveryWindowItTookAway)
+{
+    arrancar();
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    for (const char* item : {"MaestroOperarios1", "MaestroCategorias1", "MaestroIncidencias1"})
+        menu->ItemMenu(item)->trigger();
+    QCoreApplication::processEvents();
+    QMdiArea* mdi = menu->mdiArea();
+    ASSERT_EQ(mdi->subWindowList().size(), 3);
+    auto estado = [mdi] {
+        QString out;
+        for (QMdiSubWindow* s : mdi->subWindowList(QMdiArea::CreationOrder))
+            out += s->widget()->objectName().mid(5, 4) + (s->isEnabled() ? "+ " : "- ");
+        return s(out.trimmed());
+    };
+    auto ventana = [mdi](const char* nombre) {
+        for (QMdiSubWindow* s : mdi->subWindowList())
+            if (s->widget()->objectName() == nombre)
+                return s;
+        return static_cast<QMdiSubWindow*>(nullptr);
+    };
+    auto progreso = [](const char* funcion) { fGENEINIC->MensajeProgreso(funcion, "Listado", "Leyendo..."); };
+
+    struct Case {
+        const char* nombre;
+        std::function<void()> antes, durante;
+        const char* alFinal;
+        const char* delante;  // the window in front at the end, if any
+    };
+    const Case cases[] = {
+        {"the main window in front", [&] { mdi->setActiveSubWindow(ventana("fPRESOPER")); }, [] {},
+         "OPER+ CATE+ INCI+", "fPRESOPER"},
+        // As the window system reports while another program has the keyboard.
+        {"no window in front", [&] { mdi->setActiveSubWindow(nullptr); }, [] {}, "OPER+ CATE+ INCI+", nullptr},
+        {"the window in front closed meanwhile", [&] { mdi->setActiveSubWindow(ventana("fNOMICATE")); },
+         [&] {
+             delete ventana("fNOMICATE");
+             QCoreApplication::processEvents();
+         },
+         "OPER+ INCI+", nullptr},
+        {"a run inside another run", [&] { mdi->setActiveSubWindow(ventana("fPRESINCI")); },
+         [&] {
+             progreso("ON");
+             progreso("OFF");
+             EXPECT_EQ(estado(), "OPER- INCI-") << "the inner run gave the windows back";
+         },
+         "OPER+ INCI+", "fPRESINCI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        for (QMdiSubWindow* s : mdi->subWindowList())
+            s->setEnabled(true);
+        c.antes();
+        progreso("ON");
+        EXPECT_EQ(estado().find('+'), std::string::npos) << estado();
+        c.durante();
+        progreso("OFF");
+        EXPECT_EQ(estado(), c.alFinal);
+        if (c.delante) {
+            ASSERT_NE(mdi->activeSubWindow(), nullptr);
+            EXPECT_EQ(s(mdi->activeSubWindow()->widget()->objectName()), c.delante);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A window the run did not disable stays as it was.
+    ventana("fPRESOPER")->setEnabled(false);
+    progreso("ON");
+    progreso("OFF");
+    EXPECT_EQ(estado(), "OPER- INCI+");
+}
+
 // The walk of a user through the menu: every program item opens its window;
 // only the windows that are still being built say they are not there yet.
 TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
