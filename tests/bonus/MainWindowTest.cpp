@@ -421,6 +421,70 @@ TEST_P(MainWindowTest, TheCompanyChangeOffersTheUsersCompaniesAndRefusesOthers)
     EXPECT_TRUE(sigue);
 }
 
+// A company whose database cannot be opened (never made, or gone) is not
+// entered: the user is told why and goes on in the company in use, with its
+// windows, data modules, title and connection. Once its database is there,
+// the change goes through. As the first company at the start, the user is
+// told why the program ends.
+TEST_P(MainWindowTest, ACompanyWhoseDatabaseCannotBeOpenedLeavesTheCompanyInUse)
+{
+    const QString r = TModuloDatos::EjecutarSentenciaSQL(
+        "INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES (2, 'Segunda', 'SEG')", "DatabaseGeneral");
+    ASSERT_FALSE(r.startsWith("Error")) << s(r);
+    const QString sinBase = "A: ¡No ha sido posible abrir la base de datos de la empresa SEG! Motivo: ";
+
+    usuario("Empresas = '2' + CHAR(13) + CHAR(10) + '1'");
+    fx->user.messages.clear();
+    arrancar();
+    EXPECT_EQ(fx->terminaciones, 1);
+    ASSERT_FALSE(warnings().isEmpty());
+    EXPECT_TRUE(warnings().last().startsWith(sinBase)) << s(warnings().join("\n"));
+    EXPECT_FALSE(warnings().join("\n").contains("ninguna empresa")) << s(warnings().join("\n"));
+    menu.reset();
+    fx->terminaciones = 0;
+
+    usuario("Empresas = '1' + CHAR(13) + CHAR(10) + '2'");
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    menu->ItemMenu("MaestroOperarios1")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+    QPointer<QWidget> ventana = menu->mdiArea()->subWindowList()[0]->widget();
+    const QString titulo = menu->windowTitle();
+    QPointer<QObject> primas;
+    for (QObject* o : QCoreApplication::instance()->children())
+        if (QString(o->metaObject()->className()) == "TMDPrimas")
+            primas = o;
+    ASSERT_NE(primas, nullptr);
+
+    BusquedaEmpresa busqueda;
+    ScopedSeam<ServiciosRegistros> usar(busqueda);
+    busqueda.codigo = 2;
+    fx->user.messages.clear();
+    menu->CambioEmpresa1Click();
+    ASSERT_EQ(warnings().size(), 1) << s(warnings().join("\n"));
+    EXPECT_TRUE(warnings()[0].startsWith(sinBase)) << s(warnings()[0]);
+    EXPECT_EQ(form().CodigoEmpresaActual, 1);
+    EXPECT_EQ(s(menu->windowTitle()), s(titulo));
+    EXPECT_FALSE(ventana.isNull()) << "the window of the company in use was closed";
+    EXPECT_FALSE(primas.isNull()) << "the data modules of the company in use were freed";
+    ASSERT_TRUE(form().Database->Connected());
+    EXPECT_EQ(s(form().Database->DatabaseName()), s(modelo + "1"));
+    EXPECT_TRUE(form().ADOConnection->Connected());
+    const QString operarios = TModuloDatos::EjecutarSentenciaSQL("SELECT COUNT(*) FROM OPERARIO", "Database");
+    EXPECT_FALSE(operarios.startsWith("Error")) << s(operarios);
+
+    ASSERT_TRUE(form().CreacionBDEmpresaOK(2));
+    fx->user.messages.clear();
+    menu->CambioEmpresa1Click();
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+    EXPECT_EQ(form().CodigoEmpresaActual, 2);
+    EXPECT_EQ(s(form().Database->DatabaseName()), s(modelo + "2"));
+    EXPECT_TRUE(menu->windowTitle().contains("SEG")) << s(menu->windowTitle());
+}
+
 TEST_P(MainWindowTest, StartUpProgramsOpenOnTheFirstActivationOnly)
 {
     usuario("ProgramasActivos = 'Maestro de Tablas de Prima' + CHAR(13) + CHAR(10) + 'Maestro de Categorías'");
