@@ -11,10 +11,12 @@
 #include "genew/consultasusuario/TfGENEUSQL.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/dialogs/TfGENECIAG.h"
+#include "genew/dialogs/TfGENEMENS.h"
 #include "genew/dialogs/TfGENEPARA.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Textos.h"
 #include "genew/informes/TfGENECINF.h"
+#include "genew/printing/TfGENEIMPR.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Ayuda.h"
@@ -52,7 +54,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -1045,6 +1050,105 @@ TEST_P(MainWindowTest, TheSupportItemsHandTheirAddressesToTheDesktopOrSayWhyNot)
                            "A: ¡No hay ningún navegador que pueda abrir la página del Soporte Remoto! Ábrala en su "
                            "navegador: " + URLDescargaSoporteRemoto,
                            "A: ¡No se encuentra el documento de novedades " + novedades + "!"}));
+}
+
+// Every message and dialog opens above the window the user works in and
+// takes the keyboard, in every interface mode, also while the print forms'
+// window, which stays on top of the others, floats in front: one opened
+// behind it can be neither seen nor reached, and the program looks frozen.
+// While no window stays on top, neither does a message.
+TEST_P(MainWindowTest, MessagesAndDialogsOpenAboveTheWindowInFrontAndTakeTheKeyboard)
+{
+    struct Vista {
+        std::string ventana;
+        bool encima = false, teclado = false;
+        const QWindow* propietaria = nullptr;
+    };
+    // The window the program waits on, seen as the user sees it, then closed.
+    auto mirar = [](Vista& v) {
+        auto* reloj = new QTimer;
+        reloj->setInterval(10);
+        QObject::connect(reloj, &QTimer::timeout, reloj, [reloj, &v] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal || !modal->isVisible())
+                return;
+            QTest::qWait(20);
+            v.ventana = s(modal->objectName());
+            v.encima = modal->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            v.teclado = QApplication::activeWindow() == modal && modal->focusWidget();
+            v.propietaria = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr;
+            modal->reject();
+            reloj->deleteLater();
+        });
+        reloj->start();
+    };
+    fGENEMENS = new TfGENEMENS;
+    const auto sinVentanaMensajes = qScopeGuard([] {
+        delete fGENEMENS;
+        fGENEMENS = nullptr;
+    });
+    EscritorioPrueba escritorio;
+    escritorio.programa = false;  // the remote support item warns
+
+    for (const char* modo : {"Tabulada", "Lateral", "Clasica"}) {
+        SCOPED_TRACE(modo);
+        menu.reset();
+        StartupSettings().ModalidadInterfazOperativa = modo;
+        arrancar();
+        ASSERT_EQ(form().CodigoEmpresaActual, 1);
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+        menu->ItemMenu("ConfiguracionImpresos1")->trigger();
+        QCoreApplication::processEvents();
+        QPointer<TfGENEIMPR> impresos;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "fGENEIMPR" && w->isVisible())
+                impresos = qobject_cast<TfGENEIMPR*>(w);
+        ASSERT_NE(impresos, nullptr);
+        ASSERT_TRUE(impresos->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+        TMessageWindowInteraction desktop;
+        ScopedInteraction real(desktop);
+        struct Case {
+            const char* nombre;
+            QWidget* delante;  // the window the user works in
+            std::function<void()> abrir;
+            const char* ventana;
+        };
+        const Case cases[] = {
+            {"a warning from the main window's menu", menu.get(),
+             [&] { menu->ItemMenu("AccesoSoporteRemoto")->trigger(); }, "fGENEMENS"},
+            {"a dialog from the main window's menu", menu.get(), [&] { menu->ItemMenu("AcercadeMenu")->trigger(); },
+             "fGENEACER"},
+            {"a file dialog from the floating window", impresos, [&] { impresos->pbExportarClick(); },
+             "DialogoArchivo"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.nombre);
+            c.delante->activateWindow();
+            QApplication::setActiveWindow(c.delante);
+            Vista v;
+            mirar(v);
+            c.abrir();
+            EXPECT_EQ(v.ventana, c.ventana);
+            EXPECT_TRUE(v.encima) << "opens behind the window that stays on top";
+            EXPECT_TRUE(v.teclado) << "the keyboard is not in it";
+            EXPECT_EQ(v.propietaria, c.delante->windowHandle());
+        }
+
+        // With nothing on top, a message floats over no other program.
+        impresos->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::setActiveWindow(menu.get());
+        Vista v;
+        mirar(v);
+        menu->ItemMenu("AccesoSoporteRemoto")->trigger();
+        EXPECT_EQ(v.ventana, "fGENEMENS");
+        EXPECT_FALSE(v.encima);
+        EXPECT_TRUE(v.teclado);
+        EXPECT_EQ(v.propietaria, menu->windowHandle());
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 // The theme's information image stays behind the open windows: a window
