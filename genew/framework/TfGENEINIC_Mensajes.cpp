@@ -175,8 +175,7 @@ void TfGENEINIC::MensajeProgreso(const QString& Funcion, const QString& Titulo, 
         // The innermost run ends: its own window, even when another one is
         // found first by name.
         TProgresoAbierto cerrado;
-        const bool propio = !m_progresos.isEmpty();
-        if (propio) {
+        if (!m_progresos.isEmpty()) {
             cerrado = m_progresos.takeLast();
             progreso = cerrado.Ventana ? cerrado.Ventana.data() : nullptr;
         }

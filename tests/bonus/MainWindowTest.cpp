@@ -540,7 +540,7 @@ TEST_P(MainWindowTest, TheProgressWindowGivesBackEveryWindowItTookAway)
         const char* delante;  // the window in front at the end, if any
     };
     const Case cases[] = {
-        {"the main window in front", [&] { mdi->setActiveSubWindow(ventana("fPRESOPER")); }, [] {},
+        {"a window in front", [&] { mdi->setActiveSubWindow(ventana("fPRESOPER")); }, [] {},
          "OPER+ CATE+ INCI+", "fPRESOPER"},
         // As the window system reports while another program has the keyboard.
         {"no window in front", [&] { mdi->setActiveSubWindow(nullptr); }, [] {}, "OPER+ CATE+ INCI+", nullptr},
