@@ -342,7 +342,12 @@ void TfPRIMMENU::FormShow()
         bool ok = false;
         const int c = empresas.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0).trimmed().toInt(&ok);
         fGENEINIC->CodigoEmpresaActual = ok ? c : 0;
-        ActivarEmpresa();
+        if (ActivarEmpresa() == TActivacion::SinBaseDatos) {
+            // The user was told why; without a company the program cannot go on.
+            fGENEINIC->CodigoEmpresaActual = 0;
+            TerminarAplicacion();
+            return;
+        }
     }
     if (TerminarSi(fGENEINIC->CodigoEmpresaActual == 0, QStringLiteral("¡Ud. no tiene acceso a ninguna empresa!")))
         return;
@@ -392,12 +397,12 @@ void TfPRIMMENU::LiberarModulosDatos()
 
 // ---------------------------------------------------------------- companies
 
-void TfPRIMMENU::ActivarEmpresa()
+TfPRIMMENU::TActivacion TfPRIMMENU::ActivarEmpresa()
 {
     const QString usuario = fGENEINIC->CodigoUsuarioActual;
     if (!ModuloDatos->AccesoEmpresaAutorizado(usuario, fGENEINIC->CodigoEmpresaActual)) {
         fGENEINIC->CodigoEmpresaActual = 0;
-        return;
+        return TActivacion::Rechazada;
     }
     // A company that does not exist has no database to work on: it is
     // refused like one the user may not use, before anything is closed.
@@ -409,7 +414,18 @@ void TfPRIMMENU::ActivarEmpresa()
     }
     if (!encontrada) {
         fGENEINIC->CodigoEmpresaActual = 0;
-        return;
+        return TActivacion::Rechazada;
+    }
+    // Its database is opened before anything of the company in use is
+    // closed: one that cannot be opened (never made, gone, damaged) leaves
+    // the program on the company in use, with its windows.
+    try {
+        fGENEINIC->ComprobarBaseDatosEmpresa(fGENEINIC->CodigoEmpresaActual);
+    } catch (const std::exception& e) {
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible abrir la base de datos de la empresa ")
+                           + Empresa->FieldByName(QStringLiteral("Abreviatura"))->AsString().trimmed()
+                           + QStringLiteral("! Motivo: ") + ExceptionMessage(e));
+        return TActivacion::SinBaseDatos;
     }
     fGENEINIC->CierraFormsAplicacion();
     for (QMdiSubWindow* s : m_mdi->subWindowList())
@@ -424,6 +440,7 @@ void TfPRIMMENU::ActivarEmpresa()
     CargarMonedaBaseEmpresa();
     CargarImpresosEmpresa();
     fGENEINIC->PersonalizarMenuUsuario(usuario, TituloForm, MainMenu1);
+    return TActivacion::Activada;
 }
 
 void TfPRIMMENU::CargarImpresosEmpresa()
@@ -494,11 +511,12 @@ void TfPRIMMENU::CambioEmpresa1Click()
     SeleccionarEmpresa();
     if (fGENEINIC->CodigoEmpresaActual == anterior)
         return;
-    // A company the user may not use (or that does not exist) leaves
-    // everything as it was.
-    ActivarEmpresa();
-    if (fGENEINIC->CodigoEmpresaActual == 0) {
-        MensajeAdvertencia(QStringLiteral("¡Ud. no tiene acceso a esta empresa!"));
+    // A company the user may not use (or that does not exist, or whose
+    // database cannot be opened) leaves everything as it was.
+    const TActivacion activacion = ActivarEmpresa();
+    if (activacion != TActivacion::Activada) {
+        if (activacion == TActivacion::Rechazada)
+            MensajeAdvertencia(QStringLiteral("¡Ud. no tiene acceso a esta empresa!"));
         fGENEINIC->CodigoEmpresaActual = anterior;
         return;
     }

@@ -104,7 +104,11 @@ private:
     void CrearMenu();
     void CrearModulosDatos();
     void LiberarModulosDatos();
-    void ActivarEmpresa();
+    // How the activation of the current company code ended: entered, refused
+    // (the code is then 0) or left because its database cannot be opened
+    // (the user was told; nothing of the company in use was touched).
+    enum class TActivacion { Activada, Rechazada, SinBaseDatos };
+    TActivacion ActivarEmpresa();
     // The print forms the installation ships, for a company without them.
     void CargarImpresosEmpresa();
     void CargarMonedaBaseEmpresa();

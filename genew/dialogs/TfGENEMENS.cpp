@@ -2,7 +2,9 @@
 
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Proveedores.h"
+#include "platform/widgets/ModalWindow.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -283,7 +285,11 @@ QString TMessageWindowInteraction::message(const MessageRequest& r)
     MensajeTexto = r.text;
     MensajeRespuesta = r.answer;
     MensajeValorDefecto = r.defaultValue;
-    const int resultado = fGENEMENS->isVisible() ? 0 : fGENEMENS->exec();
+    int resultado = 0;
+    if (!fGENEMENS->isVisible()) {
+        PrepareModalWindow(*fGENEMENS, QApplication::activeWindow());
+        resultado = fGENEMENS->exec();
+    }
     if (r.kind == QLatin1String("C"))
         return resultado == TfGENEMENS::mrYes ? QStringLiteral("SI") : QStringLiteral("NO");
     if (r.kind == QLatin1String("P"))

@@ -182,6 +182,11 @@ public:
     QString GetADOConnectionString(const QString& NombreDatabase, const QString& NombreServidor = QString()) const;
     // The fourteen keyword parameters of a connection to a database.
     QStringList ParametrosConexion(const QString& NombreBaseDatos) const;
+    // Opens the company's database on a connection of its own and lets it go
+    // again: a db::DbError when it cannot be opened. Nothing in use changes.
+    void ComprobarBaseDatosEmpresa(int CodEmpresa) const;
+    // Puts Database and its twin on the company's database; when that
+    // database cannot be opened, a db::DbError and both stay where they were.
     void ActivarBaseDatosEmpresa(int CodEmpresa);
     void ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString& NombreBaseDatos);
     // Points a query (or keyed table) at another company's database through
@@ -699,6 +704,14 @@ private:
     void PedirClaveSQL(const db::DbError& Error);
 
     bool m_listaMensajesActiva = false;
+    // The progress windows open, the innermost last, each with the child
+    // windows its "ON" disabled and the one that was in front then.
+    struct TProgresoAbierto {
+        QPointer<QWidget> Ventana;
+        QList<QPointer<QWidget>> Deshabilitadas;
+        QPointer<QWidget> Delante;
+    };
+    QList<TProgresoAbierto> m_progresos;
     // application events
     const QEvent* m_ultimoEventoTecla = nullptr;
     int m_ultimoTipo = 0;

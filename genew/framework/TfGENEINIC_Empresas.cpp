@@ -12,6 +12,7 @@
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/db/Connection.h"
 #include "platform/db/SqlValues.h"
 
 #include <QCoreApplication>
@@ -70,10 +71,19 @@ QStringList TfGENEINIC::ParametrosConexion(const QString& NombreBaseDatos) const
             QStringLiteral("AUTENTICACION WINDOWS=") + (st.AutenticacionWindows ? QStringLiteral("SI") : QStringLiteral("NO"))};
 }
 
+void TfGENEINIC::ComprobarBaseDatosEmpresa(int CodEmpresa) const
+{
+    const QString base = CodEmpresa != 0 ? DatabaseNameEmpresa(CodEmpresa) : StartupSettings().AliasBaseDatosGeneral;
+    db::Connection::open(ConstruirCadenaConexion(TStringList(ParametrosConexion(base))));
+}
+
 void TfGENEINIC::ActivarBaseDatosEmpresa(int CodEmpresa)
 {
     const TStartupSettings& st = StartupSettings();
     const QString base = CodEmpresa != 0 ? DatabaseNameEmpresa(CodEmpresa) : st.AliasBaseDatosGeneral;
+    // The database is opened before the one in use is let go: one that
+    // cannot be opened leaves the connections where they were.
+    ComprobarBaseDatosEmpresa(CodEmpresa);
     Database->SetFormatoFechaSQL(st.FormatoFechaSQL);
     Database->Close();
     Database->SetParams(TStringList(ParametrosConexion(base)));
@@ -141,8 +151,10 @@ void TfGENEINIC::CambioEmpresa()
         return;
     }
     const QVariant primero = resultado.typeId() == QMetaType::QVariantList ? resultado.toList().value(0) : resultado;
+    // A company whose database cannot be opened is not entered: the program
+    // stays on the one it works on, and the caller is told why.
+    ActivarBaseDatosEmpresa(primero.toInt());
     CodigoEmpresaActual = primero.toInt();
-    ActivarBaseDatosEmpresa(CodigoEmpresaActual);
 }
 
 bool TfGENEINIC::CreacionBaseDatosOK(const QString& NombreBD)

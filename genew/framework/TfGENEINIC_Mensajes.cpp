@@ -154,31 +154,45 @@ void TfGENEINIC::MensajeProgreso(const QString& Funcion, const QString& Titulo, 
     if (Funcion == QLatin1String("ON")) {
         QMdiSubWindow* active = mdi ? mdi->activeSubWindow() : nullptr;
         MDIChildForm = active ? active->widget() : nullptr;
+        // Each run gives back what it took, and only that: a window already
+        // disabled (by an outer run, or by its own work) stays so when this
+        // run ends.
+        TProgresoAbierto abierto;
+        abierto.Delante = MDIChildForm;
         if (mdi)
             for (QMdiSubWindow* s : mdi->subWindowList())
-                s->setEnabled(false);
+                if (!s->testAttribute(Qt::WA_Disabled)) {
+                    s->setEnabled(false);
+                    abierto.Deshabilitadas << s;
+                }
         progreso = Seam<ServiciosDialogos>::get().CrearVentanaProgreso();
+        abierto.Ventana = progreso;
+        m_progresos << abierto;
         progreso->setWindowTitle(Titulo);
         ponerTextoProgreso(progreso, Mensaje);
         progreso->show();
     } else if (Funcion == QLatin1String("OFF")) {
+        // The innermost run ends: its own window, even when another one is
+        // found first by name.
+        TProgresoAbierto cerrado;
+        if (!m_progresos.isEmpty()) {
+            cerrado = m_progresos.takeLast();
+            progreso = cerrado.Ventana ? cerrado.Ventana.data() : nullptr;
+        }
         if (progreso) {
             // Freed later: the call may come from the progress window's own
             // handlers; renamed so that it is no longer found meanwhile.
             progreso->hide();
             progreso->setObjectName(QString());
             progreso->deleteLater();
-            if (MDIChildForm) {
-                if (mdi) {
-                    for (QMdiSubWindow* s : mdi->subWindowList())
-                        s->setEnabled(true);
-                    if (auto* sub = qobject_cast<QMdiSubWindow*>(MDIChildForm->parentWidget()))
-                        mdi->setActiveSubWindow(sub);
-                }
-                MDIChildForm->raise();
-            } else if (mdi && !mdi->subWindowList().isEmpty()) {
-                mdi->subWindowList().first()->setEnabled(true);
-            }
+        }
+        for (const QPointer<QWidget>& s : cerrado.Deshabilitadas)
+            if (s)
+                s->setEnabled(true);
+        if (QWidget* delante = cerrado.Delante; delante && delante->isEnabled()) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(delante->parentWidget()); sub && mdi)
+                mdi->setActiveSubWindow(sub);
+            delante->raise();
         }
     } else if (Funcion.isEmpty() && progreso) {
         ponerTextoProgreso(progreso, Mensaje);

@@ -176,6 +176,7 @@ void PlainMessageBox::fitToScreen()
 QString WidgetInteraction::message(const MessageRequest& r)
 {
     PlainMessageBox box(r, QApplication::activeWindow());
+    PrepareModalWindow(box, QApplication::activeWindow());
     const int result = box.exec();
     if (r.kind == QLatin1String("C"))
         return result == PlainMessageBox::Yes ? QStringLiteral("SI") : QStringLiteral("NO");
@@ -216,6 +217,7 @@ QString WidgetInteraction::chooseFile(const FileRequest& r)
     if (const QStringList filtros = QtFileFilters(r.filter); !filtros.isEmpty())
         d.setNameFilters(filtros);
     d.setFilter(d.filter() & ~QDir::CaseSensitive);
+    PrepareModalWindow(d, parent);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return QString();
     return d.selectedFiles().constFirst();
@@ -224,15 +226,16 @@ QString WidgetInteraction::chooseFile(const FileRequest& r)
 bool WidgetInteraction::printSetup(QPrinter& printer, QWidget* parent)
 {
     QPrintDialog dlg(&printer, parent);
+    PrepareModalWindow(dlg, parent ? parent : QApplication::activeWindow());
     return dlg.exec() == QDialog::Accepted;
 }
 
 int WidgetInteraction::execDialog(QDialog& dialog)
 {
-    // However it was made, the dialog belongs to the window in front, and the
-    // program never waits on it hidden away on its own.
-    SetModalWindowOwner(dialog, QApplication::activeWindow());
-    KeepModalWindowShown(dialog);
+    // However it was made, the dialog belongs to the window in front, opens
+    // above it with the keyboard, and the program never waits on it hidden
+    // away on its own.
+    PrepareModalWindow(dialog, QApplication::activeWindow());
     return dialog.exec();
 }
 

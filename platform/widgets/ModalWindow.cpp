@@ -11,6 +11,23 @@
 namespace {
 
 const char* const KeeperName = "ModalWindowKeeper";
+// Set on a window PrepareModalWindow made stay on top, so that it can make
+// it an ordinary window again.
+const char* const MadeOnTop = "_voskelt_modal_on_top";
+
+// Another window of the program the user sees that stays on top of the others.
+bool AnotherWindowStaysOnTop(const QWidget& window)
+{
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == &window || !w->isVisible() || w->isMinimized() || !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+            continue;
+        return true;
+    }
+    return false;
+}
 
 class ModalWindowKeeper : public QObject {
 public:
@@ -25,6 +42,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Show && m_window && watched == m_window && !m_pendingKeyboard) {
+            // Once the window system has it on screen.
+            m_pendingKeyboard = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pendingKeyboard = false;
+                takeKeyboard();
+            });
+        }
         if (event->type() == QEvent::WindowStateChange && m_window) {
             // The owner may have been given after this keeper was made.
             if (QWidget* o = owner(); o && watched == m_window)
@@ -71,8 +96,17 @@ private:
         m_window->activateWindow();
     }
 
+    void takeKeyboard()
+    {
+        if (!m_window || !m_window->isVisible() || m_window->isMinimized())
+            return;
+        m_window->raise();
+        m_window->activateWindow();
+    }
+
     QPointer<QWidget> m_window;
     bool m_pending = false;
+    bool m_pendingKeyboard = false;
 };
 
 }  // namespace
@@ -99,4 +133,26 @@ void KeepModalWindowShown(QWidget& window)
 {
     if (!window.findChild<QObject*>(QLatin1String(KeeperName), Qt::FindDirectChildrenOnly))
         new ModalWindowKeeper(window);
+}
+
+void PrepareModalWindow(QWidget& window, QWidget* front)
+{
+    // The flags first: a change of them makes the window system's window
+    // anew, without the owner given to the old one.
+    const bool made = window.property(MadeOnTop).toBool();
+    const bool designed = window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) && !made;
+    if (!designed) {
+        const bool onTop = AnotherWindowStaysOnTop(window);
+        if (onTop != made) {
+            window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+            window.setProperty(MadeOnTop, onTop);
+        }
+    }
+    if (front) {
+        SetModalWindowOwner(window, front);
+    } else if (!window.parentWidget() && window.windowHandle()) {
+        // A window used again does not belong to a window it was in front of before.
+        window.windowHandle()->setTransientParent(nullptr);
+    }
+    KeepModalWindowShown(window);
 }

@@ -20,6 +20,18 @@ void SetModalWindowButtons(QWidget& window, bool tool = false);
 void SetModalWindowOwner(QWidget& window, QWidget* front);
 
 // Brings `window` back whenever it is minimised while its owner (the window
-// of its parent, or the one it was made to belong to) is not. Lives as long
-// as the window; a second call adds nothing.
+// of its parent, or the one it was made to belong to) is not, and gives it
+// the keyboard whenever it is shown. Lives as long as the window; a second
+// call adds nothing.
 void KeepModalWindowShown(QWidget& window);
+
+// Readies a window the program is about to wait on (every message and
+// dialog), before it is shown: it belongs to the window the user works in
+// (`front`, when it was made without a parent; none when no window of the
+// program is active), stays on top while another window of the program does
+// (one that stays on top would hide it: the user could neither see nor reach
+// what the program waits on, and the program would look frozen), and is kept
+// shown and given the keyboard as KeepModalWindowShown does. A window made to
+// stay on top keeps that; one this call made so is not so any more once no
+// other window stays on top.
+void PrepareModalWindow(QWidget& window, QWidget* front);

@@ -11,10 +11,12 @@
 #include "genew/consultasusuario/TfGENEUSQL.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/dialogs/TfGENECIAG.h"
+#include "genew/dialogs/TfGENEMENS.h"
 #include "genew/dialogs/TfGENEPARA.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Textos.h"
 #include "genew/informes/TfGENECINF.h"
+#include "genew/printing/TfGENEIMPR.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Ayuda.h"
@@ -52,7 +54,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -421,6 +426,70 @@ TEST_P(MainWindowTest, TheCompanyChangeOffersTheUsersCompaniesAndRefusesOthers)
     EXPECT_TRUE(sigue);
 }
 
+// A company whose database cannot be opened (never made, or gone) is not
+// entered: the user is told why and goes on in the company in use, with its
+// windows, data modules, title and connection. Once its database is there,
+// the change goes through. As the first company at the start, the user is
+// told why the program ends.
+TEST_P(MainWindowTest, ACompanyWhoseDatabaseCannotBeOpenedLeavesTheCompanyInUse)
+{
+    const QString r = TModuloDatos::EjecutarSentenciaSQL(
+        "INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES (2, 'Segunda', 'SEG')", "DatabaseGeneral");
+    ASSERT_FALSE(r.startsWith("Error")) << s(r);
+    const QString sinBase = "A: ¡No ha sido posible abrir la base de datos de la empresa SEG! Motivo: ";
+
+    usuario("Empresas = '2' + CHAR(13) + CHAR(10) + '1'");
+    fx->user.messages.clear();
+    arrancar();
+    EXPECT_EQ(fx->terminaciones, 1);
+    ASSERT_FALSE(warnings().isEmpty());
+    EXPECT_TRUE(warnings().last().startsWith(sinBase)) << s(warnings().join("\n"));
+    EXPECT_FALSE(warnings().join("\n").contains("ninguna empresa")) << s(warnings().join("\n"));
+    menu.reset();
+    fx->terminaciones = 0;
+
+    usuario("Empresas = '1' + CHAR(13) + CHAR(10) + '2'");
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    menu->ItemMenu("MaestroOperarios1")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+    QPointer<QWidget> ventana = menu->mdiArea()->subWindowList()[0]->widget();
+    const QString titulo = menu->windowTitle();
+    QPointer<QObject> primas;
+    for (QObject* o : QCoreApplication::instance()->children())
+        if (QString(o->metaObject()->className()) == "TMDPrimas")
+            primas = o;
+    ASSERT_NE(primas, nullptr);
+
+    BusquedaEmpresa busqueda;
+    ScopedSeam<ServiciosRegistros> usar(busqueda);
+    busqueda.codigo = 2;
+    fx->user.messages.clear();
+    menu->CambioEmpresa1Click();
+    ASSERT_EQ(warnings().size(), 1) << s(warnings().join("\n"));
+    EXPECT_TRUE(warnings()[0].startsWith(sinBase)) << s(warnings()[0]);
+    EXPECT_EQ(form().CodigoEmpresaActual, 1);
+    EXPECT_EQ(s(menu->windowTitle()), s(titulo));
+    EXPECT_FALSE(ventana.isNull()) << "the window of the company in use was closed";
+    EXPECT_FALSE(primas.isNull()) << "the data modules of the company in use were freed";
+    ASSERT_TRUE(form().Database->Connected());
+    EXPECT_EQ(s(form().Database->DatabaseName()), s(modelo + "1"));
+    EXPECT_TRUE(form().ADOConnection->Connected());
+    const QString operarios = TModuloDatos::EjecutarSentenciaSQL("SELECT COUNT(*) FROM OPERARIO", "Database");
+    EXPECT_FALSE(operarios.startsWith("Error")) << s(operarios);
+
+    ASSERT_TRUE(form().CreacionBDEmpresaOK(2));
+    fx->user.messages.clear();
+    menu->CambioEmpresa1Click();
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+    EXPECT_EQ(form().CodigoEmpresaActual, 2);
+    EXPECT_EQ(s(form().Database->DatabaseName()), s(modelo + "2"));
+    EXPECT_TRUE(menu->windowTitle().contains("SEG")) << s(menu->windowTitle());
+}
+
 TEST_P(MainWindowTest, StartUpProgramsOpenOnTheFirstActivationOnly)
 {
     usuario("ProgramasActivos = 'Maestro de Tablas de Prima' + CHAR(13) + CHAR(10) + 'Maestro de Categorías'");
@@ -434,6 +503,82 @@ TEST_P(MainWindowTest, StartUpProgramsOpenOnTheFirstActivationOnly)
     EXPECT_EQ(abiertas, QStringList({"fNOMICATE", "fPRIMTABL"}));
     menu->FormActivate();
     EXPECT_EQ(menu->mdiArea()->subWindowList().size(), 2);
+}
+
+// A long run's progress window keeps the user out of the open windows while
+// it runs and gives back every one it took when it ends, whatever was in
+// front when it opened: the window in front comes forward again. A run
+// inside another run gives back nothing until the outer run ends.
+TEST_P(MainWindowTest, TheProgressWindowGivesBackEveryWindowItTookAway)
+{
+    arrancar();
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    for (const char* item : {"MaestroOperarios1", "MaestroCategorias1", "MaestroIncidencias1"})
+        menu->ItemMenu(item)->trigger();
+    QCoreApplication::processEvents();
+    QMdiArea* mdi = menu->mdiArea();
+    ASSERT_EQ(mdi->subWindowList().size(), 3);
+    auto estado = [mdi] {
+        QString out;
+        for (QMdiSubWindow* s : mdi->subWindowList(QMdiArea::CreationOrder))
+            out += s->widget()->objectName().mid(5, 4) + (s->isEnabled() ? "+ " : "- ");
+        return s(out.trimmed());
+    };
+    auto ventana = [mdi](const char* nombre) {
+        for (QMdiSubWindow* s : mdi->subWindowList())
+            if (s->widget()->objectName() == nombre)
+                return s;
+        return static_cast<QMdiSubWindow*>(nullptr);
+    };
+    auto progreso = [](const char* funcion) { fGENEINIC->MensajeProgreso(funcion, "Listado", "Leyendo..."); };
+
+    struct Case {
+        const char* nombre;
+        std::function<void()> antes, durante;
+        const char* alFinal;
+        const char* delante;  // the window in front at the end, if any
+    };
+    const Case cases[] = {
+        {"a window in front", [&] { mdi->setActiveSubWindow(ventana("fPRESOPER")); }, [] {},
+         "OPER+ CATE+ INCI+", "fPRESOPER"},
+        // As the window system reports while another program has the keyboard.
+        {"no window in front", [&] { mdi->setActiveSubWindow(nullptr); }, [] {}, "OPER+ CATE+ INCI+", nullptr},
+        {"the window in front closed meanwhile", [&] { mdi->setActiveSubWindow(ventana("fNOMICATE")); },
+         [&] {
+             delete ventana("fNOMICATE");
+             QCoreApplication::processEvents();
+         },
+         "OPER+ INCI+", nullptr},
+        {"a run inside another run", [&] { mdi->setActiveSubWindow(ventana("fPRESINCI")); },
+         [&] {
+             progreso("ON");
+             progreso("OFF");
+             EXPECT_EQ(estado(), "OPER- INCI-") << "the inner run gave the windows back";
+         },
+         "OPER+ INCI+", "fPRESINCI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        for (QMdiSubWindow* s : mdi->subWindowList())
+            s->setEnabled(true);
+        c.antes();
+        progreso("ON");
+        EXPECT_EQ(estado().find('+'), std::string::npos) << estado();
+        c.durante();
+        progreso("OFF");
+        EXPECT_EQ(estado(), c.alFinal);
+        if (c.delante) {
+            ASSERT_NE(mdi->activeSubWindow(), nullptr);
+            EXPECT_EQ(s(mdi->activeSubWindow()->widget()->objectName()), c.delante);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A window the run did not disable stays as it was.
+    ventana("fPRESOPER")->setEnabled(false);
+    progreso("ON");
+    progreso("OFF");
+    EXPECT_EQ(estado(), "OPER- INCI+");
 }
 
 // The walk of a user through the menu: every program item opens its window;
@@ -905,6 +1050,105 @@ TEST_P(MainWindowTest, TheSupportItemsHandTheirAddressesToTheDesktopOrSayWhyNot)
                            "A: ¡No hay ningún navegador que pueda abrir la página del Soporte Remoto! Ábrala en su "
                            "navegador: " + URLDescargaSoporteRemoto,
                            "A: ¡No se encuentra el documento de novedades " + novedades + "!"}));
+}
+
+// Every message and dialog opens above the window the user works in and
+// takes the keyboard, in every interface mode, also while the print forms'
+// window, which stays on top of the others, floats in front: one opened
+// behind it can be neither seen nor reached, and the program looks frozen.
+// While no window stays on top, neither does a message.
+TEST_P(MainWindowTest, MessagesAndDialogsOpenAboveTheWindowInFrontAndTakeTheKeyboard)
+{
+    struct Vista {
+        std::string ventana;
+        bool encima = false, teclado = false;
+        const QWindow* propietaria = nullptr;
+    };
+    // The window the program waits on, seen as the user sees it, then closed.
+    auto mirar = [](Vista& v) {
+        auto* reloj = new QTimer;
+        reloj->setInterval(10);
+        QObject::connect(reloj, &QTimer::timeout, reloj, [reloj, &v] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal || !modal->isVisible())
+                return;
+            QTest::qWait(20);
+            v.ventana = s(modal->objectName());
+            v.encima = modal->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            v.teclado = QApplication::activeWindow() == modal && modal->focusWidget();
+            v.propietaria = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr;
+            modal->reject();
+            reloj->deleteLater();
+        });
+        reloj->start();
+    };
+    fGENEMENS = new TfGENEMENS;
+    const auto sinVentanaMensajes = qScopeGuard([] {
+        delete fGENEMENS;
+        fGENEMENS = nullptr;
+    });
+    EscritorioPrueba escritorio;
+    escritorio.programa = false;  // the remote support item warns
+
+    for (const char* modo : {"Tabulada", "Lateral", "Clasica"}) {
+        SCOPED_TRACE(modo);
+        menu.reset();
+        StartupSettings().ModalidadInterfazOperativa = modo;
+        arrancar();
+        ASSERT_EQ(form().CodigoEmpresaActual, 1);
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+        menu->ItemMenu("ConfiguracionImpresos1")->trigger();
+        QCoreApplication::processEvents();
+        QPointer<TfGENEIMPR> impresos;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "fGENEIMPR" && w->isVisible())
+                impresos = qobject_cast<TfGENEIMPR*>(w);
+        ASSERT_NE(impresos, nullptr);
+        ASSERT_TRUE(impresos->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+        TMessageWindowInteraction desktop;
+        ScopedInteraction real(desktop);
+        struct Case {
+            const char* nombre;
+            QWidget* delante;  // the window the user works in
+            std::function<void()> abrir;
+            const char* ventana;
+        };
+        const Case cases[] = {
+            {"a warning from the main window's menu", menu.get(),
+             [&] { menu->ItemMenu("AccesoSoporteRemoto")->trigger(); }, "fGENEMENS"},
+            {"a dialog from the main window's menu", menu.get(), [&] { menu->ItemMenu("AcercadeMenu")->trigger(); },
+             "fGENEACER"},
+            {"a file dialog from the floating window", impresos, [&] { impresos->pbExportarClick(); },
+             "DialogoArchivo"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.nombre);
+            c.delante->activateWindow();
+            QApplication::setActiveWindow(c.delante);
+            Vista v;
+            mirar(v);
+            c.abrir();
+            EXPECT_EQ(v.ventana, c.ventana);
+            EXPECT_TRUE(v.encima) << "opens behind the window that stays on top";
+            EXPECT_TRUE(v.teclado) << "the keyboard is not in it";
+            EXPECT_EQ(v.propietaria, c.delante->windowHandle());
+        }
+
+        // With nothing on top, a message floats over no other program.
+        impresos->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::setActiveWindow(menu.get());
+        Vista v;
+        mirar(v);
+        menu->ItemMenu("AccesoSoporteRemoto")->trigger();
+        EXPECT_EQ(v.ventana, "fGENEMENS");
+        EXPECT_FALSE(v.encima);
+        EXPECT_TRUE(v.teclado);
+        EXPECT_EQ(v.propietaria, menu->windowHandle());
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 // The theme's information image stays behind the open windows: a window

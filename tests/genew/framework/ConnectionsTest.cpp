@@ -3,6 +3,7 @@
 // SQL password question, servers that cannot be reached, company databases.
 #include "components/QZLDatabase.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "platform/db/DbError.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -148,6 +149,22 @@ TEST_P(ConnectionsTest, CompanyDatabases)
     }
     EXPECT_EQ(f.CodigoEmpresaActual, 7);
     EXPECT_EQ(s(f.Database->DatabaseName()), s(modelo + "7"));
+
+    // A company whose database cannot be opened is not entered: the caller
+    // is told, and the code and both connections stay on the company in use.
+    struct Empresa8 : ServiciosRegistros {
+        void BuscarDatos(const QString&, const QString&, const QString&, QVariant& r) override { r = QVariantList{8}; }
+    } empresa8;
+    {
+        ScopedSeam<ServiciosRegistros> usar(empresa8);
+        EXPECT_THROW(f.CambioEmpresa(), db::DbError);
+    }
+    EXPECT_EQ(f.CodigoEmpresaActual, 7);
+    EXPECT_EQ(s(f.Database->DatabaseName()), s(modelo + "7"));
+    ASSERT_TRUE(f.Database->Connected());
+    EXPECT_EQ(s(f.Database->Handle()->database()), s(modelo + "7"));
+    EXPECT_TRUE(f.ADOConnection->Connected());
+    EXPECT_TRUE(f.ADOConnection->ConnectionString().contains(";Initial Catalog=" + modelo + "7;"));
 }
 
 TEST_P(ConnectionsTest, ConnectionStringForms)

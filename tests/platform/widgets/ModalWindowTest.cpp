@@ -101,4 +101,44 @@ TEST(ModalWindow, ADialogRunWithoutAParentBelongsToTheWindowInFront)
     EXPECT_EQ(suelto.parentWidget(), nullptr) << "who deletes the dialog changed";
 }
 
+// A window the program waits on stays on top while another window of the
+// program does, else that one hides it; a window used again is an ordinary
+// one once nothing stays on top, and belongs to no window when none is in
+// front. A window made to stay on top keeps that.
+TEST(ModalWindow, StaysOnTopWhileAnotherWindowOfTheProgramDoes)
+{
+    QWidget delante;
+    delante.show();
+    QWidget encima(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    QDialog mensaje;  // made once, used again, as the message window is
+    QDialog asistente;
+    asistente.setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto arriba = [](const QWidget& w) { return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    auto propietaria = [](const QWidget& w) { return w.windowHandle() ? w.windowHandle()->transientParent() : nullptr; };
+
+    struct Case {
+        const char* nombre;
+        bool otraEncima;  // another window stays on top
+        bool conDelante;  // a window of the program is in front
+        bool mensajeArriba, asistenteArriba;
+    };
+    const Case cases[] = {
+        {"nothing on top", false, true, false, true},
+        {"a window on top", true, true, true, true},
+        {"no longer", false, true, false, true},
+        {"on top, nothing in front", true, false, true, true},
+        {"neither", false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        encima.setVisible(c.otraEncima);
+        for (QDialog* d : {&mensaje, &asistente})
+            PrepareModalWindow(*d, c.conDelante ? &delante : nullptr);
+        EXPECT_EQ(arriba(mensaje), c.mensajeArriba);
+        EXPECT_EQ(arriba(asistente), c.asistenteArriba);
+        EXPECT_EQ(propietaria(mensaje), c.conDelante ? delante.windowHandle() : nullptr);
+        EXPECT_EQ(arriba(delante), false);
+    }
+}
+
 }  // namespace
