@@ -307,7 +307,8 @@ public:
     QVariant MirarEspecificacionRangoOperacion(int CodigoProveedor, const QString& CodigoArticulo, const QString& CodigoRuta,
                                                int NumeroOperacion, int NumeroOrden, int NumeroSecuencia, TDateTime Fecha,
                                                double Cantidad, double Cambio, int LineaOpAlternativa);
-    // One element per requested field (";"-list), Null when the article is unknown.
+    // One element per requested field (";"-list), Null when the article is unknown;
+    // the supplier-article row replaces the names it holds and leaves the rest.
     QVariant MirarEspecificacionProveedor(int CodigoProveedor, const QString& CodigoArticulo, const QString& Campos,
                                           double Cambio);
     // Price and three discounts for a date and a quantity.

@@ -593,7 +593,11 @@ QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QSt
             const QString& n = nombres[i];
             if (n == QLatin1String("UnidadAlternativaCompra"))
                 continue;
-            TField* f = provArti.campo(n);  // a name the row lacks is the caller's error
+            // the agreement speaks for the names it holds; the others keep
+            // what the article gave
+            TField* f = provArti.buscar(n);
+            if (!f)
+                continue;
             if (n.contains(QLatin1String("DtoLinea")) && conValores) {
                 r[i] = f->IsNull() ? 0.0 : f->AsFloat();
             } else if (EsTexto(f)) {

@@ -609,9 +609,11 @@ public:
     // --------------------------------------- XML, tree nodes, network names
     // The records of the attributes and texts under a dotted tag path, one a
     // line, fields apart by SeparadorCampo, name=value pairs by
-    // SeparadorAtributo (characters the XML does not hold, chosen here). The
-    // file is read when named, else the text; a missing file or bad XML is
-    // raised.
+    // SeparadorAtributo, a line break inside a value as SeparadorCRLF
+    // (characters neither the XML text nor its decoded values hold, chosen
+    // here). The file is read when named, else the text; a missing file or
+    // bad XML is raised. GetValorAtributoXML gives one value whole, its line
+    // breaks as CR LF.
     QString GetAtributosEtiquetaXML(const QString& NombreArchivoXML, const QString& TextoXML,
                                     const QString& FullQualyfiedTagName, QString& SeparadorAtributo,
                                     QString& SeparadorCampo, QString& SeparadorCRLF);

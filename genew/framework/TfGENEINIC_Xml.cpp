@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTreeWidget>
 
 namespace {
@@ -25,27 +26,64 @@ QString RutaNodo(const QDomNode& n)
     return nombres.join(QLatin1Char('.'));
 }
 
-QString Atributos(const QDomElement& e, const QString& Sep)
+// An attribute written as the character reference of a line break keeps it:
+// it travels as SepCRLF so that it does not end the output's line.
+QString Atributos(const QDomElement& e, const QString& Sep, const QString& SepCRLF)
 {
     QString r;
     const QDomNamedNodeMap a = e.attributes();
     for (int i = 0; i < a.count(); ++i) {
         const QDomAttr at = a.item(i).toAttr();
-        r += at.name() + QLatin1Char('=') + at.value() + Sep;
+        r += at.name() + QLatin1Char('=') + QString(at.value()).replace(CRLF, SepCRLF) + Sep;
     }
     return r;
 }
 
 // The attribute pairs of the node's ancestors, nearest first, and then of
 // the node itself when it is an element.
-QString ParesAtributos(const QDomNode& n, const QString& Sep)
+QString ParesAtributos(const QDomNode& n, const QString& Sep, const QString& SepCRLF)
 {
     QString r;
     for (QDomNode p = n.parentNode(); !p.isNull() && p.isElement(); p = p.parentNode())
-        r += Atributos(p.toElement(), Sep);
+        r += Atributos(p.toElement(), Sep, SepCRLF);
     if (n.isElement())
-        r += Atributos(n.toElement(), Sep);
+        r += Atributos(n.toElement(), Sep, SepCRLF);
     return r;
+}
+
+// Every text the walk may copy into its output as the document decoded it:
+// names, attribute values, texts and CDATA sections.
+void TextosDecodificados(const QDomNode& n, QString& Textos)
+{
+    if (n.isCharacterData()) {
+        Textos += n.toCharacterData().data();
+        return;
+    }
+    if (n.isElement()) {
+        Textos += n.nodeName();
+        const QDomNamedNodeMap a = n.attributes();
+        for (int i = 0; i < a.count(); ++i)
+            Textos += a.item(i).nodeName() + a.item(i).nodeValue();
+    }
+    for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+        TextosDecodificados(c, Textos);
+}
+
+// A separator: a character of 128 to 255 the texts do not hold, as the
+// callers have always had; when a document holds them all, one of the
+// private-use area, which no text of a document is meant to carry.
+QString SeparadorLibre(const QString& Textos)
+{
+    const QString c = CaracterNoUsado(Textos);
+    if (!c.isEmpty() && c.at(0).unicode() >= 128)
+        return c;
+    QSet<char16_t> usados;
+    for (QChar ch : Textos)
+        usados.insert(ch.unicode());
+    for (char16_t u = 0xE000; u <= 0xF8FF; ++u)
+        if (!usados.contains(u))
+            return QString(QChar(u));
+    throw Exception(QStringLiteral("El XML usa todos los caracteres que podrían separar sus valores"));
 }
 
 void Recorrer(const QDomNode& n, const QString& SepAtributo, const QString& SepCRLF, QString& Salida)
@@ -53,13 +91,14 @@ void Recorrer(const QDomNode& n, const QString& SepAtributo, const QString& SepC
     if (n.isCDATASection()) {
         QString t = n.toCDATASection().data();
         t.replace(QLatin1Char('\n'), SepCRLF);
-        Salida += RutaNodo(n) + QLatin1Char(' ') + ParesAtributos(n, SepAtributo) + QStringLiteral("CData=") + t +
+        Salida += RutaNodo(n) + QLatin1Char(' ') + ParesAtributos(n, SepAtributo, SepCRLF) + QStringLiteral("CData=") + t +
                   SepAtributo + CRLF;
         return;
     }
     if (n.isText()) {
-        Salida += RutaNodo(n) + QLatin1Char(' ') + ParesAtributos(n, SepAtributo) + QStringLiteral("Texto=") +
-                  n.toText().data() + SepAtributo + CRLF;
+        // A line break the text holds would end its line of the output.
+        Salida += RutaNodo(n) + QLatin1Char(' ') + ParesAtributos(n, SepAtributo, SepCRLF) + QStringLiteral("Texto=") +
+                  QString(n.toText().data()).replace(CRLF, SepCRLF) + SepAtributo + CRLF;
         return;
     }
     if (!n.isElement())
@@ -69,7 +108,7 @@ void Recorrer(const QDomNode& n, const QString& SepAtributo, const QString& SepC
         for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
             Recorrer(c, SepAtributo, SepCRLF, Salida);
     } else if (n.toElement().attributes().count() > 0) {
-        Salida += CRLF + RutaNodo(n) + QLatin1Char(' ') + ParesAtributos(n, SepAtributo) + CRLF;
+        Salida += CRLF + RutaNodo(n) + QLatin1Char(' ') + ParesAtributos(n, SepAtributo, SepCRLF) + CRLF;
     }
 }
 
@@ -113,9 +152,13 @@ QString TfGENEINIC::GetAtributosEtiquetaXML(const QString& NombreArchivoXML, con
     int linea = 0, columna = 0;
     if (!doc.setContent(xml, &error, &linea, &columna))
         throw Exception(QStringLiteral("XML no válido (línea %1, columna %2): %3").arg(linea).arg(columna).arg(error));
-    SeparadorAtributo = CaracterNoUsado(xml);
-    SeparadorCampo = CaracterNoUsado(xml + SeparadorAtributo);
-    SeparadorCRLF = CaracterNoUsado(xml + SeparadorAtributo + SeparadorCampo);
+    // Apart from the raw text, the values as decoded: a character reference
+    // such as "&#253;" puts into a value a character the text does not show.
+    QString usados = xml;
+    TextosDecodificados(doc, usados);
+    SeparadorAtributo = SeparadorLibre(usados);
+    SeparadorCampo = SeparadorLibre(usados + SeparadorAtributo);
+    SeparadorCRLF = SeparadorLibre(usados + SeparadorAtributo + SeparadorCampo);
 
     QString salida;
     const QDomNodeList elementos = doc.elementsByTagName(FullQualyfiedTagName.section(QLatin1Char('.'), 0, 0));
@@ -162,7 +205,7 @@ QString TfGENEINIC::GetValorAtributoXML(const QString& NombreArchivoXML, const Q
         return QString();
     const QStringList registros = texto.split(CRLF);
     if (MatchCampo.isEmpty())
-        return ValorLinea(registros.first().section(sc, 0, 0).split(sa), Atributo);
+        return ValorLinea(registros.first().section(sc, 0, 0).split(sa), Atributo).replace(scrlf, CRLF);
     if (MatchAtributo.isEmpty() && MatchRegistro == 0)
         return QString();
     for (int i = 0; i < registros.size(); ++i) {

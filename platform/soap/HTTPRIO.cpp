@@ -1,11 +1,77 @@
 #include "platform/soap/HTTPRIO.h"
 
+#include "platform/core/Cp1252.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
+
+namespace {
+
+// The "charset" parameter of a content type, unquoted; empty without one.
+QString charsetOf(const QString& contentType)
+{
+    const QStringList parts = contentType.split(QLatin1Char(';'));
+    for (int i = 1; i < parts.size(); ++i) {
+        const QString p = parts[i].trimmed();
+        if (!p.startsWith(QLatin1String("charset="), Qt::CaseInsensitive))
+            continue;
+        QString v = p.mid(8).trimmed();
+        if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+            v = v.mid(1, v.size() - 2);
+        return v.trimmed();
+    }
+    return QString();
+}
+
+// Whether the text says its own encoding, which the reader then follows: a
+// byte-order mark, UTF-16 that the reader recognises by its first bytes, or
+// an XML declaration with an encoding.
+bool namesItsEncoding(const QByteArray& body)
+{
+    if (body.startsWith("\xEF\xBB\xBF") || body.startsWith("\xFE\xFF") || body.startsWith("\xFF\xFE"))
+        return true;
+    if (body.size() >= 2 && (body.startsWith(QByteArray("<\0", 2)) || body.startsWith(QByteArray("\0<", 2))))
+        return true;
+    if (!body.startsWith("<?xml"))
+        return false;
+    const qsizetype end = body.indexOf("?>");
+    return end > 0 && body.left(end).contains("encoding");
+}
+
+// The answer as the reader takes it (UTF-8 unless it names its encoding): a
+// text that does not say its encoding is in the character set of its
+// content type, as HTTP gives it.
+QByteArray answerText(const THTTPReqResp::TResponse& response, const QString& url)
+{
+    const QString charset = charsetOf(response.ContentType);
+    QString name = charset.toLower();
+    name.remove(QLatin1Char('-'));
+    name.remove(QLatin1Char('_'));
+    if (name.isEmpty() || name == QLatin1String("utf8") || namesItsEncoding(response.Body))
+        return response.Body;
+    if (name == QLatin1String("windows1252") || name == QLatin1String("cp1252") || name == QLatin1String("xcp1252"))
+        return Cp1252::decode(response.Body).toUtf8();
+    static const QStringList latin1{QStringLiteral("iso88591"), QStringLiteral("latin1"), QStringLiteral("l1"),
+                                    QStringLiteral("isoir100"), QStringLiteral("cp819"), QStringLiteral("ibm819"),
+                                    QStringLiteral("usascii"), QStringLiteral("ascii")};
+    QStringDecoder decoder = latin1.contains(name) ? QStringDecoder(QStringDecoder::Latin1)
+                                                   : QStringDecoder(charset.toLatin1().constData());
+    if (!decoder.isValid())
+        throw ESOAPDomConvertError(
+            QStringLiteral("The answer of %1 is in the character set \"%2\", which cannot be read").arg(url, charset));
+    const QString text = decoder.decode(response.Body);
+    if (decoder.hasError())
+        throw ESOAPDomConvertError(
+            QStringLiteral("The answer of %1 is not valid text in its character set \"%2\"").arg(url, charset));
+    return text.toUtf8();
+}
+
+}  // namespace
 
 THTTPReqResp::TResponse THTTPReqResp::Execute(const QByteArray& request, const QString& soapAction,
                                               soap::TSoapVersion version) const
@@ -120,7 +186,7 @@ soap::TValue THTTPRIO::Invoke(const QString& methodName, const QList<soap::TValu
         // transport's failure.
         bool isFault = false;
         try {
-            isFault = soap::ReadEnvelope(response.Body).Fault != nullptr;
+            isFault = soap::ReadEnvelope(answerText(response, URL())).Fault != nullptr;
         } catch (const ESOAPDomConvertError&) {
         }
         if (!isFault)
@@ -128,5 +194,5 @@ soap::TValue THTTPRIO::Invoke(const QString& methodName, const QList<soap::TValu
                                          .arg(URL())
                                          .arg(response.Status));
     }
-    return soap::ProcessResponse(response.Body, *entry, *method, &m_responseHeaders, m_types);
+    return soap::ProcessResponse(answerText(response, URL()), *entry, *method, &m_responseHeaders, m_types);
 }

@@ -52,7 +52,11 @@ public:
 
     // Calls an operation; the result objects belong to the caller. Raises
     // ERemotableException for a fault, ESOAPHTTPException for the transport
-    // and ESOAPDomConvertError for an answer that cannot be read.
+    // and ESOAPDomConvertError for a request that cannot be written (a text
+    // with a character XML cannot carry; nothing is sent) or an answer that
+    // cannot be read. An answer that does not name its encoding (byte-order
+    // mark, XML declaration) is read in the character set of its content
+    // type.
     soap::TValue Invoke(const QString& methodName, const QList<soap::TValue>& args);
 
     // The texts of the last exchange, for diagnosis.

@@ -259,6 +259,57 @@ std::unique_ptr<TXmlNode> ParseXmlFragment(const QString& fragment, int maxDepth
 // ---------------------------------------------------------------------------
 namespace {
 
+// The first character of a text that XML 1.0 cannot carry (controls other
+// than tab, line feed and carriage return, U+FFFE, U+FFFF and a surrogate
+// without its pair), or -1.
+qsizetype firstUnwritable(const QString& s, char32_t& code)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD))
+            continue;
+        code = c;
+        return i;
+    }
+    return -1;
+}
+
+// A message that would leave out or change a character is not sent: the
+// writer would drop it and the service would get another text.
+void checkWritable(const QString& s, const QString& where)
+{
+    char32_t code = 0;
+    if (firstUnwritable(s, code) < 0)
+        return;
+    throw ESOAPDomConvertError(QStringLiteral("%1 holds the character U+%2, which an XML message cannot carry")
+                                   .arg(where, QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+}
+
+// Character data. A carriage return goes as a character reference: written
+// as it stands, a reader would take it, or CR LF, for a line feed.
+void writeText(QXmlStreamWriter& w, const QString& text, const QString& element)
+{
+    checkWritable(text, element.isEmpty() ? QStringLiteral("A text") : QStringLiteral("The text of \"%1\"").arg(element));
+    qsizetype from = 0;
+    for (qsizetype cr = text.indexOf(QLatin1Char('\r')); cr >= 0; cr = text.indexOf(QLatin1Char('\r'), from)) {
+        if (cr > from)
+            w.writeCharacters(text.mid(from, cr - from));
+        w.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    if (from < text.size())
+        w.writeCharacters(text.mid(from));
+}
+
+[[noreturn]] void writeFailed()
+{
+    throw ESOAPDomConvertError(QStringLiteral("The message cannot be written as XML"));
+}
+
 class Writer {
 public:
     explicit Writer(QXmlStreamWriter& w) : m_w(w) {}
@@ -284,11 +335,13 @@ public:
         m_w.writeStartElement(elemName);
         for (const auto& d : pending)
             m_w.writeAttribute(QStringLiteral("xmlns:") + d.first, d.second);
-        for (const auto& a : attrs)
+        for (const auto& a : attrs) {
+            checkWritable(a.second, QStringLiteral("The attribute \"%1\" of \"%2\"").arg(a.first, elemName));
             m_w.writeAttribute(a.first, a.second);
+        }
         for (const auto& c : n.Children) {
             if (c->IsText)
-                m_w.writeCharacters(c->Name);
+                writeText(m_w, c->Name, elemName);
             else
                 writeElement(*c);
         }
@@ -346,6 +399,8 @@ QByteArray WriteXml(const TXmlNode& root, bool declaration)
     Writer(w).writeElement(root);
     if (declaration)
         w.writeEndDocument();
+    if (w.hasError())
+        writeFailed();
     return out;
 }
 
@@ -356,10 +411,12 @@ QString WriteXmlFragment(const TXmlNode& node)
     Writer writer(w);
     for (const auto& c : node.Children) {
         if (c->IsText)
-            w.writeCharacters(c->Name);
+            writeText(w, c->Name, node.Name);
         else
             writer.writeElement(*c);
     }
+    if (w.hasError())
+        writeFailed();
     return out;
 }
 

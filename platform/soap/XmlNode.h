@@ -72,9 +72,12 @@ std::unique_ptr<TXmlNode> ParseXml(const QByteArray& text, int maxDepth = 256);
 // Reads the content of an element: character data and elements.
 std::unique_ptr<TXmlNode> ParseXmlFragment(const QString& fragment, int maxDepth = 256);
 
-// Writes a document (UTF-8, with the XML declaration).
+// Writes a document (UTF-8, with the XML declaration). Texts and attribute
+// values are read back as they were (a carriage return goes as a character
+// reference); one holding a character XML 1.0 cannot carry raises
+// ESOAPDomConvertError, naming it, and nothing is written.
 QByteArray WriteXml(const TXmlNode& root, bool declaration = true);
-// Writes the children of a node as a fragment.
+// Writes the children of a node as a fragment, by the same rules.
 QString WriteXmlFragment(const TXmlNode& node);
 
 // A form of a document that two equivalent texts share: namespace prefixes

@@ -208,6 +208,25 @@ TEST_P(PartnerTermsTest, SupplierPriceFallsBackToLastPurchase)
     EXPECT_DOUBLE_EQ(alm->MirarEspecificacionProveedor(1, "A", "PrecioCompra", 0).toList().value(0).toString().toDouble(), 24);
 }
 
+// The supplier's agreement replaces the names it holds; the others keep what
+// the article gave, wherever they stand in the list.
+TEST_P(PartnerTermsTest, SupplierAgreementLeavesTheNamesItLacks)
+{
+    inserta("PROVEEDR", "Codigo", "1");
+    articulo("A", ", Descripcion, DescripcionAmpliada, UnidadMedida", ", 'Tornillo', 'Acero', 'UD'");
+    inserta("PROVARTI", "CodigoProveedor, CodigoArticulo, PrecioCompra, DtoLinea2, DescripcionAmpliada",
+            "1, 'A', 24, 3, '+Zincado'");
+    const QVariantList v =
+        alm->MirarEspecificacionProveedor(1, "A", "PrecioCompra;Descripcion;UnidadMedida;DtoLinea2;DescripcionAmpliada", 0)
+            .toList();
+    ASSERT_EQ(v.size(), 5);
+    EXPECT_DOUBLE_EQ(v[0].toString().toDouble(), 24);
+    EXPECT_EQ(s(v[1].toString()), "Tornillo");
+    EXPECT_EQ(s(v[2].toString()), "UD");
+    EXPECT_DOUBLE_EQ(v[3].toDouble(), 3);
+    EXPECT_EQ(s(v[4].toString()), "Acero\r\nZincado");
+}
+
 TEST_P(PartnerTermsTest, OperationTerms)
 {
     articulo("C", ", Descripcion, DescripcionAmpliada", ", 'Chapa', 'Chapa fina'");

@@ -1,10 +1,13 @@
 // The Tourline Express binding: a cancellation with its text headers against
 // fixtures, labels read from "Label", holidays through a fake service under
-// the operation's own action, and answers that cannot be read.
+// the operation's own action, answers that cannot be read, and answers read
+// whole, events and incidence rules included.
 #include "tests/support/FakeHttpServer.h"
 #include "tests/webservices/BindingTestSupport.h"
 #include "webservices/SerTOURLINE.h"
 #include "webservices/ServiciosWeb.h"
+
+#include <memory>
 
 using namespace bindingtest;
 using namespace SerTOURLINE;
@@ -90,5 +93,39 @@ INSTANTIATE_TEST_SUITE_P(
                       BadAnswer{"NotADateInTheSecondItem", "2026-01-06T00:00:00", "6 de enero"},
                       BadAnswer{"AnotherOperationsAnswer", "GetAgenciaFestivosResponse", "GetAgenciaCanResponse"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An answer read and written again gives the same body: every element the
+// service sends has a member to land in.
+struct Answer {
+    const char* operation;
+    const char* fixture;
+};
+std::ostream& operator<<(std::ostream& os, const Answer& c) { return os << c.operation; }
+
+class SerTOURLINEAnswerTest : public ::testing::TestWithParam<Answer> {
+protected:
+    void SetUp() override { RegistrarEnlacesServiciosWeb(); }
+};
+
+TEST_P(SerTOURLINEAnswerTest, KeepsEveryElementTheServiceSends)
+{
+    const QByteArray body = Fixture(S(GetParam().fixture));
+    std::unique_ptr<TRemotable> answer(
+        Take<TRemotable>(ReadAnswer(IService1::IntfInfo(), S(GetParam().operation), Envelope(body))));
+    ASSERT_TRUE(answer);
+    soap::TXmlNode holder;
+    soap::TSoapConverter conv;
+    const auto xsd = RemTypeRegistry().TypeInfoToXSD(answer->ClassType());
+    const soap::TXmlNode* written = conv.WriteObject(holder, answer.get(), answer->ClassType(), xsd.second, xsd.first);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(soap::CanonicalXml(*written).toStdString(), CanonicalBodyFixture(S(GetParam().fixture)).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, SerTOURLINEAnswerTest,
+    ::testing::Values(Answer{"GetServiceEvents", "SerTOURLINE-GetServiceEvents-answer.xml"},
+                      Answer{"GetServiceEventsAgency", "SerTOURLINE-GetServiceEventsAgency-answer.xml"},
+                      Answer{"GetOperativeIncidenceActionRules", "SerTOURLINE-GetOperativeIncidenceActionRules-answer.xml"}),
+    [](const auto& info) { return std::string(info.param.operation); });
 
 }  // namespace

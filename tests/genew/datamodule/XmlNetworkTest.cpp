@@ -79,6 +79,50 @@ TEST_F(XmlNetwork, OneValueBySelectedFieldAttributeAndRecord)
             << c.etiqueta << " " << c.atributo << " " << c.campo << " " << c.matchAtributo << " " << c.registro;
 }
 
+// The separators are characters the document does not hold, decoded values
+// included: a character reference such as &#253; must not become one.
+TEST_F(XmlNetwork, ValuesComeBackWholeWhateverCharactersTheyHold)
+{
+    struct Caso {
+        const char* nombre;
+        const char* xml;
+        const char* atributo;
+        const char* campo;
+        int registro;
+        const char* valor;  // UTF-8
+    };
+    const Caso casos[] = {
+        {"y acute in a text", "<L><P><N>Novotn&#253;</N></P></L>", "Texto", "N", 1, "Novotný"},
+        {"thorn in a text", "<L><P><N>a&#254;b</N><M>c</M></P></L>", "Texto", "N", 1, "aþb"},
+        {"y diaeresis in a text", "<L><P><N>a&#255;b</N></P></L>", "Texto", "N", 1, "aÿb"},
+        {"all three", "<L><P><N>&#253;&#254;&#255;</N></P></L>", "Texto", "N", 1, "ýþÿ"},
+        {"y diaeresis in an attribute", "<L a=\"x&#255;y\"><P b=\"1\"><N>t</N></P></L>", "a", "", 0, "xÿy"},
+        {"y acute in an attribute", "<L><P a=\"Novotn&#253;\"><N>t</N></P></L>", "a", "N", 1, "Novotný"},
+        {"the three written as they are", "<L><P><N>ýþÿ</N></P></L>", "Texto", "N", 1, "ýþÿ"},
+        {"a line break inside a text", "<L><P><N>x&#13;&#10;y</N><M>z</M></P></L>", "Texto", "N", 1, "x\r\ny"},
+        {"a line break inside an attribute", "<L><P a=\"x&#13;&#10;y\"><N>t</N></P></L>", "a", "N", 1, "x\r\ny"},
+        {"CDATA lines in the first field", "<L><P b=\"1\"><N><![CDATA[uno\ndos]]></N></P></L>", "CData", "", 0, "uno\r\ndos"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(s(form().GetValorAtributoXML("", QString::fromUtf8(c.xml), "L.P", c.atributo, c.campo, "", c.registro)),
+                  c.valor)
+            << c.nombre;
+
+    // A document that holds every Latin-1 character still gets three
+    // separators of its own, apart from each other and from the values.
+    QString todos;
+    for (int code = 32; code < 256; ++code)
+        if (code != '<' && code != '&')
+            todos += QChar(code);
+    const QString doc = "<L><P><N>" + todos + "</N></P></L>";
+    QString sa, sc, scrlf;
+    form().GetAtributosEtiquetaXML("", doc, "L.P", sa, sc, scrlf);
+    EXPECT_TRUE(sa.size() == 1 && sc.size() == 1 && scrlf.size() == 1);
+    EXPECT_TRUE(sa != sc && sc != scrlf && sa != scrlf);
+    EXPECT_FALSE(todos.contains(sa) || todos.contains(sc) || todos.contains(scrlf));
+    EXPECT_EQ(s(form().GetValorAtributoXML("", doc, "L.P", "Texto", "N", "", 1)), s(todos));
+}
+
 TEST_F(XmlNetwork, TheFileIsReadWhenNamedAndBadInputIsRaised)
 {
     QTemporaryDir dir;
