@@ -399,6 +399,9 @@ QString MensajeFalloConsola(const QString& Sentencia, const std::exception& Erro
     case db::DbError::ProviderNotAvailable:
         motivo = QStringLiteral("No hay conexión con la base de datos.");
         break;
+    case db::DbError::Denied:
+        motivo = QStringLiteral("La sentencia lee datos a los que no tiene acceso.");
+        break;
     case db::DbError::Other:
         // The texts of the SQL Server's kind that the program writes in
         // Spanish say it best; any other is the database's own.
