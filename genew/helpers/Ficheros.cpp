@@ -122,19 +122,18 @@ bool mismoArchivo(const QString& a, const QString& b)
 
 }  // namespace
 
-bool CopiarArchivo(const QString& Origen, const QString& Destino)
+namespace {
+
+// Writes Origen's bytes beside Destino and puts them in its place whole at
+// the end, so a copy that fails leaves the old Destino as it was. With
+// permisosOrigen the copy takes Origen's rights; otherwise those a file the
+// user saves gets (the file-creation mask, or the rights of the file it
+// replaces).
+bool escribirCopia(const QString& Origen, const QString& Destino, bool permisosOrigen)
 {
-    if (!QFileInfo(Origen).isFile())
-        return false;
-    // Onto itself there is nothing to copy, and a destination cleared first
-    // would be the source.
-    if (mismoArchivo(Origen, Destino))
-        return true;
     QFile entrada(Origen);
     if (!entrada.open(QIODevice::ReadOnly))
         return false;
-    // The copy is written beside the destination and replaces it whole at
-    // the end: a copy that fails leaves the old destination as it was.
     QSaveFile salida(Destino);
     if (!salida.open(QIODevice::WriteOnly))
         return false;
@@ -145,8 +144,31 @@ bool CopiarArchivo(const QString& Origen, const QString& Destino)
             return false;
         }
     }
-    salida.setPermissions(entrada.permissions());
+    if (permisosOrigen)
+        salida.setPermissions(entrada.permissions());
     return salida.commit();
+}
+
+}  // namespace
+
+bool CopiarArchivo(const QString& Origen, const QString& Destino)
+{
+    if (!QFileInfo(Origen).isFile())
+        return false;
+    // Onto itself there is nothing to copy, and a destination cleared first
+    // would be the source.
+    if (mismoArchivo(Origen, Destino))
+        return true;
+    return escribirCopia(Origen, Destino, true);
+}
+
+bool CopiarComoArchivoNuevo(const QString& Origen, const QString& Destino)
+{
+    if (!QFileInfo(Origen).isFile())
+        return false;
+    if (mismoArchivo(Origen, Destino))
+        return true;
+    return escribirCopia(Origen, Destino, false);
 }
 
 bool MoverArchivo(const QString& Origen, const QString& Destino)

@@ -18,6 +18,10 @@ TRutasInstalacion& RutasInstalacion();
 // another name of the same file (a link, "./") it leaves the file as it is
 // and is true. A Destino that is a link to another file replaces that file.
 bool CopiarArchivo(const QString& Origen, const QString& Destino);
+// As CopiarArchivo, but the copy gets the rights of a file the user saves
+// (the file-creation mask, or the rights of the file it replaces), not those
+// of Origen: for a document made in a private temporary file.
+bool CopiarComoArchivoNuevo(const QString& Origen, const QString& Destino);
 // Moves a file over Destino in one step (a copy and a delete across file
 // systems); true on success. A move that fails leaves both as they were; a
 // move onto another name of the same file leaves it as it is and is true.

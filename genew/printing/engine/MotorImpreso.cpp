@@ -1,6 +1,7 @@
 // The document loop: forms, copies, pages, sums, page breaks and outputs.
 #include "genew/printing/engine/MotorImpreso.h"
 
+#include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Letras.h"
 #include "genew/helpers/TextosSQL.h"
 #include "platform/core/Exceptions.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
 
@@ -256,33 +256,6 @@ bool TMotorImpreso::DocumentosAdjuntosAuto()
            L.ValorClave(QStringLiteral("DocumentosAdjuntos")) == QLatin1String("Auto");
 }
 
-namespace {
-
-// The document the user asked for is made as any file the user saves (its
-// rights from the user's file-creation mask, or those of the file it
-// replaces), not as private as the temporary file its pages were written
-// to: a copy would keep those rights. It is written beside the old one and
-// replaces it whole at the end, so a write that fails leaves the old one.
-bool CopiarComoArchivoNuevo(const QString& origen, const QString& destino)
-{
-    QFile entrada(origen);
-    if (!entrada.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile salida(destino);
-    if (!salida.open(QIODevice::WriteOnly))
-        return false;
-    while (!entrada.atEnd()) {
-        const QByteArray bloque = entrada.read(1 << 20);
-        if (bloque.isEmpty() || salida.write(bloque) != bloque.size()) {
-            salida.cancelWriting();
-            return false;
-        }
-    }
-    return salida.commit();
-}
-
-}  // namespace
-
 void TMotorImpreso::UnirArchivosPDF()
 {
     if (ListaArchivosPDF.isEmpty())
@@ -290,6 +263,8 @@ void TMotorImpreso::UnirArchivosPDF()
     const QString destino = ArchivoPDF();
     QString error;
     if (ListaArchivosPDF.size() == 1) {
+        // The document the user asked for is made as any file the user
+        // saves, not as private as the temporary file its pages went to.
         if (!CopiarComoArchivoNuevo(ListaArchivosPDF.first(), destino))
             error = QStringLiteral("No es posible escribir ") + destino;
     } else {
