@@ -25,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -531,7 +532,15 @@ TEST_P(ListingDesignerTest, ThePreviewCancelsExportsDataAndAsksTheAI)
     EXPECT_TRUE(QFile::exists(dir.filePath("datos.xlsx")));
     EXPECT_EQ(s(v.NombreExportacion()), "Clientes  1-2");
 
-    // The AI gets the report as a PDF that is gone afterwards.
+    // The AI gets the report as a PDF that is gone afterwards. Its name is
+    // fixed in the temporary folder, so this run (one a backend, at once)
+    // gets a folder of its own.
+    const QByteArray temp = qgetenv("TEMP");
+    qputenv("TEMP", QFile::encodeName(dir.path()));
+    struct TempDeVuelta {
+        QByteArray antes;
+        ~TempDeVuelta() { antes.isNull() ? qunsetenv("TEMP") : qputenv("TEMP", antes); }
+    } tempDeVuelta{temp};
     VentanaIA ia;
     ScopedSeam<ServiciosDialogos> seam(ia);
     form().NivelAccesoIA = "Total";
