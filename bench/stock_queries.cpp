@@ -9,6 +9,7 @@
 #include "components/QZLTable.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Proveedores.h"
+#include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
 #include "platform/db/Connection.h"
@@ -100,7 +101,11 @@ struct Libro {
         }
         c->commit();
         filas = hasta;
-        c->execNative("ANALYZE");
+        // The ledger's statistics only: a bare ANALYZE on SQLite also writes
+        // to every attached file, the sessions' registry among them, which a
+        // connection reads only.
+        const QString base = fGENEINIC->Database->DatabaseName();
+        c->execNative(p.pg ? "ANALYZE \"" + base.toLower() + "\".movimto" : "ANALYZE \"" + base + "\".MOVIMTO");
     }
 };
 
