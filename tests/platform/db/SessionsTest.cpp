@@ -6,6 +6,7 @@
 #include "DbTestSupport.h"
 
 #include "platform/db/LockWait.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/FilePermissions.h"
 
 #include <QCoreApplication>
@@ -16,87 +17,17 @@
 #include <cstdio>
 #include <functional>
 #include <future>
-#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+using childtest::answerOrFailure;
+using childtest::holdUntilTold;
 using dbtest::DbTest;
 
 namespace {
 
-// What a piece of work answered, or how it failed.
-QString answerOrFailure(const std::function<QString()>& work)
-{
-    try {
-        return work();
-    } catch (const std::exception& e) {
-        return QStringLiteral("failed: ") + QString::fromUtf8(e.what());
-    }
-}
-
 QString firstValueOf(db::Connection& c, const QString& sql) { return c.exec(sql).rows.value(0).value(0).toString(); }
-
-// The lines of a child process's output that start with `key` and "=".
-QString childAnswer(const QString& out, const QString& key)
-{
-    for (const QString& line : out.split(u'\n'))
-        if (line.startsWith(key + u'='))
-            return line.mid(key.size() + 1).trimmed();
-    return QString();
-}
-
-// This test program run again as another user's process, one of the
-// DISABLED_ tests below, with its settings in the environment; it says
-// "READY" when it has begun its work and, unless told to go on its standard
-// input, holds there for `holdSeconds` at most.
-class OtherProcess {
-public:
-    OtherProcess(const QString& test, const QProcessEnvironment& env)
-    {
-        m_process.setProcessEnvironment(env);
-        m_process.start(QCoreApplication::applicationFilePath(),
-                        {"--gtest_also_run_disabled_tests", "--gtest_filter=SessionsChild.DISABLED_" + test});
-    }
-    ~OtherProcess()
-    {
-        release();
-        if (!m_process.waitForFinished(30000))
-            m_process.kill();
-    }
-    bool ready()
-    {
-        while (!m_out.contains("\nREADY\n") && m_process.waitForReadyRead(60000))
-            m_out += QString::fromUtf8(m_process.readAllStandardOutput());
-        return m_out.contains("\nREADY\n");
-    }
-    void release()
-    {
-        if (m_process.state() == QProcess::Running) {
-            m_process.write("GO\n");
-            m_process.closeWriteChannel();
-        }
-    }
-    // Everything it wrote, once it ended.
-    QString finished()
-    {
-        release();
-        m_process.waitForFinished(60000);
-        m_out += QString::fromUtf8(m_process.readAllStandardOutput());
-        return m_out + QString::fromUtf8(m_process.readAllStandardError());
-    }
-
-private:
-    QProcess m_process;
-    QString m_out;
-};
-
-// Waits for the parent's go on the standard input, `seconds` at most.
-void holdUntilTold(int seconds)
-{
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    ::poll(&in, 1, seconds * 1000);
-}
 
 class SessionsTest : public DbTest {
 protected:
@@ -301,7 +232,7 @@ TEST(SessionsChild, DISABLED_ReadsAFileItMayNotWriteInATransaction)
 // the lock wait time, and the session leaves no line behind.
 TEST_P(SqliteSessionsTest, SessionsDoNotWaitForAnotherProcesssWriteTransaction)
 {
-    OtherProcess holder("HoldsAWriteTransaction", childEnvironment());
+    childtest::Process holder("SessionsChild.DISABLED_HoldsAWriteTransaction", childEnvironment());
     ASSERT_TRUE(holder.ready()) << s(holder.finished());
     QElapsedTimer clock;
     QStringList steps;
@@ -348,11 +279,11 @@ TEST_P(SqliteSessionsTest, AnotherUserWhoMayOnlyReadADatabaseFileReadsItInATrans
     EXPECT_EQ(s(firstValueOf(*m_db, QStringLiteral("SELECT X FROM %1.dbo.T").arg(m_genName))), "G");
     const auto permissions = QFile::permissions(file);
     ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    OtherProcess reader("ReadsAFileItMayNotWriteInATransaction", childEnvironment());
+    childtest::Process reader("SessionsChild.DISABLED_ReadsAFileItMayNotWriteInATransaction", childEnvironment());
     EXPECT_TRUE(reader.ready());
     const QString out = reader.finished();
     QFile::setPermissions(file, permissions);
-    EXPECT_EQ(s(childAnswer(out, "READ")), "G") << s(out);
+    EXPECT_EQ(s(childtest::answer(out, "READ")), "G") << s(out);
     EXPECT_EQ(s(firstValueOf(*m_db, "SELECT X FROM T")), "K3");
 }
 

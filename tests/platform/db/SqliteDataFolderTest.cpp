@@ -5,6 +5,7 @@
 // in any order. A damaged sessions' registry is set aside and made anew.
 #include "DbTestSupport.h"
 
+#include "tests/support/ChildTest.h"
 #include "tests/support/LogCapturado.h"
 
 #include <QCoreApplication>
@@ -19,24 +20,15 @@
 #include <functional>
 #include <future>
 #include <latch>
-#include <poll.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+using childtest::answerOrFailure;
 using dbtest::DbTest;
 
 namespace {
-
-QString answerOrFailure(const std::function<QString()>& work)
-{
-    try {
-        return work();
-    } catch (const std::exception& e) {
-        return QStringLiteral("failed: ") + QString::fromUtf8(e.what());
-    }
-}
 
 QString folderConnectionString(const QString& folder, const QString& database)
 {
@@ -60,61 +52,22 @@ constexpr User kBeto{"beto", 47112, 47122};
 // This test program run again as `user`, one of the DISABLED_ tests below,
 // with its settings in the environment; it says "READY" once it has done
 // its work and holds there until told to go on its standard input.
-class UserProcess {
+class UserProcess : public childtest::Process {
 public:
     UserProcess(const User& user, const QString& test, const QProcessEnvironment& env)
+        : childtest::Process(QStringLiteral("DataFolderChild.DISABLED_") + test, env, launcherFor(user))
     {
-        m_process.setProcessEnvironment(env);
-        QStringList args{QCoreApplication::applicationFilePath(), "--gtest_also_run_disabled_tests",
-                         "--gtest_filter=DataFolderChild.DISABLED_" + test};
-        if (user.uid != 0)
-            args = QStringList{QStringLiteral("--reuid=%1").arg(user.uid), QStringLiteral("--regid=%1").arg(user.gid),
-                               QStringLiteral("--groups=%1").arg(kShared), QStringLiteral("--")} +
-                   args;
-        m_process.start(user.uid != 0 ? QStandardPaths::findExecutable(QStringLiteral("setpriv")) : args.takeFirst(), args);
-    }
-    ~UserProcess()
-    {
-        release();
-        if (!m_process.waitForFinished(30000))
-            m_process.kill();
-    }
-    bool ready()
-    {
-        while (!m_out.contains("\nREADY\n") && m_process.waitForReadyRead(60000))
-            m_out += QString::fromUtf8(m_process.readAllStandardOutput());
-        return m_out.contains("\nREADY\n");
-    }
-    QString answer(const QString& key) const
-    {
-        for (const QString& line : m_out.split(u'\n'))
-            if (line.startsWith(key + u'='))
-                return line.mid(key.size() + 1).trimmed();
-        return QString();
-    }
-    void release()
-    {
-        if (m_process.state() == QProcess::Running) {
-            m_process.write("GO\n");
-            m_process.closeWriteChannel();
-        }
-    }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished(30000);
-    }
-    QString finished()
-    {
-        release();
-        m_process.waitForFinished(60000);
-        m_out += QString::fromUtf8(m_process.readAllStandardOutput());
-        return m_out + QString::fromUtf8(m_process.readAllStandardError());
     }
 
 private:
-    QProcess m_process;
-    QString m_out;
+    static QStringList launcherFor(const User& user)
+    {
+        if (user.uid == 0)
+            return {};
+        return {QStandardPaths::findExecutable(QStringLiteral("setpriv")), QStringLiteral("--reuid=%1").arg(user.uid),
+                QStringLiteral("--regid=%1").arg(user.gid), QStringLiteral("--groups=%1").arg(kShared),
+                QStringLiteral("--")};
+    }
 };
 
 // Signs in to the database of VOSKELT_CHILD_CS, writes a line, takes and
@@ -133,8 +86,7 @@ TEST(DataFolderChild, DISABLED_SignsInAndWrites)
     });
     std::printf("\nOUTCOME=%s\nREADY\n", qPrintable(outcome));
     std::fflush(stdout);
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    ::poll(&in, 1, 30000);
+    childtest::holdUntilTold(30);
 }
 
 // Every file and folder under `folder` whose group is not `group`, with
