@@ -9,8 +9,10 @@
 #include "platform/widgets/WebView.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMargins>
 #include <QMdiArea>
 #include <QPointer>
 #include <QRegularExpression>
@@ -23,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -79,20 +82,57 @@ QString PaginaGuia(const QString& Guia, QStringList& Anclas)
 }
 
 // The help beside the main window's menu, never over it: the right half of
-// the main window's child area, which lies below the menu bar and right of
-// the side menu; its frame counts in.
+// the main window's child area below its tabs (the area's viewport), which
+// lies below the menu bar and right of the side menu; its frame counts in.
+// The frame's corner is what is placed: a window manager that frames the
+// window only after it is shown would otherwise put the title bar above the
+// place asked for, over the tabs and the menu bar.
 void ColocarVentanaAyuda(QWidget* Ayuda)
 {
     QMdiArea* area = MainFormMdiArea();
     if (!area || !area->isVisible())
         return;
-    const QRect zona(area->mapToGlobal(QPoint(0, 0)), area->size());
+    QWidget* vista = area->viewport();
+    const QRect zona(vista->mapToGlobal(QPoint(0, 0)), vista->size());
     const QRect marco = Ayuda->frameGeometry(), cliente = Ayuda->geometry();
     const int bordeX = marco.width() - cliente.width(), bordeY = marco.height() - cliente.height();
     const int ancho = std::min(zona.width(), std::max(zona.width() / 2, 600));
     Ayuda->resize(std::max(ancho - bordeX, 200), std::max(zona.height() - bordeY, 200));
-    Ayuda->move(zona.right() + 1 - ancho, zona.top());
+    const QPoint esquina(zona.right() + 1 - ancho, zona.top());
+    if (QWindow* ventana = Ayuda->windowHandle())
+        ventana->setFramePosition(esquina);
+    else
+        Ayuda->move(esquina);
 }
+
+// Places the help again once its frame is known, which a window manager
+// tells only after the window is shown: the size asked for was the whole
+// place without a frame. A user's own moves leave the frame as it was and
+// are left alone.
+class VigilanteMarcoAyuda : public QObject {
+public:
+    explicit VigilanteMarcoAyuda(QWidget* Ayuda) : QObject(Ayuda), m_ayuda(Ayuda), m_marco(margenes()) {}
+
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override
+    {
+        if (Objeto == m_ayuda && (Evento->type() == QEvent::Move || Evento->type() == QEvent::Resize)) {
+            if (const QMargins marco = margenes(); marco != m_marco) {
+                m_marco = marco;
+                ColocarVentanaAyuda(m_ayuda);
+            }
+        }
+        return false;
+    }
+
+private:
+    QMargins margenes() const
+    {
+        const QRect f = m_ayuda->frameGeometry(), g = m_ayuda->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    }
+    QWidget* m_ayuda;
+    QMargins m_marco;
+};
 
 }  // namespace
 
@@ -217,6 +257,7 @@ TfGENEWEBB* MostrarAyudaPrograma(const QString& Titulo, int Contexto)
         QObject::connect(esc, &QShortcut::activated, v, &QWidget::close);
         Ventana() = v;
         v->show();
+        v->installEventFilter(new VigilanteMarcoAyuda(v));
         ColocarVentanaAyuda(v);
     }
     v->WebBrowser1->load(direccion);

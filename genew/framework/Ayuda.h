@@ -2,10 +2,10 @@
 // The program's help: the user's guide in the program's language, shipped
 // beside the program (docs/guia-usuario.md), shown as a page in the help
 // window "Ayuda de Kessar ERP" at the section of the window asked about. The
-// window stands beside the main window's menu, never over it, and Esc closes
-// it. The page is the guide made HTML with an anchor per heading and per
-// window: the first place the guide names a window by its caption in double
-// quotes ("Maestro de Operarios").
+// window stands beside the main window's menu and its windows' tabs, never
+// over them, and Esc closes it. The page is the guide made HTML with an
+// anchor per heading and per window: the first place the guide names a
+// window by its caption in double quotes ("Maestro de Operarios").
 // A help number of the suite's program map (TELQAR.MAP) leads to the window
 // of that number and so to its anchor; 0 is the start of the guide.
 #include <QString>

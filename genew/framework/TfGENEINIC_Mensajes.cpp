@@ -20,10 +20,6 @@
 
 namespace {
 
-
-// The framework's standard font size, before the magnification of the look.
-constexpr int FontSizeStd = 8;
-
 // Error texts handed over with the tag "TRADUCIR: " are put into Spanish
 // just before they are shown.
 QString traducirTextoEtiquetado(const QString& texto)
@@ -207,8 +203,10 @@ void TfGENEINIC::MensajeStatusBar(TStatusBar* StatusBar, const QString& Mensaje,
     if (!StatusBar)
         return;
     const bool traducir = !Opciones.contains(QLatin1String("SinTraducir"));
+    // A point smaller than the standard font, magnified as every other text
+    // of the styled look.
     QFont f = StatusBar->font();
-    f.setPointSize(FontSizeStd - 1);
+    f.setPointSize(ScaleValue(FuenteFrameworkTamano - 1));
     StatusBar->setFont(f);
     StatusBar->ClearPanels();
     if (StatusBar->SimplePanel()) {

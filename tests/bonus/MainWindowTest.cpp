@@ -35,6 +35,7 @@
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/genew/records/EleccionBusqueda.h"
 #include "tests/support/EscritorioPrueba.h"
+#include "tests/support/Teclado.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,10 +56,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -1313,6 +1316,80 @@ TEST_P(MainWindowTest, HelpShowsTheSpanishGuideAtTheWindowsSectionBesideTheMenu)
     EXPECT_EQ(warnings(),
               QStringList{"A: ¡No se encuentra la guía del usuario (docs/guia-usuario.md) junto al programa!"});
     StartupSettings().DirectorioPrograma = programa;
+}
+
+// F1 on a child window opens the help in the main window's child area: below
+// the menu bar and the open windows' tabs, right of the side menu, covering
+// none of them, in every interface mode. The help's frame counts, title bar
+// included.
+TEST_P(MainWindowTest, F1OpensTheHelpBelowTheMenuAndTheTabsInEveryMode)
+{
+    QTemporaryDir temporal;
+    ASSERT_TRUE(temporal.isValid());
+    struct Restaurar {
+        QString temporal = RutasInstalacion().DirectorioTemporal;
+        QString programa = StartupSettings().DirectorioPrograma;
+        ~Restaurar()
+        {
+            RutasInstalacion().DirectorioTemporal = temporal;
+            StartupSettings().DirectorioPrograma = programa;
+        }
+    } restaurar;
+    RutasInstalacion().DirectorioTemporal = temporal.path();
+    const auto global = [](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    for (const char* modo : {"Tabulada", "Lateral", "Clasica"}) {
+        SCOPED_TRACE(modo);
+        menu.reset();
+        StartupSettings().ModalidadInterfazOperativa = modo;
+        form().MainFormActivated = false;
+        arrancar();
+        StartupSettings().DirectorioPrograma = testsupport::sourceDir() + "/";
+        menu->resize(1366, 768);
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+        menu->FormActivate();
+        QCoreApplication::processEvents();
+        fx->user.messages.clear();
+        menu->ItemMenu("MaestroOperarios1")->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+        QMdiSubWindow* maestro = menu->mdiArea()->subWindowList()[0];
+        menu->mdiArea()->setActiveSubWindow(maestro);
+        teclado::tecla(maestro->widget(), Qt::Key_F1);
+        QPointer<TfGENEWEBB> ayuda = VentanaAyuda();
+        ASSERT_TRUE(ayuda);
+        EXPECT_EQ(s(ayuda->WebBrowser1->url().fragment()), "maestro-de-operarios");
+
+        // What the help must leave in view: each part of the menu and the
+        // tabs this mode shows.
+        QList<QWidget*> enVista;
+        for (QWidget* w : {static_cast<QWidget*>(menu->menuBar()), menu->findChild<QWidget*>("PanelGroupBarMenu"),
+                           static_cast<QWidget*>(menu->mdiArea()->findChild<QTabBar*>("FTabsBarMainForm"))})
+            if (w && w->isVisible())
+                enVista << w;
+        const std::string m = modo;
+        ASSERT_EQ(enVista.size(), m == "Lateral" ? 1 : m == "Tabulada" ? 2 : 1);
+        const QRect marco = ayuda->frameGeometry();
+        for (QWidget* w : enVista)
+            EXPECT_FALSE(marco.intersects(global(w)))
+                << s(w->objectName()) << " " << marco.x() << "," << marco.y() << " " << global(w).x() << ","
+                << global(w).y() << " " << global(w).width() << "x" << global(w).height();
+        // The right half of the child area, its full height.
+        const QRect zona = global(menu->mdiArea()->viewport());
+        EXPECT_TRUE(zona.contains(marco)) << marco.x() << "," << marco.y() << " " << marco.width() << "x"
+                                          << marco.height() << " in " << zona.x() << "," << zona.y() << " "
+                                          << zona.width() << "x" << zona.height();
+        EXPECT_EQ(marco.right(), zona.right());
+        EXPECT_EQ(marco.top(), zona.top());
+        EXPECT_EQ(marco.bottom(), zona.bottom());
+        EXPECT_GE(marco.width(), zona.width() / 2);
+
+        CerrarAyudaPrograma();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        maestro->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
 // The help is a guide for the program's users: every item of the menus has

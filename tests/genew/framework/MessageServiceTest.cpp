@@ -1,5 +1,6 @@
 #include "tests/genew/framework/FrameworkFixture.h"
 
+#include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Mensajes.h"
 #include "platform/widgets/TStatusBar.h"
 #include "tests/support/TestSupport.h"
@@ -7,6 +8,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +200,36 @@ TEST_F(MessageService, StatusBarPanelsUpToTheFirstEmptyItem)
     EXPECT_EQ(bar.PanelCount(), 0);
     f.form->MensajeStatusBar(&bar, "Listo", "", "SinTraducir");
     EXPECT_EQ(s(bar.SimpleText()), "Listo");
+}
+
+// The status bar's text is the standard size less one, magnified as every
+// other text of the styled look is; its panels are as wide as their texts in
+// that font.
+TEST_F(MessageService, StatusBarFontIsTheStandardSizeLessOneMagnified)
+{
+    const TStartupSettings antes = StartupSettings();
+    const auto restaurar = qScopeGuard([&] { StartupSettings() = antes; });
+    struct Case {
+        const char* look;
+        int M, D;
+        int points;
+    } cases[] = {
+        {"ADO,evo,Coat", 96, 96, 7},
+        {"ADO,evo,Coat", 120, 96, 9},   // 8.75
+        {"ADO,evo,Coat", 144, 96, 11},  // 10.5 rounds up
+        {"ADO,evo,Coat", 192, 120, 11}, // the magnification over the base DPI
+        {"ADO,evo", 144, 96, 7},        // without the styled look
+    };
+    for (const Case& c : cases) {
+        StartupSettings().OpcionesAspecto = c.look;
+        StartupSettings().MagnificacionDPI = c.M;
+        StartupSettings().ReferenceDPI = c.D;
+        TStatusBar bar;
+        f.form->MensajeStatusBar(&bar, "Registros|12", "", "SinTraducir");
+        EXPECT_EQ(bar.font().pointSize(), c.points) << c.look << " " << c.M << "/" << c.D;
+        ASSERT_EQ(bar.PanelCount(), 2);
+        EXPECT_EQ(bar.PanelWidth(0), QFontMetrics(bar.font()).horizontalAdvance("Registros")) << c.M;
+    }
 }
 
 QWidget* progressWindow()
