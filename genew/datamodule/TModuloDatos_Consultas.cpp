@@ -388,9 +388,18 @@ QString TModuloDatos::InsertarComando(const QString& Comando, const QString& Fun
     QString parametros = Parametros;
     parametros.replace(CRLF, QStringLiteral("·"));
     const QString operario = QString::number(ModuloDatos ? ModuloDatos->CodigoOperario : 0);
-    for (int intento = 0; intento < 101; ++intento) {
-        const int id =
-            EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"), QStringLiteral("Database"), QString()).toInt() + 1;
+    // A number another program took between the read and the insert is tried
+    // again; only the last attempt tells the user, once, why the command
+    // could not be queued (each failed attempt is still in the log).
+    const int intentos = 101;
+    for (int intento = 0; intento < intentos; ++intento) {
+        const bool ultimo = intento == intentos - 1;
+        const QString maximo = EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"), QStringLiteral("Database"),
+                                                    ultimo ? QString() : QStringLiteral("Silenciosa"));
+        // A failed read gives no number to try.
+        if (maximo.startsWith(QLatin1String("Error.")))
+            continue;
+        const int id = maximo.toInt() + 1;
         const QStringList lista = {QStringLiteral("QMANAGER"),
                                    QStringLiteral("Id=") + QString::number(id),
                                    QStringLiteral("Comando=") + Comando,
@@ -404,7 +413,8 @@ QString TModuloDatos::InsertarComando(const QString& Comando, const QString& Fun
                                    QStringLiteral("IdFromDevice=") + StartupSettings().NombreEquipo,
                                    QStringLiteral("Origen=") + Origen,
                                    QStringLiteral("IdInstanciaQM=") + IdInstanciaQM};
-        if (InsertSQL(lista.join(CRLF), QStringLiteral("Database"), opciones))
+        if (InsertSQL(lista.join(CRLF), QStringLiteral("Database"),
+                      ultimo ? opciones : opciones + QStringLiteral(",Silenciosa")))
             return QString::number(id);
     }
     return QStringLiteral("Error");

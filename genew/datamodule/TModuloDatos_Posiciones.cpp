@@ -137,7 +137,10 @@ QVariant TModuloDatos::MarcarPosicion(TQZLTable* Tabla)
     marca << textoClave(Tabla, campos);
     SituarCursorEnUltimoRegistro(Tabla);
     marca << textoClave(Tabla, campos);
-    Tabla->GotoBookmark(actual);
+    // A table that shows no record has no place to go back to; its key texts
+    // are empty and its key values Null.
+    if (!actual.isEmpty())
+        Tabla->GotoBookmark(actual);
     for (const QString& c : camposPosicion(NombreCamposIndice(Tabla->TableName(), QString())))
         marca << registros::ValorPosicion(Tabla->FieldByName(c));
     return QVariant(marca);

@@ -3,6 +3,7 @@
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "platform/db/Connection.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,6 +52,47 @@ TEST_P(QueriesTest, TheCommandQueue)
     EXPECT_EQ(s(sql("SELECT Parametros FROM QMANAGER WHERE Id = 1")), "a=1\r\nb='x'");
     // The time is a time on the zero date.
     EXPECT_EQ(s(sql("SELECT Hora FROM QMANAGER WHERE Id = 1")), "30/12/1899 10:30:00");
+}
+
+// A number another program took between the read of the highest Id and the
+// insert is tried again without a word; a queue that refuses every row is
+// told once, after the last try.
+TEST_P(QueriesTest, TheCommandQueueRetriesSilentlyAndTellsOnce)
+{
+    ASSERT_EQ(s(TModuloDatos::InsertarComando("Primero", "F", "", "", "", "", "")), "1");
+    db::Connection* c = form().Database->Handle();
+    bool tomado = false;
+    const int escucha = db::AddStatementListener([&](const db::StatementLogEntry& e) {
+        if (tomado || !e.statement.contains("MAX(Id) FROM QMANAGER") || !e.error.isEmpty())
+            return;
+        tomado = true;
+        c->exec("INSERT INTO QMANAGER (Id, Comando) VALUES (2, 'Otro programa')");
+    });
+    const QString id = TModuloDatos::InsertarComando("Segundo", "F", "", "", "", "", "");
+    db::RemoveStatementListener(escucha);
+    EXPECT_TRUE(tomado);
+    EXPECT_EQ(s(id), "3");
+    EXPECT_EQ(s(sql("SELECT Id, Comando FROM QMANAGER ORDER BY Id")), "1|Primero\r\n2|Otro programa\r\n3|Segundo");
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+
+    const QString base = form().Database->DatabaseName();
+    if (GetParam().backend == Backend::SQLite) {
+        c->execNative("CREATE TRIGGER \"" + base + "\".lleno BEFORE INSERT ON QMANAGER "
+                      "BEGIN SELECT RAISE(ABORT, 'cola llena'); END", {});
+    } else {
+        const QString esquema = "\"" + base.toLower() + "\"";
+        c->execNative("CREATE FUNCTION " + esquema + ".lleno() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                      "RAISE EXCEPTION 'cola llena'; END $$", {});
+        c->execNative("CREATE TRIGGER lleno BEFORE INSERT ON " + esquema + ".qmanager FOR EACH ROW EXECUTE "
+                      "FUNCTION " + esquema + ".lleno()", {});
+    }
+    EXPECT_EQ(s(TModuloDatos::InsertarComando("Tercero", "F", "", "", "", "", "")), "Error");
+    ASSERT_EQ(user().messages.size(), 2u) << s(warnings().join("\n"));
+    EXPECT_EQ(s(user().messages[0].kind), "A");
+    EXPECT_TRUE(user().messages[0].text.contains("cola llena")) << s(user().messages[0].text);
+    EXPECT_TRUE(user().messages[1].text.startsWith("Hay un error en la siguiente Sentencia SQL: \r\nINSERT INTO QMANAGER"))
+        << s(user().messages[1].text);
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM QMANAGER")), "3");
 }
 
 TEST_P(QueriesTest, QueryComponentsRunCreateAndReport)

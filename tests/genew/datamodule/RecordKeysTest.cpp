@@ -2,6 +2,7 @@
 // existence, changing, deleting and sums; on both backends.
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
@@ -103,6 +104,40 @@ TEST_P(RecordKeysTest, SavedPositionsComeBack)
     run("UPDATE LINEAPRB SET Descripcion = 'Doblado' WHERE NumeroLinea = 3");
     m().RefrescarTabla(t);
     EXPECT_EQ(s(t->FieldByName("Descripcion")->AsString()), "Doblado");
+}
+
+// A table that shows no record (empty, or a range with nothing in it) is
+// marked with empty key texts and no key values, and leaves it where it was.
+TEST_P(RecordKeysTest, SavedPositionOfATableThatShowsNothing)
+{
+    struct Case {
+        const char* nombre;
+        const char* tabla;
+        QVariantList rango;  // empty: the whole table
+        const char* marca;
+    };
+    const Case cases[] = {
+        {"empty table", "BONOPRB", {}, "|;|;|"},
+        {"empty range over a two-field key", "LINEAPRB", {99}, "|;;|;;||"},
+        {"empty range over a date key", "MARCAPRB", {99}, "|;;|;;||"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        TQZLTable* t = tabla(c.tabla);
+        if (!c.rango.isEmpty())
+            t->SetRange(c.rango, c.rango);
+        ASSERT_TRUE(t->IsEmpty());
+        QVariant marca;
+        ASSERT_NO_THROW(marca = m().MarcarPosicion(t));
+        EXPECT_EQ(s(lista(marca)), c.marca);
+        for (const QVariant& v : marca.toList().mid(3))
+            EXPECT_TRUE(VarIsNull(v));
+        EXPECT_TRUE(t->IsEmpty());
+        // Nothing to come back to.
+        t->CancelRange();
+        EXPECT_FALSE(m().IrAPosicion(t, marca));
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
 // A saved position over a date or hour key comes back with its range
