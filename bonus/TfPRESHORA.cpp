@@ -208,9 +208,9 @@ bool TfPRESHORA::ValidarDatosHorario(int Columna)
     for (const char* c : {"HoraInicio1", "HoraFinal1", "HoraInicio2", "HoraFinal2"})
         if (Columna >= 0 && Columna == ColumnaDe(QString::fromLatin1(c)))
             calcular = true;
-    // Hours worked out for the other shift type follow a change of type
-    // (when its column is left, or at the save while it still has the
-    // focus); hours typed by hand stay.
+    // Hours worked out for the other shift type follow a change of type,
+    // when its column is left and at the save (a type picked and saved
+    // straight away); hours typed by hand stay.
     if (!calcular && (Columna < 0 || Columna == ColumnaDe(QStringLiteral("TipoTurno"))))
         calcular = !horas->IsNull() && std::abs(horas->AsFloat() - HorasDeLosTiempos(!nocturno)) < 1e-9;
     if (calcular) {
