@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <cmath>
+
 TfPRESHORA* fPRESHORA = nullptr;
 
 TfPRESHORA::TfPRESHORA(QWidget* parent) : TfMantenimientoStd(parent)
@@ -167,6 +169,31 @@ int TfPRESHORA::ColumnaDe(const QString& Campo) const
     return -1;
 }
 
+double TfPRESHORA::HorasDeLosTiempos(bool Nocturno) const
+{
+    // An empty time is 00:00, as the save stores it. A night block runs
+    // through midnight, so each of its times counts as it stands. A day
+    // block counts once its end is typed (a start alone would read as hours
+    // before midnight: -6 for a 06:00 start), and not while it ends before
+    // it starts: that block crosses midnight, which the save refuses.
+    double tiempos[4];
+    const char* campos[] = {"HoraInicio1", "HoraFinal1", "HoraInicio2", "HoraFinal2"};
+    for (int i = 0; i < 4; ++i)
+        tiempos[i] = Table1->FieldByName(QString::fromLatin1(campos[i]))->AsDateTime().value();
+    if (!Nocturno)
+        for (int i = 0; i < 4; i += 2)
+            if (Table1->FieldByName(QString::fromLatin1(campos[i + 1]))->IsNull()
+                || Segundos(tiempos[i + 1]) < Segundos(tiempos[i]))
+                tiempos[i] = tiempos[i + 1] = 0;
+    return HorasHorario(Nocturno, tiempos[0], tiempos[1], tiempos[2], tiempos[3]);
+}
+
+qint64 TfPRESHORA::Segundos(double Tiempo)
+{
+    // Times of day compared as the whole seconds they are typed in.
+    return qRound64(Tiempo * 86400);
+}
+
 bool TfPRESHORA::ValidarDatosHorario(int Columna)
 {
     if (!EnEdicion() || focusWidget() == pbCancelar)
@@ -175,29 +202,42 @@ bool TfPRESHORA::ValidarDatosHorario(int Columna)
     if (!primera || primera->AsString().isEmpty())
         return true;
     const bool nocturno = Table1->FieldByName(QStringLiteral("TipoTurno"))->AsString() == QLatin1String("Nocturno");
-    // A day block whose start or end is not typed yet counts nothing: a
-    // start alone would read as hours before midnight (-6 for a 06:00
-    // start). A night block's empty time is midnight: its blocks meet there
-    // (22:00 to an empty end, an empty start to 06:00).
-    auto bloque = [this, nocturno](const char* inicio, const char* final, double& Inicio, double& Final) {
-        const TField* i = Table1->FieldByName(QString::fromLatin1(inicio));
-        const TField* f = Table1->FieldByName(QString::fromLatin1(final));
-        const bool cuenta = nocturno || (!i->IsNull() && !f->IsNull());
-        Inicio = cuenta ? i->AsDateTime().value() : 0;
-        Final = cuenta ? f->AsDateTime().value() : 0;
-    };
+    TField* horas = Table1->FieldByName(QStringLiteral("NumeroHoras"));
 
+    bool calcular = false;
     for (const char* c : {"HoraInicio1", "HoraFinal1", "HoraInicio2", "HoraFinal2"})
-        if (Columna >= 0 && Columna == ColumnaDe(QString::fromLatin1(c))) {
-            double inicio1, final1, inicio2, final2;
-            bloque("HoraInicio1", "HoraFinal1", inicio1, final1);
-            bloque("HoraInicio2", "HoraFinal2", inicio2, final2);
-            Table1->FieldByName(QStringLiteral("NumeroHoras"))
-                ->SetAsFloat(HorasHorario(nocturno, inicio1, final1, inicio2, final2));
-            break;
-        }
+        if (Columna >= 0 && Columna == ColumnaDe(QString::fromLatin1(c)))
+            calcular = true;
+    // Hours worked out for the other shift type follow a change of type,
+    // when its column is left and at the save (a type picked and saved
+    // straight away); hours typed by hand stay.
+    if (!calcular && (Columna < 0 || Columna == ColumnaDe(QStringLiteral("TipoTurno"))))
+        calcular = !horas->IsNull() && std::abs(horas->AsFloat() - HorasDeLosTiempos(!nocturno)) < 1e-9;
+    if (calcular) {
+        const double nuevas = HorasDeLosTiempos(nocturno);
+        if (horas->IsNull() || horas->AsFloat() != nuevas)
+            horas->SetAsFloat(nuevas);
+    }
 
     bool ok = true;
+    if (Columna < 0 && !nocturno) {
+        // The attendance reckoning reads a day schedule's blocks as lying
+        // within one day: one that crosses midnight would count negative
+        // time there. Such a schedule is a night one.
+        struct Bloque {
+            const char *inicio, *final, *tituloInicio, *tituloFinal;
+        };
+        for (const Bloque& b : {Bloque{"HoraInicio1", "HoraFinal1", "Inicio 1", "Final 1"},
+                                Bloque{"HoraInicio2", "HoraFinal2", "Inicio 2", "Final 2"}})
+            if (Segundos(Table1->FieldByName(QString::fromLatin1(b.final))->AsDateTime().value())
+                < Segundos(Table1->FieldByName(QString::fromLatin1(b.inicio))->AsDateTime().value())) {
+                MensajeAdvertencia(QStringLiteral("¡ El \"") + QString::fromLatin1(b.tituloFinal)
+                                   + QStringLiteral("\" es anterior al \"") + QString::fromLatin1(b.tituloInicio)
+                                   + QStringLiteral("\": un horario que pasa la medianoche es \"Nocturno\" !"));
+                ok = false;
+                break;
+            }
+    }
     if (Columna < 0 || Columna == ColumnaDe(QStringLiteral("LUGrupoAnalisis"))) {
         const QString grupo = Table1->FieldByName(QStringLiteral("GrupoAnalisis"))->AsString();
         if (!grupo.isEmpty() &&

@@ -38,6 +38,9 @@ protected:
 
 private:
     int ColumnaDe(const QString& Campo) const;
+    // Hours of the row's blocks as the shift type given reads them.
+    double HorasDeLosTiempos(bool Nocturno) const;
+    static qint64 Segundos(double Tiempo);
 };
 
 extern TfPRESHORA* fPRESHORA;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -390,6 +391,172 @@ TEST_P(ScheduleMasterTest, ANightScheduleWhoseBlocksMeetAtAnEmptyMidnightCountsB
     v.pbConformeClick();
     EXPECT_EQ(s(sql("SELECT NumeroHoras FROM HORARIO WHERE Numero = 3")), "8");
     v.pbCancelarClick();
+}
+
+// A day schedule typed across midnight, as a user types it: its hours are
+// never negative, the save is refused naming "Nocturno" and nothing is
+// stored; made "Nocturno" in its list, the same row saves with 8 hours.
+TEST_P(ScheduleMasterTest, ADayScheduleAcrossMidnightIsRefusedUntilItIsNocturno)
+{
+    TfPRESHORA v;
+    mostrar(v);
+    auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    for (const char* valor : {"3", "MalNoche", "", ""}) {
+        teclado::teclear(v.DBGrid1, valor);
+        tecla(Qt::Key_Return);
+    }
+    ASSERT_EQ(v.DBGrid1->SelectedIndex(), columna(v, "HoraInicio1"));
+    EXPECT_EQ(s(f(v, "TipoTurno")->AsString()), "Diurno");
+    for (const char* hora : {"2200", "0600"}) {
+        teclado::teclear(v.DBGrid1, hora);
+        tecla(Qt::Key_Return);
+        EXPECT_GE(f(v, "NumeroHoras")->AsFloat(), 0) << hora;
+    }
+    EXPECT_EQ(s(mensajes().join('\n')), "");
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(s(mensajes().join('\n')), "A: ¡ El \"Final 1\" es anterior al \"Inicio 1\": un horario que pasa la "
+                                          "medianoche es \"Nocturno\" !");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM HORARIO WHERE Numero = 3")), "0");
+    ASSERT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_GE(f(v, "NumeroHoras")->AsFloat(), 0);
+
+    // "Nocturno" picked from the column's list; the hours follow it.
+    v.DBGrid1->SetSelectedIndex(columna(v, "TipoTurno"));
+    v.DBGrid1->setFocus();
+    procesarEventos();
+    tecla(Qt::Key_F2);
+    auto* lista = qobject_cast<QComboBox*>(v.DBGrid1->indexWidget(v.DBGrid1->currentIndex()));
+    ASSERT_NE(lista, nullptr);
+    lista->setCurrentIndex(lista->findText("Nocturno"));
+    lista->hidePopup();
+    QTest::keyClick(lista, Qt::Key_Tab);
+    procesarEventos();
+    EXPECT_NEAR(f(v, "NumeroHoras")->AsFloat(), 8, 1e-9);
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(s(mensajes().join('\n')), "");
+    EXPECT_EQ(s(sql("SELECT TipoTurno, NumeroHoras FROM HORARIO WHERE Numero = 3")), "Nocturno|8");
+    v.pbCancelarClick();
+}
+
+// What a save makes of a schedule's blocks: a day block that ends before it
+// starts (an empty time is 00:00) is refused, naming the block; hours typed
+// by hand stay; a night block may cross midnight.
+TEST_P(ScheduleMasterTest, ADayBlockEndingBeforeItStartsIsRefusedAtTheSave)
+{
+    const QString refusal1 = "A: ¡ El \"Final 1\" es anterior al \"Inicio 1\": un horario que pasa la medianoche es "
+                             "\"Nocturno\" !";
+    const QString refusal2 = "A: ¡ El \"Final 2\" es anterior al \"Inicio 2\": un horario que pasa la medianoche es "
+                             "\"Nocturno\" !";
+    struct Case {
+        const char* name;
+        const char* turno;
+        double i1, f1, i2, f2;  // hours; -1 left empty
+        double tecleadas;       // NumeroHoras typed by hand, -1 none
+        QString dicho;
+        const char* guardado;  // NumeroHoras stored, nullptr when refused
+    };
+    const Case cases[] = {
+        {"second day block over midnight", "Diurno", 8, 13, 22, 2, -1, refusal2, nullptr},
+        {"day start without its end", "Diurno", 8, -1, -1, -1, -1, refusal1, nullptr},
+        {"day block from an empty midnight", "Diurno", -1, 6, -1, -1, -1, {}, "6"},
+        {"hours typed by hand stay", "Diurno", 8, 16, -1, -1, 7.5, {}, "7,5"},
+        {"night block over midnight", "Nocturno", 22, 6, -1, -1, -1, {}, "8"},
+    };
+    int numero = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfPRESHORA v;
+        mostrar(v);
+        v.AgregarClick();
+        f(v, "Numero")->SetAsInteger(++numero);
+        f(v, "TipoTurno")->SetAsString(c.turno);
+        const std::pair<const char*, double> horas[] = {
+            {"HoraInicio1", c.i1}, {"HoraFinal1", c.f1}, {"HoraInicio2", c.i2}, {"HoraFinal2", c.f2}};
+        for (const auto& [campo, hora] : horas)
+            if (hora >= 0) {
+                f(v, campo)->SetAsDateTime(TDateTime(hora / 24));
+                EXPECT_TRUE(v.DBGrid1ColExit(columna(v, campo)));
+            }
+        if (c.tecleadas >= 0)
+            f(v, "NumeroHoras")->SetAsFloat(c.tecleadas);
+        v.pbConformeClick();
+        EXPECT_EQ(s(mensajes().join('\n')), s(c.dicho));
+        EXPECT_EQ(s(sql(QString("SELECT NumeroHoras FROM HORARIO WHERE Numero = %1").arg(numero))),
+                  c.guardado ? c.guardado : "");
+        v.pbCancelarClick();
+    }
+}
+
+// An empty time is saved as 00:00:00, midnight, and shown so once saved; the
+// hours worked out while typing are those of the saved times.
+TEST_P(ScheduleMasterTest, AnEmptyTimeIsSavedAndShownAsMidnight)
+{
+    struct Case {
+        const char* name;
+        int numero;
+        const char* turno;
+        const char* tecleado[4];  // Inicio 1, Final 1, Inicio 2, Final 2
+        double horas;
+    };
+    const Case cases[] = {
+        {"day schedule from midnight", 2, "Diurno", {"", "0600", "", ""}, 6},
+        {"night schedule meeting at midnight", 3, "Nocturno", {"2200", "", "", "0600"}, 8},
+    };
+    const char* tiempos[] = {"HoraInicio1", "HoraFinal1", "HoraInicio2", "HoraFinal2", "HoraInicioParada",
+                             "HoraFinalParada"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfPRESHORA v;
+        mostrar(v);
+        auto tecla = [&](Qt::Key k) { teclado::tecla(v.DBGrid1, k); };
+        v.AgregarClick();
+        procesarEventos();
+        f(v, "Numero")->SetAsInteger(c.numero);
+        f(v, "TipoTurno")->SetAsString(c.turno);
+        v.DBGrid1->SetSelectedIndex(columna(v, "HoraInicio1"));
+        procesarEventos();
+        for (const char* hora : c.tecleado) {
+            teclado::teclear(v.DBGrid1, hora);
+            tecla(Qt::Key_Return);
+        }
+        EXPECT_NEAR(f(v, "NumeroHoras")->AsFloat(), c.horas, 1e-9);
+        // The break is left empty too.
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_Return);
+        QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+        procesarEventos();
+        EXPECT_EQ(s(mensajes().join('\n')), "");
+        EXPECT_NEAR(sql(QString("SELECT NumeroHoras FROM HORARIO WHERE Numero = %1").arg(c.numero)).toDouble(), c.horas,
+                    1e-9);
+
+        v.pbCancelarClick();  // the next new row
+        v.pbRefrescarClick();
+        ASSERT_TRUE(v.Table1->Locate("Numero", c.numero));
+        const int fila = v.DBGrid1->currentIndex().row();
+        for (int i = 0; i < 6; ++i) {
+            const bool vacio = i >= 4 || !*c.tecleado[i];
+            if (!vacio)
+                continue;
+            EXPECT_EQ(s(v.DBGrid1->model()->index(fila, columna(v, tiempos[i])).data().toString()), "00:00:00")
+                << tiempos[i];
+            EXPECT_EQ(s(sql(QString("SELECT COUNT(*) FROM HORARIO WHERE Numero = %1 AND %2 IS NULL")
+                                .arg(c.numero)
+                                .arg(tiempos[i]))),
+                      "0")
+                << tiempos[i];
+        }
+        // Walked again, the saved times give the same hours.
+        v.DBGrid1->SetSelectedIndex(columna(v, "HoraFinal2"));
+        v.Table1->Edit();
+        f(v, "NumeroHoras")->SetAsFloat(0);
+        EXPECT_TRUE(v.DBGrid1ColExit(columna(v, "HoraFinal2")));
+        EXPECT_NEAR(f(v, "NumeroHoras")->AsFloat(), c.horas, 1e-9);
+        v.pbCancelarClick();
+    }
 }
 
 // A new schedule saved before its Número is typed is told so once; the
