@@ -981,12 +981,19 @@ QString TOpenAIClient::ReplaceSpokenArroba(const QString& Text)
     static const QRegularExpression arroba(
         QStringLiteral("\\barroba\\s+(\\d|(?:un|uno|una|dos|tres|cuatro|cinco|seis|siete|ocho|nueve|diez))\\b"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    QString resultado = Text;
+    // Each match is replaced where it stands: the same letters inside a longer
+    // word ("arroba doscientos", "arroba 12", "tarroba dos") are not what was
+    // said and stay as they are.
+    QString resultado;
+    qsizetype desde = 0;
     auto it = arroba.globalMatch(Text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        resultado.replace(m.captured(0), QLatin1Char('@') + SpokenNumberToDigits(m.captured(1)), Qt::CaseInsensitive);
+        resultado += QStringView(Text).mid(desde, m.capturedStart(0) - desde);
+        resultado += QLatin1Char('@') + SpokenNumberToDigits(m.captured(1));
+        desde = m.capturedEnd(0);
     }
+    resultado += QStringView(Text).mid(desde);
     return resultado;
 }
 

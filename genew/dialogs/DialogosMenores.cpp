@@ -150,14 +150,15 @@ QStringList TfGENEXLIS::Elementos(const QListWidget* Lista)
 void TfGENEXLIS::MoverSeleccionados(QListWidget* Origen, QListWidget* Destino)
 {
     int posicion = -1;
-    const QStringList destino = Elementos(Destino);
     for (int i = 0; i < Origen->count(); ++i) {
         QListWidgetItem* it = Origen->item(i);
         if (!it->isSelected())
             continue;
+        // The target as it stands now, the items just moved included: two
+        // selected items that differ only in case arrive once.
         bool esta = false;
-        for (const QString& d : destino)
-            esta = esta || d.compare(it->text(), Qt::CaseInsensitive) == 0;
+        for (int j = 0; j < Destino->count() && !esta; ++j)
+            esta = Destino->item(j)->text().compare(it->text(), Qt::CaseInsensitive) == 0;
         if (!esta) {
             Agregar(Destino, it->text());
             if (posicion < 0)

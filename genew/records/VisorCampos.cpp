@@ -225,8 +225,15 @@ void TfGENEVLIS::pbGrabarClick()
     const QStringList avisos = ComprobarValores();
     for (const QString& a : avisos)
         MensajeAdvertencia(a);
-    if (avisos.isEmpty()) {
-        GeometriaRecordada() = geometry();
+    if (avisos.isEmpty())
         accept();
-    }
+}
+
+void TfGENEVLIS::done(int Resultado)
+{
+    // However the viewer is closed ("&Grabar", "&Cancelar", Esc, Ctrl+Z or
+    // the window's own close), the next one opens where this one was left.
+    if (isVisible())
+        GeometriaRecordada() = geometry();
+    QDialog::done(Resultado);
 }

@@ -37,6 +37,7 @@ public:
     // The checks of "VisorAgregarDatos": the warnings of the rows refused.
     QStringList ComprobarValores();
     void pbGrabarClick();
+    void done(int Resultado) override;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -25,11 +25,14 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -152,6 +155,80 @@ TEST_P(ProgramServices, AUserFieldSearchesItsConnectedTable)
     form().VisualizarCamposUsuarioRegistro(v.Table1);
     EXPECT_EQ(s(tablaBuscada), "TEXTO");
     EXPECT_EQ(s(sql("SELECT NumeroTarjeta FROM OPERARIO WHERE Codigo = 5")), "SAL");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// Every field viewer opens where the last one was left, however that one
+// was closed: the read-only one of Ctrl+Z with Ctrl+Z, the user fields' one
+// with "&Cancelar", Esc, its window's close or "&Grabar".
+TEST_P(ProgramServices, TheFieldViewerOpensWhereTheLastOneWasLeft)
+{
+    arrancar();
+    run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (5, 'Ana')");
+    run("INSERT INTO CAMPOUSR (NombreTabla, NombreCampo, TipoCampo, LongitudCampo, OrdenCampo) "
+        "VALUES ('OPERARIO', 'NumeroTarjeta', 'Texto', 20, 1)",
+        "DatabaseGeneral");
+    menu->show();
+    menu->ItemMenu("MaestroOperarios1")->trigger();
+    ASSERT_NE(fPRESOPER, nullptr);
+    TfPRESOPER& v = *fPRESOPER;
+    ASSERT_TRUE(v.Table1->Locate("Codigo", 5));
+    v.EditNombre->setFocus();
+    const auto camposRegistro = [&] { QTest::keyClick(v.EditNombre, Qt::Key_Z, Qt::ControlModifier); };
+    // What Ctrl and the numeric pad's "+" run in the window.
+    const auto camposUsuario = [&] { form().CamposUsuarioClick(&v); };
+    const auto boton = [](TfGENEVLIS& visor, const char* nombre) {
+        auto* b = visor.findChild<QPushButton*>(nombre);
+        ASSERT_NE(b, nullptr) << nombre;
+        b->click();
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void()> abrir;
+        const char* titulo;
+        std::function<void(TfGENEVLIS&)> cerrar;
+    };
+    const Caso casos[] = {
+        {"read-only, Ctrl+Z", camposRegistro, "Visor de Campos",
+         [](TfGENEVLIS& visor) { QTest::keyClick(&visor, Qt::Key_Z, Qt::ControlModifier); }},
+        {"user fields, Cancelar", camposUsuario, "Introducción de Campos de Usuario",
+         [&](TfGENEVLIS& visor) { boton(visor, "pbCancelar"); }},
+        {"user fields, Esc", camposUsuario, "Introducción de Campos de Usuario",
+         [](TfGENEVLIS& visor) { QTest::keyClick(&visor, Qt::Key_Escape); }},
+        {"user fields, the window's close", camposUsuario, "Introducción de Campos de Usuario",
+         [](TfGENEVLIS& visor) { visor.close(); }},
+        {"user fields, Grabar", camposUsuario, "Introducción de Campos de Usuario",
+         [&](TfGENEVLIS& visor) { boton(visor, "pbGrabar"); }},
+        {"read-only after a saved one", camposRegistro, "Visor de Campos",
+         [](TfGENEVLIS& visor) { QTest::keyClick(&visor, Qt::Key_Z, Qt::ControlModifier); }},
+    };
+    QRect dejado;  // where the last viewer was left
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QRect abierto;
+        QString titulo;
+        bool cerrado = false;
+        const QRect aqui(dejado.x() + 37, dejado.y() + 23, 420, dejado.height() + 11 + 300 * dejado.isNull());
+        user().dialog([&](QDialog& d) {
+            auto& visor = dynamic_cast<TfGENEVLIS&>(d);
+            abierto = visor.geometry();
+            visor.show();
+            titulo = visor.windowTitle();
+            visor.setGeometry(aqui);
+            c.cerrar(visor);
+            cerrado = visor.isHidden();
+            return visor.result();
+        });
+        c.abrir();
+        EXPECT_EQ(s(titulo), c.titulo);
+        EXPECT_TRUE(cerrado);
+        // The first viewer of the run opens where an earlier test left one.
+        if (!dejado.isNull()) {
+            EXPECT_EQ(std::make_tuple(abierto.x(), abierto.y(), abierto.height()),
+                      std::make_tuple(dejado.x(), dejado.y(), dejado.height()));
+        }
+        dejado = aqui;
+    }
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 

@@ -218,8 +218,15 @@ TEST(ClienteIAReglas, SpokenAtSignsMimeTypesAndRetrieval)
     for (const auto& [dicho, escrito] : {std::pair{"arroba dos y arroba 3", "@2 y @3"}, std::pair{"Arroba Tres", "@3"},
                                          std::pair{"arroba once", "arroba once"}, std::pair{"arroba 12", "arroba 12"},
                                          std::pair{"con la arroba uno.", "con la @1."}, std::pair{"ARROBA  diez", "@10"},
-                                         std::pair{"tarroba dos", "tarroba dos"}})
-        EXPECT_EQ(TOpenAIClient::ReplaceSpokenArroba(QString::fromUtf8(dicho)), QString::fromUtf8(escrito)) << dicho;
+                                         std::pair{"tarroba dos", "tarroba dos"},
+                                         // Only the words said are replaced, never the same letters inside
+                                         // a longer number or word.
+                                         std::pair{"arroba dos y arroba doscientos", "@2 y arroba doscientos"},
+                                         std::pair{"arroba 1 y arroba 12", "@1 y arroba 12"},
+                                         std::pair{"arroba un y arroba uno", "@1 y @1"},
+                                         std::pair{"arroba dos y tarroba dos", "@2 y tarroba dos"},
+                                         std::pair{"Arroba Dos, arroba dos", "@2, @2"}})
+        EXPECT_EQ(s(TOpenAIClient::ReplaceSpokenArroba(QString::fromUtf8(dicho))), escrito) << dicho;
     for (const auto& [nombre, tipo] :
          {std::pair{"a.XLSX", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
           std::pair{"a.xls", "application/vnd.ms-excel"}, std::pair{"a.pdf", "application/pdf"},

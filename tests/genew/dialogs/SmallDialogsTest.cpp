@@ -270,3 +270,50 @@ TEST(SmallDialogs, TextListsSearchAndCalculator)
         EXPECT_DOUBLE_EQ(servicio.Calculadora(1.25), 2.5);
     }
 }
+
+// Items that differ only in case are one item to the exchanger: moved
+// together, the target list gets one of them, in either direction, and none
+// when it already holds it.
+TEST(ListExchanger, ItemsEqualButForCaseArriveOnce)
+{
+    TfGENEINIC servicio;
+    struct Caso {
+        const char* nombre;
+        const char* listaA;
+        const char* listaB;
+        bool haciaB;                 // ">" (else "<")
+        QStringList elegidos;        // selected in the source list
+        const char* quedaOrigen;     // the source list after the move
+        const char* llegaDestino;    // the moved item, as the target holds it (any case)
+        int destino;                 // items of the target list after the move
+    };
+    const Caso casos[] = {
+        {"two spellings into an empty list", "VENTAS\r\nVentas\r\nCompras", "", true, {"VENTAS", "Ventas"}, "Compras",
+         "ventas", 1},
+        {"two spellings back", "Compras", "ventas\r\nVENTAS\r\nInventario", false, {"ventas", "VENTAS"}, "Inventario",
+         "ventas", 2},
+        {"the target holds it already", "Ventas\r\nVENTAS", "ventas", true, {"Ventas", "VENTAS"}, "", "ventas", 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ScriptedInteraction script;
+        script.dialog([&](QDialog& d) {
+            auto& w = dynamic_cast<TfGENEXLIS&>(d);
+            QListWidget* origen = c.haciaB ? w.ListaA : w.ListaB;
+            for (int i = 0; i < origen->count(); ++i)
+                origen->item(i)->setSelected(c.elegidos.contains(origen->item(i)->text()));
+            (c.haciaB ? w.pb_AListaB : w.pb_AListaA)->click();
+            w.pbAceptar->click();
+            return w.result();
+        });
+        ScopedInteraction scoped(script);
+        QString a = c.listaA, b = c.listaB;
+        servicio.IntercambiarListas("", a, b);
+        const QString& origen = c.haciaB ? a : b;
+        const QStringList destino = (c.haciaB ? b : a).split("\r\n", Qt::SkipEmptyParts);
+        EXPECT_EQ(s(origen), c.quedaOrigen);
+        EXPECT_EQ(destino.size(), c.destino) << s(destino.join("|"));
+        EXPECT_EQ(destino.filter(c.llegaDestino, Qt::CaseInsensitive).size(), 1) << s(destino.join("|"));
+        EXPECT_TRUE(script.unexpected.isEmpty());
+    }
+}
