@@ -911,7 +911,7 @@ TEST_P(MainWindowTest, EnterOnTheLastColumnSavesAndTheNextKeysReachTheNewRow)
                 QTest::mouseClick(v->DBGrid1->viewport(), Qt::LeftButton, {}, v->DBGrid1->visualRect(celda).center());
                 QCoreApplication::processEvents();
             }
-            while (v->DBGrid1->SelectedIndex() < ultima && v->DBGrid1->SelectedIndex() > 0)
+            for (int i = 0; i < ultima && v->DBGrid1->SelectedIndex() < ultima; ++i)
                 enter();
             ASSERT_EQ(v->DBGrid1->SelectedIndex(), ultima);
             ASSERT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
