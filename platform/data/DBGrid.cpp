@@ -21,6 +21,7 @@
 #include <QStyledItemDelegate>
 #include <QMetaProperty>
 #include <QTimer>
+#include <utility>
 
 TField* TColumn::Field() const
 {
@@ -694,6 +695,7 @@ QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modif
     // A new row the user left untouched stays as it is.
     if (!ds->Modified())
         return actual;
+    m_postedByMove = true;
     try {
         ds->Post();
         if (estado == dsInsert && (m_options & dgEditing) && !m_readOnly && ds->CanModify()
@@ -725,7 +727,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* e)
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && EnterMovesOn()
         && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QTableView::keyPressEvent(&tab);
+        moveOnKey(&tab);
         e->setAccepted(tab.isAccepted());
         return;
     }
@@ -794,5 +796,18 @@ void TDBGrid::keyPressEvent(QKeyEvent* e)
             return;
         }
     }
+    moveOnKey(e);
+}
+
+void TDBGrid::moveOnKey(QKeyEvent* e)
+{
+    // The item view takes a move that ends on the cell already current as no
+    // move and passes the key on, which takes the focus to the next control.
+    // A post can leave the grid on the cell the move heads for (the window
+    // puts a new row at its first column as it opens), and a refused post
+    // keeps the cursor on the row to mend: either way the key was the grid's.
+    m_postedByMove = false;
     QTableView::keyPressEvent(e);
+    if (std::exchange(m_postedByMove, false))
+        e->accept();
 }

@@ -148,7 +148,9 @@ protected:
     // Tab (and Enter moving on) at the last cell of a row goes to the next
     // row; at the last row a new row being typed is posted and the next one
     // added, an edited one is posted and the cursor stays: it never wraps
-    // back to the first row.
+    // back to the first row. A key that posted the row, or whose post was
+    // refused and told, is spent in the grid: the focus stays on it, on the
+    // next row or on the row to mend, and never goes on to the next control.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // A cell whose text the field refused keeps its editor and the cursor:
     // the user mends the text (or gives the cell back with Esc) before
@@ -163,6 +165,9 @@ protected:
     bool Reverting() const { return m_reverting; }
 
 private:
+    // The item view's handling of a key, which a move that posted the row
+    // leaves accepted.
+    void moveOnKey(QKeyEvent* e);
     void applyColumns();
     void columnDragged(int fromView, int toView);
     void followDataSet(int row);
@@ -178,6 +183,8 @@ private:
     bool m_committing = false;
     bool m_commitRefused = false;
     bool m_reverting = false;
+    // The last move of the cursor posted the row or told why it could not.
+    bool m_postedByMove = false;
     // The columns are being laid out by the program: the header's sizes are
     // not the user's.
     bool m_layingOut = false;

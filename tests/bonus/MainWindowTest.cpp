@@ -4,6 +4,7 @@
 #include "bonus/TfPRESOPER.h"
 #include "bonus/TfPRIMBONO.h"
 #include "bonus/TfPRIMMENU.h"
+#include "genew/framework/TfMantenimientoStd.h"
 #include "components/QZLDBGrid.h"
 #include "components/QZLTable.h"
 #include "genew/consola/ConsolaSQL.h"
@@ -638,6 +639,7 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
         ASSERT_TRUE(guia.open(QIODevice::ReadOnly));
         GuiaUsuarioHTML(QString::fromUtf8(guia.readAll()), &anclas);
     }
+    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget* a, QWidget* b) { qWarning("DEBUG fc %s -> %s", a ? qPrintable(a->objectName()) : "-", b ? qPrintable(b->objectName()) : "-"); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         fx->user.messages.clear();
@@ -836,6 +838,106 @@ TEST_P(MainWindowTest, LeavingDropsTheRowsTheGridsOpenedAndAsksByWindowAboutType
     EXPECT_EQ(s(bd::Valor("SELECT COUNT(*) FROM BONO").toString()), "2");
     EXPECT_EQ(s(bd::Valor("SELECT COUNT(*) FROM TPRIMA").toString()), "1");
     EXPECT_EQ(s(bd::Valor("SELECT COUNT(*) FROM INCIDENC").toString()), "1");
+}
+
+// Rows entered with the keyboard in the grid windows of the menu: Enter on
+// the last column saves the row and opens the next with the focus in its
+// first column, as "Agregar" leaves it, so what is typed next is the new
+// row's; a save refused there keeps the focus on the cell to mend. The last
+// cell is reached with no editor open: past the bonos' columns that are
+// only shown, or by a click.
+TEST_P(MainWindowTest, EnterOnTheLastColumnSavesAndTheNextKeysReachTheNewRow)
+{
+    struct Case {
+        const char* item;  // the menu item that opens the window
+        // What is typed into the first columns of each of two rows, Enter
+        // after each.
+        QStringList filas[2];
+        bool clic;  // the last cell is reached by a click, else by Enter
+        // The refusal of the row as left, and what mends its last column.
+        const char* aviso;
+        const char* enmienda;
+        const char* consulta;  // counts the two rows saved
+    };
+    const Case cases[] = {
+        {"IntroduccionBonos1", {{"", "6"}, {"2", "6"}}, false, nullptr, nullptr,
+         "SELECT COUNT(*) FROM BONO WHERE NumeroBono IN (2, 42) AND CodigoOperario = 6"},
+        {"MaestroTablasPrima1", {{"10", "80"}, {"20", "100"}}, true, nullptr, nullptr,
+         "SELECT COUNT(*) FROM TPRIMA WHERE PorcentajeAhorro IN (10, 20)"},
+        {"MaestroIncidencias1", {{"4", "Medico"}, {"5", "Paseo"}}, true,
+         "A: ¡ El valor \"\" de la columna \"Tipo\" no es correcto !", "Presencia",
+         "SELECT COUNT(*) FROM INCIDENC WHERE Codigo IN (4, 5) AND Tipo = 'Presencia'"},
+    };
+    ASSERT_NE(bonoAbierto("Tabulada"), nullptr);
+    bd::Ejecutar("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    auto teclear = [](const QString& texto) {
+        for (QChar c : texto)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        QCoreApplication::processEvents();
+    };
+    auto enter = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    auto enRejilla = [](TfMantenimientoStd* v) {
+        QWidget* foco = QApplication::focusWidget();
+        return foco == v->DBGrid1 || v->DBGrid1->isAncestorOf(foco);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        // The bono entry is open already.
+        if (&c != &cases[0]) {
+            for (QMdiSubWindow* otra : menu->mdiArea()->subWindowList())
+                otra->close();
+            menu->ItemMenu(c.item)->trigger();
+            QCoreApplication::processEvents();
+        }
+        QMdiSubWindow* sub = menu->mdiArea()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        auto* v = qobject_cast<TfMantenimientoStd*>(sub->widget());
+        ASSERT_NE(v, nullptr);
+        fx->user.messages.clear();
+        QTest::mouseClick(v->pbAgregar, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const int ultima = v->DBGrid1->Columns().Count() - 1;
+        for (const QStringList& fila : c.filas) {
+            ASSERT_EQ(v->Table1->State(), dsInsert);
+            ASSERT_EQ(v->DBGrid1->SelectedIndex(), 0);
+            ASSERT_TRUE(enRejilla(v));
+            for (const QString& texto : fila) {
+                teclear(texto);
+                enter();
+            }
+            if (c.clic) {
+                const QModelIndex celda = v->DBGrid1->model()->index(v->DBGrid1->currentIndex().row(), ultima);
+                v->DBGrid1->scrollTo(celda);
+                QTest::mouseClick(v->DBGrid1->viewport(), Qt::LeftButton, {}, v->DBGrid1->visualRect(celda).center());
+                QCoreApplication::processEvents();
+            }
+            for (int i = 0; i < ultima && v->DBGrid1->SelectedIndex() < ultima; ++i)
+                enter();
+            ASSERT_EQ(v->DBGrid1->SelectedIndex(), ultima);
+            ASSERT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+            enter();
+            if (c.aviso) {
+                EXPECT_EQ(s(warnings().join("\n")), c.aviso);
+                fx->user.messages.clear();
+                EXPECT_EQ(v->DBGrid1->SelectedIndex(), ultima);
+                ASSERT_TRUE(enRejilla(v));
+                teclear(c.enmienda);
+                enter();
+            }
+            ASSERT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+        }
+        EXPECT_EQ(s(bd::Valor(c.consulta).toString()), "2");
+        EXPECT_EQ(v->Table1->State(), dsInsert);
+        EXPECT_EQ(v->DBGrid1->SelectedIndex(), 0);
+        EXPECT_TRUE(enRejilla(v));
+        v->pbCancelarClick();
+    }
+    for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+        w->close();
+    QCoreApplication::processEvents();
 }
 
 // "Grabar" in the global parameters, then "SI" to the restart: the program
