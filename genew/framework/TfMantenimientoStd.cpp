@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "platform/db/DbError.h"
+#include "platform/data/DBControls.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
@@ -215,6 +216,8 @@ TfMantenimientoStd::BotonesPanel TfMantenimientoStd::CrearBotonesPanel(QWidget* 
         Fila->addStretch();
     b.pbRefrescar = boton(Panel, Fila, "pbRefrescar", QStringLiteral("Refrescar"), QStringLiteral("Refrescar todas las tablas"));
     b.pbCancelar = boton(Panel, Fila, "pbCancelar", QStringLiteral("Cancelar"), QStringLiteral("Cancelar la edicion sin grabar"));
+    // What is being thrown away is not checked on the way to "Cancelar".
+    MarkGivesUpEdit(b.pbCancelar);
     b.pbConforme = boton(Panel, Fila, "pbConforme", QStringLiteral("Conforme"), QStringLiteral("Aceptar y grabar los datos actuales"));
     b.pbSalir = boton(Panel, Fila, "pbSalir", QStringLiteral("Salir"), QStringLiteral("Salir"));
     return b;

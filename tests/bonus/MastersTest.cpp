@@ -843,6 +843,26 @@ TEST_P(MastersTest, EscAfterTheMissingCodeIsToldDropsTheNewRow)
     EXPECT_EQ(s(sql("SELECT Codigo, Descripcion FROM CATEGORI")), "1|Oficial");
 }
 
+// "Cancelar" gives the edit up whatever the text master holds: a code
+// already taken, typed into a new text, is thrown away with the rest, never
+// refused first.
+TEST_P(MastersTest, CancelGivesUpANewTextWhateverItsCode)
+{
+    run("INSERT INTO TEXTO (Codigo, Descripcion) VALUES ('SALUDO', 'Hola')");
+    TfGENEMTEX v;
+    mostrar(v, {600, 400});
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    ASSERT_EQ(QApplication::focusWidget(), v.EditCodigo);
+    QTest::keyClicks(v.EditCodigo, "SALUDO");
+    QTest::mouseClick(v.pbCancelar, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+    EXPECT_EQ(s(v.EditCodigo->text()), "SALUDO");
+    EXPECT_EQ(s(sql("SELECT Codigo, Descripcion FROM TEXTO")), "SALUDO|Hola");
+}
+
 // The record tools of the "&Ficha" menu reach the table of the window: the
 // programmable listing lists it as it stands, the electronic documents open
 // on the current record's key.

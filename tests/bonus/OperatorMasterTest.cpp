@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
@@ -498,6 +499,66 @@ TEST_P(OperatorMasterTest, APhotographForANewOperatorNeedsItsOwnCode)
     v.Examinar1Click();
     EXPECT_EQ(mensajes(), QStringList());
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BLOBTAB WHERE NombreTabla = 'OPERARIO' AND ClaveTabla = '9'")), "1");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bonustest;
+
+// "Cancelar" gives the edit up whatever the boxes hold: letters typed into
+// the rate are thrown away with the rest, never refused first, and the
+// stored operator stays as it was; so does "Cancelar Edición" chosen from
+// the menu. Typing that is kept is still checked when the box is left.
+TEST_P(OperatorMasterTest, CancelGivesUpTheEditWhateverTheBoxesHold)
+{
+    run("UPDATE OPERARIO SET TarifaHoraria = 7.25 WHERE Codigo = 5");
+    TfPRESOPER v;
+    mostrar(v);
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    const QString tarifa = v.EditTarifa->text();
+    auto teclearTarifa = [&] {
+        QTest::mouseClick(v.EditNombre, Qt::LeftButton);
+        teclado::teclear(&v, "X");
+        QTest::mouseClick(v.EditTarifa, Qt::LeftButton);
+        v.EditTarifa->selectAll();
+        teclado::teclear(&v, "12abc,5x");
+        ASSERT_EQ(v.Table1->State(), dsEdit);
+    };
+    auto sinCambios = [&] {
+        EXPECT_EQ(mensajes(), QStringList());
+        EXPECT_EQ(v.Table1->State(), dsBrowse);
+        EXPECT_EQ(s(v.EditTarifa->text()), s(tarifa));
+        EXPECT_EQ(s(v.EditNombre->text()), "Cinco");
+        EXPECT_EQ(s(sql("SELECT Nombre, TarifaHoraria FROM OPERARIO WHERE Codigo = 5")),
+                  s("Cinco|" + FormatFloat("0.00", 7.25)));
+    };
+    teclearTarifa();
+    QTest::mouseClick(v.pbCancelar, Qt::LeftButton);
+    procesarEventos();
+    sinCambios();
+
+    teclearTarifa();
+    v.Ficha1->popup(v.mapToGlobal(QPoint(0, 0)));
+    procesarEventos();
+    QTest::mouseClick(v.Ficha1, Qt::LeftButton, {}, v.Ficha1->actionGeometry(v.CancelarEdicion1).center());
+    procesarEventos();
+    sinCambios();
+
+    // A click that ends off the button gives nothing up: the rate is left,
+    // and its letters refused.
+    teclearTarifa();
+    QTest::mousePress(v.pbCancelar, Qt::LeftButton);
+    QTest::mouseRelease(v.pbCancelar, Qt::LeftButton, {}, QPoint(-20, -20));
+    procesarEventos();
+    procesarEventos();
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_EQ(v.Table1->State(), dsEdit);
+    EXPECT_EQ(QApplication::focusWidget(), v.EditTarifa);
+    teclado::tecla(&v, Qt::Key_Escape);
+    teclado::tecla(&v, Qt::Key_Escape);
+    sinCambios();
 }
 
 }  // namespace
