@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -228,6 +229,12 @@ QString TfMantenimientoStd::NombreClave() const
     const int columna = ColumnaClave();
     if (columna >= 0)
         return DBGrid1->Columns().Items(columna)->Title.Caption;
+    // A one-record window: the label of the key's box.
+    for (const QLabel* etiqueta : findChildren<QLabel*>()) {
+        const auto* control = dynamic_cast<const TDBFieldControl*>(etiqueta->buddy());
+        if (control && control->DataField().compare(CampoClave, Qt::CaseInsensitive) == 0)
+            return QString(etiqueta->text()).remove(QLatin1Char('&'));
+    }
     const TField* clave = Table1->FindField(CampoClave);
     return clave ? clave->DisplayLabel() : CampoClave;
 }
@@ -464,7 +471,9 @@ bool TfMantenimientoStd::ClaveValida()
         clave->SetValue(clave->OldValue());
         return false;
     }
-    if (clave->IsNull() || clave->AsString().isEmpty()) {
+    // The zero a save puts in a key never typed is not a key out of range:
+    // the key is missing.
+    if (clave->IsNull() || clave->AsString().isEmpty() || Table1->RellenadoPorDefectoNulo(clave)) {
         MensajeAdvertencia(QStringLiteral("¡ Debe introducir un valor en el campo ") + NombreClave() +
                            QStringLiteral(" !"));
         return false;

@@ -168,6 +168,8 @@ void TDBEdit::dataChange()
         QString t = editingText ? f->Text() : f->DisplayText();
         if (!f->EditMask.isEmpty() && !f->OnGetText)
             t = MaskedEditText(*f);
+        if (f->DataSet() && f->DataSet()->HoldsPostFill(f))
+            t.clear();
         setText(t);
     }
     setReadOnly(!canType(m_link));
@@ -381,7 +383,7 @@ void TDBComboBox::dataChange()
         return;
     m_showing = true;
     TField* f = m_link.Field();
-    setEditText(f ? f->Text() : QString());
+    setEditText(f && !(f->DataSet() && f->DataSet()->HoldsPostFill(f)) ? f->Text() : QString());
     lineEdit()->setReadOnly(!canType(m_link));
     m_showing = false;
 }

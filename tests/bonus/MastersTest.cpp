@@ -504,16 +504,25 @@ TEST_P(MastersTest, ANewCategoryKeepsItsRowWhenTheDescriptionIsTypedBeforeTheCod
     EXPECT_EQ(mensajes(), QStringList());
     EXPECT_EQ(s(sql("SELECT Codigo, Descripcion FROM CATEGORI")), "6|Nueva");
 
-    // Without a code the row is not posted, and the user is told.
+    // Without a code the row is not posted, and the user is told which box
+    // is missing; the row shows what was typed, no zero put in for the save.
     v.pbCancelarClick();
     QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
     procesarEventos();
     clic(1);
     teclear("Sin codigo");
-    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
-    procesarEventos();
+    {
+        UsuarioQueMira usuario(user(), [&] {
+            const int fila = v.Table1->RecNo() - 1;
+            return v.DBGrid1->model()->index(fila, 0).data().toString() + "|" +
+                   v.DBGrid1->model()->index(fila, 1).data().toString();
+        });
+        QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+        procesarEventos();
+        EXPECT_EQ(usuario.vistas, QStringList{"|Sin codigo"});
+    }
     const QStringList vistos = mensajes();
-    EXPECT_EQ(vistos, QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !"}) << s(vistos.join('\n'));
+    EXPECT_EQ(vistos, QStringList{"A: ¡ Debe introducir un valor en el campo Código !"}) << s(vistos.join('\n'));
     EXPECT_EQ(v.Table1->State(), dsInsert);
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM CATEGORI")), "1");
     v.pbCancelarClick();
@@ -833,7 +842,7 @@ TEST_P(MastersTest, EscAfterTheMissingCodeIsToldDropsTheNewRow)
         QTest::keyClicks(enFoco(), QString(letra));
     QTest::keyClick(enFoco(), Qt::Key_Return);
     procesarEventos();
-    EXPECT_EQ(mensajes(), QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !"});
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Debe introducir un valor en el campo Código !"});
     QTest::keyClick(enFoco(), Qt::Key_Escape);
     procesarEventos();
     EXPECT_EQ(v.Table1->State(), dsBrowse);

@@ -402,7 +402,7 @@ TEST_P(OperatorMasterTest, ANewOperatorLeftWithoutACodeStaysNew)
     teclado::tecla(&v, Qt::Key_Tab);
     QTest::mouseClick(v.pbConforme, Qt::LeftButton);
     procesarEventos();
-    EXPECT_EQ(mensajes(), QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !"});
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Debe introducir un valor en el campo Código !"});
     EXPECT_EQ(v.Table1->State(), dsInsert);
     EXPECT_EQ(s(f(v, "Nombre")->AsString()), "Nuevo");
     EXPECT_EQ(s(sql("SELECT Codigo, Nombre FROM OPERARIO")), "5|Cinco");
@@ -486,7 +486,7 @@ TEST_P(OperatorMasterTest, APhotographForANewOperatorNeedsItsOwnCode)
     v.AgregarClick();
     user().file(azul);
     v.Examinar1Click();
-    EXPECT_EQ(s(mensajes().join("\n")), "A: ¡ Debe introducir un valor en el campo Codigo !");
+    EXPECT_EQ(s(mensajes().join("\n")), "A: ¡ Debe introducir un valor en el campo Código !");
     f(v, "Codigo")->SetAsInteger(5);
     user().file(azul);
     v.Examinar1Click();
@@ -559,6 +559,36 @@ TEST_P(OperatorMasterTest, CancelGivesUpTheEditWhateverTheBoxesHold)
     teclado::tecla(&v, Qt::Key_Escape);
     teclado::tecla(&v, Qt::Key_Escape);
     sinCambios();
+}
+
+// A new operator saved with only its name: the message names the code box,
+// and while it is shown the boxes hold what the user typed, no zeros put in
+// for the save; the operator stays new, as typed.
+TEST_P(OperatorMasterTest, ANewOperatorWithoutACodeIsToldSoAndShowsOnlyWhatWasTyped)
+{
+    TfPRESOPER v;
+    mostrar(v);
+    UsuarioQueMira usuario(user(), [&] {
+        QStringList cajas;
+        for (TDBEdit* e : {v.EditCodigo, v.EditNombre, v.EditCategoria, v.EditTarifa, v.EditCalendario})
+            cajas << e->objectName() + "=" + e->text();
+        return cajas.join(' ');
+    });
+
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    QTest::mouseClick(v.EditNombre, Qt::LeftButton);
+    teclado::teclear(&v, "Nuevo");
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Debe introducir un valor en el campo Código !"});
+    EXPECT_EQ(usuario.vistas,
+              QStringList{"EditCodigo= EditNombre=Nuevo EditCategoria= EditTarifa= EditCalendario="});
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    for (TDBEdit* e : {v.EditCodigo, v.EditCategoria, v.EditTarifa, v.EditCalendario})
+        EXPECT_EQ(s(e->text()), "") << s(e->objectName());
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO")), "1");
+    v.pbCancelarClick();
 }
 
 }  // namespace
