@@ -129,7 +129,9 @@ bool TfGENEMTEX::CampoClaveExit()
 
 bool TfGENEMTEX::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == EditCodigo && e->type() == QEvent::FocusOut) {
+    // The code of a record being given up is not checked on the way to
+    // "Cancelar".
+    if (o == EditCodigo && e->type() == QEvent::FocusOut && focusWidget() != pbCancelar) {
         if (!CampoClaveExit() && EnEdicion())
             EditCodigo->setFocus();
     }

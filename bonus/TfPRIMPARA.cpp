@@ -130,6 +130,8 @@ TfPRIMPARA::TfPRIMPARA(QWidget* parent) : QWidget(parent)
     pbGrabar->setObjectName(QStringLiteral("pbGrabar"));
     pbCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     pbCancelar->setObjectName(QStringLiteral("pbCancelar"));
+    // What is being thrown away is not checked on the way to "Cancelar".
+    MarkGivesUpEdit(pbCancelar);
     panel->addWidget(pbGrabar);
     panel->addWidget(pbCancelar);
     layout->addLayout(panel);

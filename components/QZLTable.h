@@ -113,6 +113,8 @@ public:
     // before-post handler then sees the value the user left out, not one the
     // user typed nor one a check worked out since.
     bool RellenadoPorDefectoNulo(const TField* Campo) const;
+    // Shown empty by the controls while the record is being edited.
+    bool HoldsPostFill(const TField* field) const override;
     void Append() override;
     void Delete() override;
     void DeleteTable();

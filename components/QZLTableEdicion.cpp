@@ -244,6 +244,11 @@ bool TQZLTable::RellenadoPorDefectoNulo(const TField* Campo) const
     return it != m_rellenadosPorDefecto.cend() && (!it->isValid() || dataimpl::SameStoredValue(Campo->Value(), *it));
 }
 
+bool TQZLTable::HoldsPostFill(const TField* field) const
+{
+    return (State() == dsInsert || State() == dsEdit) && RellenadoPorDefectoNulo(field);
+}
+
 void TQZLTable::DevolverValoresPorDefectoNulos()
 {
     if (State() != dsInsert && State() != dsEdit)

@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "platform/db/DbError.h"
+#include "platform/data/DBControls.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -215,6 +217,8 @@ TfMantenimientoStd::BotonesPanel TfMantenimientoStd::CrearBotonesPanel(QWidget* 
         Fila->addStretch();
     b.pbRefrescar = boton(Panel, Fila, "pbRefrescar", QStringLiteral("Refrescar"), QStringLiteral("Refrescar todas las tablas"));
     b.pbCancelar = boton(Panel, Fila, "pbCancelar", QStringLiteral("Cancelar"), QStringLiteral("Cancelar la edicion sin grabar"));
+    // What is being thrown away is not checked on the way to "Cancelar".
+    MarkGivesUpEdit(b.pbCancelar);
     b.pbConforme = boton(Panel, Fila, "pbConforme", QStringLiteral("Conforme"), QStringLiteral("Aceptar y grabar los datos actuales"));
     b.pbSalir = boton(Panel, Fila, "pbSalir", QStringLiteral("Salir"), QStringLiteral("Salir"));
     return b;
@@ -225,6 +229,12 @@ QString TfMantenimientoStd::NombreClave() const
     const int columna = ColumnaClave();
     if (columna >= 0)
         return DBGrid1->Columns().Items(columna)->Title.Caption;
+    // A one-record window: the label of the key's box.
+    for (const QLabel* etiqueta : findChildren<QLabel*>()) {
+        const auto* control = dynamic_cast<const TDBFieldControl*>(etiqueta->buddy());
+        if (control && control->DataField().compare(CampoClave, Qt::CaseInsensitive) == 0)
+            return QString(etiqueta->text()).remove(QLatin1Char('&'));
+    }
     const TField* clave = Table1->FindField(CampoClave);
     return clave ? clave->DisplayLabel() : CampoClave;
 }
@@ -461,7 +471,9 @@ bool TfMantenimientoStd::ClaveValida()
         clave->SetValue(clave->OldValue());
         return false;
     }
-    if (clave->IsNull() || clave->AsString().isEmpty()) {
+    // The zero a save puts in a key never typed is not a key out of range:
+    // the key is missing.
+    if (clave->IsNull() || clave->AsString().isEmpty() || Table1->RellenadoPorDefectoNulo(clave)) {
         MensajeAdvertencia(QStringLiteral("¡ Debe introducir un valor en el campo ") + NombreClave() +
                            QStringLiteral(" !"));
         return false;

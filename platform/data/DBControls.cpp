@@ -5,10 +5,15 @@
 #include "platform/data/EditMask.h"
 #include "platform/data/ValueCompare.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QFocusEvent>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -42,6 +47,55 @@ bool canType(const TFieldDataLink& link)
     return link.DataSource() && link.DataSource()->AutoEdit && link.DataSource()->State() == dsBrowse;
 }
 
+const char* const kGivesUpEdit = "voskeltGivesUpEdit";
+
+// The write of a control left for a button that gives the edit up, done when
+// the click ends (the button holds the mouse till then) unless the click
+// gave the edit up or the focus came back to the control.
+class WriteAfterClick : public QObject {
+public:
+    WriteAfterClick(QWidget* control, QWidget* button, std::function<void()> write)
+        : QObject(control), m_control(control), m_write(std::move(write))
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* button, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonRelease)
+            return false;
+        button->removeEventFilter(this);
+        // After the release's own handler, which runs the click.
+        QTimer::singleShot(0, m_control, [c = m_control, write = std::move(m_write)] {
+            if (c && !c->hasFocus())
+                write();
+        });
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_control;
+    std::function<void()> m_write;
+};
+
+// Whether the write of a control being left waits. A popup (a menu, a
+// list) holds the focus only while it is open: the control is not left,
+// and "Cancelar Edición" chosen from a menu finds the typing unchecked. A
+// click on a button that gives the edit up throws the typing away: the
+// write waits for the end of the click.
+bool writeWaits(QWidget* control, const QFocusEvent* e, std::function<void()> write)
+{
+    if (e->reason() == Qt::PopupFocusReason)
+        return true;
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (e->reason() != Qt::MouseFocusReason || !button || !button->property(kGivesUpEdit).toBool())
+        return false;
+    new WriteAfterClick(control, button, std::move(write));
+    return true;
+}
+
 QString memoToControl(QString s) { return s.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
 
 QString controlToMemo(QString s)
@@ -51,6 +105,12 @@ QString controlToMemo(QString s)
 }
 
 }  // namespace
+
+void MarkGivesUpEdit(QAbstractButton* button)
+{
+    if (button)
+        button->setProperty(kGivesUpEdit, true);
+}
 
 // ====================================================================== TDBEdit
 
@@ -108,6 +168,8 @@ void TDBEdit::dataChange()
         QString t = editingText ? f->Text() : f->DisplayText();
         if (!f->EditMask.isEmpty() && !f->OnGetText)
             t = MaskedEditText(*f);
+        if (f->DataSet() && f->DataSet()->HoldsPostFill(f))
+            t.clear();
         setText(t);
     }
     setReadOnly(!canType(m_link));
@@ -137,6 +199,12 @@ void TDBEdit::focusInEvent(QFocusEvent* e)
 void TDBEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
+    if (!writeWaits(this, e, [this] { writeOnLeaving(); }))
+        writeOnLeaving();
+}
+
+void TDBEdit::writeOnLeaving()
+{
     if (m_link.Modified() && m_link.Active()) {
         if (!guarded(this, [this] { m_link.UpdateRecord(); }))
             return;
@@ -212,6 +280,12 @@ void TDBMemo::editingChange() { setReadOnly(!canType(m_link)); }
 void TDBMemo::focusOutEvent(QFocusEvent* e)
 {
     QPlainTextEdit::focusOutEvent(e);
+    if (!writeWaits(this, e, [this] { writeOnLeaving(); }))
+        writeOnLeaving();
+}
+
+void TDBMemo::writeOnLeaving()
+{
     if (m_link.Modified() && m_link.Active())
         guarded(this, [this] { m_link.UpdateRecord(); });
 }
@@ -309,7 +383,7 @@ void TDBComboBox::dataChange()
         return;
     m_showing = true;
     TField* f = m_link.Field();
-    setEditText(f ? f->Text() : QString());
+    setEditText(f && !(f->DataSet() && f->DataSet()->HoldsPostFill(f)) ? f->Text() : QString());
     lineEdit()->setReadOnly(!canType(m_link));
     m_showing = false;
 }
@@ -340,7 +414,8 @@ void TDBComboBox::write()
 void TDBComboBox::focusOutEvent(QFocusEvent* e)
 {
     QComboBox::focusOutEvent(e);
-    write();
+    if (!writeWaits(this, e, [this] { write(); }))
+        write();
 }
 
 // ====================================================================== TDBLookupComboBox

@@ -16,6 +16,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+class QAbstractButton;
+
+// Marks a button that gives the pending edit up ("Cancelar"). A data control
+// left for it by a click writes nothing into its field while the click
+// lasts: what was typed is thrown away with the edit, never checked first
+// (letters in a number field would be refused, the focus kept and the click
+// lost). A click that ends without giving the edit up (the button released
+// elsewhere, a handler that keeps it) writes as leaving does.
+void MarkGivesUpEdit(QAbstractButton* button);
+
 // What every data-aware control offers: its data source and the field it
 // shows, by name, through its link.
 class TDBFieldControl {
@@ -48,6 +58,7 @@ private:
     void dataChange();
     void editingChange();
     void updateData();
+    void writeOnLeaving();
     bool m_showing = false;
 };
 
@@ -64,6 +75,7 @@ protected:
 private:
     void dataChange();
     void editingChange();
+    void writeOnLeaving();
     bool m_showing = false;
 };
 

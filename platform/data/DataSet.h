@@ -98,6 +98,16 @@ public:
     void CheckBrowseMode();
     // Asks the data-aware controls to write what they hold into the fields.
     void UpdateRecord();
+    // Whether the record being edited holds, in this field, a value its post
+    // put in place of an empty one and nobody typed (a dataset that stores
+    // no empty values fills them on the way to the write): the controls show
+    // the field as the user left it, empty, while a check of the post speaks
+    // to the user.
+    virtual bool HoldsPostFill(const TField* field) const
+    {
+        Q_UNUSED(field);
+        return false;
+    }
     virtual void Refresh();
 
     // ------------------------------------------------------------ fields

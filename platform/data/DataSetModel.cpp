@@ -143,6 +143,10 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     const int row = index.row();
     if (row >= ds->RecordCount())
         return QVariant();
+    // The record being edited shows a value its post filled in as the user
+    // left it.
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && row + 1 == ds->RecNo() && ds->HoldsPostFill(f))
+        return QString();
     try {
         switch (role) {
         case Qt::DisplayRole:

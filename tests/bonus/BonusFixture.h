@@ -3,6 +3,7 @@
 // both backends, for the bonus data module and the windows of the masters.
 #include "bonus/TMDPrimas.h"
 #include "components/QZLTable.h"
+#include "platform/core/Interaction.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
@@ -12,11 +13,31 @@
 #include <QKeyEvent>
 #include <QSize>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace bonustest {
 
 using namespace datamoduletest;
+
+// The scripted user, who also notes what the window shows (`vista`) each
+// time a message is put before him; installed for its own life.
+struct UsuarioQueMira : UserInteraction {
+    UsuarioQueMira(ScriptedInteraction& u, std::function<QString()> v) : usuario(u), vista(std::move(v)) {}
+    ScriptedInteraction& usuario;
+    std::function<QString()> vista;
+    QStringList vistas;
+    ScopedInteraction instalado{*this};
+    QString message(const MessageRequest& r) override
+    {
+        vistas << vista();
+        return usuario.message(r);
+    }
+    QString chooseFile(const FileRequest& r) override { return usuario.chooseFile(r); }
+    bool printSetup(QPrinter& p, QWidget* w) override { return usuario.printSetup(p, w); }
+    int execDialog(QDialog& d) override { return usuario.execDialog(d); }
+};
 
 class BonusTest : public CreatedModuleTest {
 protected:

@@ -3,9 +3,14 @@
 // activity of an operator; on both backends.
 #include "bonus/TfPRIMPARA.h"
 #include "platform/core/TDateTime.h"
+#include "platform/data/DBControls.h"
 #include "tests/bonus/BonusFixture.h"
+#include "tests/support/Teclado.h"
 
+#include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -57,6 +62,30 @@ TEST_P(BonusParametersTest, TheParametersWindowWritesTheDefaultsOnceAndTheModule
     EXPECT_TRUE(mensajes().contains("C: Para hacer efectivos los cambios realizados puede ser necesario reiniciar la "
                                     "aplicación. ¿Desea hacerlo ahora?"));
     delete ventana;
+}
+
+// "Cancelar" closes the parameters window without keeping its edit, whatever
+// a box holds: letters in a number are thrown away, never refused first.
+TEST_P(BonusParametersTest, CancelLeavesWhateverTheBoxesHold)
+{
+    crearPrimas();
+    auto* ventana = new TfPRIMPARA;
+    QPointer<TfPRIMPARA> abierta = ventana;
+    mostrar(*ventana);
+    auto* numero = ventana->findChild<TDBEdit*>("EditNumeroBonosActMovil");
+    ASSERT_NE(numero, nullptr);
+    QTest::mouseClick(numero, Qt::LeftButton);
+    numero->selectAll();
+    teclado::teclear(ventana, "7x");
+    ASSERT_EQ(ventana->Parametros->State(), dsEdit);
+    QTest::mouseClick(ventana->pbCancelar, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT NumeroBonosActMovil FROM PARAPRIM")), "10");
+    if (abierta) {
+        EXPECT_FALSE(abierta->isVisible());
+        delete abierta;
+    }
 }
 
 TEST_P(BonusParametersTest, TheMovingActivityIsTheLatestNonZeroOneOfTheYearBefore)

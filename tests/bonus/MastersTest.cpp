@@ -504,16 +504,25 @@ TEST_P(MastersTest, ANewCategoryKeepsItsRowWhenTheDescriptionIsTypedBeforeTheCod
     EXPECT_EQ(mensajes(), QStringList());
     EXPECT_EQ(s(sql("SELECT Codigo, Descripcion FROM CATEGORI")), "6|Nueva");
 
-    // Without a code the row is not posted, and the user is told.
+    // Without a code the row is not posted, and the user is told which box
+    // is missing; the row shows what was typed, no zero put in for the save.
     v.pbCancelarClick();
     QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
     procesarEventos();
     clic(1);
     teclear("Sin codigo");
-    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
-    procesarEventos();
+    {
+        UsuarioQueMira usuario(user(), [&] {
+            const int fila = v.Table1->RecNo() - 1;
+            return v.DBGrid1->model()->index(fila, 0).data().toString() + "|" +
+                   v.DBGrid1->model()->index(fila, 1).data().toString();
+        });
+        QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+        procesarEventos();
+        EXPECT_EQ(usuario.vistas, QStringList{"|Sin codigo"});
+    }
     const QStringList vistos = mensajes();
-    EXPECT_EQ(vistos, QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !"}) << s(vistos.join('\n'));
+    EXPECT_EQ(vistos, QStringList{"A: ¡ Debe introducir un valor en el campo Código !"}) << s(vistos.join('\n'));
     EXPECT_EQ(v.Table1->State(), dsInsert);
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM CATEGORI")), "1");
     v.pbCancelarClick();
@@ -833,7 +842,7 @@ TEST_P(MastersTest, EscAfterTheMissingCodeIsToldDropsTheNewRow)
         QTest::keyClicks(enFoco(), QString(letra));
     QTest::keyClick(enFoco(), Qt::Key_Return);
     procesarEventos();
-    EXPECT_EQ(mensajes(), QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !"});
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Debe introducir un valor en el campo Código !"});
     QTest::keyClick(enFoco(), Qt::Key_Escape);
     procesarEventos();
     EXPECT_EQ(v.Table1->State(), dsBrowse);
@@ -841,6 +850,26 @@ TEST_P(MastersTest, EscAfterTheMissingCodeIsToldDropsTheNewRow)
     clic(0);
     EXPECT_EQ(mensajes(), QStringList());
     EXPECT_EQ(s(sql("SELECT Codigo, Descripcion FROM CATEGORI")), "1|Oficial");
+}
+
+// "Cancelar" gives the edit up whatever the text master holds: a code
+// already taken, typed into a new text, is thrown away with the rest, never
+// refused first.
+TEST_P(MastersTest, CancelGivesUpANewTextWhateverItsCode)
+{
+    run("INSERT INTO TEXTO (Codigo, Descripcion) VALUES ('SALUDO', 'Hola')");
+    TfGENEMTEX v;
+    mostrar(v, {600, 400});
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    ASSERT_EQ(QApplication::focusWidget(), v.EditCodigo);
+    QTest::keyClicks(v.EditCodigo, "SALUDO");
+    QTest::mouseClick(v.pbCancelar, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(v.Table1->State(), dsBrowse);
+    EXPECT_EQ(s(v.EditCodigo->text()), "SALUDO");
+    EXPECT_EQ(s(sql("SELECT Codigo, Descripcion FROM TEXTO")), "SALUDO|Hola");
 }
 
 // The record tools of the "&Ficha" menu reach the table of the window: the

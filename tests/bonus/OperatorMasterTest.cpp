@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
@@ -401,7 +402,7 @@ TEST_P(OperatorMasterTest, ANewOperatorLeftWithoutACodeStaysNew)
     teclado::tecla(&v, Qt::Key_Tab);
     QTest::mouseClick(v.pbConforme, Qt::LeftButton);
     procesarEventos();
-    EXPECT_EQ(mensajes(), QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !"});
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Debe introducir un valor en el campo Código !"});
     EXPECT_EQ(v.Table1->State(), dsInsert);
     EXPECT_EQ(s(f(v, "Nombre")->AsString()), "Nuevo");
     EXPECT_EQ(s(sql("SELECT Codigo, Nombre FROM OPERARIO")), "5|Cinco");
@@ -485,7 +486,7 @@ TEST_P(OperatorMasterTest, APhotographForANewOperatorNeedsItsOwnCode)
     v.AgregarClick();
     user().file(azul);
     v.Examinar1Click();
-    EXPECT_EQ(s(mensajes().join("\n")), "A: ¡ Debe introducir un valor en el campo Codigo !");
+    EXPECT_EQ(s(mensajes().join("\n")), "A: ¡ Debe introducir un valor en el campo Código !");
     f(v, "Codigo")->SetAsInteger(5);
     user().file(azul);
     v.Examinar1Click();
@@ -498,6 +499,96 @@ TEST_P(OperatorMasterTest, APhotographForANewOperatorNeedsItsOwnCode)
     v.Examinar1Click();
     EXPECT_EQ(mensajes(), QStringList());
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BLOBTAB WHERE NombreTabla = 'OPERARIO' AND ClaveTabla = '9'")), "1");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bonustest;
+
+// "Cancelar" gives the edit up whatever the boxes hold: letters typed into
+// the rate are thrown away with the rest, never refused first, and the
+// stored operator stays as it was; so does "Cancelar Edición" chosen from
+// the menu. Typing that is kept is still checked when the box is left.
+TEST_P(OperatorMasterTest, CancelGivesUpTheEditWhateverTheBoxesHold)
+{
+    run("UPDATE OPERARIO SET TarifaHoraria = 7.25 WHERE Codigo = 5");
+    TfPRESOPER v;
+    mostrar(v);
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    const QString tarifa = v.EditTarifa->text();
+    auto teclearTarifa = [&] {
+        QTest::mouseClick(v.EditNombre, Qt::LeftButton);
+        teclado::teclear(&v, "X");
+        QTest::mouseClick(v.EditTarifa, Qt::LeftButton);
+        v.EditTarifa->selectAll();
+        teclado::teclear(&v, "12abc,5x");
+        ASSERT_EQ(v.Table1->State(), dsEdit);
+    };
+    auto sinCambios = [&] {
+        EXPECT_EQ(mensajes(), QStringList());
+        EXPECT_EQ(v.Table1->State(), dsBrowse);
+        EXPECT_EQ(s(v.EditTarifa->text()), s(tarifa));
+        EXPECT_EQ(s(v.EditNombre->text()), "Cinco");
+        EXPECT_EQ(s(sql("SELECT Nombre, TarifaHoraria FROM OPERARIO WHERE Codigo = 5")),
+                  s("Cinco|" + FormatFloat("0.00", 7.25)));
+    };
+    teclearTarifa();
+    QTest::mouseClick(v.pbCancelar, Qt::LeftButton);
+    procesarEventos();
+    sinCambios();
+
+    teclearTarifa();
+    v.Ficha1->popup(v.mapToGlobal(QPoint(0, 0)));
+    procesarEventos();
+    QTest::mouseClick(v.Ficha1, Qt::LeftButton, {}, v.Ficha1->actionGeometry(v.CancelarEdicion1).center());
+    procesarEventos();
+    sinCambios();
+
+    // A click that ends off the button gives nothing up: the rate is left,
+    // and its letters refused.
+    teclearTarifa();
+    QTest::mousePress(v.pbCancelar, Qt::LeftButton);
+    QTest::mouseRelease(v.pbCancelar, Qt::LeftButton, {}, QPoint(-20, -20));
+    procesarEventos();
+    procesarEventos();
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_EQ(v.Table1->State(), dsEdit);
+    EXPECT_EQ(QApplication::focusWidget(), v.EditTarifa);
+    teclado::tecla(&v, Qt::Key_Escape);
+    teclado::tecla(&v, Qt::Key_Escape);
+    sinCambios();
+}
+
+// A new operator saved with only its name: the message names the code box,
+// and while it is shown the boxes hold what the user typed, no zeros put in
+// for the save; the operator stays new, as typed.
+TEST_P(OperatorMasterTest, ANewOperatorWithoutACodeIsToldSoAndShowsOnlyWhatWasTyped)
+{
+    TfPRESOPER v;
+    mostrar(v);
+    UsuarioQueMira usuario(user(), [&] {
+        QStringList cajas;
+        for (TDBEdit* e : {v.EditCodigo, v.EditNombre, v.EditCategoria, v.EditTarifa, v.EditCalendario})
+            cajas << e->objectName() + "=" + e->text();
+        return cajas.join(' ');
+    });
+
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    QTest::mouseClick(v.EditNombre, Qt::LeftButton);
+    teclado::teclear(&v, "Nuevo");
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Debe introducir un valor en el campo Código !"});
+    EXPECT_EQ(usuario.vistas,
+              QStringList{"EditCodigo= EditNombre=Nuevo EditCategoria= EditTarifa= EditCalendario="});
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    for (TDBEdit* e : {v.EditCodigo, v.EditCategoria, v.EditTarifa, v.EditCalendario})
+        EXPECT_EQ(s(e->text()), "") << s(e->objectName());
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO")), "1");
+    v.pbCancelarClick();
 }
 
 }  // namespace

@@ -559,9 +559,9 @@ TEST_P(ScheduleMasterTest, AnEmptyTimeIsSavedAndShownAsMidnight)
     }
 }
 
-// A new schedule saved before its Número is typed is told so once; the
-// row stays as typed and the user moves round its columns without the
-// range message following him, then types the number and saves.
+// A new schedule saved before its Número is typed is told so once, naming
+// it; the row stays as typed and the user moves round its columns without
+// the message following him, then types the number and saves.
 TEST_P(ScheduleMasterTest, ANumberNotTypedIsToldAtTheSaveOnlyAndTheRowStaysAsTyped)
 {
     TfPRESHORA v;
@@ -575,7 +575,7 @@ TEST_P(ScheduleMasterTest, ANumberNotTypedIsToldAtTheSaveOnlyAndTheRowStaysAsTyp
     tecla(Qt::Key_Return);
     EXPECT_EQ(mensajes(), QStringList());
     v.pbConformeClick();
-    EXPECT_EQ(mensajes(), QStringList{"A: ¡ El valor debe estar entre 1 y 9999 !"});
+    EXPECT_EQ(mensajes(), QStringList{"A: ¡ Debe introducir un valor en el campo Número !"});
     EXPECT_TRUE(f(v, "Numero")->IsNull());
     for (int i = 0; i < 4; ++i)
         tecla(Qt::Key_Tab);
