@@ -32,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPalette>
+#include <type_traits>
 
 namespace {
 
@@ -90,15 +91,17 @@ TDataSet* datosVentana(QWidget* ventana)
     return ds ? ds->DataSet() : nullptr;
 }
 
-void ejecutar(QWidget* ventana, const char* metodo, QObject* sender = nullptr)
+// False when the window has no such method.
+bool ejecutar(QWidget* ventana, const char* metodo, QObject* sender = nullptr)
 {
     const QString nombre = QString::fromLatin1(metodo);
     if (!ExisteMetodoPublicado(ventana, nombre))
-        return;
+        return false;
     if (sender)
         EjecutarMetodoPorNombre(ventana, nombre, sender);
     else
         EjecutarMetodoPublicado(ventana, nombre);
+    return true;
 }
 
 QMenuBar* menuDe(QWidget* ventana)
@@ -304,27 +307,43 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
 
     auto es = [&](int k, Qt::KeyboardModifiers m) { return Key == k && mods == m; };
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    // A key a row acted on is used up: it does not go on to the control as
+    // well (a "+" typed into the field after its user fields, Ctrl+Z undoing
+    // the edit after the field list). A row that found nothing to act on
+    // leaves the key to the control. An action that failed was started all
+    // the same.
+    bool usada = false;
     auto fila = [&](auto&& accion) {
         try {
-            accion();
+            if constexpr (std::is_void_v<decltype(accion())>) {
+                accion();
+                usada = true;
+            } else if (accion()) {
+                usada = true;
+            }
         } catch (const std::exception&) {
+            usada = true;
         }
     };
     ServiciosVentanas& sv = ServiciosVentanasPrograma();
 
     if (es(Qt::Key_F5, ctrl))
         fila([&] {
-            if (auto* agregar = qobject_cast<QAction*>(BuscarComponente(Sender, QStringLiteral("Agregar"), true))) {
-                agregar->setCheckable(true);
-                agregar->setChecked(!agregar->isChecked());
-                agregar->setText(agregar->isChecked() ? QStringLiteral("&Agregar con Duplicación")
-                                                      : QStringLiteral("&Agregar"));
-            }
+            auto* agregar = qobject_cast<QAction*>(BuscarComponente(Sender, QStringLiteral("Agregar"), true));
+            if (!agregar)
+                return false;
+            agregar->setCheckable(true);
+            agregar->setChecked(!agregar->isChecked());
+            agregar->setText(agregar->isChecked() ? QStringLiteral("&Agregar con Duplicación")
+                                                  : QStringLiteral("&Agregar"));
+            return true;
         });
     if (es(Qt::Key_F5, Qt::ShiftModifier) && grid && editando(datosDe(grid)))
         fila([&] {
-            if (TField* f = grid->SelectedField())
+            TField* f = grid->SelectedField();
+            if (f)
                 Seam<ServiciosRegistros>::get().DuplicarValorUltimoRegistro(datosDe(grid), f->FieldName());
+            return f != nullptr;
         });
     if (es(Qt::Key_C, ctrl | Qt::AltModifier) && grid)
         fila([&] { sv.CopiarRegistroAlBuffer(datosDe(grid)); });
@@ -351,14 +370,19 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
             TDataSet* d = grid ? datosDe(grid) : dbedit ? datosDe(dbedit) : datosVentana(Sender);
             if (d)
                 sv.VisualizarCamposRegistro(d);
+            return d != nullptr;
         });
+    // The shortcut of the user fields, also on a record they are not shown
+    // for (one being typed in): never a "+" typed into the field.
     if (Key == Qt::Key_Plus && teclado && mods == ctrl)
         fila([&] { CamposUsuarioClick(Sender); });
     if (es(Qt::Key_R, ctrl))
         fila([&] {
             TDataSet* d = grid ? datosDe(grid) : datosVentana(Sender);
-            if (d && (grid || d->State() == TDataSetState::dsBrowse))
-                Seam<ServiciosRegistros>::get().VisualizarResponsabilidadDocumental(d);
+            if (!d || (!grid && d->State() != TDataSetState::dsBrowse))
+                return false;
+            Seam<ServiciosRegistros>::get().VisualizarResponsabilidadDocumental(d);
+            return true;
         });
     if (es(Qt::Key_G, ctrl) && grid)
         fila([&] { grid->resizeColumnsToContents(); });
@@ -381,45 +405,57 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
         fila([&] {
             if (grid) {
                 TField* campo = grid->SelectedField();
-                if (!campo || !qobject_cast<TFloatField*>(campo) || grid->ReadOnly() || !campo->DataSet())
+                if (!campo || !qobject_cast<TFloatField*>(campo) || grid->ReadOnly() || !campo->DataSet()) {
+                    // As the grid's double click, which also opens the
+                    // cell (and a column's list of values): the key goes on.
                     QMetaObject::invokeMethod(grid, "doubleClicked", Q_ARG(QModelIndex, grid->currentIndex()));
-                else
-                    calculadora(campo);
-            } else if (dbedit) {
+                    return false;
+                }
+                calculadora(campo);
+                return true;
+            }
+            if (dbedit) {
                 TField* campo = dbedit->Field();
                 if (!campo || !qobject_cast<TFloatField*>(campo) || dbedit->ReadOnly() || !campo->DataSet())
-                    ejecutar(Sender, "BuscarDatosDBEdit", dbedit);
-                else
-                    calculadora(campo);
-            } else if (ExisteMetodoPublicado(Sender, QStringLiteral("BuscarDatosDBEdit"))) {
+                    return ejecutar(Sender, "BuscarDatosDBEdit", dbedit);
+                calculadora(campo);
+                return true;
+            }
+            if (ExisteMetodoPublicado(Sender, QStringLiteral("BuscarDatosDBEdit"))) {
                 EjecutarMetodoPorNombre(Sender, QStringLiteral("BuscarDatosDBEdit"), activo);
-            } else if (auto* edit = qobject_cast<QLineEdit*>(activo);
-                       edit && edit->property("DobleClicEstandar").toBool()) {
+                return true;
+            }
+            if (auto* edit = qobject_cast<QLineEdit*>(activo); edit && edit->property("DobleClicEstandar").toBool()) {
                 // The same search as the edit's double click.
                 OnDblClick(edit);
+                return true;
             }
+            return false;
         });
     }
     if (es(Qt::Key_P, ctrl))
         fila([&] {
             auto* lookup = qobject_cast<TDBLookupComboBox*>(activo);
-            if (lookup && lookup->objectName() == QLatin1String("EditFormatoImpreso")
-                && sv.AccesoProgramaAutorizado(CodigoUsuarioActual, QStringLiteral("Configuración de Impresos"), QString())) {
-                sv.AbrirConfiguracionImpresos(lookup->KeyValue().toString());
-                // The forms as the window left them, the one chosen kept.
-                if (TDataSet* lista = lookup->ListSource() ? lookup->ListSource()->DataSet() : nullptr)
-                    try {
-                        if (lista->Active())
-                            lista->Refresh();
-                    } catch (const std::exception&) {
-                    }
-            }
+            if (!lookup || lookup->objectName() != QLatin1String("EditFormatoImpreso")
+                || !sv.AccesoProgramaAutorizado(CodigoUsuarioActual, QStringLiteral("Configuración de Impresos"), QString()))
+                return false;
+            sv.AbrirConfiguracionImpresos(lookup->KeyValue().toString());
+            // The forms as the window left them, the one chosen kept.
+            if (TDataSet* lista = lookup->ListSource() ? lookup->ListSource()->DataSet() : nullptr)
+                try {
+                    if (lista->Active())
+                        lista->Refresh();
+                } catch (const std::exception&) {
+                }
+            return true;
         });
     if (es(Qt::Key_B, ctrl))
         fila([&] {
-            if (auto* b = qobject_cast<QAbstractButton*>(
-                    BuscarComponente(Sender, QStringLiteral("pbBuscar_BusquedaEspecial"), true)))
+            auto* b = qobject_cast<QAbstractButton*>(
+                BuscarComponente(Sender, QStringLiteral("pbBuscar_BusquedaEspecial"), true));
+            if (b)
                 b->click();
+            return b != nullptr;
         });
     if (es(Qt::Key_I, ctrl) && activo)
         fila([&] { sv.InicializaCampoControl(activo); });
@@ -431,6 +467,8 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
         });
     if (es(Qt::Key_T, ctrl)
         && (grid || dbedit || qobject_cast<TDBMemo*>(activo) || qobject_cast<QLineEdit*>(activo) || esMemo(activo))) {
+        // The code is looked up (a code nobody stored is searched for).
+        usada = true;
         try {
             QString codigo;
             if (grid) {
@@ -461,7 +499,7 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
             const QString entrada = MainForm() ? MainForm()->windowTitle().section(QLatin1Char(' '), 0, 0) : QString();
             QObject* control = BuscarComponente(Sender, entrada.section(QLatin1Char('.'), 1, 1), true);
             if (entrada.isEmpty() || !control)
-                return;
+                return false;
             if (auto* g = qobject_cast<TDBGrid*>(control)) {
                 QString r;
                 MensajeConfirmacion(QStringLiteral("¿Desea agregar la rejilla completa a la lista de controles?"),
@@ -479,6 +517,7 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
             } else {
                 ListaControlesNoVisibles.Add(entrada);
             }
+            return true;
         });
     if (es(Qt::Key_F3, Qt::NoModifier))
         fila([&] {
@@ -487,26 +526,35 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
                 b = qobject_cast<QWidget*>(BuscarComponente(Sender, QStringLiteral("pbGrabar"), true));
             if (b)
                 b->setFocus();
+            return b != nullptr;
         });
     if (es(Qt::Key_F5, Qt::NoModifier))
-        fila([&] { ejecutar(Sender, "AgregarClick"); });
+        fila([&] { return ejecutar(Sender, "AgregarClick"); });
     if (es(Qt::Key_F6, Qt::NoModifier))
-        fila([&] { ejecutar(Sender, "Eliminar1Click"); });
+        fila([&] { return ejecutar(Sender, "Eliminar1Click"); });
     if (es(Qt::Key_F7, Qt::NoModifier))
         fila([&] { sv.ConmutarDictado(activo); });
     if (es(Qt::Key_F10, Qt::NoModifier))
         fila([&] {
-            if (QMenuBar* menu = menuDe(Sender))
-                EjecutarShortCutMenu(menu, QKeySequence(Qt::Key_F10));
+            QMenuBar* menu = menuDe(Sender);
+            return menu && EjecutarShortCutMenu(menu, QKeySequence(Qt::Key_F10));
         });
     if (es(Qt::Key_F11, Qt::NoModifier))
-        fila([&] { ejecutar(Sender, "Buscar1Click"); });
+        fila([&] { return ejecutar(Sender, "Buscar1Click"); });
     if (es(Qt::Key_F12, Qt::NoModifier))
-        fila([&] { ejecutar(Sender, "FiltrarRegistros1Click"); });
+        fila([&] { return ejecutar(Sender, "FiltrarRegistros1Click"); });
+    // Esc goes on whatever it ran: it also closes the cell being typed in
+    // (a cell left open would write its text back into the record given up)
+    // and the dialogs.
     if (es(Qt::Key_Escape, Qt::NoModifier))
-        fila([&] { ejecutar(Sender, "pbCancelarClick"); });
+        try {
+            ejecutar(Sender, "pbCancelarClick");
+        } catch (const std::exception&) {
+        }
     if (enter && mods == ctrl && grid)
-        fila([&] { ejecutar(Sender, (grid->objectName() + QStringLiteral("EditButtonClick")).toLatin1().constData(), grid); });
+        fila([&] {
+            return ejecutar(Sender, (grid->objectName() + QStringLiteral("EditButtonClick")).toLatin1().constData(), grid);
+        });
     if (es(Qt::Key_M, ctrl))
         fila([&] { sv.AccesoMensajeriaInterna(); });
     if (Key == Qt::Key_Escape)
@@ -516,6 +564,7 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
             TDataSet* d = grid ? datosDe(grid) : dbedit ? datosDe(dbedit) : datosVentana(Sender);
             if (d)
                 sv.VisualizarHistorialRegistroAccesos(d);
+            return d != nullptr;
         });
     if (es(Qt::Key_Q, ctrl))
         fila([&] {
@@ -523,7 +572,7 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
             QWidget* control = grid || dbedit ? activo : rejillaDe(activo);
             TField* campo = control ? campoDe(control) : nullptr;
             if (!campo)
-                return;
+                return false;
             // The window of the field, which the key may reach through the
             // main window: only a window of its own (not a child of the main
             // window, nor the main window) is closed after the jump.
@@ -531,12 +580,15 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
             if (IrARegistroReferenciado(campo, propia) && propia && propia != MainForm()
                 && !qobject_cast<QMdiSubWindow*>(propia->parentWidget()))
                 propia->close();
+            return true;
         });
     if (es(Qt::Key_D, ctrl))
         fila([&] {
-            if (QObject* c = BuscarComponente(Sender, QStringLiteral("DocumentacionElectronica1"), true))
-                ejecutar(Sender, "DocumentacionElectronica1Click", c);
+            QObject* c = BuscarComponente(Sender, QStringLiteral("DocumentacionElectronica1"), true);
+            return c && ejecutar(Sender, "DocumentacionElectronica1Click", c);
         });
+    if (usada)
+        Key = 0;
 }
 
 void TfGENEINIC::FormKeyPressStandard(QWidget* Sender, QChar& Key, bool KeypadDecimal, const QString&,

@@ -21,6 +21,7 @@
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/ADODB.h"
+#include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 
 #include <QApplication>
@@ -101,11 +102,14 @@ void TfGENEINIC::VisualizarCamposRegistro(TDataSet* Tabla)
 {
     if (!Tabla || !Tabla->Active())
         return;
-    try {
-        Tabla->Refresh();
-    } catch (const std::exception&) {
-        // shown as it was read
-    }
+    // A record being typed in is shown as typed: a refresh would save it (or
+    // give it up) behind the window's back, past its checks.
+    if (Tabla->State() == TDataSetState::dsBrowse)
+        try {
+            Tabla->Refresh();
+        } catch (const std::exception&) {
+            // shown as it was read
+        }
     TVisorCampos v;
     v.Modo = QStringLiteral("VisorCampos");
     v.Filas << QStringList{QStringLiteral("Campo"), QStringLiteral("Valor")};

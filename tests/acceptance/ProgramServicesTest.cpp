@@ -16,6 +16,7 @@
 #include "genew/records/Ventanas.h"
 #include "genew/records/VisorCampos.h"
 #include "platform/data/DBControls.h"
+#include "platform/data/DBGrid.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/report/QuickRep.h"
@@ -24,6 +25,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -230,6 +232,110 @@ TEST_P(ProgramServices, TheFieldViewerOpensWhereTheLastOneWasLeft)
         dejado = aqui;
     }
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// A shortcut's key does not also reach the control it was pressed in: Ctrl
+// and the numeric pad's "+" (the record's user fields) and Ctrl+Z (the list
+// of its fields) neither type into the field nor undo what was typed there,
+// in the operator's name or in a cell of its groups' grid, with the operator
+// as stored or being typed in; the record is left as it was, and a second
+// press opens the dialog again.
+TEST_P(ProgramServices, AShortcutsKeyDoesNotReachTheFieldItWasPressedIn)
+{
+    arrancar();
+    run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (5, 'Ana')");
+    run("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('MAN', 'Turno', 'Mañanas')");
+    run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('OPERARIO', '5', 'MAN')");
+    run("INSERT INTO CAMPOUSR (NombreTabla, NombreCampo, TipoCampo, LongitudCampo, OrdenCampo) "
+        "VALUES ('OPERARIO', 'NumeroTarjeta', 'Texto', 20, 1)",
+        "DatabaseGeneral");
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    menu->ItemMenu("MaestroOperarios1")->trigger();
+    ASSERT_NE(fPRESOPER, nullptr);
+    TfPRESOPER& v = *fPRESOPER;
+    const auto nombre = [&] {
+        v.EditNombre->setFocus();
+        QApplication::processEvents();
+    };
+    const auto nombreTecleado = [&] {
+        nombre();
+        QTest::keyClicks(v.EditNombre, "X");
+    };
+    const auto fila = [&] {
+        v.DBGridGA->setFocus();
+        v.DBGridGA->SetSelectedIndex(0);
+        QApplication::processEvents();
+    };
+    // The group's cell, opened by typing in it.
+    const auto celdaTecleada = [&] {
+        fila();
+        QTest::keyClicks(v.DBGridGA, "T");
+        QApplication::processEvents();
+        ASSERT_TRUE(v.DBGridGA->isAncestorOf(QApplication::focusWidget())) << "no cell editor";
+    };
+    QWidget* control = nullptr;  // where the keys are pressed
+    // What the user sees: the text of the control, both tables' states and
+    // the name and group held.
+    const auto visto = [&] {
+        auto* e = qobject_cast<QLineEdit*>(control);
+        return s((e ? e->text() : QString("-")) + " | " + QString::number(int(v.Table1->State())) + " " +
+                 QString::number(int(v.GATablas->State())) + " | " + v.Table1->FieldByName("Nombre")->AsString() +
+                 " | " + v.GATablas->FieldByName("GrupoAnalisis")->AsString());
+    };
+    const Qt::KeyboardModifiers ctrlTeclado = Qt::ControlModifier | Qt::KeypadModifier;
+    const QString camposUsuario = "Introducción de Campos de Usuario", camposRegistro = "Visor de Campos";
+    struct Caso {
+        const char* nombre;
+        std::function<void()> preparar;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+        QStringList dialogos;  // the titles of the dialogs the two presses open
+    };
+    const Caso casos[] = {
+        {"Ctrl+pad + in the stored name", nombre, Qt::Key_Plus, ctrlTeclado, {camposUsuario, camposUsuario}},
+        {"Ctrl+Z in the stored name", nombre, Qt::Key_Z, Qt::ControlModifier, {camposRegistro, camposRegistro}},
+        // A record being typed in has no user fields to show; the key is
+        // still the shortcut's, never a "+" in the name.
+        {"Ctrl+pad + in the name being typed", nombreTecleado, Qt::Key_Plus, ctrlTeclado, {}},
+        {"Ctrl+Z in the name being typed", nombreTecleado, Qt::Key_Z, Qt::ControlModifier,
+         {camposRegistro, camposRegistro}},
+        {"Ctrl+Z on the group's row", fila, Qt::Key_Z, Qt::ControlModifier, {camposRegistro, camposRegistro}},
+        {"Ctrl+pad + in the group's cell being typed", celdaTecleada, Qt::Key_Plus, ctrlTeclado,
+         {camposUsuario, camposUsuario}},
+        {"Ctrl+Z in the group's cell being typed", celdaTecleada, Qt::Key_Z, Qt::ControlModifier,
+         {camposRegistro, camposRegistro}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QApplication::setActiveWindow(menu.get());
+        ASSERT_TRUE(v.Table1->Locate("Codigo", 5));
+        c.preparar();
+        control = QApplication::focusWidget();
+        ASSERT_NE(control, nullptr);
+        const std::string antes = visto();
+        QStringList titulos;
+        for (qsizetype i = 0; i < c.dialogos.size(); ++i)
+            user().dialog([&](QDialog& d) {
+                d.show();
+                titulos << d.windowTitle();
+                d.close();
+                return d.result();
+            });
+        for (int vez = 0; vez < 2; ++vez) {
+            QTest::keyClick(control, c.tecla, c.mods);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(s(titulos.join(" / ")), s(c.dialogos.join(" / ")));
+        EXPECT_EQ(visto(), antes);
+        EXPECT_EQ(user().takeUnused(), QStringList());
+        // What was typed is given up, as the user gives it up.
+        v.pbCancelarClick();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+    EXPECT_EQ(s(sql("SELECT Nombre FROM OPERARIO WHERE Codigo = 5")), "Ana");
+    EXPECT_EQ(s(sql("SELECT GrupoAnalisis FROM GRANTAB")), "MAN");
 }
 
 // Ctrl+P on the strips' print-form box opens the print-form window on the

@@ -72,6 +72,26 @@ TEST_P(RecordViewsTest, AllFieldsOfTheCurrentRecord)
     EXPECT_EQ(s(v.ListaCamposMemo.join("|")), "Notasÿuno·dos");
 }
 
+// A record being typed in is shown as typed, and left being typed: the
+// list of its fields neither saves it nor gives it up.
+TEST_P(RecordViewsTest, ARecordBeingTypedInIsShownAsTypedAndNotSaved)
+{
+    ScopedSeam<VentanasRegistro> usar(ventanas);
+    run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion) VALUES (4, 1, 'Eje')");
+    QWidget ventana;
+    TQZLTable* t = tabla("dbo.LINEAPRB", &ventana);
+    t->Edit();
+    t->FieldByName("Descripcion")->SetAsString("Eje nuevo");
+    form().VisualizarCamposRegistro(t);
+    ASSERT_EQ(ventanas.vistos.size(), 1);
+    EXPECT_TRUE(s(filas(ventanas.vistos[0])).find("|Descripcion=Eje nuevo|") != std::string::npos)
+        << s(filas(ventanas.vistos[0]));
+    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_EQ(s(t->FieldByName("Descripcion")->AsString()), "Eje nuevo");
+    EXPECT_EQ(s(sql("SELECT Descripcion FROM LINEAPRB")), "Eje");
+    t->Cancel();
+}
+
 TEST_P(RecordViewsTest, TheAccessHistoryFindsKeysWithAndWithoutTheLastSeparator)
 {
     Ajuste activado(StartupSettings().RegistroAccesosActivado, true);

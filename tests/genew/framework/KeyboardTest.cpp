@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -149,6 +150,77 @@ TEST_F(Keyboard, EachRowRunsItsActionForExactlyItsKeys)
         EXPECT_EQ(w.log, c.window) << QKeySequence(c.key | c.mods).toString().toStdString();
         EXPECT_EQ(servicios.llamadas, c.services) << QKeySequence(c.key | c.mods).toString().toStdString();
     }
+}
+
+// The keys that reach the control they were pressed in (a modifier pressed
+// with them is a key of its own).
+struct TeclasRecibidas : QObject {
+    QList<int> teclas;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            teclas << static_cast<QKeyEvent*>(e)->key();
+        return false;
+    }
+};
+
+// A key a row acted on does not go on to the control as well; one no row
+// acted on does, and so does Esc (it also closes the cell or dialog).
+// Without a record in the window the list of fields and the access history
+// have nothing to show: Ctrl+Z and Ctrl+A stay the edit's undo and select all.
+TEST_F(Keyboard, AKeyARowActedOnDoesNotReachTheControl)
+{
+    TeclasRecibidas recibidas;
+    w.Edit1->installEventFilter(&recibidas);
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool conRegistro;  // the window shows a record
+        bool llega;        // the key reaches the edit
+    } cases[] = {
+        {Qt::Key_Z, ctrl, true, false},
+        {Qt::Key_A, ctrl, true, false},
+        {Qt::Key_Plus, ctrl | Qt::KeypadModifier, true, false},
+        {Qt::Key_Plus, ctrl | Qt::KeypadModifier, false, false},
+        {Qt::Key_M, ctrl, true, false},
+        {Qt::Key_B, ctrl, true, false},
+        {Qt::Key_D, ctrl, true, false},
+        {Qt::Key_T, ctrl, true, false},
+        {Qt::Key_F2, Qt::NoModifier, true, false},
+        {Qt::Key_F5, Qt::NoModifier, true, false},
+        {Qt::Key_Escape, Qt::NoModifier, true, true},
+        {Qt::Key_L, ctrl, true, true},  // the font is for grids and memos
+        {Qt::Key_Z, ctrl | Qt::ShiftModifier, true, true},
+        {Qt::Key_A, Qt::NoModifier, true, true},
+        {Qt::Key_Z, ctrl, false, true},
+        {Qt::Key_A, ctrl, false, true},
+    };
+    auto* fuente = w.findChild<TDataSource*>("DataSource1");
+    for (const Case& c : cases) {
+        const std::string caso =
+            QKeySequence(c.key | c.mods).toString().toStdString() + (c.conRegistro ? "" : " without a record");
+        fuente->SetDataSet(c.conRegistro ? w.Datos : nullptr);
+        w.Edit1->setFocus();
+        w.Edit1->setText("Ana");
+        recibidas.teclas.clear();
+        pulsar(c.key, c.mods);
+        EXPECT_EQ(recibidas.teclas.contains(c.key), c.llega) << caso;
+        if (!c.llega) {
+            EXPECT_EQ(s(w.Edit1->text()), "Ana") << caso;
+        }
+    }
+    fuente->SetDataSet(w.Datos);
+    // Ctrl+Z undoes what was typed only when it is not the list of fields.
+    w.Edit1->setFocus();
+    w.Edit1->setText("Ana");
+    QTest::keyClicks(w.Edit1, "X");
+    pulsar(Qt::Key_Z, ctrl);
+    EXPECT_EQ(s(w.Edit1->text()), "AnaX");
+    fuente->SetDataSet(nullptr);
+    pulsar(Qt::Key_Z, ctrl);
+    EXPECT_EQ(s(w.Edit1->text()), "Ana");
+    fuente->SetDataSet(w.Datos);
 }
 
 TEST_F(Keyboard, EscapeWithAnyModifiersSetsTheCancelFlag)
