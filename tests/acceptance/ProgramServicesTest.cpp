@@ -67,6 +67,14 @@ protected:
         menu->FormShow();
         ASSERT_EQ(form().CodigoEmpresaActual, 1) << s(warnings().join("\n"));
     }
+    // "Maestro de Operarios" opened from the menu of the main window shown.
+    bool maestroOperarios()
+    {
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+        menu->ItemMenu("MaestroOperarios1")->trigger();
+        return fPRESOPER != nullptr;
+    }
     QString sql(const QString& sentencia, const QString& base = "Database")
     {
         return TModuloDatos::EjecutarSentenciaSQL(sentencia, base, QString());
@@ -89,9 +97,7 @@ TEST_P(ProgramServices, CtrlTInsertsTheTextBlockOfTheCodeTyped)
     arrancar();
     run("INSERT INTO TEXTO (Codigo, Descripcion, Tipo, Texto) VALUES ('SAL', 'Saludo', 'Normal', 'Saludos cordiales.')");
     run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (5, 'Ana')");
-    menu->show();
-    menu->ItemMenu("MaestroOperarios1")->trigger();
-    ASSERT_NE(fPRESOPER, nullptr);
+    ASSERT_TRUE(maestroOperarios());
     TfPRESOPER& v = *fPRESOPER;
     ASSERT_TRUE(v.Table1->Locate("Codigo", 5));
     v.EditNombre->setFocus();
@@ -170,9 +176,7 @@ TEST_P(ProgramServices, TheFieldViewerOpensWhereTheLastOneWasLeft)
     run("INSERT INTO CAMPOUSR (NombreTabla, NombreCampo, TipoCampo, LongitudCampo, OrdenCampo) "
         "VALUES ('OPERARIO', 'NumeroTarjeta', 'Texto', 20, 1)",
         "DatabaseGeneral");
-    menu->show();
-    menu->ItemMenu("MaestroOperarios1")->trigger();
-    ASSERT_NE(fPRESOPER, nullptr);
+    ASSERT_TRUE(maestroOperarios());
     TfPRESOPER& v = *fPRESOPER;
     ASSERT_TRUE(v.Table1->Locate("Codigo", 5));
     v.EditNombre->setFocus();
@@ -249,10 +253,7 @@ TEST_P(ProgramServices, AShortcutsKeyDoesNotReachTheFieldItWasPressedIn)
     run("INSERT INTO CAMPOUSR (NombreTabla, NombreCampo, TipoCampo, LongitudCampo, OrdenCampo) "
         "VALUES ('OPERARIO', 'NumeroTarjeta', 'Texto', 20, 1)",
         "DatabaseGeneral");
-    menu->show();
-    QApplication::setActiveWindow(menu.get());
-    menu->ItemMenu("MaestroOperarios1")->trigger();
-    ASSERT_NE(fPRESOPER, nullptr);
+    ASSERT_TRUE(maestroOperarios());
     TfPRESOPER& v = *fPRESOPER;
     const auto nombre = [&] {
         v.EditNombre->setFocus();

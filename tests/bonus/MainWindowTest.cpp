@@ -110,6 +110,22 @@ protected:
         user().answer("P", usuario);
         menu->FormShow();
     }
+    // The main window of an interface mode as at a start, shown at a laptop's
+    // size and active, with the program's own folder for its help.
+    void mostradoEnModo(const char* modo)
+    {
+        menu.reset();
+        StartupSettings().ModalidadInterfazOperativa = modo;
+        form().MainFormActivated = false;
+        arrancar();
+        StartupSettings().DirectorioPrograma = testsupport::sourceDir() + "/";
+        menu->resize(1366, 768);
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+        menu->FormActivate();
+        QCoreApplication::processEvents();
+        fx->user.messages.clear();  // the theme's news on the first showing
+    }
     // The program started in an interface mode with one bono, of operator 6
     // ("Seis"), and the bono entry open in the main window.
     TfPRIMBONO* bonoAbierto(const char* modo, const QString& usuario = "ADMIN")
@@ -1327,17 +1343,7 @@ TEST_P(MainWindowTest, HelpShowsTheSpanishGuideAtTheWindowsSectionBesideTheMenu)
     ASSERT_TRUE(QDir(temporal.path()).mkpath("Ayuda/guia-usuario.html"));
     for (const char* modo : {"Tabulada", "Lateral"}) {
         SCOPED_TRACE(modo);
-        menu.reset();
-        StartupSettings().ModalidadInterfazOperativa = modo;
-        form().MainFormActivated = false;  // each mode's main window as at a start
-        arrancar();
-        StartupSettings().DirectorioPrograma = testsupport::sourceDir() + "/";
-        menu->resize(1366, 768);
-        menu->show();
-        QApplication::setActiveWindow(menu.get());
-        menu->FormActivate();
-        QCoreApplication::processEvents();
-        fx->user.messages.clear();  // the theme's news on the first showing
+        mostradoEnModo(modo);
         // Where the menu is: the menu bar above, or the side menu on the left.
         QWidget* lateral = menu->findChild<QWidget*>("PanelGroupBarMenu");
         QWidget* menuVisible = std::string(modo) == "Lateral" ? lateral : menu->menuBar();
@@ -1441,17 +1447,7 @@ TEST_P(MainWindowTest, F1OpensTheHelpBelowTheMenuAndTheTabsInEveryMode)
     const auto global = [](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
     for (const char* modo : {"Tabulada", "Lateral", "Clasica"}) {
         SCOPED_TRACE(modo);
-        menu.reset();
-        StartupSettings().ModalidadInterfazOperativa = modo;
-        form().MainFormActivated = false;
-        arrancar();
-        StartupSettings().DirectorioPrograma = testsupport::sourceDir() + "/";
-        menu->resize(1366, 768);
-        menu->show();
-        QApplication::setActiveWindow(menu.get());
-        menu->FormActivate();
-        QCoreApplication::processEvents();
-        fx->user.messages.clear();
+        mostradoEnModo(modo);
         menu->ItemMenu("MaestroOperarios1")->trigger();
         QCoreApplication::processEvents();
         ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
