@@ -655,7 +655,6 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
         ASSERT_TRUE(guia.open(QIODevice::ReadOnly));
         GuiaUsuarioHTML(QString::fromUtf8(guia.readAll()), &anclas);
     }
-    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget* a, QWidget* b) { qWarning("DEBUG fc %s -> %s", a ? qPrintable(a->objectName()) : "-", b ? qPrintable(b->objectName()) : "-"); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         fx->user.messages.clear();
