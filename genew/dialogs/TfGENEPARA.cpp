@@ -354,6 +354,8 @@ TfGENEPARA::TfGENEPARA(QWidget* parent) : QWidget(parent)
     pbCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     pbCancelar->setObjectName(QStringLiteral("pbCancelar"));
     pbCancelar->setToolTip(QStringLiteral("Abandonar sin grabar los datos en el registro"));
+    // What is being thrown away is not checked on the way to "Cancelar".
+    MarkGivesUpEdit(pbCancelar);
     panel->addWidget(pbGrabar);
     panel->addWidget(pbCancelar);
     layout->addLayout(panel);

@@ -1,7 +1,7 @@
 // The global parameters window on the data module's PARAGENE row, on both
 // backends: the first row's defaults, the number templates, the save checks,
-// the margins, the masked secrets of the settings editors, and the AI
-// context cleared against a fake service.
+// the margins, what "Cancelar" gives up, the masked secrets of the settings
+// editors, and the AI context cleared against a fake service.
 #include "components/QZLTable.h"
 #include "genew/ai/ClienteIA.h"
 #include "genew/dialogs/ParametrosGenerales.h"
@@ -16,10 +16,14 @@
 #include "tests/support/Teclado.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -234,6 +238,51 @@ TEST_P(GlobalParametersTest, SecretsTravelMaskedAndSurviveASaveUnlessRetyped)
     const QString iag = sql("SELECT CfgIAG FROM PARAGENE");
     EXPECT_TRUE(iag.contains("ChatGPTAPIKey=sk-nueva")) << s(iag);
     EXPECT_TRUE(iag.contains("LangModel=gpt-6-sol")) << s(iag);
+}
+
+// "Cancelar" closes the window without keeping its edit, whatever a box
+// holds: letters typed into a number, in a box or in a list, are thrown away
+// with the rest, never refused first.
+TEST_P(GlobalParametersTest, CancelLeavesWhateverTheBoxesHold)
+{
+    const struct {
+        const char* pagina;
+        const char* campo;
+        const char* tecleado;
+    } casos[] = {{"Tipos IVA", "Iva1", "12abc,5x"},
+                 {"Web", "RangoOfertasWebDesde", "7x"},
+                 {"Impresoras", "ResolucionImpresosPDF", "3oo"}};
+    abrir();
+    const QString guardado = sql("SELECT Iva1, RangoOfertasWebDesde, ResolucionImpresosPDF FROM PARAGENE");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.campo);
+        abrir();
+        ventana->show();
+        QApplication::setActiveWindow(ventana);
+        for (int i = 0; i < ventana->PageControl1->count(); ++i)
+            if (ventana->PageControl1->tabText(i) == QLatin1String(c.pagina))
+                ventana->PageControl1->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        auto* caja = ventana->findChild<QWidget*>(QStringLiteral("Edit") + c.campo);
+        ASSERT_NE(caja, nullptr);
+        auto* lista = qobject_cast<QComboBox*>(caja);
+        QLineEdit* texto = lista ? lista->lineEdit() : qobject_cast<QLineEdit*>(caja);
+        ASSERT_NE(texto, nullptr);
+        QTest::mouseClick(texto, Qt::LeftButton);
+        texto->selectAll();
+        teclado::teclear(ventana, c.tecleado);
+        ASSERT_EQ(m().ParamGenerales->State(), dsEdit);
+        const size_t antes = user().messages.size();
+        QTest::mouseClick(ventana->pbCancelar, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QStringList dichos;
+        for (size_t i = antes; i < user().messages.size(); ++i)
+            dichos << user().messages[i].text;
+        EXPECT_EQ(s(dichos.join("\n")), "");
+        EXPECT_EQ(m().ParamGenerales->State(), dsBrowse);
+        EXPECT_FALSE(ventana->isVisible());
+        EXPECT_EQ(s(sql("SELECT Iva1, RangoOfertasWebDesde, ResolucionImpresosPDF FROM PARAGENE")), s(guardado));
+    }
 }
 
 // The AI service's file storage: pages of two files, listed with "after".
