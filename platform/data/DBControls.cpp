@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -50,14 +51,17 @@ bool canType(const TFieldDataLink& link)
 const char* const kGivesUpEdit = "voskeltGivesUpEdit";
 
 // The write of a control left for a button that gives the edit up, done when
-// the click ends (the button holds the mouse till then) unless the click
-// gave the edit up or the focus came back to the control.
+// the click ends (the button holds the mouse till then) unless the focus
+// came back to the control. The write is told whether the click ran (the
+// edit given up) or ended off the button.
 class WriteAfterClick : public QObject {
 public:
-    WriteAfterClick(QWidget* control, QWidget* button, std::function<void()> write)
+    WriteAfterClick(QWidget* control, QAbstractButton* button, std::function<void(bool)> write)
         : QObject(control), m_control(control), m_write(std::move(write))
     {
         button->installEventFilter(this);
+        // Emitted inside the release's own handler, after this filter.
+        connect(button, &QAbstractButton::clicked, this, [clicked = m_clicked] { *clicked = true; });
     }
 
 protected:
@@ -67,9 +71,9 @@ protected:
             return false;
         button->removeEventFilter(this);
         // After the release's own handler, which runs the click.
-        QTimer::singleShot(0, m_control, [c = m_control, write = std::move(m_write)] {
+        QTimer::singleShot(0, m_control, [c = m_control, write = std::move(m_write), clicked = m_clicked] {
             if (c && !c->hasFocus())
-                write();
+                write(*clicked);
         });
         deleteLater();
         return false;
@@ -77,15 +81,17 @@ protected:
 
 private:
     QPointer<QWidget> m_control;
-    std::function<void()> m_write;
+    std::function<void(bool)> m_write;
+    std::shared_ptr<bool> m_clicked = std::make_shared<bool>(false);
 };
 
-// Whether the write of a control being left waits. A popup (a menu, a
-// list) holds the focus only while it is open: the control is not left,
-// and "Cancelar Edición" chosen from a menu finds the typing unchecked. A
-// click on a button that gives the edit up throws the typing away: the
-// write waits for the end of the click.
-bool writeWaits(QWidget* control, const QFocusEvent* e, std::function<void()> write)
+}  // namespace
+
+// A popup (a menu, a list) holds the focus only while it is open: the
+// control is not left, and "Cancelar Edición" chosen from a menu finds the
+// typing unchecked. A click on a button that gives the edit up throws the
+// typing away: the write waits for the end of the click.
+bool WriteWaitsOnLeaving(QWidget* control, const QFocusEvent* e, std::function<void(bool clicked)> write)
 {
     if (e->reason() == Qt::PopupFocusReason)
         return true;
@@ -95,6 +101,8 @@ bool writeWaits(QWidget* control, const QFocusEvent* e, std::function<void()> wr
     new WriteAfterClick(control, button, std::move(write));
     return true;
 }
+
+namespace {
 
 QString memoToControl(QString s) { return s.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
 
@@ -199,7 +207,7 @@ void TDBEdit::focusInEvent(QFocusEvent* e)
 void TDBEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (!writeWaits(this, e, [this] { writeOnLeaving(); }))
+    if (!WriteWaitsOnLeaving(this, e, [this](bool) { writeOnLeaving(); }))
         writeOnLeaving();
 }
 
@@ -280,7 +288,7 @@ void TDBMemo::editingChange() { setReadOnly(!canType(m_link)); }
 void TDBMemo::focusOutEvent(QFocusEvent* e)
 {
     QPlainTextEdit::focusOutEvent(e);
-    if (!writeWaits(this, e, [this] { writeOnLeaving(); }))
+    if (!WriteWaitsOnLeaving(this, e, [this](bool) { writeOnLeaving(); }))
         writeOnLeaving();
 }
 
@@ -414,7 +422,7 @@ void TDBComboBox::write()
 void TDBComboBox::focusOutEvent(QFocusEvent* e)
 {
     QComboBox::focusOutEvent(e);
-    if (!writeWaits(this, e, [this] { write(); }))
+    if (!WriteWaitsOnLeaving(this, e, [this](bool) { write(); }))
         write();
 }
 

@@ -16,7 +16,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <functional>
+
 class QAbstractButton;
+class QFocusEvent;
+class QWidget;
 
 // Marks a button that gives the pending edit up ("Cancelar"). A data control
 // left for it by a click writes nothing into its field while the click
@@ -25,6 +29,14 @@ class QAbstractButton;
 // lost). A click that ends without giving the edit up (the button released
 // elsewhere, a handler that keeps it) writes as leaving does.
 void MarkGivesUpEdit(QAbstractButton* button);
+
+// Whether the write of a data control (a box, a grid's cell editor) being
+// left (focus-out event e) waits. A popup opened over it does not leave it:
+// nothing is written, the next leaving writes. A click on a marked button
+// holds the write till the click ends; then, unless the focus came back to
+// the control, write(clicked) runs: clicked tells whether the click ran
+// (the edit was given up) or ended off the button.
+bool WriteWaitsOnLeaving(QWidget* control, const QFocusEvent* e, std::function<void(bool clicked)> write);
 
 // What every data-aware control offers: its data source and the field it
 // shows, by name, through its link.

@@ -2,6 +2,9 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBControls.h"
+#include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
@@ -9,9 +12,11 @@
 #include "platform/data/ValueCompare.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -151,6 +156,17 @@ public:
                 });
                 return true;
             }
+        // A cell's editor left for a popup, or for a button that gives the
+        // edit up, is not written yet, as a data box is not: the item
+        // view's own leaving would write it, and refuse letters in a number
+        // on the way to "Cancelar".
+        if (e->type() == QEvent::FocusOut) {
+            auto* editor = qobject_cast<QWidget*>(object);
+            QPointer<QWidget> guardado = editor;
+            if (editor && WriteWaitsOnLeaving(editor, static_cast<QFocusEvent*>(e),
+                                              [this, guardado](bool clicked) { leftForButton(guardado, clicked); }))
+                return false;
+        }
         if (e->type() == QEvent::KeyPress && m_grid->EnterMovesOn()) {
             const auto* k = static_cast<QKeyEvent*>(e);
             auto* editor = qobject_cast<QWidget*>(object);
@@ -212,6 +228,25 @@ public:
     }
 
 private:
+    // The end of a click on a button that gives the edit up, for which the
+    // cell's editor was left. A click that ran and left no row being edited
+    // gave the cell's text up with the row; a click that ended off the
+    // button, or whose handler kept the row, leaves the cell as any leaving
+    // does: its text is written, or refused and the editor kept.
+    void leftForButton(const QPointer<QWidget>& editor, bool clicked)
+    {
+        // The editor went with the row the click gave up.
+        if (!editor || m_grid->indexWidget(m_grid->currentIndex()) != editor)
+            return;
+        const TDataSet* ds = m_grid->DataSet();
+        const bool editando = ds && (ds->State() == dsEdit || ds->State() == dsInsert);
+        if (clicked && !editando) {
+            emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            return;
+        }
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
     static TField* fieldOf(const QModelIndex& index)
     {
         return reinterpret_cast<TField*>(index.data(TDataSetModel::FieldRole).value<quintptr>());

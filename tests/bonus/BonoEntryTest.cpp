@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
@@ -804,6 +805,65 @@ TEST_P(BonoTypedTest, KeysTypedAfterAClickOnADisabledAgregarReachTheNewRow)
     EXPECT_EQ(f(*v, "NumeroBono")->AsInteger(), 77);
     EXPECT_EQ(f(*v, "CodigoOperario")->AsInteger(), 5);
     pulsar(v->pbCancelar);
+}
+
+// "Cancelar" gives the new row up whatever its open cell holds: letters in
+// the number are dropped with the row, never refused first, also after the
+// grid's menu was opened over the cell. A click that ends off the button
+// gives nothing up: the cell is left, and its letters refused once, the
+// cell kept for the user to mend.
+TEST_P(BonoTypedTest, CancelGivesUpTheRowWhateverItsOpenCellHolds)
+{
+    const QString bonos = sql("SELECT NumeroBono, Tiempo FROM BONO ORDER BY NumeroBono");
+    enum Via { clic, menuAntes, soltarFuera };
+    struct Case {
+        const char* nombre;
+        Via via;
+    };
+    const Case cases[] = {
+        {"clic en Cancelar", clic},
+        {"menu abierto sobre la celda, luego Cancelar", menuAntes},
+        {"soltado fuera del boton", soltarFuera},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        pulsar(v->pbAgregar);
+        ASSERT_EQ(v->Table1->State(), dsInsert);
+        teclear("4x");
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the number's cell is not being edited";
+        if (c.via == menuAntes) {
+            v->PopupMenu1->popup(v->DBGrid1->viewport()->mapToGlobal(QPoint(5, 5)));
+            procesarEventos();
+            EXPECT_EQ(mensajes(), QStringList());
+            EXPECT_EQ(v->DBGrid1->indexWidget(v->DBGrid1->currentIndex()), editor);
+            v->PopupMenu1->close();
+            procesarEventos();
+            EXPECT_EQ(QApplication::focusWidget(), editor);
+        }
+        if (c.via != soltarFuera) {
+            pulsar(v->pbCancelar);
+            EXPECT_EQ(mensajes(), QStringList());
+            EXPECT_EQ(v->Table1->State(), dsBrowse);
+            EXPECT_EQ(v->DBGrid1->indexWidget(v->DBGrid1->currentIndex()), nullptr);
+        } else {
+            QTest::mousePress(v->pbCancelar, Qt::LeftButton);
+            QTest::mouseRelease(v->pbCancelar, Qt::LeftButton, {}, QPoint(-20, -20));
+            procesarEventos();
+            procesarEventos();
+            const QStringList dichos = mensajes();
+            EXPECT_EQ(dichos, QStringList{"A: ¡El dato introducido no es válido! Repita por favor."})
+                << s(dichos.join('\n'));
+            EXPECT_EQ(v->Table1->State(), dsInsert);
+            EXPECT_EQ(QApplication::focusWidget(), editor);
+            EXPECT_EQ(s(editor->text()), "4x");
+            tecla(Qt::Key_Escape);
+            tecla(Qt::Key_Escape);
+            EXPECT_EQ(v->Table1->State(), dsBrowse);
+            EXPECT_EQ(mensajes(), QStringList());
+        }
+        EXPECT_EQ(s(sql("SELECT NumeroBono, Tiempo FROM BONO ORDER BY NumeroBono")), s(bonos));
+    }
 }
 
 VOSKELT_DATAMODULE_BACKENDS(BonoTypedTest);

@@ -7,9 +7,11 @@
 #include "bonus/TfPRESINCI.h"
 #include "bonus/TfPRIMTABL.h"
 #include "components/QZLTable.h"
+#include "genew/framework/Aplicacion.h"
 #include "genew/framework/ServiciosMantenimiento.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/VentanasRegistro.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/DBControls.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -911,6 +914,81 @@ TEST_P(MastersTest, TheListingAndTheDocumentsOfTheRecordToolsOpenOnTheWindowsTab
     EXPECT_TRUE(herramientas.listadas[1].endsWith("TPRIMA", Qt::CaseInsensitive)) << s(herramientas.listadas[1]);
     EXPECT_EQ(documentos.abiertos, QStringList({"CATEGORI 3", "TPRIMA Oficial|3", "TPRIMA 3|2"}));
     EXPECT_TRUE(mensajes().isEmpty()) << s(mensajes().join("\n"));
+}
+
+// "Cancelar" gives the row up whatever the grid's open cell holds: letters
+// in a number are dropped with the row, never refused first, and the stored
+// row stays as it was. A click that ends off the button gives nothing up:
+// the cell is left, and its letters refused.
+TEST_P(MastersTest, CancelGivesUpTheRowWhateverTheGridsOpenCellHolds)
+{
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    run("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro, Actividad, ImporteHora) "
+        "VALUES (1, 1, 10, 80, 1)");
+    // The program's handling of a grid's errors, their texts in Spanish.
+    SetApplicationExceptionHandler([](const Exception& e, QObject* sender) { ManejarExcepcion(sender, e); });
+    struct SinManejador {
+        ~SinManejador() { SetApplicationExceptionHandler(nullptr); }
+    } sinManejador;
+    TfPRIMTABL v;
+    mostrar(v, {600, 400});
+    v.pbRefrescarClick();
+    procesarEventos();
+    const UsuarioEnRejilla u{v};
+    const QString guardado = sql("SELECT Linea, PorcentajeAhorro, Actividad, ImporteHora FROM TPRIMA");
+    struct Case {
+        const char* nombre;
+        bool nueva;
+        bool soltarFuera;
+    };
+    const Case cases[] = {
+        {"fila nueva, clic en Cancelar", true, false},
+        {"fila guardada, clic en Cancelar", false, false},
+        {"fila guardada, soltado fuera del boton", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        if (c.nueva) {
+            QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+            procesarEventos();
+            ASSERT_EQ(v.Table1->State(), dsInsert);
+        } else {
+            ASSERT_TRUE(v.Table1->Locate("Linea", 1));
+            u.clic(0);
+            u.teclear("15");
+            u.clic(1);
+            ASSERT_EQ(v.Table1->State(), dsEdit);
+        }
+        u.teclear("4x");
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the cell is not being edited";
+        if (!c.soltarFuera) {
+            QTest::mouseClick(v.pbCancelar, Qt::LeftButton);
+            procesarEventos();
+            procesarEventos();
+            EXPECT_EQ(mensajes(), QStringList());
+            EXPECT_EQ(v.Table1->State(), dsBrowse);
+            EXPECT_EQ(v.DBGrid1->indexWidget(v.DBGrid1->currentIndex()), nullptr);
+        } else {
+            QTest::mousePress(v.pbCancelar, Qt::LeftButton);
+            QTest::mouseRelease(v.pbCancelar, Qt::LeftButton, {}, QPoint(-20, -20));
+            procesarEventos();
+            procesarEventos();
+            const QStringList dichos = mensajes();
+            ASSERT_EQ(dichos.size(), 1) << s(dichos.join('\n'));
+            EXPECT_EQ(s(dichos.first()), "A: ¡El dato introducido no es válido! Repita por favor.");
+            EXPECT_EQ(v.Table1->State(), dsEdit);
+            EXPECT_EQ(QApplication::focusWidget(), editor);
+            EXPECT_EQ(s(editor->text()), "4x");
+            QTest::mouseClick(v.pbCancelar, Qt::LeftButton);
+            procesarEventos();
+            procesarEventos();
+            EXPECT_EQ(mensajes(), QStringList());
+            EXPECT_EQ(v.Table1->State(), dsBrowse);
+        }
+        EXPECT_EQ(s(sql("SELECT Linea, PorcentajeAhorro, Actividad, ImporteHora FROM TPRIMA")), s(guardado));
+        EXPECT_EQ(s(v.DBGrid1->model()->index(0, 0).data().toString()), "10");
+    }
 }
 
 VOSKELT_DATAMODULE_BACKENDS(MastersTest);
