@@ -572,9 +572,7 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
     if (es(Qt::Key_A, ctrl))
         fila([&] {
             TDataSet* d = conRegistro(grid ? datosDe(grid) : dbedit ? datosDe(dbedit) : datosVentana(Sender));
-            if (d)
-                sv.VisualizarHistorialRegistroAccesos(d);
-            return d != nullptr;
+            return d && sv.VisualizarHistorialRegistroAccesos(d);
         });
     if (es(Qt::Key_Q, ctrl))
         fila([&] {

@@ -18,6 +18,7 @@
 #include "genew/records/VisorCampos.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
+#include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/report/QuickRep.h"
@@ -423,6 +424,19 @@ TEST_P(ProgramServices, CtrlAInTheConsolesStatementSelectsAllOfIt)
     EXPECT_EQ(s(sentencia->toPlainText()), "X");
     QTest::keyClick(sentencia, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(s(sentencia->toPlainText()), "SELECT 1");
+    // A statement that found rows gives the console a record; with no access
+    // log kept its history shows nothing, and the key still selects.
+    run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (5, 'Ana')");
+    sentencia->setPlainText("SELECT Codigo, Nombre FROM OPERARIO");
+    consola->pbEjecutar->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(consola->DataSource1->DataSet()->Active()) << s(warnings().join("\n"));
+    ASSERT_FALSE(consola->DataSource1->DataSet()->IsEmpty());
+    sentencia->setFocus();
+    sentencia->moveCursor(QTextCursor::End);
+    QTest::keyClick(sentencia, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(sentencia, "X");
+    EXPECT_EQ(s(sentencia->toPlainText()), "X");
     EXPECT_EQ(user().takeUnused(), QStringList());
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }

@@ -240,6 +240,12 @@ TEST_F(Keyboard, AKeyARowActedOnDoesNotReachTheControl)
     pulsar(Qt::Key_Z, ctrl);
     EXPECT_EQ(s(w.Edit1->text()), "Ana");
     fuente->SetDataSet(w.Datos);
+    // A record whose history shows nothing (no access log kept): Ctrl+A is
+    // the edit's select all.
+    servicios.historialMostrado = false;
+    pulsar(Qt::Key_A, ctrl);
+    QTest::keyClicks(w.Edit1, "X");
+    EXPECT_EQ(s(w.Edit1->text()), "X");
 }
 
 TEST_F(Keyboard, EscapeWithAnyModifiersSetsTheCancelFlag)
