@@ -59,8 +59,7 @@ void ServiciosVentanas::VisualizarCamposRegistro(TDataSet* DataSet)
         fGENEINIC->VisualizarCamposRegistro(DataSet);
 }
 
-void ServiciosVentanas::VisualizarHistorialRegistroAccesos(TDataSet* DataSet)
+bool ServiciosVentanas::VisualizarHistorialRegistroAccesos(TDataSet* DataSet)
 {
-    if (fGENEINIC)
-        fGENEINIC->VisualizarHistorialRegistroAccesos(DataSet);
+    return fGENEINIC && fGENEINIC->VisualizarHistorialRegistroAccesos(DataSet);
 }

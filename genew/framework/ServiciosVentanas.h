@@ -68,9 +68,10 @@ public:
     // True for a field that holds a time of day. Plain: its name holds "Hora".
     virtual bool EsCampoHora(const QString& NombreCampo) { return NombreCampo.contains(QLatin1String("Hora")); }
     // The record views behind the keyboard's shortcuts. Plain: the service
-    // form's.
+    // form's. The access history answers whether it was shown (or its
+    // failure told): a key that showed nothing is still the control's.
     virtual void VisualizarCamposRegistro(TDataSet* DataSet);
-    virtual void VisualizarHistorialRegistroAccesos(TDataSet* DataSet);
+    virtual bool VisualizarHistorialRegistroAccesos(TDataSet* DataSet);
     // The search table bound to a control ("BUSQUEDA.TXT"): a table name,
     // "TEXTO" or "Ninguna"; empty when unbound. Plain: unbound, and nothing
     // is stored.

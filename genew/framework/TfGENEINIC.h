@@ -685,7 +685,9 @@ public:
     // ------------------------------------------------- record views
     void VisualizarCamposRegistro(class TDataSet* Tabla);
     void VisualizarCamposUsuarioRegistro(class TDataSet* Tabla);
-    void VisualizarHistorialRegistroAccesos(class TDataSet* Tabla);
+    // False when there was nothing to show (no access log kept, no record,
+    // no table behind the dataset).
+    bool VisualizarHistorialRegistroAccesos(class TDataSet* Tabla);
     void VisualizarResponsabilidadDocumental(class TDataSet* Tabla);
     void TratamientoDocumentacionElectronica(const QString& NombreTabla, const QString& ClaveTabla);
     // The search behind a double click in an edit field (its search table

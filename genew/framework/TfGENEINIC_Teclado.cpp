@@ -13,6 +13,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
+#include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "components/QZLQuery.h"
@@ -89,6 +90,15 @@ TDataSet* datosVentana(QWidget* ventana)
 {
     auto* ds = qobject_cast<TDataSource*>(BuscarComponente(ventana, QStringLiteral("DataSource1"), true));
     return ds ? ds->DataSet() : nullptr;
+}
+
+// The dataset when it holds a record to show (a stored one or one being
+// typed in): a closed query, or one that found nothing, has none, and the
+// keys that would show it stay the edit's own (the SQL console's statement
+// box before anything was run).
+TDataSet* conRegistro(TDataSet* d)
+{
+    return d && d->Active() && (!d->IsEmpty() || d->State() == TDataSetState::dsInsert) ? d : nullptr;
 }
 
 // False when the window has no such method.
@@ -367,7 +377,7 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
         });
     if (es(Qt::Key_Z, ctrl))
         fila([&] {
-            TDataSet* d = grid ? datosDe(grid) : dbedit ? datosDe(dbedit) : datosVentana(Sender);
+            TDataSet* d = conRegistro(grid ? datosDe(grid) : dbedit ? datosDe(dbedit) : datosVentana(Sender));
             if (d)
                 sv.VisualizarCamposRegistro(d);
             return d != nullptr;
@@ -561,10 +571,8 @@ void TfGENEINIC::FormKeyDownStandard(QWidget* Sender, int& Key, Qt::KeyboardModi
         CancelarProceso = true;
     if (es(Qt::Key_A, ctrl))
         fila([&] {
-            TDataSet* d = grid ? datosDe(grid) : dbedit ? datosDe(dbedit) : datosVentana(Sender);
-            if (d)
-                sv.VisualizarHistorialRegistroAccesos(d);
-            return d != nullptr;
+            TDataSet* d = conRegistro(grid ? datosDe(grid) : dbedit ? datosDe(dbedit) : datosVentana(Sender));
+            return d && sv.VisualizarHistorialRegistroAccesos(d);
         });
     if (es(Qt::Key_Q, ctrl))
         fila([&] {

@@ -237,16 +237,16 @@ void TfGENEINIC::VisualizarCamposUsuarioRegistro(TDataSet* Tabla)
     }
 }
 
-void TfGENEINIC::VisualizarHistorialRegistroAccesos(TDataSet* Tabla)
+bool TfGENEINIC::VisualizarHistorialRegistroAccesos(TDataSet* Tabla)
 {
     if (!Tabla || !Tabla->Active() || !StartupSettings().RegistroAccesosActivado || DeModuloDatos(Tabla))
-        return;
+        return false;
     QString lineas, k, tabla;
     {
         CursorEspera espera;
         const QString nombre = NombreTablaDataSet(Tabla);
         if (nombre.isEmpty())
-            return;
+            return false;
         tabla = ServiciosSQLPrograma().NombreTablaOriginal(nombre);
         k = PosicionRegistro(Tabla, ServiciosSQLPrograma().NombreTablaReal(tabla));
         k.replace(QLatin1Char(';'), QLatin1Char('|'));
@@ -270,7 +270,7 @@ void TfGENEINIC::VisualizarHistorialRegistroAccesos(TDataSet* Tabla)
             }
         } catch (const std::exception& e) {
             MensajeAdvertencia(ExceptionMessage(e));
-            return;
+            return true;
         }
     }
     MantenimientoLista(QStringLiteral("Titulo=Historial de Accesos al Registro: ") + tabla + QStringLiteral(" - ") + k + CRLF +
@@ -280,6 +280,7 @@ void TfGENEINIC::VisualizarHistorialRegistroAccesos(TDataSet* Tabla)
                                           "Accion,ftString,20;Datos,ftMemo,10") +
                            CRLF + QStringLiteral("Modo=Consulta"),
                        lineas);
+    return true;
 }
 
 void TfGENEINIC::VisualizarResponsabilidadDocumental(TDataSet* Tabla)

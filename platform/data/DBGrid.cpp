@@ -769,8 +769,14 @@ void TDBGrid::keyPressEvent(QKeyEvent* e)
     // Insert adds a row before the current one, Down past the last row (or
     // in a grid without rows) one after it, as the class library's grids do;
     // a new row left untouched is not followed by another.
-    if ((e->key() == Qt::Key_Insert || e->key() == Qt::Key_Down)
-        && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && ds && ds->Active()
+    // A character typed in an editable grid without rows starts its first
+    // row, as the class library's grids do: reached by Tab or Enter, the
+    // grid shows no cell, and what the user types would go nowhere.
+    const bool sinFilas = m_model->rowCount() == 0;
+    const bool escrito = sinFilas && e->text().size() == 1 && e->text().at(0).isPrint()
+                         && (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+    if ((e->key() == Qt::Key_Insert || e->key() == Qt::Key_Down || escrito)
+        && (escrito || (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) && ds && ds->Active()
         && (m_options & dgEditing) && !m_readOnly && ds->CanModify()) {
         const bool ultimaFila = !currentIndex().isValid() || currentIndex().row() + 1 >= m_model->rowCount();
         if (e->key() == Qt::Key_Insert || ultimaFila) {
@@ -813,6 +819,9 @@ void TDBGrid::keyPressEvent(QKeyEvent* e)
                 ++primera;
             if (fila >= 0 && fila < m_model->rowCount() && primera < m_model->columnCount())
                 setCurrentIndex(m_model->index(fila, primera));
+            // The character typed goes into the new row's first cell.
+            if (escrito && currentIndex().isValid())
+                edit(currentIndex(), AnyKeyPressed, e);
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include "bonus/TfPRESOPER.h"
 #include "bonus/TfPRIMLPRI.h"
 #include "bonus/TfPRIMMENU.h"
+#include "genew/consola/TfGENECSQL.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/TModuloDatos.h"
@@ -17,6 +18,7 @@
 #include "genew/records/VisorCampos.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
+#include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/report/QuickRep.h"
@@ -27,6 +29,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -337,6 +342,103 @@ TEST_P(ProgramServices, AShortcutsKeyDoesNotReachTheFieldItWasPressedIn)
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
     EXPECT_EQ(s(sql("SELECT Nombre FROM OPERARIO WHERE Codigo = 5")), "Ana");
     EXPECT_EQ(s(sql("SELECT GrupoAnalisis FROM GRANTAB")), "MAN");
+}
+
+// A new operator typed in from the keyboard alone: Enter moves on from box
+// to box and, past the last box, to a control the user sees and types in
+// (the analysis groups' grid), never to the photograph or a disabled button.
+TEST_P(ProgramServices, EnterPastTheOperatorsLastBoxGoesOnToAControlTheUserTypesIn)
+{
+    arrancar();
+    run("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (2, 'Peón')");
+    ASSERT_TRUE(maestroOperarios());
+    TfPRESOPER& v = *fPRESOPER;
+    QApplication::processEvents();
+    const auto pulsar = [](Qt::Key tecla) {
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        QTest::keyClick(foco, tecla);
+        QApplication::processEvents();
+    };
+    const auto teclear = [](const char* texto) {
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        QTest::keyClicks(foco, texto);
+        QApplication::processEvents();
+    };
+    const auto donde = [] {
+        QWidget* w = QApplication::focusWidget();
+        return w ? s(w->objectName() + " (" + w->metaObject()->className() + ")") : std::string("none");
+    };
+    pulsar(Qt::Key_F5);
+    ASSERT_EQ(v.Table1->State(), dsInsert);
+    ASSERT_EQ(QApplication::focusWidget(), v.EditCodigo);
+    for (const char* texto : {"10", "Diez", "2", "12,5"}) {
+        teclear(texto);
+        pulsar(Qt::Key_Return);
+    }
+    // Past the moving activity, worked out and never typed.
+    EXPECT_EQ(QApplication::focusWidget(), v.EditNumeroTarjeta) << donde();
+    for (TDBEdit* siguiente : {v.EditCodigoUsuario, v.EditCalendario}) {
+        pulsar(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), siguiente) << donde();
+    }
+    pulsar(Qt::Key_Return);
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    EXPECT_TRUE(foco == v.DBGridGA || v.DBGridGA->isAncestorOf(foco)) << donde();
+    EXPECT_TRUE(foco->isVisible() && foco->isEnabled() && (foco->focusPolicy() & Qt::TabFocus)) << donde();
+    // What is typed there goes into the operator's first group.
+    teclear("7");
+    QApplication::processEvents();
+    foco = QApplication::focusWidget();
+    auto* celda = qobject_cast<QLineEdit*>(foco);
+    ASSERT_NE(celda, nullptr) << donde();
+    EXPECT_EQ(s(celda->text()), "7");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+    v.pbCancelarClick();
+}
+
+// Ctrl+A in the statement box of the SQL console selects the statement, as
+// in any edit: the console has no record whose access history could open,
+// so typing after it replaces the statement. Ctrl+Z likewise undoes there.
+TEST_P(ProgramServices, CtrlAInTheConsolesStatementSelectsAllOfIt)
+{
+    arrancar();
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    menu->ItemMenu("ConsultasSQL1")->trigger();
+    TfGENECSQL* consola = nullptr;
+    for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
+        if (auto* c = qobject_cast<TfGENECSQL*>(w->widget()))
+            consola = c;
+    ASSERT_NE(consola, nullptr) << s(warnings().join("\n"));
+    QPlainTextEdit* sentencia = consola->SentenciaSQL;
+    QTest::mouseClick(sentencia->viewport(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), sentencia);
+    sentencia->setPlainText("SELECT 1");
+    sentencia->moveCursor(QTextCursor::End);
+    QTest::keyClick(sentencia, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(sentencia, "X");
+    EXPECT_EQ(s(sentencia->toPlainText()), "X");
+    QTest::keyClick(sentencia, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(s(sentencia->toPlainText()), "SELECT 1");
+    // A statement that found rows gives the console a record; with no access
+    // log kept its history shows nothing, and the key still selects.
+    run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (5, 'Ana')");
+    sentencia->setPlainText("SELECT Codigo, Nombre FROM OPERARIO");
+    consola->pbEjecutar->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(consola->DataSource1->DataSet()->Active()) << s(warnings().join("\n"));
+    ASSERT_FALSE(consola->DataSource1->DataSet()->IsEmpty());
+    sentencia->setFocus();
+    sentencia->moveCursor(QTextCursor::End);
+    QTest::keyClick(sentencia, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(sentencia, "X");
+    EXPECT_EQ(s(sentencia->toPlainText()), "X");
+    EXPECT_EQ(user().takeUnused(), QStringList());
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 // Ctrl+P on the strips' print-form box opens the print-form window on the

@@ -682,7 +682,11 @@ TEST_P(WorkPartWindowTest, TheStandardKeysReachTheWindow)
     struct Herramientas : ServiciosVentanas {
         QStringList llamadas;
         void VisualizarCamposRegistro(TDataSet* d) override { llamadas << "campos " + d->objectName(); }
-        void VisualizarHistorialRegistroAccesos(TDataSet* d) override { llamadas << "accesos " + d->objectName(); }
+        bool VisualizarHistorialRegistroAccesos(TDataSet* d) override
+        {
+            llamadas << "accesos " + d->objectName();
+            return true;
+        }
     } herramientas;
     ScopedSeam<ServiciosVentanas> usar(herramientas);
     parte(5, 1, 10, ", Observaciones", ", 'Primera'");

@@ -118,7 +118,13 @@ TEST_P(RecordViewsTest, TheAccessHistoryFindsKeysWithAndWithoutTheLastSeparator)
         EXPECT_EQ(s(filas.join(";")), "luis,Cambio,c;ana,Alta,a\r\nb");
         return 2;
     });
-    form().VisualizarHistorialRegistroAccesos(t);
+    EXPECT_TRUE(form().VisualizarHistorialRegistroAccesos(t));
+    // Without the access log kept there is nothing to show, and the answer
+    // says so (the key that asked is left to the control).
+    {
+        Ajuste apagado(StartupSettings().RegistroAccesosActivado, false);
+        EXPECT_FALSE(form().VisualizarHistorialRegistroAccesos(t));
+    }
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 

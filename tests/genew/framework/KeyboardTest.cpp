@@ -76,6 +76,13 @@ public:
     }
     QAction* Agregar;
     QAction* Documentacion;
+    // The window shows a record (its table starts empty).
+    void conUnRegistro()
+    {
+        Datos->Append();
+        Datos->FieldByName("Codigo")->SetAsString("R");
+        Datos->Post();
+    }
     QLineEdit *Edit1, *Edit2;
     QPlainTextEdit* Memo1;
     QPushButton* pbAceptar;
@@ -142,6 +149,7 @@ TEST_F(Keyboard, EachRowRunsItsActionForExactlyItsKeys)
         {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, {}, {}},
         {Qt::Key_Escape, Qt::ShiftModifier, {}, {}},
     };
+    w.conUnRegistro();
     for (const Case& c : cases) {
         w.log.clear();
         servicios.llamadas.clear();
@@ -166,8 +174,10 @@ struct TeclasRecibidas : QObject {
 
 // A key a row acted on does not go on to the control as well; one no row
 // acted on does, and so does Esc (it also closes the cell or dialog).
-// Without a record in the window the list of fields and the access history
-// have nothing to show: Ctrl+Z and Ctrl+A stay the edit's undo and select all.
+// Without a record in the window (no table, or a table without rows, as the
+// SQL console before a statement was run) the list of fields and the access
+// history have nothing to show: Ctrl+Z and Ctrl+A stay the edit's undo and
+// select all.
 TEST_F(Keyboard, AKeyARowActedOnDoesNotReachTheControl)
 {
     TeclasRecibidas recibidas;
@@ -178,6 +188,7 @@ TEST_F(Keyboard, AKeyARowActedOnDoesNotReachTheControl)
         Qt::KeyboardModifiers mods;
         bool conRegistro;  // the window shows a record
         bool llega;        // the key reaches the edit
+        bool tablaVacia = false;  // without a record, the table is there with no rows
     } cases[] = {
         {Qt::Key_Z, ctrl, true, false},
         {Qt::Key_A, ctrl, true, false},
@@ -195,12 +206,20 @@ TEST_F(Keyboard, AKeyARowActedOnDoesNotReachTheControl)
         {Qt::Key_A, Qt::NoModifier, true, true},
         {Qt::Key_Z, ctrl, false, true},
         {Qt::Key_A, ctrl, false, true},
+        {Qt::Key_Z, ctrl, false, true, true},
+        {Qt::Key_A, ctrl, false, true, true},
     };
     auto* fuente = w.findChild<TDataSource*>("DataSource1");
+    auto* vacia = new TClientDataSet(&w);
+    auto* campo = new TStringField(vacia);
+    campo->SetFieldName("Codigo");
+    campo->SetDataSet(vacia);
+    vacia->CreateDataSet();
+    w.conUnRegistro();
     for (const Case& c : cases) {
-        const std::string caso =
-            QKeySequence(c.key | c.mods).toString().toStdString() + (c.conRegistro ? "" : " without a record");
-        fuente->SetDataSet(c.conRegistro ? w.Datos : nullptr);
+        const std::string caso = QKeySequence(c.key | c.mods).toString().toStdString()
+                                 + (c.conRegistro ? "" : c.tablaVacia ? " on a table without rows" : " without a record");
+        fuente->SetDataSet(c.conRegistro ? w.Datos : c.tablaVacia ? vacia : nullptr);
         w.Edit1->setFocus();
         w.Edit1->setText("Ana");
         recibidas.teclas.clear();
@@ -221,6 +240,12 @@ TEST_F(Keyboard, AKeyARowActedOnDoesNotReachTheControl)
     pulsar(Qt::Key_Z, ctrl);
     EXPECT_EQ(s(w.Edit1->text()), "Ana");
     fuente->SetDataSet(w.Datos);
+    // A record whose history shows nothing (no access log kept): Ctrl+A is
+    // the edit's select all.
+    servicios.historialMostrado = false;
+    pulsar(Qt::Key_A, ctrl);
+    QTest::keyClicks(w.Edit1, "X");
+    EXPECT_EQ(s(w.Edit1->text()), "X");
 }
 
 TEST_F(Keyboard, EscapeWithAnyModifiersSetsTheCancelFlag)

@@ -159,7 +159,12 @@ struct VentanasEnMemoria : ServiciosVentanas {
     }
     QString GetTextoFromTEXTO(const QString& codigo) override { return textos.value(codigo); }
     void VisualizarCamposRegistro(TDataSet*) override { llamadas << "VisualizarCamposRegistro"; }
-    void VisualizarHistorialRegistroAccesos(TDataSet*) override { llamadas << "VisualizarHistorialRegistroAccesos"; }
+    bool VisualizarHistorialRegistroAccesos(TDataSet*) override
+    {
+        llamadas << "VisualizarHistorialRegistroAccesos";
+        return historialMostrado;
+    }
+    bool historialMostrado = true;  // false: the access log is not kept
     void CopiarRegistroAlBuffer(TDataSet*) override { llamadas << "CopiarRegistroAlBuffer"; }
     void AccesoMensajeriaInterna() override { llamadas << "AccesoMensajeriaInterna"; }
     void EjecutarConsultaSQL(const QString& d) override { llamadas << "Consulta " + d; }

@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -337,6 +338,49 @@ TEST(DBGrid, FollowsTheDatasetAndKeepsTheMultipleSelection)
     EXPECT_EQ(grid.Model()->columnCount(), 1);
     EXPECT_EQ(s(grid.Model()->headerData(0, Qt::Horizontal).toString()), "Nombre del operario");
     EXPECT_EQ(c->Field(), ds->FieldByName("Nombre"));
+}
+
+// A character typed in an editable grid without rows starts its first row
+// and goes into its first cell; a grid the user may not write in, or a key
+// with Ctrl, starts nothing.
+TEST(DBGrid, ACharacterTypedInAnEmptyEditableGridStartsItsFirstRow)
+{
+    struct Caso {
+        const char* nombre;
+        bool soloLectura;
+        bool edicion;
+        Qt::KeyboardModifiers mods;
+        bool nuevaFila;
+    } casos[] = {
+        {"editable", false, true, Qt::NoModifier, true},
+        {"read-only", true, true, Qt::NoModifier, false},
+        {"without editing", false, false, Qt::NoModifier, false},
+        {"with Ctrl", false, true, Qt::ControlModifier, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto ds = operarios();
+        while (!ds->IsEmpty())
+            ds->Delete();
+        TDataSource src;
+        src.SetDataSet(ds.get());
+        TDBGrid grid;
+        grid.SetDataSource(&src);
+        grid.SetOptions(c.edicion ? grid.Options() | dgEditing : grid.Options() & ~TDBGridOptions(dgEditing));
+        grid.SetReadOnly(c.soloLectura);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        grid.setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(&grid, Qt::Key_7, c.mods);
+        QApplication::processEvents();
+        EXPECT_EQ(ds->State(), c.nuevaFila ? dsInsert : dsBrowse);
+        EXPECT_EQ(grid.Model()->rowCount(), c.nuevaFila ? 1 : 0);
+        auto* celda = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        EXPECT_EQ(celda ? s(celda->text()) : std::string("-"), c.nuevaFila ? "7" : "-");
+        if (ds->State() == dsInsert)
+            ds->Cancel();
+    }
 }
 
 // A window that gives each field the width the user gave its column (as the
