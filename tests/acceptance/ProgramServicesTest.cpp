@@ -408,10 +408,7 @@ TEST_P(ProgramServices, CtrlAInTheConsolesStatementSelectsAllOfIt)
     menu->show();
     QApplication::setActiveWindow(menu.get());
     menu->ItemMenu("ConsultasSQL1")->trigger();
-    TfGENECSQL* consola = nullptr;
-    for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
-        if (auto* c = qobject_cast<TfGENECSQL*>(w->widget()))
-            consola = c;
+    TfGENECSQL* consola = VentanaAbierta<TfGENECSQL>(menu->mdiArea());
     ASSERT_NE(consola, nullptr) << s(warnings().join("\n"));
     QPlainTextEdit* sentencia = consola->SentenciaSQL;
     QTest::mouseClick(sentencia->viewport(), Qt::LeftButton);

@@ -707,12 +707,7 @@ TEST_P(MainWindowTest, CtrlQOpensTheMasterAndNeverEndsTheProgram)
             QTest::keyClick(bono->DBGrid1, Qt::Key_Q, Qt::ControlModifier);
             QCoreApplication::processEvents();
         };
-        auto operario = [&]() -> TfPRESOPER* {
-            for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
-                if (auto* o = qobject_cast<TfPRESOPER*>(w->widget()))
-                    return o;
-            return nullptr;
-        };
+        auto operario = [&] { return VentanaAbierta<TfPRESOPER>(menu->mdiArea()); };
         ctrlQ();
         EXPECT_TRUE(menu->isVisible());
         EXPECT_EQ(fx->terminaciones, 0);
@@ -760,10 +755,7 @@ TEST_P(MainWindowTest, TheAssistantsErrorNeverEndsTheProgram)
         ASSERT_NE(asistente, nullptr);
         asistente->trigger();
         QCoreApplication::processEvents();
-        TfGENECIAG* ventana = nullptr;
-        for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
-            if (auto* v = qobject_cast<TfGENECIAG*>(w->widget()))
-                ventana = v;
+        TfGENECIAG* ventana = VentanaAbierta<TfGENECIAG>(menu->mdiArea());
         ASSERT_NE(ventana, nullptr) << s(warnings().join("\n"));
         EXPECT_EQ(s(warnings().join("\n")), "A: No hay configurada la dirección del servicio de IA.");
 
@@ -977,10 +969,7 @@ TEST_P(MainWindowTest, ARestartRunsInTheSameFolderOnTheSameSettingsAndUser)
     const QString ini = StartupSettings().PathArchivoINI;
     ASSERT_EQ(s(QFileInfo(ini).absolutePath()), s(QDir(dir.path()).absolutePath()));
     menu->ItemMenu("ParametrosGlobales1")->trigger();
-    TfGENEPARA* parametros = nullptr;
-    for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
-        if (auto* p = qobject_cast<TfGENEPARA*>(w->widget()))
-            parametros = p;
+    TfGENEPARA* parametros = VentanaAbierta<TfGENEPARA>(menu->mdiArea());
     ASSERT_NE(parametros, nullptr);
     fx->user.messages.clear();
     fx->user.answer("C", "SI");
@@ -1032,10 +1021,7 @@ TEST_P(MainWindowTest, AStoredQueryCanBePutOnThisProgramsMenu)
     ScopedSeam<VentanasDialogos> usar(selector);
 
     menu->ItemMenu("ConsultasSQL1")->trigger();
-    TfGENECSQL* consola = nullptr;
-    for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
-        if (auto* c = qobject_cast<TfGENECSQL*>(w->widget()))
-            consola = c;
+    TfGENECSQL* consola = VentanaAbierta<TfGENECSQL>(menu->mdiArea());
     ASSERT_NE(consola, nullptr) << s(warnings().join("\n"));
     consola->SentenciaSQL->setPlainText("SELECT Codigo, Nombre FROM OPERARIO");
     fx->user.answer("P", "Operarios de la planta");
@@ -1094,10 +1080,7 @@ TEST_P(MainWindowTest, AQueryOnTheAdicionalMenuOpensAsAnyWindowOfTheMode)
         ASSERT_EQ(s(entrada->text()), "Importe por operario");
         entrada->trigger();
         QCoreApplication::processEvents();
-        TfGENEUSQL* consulta = nullptr;
-        for (QMdiSubWindow* w : menu->mdiArea()->subWindowList())
-            if (auto* q = qobject_cast<TfGENEUSQL*>(w->widget()))
-                consulta = q;
+        TfGENEUSQL* consulta = VentanaAbierta<TfGENEUSQL>(menu->mdiArea());
         ASSERT_NE(consulta, nullptr) << s(warnings().join("\n"));
         auto* marco = qobject_cast<QMdiSubWindow*>(consulta->Ventana());
         ASSERT_NE(marco, nullptr);

@@ -17,6 +17,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -210,6 +212,16 @@ protected:
     std::unique_ptr<testsupport::Installation> installation;
     std::unique_ptr<FrameworkFixture> fx;
 };
+
+// The window of that class the main window's area holds, or null.
+template <class Ventana>
+Ventana* VentanaAbierta(const QMdiArea* area)
+{
+    for (QMdiSubWindow* w : area->subWindowList())
+        if (auto* v = qobject_cast<Ventana*>(w->widget()))
+            return v;
+    return nullptr;
+}
 
 #define VOSKELT_STARTUP_BACKENDS(Suite)                                                                              \
     INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                                        \
