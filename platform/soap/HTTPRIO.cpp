@@ -52,20 +52,6 @@ QString labelName(const QString& label)
     return name;
 }
 
-// Servers label Windows-1252 text (the euro sign, typographic quotes) as
-// Latin-1 or ASCII; as web clients do, these labels are read as Windows-1252,
-// which reads true Latin-1 and ASCII text the same.
-bool readsAsWindows1252(const QString& label)
-{
-    static const QStringList labels{QStringLiteral("windows1252"), QStringLiteral("cp1252"),
-                                    QStringLiteral("xcp1252"),     QStringLiteral("iso88591"),
-                                    QStringLiteral("latin1"),      QStringLiteral("l1"),
-                                    QStringLiteral("isoir100"),    QStringLiteral("cp819"),
-                                    QStringLiteral("ibm819"),      QStringLiteral("csisolatin1"),
-                                    QStringLiteral("usascii"),     QStringLiteral("ascii")};
-    return labels.contains(labelName(label));
-}
-
 // The encoding the XML declaration at the start of the body names, as the
 // bytes [from, to) of the body; false without one.
 bool declaredEncoding(const QByteArray& body, qsizetype& from, qsizetype& to)
@@ -107,14 +93,14 @@ QByteArray AnswerText(const THTTPReqResp::TResponse& response, const QString& ur
     const QByteArray& body = response.Body;
     qsizetype from = 0, to = 0;
     if (declaredEncoding(body, from, to)) {
-        if (!readsAsWindows1252(QString::fromLatin1(body.mid(from, to - from))))
+        if (!Cp1252::readsLabel(QString::fromLatin1(body.mid(from, to - from))))
             return body;
         // The declaration is rewritten to say what the reader now gets.
         return Cp1252::decode(body.left(from) + "UTF-8" + body.mid(to)).toUtf8();
     }
     if (charset.isEmpty() || labelName(charset) == QLatin1String("utf8") || namesItsEncoding(body))
         return body;
-    if (readsAsWindows1252(charset))
+    if (Cp1252::readsLabel(charset))
         return Cp1252::decode(body).toUtf8();
     QStringDecoder decoder(charset.toLatin1().constData());
     if (!decoder.isValid())
