@@ -614,12 +614,12 @@ public:
     // here). The file is read when named, else the text; a missing file or
     // bad XML is raised. GetValorAtributoXML gives one value whole, its line
     // breaks as CR LF.
-    QString GetAtributosEtiquetaXML(const QString& NombreArchivoXML, const QString& TextoXML,
-                                    const QString& FullQualyfiedTagName, QString& SeparadorAtributo,
-                                    QString& SeparadorCampo, QString& SeparadorCRLF);
-    QString GetValorAtributoXML(const QString& NombreArchivoXML, const QString& TextoXML, const QString& Etiqueta,
-                                const QString& Atributo, const QString& MatchCampo, const QString& MatchAtributo,
-                                int MatchRegistro);
+    static QString GetAtributosEtiquetaXML(const QString& NombreArchivoXML, const QString& TextoXML,
+                                           const QString& FullQualyfiedTagName, QString& SeparadorAtributo,
+                                           QString& SeparadorCampo, QString& SeparadorCRLF);
+    static QString GetValorAtributoXML(const QString& NombreArchivoXML, const QString& TextoXML,
+                                       const QString& Etiqueta, const QString& Atributo, const QString& MatchCampo,
+                                       const QString& MatchAtributo, int MatchRegistro);
     // The prefix a document gives to a namespace; empty for the default one
     // or an undeclared one.
     QString GetXMLNameSpace(const QString& Texto, const QString& UniversalLocation, const QString& Opciones);

@@ -271,17 +271,91 @@ QString comillasSimples(const QString& sql)
     return out;
 }
 
-bool separaCampo(QChar c)
+using Pieza = std::pair<int, int>;
+
+// White space or a comment: what stands between two words of a statement.
+bool esBlanco(const QString& w, Pieza p)
 {
-    return c == u' ' || c == u'(' || c == u')' || c == u'\r' || c == u'\n';
+    return p.second - p.first > 1 ? w[p.first] == u'-' || w[p.first] == u'/' : w[p.first].isSpace();
+}
+
+bool esCaracter(const QString& w, Pieza p, QChar c) { return p.second - p.first == 1 && w[p.first] == c; }
+
+bool esLetra(const QString& w, Pieza p) { return p.second - p.first == 1 && esLetraDePalabra(w[p.first]); }
+
+// The pieces of the statement up to `hasta`, as [inicio, fin): a literal,
+// bracketed name or comment whole, any other character alone.
+std::vector<Pieza> piezas(const QString& w, int hasta)
+{
+    std::vector<Pieza> r;
+    for (int i = 0; i < hasta;) {
+        const int fin = std::min(std::max(FinTramoSQL(w, i), i + 1), hasta);
+        r.emplace_back(i, fin);
+        i = fin;
+    }
+    return r;
+}
+
+// A column as a statement names it: words or bracketed names joined by
+// dots, a word not beginning with a digit.
+bool esNombreColumna(const QString& w, const std::vector<Pieza>& ps, size_t desde, size_t hasta)
+{
+    bool esperaParte = true;
+    for (size_t k = desde; k < hasta; ++k) {
+        const auto [i, fin] = ps[k];
+        if (esperaParte) {
+            if (w[i] == u'[' && fin - i >= 2 && w[fin - 1] == u']') {
+                esperaParte = false;
+                continue;
+            }
+            if (!esLetra(w, ps[k]) || w[i].isDigit())
+                return false;
+            while (k + 1 < hasta && esLetra(w, ps[k + 1]))
+                ++k;
+            esperaParte = false;
+        } else if (esCaracter(w, ps[k], u'.')) {
+            esperaParte = true;
+        } else {
+            return false;
+        }
+    }
+    return !esperaParte;
+}
+
+// Whether what stands before a comparison's operand lets the operand begin
+// there: the operand is then the whole left side of the comparison and not
+// the last term of a longer expression ("A + B", "'x' || B", "N COLLATE C").
+bool abreOperando(const QString& w, const std::vector<Pieza>& ps, size_t antes)
+{
+    while (antes > 0 && esBlanco(w, ps[antes - 1]))
+        --antes;
+    if (antes == 0)
+        return true;
+    const Pieza previa = ps[antes - 1];
+    if (esCaracter(w, previa, u'(') || esCaracter(w, previa, u','))
+        return true;
+    if (!esLetra(w, previa))
+        return false;
+    size_t k = antes - 1;
+    while (k > 0 && esLetra(w, ps[k - 1]))
+        --k;
+    if (k > 0 && esCaracter(w, ps[k - 1], u'.'))
+        return false;  // a qualified name: no word of the statement's own
+    static const QStringList palabras = {"WHERE", "AND", "OR", "NOT", "ON", "HAVING", "WHEN", "THEN", "ELSE"};
+    const QString palabra = w.mid(ps[k].first, previa.second - ps[k].first).toUpper();
+    return palabras.contains(palabra);
 }
 
 // Rewrites the first marker of one kind when it stands after the WHERE (at
-// 1-based position p). Returns 1 when it rewrote, 0 when that kind is over,
-// -1 when the whole rewrite must stop: an empty field, or one that holds a
-// quote (it would begin inside a text literal, and repeating it would
-// unbalance the quotes).
-int reescribir(QString& w, const QString& marca, const QString& plantilla, int p, bool& terminado)
+// 1-based position p). Returns 1 when it rewrote or left the comparison as it
+// was written, 0 when that kind is over, -1 when the whole rewrite must stop:
+// an empty field, or one that holds a quote (it would begin inside a text
+// literal, and repeating it would unbalance the quotes). The field runs back
+// to white space, a bracket or a comment; when it is not a column's name, or
+// only the last term of the compared expression, the comparison stays as
+// written: cut there, the widening would change what the statement compares.
+int reescribir(QString& w, const QString& marca, const QString& escrito, const QString& plantilla, int p,
+               bool& terminado)
 {
     if (terminado)
         return 0;
@@ -292,13 +366,20 @@ int reescribir(QString& w, const QString& marca, const QString& plantilla, int p
         terminado = true;
         return 0;
     }
-    int ini = at;
-    while (ini > 0 && !separaCampo(w[ini - 1]))
+    const std::vector<Pieza> ps = piezas(w, at);
+    size_t ini = ps.size();
+    while (ini > 0 && !esBlanco(w, ps[ini - 1]) && !esCaracter(w, ps[ini - 1], u'(') &&
+           !esCaracter(w, ps[ini - 1], u')'))
         --ini;
-    const QString campo = w.mid(ini, at - ini);
+    const int desde = ini < ps.size() ? ps[ini].first : at;
+    const QString campo = w.mid(desde, at - desde);
     if (campo.isEmpty() || campo.contains(QLatin1Char('\'')))
         return -1;
-    w.replace(ini, at - ini + int(marca.size()), plantilla.arg(campo));
+    if (!esNombreColumna(w, ps, ini, ps.size()) || !abreOperando(w, ps, ini)) {
+        w.replace(at, int(marca.size()), escrito);
+        return 1;
+    }
+    w.replace(desde, at - desde + int(marca.size()), plantilla.arg(campo));
     return 1;
 }
 
@@ -375,10 +456,12 @@ QString NormalizarVaciosSQL(const QString& SQL)
     const int p = donde + 1;
     bool finIgual = false, finDistinto = false;
     for (;;) {
-        const int a = reescribir(w, igual, QStringLiteral("(%1 = '' OR %1 IS NULL)"), p, finIgual);
+        const int a = reescribir(w, igual, QStringLiteral(" = ") + kVacio, QStringLiteral("(%1 = '' OR %1 IS NULL)"), p,
+                                 finIgual);
         if (a < 0)
             return r;
-        const int b = reescribir(w, distinto, QStringLiteral("(%1 <> '' AND %1 IS NOT NULL)"), p, finDistinto);
+        const int b = reescribir(w, distinto, QStringLiteral(" <> ") + kVacio,
+                                 QStringLiteral("(%1 <> '' AND %1 IS NOT NULL)"), p, finDistinto);
         if (b < 0)
             return r;
         if (a == 0 && b == 0)
@@ -436,7 +519,7 @@ QString ReemplazarEnSentenciaSQL(const QString& SQL, const QString& Antes, const
     const int n = int(SQL.size());
     const int m = int(Antes.size());
     // The literal, name or comment each character lies in, as [inicio, fin).
-    std::vector<std::pair<int, int>> tramo(size_t(n), {-1, -1});
+    std::vector<Pieza> tramo(size_t(n), {-1, -1});
     for (int i = 0; i < n;) {
         const int fin = FinTramoSQL(SQL, i);
         if (fin == i) {

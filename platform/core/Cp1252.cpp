@@ -1,5 +1,7 @@
 #include "platform/core/Cp1252.h"
 
+#include <QStringList>
+
 namespace {
 
 // Bytes 0x80..0x9F; the rest are the same as Latin-1.
@@ -59,6 +61,20 @@ bool canEncode(const QString& text)
         if (encodeChar(c) < 0)
             return false;
     return true;
+}
+
+bool readsLabel(const QString& label)
+{
+    QString name = label.trimmed().toLower();
+    name.remove(QLatin1Char('-'));
+    name.remove(QLatin1Char('_'));
+    static const QStringList labels{QStringLiteral("windows1252"), QStringLiteral("cp1252"),
+                                    QStringLiteral("xcp1252"),     QStringLiteral("iso88591"),
+                                    QStringLiteral("latin1"),      QStringLiteral("l1"),
+                                    QStringLiteral("isoir100"),    QStringLiteral("cp819"),
+                                    QStringLiteral("ibm819"),      QStringLiteral("csisolatin1"),
+                                    QStringLiteral("usascii"),     QStringLiteral("ascii")};
+    return labels.contains(name);
 }
 
 }  // namespace Cp1252

@@ -15,4 +15,9 @@ QByteArray encode(const QString& text, char replacement = '?');
 // The byte of a character, or -1 when the code page lacks it.
 int encodeChar(QChar c);
 bool canEncode(const QString& text);
+// Whether a character set's label (any case, with or without "-" and "_")
+// is read as this code page, as web clients read it: its own names and those
+// of Latin-1 and ASCII, which servers put on Windows-1252 text (the euro sign
+// as byte 0x80); true Latin-1 and ASCII text reads the same.
+bool readsLabel(const QString& label);
 }  // namespace Cp1252

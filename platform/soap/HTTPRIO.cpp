@@ -43,35 +43,77 @@ bool namesItsEncoding(const QByteArray& body)
     return end > 0 && body.left(end).contains("encoding");
 }
 
-// The answer as the reader takes it (UTF-8 unless it names its encoding): a
-// text that does not say its encoding is in the character set of its
-// content type, as HTTP gives it.
-QByteArray answerText(const THTTPReqResp::TResponse& response, const QString& url)
+// A character set's label as compared: lower case, without "-" and "_".
+QString labelName(const QString& label)
 {
-    const QString charset = charsetOf(response.ContentType);
-    QString name = charset.toLower();
+    QString name = label.trimmed().toLower();
     name.remove(QLatin1Char('-'));
     name.remove(QLatin1Char('_'));
-    if (name.isEmpty() || name == QLatin1String("utf8") || namesItsEncoding(response.Body))
-        return response.Body;
-    if (name == QLatin1String("windows1252") || name == QLatin1String("cp1252") || name == QLatin1String("xcp1252"))
-        return Cp1252::decode(response.Body).toUtf8();
-    static const QStringList latin1{QStringLiteral("iso88591"), QStringLiteral("latin1"), QStringLiteral("l1"),
-                                    QStringLiteral("isoir100"), QStringLiteral("cp819"), QStringLiteral("ibm819"),
-                                    QStringLiteral("usascii"), QStringLiteral("ascii")};
-    QStringDecoder decoder = latin1.contains(name) ? QStringDecoder(QStringDecoder::Latin1)
-                                                   : QStringDecoder(charset.toLatin1().constData());
+    return name;
+}
+
+// The encoding the XML declaration at the start of the body names, as the
+// bytes [from, to) of the body; false without one.
+bool declaredEncoding(const QByteArray& body, qsizetype& from, qsizetype& to)
+{
+    if (!body.startsWith("<?xml"))
+        return false;
+    const qsizetype end = body.indexOf("?>");
+    qsizetype i = end < 0 ? -1 : body.indexOf("encoding", 5);
+    if (i < 0 || i > end)
+        return false;
+    i += 8;
+    const auto blanks = [&] {
+        while (i < end && (body[i] == ' ' || body[i] == '\t' || body[i] == '\r' || body[i] == '\n'))
+            ++i;
+    };
+    blanks();
+    if (i >= end || body[i] != '=')
+        return false;
+    ++i;
+    blanks();
+    if (i >= end || (body[i] != '"' && body[i] != '\''))
+        return false;
+    const char quote = body[i];
+    const qsizetype close = body.indexOf(quote, i + 1);
+    if (close < 0 || close > end)
+        return false;
+    from = i + 1;
+    to = close;
+    return true;
+}
+
+}  // namespace
+
+namespace soap {
+
+QByteArray AnswerText(const THTTPReqResp::TResponse& response, const QString& url)
+{
+    const QString charset = charsetOf(response.ContentType);
+    const QByteArray& body = response.Body;
+    qsizetype from = 0, to = 0;
+    if (declaredEncoding(body, from, to)) {
+        if (!Cp1252::readsLabel(QString::fromLatin1(body.mid(from, to - from))))
+            return body;
+        // The declaration is rewritten to say what the reader now gets.
+        return Cp1252::decode(body.left(from) + "UTF-8" + body.mid(to)).toUtf8();
+    }
+    if (charset.isEmpty() || labelName(charset) == QLatin1String("utf8") || namesItsEncoding(body))
+        return body;
+    if (Cp1252::readsLabel(charset))
+        return Cp1252::decode(body).toUtf8();
+    QStringDecoder decoder(charset.toLatin1().constData());
     if (!decoder.isValid())
         throw ESOAPDomConvertError(
             QStringLiteral("The answer of %1 is in the character set \"%2\", which cannot be read").arg(url, charset));
-    const QString text = decoder.decode(response.Body);
+    const QString text = decoder.decode(body);
     if (decoder.hasError())
         throw ESOAPDomConvertError(
             QStringLiteral("The answer of %1 is not valid text in its character set \"%2\"").arg(url, charset));
     return text.toUtf8();
 }
 
-}  // namespace
+}  // namespace soap
 
 THTTPReqResp::TResponse THTTPReqResp::Execute(const QByteArray& request, const QString& soapAction,
                                               soap::TSoapVersion version) const
@@ -186,7 +228,7 @@ soap::TValue THTTPRIO::Invoke(const QString& methodName, const QList<soap::TValu
         // transport's failure.
         bool isFault = false;
         try {
-            isFault = soap::ReadEnvelope(answerText(response, URL())).Fault != nullptr;
+            isFault = soap::ReadEnvelope(soap::AnswerText(response, URL())).Fault != nullptr;
         } catch (const ESOAPDomConvertError&) {
         }
         if (!isFault)
@@ -194,5 +236,5 @@ soap::TValue THTTPRIO::Invoke(const QString& methodName, const QList<soap::TValu
                                          .arg(URL())
                                          .arg(response.Status));
     }
-    return soap::ProcessResponse(answerText(response, URL()), *entry, *method, &m_responseHeaders, m_types);
+    return soap::ProcessResponse(soap::AnswerText(response, URL()), *entry, *method, &m_responseHeaders, m_types);
 }

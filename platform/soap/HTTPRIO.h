@@ -32,6 +32,15 @@ public:
                       soap::TSoapVersion version = soap::TSoapVersion::Soap11) const;
 };
 
+namespace soap {
+// The answer as the reader takes it (UTF-8 unless it names its encoding by a
+// byte-order mark or an XML declaration): otherwise in the character set of
+// its content type, the labels of Latin-1 and ASCII read as Windows-1252.
+// Raises ESOAPDomConvertError, naming `url`, for a character set that cannot
+// be read or bytes that are no text in it.
+QByteArray AnswerText(const THTTPReqResp::TResponse& response, const QString& url);
+}  // namespace soap
+
 class THTTPRIO {
 public:
     explicit THTTPRIO(const soap::TIntfMetaData& intf, const TInvokableClassRegistry& invRegistry = InvRegistry(),
@@ -56,7 +65,7 @@ public:
     // with a character XML cannot carry; nothing is sent) or an answer that
     // cannot be read. An answer that does not name its encoding (byte-order
     // mark, XML declaration) is read in the character set of its content
-    // type.
+    // type (soap::AnswerText).
     soap::TValue Invoke(const QString& methodName, const QList<soap::TValue>& args);
 
     // The texts of the last exchange, for diagnosis.

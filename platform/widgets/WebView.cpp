@@ -1,5 +1,7 @@
 #include "platform/widgets/WebView.h"
 
+#include "platform/core/Cp1252.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -169,10 +171,15 @@ private:
         m_url = arrived;
         const QString charset =
             type.section(QStringLiteral("charset="), 1).section(QLatin1Char(';'), 0, 0).trimmed();
-        QStringDecoder decoder(charset.isEmpty() ? "UTF-8" : charset.toLatin1().constData());
-        if (!decoder.isValid())
-            decoder = QStringDecoder(QStringDecoder::Utf8);
-        const QString text = decoder(body);
+        QString text;
+        if (Cp1252::readsLabel(charset)) {
+            text = Cp1252::decode(body);  // as web clients read a Latin-1 label
+        } else {
+            QStringDecoder decoder(charset.isEmpty() ? "UTF-8" : charset.toLatin1().constData());
+            if (!decoder.isValid())
+                decoder = QStringDecoder(QStringDecoder::Utf8);
+            text = decoder(body);
+        }
         m_browser->document()->setBaseUrl(arrived);
         if (type.startsWith(QLatin1String("text/plain")))
             m_browser->setPlainText(text);

@@ -62,6 +62,42 @@ TEST_P(SentenciasSQLTest, AnEmptyTextValueAlsoFindsNull)
     EXPECT_EQ(bd::Numero("SELECT COUNT(*) FROM TEXTO WHERE Codigo = ? OR Descripcion = ?", {QStringLiteral("X"), QVariant()}), 1);
 }
 
+// A statement laid out with tabs widens its empty-text comparison over the
+// column alone: it changes the rows it names and no other, through the typed
+// service and the text service alike.
+TEST_P(SentenciasSQLTest, AStatementWithTabsChangesOnlyTheRowsItNames)
+{
+    bd::Ejecutar("CREATE TABLE VACIOS (Codigo INTEGER NOT NULL, Nombre VARCHAR(20) NULL)");
+    const auto cargar = [] {
+        bd::Ejecutar("DELETE FROM VACIOS");
+        bd::Ejecutar("INSERT INTO VACIOS (Codigo, Nombre) VALUES (1, 'uno'), (5, 'cinco'), (7, 'siete'), (8, ''), "
+                     "(9, NULL)");
+    };
+    const auto codigos = [](const QString& donde) {
+        QStringList r;
+        for (const auto& fila : bd::Filas("SELECT Codigo FROM VACIOS " + donde + " ORDER BY Codigo").rows)
+            r << QString::number(bd::EnteroDe(fila.value(0)));
+        return r.join(' ');
+    };
+    const QString borrar = QStringLiteral("DELETE FROM VACIOS WHERE Codigo = 5\tOR\tNombre = ''");
+    cargar();
+    EXPECT_EQ(bd::Ejecutar(borrar), 3);
+    EXPECT_EQ(s(codigos("")), "1 7");
+    cargar();
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaSQL(borrar, "Database", "Silenciosa")), "");
+    EXPECT_EQ(s(codigos("")), "1 7");
+
+    cargar();
+    EXPECT_EQ(bd::Ejecutar("UPDATE VACIOS SET Nombre = 'x' WHERE Codigo = 7\tOR\tNombre = ?", {QString("")}), 3);
+    EXPECT_EQ(s(codigos("WHERE Nombre = 'x'")), "7 8 9");
+    // An expression is compared as written, never cut at its last term.
+    cargar();
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaSQL(
+                  "UPDATE VACIOS SET Nombre = 'y' WHERE Codigo + 1 = 6\tOR\t'' || Nombre = ''", "Database", "Silenciosa")),
+              "");
+    EXPECT_EQ(s(codigos("WHERE Nombre = 'y'")), "5 8");
+}
+
 TEST_P(SentenciasSQLTest, AFailureRaisesAndOnlyTheToleratedReadGoesToTheLog)
 {
     bd::Ejecutar("INSERT INTO TEXTO (Codigo) VALUES (?)", {QStringLiteral("A")});

@@ -171,6 +171,42 @@ TEST(NormalizarVaciosSQL, OnlyTheStatementsOwnWhereCounts)
         EXPECT_EQ(s(NormalizarVaciosSQL(QString::fromUtf8(c.in))), c.out) << c.in;
 }
 
+// The widened field is the whole compared operand: any white space or a
+// comment ends it, a bracketed name is one, and an operand that is no
+// column's name, or is only the last term of an expression, stays as written
+// (cut there, the widening would change what the statement compares).
+TEST(NormalizarVaciosSQL, WidensOnlyAWholeColumnOperand)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"DELETE FROM T WHERE Codigo = 5\tOR\tNombre = ''", "DELETE FROM T WHERE Codigo = 5\tOR\t(Nombre = '' OR Nombre IS NULL)"},
+        {"SELECT * FROM T WHERE\tA <> '' AND\vB = ''",
+         "SELECT * FROM T WHERE\t(A <> '' AND A IS NOT NULL) AND\v(B = '' OR B IS NULL)"},
+        {"SELECT * FROM T WHERE X = 1 AND/* nombre */N = ''",
+         "SELECT * FROM T WHERE X = 1 AND/* nombre */(N = '' OR N IS NULL)"},
+        // names: qualified, bracketed, in a function's arguments
+        {"SELECT * FROM T WHERE [Mi nombre] = '' OR t.[Otro dato] <> ''",
+         "SELECT * FROM T WHERE ([Mi nombre] = '' OR [Mi nombre] IS NULL) OR "
+         "(t.[Otro dato] <> '' AND t.[Otro dato] IS NOT NULL)"},
+        {"SELECT * FROM T WHERE dbo.T.N_2 = ''", "SELECT * FROM T WHERE (dbo.T.N_2 = '' OR dbo.T.N_2 IS NULL)"},
+        {"SELECT * FROM T WHERE COALESCE(X, N = '')", "SELECT * FROM T WHERE COALESCE(X, (N = '' OR N IS NULL))"},
+        {"SELECT * FROM T WHERE not Nombre = ''", "SELECT * FROM T WHERE not (Nombre = '' OR Nombre IS NULL)"},
+        // operands that are not a column, or not the whole left side
+        {"SELECT * FROM T WHERE A + B = '' AND C = ''", "SELECT * FROM T WHERE A + B = '' AND (C = '' OR C IS NULL)"},
+        {"SELECT * FROM T WHERE A+B = '' AND C = ''", "SELECT * FROM T WHERE A+B = '' AND (C = '' OR C IS NULL)"},
+        {"SELECT * FROM T WHERE A || B <> ''", "SELECT * FROM T WHERE A || B <> ''"},
+        {"SELECT * FROM T WHERE N COLLATE NOCASE = ''", "SELECT * FROM T WHERE N COLLATE NOCASE = ''"},
+        {"SELECT * FROM T WHERE 5 = '' OR @v = '' OR [x] [y] = ''", "SELECT * FROM T WHERE 5 = '' OR @v = '' OR [x] [y] = ''"},
+        {"SELECT * FROM T WHERE A.= '' OR .A = ''", "SELECT * FROM T WHERE A.= '' OR .A = ''"},
+        {"SELECT * FROM T WHERE X = 1 AND -- nota\nN = ''", "SELECT * FROM T WHERE X = 1 AND -- nota\n(N = '' OR N IS NULL)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s(NormalizarVaciosSQL(c.in)), c.out) << c.in;
+}
+
 // The rewrite the statement services share: only the statement's own words,
 // whole at their ends.
 TEST(ReemplazarEnSentenciaSQL, RewritesOnlyTheStatementsOwnWords)

@@ -169,7 +169,8 @@ TEST_F(SoapTransportTest, ARequestWithACharacterXmlCannotCarryIsRefused)
 }
 
 // An answer that does not name its encoding is read in the character set of
-// its HTTP content type; one that names it is read as it says.
+// its HTTP content type (a Latin-1 or ASCII label as Windows-1252, as web
+// clients read it); one that names it is read as it says.
 TEST_F(SoapTransportTest, TheAnswerIsReadInTheCharacterSetItCameIn)
 {
     const QString text = QStringLiteral("Pingüino €");
@@ -189,6 +190,14 @@ TEST_F(SoapTransportTest, TheAnswerIsReadInTheCharacterSetItCameIn)
         {"Latin-1, declaration without encoding", "text/xml; charset=\"iso-8859-1\"",
          "<?xml version=\"1.0\"?>" + latin1, QStringLiteral("Pingüino")},
         {"Windows-1252", "text/xml;charset=windows-1252", QByteArray(envelope).replace("@", "Ping\xfcino \x80"), text},
+        // Servers label Windows-1252 text as Latin-1 or ASCII: the euro sign stays one.
+        {"Windows-1252 labelled Latin-1", "text/xml; charset=ISO-8859-1",
+         QByteArray(envelope).replace("@", "Ping\xfcino \x80"), text},
+        {"Windows-1252 labelled ASCII", "text/xml; charset=us-ascii",
+         QByteArray(envelope).replace("@", "\x93Ping\xfcino\x94 \x80"), QStringLiteral("“Pingüino” €")},
+        {"Windows-1252 declared Latin-1", "text/xml; charset=utf-8",
+         "<?xml version='1.0' encoding = \"iso-8859-1\"?>" + QByteArray(envelope).replace("@", "Ping\xfcino \x80"),
+         text},
         {"UTF-8", "text/xml; charset=utf-8", QByteArray(envelope).replace("@", text.toUtf8()), text},
         {"no character set", "text/xml", QByteArray(envelope).replace("@", text.toUtf8()), text},
         {"the declaration names its encoding", "text/xml; charset=utf-8",
