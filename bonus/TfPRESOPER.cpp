@@ -527,7 +527,7 @@ void TfPRESOPER::CrearFoto(QWidget* Padre)
 
 QString TfPRESOPER::ClaveFoto() const
 {
-    return CambiarSeparadorLista(TextoClave(), QStringLiteral("|"));
+    return CambiarSeparadorLista(TextoClaveDocumentos(), QStringLiteral("|"));
 }
 
 void TfPRESOPER::CargarFoto()

@@ -175,7 +175,7 @@ void TfPRIMTABL::DocumentacionElectronica1Click()
     if (codigo.isNull() || !fGENEINIC)
         return;
     QString clave = EditRango->currentText() + QLatin1Char('|') + codigo.toString();
-    QString claveFila = TextoClave();
+    QString claveFila = TextoClaveDocumentos();
     if (!claveFila.isEmpty() && ModuloDatos) {
         claveFila.chop(1);
         claveFila.replace(QLatin1Char(';'), QLatin1Char('|'));

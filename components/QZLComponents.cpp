@@ -49,16 +49,6 @@ QString HoraCompleta(TDateTime t)
     return FormatDateTime(Milisegundos(t) ? QStringLiteral("hh:nn:ss.zzz") : QStringLiteral("hh:nn:ss"), t);
 }
 
-// A date format that writes a time of day, made to write the milliseconds
-// of `t` too (after its seconds) when it has them and the format does not.
-QString FormatoConMilisegundos(const QString& formato, TDateTime t)
-{
-    if (!Milisegundos(t) || formato.contains(QLatin1Char('z'), Qt::CaseInsensitive))
-        return formato;
-    const int ss = formato.lastIndexOf(QLatin1String("ss"), -1, Qt::CaseInsensitive);
-    return ss < 0 ? formato : QString(formato).insert(ss + 2, QLatin1String(".zzz"));
-}
-
 // A date in the unit's format with the time of day it holds, to the
 // millisecond: a key read back from a row must name that row and no
 // earlier one, or the block after it would begin at the same row again.
@@ -82,6 +72,18 @@ QString TextoFechaHora(TDateTime t)
 {
     return Milisegundos(t) ? DateToStr(t) + QLatin1Char(' ') + HoraCompleta(t) : DateTimeToStr(t);
 }
+
+}  // namespace
+
+QString FormatoConMilisegundos(const QString& Formato, TDateTime t)
+{
+    if (!Milisegundos(t) || Formato.contains(QLatin1Char('z'), Qt::CaseInsensitive))
+        return Formato;
+    const int ss = Formato.lastIndexOf(QLatin1String("ss"), -1, Qt::CaseInsensitive);
+    return ss < 0 ? Formato : QString(Formato).insert(ss + 2, QLatin1String(".zzz"));
+}
+
+namespace {
 
 bool esMemo(const TField* f)
 {
@@ -184,6 +186,14 @@ QString TextoCampoClave(const TField& Campo)
     default:
         return Campo.AsString();
     }
+}
+
+QString TextoCampoCompleto(const TField& Campo)
+{
+    const TFieldType t = Campo.DataType();
+    if (Campo.IsNull() || (t != ftDateTime && t != ftTime) || !Milisegundos(Campo.AsDateTime()))
+        return Campo.AsString();
+    return TextoCampoClave(Campo);
 }
 
 QVariant VarRecAVariant(const TVarRec& e)

@@ -2,6 +2,7 @@
 // Routines the database components share: SQL literals by column type,
 // statements with text results, table names and connection strings.
 #include "platform/core/StringList.h"
+#include "platform/core/TDateTime.h"
 
 #include <QString>
 #include <QVariant>
@@ -33,6 +34,16 @@ QString ValorSQLPorTipo(const QString& Valor, const QString& Tipo, const QString
 // other value as its text.
 QString TextoValorClave(const QVariant& Valor);
 QString TextoCampoClave(const TField& Campo);
+
+// A field's text as the class library writes it, but a date or time that
+// holds fractions of a second written whole (as `TextoCampoClave`): the text
+// of a value that names a record, which a cut at the second would make name
+// its neighbour.
+QString TextoCampoCompleto(const TField& Campo);
+
+// A format that writes a time of day, made to write the milliseconds of `t`
+// too (after its seconds) when it has them and the format does not.
+QString FormatoConMilisegundos(const QString& Formato, TDateTime t);
 
 // One element of an array of constants, as the program passes key values.
 struct TVarRec {

@@ -1,6 +1,7 @@
 // Record lookups by key text: existence, locating, reading, changing and
 // deleting one record of a table given as a component or by name, and sums
 // of a column.
+#include "components/QZLComponents.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
@@ -39,7 +40,8 @@ QString baseDatosTabla(const QString& tabla)
 
 // A key item with exactly two "/" read as day/month/year and written in the
 // SQL date format; unchanged when it is no valid date. A time of day after
-// the date (a date-time key) is kept after the date when it is a valid time.
+// the date (a date-time key) is kept after the date when it is a valid time,
+// with its fractions of a second.
 QString itemFechaSQL(const QString& item)
 {
     if (item.count(QLatin1Char('/')) != 2)
@@ -58,7 +60,7 @@ QString itemFechaSQL(const QString& item)
     TDateTime hora;
     if (!TryStrToTime(horaTexto, hora))
         return item;
-    return sql + QLatin1Char(' ') + FormatDateTime(QStringLiteral("hh:nn:ss"), hora);
+    return sql + QLatin1Char(' ') + FormatDateTime(FormatoConMilisegundos(QStringLiteral("hh:nn:ss"), hora), hora);
 }
 
 // The key items of a table's statements by the types of its columns: an

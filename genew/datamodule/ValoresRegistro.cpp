@@ -1,5 +1,6 @@
 #include "genew/datamodule/ValoresRegistro.h"
 
+#include "components/QZLComponents.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "genew/helpers/TextosSQL.h"
@@ -19,13 +20,23 @@ bool EsCampoHora(const TField* Campo)
            Campo->FieldName().contains(QLatin1String("hora"), Qt::CaseInsensitive);
 }
 
+namespace {
+
+QString TextoHoraDelDia(TDateTime t)
+{
+    const TDateTime hora = TimeOf(t);
+    return FormatDateTime(FormatoConMilisegundos(FormatSettings().LongTimeFormat, hora), hora);
+}
+
+}  // namespace
+
 QString TextoCampo(const TField* Campo)
 {
     if (!EsCampoHora(Campo))
-        return Campo->AsString();
+        return TextoCampoCompleto(*Campo);
     if (Campo->IsNull())
         return QString();
-    return FormatDateTime(FormatSettings().LongTimeFormat, TimeOf(Campo->AsDateTime()));
+    return TextoHoraDelDia(Campo->AsDateTime());
 }
 
 QString TextoHora(const QString& Texto)
@@ -33,7 +44,7 @@ QString TextoHora(const QString& Texto)
     TDateTime t;
     if (!TryStrToTime(Texto, t) && !TryStrToDateTime(Texto, t))
         return Texto;
-    return FormatDateTime(FormatSettings().LongTimeFormat, TimeOf(t));
+    return TextoHoraDelDia(t);
 }
 
 void AsignarTextoCampo(TField* Campo, const QString& Texto)

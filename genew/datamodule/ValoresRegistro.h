@@ -3,7 +3,9 @@
 // as text and read it back: the one rule behind key texts, lookups and the
 // record clipboard. An hour field (a date-time field whose name contains
 // "Hora" in any letter case) holds a time of day and travels as that time in
-// the long time format; every other field as its plain text.
+// the long time format; every other field as its plain text. A date or time
+// holding fractions of a second travels with them (after its seconds): cut
+// at the second, a key text names another record.
 #include <QString>
 #include <QVariant>
 

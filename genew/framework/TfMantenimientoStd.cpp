@@ -1,5 +1,6 @@
 #include "genew/framework/TfMantenimientoStd.h"
 
+#include "components/QZLComponents.h"
 #include "components/QZLTable.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/ServiciosMantenimiento.h"
@@ -326,7 +327,11 @@ void TfMantenimientoStd::pbSiguienteClick() { IrAlSiguiente(Table1); }
 
 // ---------------------------------------------------------------- adding
 
-QString TfMantenimientoStd::TextoClave() const
+QString TfMantenimientoStd::TextoClave() const { return TextoClave(true); }
+
+QString TfMantenimientoStd::TextoClaveDocumentos() const { return TextoClave(false); }
+
+QString TfMantenimientoStd::TextoClave(bool Completa) const
 {
     if (!Table1->Active() || (Table1->IsEmpty() && Table1->State() != dsInsert))
         return QString();
@@ -345,7 +350,7 @@ QString TfMantenimientoStd::TextoClave() const
     QString texto;
     for (const QString& campo : campos)
         if (const TField* f = Table1->FindField(campo.trimmed()))
-            texto += f->AsString() + QLatin1Char(';');
+            texto += (Completa ? TextoCampoCompleto(*f) : f->AsString()) + QLatin1Char(';');
     return texto;
 }
 
@@ -769,7 +774,7 @@ void TfMantenimientoStd::ListadoProgramable1Click() { Seam<ServiciosMantenimient
 // separator the attachment store keys use.
 void TfMantenimientoStd::DocumentacionElectronica1Click()
 {
-    QString clave = TextoClave();
+    QString clave = TextoClaveDocumentos();
     if (clave.isEmpty() || !fGENEINIC)
         return;
     clave.chop(1);

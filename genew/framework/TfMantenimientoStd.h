@@ -172,8 +172,13 @@ protected:
     bool EnEdicion() const;
     void IrAPrimeraColumna();
     void AgregarSiguiente();
-    // The key text of a record: the primary-key values, each followed by ";".
+    // The key text of a record: the primary-key values, each followed by ";",
+    // a date or time to its fractions of a second (cut at the second, the
+    // text would name the record's neighbour).
     QString TextoClave() const;
+    // The same as the record's documents and photo are stored under: each
+    // value as the class library writes it, as the names already stored are.
+    QString TextoClaveDocumentos() const;
 
     // A new row that holds nothing but what it got when it was added.
     bool NuevoSinDatos() const;
@@ -184,6 +189,7 @@ protected:
     bool eventFilter(QObject* Objeto, QEvent* Evento) override;
 
 private:
+    QString TextoClave(bool Completa) const;
     // The Esc being handled closed a drop-down of this window.
     bool m_escCierraLista = false;
     // A new record's proposed number that another user took is taken anew.

@@ -1,5 +1,6 @@
 #include "genew/records/Busqueda.h"
 
+#include "components/QZLComponents.h"
 #include "genew/helpers/Letras.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/helpers/Valores.h"
@@ -380,11 +381,21 @@ QString SentenciaBusquedaClasica(const DatosSentenciaClasica& D)
     for (int i = 0; i < n; ++i) {
         QString valor = valores[i];
         if (modo == ModoClasico::Aproximada) {
+            // A time goes with its fractions of a second: the search starts
+            // at the record whose key it is, not at a neighbour a moment before.
+            auto conHora = [&](TDateTime d) {
+                return FormatDateTime(FormatoConMilisegundos(D.FormatoFechaSQL + QStringLiteral(" hh:nn:ss"), d), d);
+            };
             TDateTime d;
             if (TryStrToDate(valor, d))
                 valor = FormatDateTime(D.FormatoFechaSQL, d);
             else if (campos[i].contains(QLatin1String("Hora"), Qt::CaseInsensitive) && TryStrToTime(valor, d))
-                valor = FormatDateTime(D.FormatoFechaSQL + QStringLiteral(" hh:nn:ss"), d);
+                valor = conHora(d);
+            // A date with its time of day (the current key of a record) is
+            // a date too: as written, a backend may read it in another
+            // order or refuse it.
+            else if (!TryStrToTime(valor, d) && TryStrToDateTime(valor, d))
+                valor = conHora(d);
         }
         QString condicion;
         if (modo == ModoClasico::Parcial)

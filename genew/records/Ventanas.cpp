@@ -1,6 +1,8 @@
 #include "genew/records/Ventanas.h"
 
+#include "components/QZLComponents.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/ValoresRegistro.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Letras.h"
 #include "genew/helpers/Textos.h"
@@ -371,6 +373,14 @@ QString TextoCeldaBusqueda(const TField* f)
     if (EsCampoMemo(f) && v.size() >= 100)
         v = v.left(99) + QStringLiteral("...");
     return v;
+}
+
+// A cell's value as the classic window's result gives it: as shown, but a
+// date or time holding fractions of a second whole, since its shown text
+// stops at the second and names the row's neighbour.
+QString TextoResultado(const TField* f, const QString& Mostrado)
+{
+    return TextoCampoCompleto(*f) == f->AsString() ? Mostrado : registros::TextoCampo(f);
 }
 
 }  // namespace
@@ -761,7 +771,9 @@ void TfGENEBUSG::LlenarFilas()
             QStringList fila, vista;
             for (int c = 0; c < m_columnas.size(); ++c) {
                 const TField* f = ClientDataSet1->FieldByName(m_columnas[c]);
-                fila << f->AsString();
+                // The values the result gives: a date key cut at the second
+                // would name the chosen row's neighbour.
+                fila << TextoCampoCompleto(*f);
                 vista << TextoCeldaBusqueda(f);
             }
             m_filas << fila;
@@ -1463,17 +1475,20 @@ void TfGENEBUSQ::LlenarRejilla()
 {
     m_columnas.clear();
     m_filas.clear();
+    m_claves.clear();
     if (Query1->Active()) {
         try {
             for (int c = 0; c < Query1->FieldCount(); ++c)
                 m_columnas << Query1->Fields(c)->FieldName();
             for (Query1->First(); !Query1->Eof(); Query1->Next()) {
-                QStringList fila;
+                QStringList fila, clave;
                 for (int c = 0; c < Query1->FieldCount(); ++c) {
                     const TField* f = Query1->Fields(c);
                     fila << (EsCampoMemo(f) ? f->AsString().replace(CRLF, QStringLiteral(" ")) : f->DisplayText());
+                    clave << TextoResultado(f, fila.last());
                 }
                 m_filas << fila;
+                m_claves << clave;
             }
             Query1->First();
         } catch (const std::exception&) {
@@ -1609,7 +1624,7 @@ void TfGENEBUSQ::pbConformeClick()
             const int c = m_columnas.indexOf(clave[k]);
             if (c < 0)
                 continue;
-            const QString v = m_filas.value(fila).value(c);
+            const QString v = m_claves.value(fila).value(c);
             lineas << (k + 1 == clave.size() && v.isEmpty() ? QStringLiteral("NULL") : v);
         }
         Resultado = lineas.join(CRLF);
@@ -1647,6 +1662,7 @@ QString TfGENEBUSQ::Buscar(const QString& Tabla, const QString& FiltroLlamador, 
     DBGrid1->clear();
     DBGrid1->setRowCount(0);
     m_filas.clear();
+    m_claves.clear();
     if (EsTablaBDGeneral(NombreTabla) || !Filtro.isEmpty() || (!PosicionActual.isEmpty()))
         pbBuscarClick();
     const int r = Interaction().execDialog(*this);

@@ -229,7 +229,8 @@ private:
     void Filtrar(const QString& Condicion);
     bool m_inicializando = false;
     QStringList m_columnas;
-    QList<QStringList> m_filas;
+    QList<QStringList> m_filas;   // the cells as shown
+    QList<QStringList> m_claves;  // the same values as the result gives them
     int m_tamanoFuenteNormal = 0;  // the grid's size before the small font
 };
 

@@ -349,18 +349,29 @@ public:
     }
 };
 
+// A date with a time of day is the same key only to the millisecond: a
+// quarter of a second later is another record.
 TEST_P(MastersTest, ADateKeyAlreadyStoredIsRefusedWhenTheKeyIsLeft)
 {
     run("INSERT INTO CALENDAR (Codigo, Fecha) VALUES (1, '2024-03-16')");
+    run("INSERT INTO CALENDAR (Codigo, Fecha) VALUES (2, '2024-03-16 08:30:15')");
+    run("INSERT INTO CALENDAR (Codigo, Fecha) VALUES (3, '2024-03-16 08:30:15.250')");
     MaestroFechas v;
-    for (int dia : {16, 17}) {
-        SCOPED_TRACE(dia);
+    struct Case {
+        int codigo, dia, milisegundos;
+        bool libre;
+    };
+    const Case cases[] = {{1, 16, -1, false}, {1, 17, -1, true}, {2, 16, 0, false},
+                          {2, 16, 250, true}, {3, 16, 250, false}, {3, 16, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.codigo) + " " + std::to_string(c.dia) + " " + std::to_string(c.milisegundos));
         v.AgregarClick();
         ASSERT_EQ(v.Table1->State(), dsInsert);
-        v.Table1->FieldByName("Codigo")->SetAsInteger(1);
-        v.Table1->FieldByName("Fecha")->SetAsDateTime(EncodeDate(2024, 3, dia));
-        EXPECT_EQ(salirClave(v), dia == 17);
-        EXPECT_EQ(s(mensajes().join("\n")), dia == 17 ? "" : "A: ¡ Ya existe el registro !");
+        v.Table1->FieldByName("Codigo")->SetAsInteger(c.codigo);
+        const TDateTime hora = c.milisegundos < 0 ? TDateTime() : EncodeTime(8, 30, 15, c.milisegundos);
+        v.Table1->FieldByName("Fecha")->SetAsDateTime(ComposeDateTime(EncodeDate(2024, 3, c.dia), hora));
+        EXPECT_EQ(salirClave(v), c.libre);
+        EXPECT_EQ(s(mensajes().join("\n")), c.libre ? "" : "A: ¡ Ya existe el registro !");
         v.pbCancelarClick();
     }
 }

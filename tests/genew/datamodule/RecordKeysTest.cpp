@@ -6,6 +6,8 @@
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
+#include <tuple>
+
 namespace {
 
 using namespace datamoduletest;
@@ -236,10 +238,14 @@ TEST_P(RecordKeysTest, ExistenceOfARecordOrOfAPartOfItsKey)
 
 // The key text of a record finds it whatever the types of its key: a date
 // (with a time or not) and a time of day reach the statement as dates, and a
-// text that looks like a date stays a text.
+// text that looks like a date stays a text. A time holding fractions of a
+// second is written with them, so that the record named is not the one of
+// the whole second before.
 TEST_P(RecordKeysTest, LookupsByKeyTextOnDateAndTimeKeys)
 {
     run("INSERT INTO TURNOPRB (CodigoOperario, HoraInicio, Tarea) VALUES (1, '1899-12-30 08:00:00', 'A')");
+    run("INSERT INTO TURNOPRB (CodigoOperario, HoraInicio, Tarea) VALUES (1, '1899-12-30 08:00:00.500', 'B')");
+    run("INSERT INTO MARCAPRB (CodigoOperario, Fecha, Nombre) VALUES (9, '2024-03-15 10:30:00.250', 'Con fraccion')");
     run("INSERT INTO LINEATXT (Grupo, Linea) VALUES (1, '1/2/24')");
     struct Case {
         const char* tabla;
@@ -255,6 +261,9 @@ TEST_P(RecordKeysTest, LookupsByKeyTextOnDateAndTimeKeys)
         {"TURNOPRB", "1;08:00:00;", "Tarea", "A"},
         {"TURNOPRB", "1;08:00:01;", "Tarea", "Null"},
         {"LINEATXT", "1;1/2/24;", "Linea", "1/2/24"},
+        {"MARCAPRB", "9;15/03/2024 10:30:00.250;", "Nombre", "Con fraccion"},
+        {"MARCAPRB", "9;15/03/2024 10:30:00.5;", "Nombre", "Null"},
+        {"TURNOPRB", "1;08:00:00.500;", "Tarea", "B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tabla) + " " + c.clave);
@@ -267,6 +276,16 @@ TEST_P(RecordKeysTest, LookupsByKeyTextOnDateAndTimeKeys)
         const QString claves = m().NombreCamposIndice(c.tabla, QString());
         EXPECT_EQ(s(lista(m().ConsultarRegistroSinTabla(c.tabla, claves, c.clave, c.campo))), c.valor);
         EXPECT_EQ(s(lista(m().ConsultarRegistro(t, claves, c.clave, c.campo))), c.valor);
+    }
+    // The key text of such a record, and of its neighbour of the whole second.
+    TQZLTable* marcas = tabla("MARCAPRB");
+    TQZLTable* turnos = tabla("TURNOPRB");
+    for (const auto& [t, campo, valor, clave] :
+         {std::tuple{marcas, "Nombre", "Con fraccion", "9;15/03/2024 10:30:00.250;"},
+          std::tuple{marcas, "Nombre", "Con hora", "9;15/03/2024 10:30:00;"},
+          std::tuple{turnos, "Tarea", "B", "1;08:00:00.500;"}, std::tuple{turnos, "Tarea", "A", "1;08:00:00;"}}) {
+        ASSERT_TRUE(t->Locate(campo, valor));
+        EXPECT_EQ(s(m().PosicionActual(t)), clave);
     }
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }

@@ -1,5 +1,6 @@
 // The statements of the general and the classic search, as built and as the
 // databases answer them (accent classes, TOP, filters) on both backends.
+#include "genew/helpers/TextosSQL.h"
 #include "genew/records/Busqueda.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
 
@@ -154,6 +155,14 @@ TEST(ClassicSearchText, TheStatementOfEachMode)
          "SELECT TOP 1 * FROM PEDIDO WITH(NOLOCK)  WHERE  (Codigo >= 'O''N') "},
         {"05/03/2024", ModoClasico::Aproximada, "10", false, "",
          "SELECT TOP 10 * FROM PEDIDO WITH(NOLOCK)  WHERE  (Codigo >= '03/05/2024') "},
+        // A date with its time of day, to its fractions of a second.
+        {"16/03/2024 08:30:15", ModoClasico::Aproximada, "10", false, "",
+         "SELECT TOP 10 * FROM PEDIDO WITH(NOLOCK)  WHERE  (Codigo >= '03/16/2024 08:30:15') "},
+        {"7;16/03/2024 08:30:15.25", ModoClasico::Aproximada, "10", false, "",
+         "SELECT TOP 10 * FROM PEDIDO WITH(NOLOCK)  WHERE  (Codigo = '7') AND  (Linea >= '03/16/2024 08:30:15.250') "},
+        // A time alone is a date only for an hour field.
+        {"08:30", ModoClasico::Aproximada, "10", false, "",
+         "SELECT TOP 10 * FROM PEDIDO WITH(NOLOCK)  WHERE  (Codigo >= '08:30') "},
         // The mode's form is the operator's, never the value's.
         {"a = b", ModoClasico::Parcial, "Ilimitado", false, "",
          "SELECT * FROM PEDIDO WITH(NOLOCK)  WHERE  (Codigo LIKE 'a = b%') "},
@@ -353,6 +362,43 @@ TEST_P(SearchOnDatabaseTest, TheClassicSearchLooksForTheValueAsWritten)
     for (const Case& c : cases) {
         d.DatoABuscar = c.dato;
         d.Modo = c.modo;
+        EXPECT_EQ(s(sql(SentenciaBusquedaClasica(d))), c.filas) << c.dato;
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
+// The classic window opens on the key of the table's record: a date with
+// its time of day, or an hour, is searched from that moment on, to its
+// fractions of a second.
+TEST_P(SearchOnDatabaseTest, TheClassicSearchStartsAtTheMomentOfTheKey)
+{
+    for (const char* fila : {"(7, '2024-03-15 10:00:00', 'antes')", "(7, '2024-03-16 08:30:15', 'entera')",
+                             "(7, '2024-03-16 08:30:15.250', 'fraccion')", "(7, '2024-03-16 09:00:00', 'nueve')"})
+        run(QString("INSERT INTO MARCAPRB (CodigoOperario, Fecha, Nombre) VALUES ") + fila);
+    for (const char* fila : {"(1, '1899-12-30 08:30:15', 'A')", "(1, '1899-12-30 08:30:15.250', 'B')",
+                             "(1, '1899-12-30 09:00:00', 'C')"})
+        run(QString("INSERT INTO TURNOPRB (CodigoOperario, HoraInicio, Tarea) VALUES ") + fila);
+    struct Case {
+        const char* tabla;
+        const char* campos;
+        const char* visibles;
+        const char* dato;
+        const char* filas;
+    };
+    const Case cases[] = {
+        {"MARCAPRB", "CodigoOperario;Fecha", "Nombre", "7;16/03/2024 08:30:15", "entera\r\nfraccion\r\nnueve"},
+        {"MARCAPRB", "CodigoOperario;Fecha", "Nombre", "7;16/03/2024 08:30:15.250", "fraccion\r\nnueve"},
+        {"MARCAPRB", "CodigoOperario;Fecha", "Nombre", "7;16/03/2024", "entera\r\nfraccion\r\nnueve"},
+        {"TURNOPRB", "CodigoOperario;HoraInicio", "Tarea", "1;08:30:15", "A\r\nB\r\nC"},
+        {"TURNOPRB", "CodigoOperario;HoraInicio", "Tarea", "1;08:30:15.250", "B\r\nC"},
+    };
+    for (const Case& c : cases) {
+        DatosSentenciaClasica d;
+        d.NombreTabla = c.tabla;
+        d.CamposBusqueda = c.campos;
+        d.CamposVisibles = c.visibles;
+        d.DatoABuscar = c.dato;
+        d.FormatoFechaSQL = AjustesSQL().FormatoFechaSQL;
         EXPECT_EQ(s(sql(SentenciaBusquedaClasica(d))), c.filas) << c.dato;
     }
     EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));

@@ -585,6 +585,88 @@ TEST_P(ToolsTest, TheClassicSearchWindowWhenTheInstallationAsksForIt)
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
+// Two punches a quarter of a second apart: the record chosen in either
+// search window is the one the table goes to, and the classic window opens
+// on the table's record, its time of day whole.
+TEST_P(ToolsTest, TheSearchWindowsGoToTheRecordChosenWhateverThePrecisionOfItsDateKey)
+{
+    for (const char* fila : {"(7, '2024-03-15 10:00:00', 'antes')", "(7, '2024-03-16 08:30:15', 'entera')",
+                             "(7, '2024-03-16 08:30:15.250', 'fraccion')", "(7, '2024-03-16 09:00:00', 'nueve')"})
+        run(QString("INSERT INTO MARCAPRB (CodigoOperario, Fecha, Nombre) VALUES ") + fila);
+    TQZLTable* t = tabla("MARCAPRB");
+    auto nombre = [t] { return s(t->FieldByName("Nombre")->AsString()); };
+    auto lista = [](const QVariant& r) { return s(r.toStringList().join("|")); };
+
+    fGENEBUSG = new TfGENEBUSG;
+    struct General {
+        const char* buscado;
+        const char* resultado;
+    };
+    for (const General& c : {General{"fraccion", "7|16/03/2024 08:30:15.250"}, General{"entera", "7|16/03/2024 08:30:15"}}) {
+        SCOPED_TRACE(c.buscado);
+        user().dialog([&](QDialog& d) {
+            auto& b = static_cast<TfGENEBUSG&>(d);
+            b.TextoABuscar->setText(QString("&") + c.buscado);
+            b.pbBuscarClick();
+            EXPECT_EQ(b.DBGrid1->rowCount(), 1);
+            b.DBGrid1->setCurrentCell(0, 0);
+            return int(QDialog::Accepted);
+        });
+        t->First();
+        QVariant r;
+        BuscarRegistro(t, 0, QString(), r);
+        EXPECT_EQ(lista(r), c.resultado);
+        EXPECT_EQ(nombre(), c.buscado);
+    }
+    delete fGENEBUSG;
+    fGENEBUSG = nullptr;
+
+    StartupSettings().BusquedaClasicaActivada = true;
+    fGENEBUSQ = new TfGENEBUSQ;
+    struct Clasica {
+        const char* desde;     // the table's record when the window opens
+        const char* posicion;  // the text the window opens on
+        const char* listados;  // the rows its first search lists
+        int fila;              // the row chosen
+        const char* elegido;
+    };
+    const Clasica cases[] = {
+        {"entera", "7;16/03/2024 08:30:15", "entera fraccion nueve", 0, "entera"},
+        {"entera", "7;16/03/2024 08:30:15", "entera fraccion nueve", 1, "fraccion"},
+        {"fraccion", "7;16/03/2024 08:30:15.250", "fraccion nueve", 0, "fraccion"},
+        {"nueve", "7;16/03/2024 09:00:00", "nueve", 0, "nueve"},
+    };
+    for (const Clasica& c : cases) {
+        SCOPED_TRACE(std::string(c.desde) + " " + std::to_string(c.fila));
+        ASSERT_TRUE(t->Locate("Nombre", c.desde));
+        QString posicion, listados;
+        user().dialog([&](QDialog& d) {
+            auto& b = static_cast<TfGENEBUSQ&>(d);
+            posicion = b.DatoABuscar->text();
+            const int nombreColumna = b.Query1->GetFieldNames().indexOf("Nombre");
+            QStringList filas;
+            for (int f = 0; f < b.DBGrid1->rowCount() && nombreColumna >= 0; ++f)
+                filas << b.DBGrid1->item(f, nombreColumna)->text();
+            listados = filas.join(' ');
+            if (c.fila >= b.DBGrid1->rowCount())
+                return int(QDialog::Rejected);
+            b.DBGrid1->setCurrentCell(c.fila, 0);
+            b.pbConformeClick();
+            return d.result();
+        });
+        QVariant r;
+        BuscarRegistro(t, 0, QString(), r);
+        EXPECT_EQ(s(posicion), c.posicion);
+        EXPECT_EQ(s(listados), c.listados);
+        EXPECT_EQ(nombre(), c.elegido);
+    }
+    StartupSettings().BusquedaClasicaActivada = false;
+    delete fGENEBUSQ;
+    fGENEBUSQ = nullptr;
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+}
+
 TEST_P(ToolsTest, TheCopyWindowOffersTheUsersCompanies)
 {
     ASSERT_TRUE(form().CreacionBDEmpresaOK(2));
