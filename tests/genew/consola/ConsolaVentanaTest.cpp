@@ -137,6 +137,7 @@ TEST_P(ConsolaVentanaTest, TypedStatementsMakeNoTableFailuresAreOneMessageAndSum
     TfGENECSQL w;
     db::Connection& empresa = *form().Database->Handle();
     ASSERT_FALSE(empresa.tableExists("EMPRESA"));  // a table of the general database
+    const std::string hondo = "SELECT " + std::string(25000, '(') + "1" + std::string(25000, ')') + " AS x";
     testsupport::ExpectStatementFailures esperadas;
     struct Caso {
         const char* nombre;
@@ -151,6 +152,7 @@ TEST_P(ConsolaVentanaTest, TypedStatementsMakeNoTableFailuresAreOneMessageAndSum
          "No existe la tabla u objeto «USUARIO» en esta base de datos."},
         {"a write on it", "DELETE FROM EMPRESA", true, "No existe la tabla u objeto «EMPRESA» en esta base de datos."},
         {"a syntax error", "SELECT * FRM OPERARIO", false, "La sentencia tiene un error de sintaxis"},
+        {"a statement nested too deeply", hondo.c_str(), false, "La sentencia está anidada a demasiada profundidad."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
