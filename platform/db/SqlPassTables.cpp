@@ -257,6 +257,10 @@ void phaseA(std::vector<Node>& seq, Scope& sc)
             }
             continue;
         }
+        if (expect && n.isWord("IF") && i + 1 < seq.size() && seq[i + 1].isWord("EXISTS")) {
+            ++i;  // DROP TABLE / VIEW IF EXISTS name
+            continue;
+        }
         if (expect && n.isName() && !isKeyword(n)) {
             expect = false;
             i = tableAt(seq, i, sc) - 1;

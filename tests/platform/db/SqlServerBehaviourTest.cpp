@@ -267,7 +267,8 @@ TEST_P(SqlServerBehaviourTest, AViewMadeThroughTheProgramIsReadBackAndKeptByTheB
     };
     EXPECT_EQ(s(leer("SELECT Id, X FROM V2")), "2:dos");
     EXPECT_EQ(s(leer("SELECT V.Numero, V.Texto FROM " + m_dbName + ".dbo.VCOLUMNAS V ORDER BY V.Numero")), "1:uno,2:dos");
-    m_db->exec("DROP VIEW VCOLUMNAS");
+    m_db->exec("DROP VIEW IF EXISTS VCOLUMNAS");
+    m_db->exec("DROP VIEW IF EXISTS dbo.VCOLUMNAS");
     EXPECT_EQ(m_db->exec("SELECT COUNT(*) FROM sysobjects WHERE name = 'VCOLUMNAS'").rows.value(0).value(0).toInt(), 0);
 
     const QString file = m_dir.isValid() && GetParam().backend == db::Backend::SQLite
