@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ReadLimits.h"
 #include "platform/db/SqlTokenizer.h"
+#include "platform/db/SqlTranslator.h"
 
 #include <QStringList>
 
@@ -102,6 +103,9 @@ QString EjecutarConsultaIA(db::Connection& Con, const QString& Sql, const Permis
     } catch (const db::ReadDenied& e) {
         return QStringLiteral("Error: ") + Denegacion(e) + QLatin1Char('.');
     } catch (const std::exception& e) {
+        const auto* error = dynamic_cast<const db::DbError*>(&e);
+        if (error && error->serverText() == db::kNestedTooDeeplyText)
+            return QStringLiteral("Error: la sentencia está anidada a demasiada profundidad.");
         return QStringLiteral("Error: ") + ExceptionMessage(e);
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqlTranslator.h"
 
 #include <QRegularExpression>
 #include <QHash>
@@ -369,6 +370,8 @@ QString MensajeFalloConsola(const QString& Sentencia, const std::exception& Erro
             motivo = QStringLiteral("Sin la Modificación de Datos activada se ejecuta una sola consulta.");
         } else if (texto.startsWith(QLatin1String("There is no statement"))) {
             motivo = QStringLiteral("No hay ninguna sentencia que ejecutar.");
+        } else if (texto == db::kNestedTooDeeplyText) {
+            motivo = QStringLiteral("La sentencia está anidada a demasiada profundidad.");
         } else {
             // "Incorrect syntax near 'X'." names where the parser stopped.
             const QString cerca = texto.startsWith(QLatin1String("Incorrect syntax near"))

@@ -58,20 +58,25 @@ QString escapedLiteral(const QString& text)
 }
 
 // Run last in a restore's transaction: fails, and so undoes the restore,
-// when the database restored lacks a table of the backup. It reads the
-// database's name (quoted) and the tables from the setting vk.restored.
+// when the database restored lacks a table or a view of the backup. It
+// reads the database's name (quoted), the tables and the views from the
+// setting vk.restored.
 constexpr const char* kRestoredTablesCheck = R"(DO $vkcheck$
 DECLARE
     expected json := pg_catalog.current_setting('vk.restored')::json;
     missing text;
 BEGIN
-    SELECT pg_catalog.string_agg(pg_catalog.quote_ident(t), ', ') INTO missing
-      FROM pg_catalog.json_array_elements_text(expected -> 'tables') AS t
+    SELECT pg_catalog.string_agg(pg_catalog.quote_ident(o.name), ', ') INTO missing
+      FROM (SELECT t AS name, ARRAY['r', 'p']::"char"[] AS kinds
+              FROM pg_catalog.json_array_elements_text(expected -> 'tables') AS t
+            UNION ALL
+            SELECT v, ARRAY['v', 'm']::"char"[]
+              FROM pg_catalog.json_array_elements_text(expected -> 'views') AS v) AS o
      WHERE NOT EXISTS (SELECT FROM pg_catalog.pg_class c
                         WHERE c.relnamespace = pg_catalog.to_regnamespace(expected ->> 'database')
-                          AND c.relname = t AND c.relkind IN ('r', 'p'));
+                          AND c.relname = o.name AND c.relkind = ANY (o.kinds));
     IF missing IS NOT NULL THEN
-        RAISE EXCEPTION 'the restored database % lacks tables of the backup: %', expected ->> 'database', missing;
+        RAISE EXCEPTION 'the restored database % lacks tables or views of the backup: %', expected ->> 'database', missing;
     END IF;
 END
 $vkcheck$)";
@@ -1517,10 +1522,10 @@ public:
                     {QStringLiteral("--schema-only"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
                      QStringLiteral("-f"), QStringLiteral("-"), file},
                     what)));
-        const bool oneDatabase =
-            objects.schemas.size() == 1 && !objects.tables.isEmpty() &&
-            std::all_of(objects.tables.begin(), objects.tables.end(),
-                        [&](const DumpTable& t) { return t.schema == objects.schemas.first(); });
+        const auto ofTheDatabase = [&](const DumpTable& t) { return t.schema == objects.schemas.first(); };
+        const bool oneDatabase = objects.schemas.size() == 1 && !objects.tables.isEmpty() &&
+                                 std::all_of(objects.tables.begin(), objects.tables.end(), ofTheDatabase) &&
+                                 std::all_of(objects.views.begin(), objects.views.end(), ofTheDatabase);
         if (!oneDatabase)
             throw DbError(DbError::Other,
                           QStringLiteral("The media family on device '%1' is incorrectly formed. SQL Server cannot process "
@@ -1563,14 +1568,17 @@ public:
             args << QStringLiteral("-c") << QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(from, target);
         if (inUse)
             args << QStringLiteral("-c") << QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(aside, from);
-        // Before the commit: the database restored holds every table of the
-        // backup, or nothing of the restore is kept.
-        QJsonArray tables;
+        // Before the commit: the database restored holds every table and
+        // view of the backup, or nothing of the restore is kept.
+        QJsonArray tables, views;
         for (const DumpTable& t : objects.tables)
             tables.append(t.name);
+        for (const DumpTable& v : objects.views)
+            views.append(v.name);
         const QByteArray expected =
             QJsonDocument(QJsonObject{{QStringLiteral("database"), translator::quoteIdent(targetName)},
-                                      {QStringLiteral("tables"), tables}})
+                                      {QStringLiteral("tables"), tables},
+                                      {QStringLiteral("views"), views}})
                 .toJson(QJsonDocument::Compact);
         const QString setting = escapedLiteral(QString::fromUtf8(expected));
         args << QStringLiteral("-c") << QStringLiteral("SELECT pg_catalog.set_config('vk.restored', %1, true)").arg(setting)

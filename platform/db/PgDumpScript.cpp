@@ -188,16 +188,21 @@ DumpObjects ReadDumpObjects(const QString& script)
                 out.schemas << st[n].text;
             continue;
         }
-        const size_t k = isWord(st, 1, "unlogged") ? 2 : 1;
-        if (!isWord(st, k, "table"))
+        size_t k = 1;
+        if (isWord(st, k, "or") && isWord(st, k + 1, "replace"))
+            k += 2;
+        if (isWord(st, k, "unlogged") || isWord(st, k, "materialized") || isWord(st, k, "recursive"))
+            ++k;
+        QList<DumpTable>* list = isWord(st, k, "table") ? &out.tables : isWord(st, k, "view") ? &out.views : nullptr;
+        if (!list)
             continue;
         const size_t n = nameAt(k + 1);
         if (!isName(st, n))
             continue;
         if (n + 2 < st.size() && st[n + 1].kind == Token::Other && st[n + 1].text == u"." && isName(st, n + 2))
-            out.tables << DumpTable{st[n].text, st[n + 2].text};
+            *list << DumpTable{st[n].text, st[n + 2].text};
         else
-            out.tables << DumpTable{QString(), st[n].text};
+            *list << DumpTable{QString(), st[n].text};
     }
     return out;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The schemas and tables a script of pg_restore creates, read as PostgreSQL
+// The schemas, tables and views a script of pg_restore creates, read as PostgreSQL
 // reads it (strings, quoted names, dollar quotes, comments), so that a name
 // is taken whole whatever it holds: blanks, quotes, brackets, semicolons,
 // line breaks, or words of SQL inside literals.
@@ -16,12 +16,14 @@ struct DumpTable {
 struct DumpObjects {
     QStringList schemas;
     QList<DumpTable> tables;
+    QList<DumpTable> views;  // plain and materialized
 };
 
-// The objects of the script's CREATE SCHEMA and CREATE [UNLOGGED] TABLE
-// statements, names as the server holds them (quoted ones exactly, bare
-// ones folded to lower case). Psql's commands at a statement's start (a
-// line opening with "\") are skipped.
+// The objects of the script's CREATE SCHEMA, CREATE [UNLOGGED] TABLE and
+// CREATE [OR REPLACE] [MATERIALIZED | RECURSIVE] VIEW statements, names as
+// the server holds them (quoted ones exactly, bare ones folded to lower
+// case). Psql's commands at a statement's start (a line opening with "\")
+// are skipped.
 DumpObjects ReadDumpObjects(const QString& script);
 
 }  // namespace db

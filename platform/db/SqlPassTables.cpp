@@ -53,9 +53,11 @@ QString limitedTable(Scope& sc, const TableRef& ref, const QString& qualified)
         return qualified;
     if (readable.isEmpty())
         throw ReadDenied(ReadDenied::Table, ref.table);
+    if (!sc.masked.contains(qualified))
+        sc.masked << qualified;
     return QStringLiteral("(SELECT %1 FROM %2 %3%4)")
         .arg(readable.join(QStringLiteral(", ")), qualified, sc.ctx.maskPrefix)
-        .arg(++sc.masked);
+        .arg(sc.masked.indexOf(qualified) + 1);
 }
 
 }  // namespace
@@ -104,7 +106,8 @@ size_t tableAt(std::vector<Node>& seq, size_t i, Scope& sc, bool keepUnqualified
     // a table-valued function
     if (end < seq.size() && seq[end].group && parts.size() >= 1 &&
         !(seq.size() > 0 && false)) {
-        const bool inInsert = i >= 1 && (seq[i - 1].isWord("INTO") || seq[i - 1].isWord("TABLE"));
+        const bool inInsert =
+            i >= 1 && (seq[i - 1].isWord("INTO") || seq[i - 1].isWord("TABLE") || seq[i - 1].isWord("VIEW"));
         // the program's own are common table expressions by now: any other
         // is the backend's, which may read anything
         if (!inInsert && sc.ctx.limits)
@@ -155,8 +158,11 @@ size_t tableAt(std::vector<Node>& seq, size_t i, Scope& sc, bool keepUnqualified
             sc.sysColumnsAliases << seq[after - 1].tok.text.toLower();
         return after;
     }
-    QString text = keepUnqualified ? BackendIdentifier(sc.ctx.dialect, ref.table)
-                                   : qualifiedTable(sc, ref.db, ref.table);
+    const bool ownOfView = !sc.viewDatabase.isEmpty() && sameName(ref.db, sc.viewDatabase);
+    QString text = keepUnqualified || ownOfView ? BackendIdentifier(sc.ctx.dialect, ref.table)
+                                                : qualifiedTable(sc, ref.db, ref.table);
+    if (sc.sqlite() && i >= 2 && seq[i - 1].isWord("VIEW") && !seq[i - 2].isWord("DROP"))
+        sc.viewDatabase = ref.db;
     bool subquery = false;
     if (sc.ctx.limits) {
         const QString limited = limitedTable(sc, ref, text);
@@ -251,6 +257,10 @@ void phaseA(std::vector<Node>& seq, Scope& sc)
             }
             continue;
         }
+        if (expect && n.isWord("IF") && i + 1 < seq.size() && seq[i + 1].isWord("EXISTS")) {
+            ++i;  // DROP TABLE / VIEW IF EXISTS name
+            continue;
+        }
         if (expect && n.isName() && !isKeyword(n)) {
             expect = false;
             i = tableAt(seq, i, sc) - 1;
@@ -264,6 +274,10 @@ void phaseA(std::vector<Node>& seq, Scope& sc)
                 expect = true;
                 inFrom = true;
             } else if (u == u"JOIN" || u == u"INTO" || u == u"UPDATE" || u == u"TABLE" || u == u"APPLY") {
+                expect = true;
+            } else if (u == u"VIEW" && i > 0 &&
+                       (seq[i - 1].isWord("CREATE") || seq[i - 1].isWord("ALTER") || seq[i - 1].isWord("DROP"))) {
+                // a view lives in its database as a table does
                 expect = true;
             } else if (u == u"DELETE") {
                 if (i + 1 < seq.size() && !seq[i + 1].isWord("FROM") && seq[i + 1].isName()) {

@@ -137,8 +137,10 @@ void commonTableExpressions(std::vector<Node>& seq, Scope& sc)
 }
 
 void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const TranslateContext& ctx,
-                        Translation& tr, QString& currentDb)
+                        Translation& tr, QString& currentDb, int depth = 0)
 {
+    if (depth > kMaxSqlNesting)
+        nestedTooDeeply();
     Scope sc{ctx, st, {}, {}, {}};
     const QString w0 = upperWord(seq, 0);
     const QString w1 = upperWord(seq, 1);
@@ -255,7 +257,7 @@ void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const T
         std::vector<Node> rest(seq.begin() + qsizetype(k), seq.end());
         if (!rest.empty())
             rest[0].tok.space.clear();
-        translateStatement(rest, st, ctx, tr, currentDb);
+        translateStatement(rest, st, ctx, tr, currentDb, depth + 1);
         st.conditionSql = QStringLiteral("SELECT 1 WHERE (%1) IS NOT NULL").arg(renderSeq(cond, csc));
         st.conditionNegated = !notNull;
         return;
@@ -641,8 +643,13 @@ ArgumentPlace argumentPlace(const std::vector<Tok>& arg, Dialect dialect)
 // a query of one row whose FROM binds the arguments first, in the caller's
 // scope, as a database function does:
 //   (SELECT body FROM (SELECT (arg1) AS vk_p1, (arg2) AS vk_p2) AS vk_fnN)
-// with each parameter of the body read as vk_fnN.vk_pK.
-std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, Dialect dialect, int& serial, int depth = 0)
+// with each parameter of the body read as vk_fnN.vk_pK. The same call with
+// the same arguments gets the same N wherever it stands in the text (its
+// `scopes`, by the call as written): the backend then takes it for one
+// expression, as a select list's call repeated in GROUP BY, HAVING or a
+// DISTINCT's ORDER BY must be.
+std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, Dialect dialect, QHash<QString, int>& scopes,
+                                       int depth = 0)
 {
     bool expanded = false;
     std::vector<Tok> out;
@@ -675,7 +682,19 @@ std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, Dialect dialect, i
                 place[a] = argumentPlace(args[a], dialect);
                 anyBound = anyBound || place[a] == ArgumentPlace::Bound;
             }
-        const QString scope = anyBound ? QStringLiteral("vk_fn%1").arg(++serial) : QString();
+        QString scope;
+        if (anyBound) {
+            QString call = parts.join(u'.').toUpper();
+            for (const std::vector<Tok>& a : args) {
+                call += u'\x01';
+                for (const Tok& t : a)
+                    call += QString::number(int(t.kind)) + (t.is(Tok::Word) ? t.text.toUpper() : t.text) + u'\x02';
+            }
+            const auto known = scopes.constFind(call);
+            const int n = known != scopes.cend() ? *known : int(scopes.size()) + 1;
+            scopes.insert(call, n);
+            scope = QStringLiteral("vk_fn%1").arg(n);
+        }
         Tok open = punct(Tok::LParen, "(");
         open.space = toks[i].space;
         out.push_back(open);
@@ -757,7 +776,7 @@ std::vector<Tok> expandInlineFunctions(std::vector<Tok> toks, Dialect dialect, i
         i = k;
     }
     if (expanded && depth < 8)
-        return expandInlineFunctions(std::move(out), dialect, serial, depth + 1);
+        return expandInlineFunctions(std::move(out), dialect, scopes, depth + 1);
     return out;
 }
 
@@ -1035,8 +1054,8 @@ Translation TranslateSqlTokens(std::vector<SqlToken> tokens, const TranslateCont
         checkTextUnderLimits(tokens);
     Translation tr;
     QString currentDb = ctx.database;
-    int serial = 0;
-    for (auto& s : translator::splitBatch(expandInlineFunctions(std::move(tokens), ctx.dialect, serial)))
+    QHash<QString, int> scopes;
+    for (auto& s : translator::splitBatch(expandInlineFunctions(std::move(tokens), ctx.dialect, scopes)))
         translator::translateOne(expandTableFunctions(std::move(s)), ctx, tr, currentDb);
     return tr;
 }

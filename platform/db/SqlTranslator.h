@@ -168,6 +168,15 @@ void RegisterInlineFunction(const QString& name, const QStringList& parameters, 
 void RegisterTableFunction(const QString& name, const QStringList& parameters, const QStringList& columns,
                            const QString& body);
 
+// The most levels of brackets a statement may nest (and of IF OBJECT_ID ...
+// before its statement). The translation walks a statement by recursion, so
+// a deeper one is refused, as the servers refuse one, rather than let it
+// run out of stack: DbError(Syntax) with SQL Server's text below. The
+// program's own statements, functions expanded, stay far below it.
+inline constexpr int kMaxSqlNesting = 256;
+inline constexpr QStringView kNestedTooDeeplyText =
+    u"Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.";
+
 // Throws DbError(Syntax) for texts it cannot translate.
 Translation TranslateSql(const QString& tsql, const TranslateContext& ctx);
 // The same for a text already tokenized.

@@ -60,8 +60,18 @@ Node wordNode(const QString& w, QString space)
     throw DbError(DbError::Syntax, QStringLiteral("Incorrect syntax: %1").arg(msg), QString());
 }
 
-std::vector<Node> buildTree(std::vector<Tok>& toks, size_t& i, bool inGroup)
+[[noreturn]] void nestedTooDeeply()
 {
+    throw DbError(DbError::Syntax, kNestedTooDeeplyText.toString(),
+                  QStringLiteral("more than %1 levels of brackets").arg(kMaxSqlNesting));
+}
+
+std::vector<Node> buildTree(std::vector<Tok>& toks, size_t& i, bool inGroup, int depth)
+{
+    // Every pass walks the tree by recursion: its depth is bounded here,
+    // once, before any of them runs.
+    if (depth > kMaxSqlNesting)
+        nestedTooDeeply();
     std::vector<Node> seq;
     while (i < toks.size()) {
         Tok& t = toks[i];
@@ -75,7 +85,7 @@ std::vector<Node> buildTree(std::vector<Tok>& toks, size_t& i, bool inGroup)
         ++i;
         if (n.tok.kind == Tok::LParen) {
             n.group = true;
-            n.kids = buildTree(toks, i, true);
+            n.kids = buildTree(toks, i, true, depth + 1);
             if (i >= toks.size())
                 syntax(QStringLiteral("missing ')'"));
             n.closeSpace = toks[i].space;

@@ -65,7 +65,13 @@ struct Scope {
     QList<TableRef> tables;
     QStringList sysColumnsAliases;  // ORDER BY C.id means in column order, as the server's index has it
     QSet<QString> cteNames{};       // lower-case names of the statement's common table expressions
-    int masked = 0;                 // tables read through their allowed columns (read limits)
+    // Tables read through their allowed columns (read limits), each under
+    // one alias however often it is read: a repeated expression stays one.
+    QStringList masked{};
+    // A view being made on SQLite: the tables of its own database are named
+    // bare in its query, since the file holds the query as written and is
+    // read under other names (a backup opened alone, a restore).
+    QString viewDatabase{};
     bool sqlite() const { return ctx.dialect == Dialect::SQLite; }
     bool pg() const { return ctx.dialect == Dialect::PostgreSQL; }
 
@@ -81,7 +87,10 @@ QString quoteIdent(const QString& s);
 Node rawNode(QString text, QString space = QStringLiteral(" "), Node::Ty ty = Node::TUnknown);
 Node wordNode(const QString& w, QString space = QStringLiteral(" "));
 [[noreturn]] void syntax(const QString& msg);
-std::vector<Node> buildTree(std::vector<Tok>& toks, size_t& i, bool inGroup);
+// The statement's tree; throws the error of a statement nested too deeply
+// past kMaxSqlNesting levels of brackets.
+std::vector<Node> buildTree(std::vector<Tok>& toks, size_t& i, bool inGroup, int depth = 0);
+[[noreturn]] void nestedTooDeeply();
 const QSet<QString>& keywords();
 bool isKeyword(const Node& n);
 const QSet<QString>& hintWords();

@@ -182,6 +182,22 @@ TEST_P(ConsultaIATest, TheRefusalSaysWhatMayNotBeRead)
             << c.sql.toStdString();
 }
 
+// The model's text may nest as deep as it likes: too deep a statement is an
+// error the conversation shows, never the program's end. A repeated
+// expression that reads a table with a hidden column is one expression to
+// the backend, as it is written.
+TEST_P(ConsultaIATest, ADeeplyNestedQueryIsAnErrorAndARepeatedExpressionStaysOne)
+{
+    const QString hondo = "SELECT " + QString(25000, u'(') + "1" + QString(25000, u')') + " AS x";
+    EXPECT_EQ(s(EjecutarConsultaIA(*m_db, hondo, permisos)), "Error: la sentencia está anidada a demasiada profundidad.");
+    EXPECT_EQ(s(EjecutarConsultaIA(*m_db, "SELECT ((((1)))) AS x", permisos)), "x\r\n1");
+    const QString usuarios = "(SELECT COUNT(*) FROM USUARIO U WHERE U.Codigo <> O.Nombre)";
+    EXPECT_EQ(s(EjecutarConsultaIA(*m_db,
+                                   "SELECT " + usuarios + " AS n, COUNT(*) AS c FROM OPERARIO O GROUP BY " + usuarios,
+                                   permisos)),
+              "n|c\r\n1|2");
+}
+
 VOSKELT_DB_BACKENDS(ConsultaIATest);
 
 }  // namespace

@@ -114,6 +114,24 @@ TEST_P(ConsolaVentanaTest, TheEditToggleDecidesWhatMayChangeData)
     EXPECT_TRUE(w.pbExportar->isEnabled() && w.pbGrafico->isEnabled() && w.pbExcel->isEnabled());
 }
 
+// A view made in the console is the company database's: the console reads
+// it back.
+TEST_P(ConsolaVentanaTest, AViewMadeInTheConsoleIsReadBack)
+{
+    TfGENECSQL w;
+    w.pbEditar->click();
+    user().messages.clear();
+    ejecutar(w, "CREATE VIEW VCATEGORIAS AS SELECT O.Nombre, C.Descripcion FROM OPERARIO O INNER JOIN CATEGORI C "
+                "ON C.Codigo = O.CodigoCategoria");
+    for (const QString& a : avisos())
+        EXPECT_FALSE(a.startsWith("A: ")) << s(a);
+    w.pbEditar->click();
+    user().messages.clear();
+    ejecutar(w, "SELECT Nombre, Descripcion FROM VCATEGORIAS ORDER BY Nombre");
+    EXPECT_EQ(s(avisos().join("\n")), "");
+    EXPECT_EQ(s(filas(w, "Descripcion").join(",")), "Oficial,Peón,Oficial");
+}
+
 // The result printed without the preview, as the print dialog drives it
 // ("Print to File (PDF)"): its rows and the totals are on the page.
 TEST_P(ConsolaVentanaTest, TheResultPrintsItsFiguresThroughThePrintDialog)
@@ -137,6 +155,7 @@ TEST_P(ConsolaVentanaTest, TypedStatementsMakeNoTableFailuresAreOneMessageAndSum
     TfGENECSQL w;
     db::Connection& empresa = *form().Database->Handle();
     ASSERT_FALSE(empresa.tableExists("EMPRESA"));  // a table of the general database
+    const std::string hondo = "SELECT " + std::string(25000, '(') + "1" + std::string(25000, ')') + " AS x";
     testsupport::ExpectStatementFailures esperadas;
     struct Caso {
         const char* nombre;
@@ -151,6 +170,7 @@ TEST_P(ConsolaVentanaTest, TypedStatementsMakeNoTableFailuresAreOneMessageAndSum
          "No existe la tabla u objeto «USUARIO» en esta base de datos."},
         {"a write on it", "DELETE FROM EMPRESA", true, "No existe la tabla u objeto «EMPRESA» en esta base de datos."},
         {"a syntax error", "SELECT * FRM OPERARIO", false, "La sentencia tiene un error de sintaxis"},
+        {"a statement nested too deeply", hondo.c_str(), false, "La sentencia está anidada a demasiada profundidad."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

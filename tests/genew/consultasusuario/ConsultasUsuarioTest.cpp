@@ -344,6 +344,21 @@ TEST_P(ConsultasUsuarioTest, AFailedRunClosesTheWindowOnlyWithoutAPanel)
     EXPECT_FALSE(p.ClientDataSet1->Active());
 }
 
+// A stored text nested deeper than any statement may be is refused with a
+// message; the program goes on.
+TEST_P(ConsultasUsuarioTest, AQueryNestedTooDeeplyIsRefusedWithAMessage)
+{
+    guardar("Honda", "SELECT " + QString(25000, u'(') + "1" + QString(25000, u')') + " AS x");
+    testsupport::ExpectStatementFailures fallo;
+    TfGENEUSQL w;
+    w.EjecutarConsultaSQL("Honda");
+    EXPECT_TRUE(w.Cerrada());
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_TRUE(avisos()[0].startsWith("A: ¡No es posible ejecutar la sentencia SQL. Motivo: Some part of your SQL "
+                                       "statement is nested too deeply."))
+        << s(avisos()[0]);
+}
+
 TEST_P(ConsultasUsuarioTest, AQueryCannotChangeData)
 {
     const char* casos[] = {

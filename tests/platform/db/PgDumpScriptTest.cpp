@@ -1,4 +1,4 @@
-// The schemas and tables read from a backup's statements before it is
+// The schemas, tables and views read from a backup's statements before it is
 // restored: names whole whatever they hold, and nothing read from strings,
 // comments, function bodies or psql's own commands.
 #include "platform/db/PgDumpScript.h"
@@ -8,13 +8,16 @@
 
 namespace {
 
-// "schema|schema.table|…" of a script, tables after schemas.
+// "schema|schema.table|…|view schema.view|…" of a script, tables after
+// schemas, views last.
 QString leido(const QString& script)
 {
     const db::DumpObjects o = db::ReadDumpObjects(script);
     QStringList r = o.schemas;
     for (const db::DumpTable& t : o.tables)
         r << t.schema + "." + t.name;
+    for (const db::DumpTable& v : o.views)
+        r << "view " + v.schema + "." + v.name;
     return r.join('|');
 }
 
@@ -45,6 +48,11 @@ TEST(PgDumpScript, ReadsNamesWholeAndOnlyFromStatements)
          "s|s.t"},
         {"IF NOT EXISTS, and a table named without its schema",
          "CREATE SCHEMA IF NOT EXISTS s;\nCREATE TABLE IF NOT EXISTS s.t ();\nCREATE TABLE u ();", "s|s.t|.u"},
+        {"views of every kind, and a table's word inside one",
+         "CREATE SCHEMA s;\nCREATE TABLE s.t (a integer);\nCREATE VIEW s.v AS SELECT 'CREATE TABLE s.no ()' AS a;\n"
+         "CREATE OR REPLACE VIEW s.\"V w\" AS SELECT a FROM s.t;\nCREATE MATERIALIZED VIEW s.m AS SELECT 1;\n"
+         "CREATE RECURSIVE VIEW r (n) AS SELECT 1;",
+         "s|s.t|view s.v|view s.V w|view s.m|view .r"},
         {"unended quote", "CREATE SCHEMA \"a;\nCREATE TABLE b.c ();", "a;\nCREATE TABLE b.c ();"},
     };
     for (const Case& c : cases)

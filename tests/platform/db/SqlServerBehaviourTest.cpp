@@ -181,6 +181,108 @@ TEST_P(SqlServerBehaviourTest, AFailingStatementLeavesItsTransactionGoing)
     EXPECT_EQ(m_db->exec("SELECT COUNT(*) FROM BONO").rows.value(0).value(0).toInt(), 3);
 }
 
+// A statement nested deeper than any the program writes is refused with the
+// server's error before any part of the translation runs out of stack: in
+// brackets, and in IF OBJECT_ID ... before its statement. One nested as a
+// person writes runs.
+TEST_P(SqlServerBehaviourTest, AStatementNestedTooDeeplyIsRefusedWithAnError)
+{
+    const auto nested = [](int levels) {
+        return "SELECT " + QString(levels, u'(') + "1" + QString(levels, u')') + " AS x";
+    };
+    EXPECT_EQ(m_db->exec(nested(20)).rows.value(0).value(0).toInt(), 1);
+    EXPECT_FALSE(m_db->translate(nested(250)).isEmpty());
+    const struct {
+        const char* what;
+        QString sql;
+    } cases[] = {
+        {"brackets", nested(25000)},
+        {"brackets around a function's call", "SELECT " + QString(25000, u'(') + "dbo.fnKessar_GetToken(0, 'a|b', '|')" +
+                                                 QString(25000, u')')},
+        {"IF before IF", QStringLiteral("IF OBJECT_ID('dbo.NOEXISTE') IS NULL ").repeated(2000) + "SELECT 1"},
+    };
+    testsupport::ExpectStatementFailures refused;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            m_db->exec(c.sql);
+            ADD_FAILURE() << "ran";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.kind(), db::DbError::Syntax);
+            EXPECT_EQ(s(e.serverText()), "Some part of your SQL statement is nested too deeply. Rewrite the query or "
+                                         "break it up into smaller queries.");
+        }
+    }
+}
+
+// A company function's call repeated with the same arguments in GROUP BY,
+// HAVING or the ORDER BY of a DISTINCT is the select list's expression to
+// the backend, as it is to the server.
+TEST_P(SqlServerBehaviourTest, AFunctionsCallRepeatedInGroupByHavingOrOrderByIsOneExpression)
+{
+    db::RegisterInlineFunction("fnPrueba_Grupo", {"@Codigo"},
+                               "ISNULL((SELECT G.Funcion FROM dbo.GRUPOPRB G WHERE G.Codigo = @Codigo), '')");
+    m_db->exec("CREATE TABLE GRUPOPRB (Codigo INT NOT NULL PRIMARY KEY, Funcion VARCHAR(20))");
+    for (const char* v : {"(1, 'Factura')", "(2, 'Factura')", "(3, 'Pedido')", "(4, 'Albarán')"})
+        m_db->exec(QStringLiteral("INSERT INTO GRUPOPRB (Codigo, Funcion) VALUES ") + v);
+    const auto filas = [&](const QString& sql) {
+        QStringList l;
+        for (const QVariantList& r : m_db->exec(sql).rows) {
+            QStringList v;
+            for (const QVariant& x : r)
+                v << x.toString();
+            l << v.join(u':');
+        }
+        return l.join(u',');
+    };
+    EXPECT_EQ(s(filas("SELECT dbo.fnPrueba_Grupo(Z.Codigo) AS f, COUNT(*) AS n FROM GRUPOPRB Z "
+                      "GROUP BY dbo.fnPrueba_Grupo(Z.Codigo) ORDER BY dbo.fnPrueba_Grupo(Z.Codigo)")),
+              "Albarán:1,Factura:2,Pedido:1");
+    EXPECT_EQ(s(filas("SELECT dbo.fnPrueba_Grupo(Z.Codigo) AS f FROM GRUPOPRB Z GROUP BY dbo.fnPrueba_Grupo(z.codigo) "
+                      "HAVING COUNT(*) > 1 AND dbo.fnPrueba_Grupo(Z.Codigo) <> ''")),
+              "Factura");
+    EXPECT_EQ(s(filas("SELECT DISTINCT dbo.fnPrueba_Grupo(Z.Codigo) AS f FROM GRUPOPRB Z "
+                      "ORDER BY dbo.fnPrueba_Grupo(Z.Codigo) DESC")),
+              "Pedido,Factura,Albarán");
+    // calls with other arguments stay apart
+    EXPECT_EQ(s(filas("SELECT dbo.fnPrueba_Grupo(Z.Codigo) AS f, dbo.fnPrueba_Grupo(Z.Codigo + 1) AS g FROM GRUPOPRB Z "
+                      "WHERE Z.Codigo = 2")),
+              "Factura:Pedido");
+}
+
+// A view made through the program lives in its database as its tables do:
+// it is read back, dropped, and kept by the database's backup.
+TEST_P(SqlServerBehaviourTest, AViewMadeThroughTheProgramIsReadBackAndKeptByTheBackup)
+{
+    m_db->exec("CREATE TABLE dbo.VISTAPRB (Id INT NOT NULL PRIMARY KEY, X VARCHAR(10))");
+    m_db->exec("INSERT INTO VISTAPRB (Id, X) VALUES (1, 'uno')");
+    m_db->exec("INSERT INTO VISTAPRB (Id, X) VALUES (2, 'dos')");
+    m_db->exec("CREATE VIEW V2 AS SELECT Id, X FROM VISTAPRB WHERE Id > 1");
+    m_db->exec("CREATE VIEW dbo.VCOLUMNAS (Numero, Texto) AS SELECT Id, X FROM dbo.VISTAPRB");
+    const auto leer = [&](const QString& sql) {
+        QStringList l;
+        for (const QVariantList& r : m_db->exec(sql).rows)
+            l << r.value(0).toString() + u':' + r.value(1).toString();
+        return l.join(u',');
+    };
+    EXPECT_EQ(s(leer("SELECT Id, X FROM V2")), "2:dos");
+    EXPECT_EQ(s(leer("SELECT V.Numero, V.Texto FROM " + m_dbName + ".dbo.VCOLUMNAS V ORDER BY V.Numero")), "1:uno,2:dos");
+    m_db->exec("DROP VIEW IF EXISTS VCOLUMNAS");
+    m_db->exec("DROP VIEW IF EXISTS dbo.VCOLUMNAS");
+    EXPECT_EQ(m_db->exec("SELECT COUNT(*) FROM sysobjects WHERE name = 'VCOLUMNAS'").rows.value(0).value(0).toInt(), 0);
+
+    const QString file = m_dir.isValid() && GetParam().backend == db::Backend::SQLite
+                             ? m_dir.filePath(QStringLiteral("vista.bak"))
+                             : QStringLiteral("/tmp/") + testsupport::uniqueName(QStringLiteral("vista")) + ".bak";
+    m_db->exec(QStringLiteral("BACKUP DATABASE %1 TO DISK = '%2' WITH FORMAT").arg(m_dbName, file));
+    m_db->exec("DROP VIEW V2");
+    auto master = openConnection(QStringLiteral("master"));
+    master->exec(QStringLiteral("RESTORE DATABASE %1 FROM DISK = '%2' WITH REPLACE").arg(m_dbName, file));
+    m_db = openConnection(m_dbName);
+    EXPECT_EQ(s(leer("SELECT Id, X FROM V2")), "2:dos");
+    QFile::remove(file);
+}
+
 VOSKELT_DB_BACKENDS(SqlServerBehaviourTest);
 
 }  // namespace

@@ -1,0 +1,6 @@
+CREATE SCHEMA kd;
+CREATE TABLE kd.t (id integer);
+CREATE VIEW kd.v AS
+ SELECT t.id
+   FROM kd.t;
+CREATE MATERIALIZED VIEW kd."M v" AS SELECT 1 AS a;
