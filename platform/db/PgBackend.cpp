@@ -782,7 +782,7 @@ public:
     Pipeline pipeline(const QByteArray& sql, const Params& p, bool guarded, bool stream)
     {
         Pipeline out;
-        enum Step { Begin, Savepoint, Deallocate, Prepare, Statement, Release, EndRun };
+        enum Step { Begin, Savepoint, Deallocate, Prepare, Setting, Statement, Release, EndRun };
         std::vector<Step> steps;
         const bool endsRun = m_endRunWithStatement;
         const bool preparedEnds = endsRun && runEndsPrepared();
@@ -810,6 +810,13 @@ public:
         if (guarded) {
             send("SAVEPOINT vk_statement");
             steps.push_back(Savepoint);
+        }
+        // A read under limits with a time bound: the server stops the
+        // statement itself, also when the program no longer waits for it.
+        // The run's end (or the statement's savepoint) undoes the setting.
+        if (limitedRead && limitedRead->deadline) {
+            send(("SET LOCAL statement_timeout = " + QByteArray::number(limitedRead->timeLeft().count())).constData());
+            steps.push_back(Setting);
         }
         bool prepareSent = false;
         if (p.count() > 0 || preparable(sql)) {
@@ -1245,6 +1252,10 @@ public:
             PGresult* back = PQexec(m_conn, "ROLLBACK TO SAVEPOINT vk_statement; RELEASE SAVEPOINT vk_statement");
             PQclear(back);
         }
+        // query_canceled: the time-out of a read under limits (the only one
+        // the layer sets), or its cancel once its rows were cut
+        if (e.code == u"57014" && limitedRead && limitedRead->deadline)
+            throw ReadStopped(limitedRead->limits->time);
         throwPg(e, writtenTables);
     }
 
@@ -1265,6 +1276,7 @@ public:
             return std::make_unique<PgCursor>(r);
         auto c = std::make_unique<PgCursor>(r, this);
         m_streaming = c.get();
+        m_streamCancels = limitedRead != nullptr;
         return c;
     }
 
@@ -1373,6 +1385,16 @@ public:
     {
         if (m_streaming != cursor)
             return;
+        // A read under limits that stops before its end (its rows cut) may
+        // have no end: the server's statement is cancelled rather than read
+        // to its end. The cancel of a statement that ended meanwhile finds
+        // the session waiting for the next and is ignored there.
+        if (std::exchange(m_streamCancels, false))
+            if (PGcancel* c = PQgetCancel(m_conn)) {
+                char error[256];
+                PQcancel(c, error, int(sizeof error));
+                PQfreeCancel(c);
+            }
         try {
             while (PGresult* r = nextRow())
                 PQclear(r);
@@ -1834,6 +1856,7 @@ private:
     PgCursor* m_streaming = nullptr;  // the cursor whose rows are still arriving
     bool m_streamGuarded = false;     // its statement runs under the statement's savepoint
     bool m_streamEndsRun = false;     // its trip ends a read-only run
+    bool m_streamCancels = false;     // its statement is cancelled when the cursor goes before its end
     bool m_endRunWithStatement = false;  // a read-only run of its own is running
     bool m_runEnded = false;  // the read-only run's transaction has already ended on the server
     bool m_runEndsPrepared = false;  // the read-only run's BEGIN and ROLLBACK are prepared on the server

@@ -181,6 +181,49 @@ TEST_P(AssistantWindow, StatementsTheModelWritesChangeNothingAndSecretsNeverReac
         EXPECT_FALSE(w.Answer.contains(secreto));
 }
 
+// A query the model wrote without an end leaves the window answering: the
+// conversation says it was stopped, or that its rows were cut, and the cut
+// rows are the dataset the model presents.
+TEST_P(AssistantWindow, AQueryWithoutEndIsStoppedOrItsRowsCutAndTheConversationSaysSo)
+{
+    servicios.ConsultarDatos = [this](const QString& sql) {
+        PermisosConsultaIA p;
+        p.BaseDatos = m_dbName;
+        p.TiempoMaximo = std::chrono::milliseconds(500);
+        p.FilasMaximas = 5;
+        QString aviso;
+        const QString datos = EjecutarConsultaIA(*m_db, sql, p, &aviso);
+        return DatosConsultaIA(datos, aviso);
+    };
+    const QString sinFin = "WITH r (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) ";
+    AsistenteFalso ia;
+    ia.respuestas = {Sql(sinFin + "SELECT COUNT(*) AS c FROM r"), Sql(sinFin + "SELECT n FROM r"),
+                     "Los primeros números."};
+    TfGENECIAG w(servicios);
+    w.Params = "Origen:General";
+    w.show();
+    {
+        const testsupport::ExpectStatementFailures fallos;
+        Preguntar(w, "¿Cuántos números hay?");
+    }
+    Preguntar(w, "¿Qué números hay?");
+
+    const QString c = w.TheConversation();
+    EXPECT_TRUE(c.contains("¿Cuántos números hay?</div>\r\n\r\nSe ha producido un error al extraer los datos: Error: la "
+                           "consulta se ha detenido porque tardaba más de 0,5 segundos.\r\n\r\n[[SQLTOGGLEBLOCK|"))
+        << s(c);
+    EXPECT_TRUE(c.contains("¿Qué números hay?</div>\r\n\r\nLos primeros números.\r\n\r\n*La consulta devolvía más "
+                           "de 5 filas: solo se han tomado las 5 primeras.*\r\n\r\n<b>Id dataset: @1</b> [[SQLTOGGLE|"))
+        << s(c);
+    ASSERT_EQ(w.StoredDataSets().size(), 1);
+    EXPECT_EQ(s(w.StoredDataSets()[0].DataSetText), "n\r\n1\r\n2\r\n3\r\n4\r\n5");
+    const auto q = ia.Preguntas();
+    ASSERT_EQ(q.size(), 3);
+    EXPECT_TRUE(TextoCuerpo(q[2]).contains("es el siguiente dataset: n\r\n1\r\n2\r\n3\r\n4\r\n5. Muestra"))
+        << s(TextoCuerpo(q[2]));
+    EXPECT_EQ(Operarios(), 2);
+}
+
 VOSKELT_DB_BACKENDS(AssistantWindow);
 
 ServiciosVentanaIA SinBaseDatos()
