@@ -1348,6 +1348,7 @@ public:
         if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE)
             return r;
         m_streaming = nullptr;
+        m_streamCancels = false;
         PGresult* failure = nullptr;
         if (r && PQresultStatus(r) != PGRES_TUPLES_OK)
             failure = r;

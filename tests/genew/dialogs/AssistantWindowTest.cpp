@@ -7,6 +7,7 @@
 #include "genew/dialogs/TfGENECIAG.h"
 #include "genew/framework/AjustesArranque.h"
 #include "tests/genew/dialogs/AsistenteFalso.h"
+#include "tests/genew/framework/FrameworkFixture.h"
 #include "tests/platform/db/DbTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -222,6 +223,24 @@ TEST_P(AssistantWindow, AQueryWithoutEndIsStoppedOrItsRowsCutAndTheConversationS
     EXPECT_TRUE(TextoCuerpo(q[2]).contains("es el siguiente dataset: n\r\n1\r\n2\r\n3\r\n4\r\n5. Muestra"))
         << s(TextoCuerpo(q[2]));
     EXPECT_EQ(Operarios(), 2);
+}
+
+// The program's own query service takes the rows of a query without end up
+// to its bound and says they were cut.
+TEST_P(AssistantWindow, TheProgramsQueryServiceCutsTheRowsOfAQueryWithoutEnd)
+{
+    FrameworkFixture f;
+    f.form->ParDatabase.Conexion = m_db.get();
+    f.form->CodigoEmpresaActual = 0;
+    const QString modelo = StartupSettings().AliasBaseDatosModelo;
+    StartupSettings().AliasBaseDatosModelo = m_dbName;
+    const DatosConsultaIA d =
+        ServiciosVentanaIAPrograma().ConsultarDatos("WITH r (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r");
+    StartupSettings().AliasBaseDatosModelo = modelo;
+    const QStringList filas = d.Texto.split("\r\n");
+    ASSERT_EQ(filas.size(), 1 + 10000) << s(d.Texto.left(200));
+    EXPECT_EQ(s(filas.last()), "10000");
+    EXPECT_EQ(s(d.Aviso), "La consulta devolvía más de 10000 filas: solo se han tomado las 10000 primeras.");
 }
 
 VOSKELT_DB_BACKENDS(AssistantWindow);
