@@ -6,6 +6,7 @@
 #include "platform/db/SqlTokenizer.h"
 #include "platform/db/SqlTranslator.h"
 
+#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -63,10 +64,19 @@ QString Denegacion(const db::ReadDenied& e)
     return QStringLiteral("no se admite %1").arg(e.name());
 }
 
+// A time bound as the user reads it: seconds, with a decimal comma when needed.
+QString Segundos(std::chrono::milliseconds t)
+{
+    return QLocale(QLocale::Spanish, QLocale::Spain).toString(double(t.count()) / 1000.0, 'g', 6) +
+           (t.count() == 1000 ? QStringLiteral(" segundo") : QStringLiteral(" segundos"));
+}
+
 }  // namespace
 
-QString EjecutarConsultaIA(db::Connection& Con, const QString& Sql, const PermisosConsultaIA& Permisos)
+QString EjecutarConsultaIA(db::Connection& Con, const QString& Sql, const PermisosConsultaIA& Permisos, QString* Aviso)
 {
+    if (Aviso)
+        Aviso->clear();
     try {
         const QString motivo = Motivo(db::TokenizeSql(Sql), Permisos);
         if (!motivo.isEmpty())
@@ -80,7 +90,12 @@ QString EjecutarConsultaIA(db::Connection& Con, const QString& Sql, const Permis
         limites.column = [&Permisos](const QString&, const QString& campo) {
             return !EsSecreto(campo) && !(Permisos.CampoOculto && Permisos.CampoOculto(campo));
         };
+        limites.time = Permisos.TiempoMaximo;
+        limites.rows = Permisos.FilasMaximas;
         const db::Result r = Con.execLimited(Sql, limites);
+        if (r.cut && Aviso)
+            *Aviso = QStringLiteral("La consulta devolvía más de %1 filas: solo se han tomado las %1 primeras.")
+                         .arg(Permisos.FilasMaximas);
         QList<int> columnas;
         QStringList nombres;
         for (int c = 0; c < r.columns.size(); ++c) {
@@ -102,6 +117,8 @@ QString EjecutarConsultaIA(db::Connection& Con, const QString& Sql, const Permis
         return lineas.join(QLatin1String("\r\n"));
     } catch (const db::ReadDenied& e) {
         return QStringLiteral("Error: ") + Denegacion(e) + QLatin1Char('.');
+    } catch (const db::ReadStopped& e) {
+        return QStringLiteral("Error: la consulta se ha detenido porque tardaba más de %1.").arg(Segundos(e.time()));
     } catch (const std::exception& e) {
         const auto* error = dynamic_cast<const db::DbError*>(&e);
         if (error && error->serverText() == db::kNestedTooDeeplyText)

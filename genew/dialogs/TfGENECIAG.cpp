@@ -185,7 +185,7 @@ ServiciosVentanaIA ServiciosVentanaIAPrograma()
 {
     ServiciosVentanaIA s;
     s.ConfiguracionIA = [] { return bd::Texto(QStringLiteral("SELECT CfgIAG FROM PARAGENE")); };
-    s.ConsultarDatos = [](const QString& Sql) {
+    s.ConsultarDatos = [](const QString& Sql) -> DatosConsultaIA {
         db::Connection* c = fGENEINIC ? fGENEINIC->ParDatabase.Conexion : nullptr;
         if (!c)
             return QStringLiteral("Error: No hay conexión con la base de datos.");
@@ -198,7 +198,9 @@ ServiciosVentanaIA ServiciosVentanaIAPrograma()
             return campo.compare(QLatin1String("ClaveAcceso"), Qt::CaseInsensitive) == 0 ||
                    (ModuloDatos && ModuloDatos->EsCampoNoVisibleUsuarioActual(campo));
         };
-        return EjecutarConsultaIA(*c, Sql, p);
+        QString aviso;
+        const QString datos = EjecutarConsultaIA(*c, Sql, p, &aviso);
+        return DatosConsultaIA(datos, aviso);
     };
     s.ConmutarDictado = [](QWidget* Control) { ::ConmutarDictado(Control); };
     s.EsObjetivoDictado = [](QWidget* Control) { return DictadoActivo() && DictadoControlObjetivo() == Control; };
@@ -552,7 +554,7 @@ void TfGENECIAG::ExecuteRequest(const QString& Prompt, const QString& AOriginalP
 {
     qint64 entrada = 0, salida = 0;
     QString idRespuesta = APreviousResponseId;
-    QString respuesta, error, marcador, infoDatos;
+    QString respuesta, error, marcador, infoDatos, avisoDatos;
     auto estado = [this](const QString& t) {
         QMetaObject::invokeMethod(this, [this, t] { SetStatus(t); }, Qt::QueuedConnection);
     };
@@ -586,8 +588,11 @@ void TfGENECIAG::ExecuteRequest(const QString& Prompt, const QString& AOriginalP
                         this,
                         [&] {
                             SetStatus(QStringLiteral("Extrayendo datos..."));
-                            datos = FServicios.ConsultarDatos ? FServicios.ConsultarDatos(sql)
-                                                              : QStringLiteral("Error: sin servicio de consultas.");
+                            const DatosConsultaIA d = FServicios.ConsultarDatos
+                                                          ? FServicios.ConsultarDatos(sql)
+                                                          : DatosConsultaIA(QStringLiteral("Error: sin servicio de consultas."));
+                            datos = d.Texto;
+                            avisoDatos = d.Aviso;
                             marcador = QStringLiteral("[[SQLTOGGLE|ai-sql-") +
                                        QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('|') +
                                        TPaginaIA::UrlEncode(sql) + QStringLiteral("]]");
@@ -615,7 +620,7 @@ void TfGENECIAG::ExecuteRequest(const QString& Prompt, const QString& AOriginalP
         this,
         [=, this] {
             FinishRequest(AQuestionMarkdown, respuesta, ATokenUsageIndex, entrada, salida, AParams, error, idRespuesta,
-                          marcador, infoDatos);
+                          marcador, infoDatos, avisoDatos);
         },
         Qt::QueuedConnection);
 }
@@ -623,7 +628,7 @@ void TfGENECIAG::ExecuteRequest(const QString& Prompt, const QString& AOriginalP
 void TfGENECIAG::FinishRequest(const QString& AQuestionMarkdown, const QString& Respuesta, int ATokenUsageIndex,
                                qint64 InputTokens, qint64 OutputTokens, const QString& AParams,
                                const QString& ErrorMessage, const QString& ResponseId, const QString& SqlInfoMarker,
-                               const QString& DataSetInfo)
+                               const QString& DataSetInfo, const QString& DataSetNotice)
 {
     SetRequestInProgress(false);
     SetStatus(QString());
@@ -652,6 +657,9 @@ void TfGENECIAG::FinishRequest(const QString& AQuestionMarkdown, const QString& 
     }
     SetStatus(QStringLiteral("Adaptación visual..."));
     QString bloque = Respuesta;
+    // the rows the answer saw were cut: the user is told, whatever the model says
+    if (!DataSetNotice.isEmpty())
+        bloque += kCRLF + kCRLF + QStringLiteral("*") + DataSetNotice + QStringLiteral("*");
     if (!SqlInfoMarker.isEmpty()) {
         bloque += kCRLF + kCRLF;
         if (!DataSetInfo.isEmpty())

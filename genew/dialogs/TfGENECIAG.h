@@ -6,6 +6,7 @@
 // user's rights, keeps its rows as a numbered dataset (@1, @2...) later
 // questions can name, and asks the model to present them. The SQL console's
 // origin takes one statement back in Answer and closes.
+#include "genew/ai/ConsultaIA.h"
 #include "genew/ai/PaginaIA.h"
 
 #include <QDialog>
@@ -37,8 +38,9 @@ struct TStoredDataSet {
 struct ServiciosVentanaIA {
     // The name=value text of the general parameters' AI settings.
     std::function<QString()> ConfiguracionIA;
-    // The model's query run with the user's rights (EjecutarConsultaIA's text).
-    std::function<QString(const QString& Sql)> ConsultarDatos;
+    // The model's query run with the user's rights (EjecutarConsultaIA's text
+    // and its notice of rows cut, which the conversation shows).
+    std::function<DatosConsultaIA(const QString& Sql)> ConsultarDatos;
     // Dictation into a control, and whether that control is its target now.
     std::function<void(QWidget* Control)> ConmutarDictado;
     std::function<bool(QWidget* Control)> EsObjetivoDictado;
@@ -146,7 +148,8 @@ private:
                         const QString& AParams, const QString& APreviousResponseId, int ATokenUsageIndex);
     void FinishRequest(const QString& AQuestionMarkdown, const QString& Respuesta, int ATokenUsageIndex,
                        qint64 InputTokens, qint64 OutputTokens, const QString& AParams, const QString& ErrorMessage,
-                       const QString& ResponseId, const QString& SqlInfoMarker, const QString& DataSetInfo);
+                       const QString& ResponseId, const QString& SqlInfoMarker, const QString& DataSetInfo,
+                       const QString& DataSetNotice);
     int AddTokenUsage(const QString& Question);
     void RenderConversation();
     void RenderTokenUsage();

@@ -628,16 +628,22 @@ private:
     Rows& m_rows;
 };
 
-// Hands every row of a cursor to a sink.
-void readRows(Cursor& rows, RowSink& sink)
+// Hands the rows of a cursor to a sink, at most `most` of them (0: all);
+// true when rows were left unread.
+bool readRows(Cursor& rows, RowSink& sink, qint64 most = 0)
 {
     sink.start(rows.columns());
     const int n = int(rows.columns().size());
+    qint64 read = 0;
     while (rows.next()) {
+        if (most > 0 && read == most)
+            return true;
         sink.startRow();
         for (int i = 0; i < n; ++i)
             rows.read(i, sink);
+        ++read;
     }
+    return false;
 }
 
 }  // namespace
@@ -838,7 +844,8 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
             result->hasRows = true;
             result->columns = inner->columns();
             ResultRows own(result->rows);
-            readRows(*inner, sink ? *sink : own);
+            const qint64 most = m_state->limited ? m_state->limited->limits->rows : 0;
+            result->cut = readRows(*inner, sink ? *sink : own, most);
             // the rows went to the sink: nothing for the caller to pass on
             if (sink)
                 result->rowsAffected = -2;
@@ -1631,6 +1638,8 @@ Result Connection::execReadOnlyInto(const QString& tsql, const QVariantList& par
         // A translation of its own, never cached: it depends on the limits
         // and carries this run's aliases.
         limitedRead.limits = limits;
+        if (limits->time.count() > 0)
+            limitedRead.deadline = std::chrono::steady_clock::now() + limits->time;
         limitedRead.maskPrefix =
             QStringLiteral("vk_m%1_").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         TranslateContext ctx;

@@ -59,6 +59,7 @@ struct Result {
     Rows rows;
     qint64 rowsAffected = -1;    // INSERT, UPDATE, DELETE; -1 otherwise
     bool hasRows = false;        // the statement was a query (even with no row)
+    bool cut = false;            // rows beyond a read's bound were left unread (execLimited)
 
     int columnIndex(QStringView name) const;  // case-insensitive; -1 when absent
     QVariant value(int row, QStringView column) const;
@@ -224,7 +225,9 @@ public:
     // reading only what the limits allow (ReadLimits.h): one SELECT, nothing
     // else; what it may not read is refused with ReadDenied before a row is
     // read, or read through the allowed columns alone (a * of a table with a
-    // denied column gives the others). Its translation is not cached.
+    // denied column gives the others). Its translation is not cached. A run
+    // longer than limits.time is stopped (ReadStopped); of more rows than
+    // limits.rows the first are answered and cut set.
     Result execLimited(const QString& tsql, const ReadLimits& limits);
     // A query read one row at a time.
     std::unique_ptr<Cursor> query(const QString& tsql, const QVariantList& params = {});

@@ -46,6 +46,13 @@ ReadDenied::ReadDenied(Reason reason, const QString& name)
 {
 }
 
+ReadStopped::ReadStopped(std::chrono::milliseconds time)
+    : DbError(Other, QStringLiteral("Query timeout expired."),
+              QStringLiteral("the statement ran longer than %1 ms").arg(time.count())),
+      m_time(time)
+{
+}
+
 const char* DbErrorKindName(DbError::Kind k)
 {
     switch (k) {

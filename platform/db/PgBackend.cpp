@@ -787,7 +787,7 @@ public:
     Pipeline pipeline(const QByteArray& sql, const Params& p, bool guarded, bool stream)
     {
         Pipeline out;
-        enum Step { Begin, Savepoint, Deallocate, Prepare, Statement, Release, EndRun };
+        enum Step { Begin, Savepoint, Deallocate, Prepare, Setting, Statement, Release, EndRun };
         std::vector<Step> steps;
         const bool endsRun = m_endRunWithStatement;
         const bool preparedEnds = endsRun && runEndsPrepared();
@@ -815,6 +815,13 @@ public:
         if (guarded) {
             send("SAVEPOINT vk_statement");
             steps.push_back(Savepoint);
+        }
+        // A read under limits with a time bound: the server stops the
+        // statement itself, also when the program no longer waits for it.
+        // The run's end (or the statement's savepoint) undoes the setting.
+        if (limitedRead && limitedRead->deadline) {
+            send(("SET LOCAL statement_timeout = " + QByteArray::number(limitedRead->timeLeft().count())).constData());
+            steps.push_back(Setting);
         }
         bool prepareSent = false;
         if (p.count() > 0 || preparable(sql)) {
@@ -1250,6 +1257,10 @@ public:
             PGresult* back = PQexec(m_conn, "ROLLBACK TO SAVEPOINT vk_statement; RELEASE SAVEPOINT vk_statement");
             PQclear(back);
         }
+        // query_canceled: the time-out of a read under limits (the only one
+        // the layer sets), or its cancel once its rows were cut
+        if (e.code == u"57014" && limitedRead && limitedRead->deadline)
+            throw ReadStopped(limitedRead->limits->time);
         throwPg(e, writtenTables);
     }
 
@@ -1270,6 +1281,7 @@ public:
             return std::make_unique<PgCursor>(r);
         auto c = std::make_unique<PgCursor>(r, this);
         m_streaming = c.get();
+        m_streamCancels = limitedRead != nullptr;
         return c;
     }
 
@@ -1341,6 +1353,7 @@ public:
         if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE)
             return r;
         m_streaming = nullptr;
+        m_streamCancels = false;
         PGresult* failure = nullptr;
         if (r && PQresultStatus(r) != PGRES_TUPLES_OK)
             failure = r;
@@ -1378,6 +1391,16 @@ public:
     {
         if (m_streaming != cursor)
             return;
+        // A read under limits that stops before its end (its rows cut) may
+        // have no end: the server's statement is cancelled rather than read
+        // to its end. The cancel of a statement that ended meanwhile finds
+        // the session waiting for the next and is ignored there.
+        if (std::exchange(m_streamCancels, false))
+            if (PGcancel* c = PQgetCancel(m_conn)) {
+                char error[256];
+                PQcancel(c, error, int(sizeof error));
+                PQfreeCancel(c);
+            }
         try {
             while (PGresult* r = nextRow())
                 PQclear(r);
@@ -1842,6 +1865,7 @@ private:
     PgCursor* m_streaming = nullptr;  // the cursor whose rows are still arriving
     bool m_streamGuarded = false;     // its statement runs under the statement's savepoint
     bool m_streamEndsRun = false;     // its trip ends a read-only run
+    bool m_streamCancels = false;     // its statement is cancelled when the cursor goes before its end
     bool m_endRunWithStatement = false;  // a read-only run of its own is running
     bool m_runEnded = false;  // the read-only run's transaction has already ended on the server
     bool m_runEndsPrepared = false;  // the read-only run's BEGIN and ROLLBACK are prepared on the server

@@ -8,7 +8,10 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <optional>
 #include <vector>
 #include <QVector>
 
@@ -20,6 +23,19 @@ namespace db {
 struct LimitedRead {
     const ReadLimits* limits = nullptr;
     QString maskPrefix;
+    // When the run must have ended (its time bound after it began); unset:
+    // no bound.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    // What is left of the run's time, at least a millisecond (a backend that
+    // bounds the statement on the server); zero without a bound.
+    std::chrono::milliseconds timeLeft() const
+    {
+        if (!deadline)
+            return std::chrono::milliseconds(0);
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+        return std::max(left, std::chrono::milliseconds(1));
+    }
 };
 
 class Physical : public SchemaSource {

@@ -14,9 +14,14 @@
 //   - on PostgreSQL the server's plan of the statement is read before it
 //     runs: every table it reads must be one the translation allowed, a table
 //     with a denied column only through its allowed columns.
+// A statement written by a model may also never end, or answer without end
+// (a recursive common table expression without its stop, a join without its
+// condition): the limits bound its time (ReadStopped) and the rows read (the
+// rest are left unread, Result::cut).
 #include "platform/db/DbError.h"
 
 #include <QString>
+#include <chrono>
 #include <functional>
 
 namespace db {
@@ -27,6 +32,14 @@ struct ReadLimits {
     // Names as the tables declare them, compared without regard to case.
     std::function<bool(const QString& table)> table;
     std::function<bool(const QString& table, const QString& column)> column;
+    // The run is stopped when it has not ended this long after it began
+    // (SQLite: the engine interrupts it; PostgreSQL: the server's statement
+    // time-out, so it ends there too should the program be gone). Zero: no
+    // bound.
+    std::chrono::milliseconds time{0};
+    // The rows read at most; the server's statement is cancelled when more
+    // are left. Zero: no bound.
+    qint64 rows = 0;
 
     bool tableReadable(const QString& t) const { return !table || table(t); }
     bool columnReadable(const QString& t, const QString& c) const { return !column || column(t, c); }
@@ -49,6 +62,16 @@ public:
 
 private:
     Reason m_reason;
+};
+
+// A read under limits that ran longer than their time and was stopped.
+class ReadStopped : public DbError {
+public:
+    explicit ReadStopped(std::chrono::milliseconds time);
+    std::chrono::milliseconds time() const { return m_time; }
+
+private:
+    std::chrono::milliseconds m_time;
 };
 
 }  // namespace db

@@ -613,6 +613,26 @@ public:
             return SQLITE_OK;
         return deny(ReadDenied::Database, schema);
     }
+    // A read under limits with a time bound: the engine's statement is
+    // stopped once the run's time is over (SQLITE_INTERRUPT). Asked every
+    // thousand steps of the engine while such a read runs, silent otherwise.
+    static int progress(void* self)
+    {
+        auto* p = static_cast<SqlitePhysical*>(self);
+        if (!p->limitedRead || !p->limitedRead->deadline || std::chrono::steady_clock::now() < *p->limitedRead->deadline)
+            return 0;
+        p->m_stoppedAfter = p->limitedRead->limits->time;
+        return 1;
+    }
+    void watchTime()
+    {
+        const bool wanted = limitedRead && limitedRead->deadline;
+        if (wanted == m_timeWatched)
+            return;
+        sqlite3_progress_handler(m_db, wanted ? 1000 : 0, wanted ? progress : nullptr, this);
+        m_timeWatched = wanted;
+    }
+
     int deny(ReadDenied::Reason reason, const QString& name)
     {
         if (!m_denied) {
@@ -629,6 +649,8 @@ public:
         // a read under limits is prepared anew: a kept statement was prepared
         // without them
         m_denied = false;
+        m_stoppedAfter.reset();
+        watchTime();
         const auto it = limitedRead ? m_stmts.end() : m_stmts.find(sql);
         if (it != m_stmts.end()) {
             k = std::move(it.value());
@@ -772,6 +794,8 @@ public:
     {
         if (rc == SQLITE_AUTH && std::exchange(m_denied, false))
             throw ReadDenied(m_deniedReason, m_deniedName);
+        if (rc == SQLITE_INTERRUPT && m_stoppedAfter)
+            throw ReadStopped(*std::exchange(m_stoppedAfter, std::nullopt));
         throwSqlite(m_db, rc, writtenTables, std::exchange(m_busyRanOut, false));
     }
     // A statement begins: its waits share one deadline, the writers' turn's
@@ -1347,6 +1371,10 @@ private:
     bool m_denied = false;
     ReadDenied::Reason m_deniedReason = ReadDenied::Table;
     QString m_deniedName;
+    // The progress handler watches the time of a read under limits; set when
+    // it stopped one (its time bound).
+    bool m_timeWatched = false;
+    std::optional<std::chrono::milliseconds> m_stoppedAfter;
     std::unique_ptr<SqliteSessionRegistry> m_sessions;
     qint64 m_clock = 0;
     QHash<QString, qint64> m_attached;   // lower-case name -> last use

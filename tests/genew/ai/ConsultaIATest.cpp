@@ -1,6 +1,9 @@
 #include "genew/ai/ConsultaIA.h"
 #include "tests/platform/db/DbTestSupport.h"
 
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -196,6 +199,67 @@ TEST_P(ConsultaIATest, ADeeplyNestedQueryIsAnErrorAndARepeatedExpressionStaysOne
                                    "SELECT " + usuarios + " AS n, COUNT(*) AS c FROM OPERARIO O GROUP BY " + usuarios,
                                    permisos)),
               "n|c\r\n1|2");
+}
+
+// A query without end, or with rows without end (a recursion without its
+// stop, a join without its condition), is stopped or cut in time; the
+// connection is left as it was, also inside a running transaction.
+TEST_P(ConsultaIATest, AQueryWithoutEndIsStoppedAndItsRowsCut)
+{
+    const bool pg = GetParam().backend == db::Backend::PostgreSQL;
+    const QString sinFin = "WITH r (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) ";
+    struct Limite {
+        QString sql;
+        std::chrono::milliseconds tiempo;
+        QString resultado;
+        QString aviso;
+    };
+    const Limite casos[] = {
+        {sinFin + "SELECT COUNT(*) AS c FROM r", std::chrono::milliseconds(500),
+         "Error: la consulta se ha detenido porque tardaba más de 0,5 segundos.", ""},
+        {sinFin + "SELECT COUNT(*) AS c FROM r CROSS JOIN OPERARIO", std::chrono::milliseconds(1000), "Error: la consulta se ha detenido porque tardaba más de 1 segundo.", ""},
+        // cut long before the time bound: the rest is not waited for
+        {sinFin + "SELECT n FROM r", std::chrono::milliseconds(60000), "n\r\n1\r\n2\r\n3\r\n4\r\n5",
+         "La consulta devolvía más de 5 filas: solo se han tomado las 5 primeras."},
+        {"SELECT a.Nombre FROM OPERARIO a, OPERARIO b, OPERARIO c ORDER BY a.Nombre", std::chrono::milliseconds(60000),
+         "Nombre\r\nAna\r\nAna\r\nAna\r\nAna\r\nLuis",
+         "La consulta devolvía más de 5 filas: solo se han tomado las 5 primeras."},
+        // as many rows as the bound: nothing cut
+        {"WITH r (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 5) SELECT n FROM r",
+         std::chrono::milliseconds(60000), "n\r\n1\r\n2\r\n3\r\n4\r\n5", ""},
+    };
+    permisos.FilasMaximas = 5;
+    for (const bool enTransaccion : {false, true}) {
+        if (enTransaccion)
+            m_db->beginTransaction();
+        for (const Limite& c : casos) {
+            SCOPED_TRACE(c.sql.toStdString() + (enTransaccion ? " (in a transaction)" : ""));
+            std::optional<testsupport::ExpectStatementFailures> fallos;
+            if (c.resultado.startsWith("Error"))
+                fallos.emplace();
+            permisos.TiempoMaximo = c.tiempo;
+            QString aviso = "?";
+            QElapsedTimer reloj;
+            reloj.start();
+            const QString r = EjecutarConsultaIA(*m_db, c.sql, permisos, &aviso);
+            EXPECT_LT(reloj.elapsed(), 15000);
+            EXPECT_EQ(r.toStdString(), c.resultado.toStdString());
+            EXPECT_EQ(aviso.toStdString(), c.aviso.toStdString());
+            // the connection goes on as before: no time-out of its own left
+            EXPECT_EQ(Operarios(), 2);
+            if (pg) {
+                EXPECT_NO_THROW(m_db->execNative("DO $$ BEGIN IF current_setting('statement_timeout') <> '0' THEN "
+                                                 "RAISE EXCEPTION 'statement_timeout %', "
+                                                 "current_setting('statement_timeout'); END IF; END $$"));
+            }
+        }
+        if (enTransaccion) {
+            EXPECT_TRUE(m_db->inTransaction());
+            m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre) VALUES ('3', 'Eva')");
+            m_db->commit();
+            EXPECT_EQ(Operarios(), 3);
+        }
+    }
 }
 
 VOSKELT_DB_BACKENDS(ConsultaIATest);

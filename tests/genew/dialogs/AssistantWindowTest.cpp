@@ -7,6 +7,7 @@
 #include "genew/dialogs/TfGENECIAG.h"
 #include "genew/framework/AjustesArranque.h"
 #include "tests/genew/dialogs/AsistenteFalso.h"
+#include "tests/genew/framework/FrameworkFixture.h"
 #include "tests/platform/db/DbTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -179,6 +180,67 @@ TEST_P(AssistantWindow, StatementsTheModelWritesChangeNothingAndSecretsNeverReac
             EXPECT_FALSE(p.cuerpo.contains(secreto)) << secreto;
     for (const char* secreto : {"clave-secreta", "98765"})
         EXPECT_FALSE(w.Answer.contains(secreto));
+}
+
+// A query the model wrote without an end leaves the window answering: the
+// conversation says it was stopped, or that its rows were cut, and the cut
+// rows are the dataset the model presents.
+TEST_P(AssistantWindow, AQueryWithoutEndIsStoppedOrItsRowsCutAndTheConversationSaysSo)
+{
+    servicios.ConsultarDatos = [this](const QString& sql) {
+        PermisosConsultaIA p;
+        p.BaseDatos = m_dbName;
+        p.TiempoMaximo = std::chrono::milliseconds(500);
+        p.FilasMaximas = 5;
+        QString aviso;
+        const QString datos = EjecutarConsultaIA(*m_db, sql, p, &aviso);
+        return DatosConsultaIA(datos, aviso);
+    };
+    const QString sinFin = "WITH r (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) ";
+    AsistenteFalso ia;
+    ia.respuestas = {Sql(sinFin + "SELECT COUNT(*) AS c FROM r"), Sql(sinFin + "SELECT n FROM r"),
+                     "Los primeros números."};
+    TfGENECIAG w(servicios);
+    w.Params = "Origen:General";
+    w.show();
+    {
+        const testsupport::ExpectStatementFailures fallos;
+        Preguntar(w, "¿Cuántos números hay?");
+    }
+    Preguntar(w, "¿Qué números hay?");
+
+    const QString c = w.TheConversation();
+    EXPECT_TRUE(c.contains("¿Cuántos números hay?</div>\r\n\r\nSe ha producido un error al extraer los datos: Error: la "
+                           "consulta se ha detenido porque tardaba más de 0,5 segundos.\r\n\r\n[[SQLTOGGLEBLOCK|"))
+        << s(c);
+    EXPECT_TRUE(c.contains("¿Qué números hay?</div>\r\n\r\nLos primeros números.\r\n\r\n*La consulta devolvía más "
+                           "de 5 filas: solo se han tomado las 5 primeras.*\r\n\r\n<b>Id dataset: @1</b> [[SQLTOGGLE|"))
+        << s(c);
+    ASSERT_EQ(w.StoredDataSets().size(), 1);
+    EXPECT_EQ(s(w.StoredDataSets()[0].DataSetText), "n\r\n1\r\n2\r\n3\r\n4\r\n5");
+    const auto q = ia.Preguntas();
+    ASSERT_EQ(q.size(), 3);
+    EXPECT_TRUE(TextoCuerpo(q[2]).contains("es el siguiente dataset: n\r\n1\r\n2\r\n3\r\n4\r\n5. Muestra"))
+        << s(TextoCuerpo(q[2]));
+    EXPECT_EQ(Operarios(), 2);
+}
+
+// The program's own query service takes the rows of a query without end up
+// to its bound and says they were cut.
+TEST_P(AssistantWindow, TheProgramsQueryServiceCutsTheRowsOfAQueryWithoutEnd)
+{
+    FrameworkFixture f;
+    f.form->ParDatabase.Conexion = m_db.get();
+    f.form->CodigoEmpresaActual = 0;
+    const QString modelo = StartupSettings().AliasBaseDatosModelo;
+    StartupSettings().AliasBaseDatosModelo = m_dbName;
+    const DatosConsultaIA d =
+        ServiciosVentanaIAPrograma().ConsultarDatos("WITH r (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r");
+    StartupSettings().AliasBaseDatosModelo = modelo;
+    const QStringList filas = d.Texto.split("\r\n");
+    ASSERT_EQ(filas.size(), 1 + 10000) << s(d.Texto.left(200));
+    EXPECT_EQ(s(filas.last()), "10000");
+    EXPECT_EQ(s(d.Aviso), "La consulta devolvía más de 10000 filas: solo se han tomado las 10000 primeras.");
 }
 
 VOSKELT_DB_BACKENDS(AssistantWindow);
