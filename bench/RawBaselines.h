@@ -4,6 +4,7 @@
 // the layer's own database file, with the settings the layer uses (WAL and
 // synchronous FULL), and the memory the process holds.
 #include "bench/BenchSupport.h"
+#include "platform/db/DateTimeText.h"
 #include "platform/db/TextCollation.h"
 
 #include <QDir>
@@ -74,6 +75,11 @@ public:
         sqlite3_create_collation(m_db, "VKCI", SQLITE_UTF16_ALIGNED, nullptr, [](void*, int n1, const void* a, int n2, const void* b) {
             return db::CompareText(QStringView(static_cast<const QChar*>(a), n1 / 2),
                                    QStringView(static_cast<const QChar*>(b), n2 / 2));
+        });
+        // and its date-times by the instants they name
+        sqlite3_create_collation(m_db, "VKDT", SQLITE_UTF16_ALIGNED, nullptr, [](void*, int n1, const void* a, int n2, const void* b) {
+            return db::CompareDateTimeTexts(QStringView(static_cast<const QChar*>(a), n1 / 2),
+                                            QStringView(static_cast<const QChar*>(b), n2 / 2));
         });
         exec("PRAGMA journal_mode = WAL");
         exec("PRAGMA synchronous = FULL");

@@ -71,6 +71,17 @@ TypeMap mapType(const std::vector<Node>& t, size_t& k, const Scope& sc)
     return m;
 }
 
+QString columnCollation(const TypeMap& m, const Scope& sc)
+{
+    if (m.text)
+        return u' ' + QLatin1String(textCollation(sc));
+    // Texts other programs write in the other forms SQLite's date functions
+    // read must sort and compare in time order among the program's own.
+    if (m.date && sc.sqlite())
+        return QStringLiteral(" COLLATE VKDT");
+    return QString();
+}
+
 QString nameText(const Node& n) { return n.tok.text; }
 
 void createTable(std::vector<Node>& seq, Scope& sc, const TableRef& ref)
@@ -186,8 +197,7 @@ void createTable(std::vector<Node>& seq, Scope& sc, const TableRef& ref)
         if (!nullity.isEmpty())
             text += u' ' + nullity;
         text += extra;
-        if (m.text)
-            text += u' ' + QLatin1String(textCollation(sc));
+        text += columnCollation(m, sc);
         elems << text;
         if (!lite) {
             QString comment = col + u'|' + m.sqlServer;

@@ -310,7 +310,7 @@ void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const T
                     head += (j ? QStringLiteral(" ") : QString()) + (seq[j].raw ? seq[j].tok.text : seq[j].tok.text.toUpper());
                 st.sql = head + QStringLiteral(" ADD COLUMN ") + BackendIdentifier(ctx.dialect, col) + u' ' + m.backend +
                          (tail.empty() ? QString() : u' ' + renderSeq(tail, sc)) +
-                         (m.text ? u' ' + QLatin1String(textCollation(sc)) : QString());
+                         columnCollation(m, sc);
                 if (sc.pg())
                     st.after << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
                                     .arg(qualifiedTable(sc, sc.tables.first().db, sc.tables.first().table),

@@ -191,6 +191,10 @@ struct TypeMap {
     bool date = false;
 };
 TypeMap mapType(const std::vector<Node>& t, size_t& k, const Scope& sc);
+// What follows a column's definition: the text collation of a text column;
+// on SQLite "COLLATE VKDT" of a date-time column, which compares the texts by
+// the instants they name. Empty for others; a leading blank otherwise.
+QString columnCollation(const TypeMap& m, const Scope& sc);
 QString nameText(const Node& n);
 void createTable(std::vector<Node>& seq, Scope& sc, const TableRef& ref);
 void createIndex(std::vector<Node>& seq, Scope& sc);

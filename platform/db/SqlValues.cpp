@@ -1,6 +1,7 @@
 #include "platform/db/SqlValues.h"
 
 #include "platform/core/LocalTimeZone.h"
+#include "platform/db/DateTimeText.h"
 
 #include <QDate>
 #include <QTime>
@@ -109,54 +110,6 @@ int digits(QStringView s, qsizetype& i, int maxCount, int& count)
     return v;
 }
 
-// "hh:nn[:ss[.zzz]]" from position i to the end; false when anything else.
-bool parseTime(QStringView s, qsizetype i, QTime& out)
-{
-    int c;
-    const int h = digits(s, i, 2, c);
-    if (c == 0 || i >= s.size() || s[i] != u':')
-        return false;
-    ++i;
-    const int m = digits(s, i, 2, c);
-    if (c == 0)
-        return false;
-    int sec = 0, ms = 0;
-    if (i < s.size() && s[i] == u':') {
-        ++i;
-        sec = digits(s, i, 2, c);
-        if (c == 0)
-            return false;
-        if (i < s.size() && (s[i] == u'.' || s[i] == u':')) {
-            ++i;
-            int cnt;
-            const qsizetype b = i;
-            ms = digits(s, i, 9, cnt);
-            if (cnt == 0)
-                return false;
-            // fractions: .5 is 500 ms, .123456 is 123 ms
-            int scaled = 0;
-            for (int k = 0; k < 3; ++k)
-                scaled = scaled * 10 + (k < cnt ? s[b + k].digitValue() : 0);
-            ms = scaled;
-        }
-    }
-    while (i < s.size() && s[i].isSpace())
-        ++i;
-    if (i < s.size()) {
-        const QStringView rest = s.mid(i);
-        if (rest.compare(u"PM", Qt::CaseInsensitive) == 0 && h < 12) {
-            out = QTime(h + 12, m, sec, ms);
-            return out.isValid();
-        }
-        if (rest.compare(u"AM", Qt::CaseInsensitive) != 0 && rest.compare(u"PM", Qt::CaseInsensitive) != 0)
-            return false;
-        out = QTime(h == 12 && rest.compare(u"AM", Qt::CaseInsensitive) == 0 ? 0 : h, m, sec, ms);
-        return out.isValid();
-    }
-    out = QTime(h, m, sec, ms);
-    return out.isValid();
-}
-
 }  // namespace
 
 namespace {
@@ -195,45 +148,15 @@ QString CanonicalDateTime(TDateTime dt) { return canonicalText(dt.toQDate(), dt.
 
 namespace {
 
-// The parts of a date-time text; no QDateTime is made, so a check costs no
-// time-zone look-up.
-bool canonicalParts(QStringView s, QDate& date, QTime& t)
-{
-    s = s.trimmed();
-    qsizetype i = 0;
-    int c;
-    const int y = digits(s, i, 4, c);
-    if (c != 4 || i >= s.size() || s[i] != u'-')
-        return false;
-    ++i;
-    const int mo = digits(s, i, 2, c);
-    if (c == 0 || i >= s.size() || s[i] != u'-')
-        return false;
-    ++i;
-    const int d = digits(s, i, 2, c);
-    if (c == 0)
-        return false;
-    date = QDate(y, mo, d);
-    if (!date.isValid())
-        return false;
-    if (i == s.size()) {
-        t = QTime(0, 0);
-        return true;
-    }
-    if (s[i] != u' ' && s[i] != u'T')
-        return false;
-    return parseTime(s, i + 1, t);
-}
-
 bool sqlParts(QStringView text, SqlDateOrder order, QDate& date, QTime& t)
 {
     const QStringView s = text.trimmed();
     if (s.isEmpty() || !s[0].isDigit())
         return false;
-    if (canonicalParts(s, date, t))
+    if (ReadDateTimeText(s, date, t))
         return true;
     // time alone
-    if (parseTime(s, 0, t)) {
+    if (ReadTimeText(s, 0, t)) {
         date = QDate(1899, 12, 30);
         return true;
     }
@@ -248,7 +171,7 @@ bool sqlParts(QStringView text, SqlDateOrder order, QDate& date, QTime& t)
             t = QTime(0, 0);
             return true;
         }
-        return parseTime(s, i + 1, t);
+        return ReadTimeText(s, i + 1, t);
     }
     if (c1 == 0 || c1 > 4 || i >= s.size())
         return false;
@@ -288,7 +211,7 @@ bool sqlParts(QStringView text, SqlDateOrder order, QDate& date, QTime& t)
     qsizetype j = i;
     while (j < s.size() && s[j] == u' ')
         ++j;
-    return parseTime(s, j, t);
+    return ReadTimeText(s, j, t);
 }
 
 } // namespace
@@ -297,7 +220,7 @@ std::optional<QDateTime> ParseCanonicalDateTime(QStringView s)
 {
     QDate date;
     QTime t;
-    if (!canonicalParts(s, date, t))
+    if (!ReadDateTimeText(s, date, t))
         return std::nullopt;
     return LocalTimeZone::dateTime(date, t);
 }

@@ -2,8 +2,10 @@
 // Values on their way to and from SQL: text literals, the date-time literal
 // forms the program writes, and the one canonical form in which date-times
 // are stored ("yyyy-mm-dd hh:nn:ss", with ".zzz" only when the milliseconds
-// are not zero), which sorts as text in time order on SQLite and is what
-// PostgreSQL timestamps are compared with.
+// are not zero), which is what PostgreSQL timestamps are compared with. On
+// SQLite the date-time columns compare and sort by the instant a text names
+// (collation "VKDT", DateTimeText.h), so texts other programs wrote in the
+// other forms SQLite's date functions read take their place in time order.
 #include "platform/core/TDateTime.h"
 
 #include <QDateTime>
@@ -22,7 +24,8 @@ QString QuoteSqlString(QStringView text);
 QString CanonicalDateTime(const QDateTime& dt);
 QString CanonicalDateTime(QDate date, QTime time);
 QString CanonicalDateTime(TDateTime dt);
-// Reads the canonical form (and ISO "yyyy-mm-ddThh:nn:ss[.zzz]", a date alone).
+// Reads the canonical form and the other forms of ReadDateTimeText (ISO
+// "yyyy-mm-ddThh:nn:ss", no seconds, fractions of any length, a date alone).
 std::optional<QDateTime> ParseCanonicalDateTime(QStringView text);
 
 // The SQL date formats of the program's settings: "yyyy-mm-dd" (new

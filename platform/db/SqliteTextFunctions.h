@@ -1,11 +1,13 @@
 #pragma once
 // The program's text rules as SQLite functions: the collation "VKCI" that
-// every text column of the program's databases is declared with, like() and
-// upper()/lower() on whole Unicode rather than ASCII. One definition for the
+// every text column of the program's databases is declared with, "VKDT" of
+// every date-time column, like() and upper()/lower() on whole Unicode rather
+// than ASCII. One definition for the
 // backend and for the loadable extension that lets other SQLite tools open
 // the data files: include it after <sqlite3.h> (the backend) or after
 // <sqlite3ext.h> and SQLITE_EXTENSION_INIT1 (the extension), so that each
 // reaches SQLite its own way.
+#include "platform/db/DateTimeText.h"
 #include "platform/db/TextCollation.h"
 
 #include <QString>
@@ -87,11 +89,20 @@ void lower(sqlite3_context* ctx, int, sqlite3_value** a)
         resultText(ctx, valueText(a[0]).toLower());
 }
 
+// The date-time columns' collation: by the instant each text names.
+int collateDateTime(void*, int n1, const void* a, int n2, const void* b)
+{
+    return CompareDateTimeTexts(QStringView(static_cast<const QChar*>(a), n1 / 2),
+                                QStringView(static_cast<const QChar*>(b), n2 / 2));
+}
+
 // SQLITE_OK, or the first error code.
 int registerTextFunctions(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     int rc = sqlite3_create_collation(db, "VKCI", SQLITE_UTF16_ALIGNED, nullptr, collate);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation(db, "VKDT", SQLITE_UTF16_ALIGNED, nullptr, collateDateTime);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function(db, "like", 2, flags, nullptr, like, nullptr, nullptr);
     if (rc == SQLITE_OK)

@@ -8,8 +8,13 @@
 #include "platform/data/DataSetModel.h"
 #include "platform/db/TextCollation.h"
 
+#include <sqlite3.h>
+// after sqlite3.h: the program's collations and text functions for a connection of another program
+#include "platform/db/SqliteTextFunctions.h"
+
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
 
@@ -550,6 +555,75 @@ TEST_P(TableDateKeys, AKeyWithFractionsOfASecondLeadsBackToItsRow)
         for (t->First(); !t->Eof(); t->Next())
             rango << clave(t);
         EXPECT_EQ(s(rango.join(", ")), "7 08:30:15.250, 7 08:30:15.500") << formato << " range";
+        delete t;
+    }
+}
+
+// Punches another program wrote in the other forms SQLite's date functions
+// read (fractions of any length, a "T" before the time, no seconds, a date
+// alone; on PostgreSQL the same texts as literals): the walk, in blocks of
+// one row and of a thousand, visits each row once and in time order both
+// ways, and the bookmark of every row leads back to it.
+TEST_P(TableDateKeys, KeysWrittenByAnotherProgramInOtherFormsAreWalkedOnceInTimeOrder)
+{
+    m_db->exec("CREATE TABLE dbo.FICHAJE (CodigoOperario INTEGER NOT NULL, Fecha DATETIME NOT NULL, "
+               "CONSTRAINT FICHAJE_Clave1 PRIMARY KEY (CodigoOperario, Fecha))");
+    const QList<QPair<int, const char*>> filas = {
+        {7, "2024-03-16 08:30:16.000"}, {7, "2024-03-16T08:30:17"},  {7, "2024-03-16 08:30:14.000"},
+        {7, "2024-03-16 08:31"},        {7, "2024-03-16 08:30:15.7500"}, {7, "2024-03-17"},
+        {7, "2024-03-16T08:30:15.5"},   {7, "2024-03-16 08:30:15.000"}, {8, "2024-03-16 08:30:14.000"}};
+    if (GetParam().backend == db::Backend::SQLite) {
+        // As the sqlite3 shell with the program's extension writes them.
+        sqlite3* otro = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(m_dir.path() + u'/' + m_dbName + QStringLiteral(".db")).constData(), &otro),
+                  SQLITE_OK);
+        ASSERT_EQ(db::sqlitetext::registerTextFunctions(otro), SQLITE_OK);
+        for (const auto& [codigo, fecha] : filas) {
+            const QByteArray sql = QStringLiteral("INSERT INTO FICHAJE (CodigoOperario, Fecha) VALUES (%1, '%2')")
+                                       .arg(codigo)
+                                       .arg(QLatin1String(fecha))
+                                       .toUtf8();
+            EXPECT_EQ(sqlite3_exec(otro, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(otro);
+        }
+        sqlite3_close(otro);
+    } else {
+        for (const auto& [codigo, fecha] : filas)
+            m_db->exec(QStringLiteral("INSERT INTO FICHAJE (CodigoOperario, Fecha) VALUES (%1, '%2')")
+                           .arg(codigo)
+                           .arg(QLatin1String(fecha)));
+    }
+    const std::string esperado = "7 16 08:30:14.000, 7 16 08:30:15.000, 7 16 08:30:15.500, 7 16 08:30:15.750, "
+                                 "7 16 08:30:16.000, 7 16 08:30:17.000, 7 16 08:31:00.000, 7 17 00:00:00.000, "
+                                 "8 16 08:30:14.000";
+    auto clave = [](TQZLTable* t) {
+        return t->FieldByName("CodigoOperario")->AsString() + " " +
+               FormatDateTime("dd hh:nn:ss.zzz", t->FieldByName("Fecha")->AsDateTime());
+    };
+    for (const char* bloque : {"1", "1000"}) {
+        TQZLTable* t = table("dbo.FICHAJE");
+        t->NumRegistrosBloqueInicial = bloque;
+        t->Open();
+        QStringList ida, vuelta, marcas;
+        for (int n = 0; !t->Eof() && n < 20; ++n) {
+            ida << clave(t);
+            marcas << t->BookMark();
+            t->Next();
+        }
+        EXPECT_EQ(s(ida.join(", ")), esperado) << bloque;
+        t->Last();
+        for (int n = 0; !t->Bof() && n < 20; ++n) {
+            vuelta.prepend(clave(t));
+            t->Prior();
+        }
+        EXPECT_EQ(s(vuelta.join(", ")), esperado) << bloque;
+        for (int i = 0; i < marcas.size() && i < ida.size(); ++i) {
+            t->First();
+            t->SetBookMark(marcas[i]);
+            EXPECT_EQ(s(clave(t)), s(ida[i])) << bloque << " bookmark " << s(marcas[i]);
+            t->Last();
+            t->SetBookMark(marcas[i]);
+            EXPECT_EQ(s(clave(t)), s(ida[i])) << bloque << " bookmark from the end " << s(marcas[i]);
+        }
         delete t;
     }
 }

@@ -1,9 +1,10 @@
 // The program's text collation as a loadable SQLite extension, so that the
 // sqlite3 shell and other SQLite tools can read and query the program's data
-// files (every text column is declared COLLATE VKCI):
+// files (every text column is declared COLLATE VKCI, every date-time column
+// COLLATE VKDT):
 //     sqlite3 data/KGENERAL.db
 //     sqlite> .load /path/to/vkci
-// It brings the same comparison, like(), upper() and lower() as the program.
+// It brings the same comparisons, like(), upper() and lower() as the program.
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 // after sqlite3ext.h: the text functions reach SQLite through the host's table

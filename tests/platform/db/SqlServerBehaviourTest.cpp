@@ -6,7 +6,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
+#include <sqlite3.h>
+// after sqlite3.h: the program's collations for a connection of another program
+#include "platform/db/SqliteTextFunctions.h"
 
 namespace {
 
@@ -162,6 +166,66 @@ TEST_P(SqlServerBehaviourTest, EmptyTextsComparedWithNumbersAndDatesAndNumericTe
     // ISNUMERIC of a text column (its collation ignores case and accents).
     EXPECT_EQ(cuenta("ISNUMERIC(Texto) = 0"), 2);
     EXPECT_EQ(cuenta("ISNUMERIC(Orden) = 1"), 2);
+}
+
+// Date-times another program wrote in the other forms SQLite's date
+// functions read compare and sort as the instants they name, as typed
+// date-times do on SQL Server; on SQLite a walk by the key still reads the
+// key's index in order, with no sort of its own.
+TEST_P(SqlServerBehaviourTest, DateTimesWrittenInOtherFormsCompareAsTheInstantsTheyName)
+{
+    m_db->exec("CREATE TABLE dbo.FICHAJE (Id INTEGER DEFAULT 0, Fecha DATETIME NOT NULL, "
+               "CONSTRAINT FICHAJE_Clave1 PRIMARY KEY (Fecha))");
+    const QList<QPair<int, const char*>> filas = {{4, "2024-03-16 08:30:16.000"}, {6, "2024-03-16T08:30:17"},
+                                                  {1, "2024-03-16 08:30:14.000"}, {7, "2024-03-16 08:31"},
+                                                  {3, "2024-03-16 08:30:15.7500"}, {8, "2024-03-17"},
+                                                  {2, "2024-03-16T08:30:15.5"}};
+    const QString insertar = QStringLiteral("INSERT INTO FICHAJE (Id, Fecha) VALUES (%1, '%2')");
+    sqlite3* otro = nullptr;
+    if (GetParam().backend == db::Backend::SQLite) {
+        // As the sqlite3 shell with the program's extension writes them.
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(m_dir.path() + u'/' + m_dbName + QStringLiteral(".db")).constData(), &otro),
+                  SQLITE_OK);
+        ASSERT_EQ(db::sqlitetext::registerTextFunctions(otro), SQLITE_OK);
+        for (const auto& [id, fecha] : filas)
+            EXPECT_EQ(sqlite3_exec(otro, insertar.arg(id).arg(QLatin1String(fecha)).toUtf8().constData(), nullptr, nullptr,
+                                   nullptr),
+                      SQLITE_OK)
+                << sqlite3_errmsg(otro);
+    } else {
+        for (const auto& [id, fecha] : filas)
+            m_db->exec(insertar.arg(id).arg(QLatin1String(fecha)));
+    }
+    auto ids = [&](const QString& where) {
+        QStringList r;
+        for (const auto& fila : m_db->exec("SELECT Id FROM FICHAJE " + where + " ORDER BY Fecha").rows)
+            r << fila.value(0).toString();
+        return s(r.join(' '));
+    };
+    EXPECT_EQ(ids(""), "1 2 3 4 6 7 8");
+    EXPECT_EQ(ids("WHERE Fecha > '2024-03-16 08:30:14'"), "2 3 4 6 7 8");
+    EXPECT_EQ(ids("WHERE Fecha >= '2024-03-16 08:30:16' AND Fecha < '2024-03-16 08:31:00'"), "4 6");
+    EXPECT_EQ(ids("WHERE Fecha = '2024-03-16 08:30:14'"), "1");
+    EXPECT_EQ(ids("WHERE Fecha < '2024-03-16 08:30:15.5'"), "1");
+    EXPECT_EQ(ids("WHERE Fecha = (SELECT MAX(Fecha) FROM FICHAJE WHERE Fecha < '2024-03-17')"), "7");
+    // The same instant in another form is the same key.
+    EXPECT_THROW(m_db->exec(insertar.arg(9).arg("2024-03-16 08:30:16")), db::DbError);
+    if (otro) {
+        sqlite3_stmt* plan = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(otro,
+                                     "EXPLAIN QUERY PLAN SELECT Id, Fecha FROM FICHAJE WHERE Fecha > "
+                                     "'2024-03-16 08:30:14' ORDER BY Fecha LIMIT 1000",
+                                     -1, &plan, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(otro);
+        QStringList pasos;
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            pasos << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+        sqlite3_finalize(plan);
+        EXPECT_TRUE(pasos.join('\n').contains("USING INDEX")) << s(pasos.join('\n'));
+        EXPECT_FALSE(pasos.join('\n').contains("TEMP B-TREE")) << s(pasos.join('\n'));
+        sqlite3_close(otro);
+    }
 }
 
 TEST_P(SqlServerBehaviourTest, AFailingStatementLeavesItsTransactionGoing)
