@@ -169,7 +169,7 @@ int TfPRESHORA::ColumnaDe(const QString& Campo) const
     return -1;
 }
 
-double TfPRESHORA::HorasDeLosTiempos(bool Nocturno) const
+double TfPRESHORA::HorasDeLosTiempos(bool Nocturno, bool ComoAntes) const
 {
     // An empty time is 00:00, as the save stores it. A night block runs
     // through midnight, so each of its times counts as it stands. A day
@@ -183,7 +183,7 @@ double TfPRESHORA::HorasDeLosTiempos(bool Nocturno) const
     if (!Nocturno)
         for (int i = 0; i < 4; i += 2)
             if (Table1->FieldByName(QString::fromLatin1(campos[i + 1]))->IsNull()
-                || Segundos(tiempos[i + 1]) < Segundos(tiempos[i]))
+                || (!ComoAntes && Segundos(tiempos[i + 1]) < Segundos(tiempos[i])))
                 tiempos[i] = tiempos[i + 1] = 0;
     return HorasHorario(Nocturno, tiempos[0], tiempos[1], tiempos[2], tiempos[3]);
 }
@@ -210,9 +210,14 @@ bool TfPRESHORA::ValidarDatosHorario(int Columna)
             calcular = true;
     // Hours worked out for the other shift type follow a change of type,
     // when its column is left and at the save (a type picked and saved
-    // straight away); hours typed by hand stay.
-    if (!calcular && (Columna < 0 || Columna == ColumnaDe(QStringLiteral("TipoTurno"))))
-        calcular = !horas->IsNull() && std::abs(horas->AsFloat() - HorasDeLosTiempos(!nocturno)) < 1e-9;
+    // straight away); hours typed by hand stay. Hours a day schedule across
+    // midnight was stored with before such a schedule was refused are
+    // worked out ones too.
+    if (!calcular && (Columna < 0 || Columna == ColumnaDe(QStringLiteral("TipoTurno"))) && !horas->IsNull()) {
+        const double actuales = horas->AsFloat();
+        calcular = std::abs(actuales - HorasDeLosTiempos(!nocturno)) < 1e-9 ||
+                   std::abs(actuales - HorasDeLosTiempos(!nocturno, true)) < 1e-9;
+    }
     if (calcular) {
         const double nuevas = HorasDeLosTiempos(nocturno);
         if (horas->IsNull() || horas->AsFloat() != nuevas)
@@ -237,6 +242,12 @@ bool TfPRESHORA::ValidarDatosHorario(int Columna)
                 ok = false;
                 break;
             }
+    }
+    // The calendars and the theoretical hours add these hours up: negative
+    // ones would take time off.
+    if (ok && Columna < 0 && !horas->IsNull() && horas->AsFloat() < 0) {
+        MensajeAdvertencia(QStringLiteral("¡ El \"Número Horas\" no puede ser negativo !"));
+        ok = false;
     }
     if (Columna < 0 || Columna == ColumnaDe(QStringLiteral("LUGrupoAnalisis"))) {
         const QString grupo = Table1->FieldByName(QStringLiteral("GrupoAnalisis"))->AsString();

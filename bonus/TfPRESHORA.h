@@ -38,8 +38,10 @@ protected:
 
 private:
     int ColumnaDe(const QString& Campo) const;
-    // Hours of the row's blocks as the shift type given reads them.
-    double HorasDeLosTiempos(bool Nocturno) const;
+    // Hours of the row's blocks as the shift type given reads them. With
+    // ComoAntes, a day block across midnight counts the negative hours it
+    // once did, as schedules stored then may hold.
+    double HorasDeLosTiempos(bool Nocturno, bool ComoAntes = false) const;
     static qint64 Segundos(double Tiempo);
 };
 

@@ -1,6 +1,7 @@
 #include "genew/helpers/Ficheros.h"
 
 #include "genew/helpers/Textos.h"
+#include "platform/core/FileBeside.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/StringList.h"
 
@@ -12,13 +13,13 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -125,28 +126,33 @@ bool mismoArchivo(const QString& a, const QString& b)
 namespace {
 
 // Writes Origen's bytes beside Destino and puts them in its place whole at
-// the end, so a copy that fails leaves the old Destino as it was. With
-// permisosOrigen the copy takes Origen's rights; otherwise those a file the
-// user saves gets (the file-creation mask, or the rights of the file it
+// the end, so a copy that fails leaves the old Destino as it was, and one
+// killed midway leaves a part file that the next copy to Destino removes.
+// With permisosOrigen the copy takes Origen's rights; otherwise those a file
+// the user saves gets (the file-creation mask, or the rights of the file it
 // replaces).
 bool escribirCopia(const QString& Origen, const QString& Destino, bool permisosOrigen)
 {
     QFile entrada(Origen);
     if (!entrada.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile salida(Destino);
-    if (!salida.open(QIODevice::WriteOnly))
+    FileBeside copia(Destino);
+    if (!copia.isOpen())
+        return false;
+    QFile salida;
+    if (!salida.open(copia.handle(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         return false;
     while (!entrada.atEnd()) {
         const QByteArray bloque = entrada.read(1 << 20);
-        if (bloque.isEmpty() || salida.write(bloque) != bloque.size()) {
-            salida.cancelWriting();
+        if (bloque.isEmpty() || salida.write(bloque) != bloque.size())
             return false;
-        }
     }
-    if (permisosOrigen)
-        salida.setPermissions(entrada.permissions());
-    return salida.commit();
+    struct stat derechos {};
+    const bool conocidos = permisosOrigen ? ::fstat(entrada.handle(), &derechos) == 0
+                                          : ::stat(QFile::encodeName(copia.target()).constData(), &derechos) == 0;
+    if (conocidos && ::fchmod(copia.handle(), derechos.st_mode & 07777) != 0)
+        return false;
+    return copia.commit();
 }
 
 }  // namespace
@@ -171,18 +177,33 @@ bool CopiarComoArchivoNuevo(const QString& Origen, const QString& Destino)
     return escribirCopia(Origen, Destino, false);
 }
 
-bool MoverArchivo(const QString& Origen, const QString& Destino)
+bool MoverArchivo(const QString& Origen, const QString& Destino, QString* Motivo)
 {
-    if (!QFileInfo(Origen).isFile())
+    const auto falla = [Motivo](const QString& motivo) {
+        if (Motivo)
+            *Motivo = motivo;
         return false;
+    };
+    if (!QFileInfo(Origen).isFile())
+        return falla(QStringLiteral("No existe el archivo ") + Origen);
     if (mismoArchivo(Origen, Destino))
         return true;
     // One step that replaces the destination, within one file system.
     if (::rename(QFile::encodeName(Origen).constData(), QFile::encodeName(Destino).constData()) == 0)
         return true;
-    if (errno != EXDEV || !CopiarArchivo(Origen, Destino))
-        return false;
-    QFile::remove(Origen);
+    const int error = errno;
+    const QString noEscrito = QStringLiteral("No es posible escribir ") + Destino;
+    if (error != EXDEV)
+        return falla(noEscrito + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+    if (!CopiarArchivo(Origen, Destino))
+        return falla(noEscrito);
+    // The copy is in place, but a source still there was not moved: a
+    // caller that takes the file for gone would leave it behind.
+    QFile origen(Origen);
+    if (!origen.remove())
+        return falla(QStringLiteral("El archivo se ha copiado a ") + Destino + QStringLiteral(" pero no ha sido posible "
+                                                                                                "borrar ") +
+                     Origen + QStringLiteral(": ") + origen.errorString());
     return true;
 }
 

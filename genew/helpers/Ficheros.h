@@ -14,7 +14,9 @@ struct TRutasInstalacion {
 TRutasInstalacion& RutasInstalacion();
 
 // Copies a file over Destino; true on success. The copy replaces Destino
-// whole once written, so one that fails leaves Destino as it was; onto
+// whole once written, so one that fails leaves Destino as it was (one killed
+// midway leaves a part file beside it, which the next copy to Destino
+// removes); onto
 // another name of the same file (a link, "./") it leaves the file as it is
 // and is true. A Destino that is a link to another file replaces that file.
 bool CopiarArchivo(const QString& Origen, const QString& Destino);
@@ -23,9 +25,12 @@ bool CopiarArchivo(const QString& Origen, const QString& Destino);
 // of Origen: for a document made in a private temporary file.
 bool CopiarComoArchivoNuevo(const QString& Origen, const QString& Destino);
 // Moves a file over Destino in one step (a copy and a delete across file
-// systems); true on success. A move that fails leaves both as they were; a
-// move onto another name of the same file leaves it as it is and is true.
-bool MoverArchivo(const QString& Origen, const QString& Destino);
+// systems); true on success. A move that fails leaves both as they were,
+// but for a move across file systems whose source cannot be deleted after
+// the copy: Destino then holds the copy, Origen stays, and it is false too.
+// A move onto another name of the same file leaves it as it is and is true.
+// On false, Motivo (when given) receives why, for the user.
+bool MoverArchivo(const QString& Origen, const QString& Destino, QString* Motivo = nullptr);
 // Deletes every file matching a path mask ("*" and "?" in the file name,
 // matched as the suite's masks are written: "*.*" is every file, letter case
 // ignored). True when every delete succeeded or nothing matched.

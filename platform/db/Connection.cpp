@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/core/FileBeside.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Physical.h"
 #include "platform/db/ReadLimits.h"
@@ -232,24 +233,6 @@ QString SystemDatabaseAlias(const QString& name)
 }
 
 namespace {
-
-// A new, empty file of a name of its own beside `file`, made as any new file
-// of the user; empty when none can be made there.
-QString newFileBeside(const QString& file)
-{
-    for (int tries = 0; tries < 100; ++tries) {
-        const QString name = file + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 36) +
-                             QStringLiteral(".part");
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return QString();
-}
 
 // The tables a translation creates, when creating tables is all it does.
 bool onlyCreatesTables(const Translation& t, QStringList& created)
@@ -713,31 +696,26 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
                               .arg(st.object),
                           QString());
         if (!st.overwrite) {
+            FileBeside::removeLeftovers(FileBeside::finalName(st.object));
             p.backup(st.database, st.object);
             return;
         }
         // WITH FORMAT replaces the file whatever it holds: the backup is
         // written beside it and put in its place at the end, so one that
-        // fails leaves the old file as it was.
-        const QString beside = newFileBeside(st.object);
-        if (beside.isEmpty())
-            throw DbError(DbError::Other,
-                          QStringLiteral("Cannot open backup device '%1'. Operating system error 5(Access is denied.).")
-                              .arg(st.object),
-                          QString());
-        try {
-            p.backup(st.database, beside);
-        } catch (...) {
-            QFile::remove(beside);
-            throw;
-        }
-        if (::rename(QFile::encodeName(beside).constData(), QFile::encodeName(st.object).constData()) != 0) {
-            QFile::remove(beside);
-            throw DbError(DbError::Other,
-                          QStringLiteral("Cannot open backup device '%1'. Operating system error 5(Access is denied.).")
-                              .arg(st.object),
-                          QString());
-        }
+        // fails leaves the old file as it was. Through a link, the file the
+        // link leads to (a copy kept on another disk) is the one replaced.
+        FileBeside beside(st.object);
+        const auto denied = [&] {
+            return DbError(DbError::Other,
+                           QStringLiteral("Cannot open backup device '%1'. Operating system error 5(Access is denied.).")
+                               .arg(st.object),
+                           QString());
+        };
+        if (!beside.isOpen())
+            throw denied();
+        p.backup(st.database, beside.partName());
+        if (!beside.commit())
+            throw denied();
         return;
     }
     case StatementKind::Restore:

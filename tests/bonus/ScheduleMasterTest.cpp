@@ -442,6 +442,24 @@ TEST_P(ScheduleMasterTest, ADayScheduleAcrossMidnightIsRefusedUntilItIsNocturno)
     v.pbCancelarClick();
 }
 
+// A day schedule across midnight stored with the negative hours the day
+// formula once gave: made "Nocturno" and saved straight away, its hours are
+// worked out again for the night.
+TEST_P(ScheduleMasterTest, AStoredDayScheduleAcrossMidnightMadeNocturnoGetsItsHours)
+{
+    run("INSERT INTO HORARIO (Numero, Descripcion, TipoHorario, TipoTurno, HoraInicio1, HoraFinal1, NumeroHoras) "
+        "VALUES (4, 'Noche', 'Fijo', 'Diurno', '1899-12-30 22:00:00', '1899-12-30 06:00:00', -16)");
+    TfPRESHORA v;
+    mostrar(v);
+    ASSERT_TRUE(v.Table1->Locate("Numero", 4));
+    v.DBGrid1->SetSelectedIndex(columna(v, "TipoTurno"));
+    v.Table1->Edit();
+    f(v, "TipoTurno")->SetAsString("Nocturno");
+    v.pbConformeClick();
+    EXPECT_EQ(s(mensajes().join('\n')), "");
+    EXPECT_EQ(s(sql("SELECT TipoTurno, NumeroHoras FROM HORARIO WHERE Numero = 4")), "Nocturno|8");
+}
+
 // What a save makes of a schedule's blocks: a day block that ends before it
 // starts (an empty time is 00:00) is refused, naming the block; hours typed
 // by hand stay; a night block may cross midnight.
@@ -451,11 +469,12 @@ TEST_P(ScheduleMasterTest, ADayBlockEndingBeforeItStartsIsRefusedAtTheSave)
                              "\"Nocturno\" !";
     const QString refusal2 = "A: ¡ El \"Final 2\" es anterior al \"Inicio 2\": un horario que pasa la medianoche es "
                              "\"Nocturno\" !";
+    const QString negativas = "A: ¡ El \"Número Horas\" no puede ser negativo !";
     struct Case {
         const char* name;
         const char* turno;
         double i1, f1, i2, f2;  // hours; -1 left empty
-        double tecleadas;       // NumeroHoras typed by hand, -1 none
+        double tecleadas;       // NumeroHoras typed by hand, -1 (or none) not typed
         QString dicho;
         const char* guardado;  // NumeroHoras stored, nullptr when refused
     };
@@ -464,6 +483,7 @@ TEST_P(ScheduleMasterTest, ADayBlockEndingBeforeItStartsIsRefusedAtTheSave)
         {"day start without its end", "Diurno", 8, -1, -1, -1, -1, refusal1, nullptr},
         {"day block from an empty midnight", "Diurno", -1, 6, -1, -1, -1, {}, "6"},
         {"hours typed by hand stay", "Diurno", 8, 16, -1, -1, 7.5, {}, "7,5"},
+        {"negative hours typed by hand", "Diurno", 8, 16, -1, -1, -5, negativas, nullptr},
         {"night block over midnight", "Nocturno", 22, 6, -1, -1, -1, {}, "8"},
     };
     int numero = 10;
@@ -481,7 +501,7 @@ TEST_P(ScheduleMasterTest, ADayBlockEndingBeforeItStartsIsRefusedAtTheSave)
                 f(v, campo)->SetAsDateTime(TDateTime(hora / 24));
                 EXPECT_TRUE(v.DBGrid1ColExit(columna(v, campo)));
             }
-        if (c.tecleadas >= 0)
+        if (c.tecleadas != -1)
             f(v, "NumeroHoras")->SetAsFloat(c.tecleadas);
         v.pbConformeClick();
         EXPECT_EQ(s(mensajes().join('\n')), s(c.dicho));

@@ -186,8 +186,9 @@ QString ServiciosImpreso::ConvertirDocumento(const QString& origen, const QStrin
                                            QStringLiteral(" a ") + formato.section(QLatin1Char(':'), 0, 0),
                                        c.output);
     // One step that replaces the old file: a move that fails leaves it.
-    if (!MoverArchivo(c.file, destino))
-        return QStringLiteral("No es posible escribir ") + destino;
+    QString motivo;
+    if (!MoverArchivo(c.file, destino, &motivo))
+        return motivo;
     return QString();
 }
 

@@ -9,10 +9,38 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
 namespace {
+
+// From here on this process meets a file system without unnamed files:
+// opening one (O_TMPFILE) is refused as such a file system refuses it.
+void SinArchivosSinNombre()
+{
+    constexpr unsigned kSinNombre = 020000000;  // the bit O_TMPFILE adds to O_DIRECTORY
+    sock_filter filtro[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 2 * sizeof(__u64)),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kSinNombre, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog programa{static_cast<unsigned short>(sizeof filtro / sizeof filtro[0]), filtro};
+    ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa);
+}
 
 
 void escribir(const QString& path, const QByteArray& data = "x")
@@ -108,6 +136,70 @@ TEST_F(Files, MoveReplacesTheDestinationInOneStep)
     EXPECT_TRUE(MoverArchivo(otro.filePath("c.txt"), p("b.txt")));
     EXPECT_FALSE(QFileInfo::exists(otro.filePath("c.txt")));
     EXPECT_EQ(leer(p("b.txt")).toStdString(), "de otro sistema");
+}
+
+// A copy killed while it writes (here by the file-size limit) leaves its
+// part file; the next copy to the same place removes it, but not the one
+// another copy is still writing. The killed copy runs on a file system
+// without unnamed files, as some are.
+TEST_F(Files, ACopyRemovesWhatAKilledCopyLeft)
+{
+    escribir(p("origen.txt"), QByteArray(1 << 21, 'n'));
+    escribir(p("destino.txt"), "viejo");
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        SinArchivosSinNombre();
+        const rlimit sinNucleo{0, 0}, tope{1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_CORE, &sinNucleo);
+        ::setrlimit(RLIMIT_FSIZE, &tope);
+        CopiarArchivo(p("origen.txt"), p("destino.txt"));
+        ::_exit(0);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFSIGNALED(estado)) << "the copy was not stopped midway";
+    const auto archivos = [&] { return s(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ')); };
+    ASSERT_NE(archivos(), "destino.txt origen.txt") << "the killed copy left nothing";
+    EXPECT_EQ(leer(p("destino.txt")).toStdString(), "viejo");
+
+    // one a copy still writes: held as its writer holds it
+    escribir(p("destino.txt.enuso.part"), "a medias");
+    QFile enUso(p("destino.txt.enuso.part"));
+    ASSERT_TRUE(enUso.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(enUso.handle(), LOCK_EX | LOCK_NB), 0);
+
+    escribir(p("corto.txt"), "nuevo");
+    EXPECT_TRUE(CopiarArchivo(p("corto.txt"), p("destino.txt")));
+    EXPECT_EQ(leer(p("destino.txt")).toStdString(), "nuevo");
+    EXPECT_EQ(archivos(), "corto.txt destino.txt destino.txt.enuso.part origen.txt");
+}
+
+// Across file systems a move is a copy and a delete: when the source cannot
+// be deleted the move did not happen as asked, and the caller is told why.
+TEST_F(Files, AMoveThatLeavesItsSourceIsFalseAndSaysWhy)
+{
+    QTemporaryDir otro(QStringLiteral("/dev/shm/voskelt-XXXXXX"));
+    struct stat aqui {}, alli {};
+    if (!otro.isValid() || ::stat(dir.path().toLocal8Bit().constData(), &aqui) != 0 ||
+        ::stat(otro.path().toLocal8Bit().constData(), &alli) != 0 || aqui.st_dev == alli.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    const QString origen = otro.filePath("fija/c.txt");
+    escribir(origen, "de otro sistema");
+    ASSERT_TRUE(QFile::setPermissions(otro.filePath("fija"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QString motivo;
+    {
+        WithoutOverrideOfFilePermissions user;
+        EXPECT_FALSE(MoverArchivo(origen, p("b.txt"), &motivo));
+    }
+    QFile::setPermissions(otro.filePath("fija"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(QFileInfo::exists(origen));
+    EXPECT_EQ(leer(p("b.txt")).toStdString(), "de otro sistema");
+    EXPECT_TRUE(motivo.contains(origen)) << s(motivo);
+
+    motivo.clear();
+    EXPECT_FALSE(MoverArchivo(p("falta.txt"), p("b.txt"), &motivo));
+    EXPECT_TRUE(motivo.contains(p("falta.txt"))) << s(motivo);
 }
 
 TEST_F(Files, DeleteByMaskAsTheOriginalMatched)

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
+#include <sys/file.h>
 
 namespace {
 
@@ -519,6 +521,39 @@ TEST_P(SqlServerAnswersTest, ABackupThatFailsLeavesTheOldFile)
     m_db.reset();  // the folder's files read anew
     m_db = openConnection(m_dbName);
     EXPECT_EQ(s(m_db->exec("SELECT COUNT(*) FROM TAB").rows.value(0).value(0).toString()), "0");
+}
+
+// A backup file that is a link to the copy kept elsewhere: the backup
+// replaces the copy and the link stays. Part files beside the copy that a
+// killed backup left are removed; one another backup still writes (held as
+// its writer holds it) is not.
+TEST_P(SqlServerAnswersTest, ABackupThroughALinkReplacesTheLinkedCopy)
+{
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    const QString guardada = carpeta.filePath(QStringLiteral("otro-disco/empresa.bak"));
+    const QString enlace = carpeta.filePath(QStringLiteral("empresa.bak"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(guardada).path()));
+    const auto escribir = [](const QString& f, const QByteArray& data) {
+        QFile w(f);
+        return w.open(QIODevice::WriteOnly) && w.write(data) == data.size();
+    };
+    ASSERT_TRUE(escribir(guardada, "the backup of last month"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("otro-disco/empresa.bak"), enlace));
+    ASSERT_TRUE(escribir(guardada + QStringLiteral(".k3x9q.part"), "left by a backup killed midway"));
+    ASSERT_TRUE(escribir(guardada + QStringLiteral(".z0p2.part"), "still being written"));
+    QFile enUso(guardada + QStringLiteral(".z0p2.part"));
+    ASSERT_TRUE(enUso.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(enUso.handle(), LOCK_EX | LOCK_NB), 0);
+
+    m_db->exec(QStringLiteral("BACKUP DATABASE %1 TO DISK = '%2' WITH FORMAT").arg(m_dbName, enlace));
+    EXPECT_TRUE(QFileInfo(enlace).isSymLink());
+    const QStringList junto = QDir(QFileInfo(guardada).path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(s(junto.join(u' ')), "empresa.bak empresa.bak.z0p2.part");
+    m_db->exec("DELETE FROM TAB");
+    auto master = openConnection(QStringLiteral("master"));
+    master->exec(QStringLiteral("RESTORE DATABASE %1 FROM DISK = '%2' WITH REPLACE").arg(m_dbName, guardada));
+    EXPECT_EQ(s(answer("SELECT COUNT(*) FROM TAB")), "3");
 }
 
 // The translation of a statement that is not cached (DDL, USE) is read after
