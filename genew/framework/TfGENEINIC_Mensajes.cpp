@@ -187,11 +187,6 @@ void TfGENEINIC::MensajeProgreso(const QString& Funcion, const QString& Titulo, 
         for (const QPointer<QWidget>& s : cerrado.Deshabilitadas)
             if (s)
                 s->setEnabled(true);
-        if (QWidget* delante = cerrado.Delante; delante && delante->isEnabled()) {
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(delante->parentWidget()); sub && mdi)
-                mdi->setActiveSubWindow(sub);
-            delante->raise();
-        }
         // The keyboard goes back to the window that had it (the main window
         // when that one is gone), not left with the progress window that
         // took it: a message raised next belongs to the window the user
@@ -202,6 +197,16 @@ void TfGENEINIC::MensajeProgreso(const QString& Funcion, const QString& Titulo, 
             QWidget* volver = cerrado.Activa->isVisible() ? cerrado.Activa.data() : MainForm();
             if (volver && volver->isVisible())
                 volver->activateWindow();
+        }
+        if (QWidget* delante = cerrado.Delante; delante && delante->isEnabled()) {
+            auto* sub = qobject_cast<QMdiSubWindow*>(delante->parentWidget());
+            if (sub && mdi)
+                mdi->setActiveSubWindow(sub);
+            delante->raise();
+            // Its focus is the main window's: the main window, once active
+            // again, gives the keyboard there and keeps this window current.
+            if (QWidget* foco = delante->focusWidget() ? delante->focusWidget() : sub)
+                foco->setFocus();
         }
     } else if (Funcion.isEmpty() && progreso) {
         ponerTextoProgreso(progreso, Mensaje);
