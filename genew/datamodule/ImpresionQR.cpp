@@ -9,6 +9,7 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Interaction.h"
+#include "platform/widgets/ModalWindow.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/Fields.h"
 #include "platform/report/QuickRep.h"
@@ -100,7 +101,7 @@ bool DialogoImpresoraQR(qr::TQuickRep& QuickRep, QPrinter& printer)
 {
     if (QuickRep.PageCount() > 0)
         printer.setFromTo(1, QuickRep.PageCount());
-    return Interaction().printSetup(printer, QApplication::activeWindow());
+    return Interaction().printSetup(printer, WindowInFront());
 }
 
 bool ExportarQR(qr::TQuickRep& QuickRep, const QString& NombreArchivo)
@@ -220,7 +221,7 @@ void ListarOutline(QTreeWidget* Outline, const QString& Titulo)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(Titulo);
-    if (!Interaction().printSetup(printer, QApplication::activeWindow()))
+    if (!Interaction().printSetup(printer, WindowInFront()))
         return;
     try {
         EscribirLineas(printer, LineasListarOutline(Outline, Titulo));
@@ -236,7 +237,7 @@ bool ImprimirDocumentoRTF(const QString& FullPathDocumento, const QString&)
     QPrinter printer(QPrinter::HighResolution);
     SetRichEditPageRect(printer, 1, 1, 1, 1, QStringLiteral("Inches"));
     printer.setDocName(QFileInfo(FullPathDocumento).fileName());
-    if (!Interaction().printSetup(printer, QApplication::activeWindow()))
+    if (!Interaction().printSetup(printer, WindowInFront()))
         return true;
     Seam<DestinoImpresion>::get().Preparar(printer);
     documento.print(&printer);
@@ -472,7 +473,7 @@ bool ImprimirPDF(const QString& NombreArchivo, const QString& NombreImpresora)
     if (!NombreImpresora.isEmpty()) {
         if (QPrinterInfo::availablePrinterNames().contains(NombreImpresora))
             elegida.setPrinterName(NombreImpresora);
-    } else if (!Interaction().printSetup(elegida, QApplication::activeWindow())) {
+    } else if (!Interaction().printSetup(elegida, WindowInFront())) {
         return false;
     }
     // The pages as pictures at the printer's resolution, at most 300 dpi (an A3
@@ -544,7 +545,7 @@ void ImprimirTreeView(QTreeWidget* TreeView, const QString& Parametros)
             titulo = l.mid(7);
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(titulo);
-    if (!Interaction().printSetup(printer, QApplication::activeWindow()))
+    if (!Interaction().printSetup(printer, WindowInFront()))
         return;
     if (r == QLatin1String("SI")) {
         const QPixmap visible = TreeView->grab();

@@ -20,11 +20,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Interaction.h"
+#include "platform/widgets/ModalWindow.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/Fields.h"
 #include "platform/db/SqlValues.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -372,7 +372,7 @@ void AbrirConfiguracionImpresosEnContexto(const QString& codigo)
     // asking for a company; errors leave the calling window as it was.
     try {
         TfGENEIMPR::Contexto() = QStringLiteral("Contexto");
-        TfGENEIMPR ventana(QApplication::activeWindow());
+        TfGENEIMPR ventana(WindowInFront());
         if (ventana.Abierta()) {
             ventana.PosicionarImpreso(codigo);
             Interaction().execDialog(ventana);

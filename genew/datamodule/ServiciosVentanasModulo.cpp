@@ -9,8 +9,8 @@
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/ServiciosVentanas.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/widgets/ModalWindow.h"
 
-#include <QApplication>
 #include <QFontDialog>
 
 namespace {
@@ -136,7 +136,7 @@ public:
     bool DialogoFuente(QFont& Fuente) override
     {
         bool aceptado = false;
-        const QFont elegida = QFontDialog::getFont(&aceptado, Fuente, QApplication::activeWindow());
+        const QFont elegida = QFontDialog::getFont(&aceptado, Fuente, WindowInFront());
         if (aceptado)
             Fuente = elegida;
         return aceptado;

@@ -234,6 +234,19 @@ bool TfGENEBOPC::eventFilter(QObject* o, QEvent* e)
         ListaOpciones->setFocus();
         return true;
     }
+    // Enter in the search box takes the first option shown; with none
+    // shown there is nothing to take, and the search stays open.
+    if (o == EditBuscar && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            if (ListaOpciones->count() > 0) {
+                if (ListaOpciones->selectedItems().isEmpty())
+                    ListaOpciones->item(0)->setSelected(true);
+                Elegir();
+            }
+            return true;
+        }
+    }
     if (o == ListaOpciones && e->type() == QEvent::FocusIn && ListaOpciones->count() > 0 &&
         ListaOpciones->selectedItems().isEmpty())
         ListaOpciones->item(0)->setSelected(true);

@@ -287,7 +287,7 @@ QString TMessageWindowInteraction::message(const MessageRequest& r)
     MensajeValorDefecto = r.defaultValue;
     int resultado = 0;
     if (!fGENEMENS->isVisible()) {
-        PrepareModalWindow(*fGENEMENS, QApplication::activeWindow());
+        PrepareModalWindow(*fGENEMENS, WindowInFront());
         resultado = fGENEMENS->exec();
     }
     if (r.kind == QLatin1String("C"))

@@ -714,6 +714,7 @@ private:
         QPointer<QWidget> Ventana;
         QList<QPointer<QWidget>> Deshabilitadas;
         QPointer<QWidget> Delante;
+        QPointer<QWidget> Activa;  // the window that had the keyboard
     };
     QList<TProgresoAbierto> m_progresos;
     // application events

@@ -12,6 +12,7 @@
 #include "platform/core/StringList.h"
 #include "platform/widgets/TStatusBar.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -155,6 +156,7 @@ void TfGENEINIC::MensajeProgreso(const QString& Funcion, const QString& Titulo, 
         // run ends.
         TProgresoAbierto abierto;
         abierto.Delante = MDIChildForm;
+        abierto.Activa = QApplication::activeWindow();
         if (mdi)
             for (QMdiSubWindow* s : mdi->subWindowList())
                 if (!s->testAttribute(Qt::WA_Disabled)) {
@@ -185,10 +187,26 @@ void TfGENEINIC::MensajeProgreso(const QString& Funcion, const QString& Titulo, 
         for (const QPointer<QWidget>& s : cerrado.Deshabilitadas)
             if (s)
                 s->setEnabled(true);
+        // The keyboard goes back to the window that had it (the main window
+        // when that one is gone), not left with the progress window that
+        // took it: a message raised next belongs to the window the user
+        // sees. A run begun while another program had the keyboard leaves
+        // it there.
+        QWidget* activa = QApplication::activeWindow();
+        if (cerrado.Activa && (!activa || activa == progreso || !activa->isVisible())) {
+            QWidget* volver = cerrado.Activa->isVisible() ? cerrado.Activa.data() : MainForm();
+            if (volver && volver->isVisible())
+                volver->activateWindow();
+        }
         if (QWidget* delante = cerrado.Delante; delante && delante->isEnabled()) {
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(delante->parentWidget()); sub && mdi)
+            auto* sub = qobject_cast<QMdiSubWindow*>(delante->parentWidget());
+            if (sub && mdi)
                 mdi->setActiveSubWindow(sub);
             delante->raise();
+            // Its focus is the main window's: the main window, once active
+            // again, gives the keyboard there and keeps this window current.
+            if (QWidget* foco = delante->focusWidget() ? delante->focusWidget() : sub)
+                foco->setFocus();
         }
     } else if (Funcion.isEmpty() && progreso) {
         ponerTextoProgreso(progreso, Mensaje);

@@ -6,6 +6,7 @@
 #include "genew/dialogs/ModeloGrafico.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Interaction.h"
+#include "platform/widgets/ModalWindow.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Seam.h"
 
@@ -549,7 +550,7 @@ void TfGENEGRAF::ImprimirGrafico(QPrinter& Printer)
 
 void VisualizarGrafico(const QString& Parametros, const QString& Datos)
 {
-    TfGENEGRAF w(QApplication::activeWindow());
+    TfGENEGRAF w(WindowInFront());
     w.ParametrosGrafico = Parametros;
     w.DatosGrafico = Datos;
     w.FormShow();

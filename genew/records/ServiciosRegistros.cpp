@@ -20,9 +20,9 @@
 #include "genew/records/Visores.h"
 #include "genew/records/VisorCampos.h"
 #include "platform/core/Interaction.h"
+#include "platform/widgets/ModalWindow.h"
 #include "platform/core/Seam.h"
 
-#include <QApplication>
 #include <QTableWidget>
 
 namespace {
@@ -93,7 +93,7 @@ public:
     int VisorCampos(TVisorCampos& Visor) override
     {
         ModoVisorCampos() = Visor.Modo;
-        TfGENEVLIS ventana(QApplication::activeWindow());
+        TfGENEVLIS ventana(WindowInFront());
         ventana.Opciones = Visor.Opciones;
         ventana.ListaTablasConexion = Visor.ListaTablasConexion;
         ventana.TablasBusqueda = Visor.TablasBusqueda;
@@ -148,7 +148,7 @@ public:
             const int codigo = r.toList().value(0).toString().toInt(&ok);
             return ok ? std::optional<int>(codigo) : std::nullopt;
         };
-        TfGENERESP ventana(sesion, *c, elegir, tabla, ClaveTabla, QApplication::activeWindow());
+        TfGENERESP ventana(sesion, *c, elegir, tabla, ClaveTabla, WindowInFront());
         Interaction().execDialog(ventana);
     }
     void DocumentacionElectronica(const QString& NombreTabla, const QString& ClaveTabla) override

@@ -175,8 +175,9 @@ void PlainMessageBox::fitToScreen()
 
 QString WidgetInteraction::message(const MessageRequest& r)
 {
-    PlainMessageBox box(r, QApplication::activeWindow());
-    PrepareModalWindow(box, QApplication::activeWindow());
+    QWidget* front = WindowInFront();
+    PlainMessageBox box(r, front);
+    PrepareModalWindow(box, front);
     const int result = box.exec();
     if (r.kind == QLatin1String("C"))
         return result == PlainMessageBox::Yes ? QStringLiteral("SI") : QStringLiteral("NO");
@@ -187,7 +188,7 @@ QString WidgetInteraction::message(const MessageRequest& r)
 
 QString WidgetInteraction::chooseFile(const FileRequest& r)
 {
-    QWidget* parent = QApplication::activeWindow();
+    QWidget* parent = WindowInFront();
     if (r.kind == FileRequest::Directory)
         return QFileDialog::getExistingDirectory(parent, r.caption, r.directory);
     QString propuesto = r.directory;
@@ -225,8 +226,10 @@ QString WidgetInteraction::chooseFile(const FileRequest& r)
 
 bool WidgetInteraction::printSetup(QPrinter& printer, QWidget* parent)
 {
+    if (!parent || !parent->window()->isVisible())
+        parent = WindowInFront();
     QPrintDialog dlg(&printer, parent);
-    PrepareModalWindow(dlg, parent ? parent : QApplication::activeWindow());
+    PrepareModalWindow(dlg, parent);
     return dlg.exec() == QDialog::Accepted;
 }
 
@@ -235,7 +238,7 @@ int WidgetInteraction::execDialog(QDialog& dialog)
     // However it was made, the dialog belongs to the window in front, opens
     // above it with the keyboard, and the program never waits on it hidden
     // away on its own.
-    PrepareModalWindow(dialog, QApplication::activeWindow());
+    PrepareModalWindow(dialog, WindowInFront());
     return dialog.exec();
 }
 

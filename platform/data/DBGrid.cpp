@@ -98,6 +98,9 @@ public:
                 lista->lineEdit()->setMaxLength(tamano);
             // Esc on the open list closes it and gives the cell back.
             lista->view()->installEventFilter(const_cast<TDBGridDelegate*>(this));
+            auto* self = const_cast<TDBGridDelegate*>(this);
+            connect(lista->lineEdit(), &QLineEdit::textEdited, self, [self, lista] { self->typingStarts(lista); });
+            connect(lista, &QComboBox::activated, self, [self, lista] { self->typingStarts(lista); });
             return lista;
         }
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -106,6 +109,8 @@ public:
                 linea->setInputMask(EditMaskToInputMask(maskOf(index)));
             else if (tamano > 0)
                 linea->setMaxLength(tamano);
+            auto* self = const_cast<TDBGridDelegate*>(this);
+            connect(linea, &QLineEdit::textEdited, self, [self, linea] { self->typingStarts(linea); });
         }
         return editor;
     }
@@ -228,6 +233,44 @@ public:
     }
 
 private:
+    // The first key typed into a cell of a row not being edited puts the row
+    // in edit state, as typing into a data box does: the window's buttons
+    // then offer to keep or give up what is being typed ("Cancelar" gives
+    // it up at the first click), and a row that may not be edited (a stored
+    // row's key) is refused at once, the cell given back.
+    void typingStarts(QWidget* editor)
+    {
+        TDataSet* ds = m_grid->DataSet();
+        auto* modelo = qobject_cast<TDataSetModel*>(m_grid->model());
+        const QModelIndex celda = m_grid->currentIndex();
+        if (!ds || ds->State() != dsBrowse || !modelo || !modelo->DataSource() || !celda.isValid()
+            || m_grid->indexWidget(celda) != editor)
+            return;
+        // The row's new state repaints it, and a grid of one column would
+        // show the stored value in the editor again: what was typed stays.
+        auto* linea = qobject_cast<QLineEdit*>(editor);
+        if (auto* lista = qobject_cast<QComboBox*>(editor))
+            linea = lista->lineEdit();
+        const QString escrito = linea ? linea->text() : QString();
+        const int posicion = linea ? linea->cursorPosition() : 0;
+        try {
+            if (ds->RecNo() != celda.row() + 1)
+                ds->SetRecNo(celda.row() + 1);
+            modelo->DataSource()->Edit();
+        } catch (const Exception& e) {
+            HandleApplicationException(e, m_grid);
+            QPointer<QWidget> guardado = editor;
+            QTimer::singleShot(0, m_grid, [this, guardado] {
+                if (guardado)
+                    emit closeEditor(guardado, QAbstractItemDelegate::RevertModelCache);
+            });
+            return;
+        }
+        if (linea && linea->text() != escrito) {
+            linea->setText(escrito);
+            linea->setCursorPosition(posicion);
+        }
+    }
     // The end of a click on a button that gives the edit up, for which the
     // cell's editor was left. A click that ran and left no row being edited
     // gave the cell's text up with the row; a click that ended off the

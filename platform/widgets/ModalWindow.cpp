@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -111,6 +112,26 @@ private:
 
 }  // namespace
 
+QWidget* WindowInFront()
+{
+    auto shown = [](const QWidget* w) { return w && w->isVisible() && !w->isMinimized(); };
+    if (QWidget* active = QApplication::activeWindow(); shown(active))
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget(); shown(modal))
+        return modal;
+    QWidget* other = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (!shown(w) || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+            continue;
+        if (qobject_cast<QMainWindow*>(w))
+            return w;
+        if (!other)
+            other = w;
+    }
+    return other;
+}
+
 void SetModalWindowButtons(QWidget& window, bool tool)
 {
     window.setWindowFlags((tool ? Qt::Tool : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -148,6 +169,10 @@ void PrepareModalWindow(QWidget& window, QWidget* front)
             window.setProperty(MadeOnTop, onTop);
         }
     }
+    if (!front || !front->window()->isVisible())
+        front = WindowInFront();
+    if (front && front->window() == &window)
+        front = nullptr;
     if (front) {
         SetModalWindowOwner(window, front);
     } else if (!window.parentWidget() && window.windowHandle()) {

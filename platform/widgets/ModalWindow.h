@@ -25,10 +25,19 @@ void SetModalWindowOwner(QWidget& window, QWidget* front);
 // call adds nothing.
 void KeepModalWindowShown(QWidget& window);
 
+// The window of the program the user works in, to which a message or
+// dialog about to open belongs: the active window while it is shown; when
+// none is (the keyboard is in another program, or the active window was
+// just hidden, as a progress window is at the end of its run) the modal
+// window shown, else the main window, else another window the user sees.
+// Null only while the program shows no window.
+QWidget* WindowInFront();
+
 // Readies a window the program is about to wait on (every message and
 // dialog), before it is shown: it belongs to the window the user works in
-// (`front`, when it was made without a parent; none when no window of the
-// program is active), stays on top while another window of the program does
+// (`front`, when it was made without a parent; WindowInFront() when `front`
+// is none or not shown, so that it never belongs to a window nobody sees
+// and is never left behind the window the user clicks next), stays on top while another window of the program does
 // (one that stays on top would hide it: the user could neither see nor reach
 // what the program waits on, and the program would look frozen), and is kept
 // shown and given the keyboard as KeepModalWindowShown does. A window made to

@@ -1,6 +1,7 @@
 // The main window's start-up on a started program: login, company, caption
 // and the data modules in their order; the menu's right checks and the
 // company change; on both backends.
+#include "attendance/TfNOMICALE.h"
 #include "bonus/TfPRESOPER.h"
 #include "bonus/TfPRIMBONO.h"
 #include "bonus/TfPRIMMENU.h"
@@ -27,6 +28,7 @@
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/AjustesArranque.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DBGrid.h"
@@ -46,6 +48,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QMenu>
 #include <QUrl>
@@ -399,6 +403,61 @@ TEST_P(MainWindowTest, AltF11FindsAMenuItemAndOpensIt)
     EXPECT_EQ(s(menu->mdiArea()->subWindowList()[0]->widget()->objectName()), "fPRIMTABL");
 }
 
+// The menu search as the user works it: typed text narrows the list, and
+// Enter opens the first item shown, from the search box as from the list.
+TEST_P(MainWindowTest, EnterInTheMenuSearchOpensTheFirstItemShown)
+{
+    struct Case {
+        const char* nombre;
+        const char* texto;
+        QList<Qt::Key> teclas;  // after the text
+        const char* abierta;    // the window opened, if any
+    };
+    const Case cases[] = {
+        {"Enter in the search box", "incid", {Qt::Key_Return}, "fPRESINCI"},
+        {"Enter of the keypad", "incid", {Qt::Key_Enter}, "fPRESINCI"},
+        {"Down, then Enter", "incid", {Qt::Key_Down, Qt::Key_Return}, "fPRESINCI"},
+        {"Enter with nothing shown", "zzz", {Qt::Key_Return, Qt::Key_Escape}, nullptr},
+    };
+    arrancar();
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        for (QMdiSubWindow* otra : menu->mdiArea()->subWindowList())
+            delete otra;
+        QStringList mostradas;
+        user().dialog([&](QDialog& d) {
+            d.show();
+            QApplication::setActiveWindow(&d);
+            QCoreApplication::processEvents();
+            teclado::teclear(&d, c.texto);
+            if (const auto* lista = d.findChild<QListWidget*>())
+                for (int i = 0; i < lista->count(); ++i)
+                    mostradas << lista->item(i)->text();
+            for (Qt::Key k : c.teclas)
+                if (d.isVisible())
+                    teclado::tecla(&d, k);
+            const bool abierta = d.isVisible();
+            d.hide();
+            return abierta ? int(QDialog::Rejected) : d.result();
+        });
+        QTest::keyClick(menu.get(), Qt::Key_F11, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        if (c.abierta) {
+            EXPECT_EQ(mostradas, QStringList{"Maestro de Incidencias"});
+        }
+        const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
+        if (!c.abierta) {
+            EXPECT_TRUE(abiertas.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(abiertas.size(), 1);
+        EXPECT_EQ(s(abiertas[0]->widget()->objectName()), c.abierta);
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
 TEST_P(MainWindowTest, TheCompanyChangeOffersTheUsersCompaniesAndRefusesOthers)
 {
     usuario("Empresas = '1' + CHAR(13) + CHAR(10) + '2' + CHAR(13) + CHAR(10) + 'x'");
@@ -588,6 +647,7 @@ TEST_P(MainWindowTest, TheProgressWindowGivesBackEveryWindowItTookAway)
         c.durante();
         progreso("OFF");
         EXPECT_EQ(estado(), c.alFinal);
+        EXPECT_EQ(QApplication::activeWindow(), menu.get()) << "the keyboard stayed with the progress window";
         if (c.delante) {
             ASSERT_NE(mdi->activeSubWindow(), nullptr);
             EXPECT_EQ(s(mdi->activeSubWindow()->widget()->objectName()), c.delante);
@@ -947,6 +1007,50 @@ TEST_P(MainWindowTest, EnterOnTheLastColumnSavesAndTheNextKeysReachTheNewRow)
     QCoreApplication::processEvents();
 }
 
+// "Cancelar" at the first click gives up a stored row's cell the user has
+// just begun to type into, before the row was being edited: letters in a
+// number are not refused on the way, and the row stays as stored.
+TEST_P(MainWindowTest, CancelGivesUpTheFirstKeysTypedIntoAStoredRow)
+{
+    ASSERT_NE(bonoAbierto("Tabulada"), nullptr);
+    bd::Ejecutar("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (1, 'Oficial')");
+    bd::Ejecutar("INSERT INTO TPRIMA (CodigoCategoria, Linea, PorcentajeAhorro, Actividad, ImporteHora) "
+                 "VALUES (1, 1, 10, 70, 1)");
+    // The program's handling of a grid's refusals, their texts in Spanish.
+    SetApplicationExceptionHandler([](const Exception& e, QObject* sender) { ManejarExcepcion(sender, e); });
+    const auto sinManejador = qScopeGuard([] { SetApplicationExceptionHandler(nullptr); });
+    for (QMdiSubWindow* otra : menu->mdiArea()->subWindowList())
+        otra->close();
+    menu->ItemMenu("MaestroTablasPrima1")->trigger();
+    QCoreApplication::processEvents();
+    auto* v = VentanaAbierta<TfMantenimientoStd>(menu->mdiArea());
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(s(v->objectName()), "fPRIMTABL");
+    const QString guardado = bd::Valor("SELECT Actividad FROM TPRIMA").toString();
+    for (const char* texto : {"7x5", "77", "x"}) {
+        SCOPED_TRACE(texto);
+        fx->user.messages.clear();
+        ASSERT_TRUE(v->Table1->Locate("Linea", 1));
+        const QModelIndex celda = v->DBGrid1->model()->index(v->DBGrid1->currentIndex().row(), 1);
+        QTest::mouseClick(v->DBGrid1->viewport(), Qt::LeftButton, {}, v->DBGrid1->visualRect(celda).center());
+        QCoreApplication::processEvents();
+        for (QChar c : QString(texto))
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        QCoreApplication::processEvents();
+        ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the cell is not being typed in";
+        EXPECT_TRUE(v->pbCancelar->isEnabled());
+        QTest::mouseClick(v->pbCancelar, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+        EXPECT_EQ(v->Table1->State(), dsBrowse);
+        EXPECT_EQ(v->DBGrid1->indexWidget(v->DBGrid1->currentIndex()), nullptr);
+        EXPECT_EQ(s(v->DBGrid1->model()->index(0, 1).data().toString()), "70");
+        EXPECT_EQ(s(bd::Valor("SELECT Actividad FROM TPRIMA").toString()), s(guardado));
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
 // "Grabar" in the global parameters, then "SI" to the restart: the program
 // starts again in the folder it runs in, on the settings file it read and
 // with the user signed in, who is not asked again; this run ends.
@@ -1250,6 +1354,78 @@ TEST_P(MainWindowTest, MessagesAndDialogsOpenAboveTheWindowInFrontAndTakeTheKeyb
         EXPECT_FALSE(v.encima);
         EXPECT_TRUE(v.teclado);
         EXPECT_EQ(v.propietaria, menu->windowHandle());
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// A message raised right after a progress run (a calendar's copy that
+// fails) belongs to the main window, shown, and takes the keyboard: the
+// progress window is gone, and a message belonging to no window would go
+// behind the main window at its first click, the program looking frozen.
+TEST_P(MainWindowTest, AMessageRightAfterAProgressRunBelongsToTheMainWindow)
+{
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    menu->ItemMenu("MaestroCalendarios1")->trigger();
+    QCoreApplication::processEvents();
+    auto* calendarios = VentanaAbierta<TfNOMICALE>(menu->mdiArea());
+    ASSERT_NE(calendarios, nullptr);
+    // A day of calendar 1, and an index no copy of it onto another calendar
+    // can keep.
+    bd::Ejecutar("INSERT INTO CALENDAR (Codigo, Fecha, EsDiaTrabajado, EsDiaFestivo, EsDiaVacaciones, EsDiaPuente, "
+                 "NumeroHorario) VALUES (1, '2025-03-03', 'SI', 'NO', 'NO', 'NO', 1)");
+    bd::Ejecutar("CREATE UNIQUE INDEX CALENDAR_UNA_FECHA ON CALENDAR (Fecha)");
+    calendarios->CodigoCalendario = 1;
+    calendarios->EditCalendario->setText("1");
+    calendarios->EditEjercicio->setText("2025");
+
+    fGENEMENS = new TfGENEMENS;
+    const auto sinVentanaMensajes = qScopeGuard([] {
+        delete fGENEMENS;
+        fGENEMENS = nullptr;
+    });
+    TMessageWindowInteraction desktop;
+    ScopedInteraction real(desktop);
+    struct Vista {
+        QString texto;
+        QWidget* propietaria = nullptr;
+        bool teclado = false;
+    };
+    // The messages as the user sees them: the question answered with the
+    // calendar to copy onto, the others closed.
+    QList<Vista> vistas;
+    QTimer reloj;
+    reloj.setInterval(10);
+    QObject::connect(&reloj, &QTimer::timeout, &reloj, [&] {
+        if (!fGENEMENS->isVisible() || QApplication::activeModalWidget() != fGENEMENS)
+            return;
+        QTest::qWait(20);
+        Vista v;
+        v.texto = fGENEMENS->TextoMensaje->text();
+        const QWindow* duena = fGENEMENS->windowHandle() ? fGENEMENS->windowHandle()->transientParent() : nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (duena && w->windowHandle() == duena && w->isVisible())
+                v.propietaria = w;
+        v.teclado = QApplication::activeWindow() == fGENEMENS && fGENEMENS->focusWidget();
+        vistas << v;
+        if (fGENEMENS->EditRespuesta->isVisible()) {
+            fGENEMENS->EditRespuesta->setText("4");
+            fGENEMENS->pbAceptar->click();
+        } else {
+            fGENEMENS->reject();
+        }
+    });
+    reloj.start();
+    calendarios->pbCopiar2_DuplicarClick();
+    reloj.stop();
+    ASSERT_EQ(vistas.size(), 2);
+    EXPECT_TRUE(vistas[1].texto.startsWith("No se ha podido duplicar el calendario")) << s(vistas[1].texto);
+    for (const Vista& v : vistas) {
+        SCOPED_TRACE(s(v.texto));
+        EXPECT_EQ(v.propietaria, menu.get());
+        EXPECT_TRUE(v.teclado);
     }
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }

@@ -274,6 +274,8 @@ TEST_F(MessageService, ProgressWindowDisablesTheChildWindowsWhileOpen)
     for (QMdiSubWindow* w : mdi->subWindowList())
         EXPECT_TRUE(w->isEnabled());
     EXPECT_EQ(mdi->activeSubWindow(), sb);
+    // The keyboard is the main window's again, with the child in front.
+    EXPECT_EQ(QApplication::activeWindow(), &main);
     SetMainForm(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

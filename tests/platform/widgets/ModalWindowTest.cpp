@@ -103,8 +103,9 @@ TEST(ModalWindow, ADialogRunWithoutAParentBelongsToTheWindowInFront)
 
 // A window the program waits on stays on top while another window of the
 // program does, else that one hides it; a window used again is an ordinary
-// one once nothing stays on top, and belongs to no window when none is in
-// front. A window made to stay on top keeps that.
+// one once nothing stays on top. With no window in front, or one just
+// hidden, it belongs to a window the user sees all the same, and to none
+// only while no window is shown. A window made to stay on top keeps that.
 TEST(ModalWindow, StaysOnTopWhileAnotherWindowOfTheProgramDoes)
 {
     QWidget delante;
@@ -116,29 +117,40 @@ TEST(ModalWindow, StaysOnTopWhileAnotherWindowOfTheProgramDoes)
     auto arriba = [](const QWidget& w) { return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
     auto propietaria = [](const QWidget& w) { return w.windowHandle() ? w.windowHandle()->transientParent() : nullptr; };
 
+    QWidget oculta;  // a window in front just hidden, as a progress window at its end
+    oculta.show();
+    oculta.hide();
+    enum Delante { LaVista, Ninguna, LaOculta };
     struct Case {
         const char* nombre;
         bool otraEncima;  // another window stays on top
-        bool conDelante;  // a window of the program is in front
+        Delante delanteDada;
         bool mensajeArriba, asistenteArriba;
     };
     const Case cases[] = {
-        {"nothing on top", false, true, false, true},
-        {"a window on top", true, true, true, true},
-        {"no longer", false, true, false, true},
-        {"on top, nothing in front", true, false, true, true},
-        {"neither", false, false, false, true},
+        {"nothing on top", false, LaVista, false, true},
+        {"a window on top", true, LaVista, true, true},
+        {"no longer", false, LaVista, false, true},
+        {"on top, nothing in front", true, Ninguna, true, true},
+        {"neither", false, Ninguna, false, true},
+        {"the window in front hidden", false, LaOculta, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nombre);
         encima.setVisible(c.otraEncima);
+        QWidget* dada = c.delanteDada == LaVista ? &delante : c.delanteDada == LaOculta ? &oculta : nullptr;
         for (QDialog* d : {&mensaje, &asistente})
-            PrepareModalWindow(*d, c.conDelante ? &delante : nullptr);
+            PrepareModalWindow(*d, dada);
         EXPECT_EQ(arriba(mensaje), c.mensajeArriba);
         EXPECT_EQ(arriba(asistente), c.asistenteArriba);
-        EXPECT_EQ(propietaria(mensaje), c.conDelante ? delante.windowHandle() : nullptr);
+        EXPECT_EQ(propietaria(mensaje), delante.windowHandle());
         EXPECT_EQ(arriba(delante), false);
     }
+    // No window shown: the message belongs to none.
+    delante.hide();
+    encima.hide();
+    PrepareModalWindow(mensaje, nullptr);
+    EXPECT_EQ(propietaria(mensaje), nullptr);
 }
 
 }  // namespace
