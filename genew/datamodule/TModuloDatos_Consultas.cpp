@@ -81,7 +81,7 @@ QString TModuloDatos::GetParametrosSentenciaSQL(const QString& SentenciaSQL, con
 namespace {
 
 
-QString primeraPalabra(const QString& sql) { return sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper(); }
+QString primeraPalabra(const QString& sql) { return PrimeraPalabraSQL(sql).toUpper(); }
 
 void avisarError(const QString& motivo, const QString& sentencia)
 {
