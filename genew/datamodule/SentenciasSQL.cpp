@@ -87,7 +87,7 @@ void EscribirVacios(QString& Sentencia, QVariantList& Valores)
 
 bool EsConsulta(const QString& Sentencia)
 {
-    const QString palabra = Sentencia.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    const QString palabra = PrimeraPalabraSQL(Sentencia).toUpper();
     return palabra == QLatin1String("SELECT") || palabra == QLatin1String("WITH") ||
            palabra == QLatin1String("(SELECT");
 }

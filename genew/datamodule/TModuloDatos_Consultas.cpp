@@ -62,10 +62,12 @@ QString TModuloDatos::GetParametrosSentenciaSQL(const QString& SentenciaSQL, con
             break;
         if (!QStringLiteral("$#&*").contains(pieza.at(0)))
             continue;
-        // A line break ends the name as a blank does, however the lines were
-        // stored: the console's own text, a file, or another program's.
-        pieza.replace(CRLF, QStringLiteral(" "));
-        pieza.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        // Any white space ends the name as a blank does: a line break however
+        // the lines were stored (the console's own text, a file, another
+        // program's), or a tab of a script or report written in any editor.
+        for (QChar& c : pieza)
+            if (c.isSpace())
+                c = u' ';
         QString nombre = pieza.section(QLatin1Char(' '), 0, 0);
         if (!Opciones.contains(QLatin1String("ConValoresPorDefecto")))
             nombre = nombre.section(QLatin1Char('('), 0, 0);
@@ -81,7 +83,7 @@ QString TModuloDatos::GetParametrosSentenciaSQL(const QString& SentenciaSQL, con
 namespace {
 
 
-QString primeraPalabra(const QString& sql) { return sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper(); }
+QString primeraPalabra(const QString& sql) { return PrimeraPalabraSQL(sql).toUpper(); }
 
 void avisarError(const QString& motivo, const QString& sentencia)
 {

@@ -146,7 +146,7 @@ QString TModuloDatos::EjecutarSentenciaSQL(const QString& SentenciaSQL, const QS
         return errorEjecucion + QStringLiteral("no hay conexión con la base de datos.");
     const bool silenciosa = Opciones.contains(QLatin1String("Silenciosa"));
     const QString palabra =
-        Opciones.contains(QLatin1String("Query")) ? QStringLiteral("Query") : SentenciaSQL.section(QLatin1Char(' '), 0, 0);
+        Opciones.contains(QLatin1String("Query")) ? QStringLiteral("Query") : PrimeraPalabraSQL(SentenciaSQL);
     const bool consulta =
         palabra == QLatin1String("SELECT") || palabra == QLatin1String("WITH") || palabra == QLatin1String("Query");
     const bool exec = palabra == QLatin1String("EXEC");
@@ -268,7 +268,7 @@ QString TModuloDatos::EjecutarSentenciaADOSQL(TADOConnection* ADOConnectionLocal
         q.SetConnection(fGENEINIC->ADOConnectionAlt);
     else
         q.SetConnectionString(fGENEINIC->GetADOConnectionString(NombreDatabase, servidor));
-    const bool consulta = SentenciaSQL.section(QLatin1Char(' '), 0, 0) == QLatin1String("SELECT");
+    const bool consulta = PrimeraPalabraSQL(SentenciaSQL) == QLatin1String("SELECT");
     const QString sql = sentenciaNormalizada(SentenciaSQL, Opciones.contains(QLatin1String("ForzarNULL"))
                                                                ? QStringLiteral("ForzarNULL")
                                                                : QString(),
@@ -342,15 +342,23 @@ std::optional<bool> existeTabla(const QString& conexion, const QString& tabla)
 bool TModuloDatos::CreacionTablasSentenciaSQL(const QString& SentenciaSQL, const QString& NombreDataBase)
 {
     const QString separador = CaracterNoUsado(SentenciaSQL);
-    QString copia = SentenciaSQL;
-    copia.replace(CRLF, QStringLiteral(" "));
     // The keywords are looked for among the statement's own words: a value or
-    // a comment that says "FROM Bilbao" names no table. Each becomes the
-    // separator and blanks, so positions stay those of the statement.
+    // a comment that says "FROM Bilbao" names no table. Any white space
+    // separates a keyword from its name, as a blank does. Each keyword becomes
+    // the separator and blanks, so positions stay those of the statement.
+    QString copia = SentenciaSQL;
+    QString palabras = OcultarTramosSQL(SentenciaSQL);
+    for (QString* t : {&copia, &palabras})
+        for (QChar& c : *t)
+            if (c.isSpace())
+                c = u' ';
     for (const char* c : {"DELETE FROM ", "FROM ", "JOIN ", "UPDATE ", " INTO "}) {
         const QString clave = QString::fromLatin1(c);
-        for (int at = PosicionPalabraSQL(copia, clave); at >= 0; at = PosicionPalabraSQL(copia, clave, Qt::CaseSensitive, at))
+        for (int at = PosicionPalabraSQL(palabras, clave); at >= 0;
+             at = PosicionPalabraSQL(palabras, clave, Qt::CaseSensitive, at)) {
             copia.replace(at, clave.size(), separador + QString(clave.size() - 1, QLatin1Char(' ')));
+            palabras.replace(at, clave.size(), QString(clave.size(), QLatin1Char(' ')));
+        }
     }
     const QStringList piezas = copia.split(separador);
     bool resultado = true;

@@ -14,12 +14,11 @@
 #include <cmath>
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 #include <vector>
 
 namespace {
-
-const QString kVacio = QStringLiteral("''");
 
 TFormatSettings puntoDecimal()
 {
@@ -347,14 +346,16 @@ bool abreOperando(const QString& w, const std::vector<Pieza>& ps, size_t antes)
 }
 
 // Rewrites the first marker of one kind when it stands after the WHERE (at
-// 1-based position p). Returns 1 when it rewrote or left the comparison as it
-// was written, 0 when that kind is over, -1 when the whole rewrite must stop:
-// an empty field, or one that holds a quote (it would begin inside a text
-// literal, and repeating it would unbalance the quotes). The field runs back
-// to white space, a bracket or a comment; when it is not a column's name, or
-// only the last term of the compared expression, the comparison stays as
-// written: cut there, the widening would change what the statement compares.
-int reescribir(QString& w, const QString& marca, const QString& escrito, const QString& plantilla, int p,
+// 1-based position p); Escritos holds, in order, the comparisons the markers
+// of that kind stand for, as they were written. Returns 1 when it rewrote or
+// left the comparison as it was written, 0 when that kind is over, -1 when
+// the whole rewrite must stop: an empty field, or one that holds a quote (it
+// would begin inside a text literal, and repeating it would unbalance the
+// quotes). The field runs back to white space, a bracket or a comment; when
+// it is not a column's name, or only the last term of the compared
+// expression, the comparison stays as written: cut there, the widening would
+// change what the statement compares.
+int reescribir(QString& w, const QString& marca, std::deque<QString>& Escritos, const QString& plantilla, int p,
                bool& terminado)
 {
     if (terminado)
@@ -375,6 +376,8 @@ int reescribir(QString& w, const QString& marca, const QString& escrito, const Q
     const QString campo = w.mid(desde, at - desde);
     if (campo.isEmpty() || campo.contains(QLatin1Char('\'')))
         return -1;
+    const QString escrito = Escritos.front();
+    Escritos.pop_front();
     if (!esNombreColumna(w, ps, ini, ps.size()) || !abreOperando(w, ps, ini)) {
         w.replace(at, int(marca.size()), escrito);
         return 1;
@@ -393,16 +396,24 @@ QChar caracterLibre(const QString& sql)
 }
 
 // The statement with every empty-text comparison that stands among its own
-// words (" = ''", " <> ''") turned into its marker; a value or a comment that
-// happens to hold " = ''" is left alone. Counts the markers set.
-QString marcarVacios(const QString& r, const QString& igual, const QString& distinto, int& marcas)
+// words ("= ''", "<> ''", with any white space or none around the operator)
+// turned into its marker, the white space before the operator included; a
+// value or a comment that happens to hold one is left alone, and so is the
+// end of a longer operator ("<= ''", "!= ''"). The comparisons marked go to
+// Iguales and Distintos as they were written, in order.
+QString marcarVacios(const QString& r, const QString& igual, const QString& distinto, std::deque<QString>& Iguales,
+                     std::deque<QString>& Distintos)
 {
     QString w;
     w.reserve(r.size());
-    marcas = 0;
     const int n = int(r.size());
     auto vacioEn = [&](int q) {  // an empty literal opens at q
         return q + 1 < n && r[q] == u'\'' && r[q + 1] == u'\'' && (q + 2 >= n || r[q + 2] != u'\'');
+    };
+    auto saltarBlancos = [&](int q) {
+        while (q < n && r[q].isSpace())
+            ++q;
+        return q;
     };
     for (int i = 0; i < n;) {
         // A whole literal (its doubled quotes included), name or comment goes
@@ -413,17 +424,20 @@ QString marcarVacios(const QString& r, const QString& igual, const QString& dist
             i = fin;
             continue;
         }
-        if (QStringView(r).mid(i).startsWith(u" = ") && vacioEn(i + 3)) {
-            w += igual;
-            ++marcas;
-            i += 5;
-            continue;
-        }
-        if (QStringView(r).mid(i).startsWith(u" <> ") && vacioEn(i + 4)) {
-            w += distinto;
-            ++marcas;
-            i += 6;
-            continue;
+        // The operator, after the white space that opens here; an operator
+        // right after another operator character is the end of a longer one.
+        const int op = saltarBlancos(i);
+        const bool suelto = op > i || i == 0 || !QStringLiteral("<>!=").contains(r[i - 1]);
+        if (suelto && op < n) {
+            const bool esIgual = r[op] == u'=';
+            const bool esDistinto = op + 1 < n && r[op] == u'<' && r[op + 1] == u'>';
+            const int valor = esIgual ? saltarBlancos(op + 1) : esDistinto ? saltarBlancos(op + 2) : -1;
+            if (valor >= 0 && vacioEn(valor)) {
+                (esIgual ? Iguales : Distintos).push_back(r.mid(i, valor + 2 - i));
+                w += esIgual ? igual : distinto;
+                i = valor + 2;
+                continue;
+            }
         }
         w += r[i];
         ++i;
@@ -449,26 +463,26 @@ QString NormalizarVaciosSQL(const QString& SQL)
     const QString marca = QString(2, libre);
     const QString igual = QStringLiteral(" = ") + marca;
     const QString distinto = QStringLiteral(" <> ") + marca;
-    int marcas = 0;
-    QString w = marcarVacios(r, igual, distinto, marcas);
-    if (marcas == 0)
+    std::deque<QString> iguales, distintos;
+    QString w = marcarVacios(r, igual, distinto, iguales, distintos);
+    if (iguales.empty() && distintos.empty())
         return r;
     const int p = donde + 1;
     bool finIgual = false, finDistinto = false;
     for (;;) {
-        const int a = reescribir(w, igual, QStringLiteral(" = ") + kVacio, QStringLiteral("(%1 = '' OR %1 IS NULL)"), p,
-                                 finIgual);
+        const int a = reescribir(w, igual, iguales, QStringLiteral("(%1 = '' OR %1 IS NULL)"), p, finIgual);
         if (a < 0)
             return r;
-        const int b = reescribir(w, distinto, QStringLiteral(" <> ") + kVacio,
-                                 QStringLiteral("(%1 <> '' AND %1 IS NOT NULL)"), p, finDistinto);
+        const int b = reescribir(w, distinto, distintos, QStringLiteral("(%1 <> '' AND %1 IS NOT NULL)"), p, finDistinto);
         if (b < 0)
             return r;
         if (a == 0 && b == 0)
             break;
     }
-    w.replace(igual, QStringLiteral(" = ") + kVacio);
-    w.replace(distinto, QStringLiteral(" <> ") + kVacio);
+    // The comparisons left are restored as they were written.
+    for (auto [marcaResto, escritos] : {std::pair{&igual, &iguales}, std::pair{&distinto, &distintos}})
+        for (; !escritos->empty(); escritos->pop_front())
+            w.replace(int(w.indexOf(*marcaResto)), int(marcaResto->size()), escritos->front());
     return w;
 }
 
@@ -565,6 +579,17 @@ QString ReemplazarEnSentenciaSQL(const QString& SQL, const QString& Antes, const
     return out;
 }
 
+QString PrimeraPalabraSQL(const QString& SQL)
+{
+    qsizetype i = 0;
+    while (i < SQL.size() && SQL[i].isSpace())
+        ++i;
+    qsizetype fin = i;
+    while (fin < SQL.size() && !SQL[fin].isSpace())
+        ++fin;
+    return SQL.mid(i, fin - i);
+}
+
 QString TablaDeSentenciaSQL(const QString& SQL)
 {
     // Values and comments are blanked out first: a FROM or a "|" inside one
@@ -581,8 +606,11 @@ QString TablaDeSentenciaSQL(const QString& SQL)
                 s[k] = u' ';
         i = fin;
     }
+    // Any white space separates the words, as a blank does.
     s.replace(QLatin1Char('('), QLatin1Char(' ')).replace(QLatin1Char(')'), QLatin1Char(' '));
-    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar& c : s)
+        if (c.isSpace())
+            c = u' ';
     s = Trim(s);
     s.replace(QLatin1String("  "), QLatin1String(" "));
     s.replace(QLatin1String(" FROM "), QLatin1String("|"));
@@ -591,7 +619,7 @@ QString TablaDeSentenciaSQL(const QString& SQL)
     if (bar < 0)
         return QString();
     const QString resto = s.mid(bar + 1).section(QLatin1Char('|'), 0, 0);
-    return Trim(resto.section(QLatin1Char(' '), 0, 0)).toUpper();
+    return Trim(resto.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty)).toUpper();
 }
 
 bool EsTablaBDGeneral(const QString& Tabla)

@@ -46,7 +46,8 @@ QString CondicionLimiteSQL(const QString& Columna, const QString& Tipo, const QS
 
 // Double-quoted texts become single-quoted ones, and after the statement's
 // own WHERE every "F = ''" becomes "(F = '' OR F IS NULL)" and every
-// "F <> ''" becomes "(F <> '' AND F IS NOT NULL)".
+// "F <> ''" becomes "(F <> '' AND F IS NOT NULL)", with any white space or
+// none around the operator, when F is a whole column operand.
 QString NormalizarVaciosSQL(const QString& SQL);
 
 // The statement's own words, as against its data and notes: a text literal
@@ -74,6 +75,11 @@ int PosicionPalabraSQL(const QString& SQL, const QString& Palabra, Qt::CaseSensi
 // ends as for PosicionPalabraSQL ("= NULL" is not "= NULLIF"), and an Antes
 // that begins with "=" is not the end of "<=", ">=", "!=" or "==".
 QString ReemplazarEnSentenciaSQL(const QString& SQL, const QString& Antes, const QString& Despues);
+
+// The statement's first word as written: the white space before it is
+// skipped, and any white space (blank, tab, line break) ends it, as a blank
+// does ("SELECT" of "\r\nSELECT\tCodigo").
+QString PrimeraPalabraSQL(const QString& SQL);
 
 // The table after the statement's first own " FROM " (upper case, not one in
 // a value or a comment), upper-cased; empty when the statement has none.

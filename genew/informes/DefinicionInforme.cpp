@@ -333,8 +333,12 @@ QString GenerarSentenciaSQL(const QString& Definicion)
 
 QString ExtraerVariablesSentencia(const QString& Sentencia)
 {
+    // Any white space ends a name, as a blank does.
     QString texto = Sentencia;
     texto.replace(CRLF, QStringLiteral(" "));
+    for (QChar& c : texto)
+        if (c.isSpace())
+            c = u' ';
     const QString sep = CaracterNoUsado(texto);
     QString out;
     for (const QString& marca : {QStringLiteral(":#"), QStringLiteral(":&"), QStringLiteral(":$"), QStringLiteral(":*")}) {

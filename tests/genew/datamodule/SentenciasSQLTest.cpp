@@ -3,6 +3,8 @@
 // raise (or, where the program takes them as "no value", reach the log).
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/framework/AjustesArranque.h"
+#include "platform/data/ADODB.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/LogCapturado.h"
@@ -96,6 +98,53 @@ TEST_P(SentenciasSQLTest, AStatementWithTabsChangesOnlyTheRowsItNames)
                   "UPDATE VACIOS SET Nombre = 'y' WHERE Codigo + 1 = 6\tOR\t'' || Nombre = ''", "Database", "Silenciosa")),
               "");
     EXPECT_EQ(s(codigos("WHERE Nombre = 'y'")), "5 8");
+
+    // Any white space, or none, around the operator.
+    cargar();
+    EXPECT_EQ(bd::Ejecutar("DELETE FROM VACIOS WHERE Codigo = 5\tOR\tNombre\t=\t''"), 3);
+    EXPECT_EQ(s(codigos("")), "1 7");
+    cargar();
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaSQL("DELETE FROM VACIOS WHERE Codigo=5 OR Nombre=''", "Database",
+                                                   "Silenciosa")),
+              "");
+    EXPECT_EQ(s(codigos("")), "1 7");
+    EXPECT_EQ(s(codigos("WHERE Nombre<>''")), "1 7");
+}
+
+// A statement's first word ends at any white space, and any white space
+// stands before it: a query laid out with tabs or begun on a new line, as
+// scripts and report definitions write them, is read as a query by every
+// service, and the table it names is made when missing.
+TEST_P(SentenciasSQLTest, AnyWhiteSpaceSeparatesTheStatementsFirstWord)
+{
+    // TEXTO does not exist yet: named after a tab, it is made all the same.
+    EXPECT_NO_THROW(EXPECT_TRUE(bd::Filas("SELECT\tCodigo\tFROM\tTEXTO").rows.isEmpty()));
+    bd::Ejecutar("INSERT INTO TEXTO (Codigo, Descripcion) VALUES ('A', 'uno'), ('B', NULL)");
+
+    const QString conBlancos = QStringLiteral("SELECT Codigo, Descripcion FROM TEXTO ORDER BY Codigo");
+    const QString esperado = TModuloDatos::EjecutarSentenciaSQL(conBlancos, "Database", "Silenciosa");
+    ASSERT_TRUE(esperado.startsWith("A")) << s(esperado);
+    for (const QString& sql : {QStringLiteral("SELECT\tCodigo,\tDescripcion\tFROM TEXTO ORDER BY Codigo"),
+                               QStringLiteral("\r\nSELECT Codigo, Descripcion FROM TEXTO ORDER BY Codigo"),
+                               QStringLiteral("\tSELECT\r\nCodigo, Descripcion\r\nFROM TEXTO ORDER BY Codigo")}) {
+        EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaSQL(sql, "Database", "Silenciosa")), s(esperado)) << s(sql);
+        // A query reads "= NULL" as IS NULL.
+        EXPECT_EQ(s(bd::Texto(QString(sql).replace("ORDER BY Codigo", "WHERE Descripcion = NULL"))), "B") << s(sql);
+    }
+
+    // The services on the plain connection too.
+    form().ADOConnection->Close();
+    form().ADOConnection->SetConnectionString(
+        form().GetADOConnectionString(form().Database->DatabaseName(), StartupSettings().NombreServidorSQL));
+    form().ADOConnection->Open();
+    EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaADOSQL("SELECT\tCodigo,\tDescripcion\tFROM TEXTO ORDER BY Codigo",
+                                                      "Database", "Silenciosa")),
+              s(esperado));
+    TADOQuery q;
+    q.SQL.SetText("SELECT\tCodigo FROM TEXTO WHERE Descripcion IS NULL");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&q, QString()));
+    ASSERT_TRUE(q.Active());
+    EXPECT_EQ(s(q.Fields(0)->AsString()), "B");
 }
 
 TEST_P(SentenciasSQLTest, AFailureRaisesAndOnlyTheToleratedReadGoesToTheLog)

@@ -71,6 +71,9 @@ TEST(SqlServicesText, StoredStatementParameters)
     EXPECT_EQ(s(TModuloDatos::GetParametrosSentenciaSQL(sql, "ConValoresPorDefecto")),
               "#Oper(5)\r\n&Desde\r\n$Nom\r\n$Nom_2\r\n*Libre\r\n");
     EXPECT_EQ(s(TModuloDatos::GetParametrosSentenciaSQL("WHERE A = :$Cod(5) AND B = :$Cod")), "$Cod\r\n$Cod_0\r\n");
+    // Any white space ends a name, as a blank does.
+    EXPECT_EQ(s(TModuloDatos::GetParametrosSentenciaSQL("WHERE A = :$Cod\tAND B = :#N\vAND C = :&F\nAND D = 1")),
+              "$Cod\r\n#N\r\n&F\r\n");
 }
 
 // A line break of any kind ends a variable as a blank does; a name met again

@@ -172,7 +172,8 @@ TEST(NormalizarVaciosSQL, OnlyTheStatementsOwnWhereCounts)
 }
 
 // The widened field is the whole compared operand: any white space or a
-// comment ends it, a bracketed name is one, and an operand that is no
+// comment ends it (and any white space, or none, may stand around the
+// operator), a bracketed name is one, and an operand that is no
 // column's name, or is only the last term of an expression, stays as written
 // (cut there, the widening would change what the statement compares).
 TEST(NormalizarVaciosSQL, WidensOnlyAWholeColumnOperand)
@@ -202,6 +203,20 @@ TEST(NormalizarVaciosSQL, WidensOnlyAWholeColumnOperand)
         {"SELECT * FROM T WHERE 5 = '' OR @v = '' OR [x] [y] = ''", "SELECT * FROM T WHERE 5 = '' OR @v = '' OR [x] [y] = ''"},
         {"SELECT * FROM T WHERE A.= '' OR .A = ''", "SELECT * FROM T WHERE A.= '' OR .A = ''"},
         {"SELECT * FROM T WHERE X = 1 AND -- nota\nN = ''", "SELECT * FROM T WHERE X = 1 AND -- nota\n(N = '' OR N IS NULL)"},
+        // any white space, or none, around the operator
+        {"DELETE FROM T WHERE Codigo = 5\tOR\tNombre\t=\t''",
+         "DELETE FROM T WHERE Codigo = 5\tOR\t(Nombre = '' OR Nombre IS NULL)"},
+        {"SELECT * FROM T WHERE A='' AND B<>'' AND C\r\n=\r\n'' OR D  <>  ''",
+         "SELECT * FROM T WHERE (A = '' OR A IS NULL) AND (B <> '' AND B IS NOT NULL) AND (C = '' OR C IS NULL) OR "
+         "(D <> '' AND D IS NOT NULL)"},
+        {"SELECT * FROM T WHERE (t.[Mi nombre]='')", "SELECT * FROM T WHERE ((t.[Mi nombre] = '' OR t.[Mi nombre] IS NULL))"},
+        // ... and what is not widened stays exactly as written
+        {"SELECT * FROM T WHERE A+B='' OR N\tCOLLATE NOCASE\t<>\t'' OR 5=''",
+         "SELECT * FROM T WHERE A+B='' OR N\tCOLLATE NOCASE\t<>\t'' OR 5=''"},
+        {"UPDATE T SET A='', B\t=\t'' WHERE C='' AND D = ''", "UPDATE T SET A='', B\t=\t'' WHERE C='' AND D = ''"},
+        {"SELECT * FROM T WHERE A<='' OR B>='' OR C!='' OR D==''", "SELECT * FROM T WHERE A<='' OR B>='' OR C!='' OR D==''"},
+        {"SELECT * FROM T WHERE A='''' OR B='x''' OR C = 'a=''' AND D=''",
+         "SELECT * FROM T WHERE A='''' OR B='x''' OR C = 'a=''' AND (D = '' OR D IS NULL)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(s(NormalizarVaciosSQL(c.in)), c.out) << c.in;
@@ -251,6 +266,13 @@ TEST_F(SqlSettings, TablesOfStatementsGeneralAndTemporaryTables)
     EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT COUNT(*) FROM(PARTE)\r\nWHERE X")), "PARTE");
     EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT A   FROM  Bono  B")), "BONO");
     EXPECT_EQ(s(TablaDeSentenciaSQL("")), "");
+    // Any white space separates, as a blank does.
+    EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT\tA\tFROM\tBono\tWHERE X")), "BONO");
+    EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT A\nFROM \r\n [dbo].Bono\nWHERE X")), "[DBO].BONO");
+    EXPECT_EQ(s(PrimeraPalabraSQL("SELECT\tCodigo\tFROM T")), "SELECT");
+    EXPECT_EQ(s(PrimeraPalabraSQL(" \r\n\tselect\r\nCodigo")), "select");
+    EXPECT_EQ(s(PrimeraPalabraSQL("(SELECT A) UNION (SELECT B)")), "(SELECT");
+    EXPECT_EQ(s(PrimeraPalabraSQL("\r\n")), "");
     // FROM and "|" inside a value or a comment are not the statement's.
     EXPECT_EQ(s(TablaDeSentenciaSQL("SELECT 'x FROM y' AS A, B + '|' + C /* FROM z */ FROM [dbo].BONO")), "[DBO].BONO");
 

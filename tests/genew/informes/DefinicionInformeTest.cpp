@@ -148,6 +148,9 @@ TEST(DefinicionInforme, VariablesAndTitlesOfAStatement)
                               "AND E = :$Nombre AND F = :#Cant\r\n";
     EXPECT_EQ(s(ExtraerVariablesSentencia(sentencia)), ":#Cant\r\n:&Desde(DiaActual)\r\n:$Nombre\r\n:*Codigos\r\n");
     EXPECT_EQ(s(ExtraerVariablesSentencia("SELECT 1\r\n")), "");
+    // Any white space ends a name, as a blank does.
+    EXPECT_EQ(s(ExtraerVariablesSentencia("SELECT A FROM T WHERE A = :$Nombre\tAND B = :#Cant\nAND C = 1")),
+              ":#Cant\r\n:$Nombre\r\n");
     EXPECT_EQ(s(ExtraerTitulosSentencia(sentencia)), "'Uno'\r\n'Dos'\r\n'O''Brien'\r\n");
 }
 
