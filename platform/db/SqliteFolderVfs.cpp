@@ -44,7 +44,7 @@ void makeBefore(const char* zName, int flags)
             database.chop(8);
         else
             return;
-        const folderfiles::Likeness like = folderfiles::ofJournalOf(database);
+        const folderfiles::Likeness like = folderfiles::of(database);
         if (like.known)
             folderfiles::make(path, like);
         return;
@@ -78,7 +78,7 @@ int fShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out
     if (!ff->shmMade && ff->name) {
         ff->shmMade = true;
         const QString database = QFile::decodeName(QByteArray(ff->name));
-        const folderfiles::Likeness like = folderfiles::ofJournalOf(database);
+        const folderfiles::Likeness like = folderfiles::of(database);
         if (like.known)
             folderfiles::make(database + QStringLiteral("-shm"), like);
     }

@@ -9,6 +9,7 @@
 #include "tests/support/LogCapturado.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <chrono>
 #include <future>
 #include <latch>
 #include <sys/stat.h>
@@ -44,36 +46,53 @@ struct User {
     gid_t gid;  // primary group
 };
 
-constexpr gid_t kShared = 47110;  // the group the folder is shared through
+constexpr gid_t kShared = 47110;   // the group the folder is shared through
+constexpr gid_t kPayroll = 47130;  // a smaller one, of a company kept to it
 constexpr User kRoot{"root", 0, 0};
 constexpr User kAna{"ana", 47111, 47121};
 constexpr User kBeto{"beto", 47112, 47122};
+constexpr User kCarla{"carla", 47113, 47123};  // of none of them
 
-// This test program run again as `user`, one of the DISABLED_ tests below,
-// with its settings in the environment; it says "READY" once it has done
-// its work and holds there until told to go on its standard input.
+// This test program run again as `user`, a member of `groups` besides its
+// own, one of the DISABLED_ tests below, with its settings in the
+// environment; it says "READY" once it has done its work and holds there
+// until told to go on its standard input.
 class UserProcess : public childtest::Process {
 public:
-    UserProcess(const User& user, const QString& test, const QProcessEnvironment& env)
-        : childtest::Process(QStringLiteral("DataFolderChild.DISABLED_") + test, env, launcherFor(user))
+    UserProcess(const User& user, const QString& test, const QProcessEnvironment& env,
+                const QList<gid_t>& groups = {kShared})
+        : childtest::Process(QStringLiteral("DataFolderChild.DISABLED_") + test, env, launcherFor(user, groups))
     {
     }
 
 private:
-    static QStringList launcherFor(const User& user)
+    static QStringList launcherFor(const User& user, const QList<gid_t>& groups)
     {
         if (user.uid == 0)
             return {};
+        QStringList list;
+        for (gid_t g : groups)
+            list << QString::number(g);
         return {QStandardPaths::findExecutable(QStringLiteral("setpriv")), QStringLiteral("--reuid=%1").arg(user.uid),
-                QStringLiteral("--regid=%1").arg(user.gid), QStringLiteral("--groups=%1").arg(kShared),
+                QStringLiteral("--regid=%1").arg(user.gid),
+                list.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + list.join(u','),
                 QStringLiteral("--")};
     }
 };
 
 // Signs in to the database of VOSKELT_CHILD_CS, writes a line, takes and
-// lets go of a named lock, and stays signed in until told.
+// lets go of a named lock, and stays signed in until told. With
+// VOSKELT_CHILD_GO, a file in a folder anyone may write, it makes that
+// file's ".waiting" and signs in once the file exists.
 TEST(DataFolderChild, DISABLED_SignsInAndWrites)
 {
+    const QString go = qEnvironmentVariable("VOSKELT_CHILD_GO");
+    if (!go.isEmpty()) {
+        QFile waiting(go + QStringLiteral(".waiting"));
+        static_cast<void>(waiting.open(QIODevice::WriteOnly));
+        for (int i = 0; !QFileInfo::exists(go) && i < 3000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::unique_ptr<db::Connection> held;
     const QString outcome = answerOrFailure([&] {
         auto c = db::Connection::open(qEnvironmentVariable("VOSKELT_CHILD_CS"));
@@ -99,7 +118,7 @@ QStringList outsideTheGroup(const QString& folder, gid_t group)
     while (it.hasNext()) {
         const QString path = it.next();
         struct stat st {};
-        if (path.contains(QLatin1String("sessions.registry.aside-")))
+        if (path.contains(QLatin1String(".aside-")))
             continue;  // set aside, as its maker left it
         if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_gid != group)
             out << QStringLiteral("%1 (%2:%3)").arg(QDir(folder).relativeFilePath(path)).arg(st.st_uid).arg(st.st_gid);
@@ -187,6 +206,184 @@ TEST(SqliteDataFolder, UsersOfTheFoldersGroupSignInInAnyOrder)
         EXPECT_EQ(s(again.answer("OUTCOME")), "ok");
         again.finished();
     }
+}
+
+// Why the tests of other Unix users cannot run here, empty when they can.
+QString cannotRunOtherUsers()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("runs processes of other Unix users, which only root may start");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        return QStringLiteral("setpriv (util-linux) is needed to run processes of other Unix users");
+    return QString();
+}
+
+// "owner:group mode" of a file, or "missing".
+QString likenessOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 0777, 4, 8, QLatin1Char('0'));
+}
+
+QProcessEnvironment childEnvironment(const QTemporaryDir& top, const QString& folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VOSKELT_CHILD_CS", folderConnectionString(folder, QStringLiteral("KDAT")));
+    env.insert("HOME", top.path());
+    return env;
+}
+
+// A company kept for a smaller group than the folder's: its journals take
+// its own group, permissions and (made by root) owner, and not master.db's,
+// so a member of the folder's group only cannot read in them what the
+// company's members write; the files of the whole folder keep master.db's.
+TEST(SqliteDataFolder, TheJournalsOfACompanyKeptForASmallerGroupAreThatGroups)
+{
+    if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    for (const User& writer : {kAna, kRoot}) {
+        SCOPED_TRACE(writer.name);
+        QTemporaryDir top;
+        ASSERT_TRUE(top.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+        const QString folder = sharedFolder(top);
+        ASSERT_FALSE(folder.isEmpty());
+        const QString company = folder + QStringLiteral("/KDAT.db");
+        ASSERT_EQ(::chown(QFile::encodeName(company).constData(), kAna.uid, kPayroll), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(company).constData(), 0640), 0);
+        UserProcess member(writer, QStringLiteral("SignsInAndWrites"), childEnvironment(top, folder),
+                           {kShared, kPayroll});
+        ASSERT_TRUE(member.ready()) << s(member.finished());
+        EXPECT_EQ(s(member.answer("OUTCOME")), "ok");
+        const QString companys = QStringLiteral("%1:%2 0640").arg(kAna.uid).arg(kPayroll);
+        EXPECT_EQ(s(likenessOf(company + QStringLiteral("-wal"))), s(companys));
+        EXPECT_EQ(s(likenessOf(company + QStringLiteral("-shm"))), s(companys));
+        for (const char* whole : {"sessions.registry", "sessions.registry-wal", "writers.lock", "kdat.locks"})
+            EXPECT_EQ(QFileInfo(folder + u'/' + QLatin1String(whole)).groupId(), kShared) << whole;
+        member.finished();
+    }
+}
+
+// A user outside the folder's group whom the permissions let read the
+// folder and its databases is refused at sign-in: a session must write its
+// line in the sessions' registry.
+TEST(SqliteDataFolder, AUserOutsideTheGroupIsRefusedAtSignIn)
+{
+    if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+    const QString folder = sharedFolder(top);
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0775), 0);
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(folder + u'/' + name).constData(), 0664), 0);
+    const QProcessEnvironment env = childEnvironment(top, folder);
+    UserProcess member(kAna, QStringLiteral("SignsInAndWrites"), env);
+    ASSERT_TRUE(member.ready()) << s(member.finished());
+    EXPECT_EQ(s(member.answer("OUTCOME")), "ok");
+    UserProcess outsider(kCarla, QStringLiteral("SignsInAndWrites"), env, {});
+    ASSERT_TRUE(outsider.ready()) << s(outsider.finished());
+    EXPECT_TRUE(outsider.answer("OUTCOME").startsWith(
+        QStringLiteral("failed: [DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied. "
+                       "[the sessions' registry ")))
+        << s(outsider.answer("OUTCOME"));
+    outsider.finished();
+    member.finished();
+}
+
+// Lock folders and files an older version left with its maker's group or
+// permissions, which another member may not make files in or read, are set
+// aside: the other member takes a new lock there at once.
+TEST(SqliteDataFolder, LockFoldersAnOlderVersionLeftAreSetAside)
+{
+    if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    struct Left {
+        const char* what;
+        mode_t folderMode;
+        gid_t folderGroup;
+        gid_t fileGroup;
+    };
+    const Left cases[] = {{"a folder only its maker may write", 0755, kShared, kShared},
+                          {"a file only its maker may read, in a folder put right", 0770, kShared, kAna.gid}};
+    const QString lockFile = QString::fromLatin1(
+        QCryptographicHash::hash(QByteArrayLiteral("kdat\tPARTE"), QCryptographicHash::Sha1).toHex());
+    for (const Left& left : cases) {
+        SCOPED_TRACE(left.what);
+        QTemporaryDir top;
+        ASSERT_TRUE(top.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+        const QString folder = sharedFolder(top);
+        ASSERT_FALSE(folder.isEmpty());
+        const QString locks = folder + QStringLiteral("/kdat.locks");
+        ASSERT_TRUE(QDir().mkdir(locks));
+        for (const QString& file : {lockFile, QStringLiteral("0123456789abcdef0123456789abcdef01234567")}) {
+            QFile f(locks + u'/' + file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.close();
+            ASSERT_EQ(::chown(QFile::encodeName(f.fileName()).constData(), kAna.uid, left.fileGroup), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(f.fileName()).constData(), 0600), 0);
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(locks).constData(), kAna.uid, left.folderGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(locks).constData(), left.folderMode), 0);
+        UserProcess other(kBeto, QStringLiteral("SignsInAndWrites"), childEnvironment(top, folder));
+        ASSERT_TRUE(other.ready()) << s(other.finished());
+        EXPECT_EQ(s(other.answer("OUTCOME")), "ok");
+        EXPECT_EQ(s(likenessOf(locks).section(u':', 1)), QStringLiteral("%1 0770").arg(kShared).toStdString());
+        EXPECT_EQ(s(likenessOf(locks + u'/' + lockFile).section(u':', 1)),
+                  QStringLiteral("%1 0660").arg(kShared).toStdString());
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("kdat.locks.aside-*")}, QDir::Dirs).size() +
+                      QDir(locks).entryList({lockFile + QStringLiteral(".aside-*")}, QDir::Files).size(),
+                  1);
+        other.finished();
+    }
+}
+
+// A file another member is making at that moment, met at its name before
+// its maker gave it the folder's group and permissions (where the file
+// system has no unnamed files, it is made at its name and given them just
+// after): the sign-in waits for them rather than failing.
+TEST(SqliteDataFolder, AFileAnotherMemberIsMakingIsWaitedFor)
+{
+    if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+    const QString folder = sharedFolder(top);
+    ASSERT_FALSE(folder.isEmpty());
+    QProcessEnvironment env = childEnvironment(top, folder);
+    const QString meeting = top.filePath(QStringLiteral("meeting"));
+    ASSERT_TRUE(QDir().mkdir(meeting));
+    ASSERT_EQ(::chmod(QFile::encodeName(meeting).constData(), 0777), 0);
+    const QString go = meeting + QStringLiteral("/go");
+    env.insert("VOSKELT_CHILD_GO", go);
+    UserProcess other(kBeto, QStringLiteral("SignsInAndWrites"), env);
+    for (int i = 0; !QFileInfo::exists(go + QStringLiteral(".waiting")) && i < 3000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Ana's log of the company, as her process left it a moment ago: made
+    // at its name with her own group, the folder's not given yet.
+    const QByteArray log = QFile::encodeName(folder + QStringLiteral("/KDAT.db-wal"));
+    {
+        QFile f(QString::fromLocal8Bit(log));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chown(log.constData(), kAna.uid, kAna.gid), 0);
+    ASSERT_EQ(::chmod(log.constData(), 0600), 0);
+    {
+        QFile f(go);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::chown(log.constData(), kAna.uid, kShared), 0);
+    ASSERT_EQ(::chmod(log.constData(), 0660), 0);
+    ASSERT_TRUE(other.ready()) << s(other.finished());
+    EXPECT_EQ(s(other.answer("OUTCOME")), "ok");
+    other.finished();
 }
 
 // ------------------------------------------------------- a damaged registry
