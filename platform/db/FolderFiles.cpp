@@ -59,28 +59,31 @@ mode_t folderMode(mode_t fileMode)
 }
 
 // A file or folder of another user at its name without the likeness yet,
-// changed a moment ago, is being made: where the file system has no
-// unnamed files its maker made it at its name and gives it the likeness at
-// once, as it does a folder it made. Waited for, a moment at most, so that
-// nobody takes it for one they may not use. One that stays without it (an
-// older version's, its maker not of the group) is left as it is.
+// changed a moment ago, is being made: its maker gives it the likeness at
+// once, where the file system has no unnamed files and it was made at its
+// name, where SQLite made it itself, and to a folder it made. Waited for, a
+// moment at most, so that nobody takes it for one they may not use. One
+// that stays without it (an older version's, its maker not of the group)
+// is left as it is.
+bool beingMade(const QByteArray& path, const Likeness& like, bool folder)
+{
+    struct stat st {};
+    const mode_t mode = folder ? folderMode(like.mode) : (like.mode & 0777);
+    if (::stat(path.constData(), &st) != 0 || st.st_uid == ::geteuid() ||
+        (st.st_gid == like.gid && (st.st_mode & 0777) == mode))
+        return false;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto age = std::chrono::seconds(now.tv_sec - st.st_ctim.tv_sec) +
+                     std::chrono::nanoseconds(now.tv_nsec - st.st_ctim.tv_nsec);
+    return age <= kMaking;
+}
+
 void awaitMaker(const QByteArray& path, const Likeness& like, bool folder)
 {
-    const mode_t mode = folder ? folderMode(like.mode) : (like.mode & 0777);
     const auto deadline = std::chrono::steady_clock::now() + kMaking;
-    for (;;) {
-        struct stat st {};
-        if (::stat(path.constData(), &st) != 0 || st.st_uid == ::geteuid() ||
-            (st.st_gid == like.gid && (st.st_mode & 0777) == mode))
-            return;
-        timespec now {};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        const auto age = std::chrono::seconds(now.tv_sec - st.st_ctim.tv_sec) +
-                         std::chrono::nanoseconds(now.tv_nsec - st.st_ctim.tv_nsec);
-        if (age > kMaking || std::chrono::steady_clock::now() >= deadline)
-            return;
+    while (beingMade(path, like, folder) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
 }
 
 // An existing file or folder of this user with another group or other
@@ -191,6 +194,11 @@ bool makeFolder(const QString& path, const Likeness& like)
         }
     }
     return true;
+}
+
+bool beingMade(const QString& path, const Likeness& like)
+{
+    return like.known && beingMade(encoded(path), like, QFileInfo(path).isDir());
 }
 
 void awaitMaker(const QString& path, const Likeness& like)

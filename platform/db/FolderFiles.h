@@ -45,9 +45,11 @@ int open(const QString& path, int flags, const Likeness& like);
 // allowed. True when it exists afterwards.
 bool makeFolder(const QString& path, const Likeness& like);
 
-// Waits, a moment at most, while `path` is a file or folder of another user
-// that its maker is making at that moment and has not given the likeness
-// yet, before it is judged by what it lets this user do.
+// `path` is a file or folder of another user that its maker is making at
+// that moment (changed a moment ago) and has not given the likeness yet.
+bool beingMade(const QString& path, const Likeness& like);
+// Waits, a moment at most, while it is, before it is judged by what it lets
+// this user do.
 void awaitMaker(const QString& path, const Likeness& like);
 
 // Sets `path` aside under a name of its own beside it,

@@ -95,7 +95,20 @@ void SqliteSessionRegistry::open()
     try {
         // Readers never wait for its writers, nor its writers for them; a
         // line lost to a power cut is one of a session that ended with it.
-        run(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // Sessions that find it new at the same moment switch it to its
+        // log together: SQLite tells all but one at once that it is locked
+        // (a wait there could never end), and they try again.
+        const auto deadline = std::chrono::steady_clock::now() + LockWaitTimeout();
+        for (;;) {
+            try {
+                run(QStringLiteral("PRAGMA journal_mode = WAL"));
+                break;
+            } catch (const DbError& e) {
+                if (e.kind() != DbError::LockConflict || std::chrono::steady_clock::now() >= deadline)
+                    throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         run(QStringLiteral("PRAGMA synchronous = NORMAL"));
         run(QStringLiteral("CREATE TABLE IF NOT EXISTS vk_sessions (spid INTEGER PRIMARY KEY AUTOINCREMENT, hostname "
                            "TEXT, hostprocess TEXT, program_name TEXT, nt_username TEXT, loginame TEXT, dbname TEXT, "

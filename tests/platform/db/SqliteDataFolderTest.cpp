@@ -17,12 +17,19 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <functional>
 #include <chrono>
 #include <future>
 #include <latch>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -80,21 +87,54 @@ private:
     }
 };
 
+#if defined(__x86_64__)
+// Makes this process's file system one without unnamed files, as network
+// and user-space ones are: open(2) with O_TMPFILE fails with EOPNOTSUPP.
+bool withoutUnnamedFiles()
+{
+    constexpr __u32 kUnnamed = 020000000;  // O_TMPFILE without O_DIRECTORY
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 7),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 4, 3),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_open, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+#endif
+
 // Signs in to the database of VOSKELT_CHILD_CS, writes a line, takes and
 // lets go of a named lock, and stays signed in until told. With
 // VOSKELT_CHILD_GO, a file in a folder anyone may write, it makes that
-// file's ".waiting" and signs in once the file exists.
+// file's ".waiting.<process>" and signs in once the file exists; with
+// VOSKELT_CHILD_NO_UNNAMED_FILES, on a file system without unnamed files.
 TEST(DataFolderChild, DISABLED_SignsInAndWrites)
 {
+    bool unnamedFilesAsAsked = true;
+#if defined(__x86_64__)
+    if (qEnvironmentVariableIsSet("VOSKELT_CHILD_NO_UNNAMED_FILES"))
+        unnamedFilesAsAsked = withoutUnnamedFiles();
+#endif
     const QString go = qEnvironmentVariable("VOSKELT_CHILD_GO");
     if (!go.isEmpty()) {
-        QFile waiting(go + QStringLiteral(".waiting"));
+        QFile waiting(go + QStringLiteral(".waiting.") + QString::number(::getpid()));
         static_cast<void>(waiting.open(QIODevice::WriteOnly));
         for (int i = 0; !QFileInfo::exists(go) && i < 3000; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::unique_ptr<db::Connection> held;
     const QString outcome = answerOrFailure([&] {
+        if (!unnamedFilesAsAsked)
+            return QStringLiteral("O_TMPFILE could not be made to fail");
         auto c = db::Connection::open(qEnvironmentVariable("VOSKELT_CHILD_CS"));
         c->exec(QStringLiteral("INSERT INTO T (X) VALUES ('%1-%2')").arg(::getuid()).arg(::getpid()));
         if (!c->tryLock(QStringLiteral("PARTE")))
@@ -363,7 +403,7 @@ TEST(SqliteDataFolder, AFileAnotherMemberIsMakingIsWaitedFor)
     const QString go = meeting + QStringLiteral("/go");
     env.insert("VOSKELT_CHILD_GO", go);
     UserProcess other(kBeto, QStringLiteral("SignsInAndWrites"), env);
-    for (int i = 0; !QFileInfo::exists(go + QStringLiteral(".waiting")) && i < 3000; ++i)
+    for (int i = 0; QDir(meeting).isEmpty() && i < 3000; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // Ana's log of the company, as her process left it a moment ago: made
     // at its name with her own group, the folder's not given yet.
@@ -384,6 +424,50 @@ TEST(SqliteDataFolder, AFileAnotherMemberIsMakingIsWaitedFor)
     ASSERT_TRUE(other.ready()) << s(other.finished());
     EXPECT_EQ(s(other.answer("OUTCOME")), "ok");
     other.finished();
+}
+
+// Where the file system has no unnamed files, every file is made at its
+// name and given the folder's group a moment later, and SQLite removes the
+// journals of a database its last session leaves, so that moment comes
+// again and again: rounds of sign-ins of two members at the same moment on
+// a new folder all sign in.
+TEST(SqliteDataFolder, SignInsAtOnceWithoutUnnamedFilesAllSignIn)
+{
+    if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "O_TMPFILE is made to fail by a system-call filter written for x86-64";
+#endif
+    constexpr int kRounds = 6;
+    constexpr int kSessions = 8;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir top;
+        ASSERT_TRUE(top.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+        const QString folder = sharedFolder(top);
+        ASSERT_FALSE(folder.isEmpty());
+        QProcessEnvironment env = childEnvironment(top, folder);
+        const QString meeting = top.filePath(QStringLiteral("meeting"));
+        ASSERT_TRUE(QDir().mkdir(meeting));
+        ASSERT_EQ(::chmod(QFile::encodeName(meeting).constData(), 0777), 0);
+        env.insert("VOSKELT_CHILD_GO", meeting + QStringLiteral("/go"));
+        env.insert("VOSKELT_CHILD_NO_UNNAMED_FILES", "1");
+        std::vector<std::unique_ptr<UserProcess>> sessions;
+        for (int i = 0; i < kSessions; ++i)
+            sessions.push_back(
+                std::make_unique<UserProcess>(i % 2 ? kBeto : kAna, QStringLiteral("SignsInAndWrites"), env));
+        for (int i = 0; QDir(meeting).entryList(QDir::Files).size() < kSessions && i < 3000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QFile go(meeting + QStringLiteral("/go"));
+        ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+        for (auto& session : sessions) {
+            ASSERT_TRUE(session->ready()) << s(session->finished());
+            EXPECT_EQ(s(session->answer("OUTCOME")), "ok");
+        }
+        if (HasFailure())
+            break;
+    }
 }
 
 // ------------------------------------------------------- a damaged registry
