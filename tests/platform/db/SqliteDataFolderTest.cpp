@@ -465,6 +465,7 @@ TEST(SqliteDataFolder, SignInsAtOnceWithoutUnnamedFilesAllSignIn)
             ASSERT_TRUE(session->ready()) << s(session->finished());
             EXPECT_EQ(s(session->answer("OUTCOME")), "ok");
         }
+        EXPECT_EQ(s(outsideTheGroup(folder, kShared).join(u' ')), "");
         if (HasFailure())
             break;
     }
