@@ -233,4 +233,28 @@ QString setAside(const QString& path, const std::function<bool()>& stillSo, cons
     return done;
 }
 
+QString setAsideIfLeftByOlder(const QString& path, const Likeness& like, int access, bool* setAsideHere)
+{
+    if (setAsideHere)
+        *setAsideHere = false;
+    if (!like.known)
+        return QString();
+    const QByteArray p = encoded(path);
+    struct stat found {};
+    if (::stat(p.constData(), &found) != 0)
+        return QString();
+    const mode_t mode = S_ISDIR(found.st_mode) ? folderMode(like.mode) : (like.mode & 0777);
+    const auto leftByOlder = [&] {
+        struct stat st {};
+        return ::stat(p.constData(), &st) == 0 && st.st_ino == found.st_ino && st.st_dev == found.st_dev &&
+               st.st_uid != ::geteuid() && (st.st_gid != like.gid || (st.st_mode & 0777) != mode) &&
+               ::access(p.constData(), access) != 0 && errno == EACCES;
+    };
+    if (!leftByOlder())
+        return QString();
+    if (setAsideHere)
+        *setAsideHere = true;
+    return setAside(path, leftByOlder);
+}
+
 }  // namespace db::folderfiles

@@ -575,36 +575,18 @@ public:
     }
 
     // A lock folder this user may not make files in, or a lock file this
-    // user may not read, of another user and without master.db's group and
-    // permissions: an older version made it with its maker's own. Only a
-    // process of that version may hold a lock in it (the current one gives
-    // its own ones the likeness before it locks there), so it is set aside,
-    // said in the log, and made anew. True when it was set aside, here or by
-    // another session meanwhile.
+    // user may not read, that an older version left (FolderFiles.h) is set
+    // aside, said in the log, and made anew. True when it was found so.
     static bool setAsideIfLeftByOlder(const QString& path, const folderfiles::Likeness& like, bool folder)
     {
-        if (!like.known)
-            return false;
-        const QByteArray p = QFile::encodeName(path);
-        struct stat found {};
-        if (::stat(p.constData(), &found) != 0)
-            return false;
-        const mode_t mode = folder ? (like.mode & 0777) | ((like.mode & 0444) >> 2) : (like.mode & 0777);
-        const auto leftByOlder = [&] {
-            struct stat st {};
-            return ::stat(p.constData(), &st) == 0 && st.st_ino == found.st_ino && st.st_dev == found.st_dev &&
-                   st.st_uid != ::geteuid() && (st.st_gid != like.gid || (st.st_mode & 0777) != mode) &&
-                   ::access(p.constData(), folder ? W_OK | X_OK : R_OK) != 0 && errno == EACCES;
-        };
-        if (!leftByOlder())
-            return false;
-        const QString aside = folderfiles::setAside(path, leftByOlder);
+        bool found = false;
+        const QString aside = folderfiles::setAsideIfLeftByOlder(path, like, folder ? W_OK | X_OK : R_OK, &found);
         if (!aside.isEmpty())
             qCWarning(lcNamedLocks).noquote()
                 << QStringLiteral("The lock %1 %2, which this user may not use, was left by an older version: it "
                                   "was set aside as %3 and made anew.")
                        .arg(folder ? QStringLiteral("folder") : QStringLiteral("file"), path, aside);
-        return true;
+        return found;
     }
 
     void releaseNamedLock(const QString& key) override

@@ -335,49 +335,71 @@ TEST(SqliteDataFolder, AUserOutsideTheGroupIsRefusedAtSignIn)
     member.finished();
 }
 
-// Lock folders and files an older version left with its maker's group or
-// permissions, which another member may not make files in or read, are set
-// aside: the other member takes a new lock there at once.
-TEST(SqliteDataFolder, LockFoldersAnOlderVersionLeftAreSetAside)
+// The lock folders and files and the writers' queue an older version left
+// with its maker's group or permissions, which another member may not make
+// files in, read or write, are set aside: the other member takes a new lock
+// there at once, and queues with the others.
+TEST(SqliteDataFolder, LockFilesAnOlderVersionLeftAreSetAside)
 {
     if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
         GTEST_SKIP() << s(why);
+    const QString lockFile = QStringLiteral("kdat.locks/") +
+                             QString::fromLatin1(QCryptographicHash::hash(QByteArrayLiteral("kdat\tPARTE"),
+                                                                          QCryptographicHash::Sha1)
+                                                     .toHex());
+    const QString otherLockFile = QStringLiteral("kdat.locks/0123456789abcdef0123456789abcdef01234567");
     struct Left {
-        const char* what;
-        mode_t folderMode;
-        gid_t folderGroup;
-        gid_t fileGroup;
+        QString path;
+        mode_t mode;
+        gid_t group;
     };
-    const Left cases[] = {{"a folder only its maker may write", 0755, kShared, kShared},
-                          {"a file only its maker may read, in a folder put right", 0770, kShared, kAna.gid}};
-    const QString lockFile = QString::fromLatin1(
-        QCryptographicHash::hash(QByteArrayLiteral("kdat\tPARTE"), QCryptographicHash::Sha1).toHex());
-    for (const Left& left : cases) {
-        SCOPED_TRACE(left.what);
+    struct Case {
+        const char* what;
+        std::vector<Left> left;  // made by Ana in that order
+        QString setAside;        // what is set aside
+    };
+    const Case cases[] = {
+        {"a lock folder only its maker may write",
+         {{QStringLiteral("kdat.locks"), 0755, kShared}, {lockFile, 0600, kShared}, {otherLockFile, 0600, kShared}},
+         QStringLiteral("kdat.locks")},
+        {"a lock file only its maker may read, in a folder put right",
+         {{QStringLiteral("kdat.locks"), 0770, kShared}, {lockFile, 0600, kAna.gid}, {otherLockFile, 0600, kAna.gid}},
+         lockFile},
+        {"a writers' queue only its maker may write",
+         {{QStringLiteral("writers.lock"), 0644, kAna.gid}},
+         QStringLiteral("writers.lock")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         QTemporaryDir top;
         ASSERT_TRUE(top.isValid());
         ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
         const QString folder = sharedFolder(top);
         ASSERT_FALSE(folder.isEmpty());
-        const QString locks = folder + QStringLiteral("/kdat.locks");
-        ASSERT_TRUE(QDir().mkdir(locks));
-        for (const QString& file : {lockFile, QStringLiteral("0123456789abcdef0123456789abcdef01234567")}) {
-            QFile f(locks + u'/' + file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.close();
-            ASSERT_EQ(::chown(QFile::encodeName(f.fileName()).constData(), kAna.uid, left.fileGroup), 0);
-            ASSERT_EQ(::chmod(QFile::encodeName(f.fileName()).constData(), 0600), 0);
+        for (const Left& left : c.left) {
+            const QString path = folder + u'/' + left.path;
+            if (left.path.endsWith(QLatin1String(".locks"))) {
+                ASSERT_TRUE(QDir().mkdir(path));
+            } else {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
         }
-        ASSERT_EQ(::chown(QFile::encodeName(locks).constData(), kAna.uid, left.folderGroup), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(locks).constData(), left.folderMode), 0);
+        for (auto l = c.left.rbegin(); l != c.left.rend(); ++l) {
+            const QByteArray path = QFile::encodeName(folder + u'/' + l->path);
+            ASSERT_EQ(::chown(path.constData(), kAna.uid, l->group), 0);
+            ASSERT_EQ(::chmod(path.constData(), l->mode), 0);
+        }
         UserProcess other(kBeto, QStringLiteral("SignsInAndWrites"), childEnvironment(top, folder));
         ASSERT_TRUE(other.ready()) << s(other.finished());
         EXPECT_EQ(s(other.answer("OUTCOME")), "ok");
-        EXPECT_EQ(s(likenessOf(locks).section(u':', 1)), QStringLiteral("%1 0770").arg(kShared).toStdString());
-        EXPECT_EQ(s(likenessOf(locks + u'/' + lockFile).section(u':', 1)),
-                  QStringLiteral("%1 0660").arg(kShared).toStdString());
-        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("kdat.locks.aside-*")}, QDir::Dirs).size() +
-                      QDir(locks).entryList({lockFile + QStringLiteral(".aside-*")}, QDir::Files).size(),
+        for (const QString& made : {QStringLiteral("kdat.locks"), lockFile, QStringLiteral("writers.lock")})
+            EXPECT_EQ(s(likenessOf(folder + u'/' + made).section(u':', 1)),
+                      s(QStringLiteral("%1 %2").arg(kShared).arg(made.endsWith(QLatin1String(".locks")) ? "0770" : "0660")))
+                << s(made);
+        const QFileInfo setAside(folder + u'/' + c.setAside);
+        EXPECT_EQ(setAside.dir().entryList({setAside.fileName() + QStringLiteral(".aside-*")},
+                                           QDir::Files | QDir::Dirs).size(),
                   1);
         other.finished();
     }
