@@ -233,27 +233,27 @@ QString setAside(const QString& path, const std::function<bool()>& stillSo, cons
     return done;
 }
 
-QString setAsideIfLeftByOlder(const QString& path, const Likeness& like, int access, bool* setAsideHere)
+QString setAsideIfLeftByOlder(const QString& path, const Likeness& like, int access, bool* found)
 {
-    if (setAsideHere)
-        *setAsideHere = false;
+    if (found)
+        *found = false;
     if (!like.known)
         return QString();
     const QByteArray p = encoded(path);
-    struct stat found {};
-    if (::stat(p.constData(), &found) != 0)
+    struct stat seen {};
+    if (::stat(p.constData(), &seen) != 0)
         return QString();
-    const mode_t mode = S_ISDIR(found.st_mode) ? folderMode(like.mode) : (like.mode & 0777);
+    const mode_t mode = S_ISDIR(seen.st_mode) ? folderMode(like.mode) : (like.mode & 0777);
     const auto leftByOlder = [&] {
         struct stat st {};
-        return ::stat(p.constData(), &st) == 0 && st.st_ino == found.st_ino && st.st_dev == found.st_dev &&
+        return ::stat(p.constData(), &st) == 0 && st.st_ino == seen.st_ino && st.st_dev == seen.st_dev &&
                st.st_uid != ::geteuid() && (st.st_gid != like.gid || (st.st_mode & 0777) != mode) &&
                ::access(p.constData(), access) != 0 && errno == EACCES;
     };
     if (!leftByOlder())
         return QString();
-    if (setAsideHere)
-        *setAsideHere = true;
+    if (found)
+        *found = true;
     return setAside(path, leftByOlder);
 }
 
