@@ -25,7 +25,7 @@ QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
 // How long a maker takes at most from making a file at its name to giving
 // it the likeness, however loaded the machine or slow the file system.
-constexpr std::chrono::seconds kMaking{1};
+constexpr std::chrono::seconds kMaking{2};
 
 // The name by which a descriptor reaches its file, for the calls that take
 // a name (a descriptor of a path alone takes no fchmod).
@@ -248,7 +248,7 @@ QString setAsideIfLeftByOlder(const QString& path, const Likeness& like, int acc
         struct stat st {};
         return ::stat(p.constData(), &st) == 0 && st.st_ino == seen.st_ino && st.st_dev == seen.st_dev &&
                st.st_uid != ::geteuid() && (st.st_gid != like.gid || (st.st_mode & 0777) != mode) &&
-               ::access(p.constData(), access) != 0 && errno == EACCES;
+               ::access(p.constData(), access) != 0 && errno == EACCES && !beingMade(p, like, S_ISDIR(st.st_mode));
     };
     if (!leftByOlder())
         return QString();

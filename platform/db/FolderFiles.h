@@ -60,13 +60,14 @@ void awaitMaker(const QString& path, const Likeness& like);
 // was set aside under, empty when it was not.
 QString setAside(const QString& path, const std::function<bool()>& stillSo, const QStringList& sides = {});
 
-// A file or folder of another user without the likeness that this user may
-// not use as `access` (access(2)'s R_OK, W_OK …) asks: an older version made
-// it with its maker's own group and permissions, and only a process of that
-// version may be using it (this one gives its own ones the likeness as it
-// meets them), so it is set aside and may be made anew. The name it was set
-// aside under, empty when it was not; `found` is set when it was found so,
-// also when another session set it aside meanwhile.
+// A file or folder of another user without the likeness, not being made,
+// that this user may not use as `access` (access(2)'s R_OK, W_OK …) asks:
+// an older version made it with its maker's own group and permissions, and
+// only a process of that version may be using it (this one gives its own
+// ones the likeness as it meets them), so it is set aside and may be made
+// anew. The name it was set aside under, empty when it was not; `found` is
+// set when it was found so, also when another session set it aside
+// meanwhile.
 QString setAsideIfLeftByOlder(const QString& path, const Likeness& like, int access, bool* found);
 
 }  // namespace db::folderfiles
