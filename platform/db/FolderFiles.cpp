@@ -1,13 +1,20 @@
 #include "platform/db/FolderFiles.h"
 
+#include "platform/db/LockWait.h"
+
 #include <QByteArray>
-#include <QDir>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace db::folderfiles {
@@ -15,6 +22,10 @@ namespace db::folderfiles {
 namespace {
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+// How long a maker takes at most from making a file at its name to giving
+// it the likeness, however loaded the machine or slow the file system.
+constexpr std::chrono::seconds kMaking{2};
 
 // The name by which a descriptor reaches its file, for the calls that take
 // a name (a descriptor of a path alone takes no fchmod).
@@ -45,6 +56,34 @@ mode_t folderMode(mode_t fileMode)
 {
     const mode_t m = fileMode & 0777;
     return m | ((m & 0444) >> 2);
+}
+
+// A file or folder of another user at its name without the likeness yet,
+// changed a moment ago, is being made: its maker gives it the likeness at
+// once, where the file system has no unnamed files and it was made at its
+// name, where SQLite made it itself, and to a folder it made. Waited for, a
+// moment at most, so that nobody takes it for one they may not use. One
+// that stays without it (an older version's, its maker not of the group)
+// is left as it is.
+bool beingMade(const QByteArray& path, const Likeness& like, bool folder)
+{
+    struct stat st {};
+    const mode_t mode = folder ? folderMode(like.mode) : (like.mode & 0777);
+    if (::stat(path.constData(), &st) != 0 || st.st_uid == ::geteuid() ||
+        (st.st_gid == like.gid && (st.st_mode & 0777) == mode))
+        return false;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto age = std::chrono::seconds(now.tv_sec - st.st_ctim.tv_sec) +
+                     std::chrono::nanoseconds(now.tv_nsec - st.st_ctim.tv_nsec);
+    return age <= kMaking;
+}
+
+void awaitMaker(const QByteArray& path, const Likeness& like, bool folder)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kMaking;
+    while (beingMade(path, like, folder) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 // An existing file or folder of this user with another group or other
@@ -106,24 +145,15 @@ Likeness of(const QString& path)
     return {true, st.st_uid, st.st_gid, mode_t(st.st_mode & 0777)};
 }
 
-Likeness ofJournalOf(const QString& database)
-{
-    Likeness like = of(database);
-    if (!like.known)
-        return like;
-    const Likeness master = of(QFileInfo(database).dir().filePath(QStringLiteral("master.db")));
-    if (master.known)
-        like.gid = master.gid;
-    return like;
-}
-
 bool make(const QString& path, const Likeness& like)
 {
     const QByteArray p = encoded(path);
     struct stat st {};
     if (::lstat(p.constData(), &st) == 0) {
-        if (like.known)
+        if (like.known) {
+            awaitMaker(p, like, false);
             conform(p, like, false);
+        }
         return true;
     }
     if (like.known)
@@ -147,8 +177,10 @@ bool makeFolder(const QString& path, const Likeness& like)
 {
     const QByteArray p = encoded(path);
     if (QFileInfo(path).isDir()) {
-        if (like.known)
+        if (like.known) {
+            awaitMaker(p, like, true);
             conform(p, like, true);
+        }
         return true;
     }
     if (::mkdir(p.constData(), like.known ? 0700 : 0777) != 0)
@@ -162,6 +194,67 @@ bool makeFolder(const QString& path, const Likeness& like)
         }
     }
     return true;
+}
+
+bool beingMade(const QString& path, const Likeness& like)
+{
+    return like.known && beingMade(encoded(path), like, QFileInfo(path).isDir());
+}
+
+void awaitMaker(const QString& path, const Likeness& like)
+{
+    if (like.known)
+        awaitMaker(encoded(path), like, QFileInfo(path).isDir());
+}
+
+QString setAside(const QString& path, const std::function<bool()>& stillSo, const QStringList& sides)
+{
+    // a lock of the folder: a descriptor of the file closed here would drop
+    // the locks SQLite holds on it in this process
+    const QFileInfo info(path);
+    const int folder = ::open(encoded(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto deadline = std::chrono::steady_clock::now() + LockWaitTimeout();
+    while (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QString done;
+    if (stillSo()) {
+        const QString aside = path + QStringLiteral(".aside-") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
+                              QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());
+        if (::rename(encoded(path).constData(), encoded(aside).constData()) == 0) {
+            for (const QString& side : sides)
+                ::rename(encoded(path + side).constData(), encoded(aside + side).constData());
+            done = aside;
+        }
+    }
+    if (folder >= 0)
+        ::close(folder);  // lets go of the lock
+    return done;
+}
+
+QString setAsideIfLeftByOlder(const QString& path, const Likeness& like, int access, bool* found)
+{
+    if (found)
+        *found = false;
+    if (!like.known)
+        return QString();
+    const QByteArray p = encoded(path);
+    struct stat seen {};
+    if (::stat(p.constData(), &seen) != 0)
+        return QString();
+    const mode_t mode = S_ISDIR(seen.st_mode) ? folderMode(like.mode) : (like.mode & 0777);
+    const auto leftByOlder = [&] {
+        struct stat st {};
+        return ::stat(p.constData(), &st) == 0 && st.st_ino == seen.st_ino && st.st_dev == seen.st_dev &&
+               st.st_uid != ::geteuid() && (st.st_gid != like.gid || (st.st_mode & 0777) != mode) &&
+               ::access(p.constData(), access) != 0 && errno == EACCES && !beingMade(p, like, S_ISDIR(st.st_mode));
+    };
+    if (!leftByOlder())
+        return QString();
+    if (found)
+        *found = true;
+    return setAside(path, leftByOlder);
 }
 
 }  // namespace db::folderfiles

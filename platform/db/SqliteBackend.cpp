@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSet>
@@ -38,6 +39,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcNamedLocks, "voskelt.db")
 
 namespace db {
 namespace {
@@ -539,19 +542,27 @@ public:
     // system when the process ends, however it ends. The folder and the
     // files take the group and permissions of master.db (FolderFiles.h), so
     // every user who may write the databases may lock; a lock needs only to
-    // read its file.
+    // read its file. One an older version left with its maker's own group
+    // or permissions, which this user may not use, is set aside.
     bool tryNamedLock(const QString& key) override
     {
         const QString carpeta = m_folder + QLatin1Char('/') + key.section(QLatin1Char('\t'), 0, 0) +
                                 QStringLiteral(".locks");
         const folderfiles::Likeness like = folderfiles::of(m_folder + QStringLiteral("/master.db"));
-        if (!folderfiles::makeFolder(carpeta, like))
-            throw DbError(DbError::CannotConnect, QStringLiteral("Cannot lock network file."),
-                          QStringLiteral("the lock folder %1 cannot be created").arg(carpeta));
+        const auto makeFolder = [&] {
+            if (!folderfiles::makeFolder(carpeta, like))
+                throw DbError(DbError::CannotConnect, QStringLiteral("Cannot lock network file."),
+                              QStringLiteral("the lock folder %1 cannot be created").arg(carpeta));
+        };
+        makeFolder();
+        if (setAsideIfLeftByOlder(carpeta, like, true))
+            makeFolder();
         const QString archivo =
             carpeta + QLatin1Char('/') +
             QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
-        const int fd = folderfiles::open(archivo, O_RDONLY, like);
+        int fd = folderfiles::open(archivo, O_RDONLY, like);
+        if (fd < 0 && errno == EACCES && setAsideIfLeftByOlder(archivo, like, false))
+            fd = folderfiles::open(archivo, O_RDONLY, like);
         if (fd < 0)
             throw DbError(DbError::CannotConnect, QStringLiteral("Cannot lock network file."),
                           QStringLiteral("the lock file %1 cannot be opened").arg(archivo));
@@ -561,6 +572,21 @@ public:
         }
         m_lockFiles.insert(key, fd);
         return true;
+    }
+
+    // A lock folder this user may not make files in, or a lock file this
+    // user may not read, that an older version left (FolderFiles.h) is set
+    // aside, said in the log, and made anew. True when it was found so.
+    static bool setAsideIfLeftByOlder(const QString& path, const folderfiles::Likeness& like, bool folder)
+    {
+        bool found = false;
+        const QString aside = folderfiles::setAsideIfLeftByOlder(path, like, folder ? W_OK | X_OK : R_OK, &found);
+        if (!aside.isEmpty())
+            qCWarning(lcNamedLocks).noquote()
+                << QStringLiteral("The lock %1 %2, which this user may not use, was left by an older version: it "
+                                  "was set aside as %3 and made anew.")
+                       .arg(folder ? QStringLiteral("folder") : QStringLiteral("file"), path, aside);
+        return found;
     }
 
     void releaseNamedLock(const QString& key) override

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -44,7 +46,7 @@ void makeBefore(const char* zName, int flags)
             database.chop(8);
         else
             return;
-        const folderfiles::Likeness like = folderfiles::ofJournalOf(database);
+        const folderfiles::Likeness like = folderfiles::of(database);
         if (like.known)
             folderfiles::make(path, like);
         return;
@@ -55,6 +57,45 @@ void makeBefore(const char* zName, int flags)
         if (like.known && QFileInfo(path).fileName() != QLatin1String("master.db"))
             folderfiles::make(path, like);
     }
+}
+
+// The journal, log or shared-memory index `path` names, with the database
+// it goes with; empty for other files.
+QString databaseOfSide(const QString& path)
+{
+    for (const QLatin1String side : {QLatin1String("-wal"), QLatin1String("-shm"), QLatin1String("-journal")})
+        if (path.endsWith(side))
+            return path.chopped(side.size());
+    return QString();
+}
+
+// The system layer's own open(2), which it opens every file with.
+int (*g_systemOpen)(const char*, int, int) = nullptr;
+
+// The system layer opens (and makes when missing) a database's journals
+// itself, at the moment it needs them, and the last session of a process
+// removes them as it leaves: made here after they were made beforehand, a
+// moment later, they took their maker's own group. So every journal is
+// made here as it is opened, and opened only as a file of the folder: one
+// another member is making at that moment is waited for, and one removed
+// between its making and its opening is made again.
+int folderSystemOpen(const char* zName, int flags, int mode)
+{
+    if (!(flags & O_CREAT) || (flags & O_EXCL) || !zName)
+        return g_systemOpen(zName, flags, mode);
+    const QString path = QFile::decodeName(QByteArray(zName));
+    const QString database = databaseOfSide(path);
+    const folderfiles::Likeness like = database.isEmpty() ? folderfiles::Likeness{} : folderfiles::of(database);
+    if (!like.known)
+        return g_systemOpen(zName, flags, mode);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!folderfiles::make(path, like))
+            break;
+        const int fd = g_systemOpen(zName, flags & ~O_CREAT, mode);
+        if (fd >= 0 || !(errno == ENOENT || (errno == EACCES && folderfiles::beingMade(path, like))))
+            return fd;
+    }
+    return g_systemOpen(zName, flags, mode);
 }
 
 int fClose(sqlite3_file* f) { return sysMethods(f)->xClose(sys(f)); }
@@ -78,7 +119,7 @@ int fShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out
     if (!ff->shmMade && ff->name) {
         ff->shmMade = true;
         const QString database = QFile::decodeName(QByteArray(ff->name));
-        const folderfiles::Likeness like = folderfiles::ofJournalOf(database);
+        const folderfiles::Likeness like = folderfiles::of(database);
         if (like.known)
             folderfiles::make(database + QStringLiteral("-shm"), like);
     }
@@ -137,6 +178,11 @@ void installSqliteFolderVfs()
         g_system = sqlite3_vfs_find(nullptr);
         if (!g_system)
             return;
+        if (g_system->iVersion >= 3) {
+            g_systemOpen = reinterpret_cast<int (*)(const char*, int, int)>(g_system->xGetSystemCall(g_system, "open"));
+            if (g_systemOpen)
+                g_system->xSetSystemCall(g_system, "open", reinterpret_cast<sqlite3_syscall_ptr>(folderSystemOpen));
+        }
         const sqlite3_io_methods methods{3,
                                          fClose,
                                          fRead,

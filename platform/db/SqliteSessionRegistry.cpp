@@ -83,10 +83,32 @@ void SqliteSessionRegistry::open()
                       QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."),
                       QStringLiteral("the sessions' registry %1: %2").arg(m_file, message));
     }
+    // SQLite opens a file this user may only read read-only: a session that
+    // cannot write its line may not sign in, whatever it may read.
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(DbError::CannotConnect,
+                      QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."),
+                      QStringLiteral("the sessions' registry %1 cannot be written by this user").arg(m_file));
+    }
     try {
         // Readers never wait for its writers, nor its writers for them; a
         // line lost to a power cut is one of a session that ended with it.
-        run(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // Sessions that find it new at the same moment switch it to its
+        // log together: SQLite tells all but one at once that it is locked
+        // (a wait there could never end), and they try again.
+        const auto deadline = std::chrono::steady_clock::now() + LockWaitTimeout();
+        for (;;) {
+            try {
+                run(QStringLiteral("PRAGMA journal_mode = WAL"));
+                break;
+            } catch (const DbError& e) {
+                if (e.kind() != DbError::LockConflict || std::chrono::steady_clock::now() >= deadline)
+                    throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         run(QStringLiteral("PRAGMA synchronous = NORMAL"));
         run(QStringLiteral("CREATE TABLE IF NOT EXISTS vk_sessions (spid INTEGER PRIMARY KEY AUTOINCREMENT, hostname "
                            "TEXT, hostprocess TEXT, program_name TEXT, nt_username TEXT, loginame TEXT, dbname TEXT, "
@@ -127,36 +149,18 @@ void SqliteSessionRegistry::prepareFile(const QString& permissionsOf)
     folderfiles::make(m_file, folderfiles::of(permissionsOf));
 }
 
-// Sets the registry aside, its journals with it, under a name of its own
-// beside it, when `stillSo` finds the file at its name still as it was
-// found. Sessions of several processes may find it so at once: one sets it
-// aside while the others wait for it on the folder's lock (a lock on the
-// folder, as a descriptor of the file closed here would drop the locks
-// SQLite holds on it in this process), and they then find the one made anew.
+// Sets the registry aside, its journals with it, when `stillSo` finds the
+// file at its name still as it was found (FolderFiles.h): sessions of
+// several processes that find it so at once set it aside once, and the
+// others then find the one made anew.
 void SqliteSessionRegistry::setAside(const QString& why, const std::function<bool()>& stillSo)
 {
-    const int folder =
-        ::open(QFile::encodeName(QFileInfo(m_file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const auto deadline = std::chrono::steady_clock::now() + LockWaitTimeout();
-    while (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (stillSo()) {
-        const QByteArray path = QFile::encodeName(m_file);
-        const QString aside = m_file + QStringLiteral(".aside-") +
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
-                              QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());
-        if (::rename(path.constData(), QFile::encodeName(aside).constData()) == 0) {
-            for (const char* side : {"-wal", "-shm"})
-                ::rename((path + side).constData(), (QFile::encodeName(aside) + side).constData());
-            qCWarning(lcSessionRegistry).noquote()
-                << QStringLiteral("The sessions' registry %1 %2: it was set aside as %3 and made anew; the sessions "
-                                  "running until now are not listed in it.")
-                       .arg(m_file, why, aside);
-        }
-    }
-    if (folder >= 0)
-        ::close(folder);  // lets go of the lock
+    const QString aside = folderfiles::setAside(m_file, stillSo, {QStringLiteral("-wal"), QStringLiteral("-shm")});
+    if (!aside.isEmpty())
+        qCWarning(lcSessionRegistry).noquote()
+            << QStringLiteral("The sessions' registry %1 %2: it was set aside as %3 and made anew; the sessions "
+                              "running until now are not listed in it.")
+                   .arg(m_file, why, aside);
 }
 
 // The registry or a journal of it cannot be written by this user, who may
@@ -168,6 +172,7 @@ bool SqliteSessionRegistry::othersMayNotWrite(const QString& master) const
         return false;
     for (const char* side : {"", "-wal", "-shm"}) {
         const QByteArray path = QFile::encodeName(m_file) + side;
+        folderfiles::awaitMaker(QFile::decodeName(path), folder);
         struct stat st {};
         if (::stat(path.constData(), &st) == 0 && st.st_gid != folder.gid && ::access(path.constData(), W_OK) != 0 &&
             errno == EACCES)

@@ -24,7 +24,8 @@ public:
     // database), its journals too, and strikes off the lines of processes
     // of this machine that no longer run. A damaged file, or one only its
     // maker may write, is set aside ("sessions.registry.aside-…", said in
-    // the log) and made anew.
+    // the log) and made anew; one this user may only read refuses the
+    // sign-in (CannotConnect).
     SqliteSessionRegistry(const QString& folder, const QString& permissionsOf);
     ~SqliteSessionRegistry();
     SqliteSessionRegistry(const SqliteSessionRegistry&) = delete;

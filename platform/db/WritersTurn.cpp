@@ -177,8 +177,22 @@ bool WritersTurn::open()
 {
     if (m_fd >= 0)
         return true;
-    // made with the group and permissions of the folder's master database
-    const int fd = folderfiles::open(m_file, O_RDWR, folderfiles::of(m_permissionsOf));
+    // made with the group and permissions of the folder's master database;
+    // one an older version left with its maker's own, which this user may
+    // not write, is set aside and made anew
+    const folderfiles::Likeness like = folderfiles::of(m_permissionsOf);
+    int fd = folderfiles::open(m_file, O_RDWR, like);
+    if (fd < 0 && errno == EACCES) {
+        bool found = false;
+        const QString aside = folderfiles::setAsideIfLeftByOlder(m_file, like, R_OK | W_OK, &found);
+        if (!aside.isEmpty())
+            qCWarning(lcWritersTurn).noquote()
+                << QStringLiteral("The writers' queue %1, which this user may not write, was left by an older "
+                                  "version: it was set aside as %2 and made anew.")
+                       .arg(m_file, aside);
+        if (found)
+            fd = folderfiles::open(m_file, O_RDWR, like);
+    }
     if (fd < 0) {
         withoutQueue("open", errno);
         return false;

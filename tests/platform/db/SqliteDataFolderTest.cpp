@@ -9,6 +9,7 @@
 #include "tests/support/LogCapturado.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,11 +17,19 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <functional>
+#include <chrono>
 #include <future>
 #include <latch>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -44,38 +53,88 @@ struct User {
     gid_t gid;  // primary group
 };
 
-constexpr gid_t kShared = 47110;  // the group the folder is shared through
+constexpr gid_t kShared = 47110;   // the group the folder is shared through
+constexpr gid_t kPayroll = 47130;  // a smaller one, of a company kept to it
 constexpr User kRoot{"root", 0, 0};
 constexpr User kAna{"ana", 47111, 47121};
 constexpr User kBeto{"beto", 47112, 47122};
+constexpr User kCarla{"carla", 47113, 47123};  // of none of them
 
-// This test program run again as `user`, one of the DISABLED_ tests below,
-// with its settings in the environment; it says "READY" once it has done
-// its work and holds there until told to go on its standard input.
+// This test program run again as `user`, a member of `groups` besides its
+// own, one of the DISABLED_ tests below, with its settings in the
+// environment; it says "READY" once it has done its work and holds there
+// until told to go on its standard input.
 class UserProcess : public childtest::Process {
 public:
-    UserProcess(const User& user, const QString& test, const QProcessEnvironment& env)
-        : childtest::Process(QStringLiteral("DataFolderChild.DISABLED_") + test, env, launcherFor(user))
+    UserProcess(const User& user, const QString& test, const QProcessEnvironment& env,
+                const QList<gid_t>& groups = {kShared})
+        : childtest::Process(QStringLiteral("DataFolderChild.DISABLED_") + test, env, launcherFor(user, groups))
     {
     }
 
 private:
-    static QStringList launcherFor(const User& user)
+    static QStringList launcherFor(const User& user, const QList<gid_t>& groups)
     {
         if (user.uid == 0)
             return {};
+        QStringList list;
+        for (gid_t g : groups)
+            list << QString::number(g);
         return {QStandardPaths::findExecutable(QStringLiteral("setpriv")), QStringLiteral("--reuid=%1").arg(user.uid),
-                QStringLiteral("--regid=%1").arg(user.gid), QStringLiteral("--groups=%1").arg(kShared),
+                QStringLiteral("--regid=%1").arg(user.gid),
+                list.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + list.join(u','),
                 QStringLiteral("--")};
     }
 };
 
+#if defined(__x86_64__)
+// Makes this process's file system one without unnamed files, as network
+// and user-space ones are: open(2) with O_TMPFILE fails with EOPNOTSUPP.
+bool withoutUnnamedFiles()
+{
+    constexpr __u32 kUnnamed = 020000000;  // O_TMPFILE without O_DIRECTORY
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 7),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 4, 3),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_open, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+#endif
+
 // Signs in to the database of VOSKELT_CHILD_CS, writes a line, takes and
-// lets go of a named lock, and stays signed in until told.
+// lets go of a named lock, and stays signed in until told. With
+// VOSKELT_CHILD_GO, a file in a folder anyone may write, it makes that
+// file's ".waiting.<process>" and signs in once the file exists; with
+// VOSKELT_CHILD_NO_UNNAMED_FILES, on a file system without unnamed files.
 TEST(DataFolderChild, DISABLED_SignsInAndWrites)
 {
+    bool unnamedFilesAsAsked = true;
+#if defined(__x86_64__)
+    if (qEnvironmentVariableIsSet("VOSKELT_CHILD_NO_UNNAMED_FILES"))
+        unnamedFilesAsAsked = withoutUnnamedFiles();
+#endif
+    const QString go = qEnvironmentVariable("VOSKELT_CHILD_GO");
+    if (!go.isEmpty()) {
+        QFile waiting(go + QStringLiteral(".waiting.") + QString::number(::getpid()));
+        static_cast<void>(waiting.open(QIODevice::WriteOnly));
+        for (int i = 0; !QFileInfo::exists(go) && i < 3000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::unique_ptr<db::Connection> held;
     const QString outcome = answerOrFailure([&] {
+        if (!unnamedFilesAsAsked)
+            return QStringLiteral("O_TMPFILE could not be made to fail");
         auto c = db::Connection::open(qEnvironmentVariable("VOSKELT_CHILD_CS"));
         c->exec(QStringLiteral("INSERT INTO T (X) VALUES ('%1-%2')").arg(::getuid()).arg(::getpid()));
         if (!c->tryLock(QStringLiteral("PARTE")))
@@ -99,7 +158,7 @@ QStringList outsideTheGroup(const QString& folder, gid_t group)
     while (it.hasNext()) {
         const QString path = it.next();
         struct stat st {};
-        if (path.contains(QLatin1String("sessions.registry.aside-")))
+        if (path.contains(QLatin1String(".aside-")))
             continue;  // set aside, as its maker left it
         if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_gid != group)
             out << QStringLiteral("%1 (%2:%3)").arg(QDir(folder).relativeFilePath(path)).arg(st.st_uid).arg(st.st_gid);
@@ -186,6 +245,251 @@ TEST(SqliteDataFolder, UsersOfTheFoldersGroupSignInInAnyOrder)
         ASSERT_TRUE(again.ready()) << s(again.finished());
         EXPECT_EQ(s(again.answer("OUTCOME")), "ok");
         again.finished();
+    }
+}
+
+// Why the tests of other Unix users cannot run here, empty when they can.
+QString cannotRunOtherUsers()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("runs processes of other Unix users, which only root may start");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        return QStringLiteral("setpriv (util-linux) is needed to run processes of other Unix users");
+    return QString();
+}
+
+// "owner:group mode" of a file, or "missing".
+QString likenessOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 0777, 4, 8, QLatin1Char('0'));
+}
+
+QProcessEnvironment childEnvironment(const QTemporaryDir& top, const QString& folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VOSKELT_CHILD_CS", folderConnectionString(folder, QStringLiteral("KDAT")));
+    env.insert("HOME", top.path());
+    return env;
+}
+
+// A company kept for a smaller group than the folder's: its journals take
+// its own group, permissions and (made by root) owner, and not master.db's,
+// so a member of the folder's group only cannot read in them what the
+// company's members write; the files of the whole folder keep master.db's.
+TEST(SqliteDataFolder, TheJournalsOfACompanyKeptForASmallerGroupAreThatGroups)
+{
+    if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    for (const User& writer : {kAna, kRoot}) {
+        SCOPED_TRACE(writer.name);
+        QTemporaryDir top;
+        ASSERT_TRUE(top.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+        const QString folder = sharedFolder(top);
+        ASSERT_FALSE(folder.isEmpty());
+        const QString company = folder + QStringLiteral("/KDAT.db");
+        ASSERT_EQ(::chown(QFile::encodeName(company).constData(), kAna.uid, kPayroll), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(company).constData(), 0640), 0);
+        UserProcess member(writer, QStringLiteral("SignsInAndWrites"), childEnvironment(top, folder),
+                           {kShared, kPayroll});
+        ASSERT_TRUE(member.ready()) << s(member.finished());
+        EXPECT_EQ(s(member.answer("OUTCOME")), "ok");
+        const QString companys = QStringLiteral("%1:%2 0640").arg(kAna.uid).arg(kPayroll);
+        EXPECT_EQ(s(likenessOf(company + QStringLiteral("-wal"))), s(companys));
+        EXPECT_EQ(s(likenessOf(company + QStringLiteral("-shm"))), s(companys));
+        for (const char* whole : {"sessions.registry", "sessions.registry-wal", "writers.lock", "kdat.locks"})
+            EXPECT_EQ(QFileInfo(folder + u'/' + QLatin1String(whole)).groupId(), kShared) << whole;
+        member.finished();
+    }
+}
+
+// A user outside the folder's group whom the permissions let read the
+// folder and its databases is refused at sign-in: a session must write its
+// line in the sessions' registry.
+TEST(SqliteDataFolder, AUserOutsideTheGroupIsRefusedAtSignIn)
+{
+    if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+    const QString folder = sharedFolder(top);
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0775), 0);
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(folder + u'/' + name).constData(), 0664), 0);
+    const QProcessEnvironment env = childEnvironment(top, folder);
+    UserProcess member(kAna, QStringLiteral("SignsInAndWrites"), env);
+    ASSERT_TRUE(member.ready()) << s(member.finished());
+    EXPECT_EQ(s(member.answer("OUTCOME")), "ok");
+    UserProcess outsider(kCarla, QStringLiteral("SignsInAndWrites"), env, {});
+    ASSERT_TRUE(outsider.ready()) << s(outsider.finished());
+    EXPECT_TRUE(outsider.answer("OUTCOME").startsWith(
+        QStringLiteral("failed: [DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied. "
+                       "[the sessions' registry ")))
+        << s(outsider.answer("OUTCOME"));
+    outsider.finished();
+    member.finished();
+}
+
+// The lock folders and files and the writers' queue an older version left
+// with its maker's group or permissions, which another member may not make
+// files in, read or write, are set aside: the other member takes a new lock
+// there at once, and queues with the others.
+TEST(SqliteDataFolder, LockFilesAnOlderVersionLeftAreSetAside)
+{
+    if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    const QString lockFile = QStringLiteral("kdat.locks/") +
+                             QString::fromLatin1(QCryptographicHash::hash(QByteArrayLiteral("kdat\tPARTE"),
+                                                                          QCryptographicHash::Sha1)
+                                                     .toHex());
+    const QString otherLockFile = QStringLiteral("kdat.locks/0123456789abcdef0123456789abcdef01234567");
+    struct Left {
+        QString path;
+        mode_t mode;
+        gid_t group;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Left> left;  // made by Ana in that order
+        QString setAside;        // what is set aside
+    };
+    const Case cases[] = {
+        {"a lock folder only its maker may write",
+         {{QStringLiteral("kdat.locks"), 0755, kShared}, {lockFile, 0600, kShared}, {otherLockFile, 0600, kShared}},
+         QStringLiteral("kdat.locks")},
+        {"a lock file only its maker may read, in a folder put right",
+         {{QStringLiteral("kdat.locks"), 0770, kShared}, {lockFile, 0600, kAna.gid}, {otherLockFile, 0600, kAna.gid}},
+         lockFile},
+        {"a writers' queue only its maker may write",
+         {{QStringLiteral("writers.lock"), 0644, kAna.gid}},
+         QStringLiteral("writers.lock")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir top;
+        ASSERT_TRUE(top.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+        const QString folder = sharedFolder(top);
+        ASSERT_FALSE(folder.isEmpty());
+        for (const Left& left : c.left) {
+            const QString path = folder + u'/' + left.path;
+            if (left.path.endsWith(QLatin1String(".locks"))) {
+                ASSERT_TRUE(QDir().mkdir(path));
+            } else {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
+        }
+        for (auto l = c.left.rbegin(); l != c.left.rend(); ++l) {
+            const QByteArray path = QFile::encodeName(folder + u'/' + l->path);
+            ASSERT_EQ(::chown(path.constData(), kAna.uid, l->group), 0);
+            ASSERT_EQ(::chmod(path.constData(), l->mode), 0);
+        }
+        UserProcess other(kBeto, QStringLiteral("SignsInAndWrites"), childEnvironment(top, folder));
+        ASSERT_TRUE(other.ready()) << s(other.finished());
+        EXPECT_EQ(s(other.answer("OUTCOME")), "ok");
+        for (const QString& made : {QStringLiteral("kdat.locks"), lockFile, QStringLiteral("writers.lock")})
+            EXPECT_EQ(s(likenessOf(folder + u'/' + made).section(u':', 1)),
+                      s(QStringLiteral("%1 %2").arg(kShared).arg(made.endsWith(QLatin1String(".locks")) ? "0770" : "0660")))
+                << s(made);
+        const QFileInfo setAside(folder + u'/' + c.setAside);
+        EXPECT_EQ(setAside.dir().entryList({setAside.fileName() + QStringLiteral(".aside-*")},
+                                           QDir::Files | QDir::Dirs).size(),
+                  1);
+        other.finished();
+    }
+}
+
+// A file another member is making at that moment, met at its name before
+// its maker gave it the folder's group and permissions (where the file
+// system has no unnamed files, it is made at its name and given them just
+// after): the sign-in waits for them rather than failing.
+TEST(SqliteDataFolder, AFileAnotherMemberIsMakingIsWaitedFor)
+{
+    if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+    const QString folder = sharedFolder(top);
+    ASSERT_FALSE(folder.isEmpty());
+    QProcessEnvironment env = childEnvironment(top, folder);
+    const QString meeting = top.filePath(QStringLiteral("meeting"));
+    ASSERT_TRUE(QDir().mkdir(meeting));
+    ASSERT_EQ(::chmod(QFile::encodeName(meeting).constData(), 0777), 0);
+    const QString go = meeting + QStringLiteral("/go");
+    env.insert("VOSKELT_CHILD_GO", go);
+    UserProcess other(kBeto, QStringLiteral("SignsInAndWrites"), env);
+    for (int i = 0; QDir(meeting).isEmpty() && i < 3000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Ana's log of the company, as her process left it a moment ago: made
+    // at its name with her own group, the folder's not given yet.
+    const QByteArray log = QFile::encodeName(folder + QStringLiteral("/KDAT.db-wal"));
+    {
+        QFile f(QString::fromLocal8Bit(log));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chown(log.constData(), kAna.uid, kAna.gid), 0);
+    ASSERT_EQ(::chmod(log.constData(), 0600), 0);
+    {
+        QFile f(go);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::chown(log.constData(), kAna.uid, kShared), 0);
+    ASSERT_EQ(::chmod(log.constData(), 0660), 0);
+    ASSERT_TRUE(other.ready()) << s(other.finished());
+    EXPECT_EQ(s(other.answer("OUTCOME")), "ok");
+    other.finished();
+}
+
+// Where the file system has no unnamed files, every file is made at its
+// name and given the folder's group a moment later, and SQLite removes the
+// journals of a database its last session leaves, so that moment comes
+// again and again: rounds of sign-ins of two members at the same moment on
+// a new folder all sign in.
+TEST(SqliteDataFolder, SignInsAtOnceWithoutUnnamedFilesAllSignIn)
+{
+    if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "O_TMPFILE is made to fail by a system-call filter written for x86-64";
+#endif
+    constexpr int kRounds = 6;
+    constexpr int kSessions = 8;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir top;
+        ASSERT_TRUE(top.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+        const QString folder = sharedFolder(top);
+        ASSERT_FALSE(folder.isEmpty());
+        QProcessEnvironment env = childEnvironment(top, folder);
+        const QString meeting = top.filePath(QStringLiteral("meeting"));
+        ASSERT_TRUE(QDir().mkdir(meeting));
+        ASSERT_EQ(::chmod(QFile::encodeName(meeting).constData(), 0777), 0);
+        env.insert("VOSKELT_CHILD_GO", meeting + QStringLiteral("/go"));
+        env.insert("VOSKELT_CHILD_NO_UNNAMED_FILES", "1");
+        std::vector<std::unique_ptr<UserProcess>> sessions;
+        for (int i = 0; i < kSessions; ++i)
+            sessions.push_back(
+                std::make_unique<UserProcess>(i % 2 ? kBeto : kAna, QStringLiteral("SignsInAndWrites"), env));
+        for (int i = 0; QDir(meeting).entryList(QDir::Files).size() < kSessions && i < 3000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QFile go(meeting + QStringLiteral("/go"));
+        ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+        for (auto& session : sessions) {
+            ASSERT_TRUE(session->ready()) << s(session->finished());
+            EXPECT_EQ(s(session->answer("OUTCOME")), "ok");
+        }
+        EXPECT_EQ(s(outsideTheGroup(folder, kShared).join(u' ')), "");
+        if (HasFailure())
+            break;
     }
 }
 
