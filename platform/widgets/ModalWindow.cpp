@@ -115,21 +115,30 @@ private:
 QWidget* WindowInFront()
 {
     auto shown = [](const QWidget* w) { return w && w->isVisible() && !w->isMinimized(); };
-    if (QWidget* active = QApplication::activeWindow(); shown(active))
+    // A tool window (a progress window kept on top, a palette) is where the
+    // user looks only while it works: a message belongs to the window under it.
+    auto tool = [](const QWidget* w) { return w->windowType() == Qt::Tool; };
+    QWidget* active = QApplication::activeWindow();
+    if (shown(active) && !tool(active))
         return active;
     if (QWidget* modal = QApplication::activeModalWidget(); shown(modal))
         return modal;
     QWidget* other = nullptr;
+    QWidget* toolShown = shown(active) ? active : nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = w->windowType();
         if (!shown(w) || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
             continue;
         if (qobject_cast<QMainWindow*>(w))
             return w;
-        if (!other)
+        if (tool(w)) {
+            if (!toolShown)
+                toolShown = w;
+        } else if (!other) {
             other = w;
+        }
     }
-    return other;
+    return other ? other : toolShown;
 }
 
 void SetModalWindowButtons(QWidget& window, bool tool)

@@ -30,7 +30,8 @@ void KeepModalWindowShown(QWidget& window);
 // none is (the keyboard is in another program, or the active window was
 // just hidden, as a progress window is at the end of its run) the modal
 // window shown, else the main window, else another window the user sees.
-// Null only while the program shows no window.
+// A tool window (kept on top while it works, as the progress window) comes
+// last, even when active. Null only while the program shows no window.
 QWidget* WindowInFront();
 
 // Readies a window the program is about to wait on (every message and
