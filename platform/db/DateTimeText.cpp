@@ -2,9 +2,7 @@
 
 namespace db {
 
-namespace {
-
-int digits(QStringView s, qsizetype& i, int maxCount, int& count)
+int ReadDigits(QStringView s, qsizetype& i, int maxCount, int& count)
 {
     int v = 0;
     count = 0;
@@ -16,22 +14,20 @@ int digits(QStringView s, qsizetype& i, int maxCount, int& count)
     return v;
 }
 
-}  // namespace
-
 bool ReadTimeText(QStringView s, qsizetype i, QTime& out)
 {
     int c;
-    const int h = digits(s, i, 2, c);
+    const int h = ReadDigits(s, i, 2, c);
     if (c == 0 || i >= s.size() || s[i] != u':')
         return false;
     ++i;
-    const int m = digits(s, i, 2, c);
+    const int m = ReadDigits(s, i, 2, c);
     if (c == 0)
         return false;
     int sec = 0, ms = 0;
     if (i < s.size() && s[i] == u':') {
         ++i;
-        sec = digits(s, i, 2, c);
+        sec = ReadDigits(s, i, 2, c);
         if (c == 0)
             return false;
         if (i < s.size() && (s[i] == u'.' || s[i] == u':')) {
@@ -71,15 +67,15 @@ bool ReadDateTimeText(QStringView s, QDate& date, QTime& t)
     s = s.trimmed();
     qsizetype i = 0;
     int c;
-    const int y = digits(s, i, 4, c);
+    const int y = ReadDigits(s, i, 4, c);
     if (c != 4 || i >= s.size() || s[i] != u'-')
         return false;
     ++i;
-    const int mo = digits(s, i, 2, c);
+    const int mo = ReadDigits(s, i, 2, c);
     if (c == 0 || i >= s.size() || s[i] != u'-')
         return false;
     ++i;
-    const int d = digits(s, i, 2, c);
+    const int d = ReadDigits(s, i, 2, c);
     if (c == 0)
         return false;
     date = QDate(y, mo, d);

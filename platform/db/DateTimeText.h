@@ -15,6 +15,10 @@ namespace db {
 // anything else or names no valid date or time.
 bool ReadDateTimeText(QStringView text, QDate& date, QTime& time);
 
+// The decimal digits of `s` from `i` on, at most `maxCount` of them: their
+// value, `i` moved past them and `count` how many were read.
+int ReadDigits(QStringView s, qsizetype& i, int maxCount, int& count);
+
 // "hh:nn[:ss[.f…]]" with an optional AM/PM, from position `from` to the end.
 bool ReadTimeText(QStringView text, qsizetype from, QTime& time);
 

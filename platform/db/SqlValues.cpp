@@ -98,18 +98,6 @@ void appendPadded(QString& out, int v, int width)
     out += s;
 }
 
-int digits(QStringView s, qsizetype& i, int maxCount, int& count)
-{
-    int v = 0;
-    count = 0;
-    while (i < s.size() && count < maxCount && s[i].isDigit()) {
-        v = v * 10 + s[i].digitValue();
-        ++i;
-        ++count;
-    }
-    return v;
-}
-
 }  // namespace
 
 namespace {
@@ -162,7 +150,7 @@ bool sqlParts(QStringView text, SqlDateOrder order, QDate& date, QTime& t)
     }
     qsizetype i = 0;
     int c1, c2, c3;
-    const int a = digits(s, i, 8, c1);
+    const int a = ReadDigits(s, i, 8, c1);
     if (c1 == 8 && (i == s.size() || s[i] == u' ')) {  // yyyymmdd
         date = QDate(a / 10000, (a / 100) % 100, a % 100);
         if (!date.isValid())
@@ -179,11 +167,11 @@ bool sqlParts(QStringView text, SqlDateOrder order, QDate& date, QTime& t)
     if (sep != u'/' && sep != u'-' && sep != u'.')
         return false;
     ++i;
-    const int b = digits(s, i, 4, c2);
+    const int b = ReadDigits(s, i, 4, c2);
     if (c2 == 0 || i >= s.size() || s[i] != sep)
         return false;
     ++i;
-    const int cc = digits(s, i, 4, c3);
+    const int cc = ReadDigits(s, i, 4, c3);
     if (c3 == 0)
         return false;
     int y, m, d;
