@@ -4,6 +4,7 @@
 // run through the sqlite3 API on the handle of Qt's QSQLITE connection (Qt
 // owns the connection; we keep prepared statements and read declared types).
 #include "platform/core/LocalTimeZone.h"
+#include "platform/db/DateTimeText.h"
 #include "platform/db/FolderFiles.h"
 #include "platform/db/LockWait.h"
 #include "platform/db/Physical.h"
@@ -26,7 +27,9 @@
 #include <QUrl>
 #include <QUuid>
 #include <QCryptographicHash>
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -346,6 +349,140 @@ void fnTypeInfo(sqlite3_context* ctx, int, sqlite3_value** a)
     else if (what == "chars") result(ctx, t.chars ? QVariant(t.chars) : QVariant());
     else if (what == "identity") result(ctx, t.identity ? 1 : 0);
     else sqlite3_result_null(ctx);
+}
+
+// ------------------------------------------------------ older date-times
+
+Q_LOGGING_CATEGORY(lcSqliteSchema, "voskelt.db")
+
+// The blanks and comments of SQLite's SQL from i on.
+qsizetype skipBlanks(QStringView sql, qsizetype i)
+{
+    while (i < sql.size()) {
+        if (sql[i].isSpace())
+            ++i;
+        else if (sql.mid(i, 2) == u"--")
+            while (i < sql.size() && sql[i] != u'\n')
+                ++i;
+        else if (sql.mid(i, 2) == u"/*") {
+            const qsizetype end = sql.indexOf(u"*/", i + 2);
+            i = end < 0 ? sql.size() : end + 2;
+        } else
+            break;
+    }
+    return i;
+}
+
+// The end of the quoted text or name that begins at i (' " ` [).
+qsizetype quotedEnd(QStringView sql, qsizetype i)
+{
+    const QChar close = sql[i] == u'[' ? QChar(u']') : sql[i];
+    for (++i; i < sql.size(); ++i)
+        if (sql[i] == close) {
+            if (close != u']' && i + 1 < sql.size() && sql[i + 1] == close)
+                ++i;
+            else
+                return i + 1;
+        }
+    return sql.size();
+}
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() > 0x7f; }
+
+// One name or word of SQLite's SQL at i (after blanks): its text unquoted,
+// and where it ends. Empty when none is there.
+QString sqlWord(QStringView sql, qsizetype& i)
+{
+    i = skipBlanks(sql, i);
+    if (i >= sql.size())
+        return QString();
+    const QChar c = sql[i];
+    if (c == u'"' || c == u'`' || c == u'[' || c == u'\'') {
+        const qsizetype end = quotedEnd(sql, i);
+        QString inner = sql.mid(i + 1, std::max<qsizetype>(0, end - i - 2)).toString();
+        if (c != u'[')
+            inner.replace(QString(2, c), QString(c));
+        i = end;
+        return inner;
+    }
+    const qsizetype from = i;
+    while (i < sql.size() && isWordChar(sql[i]))
+        ++i;
+    return sql.mid(from, i - from).toString();
+}
+
+// A table's CREATE TABLE as sqlite_schema holds it, with "COLLATE VKDT"
+// after the declared type of each of `columns` (lower case), which must each
+// be declared with a date-time type and no collation of their own; empty
+// when the text is not read so (then the table is left as it is).
+QString collateDateTimeColumns(const QString& createSql, QSet<QString> columns)
+{
+    QStringView sql(createSql);
+    // the definitions: the parts of the outermost parentheses between commas
+    QList<std::pair<qsizetype, qsizetype>> parts;
+    int depth = 0;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < sql.size();) {
+        const qsizetype next = skipBlanks(sql, i);
+        if (next != i) {
+            i = next;
+            continue;
+        }
+        const QChar c = sql[i];
+        if (c == u'"' || c == u'`' || c == u'[' || c == u'\'') {
+            i = quotedEnd(sql, i);
+            continue;
+        }
+        if (c == u'(') {
+            if (depth++ == 0)
+                start = i + 1;
+        } else if (c == u')') {
+            if (--depth == 0) {
+                parts.append({start, i});
+                break;
+            }
+        } else if (c == u',' && depth == 1) {
+            parts.append({start, i});
+            start = i + 1;
+        }
+        ++i;
+    }
+    QList<qsizetype> inserts;
+    for (const auto& [from, to] : parts) {
+        const QStringView part = sql.mid(0, to);
+        qsizetype i = from;
+        const QString name = sqlWord(part, i);
+        if (!columns.contains(name.toLower()))
+            continue;
+        qsizetype k = i;
+        if (!IsDateTimeTypeName(sqlWord(part, k)))
+            return QString();
+        qsizetype at = k;
+        k = skipBlanks(part, k);
+        if (k < part.size() && part[k] == u'(') {
+            const qsizetype close = part.indexOf(u')', k);
+            if (close < 0)
+                return QString();
+            at = close + 1;
+        }
+        // a collation of its own, chosen by whoever made the table: kept
+        for (qsizetype w = at; w < part.size();) {
+            const qsizetype before = w;
+            if (sqlWord(part, w).compare(u"collate", Qt::CaseInsensitive) == 0)
+                return QString();
+            if (w == before)
+                ++w;
+        }
+        columns.remove(name.toLower());
+        inserts.append(at);
+    }
+    if (!columns.isEmpty() || inserts.isEmpty())
+        return QString();
+    QString out = createSql;
+    std::sort(inserts.begin(), inserts.end(), std::greater<>());
+    for (const qsizetype at : std::as_const(inserts))
+        out.insert(at, QStringLiteral(" COLLATE VKDT"));
+    return out;
 }
 
 // ------------------------------------------------------------------ errors
@@ -927,6 +1064,8 @@ public:
             m_attached.insert(name.toLower(), ++m_clock);
             m_aliases.insert(name.toLower(), name);
             setUp(name.toLower());
+            m_dateTimesPending.insert(name.toLower());
+            bringDateTimesUpToDate(name.toLower());
         } catch (const DbError& e) {
             // The first reading of the file: here the damaged one is known.
             if (!e.serverText().startsWith(u"A database file of the data folder"))
@@ -984,6 +1123,118 @@ public:
         m_setUpPending.remove(lower);
     }
 
+    // The tables of which date-time columns lack the collation VKDT (files
+    // made before date-time columns were declared with it) and their
+    // CREATE TABLE with it: one read of the schema, and the columns'
+    // collations, which the engine holds in memory.
+    QList<std::pair<QString, QString>> dateTimeRewrites(const QString& alias)
+    {
+        const QString sql =
+            QStringLiteral("SELECT m.name, m.sql, p.name, p.type FROM %1.sqlite_master m, pragma_table_info(m.name, %2) p "
+                           "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name")
+                .arg(BackendIdentifier(Dialect::SQLite, alias), QuoteSqlString(alias));
+        sqlite3_stmt* raw = nullptr;
+        const int prepared = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &raw, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+        if (prepared != SQLITE_OK)
+            fail(prepared);
+        startStatement();
+        auto text = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i))); };
+        const QByteArray schema = alias.toUtf8();
+        QList<std::pair<QString, QString>> out;
+        QString table, create;
+        QSet<QString> columns;
+        auto flush = [&] {
+            if (!columns.isEmpty()) {
+                const QString rewritten = collateDateTimeColumns(create, columns);
+                if (!rewritten.isEmpty())
+                    out.append({table, rewritten});
+            }
+            columns.clear();
+        };
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            if (text(0) != table) {
+                flush();
+                table = text(0);
+                create = text(1);
+            }
+            if (!IsDateTimeTypeName(text(3).trimmed()))
+                continue;
+            const char* collation = nullptr;
+            if (sqlite3_table_column_metadata(m_db, schema.constData(), table.toUtf8().constData(),
+                                              reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 2)), nullptr,
+                                              &collation, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                collation && qstricmp(collation, "BINARY") == 0)
+                columns.insert(text(2).toLower());
+        }
+        if (rc != SQLITE_DONE)
+            fail(rc);
+        flush();
+        return out;
+    }
+
+    // A file made before date-time columns were declared COLLATE VKDT is
+    // brought up to date the first time a connection that may write it
+    // opens it outside a transaction: each such column's declaration gains
+    // the collation in the schema (SQLite's procedure for a change of a
+    // table the ALTER TABLE statement cannot make, by writable_schema) and
+    // the table's indexes are made again in the new order. The stored texts
+    // are not touched. All of it in one transaction, under the writers'
+    // turn, asked again once the turn is held, so another process that
+    // opens the file at the same time does it once. One that fails (the
+    // same instant twice in a unique key, say) changes nothing and leaves
+    // the file as it was, read as before; it is logged and tried again at
+    // the next open.
+    void bringDateTimesUpToDate(const QString& lower)
+    {
+        if (m_queryOnly || !sqlite3_get_autocommit(m_db) || !m_dateTimesPending.contains(lower))
+            return;
+        const QString alias = m_aliases.value(lower);
+        if (sqlite3_db_readonly(m_db, alias.toUtf8().constData()) != 0 || dateTimeRewrites(alias).isEmpty()) {
+            m_dateTimesPending.remove(lower);
+            return;
+        }
+        m_dateTimesPending.remove(lower);
+        const QString s = BackendIdentifier(Dialect::SQLite, alias);
+        finalizeKept();
+        bool begun = false, writable = false;
+        try {
+            rawBegin();
+            begun = true;
+            const auto tables = dateTimeRewrites(alias);
+            if (!tables.isEmpty()) {
+                const qint64 version = readSetting(QStringLiteral("PRAGMA %1.schema_version").arg(s)).toLongLong();
+                execute(QStringLiteral("PRAGMA writable_schema = ON"), {});
+                writable = true;
+                for (const auto& [table, create] : tables)
+                    execute(QStringLiteral("UPDATE %1.sqlite_master SET sql = ? WHERE type = 'table' AND name = ?").arg(s),
+                            {create, table});
+                execute(QStringLiteral("PRAGMA %1.schema_version = %2").arg(s).arg(version + 1), {});
+                execute(QStringLiteral("PRAGMA writable_schema = OFF"), {});
+                writable = false;
+                for (const auto& [table, create] : tables)
+                    execute(QStringLiteral("REINDEX %1.%2").arg(s, BackendIdentifier(Dialect::SQLite, table)), {});
+                if (!dateTimeRewrites(alias).isEmpty())
+                    throw DbError(DbError::Other, QStringLiteral("the date-time columns of %1 kept their order").arg(alias),
+                                  QString());
+            }
+            rawCommit();
+        } catch (const DbError& e) {
+            if (writable)
+                sqlite3_exec(m_db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+            try {
+                if (begun)
+                    rawRollback();
+            } catch (const DbError&) {
+            }
+            finalizeKept();
+            qCWarning(lcSqliteSchema).noquote()
+                << QStringLiteral("The date-time columns of the database %1 keep their order as text: %2 %3")
+                       .arg(alias, e.serverText(), e.backendMessage());
+        }
+    }
+
     // A database file that may be written, attached inside a transaction,
     // which holds the writers' turn, joins it as those attached at its BEGIN
     // IMMEDIATE did: its write lock taken now, waiting for it if need be, by
@@ -1034,6 +1285,7 @@ public:
         m_attached.remove(lower);
         m_aliases.remove(lower);
         m_setUpPending.remove(lower);
+        m_dateTimesPending.remove(lower);
     }
 
     void useDatabase(const QString& name) override
@@ -1044,6 +1296,8 @@ public:
             it.value() = ++m_clock;
             if (!m_setUpPending.isEmpty() && !m_queryOnly && m_setUpPending.contains(l))
                 setUp(l);
+            if (!m_dateTimesPending.isEmpty())
+                bringDateTimesUpToDate(l);
             return;
         }
         const QString f = fileOf(name);
@@ -1418,6 +1672,10 @@ private:
     int m_callerStatements = 0;  // statementBegins() not ended
     bool m_busyRanOut = false;
     QSet<QString> m_setUpPending;  // attached databases whose setUp() waits for a write
+    // attached databases not yet asked for date-time columns without their
+    // collation (bringDateTimesUpToDate), which waits for a write outside a
+    // transaction
+    QSet<QString> m_dateTimesPending;
 };
 
 namespace {
