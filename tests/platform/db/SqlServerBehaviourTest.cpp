@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <sqlite3.h>
+#include <unistd.h>
 // after sqlite3.h: the program's collations for a connection of another program
 #include "platform/db/SqliteTextFunctions.h"
 
@@ -382,6 +383,39 @@ TEST_P(SqlServerBehaviourTest, AnOlderFileThatCannotTakeTheCollationIsLeftAsItWa
     QFile::remove(file + QStringLiteral("-wal"));
     QFile::remove(file + QStringLiteral("-shm"));
     EXPECT_THROW(openConnection(m_dbName)->exec("SELECT count(*) FROM FICHAJE"), db::DbError);
+}
+
+// An older file this user may only read is read as it is, its columns left
+// without the collation.
+TEST_P(SqlServerBehaviourTest, AnOlderFileThisUserMayOnlyReadIsReadAsItIs)
+{
+    if (GetParam().backend != db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL's date-time columns are timestamps";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write a file whatever its permissions";
+    const QString file = m_dir.path() + u'/' + m_dbName + QStringLiteral(".db");
+    m_db.reset();
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro,
+                           "CREATE TABLE FICHAJE (\"Fecha\" DATETIME NOT NULL, CONSTRAINT FICHAJE_Clave1 PRIMARY KEY (Fecha));"
+                           "INSERT INTO FICHAJE VALUES ('2024-03-16T08:30:14'), ('2024-03-16 08:30:15');"
+                           "PRAGMA journal_mode = DELETE;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(otro);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    m_db = openConnection(m_dbName);
+    EXPECT_EQ(s(m_db->exec("SELECT count(*) FROM FICHAJE").rows.value(0).value(0).toString()), "2");
+    m_db.reset();
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &otro), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(otro, "SELECT sql FROM sqlite_master WHERE name = 'FICHAJE'", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_FALSE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).contains("VKDT"));
+    sqlite3_finalize(st);
+    sqlite3_close(otro);
 }
 
 TEST_P(SqlServerBehaviourTest, AFailingStatementLeavesItsTransactionGoing)
