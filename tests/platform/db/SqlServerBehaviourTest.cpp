@@ -69,6 +69,15 @@ TEST(SqlServerBehaviourChild, DISABLED_TryLock)
     fflush(stdout);
 }
 
+// Another process of this test program that opens the database and counts
+// FICHAJE's rows: "COUNT=n".
+TEST(SqlServerBehaviourChild, DISABLED_CountPunches)
+{
+    auto c = db::Connection::open(qEnvironmentVariable("VOSKELT_LOCK_CS"));
+    printf("\nCOUNT=%s\n", c->exec("SELECT count(*) FROM FICHAJE").rows.value(0).value(0).toString().toUtf8().constData());
+    fflush(stdout);
+}
+
 class SqlServerBehaviourTest : public DbTest {};
 
 TEST_P(SqlServerBehaviourTest, OneHolderPerNameAndDatabaseAcrossHoldersAndProcesses)
@@ -339,6 +348,56 @@ TEST_P(SqlServerBehaviourTest, AnOlderFilesDateTimeColumnsTakeTheirCollationWhen
     openConnection(m_dbName)->exec("SELECT count(*) FROM FICHAJE");
     openRaw();
     EXPECT_EQ(s(rows("PRAGMA schema_version")), s(migrated));
+    sqlite3_close(otro);
+}
+
+// Three processes that open an older file at once: one of them gives the
+// columns their collation, the others find it done.
+TEST_P(SqlServerBehaviourTest, ProcessesOpeningAnOlderFileAtOnceGiveItTheCollationOnce)
+{
+    if (GetParam().backend != db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL's date-time columns are timestamps";
+    const QString file = m_dir.path() + u'/' + m_dbName + QStringLiteral(".db");
+    m_db.reset();
+    sqlite3* otro = nullptr;
+    auto version = [&] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(otro, "PRAGMA schema_version", -1, &st, nullptr);
+        const int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return v;
+    };
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro,
+                           "CREATE TABLE FICHAJE (\"Fecha\" DATETIME NOT NULL, \"Alta\" DATE NULL, "
+                           "CONSTRAINT FICHAJE_Clave1 PRIMARY KEY (Fecha));"
+                           "CREATE INDEX FICHAJE_Clave2 ON FICHAJE (Alta);"
+                           "INSERT INTO FICHAJE VALUES ('2024-03-16T08:30:14', '2024-03-16'), ('2024-03-16 08:30:15', NULL);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const int before = version();
+    sqlite3_close(otro);
+    std::vector<std::unique_ptr<QProcess>> hijos;
+    for (int i = 0; i < 3; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VOSKELT_LOCK_CS", connectionString(m_dbName));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests", "--gtest_filter=SqlServerBehaviourChild.DISABLED_CountPunches"});
+        hijos.push_back(std::move(p));
+    }
+    for (auto& p : hijos) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_TRUE(QString::fromUtf8(p->readAllStandardOutput()).contains("COUNT=2")) << s(QString::fromUtf8(p->readAllStandardError()));
+    }
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &otro), SQLITE_OK);
+    EXPECT_EQ(version(), before + 1);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(otro, "SELECT sql FROM sqlite_master WHERE name = 'FICHAJE'", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).count("COLLATE VKDT"), 2);
+    sqlite3_finalize(st);
     sqlite3_close(otro);
 }
 
