@@ -1000,7 +1000,8 @@ public:
     {
         const QString sql =
             QStringLiteral("SELECT m.name, m.sql, p.name, p.type FROM %1.sqlite_master m, pragma_table_info(m.name, %2) p "
-                           "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name")
+                           "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND m.sql NOT LIKE 'CREATE VIRTUAL%' "
+                           "ORDER BY m.name")
                 .arg(BackendIdentifier(Dialect::SQLite, alias), QuoteSqlString(alias));
         sqlite3_stmt* raw = nullptr;
         const int prepared = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &raw, nullptr);
@@ -1060,11 +1061,20 @@ public:
         if (m_queryOnly || !sqlite3_get_autocommit(m_db) || !m_dateTimesPending.contains(lower))
             return;
         const QString alias = m_aliases.value(lower);
-        if (sqlite3_db_readonly(m_db, alias.toUtf8().constData()) != 0 || dateTimeRewrites(alias).isEmpty()) {
-            m_dateTimesPending.remove(lower);
+        m_dateTimesPending.remove(lower);
+        try {
+            if (sqlite3_db_readonly(m_db, alias.toUtf8().constData()) != 0 || dateTimeRewrites(alias).isEmpty())
+                return;
+        } catch (const DbError& e) {
+            // a damaged file is the open's error; a table the engine cannot
+            // describe (of a module it lacks) only keeps the file as it is
+            if (e.serverText().startsWith(u"A database file of the data folder"))
+                throw;
+            qCWarning(lcSqliteSchema).noquote()
+                << QStringLiteral("The date-time columns of the database %1 were not looked at: %2 %3")
+                       .arg(alias, e.serverText(), e.backendMessage());
             return;
         }
-        m_dateTimesPending.remove(lower);
         const QString s = BackendIdentifier(Dialect::SQLite, alias);
         finalizeKept();
         bool begun = false, writable = false;
