@@ -107,4 +107,12 @@ int CompareDateTimeTexts(QStringView a, QStringView b)
     return a.compare(b);
 }
 
+bool IsDateTimeTypeName(QStringView type)
+{
+    for (const char16_t* name : {u"datetime", u"smalldatetime", u"date", u"datetime2", u"time"})
+        if (type.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace db

@@ -29,4 +29,10 @@ bool ReadTimeText(QStringView text, qsizetype from, QTime& time);
 // texts compare among themselves code unit by code unit. <0, 0, >0.
 int CompareDateTimeTexts(QStringView a, QStringView b);
 
+// The column types that hold date-times ("datetime", "smalldatetime",
+// "date", "datetime2", "time"), in any case: what the program declares a
+// date-time column as, and so what its SQLite files carry as the column's
+// declared type.
+bool IsDateTimeTypeName(QStringView type);
+
 }  // namespace db

@@ -1,3 +1,4 @@
+#include "platform/db/DateTimeText.h"
 #include "platform/db/SqlTree.h"
 
 namespace db::translator {
@@ -36,7 +37,7 @@ TypeMap mapType(const std::vector<Node>& t, size_t& k, const Scope& sc)
         m.backend = lite ? QStringLiteral("UNIQUEIDENTIFIER") : QStringLiteral("varchar(36)");
         return m;
     }
-    if (name == u"datetime" || name == u"smalldatetime" || name == u"date" || name == u"datetime2" || name == u"time") {
+    if (IsDateTimeTypeName(name)) {
         m.date = true;
         m.backend = lite ? name.toUpper() : QStringLiteral("timestamp(3)");
         return m;

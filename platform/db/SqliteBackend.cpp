@@ -4,6 +4,7 @@
 // run through the sqlite3 API on the handle of Qt's QSQLITE connection (Qt
 // owns the connection; we keep prepared statements and read declared types).
 #include "platform/core/LocalTimeZone.h"
+#include "platform/db/DateTimeText.h"
 #include "platform/db/FolderFiles.h"
 #include "platform/db/LockWait.h"
 #include "platform/db/Physical.h"
@@ -11,6 +12,7 @@
 #include "platform/db/SqlCatalog.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/SqliteFolderVfs.h"
+#include "platform/db/SqliteSchemaText.h"
 #include "platform/db/SqliteSessionRegistry.h"
 #include "platform/db/TextCollation.h"
 #include "platform/db/WritersTurn.h"
@@ -347,6 +349,10 @@ void fnTypeInfo(sqlite3_context* ctx, int, sqlite3_value** a)
     else if (what == "identity") result(ctx, t.identity ? 1 : 0);
     else sqlite3_result_null(ctx);
 }
+
+// What the layer could not do and went on without (a file it could not
+// bring up to date).
+Q_LOGGING_CATEGORY(lcSqliteSchema, "voskelt.db")
 
 // ------------------------------------------------------------------ errors
 
@@ -927,6 +933,8 @@ public:
             m_attached.insert(name.toLower(), ++m_clock);
             m_aliases.insert(name.toLower(), name);
             setUp(name.toLower());
+            m_dateTimesPending.insert(name.toLower());
+            bringDateTimesUpToDate(name.toLower());
         } catch (const DbError& e) {
             // The first reading of the file: here the damaged one is known.
             if (!e.serverText().startsWith(u"A database file of the data folder"))
@@ -984,6 +992,128 @@ public:
         m_setUpPending.remove(lower);
     }
 
+    // The tables of which date-time columns lack the collation VKDT (files
+    // made before date-time columns were declared with it) and their
+    // CREATE TABLE with it: one read of the schema, and the columns'
+    // collations, which the engine holds in memory.
+    QList<std::pair<QString, QString>> dateTimeRewrites(const QString& alias)
+    {
+        const QString sql =
+            QStringLiteral("SELECT m.name, m.sql, p.name, p.type FROM %1.sqlite_master m, pragma_table_info(m.name, %2) p "
+                           "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND m.sql NOT LIKE 'CREATE VIRTUAL%' "
+                           "ORDER BY m.name")
+                .arg(BackendIdentifier(Dialect::SQLite, alias), QuoteSqlString(alias));
+        sqlite3_stmt* raw = nullptr;
+        const int prepared = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &raw, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+        if (prepared != SQLITE_OK)
+            fail(prepared);
+        startStatement();
+        auto text = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i))); };
+        const QByteArray schema = alias.toUtf8();
+        QList<std::pair<QString, QString>> out;
+        QString table, create;
+        QSet<QString> columns;
+        auto flush = [&] {
+            if (!columns.isEmpty()) {
+                const QString rewritten = CollateDateTimeColumns(create, columns);
+                if (!rewritten.isEmpty())
+                    out.append({table, rewritten});
+            }
+            columns.clear();
+        };
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            if (text(0) != table) {
+                flush();
+                table = text(0);
+                create = text(1);
+            }
+            if (!IsDateTimeTypeName(text(3).trimmed()))
+                continue;
+            const char* collation = nullptr;
+            if (sqlite3_table_column_metadata(m_db, schema.constData(), table.toUtf8().constData(),
+                                              reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 2)), nullptr,
+                                              &collation, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                collation && qstricmp(collation, "BINARY") == 0)
+                columns.insert(text(2).toLower());
+        }
+        if (rc != SQLITE_DONE)
+            fail(rc);
+        flush();
+        return out;
+    }
+
+    // A file made before date-time columns were declared COLLATE VKDT is
+    // brought up to date the first time a connection that may write it
+    // opens it outside a transaction: each such column's declaration gains
+    // the collation in the schema (SQLite's procedure for a change of a
+    // table the ALTER TABLE statement cannot make, by writable_schema) and
+    // the table's indexes are made again in the new order. The stored texts
+    // are not touched. All of it in one transaction, under the writers'
+    // turn, asked again once the turn is held, so another process that
+    // opens the file at the same time does it once. One that fails (the
+    // same instant twice in a unique key, say) changes nothing and leaves
+    // the file as it was, read as before; it is logged and tried again at
+    // the next open.
+    void bringDateTimesUpToDate(const QString& lower)
+    {
+        if (m_queryOnly || !sqlite3_get_autocommit(m_db) || !m_dateTimesPending.contains(lower))
+            return;
+        const QString alias = m_aliases.value(lower);
+        m_dateTimesPending.remove(lower);
+        try {
+            if (sqlite3_db_readonly(m_db, alias.toUtf8().constData()) != 0 || dateTimeRewrites(alias).isEmpty())
+                return;
+        } catch (const DbError& e) {
+            // a damaged file is the open's error; a table the engine cannot
+            // describe (of a module it lacks) only keeps the file as it is
+            if (e.serverText().startsWith(u"A database file of the data folder"))
+                throw;
+            qCWarning(lcSqliteSchema).noquote()
+                << QStringLiteral("The date-time columns of the database %1 were not looked at: %2 %3")
+                       .arg(alias, e.serverText(), e.backendMessage());
+            return;
+        }
+        const QString s = BackendIdentifier(Dialect::SQLite, alias);
+        finalizeKept();
+        bool begun = false, writable = false;
+        try {
+            rawBegin();
+            begun = true;
+            const auto tables = dateTimeRewrites(alias);
+            if (!tables.isEmpty()) {
+                const qint64 version = readSetting(QStringLiteral("PRAGMA %1.schema_version").arg(s)).toLongLong();
+                execute(QStringLiteral("PRAGMA writable_schema = ON"), {});
+                writable = true;
+                for (const auto& [table, create] : tables)
+                    execute(QStringLiteral("UPDATE %1.sqlite_master SET sql = ? WHERE type = 'table' AND name = ?").arg(s),
+                            {create, table});
+                execute(QStringLiteral("PRAGMA %1.schema_version = %2").arg(s).arg(version + 1), {});
+                execute(QStringLiteral("PRAGMA writable_schema = OFF"), {});
+                writable = false;
+                for (const auto& [table, create] : tables)
+                    execute(QStringLiteral("REINDEX %1.%2").arg(s, BackendIdentifier(Dialect::SQLite, table)), {});
+                if (!dateTimeRewrites(alias).isEmpty())
+                    throw DbError(DbError::Other, QStringLiteral("the date-time columns of %1 kept their order").arg(alias),
+                                  QString());
+            }
+            rawCommit();
+        } catch (const DbError& e) {
+            if (writable)
+                sqlite3_exec(m_db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+            try {
+                if (begun)
+                    rawRollback();
+            } catch (const DbError&) {
+            }
+            finalizeKept();
+            qCWarning(lcSqliteSchema).noquote()
+                << QStringLiteral("The date-time columns of the database %1 keep their order as text: %2 %3")
+                       .arg(alias, e.serverText(), e.backendMessage());
+        }
+    }
+
     // A database file that may be written, attached inside a transaction,
     // which holds the writers' turn, joins it as those attached at its BEGIN
     // IMMEDIATE did: its write lock taken now, waiting for it if need be, by
@@ -1034,6 +1164,7 @@ public:
         m_attached.remove(lower);
         m_aliases.remove(lower);
         m_setUpPending.remove(lower);
+        m_dateTimesPending.remove(lower);
     }
 
     void useDatabase(const QString& name) override
@@ -1044,6 +1175,8 @@ public:
             it.value() = ++m_clock;
             if (!m_setUpPending.isEmpty() && !m_queryOnly && m_setUpPending.contains(l))
                 setUp(l);
+            if (!m_dateTimesPending.isEmpty())
+                bringDateTimesUpToDate(l);
             return;
         }
         const QString f = fileOf(name);
@@ -1418,6 +1551,10 @@ private:
     int m_callerStatements = 0;  // statementBegins() not ended
     bool m_busyRanOut = false;
     QSet<QString> m_setUpPending;  // attached databases whose setUp() waits for a write
+    // attached databases not yet asked for date-time columns without their
+    // collation (bringDateTimesUpToDate), which waits for a write outside a
+    // transaction
+    QSet<QString> m_dateTimesPending;
 };
 
 namespace {

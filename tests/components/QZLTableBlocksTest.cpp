@@ -453,6 +453,7 @@ protected:
         return t->FieldByName("CodigoOperario")->AsString() + " " +
                FormatDateTime("hh:nn:ss.zzz", t->FieldByName("Fecha")->AsDateTime());
     }
+    void keysInOtherFormsAreWalkedOnceInTimeOrder(bool olderFile);
     const QDate dia{2024, 3, 16};
 };
 
@@ -564,7 +565,10 @@ TEST_P(TableDateKeys, AKeyWithFractionsOfASecondLeadsBackToItsRow)
 // alone; on PostgreSQL the same texts as literals): the walk, in blocks of
 // one row and of a thousand, visits each row once and in time order both
 // ways, and the bookmark of every row leads back to it.
-TEST_P(TableDateKeys, KeysWrittenByAnotherProgramInOtherFormsAreWalkedOnceInTimeOrder)
+// olderFile: on SQLite the table as the program declared it before its
+// date-time columns took their collation, and the file opened anew (which
+// gives the columns their collation).
+void TableDateKeys::keysInOtherFormsAreWalkedOnceInTimeOrder(bool olderFile)
 {
     m_db->exec("CREATE TABLE dbo.FICHAJE (CodigoOperario INTEGER NOT NULL, Fecha DATETIME NOT NULL, "
                "CONSTRAINT FICHAJE_Clave1 PRIMARY KEY (CodigoOperario, Fecha))");
@@ -578,6 +582,16 @@ TEST_P(TableDateKeys, KeysWrittenByAnotherProgramInOtherFormsAreWalkedOnceInTime
         ASSERT_EQ(sqlite3_open(QFile::encodeName(m_dir.path() + u'/' + m_dbName + QStringLiteral(".db")).constData(), &otro),
                   SQLITE_OK);
         ASSERT_EQ(db::sqlitetext::registerTextFunctions(otro), SQLITE_OK);
+        if (olderFile) {
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(otro, "SELECT sql FROM sqlite_master WHERE name = 'FICHAJE'", -1, &st, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+            const QByteArray create = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).replace(" COLLATE VKDT", "");
+            sqlite3_finalize(st);
+            ASSERT_EQ(sqlite3_exec(otro, "DROP TABLE FICHAJE", nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(otro, create.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << create.constData();
+        }
         for (const auto& [codigo, fecha] : filas) {
             const QByteArray sql = QStringLiteral("INSERT INTO FICHAJE (CodigoOperario, Fecha) VALUES (%1, '%2')")
                                        .arg(codigo)
@@ -586,6 +600,13 @@ TEST_P(TableDateKeys, KeysWrittenByAnotherProgramInOtherFormsAreWalkedOnceInTime
             EXPECT_EQ(sqlite3_exec(otro, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(otro);
         }
         sqlite3_close(otro);
+        if (olderFile) {
+            // the file opened anew: the last connection on it closed first
+            m_db.reset();
+            database->Close();
+            database->Open();
+            m_db = openConnection(m_dbName);
+        }
     } else {
         for (const auto& [codigo, fecha] : filas)
             m_db->exec(QStringLiteral("INSERT INTO FICHAJE (CodigoOperario, Fecha) VALUES (%1, '%2')")
@@ -626,6 +647,19 @@ TEST_P(TableDateKeys, KeysWrittenByAnotherProgramInOtherFormsAreWalkedOnceInTime
         }
         delete t;
     }
+}
+
+TEST_P(TableDateKeys, KeysWrittenByAnotherProgramInOtherFormsAreWalkedOnceInTimeOrder)
+{
+    keysInOtherFormsAreWalkedOnceInTimeOrder(false);
+}
+
+// SQLite only: PostgreSQL's date-time columns never held texts.
+TEST_P(TableDateKeys, KeysInOtherFormsOfAFileMadeBeforeTheirCollationAreWalkedOnceInTimeOrder)
+{
+    if (GetParam().backend != db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL's date-time columns are timestamps";
+    keysInOtherFormsAreWalkedOnceInTimeOrder(true);
 }
 
 VOSKELT_DB_BACKENDS(TableDateKeys);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <sqlite3.h>
+#include <unistd.h>
 // after sqlite3.h: the program's collations for a connection of another program
 #include "platform/db/SqliteTextFunctions.h"
 
@@ -65,6 +66,15 @@ TEST(SqlServerBehaviourChild, DISABLED_TryLock)
     auto c = db::Connection::open(qEnvironmentVariable("VOSKELT_LOCK_CS"));
     const bool taken = c->tryLock(qEnvironmentVariable("VOSKELT_LOCK_NAME"));
     printf("\nLOCK=%s\n", taken ? "TAKEN" : "REFUSED");
+    fflush(stdout);
+}
+
+// Another process of this test program that opens the database and counts
+// FICHAJE's rows: "COUNT=n".
+TEST(SqlServerBehaviourChild, DISABLED_CountPunches)
+{
+    auto c = db::Connection::open(qEnvironmentVariable("VOSKELT_LOCK_CS"));
+    printf("\nCOUNT=%s\n", c->exec("SELECT count(*) FROM FICHAJE").rows.value(0).value(0).toString().toUtf8().constData());
     fflush(stdout);
 }
 
@@ -226,6 +236,245 @@ TEST_P(SqlServerBehaviourTest, DateTimesWrittenInOtherFormsCompareAsTheInstantsT
         EXPECT_FALSE(pasos.join('\n').contains("TEMP B-TREE")) << s(pasos.join('\n'));
         sqlite3_close(otro);
     }
+}
+
+// A data file made before date-time columns were declared COLLATE VKDT, its
+// punches written by another program in the other forms: the first
+// connection that opens it gives the columns their collation and remakes
+// their indexes, rows, trigger and view kept as they were, and then they
+// compare and walk as on a new table; a second open changes nothing. Files it
+// cannot bring up to date stay as they were and still open. SQLite only:
+// PostgreSQL's timestamps never held texts.
+TEST_P(SqlServerBehaviourTest, AnOlderFilesDateTimeColumnsTakeTheirCollationWhenOpened)
+{
+    if (GetParam().backend != db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL's date-time columns are timestamps";
+    const QString file = m_dir.path() + u'/' + m_dbName + QStringLiteral(".db");
+    // The declarations as the program made them before, without the collation.
+    m_db->exec("CREATE TABLE dbo.FICHAJE (Id INTEGER DEFAULT 0, Fecha DATETIME NOT NULL, Alta SMALLDATETIME NULL, "
+               "Nombre VARCHAR(20) NULL, CONSTRAINT FICHAJE_Clave1 PRIMARY KEY (Fecha))");
+    m_db->exec("CREATE INDEX FICHAJE_Clave2 ON FICHAJE (Alta, Id)");
+    m_db.reset();
+    sqlite3* otro = nullptr;
+    auto raw = [&](const QString& sql) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(otro, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        const QString text = error ? QString::fromUtf8(error) : QString();
+        sqlite3_free(error);
+        return rc == SQLITE_OK ? std::string() : s(text);
+    };
+    auto rows = [&](const char* sql) {
+        QStringList out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(otro, sql, -1, &st, nullptr) != SQLITE_OK)
+            return QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(otro));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            out << row.join(u'|');
+        }
+        sqlite3_finalize(st);
+        return out.join(u'\n');
+    };
+    auto openRaw = [&] {
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &otro), SQLITE_OK);
+        EXPECT_EQ(db::sqlitetext::registerTextFunctions(otro), SQLITE_OK);
+    };
+    openRaw();
+    QString create = rows("SELECT sql FROM sqlite_master WHERE name = 'FICHAJE'");
+    const QString index = rows("SELECT sql FROM sqlite_master WHERE name = 'FICHAJE_Clave2'");
+    ASSERT_EQ(create.count(QStringLiteral(" COLLATE VKDT")), 2) << s(create);
+    create.replace(QStringLiteral(" COLLATE VKDT"), QString());
+    ASSERT_EQ(raw("DROP TABLE FICHAJE"), "");
+    ASSERT_EQ(raw(create), "");
+    ASSERT_EQ(raw(index), "");
+    ASSERT_EQ(raw("CREATE VIEW VFICHAJE AS SELECT Id, Fecha FROM FICHAJE WHERE Fecha >= '2024-03-16 08:30:15'"), "");
+    ASSERT_EQ(raw("CREATE TABLE dbo_TRAZA (Fecha TEXT)"), "");
+    ASSERT_EQ(raw("CREATE TRIGGER FICHAJE_Traza AFTER INSERT ON FICHAJE BEGIN INSERT INTO dbo_TRAZA VALUES (NEW.Fecha); END"),
+              "");
+    const QList<QPair<int, const char*>> filas = {{4, "2024-03-16 08:30:16.000"}, {6, "2024-03-16T08:30:17"},
+                                                  {1, "2024-03-16 08:30:14.000"}, {7, "2024-03-16 08:31"},
+                                                  {3, "2024-03-16 08:30:15.7500"}, {8, "2024-03-17"},
+                                                  {2, "2024-03-16T08:30:15.5"}};
+    for (const auto& [id, fecha] : filas)
+        ASSERT_EQ(raw(QStringLiteral("INSERT INTO FICHAJE (Id, Fecha, Alta) VALUES (%1, '%2', '%2')").arg(id).arg(QLatin1String(fecha))), "");
+    const QString stored = rows("SELECT Id, Fecha, Alta FROM FICHAJE ORDER BY Id");
+    const QString traza = rows("SELECT Fecha FROM dbo_TRAZA ORDER BY Fecha");
+    // as text, before: "…14.000" after "…14", and "T…" after every blank
+    ASSERT_EQ(s(rows("SELECT Id FROM FICHAJE WHERE Fecha > '2024-03-16 08:30:14' ORDER BY Fecha").replace(u'\n', u' ')),
+              "1 3 4 7 2 6 8");
+    const QString version = rows("PRAGMA schema_version");
+    sqlite3_close(otro);
+
+    m_db = openConnection(m_dbName);
+    auto ids = [&](const QString& where) {
+        QStringList r;
+        for (const auto& fila : m_db->exec("SELECT Id FROM FICHAJE " + where + " ORDER BY Fecha").rows)
+            r << fila.value(0).toString();
+        return s(r.join(' '));
+    };
+    EXPECT_EQ(ids(""), "1 2 3 4 6 7 8");
+    EXPECT_EQ(ids("WHERE Fecha > '2024-03-16 08:30:14'"), "2 3 4 6 7 8");
+    EXPECT_EQ(ids("WHERE Fecha >= '2024-03-16 08:30:16' AND Fecha < '2024-03-16 08:31:00'"), "4 6");
+    EXPECT_EQ(ids("WHERE Fecha = '2024-03-16 08:30:14'"), "1");
+    EXPECT_EQ(ids("WHERE Alta < '2024-03-16 08:30:15.5'"), "1");
+    EXPECT_EQ(ids("WHERE Fecha = (SELECT MAX(Fecha) FROM FICHAJE WHERE Fecha < '2024-03-17')"), "7");
+    EXPECT_THROW(m_db->exec("INSERT INTO FICHAJE (Id, Fecha) VALUES (9, '2024-03-16 08:30:16')"), db::DbError);
+    m_db->exec("INSERT INTO FICHAJE (Id, Fecha) VALUES (10, '2024-03-18')");
+    m_db->exec("DELETE FROM FICHAJE WHERE Id = 10");
+
+    openRaw();
+    EXPECT_EQ(s(rows("SELECT Id, Fecha, Alta FROM FICHAJE ORDER BY Id")), s(stored));
+    EXPECT_EQ(s(rows("SELECT Fecha FROM dbo_TRAZA WHERE Fecha NOT LIKE '2024-03-18%' ORDER BY Fecha")), s(traza));
+    EXPECT_EQ(s(rows("SELECT Id FROM VFICHAJE ORDER BY Fecha").replace(u'\n', u' ')), "2 3 4 6 7 8");
+    EXPECT_EQ(s(rows("SELECT name FROM sqlite_master ORDER BY name").replace(u'\n', u' ')),
+              "FICHAJE FICHAJE_Clave2 FICHAJE_Traza VFICHAJE dbo_TRAZA sqlite_autoindex_FICHAJE_1 sqlite_autoindex_vk_sequences_1 vk_sequences");
+    EXPECT_EQ(s(rows("SELECT count(*) FROM pragma_table_info('FICHAJE')")), "4");
+    EXPECT_EQ(s(rows("PRAGMA integrity_check")), "ok");
+    const QString after = rows("SELECT sql FROM sqlite_master WHERE name = 'FICHAJE'");
+    EXPECT_EQ(after.count(QStringLiteral("COLLATE VKDT")), 2) << s(after);
+    EXPECT_TRUE(after.contains(QStringLiteral("COLLATE VKCI"))) << s(after);
+    // the key's index read in order, no sort of its own
+    const QString plan =
+        rows("EXPLAIN QUERY PLAN SELECT Id, Fecha FROM FICHAJE WHERE Fecha > '2024-03-16 08:30:14' ORDER BY Fecha LIMIT 1000");
+    EXPECT_TRUE(plan.contains("USING INDEX")) << s(plan);
+    EXPECT_FALSE(plan.contains("TEMP B-TREE")) << s(plan);
+    const QString migrated = rows("PRAGMA schema_version");
+    EXPECT_NE(s(migrated), s(version));
+    sqlite3_close(otro);
+
+    // once: a second connection that opens the file changes nothing
+    openConnection(m_dbName)->exec("SELECT count(*) FROM FICHAJE");
+    openRaw();
+    EXPECT_EQ(s(rows("PRAGMA schema_version")), s(migrated));
+    sqlite3_close(otro);
+}
+
+// Three processes that open an older file at once: one of them gives the
+// columns their collation, the others find it done.
+TEST_P(SqlServerBehaviourTest, ProcessesOpeningAnOlderFileAtOnceGiveItTheCollationOnce)
+{
+    if (GetParam().backend != db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL's date-time columns are timestamps";
+    const QString file = m_dir.path() + u'/' + m_dbName + QStringLiteral(".db");
+    m_db.reset();
+    sqlite3* otro = nullptr;
+    auto version = [&] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(otro, "PRAGMA schema_version", -1, &st, nullptr);
+        const int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return v;
+    };
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro,
+                           "CREATE TABLE FICHAJE (\"Fecha\" DATETIME NOT NULL, \"Alta\" DATE NULL, "
+                           "CONSTRAINT FICHAJE_Clave1 PRIMARY KEY (Fecha));"
+                           "CREATE INDEX FICHAJE_Clave2 ON FICHAJE (Alta);"
+                           "INSERT INTO FICHAJE VALUES ('2024-03-16T08:30:14', '2024-03-16'), ('2024-03-16 08:30:15', NULL);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const int before = version();
+    sqlite3_close(otro);
+    std::vector<std::unique_ptr<QProcess>> hijos;
+    for (int i = 0; i < 3; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VOSKELT_LOCK_CS", connectionString(m_dbName));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests", "--gtest_filter=SqlServerBehaviourChild.DISABLED_CountPunches"});
+        hijos.push_back(std::move(p));
+    }
+    for (auto& p : hijos) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_TRUE(QString::fromUtf8(p->readAllStandardOutput()).contains("COUNT=2")) << s(QString::fromUtf8(p->readAllStandardError()));
+    }
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &otro), SQLITE_OK);
+    EXPECT_EQ(version(), before + 1);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(otro, "SELECT sql FROM sqlite_master WHERE name = 'FICHAJE'", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).count("COLLATE VKDT"), 2);
+    sqlite3_finalize(st);
+    sqlite3_close(otro);
+}
+
+// The same instant twice in a key, in two forms: the file cannot take the
+// collation, is left as it was and still opens; a damaged file is an error.
+TEST_P(SqlServerBehaviourTest, AnOlderFileThatCannotTakeTheCollationIsLeftAsItWas)
+{
+    if (GetParam().backend != db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL's date-time columns are timestamps";
+    const QString file = m_dir.path() + u'/' + m_dbName + QStringLiteral(".db");
+    m_db.reset();
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro,
+                           "CREATE TABLE FICHAJE (\"Fecha\" DATETIME NOT NULL, CONSTRAINT FICHAJE_Clave1 PRIMARY KEY (Fecha));"
+                           "INSERT INTO FICHAJE VALUES ('2024-03-16 08:30:14'), ('2024-03-16 08:30:14.000');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto schema = [&] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(otro, "SELECT group_concat(sql, ';') || (SELECT count(*) FROM FICHAJE) FROM sqlite_master", -1,
+                           &st, nullptr);
+        QString out;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return out;
+    };
+    const QString before = schema();
+    m_db = openConnection(m_dbName);
+    EXPECT_EQ(s(m_db->exec("SELECT count(*) FROM FICHAJE").rows.value(0).value(0).toString()), "2");
+    EXPECT_EQ(s(schema()), s(before));
+    EXPECT_FALSE(before.contains(QStringLiteral("VKDT"))) << s(before);
+    sqlite3_close(otro);
+    m_db.reset();
+
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(0);
+    damaged.write(QByteArray(4096, 'x'));
+    damaged.close();
+    QFile::remove(file + QStringLiteral("-wal"));
+    QFile::remove(file + QStringLiteral("-shm"));
+    EXPECT_THROW(openConnection(m_dbName)->exec("SELECT count(*) FROM FICHAJE"), db::DbError);
+}
+
+// An older file this user may only read is read as it is, its columns left
+// without the collation.
+TEST_P(SqlServerBehaviourTest, AnOlderFileThisUserMayOnlyReadIsReadAsItIs)
+{
+    if (GetParam().backend != db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL's date-time columns are timestamps";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write a file whatever its permissions";
+    const QString file = m_dir.path() + u'/' + m_dbName + QStringLiteral(".db");
+    m_db.reset();
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro,
+                           "CREATE TABLE FICHAJE (\"Fecha\" DATETIME NOT NULL, CONSTRAINT FICHAJE_Clave1 PRIMARY KEY (Fecha));"
+                           "INSERT INTO FICHAJE VALUES ('2024-03-16T08:30:14'), ('2024-03-16 08:30:15');"
+                           "PRAGMA journal_mode = DELETE;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(otro);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    m_db = openConnection(m_dbName);
+    EXPECT_EQ(s(m_db->exec("SELECT count(*) FROM FICHAJE").rows.value(0).value(0).toString()), "2");
+    m_db.reset();
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &otro), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(otro, "SELECT sql FROM sqlite_master WHERE name = 'FICHAJE'", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_FALSE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).contains("VKDT"));
+    sqlite3_finalize(st);
+    sqlite3_close(otro);
 }
 
 TEST_P(SqlServerBehaviourTest, AFailingStatementLeavesItsTransactionGoing)
