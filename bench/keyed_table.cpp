@@ -9,13 +9,18 @@
 // Raw baselines beside them: the plain query stepped with libpq (whole, and
 // row by row as it arrives) / sqlite3's C API, and the key search as one
 // prepared SELECT run raw. The plain queries
-// report the memory per row they hold and at their peak.
+// report the memory per row they hold and at their peak. The same walk and
+// searches over a table keyed by a date-time (punches a second apart), beside
+// its plain query through the layer: the date-time's own order must keep the
+// block reads and searches on the key's index.
+#include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
 #include "platform/data/ADODB.h"
 #include "platform/db/Connection.h"
 #include "bench/BenchSupport.h"
 #include "bench/RawBaselines.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
@@ -354,6 +359,133 @@ void BM_FindKey(benchmark::State& st) { findKeys(st, false); }
 void BM_FindKeyThenEdges(benchmark::State& st) { findKeys(st, true); }
 BENCHMARK(BM_FindKey)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FindKeyThenEdges)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A table of 1,000,000 punches keyed by their instant, a second apart.
+const QString kSelectPunches = QStringLiteral("SELECT Fecha, Operario, Tipo FROM dbo.FICHAJE ORDER BY Fecha ASC");
+const QDateTime kFirstPunch(QDate(2024, 1, 1), QTime(6, 0));
+
+QDateTime punch(int i) { return kFirstPunch.addSecs(i); }
+
+// VOSKELT_BENCH_PUNCHES sets a smaller table for a quick run.
+int punchRows()
+{
+    const int n = qEnvironmentVariableIntValue("VOSKELT_BENCH_PUNCHES");
+    return n > 0 ? n : kRows;
+}
+
+struct PunchFixture : benchsupport::BenchDatabase {
+    explicit PunchFixture(bool pg) : BenchDatabase(pg, QStringLiteral("BENCHKTF"))
+    {
+        c->exec(QStringLiteral("CREATE TABLE dbo.FICHAJE (Fecha DATETIME NOT NULL, Operario INTEGER NULL, "
+                               "Tipo VARCHAR(1) NULL, CONSTRAINT FICHAJE_Clave1 PRIMARY KEY (Fecha))"));
+        constexpr int kBatch = 500;
+        QStringList marks;
+        for (int j = 0; j < kBatch; ++j)
+            marks << QStringLiteral("(?, ?, ?)");
+        const QString insert =
+            QStringLiteral("INSERT INTO FICHAJE (Fecha, Operario, Tipo) VALUES ") + marks.join(QStringLiteral(", "));
+        c->beginTransaction();
+        for (int i = 0; i < punchRows(); i += kBatch) {
+            QVariantList params;
+            params.reserve(3 * kBatch);
+            for (int j = i; j < i + kBatch; ++j)
+                params << punch(j) << j % 500 << QStringLiteral("E");
+            c->exec(insert, params);
+        }
+        c->commit();
+    }
+};
+
+PunchFixture* punchFixture(benchmark::State& st) { return benchsupport::fixtureFor<PunchFixture>(st); }
+
+void BM_PunchesPlainQuery(benchmark::State& st)
+{
+    PunchFixture* f = punchFixture(st);
+    if (!f)
+        return;
+    for (auto _ : st) {
+        db::Result r = f->c->exec(kSelectPunches);
+        benchmark::DoNotOptimize(r.rows.size());
+    }
+    st.SetItemsProcessed(st.iterations() * punchRows());
+    label(st);
+}
+BENCHMARK(BM_PunchesPlainQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void punchWalk(benchmark::State& st, bool backwards)
+{
+    PunchFixture* f = punchFixture(st);
+    if (!f)
+        return;
+    // As the program connects: its date literals written as the connection reads them.
+    TQZLDatabase conn;
+    conn.SetConnectionString(f->connectionString);
+    conn.SetFormatoFechaSQL(QStringLiteral("mm/dd/yyyy"));
+    conn.Open();
+    QObject owner;
+    auto* t = new TQZLTable(&owner);
+    t->SetConnection(&conn);
+    t->SetTableName(QStringLiteral("dbo.FICHAJE"));
+    t->Loaded();
+    t->Open();
+    TField* operario = t->FieldByName(QStringLiteral("Operario"));
+    int rows = 0;
+    for (auto _ : st) {
+        backwards ? t->Last() : t->First();
+        qint64 sum = 0;
+        rows = 0;
+        while (!(backwards ? t->Bof() : t->Eof())) {
+            sum += operario->AsInteger();
+            ++rows;
+            backwards ? t->Prior() : t->Next();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    if (rows != punchRows())
+        st.SkipWithError("the walk did not see every row once");
+    st.SetItemsProcessed(st.iterations() * punchRows());
+    label(st);
+}
+void BM_PunchesWalkFirstToLast(benchmark::State& st) { punchWalk(st, false); }
+void BM_PunchesWalkLastToFirst(benchmark::State& st) { punchWalk(st, true); }
+BENCHMARK(BM_PunchesWalkFirstToLast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PunchesWalkLastToFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PunchesFindKey(benchmark::State& st)
+{
+    PunchFixture* f = punchFixture(st);
+    if (!f)
+        return;
+    // As the program connects: its date literals written as the connection reads them.
+    TQZLDatabase conn;
+    conn.SetConnectionString(f->connectionString);
+    conn.SetFormatoFechaSQL(QStringLiteral("mm/dd/yyyy"));
+    conn.Open();
+    QObject owner;
+    auto* t = new TQZLTable(&owner);
+    t->SetConnection(&conn);
+    t->SetTableName(QStringLiteral("dbo.FICHAJE"));
+    t->Loaded();
+    t->Open();
+    QRandomGenerator rnd(42);
+    QList<QDateTime> keys;
+    for (int i = 0; i < kSearches; ++i)
+        keys << punch(int(rnd.bounded(punchRows())));
+    int found = 0;
+    for (auto _ : st) {
+        found = 0;
+        for (const QDateTime& k : keys)
+            found += t->FindKey({k}) ? 1 : 0;
+    }
+    if (found != kSearches)
+        st.SkipWithError("a key was not found");
+    st.SetItemsProcessed(st.iterations() * kSearches);
+    st.counters["us_per_search"] = benchmark::Counter(double(st.iterations()) * kSearches,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                      benchmark::Counter::kIs1000);
+    label(st);
+}
+BENCHMARK(BM_PunchesFindKey)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,9 @@
 #include "platform/db/DateTimeText.h"
 
+#include <QString>
+
+#include <cstring>
+
 namespace db {
 
 int ReadDigits(QStringView s, qsizetype& i, int maxCount, int& count)
@@ -90,8 +94,46 @@ bool ReadDateTimeText(QStringView s, QDate& date, QTime& t)
     return ReadTimeText(s, i + 1, t);
 }
 
+namespace {
+
+// A text of the shape "yyyy-mm-dd[ hh:nn[:ss[.f[f[f]]]]]" (or "T" for the
+// blank) that names a valid date and time: the form the program writes.
+// Two such texts of one length and one separator compare as the instants
+// they name code unit by code unit, which an index seek and a sort ask for
+// far more often than any other form.
+template <typename Char>
+bool CanonicalDateTime(const Char* s, qsizetype n)
+{
+    static constexpr char16_t kShape[] = u"0000-00-00 00:00:00.000";
+    if (n != 10 && n != 16 && n != 19 && (n < 21 || n > 23))
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = char16_t(s[i]);
+        if (kShape[i] == u'0') {
+            if (c < u'0' || c > u'9')
+                return false;
+        } else if (c != kShape[i] && !(i == 10 && c == u'T')) {
+            return false;
+        }
+    }
+    auto num = [s](qsizetype at, int count) {
+        int v = 0;
+        for (int k = 0; k < count; ++k)
+            v = v * 10 + (int(s[at + k]) - '0');
+        return v;
+    };
+    if (!QDate::isValid(num(0, 4), num(5, 2), num(8, 2)))
+        return false;
+    return n == 10 || (num(11, 2) < 24 && num(14, 2) < 60 && (n == 16 || num(17, 2) < 60));
+}
+
+}  // namespace
+
 int CompareDateTimeTexts(QStringView a, QStringView b)
 {
+    if (a.size() == b.size() && CanonicalDateTime(a.utf16(), a.size()) && CanonicalDateTime(b.utf16(), b.size()) &&
+        (a.size() == 10 || a[10] == b[10]))
+        return a.compare(b);
     QDate da, db;
     QTime ta, tb;
     const bool fa = ReadDateTimeText(a, da, ta);
@@ -105,6 +147,15 @@ int CompareDateTimeTexts(QStringView a, QStringView b)
     if (fa != fb)
         return fa ? 1 : -1;
     return a.compare(b);
+}
+
+int CompareDateTimeTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb)
+{
+    if (na == nb && CanonicalDateTime(a, na) && CanonicalDateTime(b, nb) && (na == 10 || a[10] == b[10])) {
+        const int r = memcmp(a, b, size_t(na));
+        return (r > 0) - (r < 0);
+    }
+    return CompareDateTimeTexts(QString::fromUtf8(a, na), QString::fromUtf8(b, nb));
 }
 
 bool IsDateTimeTypeName(QStringView type)

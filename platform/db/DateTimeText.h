@@ -28,6 +28,10 @@ bool ReadTimeText(QStringView text, qsizetype from, QTime& time);
 // "… 08:30:15.750"); any other text comes before every date-time, and such
 // texts compare among themselves code unit by code unit. <0, 0, >0.
 int CompareDateTimeTexts(QStringView a, QStringView b);
+// The same order over UTF-8 texts, as a database of that encoding hands
+// them to the collation: the form the program writes is compared as it
+// stands, any other is read as text first.
+int CompareDateTimeTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb);
 
 // The column types that hold date-times ("datetime", "smalldatetime",
 // "date", "datetime2", "time"), in any case: what the program declares a

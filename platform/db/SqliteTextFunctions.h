@@ -96,6 +96,13 @@ int collateDateTime(void*, int n1, const void* a, int n2, const void* b)
                                 QStringView(static_cast<const QChar*>(b), n2 / 2));
 }
 
+// The same, over the texts of a UTF-8 database as they are stored: no
+// conversion to UTF-16 for every comparison of a sort or an index seek.
+int collateDateTimeUtf8(void*, int n1, const void* a, int n2, const void* b)
+{
+    return CompareDateTimeTextsUtf8(static_cast<const char*>(a), n1, static_cast<const char*>(b), n2);
+}
+
 // SQLITE_OK, or the first error code.
 int registerTextFunctions(sqlite3* db)
 {
@@ -103,6 +110,8 @@ int registerTextFunctions(sqlite3* db)
     int rc = sqlite3_create_collation(db, "VKCI", SQLITE_UTF16_ALIGNED, nullptr, collate);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_collation(db, "VKDT", SQLITE_UTF16_ALIGNED, nullptr, collateDateTime);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation(db, "VKDT", SQLITE_UTF8, nullptr, collateDateTimeUtf8);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function(db, "like", 2, flags, nullptr, like, nullptr, nullptr);
     if (rc == SQLITE_OK)
