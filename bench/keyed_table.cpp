@@ -398,6 +398,25 @@ struct PunchFixture : benchsupport::BenchDatabase {
 
 PunchFixture* punchFixture(benchmark::State& st) { return benchsupport::fixtureFor<PunchFixture>(st); }
 
+// The punches as a keyed table, connected as the program connects: its date
+// literals written in the form the connection reads them.
+struct PunchTable {
+    TQZLDatabase conn;
+    QObject owner;
+    TQZLTable* t;
+    explicit PunchTable(PunchFixture* f)
+    {
+        conn.SetConnectionString(f->connectionString);
+        conn.SetFormatoFechaSQL(QStringLiteral("mm/dd/yyyy"));
+        conn.Open();
+        t = new TQZLTable(&owner);
+        t->SetConnection(&conn);
+        t->SetTableName(QStringLiteral("dbo.FICHAJE"));
+        t->Loaded();
+        t->Open();
+    }
+};
+
 void BM_PunchesPlainQuery(benchmark::State& st)
 {
     PunchFixture* f = punchFixture(st);
@@ -417,17 +436,8 @@ void punchWalk(benchmark::State& st, bool backwards)
     PunchFixture* f = punchFixture(st);
     if (!f)
         return;
-    // As the program connects: its date literals written as the connection reads them.
-    TQZLDatabase conn;
-    conn.SetConnectionString(f->connectionString);
-    conn.SetFormatoFechaSQL(QStringLiteral("mm/dd/yyyy"));
-    conn.Open();
-    QObject owner;
-    auto* t = new TQZLTable(&owner);
-    t->SetConnection(&conn);
-    t->SetTableName(QStringLiteral("dbo.FICHAJE"));
-    t->Loaded();
-    t->Open();
+    PunchTable table(f);
+    TQZLTable* t = table.t;
     TField* operario = t->FieldByName(QStringLiteral("Operario"));
     int rows = 0;
     for (auto _ : st) {
@@ -456,17 +466,8 @@ void BM_PunchesFindKey(benchmark::State& st)
     PunchFixture* f = punchFixture(st);
     if (!f)
         return;
-    // As the program connects: its date literals written as the connection reads them.
-    TQZLDatabase conn;
-    conn.SetConnectionString(f->connectionString);
-    conn.SetFormatoFechaSQL(QStringLiteral("mm/dd/yyyy"));
-    conn.Open();
-    QObject owner;
-    auto* t = new TQZLTable(&owner);
-    t->SetConnection(&conn);
-    t->SetTableName(QStringLiteral("dbo.FICHAJE"));
-    t->Loaded();
-    t->Open();
+    PunchTable table(f);
+    TQZLTable* t = table.t;
     QRandomGenerator rnd(42);
     QList<QDateTime> keys;
     for (int i = 0; i < kSearches; ++i)

@@ -822,6 +822,16 @@ public:
         return sqlite3_changes64(m_db);
     }
 
+    // A statement of the layer's own, not translated: prepared, its result
+    // code in `prepared`, finalized when it goes.
+    using OwnStatement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+    OwnStatement prepareOwn(const QString& sql, int& prepared)
+    {
+        sqlite3_stmt* raw = nullptr;
+        prepared = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &raw, nullptr);
+        return OwnStatement(raw, sqlite3_finalize);
+    }
+
     [[noreturn]] void fail(int rc)
     {
         if (rc == SQLITE_AUTH && std::exchange(m_denied, false))
@@ -1003,9 +1013,8 @@ public:
                            "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND m.sql NOT LIKE 'CREATE VIRTUAL%' "
                            "ORDER BY m.name")
                 .arg(BackendIdentifier(Dialect::SQLite, alias), QuoteSqlString(alias));
-        sqlite3_stmt* raw = nullptr;
-        const int prepared = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &raw, nullptr);
-        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+        int prepared = SQLITE_OK;
+        const OwnStatement stmt = prepareOwn(sql, prepared);
         if (prepared != SQLITE_OK)
             fail(prepared);
         startStatement();
@@ -1123,9 +1132,8 @@ public:
     bool joinTransaction(const QString& schema)
     {
         const QString sql = QStringLiteral("DELETE FROM %1.vk_sequences WHERE 0").arg(schema);
-        sqlite3_stmt* raw = nullptr;
-        const int prepared = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &raw, nullptr);
-        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+        int prepared = SQLITE_OK;
+        const OwnStatement stmt = prepareOwn(sql, prepared);
         if (prepared != SQLITE_OK)
             return false;
         startStatement();
@@ -1141,9 +1149,8 @@ public:
     // write.
     QVariant readSetting(const QString& sql)
     {
-        sqlite3_stmt* raw = nullptr;
-        const int prepared = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &raw, nullptr);
-        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+        int prepared = SQLITE_OK;
+        const OwnStatement stmt = prepareOwn(sql, prepared);
         if (prepared != SQLITE_OK)
             fail(prepared);
         startStatement();
