@@ -129,8 +129,8 @@ namespace {
 // the end, so a copy that fails leaves the old Destino as it was, and one
 // killed midway leaves a part file that the next copy to Destino removes.
 // With permisosOrigen the copy takes Origen's rights; otherwise those a file
-// the user saves gets (the file-creation mask, or the rights of the file it
-// replaces).
+// the user saves gets (the file-creation mask, or the rights and group of
+// the file it replaces).
 bool escribirCopia(const QString& Origen, const QString& Destino, bool permisosOrigen)
 {
     QFile entrada(Origen);
@@ -147,10 +147,10 @@ bool escribirCopia(const QString& Origen, const QString& Destino, bool permisosO
         if (bloque.isEmpty() || salida.write(bloque) != bloque.size())
             return false;
     }
+    if (!permisosOrigen)
+        return copia.keepTargetRights() && copia.commit();
     struct stat derechos {};
-    const bool conocidos = permisosOrigen ? ::fstat(entrada.handle(), &derechos) == 0
-                                          : ::stat(QFile::encodeName(copia.target()).constData(), &derechos) == 0;
-    if (conocidos && ::fchmod(copia.handle(), derechos.st_mode & 07777) != 0)
+    if (::fstat(entrada.handle(), &derechos) == 0 && ::fchmod(copia.handle(), derechos.st_mode & 07777) != 0)
         return false;
     return copia.commit();
 }

@@ -116,6 +116,23 @@ FileBeside::~FileBeside()
     ::close(m_fd);
 }
 
+bool FileBeside::keepTargetRights()
+{
+    if (m_fd < 0)
+        return false;
+    struct stat was {};
+    if (::stat(encoded(m_target).constData(), &was) != 0)
+        return errno == ENOENT;
+    mode_t mode = was.st_mode & 07777;
+    struct stat now {};
+    if (::fstat(m_fd, &now) != 0)
+        return false;
+    if (now.st_gid != was.st_gid && (::fchown(m_fd, uid_t(-1), was.st_gid) != 0 || ::fstat(m_fd, &now) != 0 ||
+                                     now.st_gid != was.st_gid))
+        mode &= ~mode_t(S_IRWXG | S_ISGID);
+    return ::fchmod(m_fd, mode) == 0;
+}
+
 bool FileBeside::commit()
 {
     if (m_fd < 0 || m_part.isEmpty()) {

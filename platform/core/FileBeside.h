@@ -30,6 +30,13 @@ public:
     // The file that is replaced: the path given, its links followed.
     QString target() const { return m_target; }
 
+    // Gives the part file the rights of the file it will replace, if there
+    // is one: its permissions and, where this user may give it, its group;
+    // where it may not, the group's permissions are dropped, so that the new
+    // file is open to no one the old one was closed to. True when there
+    // was nothing to keep or it was kept.
+    bool keepTargetRights();
+
     // Puts the part file's bytes on disk and the file in the target's place
     // in one step. False, with errno, when it cannot; the target is then as
     // it was.

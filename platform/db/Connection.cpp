@@ -714,7 +714,9 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
         if (!beside.isOpen())
             throw denied();
         p.backup(st.database, beside.partName());
-        if (!beside.commit())
+        // The new backup is kept as the old one was: a copy kept for a
+        // smaller group stays closed to the rest.
+        if (!beside.keepTargetRights() || !beside.commit())
             throw denied();
         return;
     }

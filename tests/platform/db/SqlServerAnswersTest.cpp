@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -539,6 +541,12 @@ TEST_P(SqlServerAnswersTest, ABackupThroughALinkReplacesTheLinkedCopy)
         return w.open(QIODevice::WriteOnly) && w.write(data) == data.size();
     };
     ASSERT_TRUE(escribir(guardada, "the backup of last month"));
+    // The kept copy is for its owner and a smaller group only.
+    const QByteArray guardadaC = QFile::encodeName(guardada);
+    const bool otroGrupo = ::chown(guardadaC.constData(), uid_t(-1), gid_t(65534)) == 0;
+    ASSERT_EQ(::chmod(guardadaC.constData(), 0640), 0);
+    struct stat antes {};
+    ASSERT_EQ(::stat(guardadaC.constData(), &antes), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("otro-disco/empresa.bak"), enlace));
     ASSERT_TRUE(escribir(guardada + QStringLiteral(".k3x9q.part"), "left by a backup killed midway"));
     ASSERT_TRUE(escribir(guardada + QStringLiteral(".z0p2.part"), "still being written"));
@@ -548,6 +556,12 @@ TEST_P(SqlServerAnswersTest, ABackupThroughALinkReplacesTheLinkedCopy)
 
     m_db->exec(QStringLiteral("BACKUP DATABASE %1 TO DISK = '%2' WITH FORMAT").arg(m_dbName, enlace));
     EXPECT_TRUE(QFileInfo(enlace).isSymLink());
+    struct stat despues {};
+    ASSERT_EQ(::stat(guardadaC.constData(), &despues), 0);
+    EXPECT_EQ(despues.st_mode & 07777, 0640u) << std::oct << (despues.st_mode & 07777);
+    if (otroGrupo) {
+        EXPECT_EQ(despues.st_gid, antes.st_gid);
+    }
     const QStringList junto = QDir(QFileInfo(guardada).path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     EXPECT_EQ(s(junto.join(u' ')), "empresa.bak empresa.bak.z0p2.part");
     m_db->exec("DELETE FROM TAB");
