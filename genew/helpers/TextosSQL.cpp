@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include <algorithm>
-#include <deque>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -272,47 +272,110 @@ QString comillasSimples(const QString& sql)
 
 using Pieza = std::pair<int, int>;
 
-// White space or a comment: what stands between two words of a statement.
-bool esBlanco(const QString& w, Pieza p)
+// A piece of a statement as the widening reads it, [inicio, fin) of the text.
+struct Ficha {
+    enum Tipo : unsigned char {
+        Blanco,    // a run of white space (blanks, tabs, line breaks)
+        Nota,      // a comment
+        Literal,   // a text literal whole, its doubled quotes included
+        Corchete,  // a [bracketed] name whole
+        Palabra,   // letters, digits and "_"
+        Operador,  // a run of "<", ">", "!", "=": "=", "<>", "<=", "==" ...
+        Signo,     // any other character, alone
+    };
+    Tipo tipo;
+    int inicio;
+    int fin;
+};
+
+// The statement read once into its pieces. Literals, names and comments are
+// found by the scanner every rewrite shares, so nothing inside them is ever
+// read as the statement's own.
+std::vector<Ficha> fichasSQL(const QString& r)
 {
-    return p.second - p.first > 1 ? w[p.first] == u'-' || w[p.first] == u'/' : w[p.first].isSpace();
-}
-
-bool esCaracter(const QString& w, Pieza p, QChar c) { return p.second - p.first == 1 && w[p.first] == c; }
-
-bool esLetra(const QString& w, Pieza p) { return p.second - p.first == 1 && esLetraDePalabra(w[p.first]); }
-
-// The pieces of the statement up to `hasta`, as [inicio, fin): a literal,
-// bracketed name or comment whole, any other character alone.
-std::vector<Pieza> piezas(const QString& w, int hasta)
-{
-    std::vector<Pieza> r;
-    for (int i = 0; i < hasta;) {
-        const int fin = std::min(std::max(FinTramoSQL(w, i), i + 1), hasta);
-        r.emplace_back(i, fin);
-        i = fin;
+    static const QString comparadores = QStringLiteral("<>!=");
+    std::vector<Ficha> out;
+    const int n = int(r.size());
+    for (int i = 0; i < n;) {
+        const int tramo = FinTramoSQL(r, i);
+        const QChar c = r[i];
+        Ficha f{Ficha::Signo, i, i + 1};
+        const auto extender = [&](Ficha::Tipo tipo, auto sigue) {
+            f.tipo = tipo;
+            while (f.fin < n && sigue(r[f.fin]))
+                ++f.fin;
+        };
+        if (tramo > i)
+            f = {c == u'[' ? Ficha::Corchete : c == u'\'' || c == u'"' ? Ficha::Literal : Ficha::Nota, i, tramo};
+        else if (c.isSpace())
+            extender(Ficha::Blanco, [](QChar x) { return x.isSpace(); });
+        else if (esLetraDePalabra(c))
+            extender(Ficha::Palabra, esLetraDePalabra);
+        else if (comparadores.contains(c))
+            extender(Ficha::Operador, [](QChar x) { return comparadores.contains(x); });
+        out.push_back(f);
+        i = f.fin;
     }
-    return r;
+    return out;
 }
 
-// A column as a statement names it: words or bracketed names joined by
-// dots, a word not beginning with a digit.
-bool esNombreColumna(const QString& w, const std::vector<Pieza>& ps, size_t desde, size_t hasta)
+// The pieces of a statement with what the widening asks of them.
+class LecturaSQL {
+public:
+    explicit LecturaSQL(const QString& r) : r_(r), fs_(fichasSQL(r)) {}
+
+    int size() const { return int(fs_.size()); }
+    const Ficha& operator[](int k) const { return fs_[size_t(k)]; }
+    QStringView texto(int k) const
+    {
+        const Ficha& f = fs_[size_t(k)];
+        return QStringView(r_).mid(f.inicio, f.fin - f.inicio);
+    }
+    bool es(int k, Ficha::Tipo tipo) const { return k >= 0 && k < size() && fs_[size_t(k)].tipo == tipo; }
+    bool es(int k, Ficha::Tipo tipo, QStringView t) const { return es(k, tipo) && texto(k) == t; }
+    bool signo(int k, char16_t c) const { return es(k, Ficha::Signo) && r_[fs_[size_t(k)].inicio] == c; }
+    // A word, in any case.
+    bool palabra(int k, const char* p) const
+    {
+        return es(k, Ficha::Palabra) && texto(k).compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0;
+    }
+    bool palabraEntre(int k, std::initializer_list<const char*> ps) const
+    {
+        return std::any_of(ps.begin(), ps.end(), [&](const char* p) { return palabra(k, p); });
+    }
+    // The piece before (after) k that is no white space or comment, or -1
+    // (size()).
+    int anterior(int k) const
+    {
+        do
+            --k;
+        while (k >= 0 && (es(k, Ficha::Blanco) || es(k, Ficha::Nota)));
+        return k;
+    }
+    int siguiente(int k) const
+    {
+        do
+            ++k;
+        while (k < size() && (es(k, Ficha::Blanco) || es(k, Ficha::Nota)));
+        return k;
+    }
+
+private:
+    const QString& r_;
+    std::vector<Ficha> fs_;
+};
+
+// A column as a statement names it: words or bracketed names joined by dots,
+// a word not beginning with a digit; pieces [desde, hasta).
+bool esNombreColumna(const LecturaSQL& t, int desde, int hasta)
 {
     bool esperaParte = true;
-    for (size_t k = desde; k < hasta; ++k) {
-        const auto [i, fin] = ps[k];
+    for (int k = desde; k < hasta; ++k) {
         if (esperaParte) {
-            if (w[i] == u'[' && fin - i >= 2 && w[fin - 1] == u']') {
-                esperaParte = false;
-                continue;
-            }
-            if (!esLetra(w, ps[k]) || w[i].isDigit())
+            if (!t.es(k, Ficha::Corchete) && !(t.es(k, Ficha::Palabra) && !t.texto(k).front().isDigit()))
                 return false;
-            while (k + 1 < hasta && esLetra(w, ps[k + 1]))
-                ++k;
             esperaParte = false;
-        } else if (esCaracter(w, ps[k], u'.')) {
+        } else if (t.signo(k, u'.')) {
             esperaParte = true;
         } else {
             return false;
@@ -321,128 +384,97 @@ bool esNombreColumna(const QString& w, const std::vector<Pieza>& ps, size_t desd
     return !esperaParte;
 }
 
-// Whether what stands before a comparison's operand lets the operand begin
-// there: the operand is then the whole left side of the comparison and not
-// the last term of a longer expression ("A + B", "'x' || B", "N COLLATE C").
-bool abreOperando(const QString& w, const std::vector<Pieza>& ps, size_t antes)
+// Whether what stands before a comparison's operand (at piece k) lets the
+// operand begin there: the operand is then the whole left side of the
+// comparison and not the last term of a longer expression ("A + B",
+// "'x' || B", "N COLLATE C").
+bool abreOperando(const LecturaSQL& t, int k)
 {
-    while (antes > 0 && esBlanco(w, ps[antes - 1]))
-        --antes;
-    if (antes == 0)
+    const int previa = t.anterior(k);
+    if (previa < 0 || t.signo(previa, u'(') || t.signo(previa, u','))
         return true;
-    const Pieza previa = ps[antes - 1];
-    if (esCaracter(w, previa, u'(') || esCaracter(w, previa, u','))
-        return true;
-    if (!esLetra(w, previa))
-        return false;
-    size_t k = antes - 1;
-    while (k > 0 && esLetra(w, ps[k - 1]))
-        --k;
-    if (k > 0 && esCaracter(w, ps[k - 1], u'.'))
+    if (t.signo(previa - 1, u'.'))
         return false;  // a qualified name: no word of the statement's own
-    static const QStringList palabras = {"WHERE", "AND", "OR", "NOT", "ON", "HAVING", "WHEN", "THEN", "ELSE"};
-    const QString palabra = w.mid(ps[k].first, previa.second - ps[k].first).toUpper();
-    return palabras.contains(palabra);
+    return t.palabraEntre(previa, {"WHERE", "AND", "OR", "NOT", "ON", "HAVING", "WHEN", "THEN", "ELSE"});
 }
 
-// Rewrites the first marker of one kind when it stands after the WHERE (at
-// 1-based position p); Escritos holds, in order, the comparisons the markers
-// of that kind stand for, as they were written. Returns 1 when it rewrote or
-// left the comparison as it was written, 0 when that kind is over, -1 when
-// the whole rewrite must stop: an empty field, or one that holds a quote (it
-// would begin inside a text literal, and repeating it would unbalance the
-// quotes). The field runs back to white space, a bracket or a comment; when
-// it is not a column's name, or only the last term of the compared
-// expression, the comparison stays as written: cut there, the widening would
-// change what the statement compares.
-int reescribir(QString& w, const QString& marca, std::deque<QString>& Escritos, const QString& plantilla, int p,
-               bool& terminado)
+// Whether the empty text at piece k is the whole right side of its
+// comparison: what follows it ends the operand (the end, ")", ",", ";", a
+// word such as AND, ORDER or THEN) instead of going on with it ("'' + C",
+// "'' || C", "'' COLLATE X", "'' IS NULL").
+bool cierraOperando(const LecturaSQL& t, int k)
 {
-    if (terminado)
-        return 0;
-    const int at = int(w.indexOf(marca));
-    if (at < 0)
-        return 0;
-    if (at + 1 <= p) {
-        terminado = true;
-        return 0;
-    }
-    const std::vector<Pieza> ps = piezas(w, at);
-    size_t ini = ps.size();
-    while (ini > 0 && !esBlanco(w, ps[ini - 1]) && !esCaracter(w, ps[ini - 1], u'(') &&
-           !esCaracter(w, ps[ini - 1], u')'))
-        --ini;
-    const int desde = ini < ps.size() ? ps[ini].first : at;
-    const QString campo = w.mid(desde, at - desde);
-    if (campo.isEmpty() || campo.contains(QLatin1Char('\'')))
-        return -1;
-    const QString escrito = Escritos.front();
-    Escritos.pop_front();
-    if (!esNombreColumna(w, ps, ini, ps.size()) || !abreOperando(w, ps, ini)) {
-        w.replace(at, int(marca.size()), escrito);
-        return 1;
-    }
-    w.replace(desde, at - desde + int(marca.size()), plantilla.arg(campo));
-    return 1;
+    const int sigue = t.siguiente(k);
+    if (sigue >= t.size() || t.signo(sigue, u')') || t.signo(sigue, u',') || t.signo(sigue, u';'))
+        return true;
+    return t.es(sigue, Ficha::Palabra) && !t.texto(sigue).front().isDigit() &&
+           !t.palabraEntre(sigue, {"COLLATE", "IS", "ISNULL", "NOTNULL", "LIKE", "ILIKE", "GLOB", "REGEXP", "MATCH",
+                                   "BETWEEN", "IN", "NOT", "ESCAPE", "AT", "SIMILAR"});
 }
 
-// A character the statement does not hold, for the markers of the rewrite.
-QChar caracterLibre(const QString& sql)
-{
-    for (char16_t c = 0xE000; c < 0xF8FF; ++c)
-        if (!sql.contains(QChar(c)))
-            return QChar(c);
-    return QChar();
-}
+// A comparison with the empty text as the statement writes it: "=" or "<>"
+// with white space on both sides, then ''.
+struct ComparacionVacia {
+    int operador;     // its piece
+    int campo;        // the first piece of its field (operador - 1 when empty)
+    bool distinto;    // "<>"
+    bool antes;       // it stands before the statement's WHERE
+    bool asignacion;  // it is an assignment of a SET list
+};
 
-// The statement with every empty-text comparison that stands among its own
-// words ("= ''", "<> ''", with any white space or none around the operator)
-// turned into its marker, the white space before the operator included; a
-// value or a comment that happens to hold one is left alone, and so is the
-// end of a longer operator ("<= ''", "!= ''"). The comparisons marked go to
-// Iguales and Distintos as they were written, in order.
-QString marcarVacios(const QString& r, const QString& igual, const QString& distinto, std::deque<QString>& Iguales,
-                     std::deque<QString>& Distintos)
+// The open SET lists of an UPDATE, innermost last: the depth of brackets
+// they stand at, and whether their next assignment's operator is still to
+// come (after SET or a ",").
+struct ListaSet {
+    int nivel;
+    bool esperaOperador;
+};
+
+// Every comparison with the empty text among the statement's own words, in
+// order; -1 in donde when the statement has no WHERE of its own.
+std::vector<ComparacionVacia> comparacionesVacias(const LecturaSQL& t, int& donde)
 {
-    QString w;
-    w.reserve(r.size());
-    const int n = int(r.size());
-    auto vacioEn = [&](int q) {  // an empty literal opens at q
-        return q + 1 < n && r[q] == u'\'' && r[q + 1] == u'\'' && (q + 2 >= n || r[q + 2] != u'\'');
-    };
-    auto saltarBlancos = [&](int q) {
-        while (q < n && r[q].isSpace())
-            ++q;
-        return q;
-    };
-    for (int i = 0; i < n;) {
-        // A whole literal (its doubled quotes included), name or comment goes
-        // across unchanged.
-        const int fin = FinTramoSQL(r, i);
-        if (fin > i) {
-            w += QStringView(r).mid(i, fin - i);
-            i = fin;
-            continue;
-        }
-        // The operator, after the white space that opens here; an operator
-        // right after another operator character is the end of a longer one.
-        const int op = saltarBlancos(i);
-        const bool suelto = op > i || i == 0 || !QStringLiteral("<>!=").contains(r[i - 1]);
-        if (suelto && op < n) {
-            const bool esIgual = r[op] == u'=';
-            const bool esDistinto = op + 1 < n && r[op] == u'<' && r[op + 1] == u'>';
-            const int valor = esIgual ? saltarBlancos(op + 1) : esDistinto ? saltarBlancos(op + 2) : -1;
-            if (valor >= 0 && vacioEn(valor)) {
-                (esIgual ? Iguales : Distintos).push_back(r.mid(i, valor + 2 - i));
-                w += esIgual ? igual : distinto;
-                i = valor + 2;
-                continue;
+    std::vector<ComparacionVacia> out;
+    std::vector<ListaSet> sets;
+    donde = -1;
+    int nivel = 0;
+    for (int k = 0; k < t.size(); ++k) {
+        if (donde < 0 && t.palabra(k, "WHERE"))
+            donde = t[k].inicio;
+        const bool enLista = !sets.empty() && sets.back().nivel == nivel;
+        if (t.signo(k, u'(')) {
+            ++nivel;
+        } else if (t.signo(k, u')')) {
+            --nivel;
+            while (!sets.empty() && sets.back().nivel > nivel)
+                sets.pop_back();
+        } else if (t.signo(k, u';')) {
+            while (!sets.empty() && sets.back().nivel >= nivel)
+                sets.pop_back();
+        } else if (enLista && t.signo(k, u',')) {
+            sets.back().esperaOperador = true;
+        } else if (t.palabra(k, "SET")) {
+            sets.push_back({nivel, true});
+        } else if (enLista && t.palabraEntre(k, {"WHERE", "FROM", "WHEN", "OUTPUT", "RETURNING", "OPTION", "SELECT",
+                                                 "INSERT", "UPDATE", "DELETE"})) {
+            sets.pop_back();
+        } else if (t.es(k, Ficha::Operador)) {
+            const bool asignacion = enLista && sets.back().esperaOperador;
+            if (asignacion)
+                sets.back().esperaOperador = false;
+            const bool igual = t.texto(k) == u"=";
+            if ((igual || t.texto(k) == u"<>") && t.es(k - 1, Ficha::Blanco) && t.es(k + 1, Ficha::Blanco) &&
+                t.es(k + 2, Ficha::Literal, u"''")) {
+                // The field runs back to white space, a comment or a bracket.
+                int campo = k - 1;
+                while (campo > 0 && !t.es(campo - 1, Ficha::Blanco) && !t.es(campo - 1, Ficha::Nota) &&
+                       !t.signo(campo - 1, u'(') && !t.signo(campo - 1, u')'))
+                    --campo;
+                out.push_back({k, campo, !igual, donde < 0 || t[k - 1].inicio <= donde, asignacion});
             }
         }
-        w += r[i];
-        ++i;
     }
-    return w;
+    return out;
 }
 
 }  // namespace
@@ -450,39 +482,55 @@ QString marcarVacios(const QString& r, const QString& igual, const QString& dist
 QString NormalizarVaciosSQL(const QString& SQL)
 {
     const QString r = comillasSimples(SQL);
-    // The statement's own WHERE: the word in a value, a comment or a longer
-    // name would widen the comparisons of a SET list into conditions.
-    const int donde = PosicionPalabraSQL(r, QStringLiteral("WHERE"), Qt::CaseInsensitive);
+    const LecturaSQL t(r);
+    int donde = -1;
+    const std::vector<ComparacionVacia> comparaciones = comparacionesVacias(t, donde);
+    // Without a WHERE of its own the statement is only given its single
+    // quotes: the word in a value, a comment or a longer name would widen the
+    // comparisons of a SET list into conditions.
     if (donde < 0)
         return r;
-    // Markers made of a character the statement does not hold, so that no
-    // value can look like one.
-    const QChar libre = caracterLibre(r);
-    if (libre.isNull())
-        return r;
-    const QString marca = QString(2, libre);
-    const QString igual = QStringLiteral(" = ") + marca;
-    const QString distinto = QStringLiteral(" <> ") + marca;
-    std::deque<QString> iguales, distintos;
-    QString w = marcarVacios(r, igual, distinto, iguales, distintos);
-    if (iguales.empty() && distintos.empty())
-        return r;
-    const int p = donde + 1;
-    bool finIgual = false, finDistinto = false;
-    for (;;) {
-        const int a = reescribir(w, igual, iguales, QStringLiteral("(%1 = '' OR %1 IS NULL)"), p, finIgual);
-        if (a < 0)
+    // Each kind is rewritten in order until one of its comparisons stands
+    // before the WHERE or assigns a SET list's value; a field that is empty
+    // (a bracket or a comment before the white space) or holds a literal
+    // stops the whole rewrite; a comparison whose sides are not a whole
+    // column and the empty text alone stays as written: cut there, the
+    // widening would change what the statement compares.
+    bool terminada[2] = {false, false};
+    std::vector<const ComparacionVacia*> ensanchadas;
+    for (const ComparacionVacia& c : comparaciones) {
+        if (terminada[c.distinto])
+            continue;
+        if (c.antes || c.asignacion) {
+            terminada[c.distinto] = true;
+            continue;
+        }
+        const int finCampo = c.operador - 1;
+        if (c.campo == finCampo)
             return r;
-        const int b = reescribir(w, distinto, distintos, QStringLiteral("(%1 <> '' AND %1 IS NOT NULL)"), p, finDistinto);
-        if (b < 0)
-            return r;
-        if (a == 0 && b == 0)
-            break;
+        for (int k = c.campo; k < finCampo; ++k)
+            if (t.es(k, Ficha::Literal))
+                return r;
+        if (esNombreColumna(t, c.campo, finCampo) && abreOperando(t, c.campo) && cierraOperando(t, c.operador + 2))
+            ensanchadas.push_back(&c);
     }
-    // The comparisons left are restored as they were written.
-    for (auto [marcaResto, escritos] : {std::pair{&igual, &iguales}, std::pair{&distinto, &distintos}})
-        for (; !escritos->empty(); escritos->pop_front())
-            w.replace(int(w.indexOf(*marcaResto)), int(marcaResto->size()), escritos->front());
+    if (ensanchadas.empty())
+        return r;
+    QString w;
+    w.reserve(r.size() + int(ensanchadas.size()) * 24);
+    int copiado = 0;
+    for (const ComparacionVacia* c : ensanchadas) {
+        const int desde = t[c->campo].inicio;
+        const QStringView campo = QStringView(r).mid(desde, t[c->operador - 2].fin - desde);
+        w += QStringView(r).mid(copiado, desde - copiado);
+        w += u'(';
+        w += campo;
+        w += c->distinto ? QStringLiteral(" <> '' AND ") : QStringLiteral(" = '' OR ");
+        w += campo;
+        w += c->distinto ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)");
+        copiado = t[c->operador + 2].fin;
+    }
+    w += QStringView(r).mid(copiado);
     return w;
 }
 

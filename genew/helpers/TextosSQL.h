@@ -46,8 +46,10 @@ QString CondicionLimiteSQL(const QString& Columna, const QString& Tipo, const QS
 
 // Double-quoted texts become single-quoted ones, and after the statement's
 // own WHERE every "F = ''" becomes "(F = '' OR F IS NULL)" and every
-// "F <> ''" becomes "(F <> '' AND F IS NOT NULL)", with any white space or
-// none around the operator, when F is a whole column operand.
+// "F <> ''" becomes "(F <> '' AND F IS NOT NULL)": a comparison written with
+// white space (blanks, tabs, line breaks) on both sides of its operator, whose
+// left side is a whole column F and whose right side is the empty text alone.
+// An assignment of a SET list is never widened.
 QString NormalizarVaciosSQL(const QString& SQL);
 
 // The statement's own words, as against its data and notes: a text literal

@@ -29,6 +29,28 @@ protected:
         ASSERT_TRUE(form().InicioCorrecto) << s(warnings().join("\n"));
         LogCapturado::lineas().clear();
     }
+
+    // The table VACIOS with the given rows alone.
+    void cargarVacios(const QString& filas)
+    {
+        if (!hayVacios)
+            bd::Ejecutar("CREATE TABLE VACIOS (Codigo INTEGER NOT NULL, Nombre VARCHAR(20) NULL, "
+                         "Alias VARCHAR(20) NULL, Nota VARCHAR(20) NULL)");
+        hayVacios = true;
+        bd::Ejecutar("DELETE FROM VACIOS");
+        bd::Ejecutar("INSERT INTO VACIOS (Codigo, Nombre, Alias) VALUES " + filas);
+    }
+    // The codes of the rows of VACIOS that the condition finds, in order.
+    static QString codigos(const QString& donde = QString())
+    {
+        QStringList r;
+        for (const auto& fila : bd::Filas("SELECT Codigo FROM VACIOS " + donde + " ORDER BY Codigo").rows)
+            r << QString::number(bd::EnteroDe(fila.value(0)));
+        return r.join(' ');
+    }
+
+private:
+    bool hayVacios = false;
 };
 
 TEST_P(SentenciasSQLTest, ValuesThatWouldBreakATextAnswerComeBackWhole)
@@ -69,25 +91,16 @@ TEST_P(SentenciasSQLTest, AnEmptyTextValueAlsoFindsNull)
 // service and the text service alike.
 TEST_P(SentenciasSQLTest, AStatementWithTabsChangesOnlyTheRowsItNames)
 {
-    bd::Ejecutar("CREATE TABLE VACIOS (Codigo INTEGER NOT NULL, Nombre VARCHAR(20) NULL)");
-    const auto cargar = [] {
-        bd::Ejecutar("DELETE FROM VACIOS");
-        bd::Ejecutar("INSERT INTO VACIOS (Codigo, Nombre) VALUES (1, 'uno'), (5, 'cinco'), (7, 'siete'), (8, ''), "
-                     "(9, NULL)");
-    };
-    const auto codigos = [](const QString& donde) {
-        QStringList r;
-        for (const auto& fila : bd::Filas("SELECT Codigo FROM VACIOS " + donde + " ORDER BY Codigo").rows)
-            r << QString::number(bd::EnteroDe(fila.value(0)));
-        return r.join(' ');
+    const auto cargar = [this] {
+        cargarVacios("(1, 'uno', NULL), (5, 'cinco', NULL), (7, 'siete', NULL), (8, '', NULL), (9, NULL, NULL)");
     };
     const QString borrar = QStringLiteral("DELETE FROM VACIOS WHERE Codigo = 5\tOR\tNombre = ''");
     cargar();
     EXPECT_EQ(bd::Ejecutar(borrar), 3);
-    EXPECT_EQ(s(codigos("")), "1 7");
+    EXPECT_EQ(s(codigos()), "1 7");
     cargar();
     EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaSQL(borrar, "Database", "Silenciosa")), "");
-    EXPECT_EQ(s(codigos("")), "1 7");
+    EXPECT_EQ(s(codigos()), "1 7");
 
     cargar();
     EXPECT_EQ(bd::Ejecutar("UPDATE VACIOS SET Nombre = 'x' WHERE Codigo = 7\tOR\tNombre = ?", {QString("")}), 3);
@@ -99,16 +112,94 @@ TEST_P(SentenciasSQLTest, AStatementWithTabsChangesOnlyTheRowsItNames)
               "");
     EXPECT_EQ(s(codigos("WHERE Nombre = 'y'")), "5 8");
 
-    // Any white space, or none, around the operator.
+    // Any white space on both sides of the operator; without it the
+    // comparison is the statement's own to make, as written.
     cargar();
-    EXPECT_EQ(bd::Ejecutar("DELETE FROM VACIOS WHERE Codigo = 5\tOR\tNombre\t=\t''"), 3);
-    EXPECT_EQ(s(codigos("")), "1 7");
+    EXPECT_EQ(bd::Ejecutar("DELETE FROM VACIOS WHERE Codigo = 5\tOR\tNombre\r\n=\t''"), 3);
+    EXPECT_EQ(s(codigos()), "1 7");
     cargar();
     EXPECT_EQ(s(TModuloDatos::EjecutarSentenciaSQL("DELETE FROM VACIOS WHERE Codigo=5 OR Nombre=''", "Database",
                                                    "Silenciosa")),
               "");
-    EXPECT_EQ(s(codigos("")), "1 7");
-    EXPECT_EQ(s(codigos("WHERE Nombre<>''")), "1 7");
+    EXPECT_EQ(s(codigos()), "1 7 9");
+}
+
+// A comparison with the empty text written without white space around its
+// operator ("RTRIM(Alias)=''") is compared as written and leaves the
+// widening of those beside it alone; an assignment of a SET list stays an
+// assignment after a subquery's WHERE, and an empty text that only begins
+// the right side is compared as written. Every statement finds, and every
+// write changes, the rows it names, through the typed service and the text
+// service alike.
+TEST_P(SentenciasSQLTest, AComparisonWithoutBlanksLeavesTheWideningBesideIt)
+{
+    const QString filas = QStringLiteral("(1, NULL, ''), (2, '', ''), (3, 'x', ''), (4, NULL, 'a'), (5, NULL, NULL)");
+    cargarVacios(filas);
+    const auto texto = [](const QString& sql) {
+        return TModuloDatos::EjecutarSentenciaSQL(sql, "Database", "Silenciosa")
+            .replace(QLatin1String("\r\n"), QLatin1String(" "))
+            .trimmed();
+    };
+    struct Consulta {
+        const char* donde;
+        const char* filas;
+    };
+    const Consulta consultas[] = {
+        {"WHERE RTRIM(Alias)='' AND Nombre = ''", "1 2"},
+        {"WHERE ISNULL(Alias,'')='' AND Nombre = ''", "1 2 5"},
+        {"WHERE UPPER(Alias)<>'' AND Nombre = ''", "4"},
+        {"WHERE Alias+''<>'' AND Nombre\t=\t''", "4"},
+        {"WHERE Nombre='' + Alias", "2"},
+        {"WHERE Nombre = '' + Alias", "2"},
+    };
+    for (const Consulta& c : consultas) {
+        const QString sql = "SELECT Codigo FROM VACIOS " + QString(c.donde) + " ORDER BY Codigo";
+        EXPECT_NO_THROW(EXPECT_EQ(s(codigos(c.donde)), c.filas) << c.donde);
+        EXPECT_EQ(s(texto(sql)), c.filas) << c.donde;
+    }
+
+    EXPECT_EQ(s(texto("DELETE FROM VACIOS WHERE RTRIM(Alias)='' AND Nombre = ''")), "");
+    EXPECT_EQ(s(codigos()), "3 4 5");
+    cargarVacios(filas);
+    EXPECT_EQ(bd::Ejecutar("DELETE FROM VACIOS WHERE ISNULL(Alias,'')='' AND Nombre = ?", {QString("")}), 3);
+    EXPECT_EQ(s(codigos()), "3 4");
+    cargarVacios(filas);
+    EXPECT_EQ(s(texto("UPDATE VACIOS SET Nota = 'u' WHERE UPPER(Alias)<>'' AND Nombre = ''")), "");
+    EXPECT_EQ(bd::Ejecutar("UPDATE VACIOS SET Nota = Nota + 'v' WHERE Alias+''<>'' AND Nombre = ?", {QString("")}), 1);
+    EXPECT_EQ(s(codigos("WHERE Nota = 'uv'")), "4");
+
+    // An assignment after a subquery's WHERE, with or without blanks.
+    const auto asignado = [] {
+        const db::Result r = bd::Filas("SELECT Nombre, Nota FROM VACIOS WHERE Codigo = 3");
+        return r.rows.size() == 1 && r.rows[0][0].toString() == "" && !r.rows[0][0].isNull() &&
+               r.rows[0][1].toString() == "a";
+    };
+    for (const char* asignacion : {"Nombre=''", "Nombre = ''", "Nombre\t=\t''"}) {
+        cargarVacios(filas);
+        EXPECT_EQ(s(texto("UPDATE VACIOS SET Nota = (SELECT MAX(V.Alias) FROM VACIOS V WHERE V.Codigo = 4), " +
+                          QString(asignacion) + " WHERE Codigo = 3")),
+                  "")
+            << asignacion;
+        EXPECT_TRUE(asignado()) << asignacion;
+    }
+    for (const char* asignacion : {"Nombre=?", "Nombre = ?"}) {
+        cargarVacios(filas);
+        EXPECT_NO_THROW(EXPECT_EQ(bd::Ejecutar("UPDATE VACIOS SET Nota = (SELECT MAX(V.Alias) FROM VACIOS V WHERE "
+                                               "V.Codigo = ?), " + QString(asignacion) + " WHERE Codigo = ?",
+                                               {4, QString(""), 3}),
+                                  1))
+            << asignacion;
+        EXPECT_TRUE(asignado()) << asignacion;
+    }
+
+    // An assignment written without blanks before the WHERE leaves its
+    // comparison widened.
+    cargarVacios(filas);
+    EXPECT_EQ(s(texto("UPDATE VACIOS SET Nota='' WHERE Nombre = ''")), "");
+    EXPECT_EQ(s(codigos("WHERE Nota IS NOT NULL")), "1 2 4 5");
+    cargarVacios(filas);
+    EXPECT_EQ(bd::Ejecutar("UPDATE VACIOS SET Nota=? WHERE Nombre = ?", {QString(""), QString("")}), 4);
+    EXPECT_EQ(s(codigos("WHERE Nota IS NOT NULL")), "1 2 4 5");
 }
 
 // A statement's first word ends at any white space, and any white space

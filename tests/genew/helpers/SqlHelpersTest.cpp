@@ -172,7 +172,7 @@ TEST(NormalizarVaciosSQL, OnlyTheStatementsOwnWhereCounts)
 }
 
 // The widened field is the whole compared operand: any white space or a
-// comment ends it (and any white space, or none, may stand around the
+// comment ends it (and any white space may stand on both sides of the
 // operator), a bracketed name is one, and an operand that is no
 // column's name, or is only the last term of an expression, stays as written
 // (cut there, the widening would change what the statement compares).
@@ -203,23 +203,77 @@ TEST(NormalizarVaciosSQL, WidensOnlyAWholeColumnOperand)
         {"SELECT * FROM T WHERE 5 = '' OR @v = '' OR [x] [y] = ''", "SELECT * FROM T WHERE 5 = '' OR @v = '' OR [x] [y] = ''"},
         {"SELECT * FROM T WHERE A.= '' OR .A = ''", "SELECT * FROM T WHERE A.= '' OR .A = ''"},
         {"SELECT * FROM T WHERE X = 1 AND -- nota\nN = ''", "SELECT * FROM T WHERE X = 1 AND -- nota\n(N = '' OR N IS NULL)"},
-        // any white space, or none, around the operator
+        // any white space on both sides of the operator
         {"DELETE FROM T WHERE Codigo = 5\tOR\tNombre\t=\t''",
          "DELETE FROM T WHERE Codigo = 5\tOR\t(Nombre = '' OR Nombre IS NULL)"},
-        {"SELECT * FROM T WHERE A='' AND B<>'' AND C\r\n=\r\n'' OR D  <>  ''",
+        {"SELECT * FROM T WHERE A = '' AND B\t<>\t'' AND C\r\n=\r\n'' OR D  <>  ''",
          "SELECT * FROM T WHERE (A = '' OR A IS NULL) AND (B <> '' AND B IS NOT NULL) AND (C = '' OR C IS NULL) OR "
          "(D <> '' AND D IS NOT NULL)"},
-        {"SELECT * FROM T WHERE (t.[Mi nombre]='')", "SELECT * FROM T WHERE ((t.[Mi nombre] = '' OR t.[Mi nombre] IS NULL))"},
+        {"SELECT * FROM T WHERE (t.[Mi nombre]\t=\t'')",
+         "SELECT * FROM T WHERE ((t.[Mi nombre] = '' OR t.[Mi nombre] IS NULL))"},
         // ... and what is not widened stays exactly as written
         {"SELECT * FROM T WHERE A+B='' OR N\tCOLLATE NOCASE\t<>\t'' OR 5=''",
          "SELECT * FROM T WHERE A+B='' OR N\tCOLLATE NOCASE\t<>\t'' OR 5=''"},
         {"UPDATE T SET A='', B\t=\t'' WHERE C='' AND D = ''", "UPDATE T SET A='', B\t=\t'' WHERE C='' AND D = ''"},
         {"SELECT * FROM T WHERE A<='' OR B>='' OR C!='' OR D==''", "SELECT * FROM T WHERE A<='' OR B>='' OR C!='' OR D==''"},
-        {"SELECT * FROM T WHERE A='''' OR B='x''' OR C = 'a=''' AND D=''",
+        {"SELECT * FROM T WHERE A='''' OR B='x''' OR C = 'a=''' AND D = ''",
          "SELECT * FROM T WHERE A='''' OR B='x''' OR C = 'a=''' AND (D = '' OR D IS NULL)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(s(NormalizarVaciosSQL(c.in)), c.out) << c.in;
+}
+
+// A comparison is found by the white space on both sides of its operator:
+// one written without it ("RTRIM(Alias)=''") is compared as written and
+// leaves the widening of those beside it alone. An assignment of a SET list
+// is never widened, whatever WHERE stands before it, and a comparison whose
+// right side goes on past the empty text stays as written.
+TEST(NormalizarVaciosSQL, FindsAComparisonByTheWhiteSpaceAroundItsOperator)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        // without white space: as written, and the rest is widened
+        {"SELECT * FROM T WHERE RTRIM(Alias)='' AND Nombre = ''",
+         "SELECT * FROM T WHERE RTRIM(Alias)='' AND (Nombre = '' OR Nombre IS NULL)"},
+        {"SELECT * FROM T WHERE ISNULL(Alias,'')='' AND Nombre = ''",
+         "SELECT * FROM T WHERE ISNULL(Alias,'')='' AND (Nombre = '' OR Nombre IS NULL)"},
+        {"SELECT * FROM T WHERE UPPER(Alias)<>'' OR Nombre <> ''",
+         "SELECT * FROM T WHERE UPPER(Alias)<>'' OR (Nombre <> '' AND Nombre IS NOT NULL)"},
+        {"SELECT * FROM T WHERE Alias+''<>'' AND Nombre\t=\t''",
+         "SELECT * FROM T WHERE Alias+''<>'' AND (Nombre = '' OR Nombre IS NULL)"},
+        {"SELECT * FROM T WHERE A='' OR B<>'' OR C= '' OR D =''", "SELECT * FROM T WHERE A='' OR B<>'' OR C= '' OR D =''"},
+        {"UPDATE T SET A='' WHERE B = ''", "UPDATE T SET A='' WHERE (B = '' OR B IS NULL)"},
+        // with white space, a bracket before the field still stops the rewrite
+        {"SELECT * FROM T WHERE RTRIM(Alias) = '' AND Nombre = ''",
+         "SELECT * FROM T WHERE RTRIM(Alias) = '' AND Nombre = ''"},
+        // assignments of a SET list after a subquery's WHERE
+        {"UPDATE T SET A = (SELECT MAX(X) FROM U WHERE U.K = T.K), B = '' WHERE C = ''",
+         "UPDATE T SET A = (SELECT MAX(X) FROM U WHERE U.K = T.K), B = '' WHERE C = ''"},
+        {"UPDATE T SET A = (SELECT MAX(X) FROM U WHERE U.K = T.K), B='' WHERE C = ''",
+         "UPDATE T SET A = (SELECT MAX(X) FROM U WHERE U.K = T.K), B='' WHERE (C = '' OR C IS NULL)"},
+        {"UPDATE T SET A = (SELECT X FROM U WHERE K = ''),\r\nB\t=\t'' WHERE C <> ''",
+         "UPDATE T SET A = (SELECT X FROM U WHERE (K = '' OR K IS NULL)),\r\nB\t=\t'' WHERE (C <> '' AND C IS NOT NULL)"},
+        // ... a condition inside one is no assignment
+        {"UPDATE T SET A = (SELECT 1 FROM U WHERE K = 1), B = CASE WHEN C = '' THEN 1 END WHERE D = ''",
+         "UPDATE T SET A = (SELECT 1 FROM U WHERE K = 1), B = CASE WHEN (C = '' OR C IS NULL) THEN 1 END WHERE "
+         "(D = '' OR D IS NULL)"},
+        // a right side longer than the empty text
+        {"SELECT * FROM T WHERE B = '' + C OR D = '' || E OR F = '' COLLATE NOCASE OR G = '' IS NULL AND H = ''",
+         "SELECT * FROM T WHERE B = '' + C OR D = '' || E OR F = '' COLLATE NOCASE OR G = '' IS NULL AND "
+         "(H = '' OR H IS NULL)"},
+        {"SELECT * FROM T WHERE B='' + C", "SELECT * FROM T WHERE B='' + C"},
+        {"SELECT * FROM T WHERE B = '' -- vacío\r\n+ C", "SELECT * FROM T WHERE B = '' -- vacío\r\n+ C"},
+        // ... and what may follow the empty text alone
+        {"SELECT * FROM T WHERE (A = '')\r\nORDER BY A", "SELECT * FROM T WHERE ((A = '' OR A IS NULL))\r\nORDER BY A"},
+        {"SELECT * FROM T WHERE A = '' /* nota */;", "SELECT * FROM T WHERE (A = '' OR A IS NULL) /* nota */;"},
+        // a bracketed name may hold a quote
+        {"SELECT * FROM T WHERE [it's] <> ''", "SELECT * FROM T WHERE ([it's] <> '' AND [it's] IS NOT NULL)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s(NormalizarVaciosSQL(QString::fromUtf8(c.in))), c.out) << c.in;
 }
 
 // The rewrite the statement services share: only the statement's own words,
