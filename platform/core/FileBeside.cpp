@@ -148,10 +148,13 @@ void FileBeside::removeLeftovers(const QString& file)
         if (!part.match(name).hasMatch())
             continue;
         const QString path = dir.filePath(name);
+        // nothing but a file left so is opened (a device may act on it)
+        struct stat st {};
+        if (::lstat(encoded(path).constData(), &st) != 0 || !leftAsAPart(st))
+            continue;
         const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;  // not this user's to read: left to its own
-        struct stat st {};
         if (::fstat(fd, &st) == 0 && leftAsAPart(st) && hold(fd) && sameFile(fd, path))
             ::unlink(encoded(path).constData());
         ::close(fd);
@@ -225,8 +228,10 @@ bool FileBeside::giveRights(std::optional<mode_t> permissions) const
             static_cast<void>(::fchown(m_fd, uid_t(-1), was.st_gid));
         if (::fstat(m_fd, &now) != 0)
             return false;
+        // The group it has instead gets no more than anyone had: its
+        // members were the others of the file replaced.
         if (now.st_gid != was.st_gid)
-            mode &= ~mode_t(S_IRWXG | S_ISGID);
+            mode = (mode & ~mode_t(S_IRWXG | S_ISGID)) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
     }
     return ::fchmod(m_fd, mode) == 0;
 }

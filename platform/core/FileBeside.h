@@ -45,10 +45,10 @@ public:
     // The rights are those of the file it replaces: its permissions, and its
     // owner and group where this user may give them (the superuser gives
     // both, a member of the group the group); where the group cannot be
-    // given, the group's permissions are dropped, so that the new file is
-    // open to no one the old one was closed to. A new file gets the
-    // permissions any file made in its folder gets (the file-creation mask,
-    // or the folder's default access list).
+    // given, the group it has gets the others' permissions at most, so that
+    // the new file is open to no one the old one was closed to. A new file
+    // gets the permissions any file made in its folder gets (the
+    // file-creation mask, or the folder's default access list).
     bool commit() { return put(std::nullopt); }
     // The same with these permissions in place of the replaced file's (a
     // copy that keeps its source's); the owner and group are kept as above.

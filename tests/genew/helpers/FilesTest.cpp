@@ -207,7 +207,8 @@ TEST_F(Files, ACopyRemovesWhatAKilledCopyLeft)
 
 // The superuser's copy over a user's file (a job run as root) leaves it the
 // user's, who goes on reading it; one who may give the group but not the
-// owner keeps the group, and one who may give neither leaves the group out.
+// owner keeps the group; where neither may be given, the group the copy
+// takes gets no more than the others had.
 // Through a link, under a name with blanks and quotes, in a folder of
 // another group whose files take its group.
 TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
@@ -241,6 +242,8 @@ TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
          "47112:47130 0640", &carla},
         {"a member of the folder's group only", bea, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
          0660, "47114:47110 0600", nullptr},
+        {"the same, a file anyone may read", bea, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
+         0644, "47114:47110 0644", nullptr},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.que);
