@@ -2,7 +2,8 @@
 // Work done by a process of another Unix user: a child of this process that
 // takes the user's ids and groups (which only root may give it) and answers
 // whether the work succeeded. The user needs no account. And the
-// file-creation mask a test runs under.
+// file-creation mask a test runs under, and a file's owner, group and mode.
+#include <QFile>
 #include <QString>
 #include <chrono>
 #include <csignal>
@@ -67,5 +68,14 @@ public:
 private:
     mode_t m_saved;
 };
+
+// "owner:group mode" of a file (its links not followed), or "missing".
+inline QString ownerGroupMode(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
 
 }  // namespace unixusers

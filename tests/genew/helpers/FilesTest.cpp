@@ -143,15 +143,6 @@ TEST_F(Files, MoveReplacesTheDestinationInOneStep)
     EXPECT_EQ(leer(p("b.txt")).toStdString(), "de otro sistema");
 }
 
-// "owner:group mode" of a file, or "missing".
-QString derechos(const QString& path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("missing");
-    return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
-}
-
 // A copy killed while it writes (here by the file-size limit) leaves its
 // part file, open to its writer alone under the common mask although the
 // file it replaces is open to its group. The next copy to the same place
@@ -187,7 +178,7 @@ TEST_F(Files, ACopyRemovesWhatAKilledCopyLeft)
         dejados.removeOne(a);
     ASSERT_EQ(dejados.size(), 1) << s(dejados.join(u' '));
     const QString parte = p(dejados.first());
-    EXPECT_EQ(s(derechos(parte)), s(QStringLiteral("%1:%2 0600").arg(::geteuid()).arg(::getegid())));
+    EXPECT_EQ(s(unixusers::ownerGroupMode(parte)), s(QStringLiteral("%1:%2 0600").arg(::geteuid()).arg(::getegid())));
     EXPECT_EQ(leer(p("destino.txt")).toStdString(), "viejo");
 
     // still written by another copy: held as its writer holds it
@@ -270,7 +261,7 @@ TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
         EXPECT_TRUE(unixusers::runsAs(caso.escritor, [&] {
             return comoNuevo ? CopiarComoArchivoNuevo(origen, destino) : CopiarArchivo(origen, destino);
         }));
-        EXPECT_EQ(s(derechos(en(caso.archivo))), caso.esperado);
+        EXPECT_EQ(s(unixusers::ownerGroupMode(en(caso.archivo))), caso.esperado);
         EXPECT_EQ(leer(en(caso.archivo)).toStdString(), "la copia nueva");
         if (caso.lector) {
             const QString archivo = en(caso.archivo);
@@ -334,8 +325,8 @@ TEST_F(Files, ACopyMadeNewTakesThePermissionsOfItsFolder)
         ASSERT_TRUE(testigo.open(QIODevice::WriteOnly));
         testigo.close();
         EXPECT_TRUE(CopiarComoArchivoNuevo(p("origen.txt"), carpeta.filePath("nuevo.txt")));
-        EXPECT_EQ(s(derechos(carpeta.filePath("nuevo.txt")).section(u' ', 1)), caso.esperado);
-        EXPECT_EQ(s(derechos(carpeta.filePath("testigo.txt")).section(u' ', 1)), caso.esperado);
+        EXPECT_EQ(s(unixusers::ownerGroupMode(carpeta.filePath("nuevo.txt")).section(u' ', 1)), caso.esperado);
+        EXPECT_EQ(s(unixusers::ownerGroupMode(carpeta.filePath("testigo.txt")).section(u' ', 1)), caso.esperado);
     }
 }
 

@@ -24,14 +24,7 @@ using dbtest::DbTest;
 
 namespace {
 
-// "owner:group mode" of a file, or "missing".
-QString rightsOf(const QString& path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("missing");
-    return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
-}
+using unixusers::ownerGroupMode;
 
 QByteArray bytesOf(const QString& path)
 {
@@ -108,7 +101,7 @@ TEST_P(BackupFileTest, ABackupIsItsWritersAloneUntilItIsInPlace)
     const QString users = folder.filePath(QStringLiteral("nominas.bak.old.part"));
     ASSERT_TRUE(writeFile(file, "the backup of last month", 0640));
     const bool smallerGroup = ::chown(QFile::encodeName(file).constData(), uid_t(-1), gid_t(65534)) == 0;
-    const QString kept = rightsOf(file);
+    const QString kept = ownerGroupMode(file);
     ASSERT_TRUE(writeFile(users, "the user's own", 0600));
     const auto written = [&] {
         QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -128,7 +121,7 @@ TEST_P(BackupFileTest, ABackupIsItsWritersAloneUntilItIsInPlace)
         const QStringList left = written();
         ASSERT_FALSE(left.isEmpty()) << "the killed backup left nothing";
         for (const QString& name : left)
-            EXPECT_EQ(s(rightsOf(folder.filePath(name))), s(writersAlone)) << s(name);
+            EXPECT_EQ(s(ownerGroupMode(folder.filePath(name))), s(writersAlone)) << s(name);
     } else {
         // The dump locks every table it dumps: it waits for TAB.
         m_db->beginTransaction();
@@ -146,7 +139,7 @@ TEST_P(BackupFileTest, ABackupIsItsWritersAloneUntilItIsInPlace)
             beingWritten = written();
         }
         for (const QString& name : beingWritten)
-            EXPECT_EQ(s(rightsOf(folder.filePath(name))), s(writersAlone)) << s(name);
+            EXPECT_EQ(s(ownerGroupMode(folder.filePath(name))), s(writersAlone)) << s(name);
         m_db->rollback();
         backup.join();
         ASSERT_FALSE(beingWritten.isEmpty()) << "no backup was being written";
@@ -156,7 +149,7 @@ TEST_P(BackupFileTest, ABackupIsItsWritersAloneUntilItIsInPlace)
     m_db->exec(backupStatement(file));
     EXPECT_EQ(s(written().join(u' ')), "");
     EXPECT_EQ(bytesOf(users).toStdString(), "the user's own");
-    EXPECT_EQ(s(rightsOf(file)), s(kept)) << "the group kept: " << smallerGroup;
+    EXPECT_EQ(s(ownerGroupMode(file)), s(kept)) << "the group kept: " << smallerGroup;
     EXPECT_EQ(s(restoredFrom(file)), "3");
 }
 
@@ -207,7 +200,7 @@ TEST_P(BackupFileTest, TheSuperusersBackupOverAUsersFileStaysTheUsers)
         ASSERT_TRUE(chownTo(file, ana.uid, c.group, c.mode));
 
         m_db->exec(backupStatement(at(c.asked)));
-        EXPECT_EQ(s(rightsOf(file)), c.after);
+        EXPECT_EQ(s(ownerGroupMode(file)), c.after);
         const QByteArray backup = bytesOf(file);
         EXPECT_TRUE(backup.startsWith("SQLite format 3") || backup.startsWith("PGDMP")) << backup.left(16).toStdString();
         EXPECT_TRUE(unixusers::runsAs(c.reader, [&] { return bytesOf(file) == backup; }));
