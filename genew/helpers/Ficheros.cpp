@@ -127,10 +127,11 @@ namespace {
 
 // Writes Origen's bytes beside Destino and puts them in its place whole at
 // the end, so a copy that fails leaves the old Destino as it was, and one
-// killed midway leaves a part file that the next copy to Destino removes.
-// With permisosOrigen the copy takes Origen's rights; otherwise those a file
-// the user saves gets (the file-creation mask, or the rights and group of
-// the file it replaces).
+// killed midway leaves a part file, open to its writer alone, that the next
+// copy to Destino removes. The copy keeps the owner and group of the Destino
+// it replaces where the user may give them. With permisosOrigen it takes
+// Origen's permissions; otherwise those a file the user saves gets (those of
+// the file it replaces, or of any new file in its folder).
 bool escribirCopia(const QString& Origen, const QString& Destino, bool permisosOrigen)
 {
     QFile entrada(Origen);
@@ -148,11 +149,9 @@ bool escribirCopia(const QString& Origen, const QString& Destino, bool permisosO
             return false;
     }
     if (!permisosOrigen)
-        return copia.keepTargetRights() && copia.commit();
+        return copia.commit();
     struct stat derechos {};
-    if (::fstat(entrada.handle(), &derechos) == 0 && ::fchmod(copia.handle(), derechos.st_mode & 07777) != 0)
-        return false;
-    return copia.commit();
+    return ::fstat(entrada.handle(), &derechos) == 0 && copia.commit(derechos.st_mode);
 }
 
 }  // namespace

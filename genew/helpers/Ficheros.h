@@ -15,14 +15,17 @@ TRutasInstalacion& RutasInstalacion();
 
 // Copies a file over Destino; true on success. The copy replaces Destino
 // whole once written, so one that fails leaves Destino as it was (one killed
-// midway leaves a part file beside it, which the next copy to Destino
-// removes); onto
-// another name of the same file (a link, "./") it leaves the file as it is
-// and is true. A Destino that is a link to another file replaces that file.
+// midway leaves a part file beside it, open to its writer alone, which the
+// next copy to Destino removes); onto another name of the same file (a link,
+// "./") it leaves the file as it is and is true. A Destino that is a link to
+// another file replaces that file. The copy takes Origen's permissions and
+// keeps the owner and group of the Destino it replaces where the user may
+// give them (the superuser's copy over a user's file stays the user's).
 bool CopiarArchivo(const QString& Origen, const QString& Destino);
-// As CopiarArchivo, but the copy gets the rights of a file the user saves
-// (the file-creation mask, or the rights of the file it replaces), not those
-// of Origen: for a document made in a private temporary file.
+// As CopiarArchivo, but the copy gets the permissions of a file the user
+// saves (those of the file it replaces, or of any new file in its folder:
+// the file-creation mask or the folder's default access list), not those of
+// Origen: for a document made in a private temporary file.
 bool CopiarComoArchivoNuevo(const QString& Origen, const QString& Destino);
 // Moves a file over Destino in one step (a copy and a delete across file
 // systems); true on success. A move that fails leaves both as they were,

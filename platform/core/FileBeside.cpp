@@ -5,16 +5,97 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+// A part file while written: its writer's alone.
+constexpr mode_t kWriterOnly = 0600;
+
+// The form of a part file's name after the name of the file it replaces;
+// the mark sets it apart from the names users give their own files.
+constexpr QLatin1StringView kPartForm("\\.vk[0-9a-f]{16}\\.part");
+
+QString newPartName(const QString& target)
+{
+    return target + QStringLiteral(".vk") +
+           QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')) +
+           QStringLiteral(".part");
+}
+
+// True for a regular file that only this program's writers leave so: one
+// name, open to its owner alone.
+bool leftAsAPart(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && (st.st_mode & 07777) == kWriterOnly && st.st_nlink == 1;
+}
+
+// The file-creation mask of this process, read without changing it (umask()
+// would change it for every thread for a moment). Where it cannot be read,
+// the narrowest.
+mode_t creationMask()
+{
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 077;
+    char text[4096];
+    ssize_t n;
+    do
+        n = ::read(fd, text, sizeof text - 1);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n <= 0)
+        return 077;
+    text[n] = '\0';
+    const char* line = std::strstr(text, "\nUmask:");
+    if (!line)
+        return 077;
+    return mode_t(std::strtoul(line + 7, nullptr, 8)) & 0777;
+}
+
+// The permissions a file made in `folder` for reading and writing gets: those
+// its default access list leaves (where it has one, the mask is not applied),
+// else those the file-creation mask leaves.
+mode_t newFileMode(const QString& folder)
+{
+    const QByteArray path = encoded(folder);
+    constexpr const char* kDefaultAcl = "system.posix_acl_default";
+    const ssize_t size = ::getxattr(path.constData(), kDefaultAcl, nullptr, 0);
+    QByteArray acl(size > 0 ? size : 0, '\0');
+    if (size <= 4 || ::getxattr(path.constData(), kDefaultAcl, acl.data(), size_t(acl.size())) != size)
+        return 0666 & ~creationMask();
+    // entries of 8 bytes after a 4-byte version: tag, permissions (16 bits
+    // each, little-endian), an id; the owner's, the mask's (or without one
+    // the group's) and the others' give the permissions
+    enum : std::uint16_t { Owner = 0x01, Group = 0x04, Mask = 0x10, Others = 0x20 };
+    mode_t owner = 0, group = 0, others = 0;
+    bool masked = false;
+    for (qsizetype at = 4; at + 8 <= acl.size(); at += 8) {
+        const auto tag = qFromLittleEndian<std::uint16_t>(acl.constData() + at);
+        const mode_t perm = qFromLittleEndian<std::uint16_t>(acl.constData() + at + 2) & 07;
+        if (tag == Owner)
+            owner = perm;
+        else if (tag == Mask)
+            group = perm, masked = true;
+        else if (tag == Group && !masked)
+            group = perm;
+        else if (tag == Others)
+            others = perm;
+    }
+    return ((owner << 6) | (group << 3) | others) & 0666;
+}
 
 bool sameFile(int fd, const QString& path)
 {
@@ -59,25 +140,30 @@ void FileBeside::removeLeftovers(const QString& file)
     const QFileInfo fi(file);
     const QDir dir = fi.dir();
     const QString own = QRegularExpression::escape(fi.fileName());
-    const QRegularExpression part(QRegularExpression::anchoredPattern(own + QStringLiteral("\\.[0-9a-z]{1,13}\\.part")));
+    const QRegularExpression part(QRegularExpression::anchoredPattern(own + kPartForm));
     // SQLite's journal of a part file its writer left with it
-    const QRegularExpression journal(
-        QRegularExpression::anchoredPattern(own + QStringLiteral("\\.[0-9a-z]{1,13}\\.part-journal")));
+    const QRegularExpression journal(QRegularExpression::anchoredPattern(own + kPartForm + QStringLiteral("-journal")));
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString& name : names) {
         if (!part.match(name).hasMatch())
             continue;
         const QString path = dir.filePath(name);
+        // nothing but a file left so is opened (a device may act on it)
+        struct stat st {};
+        if (::lstat(encoded(path).constData(), &st) != 0 || !leftAsAPart(st))
+            continue;
         const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;  // not this user's to read: left to its own
-        if (hold(fd) && sameFile(fd, path))
+        if (::fstat(fd, &st) == 0 && leftAsAPart(st) && hold(fd) && sameFile(fd, path))
             ::unlink(encoded(path).constData());
         ::close(fd);
     }
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
-        if (journal.match(name).hasMatch() && !QFileInfo::exists(path.chopped(int(sizeof "-journal") - 1)))
+        struct stat st {};
+        if (journal.match(name).hasMatch() && !QFileInfo::exists(path.chopped(int(sizeof "-journal") - 1)) &&
+            ::lstat(encoded(path).constData(), &st) == 0 && leftAsAPart(st))
             ::unlink(encoded(path).constData());
     }
 }
@@ -87,12 +173,21 @@ FileBeside::FileBeside(const QString& file)
 {
     removeLeftovers(m_target);
     for (int tries = 0; tries < 100; ++tries) {
-        const QString name = m_target + QLatin1Char('.') +
-                             QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part");
-        const int fd = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const QString name = newPartName(m_target);
+        const int fd =
+            ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kWriterOnly);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
+            return;
+        }
+        // The mask may have taken some of the writer's own rights, which
+        // the writers that open it by name need.
+        if (::fchmod(fd, kWriterOnly) != 0) {
+            const int error = errno;
+            ::unlink(encoded(name).constData());
+            ::close(fd);
+            errno = error;
             return;
         }
         // Another writer clearing leftovers may have taken it for one in
@@ -116,30 +211,42 @@ FileBeside::~FileBeside()
     ::close(m_fd);
 }
 
-bool FileBeside::keepTargetRights()
+bool FileBeside::giveRights(std::optional<mode_t> permissions) const
 {
-    if (m_fd < 0)
-        return false;
     struct stat was {};
-    if (::stat(encoded(m_target).constData(), &was) != 0)
-        return errno == ENOENT;
-    mode_t mode = was.st_mode & 07777;
+    if (::stat(encoded(m_target).constData(), &was) != 0) {
+        if (errno != ENOENT)
+            return false;
+        return ::fchmod(m_fd, permissions.value_or(newFileMode(QFileInfo(m_target).path()))) == 0;
+    }
+    mode_t mode = permissions.value_or(was.st_mode & 07777);
     struct stat now {};
     if (::fstat(m_fd, &now) != 0)
         return false;
-    if (now.st_gid != was.st_gid && (::fchown(m_fd, uid_t(-1), was.st_gid) != 0 || ::fstat(m_fd, &now) != 0 ||
-                                     now.st_gid != was.st_gid))
-        mode &= ~mode_t(S_IRWXG | S_ISGID);
+    if (now.st_uid != was.st_uid || now.st_gid != was.st_gid) {
+        if (::fchown(m_fd, was.st_uid, was.st_gid) != 0)
+            static_cast<void>(::fchown(m_fd, uid_t(-1), was.st_gid));
+        if (::fstat(m_fd, &now) != 0)
+            return false;
+        // The group it has instead gets no more than anyone had: its
+        // members were the others of the file replaced.
+        if (now.st_gid != was.st_gid)
+            mode = (mode & ~mode_t(S_IRWXG | S_ISGID)) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
+    }
     return ::fchmod(m_fd, mode) == 0;
 }
 
-bool FileBeside::commit()
+bool FileBeside::put(std::optional<mode_t> permissions)
 {
     if (m_fd < 0 || m_part.isEmpty()) {
         errno = EBADF;
         return false;
     }
+    // The bytes first: the rights are given as late as can be, so that a
+    // writer killed before them leaves a part file known for one.
     if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        return false;
+    if (!giveRights(permissions))
         return false;
     if (::rename(encoded(m_part).constData(), encoded(m_target).constData()) != 0)
         return false;

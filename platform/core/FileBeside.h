@@ -2,14 +2,22 @@
 // A file written whole beside another and put in its place at the end, so
 // that a writer that fails or is killed leaves the old file as it was.
 //
-// The new file is "<file>.<random>.part" beside the file a path finally
-// names: through a symbolic link, the file the link leads to is replaced and
-// the link stays. While it is written its writer holds a lock on it, which
-// ends with the writer's process however that ends; so a part file nobody
-// holds is one a writer killed midway left, and the next writer to the same
-// file removes it (one still being written by another process, of this user
-// or another, is left alone).
+// The new file is "<file>.vk<16 hexadecimal digits>.part" beside the file a
+// path finally names: through a symbolic link, the file the link leads to is
+// replaced and the link stays. It is open to its writer alone (0600) from
+// its first byte until just before it is put in place, when it takes the
+// rights of the file it replaces. While it is written its writer holds a
+// lock on it, which ends with the writer's process however that ends; so a
+// part file of that form and mode that nobody holds is one a writer killed
+// midway left, and the next writer to the same file removes it. Nothing else
+// beside the file is touched: one still being written by another process, a
+// user's own file named like a part file ("empresa.bak.old.part"), or one an
+// older version of the program left, whose names were of a form users give
+// their files too.
 #include <QString>
+
+#include <optional>
+#include <sys/types.h>
 
 class FileBeside {
 public:
@@ -30,26 +38,34 @@ public:
     // The file that is replaced: the path given, its links followed.
     QString target() const { return m_target; }
 
-    // Gives the part file the rights of the file it will replace, if there
-    // is one: its permissions and, where this user may give it, its group;
-    // where it may not, the group's permissions are dropped, so that the new
-    // file is open to no one the old one was closed to. True when there
-    // was nothing to keep or it was kept.
-    bool keepTargetRights();
-
-    // Puts the part file's bytes on disk and the file in the target's place
-    // in one step. False, with errno, when it cannot; the target is then as
-    // it was.
-    bool commit();
+    // Puts the part file's bytes on disk, gives it its rights and puts it in
+    // the target's place in one step. False, with errno, when it cannot; the
+    // target is then as it was.
+    //
+    // The rights are those of the file it replaces: its permissions, and its
+    // owner and group where this user may give them (the superuser gives
+    // both, a member of the group the group); where the group cannot be
+    // given, the group it has gets the others' permissions at most, so that
+    // the new file is open to no one the old one was closed to. A new file
+    // gets the permissions any file made in its folder gets (the
+    // file-creation mask, or the folder's default access list).
+    bool commit() { return put(std::nullopt); }
+    // The same with these permissions in place of the replaced file's (a
+    // copy that keeps its source's); the owner and group are kept as above.
+    bool commit(mode_t permissions) { return put(permissions & 07777); }
 
     // The file a path finally names: its symbolic links followed, to a name
     // that need not exist yet. The path itself when the links go round in a
     // circle.
     static QString finalName(const QString& path);
-    // Removes the part files of `file` (a final name) that no writer holds.
+    // Removes the part files of `file` (a final name) that writers killed
+    // midway left, and their SQLite journals; see above.
     static void removeLeftovers(const QString& file);
 
 private:
+    bool put(std::optional<mode_t> permissions);
+    bool giveRights(std::optional<mode_t> permissions) const;
+
     QString m_target;
     QString m_part;
     int m_fd = -1;

@@ -715,8 +715,9 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
             throw denied();
         p.backup(st.database, beside.partName());
         // The new backup is kept as the old one was: a copy kept for a
-        // smaller group stays closed to the rest.
-        if (!beside.keepTargetRights() || !beside.commit())
+        // smaller group stays closed to the rest, and one of a user that the
+        // superuser's scheduled backup replaces stays the user's.
+        if (!beside.commit())
             throw denied();
         return;
     }

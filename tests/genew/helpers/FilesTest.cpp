@@ -2,17 +2,22 @@
 #include "platform/core/Interaction.h"
 #include "tests/support/FilePermissions.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UnixUsers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
+#include <array>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <linux/audit.h>
@@ -139,13 +144,22 @@ TEST_F(Files, MoveReplacesTheDestinationInOneStep)
 }
 
 // A copy killed while it writes (here by the file-size limit) leaves its
-// part file; the next copy to the same place removes it, but not the one
-// another copy is still writing. The killed copy runs on a file system
-// without unnamed files, as some are.
+// part file, open to its writer alone under the common mask although the
+// file it replaces is open to its group. The next copy to the same place
+// removes it, but not while another copy still writes it (holds it as its
+// writer holds it), and never a user's own file named like a part file, not
+// even one no process holds and open to its owner alone, as part files are.
+// The killed copy runs on a file system without unnamed files, as some are.
 TEST_F(Files, ACopyRemovesWhatAKilledCopyLeft)
 {
+    const unixusers::WithCreationMask mascara(022);
     escribir(p("origen.txt"), QByteArray(1 << 21, 'n'));
     escribir(p("destino.txt"), "viejo");
+    ASSERT_EQ(::chmod(QFile::encodeName(p("destino.txt")).constData(), 0640), 0);
+    escribir(p("destino.txt.old.part"), "del usuario");
+    ASSERT_EQ(::chmod(QFile::encodeName(p("destino.txt.old.part")).constData(), 0600), 0);
+    const auto archivos = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+    const QStringList antes = archivos();
     const pid_t hijo = ::fork();
     ASSERT_GE(hijo, 0);
     if (hijo == 0) {
@@ -159,20 +173,161 @@ TEST_F(Files, ACopyRemovesWhatAKilledCopyLeft)
     int estado = 0;
     ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
     ASSERT_TRUE(WIFSIGNALED(estado)) << "the copy was not stopped midway";
-    const auto archivos = [&] { return s(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ')); };
-    ASSERT_NE(archivos(), "destino.txt origen.txt") << "the killed copy left nothing";
+    QStringList dejados = archivos();
+    for (const QString& a : antes)
+        dejados.removeOne(a);
+    ASSERT_EQ(dejados.size(), 1) << s(dejados.join(u' '));
+    const QString parte = p(dejados.first());
+    EXPECT_EQ(s(unixusers::ownerGroupMode(parte)), s(QStringLiteral("%1:%2 0600").arg(::geteuid()).arg(::getegid())));
     EXPECT_EQ(leer(p("destino.txt")).toStdString(), "viejo");
 
-    // one a copy still writes: held as its writer holds it
-    escribir(p("destino.txt.enuso.part"), "a medias");
-    QFile enUso(p("destino.txt.enuso.part"));
+    // still written by another copy: held as its writer holds it
+    QFile enUso(parte);
     ASSERT_TRUE(enUso.open(QIODevice::ReadOnly));
     ASSERT_EQ(::flock(enUso.handle(), LOCK_EX | LOCK_NB), 0);
-
     escribir(p("corto.txt"), "nuevo");
     EXPECT_TRUE(CopiarArchivo(p("corto.txt"), p("destino.txt")));
     EXPECT_EQ(leer(p("destino.txt")).toStdString(), "nuevo");
-    EXPECT_EQ(archivos(), "corto.txt destino.txt destino.txt.enuso.part origen.txt");
+    EXPECT_TRUE(QFileInfo::exists(parte));
+    enUso.close();
+
+    EXPECT_TRUE(CopiarComoArchivoNuevo(p("corto.txt"), p("destino.txt")));
+    EXPECT_EQ(s(archivos().join(u' ')), "corto.txt destino.txt destino.txt.old.part origen.txt");
+    EXPECT_EQ(leer(p("destino.txt.old.part")).toStdString(), "del usuario");
+}
+
+// The superuser's copy over a user's file (a job run as root) leaves it the
+// user's, who goes on reading it; one who may give the group but not the
+// owner keeps the group; where neither may be given, the group the copy
+// takes gets no more than the others had.
+// Through a link, under a name with blanks and quotes, in a folder of
+// another group whose files take its group.
+TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
+{
+    if (const QString porque = unixusers::cannotRunOtherUsers(); !porque.isEmpty())
+        GTEST_SKIP() << s(porque);
+    using unixusers::UnixUser;
+    constexpr gid_t kCompartido = 47110, kNominas = 47130;
+    const UnixUser root{0, 0, {}}, ana{47111, 47121, {}}, beto{47112, 47122, {kCompartido, kNominas}},
+        bea{47114, 47124, {kCompartido}}, carla{47113, 47123, {kCompartido, kNominas}};
+    struct Caso {
+        const char* que;
+        const UnixUser& escritor;
+        bool comoNuevo;        // CopiarComoArchivoNuevo; else CopiarArchivo, from a 0644 source
+        const char* destino;   // as the copy is asked for
+        const char* archivo;   // the file it replaces, of ana's
+        gid_t grupo;           // the file's group
+        mode_t modo;           // and permissions
+        const char* esperado;  // afterwards
+        const UnixUser* lector;
+    } casos[] = {
+        {"root over ana's own", root, true, "ana/kb.bak", "ana/kb.bak", ana.gid, 0600, "47111:47121 0600", &ana},
+        {"root, the source's permissions", root, false, "ana/kb.bak", "ana/kb.bak", ana.gid, 0600, "47111:47121 0644",
+         &ana},
+        {"root through a link", root, true, "enlace a kb.bak", "ana/kb.bak", ana.gid, 0600, "47111:47121 0600", &ana},
+        {"root, blanks and quotes", root, true, "ana/copia de l'Ana \"kb\".bak", "ana/copia de l'Ana \"kb\".bak",
+         ana.gid, 0600, "47111:47121 0600", &ana},
+        {"root in a folder of another group", root, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
+         0640, "47111:47130 0640", &carla},
+        {"a member of the file's group", beto, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas, 0640,
+         "47112:47130 0640", &carla},
+        {"a member of the folder's group only", bea, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
+         0660, "47114:47110 0600", nullptr},
+        {"the same, a file anyone may read", bea, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
+         0644, "47114:47110 0644", nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        const unixusers::WithCreationMask mascara(022);
+        QTemporaryDir arriba;
+        ASSERT_TRUE(arriba.isValid());
+        const auto en = [&](const char* rel) { return arriba.filePath(QString::fromUtf8(rel)); };
+        const auto c = [](const QString& ruta) { return QFile::encodeName(ruta); };
+        ASSERT_EQ(::chmod(c(arriba.path()).constData(), 0755), 0);
+        ASSERT_TRUE(QDir().mkpath(en("ana")) && QDir().mkpath(en("compartida")));
+        ASSERT_EQ(::chown(c(en("ana")).constData(), ana.uid, ana.gid), 0);
+        ASSERT_EQ(::chmod(c(en("ana")).constData(), 0700), 0);
+        ASSERT_EQ(::chown(c(en("compartida")).constData(), 0, kCompartido), 0);
+        ASSERT_EQ(::chmod(c(en("compartida")).constData(), 02770), 0);
+        ASSERT_TRUE(QFile::link(QStringLiteral("ana/kb.bak"), en("enlace a kb.bak")));
+        escribir(en("origen.txt"), "la copia nueva");
+        ASSERT_EQ(::chmod(c(en("origen.txt")).constData(), 0644), 0);
+        escribir(en(caso.archivo), "la copia de ana");
+        ASSERT_EQ(::chown(c(en(caso.archivo)).constData(), ana.uid, caso.grupo), 0);
+        ASSERT_EQ(::chmod(c(en(caso.archivo)).constData(), caso.modo), 0);
+
+        const QString origen = en("origen.txt"), destino = en(caso.destino);
+        const bool comoNuevo = caso.comoNuevo;
+        EXPECT_TRUE(unixusers::runsAs(caso.escritor, [&] {
+            return comoNuevo ? CopiarComoArchivoNuevo(origen, destino) : CopiarArchivo(origen, destino);
+        }));
+        EXPECT_EQ(s(unixusers::ownerGroupMode(en(caso.archivo))), caso.esperado);
+        EXPECT_EQ(leer(en(caso.archivo)).toStdString(), "la copia nueva");
+        if (caso.lector) {
+            const QString archivo = en(caso.archivo);
+            EXPECT_TRUE(unixusers::runsAs(*caso.lector, [&] { return leer(archivo) == "la copia nueva"; }));
+        }
+        EXPECT_TRUE(QFileInfo(en("enlace a kb.bak")).isSymLink());
+    }
+}
+
+// A copy that makes a new file gives it the permissions any file made there
+// gets: those the file-creation mask leaves, or in a folder with a default
+// access list (which the mask does not narrow) those the list gives.
+TEST_F(Files, ACopyMadeNewTakesThePermissionsOfItsFolder)
+{
+    // a default access list as the system keeps it: its version, then
+    // entries of tag, permissions and id
+    const auto lista = [](std::initializer_list<std::array<unsigned, 3>> entradas) {
+        QByteArray x(4, '\0');
+        qToLittleEndian<quint32>(2, x.data());
+        for (const auto& e : entradas) {
+            char entrada[8];
+            qToLittleEndian<quint16>(quint16(e[0]), entrada);
+            qToLittleEndian<quint16>(quint16(e[1]), entrada + 2);
+            qToLittleEndian<quint32>(e[2], entrada + 4);
+            x.append(entrada, sizeof entrada);
+        }
+        return x;
+    };
+    constexpr unsigned kDueno = 0x01, kGrupo = 0x04, kOtroGrupo = 0x08, kMascara = 0x10, kOtros = 0x20,
+                       kNadie = 0xffffffff;
+    struct Caso {
+        const char* que;
+        mode_t mascara;
+        QByteArray lista;  // the folder's default access list, if any
+        const char* esperado;
+    } casos[] = {
+        {"the common mask", 022, {}, "0644"},
+        {"a group's mask", 002, {}, "0664"},
+        {"a closed mask", 077, {}, "0600"},
+        {"a list closed to the others", 022, lista({{kDueno, 6, kNadie}, {kGrupo, 4, kNadie}, {kOtros, 0, kNadie}}),
+         "0640"},
+        {"a list with a group of its own", 077,
+         lista({{kDueno, 6, kNadie}, {kGrupo, 4, kNadie}, {kOtroGrupo, 6, 47130}, {kMascara, 6, kNadie},
+                {kOtros, 4, kNadie}}),
+         "0664"},
+    };
+    escribir(p("origen.txt"), "nuevo");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        const unixusers::WithCreationMask mascara(caso.mascara);
+        QTemporaryDir carpeta;
+        ASSERT_TRUE(carpeta.isValid());
+        if (!caso.lista.isEmpty() &&
+            ::setxattr(QFile::encodeName(carpeta.path()).constData(), "system.posix_acl_default", caso.lista.constData(),
+                       size_t(caso.lista.size()), 0) != 0) {
+            std::cout << "no access lists on this file system: " << caso.que << " not tried\n";
+            continue;
+        }
+        // as any file made there
+        QFile testigo(carpeta.filePath("testigo.txt"));
+        ASSERT_TRUE(testigo.open(QIODevice::WriteOnly));
+        testigo.close();
+        EXPECT_TRUE(CopiarComoArchivoNuevo(p("origen.txt"), carpeta.filePath("nuevo.txt")));
+        EXPECT_EQ(s(unixusers::ownerGroupMode(carpeta.filePath("nuevo.txt")).section(u' ', 1)), caso.esperado);
+        EXPECT_EQ(s(unixusers::ownerGroupMode(carpeta.filePath("testigo.txt")).section(u' ', 1)), caso.esperado);
+    }
 }
 
 // Across file systems a move is a copy and a delete: when the source cannot

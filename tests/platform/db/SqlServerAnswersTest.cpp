@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -526,9 +525,9 @@ TEST_P(SqlServerAnswersTest, ABackupThatFailsLeavesTheOldFile)
 }
 
 // A backup file that is a link to the copy kept elsewhere: the backup
-// replaces the copy and the link stays. Part files beside the copy that a
-// killed backup left are removed; one another backup still writes (held as
-// its writer holds it) is not.
+// replaces the copy and the link stays. Files beside the copy named as an
+// older version named its part files are left: users name their own files
+// so too (what this version's writers leave: BackupFileTest).
 TEST_P(SqlServerAnswersTest, ABackupThroughALinkReplacesTheLinkedCopy)
 {
     QTemporaryDir carpeta;
@@ -548,11 +547,7 @@ TEST_P(SqlServerAnswersTest, ABackupThroughALinkReplacesTheLinkedCopy)
     struct stat antes {};
     ASSERT_EQ(::stat(guardadaC.constData(), &antes), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("otro-disco/empresa.bak"), enlace));
-    ASSERT_TRUE(escribir(guardada + QStringLiteral(".k3x9q.part"), "left by a backup killed midway"));
-    ASSERT_TRUE(escribir(guardada + QStringLiteral(".z0p2.part"), "still being written"));
-    QFile enUso(guardada + QStringLiteral(".z0p2.part"));
-    ASSERT_TRUE(enUso.open(QIODevice::ReadOnly));
-    ASSERT_EQ(::flock(enUso.handle(), LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(escribir(guardada + QStringLiteral(".k3x9q.part"), "left by an older version, or a user's"));
 
     m_db->exec(QStringLiteral("BACKUP DATABASE %1 TO DISK = '%2' WITH FORMAT").arg(m_dbName, enlace));
     EXPECT_TRUE(QFileInfo(enlace).isSymLink());
@@ -563,7 +558,7 @@ TEST_P(SqlServerAnswersTest, ABackupThroughALinkReplacesTheLinkedCopy)
         EXPECT_EQ(despues.st_gid, antes.st_gid);
     }
     const QStringList junto = QDir(QFileInfo(guardada).path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    EXPECT_EQ(s(junto.join(u' ')), "empresa.bak empresa.bak.z0p2.part");
+    EXPECT_EQ(s(junto.join(u' ')), "empresa.bak empresa.bak.k3x9q.part");
     m_db->exec("DELETE FROM TAB");
     auto master = openConnection(QStringLiteral("master"));
     master->exec(QStringLiteral("RESTORE DATABASE %1 FROM DISK = '%2' WITH REPLACE").arg(m_dbName, guardada));
