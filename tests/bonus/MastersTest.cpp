@@ -485,7 +485,8 @@ protected:
 };
 
 // Two records a quarter of a second apart, two of a schedule keyed by an
-// hour field, two lines in a window that browses them by another index: each
+// hour field, two lines in a window that browses them by another index, two
+// whose keys hold quotes and blanks: each
 // has attachments of its own, under the key they were always filed under
 // when they hold no fraction of a second; deleting one from its window, as
 // a user does, takes all of its attachments and none of the other's.
@@ -509,6 +510,7 @@ TEST_P(AttachmentsTest, DeletingARecordFromItsWindowTakesItsAttachmentsAndOnlyTh
          {{1, fecha(EncodeTime(8, 0, 0, 0))}, {1, fecha(EncodeTime(8, 0, 0, 250))}},
          "", {"1|30/12/1899 08:00:00", "1|30/12/1899 08:00:00.250"}, 0},
         {"LINEAPRB", {"NumeroOrden", "NumeroLinea", "Descripcion"}, {{12, 3, "b"}, {12, 4, "a"}}, "Clave2", {"12|3", "12|4"}, 1},
+        {"LINEATXT", {"Grupo", "Linea"}, {{1, "l'uno"}, {1, "l'uno 2"}}, "", {"1|l'uno", "1|l'uno 2"}, 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tabla);
