@@ -7,7 +7,6 @@
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Proveedores.h"
-#include "genew/helpers/Textos.h"
 #include "genew/records/GruposAnalisis.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Seam.h"
@@ -109,11 +108,6 @@ TfPRESOPER::TfPRESOPER(QWidget* parent) : TfMantenimientoStd(parent)
             Abort();
     };
     Table1->AfterScroll = [this](TDataSet*) { Table1AfterScroll(); };
-    // The attached records go with the operator, in one transaction.
-    Table1->BeforeDelete = [](TDataSet* d) {
-        if (fGENEINIC)
-            fGENEINIC->DataSetBeforeDeleteStandard(d);
-    };
     // A new operator given up takes with it what was attached to it.
     Table1->BeforeCancel = [this](TDataSet* d) {
         if (GATablas->Active() && (GATablas->State() == dsEdit || GATablas->State() == dsInsert))
@@ -362,7 +356,7 @@ void TfPRESOPER::CrearGruposAnalisis(QWidget* Padre)
     GATablas->OnNewRecord = [this](TDataSet* d) {
         d->FieldByName(QStringLiteral("NombreTabla"))->SetAsString(QStringLiteral("OPERARIO"));
         d->FieldByName(QStringLiteral("ClaveTabla"))
-            ->SetAsString(Table1->Active() ? Table1->FieldByName(QStringLiteral("Codigo"))->AsString() : QString());
+            ->SetAsString(TextoClaveDocumentos());
         if (DBGridGA)
             DBGridGA->SetSelectedIndex(0);
     };
@@ -412,8 +406,7 @@ void TfPRESOPER::RangoGruposAnalisis()
 {
     if (!GATablas)
         return;
-    const bool conFila = Table1->Active() && (!Table1->IsEmpty() || Table1->State() == dsInsert);
-    const QString clave = conFila ? Table1->FieldByName(QStringLiteral("Codigo"))->AsString() : QString();
+    const QString clave = TextoClaveDocumentos();
     try {
         if (!GATablas->Active())
             GATablas->Open();
@@ -525,16 +518,11 @@ void TfPRESOPER::CrearFoto(QWidget* Padre)
     PanelFoto->installEventFilter(this);
 }
 
-QString TfPRESOPER::ClaveFoto() const
-{
-    return CambiarSeparadorLista(TextoClaveDocumentos(), QStringLiteral("|"));
-}
-
 void TfPRESOPER::CargarFoto()
 {
     QImage imagen;
     if (ModuloDatos && Table1->Active() && !Table1->IsEmpty() && Table1->State() == dsBrowse)
-        ModuloDatos->GetFotoEnBLOBTAB(QStringLiteral("OPERARIO"), ClaveFoto(), QStringLiteral("Foto"), imagen);
+        ModuloDatos->GetFotoEnBLOBTAB(QStringLiteral("OPERARIO"), TextoClaveDocumentos(), QStringLiteral("Foto"), imagen);
     Foto->setPixmap(imagen.isNull() ? QPixmap() : QPixmap::fromImage(imagen));
 }
 
@@ -552,7 +540,7 @@ void TfPRESOPER::GuardarFoto(const QString& Archivo)
         }
     }
     QImage imagen;
-    ModuloDatos->SetFotoEnBLOBTAB(QStringLiteral("OPERARIO"), ClaveFoto(), &imagen, Archivo.left(260));
+    ModuloDatos->SetFotoEnBLOBTAB(QStringLiteral("OPERARIO"), TextoClaveDocumentos(), &imagen, Archivo.left(260));
     Foto->setPixmap(imagen.isNull() ? QPixmap() : QPixmap::fromImage(imagen));
 }
 

@@ -75,8 +75,6 @@ private:
     void CrearFoto(QWidget* Padre);
     void RangoGruposAnalisis();
     void CargarFoto();
-    // The photo's key: the record's key text with "|" as separator.
-    QString ClaveFoto() const;
     // Giving up a new operator: what it added goes (the groups it was given
     // only, when its code is a stored operator's).
     void EliminarAnadidosNuevo();

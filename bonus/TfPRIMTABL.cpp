@@ -175,13 +175,9 @@ void TfPRIMTABL::DocumentacionElectronica1Click()
     if (codigo.isNull() || !fGENEINIC)
         return;
     QString clave = EditRango->currentText() + QLatin1Char('|') + codigo.toString();
-    QString claveFila = TextoClaveDocumentos();
-    if (!claveFila.isEmpty() && ModuloDatos) {
-        claveFila.chop(1);
-        claveFila.replace(QLatin1Char(';'), QLatin1Char('|'));
-        if (ModuloDatos->TieneDocumentacionElectronica(Table1->TableName(), claveFila))
-            clave = claveFila;
-    }
+    const QString claveFila = TextoClaveDocumentos();
+    if (!claveFila.isEmpty() && ModuloDatos && ModuloDatos->TieneDocumentacionElectronica(Table1->TableName(), claveFila))
+        clave = claveFila;
     fGENEINIC->TratamientoDocumentacionElectronica(Table1->TableName(), clave);
 }
 

@@ -10,6 +10,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Fechas.h"
 #include "genew/helpers/Valores.h"
+#include "genew/framework/ClaveAdjuntos.h"
 #include "genew/framework/RutinasGenerales.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/Mensajes.h"
@@ -1738,9 +1739,9 @@ void TfPRODTRAB::DocumentacionElectronica1Click()
 {
     if (!ModuloDatos || !Table1->Active() || Table1->IsEmpty())
         return;
-    auto texto = [this](const char* c) { return Table1->FieldByName(QLatin1String(c))->AsString(); };
-    ModuloDatos->DocumentacionElectronica(NombreTabla, texto("CodigoOperario") + QLatin1Char('|') + texto("Fecha") +
-                                                           QLatin1Char('|') + texto("Hora"));
+    // A part's documents go by its operator, date and time (not its number).
+    ModuloDatos->DocumentacionElectronica(
+        NombreTabla, ClaveAdjuntos(*Table1, {QStringLiteral("CodigoOperario"), QStringLiteral("Fecha"), QStringLiteral("Hora")}));
 }
 
 // The copy works on a keyed table: the work parts the grid shows are the

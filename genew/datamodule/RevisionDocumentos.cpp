@@ -9,6 +9,7 @@
 #include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
+#include "genew/framework/ClaveAdjuntos.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/TfGENEINIC_DocumentosWeb.h"
@@ -98,10 +99,7 @@ void SetFotoEnBLOBTAB(TDataSet* Tabla, TDataSet* Blobtab, QWidget* Foto, const Q
         if (!imagen.loadFromData(datos))
             throw EInOutError(QStringLiteral("No se puede leer la imagen: ") + buffer);
     }
-    QStringList valores;
-    for (const QString& c : TModuloDatos::NombreCamposIndice(tabla, QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        valores << Tabla->FieldByName(c)->AsString();
-    const QString clave = valores.join(QLatin1Char('|'));
+    const QString clave = ClaveAdjuntos(*Tabla, CamposClaveAdjuntos(tabla));
 
     // The table's cursor is part of the work: a lock conflict is not waited
     // out by running it again.
@@ -205,7 +203,7 @@ void CreacionRevisionDocumentoWord(TQZLTable* TablaCabecera, TQZLTable* TablaLin
     if (!TablaCabecera || TablaCabecera->FieldCount() == 0 || !ModuloDatos)
         return;
     const QString tabla = TModuloDatos::NombreTablaOriginal(TablaCabecera->TableName());
-    const QString clave = TablaCabecera->Fields(0)->AsString();
+    const QString clave = ClaveAdjuntos(*TablaCabecera);
     QString documento = ModuloDatos->GetArchivoEnBLOBTAB(tabla, clave, QStringLiteral("DocumentoWord"));
     QString valores;
     std::unique_ptr<QTemporaryDir> carpeta;

@@ -1,5 +1,6 @@
 #include "genew/datamodule/ServiciosImpresion.h"
 #include "genew/framework/Ayuda.h"
+#include "genew/framework/ClaveAdjuntos.h"
 #include "genew/datamodule/ExportacionRegistros.h"
 #include "genew/datamodule/ListadoProgramable.h"
 #include "genew/framework/ServiciosMantenimiento.h"
@@ -199,6 +200,11 @@ void TServiciosImpresoModuloDatos::LiberarTablasConexion()
     for (auto& [clave, tabla] : m_pool)
         delete tabla.data();
     m_pool.clear();
+}
+
+QString TServiciosImpresoModuloDatos::ClaveAdjuntos(const TDataSet& tabla, const QStringList& campos)
+{
+    return ::ClaveAdjuntos(tabla, campos);
 }
 
 QString TServiciosImpresoModuloDatos::GrupoAnalisisDelDato(const QString& tabla, const QString& categoria, const QString& clave)

@@ -43,9 +43,12 @@ int LimiteSerie(const QString& codigo, int digitos, QChar relleno)
     return ok ? n : 0;
 }
 
+// A date of a key as the program files attachments under it: with the
+// fractions of a second of a date-time that has them.
 QVariant LeerFecha(const QString& texto)
 {
-    static const char* const formatos[] = {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy", "d/M/yyyy",
+    static const char* const formatos[] = {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm:ss.zzz", "dd/MM/yyyy hh:mm",
+                                           "dd/MM/yyyy", "d/M/yyyy",
                                            "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"};
     for (const char* f : formatos) {
         const QDateTime dt = QDateTime::fromString(texto, QLatin1String(f));

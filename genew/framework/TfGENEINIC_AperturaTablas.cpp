@@ -5,6 +5,7 @@
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
+#include "genew/framework/ClaveAdjuntos.h"
 #include "genew/framework/ServiciosSQL.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/helpers/CursorEspera.h"
@@ -312,9 +313,9 @@ void TfGENEINIC::DataSetAfterPostStandard(TDataSet* DataSet)
         Seam<ServiciosRegistros>::get().VisualizarCamposUsuarioRegistro(DataSet);
     if (!tabla || !StartupSettings().ResponsabilidadDocumentalActivada)
         return;
-    QString k1 = claveRegistro(tabla);
-    k1.replace(QLatin1Char(';'), QLatin1Char('|'));
-    const QString k2 = k1.left(k1.size() - 1);
+    // An entry may be stored with a final "|" or without it.
+    const QString k2 = ClaveAdjuntos(*tabla);
+    const QString k1 = k2 + QLatin1Char('|');
     const QString tablaSinPrefijo = ServiciosSQLPrograma().NombreTablaOriginal(nombre);
     const QString existe = ServiciosSQLPrograma().EjecutarSentenciaSQL(
         QStringLiteral("SELECT NombreTabla FROM RESPDOC   WHERE NombreTabla= ") + db::QuoteSqlString(tablaSinPrefijo)

@@ -13,6 +13,7 @@
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/VentanasRegistro.h"
 #include "genew/framework/DialogosEjecucion.h"
+#include "genew/framework/ClaveAdjuntos.h"
 #include "genew/framework/ServiciosSQL.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -294,11 +295,7 @@ void TfGENEINIC::VisualizarResponsabilidadDocumental(TDataSet* Tabla)
         QStringLiteral("Database"), QString());
     if (existe.isEmpty() || existe.startsWith(QLatin1String("Error.")))
         return;
-    QStringList clave;
-    const int n = t->IndexFieldCount();
-    for (int i = 0; i < n && i < t->FieldCount(); ++i)
-        clave << t->Fields(i)->AsString();
-    Seam<VentanasRegistro>::get().ResponsabilidadDocumental(t->TableName(), clave.join(QLatin1Char('|')));
+    Seam<VentanasRegistro>::get().ResponsabilidadDocumental(t->TableName(), ClaveAdjuntos(*t));
 }
 
 void TfGENEINIC::TratamientoDocumentacionElectronica(const QString& NombreTabla, const QString& ClaveTabla)

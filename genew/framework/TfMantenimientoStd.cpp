@@ -2,9 +2,9 @@
 
 #include "components/QZLComponents.h"
 #include "components/QZLTable.h"
+#include "genew/framework/ClaveAdjuntos.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/ServiciosMantenimiento.h"
-#include "genew/framework/ServiciosSQL.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
@@ -87,6 +87,7 @@ TfMantenimientoStd::~TfMantenimientoStd()
     Table1->AfterPost = nullptr;
     Table1->OnNewRecord = nullptr;
     Table1->BeforeInsert = nullptr;
+    Table1->BeforeDelete = nullptr;
 }
 
 void TfMantenimientoStd::Construir(const QString& Caption, const QString& Tabla, const QList<Columna>& Columnas)
@@ -142,6 +143,11 @@ void TfMantenimientoStd::Construir(const QString& Caption, const QString& Tabla,
     Table1->AfterPost = [this](TDataSet* d) { Table1AfterPost(d); };
     Table1->OnNewRecord = [this](TDataSet* d) { Table1NewRecord(d); };
     Table1->BeforeInsert = [this](TDataSet*) { AntesDeAgregar(); };
+    // What other tables attach to a record goes with it, in one transaction.
+    Table1->BeforeDelete = [](TDataSet* d) {
+        if (fGENEINIC)
+            fGENEINIC->DataSetBeforeDeleteStandard(d);
+    };
     DataSource1->SetDataSet(Table1);
     DataSource1->OnStateChange = [this](QObject*) { DataSource1StateChange(); };
     DataSource1->OnDataChange = [this](QObject*, TField* campo) {
@@ -327,21 +333,25 @@ void TfMantenimientoStd::pbSiguienteClick() { IrAlSiguiente(Table1); }
 
 // ---------------------------------------------------------------- adding
 
-QString TfMantenimientoStd::TextoClave() const { return TextoClave(true); }
-
-QString TfMantenimientoStd::TextoClaveDocumentos() const { return TextoClave(false); }
-
-QString TfMantenimientoStd::TextoClave(bool Completa) const
+bool TfMantenimientoStd::HayRegistroClave() const
 {
-    if (!Table1->Active() || (Table1->IsEmpty() && Table1->State() != dsInsert))
+    return Table1->Active() && (!Table1->IsEmpty() || Table1->State() == dsInsert);
+}
+
+QString TfMantenimientoStd::TextoClaveDocumentos() const
+{
+    return HayRegistroClave() ? ClaveAdjuntos(*Table1) : QString();
+}
+
+QString TfMantenimientoStd::TextoClave() const
+{
+    if (!HayRegistroClave())
         return QString();
     // The primary key, whatever index the window browses in (the bonos go
     // by operator, date and time).
     QStringList campos;
     try {
-        campos = ServiciosSQLPrograma()
-                     .NombreCamposIndice(Table1->TableName(), QString())
-                     .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        campos = CamposClaveAdjuntos(Table1->TableName());
     } catch (const std::exception&) {
         campos.clear();
     }
@@ -350,7 +360,7 @@ QString TfMantenimientoStd::TextoClave(bool Completa) const
     QString texto;
     for (const QString& campo : campos)
         if (const TField* f = Table1->FindField(campo.trimmed()))
-            texto += (Completa ? TextoCampoCompleto(*f) : f->AsString()) + QLatin1Char(';');
+            texto += TextoCampoCompleto(*f) + QLatin1Char(';');
     return texto;
 }
 
@@ -770,15 +780,11 @@ void TfMantenimientoStd::CopiarRegistrosaOtrasEmpresas1Click()
 }
 void TfMantenimientoStd::ListadoProgramable1Click() { Seam<ServiciosMantenimiento>::get().ListadoProgramable(Table1); }
 
-// The documents of the current record: its key values joined by "|", the
-// separator the attachment store keys use.
 void TfMantenimientoStd::DocumentacionElectronica1Click()
 {
-    QString clave = TextoClaveDocumentos();
+    const QString clave = TextoClaveDocumentos();
     if (clave.isEmpty() || !fGENEINIC)
         return;
-    clave.chop(1);
-    clave.replace(QLatin1Char(';'), QLatin1Char('|'));
     fGENEINIC->TratamientoDocumentacionElectronica(Table1->TableName(), clave);
 }
 void TfMantenimientoStd::IralPaneldeControl1Click() { PanelControl->setFocus(); }

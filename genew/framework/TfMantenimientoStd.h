@@ -176,8 +176,8 @@ protected:
     // a date or time to its fractions of a second (cut at the second, the
     // text would name the record's neighbour).
     QString TextoClave() const;
-    // The same as the record's documents and photo are stored under: each
-    // value as the class library writes it, as the names already stored are.
+    // The key the record's attachments are filed under (`ClaveAdjuntos`):
+    // its key values joined by "|".
     QString TextoClaveDocumentos() const;
 
     // A new row that holds nothing but what it got when it was added.
@@ -189,7 +189,8 @@ protected:
     bool eventFilter(QObject* Objeto, QEvent* Evento) override;
 
 private:
-    QString TextoClave(bool Completa) const;
+    // The table stands on a record, stored or being added.
+    bool HayRegistroClave() const;
     // The Esc being handled closed a drop-down of this window.
     bool m_escCierraLista = false;
     // A new record's proposed number that another user took is taken anew.

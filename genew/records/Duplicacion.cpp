@@ -8,6 +8,7 @@
 #include "genew/helpers/Letras.h"
 #include "genew/helpers/Textos.h"
 #include "genew/helpers/TextosSQL.h"
+#include "genew/framework/ClaveAdjuntos.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/AjustesArranque.h"
 #include "platform/data/ADODB.h"
@@ -146,13 +147,13 @@ QString SentenciaCopia(TDataSet* Origen, const QString& Tabla, const QStringList
 }
 
 // The link key of the dataset's current record: its first N values, each
-// followed by "|".
+// followed by "|", written as its attachments are filed.
 QString ClaveEnlace(TDataSet* Origen, int N)
 {
-    QString r;
+    QStringList campos;
     for (int p = 0; p < N && p < Origen->FieldCount(); ++p)
-        r += Origen->Fields(p)->AsString() + QLatin1Char('|');
-    return r;
+        campos << Origen->Fields(p)->FieldName();
+    return campos.isEmpty() ? QString() : ClaveAdjuntos(*Origen, campos) + QLatin1Char('|');
 }
 
 QString ClaveEnlaceNueva(const QStringList& NuevaClave)
@@ -332,8 +333,9 @@ QString DuplicarCabecerasLineasX(TQZLTable* TablaCabecera, const QList<TQZLTable
         t->Append();
         CopiarCampos(TablaCabecera, t.get(), nuevaClave);
         t->Post();
+        // The new key as the copy holds it, not as it was typed.
         CopiarResponsabilidadSiActiva(TablaCabecera->TableName(), ClaveEnlace(TablaCabecera, s).chopped(s > 0 ? 1 : 0),
-                                      ClaveEnlaceNueva(nuevaClave).chopped(s > 0 ? 1 : 0));
+                                      ClaveEnlace(t.get(), s).chopped(s > 0 ? 1 : 0));
     } catch (const std::exception& e) {
         try {
             t->Cancel();
@@ -360,9 +362,7 @@ QString DuplicarCabecerasLineasX(TQZLTable* TablaCabecera, const QList<TQZLTable
                 CopiarCampos(lineas, t.get(), nuevaClave);
                 t->Post();
                 // The line's link keys also hold its line number.
-                const QString numero = lineas->FieldCount() > s ? lineas->Fields(s)->AsString() + QLatin1Char('|') : QString();
-                CopiarResponsabilidadSiActiva(lineas->TableName(), ClaveEnlace(lineas, s) + numero,
-                                              ClaveEnlaceNueva(nuevaClave) + numero);
+                CopiarResponsabilidadSiActiva(lineas->TableName(), ClaveEnlace(lineas, s + 1), ClaveEnlace(t.get(), s + 1));
             } catch (const std::exception&) {
                 try {
                     t->Cancel();
@@ -419,7 +419,7 @@ QString DuplicarCabecerasLineasX(TQZLQuery* TablaCabecera, const QList<TQZLQuery
             TModuloDatos::EjecutarSentenciaSQL(SentenciaCopia(lineas, tablaLineas, nuevaClave), QString(),
                                                QStringLiteral("XML"));
             const QString numero = lineas->FieldCount() > s ? lineas->Fields(s)->AsString() + QLatin1Char('|') : QString();
-            CopiarResponsabilidadSiActiva(tablaLineas, ClaveEnlace(lineas, s) + numero, ClaveEnlaceNueva(nuevaClave) + numero);
+            CopiarResponsabilidadSiActiva(tablaLineas, ClaveEnlace(lineas, s + 1), ClaveEnlaceNueva(nuevaClave) + numero);
         }
         lineas->EnableControls();
     }

@@ -2,10 +2,10 @@
 
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
-#include "genew/datamodule/ValoresRegistro.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/TextosSQL.h"
+#include "genew/framework/ClaveAdjuntos.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -156,17 +156,11 @@ bool EliminacionMultipleRegistros(TQZLQuery* Tabla)
     return ok;
 }
 
-QString ClaveEnlace(TQZLTable* Tabla)
-{
-    QStringList partes;
-    for (int i = 0; i < Tabla->IndexFieldCount() && i < Tabla->FieldCount(); ++i)
-        partes << registros::TextoCampo(Tabla->Fields(i));
-    return partes.join(QLatin1Char('|'));
-}
-
 bool EliminarRegistrosAsociados(TQZLTable* Tabla)
 {
-    const QString L = ClaveEnlace(Tabla);
+    const QString L = ClaveAdjuntos(*Tabla);
+    if (L.isEmpty())
+        return true;
     const QString T = TModuloDatos::NombreTablaOriginal(Tabla->TableName());
     auto Q = [](const QString& x) { return db::QuoteSqlString(x); };
     const QList<QPair<QString, QString>> sentencias = {

@@ -20,11 +20,10 @@ bool EliminacionMultipleRegistros(TDataSet* Tabla, const QString& MensajeConfirm
 // stopped before deleting.
 bool EliminacionMultipleRegistros(TQZLQuery* Tabla);
 
-// The record's link key: its key values (hour fields as the time) joined by "|".
-QString ClaveEnlace(TQZLTable* Tabla);
 // Deletes what RESPDOC, DOCUTRON, BLOBTAB, GRANTAB, CONTACTO, RELACION and
-// EXTRADATA attach to the table's current record; false when one failed
-// (each failure is told).
+// EXTRADATA attach to the table's current record, under the key they were
+// filed under (`ClaveAdjuntos`); false when one failed (each failure is
+// told). A record without a key has nothing filed.
 bool EliminarRegistrosAsociados(TQZLTable* Tabla);
 
 // Empties the table (record by record when the bulk way fails).

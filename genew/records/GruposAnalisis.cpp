@@ -9,6 +9,7 @@
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/Ficheros.h"
 #include "genew/helpers/TextosSQL.h"
+#include "genew/framework/ClaveAdjuntos.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "platform/core/StringList.h"
@@ -393,14 +394,6 @@ QList<GrupoElegido> GruposElegidos(TDBGrid* ElGrid)
     return r;
 }
 
-QString ClaveRegistro(TQZLTable* Tabla)
-{
-    QStringList partes;
-    for (int i = 0; i < Tabla->IndexFieldCount() && i < Tabla->FieldCount(); ++i)
-        partes << Tabla->Fields(i)->AsString();
-    return partes.join(QLatin1Char(';'));
-}
-
 bool Pregunta(const QString& Texto)
 {
     QString r;
@@ -414,12 +407,13 @@ template <class F>
 void RecorrerRegistros(TQZLTable* Tabla, bool SaltarActual, F&& Accion)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString actual = ClaveRegistro(Tabla);
+    const QStringList campos = CamposClaveAdjuntos(Tabla->TableName());
+    const QString actual = ClaveAdjuntos(*Tabla, campos);
     QVariantList valores;
     for (int i = 0; i < Tabla->IndexFieldCount() && i < Tabla->FieldCount(); ++i)
         valores << Tabla->Fields(i)->Value();
     for (Tabla->First(); !Tabla->Eof(); Tabla->Next()) {
-        const QString clave = ClaveRegistro(Tabla);
+        const QString clave = ClaveAdjuntos(*Tabla, campos);
         if (!(SaltarActual && clave == actual))
             Accion(clave);
     }

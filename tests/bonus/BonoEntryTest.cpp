@@ -11,6 +11,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "production/TfPRODTRAB.h"
+#include "genew/records/TfGENEDOCE.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/DBGrid.h"
 #include "tests/bonus/BonusFixture.h"
@@ -19,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -336,6 +338,36 @@ TEST_P(BonoEntryTest, EachRowShowsItsWorkPartAndTheButtonsOpenItsPartAndItsStops
 
 // A description that cannot be read leaves its field empty, the others
 // shown, and the reason in the log.
+// A bono's documents are filed under its number, whatever order the window
+// shows the bonos in (by operator, date and time): deleting the bono from
+// the window takes them with it and leaves the other bono's.
+TEST_P(BonoEntryTest, DeletingABonoTakesTheDocumentsFiledUnderItsNumber)
+{
+    run("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, TipoTrabajo, UnidadTiempo, Tiempo) "
+        "VALUES (42, 5, '2026-03-02', '1899-12-30 09:00:00', 'A Prima', 'Horas', 1)");
+    const QString plano = dir.filePath("plano.pdf");
+    QFile f(plano);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    TfPRIMBONO v;
+    for (int bono : {41, 42}) {
+        ASSERT_TRUE(v.Table1->Locate("NumeroBono", bono));
+        v.DocumentacionElectronica1->trigger();
+        ASSERT_TRUE(fGENEDOCE);
+        EXPECT_EQ(s(fGENEDOCE->ClaveTabla), std::to_string(bono));
+        user().file(plano).answer("P", "plano " + QString::number(bono));
+        fGENEDOCE->pbAgregarClick();
+        delete fGENEDOCE;
+    }
+    ASSERT_TRUE(v.Table1->Locate("NumeroBono", 41));
+    mensajes();
+    user().answer("C", "SI");
+    v.Eliminar1Click();
+    EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
+    EXPECT_EQ(s(sql("SELECT NumeroBono FROM BONO")), "42");
+    EXPECT_EQ(s(sql("SELECT ClaveTabla, Nombre FROM DOCUTRON WHERE NombreTabla = 'BONO'")), "42|plano 42");
+}
+
 TEST_P(BonoEntryTest, ALookupThatFailsLeavesItsFieldEmptyAndGoesToTheLog)
 {
     for (const char* t : {"PARTE", "ORDEN", "PROCESO"})

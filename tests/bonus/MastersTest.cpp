@@ -7,13 +7,17 @@
 #include "bonus/TfPRESINCI.h"
 #include "bonus/TfPRIMTABL.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
+#include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/ServiciosMantenimiento.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/VentanasRegistro.h"
+#include "genew/records/TfGENEDOCE.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "platform/core/TDateTime.h"
+#include "platform/core/Variant.h"
 #include "platform/data/DBControls.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/genew/records/EleccionBusqueda.h"
@@ -21,12 +25,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -374,6 +380,178 @@ TEST_P(MastersTest, ADateKeyAlreadyStoredIsRefusedWhenTheKeyIsLeft)
         EXPECT_EQ(s(mensajes().join("\n")), c.libre ? "" : "A: ¡ Ya existe el registro !");
         v.pbCancelarClick();
     }
+}
+
+// A master over any table, browsed by the index given (its primary one when
+// none), as the bonos' window browses them by operator, date and time.
+class MaestroPrueba : public TfMantenimientoStd {
+public:
+    MaestroPrueba(const QString& Tabla, const QStringList& Campos, const QString& Indice)
+    {
+        setObjectName(QStringLiteral("fPRUEADJU"));
+        QList<Columna> columnas;
+        for (const QString& c : Campos)
+            columnas.append({c, c, 80, {}});
+        Construir(Tabla, Tabla, columnas);
+        if (fGENEINIC)
+            fGENEINIC->AbrirTablasForm(this);
+        if (!Indice.isEmpty())
+            Table1->SetIndexName(TModuloDatos::IndexNameReal(Table1, Indice));
+        ActivarModoEdicion();
+    }
+};
+
+class AttachmentsTest : public MastersTest {
+protected:
+    void SetUp() override
+    {
+        MastersTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Each record's responsibility is registered as it is saved.
+        StartupSettings().ResponsabilidadDocumentalActivada = true;
+        documento = dir.filePath("plano.pdf");
+        QFile f(documento);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 plano");
+    }
+    void TearDown() override
+    {
+        delete fGENEDOCE;
+        StartupSettings().ResponsabilidadDocumentalActivada = false;
+        MastersTest::TearDown();
+    }
+    // What a user attaches to the record the window stands on, marked with
+    // `n`: a link and a stored file in its documents window, and, under the
+    // key that window files them under, an analysis group, a contact, a
+    // relation and extra data. The key is returned.
+    QString adjuntar(TfMantenimientoStd& v, const QString& n)
+    {
+        v.DocumentacionElectronica1->trigger();
+        if (!fGENEDOCE) {
+            ADD_FAILURE() << "no documents window";
+            return QString();
+        }
+        const QString tabla = fGENEDOCE->NombreTabla, clave = fGENEDOCE->ClaveTabla;
+        user().file(documento).answer("P", "doc-" + n);
+        fGENEDOCE->pbAgregarClick();
+        fGENEDOCE->PageControl->setCurrentWidget(fGENEDOCE->TabSheet2);
+        user().file(documento).answer("P", "adj-" + n);
+        fGENEDOCE->pbAgregarClick();
+        delete fGENEDOCE;
+        bd::Ejecutar("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES (?, ?, ?)", {tabla, clave, "G" + n});
+        bd::Ejecutar("INSERT INTO CONTACTO (NombreTabla, CodigoTabla, NumeroContacto, Nombre) VALUES (?, ?, ?, ?)",
+                     {tabla, clave, n.toInt(), "c-" + n});
+        bd::Ejecutar("INSERT INTO RELACION (NombreTablaA, ClaveTablaA, NombreTablaB, ClaveTablaB) VALUES (?, ?, ?, ?)",
+                     {"NOTA", n, tabla, clave});
+        bd::Ejecutar("INSERT INTO EXTRADATA (FKeyNombreTabla, FKeyClaveRegistro, Nombre) VALUES (?, ?, ?)",
+                     {tabla, clave, "e-" + n});
+        return clave;
+    }
+    // What is attached to records of the table, one text an attachment.
+    std::string adjuntos(const QString& tabla)
+    {
+        const char* const consultas[][2] = {
+            {"DOCUTRON", "SELECT Nombre FROM DOCUTRON WHERE NombreTabla = ?"},
+            {"BLOBTAB", "SELECT Nombre FROM BLOBTAB WHERE NombreTabla = ?"},
+            {"GRANTAB", "SELECT GrupoAnalisis FROM GRANTAB WHERE NombreTabla = ?"},
+            {"CONTACTO", "SELECT Nombre FROM CONTACTO WHERE NombreTabla = ?"},
+            {"RELACION", "SELECT ClaveTablaA FROM RELACION WHERE NombreTablaB = ?"},
+            {"EXTRADATA", "SELECT Nombre FROM EXTRADATA WHERE FKeyNombreTabla = ?"},
+            {"RESPDOC", "SELECT ClaveTabla FROM RESPDOC WHERE NombreTabla = ?"},
+        };
+        QStringList r;
+        for (const auto& c : consultas) {
+            const db::Result filas = bd::Filas(c[1], {tabla});
+            for (const auto& fila : filas.rows)
+                r << QString(c[0]) + ":" + bd::TextoDe(fila.value(0)).trimmed();
+        }
+        return ordenados(r);
+    }
+    static std::string deRegistros(const QList<QPair<QString, QString>>& registros)
+    {
+        QStringList r;
+        for (const auto& [n, clave] : registros)
+            r << QStringList{"BLOBTAB:adj-" + n, "CONTACTO:c-" + n, "DOCUTRON:doc-" + n, "EXTRADATA:e-" + n,
+                             "GRANTAB:G" + n,    "RELACION:" + n,   "RESPDOC:" + clave};
+        return ordenados(r);
+    }
+    static std::string ordenados(QStringList l)
+    {
+        l.sort();
+        return s(l.join(", "));
+    }
+    QString documento;
+};
+
+// Two records a quarter of a second apart, two of a schedule keyed by an
+// hour field, two lines in a window that browses them by another index, two
+// whose keys hold quotes and blanks: each
+// has attachments of its own, under the key they were always filed under
+// when they hold no fraction of a second; deleting one from its window, as
+// a user does, takes all of its attachments and none of the other's.
+TEST_P(AttachmentsTest, DeletingARecordFromItsWindowTakesItsAttachmentsAndOnlyThem)
+{
+    const TDateTime dia = EncodeDate(2024, 3, 16);
+    auto fecha = [](TDateTime t) { return VarFromDateTime(t); };
+    struct Caso {
+        const char* tabla;
+        QStringList campos;         // the window's columns, the key first
+        QList<QVariantList> filas;  // the two records
+        const char* indice;         // the index the window browses by
+        QStringList claves;         // the keys their attachments are filed under
+        int borrado;                // the record deleted
+    };
+    const Caso casos[] = {
+        {"MARCAPRB", {"CodigoOperario", "Fecha"},
+         {{7, fecha(ComposeDateTime(dia, EncodeTime(10, 30, 0, 0)))}, {7, fecha(ComposeDateTime(dia, EncodeTime(10, 30, 0, 250)))}},
+         "", {"7|16/03/2024 10:30:00", "7|16/03/2024 10:30:00.250"}, 1},
+        {"FRANJAHO", {"NumeroHorario", "DesdeHora"},
+         {{1, fecha(EncodeTime(8, 0, 0, 0))}, {1, fecha(EncodeTime(8, 0, 0, 250))}},
+         "", {"1|30/12/1899 08:00:00", "1|30/12/1899 08:00:00.250"}, 0},
+        {"LINEAPRB", {"NumeroOrden", "NumeroLinea", "Descripcion"}, {{12, 3, "b"}, {12, 4, "a"}}, "Clave2", {"12|3", "12|4"}, 1},
+        {"LINEATXT", {"Grupo", "Linea"}, {{1, "l'uno"}, {1, "l'uno 2"}}, "", {"1|l'uno", "1|l'uno 2"}, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tabla);
+        run(QString("INSERT INTO CONFRESP (NombreTabla, CamposSolicitados) VALUES ('%1', 'RegistradoPor' + CHAR(13) + "
+                    "CHAR(10) + 'FechaRegistro')").arg(c.tabla));
+        MaestroPrueba v(c.tabla, c.campos, c.indice);
+        auto ir = [&](int i) { return v.Table1->Locate(c.campos.mid(0, 2).join(';'), QVariant(c.filas[i].mid(0, 2))); };
+        for (const QVariantList& fila : c.filas) {
+            v.AgregarClick();
+            ASSERT_EQ(v.Table1->State(), dsInsert);
+            for (int k = 0; k < fila.size(); ++k)
+                v.Table1->FieldByName(c.campos[k])->SetValue(fila[k]);
+            v.pbConformeClick();
+            procesarEventos();
+            v.pbCancelarClick();
+        }
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(ir(i));
+            EXPECT_EQ(s(adjuntar(v, QString::number(i + 1))), s(c.claves[i]));
+        }
+        EXPECT_EQ(adjuntos(c.tabla), deRegistros({{"1", c.claves[0]}, {"2", c.claves[1]}}));
+        // Each record's documents window shows its own documents only.
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(ir(i));
+            v.DocumentacionElectronica1->trigger();
+            ASSERT_TRUE(fGENEDOCE);
+            EXPECT_EQ(fGENEDOCE->ListView1->topLevelItemCount(), 1) << i;
+            EXPECT_EQ(fGENEDOCE->ListView2->topLevelItemCount(), 1) << i;
+            delete fGENEDOCE;
+        }
+
+        ASSERT_TRUE(ir(c.borrado));
+        mensajes();
+        user().answer("C", "SI");
+        v.Eliminar1Click();
+        EXPECT_EQ(v.Table1->RecordCount(), 1);
+        const int queda = 1 - c.borrado;
+        EXPECT_EQ(adjuntos(c.tabla), deRegistros({{QString::number(queda + 1), c.claves[queda]}}));
+        EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 TEST_P(MastersTest, TheCategoryMasterShowsTheExistingCategoryForATakenCode)
@@ -1003,5 +1181,6 @@ TEST_P(MastersTest, CancelGivesUpTheRowWhateverTheGridsOpenCellHolds)
 }
 
 VOSKELT_DATAMODULE_BACKENDS(MastersTest);
+VOSKELT_DATAMODULE_BACKENDS(AttachmentsTest);
 
 }  // namespace

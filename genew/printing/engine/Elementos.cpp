@@ -873,13 +873,13 @@ QVariantList TMotorImpreso::ValoresClaveConexion(const QString& tablaFisica, con
             QString lista = item;
             if (!L.DelimitadorStdAlt.isEmpty())
                 lista.replace(L.DelimitadorStdAlt, QStringLiteral("|"));
-            QStringList partes;
+            QStringList campos;
             for (QString nombre : lista.split(QStringLiteral("+\"|\"+"))) {
                 nombre.remove(QLatin1Char('"'));
-                if (TField* f = tabla->FindField(nombre.trimmed()))
-                    partes << f->AsString();
+                if (tabla->FindField(nombre.trimmed()))
+                    campos << nombre.trimmed();
             }
-            valores << partes.join(QLatin1Char('|'));
+            valores << ServiciosImpresoPrograma().ClaveAdjuntos(*tabla, campos);
         } else if (item.startsWith(QLatin1Char('"'))) {
             valores << item.section(QLatin1Char('"'), 1, 1);
         } else if (EsClaveGrupoAnalisis(item)) {
@@ -961,8 +961,9 @@ QString TMotorImpreso::ValorGrupoAnalisis(const QString& nombre, TDataSet* tabla
         if (g.section(QLatin1Char(';'), 0, 0) != nombre)
             continue;
         const QStringList p = g.section(QLatin1Char(';'), 1).split(QLatin1Char(','));
-        TField* f = tabla->FindField(p.value(2));
-        return ServiciosImpresoPrograma().GrupoAnalisisDelDato(p.value(0), p.value(1), f ? f->AsString() : QString());
+        const QStringList campo = tabla->FindField(p.value(2)) ? QStringList{p.value(2)} : QStringList();
+        return ServiciosImpresoPrograma().GrupoAnalisisDelDato(p.value(0), p.value(1),
+                                                               ServiciosImpresoPrograma().ClaveAdjuntos(*tabla, campo));
     }
     return QString();
 }

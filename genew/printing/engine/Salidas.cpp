@@ -223,11 +223,11 @@ void TMotorImpreso::ImprimirDocumentosConAdjuntos()
         for (const QString& c : camposClave)
             if (TField* f = m_temporal->FindField(c))
                 d.clave << f->AsVariant();
-        QStringList partes;
+        QStringList campos;
         for (const QString& c : camposAdjuntos)
-            if (TField* f = m_temporal->FindField(c))
-                partes << f->AsString();
-        d.adjuntos = partes.join(QLatin1Char('|'));
+            if (m_temporal->FindField(c))
+                campos << c;
+        d.adjuntos = ServiciosImpresoPrograma().ClaveAdjuntos(*m_temporal, campos);
         documentos.push_back(d);
     }
     std::stable_sort(documentos.begin(), documentos.end(),

@@ -5,6 +5,7 @@
 
 #include "platform/core/Interaction.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,6 +160,14 @@ QString ServiciosImpreso::Traducir(const QString& texto, const QString&) { retur
 TDataSet* ServiciosImpreso::TablaConexion(const QString&) { return nullptr; }
 void ServiciosImpreso::LiberarTablasConexion() {}
 QString ServiciosImpreso::GrupoAnalisisDelDato(const QString&, const QString&, const QString&) { return QString(); }
+
+QString ServiciosImpreso::ClaveAdjuntos(const TDataSet& tabla, const QStringList& campos)
+{
+    QStringList valores;
+    for (const QString& c : campos)
+        valores << tabla.FieldByName(c)->AsString();
+    return valores.join(QLatin1Char('|'));
+}
 bool& ServiciosImpreso::CancelarProceso() { return s_cancelarProceso; }
 std::unique_ptr<TImpresora> ServiciosImpreso::CrearImpresora() { return CrearImpresoraSistema(); }
 

@@ -80,6 +80,11 @@ struct ServiciosImpreso {
     // The engine ends: the tables TablaConexion opened are freed.
     virtual void LiberarTablasConexion();
     virtual QString GrupoAnalisisDelDato(const QString& tabla, const QString& categoria, const QString& clave);
+    // The key under which the attachments (documents, stored files,
+    // analysis groups) of the record these fields of the dataset hold are
+    // filed: their values joined by "|", in the program's form. Plain: each
+    // value's text.
+    virtual QString ClaveAdjuntos(const TDataSet& tabla, const QStringList& campos);
     // The framework's cancel flag (Esc, the progress window's cancel).
     virtual bool& CancelarProceso();
     virtual std::unique_ptr<TImpresora> CrearImpresora();

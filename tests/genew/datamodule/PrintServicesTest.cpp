@@ -8,6 +8,7 @@
 #include "genew/printing/engine/DocumentoWord.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
+#include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
 #include "tests/genew/datamodule/DataModuleFixture.h"
@@ -77,6 +78,40 @@ protected:
         crear();
     }
     QString pdf(const QString& nombre) { return dir.filePath(nombre); }
+    // An object stored with a record, as BLOBTAB keeps it.
+    void guardarObjeto(const QString& NombreTabla, const QString& clave, const QString& id, const QString& tipo,
+                       const QByteArray& datos)
+    {
+        TQZLTable* blob = tabla("dbo.BLOBTAB");
+        blob->Append();
+        blob->FieldByName("NombreTabla")->SetAsString(NombreTabla);
+        blob->FieldByName("ClaveTabla")->SetAsString(clave);
+        blob->FieldByName("IdObjeto")->SetAsString(id);
+        blob->FieldByName("TipoObjeto")->SetAsString(tipo);
+        blob->FieldByName("Objeto")->SetAsVariant(datos);
+        blob->Post();
+        blob->Close();
+    }
+    // A PDF file of one page saying `texto`, stored with a record.
+    void guardarPdf(const QString& NombreTabla, const QString& clave, const QString& id, const char* texto)
+    {
+        TPdfVectorialWriter adjunto;
+        adjunto.BeginPage(210, 297);
+        adjunto.SetFont("Arial", 12, 0, {});
+        adjunto.DrawText(20, 20, texto);
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        adjunto.SaveToDevice(b);
+        guardarObjeto(NombreTabla, clave, id, "PDF", b.data());
+    }
+    // The words of a PDF file, each with its page.
+    QStringList paginas(const QString& archivo)
+    {
+        QStringList r;
+        for (const pdftools::Word& w : pdftools::words(archivo))
+            r << QString::number(w.page) + ":" + w.text;
+        return r;
+    }
     // Prints the documents on the printer (or the preview, or a PDF file).
     void imprimir(TDataSet& temporal, const QString& destino = QString(), bool previa = false)
     {
@@ -235,15 +270,7 @@ TEST_P(PrintServicesTest, APictureKeptInBlobtabIsDrawnFromItsLink)
     QBuffer b(&png);
     b.open(QIODevice::WriteOnly);
     rojo.save(&b, "PNG");
-    TQZLTable* blob = tabla("dbo.BLOBTAB");
-    blob->Append();
-    blob->FieldByName("NombreTabla")->SetAsString("CLIENTE");
-    blob->FieldByName("ClaveTabla")->SetAsString("Zubiri");
-    blob->FieldByName("IdObjeto")->SetAsString("LOGO");
-    blob->FieldByName("TipoObjeto")->SetAsString("PNG");
-    blob->FieldByName("Objeto")->SetAsVariant(png);
-    blob->Post();
-    blob->Close();
+    guardarObjeto("CLIENTE", "Zubiri", "LOGO", "PNG", png);
 
     guardarImpreso("PED", {"[SISTEMA]", "Conexion=BLOBTAB>\"CLIENTE\";Cliente;\"LOGO\"", "[CABECERA]",
                            "Graf=20;20;60;40;Camp:BLOBTAB.Objeto", "Camp=20;50;0;Cliente"});
@@ -282,22 +309,7 @@ TEST_P(PrintServicesTest, AutoFormsFollowEachDocumentWithTheFilesStoredWithIt)
 {
     VOSKELT_REQUIRE_TOOL("qpdf");
     VOSKELT_REQUIRE_TOOL("pdftotext");
-    TPdfVectorialWriter adjunto;
-    adjunto.BeginPage(210, 297);
-    adjunto.SetFont("Arial", 12, 0, {});
-    adjunto.DrawText(20, 20, "Plano");
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    adjunto.SaveToDevice(b);
-    TQZLTable* blob = tabla("dbo.BLOBTAB");
-    blob->Append();
-    blob->FieldByName("NombreTabla")->SetAsString("PEDIDO");
-    blob->FieldByName("ClaveTabla")->SetAsString("Zubiri");
-    blob->FieldByName("IdObjeto")->SetAsString("PLANO");
-    blob->FieldByName("TipoObjeto")->SetAsString("PDF");
-    blob->FieldByName("Objeto")->SetAsVariant(b.data());
-    blob->Post();
-    blob->Close();
+    guardarPdf("PEDIDO", "Zubiri", "PLANO", "Plano");
     EXPECT_EQ(servicios.ObjetosEnBLOBTAB("PEDIDO", "Zubiri"), QStringList{"PLANO"});
     EXPECT_EQ(servicios.GetTipoObjetoEnBLOBTAB("PEDIDO", "Zubiri", "PLANO"), "PDF");
     EXPECT_TRUE(servicios.GetArchivoEnBLOBTAB("PEDIDO", "Zubiri", "OTRO").isEmpty());
@@ -313,10 +325,36 @@ TEST_P(PrintServicesTest, AutoFormsFollowEachDocumentWithTheFilesStoredWithIt)
     m.ImpresoraIncondicional = "PDF:" + pdf("auto.pdf");
     m.ImprimirDocumento();
     ASSERT_EQ(pdftools::qpdfCheck(pdf("auto.pdf")), QString());
-    QStringList paginas;
-    for (const pdftools::Word& w : pdftools::words(pdf("auto.pdf")))
-        paginas << QString::number(w.page) + ":" + w.text;
-    EXPECT_EQ(paginas, (QStringList{"1:Arana", "2:Zubiri", "3:Plano"}));
+    EXPECT_EQ(paginas(pdf("auto.pdf")), (QStringList{"1:Arana", "2:Zubiri", "3:Plano"}));
+}
+
+// A document keyed by a date and time with fractions of a second is
+// followed by the files stored with it, under the key its record's
+// attachments are filed under, not by those of the document a quarter of a
+// second before it.
+TEST_P(PrintServicesTest, AutoFormsFollowADocumentKeyedToTheMillisecondWithItsOwnFiles)
+{
+    VOSKELT_REQUIRE_TOOL("qpdf");
+    VOSKELT_REQUIRE_TOOL("pdftotext");
+    guardarPdf("MARCAPRB", "7|16/03/2024 10:30:00", "PLANO", "Entera");
+    guardarPdf("MARCAPRB", "7|16/03/2024 10:30:00.250", "PLANO", "Fraccion");
+    guardarImpreso("MAR", {"DocumentosAdjuntos=Auto", "ConexionDocumentosAdjuntos=MARCAPRB>CodigoOperario;Fecha",
+                           "[CABECERA]", "Camp=20;20;0;Nombre"});
+    Documents docs;
+    TClientDataSet marcas;
+    marcas.MutableFieldDefs() << TFieldDef{"CodigoTemporal", ftInteger} << TFieldDef{"CodigoOperario", ftInteger}
+                              << TFieldDef{"Fecha", ftDateTime} << TFieldDef{"Nombre", ftString, 20};
+    marcas.CreateDataSet();
+    marcas.SetIndexFieldNames("CodigoTemporal");
+    const TDateTime fecha = ComposeDateTime(EncodeDate(2024, 3, 16), EncodeTime(10, 30, 0, 250));
+    marcas.AppendRecord({1, 7, VarFromDateTime(fecha), "Marca"});
+    HandOver("MAR");
+    TMotorImpreso m;
+    m.SetTablas(&marcas, &docs.lineas, "CodigoTemporal", "CodigoTemporal;Linea;LineaMemo");
+    m.ImpresoraIncondicional = "PDF:" + pdf("marca.pdf");
+    m.ImprimirDocumento();
+    ASSERT_EQ(pdftools::qpdfCheck(pdf("marca.pdf")), QString());
+    EXPECT_EQ(paginas(pdf("marca.pdf")), (QStringList{"1:Marca", "2:Fraccion"}));
 }
 
 TEST_P(PrintServicesTest, TheExcelExportWritesEachDocumentWithItsLines)

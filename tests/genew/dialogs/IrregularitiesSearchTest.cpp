@@ -36,6 +36,7 @@ protected:
                  "INSERT INTO CLIENTE (Codigo, Nombre) VALUES (1, 'Uno')",
                  "INSERT INTO CLIENTE (Codigo, Nombre) VALUES (2, 'Dos')",
                  "INSERT INTO TARIFA (Articulo, Fecha) VALUES ('A1', '03/15/2026 00:00:00')",
+                 "INSERT INTO TARIFA (Articulo, Fecha) VALUES ('A2', '03/15/2026 10:30:00.250')",
                  "INSERT INTO ESCALA (Tramo) VALUES (12.5)",
              })
             m_db->exec(QString::fromLatin1(sql));
@@ -82,6 +83,9 @@ TEST_P(IrregularitiesSearch, OrphanIsReportedAndCorrectedWhileLiveLinksOfAnyKeyT
     link(QStringLiteral("CLIENTE"), QStringLiteral("99"));           // gone
     link(QStringLiteral("TARIFA"), QStringLiteral("A1|15/03/2026")); // keyed by a date
     link(QStringLiteral("TARIFA"), QStringLiteral("A1;16/03/2026;"));// gone
+    // Keyed by a time with fractions of a second, as attachments are filed.
+    link(QStringLiteral("TARIFA"), QStringLiteral("A2|15/03/2026 10:30:00.250"));
+    link(QStringLiteral("TARIFA"), QStringLiteral("A2|15/03/2026 10:30:00.500")); // gone
     link(QStringLiteral("ESCALA"), QStringLiteral("12.5"));          // keyed by a decimal
     link(QStringLiteral("ESCALA"), QStringLiteral("12,5"));
     link(QStringLiteral("NOTAS"), QStringLiteral("x"));              // no primary key: skipped
@@ -91,9 +95,10 @@ TEST_P(IrregularitiesSearch, OrphanIsReportedAndCorrectedWhileLiveLinksOfAnyKeyT
         << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("CLIENTE/99"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("TARIFA/A1;16/03/2026;"))) << report.toStdString();
-    for (const char* vivo : {"CLIENTE/1,", "CLIENTE/2;", "TARIFA/A1/15", "ESCALA/", "NOTAS/"})
+    EXPECT_TRUE(report.contains(QStringLiteral("TARIFA/A2/15/03/2026 10:30:00.500"))) << report.toStdString();
+    for (const char* vivo : {"CLIENTE/1,", "CLIENTE/2;", "TARIFA/A1/15", "10:30:00.250", "ESCALA/", "NOTAS/"})
         EXPECT_FALSE(report.contains(QLatin1String(vivo))) << vivo << " in " << report.toStdString();
-    EXPECT_EQ(keys(QStringLiteral("DOCUTRON")).size(), 8) << "a search without correction deletes nothing";
+    EXPECT_EQ(keys(QStringLiteral("DOCUTRON")).size(), 10) << "a search without correction deletes nothing";
 
     const QString corrected = Buscar(*m_db, only(true, false, false, true));
     EXPECT_TRUE(corrected.contains(
@@ -101,7 +106,7 @@ TEST_P(IrregularitiesSearch, OrphanIsReportedAndCorrectedWhileLiveLinksOfAnyKeyT
     EXPECT_EQ(keys(QStringLiteral("DOCUTRON")),
               QStringList({QStringLiteral("CLIENTE/1"), QStringLiteral("CLIENTE/2;"), QStringLiteral("ESCALA/12,5"),
                            QStringLiteral("ESCALA/12.5"), QStringLiteral("NOTAS/x"),
-                           QStringLiteral("TARIFA/A1|15/03/2026")}));
+                           QStringLiteral("TARIFA/A1|15/03/2026"), QStringLiteral("TARIFA/A2|15/03/2026 10:30:00.250")}));
 
     // A second run is a report of its own: nothing is left to find.
     const QString again = Buscar(*m_db, only(true, false, false, true));

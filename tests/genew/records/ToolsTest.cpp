@@ -1,5 +1,6 @@
 // The record tools' windows driven as a user would, the viewers, the bulk
 // deletions and the analysis groups; on both backends.
+#include "genew/framework/ClaveAdjuntos.h"
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/records/DetalleRejilla.h"
@@ -728,7 +729,7 @@ TEST_P(ToolsTest, AttachedRecordsAndMultipleDeletion)
     run("INSERT INTO RELACION (NombreTablaA, ClaveTablaA, NombreTablaB, ClaveTablaB) VALUES ('X', '1', 'LINEAPRB', '12|3')");
     TQZLTable* t = tabla("LINEAPRB");
     ASSERT_TRUE(t->FindKey({12, 3}));
-    EXPECT_EQ(s(eliminacion::ClaveEnlace(t)), "12|3");
+    EXPECT_EQ(s(ClaveAdjuntos(*t)), "12|3");
     EXPECT_TRUE(eliminacion::EliminarRegistrosAsociados(t));
     EXPECT_EQ(s(sql("SELECT ClaveTabla FROM RESPDOC")), "12|30");
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM GRANTAB")), "0");
