@@ -9,6 +9,7 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/RejillaMantenimiento.h"
 #include "genew/framework/TfMantenimientoStd.h"
+#include "genew/records/Ventanas.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,6 +26,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <QToolBar>
 
@@ -218,6 +220,55 @@ TEST_P(WindowsFitTest, TheBonoEntryOpensShowingAWorkingDaysBonos)
         QWidget* area = menu->mdiArea()->viewport();
         const QStringList fallos = NoCabe(bonos, abiertas[0], area, area->rect());
         EXPECT_TRUE(fallos.isEmpty()) << s(fallos.join("; "));
+        abiertas[0]->close();
+        QCoreApplication::processEvents();
+        menu.reset();
+        SetMainForm(nullptr);
+    }
+}
+
+// "Búsqueda General" on the operators, from Maestro de Operarios's "Buscar
+// Registro", opens with its search box as wide as a search of a few words:
+// the box takes the room its buttons leave, in every menu mode.
+TEST_P(WindowsFitTest, TheGeneralSearchsBoxHoldsASearchOfAFewWords)
+{
+    if (!qEnvironmentVariableIsSet(kMarca)) {
+        EXPECT_TRUE(EnPantallaDePrueba());
+        return;
+    }
+    startInstalled({});
+    ASSERT_TRUE(form().InicioCorrecto);
+    for (const char* modo : {"Lateral", "Clasica"}) {
+        SCOPED_TRACE(modo);
+        arrancar(modo);
+        menu->ItemMenu("MaestroOperarios1")->trigger();
+        QTest::qWait(20);
+        const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
+        ASSERT_EQ(abiertas.size(), 1);
+        auto* maestro = qobject_cast<TfMantenimientoStd*>(abiertas[0]->widget());
+        ASSERT_NE(maestro, nullptr);
+        bool vista = false;
+        user().dialog([&](QDialog& d) {
+            auto& busqueda = dynamic_cast<TfGENEBUSG&>(d);
+            vista = true;
+            d.show();
+            QTest::qWait(20);
+            QLineEdit* caja = busqueda.TextoABuscar;
+            const int texto = caja->fontMetrics().horizontalAdvance("Fernández López, María José") + 12;
+            EXPECT_GE(caja->width(), texto) << d.width() << " wide";
+            for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+                if (!b->isVisibleTo(&d) || b->text().isEmpty())
+                    continue;
+                EXPECT_TRUE(d.rect().contains(QRect(b->mapTo(&d, QPoint(0, 0)), b->size()))) << s(b->text());
+                EXPECT_GE(b->width(), std::min(b->minimumSizeHint().width(), AnchoTexto(b))) << s(b->text());
+            }
+            EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(d.frameGeometry()));
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        maestro->Buscar1->trigger();
+        EXPECT_TRUE(vista);
+        EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
         abiertas[0]->close();
         QCoreApplication::processEvents();
         menu.reset();
