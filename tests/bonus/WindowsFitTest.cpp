@@ -3,6 +3,7 @@
 // within the child area, with its buttons inside it and their texts whole.
 // The offscreen platform is given a 1366×768 screen (with window frames) in
 // a run of this test program of its own.
+#include "attendance/TfPRESIOPE.h"
 #include "bonus/TfPRIMMENU.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Aplicacion.h"
@@ -10,6 +11,7 @@
 #include "genew/framework/RejillaMantenimiento.h"
 #include "genew/framework/TfMantenimientoStd.h"
 #include "genew/records/Ventanas.h"
+#include "tests/attendance/ParTecleado.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -268,6 +270,39 @@ TEST_P(WindowsFitTest, TheGeneralSearchsBoxHoldsASearchOfAFewWords)
         });
         maestro->Buscar1->trigger();
         EXPECT_TRUE(vista);
+        EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+        abiertas[0]->close();
+        QCoreApplication::processEvents();
+        menu.reset();
+        SetMainForm(nullptr);
+    }
+}
+
+// "Intercambio de Códigos de Operarios" opens, where it has a size of its
+// own, wide enough that the pair being typed stays in view up to the run:
+// after Insert, "2" Enter "20" Enter both codes and their titles show.
+TEST_P(WindowsFitTest, TheOperatorCodeInterchangeKeepsThePairTypedInView)
+{
+    if (!qEnvironmentVariableIsSet(kMarca)) {
+        EXPECT_TRUE(EnPantallaDePrueba());
+        return;
+    }
+    startInstalled({});
+    ASSERT_TRUE(form().InicioCorrecto);
+    for (const char* modo : {"Lateral", "Clasica"}) {
+        SCOPED_TRACE(modo);
+        arrancar(modo);
+        menu->ItemMenu("IntercambioCodigosOperarios1")->trigger();
+        QTest::qWait(20);
+        const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
+        ASSERT_EQ(abiertas.size(), 1);
+        auto* intercambio = qobject_cast<TfPRESIOPE*>(abiertas[0]->widget());
+        ASSERT_NE(intercambio, nullptr);
+        intercambio->DBGrid1->setFocus();
+        QCoreApplication::processEvents();
+        const QStringList fuera = partecleado::TeclearParFueraDeVista(*intercambio);
+        EXPECT_TRUE(fuera.isEmpty()) << abiertas[0]->width() << " wide: " << s(fuera.join("; "));
+        teclado::tecla(intercambio->DBGrid1, Qt::Key_Escape);
         EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
         abiertas[0]->close();
         QCoreApplication::processEvents();
