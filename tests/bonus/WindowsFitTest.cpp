@@ -144,6 +144,26 @@ protected:
         menu->FormShow();
         QTest::qWait(20);
     }
+    // The window of class W a menu item opens, the only one open; null when
+    // it is not so.
+    template <class W>
+    W* abrir(const char* item)
+    {
+        menu->ItemMenu(item)->trigger();
+        QTest::qWait(20);
+        const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
+        EXPECT_EQ(abiertas.size(), 1);
+        return abiertas.size() == 1 ? qobject_cast<W*>(abiertas[0]->widget()) : nullptr;
+    }
+    // Closes the windows open and the main window of the mode.
+    void terminar()
+    {
+        EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+        menu->mdiArea()->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        menu.reset();
+        SetMainForm(nullptr);
+    }
     std::unique_ptr<TfPRIMMENU> menu;
 };
 
@@ -243,11 +263,7 @@ TEST_P(WindowsFitTest, TheGeneralSearchsBoxHoldsASearchOfAFewWords)
     for (const char* modo : {"Lateral", "Clasica"}) {
         SCOPED_TRACE(modo);
         arrancar(modo);
-        menu->ItemMenu("MaestroOperarios1")->trigger();
-        QTest::qWait(20);
-        const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
-        ASSERT_EQ(abiertas.size(), 1);
-        auto* maestro = qobject_cast<TfMantenimientoStd*>(abiertas[0]->widget());
+        auto* maestro = abrir<TfMantenimientoStd>("MaestroOperarios1");
         ASSERT_NE(maestro, nullptr);
         bool vista = false;
         user().dialog([&](QDialog& d) {
@@ -270,11 +286,7 @@ TEST_P(WindowsFitTest, TheGeneralSearchsBoxHoldsASearchOfAFewWords)
         });
         maestro->Buscar1->trigger();
         EXPECT_TRUE(vista);
-        EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
-        abiertas[0]->close();
-        QCoreApplication::processEvents();
-        menu.reset();
-        SetMainForm(nullptr);
+        terminar();
     }
 }
 
@@ -292,22 +304,14 @@ TEST_P(WindowsFitTest, TheOperatorCodeInterchangeKeepsThePairTypedInView)
     for (const char* modo : {"Lateral", "Clasica"}) {
         SCOPED_TRACE(modo);
         arrancar(modo);
-        menu->ItemMenu("IntercambioCodigosOperarios1")->trigger();
-        QTest::qWait(20);
-        const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
-        ASSERT_EQ(abiertas.size(), 1);
-        auto* intercambio = qobject_cast<TfPRESIOPE*>(abiertas[0]->widget());
+        auto* intercambio = abrir<TfPRESIOPE>("IntercambioCodigosOperarios1");
         ASSERT_NE(intercambio, nullptr);
         intercambio->DBGrid1->setFocus();
         QCoreApplication::processEvents();
         const QStringList fuera = partecleado::TeclearParFueraDeVista(*intercambio);
-        EXPECT_TRUE(fuera.isEmpty()) << abiertas[0]->width() << " wide: " << s(fuera.join("; "));
+        EXPECT_TRUE(fuera.isEmpty()) << intercambio->width() << " wide: " << s(fuera.join("; "));
         teclado::tecla(intercambio->DBGrid1, Qt::Key_Escape);
-        EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
-        abiertas[0]->close();
-        QCoreApplication::processEvents();
-        menu.reset();
-        SetMainForm(nullptr);
+        terminar();
     }
 }
 
