@@ -249,10 +249,13 @@ TEST_P(WindowsFitTest, TheBonoEntryOpensShowingAWorkingDaysBonos)
     }
 }
 
-// "Búsqueda General" on the operators, from Maestro de Operarios's "Buscar
-// Registro", opens with its search box as wide as a search of a few words:
-// the box takes the room its buttons leave, in every menu mode.
-TEST_P(WindowsFitTest, TheGeneralSearchsBoxHoldsASearchOfAFewWords)
+// What the user types shows whole where the windows have a size of their
+// own: "Búsqueda General" on the operators, from Maestro de Operarios's
+// "Buscar Registro", opens with its search box as wide as a search of a few
+// words (the box takes the room its buttons leave); "Intercambio de Códigos
+// de Operarios" opens wide enough that after Insert, "2" Enter "20" Enter
+// both codes and their titles show, up to the run.
+TEST_P(WindowsFitTest, TheSearchTextAndTheCodePairTypedShowWhole)
 {
     if (!qEnvironmentVariableIsSet(kMarca)) {
         EXPECT_TRUE(EnPantallaDePrueba());
@@ -286,24 +289,9 @@ TEST_P(WindowsFitTest, TheGeneralSearchsBoxHoldsASearchOfAFewWords)
         });
         maestro->Buscar1->trigger();
         EXPECT_TRUE(vista);
-        terminar();
-    }
-}
+        menu->mdiArea()->closeAllSubWindows();
+        QCoreApplication::processEvents();
 
-// "Intercambio de Códigos de Operarios" opens, where it has a size of its
-// own, wide enough that the pair being typed stays in view up to the run:
-// after Insert, "2" Enter "20" Enter both codes and their titles show.
-TEST_P(WindowsFitTest, TheOperatorCodeInterchangeKeepsThePairTypedInView)
-{
-    if (!qEnvironmentVariableIsSet(kMarca)) {
-        EXPECT_TRUE(EnPantallaDePrueba());
-        return;
-    }
-    startInstalled({});
-    ASSERT_TRUE(form().InicioCorrecto);
-    for (const char* modo : {"Lateral", "Clasica"}) {
-        SCOPED_TRACE(modo);
-        arrancar(modo);
         auto* intercambio = abrir<TfPRESIOPE>("IntercambioCodigosOperarios1");
         ASSERT_NE(intercambio, nullptr);
         intercambio->DBGrid1->setFocus();
