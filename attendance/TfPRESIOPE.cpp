@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -32,8 +33,10 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 TfPRESIOPE* fPRESIOPE = nullptr;
@@ -195,7 +198,7 @@ TfPRESIOPE::TfPRESIOPE(QWidget* parent) : QWidget(parent)
     DBGrid1->Columns().Changed();
     DBGrid1->setItemDelegate(new DibujoSituacion(Temporal, DBGrid1));
     DBGrid1->installEventFilter(this);
-    resize(300, 400);
+    resize(std::max(300, sizeHint().width()), 400);
     // The suite's window conventions and standard keys.
     if (fGENEINIC)
         fGENEINIC->ConfigurarForm(this);
@@ -531,6 +534,16 @@ void TfPRESIOPE::pbConformeClick()
 }
 
 void TfPRESIOPE::pbSalirClick() { CerrarVentanaPrograma(this); }
+
+QSize TfPRESIOPE::sizeHint() const
+{
+    const QMargins margenes = layout()->contentsMargins();
+    const int ancho = margenes.left() + margenes.right() + 2 * DBGrid1->frameWidth() +
+                      DBGrid1->verticalHeader()->sizeHint().width() + DBGrid1->horizontalHeader()->length() +
+                      DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DBGrid1);
+    const QSize segunDiseno = QWidget::sizeHint();
+    return {std::max(segunDiseno.width(), ancho), segunDiseno.height()};
+}
 
 void TfPRESIOPE::closeEvent(QCloseEvent* e)
 {

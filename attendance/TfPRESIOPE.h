@@ -5,6 +5,7 @@
 // pair in a transaction of its own. intercambio:: holds the work.
 #include "platform/core/Seam.h"
 
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 
@@ -49,6 +50,12 @@ public:
     // A pair added to the table without the check; false when it could not be saved.
     bool AgregarPar(const QString& Origen, const QString& Destino);
     QString NombreOperario(const QString& Origen) const;
+    // As wide as the codes, the name and a scroll bar, as it opens in the
+    // program's area or on its own: Enter moves on from the destination to
+    // the name, and a grid narrower than its columns would scroll the pair
+    // and its titles out of sight right before the run, which cannot be
+    // undone.
+    QSize sizeHint() const override;
 
 public slots:
     void InicializarTabla();

@@ -4,6 +4,7 @@
 #include "components/QZLTable.h"
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/helpers/Ficheros.h"
 #include "genew/helpers/Letras.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -406,7 +407,7 @@ void ExportarRegistrosAExcel(TDataSet* cabecera, TDataSet* lineas, const QString
         FileRequest r;
         r.kind = FileRequest::Save;
         r.caption = TModuloDatos::GetMsgIdioma(QStringLiteral("Introducir el Nombre del Fichero de Excel"));
-        r.directory = nombreFichero.isEmpty() ? QString() : nombreFichero + QStringLiteral(".xlsx");
+        r.directory = nombreFichero.isEmpty() ? QString() : ConExtension(nombreFichero, QStringLiteral(".xlsx"));
         r.filter = TModuloDatos::GetMsgIdioma(QStringLiteral("Archivos Excel (*.xlsx)")) +
                    QStringLiteral(";;Todos los Archivos (*.*)");
         archivo = Interaction().chooseFile(r);
@@ -415,8 +416,7 @@ void ExportarRegistrosAExcel(TDataSet* cabecera, TDataSet* lineas, const QString
     }
     if (QFileInfo(archivo).fileName().section(QLatin1Char('.'), 0, 0).isEmpty())
         return;
-    if (!archivo.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        archivo += QStringLiteral(".xlsx");
+    archivo = ConExtension(archivo, QStringLiteral(".xlsx"));
     if (QFileInfo::exists(archivo) &&
         preguntar(QStringLiteral("El archivo ya existe. ¿Desea remplazarlo?"), QStringLiteral("NO")) == QLatin1String("NO"))
         return;

@@ -50,7 +50,7 @@ void PrepararImpresora(qr::TQuickRep& r, QPrinter& p)
     p.setPageLayout(QPageLayout(QPageSize(r.PageSizeMM(), QPageSize::Millimeter), QPageLayout::Portrait,
                                 QMarginsF(0, 0, 0, 0)));
     p.setFullPage(true);
-    p.setDocName(r.ReportTitle);
+    p.setDocName(NombreArchivoDeTitulo(r.ReportTitle));
 }
 
 bool Imprimir(qr::TQuickRep& r, QPrinter& p)
@@ -194,7 +194,7 @@ QStringList LineasImprimirTexto(const QString& Texto, const QString& Titulo, con
 void ImprimirTexto(const QString& Texto, const QString& Titulo, const QString& Opciones)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(Titulo);
+    printer.setDocName(NombreArchivoDeTitulo(Titulo));
     try {
         EscribirLineas(printer, LineasImprimirTexto(Texto, Titulo, Opciones));
     } catch (const ErrorImpresion&) {
@@ -220,7 +220,7 @@ QStringList LineasListarOutline(QTreeWidget* Outline, const QString& Titulo)
 void ListarOutline(QTreeWidget* Outline, const QString& Titulo)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(Titulo);
+    printer.setDocName(NombreArchivoDeTitulo(Titulo));
     if (!Interaction().printSetup(printer, WindowInFront()))
         return;
     try {
@@ -544,7 +544,7 @@ void ImprimirTreeView(QTreeWidget* TreeView, const QString& Parametros)
         if (l.startsWith(QLatin1String("Titulo=")))
             titulo = l.mid(7);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(titulo);
+    printer.setDocName(NombreArchivoDeTitulo(titulo));
     if (!Interaction().printSetup(printer, WindowInFront()))
         return;
     if (r == QLatin1String("SI")) {
@@ -599,7 +599,7 @@ void ImprimirWebBrowser(WebView* WebBrowser, const QString&)
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(WebBrowser->title());
+    printer.setDocName(NombreArchivoDeTitulo(WebBrowser->title()));
     if (!Interaction().printSetup(printer, WebBrowser))
         return;
     Seam<DestinoImpresion>::get().Preparar(printer);

@@ -5,6 +5,7 @@
 #include "genew/datamodule/ServiciosModulo.h"
 #include "genew/dialogs/ModeloGrafico.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/helpers/Ficheros.h"
 #include "platform/core/Interaction.h"
 #include "platform/widgets/ModalWindow.h"
 #include "platform/core/Numbers.h"
@@ -515,7 +516,7 @@ void TfGENEGRAF::pbEtiqueta2_MarcasClick()
 void TfGENEGRAF::pbImprimirClick()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(windowTitle());
+    printer.setDocName(NombreArchivoDeTitulo(windowTitle()));
     if (!Interaction().printSetup(printer, this))
         return;
     Seam<DestinoImpresion>::get().Preparar(printer);

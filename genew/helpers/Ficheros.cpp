@@ -250,6 +250,30 @@ QString ListaArchivos(const QString& Mascaras)
     return out;
 }
 
+QString NombreArchivoDeTitulo(const QString& Titulo)
+{
+    // A folder takes names of 255 bytes; the rest is room for an extension.
+    constexpr int kBytes = 240;
+    QString nombre;
+    int bytes = 0;
+    for (char32_t c : Titulo.toUcs4()) {
+        if (c == U'/')
+            c = U'-';
+        else if (c == U':' || c == U'.' || QChar::category(c) == QChar::Other_Control)
+            c = U' ';
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes > kBytes)
+            break;
+        nombre += QString::fromUcs4(&c, 1);
+    }
+    return nombre;
+}
+
+QString ConExtension(const QString& Nombre, const QString& Extension)
+{
+    return Nombre.endsWith(Extension, Qt::CaseInsensitive) ? Nombre : Nombre + Extension;
+}
+
 QString CarpetaTemporal() { return conSeparador(QDir::tempPath()); }
 
 QString CarpetaTemporalInstalacion()

@@ -45,6 +45,17 @@ bool BorrarArchivos(const QString& Mascara);
 // each line followed by CR LF. Hidden files and folders are left out.
 QString ListaArchivos(const QString& Mascaras);
 
+// A title (a report's, a document's, a window's) as the name of a file: "/",
+// which would make it a path through folders, becomes "-"; ":", "." (which
+// a dialog would take for the start of an extension) and control characters
+// become blanks; a title too long for a file name is cut where one with an
+// extension added still fits a folder. Printers get their documents' names
+// through it, since the print dialog proposes that name for a PDF file.
+QString NombreArchivoDeTitulo(const QString& Titulo);
+// Nombre ending in Extension (".pdf"): as it is when it ends in it already,
+// in any letter case, else with Extension added.
+QString ConExtension(const QString& Nombre, const QString& Extension);
+
 // The system's temporary folder, with a final separator.
 QString CarpetaTemporal();
 // The temporary folder of the installation (its setting, else the system's).

@@ -1,6 +1,7 @@
 #include "genew/printing/TfVOREZURO.h"
 
 #include "genew/printing/BotonHerramienta.h"
+#include "genew/helpers/Ficheros.h"
 #include "platform/core/Interaction.h"
 #include "platform/core/Numbers.h"
 #include "platform/widgets/ModalWindow.h"
@@ -236,11 +237,7 @@ void TfVOREZURO::pbImprimir2_PaginaClick()
 
 QString TfVOREZURO::NombrePDFPropuesto(const QString& descripcion)
 {
-    if (descripcion.isEmpty())
-        return QStringLiteral("Impreso");
-    QString n = descripcion;
-    n.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char(' ')).replace(QLatin1Char('.'), QLatin1Char(' '));
-    return n;
+    return descripcion.isEmpty() ? QStringLiteral("Impreso") : NombreArchivoDeTitulo(descripcion);
 }
 
 void TfVOREZURO::pbPDF_ExportarClick()
@@ -252,7 +249,7 @@ void TfVOREZURO::pbPDF_ExportarClick()
     r.filter = QStringLiteral("Archivos PDF (*.PDF)");
     const QString archivo = Interaction().chooseFile(r);
     if (!archivo.isEmpty()) {
-        Motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo + QStringLiteral(".pdf");
+        Motor.ImpresoraIncondicional = QStringLiteral("PDF:") + ConExtension(archivo, QStringLiteral(".pdf"));
         try {
             Motor.ImprimirDocumento();
         } catch (const std::exception& e) {

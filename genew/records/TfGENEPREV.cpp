@@ -4,6 +4,7 @@
 #include "genew/datamodule/ExportacionRegistros.h"
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/helpers/Ficheros.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/RutinasGenerales.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -187,6 +188,7 @@ void TfGENEPREV::Imprimir(bool SoloPaginaActual)
     printer.setPageLayout(QPageLayout(QPageSize(QuickReport->PageSizeMM(), QPageSize::Millimeter),
                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setFullPage(true);
+    printer.setDocName(NombreExportacion());
     // Without the printer dialog both buttons print every page generated;
     // with it, the pages chosen there, or the page shown.
     int desde = 0, hasta = 0;
@@ -213,18 +215,18 @@ bool TfGENEPREV::Exportar(const QString& archivo, int indiceFiltro)
     QString error;
     switch (indiceFiltro) {
     case 2:
-        error = QuickReport->ExportToCSV(archivo + QStringLiteral(".CSV"), QLatin1Char(';'));
+        error = QuickReport->ExportToCSV(ConExtension(archivo, QStringLiteral(".CSV")), QLatin1Char(';'));
         break;
     case 3:
         MostrarRestriccionesListado() = true;
-        error = QuickReport->ExportToHTML(archivo + QStringLiteral(".HTM"));
+        error = QuickReport->ExportToHTML(ConExtension(archivo, QStringLiteral(".HTM")));
         break;
     case 4:
         // The workbook of today rather than the old binary format.
-        error = QuickReport->ExportToXLSX(archivo + QStringLiteral(".XLSX"));
+        error = QuickReport->ExportToXLSX(ConExtension(archivo, QStringLiteral(".XLSX")));
         break;
     default:
-        error = QuickReport->ExportToText(archivo + QStringLiteral(".TXT"));
+        error = QuickReport->ExportToText(ConExtension(archivo, QStringLiteral(".TXT")));
         break;
     }
     if (!error.isEmpty()) {
@@ -244,8 +246,7 @@ void TfGENEPREV::pbExportarClick()
     const QString elegido = Interaction().chooseFile(r);
     if (elegido.isEmpty())
         return;
-    // The kind follows the extension typed, as the dialog's filter would;
-    // its extension is added to the name whatever it ends with.
+    // The kind follows the extension typed, as the dialog's filter would.
     const QStringList extensiones = {QStringLiteral("TXT"), QStringLiteral("CSV"), QStringLiteral("HTM"),
                                      QStringLiteral("XLSX")};
     const QString ext = elegido.contains(QLatin1Char('.')) ? elegido.section(QLatin1Char('.'), -1).toUpper() : QString();
@@ -255,13 +256,9 @@ void TfGENEPREV::pbExportarClick()
 
 QString TfGENEPREV::NombreExportacion() const
 {
-    QString n = QuickReport && !QuickReport->ReportTitle.isEmpty() ? QuickReport->ReportTitle
-                : QuickReport                                         ? QuickReport->Name
-                                                                      : QString();
-    n.replace(QLatin1Char('/'), QLatin1Char('-'));
-    n.replace(QLatin1Char(':'), QLatin1Char(' '));
-    n.replace(QLatin1Char('.'), QLatin1Char(' '));
-    return n;
+    return NombreArchivoDeTitulo(QuickReport && !QuickReport->ReportTitle.isEmpty() ? QuickReport->ReportTitle
+                                 : QuickReport                                         ? QuickReport->Name
+                                                                                       : QString());
 }
 
 void TfGENEPREV::pbPDF_ExportarClick()
@@ -275,7 +272,7 @@ void TfGENEPREV::pbPDF_ExportarClick()
     const QString elegido = Interaction().chooseFile(r);
     if (elegido.isEmpty())
         return;
-    ExportarQR(*QuickReport, elegido + QStringLiteral(".pdf"));
+    ExportarQR(*QuickReport, ConExtension(elegido, QStringLiteral(".pdf")));
 }
 
 void TfGENEPREV::DatosExportacion(TDataSet*& Cabecera, TDataSet*& Lineas) const

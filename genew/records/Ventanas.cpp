@@ -390,9 +390,9 @@ TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fGENEBUSG"));
     setWindowTitle(QStringLiteral("Búsqueda General"));
     auto* v = new QVBoxLayout(this);
-    auto* panel = new QHBoxLayout;
     // The search panel (text, search, per-field filter) and the tool panel
-    // beside it; a simplified search hides both.
+    // below it, each a row of its own: beside the tools the text would be
+    // left a few letters wide. A simplified search hides both.
     PanelBuscar = new QWidget(this);
     PanelBuscar->setObjectName(QStringLiteral("PanelBuscar"));
     auto* buscarFila = new QHBoxLayout(PanelBuscar);
@@ -424,6 +424,7 @@ TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
     connect(pbAyuda_BusquedaGeneral, &QPushButton::clicked, this, &TfGENEBUSG::pbAyuda_BusquedaGeneralClick);
     herramientas->addWidget(pb_ConmutarBusqueda);
     herramientas->addWidget(lbTipoBusqueda);
+    herramientas->addStretch();
     buscarFila->addWidget(TextoABuscar, 1);
     buscarFila->addWidget(buscar);
     buscarFila->addWidget(filtrar);
@@ -431,9 +432,8 @@ TfGENEBUSG::TfGENEBUSG(QWidget* parent) : QDialog(parent)
     herramientas->addWidget(limpiar);
     herramientas->addWidget(pbImprimir);
     herramientas->addWidget(pbAyuda_BusquedaGeneral);
-    panel->addWidget(PanelBuscar, 1);
-    panel->addWidget(PanelToolBar);
-    v->addLayout(panel);
+    v->addWidget(PanelBuscar);
+    v->addWidget(PanelToolBar);
     DBGrid1 = new QTableWidget(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

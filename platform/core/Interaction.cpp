@@ -17,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -277,6 +278,15 @@ ScriptedInteraction& ScriptedInteraction::printToFile(const QString& path)
     return *this;
 }
 
+ScriptedInteraction& ScriptedInteraction::printToProposedFile(const QString& folder)
+{
+    Step s;
+    s.answer = folder;
+    s.proposedFile = true;
+    m_steps.push_back({StepType::Print, s});
+    return *this;
+}
+
 ScriptedInteraction& ScriptedInteraction::dialog(std::function<int(QDialog&)> handler)
 {
     Step s;
@@ -359,10 +369,21 @@ bool ScriptedInteraction::printSetup(QPrinter& printer, QWidget*)
     log << QStringLiteral("print setup");
     if (auto e = take(StepType::Print, QString())) {
         if (e->step.accept && !e->step.answer.isEmpty()) {
+            QString file = e->step.answer;
+            if (e->step.proposedFile) {
+                // Qt's dialog: the document's name without what looks like
+                // an extension, and ".pdf"; "print.pdf" for a document
+                // without a name.
+                static const QRegularExpression extension(QStringLiteral("(.*)\\.\\S+"));
+                const QString name = printer.docName();
+                const QRegularExpressionMatch m = extension.match(name);
+                file += u'/' + (name.isEmpty() ? QStringLiteral("print") : m.hasMatch() ? m.captured(1) : name) +
+                        QStringLiteral(".pdf");
+            }
             // What QPrintDialog sets on its way out for a file printer.
             printer.setPrinterName(QString());
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(e->step.answer);
+            printer.setOutputFileName(file);
             printer.setPrintRange(QPrinter::AllPages);
             printer.setFromTo(0, 0);
         }

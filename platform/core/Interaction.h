@@ -90,6 +90,7 @@ public:
         QString expectKind;  // empty: any kind
         QString answer;
         bool accept = true;
+        bool proposedFile = false;            // for print steps: `answer` is the folder of the file proposed
         std::function<int(QDialog&)> dialog;  // for execDialog steps
     };
 
@@ -99,6 +100,10 @@ public:
     // The print dialog accepted with "Print to File (PDF)" chosen: the
     // printer writes PDF into `path`, every page, as the dialog leaves it.
     ScriptedInteraction& printToFile(const QString& path);
+    // The print dialog accepted as it opens where there is no printer: "Print
+    // to File (PDF)" into the file it proposes, named as Qt's dialog names
+    // it for the document, in `folder` (where the dialog has the home folder).
+    ScriptedInteraction& printToProposedFile(const QString& folder);
     ScriptedInteraction& dialog(std::function<int(QDialog&)> handler);
 
     QString message(const MessageRequest& request) override;

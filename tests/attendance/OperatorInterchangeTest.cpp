@@ -13,6 +13,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
 #include "tests/attendance/AttendanceFixture.h"
+#include "tests/attendance/ParTecleado.h"
 #include "tests/support/Teclado.h"
 
 #include <QAbstractItemView>
@@ -435,6 +436,25 @@ TEST_P(OperatorInterchangeTest, PairsAreTypedInTheGridAndFileLinesWithoutTheSepa
     EXPECT_EQ(filas(v), "12>40 Pendiente, 20;21> Pendiente");
     EXPECT_EQ(mensajes(), QStringList{"A: ¡1 línea del archivo no tiene el separador «@» (Carácter Separador ASCII de "
                                       "los Parámetros Globales) entre el Operario Origen y el Operario Destino!"});
+}
+
+// The pair being typed stays in view up to the run: after Insert, "2" Enter
+// "20" Enter, as a user types it, both codes and their titles lie inside the
+// grid, the window at the size it opens with.
+TEST_P(OperatorInterchangeTest, ThePairTypedStaysInView)
+{
+    TfPRESIOPE v;
+    v.show();
+    QApplication::setActiveWindow(&v);
+    v.DBGrid1->setFocus();
+    procesarEventos();
+    const QStringList fuera = partecleado::TeclearParFueraDeVista(v);
+    EXPECT_TRUE(fuera.isEmpty()) << s(fuera.join("; "));
+    ASSERT_EQ(v.Temporal->State(), dsInsert);
+    EXPECT_EQ(v.Temporal->FieldByName("DatoDestino")->AsString(), "20");
+    EXPECT_EQ(v.DBGrid1->currentIndex().column(), 2) << "on the name";
+    teclado::tecla(v.DBGrid1, Qt::Key_Escape);
+    EXPECT_EQ(mensajes(), QStringList());
 }
 
 TEST_P(OperatorInterchangeTest, TheGridNamesTheOriginAndTheImportFilterChoosesTheOperators)

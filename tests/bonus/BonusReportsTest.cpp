@@ -28,6 +28,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QDialog>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -775,6 +777,47 @@ TEST_P(BonusReportsTest, EveryReportPrintsItsFiguresThroughThePrintDialog)
             k.exportar(archivo);
             EXPECT_EQ(s(reporttools::pdfText(impreso)), s(reporttools::pdfText(archivo)));
         }
+    }
+}
+
+// A report printed to the PDF file the print dialog proposes, as a user
+// without a printer does: the file is written in the folder proposed, named
+// for the report with its dates' "/" made "-"; from the window without the
+// preview and from the preview's "Imprimir".
+TEST_P(BonusReportsTest, AReportPrintsToTheFileThePrintDialogProposes)
+{
+    escenario();
+    struct Case {
+        const char* nombre;
+        std::function<void()> listar;
+        const char* archivo;
+    };
+    auto desde = [&](auto& ventana, bool previa) {
+        rangos(ventana);
+        ventana.VisualizacionPrevia->setChecked(previa);
+        if (!previa)
+            user().printToProposedFile(dir.path());
+        else
+            user().dialog([&](QDialog& d) {
+                user().printToProposedFile(dir.path());
+                dynamic_cast<TfGENEPREV&>(d).pbImprimir->click();
+                return int(QDialog::Rejected);
+            });
+        ventana.pbListarClick();
+    };
+    const Case cases[] = {
+        {"summary", [&] { TfPRIMRPRI w; desde(w, false); }, "Informe Resumen de Bonos (01-03-2026 - 31-03-2026).pdf"},
+        {"bonos per day", [&] { TfPRIMLDIA w; desde(w, false); }, "Informe de Bonos por Día (01-03-2026 - 31-03-2026).pdf"},
+        {"summary from the preview", [&] { TfPRIMRPRI w; desde(w, true); },
+         "Informe Resumen de Bonos (01-03-2026 - 31-03-2026).pdf"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.nombre);
+        QFile::remove(dir.filePath(k.archivo));
+        k.listar();
+        EXPECT_EQ(user().pending(), 0u) << "the print dialog was not shown";
+        EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
+        EXPECT_TRUE(QFile::exists(dir.filePath(k.archivo))) << s(QDir(dir.path()).entryList(QDir::Files).join(", "));
     }
 }
 

@@ -3,12 +3,15 @@
 // within the child area, with its buttons inside it and their texts whole.
 // The offscreen platform is given a 1366×768 screen (with window frames) in
 // a run of this test program of its own.
+#include "attendance/TfPRESIOPE.h"
 #include "bonus/TfPRIMMENU.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/RejillaMantenimiento.h"
 #include "genew/framework/TfMantenimientoStd.h"
+#include "genew/records/Ventanas.h"
+#include "tests/attendance/ParTecleado.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,6 +28,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <QToolBar>
 
@@ -140,6 +144,26 @@ protected:
         menu->FormShow();
         QTest::qWait(20);
     }
+    // The window of class W a menu item opens, the only one open; null when
+    // it is not so.
+    template <class W>
+    W* abrir(const char* item)
+    {
+        menu->ItemMenu(item)->trigger();
+        QTest::qWait(20);
+        const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
+        EXPECT_EQ(abiertas.size(), 1);
+        return abiertas.size() == 1 ? qobject_cast<W*>(abiertas[0]->widget()) : nullptr;
+    }
+    // Closes the windows open and the main window of the mode.
+    void terminar()
+    {
+        EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+        menu->mdiArea()->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        menu.reset();
+        SetMainForm(nullptr);
+    }
     std::unique_ptr<TfPRIMMENU> menu;
 };
 
@@ -222,6 +246,60 @@ TEST_P(WindowsFitTest, TheBonoEntryOpensShowingAWorkingDaysBonos)
         QCoreApplication::processEvents();
         menu.reset();
         SetMainForm(nullptr);
+    }
+}
+
+// What the user types shows whole where the windows have a size of their
+// own: "Búsqueda General" on the operators, from Maestro de Operarios's
+// "Buscar Registro", opens with its search box as wide as a search of a few
+// words (the box takes the room its buttons leave); "Intercambio de Códigos
+// de Operarios" opens wide enough that after Insert, "2" Enter "20" Enter
+// both codes and their titles show, up to the run.
+TEST_P(WindowsFitTest, TheSearchTextAndTheCodePairTypedShowWhole)
+{
+    if (!qEnvironmentVariableIsSet(kMarca)) {
+        EXPECT_TRUE(EnPantallaDePrueba());
+        return;
+    }
+    startInstalled({});
+    ASSERT_TRUE(form().InicioCorrecto);
+    for (const char* modo : {"Lateral", "Clasica"}) {
+        SCOPED_TRACE(modo);
+        arrancar(modo);
+        auto* maestro = abrir<TfMantenimientoStd>("MaestroOperarios1");
+        ASSERT_NE(maestro, nullptr);
+        bool vista = false;
+        user().dialog([&](QDialog& d) {
+            auto& busqueda = dynamic_cast<TfGENEBUSG&>(d);
+            vista = true;
+            d.show();
+            QTest::qWait(20);
+            QLineEdit* caja = busqueda.TextoABuscar;
+            const int texto = caja->fontMetrics().horizontalAdvance("Fernández López, María José") + 12;
+            EXPECT_GE(caja->width(), texto) << d.width() << " wide";
+            for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+                if (!b->isVisibleTo(&d) || b->text().isEmpty())
+                    continue;
+                EXPECT_TRUE(d.rect().contains(QRect(b->mapTo(&d, QPoint(0, 0)), b->size()))) << s(b->text());
+                EXPECT_GE(b->width(), std::min(b->minimumSizeHint().width(), AnchoTexto(b))) << s(b->text());
+            }
+            EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(d.frameGeometry()));
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        maestro->Buscar1->trigger();
+        EXPECT_TRUE(vista);
+        menu->mdiArea()->closeAllSubWindows();
+        QCoreApplication::processEvents();
+
+        auto* intercambio = abrir<TfPRESIOPE>("IntercambioCodigosOperarios1");
+        ASSERT_NE(intercambio, nullptr);
+        intercambio->DBGrid1->setFocus();
+        QCoreApplication::processEvents();
+        const QStringList fuera = partecleado::TeclearParFueraDeVista(*intercambio);
+        EXPECT_TRUE(fuera.isEmpty()) << intercambio->width() << " wide: " << s(fuera.join("; "));
+        teclado::tecla(intercambio->DBGrid1, Qt::Key_Escape);
+        terminar();
     }
 }
 

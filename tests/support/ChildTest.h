@@ -8,11 +8,14 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QList>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <exception>
 #include <functional>
 #include <poll.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace childtest {
@@ -42,6 +45,39 @@ inline void holdUntilTold(int seconds)
 {
     pollfd in{STDIN_FILENO, POLLIN, 0};
     ::poll(&in, 1, seconds * 1000);
+}
+
+// A Unix user as the kernel sees it: no account is needed.
+struct User {
+    const char* name;
+    uid_t uid;
+    gid_t gid;  // primary group
+};
+
+// Why this process cannot start children of other Unix users, empty when it
+// can: only root may, through setpriv.
+inline QString cannotRunOtherUsers()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("runs processes of other Unix users, which only root may start");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        return QStringLiteral("setpriv (util-linux) is needed to run processes of other Unix users");
+    return QString();
+}
+
+// The launcher of a child run as `user`, a member of `groups` besides its
+// own group (none for root, whose child is started as it is).
+inline QStringList launcherAs(const User& user, const QList<gid_t>& groups = {})
+{
+    if (user.uid == 0)
+        return {};
+    QStringList list;
+    for (gid_t g : groups)
+        list << QString::number(g);
+    return {QStandardPaths::findExecutable(QStringLiteral("setpriv")), QStringLiteral("--reuid=%1").arg(user.uid),
+            QStringLiteral("--regid=%1").arg(user.gid),
+            list.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + list.join(u','),
+            QStringLiteral("--")};
 }
 
 // The parent's side: the child runs `test` (the full "Suite.DISABLED_Name")

@@ -65,7 +65,7 @@ public:
         case TFormatoPagina::PapelSinCambio:
             break;
         }
-        m_printer.setDocName(titulo);
+        m_printer.setDocName(NombreArchivoDeTitulo(titulo));
         m_printer.setPageOrientation(f.Apaisado ? QPageLayout::Landscape : QPageLayout::Portrait);
         m_printer.setFullPage(true);
     }

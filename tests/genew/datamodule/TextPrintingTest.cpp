@@ -12,10 +12,12 @@
 #include "tests/support/TestSupport.h"
 
 #include <QPainter>
+#include <QDir>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +133,48 @@ TEST(TextPrinting, TreeViewsPrintAsTextOrAsTheirPictureAndFindTheirNodes)
 
     ImprimirWebBrowser(nullptr);
     EXPECT_EQ(s(user.messages.back().text), "El control TEdgeBrowser no está inicializado.");
+}
+
+// Every print the program asks the print dialog for names its document as a
+// file: the dialog's proposed PDF file, "Print to File" accepted as it
+// stands, is written, under the title with its "/" and ":" made harmless.
+TEST(TextPrinting, ThePrintDialogsProposedFileIsWritten)
+{
+    QTemporaryDir dir;
+    QTreeWidget arbol;
+    new QTreeWidgetItem(&arbol, QStringList{"Ventas"});
+    qr::TQuickRep informe;
+    informe.ReportTitle = "Informe Resumen de Bonos (01/12/2026 - 17/12/2026)";
+    informe.PrintIfEmpty = true;
+    informe.CreateBand(qr::TQRBandType::rbTitle)->Add<qr::TQRLabel>("Titulo")->Caption = "Resumen";
+    ScriptedInteraction user;
+    ScopedInteraction guarda(user);
+    struct Case {
+        const char* que;
+        std::function<void()> imprimir;
+        const char* archivo;
+    } cases[] = {
+        {"a banded report", [&] {
+             user.printToProposedFile(dir.path());
+             ImprimirQR(informe);
+         }, "Informe Resumen de Bonos (01-12-2026 - 17-12-2026).pdf"},
+        {"a tree", [&] {
+             user.printToProposedFile(dir.path());
+             ListarOutline(&arbol, "Menú 1/2: ventas");
+         }, "Menú 1-2  ventas.pdf"},
+        {"a tree view", [&] {
+             user.answer("C", "NO").printToProposedFile(dir.path());
+             ImprimirTreeView(&arbol, "Titulo=Árbol 12/2026");
+         }, "Árbol 12-2026.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.que);
+        c.imprimir();
+        EXPECT_EQ(user.pending(), 0u);
+        EXPECT_TRUE(QFile::exists(dir.filePath(c.archivo))) << s(QDir(dir.path()).entryList(QDir::Files).join(", "));
+    }
+    EXPECT_TRUE(user.unexpected.isEmpty()) << s(user.unexpected.join("\n"));
+    EXPECT_EQ(user.messages.size(), 1u) << "the tree view's question only";
 }
 
 // Every print job of its own file.

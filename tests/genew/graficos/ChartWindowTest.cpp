@@ -15,6 +15,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QPrinter>
@@ -238,6 +240,22 @@ public:
     }
     QString archivo;
 };
+
+// Its title names the printed document: the print dialog's proposed file,
+// accepted as it stands, is written.
+TEST_F(ChartWindow, PrintsToTheFileThePrintDialogProposes)
+{
+    QTemporaryDir dir;
+    abrir("Titulo=Ventas 1/2026: total", "Tipo=Barras;Valores=1:10:Ene/2:20:Feb", [&](TfGENEGRAF& w) {
+        ScriptedInteraction impresora;
+        impresora.printToProposedFile(dir.path());
+        ScopedInteraction usar(impresora);
+        w.pbImprimir->click();
+        EXPECT_EQ(impresora.pending(), 0u);
+    });
+    EXPECT_TRUE(QFile::exists(dir.filePath("Ventas 1-2026  total.pdf")))
+        << s(QDir(dir.path()).entryList(QDir::Files).join(", "));
+}
 
 TEST_F(ChartWindow, PrintsTheChartInsideTheMarginsOfThePage)
 {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
@@ -485,6 +486,51 @@ TEST_F(Files, ProgramStartFailuresAreExplained)
     user.messages.clear();
     EXPECT_TRUE(EjecutarPrograma("true", ""));
     EXPECT_TRUE(user.messages.empty());
+}
+
+// A title becomes the name of one file: its "/" no path, its ":" and "." no
+// drive or extension, its control characters blanks; a long one is cut on a
+// whole character where, with the longest extension the program adds, it
+// still makes a file.
+TEST_F(Files, ATitleBecomesTheNameOfOneFile)
+{
+    const QString larga = QString(239, u'a') + QStringLiteral("é");
+    const struct Caso {
+        QString titulo, nombre;
+    } casos[] = {
+        {"Informe Resumen de Bonos (01/12/2026 - 17/12/2026)", "Informe Resumen de Bonos (01-12-2026 - 17-12-2026)"},
+        {"Pedido 7/3: final.", "Pedido 7-3  final "},
+        {"../..", "  -  "},
+        {"Línea\tuno\r\ndos", "Línea uno  dos"},
+        {"", ""},
+        {QString(300, u'á'), QString(120, u'á')},
+        {QString::fromUtf8("\xF0\x9F\x98\x80").repeated(70), QString::fromUtf8("\xF0\x9F\x98\x80").repeated(60)},
+        {larga, larga.chopped(1)},
+    };
+    for (const Caso& c : casos) {
+        const QString nombre = NombreArchivoDeTitulo(c.titulo);
+        EXPECT_EQ(s(nombre), s(c.nombre)) << s(c.titulo);
+        if (nombre.trimmed().isEmpty())
+            continue;
+        QFile f(p(nombre + ".XLSX"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << s(f.errorString());
+        EXPECT_EQ(QFileInfo(f).absolutePath(), QDir(dir.path()).absolutePath());
+    }
+}
+
+// An extension is added to a name that does not end in it in any letter case.
+TEST(FileNames, AnExtensionIsAddedOnlyToANameWithoutIt)
+{
+    const struct {
+        const char *nombre, *extension, *archivo;
+    } casos[] = {
+        {"tiras", ".pdf", "tiras.pdf"},           {"tiras.pdf", ".pdf", "tiras.pdf"},
+        {"tiras.PDF", ".pdf", "tiras.PDF"},       {"datos.csv", ".CSV", "datos.csv"},
+        {"datos.csv.txt", ".CSV", "datos.csv.txt.CSV"}, {"hoja.xlsx", ".XLSX", "hoja.xlsx"},
+        {"pdf", ".pdf", "pdf.pdf"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(s(ConExtension(c.nombre, c.extension)), c.archivo) << c.nombre;
 }
 
 }  // namespace

@@ -700,9 +700,9 @@ TEST_P(ListingDesignerTest, TheListingPrintsItsFiguresThroughThePrintDialog)
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
-// The extension of the export's kind is added to the name chosen whatever
-// it ends with.
-TEST_P(ListingDesignerTest, ThePreviewsExportsAddTheirExtensionToTheNameChosen)
+// The extension of the export's kind is added to a name chosen that does not
+// end in it in any letter case; the kind follows the extension typed.
+TEST_P(ListingDesignerTest, ThePreviewsExportsAddTheirExtensionToANameWithoutIt)
 {
     ListadoProgramableRegistros servicio;
     ScopedSeam<ServicioListadoProgramable> instalado(servicio);
@@ -717,17 +717,20 @@ TEST_P(ListingDesignerTest, ThePreviewsExportsAddTheirExtensionToTheNameChosen)
     });
     user().dialog([&](QDialog& d) {
         auto& p = dynamic_cast<TfGENEPREV&>(d);
-        user().file(dir.filePath("informe.csv"));
-        p.pbExportar->click();
-        user().file(dir.filePath("informe.pdf"));
-        p.pbPDF_Exportar->click();
-        user().file(dir.filePath("listado"));
-        p.pbExportar->click();
+        for (const char* tecleado : {"informe.csv", "pagina.htm", "hoja.Xlsx", "notas.TXT", "listado", "datos.bak"}) {
+            user().file(dir.filePath(tecleado));
+            p.pbExportar->click();
+        }
+        for (const char* tecleado : {"informe.pdf", "tiras.PDF", "resumen"}) {
+            user().file(dir.filePath(tecleado));
+            p.pbPDF_Exportar->click();
+        }
         return int(QDialog::Rejected);
     });
     Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&ds, "CLIENTE", QString());
     EXPECT_EQ(s(QDir(dir.path()).entryList(QDir::Files, QDir::Name).join(", ")),
-              "informe.csv.CSV, informe.pdf.pdf, listado.TXT");
+              "datos.bak.TXT, hoja.Xlsx, informe.csv, informe.pdf, listado.TXT, notas.TXT, pagina.htm, resumen.pdf, "
+              "tiras.PDF");
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 

@@ -1,11 +1,16 @@
 #include "platform/core/FileFilters.h"
 #include "platform/core/Interaction.h"
+#include "tests/platform/report/ReportTools.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -187,4 +192,49 @@ TEST(Interaction, FileFiltersBecomeQtsList)
     };
     for (const Case& c : cases)
         EXPECT_EQ(QtFileFilters(c.filtro), c.lista) << c.filtro;
+}
+
+// The file a script's print dialog proposes is the one Qt's print dialog
+// proposes for the same document: named, named as if with an extension, with
+// a "/", and without a name. Qt's dialog names it so on X11 only (elsewhere
+// it proposes the folder): the comparison runs in a run of this test program
+// on an X server of its own.
+TEST(Interaction, TheProposedPrintFileIsTheOneQtsDialogProposes)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        VOSKELT_REQUIRE_PROGRAM("xvfb-run");
+        QProcess x;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        x.setProcessEnvironment(env);
+        x.setProcessChannelMode(QProcess::MergedChannels);
+        x.start("xvfb-run", {"-a", QCoreApplication::applicationFilePath(),
+                             "--gtest_filter=Interaction.TheProposedPrintFileIsTheOneQtsDialogProposes"});
+        ASSERT_TRUE(x.waitForFinished(120000)) << "the run on the X server did not end";
+        const QString salida = QString::fromUtf8(x.readAll());
+        EXPECT_TRUE(x.exitCode() == 0 && salida.contains("[  PASSED  ] 1 test")) << salida.toStdString();
+        return;
+    }
+    QTemporaryDir casa;
+    const QByteArray antes = qgetenv("HOME");
+    qputenv("HOME", casa.path().toUtf8());
+    const QString actual = QDir::currentPath();
+    QDir::setCurrent(casa.path());
+    for (const char* nombre : {"Informe Resumen de Bonos", "carta.rtf", "Bonos 1.5 h", "Pedido 7/3", ""}) {
+        SCOPED_TRACE(nombre);
+        QPrinter impresora;
+        impresora.setDocName(nombre);
+        QPrintDialog dialogo(&impresora);
+        auto* propuesto = dialogo.findChild<QLineEdit*>("filename");
+        ASSERT_NE(propuesto, nullptr);
+        ScriptedInteraction user;
+        user.printToProposedFile(casa.path());
+        QPrinter otra;
+        otra.setDocName(nombre);
+        EXPECT_TRUE(user.printSetup(otra, nullptr));
+        EXPECT_EQ(otra.outputFileName().toStdString(), propuesto->text().toStdString());
+        EXPECT_EQ(otra.outputFormat(), QPrinter::PdfFormat);
+    }
+    QDir::setCurrent(actual);
+    qputenv("HOME", antes);
 }

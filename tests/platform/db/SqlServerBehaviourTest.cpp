@@ -3,9 +3,12 @@
 // expressions, empty texts compared with numbers and dates, and a failing
 // statement that leaves its transaction going.
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <sqlite3.h>
@@ -52,6 +55,17 @@ int sessionInOtherProcess(const QString& connectionString)
         if (line.startsWith("SPID="))
             return line.mid(5).trimmed().toInt();
     return -1;
+}
+
+// Gives a folder and everything in it to `user`; false when a change failed.
+bool givenTo(const QString& folder, const childtest::User& user)
+{
+    bool ok = ::chown(QFile::encodeName(folder).constData(), user.uid, user.gid) == 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ok = ::lchown(QFile::encodeName(it.next()).constData(), user.uid, user.gid) == 0 && ok;
+    return ok;
 }
 
 TEST(SqlServerBehaviourChild, DISABLED_SessionId)
@@ -445,13 +459,17 @@ TEST_P(SqlServerBehaviourTest, AnOlderFileThatCannotTakeTheCollationIsLeftAsItWa
 }
 
 // An older file this user may only read is read as it is, its columns left
-// without the collation.
+// without the collation. Root may write a file whatever its permissions: run
+// by root, a user to whom root gives the data folder reads it, in a run of
+// this test program of that user's.
 TEST_P(SqlServerBehaviourTest, AnOlderFileThisUserMayOnlyReadIsReadAsItIs)
 {
     if (GetParam().backend != db::Backend::SQLite)
         GTEST_SKIP() << "PostgreSQL's date-time columns are timestamps";
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser may write a file whatever its permissions";
+    const bool root = ::geteuid() == 0;
+    if (const QString why = childtest::cannotRunOtherUsers(); root && !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    constexpr childtest::User kLectora{"dora", 47114, 47124};
     const QString file = m_dir.path() + u'/' + m_dbName + QStringLiteral(".db");
     m_db.reset();
     sqlite3* otro = nullptr;
@@ -463,10 +481,23 @@ TEST_P(SqlServerBehaviourTest, AnOlderFileThisUserMayOnlyReadIsReadAsItIs)
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(otro);
+    if (root) {
+        ASSERT_TRUE(givenTo(m_dir.path(), kLectora));
+    }
     ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-    m_db = openConnection(m_dbName);
-    EXPECT_EQ(s(m_db->exec("SELECT count(*) FROM FICHAJE").rows.value(0).value(0).toString()), "2");
-    m_db.reset();
+    if (root) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VOSKELT_LOCK_CS", connectionString(m_dbName));
+        env.insert("HOME", m_dir.path());
+        childtest::Process lectora(QStringLiteral("SqlServerBehaviourChild.DISABLED_CountPunches"), env,
+                                   childtest::launcherAs(kLectora));
+        const QString out = lectora.finished();
+        EXPECT_EQ(s(childtest::answer(out, QStringLiteral("COUNT"))), "2") << s(out);
+    } else {
+        m_db = openConnection(m_dbName);
+        EXPECT_EQ(s(m_db->exec("SELECT count(*) FROM FICHAJE").rows.value(0).value(0).toString()), "2");
+        m_db.reset();
+    }
     ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &otro), SQLITE_OK);
     sqlite3_stmt* st = nullptr;

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdio>
@@ -46,12 +45,8 @@ QString folderConnectionString(const QString& folder, const QString& database)
         .arg(database, folder);
 }
 
-// A Unix user as the kernel sees it: no account is needed.
-struct User {
-    const char* name;
-    uid_t uid;
-    gid_t gid;  // primary group
-};
+using childtest::cannotRunOtherUsers;
+using childtest::User;
 
 constexpr gid_t kShared = 47110;   // the group the folder is shared through
 constexpr gid_t kPayroll = 47130;  // a smaller one, of a company kept to it
@@ -68,22 +63,8 @@ class UserProcess : public childtest::Process {
 public:
     UserProcess(const User& user, const QString& test, const QProcessEnvironment& env,
                 const QList<gid_t>& groups = {kShared})
-        : childtest::Process(QStringLiteral("DataFolderChild.DISABLED_") + test, env, launcherFor(user, groups))
+        : childtest::Process(QStringLiteral("DataFolderChild.DISABLED_") + test, env, childtest::launcherAs(user, groups))
     {
-    }
-
-private:
-    static QStringList launcherFor(const User& user, const QList<gid_t>& groups)
-    {
-        if (user.uid == 0)
-            return {};
-        QStringList list;
-        for (gid_t g : groups)
-            list << QString::number(g);
-        return {QStandardPaths::findExecutable(QStringLiteral("setpriv")), QStringLiteral("--reuid=%1").arg(user.uid),
-                QStringLiteral("--regid=%1").arg(user.gid),
-                list.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + list.join(u','),
-                QStringLiteral("--")};
     }
 };
 
@@ -203,10 +184,8 @@ QString sharedFolder(const QTemporaryDir& top)
 // after the first was killed, the second signs in again.
 TEST(SqliteDataFolder, UsersOfTheFoldersGroupSignInInAnyOrder)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "runs processes of other Unix users, which only root may start";
-    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-        GTEST_SKIP() << "setpriv (util-linux) is needed to run processes of other Unix users";
+    if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
     struct Order {
         User first, second;
         const User* registryOf;  // the sessions' registry an older version left, made by that user
@@ -246,16 +225,6 @@ TEST(SqliteDataFolder, UsersOfTheFoldersGroupSignInInAnyOrder)
         EXPECT_EQ(s(again.answer("OUTCOME")), "ok");
         again.finished();
     }
-}
-
-// Why the tests of other Unix users cannot run here, empty when they can.
-QString cannotRunOtherUsers()
-{
-    if (::geteuid() != 0)
-        return QStringLiteral("runs processes of other Unix users, which only root may start");
-    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-        return QStringLiteral("setpriv (util-linux) is needed to run processes of other Unix users");
-    return QString();
 }
 
 // "owner:group mode" of a file, or "missing".

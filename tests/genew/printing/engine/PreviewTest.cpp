@@ -226,8 +226,9 @@ TEST(PreviewRun, OpensWithTheWholePageInView)
     EXPECT_EQ(alAbrir, conElBoton);
 }
 
-// The PDF file is the name chosen plus ".pdf", whatever the name ends with.
-TEST(PreviewRun, ThePdfExportAddsItsExtensionToTheNameChosen)
+// The PDF file is the name chosen, with ".pdf" added when it does not end
+// in it in any letter case.
+TEST(PreviewRun, ThePdfExportAddsItsExtensionToANameWithoutIt)
 {
     ScopedFormatSettings spanish;
     FakeServices services;
@@ -241,12 +242,15 @@ TEST(PreviewRun, ThePdfExportAddsItsExtensionToTheNameChosen)
     docs.attach(w.Motor);
     QTemporaryDir dir;
     testsupport::defaultUser().dialog([&](QDialog&) {
-        testsupport::defaultUser().file(dir.filePath(QStringLiteral("informe.pdf")));
-        w.pbPDF_Exportar->click();
+        for (const char* tecleado : {"informe.pdf", "tiras.PDF", "listado", "datos.csv"}) {
+            testsupport::defaultUser().file(dir.filePath(QString::fromUtf8(tecleado)));
+            w.pbPDF_Exportar->click();
+        }
         return 1;
     });
     w.ImprimirDocumento();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).join(QStringLiteral(", ")).toStdString(), "informe.pdf.pdf");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name).join(QStringLiteral(", ")).toStdString(),
+              "datos.csv.pdf, informe.pdf, listado.pdf, tiras.PDF");
     EXPECT_TRUE(w.Motor.ImpresoraIncondicional.isEmpty());
 }
 
