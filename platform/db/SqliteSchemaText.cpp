@@ -66,6 +66,31 @@ QString sqlWord(QStringView sql, qsizetype& i)
     return sql.mid(from, i - from).toString();
 }
 
+// The end of the parenthesis that opens at i (after its closing one), quoted
+// texts and nested parentheses passed over; -1 when it is not closed.
+qsizetype parenthesisEnd(QStringView sql, qsizetype i)
+{
+    int depth = 0;
+    while (i < sql.size()) {
+        const qsizetype next = skipBlanks(sql, i);
+        if (next != i) {
+            i = next;
+            continue;
+        }
+        const QChar c = sql[i];
+        if (c == u'"' || c == u'`' || c == u'[' || c == u'\'') {
+            i = quotedEnd(sql, i);
+            continue;
+        }
+        ++i;
+        if (c == u'(')
+            ++depth;
+        else if (c == u')' && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 QString CollateDateTimeColumns(const QString& createSql, QSet<QString> columns)
@@ -135,6 +160,39 @@ QString CollateDateTimeColumns(const QString& createSql, QSet<QString> columns)
     std::sort(inserts.begin(), inserts.end(), std::greater<>());
     for (const qsizetype at : std::as_const(inserts))
         out.insert(at, QStringLiteral(" COLLATE VKDT"));
+    return out;
+}
+
+QStringList CheckExpressions(const QString& createSql)
+{
+    QStringView sql(createSql);
+    QStringList out;
+    for (qsizetype i = 0; i < sql.size();) {
+        const qsizetype from = skipBlanks(sql, i);
+        if (from >= sql.size())
+            break;
+        const QChar c = sql[from];
+        if (c == u'"' || c == u'`' || c == u'[' || c == u'\'') {
+            i = quotedEnd(sql, from);
+            continue;
+        }
+        if (!isWordChar(c)) {
+            i = from + 1;
+            continue;
+        }
+        i = from;
+        // a word of its own, unquoted: CHECK can be no column's name
+        if (sqlWord(sql, i).compare(u"check", Qt::CaseInsensitive) != 0)
+            continue;
+        const qsizetype open = skipBlanks(sql, i);
+        if (open >= sql.size() || sql[open] != u'(')
+            continue;
+        const qsizetype end = parenthesisEnd(sql, open);
+        if (end < 0)
+            break;
+        out << sql.mid(open + 1, end - open - 2).trimmed().toString();
+        i = end;
+    }
     return out;
 }
 

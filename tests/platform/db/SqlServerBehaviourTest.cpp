@@ -401,8 +401,9 @@ TEST_P(SqlServerBehaviourTest, ProcessesOpeningAnOlderFileAtOnceGiveItTheCollati
     sqlite3_close(otro);
 }
 
-// The same instant twice in a key, in two forms: the file cannot take the
-// collation, is left as it was and still opens; a damaged file is an error.
+// The same instant twice in a key, in two forms: the table cannot take the
+// collation, is left as it was (the layer's own tables aside) and still
+// opens; a damaged file is an error.
 TEST_P(SqlServerBehaviourTest, AnOlderFileThatCannotTakeTheCollationIsLeftAsItWas)
 {
     if (GetParam().backend != db::Backend::SQLite)
@@ -418,8 +419,10 @@ TEST_P(SqlServerBehaviourTest, AnOlderFileThatCannotTakeTheCollationIsLeftAsItWa
               SQLITE_OK);
     auto schema = [&] {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(otro, "SELECT group_concat(sql, ';') || (SELECT count(*) FROM FICHAJE) FROM sqlite_master", -1,
-                           &st, nullptr);
+        sqlite3_prepare_v2(otro,
+                           "SELECT group_concat(sql, ';') || (SELECT count(*) FROM FICHAJE) FROM sqlite_master WHERE name "
+                           "NOT LIKE 'vk!_%' ESCAPE '!'",
+                           -1, &st, nullptr);
         QString out;
         if (sqlite3_step(st) == SQLITE_ROW)
             out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
