@@ -1117,7 +1117,7 @@ public:
             execute(QStringLiteral("COMMIT"), {});
         } catch (const DbError& e) {
             m_turnDeadline.reset();
-            const bool full = (sqlite3_errcode(m_db) & 0xff) == SQLITE_FULL;
+            const bool full = e.serverText() == QString::fromUtf8(sqlite3_errstr(SQLITE_FULL));
             endTransaction();
             qCWarning(lcSqliteSchema).noquote()
                 << QStringLiteral("The date-time columns of the database %1 keep their order as text: %2 %3")

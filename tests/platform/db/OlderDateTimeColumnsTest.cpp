@@ -20,6 +20,7 @@
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <unistd.h>
 #include <thread>
 // after sqlite3.h: the program's collations for a connection of another program
 #include "platform/db/SqliteTextFunctions.h"
@@ -76,18 +77,18 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-// The tables the log says kept their order as text, blank-separated (a
+// The tables the log says kept their order as text, comma-separated (a
 // change that failed as a whole: its line).
 std::string refusedTables()
 {
-    static const QRegularExpression table(QStringLiteral("of the table (\\S+) of the database"));
+    static const QRegularExpression table(QStringLiteral("of the table (.+) of the database"));
     QStringList out;
     for (const QString& line : LogCapturado::lineas())
         if (line.contains(u"keep their order as text")) {
             const QRegularExpressionMatch m = table.match(line);
             out << (m.hasMatch() ? m.captured(1) : line);
         }
-    return s(out.join(u' '));
+    return s(out.join(QStringLiteral(", ")));
 }
 
 class OlderDateTimeColumnsTest : public DbTest {
@@ -121,10 +122,11 @@ TEST_P(OlderDateTimeColumnsTest, ATableWhoseCheckTheNewOrderBreaksKeepsItsOrder)
                              "Nota TEXT);"
                              "CREATE INDEX TURNO_Fin ON TURNO (Fin);"
                              "INSERT INTO TURNO VALUES (1, '2024-03-16T08:30', 'de noche'), (2, '2024-03-16 10:00', NULL);"
-                             // of the table, over two date-times: one instant in two forms
-                             "CREATE TABLE FRANJA (Id INTEGER PRIMARY KEY, Desde DATETIME, Hasta DATETIME, "
+                             // of the table, over two date-times: one instant in two forms;
+                             // a name with a blank and quotes
+                             "CREATE TABLE \"LA FRANJA 'B'\" (Id INTEGER PRIMARY KEY, Desde DATETIME, Hasta DATETIME, "
                              "CONSTRAINT orden CHECK (Desde < Hasta));"
-                             "INSERT INTO FRANJA VALUES (1, '2024-03-16 08:30', '2024-03-16 08:30:00.000');"
+                             "INSERT INTO \"LA FRANJA 'B'\" VALUES (1, '2024-03-16 08:30', '2024-03-16 08:30:00.000');"
                              "CREATE TABLE PAUSA (Id INTEGER PRIMARY KEY, Fin DATETIME CHECK (Fin > '2024-03-16 09:00'));"
                              "CREATE INDEX PAUSA_Fin ON PAUSA (Fin);"
                              "INSERT INTO PAUSA VALUES (1, '2024-03-16T09:30'), (2, '2024-03-16 10:00');"),
@@ -133,15 +135,15 @@ TEST_P(OlderDateTimeColumnsTest, ATableWhoseCheckTheNewOrderBreaksKeepsItsOrder)
     LogCapturado log;
     m_db = openConnection(m_dbName);
     EXPECT_NO_THROW(m_db->exec("UPDATE TURNO SET Fin = Fin"));
-    EXPECT_NO_THROW(m_db->exec("UPDATE FRANJA SET Hasta = Hasta"));
+    EXPECT_NO_THROW(m_db->exec("UPDATE [LA FRANJA 'B'] SET Hasta = Hasta"));
     EXPECT_EQ(s(ids("TURNO", "Fin")), "2 1");
     EXPECT_EQ(s(ids("PAUSA", "Fin")), "1 2");
     OtherProgram other(file());
     EXPECT_EQ(other.rows("PRAGMA integrity_check"), "ok");
     EXPECT_FALSE(other.collated("TURNO"));
-    EXPECT_FALSE(other.collated("FRANJA"));
+    EXPECT_FALSE(other.collated("LA FRANJA ''B''"));
     EXPECT_TRUE(other.collated("PAUSA"));
-    EXPECT_EQ(refusedTables(), "FRANJA TURNO") << s(log.texto());
+    EXPECT_EQ(refusedTables(), "LA FRANJA 'B', TURNO") << s(log.texto());
     EXPECT_TRUE(log.texto().contains(QStringLiteral("The date-time columns of the table TURNO of the database %1 keep "
                                                     "their order as text: CHECK constraint failed in TURNO")
                                          .arg(m_dbName)))
@@ -179,7 +181,7 @@ TEST_P(OlderDateTimeColumnsTest, ASignInAfterARefusalTriesAgainOnlyWhenWhatRefus
         }).join();
         return refusedTables();
     };
-    EXPECT_EQ(signIn(), "FICHAJE TURNO");
+    EXPECT_EQ(signIn(), "FICHAJE, TURNO");
     OtherProgram other(file());
     const std::string version = other.rows("PRAGMA schema_version");
     m_db = openConnection(m_dbName);
@@ -215,6 +217,27 @@ TEST_P(OlderDateTimeColumnsTest, ASignInAfterARefusalTriesAgainOnlyWhenWhatRefus
     EXPECT_EQ(other.rows("PRAGMA integrity_check"), "ok");
 }
 
+// A mount namespace of this process's own, where its mounts are its alone:
+// the superuser's, or else in a user namespace of its own (where the kernel
+// lets a process with one thread make one).
+bool mountNamespaceOfItsOwn()
+{
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const QByteArray uid = QByteArray::number(::geteuid());
+        const QByteArray gid = QByteArray::number(::getegid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        auto write = [](const char* file, const QByteArray& text) {
+            QFile f(QString::fromLatin1(file));
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", "0 " + uid + " 1") ||
+            !write("/proc/self/gid_map", "0 " + gid + " 1"))
+            return false;
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 // Another process of this test program, on a small file system of its own:
 // a tmpfs mounted in a mount namespace of its own, gone with the process.
 // An older file whose change needs more room than is left: three sign-ins,
@@ -226,8 +249,7 @@ TEST(OlderDateTimeColumnsChild, DISABLED_SignInsOnANearlyFullDisk)
 {
     const QString folder = qEnvironmentVariable("VOSKELT_SMALL_DISK");
     const QByteArray path = QFile::encodeName(folder);
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m") != 0) {
+    if (!mountNamespaceOfItsOwn() || ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m") != 0) {
         printf("\nSKIP=the suite may not mount a file system here (%s)\n", std::strerror(errno));
         fflush(stdout);
         return;
