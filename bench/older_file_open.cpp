@@ -67,7 +67,7 @@ struct OlderFile {
         QFile::copy(file(QStringLiteral("KDOLD")), file(QStringLiteral("KDOLD")) + QStringLiteral(".made"));
     }
     QString file(const QString& database) const { return dir.path() + u'/' + database + QStringLiteral(".db"); }
-    void putBackAsMade(const QString& database = QStringLiteral("KDOLD")) const
+    void putBackAsMade(const QString& database) const
     {
         const QString f = file(database);
         QFile::remove(f);
@@ -120,80 +120,46 @@ struct Times {
     }
 };
 
-void BM_SignInNothingToChange(benchmark::State& st)
-{
-    OlderFile& f = olderFile();
-    Times times;
-    for (auto _ : st)
-        times.add(f.signIns(1, QStringLiteral("KDNEW")));
-    times.report(st);
-}
-BENCHMARK(BM_SignInNothingToChange)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Which sign-ins a benchmark times: to a file with nothing to change, the
+// first to the file as made (put back before each), or those after a first.
+enum class Which { NothingToChange, First, AfterTheFirst };
 
-void BM_FirstSignIn(benchmark::State& st)
+void signInsAtOnce(benchmark::State& st, const QString& database, Which which, int count)
 {
     OlderFile& f = olderFile();
+    if (which == Which::AfterTheFirst) {
+        f.putBackAsMade(database);
+        f.signIns(1, database);
+    }
     Times times;
     for (auto _ : st) {
-        st.PauseTiming();
-        f.putBackAsMade();
-        st.ResumeTiming();
-        times.add(f.signIns(1, QStringLiteral("KDOLD")));
+        if (which == Which::First) {
+            st.PauseTiming();
+            f.putBackAsMade(database);
+            st.ResumeTiming();
+        }
+        times.add(f.signIns(count, database));
     }
     times.report(st);
 }
-BENCHMARK(BM_FirstSignIn)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SignInAfterTheFirst(benchmark::State& st)
-{
-    OlderFile& f = olderFile();
-    f.putBackAsMade();
-    f.signIns(1, QStringLiteral("KDOLD"));
-    Times times;
-    for (auto _ : st)
-        times.add(f.signIns(1, QStringLiteral("KDOLD")));
-    times.report(st);
-}
-BENCHMARK(BM_SignInAfterTheFirst)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-
+void BM_SignInNothingToChange(benchmark::State& st) { signInsAtOnce(st, QStringLiteral("KDNEW"), Which::NothingToChange, 1); }
+void BM_FirstSignIn(benchmark::State& st) { signInsAtOnce(st, QStringLiteral("KDOLD"), Which::First, 1); }
+void BM_SignInAfterTheFirst(benchmark::State& st) { signInsAtOnce(st, QStringLiteral("KDOLD"), Which::AfterTheFirst, 1); }
 void BM_FiveSignInsAtOnceAfterTheFirst(benchmark::State& st)
 {
-    OlderFile& f = olderFile();
-    f.putBackAsMade();
-    f.signIns(1, QStringLiteral("KDOLD"));
-    Times times;
-    for (auto _ : st)
-        times.add(f.signIns(5, QStringLiteral("KDOLD")));
-    times.report(st);
+    signInsAtOnce(st, QStringLiteral("KDOLD"), Which::AfterTheFirst, 5);
 }
-BENCHMARK(BM_FiveSignInsAtOnceAfterTheFirst)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_FiveFirstSignInsAtOnce(benchmark::State& st)
-{
-    OlderFile& f = olderFile();
-    Times times;
-    for (auto _ : st) {
-        st.PauseTiming();
-        f.putBackAsMade();
-        st.ResumeTiming();
-        times.add(f.signIns(5, QStringLiteral("KDOLD")));
-    }
-    times.report(st);
-}
-BENCHMARK(BM_FiveFirstSignInsAtOnce)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-
+void BM_FiveFirstSignInsAtOnce(benchmark::State& st) { signInsAtOnce(st, QStringLiteral("KDOLD"), Which::First, 5); }
 void BM_FirstSignInThatGivesTheOrder(benchmark::State& st)
 {
-    OlderFile& f = olderFile();
-    Times times;
-    for (auto _ : st) {
-        st.PauseTiming();
-        f.putBackAsMade(QStringLiteral("KDTAKE"));
-        st.ResumeTiming();
-        times.add(f.signIns(1, QStringLiteral("KDTAKE")));
-    }
-    times.report(st);
+    signInsAtOnce(st, QStringLiteral("KDTAKE"), Which::First, 1);
 }
+BENCHMARK(BM_SignInNothingToChange)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstSignIn)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SignInAfterTheFirst)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FiveSignInsAtOnceAfterTheFirst)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FiveFirstSignInsAtOnce)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstSignInThatGivesTheOrder)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

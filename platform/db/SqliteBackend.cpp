@@ -1494,29 +1494,17 @@ public:
     // The first value of a statement of the layer's own that changes nothing
     // (a setting read, the catalogue), which neither the writers' turn nor a
     // read-only run needs to see: SQLite counts a PRAGMA that reads as a
-    // write.
+    // write. Invalid when there is no row.
     QVariant readSetting(const QString& sql, const QVariantList& params = {})
     {
-        int prepared = SQLITE_OK;
-        const OwnStatement stmt = prepareOwn(sql, prepared);
-        if (prepared != SQLITE_OK)
-            fail(prepared);
-        bind(stmt.get(), params);
-        startStatement();
-        const int rc = sqlite3_step(stmt.get());
-        if (rc == SQLITE_ROW)
-            return sqlite3_column_type(stmt.get(), 0) == SQLITE_INTEGER
-                       ? QVariant(qlonglong(sqlite3_column_int64(stmt.get(), 0)))
-                       : QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0))));
-        if (rc != SQLITE_DONE)
-            fail(rc);
-        return QVariant();
+        const QList<QVariantList> rows = readRows(sql, params, 1);
+        return rows.isEmpty() ? QVariant() : rows.first().value(0);
     }
 
-    // The rows of a statement of the layer's own that changes nothing, each
-    // value as the engine holds it (integers, reals, texts; blobs and nulls
-    // as null).
-    QList<QVariantList> readRows(const QString& sql, const QVariantList& params = {})
+    // The rows of such a statement, `most` of them at most (the engine stops
+    // there), each value as the engine holds it (integers, reals, texts;
+    // blobs and nulls as null).
+    QList<QVariantList> readRows(const QString& sql, const QVariantList& params = {}, int most = -1)
     {
         int prepared = SQLITE_OK;
         const OwnStatement stmt = prepareOwn(sql, prepared);
@@ -1525,8 +1513,8 @@ public:
         bind(stmt.get(), params);
         startStatement();
         QList<QVariantList> out;
-        int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        int rc = SQLITE_DONE;
+        while (out.size() != most && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
             QVariantList row;
             for (int i = 0; i < sqlite3_column_count(stmt.get()); ++i)
                 switch (sqlite3_column_type(stmt.get(), i)) {
@@ -1539,7 +1527,7 @@ public:
                 }
             out << row;
         }
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             fail(rc);
         return out;
     }

@@ -66,27 +66,29 @@ QString sqlWord(QStringView sql, qsizetype& i)
     return sql.mid(from, i - from).toString();
 }
 
+// The first character at or after i that is neither blank, comment nor in a
+// quoted text or name; sql.size() when there is none.
+qsizetype nextCode(QStringView sql, qsizetype i)
+{
+    for (i = skipBlanks(sql, i); i < sql.size(); i = skipBlanks(sql, i)) {
+        const QChar c = sql[i];
+        if (c != u'"' && c != u'`' && c != u'[' && c != u'\'')
+            return i;
+        i = quotedEnd(sql, i);
+    }
+    return sql.size();
+}
+
 // The end of the parenthesis that opens at i (after its closing one), quoted
 // texts and nested parentheses passed over; -1 when it is not closed.
 qsizetype parenthesisEnd(QStringView sql, qsizetype i)
 {
     int depth = 0;
-    while (i < sql.size()) {
-        const qsizetype next = skipBlanks(sql, i);
-        if (next != i) {
-            i = next;
-            continue;
-        }
-        const QChar c = sql[i];
-        if (c == u'"' || c == u'`' || c == u'[' || c == u'\'') {
-            i = quotedEnd(sql, i);
-            continue;
-        }
-        ++i;
-        if (c == u'(')
+    for (i = nextCode(sql, i); i < sql.size(); i = nextCode(sql, i + 1)) {
+        if (sql[i] == u'(')
             ++depth;
-        else if (c == u')' && --depth == 0)
-            return i;
+        else if (sql[i] == u')' && --depth == 0)
+            return i + 1;
     }
     return -1;
 }
@@ -100,17 +102,8 @@ QString CollateDateTimeColumns(const QString& createSql, QSet<QString> columns)
     QList<std::pair<qsizetype, qsizetype>> parts;
     int depth = 0;
     qsizetype start = -1;
-    for (qsizetype i = 0; i < sql.size();) {
-        const qsizetype next = skipBlanks(sql, i);
-        if (next != i) {
-            i = next;
-            continue;
-        }
+    for (qsizetype i = nextCode(sql, 0); i < sql.size(); i = nextCode(sql, i + 1)) {
         const QChar c = sql[i];
-        if (c == u'"' || c == u'`' || c == u'[' || c == u'\'') {
-            i = quotedEnd(sql, i);
-            continue;
-        }
         if (c == u'(') {
             if (depth++ == 0)
                 start = i + 1;
@@ -123,7 +116,6 @@ QString CollateDateTimeColumns(const QString& createSql, QSet<QString> columns)
             parts.append({start, i});
             start = i + 1;
         }
-        ++i;
     }
     QList<qsizetype> inserts;
     for (const auto& [from, to] : parts) {
@@ -167,20 +159,11 @@ QStringList CheckExpressions(const QString& createSql)
 {
     QStringView sql(createSql);
     QStringList out;
-    for (qsizetype i = 0; i < sql.size();) {
-        const qsizetype from = skipBlanks(sql, i);
-        if (from >= sql.size())
-            break;
-        const QChar c = sql[from];
-        if (c == u'"' || c == u'`' || c == u'[' || c == u'\'') {
-            i = quotedEnd(sql, from);
+    for (qsizetype i = nextCode(sql, 0); i < sql.size(); i = nextCode(sql, i)) {
+        if (!isWordChar(sql[i])) {
+            ++i;
             continue;
         }
-        if (!isWordChar(c)) {
-            i = from + 1;
-            continue;
-        }
-        i = from;
         // a word of its own, unquoted: CHECK can be no column's name
         if (sqlWord(sql, i).compare(u"check", Qt::CaseInsensitive) != 0)
             continue;

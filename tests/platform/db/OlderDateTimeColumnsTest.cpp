@@ -6,76 +6,26 @@
 // timestamps, which never held texts.
 #include "platform/db/LockWait.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/platform/db/OtherSqliteProgram.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/LogCapturado.h"
 #include "tests/support/TestSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
-#include <sqlite3.h>
 #include <sys/mount.h>
-#include <unistd.h>
 #include <thread>
-// after sqlite3.h: the program's collations for a connection of another program
-#include "platform/db/SqliteTextFunctions.h"
+#include <unistd.h>
 
 namespace {
 
 using dbtest::DbTest;
-
-// Another program's connection to a data file, with the program's
-// collations: its statements run as they stand.
-class OtherProgram {
-public:
-    explicit OtherProgram(const QString& file)
-    {
-        if (sqlite3_open(QFile::encodeName(file).constData(), &m_db) == SQLITE_OK)
-            db::sqlitetext::registerTextFunctions(m_db);
-    }
-    ~OtherProgram() { sqlite3_close(m_db); }
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
-
-    // "" or the engine's error
-    std::string exec(const QString& sql)
-    {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-        const std::string text = error ? error : "";
-        sqlite3_free(error);
-        return rc == SQLITE_OK ? std::string() : "error: " + text;
-    }
-    // the rows, their values joined by "|", a row a line
-    std::string rows(const QString& sql)
-    {
-        QStringList out;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            return std::string("error: ") + sqlite3_errmsg(m_db);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-            out << row.join(u'|');
-        }
-        sqlite3_finalize(st);
-        return s(out.join(u'\n'));
-    }
-    bool collated(const QString& table)
-    {
-        return QString::fromStdString(rows("SELECT sql FROM sqlite_master WHERE name = '" + table + "'"))
-            .contains(QStringLiteral("COLLATE VKDT"));
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
+using dbtest::OtherProgram;
 
 // The tables the log says kept their order as text, comma-separated (a
 // change that failed as a whole: its line).
@@ -141,7 +91,7 @@ TEST_P(OlderDateTimeColumnsTest, ATableWhoseCheckTheNewOrderBreaksKeepsItsOrder)
     OtherProgram other(file());
     EXPECT_EQ(other.rows("PRAGMA integrity_check"), "ok");
     EXPECT_FALSE(other.collated("TURNO"));
-    EXPECT_FALSE(other.collated("LA FRANJA ''B''"));
+    EXPECT_FALSE(other.collated("LA FRANJA 'B'"));
     EXPECT_TRUE(other.collated("PAUSA"));
     EXPECT_EQ(refusedTables(), "LA FRANJA 'B', TURNO") << s(log.texto());
     EXPECT_TRUE(log.texto().contains(QStringLiteral("The date-time columns of the table TURNO of the database %1 keep "
@@ -306,27 +256,20 @@ TEST_P(OlderDateTimeColumnsTest, AChangeThatRunsOutOfRoomNeverStopsASignIn)
 {
     const QString small = m_dir.path() + QStringLiteral("/disco");
     ASSERT_TRUE(QDir().mkpath(small));
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VOSKELT_SMALL_DISK", small);
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(),
-            {"--gtest_also_run_disabled_tests", "--gtest_filter=OlderDateTimeColumnsChild.DISABLED_SignInsOnANearlyFullDisk"});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    QMap<QString, QString> answers;
-    for (const QString& line : out.split(u'\n'))
-        if (line.contains(u'=') && !line.startsWith(u'['))
-            answers.insert(line.section(u'=', 0, 0), line.section(u'=', 1).trimmed());
-    if (answers.contains("SKIP"))
-        GTEST_SKIP() << s(answers.value("SKIP"));
-    const std::string all = s(out + QString::fromUtf8(p.readAllStandardError()));
-    EXPECT_EQ(s(answers.value("SIGNIN1")), "ok") << all;
-    EXPECT_EQ(s(answers.value("TRIED1")), "yes") << all;
-    EXPECT_EQ(s(answers.value("SIGNIN2")), "ok") << all;
-    EXPECT_EQ(s(answers.value("TRIED2")), "no") << all;
-    EXPECT_EQ(s(answers.value("SIGNIN3")), "ok") << all;
-    EXPECT_EQ(s(answers.value("TAKEN")), "yes") << all;
+    childtest::Process child(QStringLiteral("OlderDateTimeColumnsChild.DISABLED_SignInsOnANearlyFullDisk"), env);
+    const QString out = child.finished();
+    auto answer = [&](const char* key) { return s(childtest::answer(out, QString::fromLatin1(key))); };
+    if (!answer("SKIP").empty())
+        GTEST_SKIP() << answer("SKIP");
+    const std::string all = s(out);
+    EXPECT_EQ(answer("SIGNIN1"), "ok") << all;
+    EXPECT_EQ(answer("TRIED1"), "yes") << all;
+    EXPECT_EQ(answer("SIGNIN2"), "ok") << all;
+    EXPECT_EQ(answer("TRIED2"), "no") << all;
+    EXPECT_EQ(answer("SIGNIN3"), "ok") << all;
+    EXPECT_EQ(answer("TAKEN"), "yes") << all;
 }
 
 VOSKELT_DB_BACKENDS(OlderDateTimeColumnsTest);

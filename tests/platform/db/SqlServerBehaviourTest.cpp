@@ -3,6 +3,7 @@
 // expressions, empty texts compared with numbers and dates, and a failing
 // statement that leaves its transaction going.
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/platform/db/OtherSqliteProgram.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -256,27 +257,8 @@ TEST_P(SqlServerBehaviourTest, AnOlderFilesDateTimeColumnsTakeTheirCollationWhen
     m_db->exec("CREATE INDEX FICHAJE_Clave2 ON FICHAJE (Alta, Id)");
     m_db.reset();
     sqlite3* otro = nullptr;
-    auto raw = [&](const QString& sql) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(otro, sql.toUtf8().constData(), nullptr, nullptr, &error);
-        const QString text = error ? QString::fromUtf8(error) : QString();
-        sqlite3_free(error);
-        return rc == SQLITE_OK ? std::string() : s(text);
-    };
-    auto rows = [&](const char* sql) {
-        QStringList out;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(otro, sql, -1, &st, nullptr) != SQLITE_OK)
-            return QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(otro));
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-            out << row.join(u'|');
-        }
-        sqlite3_finalize(st);
-        return out.join(u'\n');
-    };
+    auto raw = [&](const QString& sql) { return dbtest::ExecOnSqlite(otro, sql); };
+    auto rows = [&](const char* sql) { return dbtest::RowsOnSqlite(otro, QString::fromUtf8(sql)); };
     auto openRaw = [&] {
         EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &otro), SQLITE_OK);
         EXPECT_EQ(db::sqlitetext::registerTextFunctions(otro), SQLITE_OK);

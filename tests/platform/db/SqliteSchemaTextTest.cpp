@@ -49,8 +49,6 @@ TEST(SqliteSchemaText, TheCollationFollowsTheDeclaredTypeOfTheNamedDateTimeColum
     }
 }
 
-}  // namespace
-
 // The CHECK constraints of a declaration, of its columns and of the table,
 // as written; none where a word or a text only looks like one.
 TEST(SqliteSchemaText, TheCheckConstraintsAreReadAsWritten)
@@ -75,3 +73,5 @@ TEST(SqliteSchemaText, TheCheckConstraintsAreReadAsWritten)
     for (const Caso& c : casos)
         EXPECT_EQ(db::CheckExpressions(QString::fromUtf8(c.create)), c.expected) << c.create;
 }
+
+}  // namespace
