@@ -25,6 +25,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSet>
+#include <QStorageInfo>
 #include <QUrl>
 #include <QUuid>
 #include <QCryptographicHash>
@@ -1061,10 +1062,14 @@ public:
     // the table's indexes are made again in the new order. The stored texts
     // are not touched. All of it in one transaction, under the writers'
     // turn, asked again once the turn is held, so another process that
-    // opens the file at the same time does it once. One that fails (the
-    // same instant twice in a unique key, say) changes nothing and leaves
-    // the file as it was, read as before; it is logged and tried again at
-    // the next open.
+    // opens the file at the same time does it once.
+    // A table the new order would leave against its own rules (the same
+    // instant twice in a unique key, a row its CHECK would refuse) keeps its
+    // order as text, the others take it; a change that fails otherwise
+    // (no room left, a lock) changes nothing. Either way the journal it
+    // wrote is given back at once and the sign-in goes on; what refused is
+    // noted in the file (noteRefusal), so the opens after only read it until
+    // the rows or declarations it depends on change, or more room is free.
     void bringDateTimesUpToDate(const QString& lower)
     {
         if (m_queryOnly || !sqlite3_get_autocommit(m_db) || !m_dateTimesPending.contains(lower))
@@ -1072,7 +1077,7 @@ public:
         const QString alias = m_aliases.value(lower);
         m_dateTimesPending.remove(lower);
         try {
-            if (sqlite3_db_readonly(m_db, alias.toUtf8().constData()) != 0 || dateTimeRewrites(alias).isEmpty())
+            if (sqlite3_db_readonly(m_db, alias.toUtf8().constData()) != 0 || dateTimesToGive(alias).isEmpty())
                 return;
         } catch (const DbError& e) {
             // a damaged file is the open's error; a table the engine cannot
@@ -1086,41 +1091,384 @@ public:
         }
         const QString s = BackendIdentifier(Dialect::SQLite, alias);
         finalizeKept();
-        bool begun = false, writable = false;
+        // the turn is held through the change, its notes and the journal's
+        // giving back, so no writer of the folder comes in between
+        struct TurnHeld {
+            WritersTurn& turn;
+            bool held = false;
+            ~TurnHeld()
+            {
+                if (held)
+                    turn.release();
+            }
+        } turn{*m_turn};
+        QList<std::pair<QString, QString>> tables;
+        QString roomBefore;
         try {
-            rawBegin();
-            begun = true;
-            const auto tables = dateTimeRewrites(alias);
-            if (!tables.isEmpty()) {
-                const qint64 version = readSetting(QStringLiteral("PRAGMA %1.schema_version").arg(s)).toLongLong();
-                execute(QStringLiteral("PRAGMA writable_schema = ON"), {});
-                writable = true;
-                for (const auto& [table, create] : tables)
-                    execute(QStringLiteral("UPDATE %1.sqlite_master SET sql = ? WHERE type = 'table' AND name = ?").arg(s),
-                            {create, table});
-                execute(QStringLiteral("PRAGMA %1.schema_version = %2").arg(s).arg(version + 1), {});
-                execute(QStringLiteral("PRAGMA writable_schema = OFF"), {});
-                writable = false;
-                for (const auto& [table, create] : tables)
-                    execute(QStringLiteral("REINDEX %1.%2").arg(s, BackendIdentifier(Dialect::SQLite, table)), {});
-                if (!dateTimeRewrites(alias).isEmpty())
-                    throw DbError(DbError::Other, QStringLiteral("the date-time columns of %1 kept their order").arg(alias),
-                                  QString());
-            }
-            rawCommit();
+            const auto deadline = waitDeadline();
+            takeTurn(deadline);
+            turn.held = true;
+            m_turnDeadline = deadline;
+            execute(QStringLiteral("BEGIN IMMEDIATE"), {});
+            m_turnDeadline.reset();
+            roomBefore = room();
+            tables = dateTimesToGive(alias);
+            giveTablesTheirOrder(alias, tables);
+            execute(QStringLiteral("COMMIT"), {});
         } catch (const DbError& e) {
-            if (writable)
-                sqlite3_exec(m_db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
-            try {
-                if (begun)
-                    rawRollback();
-            } catch (const DbError&) {
-            }
-            finalizeKept();
+            m_turnDeadline.reset();
+            const bool full = e.serverText() == QString::fromUtf8(sqlite3_errstr(SQLITE_FULL));
+            endTransaction();
             qCWarning(lcSqliteSchema).noquote()
                 << QStringLiteral("The date-time columns of the database %1 keep their order as text: %2 %3")
                        .arg(alias, e.serverText(), e.backendMessage());
+            giveBackJournal(alias);
+            if (full && !tables.isEmpty())
+                noteRoom(alias, tables, roomBefore);
+            return;
         }
+        if (!tables.isEmpty())
+            giveBackJournal(alias);
+    }
+
+    // Each table its date-time columns' collation, in a savepoint of its
+    // own: one the new order leaves against its own rules is given back its
+    // declaration and indexes and noted with the rows that refused it.
+    // Any other failure is thrown, for the whole change to be undone.
+    void giveTablesTheirOrder(const QString& alias, const QList<std::pair<QString, QString>>& tables)
+    {
+        const QString s = BackendIdentifier(Dialect::SQLite, alias);
+        QSet<QString> refused;
+        for (const auto& [table, create] : tables) {
+            const QString before = declarations(s, table);
+            execute(QStringLiteral("SAVEPOINT vk_datetime_order"), {});
+            QString refusal;
+            QStringList rows;
+            try {
+                setDeclaration(s, table, create);
+                execute(QStringLiteral("REINDEX %1.%2").arg(s, BackendIdentifier(Dialect::SQLite, table)), {});
+                // SQLite's own check of the table's CHECK constraints, now
+                // compared in the new order
+                if (create.contains(u"check", Qt::CaseInsensitive)) {
+                    const QString checked =
+                        readSetting(QStringLiteral("PRAGMA %1.quick_check(%2)").arg(s, QuoteSqlString(table))).toString();
+                    if (checked != u"ok") {
+                        refusal = checked;
+                        rows = rowsAgainstChecks(s, table, create);
+                    }
+                }
+            } catch (const DbError& e) {
+                if (e.kind() != DbError::DuplicateKey)
+                    throw;
+                refusal = e.backendMessage();
+                rows = rowsSharingAKey(s, alias, table);
+            }
+            if (refusal.isEmpty()) {
+                execute(QStringLiteral("RELEASE vk_datetime_order"), {});
+                forgetRefusal(s, table);
+                continue;
+            }
+            execute(QStringLiteral("ROLLBACK TO vk_datetime_order"), {});
+            execute(QStringLiteral("RELEASE vk_datetime_order"), {});
+            noteRefusal(s, table, before, QStringLiteral("rows"), rows.join(u' '));
+            refused.insert(table.toLower());
+            qCWarning(lcSqliteSchema).noquote()
+                << QStringLiteral("The date-time columns of the table %1 of the database %2 keep their order as text: %3")
+                       .arg(table, alias, refusal);
+        }
+        QSet<QString> given;
+        for (const auto& [table, create] : tables)
+            if (!refused.contains(table.toLower()))
+                given.insert(table.toLower());
+        for (const auto& [table, create] : dateTimeRewrites(alias))
+            if (given.contains(table.toLower()))
+                throw DbError(DbError::Other, QStringLiteral("the date-time columns of %1 kept their order").arg(table),
+                              QString());
+    }
+
+    // The table's declaration as given, in the schema, which the engine reads
+    // again at its next statement (the schema's version moves on).
+    void setDeclaration(const QString& s, const QString& table, const QString& create)
+    {
+        const qint64 version = readSetting(QStringLiteral("PRAGMA %1.schema_version").arg(s)).toLongLong();
+        execute(QStringLiteral("PRAGMA writable_schema = ON"), {});
+        try {
+            execute(QStringLiteral("UPDATE %1.sqlite_master SET sql = ? WHERE type = 'table' AND name = ?").arg(s),
+                    {create, table});
+            execute(QStringLiteral("PRAGMA %1.schema_version = %2").arg(s).arg(version + 1), {});
+        } catch (...) {
+            sqlite3_exec(m_db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+            throw;
+        }
+        execute(QStringLiteral("PRAGMA writable_schema = OFF"), {});
+    }
+
+    // The transaction of the change ended, rolled back if the engine did not
+    // end it already.
+    void endTransaction()
+    {
+        if (!sqlite3_get_autocommit(m_db)) {
+            try {
+                execute(QStringLiteral("ROLLBACK"), {});
+            } catch (const DbError&) {
+            }
+        }
+        finalizeKept();
+    }
+
+    // The journal the change wrote (the indexes made again, or as many of
+    // them as fitted) given back to the file system now rather than when the
+    // last connection to the file closes: on a disk near full it holds the
+    // room the sign-in's own writes need. Without waiting: another process
+    // that is reading keeps it at its size, and the journal is used again.
+    void giveBackJournal(const QString& alias)
+    {
+        const auto kept = std::exchange(m_waitDeadline, std::chrono::steady_clock::now());
+        sqlite3_wal_checkpoint_v2(m_db, alias.toUtf8().constData(), SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        m_waitDeadline = kept;
+        m_busyRanOut = false;
+    }
+
+    // ------------------------------------------ tables that refused VKDT
+
+    // What is remembered of a table that could not take the collation, in
+    // the file's table vk_datetime_refusals: the declarations it had (its
+    // own and its indexes', as the schema holds them), why ("rows" or
+    // "room"), and what the refusal stands on: the rows that refused it,
+    // "<row id>:<digest of its values>" each, blank-separated (none known
+    // for a table without row ids, or a unique index over expressions or
+    // part of the rows: then the declarations alone), or the room in bytes
+    // that the folder's and the temporary files' file systems had, "<folder>
+    // <temporary>". The note stands, and the table is not tried again, while
+    // the declarations are the same and the rows are there unchanged, or
+    // while neither file system has twice the room it had: the refusal did
+    // not depend on anything else.
+    struct Refusal {
+        QString declarations;
+        QString cause;
+        QString evidence;
+    };
+
+    // The tables of dateTimeRewrites but those whose refusal stands.
+    QList<std::pair<QString, QString>> dateTimesToGive(const QString& alias)
+    {
+        QList<std::pair<QString, QString>> out = dateTimeRewrites(alias);
+        if (out.isEmpty())
+            return out;
+        const QString s = BackendIdentifier(Dialect::SQLite, alias);
+        if (!hasRefusals(s))
+            return out;
+        QHash<QString, Refusal> refusals;
+        for (const QVariantList& r :
+             readRows(QStringLiteral("SELECT tbl, declarations, cause, evidence FROM %1.vk_datetime_refusals").arg(s)))
+            refusals.insert(r.value(0).toString().toLower(),
+                            {r.value(1).toString(), r.value(2).toString(), r.value(3).toString()});
+        out.removeIf([&](const std::pair<QString, QString>& t) {
+            const auto it = refusals.constFind(t.first.toLower());
+            return it != refusals.cend() && refusalStands(s, t.first, *it);
+        });
+        return out;
+    }
+
+    bool refusalStands(const QString& s, const QString& table, const Refusal& r)
+    {
+        if (declarations(s, table) != r.declarations)
+            return false;
+        if (r.cause == u"room") {
+            const QStringList then = r.evidence.split(u' ');
+            const QStringList now = room().split(u' ');
+            for (qsizetype i = 0; i < now.size(); ++i)
+                if (now[i].toLongLong() > 2 * then.value(i).toLongLong())
+                    return false;
+            return true;
+        }
+        for (const QString& row : r.evidence.split(u' ', Qt::SkipEmptyParts))
+            if (rowDigest(s, table, row.section(u':', 0, 0).toLongLong()) != row.section(u':', 1))
+                return false;
+        return true;
+    }
+
+    bool hasRefusals(const QString& s)
+    {
+        return readSetting(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = "
+                                          "'vk_datetime_refusals'")
+                               .arg(s))
+                   .toInt() > 0;
+    }
+
+    void noteRefusal(const QString& s, const QString& table, const QString& declarations, const QString& cause,
+                     const QString& evidence)
+    {
+        execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.vk_datetime_refusals (tbl TEXT PRIMARY KEY COLLATE NOCASE, "
+                               "declarations TEXT NOT NULL, cause TEXT NOT NULL, evidence TEXT NOT NULL)")
+                    .arg(s),
+                {});
+        execute(QStringLiteral("INSERT OR REPLACE INTO %1.vk_datetime_refusals (tbl, declarations, cause, evidence) "
+                               "VALUES (?, ?, ?, ?)")
+                    .arg(s),
+                {table, declarations, cause, evidence});
+    }
+
+    void forgetRefusal(const QString& s, const QString& table)
+    {
+        if (hasRefusals(s))
+            execute(QStringLiteral("DELETE FROM %1.vk_datetime_refusals WHERE tbl = ?").arg(s), {table});
+    }
+
+    // A change that ran out of room, noted for each of its tables in a
+    // transaction of its own, once the journal gave the room back. Noting
+    // it may fail too (the room is still short): then the next open tries
+    // again.
+    void noteRoom(const QString& alias, const QList<std::pair<QString, QString>>& tables, const QString& roomBefore)
+    {
+        const QString s = BackendIdentifier(Dialect::SQLite, alias);
+        try {
+            execute(QStringLiteral("BEGIN IMMEDIATE"), {});
+            for (const auto& [table, create] : tables)
+                noteRefusal(s, table, declarations(s, table), QStringLiteral("room"), roomBefore);
+            execute(QStringLiteral("COMMIT"), {});
+        } catch (const DbError& e) {
+            endTransaction();
+            qCWarning(lcSqliteSchema).noquote()
+                << QStringLiteral("The database %1 could not note that its date-time columns keep their order: %2 %3")
+                       .arg(alias, e.serverText(), e.backendMessage());
+        }
+        giveBackJournal(alias);
+    }
+
+    // The declarations of a table and of its indexes, as the schema holds
+    // them.
+    QString declarations(const QString& s, const QString& table)
+    {
+        return readSetting(QStringLiteral("SELECT group_concat(sql, char(10)) FROM (SELECT sql FROM %1.sqlite_master "
+                                          "WHERE tbl_name = ? AND type IN ('table', 'index') AND sql IS NOT NULL "
+                                          "ORDER BY type DESC, name)")
+                               .arg(s),
+                           {table})
+            .toString();
+    }
+
+    // A digest of the values of the row with that id, "" when there is none.
+    QString rowDigest(const QString& s, const QString& table, qint64 rowid)
+    {
+        int prepared = SQLITE_OK;
+        const OwnStatement stmt = prepareOwn(
+            QStringLiteral("SELECT * FROM %1.%2 WHERE rowid = ?").arg(s, BackendIdentifier(Dialect::SQLite, table)),
+            prepared);
+        if (prepared != SQLITE_OK)
+            fail(prepared);
+        sqlite3_bind_int64(stmt.get(), 1, rowid);
+        startStatement();
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_DONE)
+            return QString();
+        if (rc != SQLITE_ROW)
+            fail(rc);
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (int i = 0; i < sqlite3_column_count(stmt.get()); ++i) {
+            const int type = sqlite3_column_type(stmt.get(), i);
+            QByteArray value;
+            if (type == SQLITE_INTEGER) {
+                const qint64 v = sqlite3_column_int64(stmt.get(), i);
+                value = QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+            } else if (type == SQLITE_FLOAT) {
+                const double v = sqlite3_column_double(stmt.get(), i);
+                value = QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+            } else if (type != SQLITE_NULL) {
+                value = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt.get(), i)),
+                                   sqlite3_column_bytes(stmt.get(), i));
+            }
+            hash.addData(QByteArray::number(type) + ':' + QByteArray::number(value.size()) + ':');
+            hash.addData(value);
+        }
+        return QString::fromLatin1(hash.result().toHex());
+    }
+
+    // "<row id>:<digest>" of each row.
+    QStringList rowEvidence(const QString& s, const QString& table, const QList<qint64>& rowids)
+    {
+        QStringList out;
+        for (const qint64 id : rowids)
+            out << QStringLiteral("%1:%2").arg(id).arg(rowDigest(s, table, id));
+        return out;
+    }
+
+    // Inside the change, the new order in place: a row that one of the
+    // table's CHECK constraints now refuses.
+    QStringList rowsAgainstChecks(const QString& s, const QString& table, const QString& create)
+    {
+        try {
+            for (const QString& check : CheckExpressions(create)) {
+                const QVariant id =
+                    readSetting(QStringLiteral("SELECT rowid FROM %1.%2 WHERE NOT (%3) LIMIT 1")
+                                    .arg(s, BackendIdentifier(Dialect::SQLite, table), check));
+                if (id.isValid())
+                    return rowEvidence(s, table, {id.toLongLong()});
+            }
+        } catch (const DbError&) {
+            // a table without row ids, a check this reading takes amiss
+        }
+        return {};
+    }
+
+    // Inside the change, the new order in place but not yet in the indexes:
+    // two rows that one of the table's unique keys now holds as one, read
+    // from the table itself.
+    QStringList rowsSharingAKey(const QString& s, const QString& alias, const QString& table)
+    {
+        try {
+            for (const QVariantList& index : readRows(
+                     QStringLiteral("SELECT name FROM pragma_index_list(?, ?) WHERE \"unique\" AND NOT partial"),
+                     {table, alias})) {
+                QStringList group, known;
+                bool plain = true;
+                for (const QVariantList& c :
+                     readRows(QStringLiteral("SELECT cid, name, coll FROM pragma_index_xinfo(?, ?) WHERE key ORDER BY seqno"),
+                              {index.value(0), alias})) {
+                    const QString column = BackendIdentifier(Dialect::SQLite, c.value(1).toString());
+                    plain = plain && c.value(0).toLongLong() >= 0;
+                    group << QStringLiteral("%1 COLLATE %2").arg(column, BackendIdentifier(Dialect::SQLite, c.value(2).toString()));
+                    known << column + QStringLiteral(" IS NOT NULL");
+                }
+                if (!plain || group.isEmpty())
+                    continue;
+                const QList<QVariantList> pair = readRows(
+                    QStringLiteral("SELECT min(rowid), max(rowid) FROM %1.%2 NOT INDEXED WHERE %3 GROUP BY %4 HAVING "
+                                   "count(*) > 1 LIMIT 1")
+                        .arg(s, BackendIdentifier(Dialect::SQLite, table), known.join(QStringLiteral(" AND ")),
+                             group.join(QStringLiteral(", "))));
+                if (!pair.isEmpty())
+                    return rowEvidence(s, table, {pair[0].value(0).toLongLong(), pair[0].value(1).toLongLong()});
+            }
+        } catch (const DbError&) {
+            // a table without row ids
+        }
+        return {};
+    }
+
+    // The room the data folder's file system has, and that of the folder
+    // where SQLite writes its temporary files (the sorts of the indexes made
+    // again), in bytes: "<folder> <temporary>".
+    QString room() const
+    {
+        return QStringLiteral("%1 %2")
+            .arg(std::max<qint64>(0, QStorageInfo(m_folder).bytesAvailable()))
+            .arg(std::max<qint64>(0, QStorageInfo(sqliteTemporaryFolder()).bytesAvailable()));
+    }
+
+    // Where SQLite writes its temporary files on Unix: the first folder it
+    // may write of these.
+    static QString sqliteTemporaryFolder()
+    {
+        QStringList folders;
+        if (sqlite3_temp_directory)
+            folders << QString::fromUtf8(sqlite3_temp_directory);
+        folders << qEnvironmentVariable("SQLITE_TMPDIR") << qEnvironmentVariable("TMPDIR") << QStringLiteral("/var/tmp")
+                << QStringLiteral("/usr/tmp") << QStringLiteral("/tmp");
+        for (const QString& f : std::as_const(folders))
+            if (!f.isEmpty() && QFileInfo(f).isDir() && ::access(QFile::encodeName(f).constData(), W_OK | X_OK) == 0)
+                return f;
+        return QStringLiteral(".");
     }
 
     // A database file that may be written, attached inside a transaction,
@@ -1146,22 +1494,42 @@ public:
     // The first value of a statement of the layer's own that changes nothing
     // (a setting read, the catalogue), which neither the writers' turn nor a
     // read-only run needs to see: SQLite counts a PRAGMA that reads as a
-    // write.
-    QVariant readSetting(const QString& sql)
+    // write. Invalid when there is no row.
+    QVariant readSetting(const QString& sql, const QVariantList& params = {})
+    {
+        const QList<QVariantList> rows = readRows(sql, params, 1);
+        return rows.isEmpty() ? QVariant() : rows.first().value(0);
+    }
+
+    // The rows of such a statement, `most` of them at most (the engine stops
+    // there), each value as the engine holds it (integers, reals, texts;
+    // blobs and nulls as null).
+    QList<QVariantList> readRows(const QString& sql, const QVariantList& params = {}, int most = -1)
     {
         int prepared = SQLITE_OK;
         const OwnStatement stmt = prepareOwn(sql, prepared);
         if (prepared != SQLITE_OK)
             fail(prepared);
+        bind(stmt.get(), params);
         startStatement();
-        const int rc = sqlite3_step(stmt.get());
-        if (rc == SQLITE_ROW)
-            return sqlite3_column_type(stmt.get(), 0) == SQLITE_INTEGER
-                       ? QVariant(qlonglong(sqlite3_column_int64(stmt.get(), 0)))
-                       : QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0))));
-        if (rc != SQLITE_DONE)
+        QList<QVariantList> out;
+        int rc = SQLITE_DONE;
+        while (out.size() != most && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            QVariantList row;
+            for (int i = 0; i < sqlite3_column_count(stmt.get()); ++i)
+                switch (sqlite3_column_type(stmt.get(), i)) {
+                case SQLITE_INTEGER: row << qlonglong(sqlite3_column_int64(stmt.get(), i)); break;
+                case SQLITE_FLOAT: row << sqlite3_column_double(stmt.get(), i); break;
+                case SQLITE_TEXT:
+                    row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i)));
+                    break;
+                default: row << QVariant();
+                }
+            out << row;
+        }
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             fail(rc);
-        return QVariant();
+        return out;
     }
 
     void detach(const QString& lower)

@@ -66,6 +66,33 @@ QString sqlWord(QStringView sql, qsizetype& i)
     return sql.mid(from, i - from).toString();
 }
 
+// The first character at or after i that is neither blank, comment nor in a
+// quoted text or name; sql.size() when there is none.
+qsizetype nextCode(QStringView sql, qsizetype i)
+{
+    for (i = skipBlanks(sql, i); i < sql.size(); i = skipBlanks(sql, i)) {
+        const QChar c = sql[i];
+        if (c != u'"' && c != u'`' && c != u'[' && c != u'\'')
+            return i;
+        i = quotedEnd(sql, i);
+    }
+    return sql.size();
+}
+
+// The end of the parenthesis that opens at i (after its closing one), quoted
+// texts and nested parentheses passed over; -1 when it is not closed.
+qsizetype parenthesisEnd(QStringView sql, qsizetype i)
+{
+    int depth = 0;
+    for (i = nextCode(sql, i); i < sql.size(); i = nextCode(sql, i + 1)) {
+        if (sql[i] == u'(')
+            ++depth;
+        else if (sql[i] == u')' && --depth == 0)
+            return i + 1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 QString CollateDateTimeColumns(const QString& createSql, QSet<QString> columns)
@@ -75,17 +102,8 @@ QString CollateDateTimeColumns(const QString& createSql, QSet<QString> columns)
     QList<std::pair<qsizetype, qsizetype>> parts;
     int depth = 0;
     qsizetype start = -1;
-    for (qsizetype i = 0; i < sql.size();) {
-        const qsizetype next = skipBlanks(sql, i);
-        if (next != i) {
-            i = next;
-            continue;
-        }
+    for (qsizetype i = nextCode(sql, 0); i < sql.size(); i = nextCode(sql, i + 1)) {
         const QChar c = sql[i];
-        if (c == u'"' || c == u'`' || c == u'[' || c == u'\'') {
-            i = quotedEnd(sql, i);
-            continue;
-        }
         if (c == u'(') {
             if (depth++ == 0)
                 start = i + 1;
@@ -98,7 +116,6 @@ QString CollateDateTimeColumns(const QString& createSql, QSet<QString> columns)
             parts.append({start, i});
             start = i + 1;
         }
-        ++i;
     }
     QList<qsizetype> inserts;
     for (const auto& [from, to] : parts) {
@@ -135,6 +152,30 @@ QString CollateDateTimeColumns(const QString& createSql, QSet<QString> columns)
     std::sort(inserts.begin(), inserts.end(), std::greater<>());
     for (const qsizetype at : std::as_const(inserts))
         out.insert(at, QStringLiteral(" COLLATE VKDT"));
+    return out;
+}
+
+QStringList CheckExpressions(const QString& createSql)
+{
+    QStringView sql(createSql);
+    QStringList out;
+    for (qsizetype i = nextCode(sql, 0); i < sql.size(); i = nextCode(sql, i)) {
+        if (!isWordChar(sql[i])) {
+            ++i;
+            continue;
+        }
+        // a word of its own, unquoted: CHECK can be no column's name
+        if (sqlWord(sql, i).compare(u"check", Qt::CaseInsensitive) != 0)
+            continue;
+        const qsizetype open = skipBlanks(sql, i);
+        if (open >= sql.size() || sql[open] != u'(')
+            continue;
+        const qsizetype end = parenthesisEnd(sql, open);
+        if (end < 0)
+            break;
+        out << sql.mid(open + 1, end - open - 2).trimmed().toString();
+        i = end;
+    }
     return out;
 }
 

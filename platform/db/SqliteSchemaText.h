@@ -4,6 +4,7 @@
 // earlier version of this one wrote.
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -12,5 +13,10 @@ namespace db {
 // date-time type (IsDateTimeTypeName) and no collation of its own. Empty
 // when the text does not read so: then the table is left as it is.
 QString CollateDateTimeColumns(const QString& createSql, QSet<QString> columns);
+
+// The expressions of the declaration's CHECK constraints, of its columns
+// and of the table, as written (without their parentheses), in order. Those
+// of a text that does not read to its end are left out.
+QStringList CheckExpressions(const QString& createSql);
 
 }  // namespace db

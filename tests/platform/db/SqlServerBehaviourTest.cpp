@@ -3,6 +3,7 @@
 // expressions, empty texts compared with numbers and dates, and a failing
 // statement that leaves its transaction going.
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/platform/db/OtherSqliteProgram.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/TestSupport.h"
 
@@ -270,27 +271,8 @@ TEST_P(SqlServerBehaviourTest, AnOlderFilesDateTimeColumnsTakeTheirCollationWhen
     m_db->exec("CREATE INDEX FICHAJE_Clave2 ON FICHAJE (Alta, Id)");
     m_db.reset();
     sqlite3* otro = nullptr;
-    auto raw = [&](const QString& sql) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(otro, sql.toUtf8().constData(), nullptr, nullptr, &error);
-        const QString text = error ? QString::fromUtf8(error) : QString();
-        sqlite3_free(error);
-        return rc == SQLITE_OK ? std::string() : s(text);
-    };
-    auto rows = [&](const char* sql) {
-        QStringList out;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(otro, sql, -1, &st, nullptr) != SQLITE_OK)
-            return QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(otro));
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-            out << row.join(u'|');
-        }
-        sqlite3_finalize(st);
-        return out.join(u'\n');
-    };
+    auto raw = [&](const QString& sql) { return dbtest::ExecOnSqlite(otro, sql); };
+    auto rows = [&](const char* sql) { return dbtest::RowsOnSqlite(otro, QString::fromUtf8(sql)); };
     auto openRaw = [&] {
         EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &otro), SQLITE_OK);
         EXPECT_EQ(db::sqlitetext::registerTextFunctions(otro), SQLITE_OK);
@@ -415,8 +397,9 @@ TEST_P(SqlServerBehaviourTest, ProcessesOpeningAnOlderFileAtOnceGiveItTheCollati
     sqlite3_close(otro);
 }
 
-// The same instant twice in a key, in two forms: the file cannot take the
-// collation, is left as it was and still opens; a damaged file is an error.
+// The same instant twice in a key, in two forms: the table cannot take the
+// collation, is left as it was (the layer's own tables aside) and still
+// opens; a damaged file is an error.
 TEST_P(SqlServerBehaviourTest, AnOlderFileThatCannotTakeTheCollationIsLeftAsItWas)
 {
     if (GetParam().backend != db::Backend::SQLite)
@@ -432,8 +415,10 @@ TEST_P(SqlServerBehaviourTest, AnOlderFileThatCannotTakeTheCollationIsLeftAsItWa
               SQLITE_OK);
     auto schema = [&] {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(otro, "SELECT group_concat(sql, ';') || (SELECT count(*) FROM FICHAJE) FROM sqlite_master", -1,
-                           &st, nullptr);
+        sqlite3_prepare_v2(otro,
+                           "SELECT group_concat(sql, ';') || (SELECT count(*) FROM FICHAJE) FROM sqlite_master WHERE name "
+                           "NOT LIKE 'vk!_%' ESCAPE '!'",
+                           -1, &st, nullptr);
         QString out;
         if (sqlite3_step(st) == SQLITE_ROW)
             out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));

@@ -49,4 +49,29 @@ TEST(SqliteSchemaText, TheCollationFollowsTheDeclaredTypeOfTheNamedDateTimeColum
     }
 }
 
+// The CHECK constraints of a declaration, of its columns and of the table,
+// as written; none where a word or a text only looks like one.
+TEST(SqliteSchemaText, TheCheckConstraintsAreReadAsWritten)
+{
+    struct Caso {
+        const char* create;
+        QStringList expected;
+    };
+    const Caso casos[] = {
+        {"CREATE TABLE TURNO (Id INTEGER PRIMARY KEY, Fin DATETIME CHECK (Fin > '2024-03-16 09:00'), Nota TEXT)",
+         {"Fin > '2024-03-16 09:00'"}},
+        // of the table, named, in another case, nested parentheses and a
+        // parenthesis in a text
+        {"CREATE TABLE T (A DATE, B DATE, CONSTRAINT orden check((A < B) OR B = ')'), Chk INT CHECK(Chk IN (1, 2)))",
+         {"(A < B) OR B = ')'", "Chk IN (1, 2)"}},
+        // a column, a text and a comment that only name it
+        {"CREATE TABLE T (\"check\" INT, Checked INT DEFAULT 'CHECK (x)' /* CHECK (y) */, -- check (z)\n C INT)", {}},
+        // unfinished
+        {"CREATE TABLE T (A INT CHECK (A > 0", {}},
+        {"", {}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(db::CheckExpressions(QString::fromUtf8(c.create)), c.expected) << c.create;
+}
+
 }  // namespace
