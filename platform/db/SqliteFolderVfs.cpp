@@ -45,21 +45,24 @@ FolderFile* folderFile(sqlite3_file* f) { return reinterpret_cast<FolderFile*>(f
 sqlite3_file* sys(sqlite3_file* f) { return folderFile(f)->system; }
 const sqlite3_io_methods* sysMethods(sqlite3_file* f) { return sys(f)->pMethods; }
 
-QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+// The name the system calls take.
+QByteArray systemName(const QString& path) { return QFile::encodeName(path); }
 
 // A database this process may read and not write: its permissions, or a
 // file system mounted read-only, refuse it that (a missing one is neither).
 bool mayOnlyRead(const QString& database)
 {
-    return ::faccessat(AT_FDCWD, encoded(database).constData(), W_OK, AT_EACCESS) != 0 &&
+    return ::faccessat(AT_FDCWD, systemName(database).constData(), W_OK, AT_EACCESS) != 0 &&
            (errno == EACCES || errno == EROFS) &&
-           ::faccessat(AT_FDCWD, encoded(database).constData(), R_OK, AT_EACCESS) == 0;
+           ::faccessat(AT_FDCWD, systemName(database).constData(), R_OK, AT_EACCESS) == 0;
 }
 
-// A file of a data folder, beside its master.db.
+// A database of a data folder: a ".db" file beside its master.db (a backup
+// kept there is none).
 bool ofDataFolder(const QString& path)
 {
-    return QFileInfo::exists(QFileInfo(path).dir().filePath(QStringLiteral("master.db")));
+    return path.endsWith(QLatin1String(".db")) &&
+           QFileInfo::exists(QFileInfo(path).dir().filePath(QStringLiteral("master.db")));
 }
 
 // The permissions of `database` let some read it and not write it: its
@@ -67,7 +70,7 @@ bool ofDataFolder(const QString& path)
 bool someMayOnlyRead(const QString& database)
 {
     struct stat st {};
-    if (::stat(encoded(database).constData(), &st) != 0)
+    if (::stat(systemName(database).constData(), &st) != 0)
         return false;
     const mode_t read = st.st_mode & 0444;
     const mode_t write = st.st_mode & 0222;
@@ -80,12 +83,13 @@ bool someMayOnlyRead(const QString& database)
 QString readersMarkOf(const QString& database) { return database + QStringLiteral("-readers"); }
 
 // A session reads `database` as its file stands, and holds the mark: a
-// checkpoint would change the file under it.
+// checkpoint would change the file under it. A mark this process may not
+// open answers as one held.
 bool readWithoutLogNow(const QString& database)
 {
-    const int fd = ::open(encoded(readersMarkOf(database)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(systemName(readersMarkOf(database)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return errno != ENOENT;
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);  // lets go of the lock taken to ask
     return held;
@@ -224,7 +228,7 @@ int fUnfetch(sqlite3_file* f, sqlite3_int64 at, void* p) { return sysMethods(f)-
 bool logHoldsNoFrame(const QString& database)
 {
     struct stat st {};
-    return ::stat(encoded(database + QStringLiteral("-wal")).constData(), &st) != 0 || st.st_size < 32 + 24 + 512;
+    return ::stat(systemName(database + QStringLiteral("-wal")).constData(), &st) != 0 || st.st_size < 32 + 24 + 512;
 }
 
 // The database of the open file `ff` is in WAL mode: the file format
@@ -271,7 +275,7 @@ bool readAsItStands(FolderFile* ff, const QString& database)
     }
     // without a mark only where nobody writes: a file system mounted read-only
     const bool marked = ff->readersMark >= 0 || !ofDataFolder(database) ||
-                        (::faccessat(AT_FDCWD, encoded(database).constData(), W_OK, AT_EACCESS) != 0 && errno == EROFS);
+                        (::faccessat(AT_FDCWD, systemName(database).constData(), W_OK, AT_EACCESS) != 0 && errno == EROFS);
     if (marked && logHoldsNoFrame(database) && !readableThroughLog(database) && inWalMode(ff))
         return true;
     if (ff->readersMark >= 0)
@@ -291,7 +295,7 @@ bool unfitSide(const QString& side, const folderfiles::Likeness& like)
 {
     folderfiles::awaitMaker(side, like);
     struct stat st {};
-    const QByteArray path = encoded(side);
+    const QByteArray path = systemName(side);
     if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     return ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) != 0 ||
@@ -386,7 +390,7 @@ const char* vNextSystemCall(sqlite3_vfs*, const char* name) { return g_system->x
 bool readableThroughLog(const QString& database)
 {
     for (const char* side : {"-wal", "-shm"})
-        if (::faccessat(AT_FDCWD, encoded(database + QLatin1String(side)).constData(), R_OK, AT_EACCESS) != 0)
+        if (::faccessat(AT_FDCWD, systemName(database + QLatin1String(side)).constData(), R_OK, AT_EACCESS) != 0)
             return false;
     return true;
 }
