@@ -353,6 +353,18 @@ TEST(SqliteDataFolder, TheJournalsOfACompanyKeptForASmallerGroupAreThatGroups)
     }
 }
 
+// The company of `folder` given to Ana, the clerk who keeps it, with
+// `group` and `mode`, and nothing beside it: nobody signed in since. Its
+// file, empty when it cannot be given.
+QString companyOfTheClerk(const QString& folder, gid_t group, mode_t mode)
+{
+    const QString company = folder + QStringLiteral("/KDAT.db");
+    for (const char* side : {"-wal", "-shm"})
+        ::unlink(QFile::encodeName(company + QLatin1String(side)).constData());
+    const QByteArray path = QFile::encodeName(company);
+    return ::chown(path.constData(), kAna.uid, group) == 0 && ::chmod(path.constData(), mode) == 0 ? company : QString();
+}
+
 // A member of the folder's group whom a company's permissions let only read
 // it, kept by the clerk who owns it: reading it before the clerk signs in,
 // while the clerk is signed in, or after the clerk left, never keeps the
@@ -396,11 +408,10 @@ TEST(SqliteDataFolder, AMemberWhoMayOnlyReadACompanyNeverLocksItsOwnerOut)
         ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
         const QString folder = sharedFolder(top);
         ASSERT_FALSE(folder.isEmpty());
-        // nobody signed in since the company was given to the clerk
-        const QString company = folder + QStringLiteral("/KDAT.db");
+        const QString company = companyOfTheClerk(folder, c.group, c.mode);
+        ASSERT_FALSE(company.isEmpty());
         for (const char* side : {"-wal", "-shm"}) {
             const QByteArray path = QFile::encodeName(company + QLatin1String(side));
-            ::unlink(path.constData());
             if (c.leftByOlder) {
                 QFile f(QString::fromLocal8Bit(path));
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -408,8 +419,6 @@ TEST(SqliteDataFolder, AMemberWhoMayOnlyReadACompanyNeverLocksItsOwnerOut)
                 ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
             }
         }
-        ASSERT_EQ(::chown(QFile::encodeName(company).constData(), kAna.uid, c.group), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(company).constData(), c.mode), 0);
         QProcessEnvironment env = childEnvironment(top, folder);
         env.insert("VOSKELT_CHILD_DB", company);
         QProcessEnvironment clerksEnv = env;
@@ -468,11 +477,8 @@ TEST(SqliteDataFolder, ACompanyAMemberReadsAsItsFileStandsDoesNotChangeMeanwhile
     ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
     const QString folder = sharedFolder(top);
     ASSERT_FALSE(folder.isEmpty());
-    const QString company = folder + QStringLiteral("/KDAT.db");
-    for (const char* side : {"-wal", "-shm"})
-        ::unlink(QFile::encodeName(company + QLatin1String(side)).constData());
-    ASSERT_EQ(::chown(QFile::encodeName(company).constData(), kAna.uid, kShared), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(company).constData(), 0640), 0);
+    const QString company = companyOfTheClerk(folder, kShared, 0640);
+    ASSERT_FALSE(company.isEmpty());
     const auto content = [&] {
         QFile f(company);
         return f.open(QIODevice::ReadOnly)
