@@ -852,8 +852,10 @@ public:
     }
     void statementBegins() override
     {
-        if (m_callerStatements++ == 0)
+        if (m_callerStatements++ == 0) {
             m_waitDeadline.reset();
+            readThroughLogsThatAppeared();
+        }
     }
     void statementEnds() override
     {
@@ -943,6 +945,9 @@ public:
             execute(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(QuoteSqlString(file), s), {});
             m_attached.insert(name.toLower(), ++m_clock);
             m_aliases.insert(name.toLower(), name);
+            if (readsAsItStands(m_db, name.toUtf8().constData()))
+                m_asItStands.insert(name.toLower(), file);
+            emptyKeptLogOnLeaving(name);
             setUp(name.toLower());
             m_dateTimesPending.insert(name.toLower());
             bringDateTimesUpToDate(name.toLower());
@@ -956,6 +961,19 @@ public:
                           QStringLiteral("The database file '%1' is damaged or is not a database file.").arg(file),
                           e.backendMessage(), file);
         }
+    }
+
+    // A log the file layer keeps when the last session leaves
+    // (SqliteFolderVfs.h) is emptied then, its content in the database: those
+    // who may only read the database read the whole log at every sign-in.
+    // After a checkpoint it is cut back to a few megabytes, more than the
+    // thousand pages at which one runs.
+    void emptyKeptLogOnLeaving(const QString& alias)
+    {
+        int kept = -1;
+        if (sqlite3_file_control(m_db, alias.toUtf8().constData(), SQLITE_FCNTL_PERSIST_WAL, &kept) == SQLITE_OK &&
+            kept == 1)
+            readSetting(QStringLiteral("PRAGMA %1.journal_size_limit = 8388608").arg(BackendIdentifier(Dialect::SQLite, alias)));
     }
 
     // What the layer needs of a database before it writes there: the WAL
@@ -1540,6 +1558,37 @@ public:
         m_aliases.remove(lower);
         m_setUpPending.remove(lower);
         m_dateTimesPending.remove(lower);
+        m_asItStands.remove(lower);
+    }
+
+    // A database this user may only read, read as its file stands while its
+    // log and shared-memory index were not there (SqliteFolderVfs.h), is
+    // attached again once they are: read through them, it shows what was
+    // written since, and its writers copy their log into it again. Before a
+    // statement of the caller's, outside a transaction; one with a statement
+    // still open waits for the next.
+    void readThroughLogsThatAppeared()
+    {
+        if (m_asItStands.isEmpty() || !sqlite3_get_autocommit(m_db))
+            return;
+        const QHash<QString, QString> standing = m_asItStands;
+        for (auto it = standing.cbegin(); it != standing.cend(); ++it) {
+            if (!readableThroughLog(it.value()))
+                continue;
+            const QString name = m_aliases.value(it.key());
+            try {
+                detach(it.key());
+            } catch (const DbError&) {
+                continue;
+            }
+            try {
+                attach(name, it.value());
+            } catch (const DbError& e) {
+                // attached at its next use
+                qCWarning(lcSqliteSchema).noquote()
+                    << QStringLiteral("The database %1 could not be attached again: %2").arg(name, e.serverText());
+            }
+        }
     }
 
     void useDatabase(const QString& name) override
@@ -1594,6 +1643,7 @@ public:
             QFile::remove(f);
             QFile::remove(f + QStringLiteral("-wal"));
             QFile::remove(f + QStringLiteral("-shm"));
+            QFile::remove(f + QStringLiteral("-readers"));
         }
         execute(QStringLiteral("DELETE FROM \"master\".vk_databases WHERE name = ?"), {name});
     }
@@ -1930,6 +1980,9 @@ private:
     // collation (bringDateTimesUpToDate), which waits for a write outside a
     // transaction
     QSet<QString> m_dateTimesPending;
+    // attached databases read as their files stand (readThroughLogsThatAppeared):
+    // lower-case name -> file
+    QHash<QString, QString> m_asItStands;
 };
 
 namespace {

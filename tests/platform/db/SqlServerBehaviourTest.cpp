@@ -5,14 +5,17 @@
 #include "tests/platform/db/DbTestSupport.h"
 #include "tests/platform/db/OtherSqliteProgram.h"
 #include "tests/support/ChildTest.h"
+#include "tests/support/FilePermissions.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 // after sqlite3.h: the program's collations for a connection of another program
 #include "platform/db/SqliteTextFunctions.h"
@@ -609,6 +612,37 @@ TEST_P(SqlServerBehaviourTest, AViewMadeThroughTheProgramIsReadBackAndKeptByTheB
     master->exec(QStringLiteral("RESTORE DATABASE %1 FROM DISK = '%2' WITH REPLACE").arg(m_dbName, file));
     m_db = openConnection(m_dbName);
     EXPECT_EQ(s(leer("SELECT Id, X FROM V2")), "2:dos");
+    QFile::remove(file);
+}
+
+// A backup this user may only read (another user's, kept for a group) is
+// restored, and nothing is left beside it: SQLite reads a backup through a
+// log and index it would make, this user's own, beside another's file.
+TEST_P(SqlServerBehaviourTest, ABackupThisUserMayOnlyReadIsRestoredLeavingNothingBesideIt)
+{
+    m_db->exec("CREATE TABLE dbo.GUARDADA (Id INT NOT NULL PRIMARY KEY)");
+    m_db->exec("INSERT INTO GUARDADA (Id) VALUES (1)");
+    const QString file = m_dir.isValid() && GetParam().backend == db::Backend::SQLite
+                             ? m_dir.filePath(QStringLiteral("guardada.bak"))
+                             : QStringLiteral("/tmp/") + testsupport::uniqueName(QStringLiteral("guardada")) + ".bak";
+    m_db->exec(QStringLiteral("BACKUP DATABASE %1 TO DISK = '%2' WITH FORMAT").arg(m_dbName, file));
+    m_db->exec("INSERT INTO GUARDADA (Id) VALUES (2)");
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QString outcome;
+    std::thread([&] {
+        WithoutOverrideOfFilePermissions user;
+        outcome = childtest::answerOrFailure([&] {
+            openConnection(QStringLiteral("master"))
+                ->exec(QStringLiteral("RESTORE DATABASE %1 FROM DISK = '%2' WITH REPLACE").arg(m_dbName, file));
+            return QStringLiteral("ok");
+        });
+    }).join();
+    EXPECT_EQ(s(outcome), "ok");
+    m_db = openConnection(m_dbName);
+    EXPECT_EQ(m_db->exec("SELECT COUNT(*) FROM GUARDADA").rows.value(0).value(0).toInt(), 1);
+    const QFileInfo backup(file);
+    EXPECT_EQ(s(backup.dir().entryList({backup.fileName() + u'*'}, QDir::Files | QDir::Hidden).join(u' ')),
+              s(backup.fileName()));
     QFile::remove(file);
 }
 

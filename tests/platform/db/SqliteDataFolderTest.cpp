@@ -26,6 +26,7 @@
 #include <chrono>
 #include <future>
 #include <latch>
+#include <memory>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -93,8 +94,10 @@ bool withoutUnnamedFiles()
 }
 #endif
 
-// Signs in to the database of VOSKELT_CHILD_CS, writes a line, takes and
-// lets go of a named lock, and stays signed in until told. With
+// Signs in to the database of VOSKELT_CHILD_CS, writes a line (and with
+// VOSKELT_CHILD_PAGES that many pages more, in a table of their own, in one
+// transaction), takes and lets go of a named lock, and stays signed in
+// until told (and with VOSKELT_CHILD_AGAIN writes another line then). With
 // VOSKELT_CHILD_GO, a file in a folder anyone may write, it makes that
 // file's ".waiting.<process>" and signs in once the file exists; with
 // VOSKELT_CHILD_NO_UNNAMED_FILES, on a file system without unnamed files.
@@ -118,6 +121,13 @@ TEST(DataFolderChild, DISABLED_SignsInAndWrites)
             return QStringLiteral("O_TMPFILE could not be made to fail");
         auto c = db::Connection::open(qEnvironmentVariable("VOSKELT_CHILD_CS"));
         c->exec(QStringLiteral("INSERT INTO T (X) VALUES ('%1-%2')").arg(::getuid()).arg(::getpid()));
+        if (const int pages = qEnvironmentVariableIntValue("VOSKELT_CHILD_PAGES"); pages > 0) {
+            c->exec(QStringLiteral("CREATE TABLE dbo.B (Y VARCHAR(4000))"));
+            c->beginTransaction();
+            for (int i = 0; i < pages; ++i)
+                c->exec(QStringLiteral("INSERT INTO B (Y) VALUES (?)"), {QString(3000, u'x') + QString::number(i)});
+            c->commit();
+        }
         if (!c->tryLock(QStringLiteral("PARTE")))
             return QStringLiteral("the lock was refused");
         c->unlock(QStringLiteral("PARTE"));
@@ -127,6 +137,43 @@ TEST(DataFolderChild, DISABLED_SignsInAndWrites)
     std::printf("\nOUTCOME=%s\nREADY\n", qPrintable(outcome));
     std::fflush(stdout);
     childtest::holdUntilTold(30);
+    if (held && qEnvironmentVariableIsSet("VOSKELT_CHILD_AGAIN")) {
+        const QString again = answerOrFailure([&] {
+            held->exec(QStringLiteral("INSERT INTO T (X) VALUES ('%1-%2-again')").arg(::getuid()).arg(::getpid()));
+            return QStringLiteral("ok");
+        });
+        std::printf("AGAIN=%s\n", qPrintable(again));
+    }
+}
+
+// Signs in to the database of VOSKELT_CHILD_CS, the file VOSKELT_CHILD_DB,
+// counts the rows of T, tries to write one, and asks which of the files
+// beside the database this user may write; stays signed in until told, then
+// counts again.
+TEST(DataFolderChild, DISABLED_SignsInAndReads)
+{
+    std::unique_ptr<db::Connection> held;
+    const auto count = [&] { return held->exec(QStringLiteral("SELECT COUNT(*) FROM T")).rows.value(0).value(0).toString(); };
+    const QString rows = answerOrFailure([&] {
+        held = db::Connection::open(qEnvironmentVariable("VOSKELT_CHILD_CS"));
+        return count();
+    });
+    const QString write = answerOrFailure([&] {
+        if (held)
+            held->exec(QStringLiteral("INSERT INTO T (X) VALUES ('%1-%2')").arg(::getuid()).arg(::getpid()));
+        return QStringLiteral("written");
+    });
+    QStringList writable;
+    const QString database = qEnvironmentVariable("VOSKELT_CHILD_DB");
+    for (const char* side : {"-wal", "-shm", "-journal"})
+        if (::access(QFile::encodeName(database + QLatin1String(side)).constData(), W_OK) == 0)
+            writable << QLatin1String(side);
+    std::printf("\nROWS=%s\nWRITE=%s\nWRITABLE=%s\nREADY\n", qPrintable(rows), qPrintable(write),
+                qPrintable(writable.join(u' ')));
+    std::fflush(stdout);
+    childtest::holdUntilTold(30);
+    if (held)
+        std::printf("AFTER=%s\n", qPrintable(answerOrFailure(count)));
 }
 
 // Every file and folder under `folder` whose group is not `group`, with
@@ -273,6 +320,164 @@ TEST(SqliteDataFolder, TheJournalsOfACompanyKeptForASmallerGroupAreThatGroups)
             EXPECT_EQ(QFileInfo(folder + u'/' + QLatin1String(whole)).groupId(), kShared) << whole;
         member.finished();
     }
+}
+
+// The company of `folder` given to Ana, the clerk who keeps it, with
+// `group` and `mode`, and nothing beside it: nobody signed in since. Its
+// file, empty when it cannot be given.
+QString companyOfTheClerk(const QString& folder, gid_t group, mode_t mode)
+{
+    const QString company = folder + QStringLiteral("/KDAT.db");
+    for (const char* side : {"-wal", "-shm"})
+        ::unlink(QFile::encodeName(company + QLatin1String(side)).constData());
+    const QByteArray path = QFile::encodeName(company);
+    return ::chown(path.constData(), kAna.uid, group) == 0 && ::chmod(path.constData(), mode) == 0 ? company : QString();
+}
+
+// A member of the folder's group whom a company's permissions let only read
+// it, kept by the clerk who owns it: reading it before the clerk signs in,
+// while the clerk is signed in, or after the clerk left, never keeps the
+// clerk from writing (what SQLite makes beside a database, made by the
+// reader, is the reader's own, which the clerk may only read), nor leaves
+// the member anything to write into it with; what the clerk writes
+// meanwhile is read. So is a member whom the company's group leaves out,
+// reading it as anyone, and the log and index that an older version's
+// reader left are set aside. SQLite only: PostgreSQL keeps no files beside
+// a database.
+TEST(SqliteDataFolder, AMemberWhoMayOnlyReadACompanyNeverLocksItsOwnerOut)
+{
+    if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    enum Step {
+        ClerkSignsIn,        // and writes a row
+        ClerkLeaves,         // writing another row first
+        MemberReads,         // counting the rows, and trying to write
+        MemberLeaves,        // counting them again first
+    };
+    struct Case {
+        const char* what;
+        gid_t group;  // of the company, kept by Ana
+        mode_t mode;
+        bool leftByOlder;  // the member's log and index, as an older version left them
+        std::vector<Step> steps;
+        int rowsRead, rowsAfter;  // the member counts when it reads, and as it leaves
+    };
+    const Case cases[] = {
+        {"the clerk signed in first", kShared, 0640, false, {ClerkSignsIn, MemberReads, ClerkLeaves, MemberLeaves}, 1, 2},
+        {"the clerk left first", kShared, 0640, false, {ClerkSignsIn, ClerkLeaves, MemberReads, MemberLeaves}, 2, 2},
+        {"the member read first", kShared, 0640, false, {MemberReads, ClerkSignsIn, ClerkLeaves, MemberLeaves}, 0, 2},
+        {"the member left first", kShared, 0640, false, {MemberReads, MemberLeaves, ClerkSignsIn, ClerkLeaves}, 0, 0},
+        {"the member reads as anyone", kPayroll, 0644, false, {MemberReads, ClerkSignsIn, ClerkLeaves, MemberLeaves}, 0, 2},
+        {"an older version's member left its log", kShared, 0640, true, {ClerkSignsIn, ClerkLeaves, MemberReads, MemberLeaves}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir top;
+        ASSERT_TRUE(top.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+        const QString folder = sharedFolder(top);
+        ASSERT_FALSE(folder.isEmpty());
+        const QString company = companyOfTheClerk(folder, c.group, c.mode);
+        ASSERT_FALSE(company.isEmpty());
+        for (const char* side : {"-wal", "-shm"}) {
+            const QByteArray path = QFile::encodeName(company + QLatin1String(side));
+            if (c.leftByOlder) {
+                QFile f(QString::fromLocal8Bit(path));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                ASSERT_EQ(::chown(path.constData(), kBeto.uid, c.group), 0);
+                ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+            }
+        }
+        QProcessEnvironment env = childEnvironment(top, folder);
+        env.insert("VOSKELT_CHILD_DB", company);
+        QProcessEnvironment clerksEnv = env;
+        clerksEnv.insert("VOSKELT_CHILD_AGAIN", "1");
+        std::unique_ptr<UserProcess> clerk, member;
+        for (const Step step : c.steps) {
+            switch (step) {
+            case ClerkSignsIn:
+                clerk = std::make_unique<UserProcess>(kAna, QStringLiteral("SignsInAndWrites"), clerksEnv,
+                                                      QList<gid_t>{kShared, kPayroll});
+                ASSERT_TRUE(clerk->ready()) << s(clerk->finished());
+                EXPECT_EQ(s(clerk->answer("OUTCOME")), "ok");
+                break;
+            case ClerkLeaves:
+                EXPECT_EQ(s(childtest::answer(clerk->finished(), QStringLiteral("AGAIN"))), "ok");
+                break;
+            case MemberReads:
+                member = std::make_unique<UserProcess>(kBeto, QStringLiteral("SignsInAndReads"), env);
+                ASSERT_TRUE(member->ready()) << s(member->finished());
+                EXPECT_EQ(s(member->answer("ROWS")), s(QString::number(c.rowsRead)));
+                EXPECT_TRUE(member->answer("WRITE").contains(QLatin1String("attempt to write a readonly database")))
+                    << s(member->answer("WRITE"));
+                EXPECT_EQ(s(member->answer("WRITABLE")), "");
+                break;
+            case MemberLeaves:
+                EXPECT_EQ(s(childtest::answer(member->finished(), QStringLiteral("AFTER"))),
+                          s(QString::number(c.rowsAfter)));
+                break;
+            }
+        }
+        // once they both left, the clerk signs in and writes again
+        UserProcess later(kAna, QStringLiteral("SignsInAndWrites"), env, {kShared, kPayroll});
+        ASSERT_TRUE(later.ready()) << s(later.finished());
+        EXPECT_EQ(s(later.answer("OUTCOME")), "ok");
+        later.finished();
+        // the clerk's, kept for those who may only read, the log emptied
+        const QString clerks = QStringLiteral("%1:%2 %3").arg(kAna.uid).arg(c.group).arg(c.mode, 4, 8, QLatin1Char('0'));
+        EXPECT_EQ(s(likenessOf(company + QStringLiteral("-wal"))), s(clerks));
+        EXPECT_EQ(s(likenessOf(company + QStringLiteral("-shm"))), s(clerks));
+        EXPECT_EQ(QFileInfo(company + QStringLiteral("-wal")).size(), 0);
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("KDAT.db-*.aside-*")}, QDir::Files).size(), c.leftByOlder ? 2 : 0);
+    }
+}
+
+// A member who may only read a company reads it as its file stands while
+// nothing is there beside it: the file does not change under the member
+// while it is signed in, though the clerk writes far more than a log holds
+// before it is copied into the database and then leaves; it is copied once
+// the member left.
+TEST(SqliteDataFolder, ACompanyAMemberReadsAsItsFileStandsDoesNotChangeMeanwhile)
+{
+    if (const QString why = cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+    const QString folder = sharedFolder(top);
+    ASSERT_FALSE(folder.isEmpty());
+    const QString company = companyOfTheClerk(folder, kShared, 0640);
+    ASSERT_FALSE(company.isEmpty());
+    const auto content = [&] {
+        QFile f(company);
+        return f.open(QIODevice::ReadOnly)
+                   ? QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex())
+                   : QString();
+    };
+    const QString before = content();
+    QProcessEnvironment env = childEnvironment(top, folder);
+    env.insert("VOSKELT_CHILD_DB", company);
+    UserProcess member(kBeto, QStringLiteral("SignsInAndReads"), env);
+    ASSERT_TRUE(member.ready()) << s(member.finished());
+    EXPECT_EQ(s(member.answer("ROWS")), "0");
+    EXPECT_FALSE(QFileInfo::exists(company + QStringLiteral("-wal")));
+    QProcessEnvironment clerksEnv = env;
+    clerksEnv.insert("VOSKELT_CHILD_PAGES", "1500");
+    {
+        UserProcess clerk(kAna, QStringLiteral("SignsInAndWrites"), clerksEnv, {kShared});
+        ASSERT_TRUE(clerk.ready()) << s(clerk.finished());
+        EXPECT_EQ(s(clerk.answer("OUTCOME")), "ok");
+        EXPECT_EQ(s(content()), s(before)) << "while the clerk is signed in";
+        clerk.finished();
+    }
+    EXPECT_EQ(s(content()), s(before)) << "after the clerk left";
+    EXPECT_EQ(s(childtest::answer(member.finished(), QStringLiteral("AFTER"))), "1");
+    UserProcess later(kAna, QStringLiteral("SignsInAndWrites"), env, {kShared});
+    ASSERT_TRUE(later.ready()) << s(later.finished());
+    EXPECT_EQ(s(later.answer("OUTCOME")), "ok");
+    later.finished();
+    EXPECT_NE(s(content()), s(before));
+    EXPECT_EQ(QFileInfo(company + QStringLiteral("-wal")).size(), 0);
 }
 
 // A user outside the folder's group whom the permissions let read the
