@@ -125,6 +125,10 @@ protected:
         st.AspectoAplicacion = "Vevovudu";
         st.Notificaciones = "Tema,";
         st.ModalidadInterfazOperativa = modo;
+        // The menu of this mode is put in place at the main window's first
+        // activation, as when the program starts in it: the side menu, or
+        // the menu bar.
+        form().MainFormActivated = false;
         st.DimensionesVentanaPrincipal = "FullScreen";
         // The magnification the program takes on this screen by itself.
         st.AppliedDPI = st.MagnificacionDPI = st.ReferenceDPI = 96;
@@ -138,6 +142,7 @@ protected:
         QApplication::setActiveWindow(menu.get());
         user().answer("P", "ADMIN");
         menu->FormShow();
+        menu->FormActivate();
         QTest::qWait(20);
     }
     std::unique_ptr<TfPRIMMENU> menu;
@@ -251,8 +256,9 @@ TEST_P(WindowsFitTest, TheAssistantsExitButtonIsNeverCut)
     auto* salir = ventana->findChild<QAbstractButton*>("pbSalir");
     ASSERT_NE(salir, nullptr);
     int cuadrado = 0;
-    const int inicial = sub->width();
-    for (int ancho = inicial; ancho >= inicial - 60; ancho -= 5) {
+    // From wider than it opens beside the side menu to narrower.
+    const int inicial = sub->width() + 60;
+    for (int ancho = inicial; ancho >= inicial - 120; ancho -= 5) {
         SCOPED_TRACE(ancho);
         sub->resize(ancho, sub->height());
         QCoreApplication::processEvents();
