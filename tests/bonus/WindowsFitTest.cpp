@@ -9,6 +9,7 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/RejillaMantenimiento.h"
 #include "genew/framework/TfMantenimientoStd.h"
+#include "platform/widgets/TGroupBar.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,8 +26,10 @@
 #include <QStyle>
 #include <QTest>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolTip>
 
 namespace {
 
@@ -280,6 +283,49 @@ TEST_P(WindowsFitTest, TheAssistantsExitButtonIsNeverCut)
     EXPECT_TRUE(salir->icon().isNull());
     sub->close();
     QCoreApplication::processEvents();
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// The side menu keeps to its panel: every item lies within it and shows its
+// caption whole, or cut with "…" and whole as its hint.
+TEST_P(WindowsFitTest, TheSideMenuShowsEachCaptionWholeOrEndingInAnEllipsis)
+{
+    if (!qEnvironmentVariableIsSet(kMarca)) {
+        EXPECT_TRUE(EnPantallaDePrueba());
+        return;
+    }
+    startInstalled({});
+    ASSERT_TRUE(form().InicioCorrecto);
+    arrancar("Lateral");
+    auto* barra = menu->findChild<TGroupBar*>("GroupBarMenu");
+    ASSERT_NE(barra, nullptr);
+    barra->OpenAll();
+    QCoreApplication::processEvents();
+    QWidget* vista = barra->viewport();
+    QStringList cortados;
+    for (int g = 0; g < barra->GroupCount(); ++g) {
+        TGroup* grupo = barra->Groups(g);
+        for (int i = 0; i < grupo->ItemCount(); ++i) {
+            TGroupItem* item = grupo->Items(i);
+            if (!item->isVisibleTo(barra) || !item->isEnabled())
+                continue;
+            SCOPED_TRACE(s(item->text()));
+            const QRect r(item->mapTo(vista, QPoint(0, 0)), item->size());
+            EXPECT_LE(r.right(), vista->rect().right()) << "the item leaves the side menu";
+            const QString visto = item->ShownText();
+            EXPECT_LE(item->fontMetrics().horizontalAdvance(visto), r.width());
+            if (visto == item->text())
+                continue;
+            cortados << item->text();
+            EXPECT_TRUE(visto.endsWith("…") && item->text().startsWith(visto.chopped(1))) << s(visto);
+            QHelpEvent pista(QEvent::ToolTip, QPoint(1, 1), item->mapToGlobal(QPoint(1, 1)));
+            QCoreApplication::sendEvent(item, &pista);
+            EXPECT_EQ(s(QToolTip::text()), s(item->text()));
+            QToolTip::hideText();
+        }
+    }
+    // The longest captions of this menu do not fit at this screen's size.
+    EXPECT_TRUE(cortados.contains("Configuración de Informes Personalizados")) << s(cortados.join(", "));
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
