@@ -82,7 +82,7 @@ QFont Letra(const QFont& base, double puntos, bool negrita = false)
 
 QString TextoCabecera(const QString& nombre)
 {
-    return nombre.contains(QLatin1Char(' ')) ? nombre : AbreviarTexto(nombre, 1);
+    return nombre.contains(QLatin1Char(' ')) ? nombre : TituloColumnaResultado(nombre);
 }
 
 }  // namespace
