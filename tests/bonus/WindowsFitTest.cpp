@@ -3,7 +3,9 @@
 // within the child area, with its buttons inside it and their texts whole.
 // The offscreen platform is given a 1366×768 screen (with window frames) in
 // a run of this test program of its own.
+#include "bonus/TfPRIMLPRI.h"
 #include "bonus/TfPRIMMENU.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -14,9 +16,13 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -327,6 +333,58 @@ TEST_P(WindowsFitTest, TheSideMenuShowsEachCaptionWholeOrEndingInAnEllipsis)
     // The longest captions of this menu do not fit at this screen's size.
     EXPECT_TRUE(cortados.contains("Configuración de Informes Personalizados")) << s(cortados.join(", "));
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// Every window opens with its title bar on the screen. A window system that
+// places a window by its inner part before it knows the frame it will give
+// it put the strips' preview, centred over the main window with Qt's guess of
+// a frame, with its title bar above the top of the screen; the preview is
+// put so here, a title bar's height too high, and opens with its title bar
+// on the screen all the same, in every mode.
+TEST_P(WindowsFitTest, ThePreviewOpensWithItsTitleBarOnTheScreen)
+{
+    if (!qEnvironmentVariableIsSet(kMarca)) {
+        EXPECT_TRUE(EnPantallaDePrueba());
+        return;
+    }
+    startInstalled({});
+    ASSERT_TRUE(form().InicioCorrecto);
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const char* modo : {"Lateral", "Clasica", "Tabulada"}) {
+        SCOPED_TRACE(modo);
+        arrancar(modo);
+        bd::Ejecutar("DELETE FROM BONO");
+        bd::Ejecutar("DELETE FROM OPERARIO");
+        bd::Ejecutar("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (6, 'Seis')");
+        bd::Ejecutar("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, Cantidad) VALUES (41, 6, "
+                     "'2026-03-02', '1899-12-30 08:00:00', 1)");
+        menu->ItemMenu("ListadoTirasPrima1")->trigger();
+        QTest::qWait(20);
+        const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
+        ASSERT_EQ(abiertas.size(), 1);
+        auto* tiras = qobject_cast<TfPRIMLPRI*>(abiertas[0]->widget());
+        ASSERT_NE(tiras, nullptr);
+        tiras->DesdeFecha->setText("01/03/2026");
+        tiras->HastaFecha->setText("31/03/2026");
+        tiras->VisualizacionPrevia->setChecked(true);
+        QRect marco;
+        user().dialog([&](QDialog& d) {
+            d.setGeometry(QRect(QPoint(d.x(), pantalla.top() - 20), d.size()));
+            d.show();
+            QTest::qWait(20);
+            marco = d.frameGeometry();
+            d.hide();
+            return int(QDialog::Accepted);
+        });
+        tiras->pbListar->click();
+        ASSERT_TRUE(marco.isValid()) << s(user().unexpected.join("\n"));
+        EXPECT_TRUE(pantalla.contains(marco)) << marco.x() << "," << marco.y() << " " << marco.width() << "×"
+                                              << marco.height();
+        abiertas[0]->close();
+        QCoreApplication::processEvents();
+        menu.reset();
+        SetMainForm(nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WindowsFitTest,
