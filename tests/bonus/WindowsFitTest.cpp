@@ -127,6 +127,18 @@ protected:
         SetMainForm(nullptr);
         StartupTest::TearDown();
     }
+    // In the run on the test screen: the program installed and started, true.
+    // In the outer run the test runs on the test screen instead: false.
+    bool programaEnPantalla()
+    {
+        if (!qEnvironmentVariableIsSet(kMarca)) {
+            EXPECT_TRUE(EnPantallaDePrueba());
+            return false;
+        }
+        startInstalled({});
+        EXPECT_TRUE(form().InicioCorrecto);
+        return form().InicioCorrecto;
+    }
     void arrancar(const QString& modo)
     {
         TStartupSettings& st = StartupSettings();
@@ -159,13 +171,9 @@ protected:
 
 TEST_P(WindowsFitTest, EveryWindowFitsA1366By768ScreenInEveryInterfaceMode)
 {
-    if (!qEnvironmentVariableIsSet(kMarca)) {
-        EXPECT_TRUE(EnPantallaDePrueba());
+    if (!programaEnPantalla())
         return;
-    }
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), kPantalla);
-    startInstalled({});
-    ASSERT_TRUE(form().InicioCorrecto);
     const char* const items[] = {
         "ConsultasSQL1",       "ParametrosGlobales1",  "ParametrosPrimas1",     "MaestroTextos1",
         "MaestroHorarios1",    "MaestroCalendarios1",  "MaestroCategorias1",    "MaestroOperarios1",
@@ -211,12 +219,8 @@ TEST_P(WindowsFitTest, EveryWindowFitsA1366By768ScreenInEveryInterfaceMode)
 // operator's working day of bonos without scrolling.
 TEST_P(WindowsFitTest, TheBonoEntryOpensShowingAWorkingDaysBonos)
 {
-    if (!qEnvironmentVariableIsSet(kMarca)) {
-        EXPECT_TRUE(EnPantallaDePrueba());
+    if (!programaEnPantalla())
         return;
-    }
-    startInstalled({});
-    ASSERT_TRUE(form().InicioCorrecto);
     for (const char* modo : {"Lateral", "Clasica", "Tabulada"}) {
         SCOPED_TRACE(modo);
         arrancar(modo);
@@ -244,12 +248,8 @@ TEST_P(WindowsFitTest, TheBonoEntryOpensShowingAWorkingDaysBonos)
 // fits beside the navigation buttons, square with a picture.
 TEST_P(WindowsFitTest, TheAssistantsExitButtonIsNeverCut)
 {
-    if (!qEnvironmentVariableIsSet(kMarca)) {
-        EXPECT_TRUE(EnPantallaDePrueba());
+    if (!programaEnPantalla())
         return;
-    }
-    startInstalled({});
-    ASSERT_TRUE(form().InicioCorrecto);
     arrancar("Lateral");
     QAction* asistente = nullptr;
     for (QAction* a : menu->findChildren<QAction*>())
@@ -296,12 +296,8 @@ TEST_P(WindowsFitTest, TheAssistantsExitButtonIsNeverCut)
 // caption whole, or cut with "…" and whole as its hint.
 TEST_P(WindowsFitTest, TheSideMenuShowsEachCaptionWholeOrEndingInAnEllipsis)
 {
-    if (!qEnvironmentVariableIsSet(kMarca)) {
-        EXPECT_TRUE(EnPantallaDePrueba());
+    if (!programaEnPantalla())
         return;
-    }
-    startInstalled({});
-    ASSERT_TRUE(form().InicioCorrecto);
     arrancar("Lateral");
     auto* barra = menu->findChild<TGroupBar*>("GroupBarMenu");
     ASSERT_NE(barra, nullptr);
@@ -343,12 +339,8 @@ TEST_P(WindowsFitTest, TheSideMenuShowsEachCaptionWholeOrEndingInAnEllipsis)
 // on the screen all the same, in every mode.
 TEST_P(WindowsFitTest, ThePreviewOpensWithItsTitleBarOnTheScreen)
 {
-    if (!qEnvironmentVariableIsSet(kMarca)) {
-        EXPECT_TRUE(EnPantallaDePrueba());
+    if (!programaEnPantalla())
         return;
-    }
-    startInstalled({});
-    ASSERT_TRUE(form().InicioCorrecto);
     const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
     for (const char* modo : {"Lateral", "Clasica", "Tabulada"}) {
         SCOPED_TRACE(modo);
