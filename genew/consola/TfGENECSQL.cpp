@@ -582,7 +582,7 @@ void TfGENECSQL::ConfigurarColumnas()
         TField* f = c->Field();
         if (!f)
             continue;
-        c->Title.Caption = AbreviarTexto(f->FieldName(), 1);
+        c->Title.Caption = TituloColumnaResultado(f->FieldName());
         switch (f->DataType()) {
         case ftMemo:
         case ftWideMemo:
@@ -743,7 +743,7 @@ void TfGENECSQL::BuscarRegistro1Click()
     if (!f || !QryConsultasSQL->Active())
         return;
     QString valor = f->DisplayText();
-    MensajePregunta(QStringLiteral("Introduzca el valor a buscar en el campo ") + AbreviarTexto(f->FieldName(), 1), valor);
+    MensajePregunta(QStringLiteral("Introduzca el valor a buscar en el campo ") + TituloColumnaResultado(f->FieldName()), valor);
     try {
         if (!QryConsultasSQL->Locate(f->FieldName(), valor))
             MensajeInformacion(QStringLiteral("No se ha encontrado ninguna coincidencia"));

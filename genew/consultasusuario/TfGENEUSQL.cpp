@@ -523,7 +523,7 @@ void TfGENEUSQL::AplicarInstruccionesRejilla(const QString& Opciones)
     for (int i = 0; i < columnas.Count(); ++i) {
         TColumn* c = columnas.Items(i);
         TField* f = c->Field();
-        c->Title.Caption = AbreviarTexto(f ? f->DisplayLabel() : c->FieldName, 1);
+        c->Title.Caption = TituloColumnaResultado(f ? f->DisplayLabel() : c->FieldName);
         c->ButtonStyle = cbsAuto;
         if (!f)
             continue;

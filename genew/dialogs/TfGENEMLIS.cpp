@@ -113,7 +113,7 @@ TfGENEMLIS::TfGENEMLIS(TDialogoLista& d, QWidget* parent) : QDialog(parent), Tem
     for (TField* f : Temporal->FieldList()) {
         TColumn* c = DBGrid1->Columns().Add();
         c->FieldName = f->FieldName();
-        c->Title.Caption = AbreviarTexto(f->FieldName(), 1);
+        c->Title.Caption = TituloColumnaResultado(f->FieldName());
         c->Visible = !d.ColumnasOcultas.contains(f->FieldName());
         c->Width = d.AnchosColumna.value(f->FieldName(), -1);
     }

@@ -1,6 +1,7 @@
 // The application's events as the framework watches them: keys and activity
-// of the configured windows, the help and menu-search keys, the keypad, and
-// the closing of windows and of the main window.
+// of the configured windows, the help and menu-search keys, the keypad, the
+// closing of windows and of the main window, and every window opening with
+// its title bar on the screen.
 #include "genew/helpers/Sistema.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Proveedores.h"
@@ -10,6 +11,7 @@
 #include "genew/framework/ServiciosVentanas.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
+#include "platform/widgets/WindowOnScreen.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -76,6 +78,11 @@ bool TfGENEINIC::eventFilter(QObject* Watched, QEvent* Event)
 bool TfGENEINIC::ApplicationOnMessage(QObject* Receiver, QEvent* Event)
 {
     const QEvent::Type tipo = Event->type();
+    if (tipo == QEvent::Show) {
+        if (Receiver->isWidgetType() && static_cast<QWidget*>(Receiver)->isWindow())
+            KeepWindowOnScreen(*static_cast<QWidget*>(Receiver));
+        return false;
+    }
     if (tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::MouseMove
         && tipo != QEvent::MouseButtonPress && tipo != QEvent::Enter && tipo != QEvent::DeferredDelete
         && tipo != QEvent::ToolTip)

@@ -86,6 +86,14 @@ QString AbreviarTexto(const QString& Texto, int N)
     return r + words.last();
 }
 
+QString TituloColumnaResultado(const QString& Nombre)
+{
+    for (const QChar c : Nombre)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char(' ') && c != QLatin1Char('.'))
+            return Nombre;
+    return AbreviarTexto(Nombre, 1);
+}
+
 bool NormalizarIdentificador(const QString& Texto, QString& Resultado)
 {
     Resultado = Texto;

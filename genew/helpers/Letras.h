@@ -17,6 +17,11 @@ QString SepararPalabras(const QString& Texto);
 // «CodigoOperario» with 3 gives «Cod.Operario»: every word but the last
 // contributes its first N letters and "." when they are capitals.
 QString AbreviarTexto(const QString& Texto, int N);
+// The title of a result column named Nombre: a field name (letters, digits,
+// "_", blanks and dots) abbreviated with one letter a word, as AbreviarTexto
+// does; the name of an expression («COUNT(*)», «Importe*2») whole, which no
+// abbreviation would leave readable.
+QString TituloColumnaResultado(const QString& Nombre);
 // A valid identifier of at most 25 characters of "_", a-z, A-Z and 0-9 (a
 // leading digit becomes "_"); true when nothing had to change.
 bool NormalizarIdentificador(const QString& Texto, QString& Resultado);

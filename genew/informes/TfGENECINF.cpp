@@ -207,7 +207,12 @@ TfGENECINF::TfGENECINF(QWidget* parent) : QWidget(parent)
         auto* lc = new QVBoxLayout(caja);
         lc->setContentsMargins(0, 0, 0, 0);
         auto* cabecera = new QHBoxLayout;
-        cabecera->addWidget(new QLabel(QStringLiteral("<b>%1</b> %2").arg(QString::fromUtf8(t.titulo), QLatin1String(t.clausula)), caja), 1);
+        // The caption goes on to a second line rather than widen the window
+        // past the child area beside the side menu; the clause stays whole.
+        const QString clausula = QString::fromLatin1(t.clausula).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+        auto* titulo = new QLabel(QStringLiteral("<b>%1</b> %2").arg(QString::fromUtf8(t.titulo), clausula), caja);
+        titulo->setWordWrap(true);
+        cabecera->addWidget(titulo, 1);
         const std::pair<const char*, void (TfGENECINF::*)()> botones[] = {
             {"pbSubir_", &TfGENECINF::pbSubirLBClick},
             {"pbBajar_", &TfGENECINF::pbBajarLBClick},
@@ -251,7 +256,19 @@ TfGENECINF::TfGENECINF(QWidget* parent) : QWidget(parent)
     auto* formato = new QWidget(this);
     formato->setObjectName(QStringLiteral("TabFormato"));
     auto* lf = new QVBoxLayout(formato);
-    auto* opciones = new QHBoxLayout;
+    // The options go on to further rows when the window is narrow; a number
+    // stays beside its caption.
+    auto* panelOpciones = new QWidget(formato);
+    auto* opciones = new FlowLayout(panelOpciones);
+    opciones->setContentsMargins(0, 0, 0, 0);
+    auto conTitulo = [formato](const QString& Titulo, QWidget* Control) {
+        auto* par = new QWidget(formato);
+        auto* fila = new QHBoxLayout(par);
+        fila->setContentsMargins(0, 0, 0, 0);
+        fila->addWidget(new QLabel(Titulo, par));
+        fila->addWidget(Control);
+        return par;
+    };
     FormatoColumnar = new QRadioButton(QStringLiteral("Formato Columnar"), formato);
     FormatoColumnar->setObjectName(QStringLiteral("FormatoColumnar"));
     FormatoColumnar->setChecked(true);
@@ -271,14 +288,11 @@ TfGENECINF::TfGENECINF(QWidget* parent) : QWidget(parent)
     SepararPorPaginas->setObjectName(QStringLiteral("SepararPorPaginas"));
     opciones->addWidget(FormatoColumnar);
     opciones->addWidget(FormatoFicha);
-    opciones->addWidget(new QLabel(QStringLiteral("Número de Columnas"), formato));
-    opciones->addWidget(NumeroColumnasFicha);
-    opciones->addWidget(new QLabel(QStringLiteral("Número de Líneas en Campos Memo"), formato));
-    opciones->addWidget(NumeroLineasMemoFicha);
+    opciones->addWidget(conTitulo(QStringLiteral("Número de Columnas"), NumeroColumnasFicha));
+    opciones->addWidget(conTitulo(QStringLiteral("Número de Líneas en Campos Memo"), NumeroLineasMemoFicha));
     opciones->addWidget(OrientacionApaisada);
     opciones->addWidget(SepararPorPaginas);
-    opciones->addStretch();
-    lf->addLayout(opciones);
+    lf->addWidget(panelOpciones);
     PanelFormatoColumnas = new QWidget(formato);
     PanelFormatoColumnas->setObjectName(QStringLiteral("PanelFormatoColumnas"));
     auto* lp = new QVBoxLayout(PanelFormatoColumnas);

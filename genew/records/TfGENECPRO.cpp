@@ -450,7 +450,7 @@ void TfGENECPRO::ListaARejilla()
     for (TField* f : m_diseno.CamposEnOrdenRejilla(ds)) {
         TColumn* c = columnas.Add();
         c->FieldName = f->FieldName();
-        c->Title.Caption = AbreviarTexto(f->FieldName(), 1);
+        c->Title.Caption = TituloColumnaResultado(f->FieldName());
         c->Visible = m_diseno.Seleccionados.contains(f->FieldName()) &&
                      !(ModuloDatos && ModuloDatos->EsCampoNoVisibleUsuarioActual(f->FieldName()));
     }
@@ -508,7 +508,7 @@ bool TfGENECPRO::EntrarAjustar()
     DBGrid1->SetDataSource(DSAjustar);
     for (int i = 0; i < DBGrid1->Model()->columnCount(); ++i)
         if (TField* f = DBGrid1->Model()->FieldAt(i))
-            DBGrid1->Model()->setHeaderData(i, Qt::Horizontal, AbreviarTexto(f->FieldName(), 1));
+            DBGrid1->Model()->setHeaderData(i, Qt::Horizontal, TituloColumnaResultado(f->FieldName()));
     return true;
 }
 

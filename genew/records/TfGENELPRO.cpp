@@ -82,7 +82,7 @@ QFont Letra(const QFont& base, double puntos, bool negrita = false)
 
 QString TextoCabecera(const QString& nombre)
 {
-    return nombre.contains(QLatin1Char(' ')) ? nombre : AbreviarTexto(nombre, 1);
+    return nombre.contains(QLatin1Char(' ')) ? nombre : TituloColumnaResultado(nombre);
 }
 
 }  // namespace
@@ -330,7 +330,11 @@ void TfGENELPRO::AsignarTags()
 QList<int> TfGENELPRO::AnchosColumnas() const
 {
     const QStringList formato = FormatoColumnas.split(QLatin1Char('|'));
-    QList<double> bruto;
+    const QFont letraCabecera = Letra(LetraValores(), 8, true);
+    // A column's least width: its caption whole, or where the page cannot
+    // hold every caption whole, its first letter and "…", and a share of the
+    // rest in the proportions of what the captions lack.
+    QList<double> bruto, entero, corto;
     for (TField* f : CamposListados()) {
         if (f->Tag == kNoVisible || (!CamposNoVisibles.isEmpty() && CamposNoVisibles.contains(f->FieldName())))
             continue;
@@ -341,16 +345,54 @@ QList<int> TfGENELPRO::AnchosColumnas() const
             if (!ok)
                 b = 0;
         }
-        bruto << b;
+        bruto << std::max(0.0, b);
+        const QString titulo = TextoCabecera(f->FieldName());
+        const double hueco = kHuecoColumnas + 1;
+        entero << std::ceil(PrintedTextWidth(letraCabecera, titulo)) + hueco;
+        corto << std::min(entero.last(), std::ceil(PrintedTextWidth(letraCabecera, titulo.left(1) + QStringLiteral("…"))) + hueco);
     }
-    double suma = 0;
-    for (double b : bruto)
-        suma += b;
-    // The widths share the company name's width, which is the printable width.
     const double W = AnchoImprimible();
+    double sumaEnteros = 0, sumaCortos = 0;
+    for (qsizetype i = 0; i < entero.size(); ++i) {
+        sumaEnteros += entero[i];
+        sumaCortos += corto[i];
+    }
+    QList<double> minimo = entero;
+    if (sumaEnteros > W)
+        for (qsizetype i = 0; i < minimo.size(); ++i)
+            minimo[i] = sumaCortos >= W ? corto[i] * W / sumaCortos
+                                        : corto[i] + (entero[i] - corto[i]) * (W - sumaCortos) / (sumaEnteros - sumaCortos);
+    // The widths share the company name's width, which is the printable
+    // width, in their proportions; but a column is never narrower than its
+    // least width: a narrow one takes that room from the wider ones.
+    QList<double> ancho(bruto.size(), -1);  // -1: shares the rest
+    for (bool otra = true; otra;) {
+        otra = false;
+        double resto = W, suma = 0;
+        int libres = 0;
+        for (qsizetype i = 0; i < bruto.size(); ++i) {
+            if (ancho[i] >= 0) {
+                resto -= ancho[i];
+            } else {
+                suma += bruto[i];
+                ++libres;
+            }
+        }
+        // A column's share of the rest (an equal one where no column has a width).
+        auto parte = [&](qsizetype i) { return suma > 0 ? bruto[i] * resto / suma : resto / libres; };
+        for (qsizetype i = 0; i < bruto.size(); ++i)
+            if (ancho[i] < 0 && parte(i) < minimo[i]) {
+                ancho[i] = minimo[i];
+                otra = true;
+            }
+        if (!otra)
+            for (qsizetype i = 0; i < bruto.size(); ++i)
+                if (ancho[i] < 0)
+                    ancho[i] = parte(i);
+    }
     QList<int> r;
-    for (double b : bruto)
-        r << (suma > 0 ? int(std::trunc(b * W / suma)) : 0);
+    for (double a : ancho)
+        r << int(std::trunc(a));
     return r;
 }
 

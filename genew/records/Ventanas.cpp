@@ -730,7 +730,7 @@ void TfGENEBUSG::pbBuscarClick()
     DBGrid1->setColumnCount(m_columnas.size());
     QStringList titulos;
     for (const QString& c : m_columnas)
-        titulos << AbreviarTexto(c, 1);
+        titulos << TituloColumnaResultado(c);
     DBGrid1->setHorizontalHeaderLabels(titulos);
     for (int c = 0; c < m_columnas.size(); ++c)
         if (m_memo[c])
@@ -1502,7 +1502,7 @@ void TfGENEBUSQ::LlenarRejilla()
     DBGrid1->setColumnCount(m_columnas.size());
     QStringList titulos;
     for (const QString& c : m_columnas)
-        titulos << AbreviarTexto(c, 1);
+        titulos << TituloColumnaResultado(c);
     DBGrid1->setHorizontalHeaderLabels(titulos);
     DBGrid1->setRowCount(m_filas.size());
     for (int f = 0; f < m_filas.size(); ++f)
@@ -1561,7 +1561,7 @@ void TfGENEBUSQ::FiltrarRegistrosporValorClick(const QString& Operador)
     MensajePregunta((Operador == QLatin1String("=")    ? QStringLiteral("Introduzca el valor del campo ")
                      : Operador == QLatin1String(">=") ? QStringLiteral("Introduzca el valor Desde ")
                                                        : QStringLiteral("Introduzca el valor Hasta "))
-                        + AbreviarTexto(campo, 1),
+                        + TituloColumnaResultado(campo),
                     valor);
     if (valor.isEmpty())
         return;

@@ -83,7 +83,11 @@ void TQRPrintable::Ajustar(QString& texto, QFont& letra, double ancho) const
     QString corto = texto;
     while (!corto.isEmpty() && PrintedTextWidth(letra, corto + QStringLiteral("…")) > ancho)
         corto.chop(1);
-    texto = corto.isEmpty() ? QString() : corto + QStringLiteral("…");
+    // Where not even a letter fits, "…" alone still says a text is there.
+    if (corto.isEmpty() && PrintedTextWidth(letra, QStringLiteral("…")) > ancho)
+        texto.clear();
+    else
+        texto = corto + QStringLiteral("…");
 }
 
 void TQRPrintable::Pintar(QPainter& p, const QRectF& r, const QString& texto) const

@@ -1,6 +1,20 @@
 #include "platform/widgets/TGroupBar.h"
 
+#include <QEvent>
+#include <QHelpEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// The left padding of an item's style sheet, which indents its level (the
+// right padding is 2).
+int GroupItemIndent(int indent) { return 4 + 14 * indent; }
+
+}  // namespace
 
 TGroupItem::TGroupItem(QWidget* parent) : QPushButton(parent)
 {
@@ -16,8 +30,52 @@ void TGroupItem::SetIndentLevel(int level)
 {
     m_indent = level;
     setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 2px 2px 2px %1px; %2 }")
-                      .arg(4 + 14 * level)
+                      .arg(GroupItemIndent(level))
                       .arg(m_color.isValid() ? QStringLiteral("color: %1;").arg(m_color.name()) : QString()));
+}
+
+int TGroupItem::TextWidth() const
+{
+    // The caption's room: what the style leaves inside the padding, less
+    // the picture beside it.
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    if (!icon().isNull())
+        room -= iconSize().width() + 4;
+    return std::max(0, room);
+}
+
+QString TGroupItem::ShownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, TextWidth());
+}
+
+QSize TGroupItem::minimumSizeHint() const
+{
+    // Room for the indent, the picture and "…": the caption gives way.
+    const int least = GroupItemIndent(m_indent) + 2 + (icon().isNull() ? 0 : iconSize().width() + 4) +
+                      fontMetrics().horizontalAdvance(QStringLiteral("…"));
+    return QSize(least, QPushButton::minimumSizeHint().height());
+}
+
+bool TGroupItem::event(QEvent* e)
+{
+    // A caption cut short shows whole as the hint, when the item has none.
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && ShownText() != text()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+        return true;
+    }
+    return QPushButton::event(e);
+}
+
+void TGroupItem::paintEvent(QPaintEvent*)
+{
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = ShownText();
+    p.drawControl(QStyle::CE_PushButton, option);
 }
 
 void TGroupItem::SetFontColor(const QColor& c)

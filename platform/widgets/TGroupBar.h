@@ -1,7 +1,9 @@
 #pragma once
 // A bar of collapsible groups of clickable items (the side menu): each group
 // has a caption that opens and closes it; each item a caption, an indent
-// level, a small image, a hint and the object it stands for.
+// level, a small image, a hint and the object it stands for. An item keeps
+// to the bar's width: a caption too long for it ends in "…" and shows whole
+// as the item's hint.
 #include <QIcon>
 #include <QPointer>
 #include <QScrollArea>
@@ -20,8 +22,16 @@ public:
     QColor FontColor() const { return m_color; }
     // What the item stands for (a menu item).
     QPointer<QObject> Data;
+    // The caption as the item shows it at its width: whole, or cut with "…".
+    QString ShownText() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
+    int TextWidth() const;
     int m_indent = 0;
     QColor m_color;
 };

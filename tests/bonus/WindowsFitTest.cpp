@@ -4,7 +4,9 @@
 // The offscreen platform is given a 1366×768 screen (with window frames) in
 // a run of this test program of its own.
 #include "attendance/TfPRESIOPE.h"
+#include "bonus/TfPRIMLPRI.h"
 #include "bonus/TfPRIMMENU.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -12,13 +14,18 @@
 #include "genew/framework/TfMantenimientoStd.h"
 #include "genew/records/Ventanas.h"
 #include "tests/attendance/ParTecleado.h"
+#include "platform/widgets/TGroupBar.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,9 +35,10 @@
 #include <QStyle>
 #include <QTest>
 #include <QHeaderView>
-#include <QLineEdit>
+#include <QHelpEvent>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolTip>
 
 namespace {
 
@@ -122,6 +130,18 @@ protected:
         SetMainForm(nullptr);
         StartupTest::TearDown();
     }
+    // In the run on the test screen: the program installed and started, true.
+    // In the outer run the test runs on the test screen instead: false.
+    bool programaEnPantalla()
+    {
+        if (!qEnvironmentVariableIsSet(kMarca)) {
+            EXPECT_TRUE(EnPantallaDePrueba());
+            return false;
+        }
+        startInstalled({});
+        EXPECT_TRUE(form().InicioCorrecto);
+        return form().InicioCorrecto;
+    }
     void arrancar(const QString& modo)
     {
         TStartupSettings& st = StartupSettings();
@@ -129,6 +149,10 @@ protected:
         st.AspectoAplicacion = "Vevovudu";
         st.Notificaciones = "Tema,";
         st.ModalidadInterfazOperativa = modo;
+        // The menu of this mode is put in place at the main window's first
+        // activation, as when the program starts in it: the side menu, or
+        // the menu bar.
+        form().MainFormActivated = false;
         st.DimensionesVentanaPrincipal = "FullScreen";
         // The magnification the program takes on this screen by itself.
         st.AppliedDPI = st.MagnificacionDPI = st.ReferenceDPI = 96;
@@ -142,6 +166,7 @@ protected:
         QApplication::setActiveWindow(menu.get());
         user().answer("P", "ADMIN");
         menu->FormShow();
+        menu->FormActivate();
         QTest::qWait(20);
     }
     // The window of class W a menu item opens, the only one open; null when
@@ -169,13 +194,9 @@ protected:
 
 TEST_P(WindowsFitTest, EveryWindowFitsA1366By768ScreenInEveryInterfaceMode)
 {
-    if (!qEnvironmentVariableIsSet(kMarca)) {
-        EXPECT_TRUE(EnPantallaDePrueba());
+    if (!programaEnPantalla())
         return;
-    }
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), kPantalla);
-    startInstalled({});
-    ASSERT_TRUE(form().InicioCorrecto);
     const char* const items[] = {
         "ConsultasSQL1",       "ParametrosGlobales1",  "ParametrosPrimas1",     "MaestroTextos1",
         "MaestroHorarios1",    "MaestroCalendarios1",  "MaestroCategorias1",    "MaestroOperarios1",
@@ -221,12 +242,8 @@ TEST_P(WindowsFitTest, EveryWindowFitsA1366By768ScreenInEveryInterfaceMode)
 // operator's working day of bonos without scrolling.
 TEST_P(WindowsFitTest, TheBonoEntryOpensShowingAWorkingDaysBonos)
 {
-    if (!qEnvironmentVariableIsSet(kMarca)) {
-        EXPECT_TRUE(EnPantallaDePrueba());
+    if (!programaEnPantalla())
         return;
-    }
-    startInstalled({});
-    ASSERT_TRUE(form().InicioCorrecto);
     for (const char* modo : {"Lateral", "Clasica", "Tabulada"}) {
         SCOPED_TRACE(modo);
         arrancar(modo);
@@ -257,12 +274,8 @@ TEST_P(WindowsFitTest, TheBonoEntryOpensShowingAWorkingDaysBonos)
 // both codes and their titles show, up to the run.
 TEST_P(WindowsFitTest, TheSearchTextAndTheCodePairTypedShowWhole)
 {
-    if (!qEnvironmentVariableIsSet(kMarca)) {
-        EXPECT_TRUE(EnPantallaDePrueba());
+    if (!programaEnPantalla())
         return;
-    }
-    startInstalled({});
-    ASSERT_TRUE(form().InicioCorrecto);
     for (const char* modo : {"Lateral", "Clasica"}) {
         SCOPED_TRACE(modo);
         arrancar(modo);
@@ -308,12 +321,8 @@ TEST_P(WindowsFitTest, TheSearchTextAndTheCodePairTypedShowWhole)
 // fits beside the navigation buttons, square with a picture.
 TEST_P(WindowsFitTest, TheAssistantsExitButtonIsNeverCut)
 {
-    if (!qEnvironmentVariableIsSet(kMarca)) {
-        EXPECT_TRUE(EnPantallaDePrueba());
+    if (!programaEnPantalla())
         return;
-    }
-    startInstalled({});
-    ASSERT_TRUE(form().InicioCorrecto);
     arrancar("Lateral");
     QAction* asistente = nullptr;
     for (QAction* a : menu->findChildren<QAction*>())
@@ -329,8 +338,9 @@ TEST_P(WindowsFitTest, TheAssistantsExitButtonIsNeverCut)
     auto* salir = ventana->findChild<QAbstractButton*>("pbSalir");
     ASSERT_NE(salir, nullptr);
     int cuadrado = 0;
-    const int inicial = sub->width();
-    for (int ancho = inicial; ancho >= inicial - 60; ancho -= 5) {
+    // From wider than it opens beside the side menu to narrower.
+    const int inicial = sub->width() + 60;
+    for (int ancho = inicial; ancho >= inicial - 120; ancho -= 5) {
         SCOPED_TRACE(ancho);
         sub->resize(ancho, sub->height());
         QCoreApplication::processEvents();
@@ -353,6 +363,93 @@ TEST_P(WindowsFitTest, TheAssistantsExitButtonIsNeverCut)
     sub->close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// The side menu keeps to its panel: every item lies within it and shows its
+// caption whole, or cut with "…" and whole as its hint.
+TEST_P(WindowsFitTest, TheSideMenuShowsEachCaptionWholeOrEndingInAnEllipsis)
+{
+    if (!programaEnPantalla())
+        return;
+    arrancar("Lateral");
+    auto* barra = menu->findChild<TGroupBar*>("GroupBarMenu");
+    ASSERT_NE(barra, nullptr);
+    barra->OpenAll();
+    QCoreApplication::processEvents();
+    QWidget* vista = barra->viewport();
+    QStringList cortados;
+    for (int g = 0; g < barra->GroupCount(); ++g) {
+        TGroup* grupo = barra->Groups(g);
+        for (int i = 0; i < grupo->ItemCount(); ++i) {
+            TGroupItem* item = grupo->Items(i);
+            if (!item->isVisibleTo(barra) || !item->isEnabled())
+                continue;
+            SCOPED_TRACE(s(item->text()));
+            const QRect r(item->mapTo(vista, QPoint(0, 0)), item->size());
+            EXPECT_LE(r.right(), vista->rect().right()) << "the item leaves the side menu";
+            const QString visto = item->ShownText();
+            EXPECT_LE(item->fontMetrics().horizontalAdvance(visto), r.width());
+            if (visto == item->text())
+                continue;
+            cortados << item->text();
+            EXPECT_TRUE(visto.endsWith("…") && item->text().startsWith(visto.chopped(1))) << s(visto);
+            QHelpEvent pista(QEvent::ToolTip, QPoint(1, 1), item->mapToGlobal(QPoint(1, 1)));
+            QCoreApplication::sendEvent(item, &pista);
+            EXPECT_EQ(s(QToolTip::text()), s(item->text()));
+            QToolTip::hideText();
+        }
+    }
+    // The longest captions of this menu do not fit at this screen's size.
+    EXPECT_TRUE(cortados.contains("Configuración de Informes Personalizados")) << s(cortados.join(", "));
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// Every window opens with its title bar on the screen. A window system that
+// places a window by its inner part before it knows the frame it will give
+// it put the strips' preview, centred over the main window with Qt's guess of
+// a frame, with its title bar above the top of the screen; the preview is
+// put so here, a title bar's height too high, and opens with its title bar
+// on the screen all the same, in every mode.
+TEST_P(WindowsFitTest, ThePreviewOpensWithItsTitleBarOnTheScreen)
+{
+    if (!programaEnPantalla())
+        return;
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const char* modo : {"Lateral", "Clasica", "Tabulada"}) {
+        SCOPED_TRACE(modo);
+        arrancar(modo);
+        bd::Ejecutar("DELETE FROM BONO");
+        bd::Ejecutar("DELETE FROM OPERARIO");
+        bd::Ejecutar("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (6, 'Seis')");
+        bd::Ejecutar("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, Cantidad) VALUES (41, 6, "
+                     "'2026-03-02', '1899-12-30 08:00:00', 1)");
+        menu->ItemMenu("ListadoTirasPrima1")->trigger();
+        QTest::qWait(20);
+        const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
+        ASSERT_EQ(abiertas.size(), 1);
+        auto* tiras = qobject_cast<TfPRIMLPRI*>(abiertas[0]->widget());
+        ASSERT_NE(tiras, nullptr);
+        tiras->DesdeFecha->setText("01/03/2026");
+        tiras->HastaFecha->setText("31/03/2026");
+        tiras->VisualizacionPrevia->setChecked(true);
+        QRect marco;
+        user().dialog([&](QDialog& d) {
+            d.setGeometry(QRect(QPoint(d.x(), pantalla.top() - 20), d.size()));
+            d.show();
+            QTest::qWait(20);
+            marco = d.frameGeometry();
+            d.hide();
+            return int(QDialog::Accepted);
+        });
+        tiras->pbListar->click();
+        ASSERT_TRUE(marco.isValid()) << s(user().unexpected.join("\n"));
+        EXPECT_TRUE(pantalla.contains(marco)) << marco.x() << "," << marco.y() << " " << marco.width() << "×"
+                                              << marco.height();
+        abiertas[0]->close();
+        QCoreApplication::processEvents();
+        menu.reset();
+        SetMainForm(nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WindowsFitTest,

@@ -246,6 +246,18 @@ TEST_P(ConsolaVentanaTest, TitlesSortAndTheListsWriteTheStatement)
     QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
     QCoreApplication::sendEvent(w.SentenciaSQL, &f9);
     EXPECT_EQ(filas(w, "Nombre"), QStringList({"B2"}));
+
+    // A field's column is titled by its name abbreviated; an expression's by
+    // its name as the database gives it, never cut into letters ("C.)").
+    ejecutar(w, "SELECT CodigoCategoria, COUNT(*), MAX(Nombre) FROM OPERARIO GROUP BY CodigoCategoria");
+    ASSERT_TRUE(w.QryConsultasSQL->Active());
+    ASSERT_EQ(w.DBGrid1->Columns().Count(), 3);
+    QStringList titulos, esperados{"C.Categoria"};
+    for (int i = 0; i < 3; ++i)
+        titulos << w.DBGrid1->model()->headerData(i, Qt::Horizontal).toString();
+    for (int i = 1; i < 3; ++i)
+        esperados << w.QryConsultasSQL->Fields(i)->FieldName();
+    EXPECT_EQ(titulos, esperados);
 }
 
 TEST_P(ConsolaVentanaTest, StoringLoadingAndWhoRuns)

@@ -55,6 +55,30 @@ TEST(Letters, Abbreviations)
     EXPECT_EQ(s(AbreviarTexto("FechaDeEntregaPrevista", 2)), "Fe.De.En.Prevista");
 }
 
+// A result column's title: a field name abbreviated, an expression's name
+// as the database gives it.
+TEST(Letters, ResultColumnTitles)
+{
+    const struct {
+        const char* nombre;
+        const char* titulo;
+    } casos[] = {
+        {"CodigoOperario", "C.Operario"},
+        {"Nombre", "Nombre"},
+        {"Nombre Cliente", "N.Cliente"},
+        {"HorasMáximoAño", "H.M.Año"},
+        {"COUNT(*)", "COUNT(*)"},
+        {"MAX(HorasMaximoAno)", "MAX(HorasMaximoAno)"},
+        {"Importe*2", "Importe*2"},
+        {"Porcentaje%", "Porcentaje%"},
+        {"'Alta'", "'Alta'"},
+        {"?column?", "?column?"},
+        {"", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(s(TituloColumnaResultado(QString::fromUtf8(c.nombre))), c.titulo) << c.nombre;
+}
+
 TEST(Letters, Identifiers)
 {
     QString r;

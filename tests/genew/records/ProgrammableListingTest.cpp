@@ -203,6 +203,83 @@ TEST(ProgrammableListing, ColumnsKeepAGapAndNoFigureRunsIntoTheNextOne)
     EXPECT_TRUE(Texto(r, "23:59:59"));
 }
 
+// A column is never narrower than its caption: a narrow field (the two
+// letters of an incidence's "Imputable", a column of 1 % in a custom report)
+// takes the room its caption needs from the wider ones. When the page cannot
+// hold every caption whole, each caption prints cut with "…", none empty.
+TEST(ProgrammableListing, EveryColumnIsAsWideAsItsCaptionWhereThePageAllows)
+{
+    ScopedFormatSettings spanish;
+    struct Caso {
+        const char* nombre;
+        QList<TFieldDef> campos;
+        QVariantList fila;
+        const char* formato;
+        bool enteros;  // every caption whole
+    };
+    QList<TFieldDef> muchos;
+    QVariantList muchosValores;
+    for (int i = 1; i <= 20; ++i) {
+        muchos << TFieldDef{QString("ColumnaNumero%1").arg(i), ftString, 1};
+        muchosValores << "x";
+    }
+    const Caso casos[] = {
+        {"the incidences as the designer lists them",
+         {{"Codigo", ftSmallint}, {"CodigoConcepto", ftSmallint}, {"Descripcion", ftString, 30},
+          {"HorasMaximoAno", ftFloat}, {"Imputable", ftString, 2}, {"Tipo", ftString, 15}},
+         {1, 1, "Avería de máquina", 40.0, "SI", "Parada"},
+         "",
+         true},
+        {"a column of 1 %", {{"Imputable", ftString, 2}, {"Descripcion", ftString, 30}, {"Tipo", ftString, 15}},
+         {"NO", "Falta de material", "Parada"}, "1|60|39", true},
+        {"more captions than the page holds", muchos, muchosValores, "", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TClientDataSet ds;
+        for (const TFieldDef& d : c.campos)
+            ds.MutableFieldDefs() << d;
+        ds.CreateDataSet();
+        ds.AppendRecord(c.fila);
+        ds.First();
+        TfGENELPRO l;
+        l.SetDataSet(&ds);
+        l.SetTitulo("Columnas");
+        l.FormatoColumnas = c.formato;
+        ASSERT_TRUE(l.QuickReport->Prepare());
+        const qr::TQuickRep& r = *l.QuickReport;
+        const double x0 = qr::MMaPixeles(r.LeftMargin);
+        double derecha = 0;
+        for (int n = 0; n < c.campos.size(); ++n) {
+            const auto* cap = static_cast<const qr::TQRLabel*>(l.Cabecera(n));
+            ASSERT_TRUE(cap);
+            SCOPED_TRACE(s(cap->Caption));
+            derecha = cap->Left + cap->Width;
+            // The caption as it printed: the topmost text at its place.
+            const qr::TQRTextoImpreso* impreso = nullptr;
+            for (const qr::TQRTextoImpreso& t : r.PageTexts(1))
+                if (std::abs(t.x - x0 - cap->Left) < 0.01 && std::abs(t.ancho - cap->Width) < 0.01 &&
+                    (!impreso || t.y < impreso->y))
+                    impreso = &t;
+            ASSERT_TRUE(impreso) << "an empty caption";
+            if (c.enteros) {
+                EXPECT_EQ(s(impreso->texto), s(cap->Caption));
+            } else if (impreso->texto != cap->Caption) {
+                EXPECT_TRUE(impreso->texto.size() > 1 && impreso->texto.endsWith("…") &&
+                            cap->Caption.startsWith(impreso->texto.chopped(1)))
+                    << s(impreso->texto);
+            }
+        }
+        EXPECT_LE(derecha, l.AnchoImprimible());
+        // The values print whole beside them.
+        for (const QVariant& v : c.fila) {
+            if (v.typeId() == QMetaType::QString) {
+                EXPECT_TRUE(Texto(r, v.toString())) << s(v.toString());
+            }
+        }
+    }
+}
+
 TEST(ProgrammableListing, RecordsCarryTheirOwnPrintInstructions)
 {
     TClientDataSet ds;

@@ -256,3 +256,37 @@ TEST(QuickRep, AThreeBandReportPagesPreviewsAndExportsToEveryFormat)
     EXPECT_NEAR(pv.PageImage(1, 50).width(), t.r.PageSizePixels().width() / 2, 1);
     EXPECT_LT(pv.ZoomToFit(), 100);
 }
+
+// A control that keeps to its width: a text too long ends in "…" (only "…"
+// where not even a letter fits beside it, nothing where "…" does not fit),
+// a figure prints whole in a smaller face.
+TEST(QuickRep, ATextTooWideEndsInAnEllipsisAndAFigurePrintsSmaller)
+{
+    TQuickRep r;
+    TQRBand* banda = r.CreateBand(TQRBandType::rbDetail, "Detalle");
+    auto* l = banda->Add<TQRLabel>("Etiqueta");
+    l->FitWidth = true;
+    l->Font.setPointSize(8);
+    const double elipsis = PrintedTextWidth(l->Font, "…");
+    const double i = PrintedTextWidth(l->Font, "I…");
+    struct Caso {
+        const char* texto;
+        double ancho;
+        const char* impreso;
+    };
+    const Caso casos[] = {
+        {"Imputable", 200, "Imputable"},
+        {"Imputable", PrintedTextWidth(l->Font, "Imput…"), "Imput…"},
+        {"Imputable", i, "I…"},
+        {"Imputable", (elipsis + i) / 2, "…"},
+        {"Imputable", elipsis / 2, ""},
+        {"123.456,25", 10, "123.456,25"},
+    };
+    for (const Caso& c : casos) {
+        QString texto = c.texto;
+        QFont letra = l->Font;
+        l->Ajustar(texto, letra, c.ancho);
+        EXPECT_EQ(s(texto), c.impreso) << c.texto << " in " << c.ancho;
+        EXPECT_TRUE(texto.isEmpty() || PrintedTextWidth(letra, texto) <= c.ancho) << c.texto << " in " << c.ancho;
+    }
+}
