@@ -423,8 +423,8 @@ struct ComparacionVacia {
 };
 
 // The open SET lists of an UPDATE, innermost last: the depth of brackets
-// they stand at, and whether their next assignment's operator is still to
-// come (after SET or a ",").
+// and CASEs they stand at, and whether their next assignment's operator is
+// still to come (after SET or a ",").
 struct ListaSet {
     int nivel;
     bool esperaOperador;
@@ -436,17 +436,23 @@ std::vector<ComparacionVacia> comparacionesVacias(const LecturaSQL& t, int& dond
 {
     std::vector<ComparacionVacia> out;
     std::vector<ListaSet> sets;
+    // What is open around the piece: "(" or a CASE, which its END closes (a
+    // value of a SET list may be a CASE whose WHEN is no clause of the
+    // UPDATE's own).
+    std::vector<char> abiertos;
     donde = -1;
-    int nivel = 0;
     for (int k = 0; k < t.size(); ++k) {
         if (donde < 0 && t.palabra(k, "WHERE"))
             donde = t[k].inicio;
+        const int nivel = int(abiertos.size());
         const bool enLista = !sets.empty() && sets.back().nivel == nivel;
-        if (t.signo(k, u'(')) {
-            ++nivel;
-        } else if (t.signo(k, u')')) {
-            --nivel;
-            while (!sets.empty() && sets.back().nivel > nivel)
+        const bool cierra = (t.signo(k, u')') && !abiertos.empty() && abiertos.back() == '(') ||
+                            (t.palabra(k, "END") && !abiertos.empty() && abiertos.back() == 'C');
+        if (t.signo(k, u'(') || t.palabra(k, "CASE")) {
+            abiertos.push_back(t.signo(k, u'(') ? '(' : 'C');
+        } else if (cierra) {
+            abiertos.pop_back();
+            while (!sets.empty() && sets.back().nivel > int(abiertos.size()))
                 sets.pop_back();
         } else if (t.signo(k, u';')) {
             while (!sets.empty() && sets.back().nivel >= nivel)

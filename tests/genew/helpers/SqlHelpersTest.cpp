@@ -260,6 +260,9 @@ TEST(NormalizarVaciosSQL, FindsAComparisonByTheWhiteSpaceAroundItsOperator)
         {"UPDATE T SET A = (SELECT 1 FROM U WHERE K = 1), B = CASE WHEN C = '' THEN 1 END WHERE D = ''",
          "UPDATE T SET A = (SELECT 1 FROM U WHERE K = 1), B = CASE WHEN (C = '' OR C IS NULL) THEN 1 END WHERE "
          "(D = '' OR D IS NULL)"},
+        {"UPDATE T SET A = (SELECT 1 FROM U WHERE K = 1), B = CASE WHEN C = '' THEN 1 ELSE (2) END, E = '' WHERE D = ''",
+         "UPDATE T SET A = (SELECT 1 FROM U WHERE K = 1), B = CASE WHEN (C = '' OR C IS NULL) THEN 1 ELSE (2) END, E = '' "
+         "WHERE D = ''"},
         // a right side longer than the empty text
         {"SELECT * FROM T WHERE B = '' + C OR D = '' || E OR F = '' COLLATE NOCASE OR G = '' IS NULL AND H = ''",
          "SELECT * FROM T WHERE B = '' + C OR D = '' || E OR F = '' COLLATE NOCASE OR G = '' IS NULL AND "
