@@ -5,6 +5,8 @@
 // child prints "KEY=value" lines and "READY" on a line of its own once it has
 // done its work, then holds until the parent says "GO" on its standard input
 // (or its time runs out).
+#include "tests/support/UnixUsers.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -58,8 +60,8 @@ struct User {
 // can: only root may, through setpriv.
 inline QString cannotRunOtherUsers()
 {
-    if (::geteuid() != 0)
-        return QStringLiteral("runs processes of other Unix users, which only root may start");
+    if (const QString why = unixusers::cannotRunOtherUsers(); !why.isEmpty())
+        return why;
     if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
         return QStringLiteral("setpriv (util-linux) is needed to run processes of other Unix users");
     return QString();
