@@ -205,6 +205,10 @@ void CreacionRevisionDocumentoWord(TQZLTable* TablaCabecera, TQZLTable* TablaLin
     const QString tabla = TModuloDatos::NombreTablaOriginal(TablaCabecera->TableName());
     const QString clave = ClaveAdjuntos(*TablaCabecera);
     QString documento = ModuloDatos->GetArchivoEnBLOBTAB(tabla, clave, QStringLiteral("DocumentoWord"));
+    // One filed under its first field alone, as earlier versions did for a
+    // header of several key fields, is revised and filed under the whole key.
+    if (const QString anterior = TablaCabecera->Fields(0)->AsString(); documento.isEmpty() && anterior != clave)
+        documento = ModuloDatos->GetArchivoEnBLOBTAB(tabla, anterior, QStringLiteral("DocumentoWord"));
     QString valores;
     std::unique_ptr<QTemporaryDir> carpeta;
     if (documento.isEmpty()) {

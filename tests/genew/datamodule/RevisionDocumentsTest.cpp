@@ -189,6 +189,29 @@ TEST_P(RevisionDocumentsTest, AWordDocumentIsOpenedForRevisionAndStoredBack)
     EXPECT_EQ(warnings().size(), 2) << s(warnings().join("\n"));
 }
 
+// A header of several key fields files its document under its whole key; one
+// an earlier version filed under its first field alone is found there, and
+// revised under the whole key.
+TEST_P(RevisionDocumentsTest, AWordDocumentFiledUnderTheFirstFieldAloneIsRevisedUnderTheWholeKey)
+{
+    run("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea, Descripcion) VALUES (7, 2, 'x')");
+    TQZLTable* lineas = tabla("LINEAPRB");
+    const QString antiguo = dir.filePath("antiguo.doc");
+    {
+        QFile f(antiguo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ANTIGUO");
+    }
+    m().SetArchivoEnBLOBTAB("LINEAPRB", "7", "DocumentoWord", "DOC", antiguo, "antiguo.doc", QString());
+    EditorDocumentos editor;
+    ScopedSeam<ProgramaDocumentosExterno> usar(editor);
+    CreacionRevisionDocumentoWord(lineas, nullptr);
+    ASSERT_EQ(editor.documentos.size(), 1);
+    EXPECT_EQ(leer(m().GetArchivoEnBLOBTAB("LINEAPRB", "7|2", "DocumentoWord")), "ANTIGUO editado");
+    EXPECT_EQ(leer(m().GetArchivoEnBLOBTAB("LINEAPRB", "7", "DocumentoWord")), "ANTIGUO");
+    EXPECT_EQ(user().pending(), 0u);
+}
+
 VOSKELT_DATAMODULE_BACKENDS(RevisionDocumentsTest);
 
 }  // namespace
