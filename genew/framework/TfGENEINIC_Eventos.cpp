@@ -80,7 +80,7 @@ bool TfGENEINIC::ApplicationOnMessage(QObject* Receiver, QEvent* Event)
     const QEvent::Type tipo = Event->type();
     if (tipo == QEvent::Show) {
         if (Receiver->isWidgetType() && static_cast<QWidget*>(Receiver)->isWindow())
-            KeepWindowOnScreen(*static_cast<QWidget*>(Receiver));
+            KeepWindowOnScreen(*static_cast<QWidget*>(Receiver), *Event);
         return false;
     }
     if (tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::MouseMove

@@ -1,18 +1,21 @@
 #include "platform/widgets/WindowOnScreen.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-const char* const ScreenCheckName = "WindowOnScreenCheck";
+const char* const WatchName = "WindowOnScreenWatch";
 
 // The frame the window system gives the window: known once it has framed it.
 QMargins KnownFrame(const QWidget& w)
@@ -49,6 +52,15 @@ QMargins GuessedFrame(const QWidget& window)
     return m;
 }
 
+// Whether part of the frame lies outside the screens' available areas.
+bool OffTheScreens(const QRect& frame)
+{
+    QRegion left(frame);
+    for (const QScreen* s : QGuiApplication::screens())
+        left -= s->availableGeometry();
+    return !left.isEmpty();
+}
+
 void PlaceOnScreen(QWidget& w)
 {
     if (!Placeable(w))
@@ -62,6 +74,10 @@ void PlaceOnScreen(QWidget& w)
         frame = GuessedFrame(w);
     const QRect inner = w.geometry();
     const QRect outer = inner.marginsAdded(frame);
+    // A window across two screens, as a dialog over a main window the user
+    // put across them, is on the screens: Qt placed it there.
+    if (!OffTheScreens(outer))
+        return;
     auto within = [](int from, int size, int areaFrom, int areaSize) {
         if (size > areaSize)
             return areaFrom;
@@ -76,38 +92,57 @@ void PlaceOnScreen(QWidget& w)
         w.setGeometry(inner.translated(to - outer.topLeft()));
 }
 
-// Looks at the window again at its first paint, once the window system has
-// framed it, and goes.
-class WindowOnScreenCheck : public QObject {
+// Follows one window: looks at it at its first paint after Qt or the program
+// showed it at a new place, and keeps the place it was last seen at.
+class WindowOnScreenWatch : public QObject {
 public:
-    explicit WindowOnScreenCheck(QWidget& window) : QObject(&window), m_window(&window)
+    explicit WindowOnScreenWatch(QWidget& window) : QObject(&window), m_window(&window)
     {
-        setObjectName(QLatin1String(ScreenCheckName));
+        setObjectName(QLatin1String(WatchName));
         window.installEventFilter(this);
     }
+
+    // The window is showing: Qt places it (a dialog over its window) after
+    // this, in its own Show event.
+    void showing() { m_pending = true; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_window && event->type() == QEvent::Paint) {
-            m_window->removeEventFilter(this);
-            PlaceOnScreen(*m_window);
-            deleteLater();
+        if (watched != m_window)
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Paint && m_pending) {
+            m_pending = false;
+            // Shown again where it was hidden: a place the user chose, or
+            // one already looked at, stays.
+            if (!m_seen || *m_seen != m_window->geometry())
+                PlaceOnScreen(*m_window);
+            m_seen = m_window->geometry();
+        } else if (event->type() == QEvent::Hide) {
+            // Hidden before it was painted, it was never seen there.
+            if (!m_pending && Placeable(*m_window))
+                m_seen = m_window->geometry();
+            m_pending = false;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QPointer<QWidget> m_window;
+    bool m_pending = false;
+    std::optional<QRect> m_seen;  // where it was when last hidden
 };
 
 }  // namespace
 
-void KeepWindowOnScreen(QWidget& window)
+void KeepWindowOnScreen(QWidget& window, const QEvent& show)
 {
-    if (!Placeable(window))
+    // The window system shows a window again where it was (restored from
+    // minimised): the place stays.
+    if (show.spontaneous() || !window.isWindow())
         return;
-    PlaceOnScreen(window);
-    if (!window.findChild<QObject*>(QLatin1String(ScreenCheckName), Qt::FindDirectChildrenOnly))
-        new WindowOnScreenCheck(window);
+    auto* watch = window.findChild<WindowOnScreenWatch*>(QLatin1String(WatchName), Qt::FindDirectChildrenOnly);
+    if (!watch)
+        watch = new WindowOnScreenWatch(window);
+    watch->showing();
 }

@@ -7,13 +7,16 @@
 #include "bonus/TfPRIMLPRI.h"
 #include "bonus/TfPRIMMENU.h"
 #include "genew/datamodule/SentenciasSQL.h"
+#include "genew/dialogs/TfGENEMENS.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Aplicacion.h"
+#include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/RejillaMantenimiento.h"
 #include "genew/framework/TfMantenimientoStd.h"
 #include "genew/records/Ventanas.h"
 #include "tests/attendance/ParTecleado.h"
+#include "platform/core/Interaction.h"
 #include "platform/widgets/TGroupBar.h"
 #include "tests/genew/framework/StartupFixture.h"
 #include "tests/support/TestSupport.h"
@@ -26,10 +29,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QStyle>
@@ -38,7 +43,9 @@
 #include <QHelpEvent>
 #include <QTableView>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolTip>
+#include <functional>
 
 namespace {
 
@@ -49,20 +56,25 @@ const char* const kMarca = "VOSKELT_PANTALLA_1366";
 // The bonos of an operator's working day: a dozen jobs and stops.
 const int kBonosDia = 12;
 
-// Runs the current test in a run of this program whose screen is 1366×768;
-// false (with the run's output) when it fails there.
-::testing::AssertionResult EnPantallaDePrueba()
+// Runs the current test in a run of this program whose screen is 1366×768
+// (`pantallas` of them side by side); false (with the run's output) when it
+// fails there.
+::testing::AssertionResult EnPantallaDePrueba(int pantallas = 1)
 {
     QTemporaryDir carpeta;
     const QString config = carpeta.filePath("pantalla.json");
     QFile f(config);
     if (!f.open(QIODevice::WriteOnly))
         return ::testing::AssertionFailure() << "no config file";
-    f.write(QString(R"({"windowFrameMargins": true, "screens": [{"name": "Pantalla", "x": 0, "y": 0, "width": %1,
-                        "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                .arg(kPantalla.width())
-                .arg(kPantalla.height())
-                .toUtf8());
+    QStringList lista;
+    for (int i = 0; i < pantallas; ++i)
+        lista << QString(R"({"name": "Pantalla%1", "x": %2, "y": 0, "width": %3, "height": %4, "logicalDpi": 96,
+                            "logicalBaseDpi": 96, "dpr": 1})")
+                     .arg(i + 1)
+                     .arg(i * kPantalla.width())
+                     .arg(kPantalla.width())
+                     .arg(kPantalla.height());
+    f.write(QString(R"({"windowFrameMargins": true, "screens": [%1]})").arg(lista.join(",")).toUtf8());
     f.close();
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess p;
@@ -132,10 +144,10 @@ protected:
     }
     // In the run on the test screen: the program installed and started, true.
     // In the outer run the test runs on the test screen instead: false.
-    bool programaEnPantalla()
+    bool programaEnPantalla(int pantallas = 1)
     {
         if (!qEnvironmentVariableIsSet(kMarca)) {
-            EXPECT_TRUE(EnPantallaDePrueba());
+            EXPECT_TRUE(EnPantallaDePrueba(pantallas));
             return false;
         }
         startInstalled({});
@@ -179,6 +191,45 @@ protected:
         const QList<QMdiSubWindow*> abiertas = menu->mdiArea()->subWindowList();
         EXPECT_EQ(abiertas.size(), 1);
         return abiertas.size() == 1 ? qobject_cast<W*>(abiertas[0]->widget()) : nullptr;
+    }
+    // The main window as the user keeps it: restored, 800×500 with its frame
+    // at `esquina`.
+    void restaurada(const QPoint& esquina)
+    {
+        menu->showNormal();
+        QCoreApplication::processEvents();
+        menu->resize(800, 500);
+        menu->move(esquina);
+        QTest::qWait(20);
+    }
+    // The frame of the modal window `abrir` opens (the program's own message
+    // window, dialogs and file dialog, as on the desktop), closed once it
+    // has shown; an invalid one when none opened.
+    QRect marcoDelModal(const std::function<void()>& abrir)
+    {
+        fGENEMENS = new TfGENEMENS;
+        const auto sinVentanaMensajes = qScopeGuard([] {
+            delete fGENEMENS;
+            fGENEMENS = nullptr;
+        });
+        TMessageWindowInteraction escritorio;
+        ScopedInteraction real(escritorio);
+        QRect marco;
+        QTimer reloj;
+        reloj.setInterval(10);
+        QObject::connect(&reloj, &QTimer::timeout, &reloj, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            reloj.stop();
+            QTest::qWait(20);
+            marco = modal->frameGeometry();
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->reject();
+        });
+        reloj.start();
+        abrir();
+        return marco;
     }
     // Closes the windows open and the main window of the mode.
     void terminar()
@@ -450,6 +501,103 @@ TEST_P(WindowsFitTest, ThePreviewOpensWithItsTitleBarOnTheScreen)
         menu.reset();
         SetMainForm(nullptr);
     }
+}
+
+// Beside a main window the user keeps restored, not maximised, the menu
+// search, the program's questions and the file dialog open centred over it,
+// frame over frame, where Qt and the message window place them; none is
+// pulled into the corner of the screen.
+TEST_P(WindowsFitTest, DialogsOpenCentredOverARestoredMainWindow)
+{
+    if (!programaEnPantalla())
+        return;
+    arrancar("Clasica");
+    restaurada(QPoint(301, 170));
+    ASSERT_FALSE(menu->isMaximized());
+    QString respuesta;
+    struct Caso {
+        const char* nombre;
+        std::function<void()> abrir;
+    };
+    const Caso casos[] = {
+        {"the menu search (Alt+F11)", [&] { QTest::keyClick(menu.get(), Qt::Key_F11, Qt::AltModifier); }},
+        {"a confirmation", [&] { MensajeConfirmacion("¿Desea continuar?", "NO", respuesta); }},
+        {"a question", [&] { MensajePregunta("Código del operario:", respuesta); }},
+        {"a file dialog", [&] { Interaction().chooseFile({FileRequest::Open, "Abrir", QDir::tempPath(), ""}); }},
+    };
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QRect principal = menu->frameGeometry();
+        const QRect marco = marcoDelModal(c.abrir);
+        ASSERT_TRUE(marco.isValid());
+        EXPECT_LE((marco.center() - principal.center()).manhattanLength(), 4)
+            << marco.x() << "," << marco.y() << " " << marco.width() << "×" << marco.height() << " over "
+            << principal.x() << "," << principal.y() << " " << principal.width() << "×" << principal.height();
+        EXPECT_TRUE(pantalla.contains(marco));
+    }
+    terminar();
+}
+
+// With two screens, the menu search opens over the main window on the
+// second one, not on the first.
+TEST_P(WindowsFitTest, TheMenuSearchOpensOnTheMainWindowsScreen)
+{
+    if (!programaEnPantalla(2))
+        return;
+    const QList<QScreen*> pantallas = QGuiApplication::screens();
+    ASSERT_EQ(pantallas.size(), 2);
+    arrancar("Clasica");
+    const QRect segunda = pantallas[1]->availableGeometry();
+    restaurada(segunda.topLeft() + QPoint(301, 170));
+    ASSERT_TRUE(segunda.contains(menu->frameGeometry()));
+    const QRect marco = marcoDelModal([&] { QTest::keyClick(menu.get(), Qt::Key_F11, Qt::AltModifier); });
+    ASSERT_TRUE(marco.isValid());
+    EXPECT_TRUE(segunda.contains(marco)) << marco.x() << "," << marco.y();
+    EXPECT_LE((marco.center() - menu->frameGeometry().center()).manhattanLength(), 4);
+    terminar();
+}
+
+// A main window the user left partly off the screen stays there when it is
+// minimised and restored, or hidden and shown again.
+TEST_P(WindowsFitTest, AWindowTheUserLeftPartlyOffTheScreenStaysThere)
+{
+    if (!programaEnPantalla())
+        return;
+    arrancar("Clasica");
+    restaurada(QPoint(301, 170));
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Caso {
+        const char* nombre;
+        std::function<void()> deNuevo;
+    };
+    const Caso casos[] = {
+        {"minimised and restored",
+         [&] {
+             menu->showMinimized();
+             QTest::qWait(20);
+             menu->showNormal();
+         }},
+        {"hidden and shown",
+         [&] {
+             menu->hide();
+             QTest::qWait(20);
+             menu->show();
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        // Dragged past the bottom right corner of the screen.
+        menu->move(pantalla.right() - 500, pantalla.bottom() - 300);
+        QTest::qWait(20);
+        const QRect dejada = menu->frameGeometry();
+        ASSERT_FALSE(pantalla.contains(dejada));
+        c.deNuevo();
+        QTest::qWait(20);
+        EXPECT_EQ(menu->frameGeometry().topLeft(), dejada.topLeft())
+            << menu->frameGeometry().x() << "," << menu->frameGeometry().y();
+    }
+    terminar();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WindowsFitTest,
