@@ -20,7 +20,9 @@ TRutasInstalacion& RutasInstalacion();
 // "./") it leaves the file as it is and is true. A Destino that is a link to
 // another file replaces that file. The copy takes Origen's permissions and
 // keeps the owner and group of the Destino it replaces where the user may
-// give them (the superuser's copy over a user's file stays the user's).
+// give them (the superuser's copy over a user's file stays the user's). A
+// Destino the user may not write is not replaced, as it would not be
+// written into: false.
 bool CopiarArchivo(const QString& Origen, const QString& Destino);
 // As CopiarArchivo, but the copy gets the permissions of a file the user
 // saves (those of the file it replaces, or of any new file in its folder:

@@ -104,6 +104,14 @@ bool sameFile(int fd, const QString& path)
            byFd.st_dev == byName.st_dev && byFd.st_ino == byName.st_ino;
 }
 
+// True when this user may write `file` in place, or there is none yet; else
+// false, with errno as writing it would give. A file that may not be written
+// is not replaced either, though the folder lets its name be taken.
+bool mayWrite(const QString& file)
+{
+    return ::faccessat(AT_FDCWD, encoded(file).constData(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+}
+
 // Holds the file's lock without waiting; false when another holds it.
 bool hold(int fd)
 {
@@ -171,6 +179,8 @@ void FileBeside::removeLeftovers(const QString& file)
 FileBeside::FileBeside(const QString& file)
     : m_target(finalName(file))
 {
+    if (!mayWrite(m_target))
+        return;
     removeLeftovers(m_target);
     for (int tries = 0; tries < 100; ++tries) {
         const QString name = newPartName(m_target);
@@ -219,6 +229,9 @@ bool FileBeside::giveRights(std::optional<mode_t> permissions) const
             return false;
         return ::fchmod(m_fd, permissions.value_or(newFileMode(QFileInfo(m_target).path()))) == 0;
     }
+    // one made while this was written as well
+    if (!mayWrite(m_target))
+        return false;
     mode_t mode = permissions.value_or(was.st_mode & 07777);
     struct stat now {};
     if (::fstat(m_fd, &now) != 0)

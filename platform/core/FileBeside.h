@@ -13,7 +13,9 @@
 // beside the file is touched: one still being written by another process, a
 // user's own file named like a part file ("empresa.bak.old.part"), or one an
 // older version of the program left, whose names were of a form users give
-// their files too.
+// their files too. A file this user may not write is not replaced either,
+// though the folder would let its name be taken: it is refused as writing
+// into it is (EACCES).
 #include <QString>
 
 #include <optional>
@@ -22,7 +24,8 @@
 class FileBeside {
 public:
     // Removes what earlier writers of the file left and makes the part
-    // file; isOpen() tells whether it could be made (errno says why not).
+    // file; isOpen() tells whether it could be made (errno says why not: a
+    // file this user may not write gives EACCES, and nothing is made).
     explicit FileBeside(const QString& file);
     // A part file not put in place is removed.
     ~FileBeside();
@@ -39,7 +42,8 @@ public:
     QString target() const { return m_target; }
 
     // Puts the part file's bytes on disk, gives it its rights and puts it in
-    // the target's place in one step. False, with errno, when it cannot; the
+    // the target's place in one step. False, with errno, when it cannot (a
+    // target made meanwhile that this user may not write among them); the
     // target is then as it was.
     //
     // The rights are those of the file it replaces: its permissions, and its

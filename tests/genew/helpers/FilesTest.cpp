@@ -200,7 +200,9 @@ TEST_F(Files, ACopyRemovesWhatAKilledCopyLeft)
 // The superuser's copy over a user's file (a job run as root) leaves it the
 // user's, who goes on reading it; one who may give the group but not the
 // owner keeps the group; where neither may be given, the group the copy
-// takes gets no more than the others had.
+// takes gets no more than the others had. A user who may not write the file
+// does not replace it, though the folder is the user's to write: the copy
+// is refused and the file stays as it was, with nothing beside it.
 // Through a link, under a name with blanks and quotes, in a folder of
 // another group whose files take its group.
 TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
@@ -219,7 +221,7 @@ TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
         const char* archivo;   // the file it replaces, of ana's
         gid_t grupo;           // the file's group
         mode_t modo;           // and permissions
-        const char* esperado;  // afterwards
+        const char* esperado;  // afterwards; nullptr: refused, the file as it was
         const UnixUser* lector;
     } casos[] = {
         {"root over ana's own", root, true, "ana/kb.bak", "ana/kb.bak", ana.gid, 0600, "47111:47121 0600", &ana},
@@ -230,12 +232,17 @@ TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
          ana.gid, 0600, "47111:47121 0600", &ana},
         {"root in a folder of another group", root, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
          0640, "47111:47130 0640", &carla},
-        {"a member of the file's group", beto, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas, 0640,
-         "47112:47130 0640", &carla},
-        {"a member of the folder's group only", bea, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
-         0660, "47114:47110 0600", nullptr},
-        {"the same, a file anyone may read", bea, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
-         0644, "47114:47110 0644", nullptr},
+        {"a member of the file's group", beto, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas, 0660,
+         "47112:47130 0660", &carla},
+        {"the same, a file its group may only read", beto, true, "compartida/nominas.bak", "compartida/nominas.bak",
+         kNominas, 0640, nullptr, nullptr},
+        {"a member of the folder's group only, a file anyone may write", bea, true, "compartida/nominas.bak",
+         "compartida/nominas.bak", kNominas, 0666, "47114:47110 0666", nullptr},
+        {"the same, a file its group may write", bea, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
+         0660, nullptr, nullptr},
+        {"the same, a file anyone may read", bea, false, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
+         0644, nullptr, nullptr},
+        {"its owner, a file closed to writing", ana, true, "ana/kb.bak", "ana/kb.bak", ana.gid, 0440, nullptr, nullptr},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.que);
@@ -258,12 +265,16 @@ TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
         ASSERT_EQ(::chmod(c(en(caso.archivo)).constData(), caso.modo), 0);
 
         const QString origen = en("origen.txt"), destino = en(caso.destino);
+        const QString antes = unixusers::ownerGroupMode(en(caso.archivo));
         const bool comoNuevo = caso.comoNuevo;
-        EXPECT_TRUE(unixusers::runsAs(caso.escritor, [&] {
+        EXPECT_EQ(unixusers::runsAs(caso.escritor, [&] {
             return comoNuevo ? CopiarComoArchivoNuevo(origen, destino) : CopiarArchivo(origen, destino);
-        }));
-        EXPECT_EQ(s(unixusers::ownerGroupMode(en(caso.archivo))), caso.esperado);
-        EXPECT_EQ(leer(en(caso.archivo)).toStdString(), "la copia nueva");
+        }), caso.esperado != nullptr);
+        EXPECT_EQ(s(unixusers::ownerGroupMode(en(caso.archivo))), caso.esperado ? caso.esperado : s(antes));
+        EXPECT_EQ(leer(en(caso.archivo)).toStdString(), caso.esperado ? "la copia nueva" : "la copia de ana");
+        const QString carpeta = QFileInfo(en(caso.archivo)).path();
+        EXPECT_EQ(s(QDir(carpeta).entryList(QDir::Files | QDir::Hidden).join(u' ')),
+                  s(QFileInfo(en(caso.archivo)).fileName()));
         if (caso.lector) {
             const QString archivo = en(caso.archivo);
             EXPECT_TRUE(unixusers::runsAs(*caso.lector, [&] { return leer(archivo) == "la copia nueva"; }));

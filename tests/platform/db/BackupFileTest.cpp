@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -79,6 +80,17 @@ TEST(BackupFileChild, DISABLED_BacksUpUnderAFileSizeLimit)
         ::setrlimit(RLIMIT_CORE, &noCore);
         ::setrlimit(RLIMIT_FSIZE, &onePage);
         c->exec(qEnvironmentVariable("VOSKELT_CHILD_STATEMENT"));
+        return QStringLiteral("ok");
+    });
+    std::printf("\nOUTCOME=%s\nREADY\n", qPrintable(outcome));
+    std::fflush(stdout);
+}
+
+// Signs in to VOSKELT_CHILD_CS and runs VOSKELT_CHILD_STATEMENT.
+TEST(BackupFileChild, DISABLED_RunsAStatement)
+{
+    const QString outcome = childtest::answerOrFailure([] {
+        db::Connection::open(qEnvironmentVariable("VOSKELT_CHILD_CS"))->exec(qEnvironmentVariable("VOSKELT_CHILD_STATEMENT"));
         return QStringLiteral("ok");
     });
     std::printf("\nOUTCOME=%s\nREADY\n", qPrintable(outcome));
@@ -206,6 +218,66 @@ TEST_P(BackupFileTest, TheSuperusersBackupOverAUsersFileStaysTheUsers)
         EXPECT_TRUE(unixusers::runsAs(c.reader, [&] { return bytesOf(file) == backup; }));
         EXPECT_EQ(s(restoredFrom(file)), "3");
         EXPECT_TRUE(QFileInfo(at("link to kb.bak")).isSymLink());
+    }
+}
+
+// Ana's nominas.bak, kept for the payroll group, lies in a folder shared
+// through a wider group. A member of the wider group alone may write the
+// folder but not the file: the backup is refused as writing into the file
+// would be, and Ana's backup stays hers, with nothing left beside it. A
+// member of the payroll group, who may write it, replaces it.
+TEST_P(BackupFileTest, ABackupDoesNotReplaceAFileItsUserMayNotWrite)
+{
+    if (const QString why = childtest::cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    constexpr gid_t kSharedGroup = 47110, kPayrollGroup = 47130;
+    constexpr childtest::User ana{"ana", 47111, 47121}, beto{"beto", 47112, 47122}, carla{"carla", 47113, 47123};
+    struct Case {
+        const char* what;
+        const childtest::User& writer;
+        QList<gid_t> groups;
+        bool refused;
+        const char* after;  // the file's owner, group and mode
+    } cases[] = {
+        {"of the folder's group only", beto, {kSharedGroup}, true, "47111:47130 0660"},
+        {"of the file's group too", carla, {kSharedGroup, kPayrollGroup}, false, "47113:47130 0660"},
+    };
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+    const QString shared = top.filePath(QStringLiteral("compartida"));
+    const QString file = shared + QStringLiteral("/nominas.bak");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 0, kSharedGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 02770), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(file, "ana's backup of last month", 0660));
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), ana.uid, kPayrollGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0660), 0);
+        // the writer's own data folder, on SQLite
+        if (GetParam().backend == db::Backend::SQLite) {
+            for (QDirIterator it(m_dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); it.hasNext();)
+                ASSERT_EQ(::chown(QFile::encodeName(it.next()).constData(), c.writer.uid, c.writer.gid), 0);
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(m_dir.path()).constData(), c.writer.uid, c.writer.gid), 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VOSKELT_CHILD_CS"), connectionString(m_dbName));
+        env.insert(QStringLiteral("VOSKELT_CHILD_STATEMENT"), backupStatement(file));
+        env.insert(QStringLiteral("HOME"), m_dir.path());
+        childtest::Process writer(QStringLiteral("BackupFileChild.DISABLED_RunsAStatement"), env,
+                                  childtest::launcherAs(c.writer, c.groups));
+        const QString out = writer.finished();
+        const QString denied =
+            QStringLiteral("failed: Cannot open backup device '%1'. Operating system error 5(Access is denied.).").arg(file);
+        EXPECT_EQ(s(childtest::answer(out, QStringLiteral("OUTCOME"))), c.refused ? s(denied) : "ok") << s(out);
+        EXPECT_EQ(s(ownerGroupMode(file)), c.after);
+        EXPECT_EQ(s(QDir(shared).entryList(QDir::Files | QDir::Hidden).join(u' ')), "nominas.bak");
+        if (c.refused) {
+            EXPECT_EQ(bytesOf(file).left(64).toStdString(), "ana's backup of last month");
+        } else {
+            EXPECT_EQ(s(restoredFrom(file)), "3");
+        }
     }
 }
 
