@@ -19,8 +19,9 @@ TRutasInstalacion& RutasInstalacion();
 // next copy to Destino removes); onto another name of the same file (a link,
 // "./") it leaves the file as it is and is true. A Destino that is a link to
 // another file replaces that file. The copy takes Origen's permissions and
-// keeps the owner and group of the Destino it replaces where the user may
-// give them (the superuser's copy over a user's file stays the user's). A
+// keeps the access list and users' attributes of the Destino it replaces,
+// and its owner and group where the user may give them (the superuser's
+// copy over a user's file stays the user's). A
 // Destino the user may not write is not replaced, as it would not be
 // written into: false.
 bool CopiarArchivo(const QString& Origen, const QString& Destino);

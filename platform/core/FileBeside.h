@@ -46,16 +46,21 @@ public:
     // target made meanwhile that this user may not write among them); the
     // target is then as it was.
     //
-    // The rights are those of the file it replaces: its permissions, and its
-    // owner and group where this user may give them (the superuser gives
-    // both, a member of the group the group); where the group cannot be
-    // given, the group it has gets the others' permissions at most, so that
-    // the new file is open to no one the old one was closed to. A new file
+    // The rights are those of the file it replaces: its permissions, its
+    // access list and the extended attributes its users gave it ("user."),
+    // where the file system keeps them, and its owner and group where this
+    // user may give them (the superuser gives both, a member of the group
+    // the group); where the group cannot be given, the group it has gets the
+    // others' permissions at most (in an access list, the owning group's
+    // entry), so that the new file is open to no one the old one was closed
+    // to. A replaced file without an access list gives none: the part file
+    // does not keep the one its folder's default list gave it. A new file
     // gets the permissions any file made in its folder gets (the
     // file-creation mask, or the folder's default access list).
     bool commit() { return put(std::nullopt); }
     // The same with these permissions in place of the replaced file's (a
-    // copy that keeps its source's); the owner and group are kept as above.
+    // copy that keeps its source's); the owner, group, access list (its mask
+    // those permissions' group's) and attributes are kept as above.
     bool commit(mode_t permissions) { return put(permissions & 07777); }
 
     // The file a path finally names: its symbolic links followed, to a name

@@ -1,5 +1,6 @@
 #include "genew/helpers/Ficheros.h"
 #include "platform/core/Interaction.h"
+#include "tests/support/AccessLists.h"
 #include "tests/support/FilePermissions.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UnixUsers.h"
@@ -280,6 +281,76 @@ TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
             EXPECT_TRUE(unixusers::runsAs(*caso.lector, [&] { return leer(archivo) == "la copia nueva"; }));
         }
         EXPECT_TRUE(QFileInfo(en("enlace a kb.bak")).isSymLink());
+    }
+}
+
+// A copy over a file keeps its access list and the attributes its users gave
+// it: a colleague the list names goes on reading it. Where the group cannot
+// be given, the list's owning group gets no more than the others had, and
+// the users it names keep theirs. A file without a list gets none, though
+// its folder's default list would give one to a new file.
+TEST_F(Files, ACopyKeepsTheAccessListAndAttributesOfTheFileItReplaces)
+{
+    if (const QString porque = unixusers::cannotRunOtherUsers(); !porque.isEmpty())
+        GTEST_SKIP() << s(porque);
+    if (const QString porque = accesslists::cannotKeepAccessLists(dir.path()); !porque.isEmpty())
+        GTEST_SKIP() << s(porque);
+    using namespace accesslists;
+    using unixusers::UnixUser;
+    constexpr gid_t kCompartido = 47110, kNominas = 47130;
+    const UnixUser root{0, 0, {}}, ana{47111, 47121, {kCompartido, kNominas}}, bea{47114, 47124, {kCompartido}},
+        carla{47113, 47123, {kCompartido, kNominas}}, dora{47115, 47125, {}};
+    const QByteArray conDora = accessList({{Owner, 6}, {User, 4, dora.uid}, {OwningGroup, 4}, {Mask, 4}, {Others, 0}});
+    const QByteArray conBea =
+        accessList({{Owner, 6}, {User, 6, bea.uid}, {User, 4, dora.uid}, {OwningGroup, 4}, {Mask, 6}, {Others, 0}});
+    struct Caso {
+        const char* que;
+        const UnixUser& escritor;
+        QByteArray lista;           // the file's, if any
+        QByteArray listaCarpeta;    // the folder's default one, if any
+        const char* esperado;       // owner, group and mode afterwards
+        QByteArray listaDespues;
+        bool leeDora, leeCarla;
+    } casos[] = {
+        {"root's copy", root, conDora, {}, "47111:47130 0640", conDora, true, true},
+        {"its owner's copy", ana, conDora, {}, "47111:47130 0640", conDora, true, true},
+        {"a writer the list names, of the folder's group only", bea, conBea, {}, "47114:47110 0660",
+         accessList({{Owner, 6}, {User, 6, bea.uid}, {User, 4, dora.uid}, {OwningGroup, 0}, {Mask, 6}, {Others, 0}}),
+         true, false},
+        {"a file without a list in a folder whose default list names a colleague", root, {}, conDora,
+         "47111:47130 0640", "missing", false, true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        QTemporaryDir arriba;
+        ASSERT_TRUE(arriba.isValid());
+        const auto c = [](const QString& ruta) { return QFile::encodeName(ruta); };
+        ASSERT_EQ(::chmod(c(arriba.path()).constData(), 0755), 0);
+        const QString carpeta = arriba.filePath("compartida"), archivo = carpeta + "/nominas.bak";
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        ASSERT_EQ(::chown(c(carpeta).constData(), 0, kCompartido), 0);
+        ASSERT_EQ(::chmod(c(carpeta).constData(), 02771), 0);
+        if (!caso.listaCarpeta.isEmpty()) {
+            ASSERT_TRUE(give(carpeta, "system.posix_acl_default", caso.listaCarpeta));
+        }
+        escribir(arriba.filePath("origen.txt"), "la copia nueva");
+        escribir(archivo, "la copia de ana");
+        ASSERT_EQ(::chown(c(archivo).constData(), ana.uid, kNominas), 0);
+        ASSERT_TRUE(::removexattr(c(archivo).constData(), "system.posix_acl_access") == 0 || errno == ENODATA);
+        ASSERT_EQ(::chmod(c(archivo).constData(), 0640), 0);
+        if (!caso.lista.isEmpty()) {
+            ASSERT_TRUE(give(archivo, "system.posix_acl_access", caso.lista));
+        }
+        ASSERT_TRUE(give(archivo, "user.nota", "de ana"));
+
+        const QString origen = arriba.filePath("origen.txt");
+        EXPECT_TRUE(unixusers::runsAs(caso.escritor, [&] { return CopiarComoArchivoNuevo(origen, archivo); }));
+        EXPECT_EQ(leer(archivo).toStdString(), "la copia nueva");
+        EXPECT_EQ(s(unixusers::ownerGroupMode(archivo)), caso.esperado);
+        EXPECT_EQ(attribute(archivo, "system.posix_acl_access").toHex().toStdString(), caso.listaDespues.toHex().toStdString());
+        EXPECT_EQ(attribute(archivo, "user.nota").toStdString(), "de ana");
+        EXPECT_EQ(unixusers::runsAs(dora, [&] { return leer(archivo) == "la copia nueva"; }), caso.leeDora);
+        EXPECT_EQ(unixusers::runsAs(carla, [&] { return leer(archivo) == "la copia nueva"; }), caso.leeCarla);
     }
 }
 

@@ -4,6 +4,7 @@
 // only what the program's own writers left is removed.
 #include "DbTestSupport.h"
 
+#include "tests/support/AccessLists.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/UnixUsers.h"
 
@@ -219,6 +220,35 @@ TEST_P(BackupFileTest, TheSuperusersBackupOverAUsersFileStaysTheUsers)
         EXPECT_EQ(s(restoredFrom(file)), "3");
         EXPECT_TRUE(QFileInfo(at("link to kb.bak")).isSymLink());
     }
+}
+
+// A backup over a file keeps its access list and the attributes its users
+// gave it: the colleague the list names goes on reading it.
+TEST_P(BackupFileTest, ABackupKeepsTheAccessListAndAttributesOfTheFileItReplaces)
+{
+    if (const QString why = unixusers::cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    if (const QString why = accesslists::cannotKeepAccessLists(folder.path()); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    using namespace accesslists;
+    const unixusers::UnixUser ana{47111, 47121, {}}, dora{47115, 47125, {}};
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0711), 0);
+    const QString file = folder.filePath(QStringLiteral("nominas.bak"));
+    ASSERT_TRUE(writeFile(file, "ana's backup of last month", 0640));
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), ana.uid, ana.gid), 0);
+    const QByteArray list = accessList({{Owner, 6}, {User, 4, dora.uid}, {OwningGroup, 4}, {Mask, 4}, {Others, 0}});
+    ASSERT_TRUE(give(file, "system.posix_acl_access", list));
+    ASSERT_TRUE(give(file, "user.nota", "de ana"));
+
+    m_db->exec(backupStatement(file));
+    EXPECT_EQ(s(ownerGroupMode(file)), "47111:47121 0640");
+    EXPECT_EQ(attribute(file, "system.posix_acl_access").toHex().toStdString(), list.toHex().toStdString());
+    EXPECT_EQ(attribute(file, "user.nota").toStdString(), "de ana");
+    const QByteArray backup = bytesOf(file);
+    EXPECT_TRUE(unixusers::runsAs(dora, [&] { return bytesOf(file) == backup; }));
+    EXPECT_EQ(s(restoredFrom(file)), "3");
 }
 
 // Ana's nominas.bak, kept for the payroll group, lies in a folder shared
