@@ -1,6 +1,7 @@
 #include "platform/core/FileBeside.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,9 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,9 +33,38 @@ constexpr mode_t kWriterOnly = 0600;
 // the mark sets it apart from the names users give their own files.
 constexpr QLatin1StringView kPartForm("\\.vk[0-9a-f]{16}\\.part");
 
-QString newPartName(const QString& target)
+// The longest name a file may have in `folder`, in bytes.
+qsizetype longestName(const QString& folder)
 {
-    return target + QStringLiteral(".vk") +
+    const long longest = ::pathconf(encoded(folder.isEmpty() ? QStringLiteral(".") : folder).constData(), _PC_NAME_MAX);
+    return longest > 0 ? qsizetype(longest) : qsizetype(NAME_MAX);
+}
+
+// What the name of a part file of `target` starts with: the target itself,
+// where its name leaves room in its folder for the mark and for the
+// "-journal" SQLite adds for a database written into the part file (24 and
+// 8 bytes). A longer name keeps as much of itself as fits, in whole
+// characters, and a mark of the whole name, so that two long names alike at
+// the start have part files of their own.
+QString partStem(const QString& target)
+{
+    constexpr qsizetype kRoom = 24 + 8;
+    const qsizetype slash = target.lastIndexOf(u'/');
+    const QString folder = target.left(slash + 1);
+    const QByteArray name = encoded(target.mid(slash + 1));
+    const qsizetype room = longestName(folder) - kRoom;
+    if (name.size() <= room)
+        return target;
+    const QByteArray mark = '.' + QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(8);
+    qsizetype keep = std::max<qsizetype>(room - mark.size(), 0);
+    while (keep > 0 && (name[keep] & 0xC0) == 0x80)  // within a character
+        --keep;
+    return folder + QFile::decodeName(name.left(keep) + mark);
+}
+
+QString newPartName(const QString& stem)
+{
+    return stem + QStringLiteral(".vk") +
            QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')) +
            QStringLiteral(".part");
 }
@@ -216,7 +248,7 @@ QString FileBeside::finalName(const QString& path)
 
 void FileBeside::removeLeftovers(const QString& file)
 {
-    const QFileInfo fi(file);
+    const QFileInfo fi(partStem(file));
     const QDir dir = fi.dir();
     const QString own = QRegularExpression::escape(fi.fileName());
     const QRegularExpression part(QRegularExpression::anchoredPattern(own + kPartForm));
@@ -247,14 +279,21 @@ void FileBeside::removeLeftovers(const QString& file)
     }
 }
 
-FileBeside::FileBeside(const QString& file)
+FileBeside::FileBeside(const QString& file, int room)
     : m_target(finalName(file))
 {
+    // (a name longer than its folder takes is refused here too, as such)
     if (!mayWrite(m_target))
         return;
+    const QFileInfo target(m_target);
+    if (room > 0 && encoded(target.fileName()).size() + room > longestName(target.path())) {
+        errno = ENAMETOOLONG;
+        return;
+    }
     removeLeftovers(m_target);
+    const QString stem = partStem(m_target);
     for (int tries = 0; tries < 100; ++tries) {
-        const QString name = newPartName(m_target);
+        const QString name = newPartName(stem);
         const int fd =
             ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kWriterOnly);
         if (fd < 0) {
@@ -287,9 +326,18 @@ FileBeside::~FileBeside()
 {
     if (m_fd < 0)
         return;
-    if (!m_part.isEmpty() && sameFile(m_fd, m_part))
+    // what its writer is told of a failure stays as it was
+    const int error = errno;
+    if (!m_part.isEmpty() && sameFile(m_fd, m_part)) {
         ::unlink(encoded(m_part).constData());
+        // the journal SQLite may leave with a database it failed to write
+        const QString journal = m_part + QStringLiteral("-journal");
+        struct stat st {};
+        if (::lstat(encoded(journal).constData(), &st) == 0 && leftAsAPart(st))
+            ::unlink(encoded(journal).constData());
+    }
     ::close(m_fd);
+    errno = error;
 }
 
 bool FileBeside::giveRights(std::optional<mode_t> permissions) const

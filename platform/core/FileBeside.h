@@ -3,7 +3,10 @@
 // that a writer that fails or is killed leaves the old file as it was.
 //
 // The new file is "<file>.vk<16 hexadecimal digits>.part" beside the file a
-// path finally names: through a symbolic link, the file the link leads to is
+// path finally names (for a name too long to take that and SQLite's
+// "-journal" in its folder, as much of it as fits and a mark of the whole
+// name in place of "<file>", so that every name the folder takes is
+// written): through a symbolic link, the file the link leads to is
 // replaced and the link stays. It is open to its writer alone (0600) from
 // its first byte until just before it is put in place, when it takes the
 // rights of the file it replaces. While it is written its writer holds a
@@ -25,8 +28,11 @@ class FileBeside {
 public:
     // Removes what earlier writers of the file left and makes the part
     // file; isOpen() tells whether it could be made (errno says why not: a
-    // file this user may not write gives EACCES, and nothing is made).
-    explicit FileBeside(const QString& file);
+    // file this user may not write gives EACCES, and nothing is made). A
+    // name that leaves fewer than `room` bytes in its folder for the files
+    // its readers make beside it (a database's "-wal") is refused as too
+    // long (ENAMETOOLONG), as one the folder does not take is.
+    explicit FileBeside(const QString& file, int room = 0);
     // A part file not put in place is removed.
     ~FileBeside();
     FileBeside(const FileBeside&) = delete;

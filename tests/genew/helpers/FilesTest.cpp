@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -282,6 +285,67 @@ TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
         }
         EXPECT_TRUE(QFileInfo(en("enlace a kb.bak")).isSymLink());
     }
+}
+
+// A name of `bytes` bytes: characters of three bytes, then "a" up to ".bak".
+QString nombreDe(int bytes)
+{
+    const int euros = std::min(75, (bytes - 4) / 3);
+    return QString(euros, u'€') + QString(bytes - 4 - 3 * euros, u'a') + QStringLiteral(".bak");
+}
+
+// Every name a folder takes is written, the longest too, over a file and
+// anew; one longer than that is refused for its length. A copy killed
+// midway over a long name leaves a part file that the next copy over that
+// name removes, and a copy over another long name alike at the start does
+// not.
+TEST_F(Files, ACopyWritesEveryNameItsFolderTakes)
+{
+    escribir(p("origen.txt"), "nuevo");
+    for (const int bytes : {223, 224, 232, 242, 243, 255}) {
+        SCOPED_TRACE(bytes);
+        const QString nombre = nombreDe(bytes);
+        ASSERT_EQ(QFile::encodeName(nombre).size(), bytes);
+        escribir(p(nombre), "viejo");
+        QString motivo;
+        EXPECT_TRUE(CopiarArchivo(p("origen.txt"), p(nombre), &motivo)) << s(motivo);
+        EXPECT_EQ(leer(p(nombre)).toStdString(), "nuevo");
+        ASSERT_TRUE(QFile::remove(p(nombre)));
+        EXPECT_TRUE(CopiarComoArchivoNuevo(p("origen.txt"), p(nombre), &motivo)) << s(motivo);
+        EXPECT_EQ(leer(p(nombre)).toStdString(), "nuevo");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing beside it";
+        ASSERT_TRUE(QFile::remove(p(nombre)));
+    }
+    QString motivo;
+    EXPECT_FALSE(CopiarArchivo(p("origen.txt"), p(nombreDe(256)), &motivo));
+    EXPECT_EQ(s(motivo), s("No es posible escribir " + p(nombreDe(256)) + ": " + QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))));
+
+    const QString largo = nombreDe(255), parecido = nombreDe(254) + "x";
+    escribir(p("grande.txt"), QByteArray(1 << 21, 'n'));
+    escribir(p(largo), "viejo");
+    escribir(p(parecido), "viejo");
+    const QStringList antes = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        const rlimit sinNucleo{0, 0}, tope{1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_CORE, &sinNucleo);
+        ::setrlimit(RLIMIT_FSIZE, &tope);
+        CopiarArchivo(p("grande.txt"), p(largo));
+        ::_exit(0);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFSIGNALED(estado)) << "the copy was not stopped midway";
+    QStringList dejados = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& a : antes)
+        dejados.removeOne(a);
+    ASSERT_EQ(dejados.size(), 1) << s(dejados.join(u' '));
+    EXPECT_TRUE(CopiarArchivo(p("origen.txt"), p(parecido)));
+    EXPECT_TRUE(QFileInfo::exists(p(dejados.first())));
+    EXPECT_TRUE(CopiarArchivo(p("origen.txt"), p(largo)));
+    EXPECT_FALSE(QFileInfo::exists(p(dejados.first())));
+    EXPECT_EQ(leer(p(largo)).toStdString(), "nuevo");
 }
 
 // A copy over a file keeps its access list and the attributes its users gave

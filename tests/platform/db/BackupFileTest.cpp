@@ -222,6 +222,46 @@ TEST_P(BackupFileTest, TheSuperusersBackupOverAUsersFileStaysTheUsers)
     }
 }
 
+// A backup is written under every name a folder takes, over a kept file,
+// the longest too, with nothing left beside it. On SQLite the name leaves
+// room for the "-wal" its reader makes beside it, without which it could not
+// be restored. A longer name is refused for its length.
+TEST_P(BackupFileTest, ABackupWritesEveryNameItsFolderTakes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto nameOf = [](int bytes) {
+        return QString(60, u'ñ') + QString(bytes - 124, u'b') + QStringLiteral(".bak");
+    };
+    const int longest = GetParam().backend == db::Backend::SQLite ? 251 : 255;
+    for (const int bytes : {223, 224, 234, 242, 251, 252, 255, 256}) {
+        SCOPED_TRACE(bytes);
+        const QString file = folder.filePath(nameOf(bytes));
+        ASSERT_EQ(QFile::encodeName(nameOf(bytes)).size(), bytes);
+        if (bytes > longest) {
+            testsupport::ExpectStatementFailures refused;
+            try {
+                m_db->exec(backupStatement(file));
+                ADD_FAILURE() << "a name too long was written";
+            } catch (const db::DbError& e) {
+                EXPECT_EQ(s(e.serverText()), s(QStringLiteral("Cannot open backup device '%1'. Operating system error "
+                                                              "206(The filename or extension is too long.).")
+                                                   .arg(file)));
+            }
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+            continue;
+        }
+        ASSERT_TRUE(writeFile(file, "the backup of last month", 0640));
+        m_db->exec(backupStatement(file));
+        EXPECT_EQ(s(ownerGroupMode(file).section(u' ', 1)), "0640");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "nothing beside it";
+        EXPECT_EQ(s(restoredFrom(file)), "3");
+        // with what reading it on SQLite leaves beside it
+        for (const QString& name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(folder.filePath(name)));
+    }
+}
+
 // A backup over a file keeps its access list and the attributes its users
 // gave it: the colleague the list names goes on reading it.
 TEST_P(BackupFileTest, ABackupKeepsTheAccessListAndAttributesOfTheFileItReplaces)
