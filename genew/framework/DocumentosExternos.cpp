@@ -132,11 +132,7 @@ bool SustituirArchivo(const QString& Nuevo, const QString& Destino, QString& Err
 {
     // The new bytes go in beside the document and replace it in one step,
     // so that a failed copy leaves the old document whole.
-    if (!CopiarArchivo(Nuevo, Destino)) {
-        Error = QStringLiteral("No se puede escribir el archivo: ") + Destino;
-        return false;
-    }
-    return true;
+    return CopiarArchivo(Nuevo, Destino, &Error);
 }
 
 int Rellenar(const QHash<QString, QString>& Args, bool Abrir)

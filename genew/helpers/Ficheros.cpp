@@ -131,49 +131,67 @@ namespace {
 // copy to Destino removes. The copy keeps the owner and group of the Destino
 // it replaces where the user may give them. With permisosOrigen it takes
 // Origen's permissions; otherwise those a file the user saves gets (those of
-// the file it replaces, or of any new file in its folder).
-bool escribirCopia(const QString& Origen, const QString& Destino, bool permisosOrigen)
+// the file it replaces, or of any new file in its folder). On false, Motivo
+// (when given) receives why, for the user.
+bool escribirCopia(const QString& Origen, const QString& Destino, bool permisosOrigen, QString* Motivo)
 {
+    const auto falla = [Motivo](const QString& motivo) {
+        if (Motivo)
+            *Motivo = motivo;
+        return false;
+    };
+    const auto noEscrito = [&](const QString& porque) {
+        return falla(QStringLiteral("No es posible escribir ") + Destino + QStringLiteral(": ") + porque);
+    };
+    const auto delSistema = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
     QFile entrada(Origen);
     if (!entrada.open(QIODevice::ReadOnly))
-        return false;
+        return falla(QStringLiteral("No es posible leer ") + Origen + QStringLiteral(": ") + entrada.errorString());
     FileBeside copia(Destino);
     if (!copia.isOpen())
-        return false;
+        return noEscrito(delSistema(errno));
     QFile salida;
     if (!salida.open(copia.handle(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
-        return false;
+        return noEscrito(salida.errorString());
     while (!entrada.atEnd()) {
         const QByteArray bloque = entrada.read(1 << 20);
-        if (bloque.isEmpty() || salida.write(bloque) != bloque.size())
-            return false;
+        if (bloque.isEmpty())
+            return falla(QStringLiteral("No es posible leer ") + Origen + QStringLiteral(": ") + entrada.errorString());
+        if (salida.write(bloque) != bloque.size())
+            return noEscrito(salida.errorString());
     }
-    if (!permisosOrigen)
-        return copia.commit();
     struct stat derechos {};
-    return ::fstat(entrada.handle(), &derechos) == 0 && copia.commit(derechos.st_mode);
+    if (permisosOrigen && ::fstat(entrada.handle(), &derechos) != 0)
+        return falla(QStringLiteral("No es posible leer ") + Origen + QStringLiteral(": ") + delSistema(errno));
+    if (!(permisosOrigen ? copia.commit(derechos.st_mode) : copia.commit()))
+        return noEscrito(delSistema(errno));
+    return true;
 }
 
-}  // namespace
-
-bool CopiarArchivo(const QString& Origen, const QString& Destino)
+bool copiar(const QString& Origen, const QString& Destino, bool permisosOrigen, QString* Motivo)
 {
-    if (!QFileInfo(Origen).isFile())
+    if (!QFileInfo(Origen).isFile()) {
+        if (Motivo)
+            *Motivo = QStringLiteral("No existe el archivo ") + Origen;
         return false;
+    }
     // Onto itself there is nothing to copy, and a destination cleared first
     // would be the source.
     if (mismoArchivo(Origen, Destino))
         return true;
-    return escribirCopia(Origen, Destino, true);
+    return escribirCopia(Origen, Destino, permisosOrigen, Motivo);
 }
 
-bool CopiarComoArchivoNuevo(const QString& Origen, const QString& Destino)
+}  // namespace
+
+bool CopiarArchivo(const QString& Origen, const QString& Destino, QString* Motivo)
 {
-    if (!QFileInfo(Origen).isFile())
-        return false;
-    if (mismoArchivo(Origen, Destino))
-        return true;
-    return escribirCopia(Origen, Destino, false);
+    return copiar(Origen, Destino, true, Motivo);
+}
+
+bool CopiarComoArchivoNuevo(const QString& Origen, const QString& Destino, QString* Motivo)
+{
+    return copiar(Origen, Destino, false, Motivo);
 }
 
 bool MoverArchivo(const QString& Origen, const QString& Destino, QString* Motivo)
@@ -191,11 +209,11 @@ bool MoverArchivo(const QString& Origen, const QString& Destino, QString* Motivo
     if (::rename(QFile::encodeName(Origen).constData(), QFile::encodeName(Destino).constData()) == 0)
         return true;
     const int error = errno;
-    const QString noEscrito = QStringLiteral("No es posible escribir ") + Destino;
     if (error != EXDEV)
-        return falla(noEscrito + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
-    if (!CopiarArchivo(Origen, Destino))
-        return falla(noEscrito);
+        return falla(QStringLiteral("No es posible escribir ") + Destino + QStringLiteral(": ") +
+                     QString::fromLocal8Bit(std::strerror(error)));
+    if (!CopiarArchivo(Origen, Destino, Motivo))
+        return false;
     // The copy is in place, but a source still there was not moved: a
     // caller that takes the file for gone would leave it behind.
     QFile origen(Origen);

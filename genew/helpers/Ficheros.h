@@ -19,14 +19,18 @@ TRutasInstalacion& RutasInstalacion();
 // next copy to Destino removes); onto another name of the same file (a link,
 // "./") it leaves the file as it is and is true. A Destino that is a link to
 // another file replaces that file. The copy takes Origen's permissions and
-// keeps the owner and group of the Destino it replaces where the user may
-// give them (the superuser's copy over a user's file stays the user's).
-bool CopiarArchivo(const QString& Origen, const QString& Destino);
+// keeps the access list and users' attributes of the Destino it replaces,
+// and its owner and group where the user may give them (the superuser's
+// copy over a user's file stays the user's). A
+// Destino the user may not write is not replaced, as it would not be
+// written into: false. On false, Motivo (when given) receives why, for the
+// user, with the system's reason.
+bool CopiarArchivo(const QString& Origen, const QString& Destino, QString* Motivo = nullptr);
 // As CopiarArchivo, but the copy gets the permissions of a file the user
 // saves (those of the file it replaces, or of any new file in its folder:
 // the file-creation mask or the folder's default access list), not those of
 // Origen: for a document made in a private temporary file.
-bool CopiarComoArchivoNuevo(const QString& Origen, const QString& Destino);
+bool CopiarComoArchivoNuevo(const QString& Origen, const QString& Destino, QString* Motivo = nullptr);
 // Moves a file over Destino in one step (a copy and a delete across file
 // systems); true on success. A move that fails leaves both as they were,
 // but for a move across file systems whose source cannot be deleted after

@@ -526,9 +526,8 @@ void TfGENEDOCE::pbRecord_AudioClick()
         if (archivo.isEmpty())
             return;
         // A file of that name is replaced only once the copy is whole.
-        if (!CopiarArchivo(TfGENEMDIA::ArchivoGrabacion(), archivo)) {
-            MensajeErrorVentana(QStringLiteral("¡No ha sido posible copiar el archivo!. Motivo: ") +
-                                QStringLiteral("no se puede escribir ") + archivo);
+        if (QString motivo; !CopiarArchivo(TfGENEMDIA::ArchivoGrabacion(), archivo, &motivo)) {
+            MensajeErrorVentana(QStringLiteral("¡No ha sido posible copiar el archivo!. Motivo: ") + motivo);
             return;
         }
     } else {

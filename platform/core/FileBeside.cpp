@@ -1,13 +1,18 @@
 #include "platform/core/FileBeside.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +33,38 @@ constexpr mode_t kWriterOnly = 0600;
 // the mark sets it apart from the names users give their own files.
 constexpr QLatin1StringView kPartForm("\\.vk[0-9a-f]{16}\\.part");
 
-QString newPartName(const QString& target)
+// The longest name a file may have in `folder`, in bytes.
+qsizetype longestName(const QString& folder)
 {
-    return target + QStringLiteral(".vk") +
+    const long longest = ::pathconf(encoded(folder.isEmpty() ? QStringLiteral(".") : folder).constData(), _PC_NAME_MAX);
+    return longest > 0 ? qsizetype(longest) : qsizetype(NAME_MAX);
+}
+
+// What the name of a part file of `target` starts with: the target itself,
+// where its name leaves room in its folder for the mark and for the
+// "-journal" SQLite adds for a database written into the part file (24 and
+// 8 bytes). A longer name keeps as much of itself as fits, in whole
+// characters, and a mark of the whole name, so that two long names alike at
+// the start have part files of their own.
+QString partStem(const QString& target)
+{
+    constexpr qsizetype kRoom = 24 + 8;
+    const qsizetype slash = target.lastIndexOf(u'/');
+    const QString folder = target.left(slash + 1);
+    const QByteArray name = encoded(target.mid(slash + 1));
+    const qsizetype room = longestName(folder) - kRoom;
+    if (name.size() <= room)
+        return target;
+    const QByteArray mark = '.' + QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(8);
+    qsizetype keep = std::max<qsizetype>(room - mark.size(), 0);
+    while (keep > 0 && (name[keep] & 0xC0) == 0x80)  // within a character
+        --keep;
+    return folder + QFile::decodeName(name.left(keep) + mark);
+}
+
+QString newPartName(const QString& stem)
+{
+    return stem + QStringLiteral(".vk") +
            QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')) +
            QStringLiteral(".part");
 }
@@ -40,6 +74,77 @@ QString newPartName(const QString& target)
 bool leftAsAPart(const struct stat& st)
 {
     return S_ISREG(st.st_mode) && (st.st_mode & 07777) == kWriterOnly && st.st_nlink == 1;
+}
+
+// An access list as the system keeps it (a file's "system.posix_acl_access",
+// a folder's "system.posix_acl_default"): a 4-byte version, then entries of
+// 8 bytes: tag, permissions (16 bits each, little-endian), an id.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+enum AclTag : std::uint16_t { AclOwner = 0x01, AclOwningGroup = 0x04, AclMask = 0x10, AclOthers = 0x20 };
+
+std::uint16_t aclWord(const QByteArray& acl, qsizetype at) { return qFromLittleEndian<std::uint16_t>(acl.constData() + at); }
+
+// The list with the owning group's entry narrowed to the others' permissions.
+QByteArray withOwningGroupAsOthers(QByteArray acl)
+{
+    std::uint16_t others = 0;
+    for (qsizetype at = 4; at + 8 <= acl.size(); at += 8)
+        if (aclWord(acl, at) == AclOthers)
+            others = aclWord(acl, at + 2);
+    for (qsizetype at = 4; at + 8 <= acl.size(); at += 8)
+        if (aclWord(acl, at) == AclOwningGroup)
+            qToLittleEndian<std::uint16_t>(aclWord(acl, at + 2) & others, acl.data() + at + 2);
+    return acl;
+}
+
+// What a call of the extended-attribute family gives into a buffer of the
+// size it tells first, asked again when it grew meanwhile. False, with
+// errno, when it fails.
+template <class Read>
+bool readWhole(Read read, QByteArray& out)
+{
+    for (;;) {
+        const ssize_t size = read(nullptr, 0);
+        if (size < 0)
+            return false;
+        out.resize(size);
+        const ssize_t n = size > 0 ? read(out.data(), size_t(size)) : 0;
+        if (n >= 0) {
+            out.truncate(n);
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+}
+
+struct Attribute {
+    QByteArray name, value;
+};
+
+// The extended attributes a file that replaces `file` takes from it: its
+// access list and the attributes its users give it ("user."). Those of the
+// system's security ("security.": labels its policy gives the new file
+// itself, capabilities and integrity hashes that belong to the old bytes)
+// and of its trusted services are not carried over. False, with errno, when
+// one of them cannot be read; a file system without attributes has none.
+bool readKeptAttributes(const QString& file, QList<Attribute>& out)
+{
+    const QByteArray path = encoded(file);
+    QByteArray names;
+    if (!readWhole([&](char* to, size_t size) { return ::listxattr(path.constData(), to, size); }, names))
+        return errno == ENOTSUP;
+    for (const QByteArray& name : names.split('\0')) {
+        if (name != kAccessAcl && !name.startsWith("user."))
+            continue;
+        Attribute a{name, {}};
+        if (readWhole([&](char* to, size_t size) { return ::getxattr(path.constData(), name.constData(), to, size); },
+                      a.value))
+            out.append(a);
+        else if (errno != ENODATA)  // else removed meanwhile
+            return false;
+    }
+    return true;
 }
 
 // The file-creation mask of this process, read without changing it (umask()
@@ -76,22 +181,20 @@ mode_t newFileMode(const QString& folder)
     QByteArray acl(size > 0 ? size : 0, '\0');
     if (size <= 4 || ::getxattr(path.constData(), kDefaultAcl, acl.data(), size_t(acl.size())) != size)
         return 0666 & ~creationMask();
-    // entries of 8 bytes after a 4-byte version: tag, permissions (16 bits
-    // each, little-endian), an id; the owner's, the mask's (or without one
-    // the group's) and the others' give the permissions
-    enum : std::uint16_t { Owner = 0x01, Group = 0x04, Mask = 0x10, Others = 0x20 };
+    // the owner's entry, the mask's (or without one the group's) and the
+    // others' give the permissions
     mode_t owner = 0, group = 0, others = 0;
     bool masked = false;
     for (qsizetype at = 4; at + 8 <= acl.size(); at += 8) {
-        const auto tag = qFromLittleEndian<std::uint16_t>(acl.constData() + at);
-        const mode_t perm = qFromLittleEndian<std::uint16_t>(acl.constData() + at + 2) & 07;
-        if (tag == Owner)
+        const auto tag = aclWord(acl, at);
+        const mode_t perm = aclWord(acl, at + 2) & 07;
+        if (tag == AclOwner)
             owner = perm;
-        else if (tag == Mask)
+        else if (tag == AclMask)
             group = perm, masked = true;
-        else if (tag == Group && !masked)
+        else if (tag == AclOwningGroup && !masked)
             group = perm;
-        else if (tag == Others)
+        else if (tag == AclOthers)
             others = perm;
     }
     return ((owner << 6) | (group << 3) | others) & 0666;
@@ -102,6 +205,14 @@ bool sameFile(int fd, const QString& path)
     struct stat byFd {}, byName {};
     return ::fstat(fd, &byFd) == 0 && ::lstat(encoded(path).constData(), &byName) == 0 &&
            byFd.st_dev == byName.st_dev && byFd.st_ino == byName.st_ino;
+}
+
+// True when this user may write `file` in place, or there is none yet; else
+// false, with errno as writing it would give. A file that may not be written
+// is not replaced either, though the folder lets its name be taken.
+bool mayWrite(const QString& file)
+{
+    return ::faccessat(AT_FDCWD, encoded(file).constData(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
 }
 
 // Holds the file's lock without waiting; false when another holds it.
@@ -137,7 +248,7 @@ QString FileBeside::finalName(const QString& path)
 
 void FileBeside::removeLeftovers(const QString& file)
 {
-    const QFileInfo fi(file);
+    const QFileInfo fi(partStem(file));
     const QDir dir = fi.dir();
     const QString own = QRegularExpression::escape(fi.fileName());
     const QRegularExpression part(QRegularExpression::anchoredPattern(own + kPartForm));
@@ -168,12 +279,21 @@ void FileBeside::removeLeftovers(const QString& file)
     }
 }
 
-FileBeside::FileBeside(const QString& file)
+FileBeside::FileBeside(const QString& file, int room)
     : m_target(finalName(file))
 {
+    // (a name longer than its folder takes is refused here too, as such)
+    if (!mayWrite(m_target))
+        return;
+    const QFileInfo target(m_target);
+    if (room > 0 && encoded(target.fileName()).size() + room > longestName(target.path())) {
+        errno = ENAMETOOLONG;
+        return;
+    }
     removeLeftovers(m_target);
+    const QString stem = partStem(m_target);
     for (int tries = 0; tries < 100; ++tries) {
-        const QString name = newPartName(m_target);
+        const QString name = newPartName(stem);
         const int fd =
             ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kWriterOnly);
         if (fd < 0) {
@@ -206,9 +326,18 @@ FileBeside::~FileBeside()
 {
     if (m_fd < 0)
         return;
-    if (!m_part.isEmpty() && sameFile(m_fd, m_part))
+    // what its writer is told of a failure stays as it was
+    const int error = errno;
+    if (!m_part.isEmpty() && sameFile(m_fd, m_part)) {
         ::unlink(encoded(m_part).constData());
+        // the journal SQLite may leave with a database it failed to write
+        const QString journal = m_part + QStringLiteral("-journal");
+        struct stat st {};
+        if (::lstat(encoded(journal).constData(), &st) == 0 && leftAsAPart(st))
+            ::unlink(encoded(journal).constData());
+    }
     ::close(m_fd);
+    errno = error;
 }
 
 bool FileBeside::giveRights(std::optional<mode_t> permissions) const
@@ -219,6 +348,13 @@ bool FileBeside::giveRights(std::optional<mode_t> permissions) const
             return false;
         return ::fchmod(m_fd, permissions.value_or(newFileMode(QFileInfo(m_target).path()))) == 0;
     }
+    // one made while this was written as well
+    if (!mayWrite(m_target))
+        return false;
+    // what cannot be read cannot be kept: nothing is given before that is known
+    QList<Attribute> attributes;
+    if (!readKeptAttributes(m_target, attributes))
+        return false;
     mode_t mode = permissions.value_or(was.st_mode & 07777);
     struct stat now {};
     if (::fstat(m_fd, &now) != 0)
@@ -228,10 +364,31 @@ bool FileBeside::giveRights(std::optional<mode_t> permissions) const
             static_cast<void>(::fchown(m_fd, uid_t(-1), was.st_gid));
         if (::fstat(m_fd, &now) != 0)
             return false;
-        // The group it has instead gets no more than anyone had: its
-        // members were the others of the file replaced.
-        if (now.st_gid != was.st_gid)
-            mode = (mode & ~mode_t(S_IRWXG | S_ISGID)) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
+    }
+    // Where its group cannot be given, the group it has instead gets no more
+    // than anyone had: its members were the others of the file replaced. In
+    // an access list that is the owning group's entry; the mask, which the
+    // group's permissions show then, stays for the users and groups the list
+    // names.
+    const bool otherGroup = now.st_gid != was.st_gid;
+    bool listed = false;
+    for (Attribute& a : attributes) {
+        if (a.name == kAccessAcl) {
+            listed = true;
+            if (otherGroup)
+                a.value = withOwningGroupAsOthers(a.value);
+        }
+        if (::fsetxattr(m_fd, a.name.constData(), a.value.constData(), size_t(a.value.size()), 0) != 0)
+            return false;
+    }
+    // One the part file took from its folder's default list would open it to
+    // those the replaced file was closed to.
+    if (!listed && ::fremovexattr(m_fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return false;
+    if (otherGroup) {
+        mode &= ~mode_t(S_ISGID);
+        if (!listed)
+            mode = (mode & ~mode_t(S_IRWXG)) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
     }
     return ::fchmod(m_fd, mode) == 0;
 }

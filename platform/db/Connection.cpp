@@ -16,6 +16,7 @@
 #include <QThread>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <stdexcept>
@@ -647,6 +648,39 @@ private:
     Physical& m_p;
 };
 
+// The server's refusal of a backup device it cannot write, for the reason
+// the system gave (errno): its operating system error, the number and words
+// of the system it answers for.
+DbError backupDeviceRefused(const QString& file, int error)
+{
+    struct Reason {
+        int error;
+        int code;
+        const char* words;
+    };
+    static constexpr Reason kReasons[] = {
+        {EACCES, 5, "Access is denied."},
+        {EPERM, 5, "Access is denied."},
+        {EISDIR, 5, "Access is denied."},
+        {ENOENT, 3, "The system cannot find the path specified."},
+        {ENOTDIR, 3, "The system cannot find the path specified."},
+        {ENAMETOOLONG, 206, "The filename or extension is too long."},
+        {ENOSPC, 112, "There is not enough space on the disk."},
+        {EDQUOT, 112, "There is not enough space on the disk."},
+        {EROFS, 19, "The media is write protected."},
+    };
+    int code = error;
+    QString words = QString::fromLocal8Bit(std::strerror(error)) + u'.';
+    for (const Reason& r : kReasons)
+        if (r.error == error) {
+            code = r.code;
+            words = QString::fromLatin1(r.words);
+        }
+    return DbError(DbError::Other,
+                   QStringLiteral("Cannot open backup device '%1'. Operating system error %2(%3).").arg(file).arg(code).arg(words),
+                   QString());
+}
+
 }  // namespace
 
 void Connection::runStatement(const TranslatedStatement& st, const QString& tsql, const QVariantList& params,
@@ -704,21 +738,15 @@ void Connection::runStatement(const TranslatedStatement& st, const QString& tsql
         // written beside it and put in its place at the end, so one that
         // fails leaves the old file as it was. Through a link, the file the
         // link leads to (a copy kept on another disk) is the one replaced.
-        FileBeside beside(st.object);
-        const auto denied = [&] {
-            return DbError(DbError::Other,
-                           QStringLiteral("Cannot open backup device '%1'. Operating system error 5(Access is denied.).")
-                               .arg(st.object),
-                           QString());
-        };
+        FileBeside beside(st.object, p.backupNameRoom());
         if (!beside.isOpen())
-            throw denied();
+            throw backupDeviceRefused(st.object, errno);
         p.backup(st.database, beside.partName());
         // The new backup is kept as the old one was: a copy kept for a
         // smaller group stays closed to the rest, and one of a user that the
         // superuser's scheduled backup replaces stays the user's.
         if (!beside.commit())
-            throw denied();
+            throw backupDeviceRefused(st.object, errno);
         return;
     }
     case StatementKind::Restore:

@@ -108,6 +108,11 @@ public:
     // True when `file` is one the backend itself keeps its databases in (or
     // beside them): no backup may be written there.
     virtual bool keepsFile(const QString&) { return false; }
+    // The longest ending the backend adds to a backup's name for files of its
+    // own beside it when it reads the backup (SQLite: "-wal" and "-shm" of a
+    // database kept in write-ahead mode): a name that leaves no room for it
+    // would make a backup that cannot be restored.
+    virtual int backupNameRoom() const { return 0; }
     virtual void restore(const QString& database, const QString& file) = 0;
     virtual QString version() const = 0;
     virtual void setIsolation(const QString& level) = 0;

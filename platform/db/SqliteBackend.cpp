@@ -1686,6 +1686,8 @@ public:
             throw DbError(DbError::Other, QStringLiteral("BACKUP DATABASE is terminating abnormally."), m);
     }
 
+    int backupNameRoom() const override { return 4; }
+
     // The folder's databases, their journals, the sessions' registry and the
     // writers' queue, under any name that reaches them.
     bool keepsFile(const QString& file) override

@@ -265,8 +265,7 @@ void TMotorImpreso::UnirArchivosPDF()
     if (ListaArchivosPDF.size() == 1) {
         // The document the user asked for is made as any file the user
         // saves, not as private as the temporary file its pages went to.
-        if (!CopiarComoArchivoNuevo(ListaArchivosPDF.first(), destino))
-            error = QStringLiteral("No es posible escribir ") + destino;
+        CopiarComoArchivoNuevo(ListaArchivosPDF.first(), destino, &error);
     } else {
         error = ServiciosImpresoPrograma().UnirPDF(ListaArchivosPDF, destino);
     }

@@ -1,5 +1,6 @@
 #include "genew/helpers/Ficheros.h"
 #include "platform/core/Interaction.h"
+#include "tests/support/AccessLists.h"
 #include "tests/support/FilePermissions.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UnixUsers.h"
@@ -11,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -200,7 +204,9 @@ TEST_F(Files, ACopyRemovesWhatAKilledCopyLeft)
 // The superuser's copy over a user's file (a job run as root) leaves it the
 // user's, who goes on reading it; one who may give the group but not the
 // owner keeps the group; where neither may be given, the group the copy
-// takes gets no more than the others had.
+// takes gets no more than the others had. A user who may not write the file
+// does not replace it, though the folder is the user's to write: the copy
+// is refused and the file stays as it was, with nothing beside it.
 // Through a link, under a name with blanks and quotes, in a folder of
 // another group whose files take its group.
 TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
@@ -219,7 +225,7 @@ TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
         const char* archivo;   // the file it replaces, of ana's
         gid_t grupo;           // the file's group
         mode_t modo;           // and permissions
-        const char* esperado;  // afterwards
+        const char* esperado;  // afterwards; nullptr: refused, the file as it was
         const UnixUser* lector;
     } casos[] = {
         {"root over ana's own", root, true, "ana/kb.bak", "ana/kb.bak", ana.gid, 0600, "47111:47121 0600", &ana},
@@ -230,12 +236,17 @@ TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
          ana.gid, 0600, "47111:47121 0600", &ana},
         {"root in a folder of another group", root, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
          0640, "47111:47130 0640", &carla},
-        {"a member of the file's group", beto, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas, 0640,
-         "47112:47130 0640", &carla},
-        {"a member of the folder's group only", bea, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
-         0660, "47114:47110 0600", nullptr},
-        {"the same, a file anyone may read", bea, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
-         0644, "47114:47110 0644", nullptr},
+        {"a member of the file's group", beto, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas, 0660,
+         "47112:47130 0660", &carla},
+        {"the same, a file its group may only read", beto, true, "compartida/nominas.bak", "compartida/nominas.bak",
+         kNominas, 0640, nullptr, nullptr},
+        {"a member of the folder's group only, a file anyone may write", bea, true, "compartida/nominas.bak",
+         "compartida/nominas.bak", kNominas, 0666, "47114:47110 0666", nullptr},
+        {"the same, a file its group may write", bea, true, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
+         0660, nullptr, nullptr},
+        {"the same, a file anyone may read", bea, false, "compartida/nominas.bak", "compartida/nominas.bak", kNominas,
+         0644, nullptr, nullptr},
+        {"its owner, a file closed to writing", ana, true, "ana/kb.bak", "ana/kb.bak", ana.gid, 0440, nullptr, nullptr},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.que);
@@ -258,17 +269,152 @@ TEST_F(Files, ACopyOverAnotherUsersFileKeepsItsOwner)
         ASSERT_EQ(::chmod(c(en(caso.archivo)).constData(), caso.modo), 0);
 
         const QString origen = en("origen.txt"), destino = en(caso.destino);
+        const QString antes = unixusers::ownerGroupMode(en(caso.archivo));
         const bool comoNuevo = caso.comoNuevo;
-        EXPECT_TRUE(unixusers::runsAs(caso.escritor, [&] {
+        EXPECT_EQ(unixusers::runsAs(caso.escritor, [&] {
             return comoNuevo ? CopiarComoArchivoNuevo(origen, destino) : CopiarArchivo(origen, destino);
-        }));
-        EXPECT_EQ(s(unixusers::ownerGroupMode(en(caso.archivo))), caso.esperado);
-        EXPECT_EQ(leer(en(caso.archivo)).toStdString(), "la copia nueva");
+        }), caso.esperado != nullptr);
+        EXPECT_EQ(s(unixusers::ownerGroupMode(en(caso.archivo))), caso.esperado ? caso.esperado : s(antes));
+        EXPECT_EQ(leer(en(caso.archivo)).toStdString(), caso.esperado ? "la copia nueva" : "la copia de ana");
+        const QString carpeta = QFileInfo(en(caso.archivo)).path();
+        EXPECT_EQ(s(QDir(carpeta).entryList(QDir::Files | QDir::Hidden).join(u' ')),
+                  s(QFileInfo(en(caso.archivo)).fileName()));
         if (caso.lector) {
             const QString archivo = en(caso.archivo);
             EXPECT_TRUE(unixusers::runsAs(*caso.lector, [&] { return leer(archivo) == "la copia nueva"; }));
         }
         EXPECT_TRUE(QFileInfo(en("enlace a kb.bak")).isSymLink());
+    }
+}
+
+// A name of `bytes` bytes: characters of three bytes, then "a" up to ".bak".
+QString nombreDe(int bytes)
+{
+    const int euros = std::min(75, (bytes - 4) / 3);
+    return QString(euros, u'€') + QString(bytes - 4 - 3 * euros, u'a') + QStringLiteral(".bak");
+}
+
+// Every name a folder takes is written, the longest too, over a file and
+// anew; one longer than that is refused for its length. A copy killed
+// midway over a long name leaves a part file that the next copy over that
+// name removes, and a copy over another long name alike at the start does
+// not.
+TEST_F(Files, ACopyWritesEveryNameItsFolderTakes)
+{
+    escribir(p("origen.txt"), "nuevo");
+    for (const int bytes : {223, 224, 232, 242, 243, 255}) {
+        SCOPED_TRACE(bytes);
+        const QString nombre = nombreDe(bytes);
+        ASSERT_EQ(QFile::encodeName(nombre).size(), bytes);
+        escribir(p(nombre), "viejo");
+        QString motivo;
+        EXPECT_TRUE(CopiarArchivo(p("origen.txt"), p(nombre), &motivo)) << s(motivo);
+        EXPECT_EQ(leer(p(nombre)).toStdString(), "nuevo");
+        ASSERT_TRUE(QFile::remove(p(nombre)));
+        EXPECT_TRUE(CopiarComoArchivoNuevo(p("origen.txt"), p(nombre), &motivo)) << s(motivo);
+        EXPECT_EQ(leer(p(nombre)).toStdString(), "nuevo");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing beside it";
+        ASSERT_TRUE(QFile::remove(p(nombre)));
+    }
+    QString motivo;
+    EXPECT_FALSE(CopiarArchivo(p("origen.txt"), p(nombreDe(256)), &motivo));
+    EXPECT_EQ(s(motivo), s("No es posible escribir " + p(nombreDe(256)) + ": " + QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))));
+
+    const QString largo = nombreDe(255), parecido = nombreDe(254) + "x";
+    escribir(p("grande.txt"), QByteArray(1 << 21, 'n'));
+    escribir(p(largo), "viejo");
+    escribir(p(parecido), "viejo");
+    const QStringList antes = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        const rlimit sinNucleo{0, 0}, tope{1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_CORE, &sinNucleo);
+        ::setrlimit(RLIMIT_FSIZE, &tope);
+        CopiarArchivo(p("grande.txt"), p(largo));
+        ::_exit(0);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFSIGNALED(estado)) << "the copy was not stopped midway";
+    QStringList dejados = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& a : antes)
+        dejados.removeOne(a);
+    ASSERT_EQ(dejados.size(), 1) << s(dejados.join(u' '));
+    EXPECT_TRUE(CopiarArchivo(p("origen.txt"), p(parecido)));
+    EXPECT_TRUE(QFileInfo::exists(p(dejados.first())));
+    EXPECT_TRUE(CopiarArchivo(p("origen.txt"), p(largo)));
+    EXPECT_FALSE(QFileInfo::exists(p(dejados.first())));
+    EXPECT_EQ(leer(p(largo)).toStdString(), "nuevo");
+}
+
+// A copy over a file keeps its access list and the attributes its users gave
+// it: a colleague the list names goes on reading it. Where the group cannot
+// be given, the list's owning group gets no more than the others had, and
+// the users it names keep theirs. A file without a list gets none, though
+// its folder's default list would give one to a new file.
+TEST_F(Files, ACopyKeepsTheAccessListAndAttributesOfTheFileItReplaces)
+{
+    if (const QString porque = unixusers::cannotRunOtherUsers(); !porque.isEmpty())
+        GTEST_SKIP() << s(porque);
+    if (const QString porque = accesslists::cannotKeepAccessLists(dir.path()); !porque.isEmpty())
+        GTEST_SKIP() << s(porque);
+    using namespace accesslists;
+    using unixusers::UnixUser;
+    constexpr gid_t kCompartido = 47110, kNominas = 47130;
+    const UnixUser root{0, 0, {}}, ana{47111, 47121, {kCompartido, kNominas}}, bea{47114, 47124, {kCompartido}},
+        carla{47113, 47123, {kCompartido, kNominas}}, dora{47115, 47125, {}};
+    const QByteArray conDora = accessList({{Owner, 6}, {User, 4, dora.uid}, {OwningGroup, 4}, {Mask, 4}, {Others, 0}});
+    const QByteArray conBea =
+        accessList({{Owner, 6}, {User, 6, bea.uid}, {User, 4, dora.uid}, {OwningGroup, 4}, {Mask, 6}, {Others, 0}});
+    struct Caso {
+        const char* que;
+        const UnixUser& escritor;
+        QByteArray lista;           // the file's, if any
+        QByteArray listaCarpeta;    // the folder's default one, if any
+        const char* esperado;       // owner, group and mode afterwards
+        QByteArray listaDespues;
+        bool leeDora, leeCarla;
+    } casos[] = {
+        {"root's copy", root, conDora, {}, "47111:47130 0640", conDora, true, true},
+        {"its owner's copy", ana, conDora, {}, "47111:47130 0640", conDora, true, true},
+        {"a writer the list names, of the folder's group only", bea, conBea, {}, "47114:47110 0660",
+         accessList({{Owner, 6}, {User, 6, bea.uid}, {User, 4, dora.uid}, {OwningGroup, 0}, {Mask, 6}, {Others, 0}}),
+         true, false},
+        {"a file without a list in a folder whose default list names a colleague", root, {}, conDora,
+         "47111:47130 0640", "missing", false, true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        QTemporaryDir arriba;
+        ASSERT_TRUE(arriba.isValid());
+        const auto c = [](const QString& ruta) { return QFile::encodeName(ruta); };
+        ASSERT_EQ(::chmod(c(arriba.path()).constData(), 0755), 0);
+        const QString carpeta = arriba.filePath("compartida"), archivo = carpeta + "/nominas.bak";
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        ASSERT_EQ(::chown(c(carpeta).constData(), 0, kCompartido), 0);
+        ASSERT_EQ(::chmod(c(carpeta).constData(), 02771), 0);
+        if (!caso.listaCarpeta.isEmpty()) {
+            ASSERT_TRUE(give(carpeta, "system.posix_acl_default", caso.listaCarpeta));
+        }
+        escribir(arriba.filePath("origen.txt"), "la copia nueva");
+        escribir(archivo, "la copia de ana");
+        ASSERT_EQ(::chown(c(archivo).constData(), ana.uid, kNominas), 0);
+        ASSERT_TRUE(::removexattr(c(archivo).constData(), "system.posix_acl_access") == 0 || errno == ENODATA);
+        ASSERT_EQ(::chmod(c(archivo).constData(), 0640), 0);
+        if (!caso.lista.isEmpty()) {
+            ASSERT_TRUE(give(archivo, "system.posix_acl_access", caso.lista));
+        }
+        ASSERT_TRUE(give(archivo, "user.nota", "de ana"));
+
+        const QString origen = arriba.filePath("origen.txt");
+        EXPECT_TRUE(unixusers::runsAs(caso.escritor, [&] { return CopiarComoArchivoNuevo(origen, archivo); }));
+        EXPECT_EQ(leer(archivo).toStdString(), "la copia nueva");
+        EXPECT_EQ(s(unixusers::ownerGroupMode(archivo)), caso.esperado);
+        EXPECT_EQ(attribute(archivo, "system.posix_acl_access").toHex().toStdString(), caso.listaDespues.toHex().toStdString());
+        EXPECT_EQ(attribute(archivo, "user.nota").toStdString(), "de ana");
+        EXPECT_EQ(unixusers::runsAs(dora, [&] { return leer(archivo) == "la copia nueva"; }), caso.leeDora);
+        EXPECT_EQ(unixusers::runsAs(carla, [&] { return leer(archivo) == "la copia nueva"; }), caso.leeCarla);
     }
 }
 

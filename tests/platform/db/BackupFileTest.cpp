@@ -4,11 +4,13 @@
 // only what the program's own writers left is removed.
 #include "DbTestSupport.h"
 
+#include "tests/support/AccessLists.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/UnixUsers.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -79,6 +81,17 @@ TEST(BackupFileChild, DISABLED_BacksUpUnderAFileSizeLimit)
         ::setrlimit(RLIMIT_CORE, &noCore);
         ::setrlimit(RLIMIT_FSIZE, &onePage);
         c->exec(qEnvironmentVariable("VOSKELT_CHILD_STATEMENT"));
+        return QStringLiteral("ok");
+    });
+    std::printf("\nOUTCOME=%s\nREADY\n", qPrintable(outcome));
+    std::fflush(stdout);
+}
+
+// Signs in to VOSKELT_CHILD_CS and runs VOSKELT_CHILD_STATEMENT.
+TEST(BackupFileChild, DISABLED_RunsAStatement)
+{
+    const QString outcome = childtest::answerOrFailure([] {
+        db::Connection::open(qEnvironmentVariable("VOSKELT_CHILD_CS"))->exec(qEnvironmentVariable("VOSKELT_CHILD_STATEMENT"));
         return QStringLiteral("ok");
     });
     std::printf("\nOUTCOME=%s\nREADY\n", qPrintable(outcome));
@@ -206,6 +219,135 @@ TEST_P(BackupFileTest, TheSuperusersBackupOverAUsersFileStaysTheUsers)
         EXPECT_TRUE(unixusers::runsAs(c.reader, [&] { return bytesOf(file) == backup; }));
         EXPECT_EQ(s(restoredFrom(file)), "3");
         EXPECT_TRUE(QFileInfo(at("link to kb.bak")).isSymLink());
+    }
+}
+
+// A backup is written under every name a folder takes, over a kept file,
+// the longest too, with nothing left beside it. On SQLite the name leaves
+// room for the "-wal" its reader makes beside it, without which it could not
+// be restored. A longer name is refused for its length.
+TEST_P(BackupFileTest, ABackupWritesEveryNameItsFolderTakes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto nameOf = [](int bytes) {
+        return QString(60, u'ñ') + QString(bytes - 124, u'b') + QStringLiteral(".bak");
+    };
+    const int longest = GetParam().backend == db::Backend::SQLite ? 251 : 255;
+    for (const int bytes : {223, 224, 234, 242, 251, 252, 255, 256}) {
+        SCOPED_TRACE(bytes);
+        const QString file = folder.filePath(nameOf(bytes));
+        ASSERT_EQ(QFile::encodeName(nameOf(bytes)).size(), bytes);
+        if (bytes > longest) {
+            testsupport::ExpectStatementFailures refused;
+            try {
+                m_db->exec(backupStatement(file));
+                ADD_FAILURE() << "a name too long was written";
+            } catch (const db::DbError& e) {
+                EXPECT_EQ(s(e.serverText()), s(QStringLiteral("Cannot open backup device '%1'. Operating system error "
+                                                              "206(The filename or extension is too long.).")
+                                                   .arg(file)));
+            }
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+            continue;
+        }
+        ASSERT_TRUE(writeFile(file, "the backup of last month", 0640));
+        m_db->exec(backupStatement(file));
+        EXPECT_EQ(s(ownerGroupMode(file).section(u' ', 1)), "0640");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "nothing beside it";
+        EXPECT_EQ(s(restoredFrom(file)), "3");
+        // with what reading it on SQLite leaves beside it
+        for (const QString& name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(folder.filePath(name)));
+    }
+}
+
+// A backup over a file keeps its access list and the attributes its users
+// gave it: the colleague the list names goes on reading it.
+TEST_P(BackupFileTest, ABackupKeepsTheAccessListAndAttributesOfTheFileItReplaces)
+{
+    if (const QString why = unixusers::cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    if (const QString why = accesslists::cannotKeepAccessLists(folder.path()); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    using namespace accesslists;
+    const unixusers::UnixUser ana{47111, 47121, {}}, dora{47115, 47125, {}};
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0711), 0);
+    const QString file = folder.filePath(QStringLiteral("nominas.bak"));
+    ASSERT_TRUE(writeFile(file, "ana's backup of last month", 0640));
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), ana.uid, ana.gid), 0);
+    const QByteArray list = accessList({{Owner, 6}, {User, 4, dora.uid}, {OwningGroup, 4}, {Mask, 4}, {Others, 0}});
+    ASSERT_TRUE(give(file, "system.posix_acl_access", list));
+    ASSERT_TRUE(give(file, "user.nota", "de ana"));
+
+    m_db->exec(backupStatement(file));
+    EXPECT_EQ(s(ownerGroupMode(file)), "47111:47121 0640");
+    EXPECT_EQ(attribute(file, "system.posix_acl_access").toHex().toStdString(), list.toHex().toStdString());
+    EXPECT_EQ(attribute(file, "user.nota").toStdString(), "de ana");
+    const QByteArray backup = bytesOf(file);
+    EXPECT_TRUE(unixusers::runsAs(dora, [&] { return bytesOf(file) == backup; }));
+    EXPECT_EQ(s(restoredFrom(file)), "3");
+}
+
+// Ana's nominas.bak, kept for the payroll group, lies in a folder shared
+// through a wider group. A member of the wider group alone may write the
+// folder but not the file: the backup is refused as writing into the file
+// would be, and Ana's backup stays hers, with nothing left beside it. A
+// member of the payroll group, who may write it, replaces it.
+TEST_P(BackupFileTest, ABackupDoesNotReplaceAFileItsUserMayNotWrite)
+{
+    if (const QString why = childtest::cannotRunOtherUsers(); !why.isEmpty())
+        GTEST_SKIP() << s(why);
+    constexpr gid_t kSharedGroup = 47110, kPayrollGroup = 47130;
+    constexpr childtest::User ana{"ana", 47111, 47121}, beto{"beto", 47112, 47122}, carla{"carla", 47113, 47123};
+    struct Case {
+        const char* what;
+        const childtest::User& writer;
+        QList<gid_t> groups;
+        bool refused;
+        const char* after;  // the file's owner, group and mode
+    } cases[] = {
+        {"of the folder's group only", beto, {kSharedGroup}, true, "47111:47130 0660"},
+        {"of the file's group too", carla, {kSharedGroup, kPayrollGroup}, false, "47113:47130 0660"},
+    };
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+    const QString shared = top.filePath(QStringLiteral("compartida"));
+    const QString file = shared + QStringLiteral("/nominas.bak");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 0, kSharedGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 02770), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(file, "ana's backup of last month", 0660));
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), ana.uid, kPayrollGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0660), 0);
+        // the writer's own data folder, on SQLite
+        if (GetParam().backend == db::Backend::SQLite) {
+            for (QDirIterator it(m_dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); it.hasNext();)
+                ASSERT_EQ(::chown(QFile::encodeName(it.next()).constData(), c.writer.uid, c.writer.gid), 0);
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(m_dir.path()).constData(), c.writer.uid, c.writer.gid), 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VOSKELT_CHILD_CS"), connectionString(m_dbName));
+        env.insert(QStringLiteral("VOSKELT_CHILD_STATEMENT"), backupStatement(file));
+        env.insert(QStringLiteral("HOME"), m_dir.path());
+        childtest::Process writer(QStringLiteral("BackupFileChild.DISABLED_RunsAStatement"), env,
+                                  childtest::launcherAs(c.writer, c.groups));
+        const QString out = writer.finished();
+        const QString denied =
+            QStringLiteral("failed: Cannot open backup device '%1'. Operating system error 5(Access is denied.).").arg(file);
+        EXPECT_EQ(s(childtest::answer(out, QStringLiteral("OUTCOME"))), c.refused ? s(denied) : "ok") << s(out);
+        EXPECT_EQ(s(ownerGroupMode(file)), c.after);
+        EXPECT_EQ(s(QDir(shared).entryList(QDir::Files | QDir::Hidden).join(u' ')), "nominas.bak");
+        if (c.refused) {
+            EXPECT_EQ(bytesOf(file).left(64).toStdString(), "ana's backup of last month");
+        } else {
+            EXPECT_EQ(s(restoredFrom(file)), "3");
+        }
     }
 }
 

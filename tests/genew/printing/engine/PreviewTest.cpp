@@ -254,4 +254,37 @@ TEST(PreviewRun, ThePdfExportAddsItsExtensionToANameWithoutIt)
     EXPECT_TRUE(w.Motor.ImpresoraIncondicional.isEmpty());
 }
 
+// A long description makes a long file name: the PDF file is written under
+// the very name the export proposes, and no warning is shown.
+TEST(PreviewRun, ThePdfOfALongDescriptionIsWrittenUnderTheNameProposed)
+{
+    ScopedFormatSettings spanish;
+    FakeServices services;
+    ScopedSeam<ServiciosImpreso> seam{services};
+    services.form(QStringLiteral("F"), QStringLiteral("[SISTEMA]\r\nInicioLineas=60\r\nAlturaLinea=5\r\nFinLineas=65\r\n"
+                                                      "[CABECERA]\r\nCamp=20;20;0;Cliente\r\n"));
+    HandOver(QStringLiteral("F"), true);
+    Documents docs;
+    docs.add(1, QStringLiteral("a"), 1);
+    TfVOREZURO w;
+    docs.attach(w.Motor);
+    QTemporaryDir dir;
+    const QString descripcion = QStringLiteral("Relación de primas por operario y sección, ").repeated(8);
+    const QString propuesto = TfVOREZURO::NombrePDFPropuesto(descripcion);
+    auto& user = testsupport::defaultUser();
+    const size_t antes = user.messages.size();
+    user.dialog([&](QDialog&) {
+        w.Motor.L.Impreso.Descripcion = descripcion;
+        user.file(dir.filePath(propuesto));
+        w.pbPDF_Exportar->click();
+        return 1;
+    });
+    w.ImprimirDocumento();
+    EXPECT_EQ(s(QDir(dir.path()).entryList(QDir::Files).join(u' ')), s(propuesto + QStringLiteral(".pdf")));
+    QFile pdf(dir.filePath(propuesto + QStringLiteral(".pdf")));
+    EXPECT_TRUE(pdf.open(QIODevice::ReadOnly) && pdf.read(5) == "%PDF-");
+    for (size_t i = antes; i < user.messages.size(); ++i)
+        ADD_FAILURE() << s(user.messages[i].kind + QStringLiteral(": ") + user.messages[i].text);
+}
+
 }  // namespace
