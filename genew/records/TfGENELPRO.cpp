@@ -305,7 +305,7 @@ TfGENELPRO::TfGENELPRO() : QuickReport(std::make_unique<TQuickRep>())
     r.BeforePrint = [this](TQuickRep&, bool&) { PrepararListado(); };
 }
 
-void TfGENELPRO::InstalarCabeceraRestricciones()
+void TfGENELPRO::GuardarPosicionesCabecera()
 {
     // A run before may have left the header moved under its restrictions.
     if (!m_posicionesCabecera.empty()) {
@@ -319,6 +319,11 @@ void TfGENELPRO::InstalarCabeceraRestricciones()
         if (dynamic_cast<TQRLabel*>(c.get()))
             m_posicionesCabecera.emplace_back(c->Name, c->Top);
     m_alturaCabecera = m_cabecera->Height;
+}
+
+void TfGENELPRO::InstalarCabeceraRestricciones()
+{
+    GuardarPosicionesCabecera();
     MostrarRestriccionesListado() = true;
     m_cabecera->BeforePrint = [this](TQRBand& b, bool&) { AntesCabecera(b); };
     if (m_memoRestricciones)
@@ -623,6 +628,10 @@ void TfGENELPRO::PrepararListado()
         ConstruirFicha(W);
     else
         ConstruirColumnas(W);
+    // The column captions are made with the layout, after the restrictions
+    // of the window the listing was asked from: they move under them too.
+    if (m_memoRestricciones)
+        GuardarPosicionesCabecera();
     if (ParametroGeneralListados(QStringLiteral("ListarRestricciones")) == QLatin1String("SI"))
         ConstruirRestricciones();
     m_detalle->Enabled = !ListarSoloTotales;

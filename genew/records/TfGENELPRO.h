@@ -125,6 +125,7 @@ private:
     void AntesSumas(qr::TQRBand& banda);
     void PintarCabeceraGrupo(qr::TQRBand& banda);
     QString Instruccion(const QString& campo) const;
+    void GuardarPosicionesCabecera();
     void InstalarCabeceraRestricciones();
     void ConstruirRestricciones();
     void AntesCabecera(qr::TQRBand& banda);
