@@ -4,6 +4,7 @@
 #include "bonus/TMDPrimas.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Proveedores.h"
@@ -67,6 +68,7 @@ TfPRESOPER::TfPRESOPER(QWidget* parent) : TfMantenimientoStd(parent)
     // Worked out from the bonos, never typed: shown as read-only and out of
     // the focus, so that a user typing by the labels is not one box behind.
     TModuloDatos::CambiarEstadoDBEdit(EditActividadMovil, QStringLiteral("Desactivado"));
+    MarcarCajaDelRegistro(EditActividadMovil);
     formulario->addRow(QStringLiteral("Actividad Móvil"), EditActividadMovil);
     EditNumeroTarjeta = edit("EditNumeroTarjeta", "Número Tarjeta", "NumeroTarjeta");
     EditCodigoUsuario = edit("EditCodigoUsuario", "Código Usuario", "CodigoUsuario");

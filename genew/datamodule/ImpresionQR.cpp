@@ -11,6 +11,7 @@
 #include "platform/core/Interaction.h"
 #include "platform/widgets/ModalWindow.h"
 #include "platform/core/Exceptions.h"
+#include "platform/data/DBControls.h"
 #include "platform/data/Fields.h"
 #include "platform/report/QuickRep.h"
 #include "platform/widgets/WebView.h"
@@ -36,6 +37,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QPixmap>
 #include <QTransform>
+#include <QVariant>
+#include <QWidget>
 #include <algorithm>
 #include <functional>
 #include <QFontDatabase>
@@ -341,6 +344,12 @@ void AplicarParametrosQuickReport(qr::TQuickRep& QuickReport)
         }
 }
 
+namespace {
+const char* const kCajaDelRegistro = "CajaDelRegistro";
+}  // namespace
+
+void MarcarCajaDelRegistro(QWidget* Caja) { Caja->setProperty(kCajaDelRegistro, true); }
+
 QString TextoRestriccionesVentana(QWidget* Ventana)
 {
     QString t;
@@ -356,6 +365,9 @@ QString TextoRestriccionesVentana(QWidget* Ventana)
     }
     for (QWidget* w : controles) {
         if (w->objectName() == QLatin1String("VisualizacionPrevia") || !w->isEnabled())
+            continue;
+        // A box of the current record shows its values, not a restriction.
+        if (dynamic_cast<TDBFieldControl*>(w) || w->property(kCajaDelRegistro).toBool())
             continue;
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             if (qobject_cast<QComboBox*>(e->parentWidget()))

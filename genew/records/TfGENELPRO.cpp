@@ -29,8 +29,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QObject>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <cmath>
+#include <optional>
 
 using namespace qr;
 
@@ -85,7 +87,124 @@ QString TextoCabecera(const QString& nombre)
     return nombre.contains(QLatin1Char(' ')) ? nombre : TituloColumnaResultado(nombre);
 }
 
+// The text a value prints in its column: a number in its field's template,
+// the time alone of a field named for hours, nothing for a zero date.
+void FormatearValor(TField* f, QString& texto)
+{
+    if (EsReal(f)) {
+        texto = f->IsNull() ? QString() : FormatFloat(TfGENEINIC::ReasignaPlantilla(f->FieldName()), f->AsFloat());
+    } else if (EsFecha(f)) {
+        if (f->FieldName().toUpper().contains(QLatin1String("HORA")))
+            texto = f->IsNull() ? QString() : FormatDateTime(QStringLiteral("hh:nn:ss"), f->AsDateTime());
+        else if (f->IsNull() || f->AsFloat() == 0)
+            texto.clear();
+    }
+}
+
+class ControlesDesactivados {
+public:
+    explicit ControlesDesactivados(TDataSet* d) : m_d(d) { m_d->DisableControls(); }
+    ~ControlesDesactivados() { m_d->EnableControls(); }
+    ControlesDesactivados(const ControlesDesactivados&) = delete;
+    ControlesDesactivados& operator=(const ControlesDesactivados&) = delete;
+
+private:
+    TDataSet* m_d;
+};
+
 }  // namespace
+
+QList<int> RepartirAnchos(const QList<AnchoColumna>& columnas, double W)
+{
+    const qsizetype n = columnas.size();
+    // The page shared in the proportions of the relative widths. A column
+    // never prints its values smaller or shorter than in that share; only
+    // the room its values do not need is free for the others.
+    double suma = 0;
+    for (const AnchoColumna& c : columnas)
+        suma += c.relativo;
+    QList<double> actual;
+    double libre = W;
+    for (const AnchoColumna& c : columnas) {
+        const double parte = suma > 0 ? std::trunc(c.relativo * W / suma) : 0;
+        actual << (c.valores < 0 ? parte : std::min(parte, c.valores));
+        libre -= actual.last();
+    }
+    auto meta = [&](double AnchoColumna::*campo) {
+        QList<double> m;
+        for (qsizetype i = 0; i < n; ++i)
+            m << std::max(actual[i], columnas[i].*campo);
+        return m;
+    };
+    // Each width goes towards its goal with the free room, in proportion to
+    // what each one lacks.
+    auto acercar = [&](const QList<double>& objetivo) {
+        double falta = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            falta += objetivo[i] - actual[i];
+        if (falta <= 0)
+            return;
+        const double parte = std::min(1.0, std::max(0.0, libre) / falta);
+        for (qsizetype i = 0; i < n; ++i)
+            actual[i] += (objetivo[i] - actual[i]) * parte;
+        libre -= falta * parte;
+    };
+    // No caption is an empty box: its "…" comes first, from the values'
+    // room too where nothing else is free (a page of more columns than
+    // it can hold).
+    double falta = 0, sobra = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        falta += std::max(0.0, columnas[i].puntos - actual[i]);
+        sobra += std::max(0.0, actual[i] - columnas[i].puntos);
+    }
+    if (falta > libre && sobra > 0) {
+        const double toma = std::min(falta - libre, sobra);
+        for (qsizetype i = 0; i < n; ++i)
+            if (actual[i] > columnas[i].puntos)
+                actual[i] -= (actual[i] - columnas[i].puntos) * toma / sobra;
+        libre += toma;
+    }
+    acercar(meta(&AnchoColumna::puntos));
+    // Then each caption's first letter and "…", then the values whole at
+    // their size, then the captions whole.
+    acercar(meta(&AnchoColumna::inicial));
+    acercar(meta(&AnchoColumna::valores));
+    acercar(meta(&AnchoColumna::cabecera));
+    // What is left goes in the proportions of the relative widths; a column
+    // whose share of it would be below what it reached keeps that.
+    const QList<double> minimo = actual;
+    QList<double> ancho(n, -1);  // -1: shares the rest
+    for (bool otra = true; otra;) {
+        otra = false;
+        double resto = W, sumaLibres = 0;
+        int libres = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (ancho[i] >= 0) {
+                resto -= ancho[i];
+            } else {
+                sumaLibres += columnas[i].relativo;
+                ++libres;
+            }
+        }
+        // A column's share of the rest (an equal one where no column has a width).
+        auto parte = [&](qsizetype i) {
+            return sumaLibres > 0 ? columnas[i].relativo * resto / sumaLibres : resto / libres;
+        };
+        for (qsizetype i = 0; i < n; ++i)
+            if (ancho[i] < 0 && parte(i) < minimo[i]) {
+                ancho[i] = minimo[i];
+                otra = true;
+            }
+        if (!otra)
+            for (qsizetype i = 0; i < n; ++i)
+                if (ancho[i] < 0)
+                    ancho[i] = parte(i);
+    }
+    QList<int> r;
+    for (double a : ancho)
+        r << int(std::trunc(a));
+    return r;
+}
 
 TfGENELPRO::TfGENELPRO() : QuickReport(std::make_unique<TQuickRep>())
 {
@@ -186,7 +305,7 @@ TfGENELPRO::TfGENELPRO() : QuickReport(std::make_unique<TQuickRep>())
     r.BeforePrint = [this](TQuickRep&, bool&) { PrepararListado(); };
 }
 
-void TfGENELPRO::InstalarCabeceraRestricciones()
+void TfGENELPRO::GuardarPosicionesCabecera()
 {
     // A run before may have left the header moved under its restrictions.
     if (!m_posicionesCabecera.empty()) {
@@ -200,6 +319,11 @@ void TfGENELPRO::InstalarCabeceraRestricciones()
         if (dynamic_cast<TQRLabel*>(c.get()))
             m_posicionesCabecera.emplace_back(c->Name, c->Top);
     m_alturaCabecera = m_cabecera->Height;
+}
+
+void TfGENELPRO::InstalarCabeceraRestricciones()
+{
+    GuardarPosicionesCabecera();
     MostrarRestriccionesListado() = true;
     m_cabecera->BeforePrint = [this](TQRBand& b, bool&) { AntesCabecera(b); };
     if (m_memoRestricciones)
@@ -327,14 +451,90 @@ void TfGENELPRO::AsignarTags()
     }
 }
 
+QList<double> TfGENELPRO::AnchosValores(const QList<TField*>& campos) const
+{
+    QList<double> r(campos.size(), 0);
+    if (!m_dataset || !m_dataset->Active() || campos.isEmpty())
+        return r;
+    const QFont base = LetraValores();
+    const QFont normal = Letra(base, base.pointSizeF()), negrita = Letra(base, base.pointSizeF(), true);
+    const QFont letraSumas = Letra(base, 8, true);
+    const bool todas = ColumnasConTotales == QLatin1String("Todas");
+    const QStringList nombradas = ColumnasConTotales.split(QLatin1Char(','));
+    QList<bool> conSuma;
+    for (qsizetype i = 0; i < campos.size(); ++i) {
+        TField* f = campos[i];
+        // A picture keeps the width it is given.
+        if (EsImagen(f))
+            r[i] = -1;
+        conSuma << (!ColumnasConTotales.isEmpty() && EsReal(f) &&
+                    (todas || nombradas.contains(f->FieldName(), Qt::CaseInsensitive)));
+    }
+    std::vector<double> sumaGrupo(campos.size(), 0), sumaTotal(campos.size(), 0);
+    auto medirSumas = [&](const std::vector<double>& sumas) {
+        for (qsizetype i = 0; i < campos.size(); ++i)
+            if (conSuma[i]) {
+                const QString mascara = TfGENEINIC::ReasignaPlantilla(campos[i]->FieldName());
+                const QString texto = FormatFloat(mascara, sumas[size_t(i)]);
+                r[i] = std::max(r[i], PrintedTextWidth(letraSumas, texto));
+            }
+    };
+    static const QRegularExpression finDeLinea(QStringLiteral("\r\n|\n|\r"));
+    const bool conGrupos = !GroupExpression.isEmpty();
+    std::optional<QVariant> grupo;
+    ControlesDesactivados desactivados(m_dataset);
+    for (m_dataset->First(); !m_dataset->Eof(); m_dataset->Next()) {
+        if (conGrupos) {
+            QVariant valor;
+            try {
+                valor = m_cabeceraGrupo->Expression.Valor(QuickReport->Resolver());
+            } catch (const std::exception&) {
+            }
+            if (grupo && valor != *grupo) {
+                medirSumas(sumaGrupo);
+                std::fill(sumaGrupo.begin(), sumaGrupo.end(), 0.0);
+            }
+            grupo = valor;
+        }
+        const bool enNegrita = m_tieneInstrucciones && m_dataset->FieldByName(kInstrucciones)
+                                                           ->AsString()
+                                                           .section(finDeLinea, 0, 0)
+                                                           .contains(QLatin1String("Negrita"));
+        for (qsizetype i = 0; i < campos.size(); ++i) {
+            TField* f = campos[i];
+            if (EsImagen(f))
+                continue;
+            if (!ListarSoloTotales) {
+                QString texto = f->IsNull() ? QString() : f->DisplayText();
+                try {
+                    FormatearValor(f, texto);
+                } catch (const std::exception&) {
+                }
+                r[i] = std::max(r[i], PrintedTextWidth(enNegrita ? negrita : normal, texto));
+            }
+            if (conSuma[i]) {
+                const double v = f->IsNull() ? 0.0 : f->AsFloat();
+                sumaGrupo[size_t(i)] += v;
+                sumaTotal[size_t(i)] += v;
+            }
+        }
+    }
+    if (conGrupos && grupo)
+        medirSumas(sumaGrupo);
+    if (!m_dataset->IsEmpty())
+        medirSumas(sumaTotal);
+    for (double& a : r)
+        if (a >= 0)
+            a = std::ceil(a) + kHuecoColumnas + 1;
+    return r;
+}
+
 QList<int> TfGENELPRO::AnchosColumnas() const
 {
     const QStringList formato = FormatoColumnas.split(QLatin1Char('|'));
     const QFont letraCabecera = Letra(LetraValores(), 8, true);
-    // A column's least width: its caption whole, or where the page cannot
-    // hold every caption whole, its first letter and "…", and a share of the
-    // rest in the proportions of what the captions lack.
-    QList<double> bruto, entero, corto;
+    QList<TField*> campos;
+    QList<AnchoColumna> columnas;
     for (TField* f : CamposListados()) {
         if (f->Tag == kNoVisible || (!CamposNoVisibles.isEmpty() && CamposNoVisibles.contains(f->FieldName())))
             continue;
@@ -345,55 +545,21 @@ QList<int> TfGENELPRO::AnchosColumnas() const
             if (!ok)
                 b = 0;
         }
-        bruto << std::max(0.0, b);
         const QString titulo = TextoCabecera(f->FieldName());
         const double hueco = kHuecoColumnas + 1;
-        entero << std::ceil(PrintedTextWidth(letraCabecera, titulo)) + hueco;
-        corto << std::min(entero.last(), std::ceil(PrintedTextWidth(letraCabecera, titulo.left(1) + QStringLiteral("…"))) + hueco);
+        AnchoColumna c;
+        c.relativo = std::max(0.0, b);
+        c.cabecera = std::ceil(PrintedTextWidth(letraCabecera, titulo)) + hueco;
+        c.inicial = std::min(c.cabecera,
+                             std::ceil(PrintedTextWidth(letraCabecera, titulo.left(1) + QStringLiteral("…"))) + hueco);
+        c.puntos = std::min(c.inicial, std::ceil(PrintedTextWidth(letraCabecera, QStringLiteral("…"))) + hueco);
+        columnas << c;
+        campos << f;
     }
-    const double W = AnchoImprimible();
-    double sumaEnteros = 0, sumaCortos = 0;
-    for (qsizetype i = 0; i < entero.size(); ++i) {
-        sumaEnteros += entero[i];
-        sumaCortos += corto[i];
-    }
-    QList<double> minimo = entero;
-    if (sumaEnteros > W)
-        for (qsizetype i = 0; i < minimo.size(); ++i)
-            minimo[i] = sumaCortos >= W ? corto[i] * W / sumaCortos
-                                        : corto[i] + (entero[i] - corto[i]) * (W - sumaCortos) / (sumaEnteros - sumaCortos);
-    // The widths share the company name's width, which is the printable
-    // width, in their proportions; but a column is never narrower than its
-    // least width: a narrow one takes that room from the wider ones.
-    QList<double> ancho(bruto.size(), -1);  // -1: shares the rest
-    for (bool otra = true; otra;) {
-        otra = false;
-        double resto = W, suma = 0;
-        int libres = 0;
-        for (qsizetype i = 0; i < bruto.size(); ++i) {
-            if (ancho[i] >= 0) {
-                resto -= ancho[i];
-            } else {
-                suma += bruto[i];
-                ++libres;
-            }
-        }
-        // A column's share of the rest (an equal one where no column has a width).
-        auto parte = [&](qsizetype i) { return suma > 0 ? bruto[i] * resto / suma : resto / libres; };
-        for (qsizetype i = 0; i < bruto.size(); ++i)
-            if (ancho[i] < 0 && parte(i) < minimo[i]) {
-                ancho[i] = minimo[i];
-                otra = true;
-            }
-        if (!otra)
-            for (qsizetype i = 0; i < bruto.size(); ++i)
-                if (ancho[i] < 0)
-                    ancho[i] = parte(i);
-    }
-    QList<int> r;
-    for (double a : ancho)
-        r << int(std::trunc(a));
-    return r;
+    const QList<double> valores = AnchosValores(campos);
+    for (qsizetype i = 0; i < columnas.size(); ++i)
+        columnas[i].valores = valores[i];
+    return RepartirAnchos(columnas, AnchoImprimible());
 }
 
 TQRPrintable* TfGENELPRO::Cabecera(int n) const
@@ -462,6 +628,10 @@ void TfGENELPRO::PrepararListado()
         ConstruirFicha(W);
     else
         ConstruirColumnas(W);
+    // The column captions are made with the layout, after the restrictions
+    // of the window the listing was asked from: they move under them too.
+    if (m_memoRestricciones)
+        GuardarPosicionesCabecera();
     if (ParametroGeneralListados(QStringLiteral("ListarRestricciones")) == QLatin1String("SI"))
         ConstruirRestricciones();
     m_detalle->Enabled = !ListarSoloTotales;
@@ -685,14 +855,7 @@ void TfGENELPRO::ImprimirValor(const Campo& c, QString& texto)
 {
     TField* f = c.campo;
     try {
-        if (EsReal(f)) {
-            texto = f->IsNull() ? QString() : FormatFloat(TfGENEINIC::ReasignaPlantilla(f->FieldName()), f->AsFloat());
-        } else if (EsFecha(f)) {
-            if (f->FieldName().toUpper().contains(QLatin1String("HORA")))
-                texto = f->IsNull() ? QString() : FormatDateTime(QStringLiteral("hh:nn:ss"), f->AsDateTime());
-            else if (f->IsNull() || f->AsFloat() == 0)
-                texto.clear();
-        }
+        FormatearValor(f, texto);
     } catch (const std::exception&) {
         return;  // the value prints as text
     }
@@ -829,17 +992,6 @@ public:
 
 private:
     QObject m_owner;
-};
-
-class ControlesDesactivados {
-public:
-    explicit ControlesDesactivados(TDataSet* d) : m_d(d) { m_d->DisableControls(); }
-    ~ControlesDesactivados() { m_d->EnableControls(); }
-    ControlesDesactivados(const ControlesDesactivados&) = delete;
-    ControlesDesactivados& operator=(const ControlesDesactivados&) = delete;
-
-private:
-    TDataSet* m_d;
 };
 
 }  // namespace

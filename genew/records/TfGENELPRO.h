@@ -19,12 +19,30 @@
 #include <vector>
 
 class TField;
+class TDataSet;
 namespace qr {
 class TQuickRep;
 class TQRBand;
 class TQRPrintable;
 class TQRMemo;
 }  // namespace qr
+
+// What a listing's column needs, in report pixels with the gap to the next
+// column.
+struct AnchoColumna {
+    double relativo = 0;  // its share of the page: a display width or an item of a column format
+    double valores = 0;   // its widest value or sum, whole at its size; below 0, its share whatever (a picture)
+    double cabecera = 0;  // its caption whole
+    double inicial = 0;   // its caption's first letter and "…"
+    double puntos = 0;    // "…" alone
+};
+
+// The widths of a listing's columns across W: the page shared by the
+// relative widths, where no value is given less room than its share but
+// where it needs less; that room goes to each caption's "…", to the
+// captions' first letters, to the values that need more, then to whole
+// captions; what is left, in the relative widths' proportions.
+QList<int> RepartirAnchos(const QList<AnchoColumna>& columnas, double W);
 
 class TfGENELPRO {
 public:
@@ -93,6 +111,9 @@ private:
         qr::TQRPrintable* totales = nullptr;
     };
     QList<TField*> CamposListados() const;
+    // The width each field's values and sums take, whole, as the listing
+    // prints them over its records (with the gap to the next column).
+    QList<double> AnchosValores(const QList<TField*>& campos) const;
     void AsignarTags();
     void BorrarControles();
     QFont LetraValores() const;
@@ -104,6 +125,7 @@ private:
     void AntesSumas(qr::TQRBand& banda);
     void PintarCabeceraGrupo(qr::TQRBand& banda);
     QString Instruccion(const QString& campo) const;
+    void GuardarPosicionesCabecera();
     void InstalarCabeceraRestricciones();
     void ConstruirRestricciones();
     void AntesCabecera(qr::TQRBand& banda);

@@ -9,6 +9,7 @@
 #include "components/QZLDBGrid.h"
 #include "components/QZLTable.h"
 #include "genew/consola/ConsolaSQL.h"
+#include "genew/datamodule/ListadoProgramable.h"
 #include "genew/consola/TfGENECSQL.h"
 #include "genew/consultasusuario/TfGENEUSQL.h"
 #include "genew/datamodule/SentenciasSQL.h"
@@ -19,6 +20,8 @@
 #include "genew/helpers/Textos.h"
 #include "genew/informes/TfGENECINF.h"
 #include "genew/printing/TfGENEIMPR.h"
+#include "genew/records/TfGENEPREV.h"
+#include "platform/report/QuickRep.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Ayuda.h"
@@ -47,6 +50,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1711,3 +1715,89 @@ VOSKELT_STARTUP_BACKENDS(MainWindowTest);
 
 }  // namespace
 
+
+namespace {
+
+// The restrictions a programmable listing prints are those of the window it
+// was asked from, never the values of the record that window shows, and they
+// print above the column captions. From the operator master on its first
+// operator ("Ficha", "Listado Programable", "Conforme") the listing names no
+// restriction and lists both operators; asked while the bonos per day
+// window is in front (a search of its operator range lists what it found),
+// it prints that window's ranges, and the captions below them.
+TEST_P(MainWindowTest, AListingsRestrictionsAreTheWindowsRangesAndPrintAboveTheCaptions)
+{
+    menu.reset();
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    bd::Ejecutar("DELETE FROM OPERARIO");
+    bd::Ejecutar("INSERT INTO OPERARIO (Codigo, Nombre, TarifaHoraria) VALUES (1, 'Ana Ruiz', 12.5)");
+    bd::Ejecutar("INSERT INTO OPERARIO (Codigo, Nombre, TarifaHoraria) VALUES (2, 'Luis Gil', 14)");
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    struct Pagina {
+        QString restricciones;
+        double yRestricciones = 0;
+        QFont letraRestricciones;
+        QStringList textos;
+        QList<double> yCabeceras;
+    };
+    auto listar = [&](const std::function<void()>& pedir) {
+        Pagina p;
+        fx->user.dialog([](QDialog& d) {
+            d.findChild<QPushButton*>("pbConforme")->click();
+            return int(QDialog::Rejected);
+        });
+        fx->user.dialog([&](QDialog& d) {
+            const qr::TQuickRep& r = *dynamic_cast<TfGENEPREV&>(d).QuickReport;
+            const int cabecera = r.PageTexts(1).front().fila;
+            for (const qr::TQRTextoImpreso& t : r.PageTexts(1)) {
+                p.textos << t.texto;
+                if (t.texto.startsWith("RESTRICCIONES")) {
+                    p.restricciones = t.texto;
+                    p.yRestricciones = t.y;
+                    p.letraRestricciones = t.letra;
+                } else if (t.fila == cabecera && t.letra.bold() && t.letra.pointSizeF() == 8) {
+                    p.yCabeceras << t.y;
+                }
+            }
+            return int(QDialog::Rejected);
+        });
+        pedir();
+        QCoreApplication::processEvents();
+        return p;
+    };
+
+    menu->ItemMenu("MaestroOperarios1")->trigger();
+    QCoreApplication::processEvents();
+    TfPRESOPER* operarios = VentanaAbierta<TfPRESOPER>(menu->mdiArea());
+    ASSERT_NE(operarios, nullptr);
+    ASSERT_TRUE(operarios->Table1->Locate("Codigo", 1));
+    const Pagina maestro = listar([&] { operarios->ListadoProgramable1->trigger(); });
+    EXPECT_EQ(s(maestro.restricciones), "");
+    EXPECT_TRUE(maestro.textos.contains("Ana Ruiz") && maestro.textos.contains("Luis Gil"))
+        << s(maestro.textos.join("|"));
+    EXPECT_FALSE(maestro.yCabeceras.isEmpty());
+    operarios->parentWidget()->close();
+    QCoreApplication::processEvents();
+
+    menu->ItemMenu("InformeBonosDia1")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s(menu->mdiArea()->activeSubWindow()->widget()->objectName()), "fPRIMLDIA");
+    TClientDataSet encontrados;
+    encontrados.MutableFieldDefs() << TFieldDef{"Codigo", ftSmallint} << TFieldDef{"Nombre", ftString, 60};
+    encontrados.CreateDataSet();
+    encontrados.AppendRecord({1, "Ana Ruiz"});
+    encontrados.AppendRecord({2, "Luis Gil"});
+    const Pagina informe = listar([&] {
+        Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&encontrados, "L.Tabla", "Operarios");
+    });
+    EXPECT_TRUE(informe.restricciones.contains("Desde Operario: 0, Hasta Operario: 9999,")) << s(informe.restricciones);
+    ASSERT_EQ(informe.yCabeceras.size(), 2);
+    const double debajo = informe.yRestricciones + QFontMetricsF(informe.letraRestricciones).height();
+    for (const double y : informe.yCabeceras)
+        EXPECT_GE(y, debajo) << "a caption under the restrictions' line";
+    EXPECT_TRUE(fx->user.unexpected.isEmpty()) << s(fx->user.unexpected.join("\n"));
+}
+
+}  // namespace

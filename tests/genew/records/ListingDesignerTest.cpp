@@ -7,6 +7,7 @@
 #include "genew/datamodule/ImpresionQR.h"
 #include "genew/datamodule/ListadoProgramable.h"
 #include "genew/datamodule/TModuloDatos.h"
+#include "genew/helpers/Letras.h"
 #include "genew/helpers/TextosSQL.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
@@ -589,6 +591,93 @@ TEST_P(ListingDesignerTest, ThePreviewOpensAtTheWholePageOrTheWidthOfTheWindowSh
         Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&ds, "CLIENTE", QString());
         EXPECT_GT(conElBoton, 10);
         EXPECT_EQ(alAbrir, conElBoton);
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// A listing of many columns keeps its figures readable: a column gives its
+// caption only the room its values and sums leave, so a short-captioned
+// amount beside long captions (an operator's amounts, flags "SI"/"NO" with
+// long names) prints whole at the listing's size, and a caption without room
+// prints cut with "…", never as an empty box.
+TEST_P(ListingDesignerTest, CaptionsTakeOnlyTheRoomTheFiguresLeave)
+{
+    ScopedFormatSettings spanish;
+    ListadoProgramableRegistros servicio;
+    ScopedSeam<ServicioListadoProgramable> instalado(servicio);
+    struct Caso {
+        const char* nombre;
+        QList<TFieldDef> campos;
+        QList<QVariantList> filas;
+        QStringList enteras;  // captions that print whole
+        const char* total;    // the sum of the narrowest amount
+    };
+    QList<TFieldDef> importes{{"Codigo", ftSmallint}, {"Operario", ftString, 40}};
+    for (const char* n : {"HorasTrabajadas", "HorasPrevistas", "Piezas", "Kg", "PuntosBono", "Actividad", "ImporteBase",
+                          "Prima", "PlusCalidad", "Total"})
+        importes << TFieldDef{n, ftFloat};
+    QList<TFieldDef> marcas;
+    for (const char* n : {"Imputable", "Retribuida", "Justificada", "Recuperable", "Computable", "Descontable",
+                          "Acumulable", "Prorrateable", "Remunerada"})
+        marcas << TFieldDef{n, ftString, 2};
+    marcas << TFieldDef{"Importe", ftFloat};
+    const Caso casos[] = {
+        {"code, name and ten amounts",
+         importes,
+         {{1, "Ana Ruiz", 162.5, 160.0, 12450.0, 8734.25, 19876.5, 112.4, 1845.6, 254.3, 86.15, 2186.05},
+          {2, "José Martínez", 158.0, 160.0, 11987.0, 9123.75, 18765.25, 108.7, 1802.3, 198.75, 72.5, 2073.55}},
+         {"Operario", "Kg", "Total"},
+         "17.858"},
+        {"an amount beside flags",
+         marcas,
+         {{"SI", "NO", "SI", "NO", "SI", "NO", "SI", "NO", "SI", 1234.56},
+          {"NO", "SI", "NO", "SI", "NO", "SI", "NO", "SI", "NO", 98765.43}},
+         {"Importe"},
+         "99.999,99"},
+    };
+    static const QRegularExpression cifra("^[-+]?[0-9.,]*[0-9][0-9.,]*$");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TClientDataSet ds;
+        for (const TFieldDef& d : c.campos)
+            ds.MutableFieldDefs() << d;
+        ds.CreateDataSet();
+        for (const QVariantList& f : c.filas)
+            ds.AppendRecord(f);
+        QStringList cabeceras;
+        QStringList figuras;
+        user().dialog([](QDialog& d) {
+            d.findChild<QPushButton*>("pbConforme")->click();
+            return int(QDialog::Rejected);
+        });
+        user().dialog([&](QDialog& d) {
+            const qr::TQuickRep& r = *dynamic_cast<TfGENEPREV&>(d).QuickReport;
+            EXPECT_EQ(r.PageCount(), 1);
+            const int cabecera = r.PageTexts(1).front().fila;
+            for (const qr::TQRTextoImpreso& t : r.PageTexts(1)) {
+                if (t.fila == cabecera && t.letra.bold() && t.letra.pointSizeF() == 8)
+                    cabeceras << t.texto;
+                else if (cifra.match(t.texto).hasMatch())
+                    figuras << QString("%1 at %2 pt").arg(t.texto).arg(t.letra.pointSizeF());
+            }
+            return int(QDialog::Rejected);
+        });
+        Seam<ServicioListadoProgramable>::get().ListadoProgramableDataSet(&ds, "PRIMAS", QString());
+        // Every value and sum, whole at the listing's size.
+        EXPECT_TRUE(figuras.contains(QString(c.total) + " at 8 pt")) << s(figuras.join(", "));
+        for (const QString& f : figuras)
+            EXPECT_TRUE(f.endsWith(" at 8 pt")) << s(f);
+        // One caption a column: whole, or its first letters and "…".
+        ASSERT_EQ(cabeceras.size(), c.campos.size()) << s(cabeceras.join(" / "));
+        for (qsizetype i = 0; i < cabeceras.size(); ++i) {
+            const QString entera = TituloColumnaResultado(c.campos[i].Name);
+            const QString& impresa = cabeceras[i];
+            EXPECT_TRUE(impresa == entera ||
+                        (impresa.size() > 1 && impresa.endsWith("…") && entera.startsWith(impresa.chopped(1))))
+                << s(impresa) << " for " << s(entera);
+        }
+        for (const QString& e : c.enteras)
+            EXPECT_TRUE(cabeceras.contains(e)) << s(e) << " in " << s(cabeceras.join(" / "));
     }
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }

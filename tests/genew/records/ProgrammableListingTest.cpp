@@ -18,10 +18,12 @@
 
 #include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -278,6 +280,83 @@ TEST(ProgrammableListing, EveryColumnIsAsWideAsItsCaptionWhereThePageAllows)
             }
         }
     }
+}
+
+// How the page is shared: the relative widths first; a column keeps what
+// its values need of its share, and the room they leave goes to a caption's
+// "…", to values that need more, to the captions' first letters and then to
+// whole captions.
+TEST(ProgrammableListing, ThePageIsSharedByTheValuesFirstAndTheCaptionsAfter)
+{
+    struct Caso {
+        const char* nombre;
+        QList<AnchoColumna> columnas;  // relative, values, whole, first letter, "…"
+        QList<int> anchos;
+    };
+    const Caso casos[] = {
+        {"a narrow column takes its caption's room from a wider one's spare",
+         {{1, 40, 60, 30, 25}, {3, 60, 60, 30, 25}}, {60, 140}},
+        {"a long caption takes the room a short one's values leave",
+         {{1, 40, 150, 30, 25}, {1, 60, 20, 20, 20}}, {140, 60}},
+        {"values wider than their share keep it from the captions",
+         {{1, 150, 20, 20, 20}, {1, 150, 150, 30, 25}}, {100, 100}},
+        {"values that need more come before a caption",
+         {{1, 120, 20, 20, 20}, {1, 30, 90, 30, 25}}, {120, 80}},
+        {"a caption's first letter comes before values that need more",
+         {{1, 190, 20, 20, 20}, {1, 20, 90, 40, 25}}, {160, 40}},
+        {"a caption's \"…\" comes first of all, from the values too",
+         {{1, 50, 60, 30, 27}, {99, 300, 30, 30, 27}}, {27, 173}},
+        {"a picture keeps its share", {{1, -1, 20, 20, 20}, {1, 30, 150, 30, 25}}, {100, 100}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(RepartirAnchos(c.columnas, 200), c.anchos) << c.nombre;
+}
+
+// Where the page cannot print every figure whole at its size, none prints
+// smaller than in its column's share of the page (the relative widths alone):
+// a short caption's column gives no room to the long captions beside it.
+TEST(ProgrammableListing, NoFigurePrintsSmallerThanInItsShareOfThePage)
+{
+    ScopedFormatSettings spanish;
+    const QStringList nombres{"Kg",           "ImporteAcumulado", "Total",           "PuntosAcumulados",
+                              "Pts",          "TiempoAcumulado",  "Prima",           "ActividadMovil",
+                              "Uds",          "HorasTrabajadas",  "Plus",            "ImporteBruto"};
+    TClientDataSet ds;
+    for (const QString& n : nombres)
+        ds.MutableFieldDefs() << TFieldDef{n, ftFloat};
+    ds.CreateDataSet();
+    for (const double v : {123456.78, 98765.43}) {
+        QVariantList fila;
+        for (qsizetype i = 0; i < nombres.size(); ++i)
+            fila << v;
+        ds.AppendRecord(fila);
+    }
+    ds.First();
+    TfGENELPRO l;
+    l.SetDataSet(&ds);
+    l.SetTitulo("Importes");
+    l.FormatoColumnas = QStringList(nombres.size(), "1").join("|");
+    l.ColumnasConTotales = "Todas";
+    ASSERT_TRUE(l.QuickReport->Prepare());
+    const qr::TQuickRep& r = *l.QuickReport;
+    // The value box of an equal share: the page's width over the columns,
+    // less the gap to the next column.
+    const double cuota = std::trunc(l.AnchoImprimible() / nombres.size()) - 15;
+    qr::TQuickRep medida;
+    auto* caja = medida.CreateBand(qr::TQRBandType::rbDetail, "Medida")->Add<qr::TQRLabel>("Caja");
+    caja->FitWidth = true;
+    int figuras = 0;
+    for (const qr::TQRTextoImpreso& t : r.PageTexts(1)) {
+        if (!t.texto.contains(QRegularExpression("^[0-9.,]+$")))
+            continue;
+        ++figuras;
+        QString texto = t.texto;
+        QFont enCuota = t.letra;
+        enCuota.setPointSizeF(8);
+        caja->Ajustar(texto, enCuota, cuota);
+        EXPECT_GE(t.letra.pointSizeF(), enCuota.pointSizeF() - 1e-9) << s(t.texto) << " at x " << t.x;
+    }
+    EXPECT_EQ(figuras, 3 * int(nombres.size()));
 }
 
 TEST(ProgrammableListing, RecordsCarryTheirOwnPrintInstructions)
