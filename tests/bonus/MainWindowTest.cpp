@@ -27,6 +27,7 @@
 #include "genew/framework/TfGENEWEBB.h"
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/Proveedores.h"
+#include "genew/framework/ServiciosVentanas.h"
 #include "genew/framework/AjustesArranque.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
@@ -40,6 +41,7 @@
 #include "tests/support/EscritorioPrueba.h"
 #include "tests/support/Teclado.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -61,6 +63,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -1428,6 +1432,70 @@ TEST_P(MainWindowTest, AMessageRightAfterAProgressRunBelongsToTheMainWindow)
         EXPECT_TRUE(v.teclado);
     }
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// "Ir al Panel de Control" (F3 where its menu gives the key) puts the focus on
+// the first button of the window's navigator panel, marked as the keyboard's
+// focus so the button shows it: the panel itself draws nothing.
+TEST_P(MainWindowTest, GoingToTheControlPanelShowsWhereTheFocusWent)
+{
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    menu->resize(1366, 768);
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    struct Caso {
+        const char* nombre;
+        std::function<void()> abrir;
+    };
+    const Caso casos[] = {
+        {"a standard maintenance window", [&] { menu->ItemMenu("IntroduccionBonos1")->trigger(); }},
+        {"the calendar master", [&] { menu->ItemMenu("MaestroCalendarios1")->trigger(); }},
+        {"the work parts", [] { ServiciosVentanasPrograma().LlamarPrograma("fPRODTRAB", QString()); }},
+        {"the print forms, a window of its own", [&] { menu->ItemMenu("ConfiguracionImpresos1")->trigger(); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.abrir();
+        QCoreApplication::processEvents();
+        QWidget* ventana = nullptr;
+        if (QMdiSubWindow* sub = menu->mdiArea()->activeSubWindow())
+            ventana = sub->widget();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "fGENEIMPR" && w->isVisible())
+                ventana = w;
+        ASSERT_NE(ventana, nullptr);
+        QApplication::setActiveWindow(ventana->window());
+        QCoreApplication::processEvents();
+        QAction* ir = nullptr;
+        for (QAction* a : ventana->findChildren<QAction*>())
+            if (a->text() == "&Ir al Panel de Control")
+                ir = a;
+        ASSERT_NE(ir, nullptr);
+        auto* panel = ventana->findChild<QWidget*>("PanelControl");
+        ASSERT_NE(panel, nullptr);
+        QWidget* desde = ventana->focusWidget() ? ventana->focusWidget() : ventana;
+        if (ir->shortcut() == QKeySequence(Qt::Key_F3))
+            QTest::keyClick(desde, Qt::Key_F3);
+        else
+            ir->trigger();
+        QCoreApplication::processEvents();
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        EXPECT_TRUE(qobject_cast<QAbstractButton*>(foco)) << foco->metaObject()->className();
+        EXPECT_TRUE(panel->isAncestorOf(foco));
+        EXPECT_TRUE(foco->isEnabled());
+        QStyleOption opcion;
+        opcion.initFrom(foco);
+        EXPECT_TRUE(opcion.state.testFlag(QStyle::State_HasFocus));
+        EXPECT_TRUE(opcion.state.testFlag(QStyle::State_KeyboardFocusChange));
+        if (ventana->window() == menu.get())
+            menu->mdiArea()->closeAllSubWindows();
+        else
+            ventana->close();
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(menu.get());
+    }
 }
 
 // The theme's information image stays behind the open windows: a window
