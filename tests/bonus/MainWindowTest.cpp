@@ -1522,6 +1522,44 @@ TEST_P(MainWindowTest, TheInformationImageStaysBehindTheWindows)
     EXPECT_TRUE(ventana->isAncestorOf(arriba)) << arriba->metaObject()->className();
 }
 
+// A click on the theme's information image opens the address its hint names
+// in the program's browser window; a theme whose hint names no address (the
+// shipped one) gives the image no hand, and a click opens nothing.
+TEST_P(MainWindowTest, TheInformationImageOpensTheAddressOfTheThemesHint)
+{
+    const QString pista = fGENEINIC->ThemeHintText;
+    const auto restaurar = qScopeGuard([&] { fGENEINIC->ThemeHintText = pista; });
+    struct Caso {
+        const char* pista;
+        const char* direccion;
+    } casos[] = {
+        {"Tema Vevovudu·Puede cambiarlo en su Configuración Personal·URL=", nullptr},
+        {"Tema de prueba·URL=file:///no/tema.html·Segunda línea", "/no/tema.html"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pista);
+        menu.reset();
+        arrancar();
+        menu->resize(1366, 768);
+        menu->show();
+        fGENEINIC->ThemeHintText = QString::fromUtf8(c.pista);
+        fGENEINIC->AsignarBackgroundTema(menu.get());
+        QLabel* info = menu->ImagenQZL;
+        ASSERT_TRUE(info->isVisible());
+        EXPECT_EQ(info->cursor().shape(), c.direccion ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        QStringList abiertas;
+        if (c.direccion)
+            user().dialog([&](QDialog& d) {
+                abiertas << static_cast<TfGENEWEBB&>(d).URL->text();
+                return 0;
+            });
+        QTest::mouseClick(info, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s(abiertas.join(" | ")), c.direccion ? c.direccion : "");
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
 // The about box closes with Enter or Esc on whichever of its controls has
 // the focus, and opens no page on the way.
 TEST_P(MainWindowTest, TheAboutBoxClosesWithEnterOrEsc)
