@@ -49,6 +49,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1584,6 +1586,39 @@ TEST_P(MainWindowTest, TheAboutBoxClosesWithEnterOrEsc)
     }
     EXPECT_TRUE(escritorio.abiertas.isEmpty());
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// The about box the menu opens shows its caption ("Acerca de Kessar ERP - "
+// and the program's name) whole: it is as wide as the caption in the title
+// bar's font, with room for the frame's icon and buttons, and its labels
+// still show whole at that width.
+TEST_P(MainWindowTest, TheAboutBoxShowsItsCaptionWhole)
+{
+    arrancar();
+    menu->resize(1366, 768);
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    EscritorioPrueba escritorio;
+    bool visto = false;
+    user().dialog([&](QDialog& d) {
+        d.show();
+        QCoreApplication::processEvents();
+        visto = true;
+        EXPECT_EQ(s(d.windowTitle()), "Acerca de Kessar ERP - Dovuzav ir Azozuv");
+        QFont fuente = QApplication::font("QMdiSubWindowTitleBar");
+        fuente.setBold(true);
+        const QFontMetrics medida(fuente);
+        EXPECT_GE(d.width(), medida.horizontalAdvance(d.windowTitle()) + 3 * medida.height()) << d.width();
+        EXPECT_EQ(d.minimumWidth(), d.maximumWidth());
+        for (QLabel* l : d.findChildren<QLabel*>()) {
+            if (l->isVisible() && l->wordWrap()) {
+                EXPECT_GE(l->height(), l->heightForWidth(l->width())) << s(l->objectName());
+            }
+        }
+        return 0;
+    });
+    menu->ItemMenu("AcercadeMenu")->trigger();
+    EXPECT_TRUE(visto);
 }
 
 // Help is the Spanish user guide shipped beside the program, made a page
