@@ -165,14 +165,15 @@ void TfGENEACER::showEvent(QShowEvent* e)
 
 int TfGENEACER::AnchoParaTitulo() const
 {
-    // Title bars draw their caption bold; the window manager cuts a caption
-    // longer than its bar in the middle ("Acerca de…  ir Azozuv"), losing
-    // the program's name. Qt's title-bar font is the desktop's where the
-    // platform tells it, else the application's.
+    // Title bars draw their caption bold, most of them centred on the whole
+    // bar, with the frame's icon and three buttons beside it; a window
+    // manager cuts a caption that does not fit in the middle ("Acerca de…  ir
+    // Azozuv"), losing the program's name. Qt's title-bar font is the
+    // desktop's where the platform tells it, else the application's.
     QFont fuente = QApplication::font("QMdiSubWindowTitleBar");
     fuente.setBold(true);
     const QFontMetrics medida(fuente);
-    const int marco = 4 * (medida.height() + 8);  // the icon, three buttons and their margins
+    const int marco = 2 * 3 * (medida.height() + 8);  // three buttons' room on either side of a centred caption
     int ancho = std::max(250, medida.horizontalAdvance(windowTitle()) + marco);
     if (const QScreen* pantalla = screen())
         ancho = std::min(ancho, pantalla->availableGeometry().width());

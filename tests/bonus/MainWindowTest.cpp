@@ -1590,8 +1590,8 @@ TEST_P(MainWindowTest, TheAboutBoxClosesWithEnterOrEsc)
 
 // The about box the menu opens shows its caption ("Acerca de Kessar ERP - "
 // and the program's name) whole: it is as wide as the caption in the title
-// bar's font, with room for the frame's icon and buttons, and its labels
-// still show whole at that width.
+// bar's font, with room for the frame's buttons on either side, and its
+// labels still show whole at that width.
 TEST_P(MainWindowTest, TheAboutBoxShowsItsCaptionWhole)
 {
     arrancar();
@@ -1608,7 +1608,8 @@ TEST_P(MainWindowTest, TheAboutBoxShowsItsCaptionWhole)
         QFont fuente = QApplication::font("QMdiSubWindowTitleBar");
         fuente.setBold(true);
         const QFontMetrics medida(fuente);
-        EXPECT_GE(d.width(), medida.horizontalAdvance(d.windowTitle()) + 3 * medida.height()) << d.width();
+        // Room for three buttons on either side of a caption centred on its bar.
+        EXPECT_GE(d.width(), medida.horizontalAdvance(d.windowTitle()) + 6 * medida.height()) << d.width();
         EXPECT_EQ(d.minimumWidth(), d.maximumWidth());
         for (QLabel* l : d.findChildren<QLabel*>()) {
             if (l->isVisible() && l->wordWrap()) {
