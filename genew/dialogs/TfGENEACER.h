@@ -59,7 +59,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    // 250, or wider to show the caption whole in the title bar beside the
-    // frame's icon and buttons; never wider than the screen.
+    // 250, or wider to show the caption whole in the title bar with the
+    // frame's buttons on either side; never wider than the screen.
     int AnchoParaTitulo() const;
 };
