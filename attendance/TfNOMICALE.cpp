@@ -18,6 +18,7 @@
 #include "platform/core/Variant.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
+#include "platform/widgets/FocusInPanel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -646,7 +647,7 @@ void TfNOMICALE::pbSalirClick() { CerrarVentanaPrograma(this); }
 void TfNOMICALE::Cerrar1Click() { CerrarVentanaPrograma(this); }
 void TfNOMICALE::AgregarClick() { pbNuevoClick(); }
 void TfNOMICALE::Eliminar1Click() { pbEliminarClick(); }
-void TfNOMICALE::IralPaneldeControl1Click() { PanelControl->setFocus(); }
+void TfNOMICALE::IralPaneldeControl1Click() { FocusFirstControlIn(*PanelControl); }
 void TfNOMICALE::BuscarDatosDBEdit(QObject*) {}
 
 void TfNOMICALE::keyPressEvent(QKeyEvent* e)

@@ -29,6 +29,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "platform/widgets/FocusInPanel.h"
 #include "production/ProduccionSQL.h"
 #include "production/TMDCalidad.h"
 #include "production/TMDProduccion.h"
@@ -265,7 +266,7 @@ void TfPRODTRAB::Construir()
         return a;
     };
     IralPaneldeControl1 = item(Ficha1, "IralPaneldeControl1", QStringLiteral("&Ir al Panel de Control"), Qt::Key_F3,
-                               [this] { PanelControl->setFocus(); });
+                               [this] { FocusFirstControlIn(*PanelControl); });
     Ficha1->addSeparator();
     // Named "Agregar": Ctrl+F5 finds the item by that name to switch it to
     // add-with-duplication and back.

@@ -35,6 +35,25 @@ QString MascaraCopias(const QString& BaseDatos)
     return QStringLiteral("dbb_") + BaseDatos + QStringLiteral("_*.bak");
 }
 
+bool AccesoConClave(const QString& Proveedor, bool AutenticacionSistema)
+{
+    return Proveedor.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) && !AutenticacionSistema;
+}
+
+QString MotivoSinComprobacion(const QString& Clave, bool ConClave)
+{
+    if (Clave == QLatin1String("DiagnosticoConfiguracionRegistro"))
+        return QStringLiteral("Este sistema no tiene Registro de Windows.");
+    if (Clave == QLatin1String("DiagnosticoComprobacionDLLs"))
+        return QStringLiteral("Este sistema no tiene librerías que registrar: sus funciones forman parte del programa.");
+    if (Clave == QLatin1String("DiagnosticoAgenteMSSQL"))
+        return QStringLiteral("El programa no trabaja con SQL Server: no hay Agente que comprobar.");
+    if (Clave == QLatin1String("DiagnosticoPswMSSQL") && !ConClave)
+        return QStringLiteral("Esta instalación no entra en la base de datos con un usuario y una contraseña de "
+                              "servidor.");
+    return QString();
+}
+
 QString InformeDiagnostico(const TDatosDiagnostico& Datos)
 {
     TStringList claves;

@@ -29,4 +29,13 @@ QString InformeDiagnostico(const TDatosDiagnostico& Datos);
 // program, for a folder listing.
 QString MascaraCopias(const QString& BaseDatos);
 
+// Whether the database is reached through a server login that may lack a
+// password: a PostgreSQL server without the system's authentication (an
+// embedded database file has no login).
+bool AccesoConClave(const QString& Proveedor, bool AutenticacionSistema);
+
+// Why the check of one of the user's diagnosis keys has nothing to look at
+// on this installation, as the personal settings tell it; empty when it has.
+QString MotivoSinComprobacion(const QString& Clave, bool ConClave);
+
 }  // namespace diagnostico

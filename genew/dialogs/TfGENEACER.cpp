@@ -10,14 +10,19 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace acercade {
 
@@ -51,8 +56,7 @@ TfGENEACER::TfGENEACER(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fGENEACER"));
     setWindowTitle(QStringLiteral("Acerca de..."));
-    setMinimumWidth(250);
-    setMaximumWidth(250);
+    setFixedWidth(AnchoParaTitulo());
     auto* v = new QVBoxLayout(this);
     auto etiqueta = [this, v](const char* nombre) {
         auto* l = new QLabel(this);
@@ -157,6 +161,31 @@ void TfGENEACER::showEvent(QShowEvent* e)
     }
     Image1->setGeometry(rect());
     QDialog::showEvent(e);
+}
+
+int TfGENEACER::AnchoParaTitulo() const
+{
+    // Title bars draw their caption bold, most of them centred on the whole
+    // bar, with the frame's icon and three buttons beside it; a window
+    // manager cuts a caption that does not fit in the middle ("Acerca de…  ir
+    // Azozuv"), losing the program's name. Qt's title-bar font is the
+    // desktop's where the platform tells it, else the application's.
+    QFont fuente = QApplication::font("QMdiSubWindowTitleBar");
+    fuente.setBold(true);
+    const QFontMetrics medida(fuente);
+    const int marco = 2 * 3 * (medida.height() + 8);  // three buttons' room on either side of a centred caption
+    int ancho = std::max(250, medida.horizontalAdvance(windowTitle()) + marco);
+    if (const QScreen* pantalla = screen())
+        ancho = std::min(ancho, pantalla->availableGeometry().width());
+    return ancho;
+}
+
+void TfGENEACER::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    // Set before the box shows, so it opens centred at its width.
+    if (e->type() == QEvent::WindowTitleChange)
+        setFixedWidth(AnchoParaTitulo());
 }
 
 void TfGENEACER::keyPressEvent(QKeyEvent* e)

@@ -52,6 +52,14 @@ protected:
     // The page on the desktop's browser; told when there is none.
     static void AbrirPaginaWeb(const QString& Direccion);
     void showEvent(QShowEvent* e) override;
+    // The caption the caller gives ("Acerca de Kessar ERP - " and the
+    // program's name) sets the box's width.
+    void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    // 250, or wider to show the caption whole in the title bar with the
+    // frame's buttons on either side; never wider than the screen.
+    int AnchoParaTitulo() const;
 };

@@ -2,6 +2,7 @@
 
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/dialogs/ConfiguracionPersonal.h"
+#include "genew/dialogs/DiagnosticoInstalacion.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/Mensajes.h"
@@ -18,8 +19,11 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 TfGENECUSR* fGENECUSR = nullptr;
 
@@ -120,11 +124,35 @@ TfGENECUSR::TfGENECUSR(QWidget* parent) : QWidget(parent)
         casilla(diagnostico, "EditDiagnosticoAgenteMSSQL", QStringLiteral("Activación del Agente de SQL Server"));
     EditDiagnosticoPswMSSQL =
         casilla(diagnostico, "EditDiagnosticoPswMSSQL", QStringLiteral("Comprobación Contraseña de SQL Server"));
-    for (QCheckBox* c : {EditDiagnosticoConfiguracionRegistro, EditDiagnosticoComprobacionDLLs,
-                         EditDiagnosticoRealizacionBackupBD, EditDiagnosticoAgenteMSSQL, EditDiagnosticoPswMSSQL}) {
+    const TStartupSettings& st = StartupSettings();
+    const bool conClave = diagnostico::AccesoConClave(st.ProviderMSSQL, st.AutenticacionWindows);
+    QStringList motivos;
+    for (const auto& [c, clave] : {std::pair{EditDiagnosticoConfiguracionRegistro, "DiagnosticoConfiguracionRegistro"},
+                                   std::pair{EditDiagnosticoComprobacionDLLs, "DiagnosticoComprobacionDLLs"},
+                                   std::pair{EditDiagnosticoRealizacionBackupBD, "DiagnosticoRealizacionBackupBD"},
+                                   std::pair{EditDiagnosticoAgenteMSSQL, "DiagnosticoAgenteMSSQL"},
+                                   std::pair{EditDiagnosticoPswMSSQL, "DiagnosticoPswMSSQL"}}) {
         vd->addWidget(c);
         connect(c, &QCheckBox::clicked, this, &TfGENECUSR::EditAnularModalidadCoatClick);
+        const QString motivo = diagnostico::MotivoSinComprobacion(QLatin1String(clave), conClave);
+        if (motivo.isEmpty())
+            continue;
+        // A tick would promise a check that never runs here; the key stays
+        // as stored for an installation that has what it checks.
+        c->setEnabled(false);
+        c->setToolTip(motivo);
+        m_sinComprobacion.append({c, QLatin1String(clave)});
+        motivos << QStringLiteral("- ") + motivo;
     }
+    LabelDiagnosticoAusente =
+        new QLabel(QStringLiteral("Las comprobaciones desactivadas no se aplican en esta instalación:\n") +
+                       motivos.join(QLatin1Char('\n')),
+                   diagnostico);
+    LabelDiagnosticoAusente->setObjectName(QStringLiteral("LabelDiagnosticoAusente"));
+    LabelDiagnosticoAusente->setWordWrap(true);
+    LabelDiagnosticoAusente->setVisible(!motivos.isEmpty());
+    vd->addSpacing(8);
+    vd->addWidget(LabelDiagnosticoAusente);
     vd->addStretch();
 
     QWidget* certificados = pagina(QStringLiteral("Certificados"));
@@ -214,6 +242,8 @@ void TfGENECUSR::CargarValores()
     EditDiagnosticoRealizacionBackupBD->setChecked(v.DiagnosticoRealizacionBackupBD);
     EditDiagnosticoAgenteMSSQL->setChecked(v.DiagnosticoAgenteMSSQL);
     EditDiagnosticoPswMSSQL->setChecked(v.DiagnosticoPswMSSQL);
+    for (const auto& [casilla, clave] : std::as_const(m_sinComprobacion))
+        casilla->setChecked(false);
     EditCertificadoFirmaElectronica->setText(v.CertificadoFirmaElectronica);
     EditCertificadoOrganismoTributario->setText(v.CertificadoOrganismoTributario);
     EditTipoUbicacionCertificado->setCurrentIndex(EditTipoUbicacionCertificado->findText(v.TipoUbicacionCertificado));
@@ -291,9 +321,14 @@ void TfGENECUSR::pbAplicarClick()
     v.CertificadoOrganismoTributario = EditCertificadoOrganismoTributario->text();
     v.TipoUbicacionCertificado = EditTipoUbicacionCertificado->currentText();
     const QString almacenado = TModuloDatos::LeerValorArchivoINI(ini, seccion, QStringLiteral("CfgMiDashboardDefault"), QString());
+    auto sinComprobacion = [this](const QString& clave) {
+        return std::any_of(m_sinComprobacion.cbegin(), m_sinComprobacion.cend(),
+                           [&clave](const auto& c) { return c.second == clave; });
+    };
     for (const auto& [clave, valor] :
          Escritura(v, ReinicializarValores->isChecked(), ForzarReinicioCfgMiDashboard->isChecked(), almacenado))
-        TModuloDatos::GrabarValorArchivoINI(ini, seccion, clave, valor);
+        if (!sinComprobacion(clave))
+            TModuloDatos::GrabarValorArchivoINI(ini, seccion, clave, valor);
 
     QString respuesta;
     MensajeConfirmacion(QStringLiteral("Para hacer efectivos los cambios realizados es necesario reiniciar la aplicación. "

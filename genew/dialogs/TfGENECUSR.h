@@ -3,10 +3,14 @@
 // diagnosis, the certificates of the workstation's user (the INI section
 // "Configuración " + login name) and the change of the access password. Its
 // rules: ConfiguracionPersonal.h.
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <QWidget>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -33,6 +37,8 @@ public:
     QCheckBox* EditDiagnosticoRealizacionBackupBD = nullptr;
     QCheckBox* EditDiagnosticoAgenteMSSQL = nullptr;
     QCheckBox* EditDiagnosticoPswMSSQL = nullptr;
+    // Why the greyed diagnosis checks have nothing to look at here.
+    QLabel* LabelDiagnosticoAusente = nullptr;
     QLineEdit* EditCertificadoFirmaElectronica = nullptr;
     QLineEdit* EditCertificadoOrganismoTributario = nullptr;
     QComboBox* EditTipoUbicacionCertificado = nullptr;
@@ -61,6 +67,10 @@ public:
 
 private:
     void Cerrar();
+
+    // The diagnosis checks this installation cannot have, with their keys:
+    // shown off and greyed, their stored keys left as they are.
+    QList<QPair<QCheckBox*, QString>> m_sinComprobacion;
 };
 
 extern TfGENECUSR* fGENECUSR;

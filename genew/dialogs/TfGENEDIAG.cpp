@@ -29,8 +29,8 @@ bool TfGENEDIAG::DiagnosticoInstalacionOK(const QString& Opciones)
         // Only a PostgreSQL login has a password to miss: an embedded
         // database file has no login, and a connection with the system's
         // authentication sends none.
-        datos.LoginSinClave = s.ProviderMSSQL.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)
-                              && !s.AutenticacionWindows && s.ClaveUsuarioSQL.isEmpty();
+        datos.LoginSinClave =
+            diagnostico::AccesoConClave(s.ProviderMSSQL, s.AutenticacionWindows) && s.ClaveUsuarioSQL.isEmpty();
     }
     const QString informe = diagnostico::InformeDiagnostico(datos);
     if (informe.isEmpty())

@@ -36,6 +36,9 @@ void NavegarAPaginaEnBlanco(WebView* WebBrowser);
 // The address after "URL=" in the form's ThemeHintText, in the web-browser
 // window; nothing without one.
 void OnImagenQZLClick(QObject* Sender);
+// The address a theme's hint text names after "URL=", up to the next "·";
+// empty when it names none.
+QString DireccionTema(const QString& ThemeHintText);
 // The release notes of the product in the desktop's PDF viewer.
 void VerLoNuevoDe(const QString& Parametros);
 // The internal messaging program (LORKAST.EXE beside this one) when

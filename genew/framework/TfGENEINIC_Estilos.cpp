@@ -11,6 +11,7 @@
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "genew/framework/TfGENEINIC_DocumentosWeb.h"
 #include "genew/framework/MapasBitsRecursos.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DBGrid.h"
@@ -40,12 +41,32 @@
 #include <QRegularExpression>
 #include <functional>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 #include <QListView>
 #include <cmath>
 
 namespace {
+
+// A click on the theme's information image (a label, which has no click of
+// its own) opens the address the theme's hint names.
+class ClicImagenTema final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override
+    {
+        if (Evento->type() == QEvent::MouseButtonRelease) {
+            const auto* raton = static_cast<QMouseEvent*>(Evento);
+            const auto* imagen = static_cast<QWidget*>(Objeto);
+            if (raton->button() == Qt::LeftButton && imagen->rect().contains(raton->position().toPoint()))
+                OnImagenQZLClick(Objeto);
+        }
+        return QObject::eventFilter(Objeto, Evento);
+    }
+};
 
 struct ColorSistema {
     TColor color;
@@ -449,7 +470,10 @@ void TfGENEINIC::AsignarBackgroundTema(QWidget* AForm)
             top += ScaleValue(22);
         QWidget* cliente = info->parentWidget() ? info->parentWidget() : AForm;
         info->move(cliente->width() - info->width() - 24, top);
-        info->setCursor(Qt::PointingHandCursor);
+        // The hand promises a click that opens something: the theme's address.
+        info->setCursor(DireccionTema(ThemeHintText).isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        if (!info->findChild<ClicImagenTema*>(QString(), Qt::FindDirectChildrenOnly))
+            info->installEventFilter(new ClicImagenTema(info));
         QString hint = QStringLiteral("\r\n");
         int lineas = 0;
         for (const QString& l : ThemeHintText.split(QStringLiteral("·"), Qt::SkipEmptyParts)) {

@@ -63,18 +63,21 @@ void NavegarAPaginaEnBlanco(WebView* WebBrowser)
     EsperarMilisegundos(100);
 }
 
+QString DireccionTema(const QString& ThemeHintText)
+{
+    const int p = ThemeHintText.indexOf(QLatin1String("URL="));
+    if (p < 0)
+        return QString();
+    const QString resto = ThemeHintText.mid(p + 4);
+    const int fin = resto.indexOf(QStringLiteral("·"));
+    return (fin < 0 ? resto : resto.left(fin)).trimmed();
+}
+
 void OnImagenQZLClick(QObject*)
 {
-    const QString pista = fGENEINIC ? fGENEINIC->ThemeHintText : QString();
-    const int p = pista.indexOf(QLatin1String("URL="));
-    if (p < 0)
-        return;
-    const QString resto = pista.mid(p + 4);
-    const int fin = resto.indexOf(QStringLiteral("·"));
-    const QString url = fin < 0 ? resto : resto.left(fin);
-    if (url.trimmed().isEmpty())
-        return;
-    ShowWebBrowser(url.trimmed(), QString());
+    const QString url = DireccionTema(fGENEINIC ? fGENEINIC->ThemeHintText : QString());
+    if (!url.isEmpty())
+        ShowWebBrowser(url, QString());
 }
 
 void VerLoNuevoDe(const QString&)

@@ -13,6 +13,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
+#include "platform/widgets/FocusInPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -787,7 +788,7 @@ void TfMantenimientoStd::DocumentacionElectronica1Click()
         return;
     fGENEINIC->TratamientoDocumentacionElectronica(Table1->TableName(), clave);
 }
-void TfMantenimientoStd::IralPaneldeControl1Click() { PanelControl->setFocus(); }
+void TfMantenimientoStd::IralPaneldeControl1Click() { FocusFirstControlIn(*PanelControl); }
 void TfMantenimientoStd::Salir1Click() { Cerrar1Click(); }
 
 void TfMantenimientoStd::Cerrar1Click()

@@ -10,6 +10,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "platform/widgets/FocusInPanel.h"
 
 #include <QAction>
 #include <QFile>
@@ -120,6 +121,7 @@ void TfGENEIMPR::Construir()
     auto* barra = new QHBoxLayout;
     raiz->addLayout(barra);
     PanelControl = new QWidget(this);
+    PanelControl->setObjectName(QStringLiteral("PanelControl"));
     // Reached by Tab, never by a click on one of its disabled buttons.
     PanelControl->setFocusPolicy(Qt::TabFocus);
     auto* navegador = new QHBoxLayout(PanelControl);
@@ -380,7 +382,7 @@ void TfGENEIMPR::pbRefrescarClick()
             t->Refresh();
 }
 
-void TfGENEIMPR::IrAlPanelDeControl() { PanelControl->setFocus(); }
+void TfGENEIMPR::IrAlPanelDeControl() { FocusFirstControlIn(*PanelControl); }
 
 void TfGENEIMPR::HerramientaNoDisponible(QAction* item)
 {

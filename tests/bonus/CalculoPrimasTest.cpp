@@ -314,6 +314,60 @@ TEST_P(CalculoPrimasTest, RunningTotalsStartFromThePreviousBonoOrFromZeroAndTheF
     EXPECT_EQ(resultado(3), "100|116,67|200|24");
 }
 
+// The same days run with "Inicializar Acumulados" ticked and not: activity,
+// points and moving activity come out the same; the tick changes only the
+// running totals (from 0, or on from the bono before the dates) and, with
+// "Iniciar la Actividad Móvil Con los Acumulados" at "SI", the price of the
+// operator's first bonos of the run: as many as the moving window holds (in
+// days, those of its first days) are priced at their own activity. A bono
+// slower than planned (85, below every band) is then paid 0, and 2 at the
+// moving activity without the tick.
+TEST_P(CalculoPrimasTest, TheTickChangesOnlyTheTotalsAndThePriceOfTheFirstBonosOfTheRun)
+{
+    struct Case {
+        const char* nombre;
+        ModoActividadMovil modo;
+        bool inicializar;
+        bool iniciarActMovil;
+        const char* bono2;
+        const char* bono3;
+        const char* bono4;
+        const char* acumulados4;
+    };
+    const Case cases[] = {
+        {"bonos, ticked", ModoActividadMovil::Bonos, true, true, "85|105,83|17|0", "125|121,36|250|28",
+         "130|127,5|260|28", "527|56|4,2"},
+        {"bonos, unticked", ModoActividadMovil::Bonos, false, true, "85|105,83|17|2", "125|121,36|250|24",
+         "130|127,5|260|28", "1527|104|14,2"},
+        {"bonos, ticked, moving activity from the start", ModoActividadMovil::Bonos, true, false, "85|105,83|17|2",
+         "125|121,36|250|24", "130|127,5|260|28", "527|54|4,2"},
+        {"days, ticked", ModoActividadMovil::Dias, true, true, "85|105,83|17|0", "125|121,36|250|28",
+         "130|125,48|260|32", "527|60|4,2"},
+        {"days, unticked", ModoActividadMovil::Dias, false, true, "85|105,83|17|2", "125|121,36|250|24",
+         "130|125,48|260|28", "1527|104|14,2"},
+    };
+    par.NumeroBonosActMovil = 2;
+    opc.DesdeFecha = "2/3/2026";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.nombre);
+        run("DELETE FROM BONO");
+        // Before the dates: 110 points in an hour, the totals of an earlier run.
+        insertar({1, 1, 1, 480, "A Prima", "Horas", 1, 0, 1}, 1000, 50, 10, 110);
+        insertar({2, 1, 2, 480, "A Prima", "Horas", 0.16, 0, 0.2});  // savings -20 %: 85
+        insertar({3, 1, 3, 480, "A Prima", "Horas", 2.5, 0, 2});     // 25 %: 125
+        insertar({4, 1, 3, 600, "A Prima", "Horas", 2.6, 0, 2});     // 30 %: 130
+        par.Modo = k.modo;
+        par.IniciarActMovilAcumulados = k.iniciarActMovil;
+        opc.InicializarAcumulados = k.inicializar;
+        calcular();
+        EXPECT_EQ(resultado(2), k.bono2);
+        EXPECT_EQ(resultado(3), k.bono3);
+        EXPECT_EQ(resultado(4), k.bono4);
+        EXPECT_EQ(acumulados(4), k.acumulados4);
+        EXPECT_EQ(resultado(1), "0|0|110|0");  // before the dates: left alone
+    }
+}
+
 TEST_P(CalculoPrimasTest, ACategoryWithoutBandsGivesNothingAndOperatorsWithoutBonosAreLeftAlone)
 {
     insertar({1, 2, 2, 480, "A Prima", "Horas", 5, 0, 4});

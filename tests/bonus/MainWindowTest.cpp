@@ -30,6 +30,7 @@
 #include "genew/framework/TfGENEWEBB.h"
 #include "genew/framework/DialogosEjecucion.h"
 #include "genew/framework/Proveedores.h"
+#include "genew/framework/ServiciosVentanas.h"
 #include "genew/framework/AjustesArranque.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
@@ -43,6 +44,7 @@
 #include "tests/support/EscritorioPrueba.h"
 #include "tests/support/Teclado.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -50,6 +52,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +69,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -1434,6 +1440,70 @@ TEST_P(MainWindowTest, AMessageRightAfterAProgressRunBelongsToTheMainWindow)
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
+// "Ir al Panel de Control" (F3 where its menu gives the key) puts the focus on
+// the first button of the window's navigator panel, marked as the keyboard's
+// focus so the button shows it: the panel itself draws nothing.
+TEST_P(MainWindowTest, GoingToTheControlPanelShowsWhereTheFocusWent)
+{
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    menu->resize(1366, 768);
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    struct Caso {
+        const char* nombre;
+        std::function<void()> abrir;
+    };
+    const Caso casos[] = {
+        {"a standard maintenance window", [&] { menu->ItemMenu("IntroduccionBonos1")->trigger(); }},
+        {"the calendar master", [&] { menu->ItemMenu("MaestroCalendarios1")->trigger(); }},
+        {"the work parts", [] { ServiciosVentanasPrograma().LlamarPrograma("fPRODTRAB", QString()); }},
+        {"the print forms, a window of its own", [&] { menu->ItemMenu("ConfiguracionImpresos1")->trigger(); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.abrir();
+        QCoreApplication::processEvents();
+        QWidget* ventana = nullptr;
+        if (QMdiSubWindow* sub = menu->mdiArea()->activeSubWindow())
+            ventana = sub->widget();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "fGENEIMPR" && w->isVisible())
+                ventana = w;
+        ASSERT_NE(ventana, nullptr);
+        QApplication::setActiveWindow(ventana->window());
+        QCoreApplication::processEvents();
+        QAction* ir = nullptr;
+        for (QAction* a : ventana->findChildren<QAction*>())
+            if (a->text() == "&Ir al Panel de Control")
+                ir = a;
+        ASSERT_NE(ir, nullptr);
+        auto* panel = ventana->findChild<QWidget*>("PanelControl");
+        ASSERT_NE(panel, nullptr);
+        QWidget* desde = ventana->focusWidget() ? ventana->focusWidget() : ventana;
+        if (ir->shortcut() == QKeySequence(Qt::Key_F3))
+            QTest::keyClick(desde, Qt::Key_F3);
+        else
+            ir->trigger();
+        QCoreApplication::processEvents();
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        EXPECT_TRUE(qobject_cast<QAbstractButton*>(foco)) << foco->metaObject()->className();
+        EXPECT_TRUE(panel->isAncestorOf(foco));
+        EXPECT_TRUE(foco->isEnabled());
+        QStyleOption opcion;
+        opcion.initFrom(foco);
+        EXPECT_TRUE(opcion.state.testFlag(QStyle::State_HasFocus));
+        EXPECT_TRUE(opcion.state.testFlag(QStyle::State_KeyboardFocusChange));
+        if (ventana->window() == menu.get())
+            menu->mdiArea()->closeAllSubWindows();
+        else
+            ventana->close();
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(menu.get());
+    }
+}
+
 // The theme's information image stays behind the open windows: a window
 // over the top right corner shows its own fields there.
 TEST_P(MainWindowTest, TheInformationImageStaysBehindTheWindows)
@@ -1456,6 +1526,44 @@ TEST_P(MainWindowTest, TheInformationImageStaysBehindTheWindows)
     QWidget* arriba = menu->childAt(centro);
     ASSERT_NE(arriba, nullptr);
     EXPECT_TRUE(ventana->isAncestorOf(arriba)) << arriba->metaObject()->className();
+}
+
+// A click on the theme's information image opens the address its hint names
+// in the program's browser window; a theme whose hint names no address (the
+// shipped one) gives the image no hand, and a click opens nothing.
+TEST_P(MainWindowTest, TheInformationImageOpensTheAddressOfTheThemesHint)
+{
+    const QString pista = fGENEINIC->ThemeHintText;
+    const auto restaurar = qScopeGuard([&] { fGENEINIC->ThemeHintText = pista; });
+    struct Caso {
+        const char* pista;
+        const char* direccion;
+    } casos[] = {
+        {"Tema Vevovudu·Puede cambiarlo en su Configuración Personal·URL=", nullptr},
+        {"Tema de prueba·URL=file:///no/tema.html·Segunda línea", "/no/tema.html"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pista);
+        menu.reset();
+        arrancar();
+        menu->resize(1366, 768);
+        menu->show();
+        fGENEINIC->ThemeHintText = QString::fromUtf8(c.pista);
+        fGENEINIC->AsignarBackgroundTema(menu.get());
+        QLabel* info = menu->ImagenQZL;
+        ASSERT_TRUE(info->isVisible());
+        EXPECT_EQ(info->cursor().shape(), c.direccion ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        QStringList abiertas;
+        if (c.direccion)
+            user().dialog([&](QDialog& d) {
+                abiertas << static_cast<TfGENEWEBB&>(d).URL->text();
+                return 0;
+            });
+        QTest::mouseClick(info, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s(abiertas.join(" | ")), c.direccion ? c.direccion : "");
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 // The about box closes with Enter or Esc on whichever of its controls has
@@ -1482,6 +1590,40 @@ TEST_P(MainWindowTest, TheAboutBoxClosesWithEnterOrEsc)
     }
     EXPECT_TRUE(escritorio.abiertas.isEmpty());
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// The about box the menu opens shows its caption ("Acerca de Kessar ERP - "
+// and the program's name) whole: it is as wide as the caption in the title
+// bar's font, with room for the frame's buttons on either side, and its
+// labels still show whole at that width.
+TEST_P(MainWindowTest, TheAboutBoxShowsItsCaptionWhole)
+{
+    arrancar();
+    menu->resize(1366, 768);
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    EscritorioPrueba escritorio;
+    bool visto = false;
+    user().dialog([&](QDialog& d) {
+        d.show();
+        QCoreApplication::processEvents();
+        visto = true;
+        EXPECT_EQ(s(d.windowTitle()), "Acerca de Kessar ERP - Dovuzav ir Azozuv");
+        QFont fuente = QApplication::font("QMdiSubWindowTitleBar");
+        fuente.setBold(true);
+        const QFontMetrics medida(fuente);
+        // Room for three buttons on either side of a caption centred on its bar.
+        EXPECT_GE(d.width(), medida.horizontalAdvance(d.windowTitle()) + 6 * medida.height()) << d.width();
+        EXPECT_EQ(d.minimumWidth(), d.maximumWidth());
+        for (QLabel* l : d.findChildren<QLabel*>()) {
+            if (l->isVisible() && l->wordWrap()) {
+                EXPECT_GE(l->height(), l->heightForWidth(l->width())) << s(l->objectName());
+            }
+        }
+        return 0;
+    });
+    menu->ItemMenu("AcercadeMenu")->trigger();
+    EXPECT_TRUE(visto);
 }
 
 // Help is the Spanish user guide shipped beside the program, made a page

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -53,10 +54,7 @@ TEST_P(PersonalSettingsTest, WithoutAUserSectionTheDefaultsShowAndTheCoatBoxLock
     EXPECT_EQ(s(ventana->EditDimensionesVentanaPrincipal->currentText()), "FullScreen");
     EXPECT_EQ(s(ventana->EditModalidadInterfazOperativa->currentText()), "Tabulada");
     EXPECT_EQ(s(ventana->EditSituacionInicialMiDashboard->currentText()), "Desactivado");
-    for (QCheckBox* c : {ventana->EditDiagnosticoConfiguracionRegistro, ventana->EditDiagnosticoComprobacionDLLs,
-                         ventana->EditDiagnosticoRealizacionBackupBD, ventana->EditDiagnosticoAgenteMSSQL,
-                         ventana->EditDiagnosticoPswMSSQL})
-        EXPECT_TRUE(c->isChecked()) << s(c->objectName());
+    EXPECT_TRUE(ventana->EditDiagnosticoRealizacionBackupBD->isChecked());
     EXPECT_TRUE(ventana->EditCertificadoFirmaElectronica->text().isEmpty());
     EXPECT_TRUE(ventana->EditTipoUbicacionCertificado->currentText().isEmpty());
     EXPECT_TRUE(ventana->EditAspectoAplicacion->isEnabled());
@@ -88,6 +86,52 @@ TEST_P(PersonalSettingsTest, AUserWithoutALookOfHisOwnSeesTheInstallationsOne)
     grabar("ModalidadInterfazOperativa", "Clasica");
     abrir();
     EXPECT_EQ(s(ventana->EditModalidadInterfazOperativa->currentText()), "Clasica");
+}
+
+// The diagnosis offers only the checks this installation can have: the
+// Windows registry, component libraries and the SQL Server agent never, a
+// server password only where the database is reached through a server login
+// (the test server's has one, the embedded database none). The others show
+// unticked and greyed, with the reason beside them, and applying the window
+// leaves their stored keys as they were.
+TEST_P(PersonalSettingsTest, TheDiagnosisOffersOnlyTheChecksThisInstallationCanHave)
+{
+    grabar("DiagnosticoAgenteMSSQL", "NO");
+    grabar("DiagnosticoComprobacionDLLs", "SI");
+    abrir();
+    const bool conLogin = GetParam().backend == Backend::PostgreSQL;
+    struct Caso {
+        QCheckBox* casilla;
+        const char* clave;
+        bool ofrecida;
+        const char* guardada;  // after applying
+    } casos[] = {
+        {ventana->EditDiagnosticoConfiguracionRegistro, "DiagnosticoConfiguracionRegistro", false, "?"},
+        {ventana->EditDiagnosticoComprobacionDLLs, "DiagnosticoComprobacionDLLs", false, "SI"},
+        {ventana->EditDiagnosticoRealizacionBackupBD, "DiagnosticoRealizacionBackupBD", true, "SI"},
+        {ventana->EditDiagnosticoAgenteMSSQL, "DiagnosticoAgenteMSSQL", false, "NO"},
+        {ventana->EditDiagnosticoPswMSSQL, "DiagnosticoPswMSSQL", conLogin, conLogin ? "SI" : "?"},
+    };
+    QStringList razones;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.clave);
+        EXPECT_EQ(c.casilla->isEnabled(), c.ofrecida);
+        EXPECT_EQ(c.casilla->isChecked(), c.ofrecida);
+        EXPECT_EQ(c.casilla->toolTip().isEmpty(), c.ofrecida);
+        if (!c.ofrecida)
+            razones << c.casilla->toolTip();
+    }
+    auto* motivos = ventana->findChild<QLabel*>("LabelDiagnosticoAusente");
+    ASSERT_NE(motivos, nullptr);
+    EXPECT_FALSE(motivos->isHidden());
+    for (const QString& r : razones)
+        EXPECT_TRUE(motivos->text().contains(r)) << s(motivos->text());
+    // Reloading the stored values keeps them off.
+    ventana->pbRestablecer_CfgMiDashboardDefault->click();
+    EXPECT_FALSE(ventana->EditDiagnosticoComprobacionDLLs->isChecked());
+    aplicar();
+    for (const Caso& c : casos)
+        EXPECT_EQ(s(ini(c.clave)), c.guardada) << c.clave;
 }
 
 TEST_P(PersonalSettingsTest, TheDashboardLayoutIsResetOnlyWhenThePanelsChangeOrOnRequest)
@@ -153,7 +197,7 @@ TEST_P(PersonalSettingsTest, ReinitialisingEmptiesOnlyTheLookKeysAndTheSizeNotic
     abrir();
     ventana->EditDimensionesVentanaPrincipal->setCurrentText("XGA 1024x768");
     ventana->ReinicializarValores->setChecked(true);
-    ventana->EditDiagnosticoPswMSSQL->setChecked(false);
+    ventana->EditDiagnosticoRealizacionBackupBD->setChecked(false);
     ventana->EditCertificadoFirmaElectronica->setText("AB12");
     const size_t antes = user().messages.size();
     aplicar();
@@ -163,7 +207,7 @@ TEST_P(PersonalSettingsTest, ReinitialisingEmptiesOnlyTheLookKeysAndTheSizeNotic
     EXPECT_EQ(s(ini("AspectoAplicacion")), "?");
     EXPECT_EQ(s(ini("DimensionesVentanaPrincipal")), "HD 1280x720");
     EXPECT_EQ(s(ini("ModalidadInterfazOperativa")), "Lateral");
-    EXPECT_EQ(s(ini("DiagnosticoPswMSSQL")), "NO");
+    EXPECT_EQ(s(ini("DiagnosticoRealizacionBackupBD")), "NO");
     EXPECT_EQ(s(ini("CertificadoFirmaElectronica")), "AB12");
 }
 
