@@ -248,7 +248,7 @@ TEST_P(ConsolaVentanaTest, TitlesSortAndTheListsWriteTheStatement)
     EXPECT_EQ(filas(w, "Nombre"), QStringList({"B2"}));
 
     // A field's column is titled by its name abbreviated; an expression's by
-    // its name as the database gives it, never cut into letters ("C.)").
+    // its name as written, never cut into letters ("C.)").
     ejecutar(w, "SELECT CodigoCategoria, COUNT(*), MAX(Nombre) FROM OPERARIO GROUP BY CodigoCategoria");
     ASSERT_TRUE(w.QryConsultasSQL->Active());
     ASSERT_EQ(w.DBGrid1->Columns().Count(), 3);
@@ -403,18 +403,47 @@ TEST_P(ConsolaVentanaTest, AnAssistantStatementRunsOnlyWhenItIsAQuery)
     EXPECT_EQ(s(nombres()), s(antes));
 }
 
+// The chart viewer as the window services hand it the chart.
+struct VisorGrafico : ServiciosVentanas {
+    void VisualizarGrafico(const QString& p, const QString& d) override
+    {
+        parametros = p;
+        datos = d;
+        ++veces;
+    }
+    QString parametros, datos;
+    int veces = 0;
+};
+
+// A column is titled by what the user wrote: an aggregate the statement
+// leaves without a name is titled as written on both backends, not by the
+// database's name for it ("sum") nor by the translation's
+// ("vk_decsum(TarifaHoraria)"), in the grid and in the chart's legend.
+TEST_P(ConsolaVentanaTest, AnExpressionIsTitledAsWrittenInTheGridAndTheChart)
+{
+    VisorGrafico visor;
+    ScopedSeam<ServiciosVentanas> usar(visor);
+    TfGENECSQL w;
+    ejecutar(w, "SELECT Nombre, SUM(TarifaHoraria), COUNT(*), sum(TarifaHoraria)  *  2, SUM(TarifaHoraria) AS Total\n"
+                "FROM OPERARIO GROUP BY Nombre ORDER BY Nombre");
+    ASSERT_TRUE(w.QryConsultasSQL->Active()) << s(avisos().join("\n"));
+    QStringList titulos;
+    for (int i = 0; i < w.DBGrid1->model()->columnCount(); ++i)
+        titulos << w.DBGrid1->model()->headerData(i, Qt::Horizontal).toString();
+    EXPECT_EQ(s(titulos.join(" | ")), "Nombre | SUM(TarifaHoraria) | COUNT(*) | sum(TarifaHoraria) * 2 | Total");
+
+    user().answer("P", "10").answer("C", "NO");
+    w.pbGrafico->click();
+    ASSERT_EQ(visor.veces, 1);
+    QStringList leyenda;
+    for (const SerieGrafico& serie : LeerModeloGrafico(visor.parametros, visor.datos).Series)
+        leyenda << serie.Titulo;
+    EXPECT_EQ(s(leyenda.join(" | ")), "SUM(TarifaHoraria) | COUNT(*) | sum(TarifaHoraria) * 2 | Total");
+}
+
 TEST_P(ConsolaVentanaTest, TheChartIsHandedToTheViewer)
 {
-    struct Visor : ServiciosVentanas {
-        void VisualizarGrafico(const QString& p, const QString& d) override
-        {
-            parametros = p;
-            datos = d;
-            ++veces;
-        }
-        QString parametros, datos;
-        int veces = 0;
-    } visor;
+    VisorGrafico visor;
     ScopedSeam<ServiciosVentanas> usar(visor);
     TfGENECSQL w;
     ejecutar(w, "SELECT Nombre FROM OPERARIO WHERE Codigo > 100");
