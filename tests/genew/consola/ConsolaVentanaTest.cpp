@@ -16,11 +16,13 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 namespace {
 
@@ -439,6 +441,32 @@ TEST_P(ConsolaVentanaTest, AnExpressionIsTitledAsWrittenInTheGridAndTheChart)
     for (const SerieGrafico& serie : LeerModeloGrafico(visor.parametros, visor.datos).Series)
         leyenda << serie.Titulo;
     EXPECT_EQ(s(leyenda.join(" | ")), "SUM(TarifaHoraria) | COUNT(*) | sum(TarifaHoraria) * 2 | Total");
+}
+
+// A long expression (a CASE) no longer makes its column wider than the
+// window: the column is cut, and its title shows whole as its hint.
+TEST_P(ConsolaVentanaTest, ALongExpressionsColumnIsCutAndItsTitleShowsWholeAsItsHint)
+{
+    TfGENECSQL w;
+    w.resize(800, 600);
+    w.show();
+    QCoreApplication::processEvents();
+    const QString caso = "CASE WHEN CodigoCategoria = 1 THEN 'Oficial de primera' WHEN CodigoCategoria = 2 THEN 'Peón "
+                         "especialista' WHEN CodigoCategoria = 3 THEN 'Encargado de sección' ELSE 'Sin categoría' END";
+    ejecutar(w, "SELECT Nombre, " + caso + " FROM OPERARIO");
+    ASSERT_TRUE(w.QryConsultasSQL->Active()) << s(avisos().join("\n"));
+    QCoreApplication::processEvents();
+    QHeaderView* cabecera = w.DBGrid1->horizontalHeader();
+    EXPECT_EQ(s(w.DBGrid1->model()->headerData(1, Qt::Horizontal).toString()), s(caso));
+    EXPECT_LT(cabecera->sectionSize(1), w.DBGrid1->viewport()->width() / 2);
+    EXPECT_EQ(filas(w, caso.toUtf8().constData()), QStringList({"Oficial de primera", "Peón especialista",
+                                                                 "Oficial de primera"}));
+
+    const QPoint centro(cabecera->sectionViewportPosition(1) + cabecera->sectionSize(1) / 2, cabecera->height() / 2);
+    QHelpEvent pista(QEvent::ToolTip, centro, cabecera->viewport()->mapToGlobal(centro));
+    QCoreApplication::sendEvent(cabecera->viewport(), &pista);
+    EXPECT_EQ(s(QToolTip::text()), s(caso));
+    QToolTip::hideText();
 }
 
 TEST_P(ConsolaVentanaTest, TheChartIsHandedToTheViewer)
