@@ -17,7 +17,6 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "payroll/TfRRHHCAOP.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/DBControls.h"
 #include "platform/data/DataSet.h"
@@ -35,6 +34,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QUrl>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,16 +63,19 @@ TfPRESOPER::TfPRESOPER(QWidget* parent) : TfMantenimientoStd(parent)
     EditNombre = edit("EditNombre", "Nombre", "Nombre");
     EditCategoria = edit("EditCategoria", "Categoría", "CodigoCategoria");
     EditTarifa = edit("EditTarifa", "Tarifa", "TarifaHoraria");
-    EditActividadMovil = new QLineEdit(ficha);
-    EditActividadMovil->setObjectName(QStringLiteral("EditActividadMovil"));
+    EditActividadMovil = edit("EditActividadMovil", "Actividad Móvil", "ActividadMovil");
     // Worked out from the bonos, never typed: shown as read-only and out of
     // the focus, so that a user typing by the labels is not one box behind.
+    EditActividadMovil->SetReadOnly(true);
     TModuloDatos::CambiarEstadoDBEdit(EditActividadMovil, QStringLiteral("Desactivado"));
-    MarcarCajaDelRegistro(EditActividadMovil);
-    formulario->addRow(QStringLiteral("Actividad Móvil"), EditActividadMovil);
     EditNumeroTarjeta = edit("EditNumeroTarjeta", "Número Tarjeta", "NumeroTarjeta");
     EditCodigoUsuario = edit("EditCodigoUsuario", "Código Usuario", "CodigoUsuario");
     EditCalendario = edit("EditCalendario", "Calendario", "CodigoCalendario");
+    m_cajasNumero = {EditCodigo, EditCategoria, EditTarifa, EditActividadMovil, EditCalendario};
+    for (QLineEdit* caja : std::as_const(m_cajasNumero)) {
+        caja->installEventFilter(this);
+        AjustarCajaNumero(caja);
+    }
     pbCalendario_Operario = new QToolButton(ficha);
     pbCalendario_Operario->setObjectName(QStringLiteral("pbCalendario_Operario"));
     pbCalendario_Operario->setText(QStringLiteral("Acceso al Calendario del Operario"));
@@ -101,8 +104,21 @@ TfPRESOPER::TfPRESOPER(QWidget* parent) : TfMantenimientoStd(parent)
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, DBGridGA->parentWidget(), 1);
 
     CampoClave = QStringLiteral("Codigo");
-    EditCodigo->installEventFilter(this);
     EditCategoria->installEventFilter(this);
+    // Today's moving activity of every operator read: it follows the record
+    // shown, also one reached by a new block of rows or none at all.
+    auto* actividad = new TFloatField(Table1);
+    actividad->setObjectName(QStringLiteral("Table1ActividadMovil"));
+    actividad->SetFieldName(QStringLiteral("ActividadMovil"));
+    actividad->SetFieldKind(fkCalculated);
+    actividad->DisplayFormat = QStringLiteral("#,###.##");
+    actividad->SetDataSet(Table1);
+    Table1->OnCalcFields = [](TDataSet* d) {
+        const TField* codigo = d->FindField(QStringLiteral("Codigo"));
+        if (MDPrimas && codigo && !codigo->IsNull())
+            d->FieldByName(QStringLiteral("ActividadMovil"))
+                ->SetAsFloat(MDPrimas->ActividadMovilOperario(codigo->AsInteger(), Date()));
+    };
     // The category is the one check of the record before a save.
     Table1->BeforePost = [this](TDataSet* d) {
         EstadoAnterior = d->State();
@@ -144,6 +160,12 @@ TfPRESOPER::TfPRESOPER(QWidget* parent) : TfMantenimientoStd(parent)
         if (trasGrabarGrupo)
             trasGrabarGrupo(d);
     };
+    // A First that reads the table's first rows anew, a filter that leaves
+    // no operator: the record shown changes without a scroll.
+    connect(DataSource1, &TDataSource::dataChanged, this, [this](TField* campo) {
+        if (!campo)
+            SeguirOperarioMostrado();
+    });
     Table1AfterScroll();
     ActivarModoEdicion();
     pbSalir->setFocus();
@@ -155,12 +177,25 @@ TfPRESOPER::~TfPRESOPER()
         fPRESOPER = nullptr;
 }
 
-void TfPRESOPER::MostrarActividadMovil()
+void TfPRESOPER::AjustarCajaNumero(QLineEdit* Caja)
 {
-    double actividad = 0;
-    if (MDPrimas && Table1->Active() && !Table1->IsEmpty() && Table1->State() == dsBrowse)
-        actividad = MDPrimas->ActividadMovilOperario(Table1->FieldByName(QStringLiteral("Codigo"))->AsInteger(), Date());
-    EditActividadMovil->setText(FormatFloat(QStringLiteral("#,###.##"), actividad));
+    // Ten figures: a code, or a rate or an activity with its thousands dot
+    // and two decimals; the margins are those the box's own size hint gives
+    // its seventeen characters.
+    const QFontMetrics fm = Caja->fontMetrics();
+    const int margenes = Caja->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    Caja->setFixedWidth(margenes + fm.horizontalAdvance(QString(10, QLatin1Char('0'))));
+}
+
+void TfPRESOPER::SeguirOperarioMostrado()
+{
+    // A record being typed keeps what it was given (its photograph, its
+    // groups) until it is saved or given up.
+    if (Table1->State() == dsEdit || Table1->State() == dsInsert)
+        return;
+    const QString operario = Table1->Active() && !Table1->IsEmpty() ? TextoClaveDocumentos() : QString();
+    if (operario != m_operarioSeguido)
+        Table1AfterScroll();
 }
 
 void TfPRESOPER::ActivarModoEdicion()
@@ -261,6 +296,9 @@ bool TfPRESOPER::eventFilter(QObject* o, QEvent* e)
             GuardarFoto(urls.first().toLocalFile());
         return true;
     }
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        if (auto* caja = qobject_cast<QLineEdit*>(o); caja && m_cajasNumero.contains(caja))
+            AjustarCajaNumero(caja);
     if (o == EditCategoria && e->type() == QEvent::MouseButtonDblClick) {
         EditCategoria->setFocus();
         BuscarDatosDBEdit();
@@ -561,7 +599,7 @@ void TfPRESOPER::BorrarImagen1Click() { GuardarFoto(QString()); }
 
 void TfPRESOPER::Table1AfterScroll()
 {
-    MostrarActividadMovil();
+    m_operarioSeguido = Table1->Active() && !Table1->IsEmpty() ? TextoClaveDocumentos() : QString();
     RangoGruposAnalisis();
     CargarFoto();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The operator master (OPERARIO), one operator at a time: code, name,
 // category, hourly rate, card, linked user and calendar, with the operator's
-// moving activity of today shown read-only.
+// moving activity of today (a calculated field of the table) shown
+// read-only.
 #include "genew/framework/TfMantenimientoStd.h"
 
 #include <QList>
@@ -23,8 +24,8 @@ public:
     ~TfPRESOPER() override;
 
     TDBEdit *EditCodigo = nullptr, *EditNombre = nullptr, *EditCategoria = nullptr, *EditTarifa = nullptr,
-            *EditNumeroTarjeta = nullptr, *EditCodigoUsuario = nullptr, *EditCalendario = nullptr;
-    QLineEdit* EditActividadMovil = nullptr;  // not stored: today's moving activity
+            *EditActividadMovil = nullptr, *EditNumeroTarjeta = nullptr, *EditCodigoUsuario = nullptr,
+            *EditCalendario = nullptr;
     QToolButton* pbCalendario_Operario = nullptr;
 
     // The operator's analysis groups (GRANTAB under "OPERARIO" and the
@@ -70,7 +71,13 @@ protected:
 
 private:
     bool CategoriaValida();
-    void MostrarActividadMovil();
+    // A number box as wide as its values need, so that a number stands
+    // beside its label (right-aligned in a box across the window, it stood
+    // where any window opened over the master hid it).
+    void AjustarCajaNumero(QLineEdit* Caja);
+    // What follows the operator shown (groups, photograph), brought up to
+    // date when the record shown is another one, by whatever way it came.
+    void SeguirOperarioMostrado();
     void CrearGruposAnalisis(QWidget* Padre);
     void CrearFoto(QWidget* Padre);
     void RangoGruposAnalisis();
@@ -82,6 +89,9 @@ private:
     // The groups (key, group) given to the new operator being added.
     QList<QPair<QString, QString>> m_gruposNuevos;
     bool m_grupoNuevo = false;
+    QList<QLineEdit*> m_cajasNumero;
+    // The key of the operator the groups and photograph were last shown for.
+    QString m_operarioSeguido;
 };
 
 extern TfPRESOPER* fPRESOPER;

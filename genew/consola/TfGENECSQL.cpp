@@ -33,8 +33,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,11 +47,27 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
+// The width of a title of thirty characters: a longer title (an expression
+// the user wrote, a long CASE) is cut at it and shows whole as its hint.
+int AnchoTituloEntero(const QFontMetrics& fm) { return fm.horizontalAdvance(QString(30, QLatin1Char('x'))); }
+
+// The result's grid: a column is as wide as its title up to that width.
+class RejillaConsola : public TQZLDBGrid {
+public:
+    using TQZLDBGrid::TQZLDBGrid;
+    int MinimumColumnWidth(const TColumn* Columna, const TField* Campo) const override
+    {
+        return std::min(TQZLDBGrid::MinimumColumnWidth(Columna, Campo),
+                        AnchoTituloEntero(horizontalHeader()->fontMetrics()) + 16);
+    }
+};
 
 
 QString confirmar(const QString& Texto)
@@ -188,12 +206,13 @@ TfGENECSQL::TfGENECSQL(QWidget* parent) : QWidget(parent)
     DataSource1 = new TDataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->SetDataSet(QryConsultasSQL);
-    DBGrid1 = new TQZLDBGrid(this);
+    DBGrid1 = new RejillaConsola(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->SetDataSource(DataSource1);
     DBGrid1->SetReadOnly(true);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfGENECSQL::DBGrid1TitleClick);
+    DBGrid1->horizontalHeader()->viewport()->installEventFilter(this);
     raiz->addWidget(DBGrid1, 2);
     // A memo cell's button: the text viewer, editable while the grid is.
     DBGrid1->OnEditButtonClick = [this](QObject*) {
@@ -484,6 +503,19 @@ bool TfGENECSQL::eventFilter(QObject* o, QEvent* e)
             return true;
         }
     }
+    if (e->type() == QEvent::ToolTip && DBGrid1 && o == DBGrid1->horizontalHeader()->viewport()) {
+        // A title the column cuts shows whole as its hint.
+        const auto* ayuda = static_cast<QHelpEvent*>(e);
+        const QHeaderView* cabecera = DBGrid1->horizontalHeader();
+        const int seccion = cabecera->logicalIndexAt(ayuda->pos());
+        const QString titulo = seccion < 0 ? QString() : DBGrid1->model()->headerData(seccion, Qt::Horizontal).toString();
+        if (!titulo.isEmpty() &&
+            QFontMetrics(cabecera->font()).horizontalAdvance(titulo) + 16 > cabecera->sectionSize(seccion))
+            QToolTip::showText(ayuda->globalPos(), titulo, cabecera->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (o == PanelInserciones) {
         if (e->type() == QEvent::MouseButtonPress) {
             EstaMoviendoPanelInserciones = true;
@@ -609,10 +641,12 @@ void TfGENECSQL::ConfigurarColumnas()
         default:
             c->ButtonStyle = cbsAuto;
         }
-        // A title is never cut: a short column is as wide as its title.
+        // A short column is as wide as its title, up to thirty characters:
+        // a longer title (an expression, a long CASE) is cut, and shows whole
+        // as its hint.
         if (c->Width != 200) {
             const QFontMetrics fm(DBGrid1->horizontalHeader()->font());
-            const int titulo = fm.horizontalAdvance(c->Title.Caption) + 16;
+            const int titulo = std::min(fm.horizontalAdvance(c->Title.Caption), AnchoTituloEntero(fm)) + 16;
             const int datos = c->Width > 0 ? c->Width
                                            : DBGrid1->fontMetrics().horizontalAdvance(
                                                  QString(std::clamp(f->DisplayWidth(), 1, 40), QLatin1Char('Z')));

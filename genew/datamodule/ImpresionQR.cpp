@@ -344,12 +344,6 @@ void AplicarParametrosQuickReport(qr::TQuickRep& QuickReport)
         }
 }
 
-namespace {
-const char* const kCajaDelRegistro = "CajaDelRegistro";
-}  // namespace
-
-void MarcarCajaDelRegistro(QWidget* Caja) { Caja->setProperty(kCajaDelRegistro, true); }
-
 QString TextoRestriccionesVentana(QWidget* Ventana)
 {
     QString t;
@@ -367,7 +361,7 @@ QString TextoRestriccionesVentana(QWidget* Ventana)
         if (w->objectName() == QLatin1String("VisualizacionPrevia") || !w->isEnabled())
             continue;
         // A box of the current record shows its values, not a restriction.
-        if (dynamic_cast<TDBFieldControl*>(w) || w->property(kCajaDelRegistro).toBool())
+        if (dynamic_cast<TDBFieldControl*>(w))
             continue;
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             if (qobject_cast<QComboBox*>(e->parentWidget()))

@@ -61,9 +61,6 @@ public:
 // "VisualizacionPrevia" and the boxes of the current record left out),
 // without line breaks nor "Edit".
 QString TextoRestriccionesVentana(QWidget* Ventana);
-// A box of the current record though no field is tied to it (a figure
-// worked out from other tables): its value is no restriction either.
-void MarcarCajaDelRegistro(QWidget* Caja);
 
 // The help topic of a window: the number the program map gives its caption
 // (0 when none), shown as the main window shows its help.

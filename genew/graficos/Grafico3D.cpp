@@ -400,9 +400,11 @@ void Grafico3D::Datos::DibujarSerie(QPainter& P, const Proyeccion& pr, int Serie
         std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return pos[a] < pos[b]; });
         for (int i : orden) {
             const double v = pts[i].Y, p = pos[i];
-            if (!SoloMarcas && h)
+            // A bar of 0 has no height: drawn, it would lie on the floor as a
+            // slab in a colour the legend does not have. Its mark stays.
+            if (!SoloMarcas && v != 0 && h)
                 Caja(P, pr, 0, v, p - 0.35, p + 0.35, z0, z1, ColorDe(pts[i].Color), true);
-            else if (!SoloMarcas)
+            else if (!SoloMarcas && v != 0)
                 Caja(P, pr, p - 0.35, p + 0.35, 0, v, z0, z1, ColorDe(pts[i].Color), false);
             if (h)
                 anclas.append({pr.punto(v, p, v >= 0 ? zm : z0), QPointF(v >= 0 ? 1 : -1, 0), i});

@@ -131,7 +131,7 @@ public:
         OnDrawColumnCell;
     // The width a column needs so that its title, and a date or a time of
     // its field, are not cut.
-    int MinimumColumnWidth(const TColumn* column, const TField* field) const;
+    virtual int MinimumColumnWidth(const TColumn* column, const TField* field) const;
     // Enter (without modifiers) moves to the next cell as Tab does, in the
     // grid and in a cell's editor; a grid of plain Qt keeps Enter's meaning.
     virtual bool EnterMovesOn() const { return false; }

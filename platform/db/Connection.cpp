@@ -515,7 +515,8 @@ private:
         if (a.size() != b.size())
             return false;
         for (qsizetype i = 0; i < a.size(); ++i)
-            if (a[i].name != b[i].name || a[i].star != b[i].star || a[i].starTable != b[i].starTable)
+            if (a[i].name != b[i].name || a[i].star != b[i].star || a[i].starTable != b[i].starTable ||
+                a[i].written != b[i].written)
                 return false;
         return true;
     }
@@ -570,6 +571,8 @@ private:
             applyDeclared(c);
             if (!o.name.isEmpty())
                 c.name = o.name;
+            else if (!o.written.isEmpty())
+                c.name = o.written;
             else if (phys.dialect() == Dialect::PostgreSQL && !declared.contains(backendName.toLower()))
                 c.name = backendName;
         };

@@ -4,22 +4,104 @@ namespace db::translator {
 
 // ------------------------------------------------------------- select list
 
-void selectOutputs(std::vector<Node>& seq, Scope& sc)
+namespace {
+
+// Where the select list of the statement's first SELECT begins and ends;
+// false when it has none. A TOP clause is passed over.
+bool selectList(const std::vector<Node>& seq, size_t& begin, size_t& end)
 {
     size_t i = 0;
     while (i < seq.size() && !seq[i].isWord("SELECT"))
         ++i;
     if (i == seq.size())
-        return;
+        return false;
     ++i;
     if (i < seq.size() && (seq[i].isWord("DISTINCT") || seq[i].isWord("ALL")))
         ++i;
-    size_t end = i;
+    if (i + 1 < seq.size() && seq[i].isWord("TOP")) {
+        i += 2;
+        if (i < seq.size() && seq[i].isWord("PERCENT"))
+            ++i;
+        if (i + 1 < seq.size() && seq[i].isWord("WITH") && seq[i + 1].isWord("TIES"))
+            i += 2;
+    }
+    end = i;
     while (end < seq.size() && !seq[end].isWord("FROM") && !seq[end].isWord("INTO") &&
            !(seq[end].raw && seq[end].tok.text.startsWith(u"LIMIT")) && !seq[end].isWord("UNION") &&
            !seq[end].isWord("WHERE") && !seq[end].isWord("ORDER") && !seq[end].isWord("GROUP"))
         ++end;
+    begin = i;
+    return true;
+}
+
+void writeAsWritten(const Node& n, QString& out)
+{
+    if (!out.isEmpty() && !n.tok.space.isEmpty())
+        out += u' ';
+    if (n.group) {
+        out += u'(';
+        const qsizetype open = out.size();
+        for (const Node& k : n.kids)
+            writeAsWritten(k, out);
+        if (out.size() > open && !n.closeSpace.isEmpty())
+            out += u' ';
+        out += u')';
+        return;
+    }
+    if (n.raw) {
+        out += n.tok.text;
+        return;
+    }
+    switch (n.tok.kind) {
+    case Tok::Quoted:
+        out += u'[' + QString(n.tok.text).replace(u']', QStringLiteral("]]")) + u']';
+        break;
+    case Tok::String:
+        out += (n.tok.national ? QStringLiteral("N'") : QStringLiteral("'")) +
+               QString(n.tok.text).replace(u'\'', QStringLiteral("''")) + u'\'';
+        break;
+    case Tok::Variable:
+        out += u'@' + n.tok.text;
+        break;
+    case Tok::SysVariable:
+        out += QStringLiteral("@@") + n.tok.text;
+        break;
+    case Tok::Param:
+        out += n.tok.text == u"?" ? n.tok.text : u':' + n.tok.text;
+        break;
+    default:
+        out += n.tok.text;
+        break;
+    }
+}
+
+}  // namespace
+
+QStringList writtenSelectItems(const std::vector<Node>& seq)
+{
+    size_t i = 0, end = 0;
+    if (!selectList(seq, i, end))
+        return {};
+    QStringList items;
+    QString item;
+    for (size_t k = i; k <= end; ++k) {
+        if (k < end && !seq[k].is(Tok::Comma)) {
+            writeAsWritten(seq[k], item);
+            continue;
+        }
+        items << item;
+        item.clear();
+    }
+    return items;
+}
+
+void selectOutputs(std::vector<Node>& seq, Scope& sc, const QStringList& written)
+{
+    size_t i = 0, end = 0;
+    if (!selectList(seq, i, end))
+        return;
     // items
+    const qsizetype first = sc.st.outputs.size();
     size_t b = i;
     for (size_t k = i; k <= end; ++k) {
         if (k < end && !seq[k].is(Tok::Comma))
@@ -57,6 +139,14 @@ void selectOutputs(std::vector<Node>& seq, Scope& sc)
         sc.st.outputs.append(o);
         b = k + 1;
     }
+    // An expression without a name is named as it was written, SQL Server
+    // giving it none: never by a rewrite of the translator's own.
+    if (sc.st.outputs.size() - first == written.size())
+        for (qsizetype k = 0; k < written.size(); ++k) {
+            OutputName& o = sc.st.outputs[first + k];
+            if (o.name.isEmpty() && !o.star)
+                o.written = written[k];
+        }
 }
 
 void insertValues(std::vector<Node>& seq, Scope& sc)

@@ -344,6 +344,7 @@ void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const T
             seq[k + 1].tok.space = QStringLiteral(" ");
             ++k;
         }
+    const QStringList written = st.kind == StatementKind::Select ? writtenSelectItems(seq) : QStringList();
     commonTableExpressions(seq, sc);
     phaseA(seq, sc);
     if (!sc.sysColumnsAliases.isEmpty()) {
@@ -358,7 +359,7 @@ void translateStatement(std::vector<Node>& seq, TranslatedStatement& st, const T
                     }
     }
     if (st.kind == StatementKind::Select)
-        selectOutputs(seq, sc);
+        selectOutputs(seq, sc, written);
     if (st.kind == StatementKind::Insert)
         insertValues(seq, sc);
     if (st.kind == StatementKind::Update)

@@ -99,6 +99,7 @@ struct OutputName {
     QString name;        // alias or written column name; empty for an unnamed expression
     bool star = false;   // * or T.*
     QString starTable;   // T of T.* (table or alias as written), empty for *
+    QString written;     // an unnamed expression as written, blanks made one
 };
 
 struct TranslatedStatement {

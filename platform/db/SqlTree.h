@@ -179,7 +179,11 @@ bool rewriteFunction(const QString& nameUpper, std::vector<std::vector<Node>>& a
                      Node::Ty& ty);
 
 // rows (SqlPassRows.cpp)
-void selectOutputs(std::vector<Node>& seq, Scope& sc);
+// The items of the statement's select list as written, blanks and line
+// breaks made one blank; read before any pass changes them.
+QStringList writtenSelectItems(const std::vector<Node>& seq);
+// Written: writtenSelectItems of the statement, to name its expressions.
+void selectOutputs(std::vector<Node>& seq, Scope& sc, const QStringList& written);
 void insertValues(std::vector<Node>& seq, Scope& sc);
 void updateFrom(std::vector<Node>& seq, Scope& sc);
 

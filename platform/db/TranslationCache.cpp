@@ -605,6 +605,8 @@ std::shared_ptr<const Translation> filled(const Translation& shape, const ShapeP
         st.conditionSql = withLiterals(st.conditionSql, literals);
         for (QString& a : st.after)
             a = withLiterals(a, literals);
+        for (OutputName& o : st.outputs)
+            o.written = withLiterals(o.written, literals);
     }
     return t;
 }

@@ -782,11 +782,13 @@ TEST_P(BonusReportsTest, EveryReportPrintsItsFiguresThroughThePrintDialog)
 
 // A report printed to the PDF file the print dialog proposes, as a user
 // without a printer does: the file is written in the folder proposed, named
-// for the report with its dates' "/" made "-"; from the window without the
-// preview and from the preview's "Imprimir".
+// for the report with its dates' "/" made "-" (the strips for their form);
+// from the window without the preview and from the preview's "Imprimir".
 TEST_P(BonusReportsTest, AReportPrintsToTheFileThePrintDialogProposes)
 {
     escenario();
+    impresoTira();
+    parametrosPrimas("Bono Dia");
     struct Case {
         const char* nombre;
         std::function<void()> listar;
@@ -800,7 +802,10 @@ TEST_P(BonusReportsTest, AReportPrintsToTheFileThePrintDialogProposes)
         else
             user().dialog([&](QDialog& d) {
                 user().printToProposedFile(dir.path());
-                dynamic_cast<TfGENEPREV&>(d).pbImprimir->click();
+                if (auto* motor = dynamic_cast<TfVOREZURO*>(&d))
+                    motor->pbImprimir->click();
+                else
+                    dynamic_cast<TfGENEPREV&>(d).pbImprimir->click();
                 return int(QDialog::Rejected);
             });
         ventana.pbListarClick();
@@ -810,6 +815,8 @@ TEST_P(BonusReportsTest, AReportPrintsToTheFileThePrintDialogProposes)
         {"bonos per day", [&] { TfPRIMLDIA w; desde(w, false); }, "Informe de Bonos por Día (01-03-2026 - 31-03-2026).pdf"},
         {"summary from the preview", [&] { TfPRIMRPRI w; desde(w, true); },
          "Informe Resumen de Bonos (01-03-2026 - 31-03-2026).pdf"},
+        {"strips", [&] { TfPRIMLPRI w; desde(w, false); }, "Tira de prima.pdf"},
+        {"strips from the preview", [&] { TfPRIMLPRI w; desde(w, true); }, "Tira de prima.pdf"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.nombre);

@@ -3,6 +3,7 @@
 #include "bonus/TfPRESOPER.h"
 #include "components/QZLTable.h"
 #include "genew/framework/Proveedores.h"
+#include "genew/records/Ventanas.h"
 #include "platform/core/Seam.h"
 #include "platform/data/DBGrid.h"
 #include "genew/helpers/Ficheros.h"
@@ -315,6 +316,80 @@ TEST_P(OperatorMasterTest, GroupsAndPhotographFollowTheOperatorAndGoWithIt)
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM OPERARIO WHERE Codigo = 5")), "0");
     EXPECT_EQ(s(sql("SELECT ClaveTabla FROM GRANTAB")), "6");
     EXPECT_EQ(s(sql("SELECT COUNT(*) FROM BLOBTAB")), "0");
+}
+
+// The moving activity and the groups are those of the operator shown,
+// however it was reached: "|<" after a search brings in the table's first
+// rows anew, a filter may leave no operator at all (every box empty then).
+TEST_P(OperatorMasterTest, WhatIsShownOfAnOperatorFollowsItHoweverItIsReached)
+{
+    for (const char* t : {"GRANALIS", "GRANTAB"})
+        tabla(t)->Close();
+    run("INSERT INTO OPERARIO (Codigo, Nombre, CodigoCategoria, TarifaHoraria, CodigoCalendario) "
+        "VALUES (1, 'Uno', 3, 12.5, 2)");
+    run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (7, 'Gil')");
+    run("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, ActividadMovil) VALUES (2, 1, '" +
+        QDate::currentDate().toString("yyyy-MM-dd") + "', '1899-12-30 09:00:00', 95.56)");
+    run("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('TAR', 'Turno', 'Tardes')");
+    run("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('OPERARIO', '7', 'TAR')");
+    TfPRESOPER v;
+    mostrar(v);
+    auto cajas = [&] {
+        QStringList t;
+        for (QLineEdit* e : std::initializer_list<QLineEdit*>{v.EditCodigo, v.EditNombre, v.EditCategoria,
+                                                              v.EditTarifa, v.EditActividadMovil, v.EditCalendario})
+            t << e->text();
+        return t.join('|');
+    };
+    ASSERT_EQ(s(cajas()), "1|Uno|3|12,5|95,56|2");
+
+    auto filtrar = [&](const char* condicion) {
+        user().dialog([condicion](QDialog& d) {
+            auto& filtro = dynamic_cast<TfGENEFILT&>(d);
+            if (*condicion)
+                filtro.MemoFiltros->setPlainText(condicion);
+            else
+                filtro.pbRestablecerClick();
+            return int(QDialog::Accepted);
+        });
+        v.FiltrarRegistros1->trigger();
+    };
+    filtrar("Codigo = 99");
+    EXPECT_TRUE(v.Table1->IsEmpty());
+    EXPECT_EQ(s(cajas()), "|||||");
+    filtrar("");
+    EXPECT_EQ(s(cajas()), "1|Uno|3|12,5|95,56|2");
+
+    user().dialog(ElegirEnBusqueda("7"));
+    v.Buscar1->trigger();
+    ASSERT_EQ(s(v.EditCodigo->text()), "7");
+    EXPECT_EQ(v.GATablas->RecordCount(), 1);
+    v.pbPrimero->click();
+    EXPECT_EQ(s(cajas()), "1|Uno|3|12,5|95,56|2");
+    EXPECT_TRUE(v.GATablas->IsEmpty());
+    EXPECT_EQ(user().pending(), 0u);
+}
+
+// A number stands beside its label, in a box as wide as its figures need: a
+// window opened over the rest of the master (a filter, the detail of a
+// deletion) leaves every number in sight, whole.
+TEST_P(OperatorMasterTest, NumbersStandBesideTheirLabels)
+{
+    run("UPDATE OPERARIO SET TarifaHoraria = 12345.67, CodigoCalendario = 123 WHERE Codigo = 5");
+    TfPRESOPER v;
+    mostrar(v, QSize(1366, 640));
+    ASSERT_TRUE(v.Table1->FindKey({5}));
+    const std::pair<QLineEdit*, const char*> numeros[] = {{v.EditCodigo, "5"},
+                                                        {v.EditCategoria, "3"},
+                                                        {v.EditTarifa, "12345,67"},
+                                                        {v.EditActividadMovil, "85,5"},
+                                                        {v.EditCalendario, "123"}};
+    for (const auto& [caja, texto] : numeros) {
+        SCOPED_TRACE(s(caja->objectName()));
+        EXPECT_EQ(s(caja->text()), texto);
+        EXPECT_LT(caja->mapTo(&v, QPoint(caja->width(), 0)).x(), v.width() / 2);
+        EXPECT_LE(caja->fontMetrics().horizontalAdvance(caja->text()) + 4, caja->contentsRect().width());
+    }
 }
 
 VOSKELT_DATAMODULE_BACKENDS(OperatorMasterTest);

@@ -277,6 +277,12 @@ void TMotorImpreso::UnirArchivosPDF()
     ListaArchivosPDF.clear();
 }
 
+QString TMotorImpreso::TituloDocumento() const
+{
+    return L.Impreso.Descripcion.isEmpty() ? QStringLiteral("Listado de Impreso ") + CodigoFormatoImpreso
+                                           : L.Impreso.Descripcion;
+}
+
 bool TMotorImpreso::EleccionImpresora()
 {
     const QString nombre = ImpresoraParaDocumentosAdjuntos;  // the printer name of the run
@@ -284,12 +290,10 @@ bool TMotorImpreso::EleccionImpresora()
     bool dialogo = true;
     if (!sinNombre && L.TieneInstrucciones && (SinDialogoImpresora || nombre != QLatin1String("Predeterminada")))
         dialogo = false;
-    if (dialogo && !m_impresora->Dialogo())
+    if (dialogo && !m_impresora->Dialogo(TituloDocumento()))
         return false;
     if (L.TieneInstrucciones || !dialogo) {
-        m_impresora->Preparar(L.Formato, L.Impreso.Descripcion.isEmpty()
-                                             ? QStringLiteral("Listado de Impreso ") + CodigoFormatoImpreso
-                                             : L.Impreso.Descripcion);
+        m_impresora->Preparar(L.Formato, TituloDocumento());
         if (!m_impresora->Comenzar())
             return false;
         m_trabajoImpresora = true;

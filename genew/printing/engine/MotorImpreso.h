@@ -125,6 +125,8 @@ private:
     void EjecutarSeccion(const QStringList& lineas);
     void SeccionPie();
     bool EleccionImpresora();
+    // The form's description, or its code named as a listing.
+    QString TituloDocumento() const;
     void FiltrarLineas();
     void BorrarContinuaciones();
     void DividirMemosDocumento();

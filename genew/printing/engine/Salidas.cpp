@@ -24,7 +24,7 @@ void TMotorImpreso::ImprimirASCII()
 {
     if (!m_impresora)
         m_impresora = ServiciosImpresoPrograma().CrearImpresora();
-    if (!m_impresora->Dialogo())
+    if (!m_impresora->Dialogo(TituloDocumento()))
         return;
     try {
         for (m_temporal->First(); !m_temporal->Eof(); m_temporal->Next()) {

@@ -42,8 +42,9 @@ public:
         return true;
     }
     QString NombreSeleccionado() const override { return m_nombre; }
-    bool Dialogo() override
+    bool Dialogo(const QString& Titulo) override
     {
+        m_printer.setDocName(NombreArchivoDeTitulo(Titulo));
         if (!Interaction().printSetup(m_printer, nullptr))
             return false;
         m_nombre = m_printer.printerName() == QPrinterInfo::defaultPrinterName() ? QString() : m_printer.printerName();

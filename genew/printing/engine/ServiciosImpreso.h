@@ -27,8 +27,9 @@ public:
     virtual bool Seleccionar(const QString& nombre) = 0;
     // Empty while the default printer is selected.
     virtual QString NombreSeleccionado() const = 0;
-    // The print dialog; false when the user cancelled it.
-    virtual bool Dialogo() = 0;
+    // The print dialog, which proposes a file named for the document's
+    // title (Titulo); false when the user cancelled it.
+    virtual bool Dialogo(const QString& Titulo) = 0;
     virtual void Preparar(const TFormatoPagina& formato, const QString& titulo) = 0;
     // Starts the job; false when the printer refused it.
     virtual bool Comenzar() = 0;

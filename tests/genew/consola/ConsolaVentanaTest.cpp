@@ -16,11 +16,13 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 namespace {
 
@@ -248,7 +250,7 @@ TEST_P(ConsolaVentanaTest, TitlesSortAndTheListsWriteTheStatement)
     EXPECT_EQ(filas(w, "Nombre"), QStringList({"B2"}));
 
     // A field's column is titled by its name abbreviated; an expression's by
-    // its name as the database gives it, never cut into letters ("C.)").
+    // its name as written, never cut into letters ("C.)").
     ejecutar(w, "SELECT CodigoCategoria, COUNT(*), MAX(Nombre) FROM OPERARIO GROUP BY CodigoCategoria");
     ASSERT_TRUE(w.QryConsultasSQL->Active());
     ASSERT_EQ(w.DBGrid1->Columns().Count(), 3);
@@ -403,18 +405,73 @@ TEST_P(ConsolaVentanaTest, AnAssistantStatementRunsOnlyWhenItIsAQuery)
     EXPECT_EQ(s(nombres()), s(antes));
 }
 
+// The chart viewer as the window services hand it the chart.
+struct VisorGrafico : ServiciosVentanas {
+    void VisualizarGrafico(const QString& p, const QString& d) override
+    {
+        parametros = p;
+        datos = d;
+        ++veces;
+    }
+    QString parametros, datos;
+    int veces = 0;
+};
+
+// A column is titled by what the user wrote: an aggregate the statement
+// leaves without a name is titled as written on both backends, not by the
+// database's name for it ("sum") nor by the translation's
+// ("vk_decsum(TarifaHoraria)"), in the grid and in the chart's legend.
+TEST_P(ConsolaVentanaTest, AnExpressionIsTitledAsWrittenInTheGridAndTheChart)
+{
+    VisorGrafico visor;
+    ScopedSeam<ServiciosVentanas> usar(visor);
+    TfGENECSQL w;
+    ejecutar(w, "SELECT Nombre, SUM(TarifaHoraria), COUNT(*), sum(TarifaHoraria)  *  2, SUM(TarifaHoraria) AS Total\n"
+                "FROM OPERARIO GROUP BY Nombre ORDER BY Nombre");
+    ASSERT_TRUE(w.QryConsultasSQL->Active()) << s(avisos().join("\n"));
+    QStringList titulos;
+    for (int i = 0; i < w.DBGrid1->model()->columnCount(); ++i)
+        titulos << w.DBGrid1->model()->headerData(i, Qt::Horizontal).toString();
+    EXPECT_EQ(s(titulos.join(" | ")), "Nombre | SUM(TarifaHoraria) | COUNT(*) | sum(TarifaHoraria) * 2 | Total");
+
+    user().answer("P", "10").answer("C", "NO");
+    w.pbGrafico->click();
+    ASSERT_EQ(visor.veces, 1);
+    QStringList leyenda;
+    for (const SerieGrafico& serie : LeerModeloGrafico(visor.parametros, visor.datos).Series)
+        leyenda << serie.Titulo;
+    EXPECT_EQ(s(leyenda.join(" | ")), "SUM(TarifaHoraria) | COUNT(*) | sum(TarifaHoraria) * 2 | Total");
+}
+
+// A long expression (a CASE) no longer makes its column wider than the
+// window: the column is cut, and its title shows whole as its hint.
+TEST_P(ConsolaVentanaTest, ALongExpressionsColumnIsCutAndItsTitleShowsWholeAsItsHint)
+{
+    TfGENECSQL w;
+    w.resize(800, 600);
+    w.show();
+    QCoreApplication::processEvents();
+    const QString caso = "CASE WHEN CodigoCategoria = 1 THEN 'Oficial de primera' WHEN CodigoCategoria = 2 THEN 'Peón "
+                         "especialista' WHEN CodigoCategoria = 3 THEN 'Encargado de sección' ELSE 'Sin categoría' END";
+    ejecutar(w, "SELECT Nombre, " + caso + " FROM OPERARIO");
+    ASSERT_TRUE(w.QryConsultasSQL->Active()) << s(avisos().join("\n"));
+    QCoreApplication::processEvents();
+    QHeaderView* cabecera = w.DBGrid1->horizontalHeader();
+    EXPECT_EQ(s(w.DBGrid1->model()->headerData(1, Qt::Horizontal).toString()), s(caso));
+    EXPECT_LT(cabecera->sectionSize(1), w.DBGrid1->viewport()->width() / 2);
+    EXPECT_EQ(filas(w, caso.toUtf8().constData()), QStringList({"Oficial de primera", "Peón especialista",
+                                                                 "Oficial de primera"}));
+
+    const QPoint centro(cabecera->sectionViewportPosition(1) + cabecera->sectionSize(1) / 2, cabecera->height() / 2);
+    QHelpEvent pista(QEvent::ToolTip, centro, cabecera->viewport()->mapToGlobal(centro));
+    QCoreApplication::sendEvent(cabecera->viewport(), &pista);
+    EXPECT_EQ(s(QToolTip::text()), s(caso));
+    QToolTip::hideText();
+}
+
 TEST_P(ConsolaVentanaTest, TheChartIsHandedToTheViewer)
 {
-    struct Visor : ServiciosVentanas {
-        void VisualizarGrafico(const QString& p, const QString& d) override
-        {
-            parametros = p;
-            datos = d;
-            ++veces;
-        }
-        QString parametros, datos;
-        int veces = 0;
-    } visor;
+    VisorGrafico visor;
     ScopedSeam<ServiciosVentanas> usar(visor);
     TfGENECSQL w;
     ejecutar(w, "SELECT Nombre FROM OPERARIO WHERE Codigo > 100");

@@ -233,6 +233,29 @@ TEST_F(ChartInDepth, PointColoursLegendAndMarksHold)
           });
 }
 
+// The SQL console's bars (one colour a point from the cycle, one legend
+// entry a series): an operator's bar of 0 has no height and shows no colour,
+// upright or lying; the bars beside it keep theirs.
+TEST_F(ChartInDepth, ABarOfZeroShowsNoColour)
+{
+    for (const char* tipo : {"Barras", "BarrasH"}) {
+        SCOPED_TRACE(tipo);
+        abrir("Titulo=Importes;Medidas=450x300;PanelControl=SI;StatusBar=SI;Leyenda=SI;",
+              QString("Titulo=SUM(Importe);Tipo=%1;Color=;Marcas=SI;IncluirEnLeyenda=SI;Valores=1:120:1:/2:0:2:/3:80:3:/\r\n")
+                  .arg(tipo),
+              [&](TfGENEGRAF& w) {
+                  ASSERT_TRUE(w.Chart3D);
+                  const QImage img = picture(w);
+                  keep(img, QString("cero_%1").arg(tipo));
+                  // Rojo, Azul, Amarillo: the second operator's bar is the blue one.
+                  EXPECT_GT(tonesOf(img, rojo).lit, 100);
+                  EXPECT_GT(tonesOf(img, QColor(255, 255, 0)).lit, 100);
+                  const Tones cero = tonesOf(img, azul);
+                  EXPECT_EQ(cero.lit + cero.shade, 0);
+              });
+    }
+}
+
 // Points the printer at a PDF file.
 class ImpresoraPDF : public DestinoImpresion {
 public:

@@ -3,6 +3,7 @@
 #include "platform/db/TextCollation.h"
 
 #include <QDateTime>
+#include <utility>
 #include <stdexcept>
 #include <thread>
 
@@ -62,6 +63,24 @@ TEST_P(ConnectionTest, CreatesTableOfTheStructureFilesAndDescribesItUnderSqlServ
     EXPECT_EQ(w.columns[0].name, QStringLiteral("codigooperario"));
     EXPECT_EQ(w.columns[1].name, QStringLiteral("NombreOperario"));
     EXPECT_EQ(w.columns[2].name, QStringLiteral("Total"));
+    // An expression without a name (SQL Server gives it none) is named as
+    // written, blanks made one: never by the backend ("sum", "?column?") nor
+    // by the translation ("vk_decsum(Importe)"); a literal in it as written,
+    // also when the statement's shape was translated for another one.
+    const std::pair<QString, QString> literales[] = {{QStringLiteral("'Ana'"), QStringLiteral("2")},
+                                                     {QStringLiteral("'O''Brien'"), QStringLiteral("3")}};
+    for (const auto& [texto, numero] : literales) {
+        const Result x = m_db->exec(QStringLiteral("SELECT TOP 10 SUM(Importe), COUNT(*),\n  ISNULL(Nombre, %1) + 'x',"
+                                                   " MAX(Importe) * %2, SUM(Importe) AS Total FROM OPERARIO GROUP BY Nombre")
+                                        .arg(texto, numero));
+        QStringList names;
+        for (const Column& col : x.columns)
+            names << col.name;
+        EXPECT_EQ(names.join(QStringLiteral(" | ")).toStdString(),
+                  QStringLiteral("SUM(Importe) | COUNT(*) | ISNULL(Nombre, %1) + 'x' | MAX(Importe) * %2 | Total")
+                      .arg(texto, numero)
+                      .toStdString());
+    }
 
     const Result u = m_db->exec(QStringLiteral("UPDATE OPERARIO SET Horas = Horas + 1 WHERE Nombre <> ''"));
     EXPECT_EQ(u.rowsAffected, 2);

@@ -34,7 +34,7 @@ public:
         return true;
     }
     QString NombreSeleccionado() const override { return selected; }
-    bool Dialogo() override
+    bool Dialogo(const QString&) override
     {
         ++dialogs;
         return dialogAnswer;
