@@ -2,6 +2,7 @@
 
 #include "bonus/TMDPrimas.h"
 #include "bonus/TfPRIMIPAR.h"
+#include "components/QZLDBGrid.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/ServiciosVentanas.h"
@@ -201,9 +202,7 @@ void TfPRIMBONO::CrearControles()
         QStringLiteral("&Restaurar Configuración Original Rejilla"), this,
         &TfPRIMBONO::RestaurarConfiguracionOriginalRejilla1Click);
     RestaurarConfiguracionOriginalRejilla1->setObjectName(QStringLiteral("RestaurarConfiguracionOriginalRejilla1"));
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    TMenuEmergenteRejilla::Instalar(DBGrid1, PopupMenu1);
 }
 
 void TfPRIMBONO::Table1CalcFields(TDataSet* DataSet)

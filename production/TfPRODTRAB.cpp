@@ -1,5 +1,6 @@
 #include "production/TfPRODTRAB.h"
 
+#include "components/QZLDBGrid.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
@@ -358,9 +359,7 @@ void TfPRODTRAB::Construir()
     DBGrid1->SetDataSource(DataSource1);
     DBGrid1->OnColExit = [this](int c) { return DBGrid1ColExit(c); };
     DBGrid1->OnKeyDown = [this](QKeyEvent* e) { return DBGrid1KeyDown(e); };
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    TMenuEmergenteRejilla::Instalar(DBGrid1, PopupMenu1);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     DBGrid1->OnDrawColumnCell = [this](QObject*, QPainter& p, const QRect& r, int, TColumn* c, const QVariant& v) {
         if (!c)
