@@ -300,18 +300,19 @@ void TfPRODTRAB::Construir()
     Cerrar1 = item(Ficha1, "Cerrar1", QStringLiteral("C&errar"), QKeySequence(), [this] { Cerrar1Click(); });
     raiz->setMenuBar(MainMenu1);
 
-    // The grid's pop-up menu.
+    // The grid's pop-up menu. The value filters bear the names the
+    // framework's filter takes its comparison from.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     FiltrarRegistros2 = item(PopupMenu1, "FiltrarRegistros2", QStringLiteral("&Filtrar Registros..."),
                              QKeySequence(), [this] { FiltrarRegistros1Click(); });
-    FiltrarIgual1 = item(PopupMenu1, "FiltrarRegistrosporValorIgual1",
+    FiltrarIgual1 = item(PopupMenu1, "FiltrarRegistrosporValorIgualA",
                          QStringLiteral("Filtrar Registros por Valor &Igual a..."), QKeySequence(Qt::CTRL | Qt::Key_I),
                          [this] { FiltrarPorValorClick(FiltrarIgual1); });
-    FiltrarDesde1 = item(PopupMenu1, "FiltrarRegistrosporValorDesde1",
+    FiltrarDesde1 = item(PopupMenu1, "FiltrarRegistrosporValorDesde",
                          QStringLiteral("Filtrar Registros por Valor &Desde..."), QKeySequence(Qt::CTRL | Qt::Key_D),
                          [this] { FiltrarPorValorClick(FiltrarDesde1); });
-    FiltrarHasta1 = item(PopupMenu1, "FiltrarRegistrosporValorHasta1",
+    FiltrarHasta1 = item(PopupMenu1, "FiltrarRegistrosporValorHasta",
                          QStringLiteral("Filtrar Registros por Valor &Hasta..."), QKeySequence(Qt::CTRL | Qt::Key_H),
                          [this] { FiltrarPorValorClick(FiltrarHasta1); });
     PopupMenu1->addSeparator();

@@ -835,6 +835,60 @@ TEST_P(MainWindowTest, EveryGridOffersTheExportAndTheAssistantAboveTheWindowsOwn
     EXPECT_TRUE(fx->user.unexpected.isEmpty()) << s(fx->user.unexpected.join("\n"));
 }
 
+// The bono grid's value filters on a date: Ctrl+I asks for the value equal
+// to, Ctrl+D from, Ctrl+H up to, and each filters so; a date that does not
+// exist is refused as the date boxes refuse it, the bonos left as they were
+// shown; a filter that leaves no bono leaves the labels below the grid empty.
+TEST_P(MainWindowTest, TheBonosValueFiltersAskTheirOwnValueAndRefuseADateThatDoesNotExist)
+{
+    TfPRIMBONO* bono = bonoAbierto("Tabulada");
+    ASSERT_NE(bono, nullptr);
+    bd::Ejecutar("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, Cantidad) VALUES (42, 6, "
+                 "'2026-03-04', '1899-12-30 08:00:00', 1)");
+    struct Case {
+        const char* nombre;
+        Qt::Key tecla;
+        const char* valor;
+        const char* pregunta;
+        const char* aviso;  // empty: it filters
+        const char* bonos;  // those shown afterwards
+    };
+    const Case cases[] = {
+        {"igual a", Qt::Key_I, "02/03/2026", "Introduzca el valor del campo Fecha", "", "41"},
+        {"desde", Qt::Key_D, "03/03/2026", "Introduzca el valor Desde Fecha", "", "42"},
+        {"hasta", Qt::Key_H, "03/03/2026", "Introduzca el valor Hasta Fecha", "", "41"},
+        {"igual a un dia sin bonos", Qt::Key_I, "03/03/2026", "Introduzca el valor del campo Fecha", "", ""},
+        {"igual a un dia que no existe", Qt::Key_I, "31/02/2026", "Introduzca el valor del campo Fecha",
+         "¡La fecha (u hora) introducida no es válida! Repita por favor.", "41 42"},
+    };
+    auto mostrados = [&] {
+        QStringList numeros;
+        for (int fila = 0; fila < bono->DBGrid1->model()->rowCount(); ++fila)
+            numeros << bono->DBGrid1->model()->index(fila, 0).data().toString();
+        return numeros.join(' ');
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        bono->CancelarFiltros1Click();
+        bono->pbRefrescarClick();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(s(mostrados()), "41 42");
+        bono->DBGrid1->setFocus();
+        bono->DBGrid1->SetSelectedIndex(2);  // "Fecha"
+        fx->user.messages.clear();
+        fx->user.answer("P", c.valor);
+        QTest::keyClick(bono->DBGrid1, c.tecla, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QStringList esperados{QString("P: ") + c.pregunta};
+        if (QString(c.aviso).size())
+            esperados << QString("A: ") + c.aviso;
+        EXPECT_EQ(s(fx->user.log.mid(fx->user.log.size() - esperados.size()).join(" | ")), s(esperados.join(" | ")));
+        EXPECT_EQ(s(mostrados()), c.bonos);
+        EXPECT_EQ(s(bono->LabelNombreOperario->text()), QString(c.bonos).isEmpty() ? "" : "Seis");
+    }
+    EXPECT_TRUE(fx->user.unexpected.isEmpty()) << s(fx->user.unexpected.join("\n"));
+}
+
 // Ctrl+Q on a bono's operator shows that operator's master as a window of
 // the main window; the bono entry stays, with its pending change, and the
 // program never ends, in either interface mode.
