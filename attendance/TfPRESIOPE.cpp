@@ -1,6 +1,7 @@
 #include "attendance/TfPRESIOPE.h"
 
 #include "attendance/IntercambioOperarios.h"
+#include "components/QZLDBGrid.h"
 #include "components/QZLTable.h"
 #include "components/Transaccion.h"
 #include "genew/framework/VentanasPrograma.h"
@@ -123,9 +124,7 @@ TfPRESIOPE::TfPRESIOPE(QWidget* parent) : QWidget(parent)
     PopupMenu1->addAction(QStringLiteral("In&tercambiar Origen por Destino"), this, &TfPRESIOPE::IntercambiarOrigenDestino);
     PopupMenu1->addAction(QStringLiteral("&Agregar una cifra en Destino..."), this, &TfPRESIOPE::AgregarCifra);
     PopupMenu1->addAction(QStringLiteral("E&liminar una cifra en Destino..."), this, &TfPRESIOPE::EliminarCifra);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->mapToGlobal(p)); });
+    TMenuEmergenteRejilla::Instalar(DBGrid1, PopupMenu1);
 
     PanelControl = new QWidget(this);
     PanelControl->setObjectName(QStringLiteral("PanelControl"));

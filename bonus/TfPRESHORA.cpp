@@ -72,6 +72,11 @@ TfPRESHORA::TfPRESHORA(QWidget* parent) : TfMantenimientoStd(parent)
         for (const char* campo : {"NumeroHoras", "TiempoSuplementario", "MinReqTiempoSuplementario"})
             if (auto* f = qobject_cast<TNumericField*>(Table1->FindField(QString::fromLatin1(campo))))
                 f->DisplayFormat = QStringLiteral("#,###.##");
+        // The grid laid its columns out when the table opened, each time
+        // column as wide as a date: laid out again as times, the columns
+        // fit a maximised window without a scroll bar.
+        if (DBGrid1)
+            DBGrid1->Columns().Changed();
     }
     if (DBGrid1) {
         const int color = ColumnaDe(QStringLiteral("Color"));

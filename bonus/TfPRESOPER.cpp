@@ -2,6 +2,7 @@
 #include "bonus/UsosDelRegistro.h"
 
 #include "bonus/TMDPrimas.h"
+#include "components/QZLDBGrid.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/ImpresionQR.h"
@@ -437,9 +438,7 @@ void TfPRESOPER::CrearGruposAnalisis(QWidget* Padre)
     EliminarGAs1 = MenuGA->addAction(QStringLiteral("Eliminar GAs en Operarios"), this, &TfPRESOPER::EliminarGAs1Click);
     CopiarGAs1->setEnabled(false);
     EliminarGAs1->setEnabled(false);
-    DBGridGA->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridGA, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { MenuGA->popup(DBGridGA->viewport()->mapToGlobal(p)); });
+    TMenuEmergenteRejilla::Instalar(DBGridGA, MenuGA);
 }
 
 void TfPRESOPER::RangoGruposAnalisis()

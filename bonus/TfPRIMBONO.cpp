@@ -2,6 +2,7 @@
 
 #include "bonus/TMDPrimas.h"
 #include "bonus/TfPRIMIPAR.h"
+#include "components/QZLDBGrid.h"
 #include "genew/datamodule/SentenciasSQL.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/ServiciosVentanas.h"
@@ -68,8 +69,12 @@ TfPRIMBONO::TfPRIMBONO(QWidget* parent) : TfMantenimientoStd(parent)
     CampoClave = QStringLiteral("NumeroBono");
     IndiceBusqueda = 0;
     // The display formats go with every opening of the table: "Refrescar"
-    // and a filter reopen it with fields of their own.
-    Table1->AfterOpen = [this](TDataSet*) { FormatosVisualizacion(); };
+    // and a filter reopen it with fields of their own. An opening that finds
+    // no bono moves to no row: the labels below the grid are emptied here.
+    Table1->AfterOpen = [this](TDataSet*) {
+        FormatosVisualizacion();
+        MostrarDescripciones();
+    };
     if (fGENEINIC)
         fGENEINIC->AbrirTablasForm(this);
     if (Table1->Active()) {
@@ -186,24 +191,22 @@ void TfPRIMBONO::CrearControles()
         connect(a, &QAction::triggered, this, [this, a] { FiltrarRegistrosporValorClick(a); });
         return a;
     };
-    FiltrarRegistrosporValorIgualA1 = porValor("FiltrarRegistrosporValorIgualA1",
-                                               QStringLiteral("Filtrar Registros por Valor &Igual a..."),
-                                               QKeySequence(Qt::CTRL | Qt::Key_I));
-    FiltrarRegistrosporValorDesde1 = porValor("FiltrarRegistrosporValorDesde1",
-                                              QStringLiteral("Filtrar Registros por Valor &Desde..."),
-                                              QKeySequence(Qt::CTRL | Qt::Key_D));
-    FiltrarRegistrosporValorHasta1 = porValor("FiltrarRegistrosporValorHasta1",
-                                              QStringLiteral("Filtrar Registros por Valor &Hasta..."),
-                                              QKeySequence(Qt::CTRL | Qt::Key_H));
+    FiltrarRegistrosporValorIgualA = porValor("FiltrarRegistrosporValorIgualA",
+                                              QStringLiteral("Filtrar Registros por Valor &Igual a..."),
+                                              QKeySequence(Qt::CTRL | Qt::Key_I));
+    FiltrarRegistrosporValorDesde = porValor("FiltrarRegistrosporValorDesde",
+                                             QStringLiteral("Filtrar Registros por Valor &Desde..."),
+                                             QKeySequence(Qt::CTRL | Qt::Key_D));
+    FiltrarRegistrosporValorHasta = porValor("FiltrarRegistrosporValorHasta",
+                                             QStringLiteral("Filtrar Registros por Valor &Hasta..."),
+                                             QKeySequence(Qt::CTRL | Qt::Key_H));
     CancelarFiltros1 = PopupMenu1->addAction(QStringLiteral("&Cancelar Filtros"), this, &TfPRIMBONO::CancelarFiltros1Click);
     CancelarFiltros1->setObjectName(QStringLiteral("CancelarFiltros1"));
     RestaurarConfiguracionOriginalRejilla1 = PopupMenu1->addAction(
         QStringLiteral("&Restaurar Configuración Original Rejilla"), this,
         &TfPRIMBONO::RestaurarConfiguracionOriginalRejilla1Click);
     RestaurarConfiguracionOriginalRejilla1->setObjectName(QStringLiteral("RestaurarConfiguracionOriginalRejilla1"));
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    TMenuEmergenteRejilla::Instalar(DBGrid1, PopupMenu1);
 }
 
 void TfPRIMBONO::Table1CalcFields(TDataSet* DataSet)

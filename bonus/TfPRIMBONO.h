@@ -24,8 +24,10 @@ public:
     QLabel *LabelNombreOperario = nullptr, *LabelDescripcionOrden = nullptr, *LabelDescripcionIncidencia = nullptr,
            *LabelDescripcionProceso = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    QAction *FiltrarRegistros2 = nullptr, *FiltrarRegistrosporValorIgualA1 = nullptr,
-            *FiltrarRegistrosporValorDesde1 = nullptr, *FiltrarRegistrosporValorHasta1 = nullptr,
+    // The value filters bear the names the framework's filter takes its
+    // comparison from.
+    QAction *FiltrarRegistros2 = nullptr, *FiltrarRegistrosporValorIgualA = nullptr,
+            *FiltrarRegistrosporValorDesde = nullptr, *FiltrarRegistrosporValorHasta = nullptr,
             *CancelarFiltros1 = nullptr, *RestaurarConfiguracionOriginalRejilla1 = nullptr;
 
     // The work part of each row (by operator, date and time) and the

@@ -170,11 +170,6 @@ TQZLDBGrid::TQZLDBGrid(QWidget* owner) : TDBGrid(owner)
     });
     // A column dragged by its title moves the column itself.
     SetColumnsMovable(true);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        if (m_popup)
-            m_popup->exec(viewport()->mapToGlobal(p));
-    });
 }
 
 TQZLDBGrid::~TQZLDBGrid()
@@ -192,24 +187,106 @@ void TQZLDBGrid::Loaded()
 
 TQZLTable* TQZLDBGrid::Tabla() const { return qobject_cast<TQZLTable*>(DataSet()); }
 
-void TQZLDBGrid::CrearMenuEmergente()
+void TQZLDBGrid::CrearMenuEmergente() { TMenuEmergenteRejilla::Instalar(this, m_popup); }
+
+QMenu* TQZLDBGrid::PopupMenu() const
 {
-    const bool teniaMenu = m_popup != nullptr;
-    if (!m_popup)
-        m_popup = new QMenu(parentWidget() ? parentWidget() : this);
-    const QList<QAction*> previas = m_popup->actions();
-    m_exportar = new QAction(QStringLiteral("Exportar a Excel"), m_popup);
-    m_preguntarIA = new QAction(QStringLiteral("Preguntar a la IA"), m_popup);
+    const TMenuEmergenteRejilla* menu = TMenuEmergenteRejilla::De(this);
+    return menu ? menu->Menu() : m_popup.data();
+}
+
+void TQZLDBGrid::SetPopupMenu(QMenu* menu)
+{
+    m_popup = menu;
+    if (TMenuEmergenteRejilla::De(this))
+        TMenuEmergenteRejilla::Instalar(this, menu);
+}
+
+QAction* TQZLDBGrid::ExportarAExcelAction() const
+{
+    const TMenuEmergenteRejilla* menu = TMenuEmergenteRejilla::De(this);
+    return menu ? menu->Exportar() : nullptr;
+}
+
+QAction* TQZLDBGrid::PreguntarIAAction() const
+{
+    const TMenuEmergenteRejilla* menu = TMenuEmergenteRejilla::De(this);
+    return menu ? menu->PreguntarIA() : nullptr;
+}
+
+// ------------------------------------------------------------ pop-up menu
+
+TMenuEmergenteRejilla::TMenuEmergenteRejilla(TDBGrid* Rejilla) : QObject(Rejilla), m_rejilla(Rejilla)
+{
+    setObjectName(QStringLiteral("MenuEmergenteRejilla"));
+    // The items live as long as the grid: they move with its menu.
+    m_exportar = new QAction(QStringLiteral("Exportar a Excel"), this);
+    m_preguntarIA = new QAction(QStringLiteral("Preguntar a la IA"), this);
+    Habilitar();
+    connect(m_exportar, &QAction::triggered, this, [this] { ExportarRejilla(*m_rejilla, QString(), QString()); });
+    connect(m_preguntarIA, &QAction::triggered, this, [this] { PreguntarIARejilla(*m_rejilla); });
+    Rejilla->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Rejilla, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (m_menu)
+            m_menu->popup(m_rejilla->viewport()->mapToGlobal(p));
+    });
+}
+
+void TMenuEmergenteRejilla::Habilitar()
+{
+    // Both read the rows afresh (a keyed table is closed and opened whole
+    // for it), which would throw away a row being typed.
+    const TDataSet* ds = m_rejilla->DataSet();
+    const bool tecleando = ds && (ds->State() == dsEdit || ds->State() == dsInsert);
+    m_exportar->setEnabled(!tecleando);
     // There is nothing to ask without an assistant or with the data closed.
-    m_preguntarIA->setEnabled(PuedePreguntarIA());
-    connect(m_popup, &QMenu::aboutToShow, this, [this] { m_preguntarIA->setEnabled(PuedePreguntarIA()); });
-    connect(m_exportar, &QAction::triggered, this, [this] { ExportarAExcel(QString(), QString()); });
-    connect(m_preguntarIA, &QAction::triggered, this, [this] { PreguntarIAGrid(); });
-    QAction* antes = previas.value(0);
-    m_popup->insertAction(antes, m_exportar);
-    m_popup->insertAction(antes, m_preguntarIA);
-    if (teniaMenu && m_popup->actions().size() > 2)
-        m_popup->insertSeparator(antes);
+    m_preguntarIA->setEnabled(!tecleando && PuedePreguntarIARejilla(*m_rejilla));
+}
+
+TMenuEmergenteRejilla* TMenuEmergenteRejilla::De(const TDBGrid* Rejilla)
+{
+    return Rejilla ? Rejilla->findChild<TMenuEmergenteRejilla*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TMenuEmergenteRejilla* TMenuEmergenteRejilla::Instalar(TDBGrid* Rejilla, QMenu* Propio)
+{
+    if (!Rejilla)
+        return nullptr;
+    TMenuEmergenteRejilla* menu = De(Rejilla);
+    if (!menu) {
+        menu = new TMenuEmergenteRejilla(Rejilla);
+        // A grid without a menu of the window's gets one of its own.
+        if (!Propio)
+            menu->m_menuPropio = Propio = new QMenu(Rejilla->parentWidget() ? Rejilla->parentWidget() : Rejilla);
+    }
+    menu->Asignar(Propio);
+    return menu;
+}
+
+void TMenuEmergenteRejilla::Asignar(QMenu* Propio)
+{
+    if (m_menu == Propio)
+        return;
+    if (m_menu) {
+        m_menu->removeAction(m_exportar);
+        m_menu->removeAction(m_preguntarIA);
+        if (m_separador)
+            m_menu->removeAction(m_separador);
+        disconnect(m_menu, &QMenu::aboutToShow, this, nullptr);
+    }
+    delete m_separador;
+    if (m_menuPropio && m_menuPropio != Propio)
+        delete m_menuPropio;
+    m_menu = Propio;
+    if (!m_menu)
+        return;
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { Habilitar(); });
+    const bool teniaMenu = !m_menu->actions().isEmpty();
+    QAction* antes = m_menu->actions().value(0);
+    m_menu->insertAction(antes, m_exportar);
+    m_menu->insertAction(antes, m_preguntarIA);
+    if (teniaMenu)
+        m_separador = m_menu->insertSeparator(antes);
 }
 
 void TQZLDBGrid::SetDataSource(TDataSource* source)
@@ -377,117 +454,14 @@ void TQZLDBGrid::SetScrollPosicion()
         sb->setValue(sb->maximum());
 }
 
-bool TQZLDBGrid::ExportarAExcel(const QString& NombreFichero, const QString& Opciones)
-{
-    TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
-    if (!ds)
-        return false;
-    const QString opciones = Opciones.toUpper();
-    const bool sinDialogo = opciones.contains(QLatin1String("SINDIALOGO"));
-    bool csv = opciones.contains(QLatin1String("FORMATOCSV"));
-    if (!ds->Active()) {
-        if (!sinDialogo)
-            Advertir(kTablaActivada);
-        return false;
-    }
-    bool hayColumnas = false;
-    for (int i = 0; i < Columns().Count() && !hayColumnas; ++i) {
-        TColumn* c = Columns().Items(i);
-        TField* f = c->Field();
-        hayColumnas = c->Visible && Exportable(f);
-    }
-    if (!hayColumnas) {
-        if (!sinDialogo)
-            Advertir(kSinColumnas);
-        return false;
-    }
-    QString archivo = NombreFichero;
-    if (!sinDialogo) {
-        const QString base = NombreFichero.isEmpty() ? objectName() : NombreFichero;
-        const QFileInfo fi(base);
-        const QString propuesto = (fi.path() == QLatin1String(".") && !base.startsWith(QLatin1String("."))
-                                       ? fi.completeBaseName()
-                                       : fi.path() + QLatin1Char('/') + fi.completeBaseName()) +
-                                  (csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx"));
-        FileRequest req;
-        req.kind = FileRequest::Save;
-        req.caption = QStringLiteral("Introducir el Nombre del Fichero de exportación");
-        req.directory = propuesto;
-        req.filter = csv ? QStringLiteral("Archivos CSV (*.csv);;Archivos Excel (*.xlsx);;Todos los Archivos (*.*)")
-                         : QStringLiteral("Archivos Excel (*.xlsx);;Archivos CSV (*.csv);;Todos los Archivos (*.*)");
-        archivo = Interaction().chooseFile(req);
-        if (archivo.isEmpty())
-            return false;
-    }
-    const QFileInfo fi(archivo);
-    if (fi.fileName().isEmpty())
-        return false;
-    const QString ext = fi.suffix().toLower();
-    if (ext == QLatin1String("csv"))
-        csv = true;
-    else if (ext == QLatin1String("xlsx"))
-        csv = false;
-    else if (ext.isEmpty())
-        archivo += csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
-    if (!sinDialogo && QFileInfo::exists(archivo) &&
-        !Confirmar(QStringLiteral("El archivo ya existe. Desea reemplazarlo?")))
-        return false;
+namespace {
 
-    bool ok = false;
-    {
-        CursorEspera espera;
-        TQZLTable* t = Tabla();
-        const bool cambiarTabla = t && t->BloqueActual() != QLatin1String("100 PERCENT");
-        QString marcaTabla;
-        if (cambiarTabla) {
-            marcaTabla = t->BookMark();
-            t->Mostrar100Percent = true;
-            t->Close();
-            t->Open();
-        }
-        ds->DisableControls();
-        TBookmark marca = ds->GetBookmark();
-        auto restaurar = [&] {
-            if (!marca.isEmpty() && ds->BookmarkValid(marca))
-                ds->GotoBookmark(marca);
-            ds->FreeBookmark(marca);
-            if (cambiarTabla) {
-                t->Mostrar100Percent = false;
-                t->Close();
-                t->Open();
-                t->SetBookMark(marcaTabla);
-            }
-            ds->EnableControls();
-        };
-        try {
-            EscribirExportacion(csv, archivo, sinDialogo, ok);
-        } catch (...) {
-            restaurar();
-            throw;
-        }
-        restaurar();
-    }
-    if (ok && !sinDialogo &&
-        Confirmar(QStringLiteral("El resultado ha sido guardado en ") + archivo +
-                  QStringLiteral(". Desea abrir el archivo y visualizar su contenido?")))
-        // The desktop may say long after this that no program took the file:
-        // the error names the file (kept, the window goes on) whenever it comes.
-        TheDesktop().open(QUrl::fromLocalFile(archivo), [archivo] {
-            Interaction().message({QStringLiteral("E"), MessageKindCaption(QStringLiteral("E")),
-                                   QStringLiteral("¡Imposible ejecutar la aplicación!\r\nNo hay ningún programa que "
-                                                  "pueda abrir ") +
-                                       archivo + QLatin1Char('.'),
-                                   QString(), QStringLiteral("NO")});
-        });
-    return ok;
-}
-
-void TQZLDBGrid::EscribirExportacion(bool csv, const QString& archivo, bool sinDialogo, bool& ok)
+void EscribirExportacion(TDBGrid& Rejilla, bool csv, const QString& archivo, bool sinDialogo, bool& ok)
 {
-    TDataSet* ds = DataSet();
+    TDataSet* ds = Rejilla.DataSet();
     QList<TColumn*> columnas;
-    for (int i = 0; i < Columns().Count(); ++i) {
-        TColumn* c = Columns().Items(i);
+    for (int i = 0; i < Rejilla.Columns().Count(); ++i) {
+        TColumn* c = Rejilla.Columns().Items(i);
         TField* f = c->Field();
         if (c->Visible && Exportable(f))
             columnas << c;
@@ -528,7 +502,7 @@ void TQZLDBGrid::EscribirExportacion(bool csv, const QString& archivo, bool sinD
     }
     libro.IniciarDatosColumnas();
     for (int i = 0; i < columnas.size(); ++i) {
-        const int ancho = columnas[i]->Width > 0 ? columnas[i]->Width : columnWidth(i);
+        const int ancho = columnas[i]->Width > 0 ? columnas[i]->Width : Rejilla.columnWidth(i);
         libro.AsignarAnchoColumnaMasivo(i + 1, std::clamp(ancho / 7, 8, 255));
     }
     libro.CerrarDatosColumnas();
@@ -551,15 +525,122 @@ void TQZLDBGrid::EscribirExportacion(bool csv, const QString& archivo, bool sinD
         Advertir(QStringLiteral("No ha sido posible grabar el archivo. ") + msgError);
 }
 
-bool TQZLDBGrid::PuedePreguntarIA() const
+}  // namespace
+
+bool ExportarRejilla(TDBGrid& Rejilla, const QString& NombreFichero, const QString& Opciones)
 {
-    const TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
+    TDataSet* ds = Rejilla.DataSource() ? Rejilla.DataSource()->DataSet() : nullptr;
+    if (!ds)
+        return false;
+    const QString opciones = Opciones.toUpper();
+    const bool sinDialogo = opciones.contains(QLatin1String("SINDIALOGO"));
+    bool csv = opciones.contains(QLatin1String("FORMATOCSV"));
+    if (!ds->Active()) {
+        if (!sinDialogo)
+            Advertir(kTablaActivada);
+        return false;
+    }
+    bool hayColumnas = false;
+    for (int i = 0; i < Rejilla.Columns().Count() && !hayColumnas; ++i) {
+        TColumn* c = Rejilla.Columns().Items(i);
+        TField* f = c->Field();
+        hayColumnas = c->Visible && Exportable(f);
+    }
+    if (!hayColumnas) {
+        if (!sinDialogo)
+            Advertir(kSinColumnas);
+        return false;
+    }
+    QString archivo = NombreFichero;
+    if (!sinDialogo) {
+        const QString base = NombreFichero.isEmpty() ? Rejilla.objectName() : NombreFichero;
+        const QFileInfo fi(base);
+        const QString propuesto = (fi.path() == QLatin1String(".") && !base.startsWith(QLatin1String("."))
+                                       ? fi.completeBaseName()
+                                       : fi.path() + QLatin1Char('/') + fi.completeBaseName()) +
+                                  (csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx"));
+        FileRequest req;
+        req.kind = FileRequest::Save;
+        req.caption = QStringLiteral("Introducir el Nombre del Fichero de exportación");
+        req.directory = propuesto;
+        req.filter = csv ? QStringLiteral("Archivos CSV (*.csv);;Archivos Excel (*.xlsx);;Todos los Archivos (*.*)")
+                         : QStringLiteral("Archivos Excel (*.xlsx);;Archivos CSV (*.csv);;Todos los Archivos (*.*)");
+        archivo = Interaction().chooseFile(req);
+        if (archivo.isEmpty())
+            return false;
+    }
+    const QFileInfo fi(archivo);
+    if (fi.fileName().isEmpty())
+        return false;
+    const QString ext = fi.suffix().toLower();
+    if (ext == QLatin1String("csv"))
+        csv = true;
+    else if (ext == QLatin1String("xlsx"))
+        csv = false;
+    else if (ext.isEmpty())
+        archivo += csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
+    if (!sinDialogo && QFileInfo::exists(archivo) &&
+        !Confirmar(QStringLiteral("El archivo ya existe. Desea reemplazarlo?")))
+        return false;
+
+    bool ok = false;
+    {
+        CursorEspera espera;
+        auto* t = qobject_cast<TQZLTable*>(ds);
+        const bool cambiarTabla = t && t->BloqueActual() != QLatin1String("100 PERCENT");
+        QString marcaTabla;
+        if (cambiarTabla) {
+            marcaTabla = t->BookMark();
+            t->Mostrar100Percent = true;
+            t->Close();
+            t->Open();
+        }
+        ds->DisableControls();
+        TBookmark marca = ds->GetBookmark();
+        auto restaurar = [&] {
+            if (!marca.isEmpty() && ds->BookmarkValid(marca))
+                ds->GotoBookmark(marca);
+            ds->FreeBookmark(marca);
+            if (cambiarTabla) {
+                t->Mostrar100Percent = false;
+                t->Close();
+                t->Open();
+                t->SetBookMark(marcaTabla);
+            }
+            ds->EnableControls();
+        };
+        try {
+            EscribirExportacion(Rejilla, csv, archivo, sinDialogo, ok);
+        } catch (...) {
+            restaurar();
+            throw;
+        }
+        restaurar();
+    }
+    if (ok && !sinDialogo &&
+        Confirmar(QStringLiteral("El resultado ha sido guardado en ") + archivo +
+                  QStringLiteral(". Desea abrir el archivo y visualizar su contenido?")))
+        // The desktop may say long after this that no program took the file:
+        // the error names the file (kept, the window goes on) whenever it comes.
+        TheDesktop().open(QUrl::fromLocalFile(archivo), [archivo] {
+            Interaction().message({QStringLiteral("E"), MessageKindCaption(QStringLiteral("E")),
+                                   QStringLiteral("¡Imposible ejecutar la aplicación!\r\nNo hay ningún programa que "
+                                                  "pueda abrir ") +
+                                       archivo + QLatin1Char('.'),
+                                   QString(), QStringLiteral("NO")});
+        });
+    return ok;
+}
+
+bool PuedePreguntarIARejilla(const TDBGrid& Rejilla)
+{
+    const TDataSet* ds = Rejilla.DataSource() ? Rejilla.DataSource()->DataSet() : nullptr;
     return Seam<PreguntarIA>::get().Disponible() && ds && ds->Active();
 }
 
-void TQZLDBGrid::PreguntarIAGrid()
+void PreguntarIARejilla(TDBGrid& Rejilla)
 {
-    if (!PuedePreguntarIA())
+    if (!PuedePreguntarIARejilla(Rejilla))
         return;
     QString temp = qEnvironmentVariable("TEMP");
     if (temp.isEmpty())
@@ -569,10 +650,19 @@ void TQZLDBGrid::PreguntarIAGrid()
     QTemporaryDir privada(QDir(temp).filePath(QStringLiteral("IA_XXXXXX")));
     if (!privada.isValid())
         return;
-    const QString archivo = privada.filePath((objectName().isEmpty() ? QStringLiteral("TQZLDBGrid") : objectName()) +
+    const QString archivo = privada.filePath((Rejilla.objectName().isEmpty() ? QStringLiteral("TQZLDBGrid") : Rejilla.objectName()) +
                                              QStringLiteral("_IA.xlsx"));
-    if (ExportarAExcel(archivo, QStringLiteral("SinDialogo"))) {
+    if (ExportarRejilla(Rejilla, archivo, QStringLiteral("SinDialogo"))) {
         QString respuesta;
         Seam<PreguntarIA>::get().Preguntar(archivo, QStringLiteral("Origen:TQZLDBGrid"), respuesta);
     }
 }
+
+bool TQZLDBGrid::ExportarAExcel(const QString& NombreFichero, const QString& Opciones)
+{
+    return ExportarRejilla(*this, NombreFichero, Opciones);
+}
+
+void TQZLDBGrid::PreguntarIAGrid() { PreguntarIARejilla(*this); }
+
+bool TQZLDBGrid::PuedePreguntarIA() const { return PuedePreguntarIARejilla(*this); }

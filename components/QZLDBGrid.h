@@ -7,6 +7,11 @@
 //
 // Life: create it with its owner, set its properties, then call Loaded() as
 // form streaming would (it adds the pop-up items).
+//
+// The pop-up items are not this class's alone: TMenuEmergenteRejilla gives
+// them to a grid of the platform's class too (a master's grid, whose keys
+// stay the platform grid's), and the export and the hand-over to the
+// assistant work on any data grid.
 #include "platform/core/Seam.h"
 #include "platform/data/DBGrid.h"
 
@@ -29,6 +34,50 @@ public:
     virtual void Preguntar(const QString& Archivo, const QString& Origen, QString& Respuesta);
 };
 
+// The pop-up menu of a data grid: "Exportar a Excel" and "Preguntar a la IA"
+// on top, then the window's own items for the grid after a separator. A
+// right click on the grid shows it.
+class TMenuEmergenteRejilla : public QObject {
+    Q_OBJECT
+public:
+    // The grid's menu becomes Propio, the window's own, with the two items
+    // put on top; without one, a menu of the grid's own that holds the two.
+    // Called again for a grid that has its menu (the window made its own
+    // after the grid), the two items move to Propio; a null Propio then
+    // leaves the grid without a menu.
+    static TMenuEmergenteRejilla* Instalar(TDBGrid* Rejilla, QMenu* Propio = nullptr);
+    // The grid's, once installed; null before.
+    static TMenuEmergenteRejilla* De(const TDBGrid* Rejilla);
+    QMenu* Menu() const { return m_menu; }
+    QAction* Exportar() const { return m_exportar; }
+    QAction* PreguntarIA() const { return m_preguntarIA; }
+
+private:
+    explicit TMenuEmergenteRejilla(TDBGrid* Rejilla);
+    void Asignar(QMenu* Propio);
+    // The items as the grid's data stand when the menu opens.
+    void Habilitar();
+    TDBGrid* m_rejilla;
+    QPointer<QMenu> m_menu;
+    // The menu made here for a grid without one of the window's.
+    QPointer<QMenu> m_menuPropio;
+    QPointer<QAction> m_separador;
+    QAction* m_exportar;
+    QAction* m_preguntarIA;
+};
+
+// The visible columns of any data grid to a workbook or a CSV file. Options
+// searched in the upper-cased text: "SINDIALOGO" (no dialog and no message;
+// the name is used as given) and "FORMATOCSV". True when the file was
+// written.
+bool ExportarRejilla(TDBGrid& Rejilla, const QString& NombreFichero, const QString& Opciones);
+// Whether there is anything to ask: an assistant and the grid's data open.
+bool PuedePreguntarIARejilla(const TDBGrid& Rejilla);
+// Hands the grid's visible rows to the AI assistant as a workbook, written
+// into a folder of the user's own inside the temporary folder (shared with
+// other users) and deleted once the assistant is done with it.
+void PreguntarIARejilla(TDBGrid& Rejilla);
+
 class TQZLDBGrid : public TDBGrid {
     Q_OBJECT
 public:
@@ -48,21 +97,17 @@ public:
     void SetUseCustomRowHeight(bool value);
     void ApplyRowHeight();
 
-    // The grid's pop-up menu (created by Loaded when the grid has none).
-    QMenu* PopupMenu() const { return m_popup; }
-    void SetPopupMenu(QMenu* menu) { m_popup = menu; }
-    QAction* ExportarAExcelAction() const { return m_exportar; }
-    QAction* PreguntarIAAction() const { return m_preguntarIA; }
+    // The grid's pop-up menu (created by Loaded when the grid has none). A
+    // menu given after Loaded takes the grid's two items on top.
+    QMenu* PopupMenu() const;
+    void SetPopupMenu(QMenu* menu);
+    QAction* ExportarAExcelAction() const;
+    QAction* PreguntarIAAction() const;
 
-    // Options searched in the upper-cased text: "SINDIALOGO" (no dialog and
-    // no message; the name is used as given) and "FORMATOCSV". True when the
-    // file was written.
+    // ExportarRejilla, PreguntarIARejilla and PuedePreguntarIARejilla on
+    // this grid.
     bool ExportarAExcel(const QString& NombreFichero, const QString& Opciones);
-    // Hands the visible rows to the AI assistant as a workbook, written into
-    // a folder of the user's own inside the temporary folder (shared with
-    // other users) and deleted once the assistant is done with it.
     void PreguntarIAGrid();
-    // Whether there is anything to ask: an assistant and an open data set.
     bool PuedePreguntarIA() const;
 
     // Places the scroll thumb at the ends of a keyed table (called by the
@@ -82,12 +127,10 @@ protected:
 private:
     TQZLTable* Tabla() const;
     void CrearMenuEmergente();
-    void EscribirExportacion(bool csv, const QString& archivo, bool sinDialogo, bool& ok);
 
     int FCustomRowHeight = 20;
     bool FUseCustomRowHeight = false;
+    // The window's menu given before Loaded.
     QPointer<QMenu> m_popup;
-    QAction* m_exportar = nullptr;
-    QAction* m_preguntarIA = nullptr;
     QPointer<TDataSource> m_source;
 };

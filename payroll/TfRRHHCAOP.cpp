@@ -217,6 +217,7 @@ TfRRHHCAOP::TfRRHHCAOP(QWidget* parent) : QWidget(parent)
     DBGrid1 = new TQZLDBGrid(P4);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->SetDataSource(DSIncidenciasCalendario);
+    DBGrid1->Loaded();
     p4->addWidget(DBGrid1);
     raiz->addWidget(P4);
 

@@ -1,5 +1,6 @@
 #include "production/TfPRODTRAB.h"
 
+#include "components/QZLDBGrid.h"
 #include "components/QZLDatabase.h"
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
@@ -300,18 +301,19 @@ void TfPRODTRAB::Construir()
     Cerrar1 = item(Ficha1, "Cerrar1", QStringLiteral("C&errar"), QKeySequence(), [this] { Cerrar1Click(); });
     raiz->setMenuBar(MainMenu1);
 
-    // The grid's pop-up menu.
+    // The grid's pop-up menu. The value filters bear the names the
+    // framework's filter takes its comparison from.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     FiltrarRegistros2 = item(PopupMenu1, "FiltrarRegistros2", QStringLiteral("&Filtrar Registros..."),
                              QKeySequence(), [this] { FiltrarRegistros1Click(); });
-    FiltrarIgual1 = item(PopupMenu1, "FiltrarRegistrosporValorIgual1",
+    FiltrarIgual1 = item(PopupMenu1, "FiltrarRegistrosporValorIgualA",
                          QStringLiteral("Filtrar Registros por Valor &Igual a..."), QKeySequence(Qt::CTRL | Qt::Key_I),
                          [this] { FiltrarPorValorClick(FiltrarIgual1); });
-    FiltrarDesde1 = item(PopupMenu1, "FiltrarRegistrosporValorDesde1",
+    FiltrarDesde1 = item(PopupMenu1, "FiltrarRegistrosporValorDesde",
                          QStringLiteral("Filtrar Registros por Valor &Desde..."), QKeySequence(Qt::CTRL | Qt::Key_D),
                          [this] { FiltrarPorValorClick(FiltrarDesde1); });
-    FiltrarHasta1 = item(PopupMenu1, "FiltrarRegistrosporValorHasta1",
+    FiltrarHasta1 = item(PopupMenu1, "FiltrarRegistrosporValorHasta",
                          QStringLiteral("Filtrar Registros por Valor &Hasta..."), QKeySequence(Qt::CTRL | Qt::Key_H),
                          [this] { FiltrarPorValorClick(FiltrarHasta1); });
     PopupMenu1->addSeparator();
@@ -359,9 +361,7 @@ void TfPRODTRAB::Construir()
     DBGrid1->SetDataSource(DataSource1);
     DBGrid1->OnColExit = [this](int c) { return DBGrid1ColExit(c); };
     DBGrid1->OnKeyDown = [this](QKeyEvent* e) { return DBGrid1KeyDown(e); };
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    TMenuEmergenteRejilla::Instalar(DBGrid1, PopupMenu1);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     DBGrid1->OnDrawColumnCell = [this](QObject*, QPainter& p, const QRect& r, int, TColumn* c, const QVariant& v) {
         if (!c)

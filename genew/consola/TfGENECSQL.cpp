@@ -254,9 +254,7 @@ TfGENECSQL::TfGENECSQL(QWidget* parent) : QWidget(parent)
     item(PopupMenuGrid, "BuscarRegistro1", QStringLiteral("&Buscar Registro con Valor Igual a..."),
          &TfGENECSQL::BuscarRegistro1Click);
     DBGrid1->SetPopupMenu(PopupMenuGrid);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenuGrid->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    DBGrid1->Loaded();
 
     // The insertion panel, hidden until asked for.
     PanelInserciones = new QFrame(this);

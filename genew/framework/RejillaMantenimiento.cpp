@@ -1,8 +1,14 @@
 #include "genew/framework/RejillaMantenimiento.h"
 
+#include "components/QZLDBGrid.h"
 #include "genew/framework/TfGENEINIC.h"
 
 #include <QKeyEvent>
+
+TRejillaMantenimiento::TRejillaMantenimiento(QWidget* parent) : TDBGrid(parent)
+{
+    TMenuEmergenteRejilla::Instalar(this);
+}
 
 void TRejillaMantenimiento::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {

@@ -1,6 +1,10 @@
 #pragma once
 // The grid of the maintenance and entry windows: a column left can be
-// refused (the focus stays in it), and the window sees each key first.
+// refused (the focus stays in it), and the window sees each key first. Its
+// pop-up menu is the standard grid's (export, the assistant), over the
+// window's own items when the window gives them (TMenuEmergenteRejilla);
+// its keys and its scroll bar stay the platform grid's: a key checks the
+// row being typed before the cursor leaves it, the bar moves the view.
 #include "platform/data/DBGrid.h"
 
 #include <functional>
@@ -10,7 +14,7 @@ class QKeyEvent;
 class TRejillaMantenimiento : public TDBGrid {
     Q_OBJECT
 public:
-    using TDBGrid::TDBGrid;
+    explicit TRejillaMantenimiento(QWidget* parent = nullptr);
     // The column left; false keeps the focus in it.
     std::function<bool(int Columna)> OnColExit;
     // True when the window consumed the key.

@@ -14,6 +14,7 @@
 #include "genew/helpers/TextosSQL.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DBGrid.h"
@@ -547,6 +548,28 @@ bool TfGENEINIC::FiltrarRegistrosporValorClick(QObject* Sender, TDBGrid* DBGrid,
     if (valor.isEmpty())
         return false;
 
+    // A date or a time is read as its box reads it: one that does not exist
+    // (31/02/2026) is refused as the box refuses it, never sent to the
+    // server as a text no row can match. A keyed table's filter goes to the
+    // server, which reads a date in the SQL date format, not as typed.
+    const bool esFecha = campo->DataType() == ftDate || campo->DataType() == ftTime || campo->DataType() == ftDateTime;
+    QString fechaSQL;
+    if (esFecha) {
+        TDateTime fecha;
+        const QString v = valor.trimmed();
+        const bool valida = campo->DataType() == ftDate   ? TryStrToDate(v, fecha)
+                            : campo->DataType() == ftTime ? TryStrToTime(v, fecha)
+                                                          : TryStrToDateTime(v, fecha);
+        if (valida && qobject_cast<TQZLTable*>(ds))
+            fechaSQL = ValorASQL(VarFromDateTime(fecha));
+        if (!valida) {
+            MensajeAdvertencia(campo->DataType() == ftTime
+                                   ? QStringLiteral("¡La hora introducida no es válida! Repita por favor.")
+                                   : QStringLiteral("¡La fecha (u hora) introducida no es válida! Repita por favor."));
+            return false;
+        }
+    }
+
     const QString nombre = campo->FieldName();
     QString condicion;
     if (campo->DataType() == ftFloat || campo->DataType() == ftBCD || campo->DataType() == ftCurrency) {
@@ -569,6 +592,8 @@ bool TfGENEINIC::FiltrarRegistrosporValorClick(QObject* Sender, TDBGrid* DBGrid,
         condicion = operador == QLatin1String("=") ? desde + QStringLiteral(" AND ") + hasta
                     : operador == QLatin1String(">=") ? desde
                                                       : hasta;
+    } else if (!fechaSQL.isEmpty()) {
+        condicion = QLatin1Char('(') + nombre + QLatin1Char(' ') + operador + QLatin1Char(' ') + fechaSQL + QLatin1Char(')');
     } else {
         QString v = valor;
         v.replace(QLatin1String("'"), QLatin1String("''"));

@@ -586,6 +586,11 @@ void TfMantenimientoStd::Table1AfterPost(TDataSet* DataSet)
 
 void TfMantenimientoStd::pbConformeClick()
 {
+    // A cell whose text its field refuses (a code too long for its number)
+    // saves nothing and drops nothing: the refusal is told and the text stays
+    // in the cell to be mended.
+    if (DBGrid1 && !DBGrid1->CommitOpenCell())
+        return;
     if (Table1->State() == dsEdit) {
         GrabarDatos();
     } else if (Table1->State() == dsInsert) {

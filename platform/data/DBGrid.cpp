@@ -607,18 +607,34 @@ void TDBGrid::commitData(QWidget* editor)
         return;
     if (editor == m_refusedEditor && editorValue(editor) == m_refusedText) {
         m_commitRefused = true;
+        m_refusalTold = false;
         return;
     }
     m_committing = true;
     m_commitRefused = false;
     QTableView::commitData(editor);
     m_committing = false;
+    m_refusalTold = m_commitRefused;
     if (m_commitRefused) {
         m_refusedEditor = editor;
         m_refusedText = editorValue(editor);
     } else {
         m_refusedEditor = nullptr;
     }
+}
+
+bool TDBGrid::CommitOpenCell()
+{
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor)
+        return true;
+    if (editor == m_refusedEditor && editorValue(editor) == m_refusedText && !m_refusalTold)
+        m_refusedEditor = nullptr;
+    commitData(editor);
+    if (!m_commitRefused)
+        return true;
+    editor->setFocus();
+    return false;
 }
 
 void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

@@ -141,6 +141,15 @@ public:
     // Opens the current cell's list of values (a column with a PickList):
     // Alt+Down, F2 or a click on the cell's arrow.
     void ShowPickList();
+    // What the open editor of the current cell holds goes to its field, as
+    // leaving the cell would write it: a save asks this first, so that it
+    // saves what the user sees typed or nothing. False when the field
+    // refuses it: the editor keeps the text and the focus, and the refusal
+    // is told, again when leaving the cell told it before (the save asked
+    // for more than a move), not when the leaving that led here told it
+    // (a click on the save button takes the focus from the editor first).
+    // True without an open editor.
+    bool CommitOpenCell();
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -182,6 +191,9 @@ private:
     bool m_syncing = false;
     bool m_committing = false;
     bool m_commitRefused = false;
+    // The last refused write of an editor told the user (a write of the
+    // same text again tells nothing).
+    bool m_refusalTold = false;
     bool m_reverting = false;
     // The last move of the cursor posted the row or told why it could not.
     bool m_postedByMove = false;

@@ -433,7 +433,9 @@ void TIntegerField::setFromText(const QString& text)
     if (!TryStrToInt64(t, i)) {
         // A number typed with decimals or grouped thousands is taken when it is whole.
         double d;
-        if (!(TryStrToFloat(t, d) || tryGroupedFloat(t, d)) || d != std::floor(d))
+        // A whole number beyond any integer is no integer either (its
+        // conversion would not be defined).
+        if (!(TryStrToFloat(t, d) || tryGroupedFloat(t, d)) || d != std::floor(d) || d < -0x1p63 || d >= 0x1p63)
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
         i = qint64(d);
     }

@@ -760,6 +760,145 @@ TEST_P(MainWindowTest, EveryProgramItemOpensItsWindowOrSaysItIsNotThereYet)
     EXPECT_TRUE(fx->user.unexpected.isEmpty()) << s(fx->user.unexpected.join("\n"));
 }
 
+// Every data grid of the windows the menus open offers, at a right click,
+// "Exportar a Excel" and "Preguntar a la IA" first and the window's own
+// items after a separator; the export writes the grid's rows, here from
+// Maestro de Categorías, whose grid had no menu at all.
+TEST_P(MainWindowTest, EveryGridOffersTheExportAndTheAssistantAboveTheWindowsOwnItems)
+{
+    arrancar();
+    ASSERT_EQ(form().CodigoEmpresaActual, 1);
+    bd::Ejecutar("INSERT INTO CATEGORI (Codigo, Descripcion) VALUES (7, 'Oficial; primera')");
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    // What a right click on the grid shows: the items' texts, "-" a separator.
+    auto menuDe = [](TDBGrid* rejilla) {
+        emit rejilla->customContextMenuRequested(QPoint(5, 5));
+        QCoreApplication::processEvents();
+        QStringList textos;
+        auto* mostrado = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!mostrado)
+            return textos;
+        for (QAction* a : mostrado->actions())
+            textos << (a->isSeparator() ? QString("-") : a->text());
+        mostrado->close();
+        QCoreApplication::processEvents();
+        return textos;
+    };
+    struct Case {
+        const char* item;
+        const char* rejilla;
+        const char* primeroPropio;  // empty: the window has no items of its own
+    };
+    const Case cases[] = {
+        {"MaestroHorarios1", "DBGrid1", ""},
+        {"MaestroCategorias1", "DBGrid1", ""},
+        {"MaestroOperarios1", "DBGridGA", "&Selección Múltiple de GA (Desactivada)"},
+        {"MaestroIncidencias1", "DBGrid1", ""},
+        {"MaestroTablasPrima1", "DBGrid1", ""},
+        {"IntroduccionBonos1", "DBGrid1", "&Filtrar Registros..."},
+        {"IntercambioCodigosOperarios1", "DBGrid1", "I&nicializar tabla de equivalencias"},
+        {"ConsultasSQL1", "DBGrid1", "Filtrar Registros por Valor &Igual a..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        menu->ItemMenu(c.item)->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(menu->mdiArea()->subWindowList().size(), 1);
+        QWidget* ventana = menu->mdiArea()->subWindowList()[0]->widget();
+        // The grids of the window are those of the table.
+        QStringList rejillas;
+        for (TDBGrid* g : ventana->findChildren<TDBGrid*>())
+            rejillas << g->objectName();
+        EXPECT_EQ(rejillas, QStringList{c.rejilla});
+        auto* rejilla = ventana->findChild<TDBGrid*>(c.rejilla);
+        ASSERT_NE(rejilla, nullptr);
+        const QStringList textos = menuDe(rejilla);
+        ASSERT_GE(textos.size(), 2) << s(textos.join(", "));
+        EXPECT_EQ(s(textos.mid(0, 2).join(", ")), "Exportar a Excel, Preguntar a la IA");
+        if (QString(c.primeroPropio).isEmpty()) {
+            EXPECT_EQ(textos.size(), 2) << s(textos.join(", "));
+        } else {
+            ASSERT_GE(textos.size(), 4) << s(textos.join(", "));
+            EXPECT_EQ(s(textos[2]), "-");
+            EXPECT_EQ(s(textos[3]), c.primeroPropio);
+        }
+        if (QString(c.item) == "MaestroCategorias1") {
+            QTemporaryDir carpeta;
+            const QString archivo = carpeta.filePath("categorias.csv");
+            fx->user.file(archivo).answer("C", "NO");
+            emit rejilla->customContextMenuRequested(QPoint(5, 5));
+            QCoreApplication::processEvents();
+            auto* mostrado = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(mostrado, nullptr);
+            mostrado->actions().first()->trigger();
+            mostrado->close();
+            QCoreApplication::processEvents();
+            QFile f(archivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll().toStdString(), "\xEF\xBB\xBF" "Código;Descripción\r\n7;\"Oficial; primera\"\r\n");
+        }
+        menu->mdiArea()->subWindowList()[0]->close();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(menu->mdiArea()->subWindowList().isEmpty());
+    }
+    EXPECT_TRUE(fx->user.unexpected.isEmpty()) << s(fx->user.unexpected.join("\n"));
+}
+
+// The bono grid's value filters on a date: Ctrl+I asks for the value equal
+// to, Ctrl+D from, Ctrl+H up to, and each filters so; a date that does not
+// exist is refused as the date boxes refuse it, the bonos left as they were
+// shown; a filter that leaves no bono leaves the labels below the grid empty.
+TEST_P(MainWindowTest, TheBonosValueFiltersAskTheirOwnValueAndRefuseADateThatDoesNotExist)
+{
+    TfPRIMBONO* bono = bonoAbierto("Tabulada");
+    ASSERT_NE(bono, nullptr);
+    bd::Ejecutar("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, Cantidad) VALUES (42, 6, "
+                 "'2026-03-04', '1899-12-30 08:00:00', 1)");
+    struct Case {
+        const char* nombre;
+        Qt::Key tecla;
+        const char* valor;
+        const char* pregunta;
+        const char* aviso;  // empty: it filters
+        const char* bonos;  // those shown afterwards
+    };
+    const Case cases[] = {
+        {"igual a", Qt::Key_I, "02/03/2026", "Introduzca el valor del campo Fecha", "", "41"},
+        {"desde", Qt::Key_D, "03/03/2026", "Introduzca el valor Desde Fecha", "", "42"},
+        {"hasta", Qt::Key_H, "03/03/2026", "Introduzca el valor Hasta Fecha", "", "41"},
+        {"igual a un dia sin bonos", Qt::Key_I, "03/03/2026", "Introduzca el valor del campo Fecha", "", ""},
+        {"igual a un dia que no existe", Qt::Key_I, "31/02/2026", "Introduzca el valor del campo Fecha",
+         "¡La fecha (u hora) introducida no es válida! Repita por favor.", "41 42"},
+    };
+    auto mostrados = [&] {
+        QStringList numeros;
+        for (int fila = 0; fila < bono->DBGrid1->model()->rowCount(); ++fila)
+            numeros << bono->DBGrid1->model()->index(fila, 0).data().toString();
+        return numeros.join(' ');
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        bono->CancelarFiltros1Click();
+        bono->pbRefrescarClick();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(s(mostrados()), "41 42");
+        bono->DBGrid1->setFocus();
+        bono->DBGrid1->SetSelectedIndex(2);  // "Fecha"
+        fx->user.messages.clear();
+        fx->user.answer("P", c.valor);
+        QTest::keyClick(bono->DBGrid1, c.tecla, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QStringList esperados{QString("P: ") + c.pregunta};
+        if (QString(c.aviso).size())
+            esperados << QString("A: ") + c.aviso;
+        EXPECT_EQ(s(fx->user.log.mid(fx->user.log.size() - esperados.size()).join(" | ")), s(esperados.join(" | ")));
+        EXPECT_EQ(s(mostrados()), c.bonos);
+        EXPECT_EQ(s(bono->LabelNombreOperario->text()), QString(c.bonos).isEmpty() ? "" : "Seis");
+    }
+    EXPECT_TRUE(fx->user.unexpected.isEmpty()) << s(fx->user.unexpected.join("\n"));
+}
+
 // Ctrl+Q on a bono's operator shows that operator's master as a window of
 // the main window; the bono entry stays, with its pending change, and the
 // program never ends, in either interface mode.

@@ -31,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -1178,6 +1179,54 @@ TEST_P(MastersTest, CancelGivesUpTheRowWhateverTheGridsOpenCellHolds)
         EXPECT_EQ(s(sql("SELECT Linea, PorcentajeAhorro, Actividad, ImporteHora FROM TPRIMA")), s(guardado));
         EXPECT_EQ(s(v.DBGrid1->model()->index(0, 0).data().toString()), "10");
     }
+}
+
+// A category code too long for the category's number is refused, at Enter
+// and again at "Conforme", as the program says a box's refusal: the new row
+// and what was typed stay for the user to mend, nothing is stored and
+// nothing is dropped; mended, it saves. A click on "Conforme" straight after
+// the typing says it once.
+TEST_P(MastersTest, ACategoryCodeTooLongIsRefusedAndStaysToBeMended)
+{
+    SetApplicationExceptionHandler([](const Exception& e, QObject* sender) { ManejarExcepcion(sender, e); });
+    const auto sinManejador = qScopeGuard([] { SetApplicationExceptionHandler(nullptr); });
+    const QString noValido = "A: ¡El dato introducido no es válido! Repita por favor.";
+    TfNOMICATE v;
+    mostrar(v, {500, 300});
+    const UsuarioEnRejilla usuario{v};
+    QTest::mouseClick(v.pbAgregar, Qt::LeftButton);
+    procesarEventos();
+    usuario.teclear("99999999999999999999");
+    QTest::keyClick(usuario.enFoco(), Qt::Key_Return);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList{noValido});
+    EXPECT_EQ(v.DBGrid1->SelectedIndex(), 0);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(s(editor->text()), "99999999999999999999");
+
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList{noValido});
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(s(editor->text()), "99999999999999999999");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM CATEGORI")), "0");
+
+    editor->clear();
+    usuario.teclear("88888888888888888888");
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList{noValido});
+    EXPECT_EQ(v.Table1->State(), dsInsert);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+
+    editor->clear();
+    usuario.teclear("12");
+    QTest::mouseClick(v.pbConforme, Qt::LeftButton);
+    procesarEventos();
+    EXPECT_EQ(mensajes(), QStringList());
+    EXPECT_EQ(s(sql("SELECT Codigo FROM CATEGORI")), "12");
 }
 
 VOSKELT_DATAMODULE_BACKENDS(MastersTest);

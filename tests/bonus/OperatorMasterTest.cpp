@@ -1,6 +1,7 @@
 // The operator master: the key range, the category check before a save and
 // the moving activity shown read-only; on both backends.
 #include "bonus/TfPRESOPER.h"
+#include "components/QZLDBGrid.h"
 #include "components/QZLTable.h"
 #include "genew/framework/Proveedores.h"
 #include "genew/records/Ventanas.h"
@@ -92,6 +93,11 @@ TEST_P(OperatorMasterTest, OperatorCalendarOpensFromTheCalendarProgramOnly)
     EXPECT_EQ(fRRHHCAOP->MesCalendario, QDate::currentDate().month());
     // The name comes from the operator master's own table.
     EXPECT_EQ(s(fRRHHCAOP->EditNombreOperario->text()), "Cinco");
+    // Its incidences grid has the grid's menu.
+    ASSERT_NE(fRRHHCAOP->DBGrid1->PopupMenu(), nullptr);
+    const QList<QAction*> items = fRRHHCAOP->DBGrid1->PopupMenu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(s(items[0]->text()), "Exportar a Excel");
     delete fRRHHCAOP;
     TfRRHHCAOP::Preset = {};
 }

@@ -45,6 +45,7 @@
 #include <QToolBar>
 #include <QTimer>
 #include <QToolTip>
+#include <QScrollBar>
 #include <functional>
 
 namespace {
@@ -598,6 +599,31 @@ TEST_P(WindowsFitTest, AWindowTheUserLeftPartlyOffTheScreenStaysThere)
             << menu->frameGeometry().x() << "," << menu->frameGeometry().y();
     }
     terminar();
+}
+
+// Maestro de Horarios maximised, where the screen has room for its columns,
+// shows them all from the first without a horizontal scroll bar (its time
+// columns as wide as a time, not as a date).
+TEST_P(WindowsFitTest, TheScheduleMasterMaximisedShowsEveryColumnWhereThereIsRoom)
+{
+    if (!programaEnPantalla())
+        return;
+    for (const char* modo : {"Tabulada", "Auto", "Clasica"}) {
+        SCOPED_TRACE(modo);
+        arrancar(modo);
+        auto* horarios = abrir<TfMantenimientoStd>("MaestroHorarios1");
+        ASSERT_NE(horarios, nullptr);
+        menu->mdiArea()->subWindowList()[0]->showMaximized();
+        QTest::qWait(20);
+        QTableView* rejilla = horarios->DBGrid1;
+        int columnas = 0;
+        for (int c = 0; c < rejilla->model()->columnCount(); ++c)
+            columnas += rejilla->columnWidth(c);
+        EXPECT_LE(columnas, rejilla->viewport()->width());
+        EXPECT_FALSE(rejilla->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(rejilla->columnViewportPosition(0), 0);
+        terminar();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WindowsFitTest,

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -259,6 +260,14 @@ TEST_P(GridOverBlocks, RowHeightAndPopupMenu)
     EXPECT_EQ(s(items[0]->text()), "Exportar a Excel");
     EXPECT_EQ(s(items[1]->text()), "Preguntar a la IA");
     EXPECT_FALSE(items[1]->isEnabled());  // no assistant yet
+    // A row being typed is not thrown away by the export's reading the
+    // table afresh: the item waits for the row to be saved or given up.
+    t->Append();
+    emit grid->PopupMenu()->aboutToShow();
+    EXPECT_FALSE(items[0]->isEnabled());
+    t->Cancel();
+    emit grid->PopupMenu()->aboutToShow();
+    EXPECT_TRUE(items[0]->isEnabled());
 
     // A menu of the window's own keeps its items after the two and a separator.
     auto* other = new TQZLDBGrid(form.get());
@@ -270,6 +279,30 @@ TEST_P(GridOverBlocks, RowHeightAndPopupMenu)
     ASSERT_EQ(mixed.size(), 4);
     EXPECT_TRUE(mixed[2]->isSeparator());
     EXPECT_EQ(s(mixed[3]->text()), "Filtrar");
+
+    // A grid of the platform's class gets the same menu; the window's own,
+    // made after the grid, takes the two items on top (the grid's first menu
+    // goes), and a right click shows it; none leaves the grid without one.
+    auto* plana = new TDBGrid(form.get());
+    TMenuEmergenteRejilla* propio = TMenuEmergenteRejilla::Instalar(plana);
+    QPointer<QMenu> primero = propio->Menu();
+    ASSERT_NE(primero, nullptr);
+    ASSERT_EQ(primero->actions().size(), 2);
+    auto* ventana = new QMenu(form.get());
+    ventana->addAction("Restringir");
+    EXPECT_EQ(TMenuEmergenteRejilla::Instalar(plana, ventana), propio);
+    EXPECT_TRUE(primero.isNull());
+    QStringList textos;
+    for (QAction* a : ventana->actions())
+        textos << (a->isSeparator() ? QString("-") : a->text());
+    EXPECT_EQ(s(textos.join(", ")), "Exportar a Excel, Preguntar a la IA, -, Restringir");
+    emit plana->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_EQ(QApplication::activePopupWidget(), ventana);
+    ventana->close();
+    TMenuEmergenteRejilla::Instalar(plana, nullptr);
+    EXPECT_EQ(ventana->actions().size(), 1);
+    emit plana->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 // An assistant that notes what it was handed while the file is there.

@@ -175,6 +175,32 @@ TEST_P(WorkPartWindowTest, ThePreselectionComparesNumbersAsNumbers)
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
+// The grid's value filters each ask for their own value: equal to, from,
+// up to (the framework's filter takes its comparison from the item).
+TEST_P(WorkPartWindowTest, TheValueFiltersAskForTheirOwnValue)
+{
+    parte(1, 1, 10);
+    struct Case {
+        QAction* TfPRODTRAB::*item;
+        const char* pregunta;
+    };
+    const Case cases[] = {
+        {&TfPRODTRAB::FiltrarIgual1, "P: Introduzca el valor del campo "},
+        {&TfPRODTRAB::FiltrarDesde1, "P: Introduzca el valor Desde "},
+        {&TfPRODTRAB::FiltrarHasta1, "P: Introduzca el valor Hasta "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pregunta);
+        auto w = ventana();
+        columna(*w, "CodigoOperario");
+        user().answer("P", "");
+        (w.get()->*c.item)->trigger();
+        ASSERT_FALSE(user().log.isEmpty());
+        EXPECT_TRUE(user().log.last().startsWith(c.pregunta)) << s(user().log.last());
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
 TEST_P(WorkPartWindowTest, TheRangeJoinsItsFragmentsAndTheOrderRestrictionTakesOnlyAWholeNumber)
 {
     TfPRODTRAB w;

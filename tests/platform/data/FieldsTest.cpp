@@ -80,6 +80,9 @@ TEST_F(Fields, ConversionsBetweenTypes)
     EXPECT_EQ(errorOf([&] { f("Entero")->SetAsString("4x"); }), "'4x' is not a valid integer value");
     EXPECT_EQ(errorOf([&] { f("Corto")->SetAsInteger(40000); }),
               "40000 is not a valid value for field 'Corto'. The allowed range is -32768 to 32767");
+    // A whole number beyond every integer is no integer (not a wrapped one).
+    EXPECT_EQ(errorOf([&] { f("Corto")->SetAsString("99999999999999999999"); }),
+              "'99999999999999999999' is not a valid integer value");
 
     f("Real")->SetAsString("1.234,5");  // grouped thousands are understood
     EXPECT_DOUBLE_EQ(f("Real")->AsFloat(), 1234.5);
