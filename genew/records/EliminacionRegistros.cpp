@@ -14,10 +14,13 @@
 #include "platform/db/SqlValues.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 namespace eliminacion {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAdjuntos, "voskelt.adjuntos")
 
 
 // The deletion flag of the module and the message collection of the
@@ -158,9 +161,19 @@ bool EliminacionMultipleRegistros(TQZLQuery* Tabla)
 
 bool EliminarRegistrosAsociados(TQZLTable* Tabla)
 {
-    const QString L = ClaveAdjuntos(*Tabla);
+    ClavesAdjuntos claves(*Tabla);
+    const QString L = claves.Actual();
     if (L.isEmpty())
         return true;
+    // Under a key another record has too, nothing tells whose each
+    // attachment is: they stay for the other record.
+    if (claves.Compartida()) {
+        qCWarning(lcAdjuntos).noquote() << QStringLiteral("Los registros asociados a la tabla ") + Tabla->TableName()
+                                               + QStringLiteral(" con clave ") + L
+                                               + QStringLiteral(" no se eliminan: otro registro de la tabla tiene la "
+                                                                "misma clave.");
+        return true;
+    }
     const QString T = TModuloDatos::NombreTablaOriginal(Tabla->TableName());
     auto Q = [](const QString& x) { return db::QuoteSqlString(x); };
     const QList<QPair<QString, QString>> sentencias = {

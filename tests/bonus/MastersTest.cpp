@@ -21,6 +21,7 @@
 #include "platform/data/DBControls.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/genew/records/EleccionBusqueda.h"
+#include "tests/support/LogCapturado.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -439,6 +440,11 @@ protected:
         user().file(documento).answer("P", "adj-" + n);
         fGENEDOCE->pbAgregarClick();
         delete fGENEDOCE;
+        archivarDatos(tabla, clave, n);
+        return clave;
+    }
+    void archivarDatos(const QString& tabla, const QString& clave, const QString& n)
+    {
         bd::Ejecutar("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES (?, ?, ?)", {tabla, clave, "G" + n});
         bd::Ejecutar("INSERT INTO CONTACTO (NombreTabla, CodigoTabla, NumeroContacto, Nombre) VALUES (?, ?, ?, ?)",
                      {tabla, clave, n.toInt(), "c-" + n});
@@ -446,7 +452,13 @@ protected:
                      {"NOTA", n, tabla, clave});
         bd::Ejecutar("INSERT INTO EXTRADATA (FKeyNombreTabla, FKeyClaveRegistro, Nombre) VALUES (?, ?, ?)",
                      {tabla, clave, "e-" + n});
-        return clave;
+    }
+    // The table's rows, every attachment and the responsibility settings go.
+    void vaciar(const QString& tabla)
+    {
+        run("DELETE FROM " + tabla);
+        for (const char* t : {"DOCUTRON", "BLOBTAB", "GRANTAB", "CONTACTO", "RELACION", "EXTRADATA", "RESPDOC", "CONFRESP"})
+            run(QString("DELETE FROM ") + t);
     }
     // What is attached to records of the table, one text an attachment.
     std::string adjuntos(const QString& tabla)
@@ -550,6 +562,65 @@ TEST_P(AttachmentsTest, DeletingARecordFromItsWindowTakesItsAttachmentsAndOnlyTh
         const int queda = 1 - c.borrado;
         EXPECT_EQ(adjuntos(c.tabla), deRegistros({{QString::number(queda + 1), c.claves[queda]}}));
         EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// ("A|B", "C") and ("A", "B|C") have one key text, "A|B|C", under which what
+// either files is filed: it cannot be told whose each attachment is. Deleting
+// one of them, from its window or among the records a multiple deletion
+// takes, leaves them all and the log says why; deleting the last record of
+// that key text takes them.
+TEST_P(AttachmentsTest, DeletingOneOfTwoRecordsOfOneKeyTextLeavesTheirAttachments)
+{
+    const struct {
+        const char* camino;
+        bool multiple;
+    } caminos[] = {{"Eliminar", false}, {"Eliminación Múltiple", true}};
+    for (const auto& c : caminos) {
+        SCOPED_TRACE(c.camino);
+        vaciar("ENTIDAD");
+        run("INSERT INTO CONFRESP (NombreTabla, CamposSolicitados) VALUES ('ENTIDAD', 'RegistradoPor' + CHAR(13) + "
+            "CHAR(10) + 'FechaRegistro')");
+        MaestroPrueba v("ENTIDAD", {"CodigoEntidad", "CodigoSucursal", "NombreEntidad"}, "");
+        for (const QStringList& fila : {QStringList{"A|B", "C", "uno"}, QStringList{"A", "B|C", "dos"}}) {
+            v.AgregarClick();
+            ASSERT_EQ(v.Table1->State(), dsInsert);
+            v.Table1->FieldByName("CodigoEntidad")->SetAsString(fila[0]);
+            v.Table1->FieldByName("CodigoSucursal")->SetAsString(fila[1]);
+            v.Table1->FieldByName("NombreEntidad")->SetAsString(fila[2]);
+            v.pbConformeClick();
+            procesarEventos();
+            v.pbCancelarClick();
+        }
+        ASSERT_TRUE(v.Table1->Locate("CodigoEntidad;CodigoSucursal", QVariantList{"A|B", "C"}));
+        ASSERT_EQ(s(adjuntar(v, "1")), "A|B|C");
+        ASSERT_EQ(adjuntos("ENTIDAD"), deRegistros({{"1", "A|B|C"}}));
+
+        LogCapturado log;
+        mensajes();
+        if (c.multiple) {
+            v.Table1->SetFilter("NombreEntidad = 'uno'");
+            v.Table1->SetFiltered(true);
+            user().answer("C", "SI").answer("C", "SI");
+            v.EliminacionMultiple1->trigger();
+            v.Table1->SetFiltered(false);
+        } else {
+            user().answer("C", "SI");
+            v.Eliminar1Click();
+        }
+        EXPECT_EQ(s(sql("SELECT NombreEntidad FROM ENTIDAD")), "dos");
+        EXPECT_EQ(adjuntos("ENTIDAD"), deRegistros({{"1", "A|B|C"}}));
+        EXPECT_EQ(LogCapturado::lineas().filter("con clave A|B|C no se eliminan: otro registro de la tabla tiene la misma "
+                                                "clave").size(),
+                  1)
+            << s(LogCapturado::texto());
+
+        ASSERT_TRUE(v.Table1->Locate("CodigoEntidad;CodigoSucursal", QVariantList{"A", "B|C"}));
+        user().answer("C", "SI");
+        v.Eliminar1Click();
+        EXPECT_EQ(s(sql("SELECT COUNT(*) FROM ENTIDAD")), "0");
+        EXPECT_EQ(adjuntos("ENTIDAD"), "");
     }
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
