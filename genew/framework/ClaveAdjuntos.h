@@ -56,8 +56,8 @@ enum class GrupoAdjuntos {
 // Earlier versions filed some of them under other texts of the record: its
 // key values each cut at the second, with every ";" of a value turned into
 // "|" (the maintenance windows' documents and photographs), and its
-// responsibility under the leading fields of the index the window browsed by,
-// as many as that index has (a bono's under its number, operator and date).
+// responsibility under its leading fields, as many as the index the window
+// browsed by has (a bono's under its number, operator and date).
 // Where nothing of a group is filed under the record's key, what is filed
 // under such an earlier text is the record's when that text names no other
 // record of the table, as its key or as an earlier text of it (which of two
@@ -66,7 +66,7 @@ enum class GrupoAdjuntos {
 // goes by the one key `Archivada` gives.
 //
 // The answers are read once and kept: an instance serves one record while
-// it stays the same.
+// it stays the same. A statement that fails raises.
 class ClavesAdjuntos {
 public:
     // The table's current record, keyed by the table's primary index (its
