@@ -396,8 +396,7 @@ void TfPRESOPER::CrearGruposAnalisis(QWidget* Padre)
     };
     GATablas->OnNewRecord = [this](TDataSet* d) {
         d->FieldByName(QStringLiteral("NombreTabla"))->SetAsString(QStringLiteral("OPERARIO"));
-        d->FieldByName(QStringLiteral("ClaveTabla"))
-            ->SetAsString(TextoClaveDocumentos());
+        d->FieldByName(QStringLiteral("ClaveTabla"))->SetAsString(TextoClaveDocumentos(GrupoAdjuntos::GruposAnalisis));
         if (DBGridGA)
             DBGridGA->SetSelectedIndex(0);
     };
@@ -445,7 +444,7 @@ void TfPRESOPER::RangoGruposAnalisis()
 {
     if (!GATablas)
         return;
-    const QString clave = TextoClaveDocumentos();
+    const QString clave = TextoClaveDocumentos(GrupoAdjuntos::GruposAnalisis);
     try {
         if (!GATablas->Active())
             GATablas->Open();

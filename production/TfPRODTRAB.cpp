@@ -1741,8 +1741,9 @@ void TfPRODTRAB::DocumentacionElectronica1Click()
     if (!ModuloDatos || !Table1->Active() || Table1->IsEmpty())
         return;
     // A part's documents go by its operator, date and time (not its number).
-    ModuloDatos->DocumentacionElectronica(
-        NombreTabla, ClaveAdjuntos(*Table1, {QStringLiteral("CodigoOperario"), QStringLiteral("Fecha"), QStringLiteral("Hora")}));
+    const QStringList campos{QStringLiteral("CodigoOperario"), QStringLiteral("Fecha"), QStringLiteral("Hora")};
+    ModuloDatos->DocumentacionElectronica(NombreTabla,
+                                          ClavesAdjuntos(*Table1, NombreTabla, campos).Archivada(GrupoAdjuntos::Documentos));
 }
 
 // The copy works on a keyed table: the work parts the grid shows are the

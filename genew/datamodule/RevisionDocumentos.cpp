@@ -99,7 +99,8 @@ void SetFotoEnBLOBTAB(TDataSet* Tabla, TDataSet* Blobtab, QWidget* Foto, const Q
         if (!imagen.loadFromData(datos))
             throw EInOutError(QStringLiteral("No se puede leer la imagen: ") + buffer);
     }
-    const QString clave = ClaveAdjuntos(*Tabla, CamposClaveAdjuntos(tabla));
+    const QString clave =
+        ClavesAdjuntos(*Tabla, TablaDelDataSet(Tabla), CamposClaveAdjuntos(tabla)).Archivada(GrupoAdjuntos::Documentos);
 
     // The table's cursor is part of the work: a lock conflict is not waited
     // out by running it again.
@@ -203,7 +204,7 @@ void CreacionRevisionDocumentoWord(TQZLTable* TablaCabecera, TQZLTable* TablaLin
     if (!TablaCabecera || TablaCabecera->FieldCount() == 0 || !ModuloDatos)
         return;
     const QString tabla = TModuloDatos::NombreTablaOriginal(TablaCabecera->TableName());
-    const QString clave = ClaveAdjuntos(*TablaCabecera);
+    const QString clave = ClavesAdjuntos(*TablaCabecera).Archivada(GrupoAdjuntos::Documentos);
     QString documento = ModuloDatos->GetArchivoEnBLOBTAB(tabla, clave, QStringLiteral("DocumentoWord"));
     // One filed under its first field alone, as earlier versions did for a
     // header of several key fields, is revised and filed under the whole key.

@@ -202,9 +202,22 @@ void TServiciosImpresoModuloDatos::LiberarTablasConexion()
     m_pool.clear();
 }
 
-QString TServiciosImpresoModuloDatos::ClaveAdjuntos(const TDataSet& tabla, const QStringList& campos)
+QString TServiciosImpresoModuloDatos::ClaveAdjuntos(const TDataSet& tabla, const QStringList& campos,
+                                                   const QString& tablaAdjuntos, const QString& almacen)
 {
-    return ::ClaveAdjuntos(tabla, campos);
+    if (tablaAdjuntos.isEmpty() || campos.isEmpty())
+        return ::ClaveAdjuntos(tabla, campos);
+    const GrupoAdjuntos grupo = almacen.compare(QLatin1String("GRANTAB"), Qt::CaseInsensitive) == 0
+                                    ? GrupoAdjuntos::GruposAnalisis
+                                    : GrupoAdjuntos::Documentos;
+    try {
+        return ClavesAdjuntos(tabla, tablaAdjuntos, campos).Archivada(grupo);
+    } catch (const std::exception& e) {
+        // Fields of a form that are not the table's own: the key as they
+        // read.
+        bd::RegistrarFallo(QStringLiteral("Clave de adjuntos de ") + tablaAdjuntos, e);
+        return ::ClaveAdjuntos(tabla, campos);
+    }
 }
 
 QString TServiciosImpresoModuloDatos::GrupoAnalisisDelDato(const QString& tabla, const QString& categoria, const QString& clave)

@@ -47,7 +47,8 @@ public:
     TDataSet* TablaConexion(const QString& nombreFisico) override;
     void LiberarTablasConexion() override;
     QString GrupoAnalisisDelDato(const QString& tabla, const QString& categoria, const QString& clave) override;
-    QString ClaveAdjuntos(const TDataSet& tabla, const QStringList& campos) override;
+    QString ClaveAdjuntos(const TDataSet& tabla, const QStringList& campos, const QString& tablaAdjuntos,
+                          const QString& almacen) override;
     bool& CancelarProceso() override;
     bool EsProcesoAutorizado(const QString& proceso) override;
     // The framework's company choice; the company's abbreviation from EMPRESA.

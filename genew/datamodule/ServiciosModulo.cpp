@@ -1,6 +1,7 @@
 #include "genew/datamodule/ServiciosModulo.h"
 
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/framework/ServiciosSQL.h"
 
@@ -14,6 +15,10 @@ public:
                                  const QString& Opciones) override
     {
         return TModuloDatos::EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
+    }
+    db::Result Filas(const QString& Sentencia, const QVariantList& Valores, const QString& Conexion) override
+    {
+        return bd::Filas(Sentencia, Valores, Conexion);
     }
     QString EjecutarSentenciaADOSQL(const QString& SentenciaSQL, const QString& NombreDatabase,
                                     const QString& Opciones) override

@@ -12,9 +12,18 @@
 // written whole (`TextoCampoCompleto`, "16/03/2024 10:30:00.250"): cut at the
 // second, two records a fraction apart would share their attachments and the
 // deletion of one would take the other's.
+//
+// A value holding "|" makes the text ambiguous: ("A|B", "C") and ("A", "B|C")
+// both read "A|B|C". The stored keys are written so, and stay so; what such a
+// key names is told apart where it matters (`ClavesAdjuntos`).
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
+class TADOConnection;
 class TDataSet;
 class TQZLTable;
 
@@ -30,3 +39,85 @@ QStringList CamposClaveAdjuntos(const QString& NombreTabla);
 // The key of the table's current record, by its primary index; empty when
 // the table has none.
 QString ClaveAdjuntos(const TQZLTable& Tabla);
+
+// A record's attachments in the groups the program shows together; each
+// group of a record is found under one key text.
+enum class GrupoAdjuntos {
+    Responsabilidad,  // RESPDOC
+    Documentos,       // DOCUTRON and BLOBTAB: links, stored files, photograph, Word document
+    GruposAnalisis,   // GRANTAB
+    Contactos,        // CONTACTO
+    Relaciones,       // RELACION, on either side
+    DatosExtra,       // EXTRADATA
+};
+
+// Where the attachments of the record a dataset stands on are filed.
+//
+// Earlier versions filed some of them under other texts of the record: its
+// key values each cut at the second, with every ";" of a value turned into
+// "|" (the maintenance windows' documents and photographs), and its
+// responsibility under its leading fields, as many as the index the window
+// browsed by has (a bono's under its number, operator and date).
+// Where nothing of a group is filed under the record's key, what is filed
+// under such an earlier text is the record's when that text names no other
+// record of the table, as its key or as an earlier text of it (which of two
+// records it was filed for cannot be told then). Stored keys are never
+// rewritten: whatever shows, adds, copies or deletes a group of the record
+// goes by the one key `Archivada` gives.
+//
+// The answers are read once and kept: an instance serves one record while
+// it stays the same. A statement that fails raises.
+class ClavesAdjuntos {
+public:
+    // The table's current record, keyed by the table's primary index (its
+    // fields `Campos`, when the caller knows them).
+    explicit ClavesAdjuntos(const TQZLTable& Tabla);
+    ClavesAdjuntos(const TQZLTable& Tabla, const QStringList& Campos);
+    // The dataset's current record, of the table named (the stores hold it
+    // without owner), keyed by the fields given; `CamposIndice`, the fields
+    // whose values an earlier version filed its responsibility under.
+    ClavesAdjuntos(const TDataSet& Registro, const QString& Tabla, const QStringList& Campos,
+                   const QStringList& CamposIndice = QStringList());
+
+    // The record's key (`ClaveAdjuntos`); empty without key fields.
+    const QString& Actual() const { return m_actual; }
+    // The key the group's attachments are filed under: the record's own
+    // unless nothing of the group is filed there and an earlier text of the
+    // record, naming no other record, has something.
+    QString Archivada(GrupoAdjuntos Grupo);
+    // Another record of the table has the same key text (values holding
+    // "|"); what is filed under it cannot be told to be this record's.
+    bool Compartida();
+
+private:
+    // A way of writing a record's text: over some fields, each value written
+    // whole, cut at the second, or cut with its ";" turned into "|".
+    enum class Escritura { Completa, Cortada, CortadaSinPuntoYComa };
+    struct Forma {
+        Escritura escritura;
+        QStringList campos;
+    };
+    struct Anterior {
+        QString texto;
+        bool soloResponsabilidad;
+    };
+    static QString Texto(const TDataSet& Registro, const Forma& F);
+    void Preparar(const QStringList& Campos, const QStringList& CamposIndice);
+    bool Archivado(GrupoAdjuntos Grupo, int Candidata);
+    // Another record than this one reads `Buscado` by one of the forms given.
+    bool OtroRegistro(const QString& Buscado, const QList<Forma>& Formas);
+    bool NombraOtroRegistro(const QString& Texto);
+
+    const TDataSet& m_registro;
+    QString m_tabla;   // as statements name it
+    QString m_nombre;  // as the stores hold it
+    TADOConnection* m_conexion = nullptr;
+    QList<Forma> m_formas;  // the key first, then the earlier ways
+    QString m_actual;
+    QList<Anterior> m_anteriores;
+    // (group, candidate) pairs that have something filed; candidate 0 is
+    // the key, i the earlier text i - 1.
+    std::optional<QSet<QPair<int, int>>> m_archivados;
+    QHash<QString, bool> m_nombraOtro;
+    std::optional<bool> m_compartida;
+};

@@ -6,8 +6,10 @@
 // and by the test support of programs that link the data module). Nothing
 // installed is a fault of the program, reported by the seam.
 #include "platform/core/Seam.h"
+#include "platform/db/Connection.h"
 
 #include <QString>
+#include <QVariantList>
 
 class QObject;
 class TQZLTable;
@@ -17,6 +19,9 @@ struct ServiciosSQL {
     // A statement on a named connection, rows as text (see the data module).
     virtual QString EjecutarSentenciaSQL(const QString& SentenciaSQL, const QString& NombreDatabase,
                                          const QString& Opciones) = 0;
+    // A statement with its values bound ("?"), its rows read typed (the data
+    // module's bd::Filas); a failure raises.
+    virtual db::Result Filas(const QString& Sentencia, const QVariantList& Valores, const QString& Conexion) = 0;
     virtual QString EjecutarSentenciaADOSQL(const QString& SentenciaSQL, const QString& NombreDatabase,
                                             const QString& Opciones) = 0;
     virtual bool InsertSQL(const QString& ListaParametros, const QString& NombreDatabase, const QString& Opciones) = 0;

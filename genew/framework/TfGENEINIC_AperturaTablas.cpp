@@ -313,8 +313,9 @@ void TfGENEINIC::DataSetAfterPostStandard(TDataSet* DataSet)
         Seam<ServiciosRegistros>::get().VisualizarCamposUsuarioRegistro(DataSet);
     if (!tabla || !StartupSettings().ResponsabilidadDocumentalActivada)
         return;
-    // An entry may be stored with a final "|" or without it.
-    const QString k2 = ClaveAdjuntos(*tabla);
+    // An entry may be stored with a final "|" or without it, and under an
+    // earlier text of the record.
+    const QString k2 = ClavesAdjuntos(*tabla).Archivada(GrupoAdjuntos::Responsabilidad);
     const QString k1 = k2 + QLatin1Char('|');
     const QString tablaSinPrefijo = ServiciosSQLPrograma().NombreTablaOriginal(nombre);
     const QString existe = ServiciosSQLPrograma().EjecutarSentenciaSQL(

@@ -295,7 +295,8 @@ void TfGENEINIC::VisualizarResponsabilidadDocumental(TDataSet* Tabla)
         QStringLiteral("Database"), QString());
     if (existe.isEmpty() || existe.startsWith(QLatin1String("Error.")))
         return;
-    Seam<VentanasRegistro>::get().ResponsabilidadDocumental(t->TableName(), ClaveAdjuntos(*t));
+    const QString clave = ClavesAdjuntos(*t).Archivada(GrupoAdjuntos::Responsabilidad);
+    Seam<VentanasRegistro>::get().ResponsabilidadDocumental(t->TableName(), clave);
 }
 
 void TfGENEINIC::TratamientoDocumentacionElectronica(const QString& NombreTabla, const QString& ClaveTabla)

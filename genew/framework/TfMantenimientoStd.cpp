@@ -339,9 +339,9 @@ bool TfMantenimientoStd::HayRegistroClave() const
     return Table1->Active() && (!Table1->IsEmpty() || Table1->State() == dsInsert);
 }
 
-QString TfMantenimientoStd::TextoClaveDocumentos() const
+QString TfMantenimientoStd::TextoClaveDocumentos(GrupoAdjuntos Grupo) const
 {
-    return HayRegistroClave() ? ClaveAdjuntos(*Table1) : QString();
+    return HayRegistroClave() ? ClavesAdjuntos(*Table1).Archivada(Grupo) : QString();
 }
 
 QString TfMantenimientoStd::TextoClave() const

@@ -5,6 +5,7 @@
 // and states its table, its columns and where it differs. A window of the
 // same look that is not built on it (its rows in a live query) takes the
 // navigator panel from it.
+#include "genew/framework/ClaveAdjuntos.h"
 #include "genew/framework/RejillaMantenimiento.h"
 #include "platform/data/DB.h"
 #include "platform/data/DBGrid.h"
@@ -176,9 +177,10 @@ protected:
     // a date or time to its fractions of a second (cut at the second, the
     // text would name the record's neighbour).
     QString TextoClave() const;
-    // The key the record's attachments are filed under (`ClaveAdjuntos`):
-    // its key values joined by "|".
-    QString TextoClaveDocumentos() const;
+    // The key the record's attachments of the group are filed under
+    // (`ClavesAdjuntos::Archivada`): its key values joined by "|", or the
+    // earlier text of the record they were filed under.
+    QString TextoClaveDocumentos(GrupoAdjuntos Grupo = GrupoAdjuntos::Documentos) const;
 
     // A new row that holds nothing but what it got when it was added.
     bool NuevoSinDatos() const;

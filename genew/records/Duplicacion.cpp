@@ -156,6 +156,22 @@ QString ClaveEnlace(TDataSet* Origen, int N)
     return campos.isEmpty() ? QString() : ClaveAdjuntos(*Origen, campos) + QLatin1Char('|');
 }
 
+// The key the responsibility of the dataset's current record is filed under,
+// over its first N values, followed by "|" (`ClavesAdjuntos`: an earlier
+// version may have filed it otherwise); empty while responsibility is off,
+// as nothing is copied then.
+QString ClaveEnlaceResponsabilidad(TDataSet* Origen, const QString& Tabla, int N)
+{
+    if (!StartupSettings().ResponsabilidadDocumentalActivada)
+        return QString();
+    QStringList campos;
+    for (int p = 0; p < N && p < Origen->FieldCount(); ++p)
+        campos << Origen->Fields(p)->FieldName();
+    if (campos.isEmpty())
+        return QString();
+    return ClavesAdjuntos(*Origen, Tabla, campos, campos).Archivada(GrupoAdjuntos::Responsabilidad) + QLatin1Char('|');
+}
+
 QString ClaveEnlaceNueva(const QStringList& NuevaClave)
 {
     QString r;
@@ -334,7 +350,8 @@ QString DuplicarCabecerasLineasX(TQZLTable* TablaCabecera, const QList<TQZLTable
         CopiarCampos(TablaCabecera, t.get(), nuevaClave);
         t->Post();
         // The new key as the copy holds it, not as it was typed.
-        CopiarResponsabilidadSiActiva(TablaCabecera->TableName(), ClaveEnlace(TablaCabecera, s).chopped(s > 0 ? 1 : 0),
+        const QString tabla = TablaCabecera->TableName();
+        CopiarResponsabilidadSiActiva(tabla, ClaveEnlaceResponsabilidad(TablaCabecera, tabla, s).chopped(s > 0 ? 1 : 0),
                                       ClaveEnlace(t.get(), s).chopped(s > 0 ? 1 : 0));
     } catch (const std::exception& e) {
         try {
@@ -362,7 +379,9 @@ QString DuplicarCabecerasLineasX(TQZLTable* TablaCabecera, const QList<TQZLTable
                 CopiarCampos(lineas, t.get(), nuevaClave);
                 t->Post();
                 // The line's link keys also hold its line number.
-                CopiarResponsabilidadSiActiva(lineas->TableName(), ClaveEnlace(lineas, s + 1), ClaveEnlace(t.get(), s + 1));
+                CopiarResponsabilidadSiActiva(lineas->TableName(),
+                                              ClaveEnlaceResponsabilidad(lineas, lineas->TableName(), s + 1),
+                                              ClaveEnlace(t.get(), s + 1));
             } catch (const std::exception&) {
                 try {
                     t->Cancel();
@@ -409,7 +428,8 @@ QString DuplicarCabecerasLineasX(TQZLQuery* TablaCabecera, const QList<TQZLQuery
     // the copy goes on.
     TModuloDatos::EjecutarSentenciaSQL(SentenciaCopia(TablaCabecera, tabla, nuevaClave), QString(),
                                        QStringLiteral("XML"));
-    CopiarResponsabilidadSiActiva(tabla, ClaveEnlace(TablaCabecera, s), ClaveEnlaceNueva(nuevaClave));
+    CopiarResponsabilidadSiActiva(tabla, ClaveEnlaceResponsabilidad(TablaCabecera, tabla, s),
+                                  ClaveEnlaceNueva(nuevaClave));
     for (TQZLQuery* lineas : TablaLineas) {
         if (!lineas)
             continue;
@@ -419,7 +439,8 @@ QString DuplicarCabecerasLineasX(TQZLQuery* TablaCabecera, const QList<TQZLQuery
             TModuloDatos::EjecutarSentenciaSQL(SentenciaCopia(lineas, tablaLineas, nuevaClave), QString(),
                                                QStringLiteral("XML"));
             const QString numero = lineas->FieldCount() > s ? lineas->Fields(s)->AsString() + QLatin1Char('|') : QString();
-            CopiarResponsabilidadSiActiva(tablaLineas, ClaveEnlace(lineas, s + 1), ClaveEnlaceNueva(nuevaClave) + numero);
+            CopiarResponsabilidadSiActiva(tablaLineas, ClaveEnlaceResponsabilidad(lineas, tablaLineas, s + 1),
+                                          ClaveEnlaceNueva(nuevaClave) + numero);
         }
         lineas->EnableControls();
     }

@@ -9,16 +9,20 @@
 #include "genew/framework/Proveedores.h"
 #include "genew/framework/Mensajes.h"
 #include "genew/framework/TfGENEINIC.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Seam.h"
 #include "platform/data/Fields.h"
 #include "platform/db/SqlValues.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+#include <QMap>
 
 namespace eliminacion {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcAdjuntos, "voskelt.adjuntos")
 
 // The deletion flag of the module and the message collection of the
 // framework, on for the scope of one multiple deletion.
@@ -158,38 +162,92 @@ bool EliminacionMultipleRegistros(TQZLQuery* Tabla)
 
 bool EliminarRegistrosAsociados(TQZLTable* Tabla)
 {
-    const QString L = ClaveAdjuntos(*Tabla);
-    if (L.isEmpty())
+    ClavesAdjuntos claves(*Tabla);
+    if (claves.Actual().isEmpty())
         return true;
+    // The key each group is filed under. Under a key another record has too,
+    // nothing tells whose each attachment is: they stay for the other record.
+    QMap<GrupoAdjuntos, QString> clave;
+    bool compartida = false;
+    try {
+        for (GrupoAdjuntos g : {GrupoAdjuntos::Responsabilidad, GrupoAdjuntos::Documentos, GrupoAdjuntos::GruposAnalisis,
+                                GrupoAdjuntos::Contactos, GrupoAdjuntos::Relaciones, GrupoAdjuntos::DatosExtra}) {
+            const QString k = claves.Archivada(g);
+            if (k == claves.Actual() && claves.Compartida())
+                compartida = true;
+            else
+                clave.insert(g, k);
+        }
+    } catch (const std::exception& e) {
+        MensajeAdvertencia(QStringLiteral("Los registros asociados a la tabla ") + Tabla->TableName()
+                           + QStringLiteral(" con clave ") + claves.Actual() + QStringLiteral(" no han sido eliminados.")
+                           + QStringLiteral(" Motivo: ") + ExceptionMessage(e));
+        return false;
+    }
+    if (compartida)
+        qCWarning(lcAdjuntos).noquote() << QStringLiteral("Los registros asociados a la tabla ") + Tabla->TableName()
+                                               + QStringLiteral(" con clave ") + claves.Actual()
+                                               + QStringLiteral(" no se eliminan: otro registro de la tabla tiene la "
+                                                                "misma clave.");
     const QString T = TModuloDatos::NombreTablaOriginal(Tabla->TableName());
     auto Q = [](const QString& x) { return db::QuoteSqlString(x); };
-    const QList<QPair<QString, QString>> sentencias = {
-        {QStringLiteral("El registro de Responsabilidad Documental asociado a la tabla "),
-         QStringLiteral("DELETE FROM RESPDOC   WHERE NombreTabla=") + Q(T) + QStringLiteral("    AND ((ClaveTabla = ") + Q(L)
-             + QStringLiteral(") ") + QStringLiteral("      OR (ClaveTabla = ") + Q(L + QLatin1Char('|')) + QStringLiteral(")) ")},
-        {QStringLiteral("El registro de Documentación Electrónica asociado a la tabla "),
-         QStringLiteral("DELETE FROM DOCUTRON   WHERE NombreTabla=") + Q(T) + QStringLiteral("  AND ClaveTabla=") + Q(L)},
-        {QStringLiteral("El registro de BLOB asociado a la tabla "),
-         QStringLiteral("DELETE FROM BLOBTAB   WHERE NombreTabla=") + Q(T) + QStringLiteral("  AND ClaveTabla=") + Q(L)},
-        {QStringLiteral("El registro de G.A. de Tablas asociado a la tabla "),
-         QStringLiteral("DELETE FROM GRANTAB   WHERE NombreTabla=") + Q(T) + QStringLiteral("  AND ClaveTabla=") + Q(L)},
-        {QStringLiteral("El registro de Contactos asociado a la tabla "),
-         QStringLiteral("DELETE FROM CONTACTO   WHERE NombreTabla=") + Q(T) + QStringLiteral("  AND CodigoTabla=") + Q(L)},
-        {QStringLiteral("El registro de Relación asociado a la tabla "),
-         QStringLiteral("DELETE FROM RELACION   WHERE (NombreTablaA=") + Q(T) + QStringLiteral("  AND ClaveTablaA=") + Q(L)
-             + QStringLiteral(") OR ") + QStringLiteral("      (NombreTablaB=") + Q(T)
-             + QStringLiteral("       AND ClaveTablaB=") + Q(L) + QLatin1Char(')')},
-        {QStringLiteral("El registro de datos extra asociado a la tabla "),
-         QStringLiteral("DELETE FROM EXTRADATA   WHERE FKeyNombreTabla=") + Q(T) + QStringLiteral("  AND FKeyClaveRegistro=")
-             + Q(L)},
+    struct Borrado {
+        QString prefijo;
+        QString clave;
+        QString sentencia;
     };
+    QList<Borrado> borrados;
+    if (clave.contains(GrupoAdjuntos::Responsabilidad)) {
+        const QString L = clave.value(GrupoAdjuntos::Responsabilidad);
+        borrados.append({QStringLiteral("El registro de Responsabilidad Documental asociado a la tabla "), L,
+                         QStringLiteral("DELETE FROM RESPDOC   WHERE NombreTabla=") + Q(T)
+                             + QStringLiteral("    AND ((ClaveTabla = ") + Q(L) + QStringLiteral(") ")
+                             + QStringLiteral("      OR (ClaveTabla = ") + Q(L + QLatin1Char('|'))
+                             + QStringLiteral(")) ")});
+    }
+    if (clave.contains(GrupoAdjuntos::Documentos)) {
+        const QString L = clave.value(GrupoAdjuntos::Documentos);
+        borrados.append({QStringLiteral("El registro de Documentación Electrónica asociado a la tabla "), L,
+                         QStringLiteral("DELETE FROM DOCUTRON   WHERE NombreTabla=") + Q(T)
+                             + QStringLiteral("  AND ClaveTabla=") + Q(L)});
+        borrados.append({QStringLiteral("El registro de BLOB asociado a la tabla "), L,
+                         QStringLiteral("DELETE FROM BLOBTAB   WHERE NombreTabla=") + Q(T)
+                             + QStringLiteral("  AND ClaveTabla=") + Q(L)});
+    }
+    if (clave.contains(GrupoAdjuntos::GruposAnalisis)) {
+        const QString L = clave.value(GrupoAdjuntos::GruposAnalisis);
+        borrados.append({QStringLiteral("El registro de G.A. de Tablas asociado a la tabla "), L,
+                         QStringLiteral("DELETE FROM GRANTAB   WHERE NombreTabla=") + Q(T)
+                             + QStringLiteral("  AND ClaveTabla=") + Q(L)});
+    }
+    if (clave.contains(GrupoAdjuntos::Contactos)) {
+        const QString L = clave.value(GrupoAdjuntos::Contactos);
+        borrados.append({QStringLiteral("El registro de Contactos asociado a la tabla "), L,
+                         QStringLiteral("DELETE FROM CONTACTO   WHERE NombreTabla=") + Q(T)
+                             + QStringLiteral("  AND CodigoTabla=") + Q(L)});
+    }
+    if (clave.contains(GrupoAdjuntos::Relaciones)) {
+        const QString L = clave.value(GrupoAdjuntos::Relaciones);
+        borrados.append({QStringLiteral("El registro de Relación asociado a la tabla "), L,
+                         QStringLiteral("DELETE FROM RELACION   WHERE (NombreTablaA=") + Q(T)
+                             + QStringLiteral("  AND ClaveTablaA=") + Q(L) + QStringLiteral(") OR ")
+                             + QStringLiteral("      (NombreTablaB=") + Q(T) + QStringLiteral("       AND ClaveTablaB=")
+                             + Q(L) + QLatin1Char(')')});
+    }
+    if (clave.contains(GrupoAdjuntos::DatosExtra)) {
+        const QString L = clave.value(GrupoAdjuntos::DatosExtra);
+        borrados.append({QStringLiteral("El registro de datos extra asociado a la tabla "), L,
+                         QStringLiteral("DELETE FROM EXTRADATA   WHERE FKeyNombreTabla=") + Q(T)
+                             + QStringLiteral("  AND FKeyClaveRegistro=") + Q(L)});
+    }
     bool ok = true;
-    for (const auto& [prefijo, sql] : sentencias) {
-        const QString r = TModuloDatos::EjecutarSentenciaSQL(sql, QStringLiteral("Database"), QStringLiteral("Silenciosa"));
+    for (const Borrado& b : borrados) {
+        const QString r = TModuloDatos::EjecutarSentenciaSQL(b.sentencia, QStringLiteral("Database"),
+                                                             QStringLiteral("Silenciosa"));
         if (r.isEmpty())
             continue;
         ok = false;
-        MensajeAdvertencia(prefijo + Tabla->TableName() + QStringLiteral(" con clave ") + L
+        MensajeAdvertencia(b.prefijo + Tabla->TableName() + QStringLiteral(" con clave ") + b.clave
                            + QStringLiteral(" no ha sido eliminado.") + QStringLiteral(" Motivo: ") + r);
     }
     return ok;

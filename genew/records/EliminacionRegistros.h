@@ -21,9 +21,11 @@ bool EliminacionMultipleRegistros(TDataSet* Tabla, const QString& MensajeConfirm
 bool EliminacionMultipleRegistros(TQZLQuery* Tabla);
 
 // Deletes what RESPDOC, DOCUTRON, BLOBTAB, GRANTAB, CONTACTO, RELACION and
-// EXTRADATA attach to the table's current record, under the key they were
-// filed under (`ClaveAdjuntos`); false when one failed (each failure is
-// told). A record without a key has nothing filed.
+// EXTRADATA attach to the table's current record, under the key each group
+// was filed under (`ClavesAdjuntos::Archivada`); false when one failed (each
+// failure is told). A record without a key has nothing filed. Attachments
+// under a key another record of the table has too (values holding "|") are
+// left to it, and the program's log says so.
 bool EliminarRegistrosAsociados(TQZLTable* Tabla);
 
 // Empties the table (record by record when the bulk way fails).

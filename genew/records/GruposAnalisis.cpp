@@ -413,9 +413,10 @@ void RecorrerRegistros(TQZLTable* Tabla, bool SaltarActual, F&& Accion)
     for (int i = 0; i < Tabla->IndexFieldCount() && i < Tabla->FieldCount(); ++i)
         valores << Tabla->Fields(i)->Value();
     for (Tabla->First(); !Tabla->Eof(); Tabla->Next()) {
-        const QString clave = ClaveAdjuntos(*Tabla, campos);
-        if (!(SaltarActual && clave == actual))
-            Accion(clave);
+        if (SaltarActual && ClaveAdjuntos(*Tabla, campos) == actual)
+            continue;
+        // The record's groups may be filed under an earlier text of it.
+        Accion(ClavesAdjuntos(*Tabla, campos).Archivada(GrupoAdjuntos::GruposAnalisis));
     }
     try {
         Tabla->Refresh();

@@ -4,6 +4,8 @@
 #include "bonus/TfPRIMBONO.h"
 #include "bonus/TfPRIMIPAR.h"
 #include "components/QZLQuery.h"
+#include "genew/dialogs/TfGENERESP.h"
+#include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/ServiciosVentanas.h"
 #include "genew/framework/TfGENEINIC.h"
@@ -366,6 +368,46 @@ TEST_P(BonoEntryTest, DeletingABonoTakesTheDocumentsFiledUnderItsNumber)
     EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
     EXPECT_EQ(s(sql("SELECT NumeroBono FROM BONO")), "42");
     EXPECT_EQ(s(sql("SELECT ClaveTabla, Nombre FROM DOCUTRON WHERE NombreTabla = 'BONO'")), "42|plano 42");
+}
+
+// The responsibility an earlier version filed from the bono window went under
+// the fields the window browses by, as many as that index has (number,
+// operator, date), while the documents go under the number: the bono shows
+// that responsibility, and deleting it takes it with the documents and leaves
+// the other bono's.
+TEST_P(BonoEntryTest, TheResponsibilityFiledUnderTheBrowsingFieldsIsTheBonosAndGoesWithIt)
+{
+    StartupSettings().ResponsabilidadDocumentalActivada = true;
+    struct Apagar {
+        ~Apagar() { StartupSettings().ResponsabilidadDocumentalActivada = false; }
+    } apagar;
+    run("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, TipoTrabajo, UnidadTiempo, Tiempo) "
+        "VALUES (42, 5, '2026-03-02', '1899-12-30 09:00:00', 'A Prima', 'Horas', 1)");
+    run("INSERT INTO CONFRESP (NombreTabla, CamposSolicitados) VALUES ('BONO', 'RealizadoPor')");
+    for (const char* clave : {"41|5|02/03/2026", "42|5|02/03/2026"})
+        run(QString("INSERT INTO RESPDOC (NombreTabla, ClaveTabla, RealizadoPor) VALUES ('BONO', '%1', 5)").arg(clave));
+    run("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre) VALUES ('BONO', '41', 'plano')");
+    TfPRIMBONO v;
+    ASSERT_TRUE(v.Table1->Locate("NumeroBono", 41));
+    QString titulo, realizado;
+    user().dialog([&](QDialog& d) {
+        titulo = d.windowTitle();
+        if (auto* w = dynamic_cast<TfGENERESP*>(&d))
+            realizado = w->RealizadoPor->text();
+        return int(QDialog::Rejected);
+    });
+    fGENEINIC->VisualizarResponsabilidadDocumental(v.Table1);
+    EXPECT_EQ(s(titulo), "Responsabilidad Documental (BONO: 41|5|02/03/2026)");
+    EXPECT_EQ(s(realizado), "5 - Cinco");
+
+    mensajes();
+    user().answer("C", "SI");
+    v.Eliminar1Click();
+    EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
+    EXPECT_EQ(s(sql("SELECT NumeroBono FROM BONO")), "42");
+    EXPECT_EQ(s(sql("SELECT ClaveTabla FROM RESPDOC WHERE NombreTabla = 'BONO'")), "42|5|02/03/2026");
+    EXPECT_EQ(s(sql("SELECT COUNT(*) FROM DOCUTRON")), "0");
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 TEST_P(BonoEntryTest, ALookupThatFailsLeavesItsFieldEmptyAndGoesToTheLog)

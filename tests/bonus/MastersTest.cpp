@@ -21,6 +21,7 @@
 #include "platform/data/DBControls.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/genew/records/EleccionBusqueda.h"
+#include "tests/support/LogCapturado.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -440,6 +441,11 @@ protected:
         user().file(documento).answer("P", "adj-" + n);
         fGENEDOCE->pbAgregarClick();
         delete fGENEDOCE;
+        archivarDatos(tabla, clave, n);
+        return clave;
+    }
+    void archivarDatos(const QString& tabla, const QString& clave, const QString& n)
+    {
         bd::Ejecutar("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES (?, ?, ?)", {tabla, clave, "G" + n});
         bd::Ejecutar("INSERT INTO CONTACTO (NombreTabla, CodigoTabla, NumeroContacto, Nombre) VALUES (?, ?, ?, ?)",
                      {tabla, clave, n.toInt(), "c-" + n});
@@ -447,7 +453,24 @@ protected:
                      {"NOTA", n, tabla, clave});
         bd::Ejecutar("INSERT INTO EXTRADATA (FKeyNombreTabla, FKeyClaveRegistro, Nombre) VALUES (?, ?, ?)",
                      {tabla, clave, "e-" + n});
-        return clave;
+    }
+    // What an earlier version filed under a text of a record, marked with
+    // `n`: as `adjuntar`, and the responsibility.
+    void archivar(const QString& tabla, const QString& clave, const QString& n)
+    {
+        bd::Ejecutar("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion) VALUES (?, ?, ?, ?)",
+                     {tabla, clave, "doc-" + n, documento});
+        bd::Ejecutar("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, TipoObjeto, Nombre) VALUES (?, ?, ?, ?, ?)",
+                     {tabla, clave, n, "PDF", "adj-" + n});
+        bd::Ejecutar("INSERT INTO RESPDOC (NombreTabla, ClaveTabla, RealizadoPor) VALUES (?, ?, ?)", {tabla, clave, n.toInt()});
+        archivarDatos(tabla, clave, n);
+    }
+    // The table's rows, every attachment and the responsibility settings go.
+    void vaciar(const QString& tabla)
+    {
+        run("DELETE FROM " + tabla);
+        for (const char* t : {"DOCUTRON", "BLOBTAB", "GRANTAB", "CONTACTO", "RELACION", "EXTRADATA", "RESPDOC", "CONFRESP"})
+            run(QString("DELETE FROM ") + t);
     }
     // What is attached to records of the table, one text an attachment.
     std::string adjuntos(const QString& tabla)
@@ -551,6 +574,130 @@ TEST_P(AttachmentsTest, DeletingARecordFromItsWindowTakesItsAttachmentsAndOnlyTh
         const int queda = 1 - c.borrado;
         EXPECT_EQ(adjuntos(c.tabla), deRegistros({{QString::number(queda + 1), c.claves[queda]}}));
         EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// ("A|B", "C") and ("A", "B|C") have one key text, "A|B|C", under which what
+// either files is filed: it cannot be told whose each attachment is. Deleting
+// one of them, from its window or among the records a multiple deletion
+// takes, leaves them all and the log says why; deleting the last record of
+// that key text takes them.
+TEST_P(AttachmentsTest, DeletingOneOfTwoRecordsOfOneKeyTextLeavesTheirAttachments)
+{
+    const struct {
+        const char* camino;
+        bool multiple;
+    } caminos[] = {{"Eliminar", false}, {"Eliminación Múltiple", true}};
+    for (const auto& c : caminos) {
+        SCOPED_TRACE(c.camino);
+        vaciar("ENTIDAD");
+        run("INSERT INTO CONFRESP (NombreTabla, CamposSolicitados) VALUES ('ENTIDAD', 'RegistradoPor' + CHAR(13) + "
+            "CHAR(10) + 'FechaRegistro')");
+        MaestroPrueba v("ENTIDAD", {"CodigoEntidad", "CodigoSucursal", "NombreEntidad"}, "");
+        for (const QStringList& fila : {QStringList{"A|B", "C", "uno"}, QStringList{"A", "B|C", "dos"}}) {
+            v.AgregarClick();
+            ASSERT_EQ(v.Table1->State(), dsInsert);
+            v.Table1->FieldByName("CodigoEntidad")->SetAsString(fila[0]);
+            v.Table1->FieldByName("CodigoSucursal")->SetAsString(fila[1]);
+            v.Table1->FieldByName("NombreEntidad")->SetAsString(fila[2]);
+            v.pbConformeClick();
+            procesarEventos();
+            v.pbCancelarClick();
+        }
+        ASSERT_TRUE(v.Table1->Locate("CodigoEntidad;CodigoSucursal", QVariantList{"A|B", "C"}));
+        ASSERT_EQ(s(adjuntar(v, "1")), "A|B|C");
+        ASSERT_EQ(adjuntos("ENTIDAD"), deRegistros({{"1", "A|B|C"}}));
+
+        LogCapturado log;
+        mensajes();
+        if (c.multiple) {
+            v.Table1->SetFilter("NombreEntidad = 'uno'");
+            v.Table1->SetFiltered(true);
+            user().answer("C", "SI").answer("C", "SI");
+            v.EliminacionMultiple1->trigger();
+            v.Table1->SetFiltered(false);
+        } else {
+            user().answer("C", "SI");
+            v.Eliminar1Click();
+        }
+        EXPECT_EQ(s(sql("SELECT NombreEntidad FROM ENTIDAD")), "dos");
+        EXPECT_EQ(adjuntos("ENTIDAD"), deRegistros({{"1", "A|B|C"}}));
+        EXPECT_EQ(LogCapturado::lineas().filter("con clave A|B|C no se eliminan: otro registro de la tabla tiene la misma "
+                                                "clave").size(),
+                  1)
+            << s(LogCapturado::texto());
+
+        ASSERT_TRUE(v.Table1->Locate("CodigoEntidad;CodigoSucursal", QVariantList{"A", "B|C"}));
+        user().answer("C", "SI");
+        v.Eliminar1Click();
+        EXPECT_EQ(s(sql("SELECT COUNT(*) FROM ENTIDAD")), "0");
+        EXPECT_EQ(adjuntos("ENTIDAD"), "");
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// Attachments an earlier version filed under another text of the record (its
+// key with the ";" of a value turned into "|", its key cut at the second) are
+// the record's where nothing is filed under its key and that text names no
+// other record: its documents window and its responsibility show them and its
+// deletion takes them. Where the text is another record's key, or the earlier
+// text of another record too, they stay where they are.
+TEST_P(AttachmentsTest, WhatWasFiledUnderAnEarlierTextOfTheRecordIsItsOwnWhenTheTextNamesNoOther)
+{
+    const TDateTime dia = EncodeDate(2024, 3, 16);
+    auto aLas = [&](int ms) { return VarFromDateTime(ComposeDateTime(dia, EncodeTime(10, 30, 0, ms))); };
+    const QStringList lineas{"Grupo", "Linea"}, marcas{"CodigoOperario", "Fecha"};
+    struct Caso {
+        const char* nombre;
+        const char* tabla;
+        QStringList campos;
+        QList<QVariantList> filas;  // the record first
+        const char* clave;          // the record's key
+        const char* anterior;       // the text its attachments were filed under
+        bool suyos;
+    };
+    const Caso casos[] = {
+        {"a ';' filed as '|'", "LINEATXT", lineas, {{1, "A;B"}}, "1|A;B", "1|A|B", true},
+        {"another record's key", "LINEATXT", lineas, {{1, "A;B"}, {1, "A|B"}}, "1|A;B", "1|A|B", false},
+        {"cut at the second", "MARCAPRB", marcas, {{7, aLas(250)}}, "7|16/03/2024 10:30:00.250", "7|16/03/2024 10:30:00",
+         true},
+        {"the record at the second", "MARCAPRB", marcas, {{7, aLas(250)}, {7, aLas(0)}}, "7|16/03/2024 10:30:00.250",
+         "7|16/03/2024 10:30:00", false},
+        {"two records in the second", "MARCAPRB", marcas, {{7, aLas(250)}, {7, aLas(500)}}, "7|16/03/2024 10:30:00.250",
+         "7|16/03/2024 10:30:00", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar(c.tabla);
+        for (const QVariantList& fila : c.filas)
+            bd::Ejecutar(QString("INSERT INTO %1 (%2) VALUES (?, ?)").arg(c.tabla, c.campos.join(", ")), fila);
+        run(QString("INSERT INTO CONFRESP (NombreTabla, CamposSolicitados) VALUES ('%1', 'RealizadoPor')").arg(c.tabla));
+        archivar(c.tabla, c.anterior, "1");
+        const QString esperada = c.suyos ? c.anterior : c.clave;
+
+        MaestroPrueba v(c.tabla, c.campos, "");
+        ASSERT_TRUE(v.Table1->Locate(c.campos.join(';'), QVariant(c.filas.first())));
+        v.DocumentacionElectronica1->trigger();
+        ASSERT_TRUE(fGENEDOCE);
+        EXPECT_EQ(s(fGENEDOCE->ClaveTabla), s(esperada));
+        EXPECT_EQ(fGENEDOCE->ListView1->topLevelItemCount(), c.suyos ? 1 : 0);
+        EXPECT_EQ(fGENEDOCE->ListView2->topLevelItemCount(), c.suyos ? 1 : 0);
+        delete fGENEDOCE;
+        QString titulo;
+        user().dialog([&](QDialog& d) {
+            titulo = d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        fGENEINIC->VisualizarResponsabilidadDocumental(v.Table1);
+        EXPECT_EQ(s(titulo), s(QString("Responsabilidad Documental (%1: %2)").arg(c.tabla, esperada)));
+
+        mensajes();
+        user().answer("C", "SI");
+        v.Eliminar1Click();
+        EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
+        EXPECT_EQ(v.Table1->RecordCount(), c.filas.size() - 1);
+        EXPECT_EQ(adjuntos(c.tabla), c.suyos ? "" : deRegistros({{"1", c.anterior}}));
     }
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }

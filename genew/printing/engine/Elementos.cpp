@@ -879,7 +879,8 @@ QVariantList TMotorImpreso::ValoresClaveConexion(const QString& tablaFisica, con
                 if (tabla->FindField(nombre.trimmed()))
                     campos << nombre.trimmed();
             }
-            valores << ServiciosImpresoPrograma().ClaveAdjuntos(*tabla, campos);
+            valores << ServiciosImpresoPrograma().ClaveAdjuntos(*tabla, campos, valores.value(0).toString(),
+                                                                tablaFisica);
         } else if (item.startsWith(QLatin1Char('"'))) {
             valores << item.section(QLatin1Char('"'), 1, 1);
         } else if (EsClaveGrupoAnalisis(item)) {
@@ -962,8 +963,9 @@ QString TMotorImpreso::ValorGrupoAnalisis(const QString& nombre, TDataSet* tabla
             continue;
         const QStringList p = g.section(QLatin1Char(';'), 1).split(QLatin1Char(','));
         const QStringList campo = tabla->FindField(p.value(2)) ? QStringList{p.value(2)} : QStringList();
-        return ServiciosImpresoPrograma().GrupoAnalisisDelDato(p.value(0), p.value(1),
-                                                               ServiciosImpresoPrograma().ClaveAdjuntos(*tabla, campo));
+        return ServiciosImpresoPrograma().GrupoAnalisisDelDato(
+            p.value(0), p.value(1),
+            ServiciosImpresoPrograma().ClaveAdjuntos(*tabla, campo, p.value(0), QStringLiteral("GRANTAB")));
     }
     return QString();
 }

@@ -227,7 +227,8 @@ void TMotorImpreso::ImprimirDocumentosConAdjuntos()
         for (const QString& c : camposAdjuntos)
             if (m_temporal->FindField(c))
                 campos << c;
-        d.adjuntos = ServiciosImpresoPrograma().ClaveAdjuntos(*m_temporal, campos);
+        d.adjuntos =
+            ServiciosImpresoPrograma().ClaveAdjuntos(*m_temporal, campos, tablaAdjuntos, QStringLiteral("BLOBTAB"));
         documentos.push_back(d);
     }
     std::stable_sort(documentos.begin(), documentos.end(),

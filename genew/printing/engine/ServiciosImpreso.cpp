@@ -162,7 +162,8 @@ TDataSet* ServiciosImpreso::TablaConexion(const QString&) { return nullptr; }
 void ServiciosImpreso::LiberarTablasConexion() {}
 QString ServiciosImpreso::GrupoAnalisisDelDato(const QString&, const QString&, const QString&) { return QString(); }
 
-QString ServiciosImpreso::ClaveAdjuntos(const TDataSet& tabla, const QStringList& campos)
+QString ServiciosImpreso::ClaveAdjuntos(const TDataSet& tabla, const QStringList& campos, const QString&,
+                                        const QString&)
 {
     QStringList valores;
     for (const QString& c : campos)

@@ -81,11 +81,13 @@ struct ServiciosImpreso {
     // The engine ends: the tables TablaConexion opened are freed.
     virtual void LiberarTablasConexion();
     virtual QString GrupoAnalisisDelDato(const QString& tabla, const QString& categoria, const QString& clave);
-    // The key under which the attachments (documents, stored files,
-    // analysis groups) of the record these fields of the dataset hold are
-    // filed: their values joined by "|", in the program's form. Plain: each
-    // value's text.
-    virtual QString ClaveAdjuntos(const TDataSet& tabla, const QStringList& campos);
+    // The key under which the attachments kept in `almacen` (DOCUTRON,
+    // BLOBTAB, GRANTAB) of the record of table `tablaAdjuntos` these fields
+    // of the dataset hold are filed: their values joined by "|", in the
+    // program's form, or the earlier text of the record they were filed
+    // under. Plain: each value's text.
+    virtual QString ClaveAdjuntos(const TDataSet& tabla, const QStringList& campos, const QString& tablaAdjuntos,
+                                  const QString& almacen);
     // The framework's cancel flag (Esc, the progress window's cancel).
     virtual bool& CancelarProceso();
     virtual std::unique_ptr<TImpresora> CrearImpresora();
