@@ -33,6 +33,9 @@ TEST(ProgressWindow, SizesItselfToTheMessageAboveTheMainWindowsBottom)
     QWidget main;
     main.setGeometry(100, 50, 1000, 700);
     main.show();
+    // Larger than the test screen, the main window is brought onto it once
+    // painted, as the program's is long before any progress shows.
+    QCoreApplication::processEvents();
     SetMainForm(&main);
     fx.form->MensajeProgreso("ON", "Carga de datos", "Cargando...");
     TfGENEPROG* w = progreso();
