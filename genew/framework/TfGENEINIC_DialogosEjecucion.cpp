@@ -13,14 +13,17 @@
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/helpers/TextosSQL.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TDateTime.h"
+#include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Fields.h"
 
 #include <QApplication>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -570,18 +573,36 @@ bool TfGENEINIC::FiltrarRegistrosporValorClick(QObject* Sender, TDBGrid* DBGrid,
         }
     }
 
-    const QString nombre = campo->FieldName();
-    QString condicion;
-    if (campo->DataType() == ftFloat || campo->DataType() == ftBCD || campo->DataType() == ftCurrency) {
-        QString v = valor;
+    // A number is read as its box reads it, and one that is none is refused
+    // as the box refuses it: compared as a text it would match no row, or
+    // the wrong ones. A decimal column keeps the reading of its bounds: a
+    // value with both "." and "," loses its "."; the decimal comma, else a
+    // decimal point.
+    const TFieldType tipo = campo->DataType();
+    const bool esReal = tipo == ftFloat || tipo == ftBCD || tipo == ftCurrency;
+    const bool esEnteroCampo =
+        tipo == ftSmallint || tipo == ftInteger || tipo == ftWord || tipo == ftAutoInc || tipo == ftLargeint;
+    double numero = 0;
+    qint64 entero = 0;
+    bool esNumero = true;
+    if (esReal) {
+        QString v = valor.trimmed();
         if (v.contains(QLatin1Char('.')) && v.contains(QLatin1Char(',')))
             v.remove(QLatin1Char('.'));
-        double numero = 0;
-        if (!TryStrToFloat(v, numero) && !TryStrToFloat(QString(v).replace(QLatin1Char('.'), QLatin1Char(',')), numero)) {
-            MensajeAdvertencia(QStringLiteral("¡No ha sido posible filtrar registros! Motivo: '") + valor +
-                               QStringLiteral("' no es un número"));
-            return false;
-        }
+        TFormatSettings punto = FormatSettings();
+        punto.DecimalSeparator = QLatin1Char('.');
+        esNumero = (TryStrToFloat(v, numero) || TryStrToFloat(v, numero, punto)) && std::isfinite(numero);
+    } else if (esEnteroCampo) {
+        esNumero = TIntegerField::ReadText(valor, entero);
+    }
+    if (!esNumero) {
+        MensajeAdvertencia(QStringLiteral("¡El dato introducido no es válido! Repita por favor."));
+        return false;
+    }
+
+    const QString nombre = campo->FieldName();
+    QString condicion;
+    if (esReal) {
         QString bajo = ValorASQL(numero - 0.1), alto = ValorASQL(numero + 0.1);
         if (qobject_cast<TClientDataSet*>(ds)) {
             bajo.replace(bajo.indexOf(QLatin1Char('.')), 1, QLatin1Char(','));
@@ -592,14 +613,17 @@ bool TfGENEINIC::FiltrarRegistrosporValorClick(QObject* Sender, TDBGrid* DBGrid,
         condicion = operador == QLatin1String("=") ? desde + QStringLiteral(" AND ") + hasta
                     : operador == QLatin1String(">=") ? desde
                                                       : hasta;
+    } else if (esEnteroCampo) {
+        // A whole-number column compares with an SQL number, on the server
+        // and in the dataset's own filter alike.
+        condicion = QLatin1Char('(') + nombre + QLatin1Char(' ') + operador + QLatin1Char(' ') + QString::number(entero) +
+                    QLatin1Char(')');
     } else if (!fechaSQL.isEmpty()) {
         condicion = QLatin1Char('(') + nombre + QLatin1Char(' ') + operador + QLatin1Char(' ') + fechaSQL + QLatin1Char(')');
     } else {
-        QString v = valor;
-        v.replace(QLatin1String("'"), QLatin1String("''"));
-        if (operador == QLatin1String("LIKE"))
-            v = QLatin1Char('%') + v + QLatin1Char('%');
-        condicion = QLatin1Char('(') + nombre + QLatin1Char(' ') + operador + QStringLiteral(" '") + v + QStringLiteral("')");
+        const QString v = operador == QLatin1String("LIKE") ? QLatin1Char('%') + valor + QLatin1Char('%') : valor;
+        condicion = QLatin1Char('(') + nombre + QLatin1Char(' ') + operador + QLatin1Char(' ') + QuotedStr(v) +
+                    QLatin1Char(')');
     }
     try {
         if (auto* t = qobject_cast<TQZLTable*>(ds)) {

@@ -81,9 +81,16 @@ TfGENEVDET::TfGENEVDET(QWidget* parent) : QDialog(parent)
     connect(salir, &QPushButton::clicked, this, &QDialog::accept);
     if (QMenu* menu = DBGrid1->PopupMenu()) {
         menu->addSeparator();
-        for (const char* texto : {"Filtrar Registros por Valor &Igual a...", "Filtrar Registros por Valor &Desde...",
-                                  "Filtrar Registros por Valor &Hasta..."}) {
-            QAction* a = menu->addAction(QString::fromUtf8(texto));
+        // Each item bears the name the framework's filter takes its comparison from.
+        const struct {
+            const char* nombre;
+            const char* texto;
+        } filtros[] = {{"FiltrarRegistrosporValorIgualA", "Filtrar Registros por Valor &Igual a..."},
+                       {"FiltrarRegistrosporValorDesde", "Filtrar Registros por Valor &Desde..."},
+                       {"FiltrarRegistrosporValorHasta", "Filtrar Registros por Valor &Hasta..."}};
+        for (const auto& f : filtros) {
+            QAction* a = menu->addAction(QString::fromUtf8(f.texto));
+            a->setObjectName(QString::fromLatin1(f.nombre));
             connect(a, &QAction::triggered, this, [this, a] {
                 if (fGENEINIC && fGENEINIC->FiltrarRegistrosporValorClick(a, DBGrid1))
                     CalcularTotales();

@@ -243,6 +243,10 @@ void TDataSet::openCursor()
 void TDataSet::closeCursor()
 {
     InternalClose();
+    // The compiled filter points at the fields it was compiled against; the
+    // default fields go with the cursor, and the next opening may bring
+    // other columns: the filter text is compiled again on them.
+    m_compiledFilter.reset();
     destroyDynamicFields();
     for (TField* f : m_fields)
         f->bind(-1, 0);

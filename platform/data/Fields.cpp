@@ -422,23 +422,30 @@ QString TIntegerField::textOf(const QVariant& v, bool display) const
     return fmt.isEmpty() ? IntToStr(i) : FormatFloat(fmt, double(i));
 }
 
-void TIntegerField::setFromText(const QString& text)
+bool TIntegerField::ReadText(const QString& text, qint64& value)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty()) {
+    if (TryStrToInt64(t, value))
+        return true;
+    // A number typed with decimals or grouped thousands is taken when it is whole.
+    double d;
+    // A whole number beyond any integer is no integer either (its
+    // conversion would not be defined).
+    if (!(TryStrToFloat(t, d) || tryGroupedFloat(t, d)) || d != std::floor(d) || d < -0x1p63 || d >= 0x1p63)
+        return false;
+    value = qint64(d);
+    return true;
+}
+
+void TIntegerField::setFromText(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
         Clear();
         return;
     }
     qint64 i;
-    if (!TryStrToInt64(t, i)) {
-        // A number typed with decimals or grouped thousands is taken when it is whole.
-        double d;
-        // A whole number beyond any integer is no integer either (its
-        // conversion would not be defined).
-        if (!(TryStrToFloat(t, d) || tryGroupedFloat(t, d)) || d != std::floor(d) || d < -0x1p63 || d >= 0x1p63)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-        i = qint64(d);
-    }
+    if (!ReadText(text, i))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     setData(normalize(QVariant(i)));
 }
 

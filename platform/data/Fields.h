@@ -225,6 +225,10 @@ class TIntegerField : public TNumericField {
 public:
     explicit TIntegerField(QObject* owner = nullptr) : TIntegerField(ftInteger, owner) {}
     QVariant normalize(const QVariant& value) const override;
+    // A text as the field reads it when typed (its range aside): digits, or
+    // a whole number written with decimals or grouped thousands ("2,0",
+    // "1.000"); false for any other text, which the field refuses.
+    static bool ReadText(const QString& text, qint64& value);
 
 protected:
     TIntegerField(TFieldType type, QObject* owner) : TNumericField(type, owner) {}

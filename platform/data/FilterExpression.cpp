@@ -255,6 +255,16 @@ private:
 
     Operand parseOperand()
     {
+        if (m_tok.kind == Token::LParen) {
+            // A value in parentheses, as the value filters write a number's
+            // bounds: "Importe >= ('9.900000')".
+            advance();
+            Operand o = parseOperand();
+            if (m_tok.kind != Token::RParen)
+                m_lex.fail(QStringLiteral("missing ')'"));
+            advance();
+            return o;
+        }
         Operand o;
         switch (m_tok.kind) {
         case Token::Text:

@@ -3,7 +3,8 @@
 // (=, <>, !=, <, >, <=, >=) of fields with values or other fields, IS [NOT]
 // NULL, [NOT] LIKE (with '%' or '*' for any run and '_' for one character),
 // IN (v1, v2 ...), joined by AND, OR and NOT with parentheses. Texts go in
-// single quotes (a quote inside doubled); names with blanks in brackets.
+// single quotes (a quote inside doubled); names with blanks in brackets; a
+// value may stand in parentheses of its own ("Importe >= ('9.9')").
 // "Campo = 'abc*'" matches texts that begin with abc unless
 // foNoPartialCompare is set.
 #include "platform/data/DB.h"

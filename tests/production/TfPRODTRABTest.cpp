@@ -201,6 +201,52 @@ TEST_P(WorkPartWindowTest, TheValueFiltersAskForTheirOwnValue)
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
+// The grid's value filters compare a number column as numbers, a decimal
+// one as decimals and a text column as texts, a quote in a text included;
+// a value that is no number for a number column is refused as a number box
+// refuses it, and the parts shown stay as they were.
+TEST_P(WorkPartWindowTest, TheValueFiltersCompareEachColumnByItsType)
+{
+    parte(1, 1, 10, ", Observaciones, CantidadTerminada", ", '10', 10");
+    parte(2, 1, 10, ", Observaciones, CantidadTerminada", ", '2', 10.5");
+    parte(10, 1, 10, ", Observaciones, CantidadTerminada", ", 'O''Brien', 2");
+    parte(12, 1, 10, ", Observaciones, CantidadTerminada", ", '1', 100");
+    const QString noValido = "A: ¡El dato introducido no es válido! Repita por favor.";
+    struct Case {
+        QAction* TfPRODTRAB::*item;
+        const char* columna;
+        const char* valor;
+        const char* operarios;  // those shown afterwards
+        bool rechazado;
+    };
+    const Case cases[] = {
+        {&TfPRODTRAB::FiltrarIgual1, "CodigoOperario", "2", "2", false},
+        {&TfPRODTRAB::FiltrarHasta1, "CodigoOperario", "2", "1,2", false},
+        {&TfPRODTRAB::FiltrarDesde1, "CodigoOperario", "10", "10,12", false},
+        {&TfPRODTRAB::FiltrarHasta1, "CodigoOperario", "dos", "1,2,10,12", true},
+        {&TfPRODTRAB::FiltrarDesde1, "CantidadTerminada", "10,5", "2,12", false},
+        {&TfPRODTRAB::FiltrarIgual1, "CantidadTerminada", "diez", "1,2,10,12", true},
+        {&TfPRODTRAB::FiltrarHasta1, "Observaciones", "2", "1,2,12", false},
+        {&TfPRODTRAB::FiltrarIgual1, "Observaciones", "O'Brien", "10", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.columna) + " " + c.valor);
+        auto w = ventana();
+        columna(*w, c.columna);
+        user().messages.clear();
+        user().answer("P", c.valor);
+        (w.get()->*c.item)->trigger();
+        QStringList operarios;
+        for (w->Table1->First(); !w->Table1->Eof(); w->Table1->Next())
+            operarios << w->Table1->FieldByName("CodigoOperario")->AsString();
+        EXPECT_EQ(s(operarios.join(",")), c.operarios);
+        QStringList avisos = warnings();
+        avisos.removeIf([](const QString& m) { return m.startsWith("P: "); });
+        EXPECT_EQ(avisos, c.rechazado ? QStringList{noValido} : QStringList()) << s(avisos.join("\n"));
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
 TEST_P(WorkPartWindowTest, TheRangeJoinsItsFragmentsAndTheOrderRestrictionTakesOnlyAWholeNumber)
 {
     TfPRODTRAB w;

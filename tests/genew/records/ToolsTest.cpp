@@ -1067,6 +1067,64 @@ TEST_P(ToolsTest, TheDetailGridTotals)
     EXPECT_TRUE(listado.titulo.isEmpty());
 }
 
+// The detail grid's value filters each ask for their own value and compare
+// a number column as numbers on the server; a value that is no number is
+// refused as a number box refuses it.
+TEST_P(ToolsTest, TheDetailGridsValueFiltersAskTheirOwnValueAndCompareNumbers)
+{
+    for (int linea : {1, 2, 10})
+        run(QString("INSERT INTO LINEAPRB (NumeroOrden, NumeroLinea) VALUES (1, %1)").arg(linea));
+    TQZLTable* t = tabla("LINEAPRB");
+    TfGENEVDET v;
+    v.DataSource1->SetDataSet(t);
+    auto item = [&](const QString& texto) {
+        for (QAction* a : v.DBGrid1->PopupMenu()->actions())
+            if (a->text() == texto)
+                return a;
+        ADD_FAILURE() << s(texto);
+        return static_cast<QAction*>(nullptr);
+    };
+    struct Case {
+        const char* item;
+        const char* valor;
+        const char* pregunta;
+        const char* aviso;   // empty: it filters
+        const char* lineas;  // those shown afterwards
+    };
+    const Case cases[] = {
+        {"Filtrar Registros por Valor &Igual a...", "2", "Introduzca el valor del campo N.Linea", "", "2"},
+        {"Filtrar Registros por Valor &Desde...", "2", "Introduzca el valor Desde N.Linea", "", "2,10"},
+        {"Filtrar Registros por Valor &Hasta...", "2", "Introduzca el valor Hasta N.Linea", "", "1,2"},
+        {"Filtrar Registros por Valor &Hasta...", "1'0", "Introduzca el valor Hasta N.Linea",
+         "¡El dato introducido no es válido! Repita por favor.", "1,2,10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.valor);
+        v.CancelarFiltros();
+        for (int i = 0; i < v.DBGrid1->Columns().Count(); ++i)
+            if (v.DBGrid1->Columns().Items(i)->FieldName == "NumeroLinea")
+                v.DBGrid1->SetSelectedIndex(i);
+        ASSERT_EQ(s(v.DBGrid1->SelectedField()->FieldName()), "NumeroLinea");
+        user().messages.clear();
+        user().answer("P", c.valor);
+        QAction* a = item(c.item);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        QStringList dichos{QString("P: ") + c.pregunta};
+        if (QString(c.aviso).size())
+            dichos << QString("A: ") + c.aviso;
+        QStringList vistos;
+        for (const MessageRequest& m : user().messages)
+            vistos << m.kind + ": " + m.text;
+        EXPECT_EQ(s(vistos.join(" | ")), s(dichos.join(" | ")));
+        QStringList lineas;
+        for (t->First(); !t->Eof(); t->Next())
+            lineas << t->FieldByName("NumeroLinea")->AsString();
+        EXPECT_EQ(s(lineas.join(",")), c.lineas);
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
 // Rows of LINEAPRB with a decimal, an hour and a memo of two lines.
 void LineasFormateadas(const std::function<void(const QString&)>& run, int filas)
 {

@@ -315,4 +315,36 @@ TEST_P(ADODataSet, RefreshKeepsTheRecordByItsKeyAndBookmarksSurvive)
     EXPECT_FALSE(q->Active());
 }
 
+// A filter goes on filtering a query closed and opened again, on the
+// statement as it stands then: the fields of the new opening are new ones,
+// of the same columns or in another order, and the filter reads those.
+TEST_P(ADODataSet, AFilterGoesOnFilteringAQueryOpenedAgain)
+{
+    m_db->exec("INSERT INTO OPERARIO (CodigoOperario, Nombre, Categoria) VALUES ('0010', 'Paz', 10)");
+    auto q = query("SELECT CodigoOperario, Nombre, Categoria FROM OPERARIO ORDER BY CodigoOperario");
+    q->SetFilter("Categoria >= 2 AND Nombre <> 'Luis'");
+    q->SetFiltered(true);
+    auto codigos = [&] {
+        QStringList r;
+        for (q->First(); !q->Eof(); q->Next())
+            r << q->FieldByName("CodigoOperario")->AsString();
+        return s(r.join(','));
+    };
+    EXPECT_EQ(codigos(), "0001,0010");
+    for (const char* sql : {"SELECT CodigoOperario, Nombre, Categoria FROM OPERARIO ORDER BY CodigoOperario",
+                            "SELECT Categoria, Nombre, CodigoOperario FROM OPERARIO ORDER BY CodigoOperario",
+                            "SELECT Nombre, Horas, Categoria, Importe, CodigoOperario FROM OPERARIO ORDER BY CodigoOperario"}) {
+        SCOPED_TRACE(sql);
+        q->Close();
+        q->SQL.SetText(sql);
+        q->Open();
+        EXPECT_EQ(codigos(), "0001,0010");
+    }
+    // Opened on a statement without a column the filter names, the filter
+    // says so as it says it on a filter set on it.
+    q->Close();
+    q->SQL.SetText("SELECT CodigoOperario, Nombre FROM OPERARIO");
+    EXPECT_EQ(errorOf([&] { q->Open(); }), "Field 'Categoria' not found");
+}
+
 VOSKELT_DB_BACKENDS(ADODataSet);

@@ -381,6 +381,7 @@ TEST(DataSet, FilterTextAndFilterEventNarrowTheRecords)
         {"NOT Codigo IN ('0001', '0002')", "0003,0004"},
         {"Importe < 0.3 and Importe > 0", "0002"},
         {"Fecha >= '16/03/2024'", "0002"},
+        {"Importe >= ('0.2') AND Importe <= (12.5)", "0001,0002"},
     };
     ds->SetFiltered(true);
     for (const Case& c : cases) {
