@@ -422,8 +422,8 @@ void ClavesAdjuntos::Leer(const TDataSet& Modelo, const QString& Tabla, TADOConn
             if (leidos.contains(texto))
                 continue;
             leidos.insert(texto);
-            for (auto it = buscados.constFind(texto); it != buscados.cend() && it.key() == texto; ++it)
-                if (!Leida(q, it.value()))
+            for (const QString& buscado : buscados.values(texto))
+                if (!Leida(q, buscado))
                     return;
         }
     }
