@@ -184,6 +184,9 @@ TRendimientoParte TRendimientoParte::Calcular(const QString& UnidadTiempo, doubl
 // The key of a part: a duplicated row takes everything else.
 const QStringList kClaveParte = {QStringLiteral("CodigoOperario"), QStringLiteral("Fecha"), QStringLiteral("Hora"),
                                  QStringLiteral("NumeroParte")};
+// A part's documents go by its operator, date and time (not its number).
+const QStringList kCamposDocumentos = {QStringLiteral("CodigoOperario"), QStringLiteral("Fecha"),
+                                       QStringLiteral("Hora")};
 
 // ---------------------------------------------------------------- window
 
@@ -1461,6 +1464,8 @@ void TfPRODTRAB::EliminarParte(const std::function<void()>& Escribir)
             }
             if (!desactualizado)
                 return false;
+            // The documents its window shows go with the part.
+            eliminacion::EliminarDocumentosRegistro(*Table1, NombreTabla, kCamposDocumentos);
             Escribir();
             if (!recalcular)
                 return true;
@@ -1740,10 +1745,8 @@ void TfPRODTRAB::DocumentacionElectronica1Click()
 {
     if (!ModuloDatos || !Table1->Active() || Table1->IsEmpty())
         return;
-    // A part's documents go by its operator, date and time (not its number).
-    const QStringList campos{QStringLiteral("CodigoOperario"), QStringLiteral("Fecha"), QStringLiteral("Hora")};
-    ModuloDatos->DocumentacionElectronica(NombreTabla,
-                                          ClavesAdjuntos(*Table1, NombreTabla, campos).Archivada(GrupoAdjuntos::Documentos));
+    ModuloDatos->DocumentacionElectronica(
+        NombreTabla, ClavesAdjuntos(*Table1, NombreTabla, kCamposDocumentos).Archivada(GrupoAdjuntos::Documentos));
 }
 
 // The copy works on a keyed table: the work parts the grid shows are the

@@ -1,9 +1,13 @@
 #include "genew/dialogs/BusquedaIrregularidades.h"
 
+#include "genew/datamodule/SentenciasSQL.h"
+#include "genew/framework/ClaveAdjuntos.h"
+
 #include <QDateTime>
 #include <QByteArray>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <exception>
 
 namespace irregularidades {
@@ -130,7 +134,7 @@ private:
 // The stored keys of the links to tabla whose text matches no record's key
 // written as the server writes its values (each field cast to text, joined
 // by "|"; the stored ";" read as "|"), compared exactly: the candidates the
-// typed look-up then judges. A case-insensitive comparison would have to
+// records' own texts and the typed look-up then judge. A case-insensitive comparison would have to
 // search for the separators, which no server does alike; records keyed by
 // dates or decimals are written differently by each server, and the typed
 // look-up keeps them.
@@ -168,7 +172,8 @@ QStringList ClavesSinRegistro(db::Connection& c, const Busqueda& b, const QStrin
     return candidatos;
 }
 
-QString BuscarHuerfanos(db::Connection& c, const Busqueda& b, const Opciones& o, Progreso* p)
+QString BuscarHuerfanos(db::Connection& c, const Busqueda& b, const Opciones& o, Progreso* p,
+                        RegistrosNombrados* registros)
 {
     Aviso(p, QStringLiteral("Buscando Registros de ") + b.nombre + QStringLiteral(" Huérfanos..."));
     db::Result tablas;
@@ -188,9 +193,17 @@ QString BuscarHuerfanos(db::Connection& c, const Busqueda& b, const Opciones& o,
         const QStringList campos = CamposClavePrimaria(c, tabla);
         if (campos.isEmpty())
             continue;
-        for (const QString& clave : ClavesSinRegistro(c, b, nombreTabla, tabla, campos))
-            if (!ExisteRegistroSinTabla(c, tabla, campos, clave))
-                huerfanos.append({nombreTabla, clave});
+        QStringList candidatos = ClavesSinRegistro(c, b, nombreTabla, tabla, campos);
+        if (candidatos.isEmpty())
+            continue;
+        if (registros) {
+            const QSet<QString> nombrados = registros->Nombran(tabla, candidatos);
+            candidatos.removeIf([&](const QString& k) { return nombrados.contains(k); });
+        }
+        const QSet<QString> existentes = ClavesConRegistro(c, tabla, campos, candidatos);
+        candidatos.removeIf([&](const QString& k) { return existentes.contains(k); });
+        for (const QString& clave : candidatos)
+            huerfanos.append({nombreTabla, clave});
     }
 
     QStringList lista;
@@ -253,6 +266,16 @@ QString Seccion(const QString& titulo, const QString& bloque)
 }
 
 }  // namespace
+
+QSet<QString> RegistrosDelPrograma::Nombran(const QString& tabla, const QStringList& claves)
+{
+    try {
+        return ClavesAdjuntos::Nombran(tabla, claves);
+    } catch (const std::exception& e) {
+        bd::RegistrarFallo(QStringLiteral("Claves de adjuntos de ") + tabla, e);
+        return QSet<QString>(claves.cbegin(), claves.cend());
+    }
+}
 
 QStringList SeriesSolapadas(const QList<Serie>& todas, const Serie& propia)
 {
@@ -322,32 +345,52 @@ QStringList CamposClavePrimaria(db::Connection& c, const QString& tabla)
     return {};
 }
 
-bool ExisteRegistroSinTabla(db::Connection& c, const QString& tabla, const QStringList& campos,
-                            const QString& claveTabla)
+QSet<QString> ClavesConRegistro(db::Connection& c, const QString& tabla, const QStringList& campos,
+                                const QStringList& claves)
 {
+    const QSet<QString> todas(claves.cbegin(), claves.cend());
     const QString t = NombreTablaSimple(tabla);
     if (t.isEmpty() || campos.isEmpty())
-        return true;
+        return todas;
+    QSet<QString> existentes;
     try {
         const db::Result tipos =
             c.exec(QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + t +
                    QStringLiteral(" WHERE 1=0"));
-        const QVariantList valores = ValoresClave(ItemsClave(claveTabla), tipos.columns);
-        if (valores.isEmpty())
-            return true;
+        QList<QPair<QString, QVariantList>> legibles;
+        for (const QString& clave : claves) {
+            const QVariantList valores = ValoresClave(ItemsClave(clave), tipos.columns);
+            if (valores.isEmpty())
+                existentes.insert(clave);
+            else
+                legibles.append({clave, valores});
+        }
         QStringList condiciones;
         for (const QString& campo : campos)
             condiciones << campo + QStringLiteral(" = ?");
-        const db::Result r = c.exec(QStringLiteral("SELECT COUNT(*) FROM ") + t + QStringLiteral(" WHERE ") +
-                                        condiciones.join(QStringLiteral(" AND ")),
-                                    valores);
-        return r.rows.isEmpty() || r.rows[0].value(0).toLongLong() > 0;
+        const QString condicion = condiciones.join(QStringLiteral(" AND "));
+        // Each part answers its place in the statement when its record is
+        // there; the statements of a table read alike, and the server plans
+        // them once (SQLite takes up to 500 parts in one statement).
+        constexpr qsizetype kPorSentencia = 100;
+        for (qsizetype desde = 0; desde < legibles.size(); desde += kPorSentencia) {
+            QStringList partes;
+            QVariantList valores;
+            for (qsizetype k = desde; k < std::min(legibles.size(), desde + kPorSentencia); ++k) {
+                partes << QStringLiteral("SELECT %1 AS n FROM %2 WHERE %3").arg(k - desde).arg(t, condicion);
+                valores << legibles[k].second;
+            }
+            const db::Result r = c.exec(partes.join(QStringLiteral(" UNION ALL ")), valores);
+            for (qsizetype i = 0; i < r.rows.size(); ++i)
+                existentes.insert(legibles.value(desde + r.rows[i].value(0).toLongLong()).first);
+        }
     } catch (const std::exception&) {
-        return true;  // unknown: kept
+        return todas;  // unknown: kept
     }
+    return existentes;
 }
 
-QString Buscar(db::Connection& c, const Opciones& o, Progreso* p, CreacionTablas* tablas)
+QString Buscar(db::Connection& c, const Opciones& o, Progreso* p, CreacionTablas* tablas, RegistrosNombrados* registros)
 {
     // A failing search must not leave its progress text behind as if it
     // still ran.
@@ -382,13 +425,13 @@ QString Buscar(db::Connection& c, const Opciones& o, Progreso* p, CreacionTablas
         const Busqueda b{QStringLiteral("DOCUTRON"), QStringLiteral("D"), QStringLiteral("Documentación Electrónica"),
                          false};
         informe += Seccion(QStringLiteral("<b>Informe de Registros de Documentación Electrónica Huérfanos:</b>"),
-                           existe(b.tabla) ? BuscarHuerfanos(c, b, o, p) : sinTabla(b.tabla));
+                           existe(b.tabla) ? BuscarHuerfanos(c, b, o, p, registros) : sinTabla(b.tabla));
         Aviso(p, QString());
     }
     if (o.objetos) {
         const Busqueda b{QStringLiteral("BLOBTAB"), QStringLiteral("B"), QStringLiteral("Objetos Binarios"), true};
         informe += Seccion(QStringLiteral("<b>Informe de Registros de Objetos Binarios Huérfanos:</b>"),
-                           existe(b.tabla) ? BuscarHuerfanos(c, b, o, p) : sinTabla(b.tabla));
+                           existe(b.tabla) ? BuscarHuerfanos(c, b, o, p, registros) : sinTabla(b.tabla));
         Aviso(p, QString());
     }
     if (o.series) {

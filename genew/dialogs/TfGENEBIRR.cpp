@@ -165,7 +165,8 @@ void TfGENEBIRR::pbProcesarClick()
         if (!c)
             throw std::runtime_error("No hay conexión con la base de datos de la empresa.");
         TablasEmpresa tablas;
-        InformeGlobal = irregularidades::Buscar(*c, o, &progreso, &tablas);
+        irregularidades::RegistrosDelPrograma registros;
+        InformeGlobal = irregularidades::Buscar(*c, o, &progreso, &tablas, &registros);
     } catch (const std::exception& e) {
         pbProcesar->setEnabled(true);
         pbSalir->setEnabled(true);

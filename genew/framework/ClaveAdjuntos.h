@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class TADOConnection;
@@ -65,6 +66,13 @@ enum class GrupoAdjuntos {
 // rewritten: whatever shows, adds, copies or deletes a group of the record
 // goes by the one key `Archivada` gives.
 //
+// Texts compare as the database compares them (no case, no accents, no
+// trailing blanks), as the windows' statements find what is filed. The
+// record itself is told by the values of its table's primary index where
+// the dataset has those fields (a work part's documents go by its operator,
+// date and time, and two parts of one instant share that text), else by
+// the key's fields.
+//
 // The answers are read once and kept: an instance serves one record while
 // it stays the same. A statement that fails raises.
 class ClavesAdjuntos {
@@ -86,8 +94,21 @@ public:
     // record, naming no other record, has something.
     QString Archivada(GrupoAdjuntos Grupo);
     // Another record of the table has the same key text (values holding
-    // "|"); what is filed under it cannot be told to be this record's.
+    // "|", or key fields that are not the whole primary index); what is
+    // filed under it cannot be told to be this record's.
     bool Compartida();
+
+    // The way back, from stored texts to records: those of `Claves`, key
+    // texts stored for attachments of records of `Tabla` (as statements
+    // name it), that name a record of the table by its primary index, as
+    // its key or as its key cut at the second with the ";" of its values
+    // turned into "|", written and compared as a record's own look-up does.
+    // That takes in every text under which a record's windows show its
+    // documents, and also one two records share or an earlier version filed
+    // for a record that has documents under its key too, which no window
+    // shows but whose record is there. For any number of texts it runs two
+    // statements at most: one for the fields, one that reads the rows.
+    static QSet<QString> Nombran(const QString& Tabla, const QStringList& Claves);
 
 private:
     // A way of writing a record's text: over some fields, each value written
@@ -102,7 +123,19 @@ private:
         bool soloResponsabilidad;
     };
     static QString Texto(const TDataSet& Registro, const Forma& F);
+    // The ways of writing the texts of a record of the dataset keyed by
+    // `Campos`, its key first; `CamposIndice`, those the responsibility was
+    // filed under.
+    static QList<Forma> Formas(const TDataSet& Registro, const QStringList& Campos, const QStringList& CamposIndice);
+    // Reads the rows of `Tabla` that may read one of `Buscados` by one of
+    // `Formas` (`Modelo` has the fields of its rows) and calls `Leida` with
+    // each row and each text it reads, until it answers false. `Campos`,
+    // further fields the rows are read with.
+    static void Leer(const TDataSet& Modelo, const QString& Tabla, TADOConnection* Conexion, const QStringList& Campos,
+                     const QStringList& Buscados, const QList<Forma>& Formas,
+                     const std::function<bool(const TDataSet& Fila, const QString& Buscado)>& Leida);
     void Preparar(const QStringList& Campos, const QStringList& CamposIndice);
+    const QStringList& Identidad();
     bool Archivado(GrupoAdjuntos Grupo, int Candidata);
     // Another record than this one reads `Buscado` by one of the forms given.
     bool OtroRegistro(const QString& Buscado, const QList<Forma>& Formas);
@@ -113,6 +146,7 @@ private:
     QString m_nombre;  // as the stores hold it
     TADOConnection* m_conexion = nullptr;
     QList<Forma> m_formas;  // the key first, then the earlier ways
+    std::optional<QStringList> m_identidad;  // the fields that tell the record itself
     QString m_actual;
     QList<Anterior> m_anteriores;
     // (group, candidate) pairs that have something filed; candidate 0 is

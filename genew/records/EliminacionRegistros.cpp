@@ -2,6 +2,7 @@
 
 #include "components/QZLQuery.h"
 #include "components/QZLTable.h"
+#include "genew/datamodule/SentenciasSQL.h"
 #include "genew/datamodule/TModuloDatos.h"
 #include "genew/helpers/CursorEspera.h"
 #include "genew/helpers/TextosSQL.h"
@@ -52,6 +53,16 @@ QVariantList ValoresFila(TDataSet* Tabla)
         if (f->FieldKind() == fkData)
             v << f->Value();
     return v;
+}
+
+// Attachments under a key text another record of the table has too stay
+// for it: nothing tells whose each one is.
+void DejadosAOtroRegistro(const QString& Tabla, const QString& Clave)
+{
+    qCWarning(lcAdjuntos).noquote() << QStringLiteral("Los registros asociados a la tabla ") + Tabla
+                                           + QStringLiteral(" con clave ") + Clave
+                                           + QStringLiteral(" no se eliminan: otro registro de la tabla tiene la "
+                                                            "misma clave.");
 }
 
 bool Si(const QString& Pregunta, const QString& PorDefecto = QStringLiteral("NO"))
@@ -185,10 +196,7 @@ bool EliminarRegistrosAsociados(TQZLTable* Tabla)
         return false;
     }
     if (compartida)
-        qCWarning(lcAdjuntos).noquote() << QStringLiteral("Los registros asociados a la tabla ") + Tabla->TableName()
-                                               + QStringLiteral(" con clave ") + claves.Actual()
-                                               + QStringLiteral(" no se eliminan: otro registro de la tabla tiene la "
-                                                                "misma clave.");
+        DejadosAOtroRegistro(Tabla->TableName(), claves.Actual());
     const QString T = TModuloDatos::NombreTablaOriginal(Tabla->TableName());
     auto Q = [](const QString& x) { return db::QuoteSqlString(x); };
     struct Borrado {
@@ -251,6 +259,21 @@ bool EliminarRegistrosAsociados(TQZLTable* Tabla)
                            + QStringLiteral(" no ha sido eliminado.") + QStringLiteral(" Motivo: ") + r);
     }
     return ok;
+}
+
+void EliminarDocumentosRegistro(const TDataSet& Registro, const QString& Tabla, const QStringList& Campos)
+{
+    ClavesAdjuntos claves(Registro, Tabla, Campos);
+    if (claves.Actual().isEmpty())
+        return;
+    const QString clave = claves.Archivada(GrupoAdjuntos::Documentos);
+    if (clave == claves.Actual() && claves.Compartida()) {
+        DejadosAOtroRegistro(Tabla, clave);
+        return;
+    }
+    const QString tabla = TModuloDatos::NombreTablaOriginal(Tabla);
+    bd::Ejecutar(QStringLiteral("DELETE FROM DOCUTRON WHERE NombreTabla = ? AND ClaveTabla = ?"), {tabla, clave});
+    bd::Ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = ? AND ClaveTabla = ?"), {tabla, clave});
 }
 
 void VaciarTabla(TQZLTable* Tabla)

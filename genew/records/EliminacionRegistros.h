@@ -3,6 +3,7 @@
 // ("Eliminación Múltiple"), the records other tables attach to a record being
 // deleted, and the emptying of a table.
 #include <QString>
+#include <QStringList>
 
 class TDataSet;
 class TQZLQuery;
@@ -27,6 +28,15 @@ bool EliminacionMultipleRegistros(TQZLQuery* Tabla);
 // under a key another record of the table has too (values holding "|") are
 // left to it, and the program's log says so.
 bool EliminarRegistrosAsociados(TQZLTable* Tabla);
+
+// Deletes the documents and stored files (DOCUTRON, BLOBTAB) of the record
+// the dataset stands on, of the table named, that are filed under the
+// fields given rather than its primary index (a work part's under its
+// operator, date and time): under the key its documents window shows them
+// under (`ClavesAdjuntos::Archivada`). Where another record of the table
+// has that key text too they are left to it, and the program's log says
+// so. For a unit of work: a statement that fails raises.
+void EliminarDocumentosRegistro(const TDataSet& Registro, const QString& Tabla, const QStringList& Campos);
 
 // Empties the table (record by record when the bulk way fails).
 void VaciarTabla(TQZLTable* Tabla);

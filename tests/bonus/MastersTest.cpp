@@ -8,6 +8,7 @@
 #include "bonus/TfPRIMTABL.h"
 #include "components/QZLTable.h"
 #include "genew/datamodule/SentenciasSQL.h"
+#include "genew/dialogs/TfGENEBIRR.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Aplicacion.h"
 #include "genew/framework/ServiciosMantenimiento.h"
@@ -24,6 +25,7 @@
 #include "tests/support/LogCapturado.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -698,6 +700,102 @@ TEST_P(AttachmentsTest, WhatWasFiledUnderAnEarlierTextOfTheRecordIsItsOwnWhenThe
         EXPECT_EQ(mensajes(), QStringList{"C: ¿ Está seguro de querer eliminar el registro ?"});
         EXPECT_EQ(v.Table1->RecordCount(), c.filas.size() - 1);
         EXPECT_EQ(adjuntos(c.tabla), c.suyos ? "" : deRegistros({{"1", c.anterior}}));
+    }
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
+}
+
+// The irregularities search, told to correct, deletes the document links
+// and stored files whose text names no record of their table, and only
+// them: whatever a record's documents window shows stays (under its key,
+// under a key text two records share, under a text an earlier version
+// filed it under), and so does what an earlier text names on records that
+// exist although their windows cannot tell whose it is (two records in one
+// second, a record with documents under its key too).
+TEST_P(AttachmentsTest, TheIrregularitiesSearchDeletesOnlyWhatNamesNoRecord)
+{
+    const TDateTime dia = EncodeDate(2024, 3, 16);
+    auto aLas = [&](int ms) { return VarFromDateTime(ComposeDateTime(dia, EncodeTime(10, 30, 0, ms))); };
+    const QStringList bonos{"NumeroBono"}, lineas{"Grupo", "Linea"}, marcas{"CodigoOperario", "Fecha"},
+        entidades{"CodigoEntidad", "CodigoSucursal"};
+    struct Caso {
+        const char* nombre;
+        const char* tabla;
+        QStringList campos;
+        QList<QVariantList> filas;  // the records it adds
+        const char* clave;          // the text the documents are filed under
+        int muestran;               // how many of those records' windows show them, the first ones
+        bool huerfano;
+    };
+    const Caso casos[] = {
+        {"one field", "BONOPRB", bonos, {{7}}, "7", 1, false},
+        {"one field, gone", "BONOPRB", bonos, {}, "8", 0, true},
+        {"a text holding ';'", "LINEATXT", lineas, {{2, "X;Y"}}, "2|X;Y", 1, false},
+        {"a text holding '|'", "LINEATXT", lineas, {{3, "P|Q"}}, "3|P|Q", 1, false},
+        {"a final ';' filed as '|'", "LINEATXT", lineas, {{1, "A;"}}, "1|A|", 1, false},
+        {"a final ';' filed as '|', gone", "LINEATXT", lineas, {}, "4|Z|", 0, true},
+        {"the second of two texts, its ';' filed as '|'", "ENTIDAD", entidades, {{"D", "E;"}}, "D|E|", 1, false},
+        {"one key text of two records", "ENTIDAD", entidades, {{"A|B", "C"}, {"A", "B|C"}}, "A|B|C", 2, false},
+        {"milliseconds", "MARCAPRB", marcas, {{8, aLas(250)}}, "8|16/03/2024 10:30:00.250", 1, false},
+        {"cut at the second", "MARCAPRB", marcas, {{7, aLas(250)}}, "7|16/03/2024 10:30:00", 1, false},
+        {"cut at the second of two records", "MARCAPRB", marcas, {{9, aLas(250)}, {9, aLas(500)}},
+         "9|16/03/2024 10:30:00", 0, false},
+        {"under its key", "MARCAPRB", marcas, {{6, aLas(250)}}, "6|16/03/2024 10:30:00.250", 1, false},
+        {"cut at the second of that record too", "MARCAPRB", marcas, {}, "6|16/03/2024 10:30:00", 0, false},
+        {"cut at the second, gone", "MARCAPRB", marcas, {}, "7|16/03/2024 11:30:00", 0, true},
+    };
+    for (const char* tabla : {"BONOPRB", "LINEATXT", "ENTIDAD", "MARCAPRB"})
+        vaciar(tabla);
+    int n = 0;
+    for (const Caso& c : casos) {
+        for (const QVariantList& fila : c.filas)
+            bd::Ejecutar(QString("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(c.tabla, c.campos.join(", "), QStringList(c.campos.size(), "?").join(", ")),
+                         fila);
+        ++n;
+        bd::Ejecutar("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion) VALUES (?, ?, ?, ?)",
+                     {c.tabla, c.clave, QString("doc-%1").arg(n), documento});
+        bd::Ejecutar("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, TipoObjeto, Nombre, FechaCreacion) "
+                     "VALUES (?, ?, ?, ?, ?, ?)",
+                     {c.tabla, c.clave, QString::number(n), "PDF", QString("adj-%1").arg(n), VarFromDateTime(Date())});
+    }
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        for (int i = 0; i < c.filas.size(); ++i) {
+            MaestroPrueba v(c.tabla, c.campos, "");
+            const QVariant valores = c.campos.size() == 1 ? c.filas[i][0] : QVariant(c.filas[i]);
+            ASSERT_TRUE(v.Table1->Locate(c.campos.join(';'), valores));
+            v.DocumentacionElectronica1->trigger();
+            ASSERT_TRUE(fGENEDOCE);
+            const bool muestra = fGENEDOCE->ClaveTabla == QLatin1String(c.clave)
+                                 && fGENEDOCE->ListView1->topLevelItemCount() == 1
+                                 && fGENEDOCE->ListView2->topLevelItemCount() == 1;
+            EXPECT_EQ(muestra, i < c.muestran) << i << " shows " << s(fGENEDOCE->ClaveTabla);
+            delete fGENEDOCE;
+        }
+    }
+
+    TfGENEBIRR b;
+    b.EmitirInforme->setChecked(false);
+    b.CorregirIrregularidades->setChecked(true);
+    user().answer("C", "SI");
+    b.pbProcesarClick();
+    // The orphans each search listed, as the report writes them.
+    QStringList listados;
+    for (const char* inicio : {"Documentación Electrónica son huérfanos: ", "Objetos Binarios son huérfanos: "}) {
+        const QString texto = QString::fromUtf8(inicio);
+        const qsizetype desde = b.InformeGlobal.indexOf(texto) + texto.size();
+        if (desde >= texto.size())
+            listados << b.InformeGlobal.mid(desde, b.InformeGlobal.indexOf("</font>", desde) - desde).split(", ");
+    }
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString listado = QString(c.tabla) + "/" + QString(c.clave).replace('|', '/');
+        EXPECT_EQ(listados.count(listado), c.huerfano ? 2 : 0) << s(b.InformeGlobal);
+        for (const char* almacen : {"DOCUTRON", "BLOBTAB"})
+            EXPECT_EQ(s(sql(QString("SELECT COUNT(*) FROM %1 WHERE NombreTabla = '%2' AND ClaveTabla = '%3'")
+                                .arg(almacen, c.tabla, c.clave))),
+                      c.huerfano ? "0" : "1")
+                << almacen;
     }
     EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }

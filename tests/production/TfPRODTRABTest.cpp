@@ -11,16 +11,20 @@
 #include "genew/framework/ServiciosMantenimiento.h"
 #include "genew/framework/TfGENEINIC.h"
 #include "genew/framework/ServiciosVentanas.h"
+#include "genew/records/TfGENEDOCE.h"
 #include "platform/data/DataSet.h"
+#include "platform/core/Variant.h"
 #include "platform/data/Fields.h"
 #include "production/TMDCalidad.h"
 #include "production/TfPRODTRAB.h"
 #include "production/TfPRODTRAB_Calendario.h"
 #include "tests/production/PostingFixture.h"
 #include "tests/production/VigilanciaSentencias.h"
+#include "tests/support/LogCapturado.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 #include <QPointer>
 #include <algorithm>
@@ -666,6 +670,76 @@ TEST_P(WorkPartWindowTest, DeletingUnpostsThePartAndAnInspectionReportRefusesIt)
     EXPECT_FALSE(transaccion());
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE")), "1");
     EXPECT_EQ(s(uno("SELECT COUNT(*) FROM BONO")), "1");
+}
+
+// A part's documents go by its operator, date and time, as its documents
+// window files and shows them: deleting the part takes its links and stored
+// files and no other part's. Another part of that operator, date and time
+// shows them too: they stay for it, and the program's log says why, until
+// the last of those parts goes.
+TEST_P(WorkPartWindowTest, DeletingAPartTakesTheDocumentsItsWindowShows)
+{
+    const QString documento = dir.filePath("plano.pdf");
+    QFile f(documento);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 plano");
+    f.close();
+    auto w = ventana();
+    nuevo(*w, 8);
+    nuevo(*w, 9);
+    sinParteNueva(*w);
+    // A link and a stored file in the documents window of the part of the
+    // hour given; the key they went under.
+    auto adjuntar = [&](int hora, const QString& n) {
+        if (!w->Table1->Locate("Hora", VarFromDateTime(Hora(hora))))
+            return QString();
+        w->DocumentacionElectronica1Click();
+        if (!fGENEDOCE)
+            return QString();
+        const QString clave = fGENEDOCE->ClaveTabla;
+        user().file(documento).answer("P", "doc-" + n);
+        fGENEDOCE->pbAgregarClick();
+        fGENEDOCE->PageControl->setCurrentWidget(fGENEDOCE->TabSheet2);
+        user().file(documento).answer("P", "adj-" + n);
+        fGENEDOCE->pbAgregarClick();
+        delete fGENEDOCE;
+        return clave;
+    };
+    const QString ocho = adjuntar(8, "8"), nueve = adjuntar(9, "9");
+    ASSERT_TRUE(ocho.startsWith("5|")) << s(ocho);
+    ASSERT_NE(ocho, nueve);
+    auto documentos = [&] {
+        return s(sql("SELECT Nombre FROM DOCUTRON WHERE NombreTabla = 'PARTE' UNION ALL "
+                     "SELECT Nombre FROM BLOBTAB WHERE NombreTabla = 'PARTE' ORDER BY 1")
+                     .replace("\r\n", " "));
+    };
+    ASSERT_EQ(documentos(), "adj-8 adj-9 doc-8 doc-9");
+
+    // A second part of 08:00, numbered after the first.
+    parte(5, 1 + uno("SELECT MAX(NumeroParte) FROM PARTE").toInt(), 20, QString(), QString(), Hora(8));
+    w->pbRefrescarClick();
+    w->AplicarRango();
+    ASSERT_TRUE(w->Table1->Locate("Hora", VarFromDateTime(Hora(8))));
+    {
+        LogCapturado log;
+        user().answer("C", "SI");
+        w->Eliminar1Click();
+        EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE")), "2");
+        EXPECT_EQ(documentos(), "adj-8 adj-9 doc-8 doc-9");
+        EXPECT_EQ(LogCapturado::lineas()
+                      .filter("tabla PARTE con clave " + ocho
+                              + " no se eliminan: otro registro de la tabla tiene la misma clave")
+                      .size(),
+                  1)
+            << s(LogCapturado::texto());
+    }
+    ASSERT_TRUE(w->Table1->Locate("Hora", VarFromDateTime(Hora(8))));
+    user().answer("C", "SI");
+    w->Eliminar1Click();
+    EXPECT_EQ(s(uno("SELECT COUNT(*) FROM PARTE")), "1");
+    EXPECT_EQ(documentos(), "adj-9 doc-9");
+    EXPECT_FALSE(transaccion());
+    EXPECT_TRUE(user().unexpected.isEmpty()) << s(user().unexpected.join("\n"));
 }
 
 TEST_P(WorkPartWindowTest, TheBonoButtonFindsThePartsBonoOrSaysThereIsNone)

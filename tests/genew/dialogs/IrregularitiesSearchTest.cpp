@@ -146,6 +146,30 @@ TEST_P(IrregularitiesSearch, TextKeysOfSeveralFieldsMatchAsTheServerComparesThem
             << c.clave << "\n" << report.toStdString();
 }
 
+// Keys the server's writing of a record's key does not match are looked up
+// many a statement: 250 of them ("n;" for client n, the even ones there)
+// take a few statements, not one or two each, and the odd ones are the
+// orphans.
+TEST_P(IrregularitiesSearch, KeysOfAnotherWritingAreLookedUpManyAStatement)
+{
+    for (int n = 3; n <= 252; ++n) {
+        if (n % 2 == 0)
+            m_db->exec(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (?, 'x')"), {n});
+        link(QStringLiteral("CLIENTE"), QStringLiteral("%1;").arg(n));
+    }
+    int sentencias = 0;
+    const int escucha = db::AddStatementListener([&](const db::StatementLogEntry&) { ++sentencias; });
+    const QString report = Buscar(*m_db, only(true, false, false));
+    db::RemoveStatementListener(escucha);
+    EXPECT_LT(sentencias, 12);
+    const QString inicio = QStringLiteral("son huérfanos: ");
+    const qsizetype desde = report.indexOf(inicio) + inicio.size();
+    const QStringList listados = report.mid(desde, report.indexOf(QStringLiteral("</font>"), desde) - desde).split(", ");
+    EXPECT_EQ(listados.size(), 125) << report.toStdString();
+    for (int n = 3; n <= 252; ++n)
+        EXPECT_EQ(listados.contains(QStringLiteral("CLIENTE/%1;").arg(n)), n % 2 == 1) << n;
+}
+
 // A table a search reads that is not there yet is made when it can be; when
 // it cannot, that search says so and the others still run. Whatever happens,
 // the progress text does not stay behind.
