@@ -311,6 +311,23 @@ void TfPRIMBONO::DBGrid1DblClick()
         Table1->FieldByName(QStringLiteral("CodigoOperario"))->SetAsString(primero.toString());
 }
 
+void TfPRIMBONO::Buscar1Click()
+{
+    if (!Table1->Active())
+        return;
+    QVariant r;
+    Seam<ServiciosRegistros>::get().BuscarDatos(QStringLiteral("BONO"), QString::number(IndiceBusqueda), QString(), r);
+    const QVariant numero = r.typeId() == QMetaType::QVariantList ? r.toList().value(0) : r;
+    if (numero.isNull() || numero.toString().isEmpty())
+        return;
+    try {
+        if (!Table1->Locate(QStringLiteral("NumeroBono"), numero.toString().toInt()))
+            MensajeAdvertencia(QStringLiteral("¡No ha sido posible encontrar el dato solicitado!"));
+    } catch (const std::exception&) {
+        MensajeAdvertencia(QStringLiteral("¡No ha sido posible encontrar el dato solicitado!"));
+    }
+}
+
 bool TfPRIMBONO::Acceso(const QString& Programa) const
 {
     return ModuloDatos && fGENEINIC && ModuloDatos->AccesoProgramaAutorizado(fGENEINIC->CodigoUsuarioActual, Programa);

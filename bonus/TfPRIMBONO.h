@@ -43,6 +43,9 @@ public slots:
     // The grid's designed layout comes back the next time the window opens.
     void RestaurarConfiguracionOriginalRejilla1Click();
     void DBGrid1DblClick() override;
+    // F11: the bonos' search; the table, in its operator order, goes to the
+    // bono chosen by its number.
+    void Buscar1Click() override;
     // The descriptions below the grid follow the row.
     void Table1AfterScroll() { MostrarDescripciones(); }
 

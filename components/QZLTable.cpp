@@ -821,14 +821,21 @@ bool TQZLTable::LeerPrimerBloque()
         return true;
     if (WholeResult())
         return false;
-    ControlesEnPausa pausa(this, GridVisible());
-    GuardarPropiedadesCampos();
-    const QString sql = ConstruirSentenciaSQL(QStringLiteral("first"));
-    SQL.SetText(sql);
-    CargarFilas(LeerFilas(sql), sql, 1);
-    RestaurarPropiedadesCampos();
-    FijarSinFilasAntes(true);
-    MarcarFinSiIncompleto();
+    // The first rows read anew are a move to the first record: the window
+    // hears of it as of any move, once the record is there and the data
+    // sources were told.
+    DoBeforeScroll();
+    {
+        ControlesEnPausa pausa(this, GridVisible());
+        GuardarPropiedadesCampos();
+        const QString sql = ConstruirSentenciaSQL(QStringLiteral("first"));
+        SQL.SetText(sql);
+        CargarFilas(LeerFilas(sql), sql, 1);
+        RestaurarPropiedadesCampos();
+        FijarSinFilasAntes(true);
+        MarcarFinSiIncompleto();
+    }
+    DoAfterScroll();
     return true;
 }
 
@@ -838,17 +845,22 @@ bool TQZLTable::LeerUltimoBloque()
         return true;
     if (WholeResult())
         return false;
-    ControlesEnPausa pausa(this, GridVisible());
-    TQZLDataSource* ds = MyDataSource;
-    if (ds)
-        ds->SetDataSet(nullptr);
-    AlSalir reenganchar([ds, this] {
+    DoBeforeScroll();
+    {
+        ScrollEventsHeld enPasos(this);
+        ControlesEnPausa pausa(this, GridVisible());
+        TQZLDataSource* ds = MyDataSource;
         if (ds)
-            ds->SetDataSet(this);
-    });
-    EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("last")));
-    Last();
-    FijarSinMasFilas(true);
+            ds->SetDataSet(nullptr);
+        AlSalir reenganchar([ds, this] {
+            if (ds)
+                ds->SetDataSet(this);
+        });
+        EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("last")));
+        Last();
+        FijarSinMasFilas(true);
+    }
+    DoAfterScroll();
     return true;
 }
 
@@ -870,9 +882,11 @@ bool TQZLTable::LeerBloqueSiguiente()
     if (salto > 0)
         MoveBy(-salto);
     EjecutarYCargar(ConstruirSentenciaSQL(QStringLiteral("next")));
-    // Leaving the first block, the table's beginning is probed once more.
-    if (desdeElPrincipio && Bof())
-        SetBofEof(EsPrimerRegistro(), Eof());
+    // The rows read follow a row held before: the table's beginning lies
+    // before them, unless the first block was held and the probe finds its
+    // rows gone.
+    if (Bof())
+        SetBofEof(desdeElPrincipio && EsPrimerRegistro(), Eof());
     if (salto > 0)
         MoveBy(salto);
     return true;

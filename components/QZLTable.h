@@ -9,11 +9,15 @@
 // The dataset's navigation reaches the table's blocks through its fetch hook
 // (FetchRows): Open, First, Last, Next, Prior, Bof/Eof and bookmarks are the
 // dataset's own, so code that holds the table as a plain TDataSet (data-aware
-// controls, the grid model) moves through the whole table. What means
-// something else here overrides the dataset's virtual members: Post (a second
-// attempt on a fresh copy), Delete, Append, Locate (a search on the server),
-// Refresh (the statement again) and the filter text (a SQL condition).
-// Ranges and key searches (SetRange, FindKey, FindNearest) are the table's.
+// controls, the grid model) moves through the whole table. A move that reads
+// rows runs BeforeScroll and AfterScroll once, as a move inside the rows held
+// does: a window that shows what depends on the current record follows it
+// whatever blocks the move read. What means something else here overrides
+// the dataset's virtual members: Post (a second attempt on a fresh copy),
+// Delete, Append, Locate (a search on the server), Refresh (the statement
+// again) and the filter text (a SQL condition). Ranges and key searches
+// (SetRange, FindKey, FindNearest) are the table's; a key search is one move
+// too.
 //
 // Life: create it with its owner (the window or data module), set its
 // properties and handlers (OnNewRecord, AfterDelete), then call Loaded() as

@@ -190,100 +190,116 @@ bool TQZLTable::FindKey(const QVariantList& keyValues)
         SegundoIntentoFindKey = false;
         return false;
     }
-    ControlesEnPausa pausa(this, GridVisible());
-    auto* aux = static_cast<TConsultaAux*>(ADOQueryAux);
-    AlSalir fin([this, aux] {
-        aux->Close();
-        SegundoIntentoFindKey = false;
-    });
-
-    const QStringList textos = Textos(keyValues);
-    const QString sql = ConstruirSentenciaSQL(QStringLiteral("findkey"), &textos);
-    TRecordSetPtr filas = LeerFilas(sql);
-    const int encontradas = int(filas->rows.size());
-    int comparados = 0;
-    bool iguales = true;
-    if (encontradas > 0) {
-        // The first row's key is read straight from the rows read: opening a
-        // dataset on them only to read a few values cost more than the search.
-        // A key column missing from them goes through the dataset for its error.
-        QList<int> columnas;
-        for (int i = 0; i < std::min(n, m); ++i)
-            columnas << filas->columnIndex(CampoIndice(i));
-        const bool directo = !columnas.contains(-1);
-        if (!directo)
-            aux->AbrirFilas(filas, sql);
-        for (int i = 0; i < std::min(n, m); ++i) {
-            QString valor;
-            if (directo) {
-                const QVariant v = filas->rows.value(0, columnas[i]);
-                if (v.isValid() && !v.isNull())
-                    valor = TextoValorClave(v);
-            } else {
-                valor = TextoCampoClave(*aux->FieldByName(CampoIndice(i)));
-            }
-            const QString buscado = Literal(i, textos[i].trimmed());
-            const QString hallado = Literal(i, valor.trimmed());
-            ++comparados;
-            // Compared as the database compares text, so that a key found by
-            // the statement is not refused for its letter case or accents.
-            if (!db::SameText(buscado, hallado))
-                iguales = false;
-        }
-        if (!directo)
+    bool hallada = true;
+    {
+        ControlesEnPausa pausa(this, GridVisible());
+        auto* aux = static_cast<TConsultaAux*>(ADOQueryAux);
+        AlSalir fin([this, aux] {
             aux->Close();
-    }
-    if (!iguales || comparados == 0)
-        return false;
+            SegundoIntentoFindKey = false;
+        });
 
-    CargarDesdeConsultaAux(filas, sql, 1);
-    // Only a grid's block needs to know at once whether rows lie before the
-    // row found.
-    const bool conGrid = Grid() != nullptr;
-    const bool primero = BordesTrasBusqueda(conGrid);
-    if (conGrid && encontradas < NumRegistrosBloqueInicial.toInt() && !primero) {
-        if (EnPrimerBloque())
+        const QStringList textos = Textos(keyValues);
+        const QString sql = ConstruirSentenciaSQL(QStringLiteral("findkey"), &textos);
+        TRecordSetPtr filas = LeerFilas(sql);
+        const int encontradas = int(filas->rows.size());
+        int comparados = 0;
+        bool iguales = true;
+        if (encontradas > 0) {
+            // The first row's key is read straight from the rows read: opening a
+            // dataset on them only to read a few values cost more than the search.
+            // A key column missing from them goes through the dataset for its error.
+            QList<int> columnas;
+            for (int i = 0; i < std::min(n, m); ++i)
+                columnas << filas->columnIndex(CampoIndice(i));
+            const bool directo = !columnas.contains(-1);
+            if (!directo)
+                aux->AbrirFilas(filas, sql);
+            for (int i = 0; i < std::min(n, m); ++i) {
+                QString valor;
+                if (directo) {
+                    const QVariant v = filas->rows.value(0, columnas[i]);
+                    if (v.isValid() && !v.isNull())
+                        valor = TextoValorClave(v);
+                } else {
+                    valor = TextoCampoClave(*aux->FieldByName(CampoIndice(i)));
+                }
+                const QString buscado = Literal(i, textos[i].trimmed());
+                const QString hallado = Literal(i, valor.trimmed());
+                ++comparados;
+                // Compared as the database compares text, so that a key found by
+                // the statement is not refused for its letter case or accents.
+                if (!db::SameText(buscado, hallado))
+                    iguales = false;
+            }
+            if (!directo)
+                aux->Close();
+        }
+        if (!iguales || comparados == 0)
+            return false;
+
+        // The rows read bring the record found: one move for the window,
+        // told once it stands there and the data sources were told, whatever
+        // blocks the search passes on its way.
+        DoBeforeScroll();
+        ScrollEventsHeld enPasos(this);
+        CargarDesdeConsultaAux(filas, sql, 1);
+        // Only a grid's block needs to know at once whether rows lie before
+        // the row found.
+        const bool conGrid = Grid() != nullptr;
+        const bool primero = BordesTrasBusqueda(conGrid);
+        if (conGrid && encontradas < NumRegistrosBloqueInicial.toInt() && !primero) {
+            if (EnPrimerBloque())
+                First();
+            else if (EnUltimoBloque())
+                Last();
+            SegundoIntentoFindKey = true;
+            hallada = FindKey(keyValues);
+        } else if (!LeeEnBloques() || !EsIndiceUnico) {
             First();
-        else if (EnUltimoBloque())
-            Last();
-        SegundoIntentoFindKey = true;
-        return FindKey(keyValues);
+            SegundoIntentoFindKey = true;
+            hallada = FindKey(keyValues);
+        }
     }
-    if (LeeEnBloques() && EsIndiceUnico)
-        return true;
-    First();
-    SegundoIntentoFindKey = true;
-    return FindKey(keyValues);
+    DoAfterScroll();
+    return hallada;
 }
 
 void TQZLTable::FindNearest(const QVariantList& keyValues)
 {
     if (Eliminando || !Active())
         return;
-    ControlesEnPausa pausa(this, GridVisible());
-    const QStringList textos = Textos(keyValues);
-    const QString sql = ConstruirSentenciaSQL(QStringLiteral("findnearest"), &textos, QStringLiteral("1"));
-    TRecordSetPtr filas = LeerFilas(sql);
-    if (!filas->rows.empty()) {
-        CargarDesdeConsultaAux(filas, sql, 1);
-        const bool conGrid = Grid() != nullptr;
-        BordesTrasBusqueda(conGrid);
-        if (conGrid) {
-            const QVariantList clave = ValoresClaveActual();
-            if (EnPrimerBloque()) {
-                if (Bof())
-                    Next();
-                First();
-            } else {
-                Last();
+    // One move for the window, told once the table stands on the record
+    // reached and the data sources were told.
+    DoBeforeScroll();
+    {
+        ScrollEventsHeld enPasos(this);
+        ControlesEnPausa pausa(this, GridVisible());
+        const QStringList textos = Textos(keyValues);
+        const QString sql = ConstruirSentenciaSQL(QStringLiteral("findnearest"), &textos, QStringLiteral("1"));
+        TRecordSetPtr filas = LeerFilas(sql);
+        if (!filas->rows.empty()) {
+            CargarDesdeConsultaAux(filas, sql, 1);
+            const bool conGrid = Grid() != nullptr;
+            BordesTrasBusqueda(conGrid);
+            if (conGrid) {
+                const QVariantList clave = ValoresClaveActual();
+                if (EnPrimerBloque()) {
+                    if (Bof())
+                        Next();
+                    First();
+                } else {
+                    Last();
+                }
+                FindKey(clave);
             }
-            FindKey(clave);
+        } else {
+            if (Eof())
+                First();
+            Last();
         }
-    } else {
-        if (Eof())
-            First();
-        Last();
     }
+    DoAfterScroll();
 }
 
 // ====================================================================== locate

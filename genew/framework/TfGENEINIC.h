@@ -343,6 +343,10 @@ public:
     // when its class publishes a slot of the handler's name (FormCloseQuery,
     // FormMouseMove, FormKeyUp, FormKeyDown, FormKeyPress, FormResize).
     void ConfigurarForm(QWidget* Sender, const QString& Opciones = {});
+    // While the electronic documents window is open it follows the record a
+    // window's table moves to: the window's DocumentacionElectronica1Click
+    // runs (what a configured window's Table1 does after every scroll).
+    void DocumentacionSigueRegistro(QWidget* Form);
     void ConfigurarFormFinal(QWidget* Sender);
     void ReasignaPlantillaComponentes(QObject* Sender);
     void ReasignaPlantillaComponente(QObject* Componente);

@@ -434,6 +434,13 @@ void TfGENEINIC::SetActiveTab(QTabWidget* PageControl, QWidget* Pagina)
         }
 }
 
+void TfGENEINIC::DocumentacionSigueRegistro(QWidget* Form)
+{
+    if (Form && ServiciosVentanasPrograma().ModuloDatosDisponible() && GetFormByName(QStringLiteral("fGENEDOCE")))
+        EjecutarMetodoPorNombre(Form, QStringLiteral("DocumentacionElectronica1Click"),
+                                componente(Form, QStringLiteral("DocumentacionElectronica1")));
+}
+
 QWidget* TfGENEINIC::GetFormByName(const QString& NombreForm) const
 {
     if (QMdiArea* mdi = MainFormMdiArea())
@@ -750,10 +757,8 @@ void TfGENEINIC::ConfigurarForm(QWidget* Sender, const QString& Opciones)
             if (!ExisteMetodoPublicado(Sender, QStringLiteral("Table1AfterScroll"))) {
                 QPointer<QWidget> form = Sender;
                 t->AfterScroll = [form](TDataSet*) {
-                    if (form && ServiciosVentanasPrograma().ModuloDatosDisponible() && fGENEINIC
-                        && fGENEINIC->GetFormByName(QStringLiteral("fGENEDOCE")))
-                        EjecutarMetodoPorNombre(form, QStringLiteral("DocumentacionElectronica1Click"),
-                                                componente(form, QStringLiteral("DocumentacionElectronica1")));
+                    if (form && fGENEINIC)
+                        fGENEINIC->DocumentacionSigueRegistro(form);
                 };
             }
             if (!ExisteMetodoPublicado(Sender, QStringLiteral("Table1BeforeDelete")))

@@ -89,6 +89,19 @@ TfMantenimientoStd::~TfMantenimientoStd()
     Table1->OnNewRecord = nullptr;
     Table1->BeforeInsert = nullptr;
     Table1->BeforeDelete = nullptr;
+    Table1->AfterScroll = nullptr;
+}
+
+void TfMantenimientoStd::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Once the window stands built and its tables open: the opening itself
+    // is no move of the user's.
+    if (!Table1->AfterScroll)
+        Table1->AfterScroll = [this](TDataSet*) {
+            if (fGENEINIC)
+                fGENEINIC->DocumentacionSigueRegistro(this);
+        };
 }
 
 void TfMantenimientoStd::Construir(const QString& Caption, const QString& Tabla, const QList<Columna>& Columnas)

@@ -130,6 +130,9 @@ protected:
     void Construir(const QString& Caption, const QString& Tabla, const QList<Columna>& Columnas);
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Shown, the window has the documents window follow its record unless
+    // it follows the record its own way (a handler of Table1's AfterScroll).
+    void showEvent(QShowEvent* e) override;
 
     // Where the masters differ.
     // The row check: before a post Columna is -1 (every column).

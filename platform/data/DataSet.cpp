@@ -193,8 +193,8 @@ void TDataSet::Open()
     DataEvent(deDataSetChange);
     if (AfterOpen)
         AfterOpen(this);
-    if (!IsEmpty() && AfterScroll)
-        AfterScroll(this);
+    if (!IsEmpty())
+        DoAfterScroll();
 }
 
 void TDataSet::Close()
@@ -790,16 +790,30 @@ void TDataSet::doScroll(int newIndex, bool bof, bool eof)
     m_eof = eof;
     if (moved)
         DataEvent(deDataSetScroll);
-    if (AfterScroll)
-        AfterScroll(this);
+    DoAfterScroll();
 }
 
 void TDataSet::moveTo(int newIndex, bool bof, bool eof)
 {
-    if (BeforeScroll)
-        BeforeScroll(this);
+    DoBeforeScroll();
     doScroll(newIndex, bof, eof);
 }
+
+void TDataSet::DoBeforeScroll()
+{
+    if (m_scrollHolds == 0 && BeforeScroll)
+        BeforeScroll(this);
+}
+
+void TDataSet::DoAfterScroll()
+{
+    if (m_scrollHolds == 0 && AfterScroll)
+        AfterScroll(this);
+}
+
+TDataSet::ScrollEventsHeld::ScrollEventsHeld(TDataSet* dataSet) : m_dataSet(dataSet) { ++m_dataSet->m_scrollHolds; }
+
+TDataSet::ScrollEventsHeld::~ScrollEventsHeld() { --m_dataSet->m_scrollHolds; }
 
 // ====================================================================== rows not held
 
@@ -904,26 +918,34 @@ int TDataSet::MoveBy(int distance)
         EndEditBeforeMove();
     if (distance == 0)
         return 0;
-    // Asked only when the move itself reached the edge: a dataset standing
+    // Asked only when the move itself reaches the edge: a dataset standing
     // at its end (begin) already knows there is nothing more.
     // A beginning the subclass left unknown is settled before a move back.
     const bool wasBof = distance < 0 ? Bof() : m_bof, wasEof = m_eof;
-    const int moved = moveInsideRows(distance);
-    if (m_fetching || ViewCount() == 0)
-        return moved;
-    const bool pastEnd = distance > 0 && moved < distance && m_eof && !wasEof;
-    const bool beforeStart = distance < 0 && moved > distance && m_bof && !wasBof;
-    if (pastEnd || beforeStart) {
+    const int n = ViewCount();
+    const qint64 wanted = qint64(m_cur) + distance;
+    const bool pastEnd = distance > 0 && wanted >= n && !wasEof;
+    const bool beforeStart = distance < 0 && wanted < 0 && !wasBof;
+    if (m_fetching || n == 0 || !(pastEnd || beforeStart))
+        return moveInsideRows(distance);
+    // The move ends on the record the rows read bring: the scroll is told
+    // once, after they are there, and not of the moves the subclass makes
+    // while it reads them.
+    DoBeforeScroll();
+    int moved = 0;
+    {
+        ScrollEventsHeld held(this);
+        moved = moveInsideRows(distance);
         FetchScope scope(m_fetching);
         FetchRows(pastEnd ? TFetchEdge::Next : TFetchEdge::Prior);
     }
+    DoAfterScroll();
     return moved;
 }
 
 int TDataSet::moveInsideRows(int distance)
 {
-    if (BeforeScroll)
-        BeforeScroll(this);
+    DoBeforeScroll();
     const int n = ViewCount();
     if (n == 0) {
         doScroll(-1, true, true);
@@ -1018,8 +1040,7 @@ void TDataSet::beginInsertAppend(bool append)
     PrepareModify();
     if (BeforeInsert)
         BeforeInsert(this);
-    if (BeforeScroll)
-        BeforeScroll(this);
+    DoBeforeScroll();
     const int cur = CurrentRowIndex();
     m_beforeInsertId = cur >= 0 ? m_data->rows.id(size_t(cur)) : 0;
     const int n = ViewCount();
@@ -1072,8 +1093,7 @@ void TDataSet::endInsertAppend()
     DataEvent(deDataSetChange);
     if (AfterInsert)
         AfterInsert(this);
-    if (AfterScroll)
-        AfterScroll(this);
+    DoAfterScroll();
 }
 
 void TDataSet::Insert()
@@ -1223,8 +1243,7 @@ void TDataSet::Delete()
     DataEvent(deCheckBrowseMode);
     if (BeforeDelete)
         BeforeDelete(this);
-    if (BeforeScroll)
-        BeforeScroll(this);
+    DoBeforeScroll();
     runOperation([this] { InternalDelete(); }, OnDeleteError);
     m_editRow = -1;
     m_editBuf.clear();
@@ -1238,8 +1257,7 @@ void TDataSet::Delete()
     DataEvent(deDataSetChange);
     if (AfterDelete)
         AfterDelete(this);
-    if (AfterScroll)
-        AfterScroll(this);
+    DoAfterScroll();
 }
 
 void TDataSet::InsertRecord(const QVariantList& values)

@@ -220,11 +220,15 @@ protected:
         More,   // FetchMore: the rows after the last one held, added with AppendRecords
     };
     // First/Last: true when the subclass has put the cursor there itself (the
-    // dataset then does nothing more). Next/Prior: the subclass may install
+    // dataset then does nothing more), telling the move as a move is told
+    // (DoBeforeScroll before, DoAfterScroll once the record is there), or
+    // when it stands there already. Next/Prior: the subclass may install
     // the neighbouring rows (ReplaceRecords) and put the cursor on the row the
     // move wanted, setting Bof/Eof (SetBofEof); it is not asked while Eof
-    // (Bof) already holds. More: true when rows were added. Navigation called
-    // from inside FetchRows moves inside the rows held. The plain dataset
+    // (Bof) already holds; the move's AfterScroll comes after it returns.
+    // More: true when rows were added. Navigation called from inside
+    // FetchRows moves inside the rows held; a move it makes while the
+    // dataset fetches for Next/Prior tells no scroll. The plain dataset
     // holds its whole result.
     virtual bool FetchRows(TFetchEdge edge);
     // Whether FetchRows(More) may add rows (called often: no statement).
@@ -293,6 +297,22 @@ protected:
     // first record shown.
     void DeferBof();
     virtual bool ResolveBof() { return m_bof; }
+    // The scroll events of a move (BeforeScroll, AfterScroll), as moves run
+    // them, for a subclass that moves the cursor by installing rows.
+    void DoBeforeScroll();
+    void DoAfterScroll();
+    // For its life, moves run no scroll events: a subclass that reaches a
+    // record in several steps tells the move once, when it is done.
+    class ScrollEventsHeld {
+    public:
+        explicit ScrollEventsHeld(TDataSet* dataSet);
+        ~ScrollEventsHeld();
+        ScrollEventsHeld(const ScrollEventsHeld&) = delete;
+        ScrollEventsHeld& operator=(const ScrollEventsHeld&) = delete;
+
+    private:
+        TDataSet* m_dataSet;
+    };
 
     const QVariantList& EditValues() const { return m_editBuf; }
     QVariantList& MutableEditValues() { return m_editBuf; }
@@ -370,6 +390,7 @@ private:
     bool m_readOnly = false;
     bool m_modified = false;
     bool m_fetching = false;
+    int m_scrollHolds = 0;
     int m_nData = 0;
     int m_nCalc = 0;
     bool m_hasCalc = false;

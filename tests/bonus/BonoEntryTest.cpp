@@ -17,6 +17,7 @@
 #include "platform/core/TDateTime.h"
 #include "platform/data/DBGrid.h"
 #include "tests/bonus/BonusFixture.h"
+#include "tests/genew/records/EleccionBusqueda.h"
 #include "tests/support/LogCapturado.h"
 
 #include <QAbstractItemView>
@@ -429,6 +430,32 @@ TEST_P(BonoEntryTest, ALookupThatFailsLeavesItsFieldEmptyAndGoesToTheLog)
     ASSERT_FALSE(fallos.isEmpty());
     EXPECT_TRUE(fallos.first().endsWith("Sentencia SQL: SELECT Descripcion FROM PROCESO WHERE Codigo = ?"))
         << s(fallos.first());
+}
+
+// F11 lists the bonos by number and the window, in its operator order, goes
+// to the bono chosen; "|<" goes back to the first one. The label below the
+// grid names the operator of the bono shown.
+TEST_P(BonoEntryTest, TheSearchGoesToTheBonoChosenByItsNumber)
+{
+    run("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (6, 'Seis')");
+    run("INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, TipoTrabajo, UnidadTiempo, Tiempo) "
+        "VALUES (5, 6, '2026-03-03', '1899-12-30 09:00:00', 'A Prima', 'Horas', 1)");
+    TfPRIMBONO v;
+    v.show();
+    procesarEventos();
+    ASSERT_EQ(f(v, "NumeroBono")->AsInteger(), 41);
+    BusquedaVista vista;
+    user().dialog(ElegirEnBusqueda("5", &vista));
+    v.Buscar1->trigger();
+    EXPECT_EQ(s(vista.Tabla), "BONO");
+    // Bono 5, not the first bono of operator 5.
+    EXPECT_EQ(f(v, "NumeroBono")->AsInteger(), 5);
+    EXPECT_EQ(s(v.LabelNombreOperario->text()), "Seis");
+    v.pbPrimero->click();
+    EXPECT_EQ(f(v, "NumeroBono")->AsInteger(), 41);
+    EXPECT_EQ(s(v.LabelNombreOperario->text()), "Cinco");
+    EXPECT_TRUE(mensajes().isEmpty()) << s(mensajes().join("\n"));
+    EXPECT_EQ(user().pending(), 0u);
 }
 
 // The grid's layout kept per user: a window opened, its grid's columns

@@ -2,6 +2,7 @@
 // and the data modules in their order; the menu's right checks and the
 // company change; on both backends.
 #include "attendance/TfNOMICALE.h"
+#include "bonus/TfPRESINCI.h"
 #include "bonus/TfPRESOPER.h"
 #include "bonus/TfPRIMBONO.h"
 #include "bonus/TfPRIMMENU.h"
@@ -20,6 +21,7 @@
 #include "genew/helpers/Textos.h"
 #include "genew/informes/TfGENECINF.h"
 #include "genew/printing/TfGENEIMPR.h"
+#include "genew/records/TfGENEDOCE.h"
 #include "genew/records/TfGENEPREV.h"
 #include "platform/report/QuickRep.h"
 #include "genew/datamodule/TModuloDatos.h"
@@ -941,6 +943,56 @@ TEST_P(MainWindowTest, CtrlQOpensTheMasterAndNeverEndsTheProgram)
             w->close();
         QCoreApplication::processEvents();
     }
+}
+
+// The documents window beside a master follows the record the master
+// stands on, however it is reached: a search, "|<" after it (the table's
+// first rows read anew), a record beyond the rows the table holds, ">" past
+// them.
+TEST_P(MainWindowTest, TheDocumentsWindowFollowsTheRecordHoweverItIsReached)
+{
+    arrancar();
+    menu->show();
+    QApplication::setActiveWindow(menu.get());
+    fx->user.messages.clear();  // the sign-in and the theme's news
+    for (int i = 1; i <= 60; ++i)
+        bd::Ejecutar("INSERT INTO INCIDENC (Codigo, Descripcion) VALUES (?, ?)", {i, QString("Incidencia %1").arg(i)});
+    menu->ItemMenu("MaestroIncidencias1")->trigger();
+    QCoreApplication::processEvents();
+    auto* v = VentanaAbierta<TfPRESINCI>(menu->mdiArea());
+    ASSERT_NE(v, nullptr);
+    v->DocumentacionElectronica1->trigger();
+    QCoreApplication::processEvents();
+    auto* documentos = VentanaAbierta<TfGENEDOCE>(menu->mdiArea());
+    ASSERT_NE(documentos, nullptr);
+    const auto seguido = [&] { return s(documentos->NombreTabla + " " + documentos->ClaveTabla); };
+    EXPECT_EQ(seguido(), "INCIDENC 1");
+
+    const struct {
+        const char* nombre;
+        std::function<void()> mover;
+        const char* clave;
+    } pasos[] = {
+        {"a search", [&] { fx->user.dialog(ElegirEnBusqueda("3")); v->Buscar1->trigger(); }, "3"},
+        {"|< after it", [&] { v->pbPrimero->click(); }, "1"},
+        {"a search beyond the rows held", [&] { fx->user.dialog(ElegirEnBusqueda("55")); v->Buscar1->trigger(); }, "55"},
+        {"|< after it", [&] { v->pbPrimero->click(); }, "1"},
+        {"> past the rows held",
+         [&] {
+             while (v->Table1->FieldByName("Codigo")->AsInteger() < 51)
+                 v->pbSiguiente->click();
+         },
+         "51"},
+    };
+    for (const auto& p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        p.mover();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(s(v->Table1->FieldByName("Codigo")->AsString()), p.clave);
+        EXPECT_EQ(seguido(), "INCIDENC " + std::string(p.clave));
+    }
+    EXPECT_EQ(fx->user.pending(), 0u);
+    EXPECT_TRUE(warnings().isEmpty()) << s(warnings().join("\n"));
 }
 
 // The assistant without a service: its window says why it cannot start and
