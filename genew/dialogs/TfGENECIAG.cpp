@@ -368,11 +368,18 @@ void TfGENECIAG::showEvent(QShowEvent* e)
 
 void TfGENECIAG::FormShow()
 {
+    // A window of its own over the main window was centred over it at the
+    // size it had before the origin's size below; that size keeps the centre.
+    const bool centradaPorQt = isWindow() && parentWidget() && !testAttribute(Qt::WA_Moved);
+    const QPoint centro = geometry().center();
+    bool dimensionStd = false;
     if (fGENEINIC) {
         fGENEINIC->ConfigurarForm(this);
         if (EsOrigenGeneral(Params) && QStringList{QStringLiteral("Lateral"), QStringLiteral("Clasica")}.contains(
-                                            StartupSettings().ModalidadInterfazOperativa))
+                                            StartupSettings().ModalidadInterfazOperativa)) {
             fGENEINIC->SetFormDimensionStd(this, QStringLiteral("RightSide"));
+            dimensionStd = true;
+        }
     }
     if (Params.contains(QLatin1String("Origen:TQZLDBGrid"))) {
         setWindowTitle(QStringLiteral("Preguntar a la IA acerca de esta consulta"));
@@ -386,6 +393,11 @@ void TfGENECIAG::FormShow()
         for (QToolButton* b : {pbNuevo, pbMenu, pbPrimero, pbAnterior, pbSiguiente, pbUltimo, pbMaximizar})
             b->setEnabled(false);
         PageControl1->setTabVisible(1, false);
+    }
+    if (centradaPorQt && !dimensionStd && geometry().center() != centro) {
+        QRect centrada = geometry();
+        centrada.moveCenter(centro);
+        move(pos() + centrada.topLeft() - geometry().topLeft());
     }
     if (EsOrigenGeneral(Params) || EsOrigenSQL(Params))
         AttachedFile = kCoreFiles;

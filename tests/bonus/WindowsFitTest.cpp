@@ -7,6 +7,7 @@
 #include "bonus/TfPRIMLPRI.h"
 #include "bonus/TfPRIMMENU.h"
 #include "genew/datamodule/SentenciasSQL.h"
+#include "genew/dialogs/TfGENECIAG.h"
 #include "genew/dialogs/TfGENEMENS.h"
 #include "genew/framework/AjustesArranque.h"
 #include "genew/framework/Aplicacion.h"
@@ -16,6 +17,7 @@
 #include "genew/framework/TfMantenimientoStd.h"
 #include "genew/records/Ventanas.h"
 #include "tests/attendance/ParTecleado.h"
+#include "tests/genew/dialogs/AsistenteFalso.h"
 #include "platform/core/Interaction.h"
 #include "platform/widgets/TGroupBar.h"
 #include "tests/genew/framework/StartupFixture.h"
@@ -33,6 +35,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
@@ -205,7 +208,7 @@ protected:
     }
     // The frame of the modal window `abrir` opens (the program's own message
     // window, dialogs and file dialog, as on the desktop), closed once it
-    // has shown; an invalid one when none opened.
+    // has shown, as is any it opens after; an invalid one when none opened.
     QRect marcoDelModal(const std::function<void()>& abrir)
     {
         fGENEMENS = new TfGENEMENS;
@@ -219,14 +222,18 @@ protected:
         QTimer reloj;
         reloj.setInterval(10);
         QObject::connect(&reloj, &QTimer::timeout, &reloj, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
+            QPointer<QWidget> modal = QApplication::activeModalWidget();
             if (!modal || !modal->isVisible())
                 return;
             reloj.stop();
             QTest::qWait(20);
-            marco = modal->frameGeometry();
-            if (auto* d = qobject_cast<QDialog*>(modal))
+            if (!modal)
+                return reloj.start();
+            if (!marco.isValid())
+                marco = modal->frameGeometry();
+            if (auto* d = qobject_cast<QDialog*>(modal.data()))
                 d->reject();
+            reloj.start();
         });
         reloj.start();
         abrir();
@@ -505,9 +512,11 @@ TEST_P(WindowsFitTest, ThePreviewOpensWithItsTitleBarOnTheScreen)
 }
 
 // Beside a main window the user keeps restored, not maximised, the menu
-// search, the program's questions and the file dialog open centred over it,
-// frame over frame, where Qt and the message window place them; none is
-// pulled into the corner of the screen.
+// search, the program's questions, the file dialog and the assistant asked
+// from a grid, a preview or the SQL console open centred over it, frame over
+// frame, where Qt and the message window place them; none is pulled into the
+// corner of the screen, nor left where it was centred at a size it had
+// before it took its own.
 TEST_P(WindowsFitTest, DialogsOpenCentredOverARestoredMainWindow)
 {
     if (!programaEnPantalla())
@@ -516,6 +525,7 @@ TEST_P(WindowsFitTest, DialogsOpenCentredOverARestoredMainWindow)
     restaurada(QPoint(301, 170));
     ASSERT_FALSE(menu->isMaximized());
     QString respuesta;
+    AsistenteFalso ia;
     struct Caso {
         const char* nombre;
         std::function<void()> abrir;
@@ -525,6 +535,12 @@ TEST_P(WindowsFitTest, DialogsOpenCentredOverARestoredMainWindow)
         {"a confirmation", [&] { MensajeConfirmacion("¿Desea continuar?", "NO", respuesta); }},
         {"a question", [&] { MensajePregunta("Código del operario:", respuesta); }},
         {"a file dialog", [&] { Interaction().chooseFile({FileRequest::Open, "Abrir", QDir::tempPath(), ""}); }},
+        {"the assistant asked from a grid",
+         [&] { AbrirVentanaConsultaIA(ia.trabajo.filePath("datos.csv"), "Origen:TQZLDBGrid", true); }},
+        {"the assistant asked from a preview",
+         [&] { AbrirVentanaConsultaIA(ia.trabajo.filePath("datos.csv"), "Origen:TfGENEPREV", true); }},
+        {"the assistant asked from the SQL console",
+         [&] { AbrirVentanaConsultaIA(QString(), "Origen:GetTransactSQL(FullAccess)", true); }},
     };
     const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
     for (const Caso& c : casos) {
